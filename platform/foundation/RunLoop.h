@@ -1,0 +1,133 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+
+namespace sys {
+
+// The main thread's loop: posted work, delayed work and timers, on the time of its Clock.
+// post() and postAfter() may be called from any thread; everything runs on the loop's thread.
+class RunLoop {
+public:
+    using Task = std::function<void()>;
+    using TaskId = std::uint64_t;
+
+    static RunLoop& main();
+
+    RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+    void post(Task task);
+    // Runs `task` once `seconds` have passed on the clock. The id cancels it.
+    TaskId postAfter(double seconds, Task task);
+    // Runs at an absolute time on the clock's timeline.
+    TaskId postAt(double time, Task task);
+    void cancel(TaskId id);
+
+    const Clock& clock() const;
+    double now() const { return clock().now(); }
+    Date date() const { return clock().date(); }
+    void setClock(std::shared_ptr<Clock> clock);
+
+    // Runs until stop() is called, waiting for work in between.
+    void run();
+    void stop();
+    // Runs work until `done` holds, waiting (in real time, at most `timeoutSeconds`) for
+    // worker threads to post results. Delayed work fires only when due on the clock.
+    bool runUntil(const std::function<bool()>& done, double timeoutSeconds = 10);
+    // Runs everything that is ready now, including what that work posts, then returns.
+    void runUntilIdle();
+    // The clock time of the earliest delayed task, if any.
+    std::optional<double> nextDueTime() const;
+    bool hasPendingWork() const;
+
+    // Drops all pending work and returns to the real clock.
+    void resetForTesting();
+
+private:
+    // Runs one ready task; false when none was ready.
+    bool runOne();
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Task> ready_;
+    std::multimap<std::pair<double, TaskId>, Task> delayed_;
+    std::map<TaskId, double> delayedTimes_;
+    TaskId nextId_ = 1;
+    bool stopped_ = false;
+    std::shared_ptr<Clock> clock_;
+};
+
+// A timer on the main run loop. The loop keeps a scheduled timer alive until it is invalidated
+// (or, for a one-shot timer, has fired); owners hold it to invalidate it when they go away.
+class Timer : public std::enable_shared_from_this<Timer> {
+public:
+    using Callback = std::function<void(Timer&)>;
+
+    static std::shared_ptr<Timer> scheduled(double interval, bool repeats, Callback callback);
+
+    void invalidate();
+    bool isValid() const { return valid_; }
+    double interval() const { return interval_; }
+    bool repeats() const { return repeats_; }
+    // Clock time of the next firing.
+    double fireTime() const { return fireTime_; }
+    // Fires now, out of schedule (a one-shot timer is then invalid).
+    void fire();
+
+    Timer(double interval, bool repeats, Callback callback);
+
+private:
+    void schedule(double at);
+
+    double interval_;
+    bool repeats_;
+    Callback callback_;
+    bool valid_ = true;
+    double fireTime_ = 0;
+    RunLoop::TaskId pending_ = 0;
+};
+
+// Background work: a serial queue runs one task at a time in order, a concurrent one spreads
+// tasks over its threads. Results go back to the main thread with RunLoop::main().post().
+// Destroying a queue finishes the tasks already queued.
+class DispatchQueue {
+public:
+    enum class Kind { Serial, Concurrent };
+
+    explicit DispatchQueue(Kind kind = Kind::Serial, unsigned threads = 0);
+    ~DispatchQueue();
+    DispatchQueue(const DispatchQueue&) = delete;
+    DispatchQueue& operator=(const DispatchQueue&) = delete;
+
+    void async(std::function<void()> task);
+    // Blocks until every task queued so far has finished (for shutdown and tests).
+    void waitUntilIdle();
+
+    // The shared concurrent background queue.
+    static DispatchQueue& global();
+
+private:
+    void work();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<std::function<void()>> tasks_;
+    std::size_t running_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace sys

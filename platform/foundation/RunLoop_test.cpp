@@ -1,0 +1,87 @@
+#include "platform/foundation/RunLoop.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "testing/SandboxTest.h"
+
+namespace {
+
+using RunLoopTest = testing::SandboxTest;
+
+TEST_F(RunLoopTest, DelayedWorkFiresInTimeOrderOnlyWhenDue) {
+    std::vector<std::string> order;
+    loop().postAfter(1.5, [&] { order.push_back("1.5"); });
+    loop().postAfter(0.5, [&] { order.push_back("0.5"); });
+    loop().post([&] { order.push_back("now"); });
+
+    clock().advance(1.49);
+    EXPECT_EQ(order, (std::vector<std::string>{"now", "0.5"}));
+    clock().advance(0.01);
+    EXPECT_EQ(order, (std::vector<std::string>{"now", "0.5", "1.5"}));
+}
+
+TEST_F(RunLoopTest, WorkScheduledByDelayedWorkSeesItsOwnDueTime) {
+    std::vector<double> firedAt;
+    const double start = clock().now();
+    loop().postAfter(1, [&] {
+        firedAt.push_back(clock().now() - start);
+        loop().postAfter(1, [&] { firedAt.push_back(clock().now() - start); });
+    });
+    clock().advance(5);
+    EXPECT_EQ(firedAt, (std::vector<double>{1, 2}));
+}
+
+TEST_F(RunLoopTest, CancelledWorkNeverRuns) {
+    bool ran = false;
+    const auto id = loop().postAfter(1, [&] { ran = true; });
+    loop().cancel(id);
+    clock().advance(2);
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(RunLoopTest, RepeatingTimerFiresOnItsGridUntilInvalidated) {
+    int fired = 0;
+    auto timer = sys::Timer::scheduled(1.0, true, [&](sys::Timer& t) {
+        if (++fired == 3) t.invalidate();
+    });
+    clock().advance(10);
+    EXPECT_EQ(fired, 3);
+    EXPECT_FALSE(timer->isValid());
+}
+
+TEST_F(RunLoopTest, OneShotTimerIsInvalidAfterFiring) {
+    int fired = 0;
+    auto timer = sys::Timer::scheduled(2.0, false, [&](sys::Timer&) { ++fired; });
+    clock().advance(1.9);
+    EXPECT_TRUE(timer->isValid());
+    clock().advance(0.2);
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(timer->isValid());
+}
+
+TEST_F(RunLoopTest, BackgroundResultsComeBackThroughPost) {
+    sys::DispatchQueue queue;
+    std::atomic<int> computed{0};
+    int delivered = 0;
+    for (int i = 1; i <= 3; ++i) {
+        queue.async([&, i] {
+            computed += i;
+            loop().post([&, i] { delivered += i; });
+        });
+    }
+    ASSERT_TRUE(loop().runUntil([&] { return delivered == 6; }));
+    EXPECT_EQ(computed.load(), 6);
+}
+
+TEST_F(RunLoopTest, SerialQueueKeepsOrder) {
+    sys::DispatchQueue queue;
+    std::vector<int> seen;
+    for (int i = 0; i < 50; ++i) queue.async([&seen, i] { seen.push_back(i); });
+    queue.waitUntilIdle();
+    ASSERT_EQ(seen.size(), 50u);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], i);
+}
+
+}  // namespace

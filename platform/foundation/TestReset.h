@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+namespace sys {
+
+// Process-wide singletons register how to return to their first state, so that tests sharing
+// one process never see each other's leftovers. The common test fixture calls resetAll().
+class TestReset {
+public:
+    static void add(std::function<void()> reset);
+    static void resetAll();
+};
+
+}  // namespace sys
