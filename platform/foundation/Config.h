@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sys {
+
+// Settings: hosts, app keys and ids, the signing salt. Read once from "config.json" under the
+// sandbox root, each overridable by an environment variable DRAPOLIX_<KEY upper-cased>
+// (e.g. "api_host" -> DRAPOLIX_API_HOST). Defaults point at 127.0.0.1. Values are never logged.
+class Config {
+public:
+    static Config& shared();
+
+    // The value of a setting, or `fallback` when no source sets it.
+    std::string get(std::string_view key, std::string_view fallback = {}) const;
+    std::optional<std::string> find(std::string_view key) const;
+
+    // The well-known settings, with their defaults.
+    std::string apiHost() const;         // "api_host": "http://127.0.0.1:8080"
+    std::string statisticsHost() const;  // "statistics_host": "http://127.0.0.1:8080"
+    std::string signingSalt() const;     // "signing_salt": 12 ASCII letters and digits
+
+    // Tests: forget what was read and read again on next use; `overrides` win over all sources.
+    void resetForTesting();
+    void setForTesting(std::string key, std::string value);
+
+private:
+    Config();
+    struct State;
+    State& state() const;
+};
+
+}  // namespace sys

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace sys {
+
+// Points, sizes and rectangles in points, origin at the top left, y growing downwards.
+struct Point {
+    double x = 0, y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Size {
+    double width = 0, height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct EdgeInsets {
+    double top = 0, left = 0, bottom = 0, right = 0;
+    friend bool operator==(const EdgeInsets&, const EdgeInsets&) = default;
+};
+
+struct Rect {
+    Point origin;
+    Size size;
+
+    Rect() = default;
+    Rect(double x, double y, double w, double h) : origin{x, y}, size{w, h} {}
+    Rect(Point o, Size s) : origin(o), size(s) {}
+
+    double x() const { return origin.x; }
+    double y() const { return origin.y; }
+    double width() const { return size.width; }
+    double height() const { return size.height; }
+    double minX() const { return std::min(origin.x, origin.x + size.width); }
+    double minY() const { return std::min(origin.y, origin.y + size.height); }
+    double maxX() const { return std::max(origin.x, origin.x + size.width); }
+    double maxY() const { return std::max(origin.y, origin.y + size.height); }
+    double midX() const { return origin.x + size.width / 2; }
+    double midY() const { return origin.y + size.height / 2; }
+    Point center() const { return {midX(), midY()}; }
+    bool isEmpty() const { return size.width <= 0 || size.height <= 0; }
+
+    bool contains(Point p) const {
+        return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
+    }
+    bool intersects(const Rect& r) const {
+        return !isEmpty() && !r.isEmpty() && minX() < r.maxX() && r.minX() < maxX() &&
+               minY() < r.maxY() && r.minY() < maxY();
+    }
+    Rect intersection(const Rect& r) const {
+        if (!intersects(r)) return {};
+        const double x0 = std::max(minX(), r.minX()), y0 = std::max(minY(), r.minY());
+        const double x1 = std::min(maxX(), r.maxX()), y1 = std::min(maxY(), r.maxY());
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+    Rect offsetBy(double dx, double dy) const { return {origin.x + dx, origin.y + dy, size.width, size.height}; }
+    Rect insetBy(double dx, double dy) const {
+        return {origin.x + dx, origin.y + dy, size.width - 2 * dx, size.height - 2 * dy};
+    }
+    Rect insetBy(const EdgeInsets& e) const {
+        return {origin.x + e.left, origin.y + e.top, size.width - e.left - e.right,
+                size.height - e.top - e.bottom};
+    }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// A 2-D affine transform: [a b 0; c d 0; tx ty 1], points as row vectors (x' = a x + c y + tx).
+struct AffineTransform {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+    static AffineTransform identity() { return {}; }
+    static AffineTransform scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
+    static AffineTransform rotation(double radians) {
+        const double cs = std::cos(radians), sn = std::sin(radians);
+        return {cs, sn, -sn, cs, 0, 0};
+    }
+    static AffineTransform translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
+
+    bool isIdentity() const { return *this == AffineTransform{}; }
+    // This transform followed by `t`.
+    AffineTransform concat(const AffineTransform& t) const {
+        return {a * t.a + b * t.c,       a * t.b + b * t.d,       c * t.a + d * t.c,
+                c * t.b + d * t.d,       tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
+    }
+    Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    friend bool operator==(const AffineTransform&, const AffineTransform&) = default;
+};
+
+}  // namespace sys

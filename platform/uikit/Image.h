@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+#include "platform/uikit/Color.h"
+#include "platform/uikit/Geometry.h"
+
+namespace sys {
+
+// Decoded RGBA8 pixels, rows top to bottom, no padding.
+struct PixelBuffer {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // width * height * 4
+
+    PixelBuffer() = default;
+    PixelBuffer(int w, int h, Color fill = Color::clear());
+    bool empty() const { return width <= 0 || height <= 0; }
+    std::uint8_t* at(int x, int y) { return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
+    const std::uint8_t* at(int x, int y) const {
+        return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+    }
+};
+
+// An image: a bundle name and/or decoded pixels, a size in points and a scale.
+// Images are immutable and shared as std::shared_ptr<const Image>.
+class Image {
+public:
+    // A named bundle image from resources/ ("name", "name.png", "name@2x.png"); none when
+    // missing.
+    static std::shared_ptr<const Image> named(std::string_view name);
+    static std::shared_ptr<const Image> withPixels(PixelBuffer pixels, double scale = 1,
+                                                   std::string name = {});
+    // A blank image of a size in points (for placeholders and snapshots).
+    static std::shared_ptr<const Image> blank(Size points, double scale = 1,
+                                              Color fill = Color::clear());
+    // JPEG or PNG bytes; none when undecodable.
+    static std::shared_ptr<const Image> decode(const Data& bytes, double scale = 1);
+
+    // JPEG bytes at quality 0..1; empty when the image has no pixels.
+    Data jpegData(double quality) const;
+    Data pngData() const;
+
+    const std::string& name() const { return name_; }
+    Size size() const { return size_; }  // points
+    double scale() const { return scale_; }
+    const PixelBuffer& pixels() const { return pixels_; }
+    EdgeInsets capInsets() const { return capInsets_; }
+    // The same picture, stretched between the caps when drawn larger.
+    std::shared_ptr<const Image> resizable(EdgeInsets caps) const;
+
+    Image(std::string name, Size size, double scale, PixelBuffer pixels, EdgeInsets caps = {});
+
+private:
+    std::string name_;
+    Size size_;
+    double scale_ = 1;
+    PixelBuffer pixels_;
+    EdgeInsets capInsets_;
+};
+
+using ImagePtr = std::shared_ptr<const Image>;
+
+}  // namespace sys

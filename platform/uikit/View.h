@@ -1,0 +1,235 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/uikit/Color.h"
+#include "platform/uikit/Geometry.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/Object.h"
+
+namespace sys {
+
+class View;
+class Window;
+class ViewController;
+class GestureRecognizer;
+
+using ViewPtr = std::shared_ptr<View>;
+
+enum AutoresizingMask : unsigned {
+    AutoresizingNone = 0,
+    AutoresizingFlexibleLeftMargin = 1 << 0,
+    AutoresizingFlexibleWidth = 1 << 1,
+    AutoresizingFlexibleRightMargin = 1 << 2,
+    AutoresizingFlexibleTopMargin = 1 << 3,
+    AutoresizingFlexibleHeight = 1 << 4,
+    AutoresizingFlexibleBottomMargin = 1 << 5,
+};
+
+enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center, Top, Bottom, Left, Right };
+
+// One finger on the screen, as delivered to touchesBegan/Moved/Ended.
+struct Touch {
+    Point windowLocation;
+    int tapCount = 1;
+    std::weak_ptr<View> view;
+    // The location in `inView`'s coordinates.
+    Point locationInView(const View* inView) const;
+};
+
+// What a view's layer carries beyond the view itself.
+struct LayerStyle {
+    double cornerRadius = 0;
+    double borderWidth = 0;
+    Color borderColor = Color::black();
+    bool masksToBounds = false;
+    Color shadowColor = Color::black();
+    Size shadowOffset{0, -3};
+    double shadowOpacity = 0;
+    double shadowRadius = 3;
+    Point anchorPoint{0.5, 0.5};
+    ImagePtr contents;
+};
+
+// Something that takes part in the responder chain: view -> superview -> controller ->
+// application.
+class Responder : public Object {
+public:
+    virtual std::shared_ptr<Responder> nextResponder() const { return nullptr; }
+    // Unhandled touches travel up the chain.
+    virtual void touchesBegan(const std::vector<Touch>& touches);
+    virtual void touchesMoved(const std::vector<Touch>& touches);
+    virtual void touchesEnded(const std::vector<Touch>& touches);
+    virtual void touchesCancelled(const std::vector<Touch>& touches);
+
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const;
+};
+
+// A rectangle on screen with subviews. Headless: it keeps everything a renderer would need.
+class View : public Responder, public std::enable_shared_from_this<View> {
+public:
+    View();
+    explicit View(Rect frame);
+    ~View() override;
+
+    template <typename T, typename... Args>
+    static std::shared_ptr<T> make(Args&&... args) {
+        return std::make_shared<T>(std::forward<Args>(args)...);
+    }
+
+    // Geometry. The frame is in the superview's coordinates; with a transform other than the
+    // identity it is the bounding box of the transformed bounds.
+    Rect frame() const;
+    virtual void setFrame(Rect frame);
+    Rect bounds() const { return bounds_; }
+    void setBounds(Rect bounds);
+    Point center() const { return center_; }
+    void setCenter(Point center);
+    AffineTransform transform() const { return transform_; }
+    void setTransform(AffineTransform t);
+
+    // Hierarchy.
+    std::shared_ptr<View> superview() const { return superview_.lock(); }
+    const std::vector<ViewPtr>& subviews() const { return subviews_; }
+    void addSubview(ViewPtr view);
+    void insertSubview(ViewPtr view, std::size_t index);
+    void insertSubviewAbove(ViewPtr view, const View* sibling);
+    void insertSubviewBelow(ViewPtr view, const View* sibling);
+    void bringSubviewToFront(const View* view);
+    void sendSubviewToBack(const View* view);
+    void removeFromSuperview();
+    bool isDescendantOf(const View* view) const;
+    // The window at the top of the chain of superviews, if any.
+    std::shared_ptr<Window> window() const;
+
+    virtual void willMoveToSuperview(View* newSuperview) { (void)newSuperview; }
+    virtual void didMoveToSuperview() {}
+    virtual void willMoveToWindow(Window* newWindow) { (void)newWindow; }
+    virtual void didMoveToWindow() {}
+    virtual void didAddSubview(View& subview) { (void)subview; }
+    virtual void willRemoveSubview(View& subview) { (void)subview; }
+
+    // Look.
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden) { hidden_ = hidden; }
+    double alpha() const { return alpha_; }
+    void setAlpha(double alpha) { alpha_ = alpha; }
+    std::optional<Color> backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(std::optional<Color> color) { backgroundColor_ = color; }
+    bool clipsToBounds() const { return layer_.masksToBounds; }
+    void setClipsToBounds(bool clips) { layer_.masksToBounds = clips; }
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
+    ContentMode contentMode() const { return contentMode_; }
+    void setContentMode(ContentMode mode) { contentMode_ = mode; }
+    LayerStyle& layer() { return layer_; }
+    const LayerStyle& layer() const { return layer_; }
+
+    std::int64_t tag() const { return tag_; }
+    void setTag(std::int64_t tag) { tag_ = tag; }
+    // This view or the first descendant (depth first) with the tag.
+    ViewPtr viewWithTag(std::int64_t tag);
+    const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
+    void setAccessibilityIdentifier(std::string id) { accessibilityIdentifier_ = std::move(id); }
+
+    // Layout.
+    unsigned autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
+    bool autoresizesSubviews() const { return autoresizesSubviews_; }
+    void setAutoresizesSubviews(bool on) { autoresizesSubviews_ = on; }
+    virtual void layoutSubviews() {}
+    void setNeedsLayout();
+    void layoutIfNeeded();
+    bool needsLayout() const { return needsLayout_; }
+    virtual Size sizeThatFits(Size size) const { (void)size; return bounds_.size; }
+    void sizeToFit();
+
+    // Coordinates between views (either may be null for window coordinates).
+    Point convertPoint(Point p, const View* to) const;
+    Rect convertRect(Rect r, const View* to) const;
+
+    // Touches.
+    virtual bool pointInside(Point p) const;
+    // The deepest visible, interactive view under `p` (in this view's coordinates).
+    virtual ViewPtr hitTest(Point p);
+    void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
+    void removeGestureRecognizer(const GestureRecognizer* recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const {
+        return gestureRecognizers_;
+    }
+
+    // A screen's root view answers its controller as next responder.
+    std::shared_ptr<ViewController> viewController() const { return viewController_.lock(); }
+    void setViewController(std::weak_ptr<ViewController> controller) {
+        viewController_ = std::move(controller);
+    }
+    std::shared_ptr<Responder> nextResponder() const override;
+
+    // The text the view shows, for finding views in tests and dumping the tree ("" for none).
+    virtual std::string displayText() const { return {}; }
+    // Whether the view and all its superviews are visible (not hidden, alpha > 0).
+    bool isVisibleInHierarchy() const;
+
+    // Finding views (depth first, this view included).
+    ViewPtr findByIdentifier(std::string_view identifier);
+    ViewPtr findByText(std::string_view text);
+    template <typename T>
+    std::vector<std::shared_ptr<T>> findAll() {
+        std::vector<std::shared_ptr<T>> out;
+        visit([&](const ViewPtr& v) {
+            if (auto t = std::dynamic_pointer_cast<T>(v)) out.push_back(std::move(t));
+        });
+        return out;
+    }
+    template <typename T>
+    std::shared_ptr<T> findFirst() {
+        auto all = findAll<T>();
+        return all.empty() ? nullptr : all.front();
+    }
+    void visit(const std::function<void(const ViewPtr&)>& fn);
+
+    // One line per view: class, frame, text; indented by depth.
+    std::string dumpTree(int indent = 0) const;
+
+protected:
+    // Extra words for dumpTree ("hidden", texts of controls).
+    virtual std::string describeExtra() const { return {}; }
+
+private:
+    void applyAutoresizing(Size oldSuperSize, Size newSuperSize);
+    void boundsSizeChanged(Size oldSize);
+    void setSuperview(View* superview);
+
+    Rect bounds_{0, 0, 0, 0};
+    Point center_{0, 0};
+    AffineTransform transform_;
+    std::weak_ptr<View> superview_;
+    std::vector<ViewPtr> subviews_;
+    bool hidden_ = false;
+    double alpha_ = 1;
+    std::optional<Color> backgroundColor_;
+    bool userInteractionEnabled_ = true;
+    bool opaque_ = true;
+    ContentMode contentMode_ = ContentMode::ScaleToFill;
+    LayerStyle layer_;
+    std::int64_t tag_ = 0;
+    std::string accessibilityIdentifier_;
+    unsigned autoresizingMask_ = AutoresizingNone;
+    bool autoresizesSubviews_ = true;
+    bool needsLayout_ = true;
+    std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
+    std::weak_ptr<ViewController> viewController_;
+};
+
+}  // namespace sys
