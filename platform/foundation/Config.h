@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,7 +10,8 @@ namespace sys {
 
 // Settings: hosts, app keys and ids, the signing salt. Read once from "config.json" under the
 // sandbox root, each overridable by an environment variable DRAPOLIX_<KEY upper-cased>
-// (e.g. "api_host" -> DRAPOLIX_API_HOST). Defaults point at 127.0.0.1. Values are never logged.
+// (e.g. "api_host" -> DRAPOLIX_API_HOST; an empty variable counts as unset). Defaults point at
+// 127.0.0.1. Values are never logged.
 class Config {
 public:
     static Config& shared();
@@ -26,10 +29,19 @@ public:
     void resetForTesting();
     void setForTesting(std::string key, std::string value);
 
+    Config(const Config&) = delete;
+    Config& operator=(const Config&) = delete;
+
 private:
-    Config();
-    struct State;
-    State& state() const;
+    using Settings = std::map<std::string, std::string, std::less<>>;
+
+    Config() = default;
+    // The settings of the file, read on first use.
+    const Settings& fileSettingsLocked() const;
+
+    mutable std::mutex mutex_;
+    mutable std::optional<Settings> fileSettings_;
+    Settings overrides_;
 };
 
 }  // namespace sys

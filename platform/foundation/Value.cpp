@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
+#include <unordered_map>
 
 namespace sys {
 namespace {
@@ -29,7 +31,9 @@ const Value& Array::at(std::int64_t i) const {
     return items_[static_cast<std::size_t>(i)];
 }
 
-void Array::push_back(Value v) { items_.push_back(std::move(v)); }
+void Array::push_back(Value v) {
+    items_.push_back(std::move(v));
+}
 
 void Array::insert(std::size_t index, Value v) {
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(std::min(index, items_.size())),
@@ -58,7 +62,9 @@ Value* Dictionary::find(std::string_view key) {
     return const_cast<Value*>(std::as_const(*this).find(key));
 }
 
-bool Dictionary::contains(std::string_view key) const { return find(key) != nullptr; }
+bool Dictionary::contains(std::string_view key) const {
+    return find(key) != nullptr;
+}
 
 const Value& Dictionary::get(std::string_view key) const {
     const Value* v = find(key);
@@ -71,6 +77,48 @@ void Dictionary::set(std::string key, Value value) {
         return;
     }
     entries_.emplace_back(std::move(key), std::move(value));
+}
+
+void Dictionary::append(std::string key, Value value) {
+    entries_.emplace_back(std::move(key), std::move(value));
+}
+
+void Dictionary::removeDuplicateKeys() {
+    const std::size_t n = entries_.size();
+    if (n < 2) return;
+    bool duplicated = false;
+    // Small dictionaries are the common case: comparing pairs beats hashing there.
+    constexpr std::size_t kPairwiseLimit = 16;
+    if (n <= kPairwiseLimit) {
+        for (std::size_t i = 1; i < n && !duplicated; ++i) {
+            for (std::size_t j = 0; j < i; ++j) {
+                if (entries_[i].first == entries_[j].first) {
+                    duplicated = true;
+                    break;
+                }
+            }
+        }
+        if (!duplicated) return;
+    }
+    // For each distinct key: where it first appears and where its last value is.
+    std::unordered_map<std::string_view, std::size_t> slotOfKey;
+    slotOfKey.reserve(n);
+    std::vector<std::pair<std::size_t, std::size_t>> slots;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [it, inserted] = slotOfKey.emplace(entries_[i].first, slots.size());
+        if (inserted) {
+            slots.emplace_back(i, i);
+        } else {
+            slots[it->second].second = i;
+        }
+    }
+    if (slots.size() == n) return;
+    std::vector<Entry> kept;
+    kept.reserve(slots.size());
+    for (const auto& [first, last] : slots) {
+        kept.emplace_back(std::move(entries_[first].first), std::move(entries_[last].second));
+    }
+    entries_ = std::move(kept);
 }
 
 bool Dictionary::remove(std::string_view key) {
@@ -92,6 +140,14 @@ std::vector<std::string> Dictionary::keys() const {
 
 // ---- Value
 
+Value::Value(unsigned long long i) {
+    if (i > static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max())) {
+        v_ = static_cast<double>(i);
+    } else {
+        v_ = static_cast<std::int64_t>(i);
+    }
+}
+
 Value Value::array(std::initializer_list<Value> items) {
     return Value(std::make_shared<Array>(items));
 }
@@ -102,17 +158,23 @@ Value Value::dictionary(std::initializer_list<Dictionary::Entry> entries) {
 
 bool Value::asBool() const {
     switch (type()) {
-        case Type::Bool: return std::get<bool>(v_);
-        case Type::Int: return std::get<std::int64_t>(v_) != 0;
-        case Type::Double: return std::get<double>(v_) != 0.0;
-        default: return false;
+        case Type::Bool:
+            return std::get<bool>(v_);
+        case Type::Int:
+            return std::get<std::int64_t>(v_) != 0;
+        case Type::Double:
+            return std::get<double>(v_) != 0.0;
+        default:
+            return false;
     }
 }
 
 std::int64_t Value::asInt() const {
     switch (type()) {
-        case Type::Bool: return std::get<bool>(v_) ? 1 : 0;
-        case Type::Int: return std::get<std::int64_t>(v_);
+        case Type::Bool:
+            return std::get<bool>(v_) ? 1 : 0;
+        case Type::Int:
+            return std::get<std::int64_t>(v_);
         case Type::Double: {
             const double d = std::get<double>(v_);
             if (std::isnan(d)) return 0;
@@ -120,16 +182,21 @@ std::int64_t Value::asInt() const {
             if (d <= -9.2233720368547758e18) return INT64_MIN;
             return static_cast<std::int64_t>(d);
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
 double Value::asDouble() const {
     switch (type()) {
-        case Type::Bool: return std::get<bool>(v_) ? 1.0 : 0.0;
-        case Type::Int: return static_cast<double>(std::get<std::int64_t>(v_));
-        case Type::Double: return std::get<double>(v_);
-        default: return 0.0;
+        case Type::Bool:
+            return std::get<bool>(v_) ? 1.0 : 0.0;
+        case Type::Int:
+            return static_cast<double>(std::get<std::int64_t>(v_));
+        case Type::Double:
+            return std::get<double>(v_);
+        default:
+            return 0.0;
     }
 }
 
@@ -187,8 +254,10 @@ std::string shortestDoubleText(double d) {
 
 std::string Value::numberText() const {
     switch (type()) {
-        case Type::Bool: return std::get<bool>(v_) ? "1" : "0";
-        case Type::Int: return std::to_string(std::get<std::int64_t>(v_));
+        case Type::Bool:
+            return std::get<bool>(v_) ? "1" : "0";
+        case Type::Int:
+            return std::to_string(std::get<std::int64_t>(v_));
         case Type::Double: {
             const double d = std::get<double>(v_);
             // Whole numbers print like integers, as a boxed number's text does.
@@ -197,7 +266,8 @@ std::string Value::numberText() const {
             }
             return shortestDoubleText(d);
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -235,21 +305,52 @@ bool operator==(const Value& a, const Value& b) {
             }
             return true;
         }
-        default: return a.v_ == b.v_;
+        default:
+            return a.v_ == b.v_;
     }
+}
+
+Value Value::deepCopy(bool mutableContainers) const {
+    if (const auto* a = std::get_if<ArrayPtr>(&v_)) {
+        auto copy = std::make_shared<Array>();
+        copy->reserve((*a)->size());
+        for (const auto& item : **a) copy->push_back(item.deepCopy(mutableContainers));
+        copy->setMutable(mutableContainers);
+        return Value(std::move(copy));
+    }
+    if (const auto* d = std::get_if<DictionaryPtr>(&v_)) {
+        auto copy = std::make_shared<Dictionary>();
+        copy->reserve((*d)->size());
+        for (const auto& [key, value] : **d) copy->append(key, value.deepCopy(mutableContainers));
+        copy->setMutable(mutableContainers);
+        return Value(std::move(copy));
+    }
+    return *this;
 }
 
 std::string Value::description() const {
     std::ostringstream out;
     switch (type()) {
-        case Type::None: out << "<none>"; break;
-        case Type::Null: out << "<null>"; break;
+        case Type::None:
+            out << "<none>";
+            break;
+        case Type::Null:
+            out << "<null>";
+            break;
         case Type::Bool:
         case Type::Int:
-        case Type::Double: out << numberText(); break;
-        case Type::String: out << '"' << asString() << '"'; break;
-        case Type::Data: out << "<" << asData().size() << " bytes>"; break;
-        case Type::Date: out << "<date " << shortestDoubleText(asDate().secondsSince1970) << ">"; break;
+        case Type::Double:
+            out << numberText();
+            break;
+        case Type::String:
+            out << '"' << asString() << '"';
+            break;
+        case Type::Data:
+            out << "<" << asData().size() << " bytes>";
+            break;
+        case Type::Date:
+            out << "<date " << shortestDoubleText(asDate().secondsSince1970) << ">";
+            break;
         case Type::Array: {
             out << '(';
             bool first = true;

@@ -75,6 +75,11 @@ public:
     Value* find(std::string_view key);
     const Value* find(std::string_view key) const;
     void set(std::string key, Value value);
+    // Adds an entry without looking for the key first: for builders that know the key is new
+    // or call removeDuplicateKeys() once they are done.
+    void append(std::string key, Value value);
+    // Keeps each key once, at its first place, with the value set last.
+    void removeDuplicateKeys();
     bool remove(std::string_view key);
     void clear() { entries_.clear(); }
     void reserve(std::size_t n) { entries_.reserve(n); }
@@ -112,8 +117,13 @@ public:
     Value(long i) : v_(static_cast<std::int64_t>(i)) {}
     Value(long long i) : v_(static_cast<std::int64_t>(i)) {}
     Value(unsigned i) : v_(static_cast<std::int64_t>(i)) {}
+    // Beyond the int64 range an unsigned count becomes a double.
+    Value(unsigned long i) : Value(static_cast<unsigned long long>(i)) {}
+    Value(unsigned long long i);
     Value(double d) : v_(d) {}
-    Value(const char* s) : v_(std::string(s)) {}
+    Value(const char* s) {  // a null pointer is none
+        if (s) v_ = std::string(s);
+    }
     Value(std::string s) : v_(std::move(s)) {}
     Value(std::string_view s) : v_(std::string(s)) {}
     Value(sys::Data d) : v_(std::move(d)) {}
@@ -144,9 +154,9 @@ public:
     bool isNothing() const { return isNone() || isNull(); }
 
     // Typed reads; each gives its zero value when the Value holds another type.
-    bool asBool() const;           // numbers: non-zero
-    std::int64_t asInt() const;    // doubles truncate, bools 1/0
-    double asDouble() const;       // ints and bools widen
+    bool asBool() const;                  // numbers: non-zero
+    std::int64_t asInt() const;           // doubles truncate, bools 1/0
+    double asDouble() const;              // ints and bools widen
     const std::string& asString() const;  // "" unless a string
     const sys::Data& asData() const;
     sys::Date asDate() const;
@@ -168,6 +178,9 @@ public:
     bool isSame(const Value& other) const;
     // Deep equality (containers by content).
     friend bool operator==(const Value& a, const Value& b);
+
+    // A copy that shares no container with this one; `mutableContainers` marks the copies.
+    Value deepCopy(bool mutableContainers = true) const;
 
     // A short human-readable description (for logs and test failures).
     std::string description() const;

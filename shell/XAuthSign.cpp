@@ -1,0 +1,142 @@
+#include "shell/XAuthSign.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Digest.h"
+#include "platform/foundation/RunLoop.h"
+#include "shell/NSString_Hashing.h"
+#include "ui/GlobalConfig.h"
+
+namespace {
+
+bool isAsciiAlphanumeric(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+void appendEscapedByte(std::string& out, unsigned char c) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += '%';
+    out += kHex[c >> 4];
+    out += kHex[c & 0x0F];
+}
+
+// Whole-URL escaping: letters, digits, the marks and the reserved characters stay.
+std::string escapeForSignature(std::string_view text) {
+    static constexpr std::string_view kKept = "-_.!~*'();/?:@&=+$,";
+    std::string out;
+    out.reserve(text.size());
+    for (const unsigned char c : text) {
+        if (isAsciiAlphanumeric(c) || kKept.find(static_cast<char>(c)) != std::string_view::npos) {
+            out += static_cast<char>(c);
+        } else {
+            appendEscapedByte(out, c);
+        }
+    }
+    return out;
+}
+
+// Component escaping for OAuth: only letters, digits and "-._~" stay; a blank is "%20".
+std::string escapeComponent(std::string_view text) {
+    static constexpr std::string_view kKept = "-._~";
+    std::string out;
+    out.reserve(text.size());
+    for (const unsigned char c : text) {
+        if (isAsciiAlphanumeric(c) || kKept.find(static_cast<char>(c)) != std::string_view::npos) {
+            out += static_cast<char>(c);
+        } else {
+            appendEscapedByte(out, c);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> sortedKeys(const sys::Dictionary& params) {
+    std::vector<std::string> keys = params.keys();
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+}  // namespace
+
+sys::Dictionary& XAuthSign::encryptionWithValueParams(sys::Dictionary& params) {
+    std::string text;
+    for (const std::string& key : sortedKeys(params)) {
+        const sys::Value& value = params.get(key);
+        if (GlobalConfig::isKindOfNSStringClassAndLenthGreaterThanZero(value)) {
+            text += escapeForSignature(value.asString());
+        } else if (value.isNumber()) {
+            text += value.numberText();
+        }
+    }
+    if (text.empty()) return params;
+    text += sys::Config::shared().signingSalt();
+    params.set("s", MD5Hash(text));
+    return params;
+}
+
+sys::DictionaryPtr XAuthSign::generateURLParams(
+    std::string_view method, std::string_view requestURL, sys::DictionaryPtr params,
+    std::string_view consumerKey, std::string_view consumerKeySecret,
+    const std::optional<std::string>& accessToken, const std::optional<std::string>& tokenSecret) {
+    if (!params) params = std::make_shared<sys::Dictionary>();
+    for (const char* key : {"oauth_token", "oauth_consumer_key", "oauth_signature_method",
+                            "oauth_timestamp", "oauth_nonce", "oauth_version", "oauth_signature"}) {
+        params->remove(key);
+    }
+    params->set("api", "1");
+    params->set("client", "iOS");
+
+    const auto timestamp =
+        static_cast<std::int64_t>(std::floor(sys::RunLoop::main().date().secondsSince1970));
+    const std::string nonce =
+        sys::Digest::md5Hex(std::to_string(timestamp) + std::to_string(std::random_device{}()));
+
+    if (accessToken && !accessToken->empty()) params->set("oauth_token", *accessToken);
+    params->set("oauth_consumer_key", std::string(consumerKey));
+    params->set("oauth_signature_method", "HMAC-SHA1");
+    params->set("oauth_timestamp", std::to_string(timestamp));
+    params->set("oauth_nonce", nonce);
+    params->set("oauth_version", "1.0");
+
+    std::string parameterText;
+    for (const std::string& key : sortedKeys(*params)) {
+        const sys::Value& value = params->get(key);
+        const std::string valueText = value.isString() ? value.asString() : value.numberText();
+        if (!parameterText.empty()) parameterText += '&';
+        parameterText += escapeComponent(key) + "=" + escapeComponent(valueText);
+    }
+    const std::string baseText = std::string(method) + "&" + escapeComponent(requestURL) + "&" +
+                                 escapeComponent(parameterText);
+    const std::string signingKey =
+        escapeComponent(consumerKeySecret) + "&" + escapeComponent(tokenSecret.value_or(""));
+    params->set("oauth_signature", signatureBase64Encode(baseText, signingKey));
+    return params;
+}
+
+std::string XAuthSign::signatureBase64Encode(std::string_view text, std::string_view secret) {
+    return sys::Digest::base64Encode(sys::Digest::hmacSha1(secret, text));
+}
+
+std::string XAuthSign::base64Encode(const std::uint8_t* bytes, std::size_t length) {
+    if (length == 0) return {};
+    return sys::Digest::base64Encode(sys::Data(bytes, bytes + length));
+}
+
+std::string XAuthSign::urlencode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const unsigned char c : text) {
+        if (isAsciiAlphanumeric(c) || c == '.' || c == '-' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            appendEscapedByte(out, c);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,22 @@
+#include "ui/TNListModel.h"
+
+std::string TNListModel::nextPage() const {
+    return cursor_ && !cursor_->empty() ? *cursor_ : "0";
+}
+
+bool TNListModel::hasMoreData() const {
+    return cursor_ && !cursor_->empty() && *cursor_ != "0";
+}
+
+std::int64_t TNListModel::numOfRowsInSection(std::int64_t) const {
+    return static_cast<std::int64_t>(items_.size());
+}
+
+std::shared_ptr<TNModelItem> TNListModel::itemForIndexPath(std::int64_t, std::int64_t row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= items_.size()) return nullptr;
+    return items_[static_cast<std::size_t>(row)];
+}
+
+bool TNListModel::parseData(const TNDataWrapper&, std::int64_t) {
+    return true;
+}

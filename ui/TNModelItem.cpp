@@ -1,0 +1,3 @@
+#include "ui/TNModelItem.h"
+
+void TNModelItem::parseData(const TNDataWrapper&) {}
