@@ -1,0 +1,627 @@
+#include "platform/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestReset.h"
+
+namespace sys {
+
+namespace {
+
+using FormPair = std::pair<std::string, std::optional<std::string>>;  // nullopt: a null value
+
+// ASCII only, whatever the process locale says about other bytes.
+std::string lowercase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+bool isUnreserved(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+std::string percentEncode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (isUnreserved(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+std::string textOf(const Value& value) {
+    if (value.isString()) return value.asString();
+    if (value.isNumber()) return value.numberText();
+    if (value.isData()) return std::string(value.asData().begin(), value.asData().end());
+    return value.description();
+}
+
+// Flattens parameters the way form encoders conventionally do: a dictionary's entries in
+// order, "key[]" for array items and "key[sub]" for nested dictionaries.
+void appendPairs(const std::string& key, const Value& value, std::vector<FormPair>& out) {
+    if (value.isDictionary()) {
+        for (const auto& [name, item] : *value.asDictionary()) {
+            appendPairs(key.empty() ? name : key + "[" + name + "]", item, out);
+        }
+    } else if (value.isArray()) {
+        for (const Value& item : *value.asArray()) appendPairs(key + "[]", item, out);
+    } else if (value.isNull()) {
+        out.emplace_back(key, std::nullopt);
+    } else if (!value.isNone()) {
+        out.emplace_back(key, textOf(value));
+    }
+}
+
+std::vector<FormPair> formPairs(const Value& parameters) {
+    std::vector<FormPair> pairs;
+    if (parameters.isContainer()) appendPairs({}, parameters, pairs);
+    return pairs;
+}
+
+std::string urlEncoded(const std::vector<FormPair>& pairs) {
+    std::string out;
+    for (const auto& [key, value] : pairs) {
+        if (!out.empty()) out += '&';
+        out += percentEncode(key);
+        if (value) {
+            out += '=';
+            out += percentEncode(*value);
+        }
+    }
+    return out;
+}
+
+bool hasHttpScheme(std::string_view text) {
+    const std::string head = lowercase(text.substr(0, 8));
+    return head.starts_with("http://") || head.starts_with("https://");
+}
+
+// "Application/JSON; charset=utf-8" -> "application/json".
+std::string mimeTypeOf(std::string_view contentType) {
+    std::string_view type = contentType.substr(0, contentType.find(';'));
+    while (!type.empty() && std::isspace(static_cast<unsigned char>(type.front()))) {
+        type.remove_prefix(1);
+    }
+    while (!type.empty() && std::isspace(static_cast<unsigned char>(type.back()))) {
+        type.remove_suffix(1);
+    }
+    return lowercase(type);
+}
+
+void initialiseCurl() {
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)initialised;
+}
+
+}  // namespace
+
+namespace detail {
+
+// The worker side of a client: a curl multi handle on a thread of its own. Other threads talk to
+// it only through the locked command list and curl_multi_wakeup().
+class HttpClientCore : public std::enable_shared_from_this<HttpClientCore> {
+public:
+    HttpClientCore();
+    ~HttpClientCore();
+    HttpClientCore(const HttpClientCore&) = delete;
+    HttpClientCore& operator=(const HttpClientCore&) = delete;
+
+    void start();
+    // Stops the thread, then cancels whatever had not ended.
+    void shutdown();
+
+    void add(const std::shared_ptr<HttpOperation>& operation);
+    std::vector<std::shared_ptr<HttpOperation>> operations() const;
+    bool isActive() const;
+    void setActivityHandler(std::function<void(bool)> handler);
+
+private:
+    struct Transfer;
+    struct Command {
+        std::shared_ptr<HttpOperation> start;  // set: start it; else cancel `cancel`
+        const HttpOperation* cancel = nullptr;
+    };
+
+    void send(Command command);
+    void cancelTransfer(HttpOperation& operation);
+    void ended(HttpOperation& operation);
+    void postActivity(bool active);
+
+    // Worker thread.
+    void run();
+    void startTransfer(const std::shared_ptr<HttpOperation>& operation);
+    void stopTransfer(const HttpOperation* operation);
+    void collectFinished();
+
+    mutable std::mutex mutex_;
+    CURLM* multi_ = nullptr;
+    std::vector<Command> commands_;
+    bool stopping_ = false;
+    std::vector<std::shared_ptr<HttpOperation>> operations_;
+    std::function<void(bool)> activityHandler_;
+    std::thread thread_;
+
+    std::map<CURL*, std::unique_ptr<Transfer>> transfers_;  // worker thread only
+};
+
+struct HttpClientCore::Transfer {
+    explicit Transfer(std::shared_ptr<HttpOperation> op)
+        : operation(std::move(op)), easy(curl_easy_init()) {}
+    ~Transfer() {
+        curl_mime_free(mime);
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(easy);
+    }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    bool configure();
+    HttpOperation::Outcome outcome(CURLcode result);
+
+    static std::size_t receive(char* data, std::size_t size, std::size_t count, void* self) {
+        auto& body = static_cast<Transfer*>(self)->body;
+        body.insert(body.end(), data, data + size * count);
+        return size * count;
+    }
+
+    std::shared_ptr<HttpOperation> operation;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    curl_mime* mime = nullptr;
+    Data body;
+    char errorText[CURL_ERROR_SIZE] = {};
+};
+
+bool HttpClientCore::Transfer::configure() {
+    if (!easy) return false;
+    const HttpOperation::Request& request = operation->request();
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    // A full URL comes from outside (replies, pages): never let it reach another protocol.
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    if (request.timeout > 0) {
+        // An idle limit, not a total one: a slow but moving download is not cut off.
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(std::ceil(request.timeout * 1000)));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                         static_cast<long>(std::ceil(request.timeout)));
+    }
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::receive);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+
+    // No "Expect: 100-continue" round trip before an upload.
+    headers = curl_slist_append(headers, "Expect:");
+    if (request.multipart) {
+        mime = curl_mime_init(easy);
+        for (const auto& [name, value] : request.formFields) {
+            curl_mimepart* part = curl_mime_addpart(mime);
+            curl_mime_name(part, name.c_str());
+            curl_mime_data(part, value.data(), value.size());
+        }
+        for (const HttpFilePart& file : request.fileParts) {
+            curl_mimepart* part = curl_mime_addpart(mime);
+            curl_mime_name(part, file.name.c_str());
+            curl_mime_filename(part, file.fileName.c_str());
+            curl_mime_type(part, file.mimeType.c_str());
+            curl_mime_data(part, reinterpret_cast<const char*>(file.bytes.data()),
+                           file.bytes.size());
+        }
+        curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime);
+    } else if (request.method == "POST") {
+        headers = curl_slist_append(
+            headers, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    return true;
+}
+
+HttpOperation::Outcome HttpClientCore::Transfer::outcome(CURLcode result) {
+    const HttpOperation::Request& request = operation->request();
+    HttpOperation::Outcome out;
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    out.statusCode = static_cast<int>(status);
+    out.bytes = std::move(body);
+
+    if (result != CURLE_OK) {
+        std::int64_t code = HttpErrorCode::kNetwork;
+        if (result == CURLE_OPERATION_TIMEDOUT) code = HttpErrorCode::kTimedOut;
+        if (result == CURLE_URL_MALFORMAT || result == CURLE_UNSUPPORTED_PROTOCOL) {
+            code = HttpErrorCode::kBadUrl;
+        }
+        out.error = Error{errorText[0] ? errorText : curl_easy_strerror(result), code};
+        return out;
+    }
+    if (status < 200 || status > 299) {
+        out.error = Error{"request failed with status " + std::to_string(status),
+                          HttpErrorCode::kBadStatus};
+        return out;
+    }
+    if (request.replyKind == HttpOperation::ReplyKind::Bytes) {
+        out.reply = Value(out.bytes);
+        return out;
+    }
+    char* contentType = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
+    const std::string type = mimeTypeOf(contentType ? contentType : "");
+    const auto& acceptable = request.acceptableContentTypes;
+    if (!acceptable.empty() &&
+        std::find(acceptable.begin(), acceptable.end(), type) == acceptable.end()) {
+        out.error =
+            Error{"unacceptable content type \"" + type + "\"", HttpErrorCode::kBadContentType};
+        return out;
+    }
+    std::string why;
+    if (auto decoded = Json::decode(out.bytes, &why)) {
+        out.reply = std::move(*decoded);
+    } else {
+        out.error = Error{"reply is not JSON: " + why, HttpErrorCode::kCannotDecode};
+    }
+    return out;
+}
+
+HttpClientCore::HttpClientCore() {
+    initialiseCurl();
+    multi_ = curl_multi_init();
+}
+
+HttpClientCore::~HttpClientCore() {
+    shutdown();
+    curl_multi_cleanup(multi_);
+}
+
+void HttpClientCore::start() {
+    thread_ = std::thread([this] { run(); });
+}
+
+void HttpClientCore::shutdown() {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        stopping_ = true;
+        curl_multi_wakeup(multi_);
+    }
+    if (thread_.joinable()) thread_.join();
+    for (const auto& operation : operations()) operation->cancel();
+}
+
+void HttpClientCore::send(Command command) {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    commands_.push_back(std::move(command));
+    curl_multi_wakeup(multi_);
+}
+
+void HttpClientCore::add(const std::shared_ptr<HttpOperation>& operation) {
+    std::weak_ptr<HttpClientCore> weak = weak_from_this();
+    operation->setHooks({[weak](HttpOperation& op) {
+                             if (auto core = weak.lock()) core->cancelTransfer(op);
+                         },
+                         [weak](HttpOperation& op) {
+                             if (auto core = weak.lock()) core->ended(op);
+                         }});
+    bool becameActive = false;
+    {
+        std::lock_guard lock(mutex_);
+        becameActive = operations_.empty();
+        operations_.push_back(operation);
+    }
+    if (becameActive) postActivity(true);
+    send(Command{operation, nullptr});
+}
+
+void HttpClientCore::cancelTransfer(HttpOperation& operation) {
+    send(Command{nullptr, &operation});
+}
+
+void HttpClientCore::ended(HttpOperation& operation) {
+    bool becameIdle = false;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(operations_.begin(), operations_.end(),
+                               [&](const auto& op) { return op.get() == &operation; });
+        if (it == operations_.end()) return;
+        operations_.erase(it);
+        becameIdle = operations_.empty();
+    }
+    if (becameIdle) postActivity(false);
+}
+
+std::vector<std::shared_ptr<HttpOperation>> HttpClientCore::operations() const {
+    std::lock_guard lock(mutex_);
+    return operations_;
+}
+
+bool HttpClientCore::isActive() const {
+    std::lock_guard lock(mutex_);
+    return !operations_.empty();
+}
+
+void HttpClientCore::setActivityHandler(std::function<void(bool)> handler) {
+    std::lock_guard lock(mutex_);
+    activityHandler_ = std::move(handler);
+}
+
+void HttpClientCore::postActivity(bool active) {
+    std::function<void(bool)> handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = activityHandler_;
+    }
+    if (handler) RunLoop::main().post([handler, active] { handler(active); });
+}
+
+void HttpClientCore::run() {
+    for (;;) {
+        std::vector<Command> commands;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) break;
+            commands.swap(commands_);
+        }
+        for (const Command& command : commands) {
+            if (command.start) {
+                startTransfer(command.start);
+            } else {
+                stopTransfer(command.cancel);
+            }
+        }
+        int running = 0;
+        curl_multi_perform(multi_, &running);
+        collectFinished();
+        curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+    for (const auto& [easy, transfer] : transfers_) curl_multi_remove_handle(multi_, easy);
+    transfers_.clear();
+}
+
+void HttpClientCore::startTransfer(const std::shared_ptr<HttpOperation>& operation) {
+    if (!operation->markExecuting()) return;  // cancelled while queued
+    auto transfer = std::make_unique<Transfer>(operation);
+    if (!transfer->configure() || curl_multi_add_handle(multi_, transfer->easy) != CURLM_OK) {
+        HttpOperation::Outcome failed;
+        failed.error = Error{"cannot start the request", HttpErrorCode::kNetwork};
+        RunLoop::main().post([operation, failed = std::move(failed)]() mutable {
+            operation->complete(std::move(failed));
+        });
+        return;
+    }
+    CURL* easy = transfer->easy;
+    transfers_.emplace(easy, std::move(transfer));
+}
+
+void HttpClientCore::stopTransfer(const HttpOperation* operation) {
+    auto it = std::find_if(transfers_.begin(), transfers_.end(), [&](const auto& entry) {
+        return entry.second->operation.get() == operation;
+    });
+    if (it == transfers_.end()) return;
+    curl_multi_remove_handle(multi_, it->first);
+    transfers_.erase(it);
+}
+
+void HttpClientCore::collectFinished() {
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        CURL* easy = message->easy_handle;
+        const CURLcode result = message->data.result;
+        auto it = transfers_.find(easy);
+        if (it == transfers_.end()) continue;
+        curl_multi_remove_handle(multi_, easy);
+        std::unique_ptr<Transfer> transfer = std::move(it->second);
+        transfers_.erase(it);
+        RunLoop::main().post(
+            [operation = transfer->operation, outcome = transfer->outcome(result)]() mutable {
+                operation->complete(std::move(outcome));
+            });
+    }
+}
+
+}  // namespace detail
+
+// ---- HttpClient
+
+namespace {
+
+struct SharedClient {
+    std::mutex mutex;
+    std::unique_ptr<HttpClient> client;
+};
+
+SharedClient& sharedClient() {
+    static SharedClient* slot = [] {
+        // The main run loop must outlive the shared client, which posts to it when destroyed
+        // at exit: statics die in the reverse order of their construction.
+        RunLoop::main();
+        static SharedClient shared;
+        TestReset::add([] { HttpClient::resetForTesting(); });
+        return &shared;
+    }();
+    return *slot;
+}
+
+}  // namespace
+
+HttpClient::HttpClient(std::string baseUrl)
+    : baseUrl_(std::move(baseUrl)),
+      acceptableContentTypes_{"text/html", "text/javascript", "text/json", "application/json"},
+      core_(std::make_shared<detail::HttpClientCore>()) {
+    core_->start();
+}
+
+HttpClient::~HttpClient() {
+    core_->shutdown();
+}
+
+HttpClient& HttpClient::shared() {
+    SharedClient& slot = sharedClient();
+    std::lock_guard lock(slot.mutex);
+    if (!slot.client) slot.client = std::make_unique<HttpClient>(Config::shared().apiHost());
+    return *slot.client;
+}
+
+void HttpClient::resetForTesting() {
+    SharedClient& slot = sharedClient();
+    std::unique_ptr<HttpClient> old;
+    {
+        std::lock_guard lock(slot.mutex);
+        old = std::move(slot.client);
+    }
+}
+
+std::string HttpClient::resolve(std::string_view pathOrUrl) const {
+    if (hasHttpScheme(pathOrUrl)) return std::string(pathOrUrl);
+    if (baseUrl_.empty()) return {};
+    std::string_view base = baseUrl_;
+    while (base.ends_with('/')) base.remove_suffix(1);
+    while (pathOrUrl.starts_with('/')) pathOrUrl.remove_prefix(1);
+    std::string url(base);
+    url += '/';
+    url += pathOrUrl;
+    return url;
+}
+
+std::vector<std::string> HttpClient::acceptableContentTypes() const {
+    std::lock_guard lock(settingsMutex_);
+    return acceptableContentTypes_;
+}
+
+void HttpClient::setAcceptableContentTypes(std::vector<std::string> types) {
+    std::lock_guard lock(settingsMutex_);
+    acceptableContentTypes_ = std::move(types);
+}
+
+double HttpClient::timeoutInterval() const {
+    std::lock_guard lock(settingsMutex_);
+    return timeout_;
+}
+
+void HttpClient::setTimeoutInterval(double seconds) {
+    std::lock_guard lock(settingsMutex_);
+    timeout_ = seconds;
+}
+
+HttpOperation::Request HttpClient::makeRequest(std::string method, std::string_view path,
+                                               const Value& parameters) const {
+    HttpOperation::Request request;
+    request.method = std::move(method);
+    request.url = resolve(path);
+    request.parameters = parameters;
+    std::lock_guard lock(settingsMutex_);
+    for (const std::string& type : acceptableContentTypes_) {
+        request.acceptableContentTypes.push_back(lowercase(type));
+    }
+    request.timeout = timeout_;
+    return request;
+}
+
+HttpOperation::Request HttpClient::makeGet(std::string_view path, const Value& parameters,
+                                           HttpOperation::ReplyKind replyKind) const {
+    HttpOperation::Request request = makeRequest("GET", path, parameters);
+    request.replyKind = replyKind;
+    const std::string query = urlEncoded(formPairs(parameters));
+    if (!query.empty() && !request.url.empty()) {
+        request.url += request.url.find('?') == std::string::npos ? '?' : '&';
+        request.url += query;
+    }
+    return request;
+}
+
+std::shared_ptr<HttpOperation> HttpClient::get(std::string_view path, const Value& parameters,
+                                               HttpSuccess success, HttpFailure failure) {
+    return enqueue(makeGet(path, parameters, HttpOperation::ReplyKind::Json), std::move(success),
+                   std::move(failure));
+}
+
+std::shared_ptr<HttpOperation> HttpClient::getData(std::string_view path, const Value& parameters,
+                                                   HttpSuccess success, HttpFailure failure) {
+    return enqueue(makeGet(path, parameters, HttpOperation::ReplyKind::Bytes), std::move(success),
+                   std::move(failure));
+}
+
+std::shared_ptr<HttpOperation> HttpClient::post(std::string_view path, const Value& parameters,
+                                                HttpSuccess success, HttpFailure failure) {
+    HttpOperation::Request request = makeRequest("POST", path, parameters);
+    request.body = urlEncoded(formPairs(parameters));
+    return enqueue(std::move(request), std::move(success), std::move(failure));
+}
+
+std::shared_ptr<HttpOperation> HttpClient::postMultipart(std::string_view path,
+                                                         const Value& parameters,
+                                                         const BodyBuilder& constructingBody,
+                                                         HttpSuccess success, HttpFailure failure) {
+    HttpOperation::Request request = makeRequest("POST", path, parameters);
+    request.multipart = true;
+    for (auto& [name, value] : formPairs(parameters)) {
+        request.formFields.emplace_back(std::move(name), value.value_or(std::string{}));
+    }
+    MultipartFormData form;
+    if (constructingBody) constructingBody(form);
+    request.fileParts = form.fileParts();
+    return enqueue(std::move(request), std::move(success), std::move(failure));
+}
+
+std::shared_ptr<HttpOperation> HttpClient::enqueue(HttpOperation::Request request,
+                                                   HttpSuccess success, HttpFailure failure) {
+    auto operation =
+        std::make_shared<HttpOperation>(std::move(request), std::move(success), std::move(failure));
+    core_->add(operation);
+    return operation;
+}
+
+std::vector<std::shared_ptr<HttpOperation>> HttpClient::operations() const {
+    return core_->operations();
+}
+
+std::size_t HttpClient::cancelOperations(const std::function<bool(const HttpOperation&)>& match) {
+    std::lock_guard walk(walkMutex_);
+    std::size_t cancelled = 0;
+    for (const auto& operation : core_->operations()) {
+        if (operation->isCancelled() || operation->isFinished() || !match(*operation)) continue;
+        operation->cancel();
+        ++cancelled;
+    }
+    return cancelled;
+}
+
+bool HttpClient::isNetworkActive() const {
+    return core_->isActive();
+}
+
+void HttpClient::setNetworkActivityHandler(std::function<void(bool active)> handler) {
+    core_->setActivityHandler(std::move(handler));
+}
+
+}  // namespace sys
