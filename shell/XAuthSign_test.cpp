@@ -156,8 +156,10 @@ TEST_F(XAuthSignTest, OAuthSignerAddsTheFieldsAndASignatureOverThem) {
     std::string parameterText;
     for (const auto& key : keys) {
         const sys::Value& value = params->get(key);
-        parameterText += (parameterText.empty() ? "" : "&") + oauthEscape(key) + "=" +
-                         oauthEscape(value.isString() ? value.asString() : value.numberText());
+        if (!parameterText.empty()) parameterText += '&';
+        parameterText += oauthEscape(key);
+        parameterText += '=';
+        parameterText += oauthEscape(value.isString() ? value.asString() : value.numberText());
     }
     const std::string base =
         "GET&" + oauthEscape("http://127.0.0.1/api/x?y=1") + "&" + oauthEscape(parameterText);

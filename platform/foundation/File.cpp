@@ -12,6 +12,9 @@
 namespace sys {
 
 std::optional<Data> readFile(const std::filesystem::path& path) {
+    // A folder opens as a stream whose first read throws.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -51,6 +54,11 @@ bool writeFileAtomically(const std::filesystem::path& path, const Data& bytes,
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view text) {
     return writeFileAtomically(path, Data(text.begin(), text.end()));
+}
+
+bool removeFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::remove(path, ec);
 }
 
 }  // namespace sys

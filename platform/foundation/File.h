@@ -20,4 +20,7 @@ bool writeFileAtomically(const std::filesystem::path& path, const Data& bytes,
                                                               std::filesystem::perms::others_read);
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view text);
 
+// Removes the file (or empty folder); false when nothing was removed.
+bool removeFile(const std::filesystem::path& path);
+
 }  // namespace sys

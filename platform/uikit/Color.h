@@ -13,7 +13,9 @@ struct Color {
 
     static Color rgba(double r, double g, double b, double a = 1) { return {r, g, b, a}; }
     // 0..255 components.
-    static Color rgb255(int r, int g, int b, double a = 1) { return {r / 255.0, g / 255.0, b / 255.0, a}; }
+    static Color rgb255(int r, int g, int b, double a = 1) {
+        return {r / 255.0, g / 255.0, b / 255.0, a};
+    }
     static Color white(double w, double a = 1) { return {w, w, w, a}; }
     // "#RRGGBB", "RRGGBB", "#RRGGBBAA", "0xRRGGBB"; none when malformed.
     static std::optional<Color> fromHex(std::string_view hex);

@@ -13,7 +13,8 @@
 
 namespace sys {
 
-// Decoded RGBA8 pixels, rows top to bottom, no padding.
+// Decoded RGBA8 pixels, rows top to bottom, no padding. Colours are straight (not
+// premultiplied) alpha.
 struct PixelBuffer {
     int width = 0;
     int height = 0;
@@ -22,7 +23,9 @@ struct PixelBuffer {
     PixelBuffer() = default;
     PixelBuffer(int w, int h, Color fill = Color::clear());
     bool empty() const { return width <= 0 || height <= 0; }
-    std::uint8_t* at(int x, int y) { return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
+    std::uint8_t* at(int x, int y) {
+        return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+    }
     const std::uint8_t* at(int x, int y) const {
         return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4;
     }
@@ -32,19 +35,24 @@ struct PixelBuffer {
 // Images are immutable and shared as std::shared_ptr<const Image>.
 class Image {
 public:
-    // A named bundle image from resources/ ("name", "name.png", "name@2x.png"); none when
-    // missing.
+    // A named bundle image from the resources folder (setting DRAPOLIX_RESOURCES, default the
+    // repository's resources/), trying "name", "name.png", "name@2x.png" (scale 2) and
+    // "name.jpg" in that order; none when missing or undecodable. Decoded images are cached.
     static std::shared_ptr<const Image> named(std::string_view name);
     static std::shared_ptr<const Image> withPixels(PixelBuffer pixels, double scale = 1,
                                                    std::string name = {});
     // A blank image of a size in points (for placeholders and snapshots).
     static std::shared_ptr<const Image> blank(Size points, double scale = 1,
                                               Color fill = Color::clear());
-    // JPEG or PNG bytes; none when undecodable.
+    // JPEG or PNG bytes (told apart by their signature); none when undecodable. Pictures of more
+    // than maxDecodedPixels are refused rather than allocated.
     static std::shared_ptr<const Image> decode(const Data& bytes, double scale = 1);
+    static constexpr std::int64_t maxDecodedPixels = std::int64_t{1} << 26;
 
-    // JPEG bytes at quality 0..1; empty when the image has no pixels.
+    // JPEG bytes at quality 0..1; empty when the image has no pixels. JPEG has no alpha: the
+    // picture is laid over black first.
     Data jpegData(double quality) const;
+    // PNG bytes (RGBA); empty when the image has no pixels.
     Data pngData() const;
 
     const std::string& name() const { return name_; }

@@ -12,6 +12,8 @@
 #include "platform/uikit/Geometry.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Object.h"
+#include "platform/uikit/Responder.h"
+#include "platform/uikit/Touch.h"
 
 namespace sys {
 
@@ -19,6 +21,7 @@ class View;
 class Window;
 class ViewController;
 class GestureRecognizer;
+class LayerAnimation;
 
 using ViewPtr = std::shared_ptr<View>;
 
@@ -32,15 +35,15 @@ enum AutoresizingMask : unsigned {
     AutoresizingFlexibleBottomMargin = 1 << 5,
 };
 
-enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center, Top, Bottom, Left, Right };
-
-// One finger on the screen, as delivered to touchesBegan/Moved/Ended.
-struct Touch {
-    Point windowLocation;
-    int tapCount = 1;
-    std::weak_ptr<View> view;
-    // The location in `inView`'s coordinates.
-    Point locationInView(const View* inView) const;
+enum class ContentMode {
+    ScaleToFill,
+    ScaleAspectFit,
+    ScaleAspectFill,
+    Center,
+    Top,
+    Bottom,
+    Left,
+    Right
 };
 
 // What a view's layer carries beyond the view itself.
@@ -57,23 +60,6 @@ struct LayerStyle {
     ImagePtr contents;
 };
 
-// Something that takes part in the responder chain: view -> superview -> controller ->
-// application.
-class Responder : public Object {
-public:
-    virtual std::shared_ptr<Responder> nextResponder() const { return nullptr; }
-    // Unhandled touches travel up the chain.
-    virtual void touchesBegan(const std::vector<Touch>& touches);
-    virtual void touchesMoved(const std::vector<Touch>& touches);
-    virtual void touchesEnded(const std::vector<Touch>& touches);
-    virtual void touchesCancelled(const std::vector<Touch>& touches);
-
-    virtual bool canBecomeFirstResponder() const { return false; }
-    virtual bool becomeFirstResponder();
-    virtual bool resignFirstResponder();
-    bool isFirstResponder() const;
-};
-
 // A rectangle on screen with subviews. Headless: it keeps everything a renderer would need.
 class View : public Responder, public std::enable_shared_from_this<View> {
 public:
@@ -87,7 +73,9 @@ public:
     }
 
     // Geometry. The frame is in the superview's coordinates; with a transform other than the
-    // identity it is the bounding box of the transformed bounds.
+    // identity it is the bounding box of the transformed bounds. The centre is where the
+    // layer's anchor point sits in the superview (the middle of the frame for the default
+    // anchor). Setting the frame of a transformed view only moves it.
     Rect frame() const;
     virtual void setFrame(Rect frame);
     Rect bounds() const { return bounds_; }
@@ -98,7 +86,8 @@ public:
     void setTransform(AffineTransform t);
 
     // Hierarchy.
-    std::shared_ptr<View> superview() const { return superview_.lock(); }
+    // Null while the superview is still being constructed (its subviews already know it).
+    std::shared_ptr<View> superview() const;
     const std::vector<ViewPtr>& subviews() const { return subviews_; }
     void addSubview(ViewPtr view);
     void insertSubview(ViewPtr view, std::size_t index);
@@ -122,9 +111,9 @@ public:
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden) { hidden_ = hidden; }
     double alpha() const { return alpha_; }
-    void setAlpha(double alpha) { alpha_ = alpha; }
+    void setAlpha(double alpha);
     std::optional<Color> backgroundColor() const { return backgroundColor_; }
-    void setBackgroundColor(std::optional<Color> color) { backgroundColor_ = color; }
+    void setBackgroundColor(std::optional<Color> color);
     bool clipsToBounds() const { return layer_.masksToBounds; }
     void setClipsToBounds(bool clips) { layer_.masksToBounds = clips; }
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
@@ -135,6 +124,26 @@ public:
     void setContentMode(ContentMode mode) { contentMode_ = mode; }
     LayerStyle& layer() { return layer_; }
     const LayerStyle& layer() const { return layer_; }
+
+    // Layer animations (see Animation for view animations and presentation values). A key in
+    // use is taken over: the old animation is removed. Several animations may share the empty
+    // key. Removing an animation before it ends tells its delegate finished=false on the run
+    // loop.
+    struct RunningAnimation {
+        std::string key;
+        std::shared_ptr<LayerAnimation> animation;
+        double beginTime;  // on the run loop's clock
+        bool stopped;      // ended, and kept because it is not removed on completion
+        std::uint64_t id;
+        std::uint64_t startTask;  // run-loop tasks of its start and end
+        std::uint64_t stopTask;
+    };
+    void addAnimation(std::shared_ptr<LayerAnimation> animation, std::string key = {});
+    std::shared_ptr<LayerAnimation> animationForKey(std::string_view key) const;
+    std::vector<std::string> animationKeys() const;
+    void removeAnimation(std::string_view key);
+    void removeAllAnimations();
+    const std::vector<RunningAnimation>& layerAnimations() const { return animations_; }
 
     std::int64_t tag() const { return tag_; }
     void setTag(std::int64_t tag) { tag_ = tag; }
@@ -152,12 +161,17 @@ public:
     void setNeedsLayout();
     void layoutIfNeeded();
     bool needsLayout() const { return needsLayout_; }
-    virtual Size sizeThatFits(Size size) const { (void)size; return bounds_.size; }
+    virtual Size sizeThatFits(Size size) const {
+        (void)size;
+        return bounds_.size;
+    }
     void sizeToFit();
 
     // Coordinates between views (either may be null for window coordinates).
     Point convertPoint(Point p, const View* to) const;
     Rect convertRect(Rect r, const View* to) const;
+    Point convertPointFrom(Point p, const View* from) const;
+    Rect convertRectFrom(Rect r, const View* from) const;
 
     // Touches.
     virtual bool pointInside(Point p) const;
@@ -168,6 +182,10 @@ public:
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const {
         return gestureRecognizers_;
     }
+
+    // Makes the first responder resign when it is this view or inside it; with `force` its
+    // delegate is not asked. True when no first responder remains inside.
+    bool endEditing(bool force);
 
     // A screen's root view answers its controller as next responder.
     std::shared_ptr<ViewController> viewController() const { return viewController_.lock(); }
@@ -209,12 +227,29 @@ protected:
 private:
     void applyAutoresizing(Size oldSuperSize, Size newSuperSize);
     void boundsSizeChanged(Size oldSize);
-    void setSuperview(View* superview);
+    // Moves this view under `newSuperview` (null: out of the tree); `relink` edits the subview
+    // lists between the will- and did- callbacks.
+    void moveToSuperview(View* newSuperview, const std::function<void()>& relink);
+    void attachSubview(ViewPtr view, std::size_t index);
+    std::size_t indexOfSubview(const View* view) const;
+    // Between this view's bounds coordinates and its superview's.
+    Point toSuperview(Point p) const;
+    Point fromSuperview(Point p) const;
+    // The offset of the anchor point from the bounds origin.
+    Point anchorOffset() const;
+    void scheduleLayoutPass();
+    void willChangeAnimatableProperty();
+    void animationDidStart(std::uint64_t id);
+    void animationDidEnd(std::uint64_t id);
+    // Takes the animation off this view and cancels its pending start and end.
+    RunningAnimation detachAnimation(std::size_t index);
 
     Rect bounds_{0, 0, 0, 0};
     Point center_{0, 0};
     AffineTransform transform_;
-    std::weak_ptr<View> superview_;
+    // The superview holds this view, and clears this pointer when it goes away; a raw pointer
+    // lets a view add subviews in its own constructor.
+    View* superview_ = nullptr;
     std::vector<ViewPtr> subviews_;
     bool hidden_ = false;
     double alpha_ = 1;
@@ -228,8 +263,10 @@ private:
     unsigned autoresizingMask_ = AutoresizingNone;
     bool autoresizesSubviews_ = true;
     bool needsLayout_ = true;
+    bool layoutPassScheduled_ = false;
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
     std::weak_ptr<ViewController> viewController_;
+    std::vector<RunningAnimation> animations_;
 };
 
 }  // namespace sys

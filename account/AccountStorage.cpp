@@ -1,0 +1,74 @@
+#include "account/AccountStorage.h"
+
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Plist.h"
+#include "platform/foundation/TestReset.h"
+#include "shell/TNDataWrapper.h"
+
+AccountStorage& AccountStorage::sharedInstance() {
+    static AccountStorage& storage = []() -> AccountStorage& {
+        static AccountStorage instance;
+        sys::TestReset::add([] { instance.resetForTesting(); });
+        return instance;
+    }();
+    return storage;
+}
+
+std::string AccountStorage::bundleVersion() const {
+    return sys::Config::shared().get("app_version");
+}
+
+std::string AccountStorage::channel() const {
+    return sys::Config::shared().get("channel");
+}
+
+std::filesystem::path AccountStorage::filePath() {
+    return sys::Paths::library() / "drapolix" / "cache" / "AccountStorage.dat";
+}
+
+void AccountStorage::load() {
+    clear();
+    const auto stored = sys::Plist::read(filePath());
+    if (!stored || !stored->isDictionary()) return;
+    const TNDataWrapper record = TNDataWrapper::dataWrapperWithObject(*stored);
+    accessToken_ = record.getStringForKey("accessToken");
+    tokenSecret_ = record.getStringForKey("tokenSecret");
+    uid_ = record.getStringForKey("uid");
+    uname_ = record.getStringForKey("uname");
+    avatar_ = record.getStringForKey("avatar");
+    signature_ = record.getStringForKey("signature");
+    gender_ = record.getIntegerForKey("gender");
+    pageFlag_ = record.getStringForKey("pageFlag");
+}
+
+bool AccountStorage::save() const {
+    const sys::Dictionary record{
+        {"accessToken", accessToken_},
+        {"tokenSecret", tokenSecret_},
+        {"uid", uid_},
+        {"uname", uname_},
+        {"avatar", avatar_},
+        {"signature", signature_},
+        {"gender", gender_},
+        {"pageFlag", pageFlag_},
+    };
+    using std::filesystem::perms;
+    return sys::Plist::write(filePath(), sys::Value(record), sys::Plist::Format::Xml,
+                             perms::owner_read | perms::owner_write);
+}
+
+void AccountStorage::resetForTesting() {
+    clear();
+}
+
+void AccountStorage::clear() {
+    accessToken_.clear();
+    tokenSecret_.clear();
+    uid_.clear();
+    uname_.clear();
+    avatar_.clear();
+    signature_.clear();
+    pageFlag_.clear();
+    gender_ = 0;
+}

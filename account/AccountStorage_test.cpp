@@ -1,0 +1,62 @@
+#include "account/AccountStorage.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/foundation/Plist.h"
+#include "testing/SandboxTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AccountStorageTest : public testing::SandboxTest {
+protected:
+    static AccountStorage& storage() { return AccountStorage::sharedInstance(); }
+};
+
+TEST_F(AccountStorageTest, SavesOwnerOnlyAndLoadsBack) {
+    storage().setAccessToken("tok");
+    storage().setTokenSecret("sec");
+    storage().setUid("42");
+    storage().setUname("阿明");
+    storage().setGender(1);
+    ASSERT_TRUE(storage().save());
+    EXPECT_EQ(fs::status(AccountStorage::filePath()).permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    storage().resetForTesting();
+    EXPECT_FALSE(storage().isLogin());
+    storage().load();
+    EXPECT_TRUE(storage().isLogin());
+    EXPECT_EQ(storage().accessToken(), "tok");
+    EXPECT_EQ(storage().tokenSecret(), "sec");
+    EXPECT_EQ(storage().uid(), "42");
+    EXPECT_EQ(storage().uname(), "阿明");
+    EXPECT_EQ(storage().avatar(), "");
+    EXPECT_EQ(storage().gender(), 1);
+}
+
+TEST_F(AccountStorageTest, LoadEmptiesTheRecordWhenTheFileIsMissingOrUnreadable) {
+    const std::function<void()> damages[] = {
+        [] {},
+        [] {
+            ASSERT_TRUE(sys::Plist::write(AccountStorage::filePath(), sys::Value::array({"x"})));
+        },
+        [] {
+            fs::remove(AccountStorage::filePath());
+            fs::create_directories(AccountStorage::filePath());
+        },
+    };
+    for (const auto& damage : damages) {
+        damage();
+        storage().setAccessToken("tok");
+        storage().setGender(1);
+        storage().load();
+        EXPECT_FALSE(storage().isLogin());
+        EXPECT_EQ(storage().gender(), 0);
+    }
+}
+
+}  // namespace

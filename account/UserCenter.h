@@ -1,0 +1,82 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "account/UserInfo.h"
+#include "platform/foundation/Value.h"
+#include "shell/TNDataWrapper.h"
+
+inline constexpr const char* UserCenterLoginNotification = "UserCenterLoginNotification";
+inline constexpr const char* UserCenterLogoutNotification = "UserCenterLogoutNotification";
+
+// The outcome of a login: (success, a flag both logins pass as false, the text to show on
+// failure, the signed-in user on success).
+using UserCenterLoginCallBack = std::function<void(
+    bool success, bool, std::optional<std::string> message, std::shared_ptr<UserInfo> user)>;
+
+// The session: who is signed in. The signed-in user is kept in the property list
+// "currentLoginUser" in the Library folder (owner-only, since it holds the access token) and
+// restored on the first use in a process, when that user has finished onboarding; the
+// restored user's IM account is then logged in.
+class UserCenter {
+public:
+    static UserCenter& sharedInstance();
+
+    UserCenter(const UserCenter&) = delete;
+    UserCenter& operator=(const UserCenter&) = delete;
+
+    // Whether the current user has a non-empty id.
+    static bool hasLogin();
+    // The current user's id, "" when signed out.
+    static std::string currentUserID();
+    // The current user's access token, "" when signed out.
+    static std::string currentUserAccessToken();
+    // 1 man, 0 goddess; 0 when signed out.
+    static std::int64_t currentUserGender();
+
+    // The current user itself (editors change it and save it again); null when signed out.
+    std::shared_ptr<UserInfo> currentUserInfo() const;
+    // Makes `user` the current user, then writes its stored subset to the user file. False
+    // when the file could not be written (the user is current all the same, the old file
+    // stays) or when `user` is null (nothing changes). Posts nothing.
+    bool saveCurrentUser(std::shared_ptr<UserInfo> user);
+    // Signed in: removes the user file, forgets the user, posts UserCenterLogoutNotification
+    // and sets the icon badge to -1. Signed out: nothing.
+    void logout();
+
+    // The end of every successful login: the user of the reply's "data" becomes current and is
+    // saved, UserCenterLoginNotification is posted, then `callBack` gets (true, false, none,
+    // the user). Runs on the main thread.
+    void finishLogin(const TNDataWrapper& reply, const UserCenterLoginCallBack& callBack);
+
+    // Extra request parameters kept for the WeChat login in progress.
+    const sys::Value& extraInfo() const { return extraInfo_; }
+    void setExtraInfo(sys::Value extraInfo) { extraInfo_ = std::move(extraInfo); }
+    // The callback of the WeChat login in progress.
+    const UserCenterLoginCallBack& loginCallBack() const { return loginCallBack_; }
+    void setLoginCallBack(UserCenterLoginCallBack callBack) {
+        loginCallBack_ = std::move(callBack);
+    }
+
+    // Forgets the session in memory; the next use restores it from the sandbox again.
+    void resetForTesting();
+
+private:
+    UserCenter() = default;
+
+    // Restores the stored user once after creation (or after a reset).
+    void restoreIfNeeded();
+
+    mutable std::mutex mutex_;
+    std::atomic<bool> restored_{false};
+    // Guarded by mutex_: the request engine reads the token from worker threads.
+    std::shared_ptr<UserInfo> currentUser_;
+    sys::Value extraInfo_;
+    UserCenterLoginCallBack loginCallBack_;
+};

@@ -1,0 +1,204 @@
+#include "account/UserCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "chat/LianxuPushManger.h"
+#include "platform/foundation/File.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Plist.h"
+#include "platform/kits/LocalIMClient.h"
+#include "platform/uikit/Application.h"
+#include "testing/SandboxTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class UserCenterTest : public testing::SandboxTest {
+protected:
+    static fs::path userFile() { return sys::Paths::library() / "currentLoginUser"; }
+    static UserCenter& center() { return UserCenter::sharedInstance(); }
+    static sys::LocalIMClient& im() { return sys::LocalIMClient::shared(); }
+
+    static std::shared_ptr<UserInfo> user(std::string_view json) {
+        auto info = std::make_shared<UserInfo>();
+        info->parseData(TNDataWrapper::dataWrapperWithObject(sys::Json::decode(json).value()));
+        return info;
+    }
+
+    // As at the next launch: the session is read from the sandbox again.
+    static void relaunch() {
+        center().resetForTesting();
+        im().resetForTesting();
+    }
+
+    // Counts the posts of `name` for the rest of the test.
+    int& count(const char* name) {
+        counters_.push_back(std::make_unique<int>(0));
+        int* counter = counters_.back().get();
+        sys::NotificationCenter::defaultCenter().addObserver(
+            counter, name, [counter](const sys::Notification&) { ++*counter; });
+        return *counter;
+    }
+
+private:
+    std::vector<std::unique_ptr<int>> counters_;
+};
+
+TEST_F(UserCenterTest, SignedOutWithoutAUserFile) {
+    EXPECT_FALSE(UserCenter::hasLogin());
+    EXPECT_EQ(UserCenter::currentUserID(), "");
+    EXPECT_EQ(UserCenter::currentUserAccessToken(), "");
+    EXPECT_EQ(UserCenter::currentUserGender(), 0);
+    EXPECT_EQ(center().currentUserInfo(), nullptr);
+    EXPECT_TRUE(im().loginRequests().empty());
+}
+
+TEST_F(UserCenterTest, SavedUserIsOwnerOnlyAndRestoredAtTheNextLaunch) {
+    const auto man = user(R"({"uid": "abc", "token": "t0k", "sex": 1, "nickname": "阿明"})");
+    const int& logins = count(UserCenterLoginNotification);
+    ASSERT_TRUE(center().saveCurrentUser(man));
+    EXPECT_EQ(center().currentUserInfo(), man) << "the object itself, not a copy";
+    EXPECT_EQ(logins, 0) << "saving is no login";
+    EXPECT_EQ(fs::status(userFile()).permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    relaunch();
+    EXPECT_TRUE(UserCenter::hasLogin());
+    EXPECT_EQ(UserCenter::currentUserID(), "abc");
+    EXPECT_EQ(UserCenter::currentUserAccessToken(), "t0k");
+    EXPECT_EQ(UserCenter::currentUserGender(), 1);
+    EXPECT_EQ(center().currentUserInfo()->nickName(), "阿明");
+    EXPECT_NE(center().currentUserInfo(), man);
+    ASSERT_EQ(im().loginRequests().size(), 1u) << "the restored user's IM account logs in";
+    EXPECT_EQ(im().loginRequests()[0].username, "3cd24fb0d6963f7d");
+    EXPECT_EQ(logins, 0);
+}
+
+TEST_F(UserCenterTest, RestoresOnlyAUserWhoseOnboardingIsFinished) {
+    struct Case {
+        sys::Value isFirst;
+        bool restored;
+    };
+    const Case cases[] = {{true, false}, {"1", false}, {false, true}, {"0", true}, {{}, true}};
+    for (const Case& c : cases) {
+        sys::Dictionary stored{{"uid", "42"}, {"token", "t"}, {"sex", 0}};
+        if (!c.isFirst.isNone()) stored.set("isFirst", c.isFirst);
+        ASSERT_TRUE(sys::Plist::write(userFile(), sys::Value(stored)));
+        relaunch();
+
+        EXPECT_EQ(UserCenter::hasLogin(), c.restored) << c.isFirst.description();
+        EXPECT_EQ(im().loginRequests().size(), c.restored ? 1u : 0u) << c.isFirst.description();
+        EXPECT_TRUE(fs::exists(userFile())) << "an unfinished user's file stays";
+    }
+}
+
+TEST_F(UserCenterTest, DamagedUserFileStartsSignedOut) {
+    const auto good = sys::Plist::encode(
+        sys::Value::dictionary({{"uid", "42"}, {"token", "t"}, {"isFirst", false}}),
+        sys::Plist::Format::Xml);
+    ASSERT_TRUE(good.has_value());
+    const auto binary =
+        sys::Plist::encode(sys::Value::dictionary({{"uid", "42"}}), sys::Plist::Format::Binary);
+    ASSERT_TRUE(binary.has_value());
+    const sys::Data cases[] = {
+        {},
+        sys::Data(good->begin(), good->begin() + static_cast<long>(good->size() / 2)),
+        sys::Data(binary->begin(), binary->end() - 10),
+        {0xff, 0x00, 0x13, 0x37},
+        *sys::Plist::encode(sys::Value::array({"42"}), sys::Plist::Format::Xml),
+    };
+    for (const sys::Data& bytes : cases) {
+        ASSERT_TRUE(sys::writeFileAtomically(userFile(), bytes));
+        relaunch();
+        EXPECT_FALSE(UserCenter::hasLogin()) << bytes.size() << " bytes";
+        EXPECT_EQ(center().currentUserInfo(), nullptr);
+        EXPECT_TRUE(im().loginRequests().empty());
+    }
+}
+
+TEST_F(UserCenterTest, LogoutSignsOutOnceAndClearsTheBadge) {
+    center().saveCurrentUser(user(R"({"uid": "42", "token": "t"})"));
+    sys::Application::shared().setApplicationIconBadgeNumber(5);
+    bool stateSeenByObserver = false;
+    sys::NotificationCenter::defaultCenter().addObserver(
+        this, UserCenterLogoutNotification, [&](const sys::Notification& note) {
+            EXPECT_EQ(note.object, nullptr);
+            stateSeenByObserver = !UserCenter::hasLogin() && !fs::exists(userFile());
+        });
+    const int& logouts = count(UserCenterLogoutNotification);
+
+    center().logout();
+    EXPECT_EQ(logouts, 1);
+    EXPECT_TRUE(stateSeenByObserver) << "observers run signed out, the file gone";
+    EXPECT_EQ(sys::Application::shared().applicationIconBadgeNumber(), -1);
+    EXPECT_EQ(center().currentUserInfo(), nullptr);
+
+    sys::Application::shared().setApplicationIconBadgeNumber(3);
+    center().logout();
+    EXPECT_EQ(logouts, 1);
+    EXPECT_EQ(sys::Application::shared().applicationIconBadgeNumber(), 3);
+
+    relaunch();
+    EXPECT_FALSE(UserCenter::hasLogin());
+}
+
+TEST_F(UserCenterTest, LogoutWhileSignedOutLeavesAnUnfinishedUserFile) {
+    ASSERT_TRUE(
+        sys::Plist::write(userFile(), sys::Value::dictionary({{"uid", "42"}, {"isFirst", true}})));
+    const int& logouts = count(UserCenterLogoutNotification);
+    sys::Application::shared().setApplicationIconBadgeNumber(2);
+
+    center().logout();
+    EXPECT_EQ(logouts, 0);
+    EXPECT_TRUE(fs::exists(userFile()));
+    EXPECT_EQ(sys::Application::shared().applicationIconBadgeNumber(), 2);
+}
+
+TEST_F(UserCenterTest, UserWithoutIdIsCurrentButNotSignedIn) {
+    const auto nobody = user(R"({"uid": "", "token": "t", "sex": 1})");
+    center().saveCurrentUser(nobody);
+    EXPECT_FALSE(UserCenter::hasLogin());
+    EXPECT_EQ(center().currentUserInfo(), nobody);
+    EXPECT_EQ(UserCenter::currentUserID(), "");
+    EXPECT_EQ(UserCenter::currentUserGender(), 1);
+}
+
+TEST_F(UserCenterTest, FailedWriteKeepsTheUserCurrentAndTheOldFile) {
+    fs::create_directories(userFile() / "blocker");  // a folder where the file should be
+    const auto man = user(R"({"uid": "42"})");
+    EXPECT_FALSE(center().saveCurrentUser(man));
+    EXPECT_EQ(center().currentUserInfo(), man);
+    EXPECT_TRUE(fs::is_directory(userFile()));
+    EXPECT_FALSE(center().saveCurrentUser(nullptr));
+    EXPECT_EQ(center().currentUserInfo(), man);
+}
+
+TEST_F(UserCenterTest, FinishedLoginSavesThenNotifiesThenCallsBack) {
+    std::vector<std::string> order;
+    sys::NotificationCenter::defaultCenter().addObserver(
+        this, UserCenterLoginNotification, [&](const sys::Notification&) {
+            order.push_back("notification");
+            EXPECT_EQ(UserCenter::currentUserID(), "42");
+            EXPECT_TRUE(fs::exists(userFile()));
+        });
+    const auto reply =
+        sys::Json::decode(R"({"errCode": 200, "data": {"uid": 42, "isFirst": "1"}})");
+    center().finishLogin(TNDataWrapper::dataWrapperWithObject(*reply),
+                         [&](bool success, bool second, std::optional<std::string> message,
+                             std::shared_ptr<UserInfo> signedIn) {
+                             order.push_back("callback");
+                             EXPECT_TRUE(success);
+                             EXPECT_FALSE(second);
+                             EXPECT_FALSE(message.has_value());
+                             EXPECT_EQ(signedIn, center().currentUserInfo());
+                         });
+    EXPECT_EQ(order, (std::vector<std::string>{"notification", "callback"}));
+    EXPECT_TRUE(UserCenter::hasLogin()) << "signed in during onboarding as well";
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Error.h"
+#include "platform/net/ImageCache.h"
+#include "platform/net/ImageDownloader.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/ImageView.h"
+
+namespace sys {
+
+// Remote pictures in image views and buttons, through ImageDownloader::shared().
+//
+// A load shows the placeholder at once (none clears the picture), then the picture from the
+// cache or the network. A new load of the same view (for a button: the same state and kind of
+// image) cancels the earlier one, whose picture then never arrives. The completion runs on the
+// main thread, only while the view exists, after the picture is shown. Main thread only.
+using WebImageCompletion = std::function<void(ImagePtr image, const std::optional<Error>& error,
+                                              ImageCacheType cacheType, const std::string& url)>;
+
+void setImageWithURL(const std::shared_ptr<ImageView>& imageView, const std::string& url,
+                     ImagePtr placeholder = nullptr,
+                     ImageDownloadOptions options = ImageDownloadOptions::None,
+                     WebImageCompletion completion = nullptr);
+void cancelCurrentImageLoad(const ImageView& imageView);
+// While on, a spinner turns in the middle of the image view during each load.
+void setShowActivityIndicatorView(const std::shared_ptr<ImageView>& imageView, bool show);
+
+void setImageWithURL(const std::shared_ptr<Button>& button, const std::string& url,
+                     ControlState state, ImagePtr placeholder = nullptr,
+                     ImageDownloadOptions options = ImageDownloadOptions::None,
+                     WebImageCompletion completion = nullptr);
+void setBackgroundImageWithURL(const std::shared_ptr<Button>& button, const std::string& url,
+                               ControlState state, ImagePtr placeholder = nullptr,
+                               ImageDownloadOptions options = ImageDownloadOptions::None,
+                               WebImageCompletion completion = nullptr);
+void cancelImageLoadForState(const Button& button, ControlState state);
+void cancelBackgroundImageLoadForState(const Button& button, ControlState state);
+
+}  // namespace sys

@@ -1,0 +1,209 @@
+#include "platform/uikit/Button.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/uikit/TapGestureRecognizer.h"
+
+namespace sys {
+
+namespace {
+
+unsigned key(ControlState state) {
+    return static_cast<unsigned>(state);
+}
+
+Rect inset(Rect r, const EdgeInsets& e) {
+    return r.insetBy(e);
+}
+
+}  // namespace
+
+Button::Button(ButtonType type)
+    : type_(type),
+      titleLabel_(std::make_shared<Label>()),
+      imageView_(std::make_shared<ImageView>()) {
+    titleLabel_->setFont(Font::system(type == ButtonType::System ? 15 : 18));
+    titleLabel_->setTextAlignment(TextAlignment::Center);
+    titleLabel_->setHidden(true);
+    imageView_->setHidden(true);
+    setTitleColor(type == ButtonType::System ? Color::rgba(0, 122 / 255.0, 1)
+                                             : Color::whiteColor());
+}
+
+Button::Button(Rect frame) : Button(ButtonType::Custom) {
+    setFrame(frame);
+}
+
+std::shared_ptr<Button> Button::withType(ButtonType type) {
+    return std::make_shared<Button>(type);
+}
+
+template <typename T>
+std::optional<T> Button::lookup(const std::map<unsigned, T>& table, ControlState state) {
+    if (auto it = table.find(key(state)); it != table.end()) return it->second;
+    if (auto it = table.find(key(ControlState::Normal)); it != table.end()) return it->second;
+    return std::nullopt;
+}
+
+void Button::setTitle(std::optional<std::string> title, ControlState state) {
+    if (title)
+        titles_[key(state)] = std::move(*title);
+    else
+        titles_.erase(key(state));
+    refresh();
+}
+
+std::string Button::title(ControlState state) const {
+    if (auto attributed = lookup(attributedTitles_, state)) return attributed->string();
+    return lookup(titles_, state).value_or(std::string());
+}
+
+void Button::setAttributedTitle(std::optional<AttributedString> title, ControlState state) {
+    if (title)
+        attributedTitles_[key(state)] = std::move(*title);
+    else
+        attributedTitles_.erase(key(state));
+    refresh();
+}
+
+std::optional<AttributedString> Button::attributedTitle(ControlState state) const {
+    return lookup(attributedTitles_, state);
+}
+
+void Button::setTitleColor(std::optional<Color> color, ControlState state) {
+    if (color)
+        titleColors_[key(state)] = *color;
+    else
+        titleColors_.erase(key(state));
+    refresh();
+}
+
+Color Button::titleColor(ControlState state) const {
+    return lookup(titleColors_, state).value_or(Color::whiteColor());
+}
+
+void Button::setImage(ImagePtr image, ControlState state) {
+    if (image)
+        images_[key(state)] = std::move(image);
+    else
+        images_.erase(key(state));
+    refresh();
+}
+
+ImagePtr Button::image(ControlState state) const {
+    return lookup(images_, state).value_or(nullptr);
+}
+
+void Button::setBackgroundImage(ImagePtr image, ControlState state) {
+    if (image)
+        backgroundImages_[key(state)] = std::move(image);
+    else
+        backgroundImages_.erase(key(state));
+    refresh();
+}
+
+ImagePtr Button::backgroundImage(ControlState state) const {
+    return lookup(backgroundImages_, state).value_or(nullptr);
+}
+
+void Button::setContentEdgeInsets(EdgeInsets insets) {
+    contentInsets_ = insets;
+    setNeedsLayout();
+}
+
+void Button::setTitleEdgeInsets(EdgeInsets insets) {
+    titleInsets_ = insets;
+    setNeedsLayout();
+}
+
+void Button::setImageEdgeInsets(EdgeInsets insets) {
+    imageInsets_ = insets;
+    setNeedsLayout();
+}
+
+void Button::stateDidChange() {
+    refresh();
+}
+
+// Puts the current state's title and image into the label and image view.
+void Button::refresh() {
+    const ControlState s = state();
+    if (auto attributed = attributedTitle(s))
+        titleLabel_->setAttributedText(std::move(attributed));
+    else
+        titleLabel_->setText(title(s));
+    titleLabel_->setTextColor(titleColor(s));
+    titleLabel_->setHidden(titleLabel_->text().empty());
+    imageView_->setImage(image(s));
+    imageView_->setHidden(!imageView_->image());
+    if (!imageView_->superview()) addSubview(imageView_);
+    if (!titleLabel_->superview()) addSubview(titleLabel_);
+    setNeedsLayout();
+}
+
+Size Button::titleSize() const {
+    if (titleLabel_->text().empty()) return {};
+    return titleLabel_->sizeThatFits({});
+}
+
+// Image and title side by side, centred as a group in the content rectangle (or pushed to an
+// edge by the content alignment); each edge inset then moves its own part.
+void Button::layoutSubviews() {
+    const Rect content = inset(bounds(), contentInsets_);
+    const Size imageSize = imageView_->image() ? imageView_->image()->size() : Size{};
+    Size textSize = titleSize();
+    textSize.width = std::min(textSize.width, std::max(0.0, content.width() - imageSize.width));
+    const double groupWidth = imageSize.width + textSize.width;
+
+    double x = content.x();
+    switch (contentHorizontalAlignment()) {
+        case ControlContentHorizontalAlignment::Left:
+            break;
+        case ControlContentHorizontalAlignment::Right:
+            x = content.maxX() - groupWidth;
+            break;
+        default:
+            x = content.x() + (content.width() - groupWidth) / 2;
+            break;
+    }
+    auto yFor = [&](double h) {
+        switch (contentVerticalAlignment()) {
+            case ControlContentVerticalAlignment::Top:
+                return content.y();
+            case ControlContentVerticalAlignment::Bottom:
+                return content.maxY() - h;
+            default:
+                return content.y() + (content.height() - h) / 2;
+        }
+    };
+    const Rect imageRect =
+        inset({x, yFor(imageSize.height), imageSize.width, imageSize.height}, imageInsets_);
+    // The image keeps its natural size in the middle of its inset rectangle.
+    imageView_->setFrame({imageRect.midX() - imageSize.width / 2,
+                          imageRect.midY() - imageSize.height / 2, imageSize.width,
+                          imageSize.height});
+    titleLabel_->setFrame(
+        inset({x + imageSize.width, yFor(textSize.height), textSize.width, textSize.height},
+              titleInsets_));
+}
+
+Size Button::sizeThatFits(Size size) const {
+    (void)size;
+    const Size imageSize = imageView_->image() ? imageView_->image()->size() : Size{};
+    const Size textSize = titleSize();
+    Size fit{imageSize.width + textSize.width, std::max(imageSize.height, textSize.height)};
+    if (fit.width == 0 && fit.height == 0) {
+        if (const ImagePtr background = currentBackgroundImage()) fit = background->size();
+    }
+    return {std::ceil(fit.width + contentInsets_.left + contentInsets_.right),
+            std::ceil(fit.height + contentInsets_.top + contentInsets_.bottom)};
+}
+
+bool Button::takesPrecedenceOver(const GestureRecognizer& recognizer) const {
+    const auto* tap = dynamic_cast<const TapGestureRecognizer*>(&recognizer);
+    return tap && tap->numberOfTapsRequired() == 1 && tap->numberOfTouchesRequired() == 1 &&
+           tap->view().get() != this;
+}
+
+}  // namespace sys

@@ -1,0 +1,699 @@
+#include "platform/uikit/CollectionView.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/ClassRegistry.h"
+#include "platform/uikit/Nib.h"
+
+namespace sys {
+namespace {
+
+std::string describe(const IndexPath& p) {
+    return "item " + std::to_string(p.row) + " of section " + std::to_string(p.section);
+}
+
+std::string supplementaryQueue(const std::string& kind, const std::string& identifier) {
+    return kind + "\n" + identifier;
+}
+
+// The first top-level view of class V that the interface file builds, given `frame`.
+template <typename V>
+std::shared_ptr<V> fromNib(const std::string& nibName, Rect frame) {
+    for (const ViewPtr& view : Nib::loadNibNamed(nibName)) {
+        if (auto typed = std::dynamic_pointer_cast<V>(view)) {
+            typed->setFrame(frame);
+            return typed;
+        }
+    }
+    return nullptr;
+}
+
+struct FlagScope {
+    explicit FlagScope(bool& flag) : flag(flag) { flag = true; }
+    ~FlagScope() { flag = false; }
+    bool& flag;
+};
+
+}  // namespace
+
+CollectionView::CollectionView(Rect frame, std::shared_ptr<CollectionViewFlowLayout> layout)
+    : ScrollView(frame),
+      layout_(layout ? std::move(layout) : std::make_shared<CollectionViewFlowLayout>()) {}
+
+CollectionView::~CollectionView() = default;
+
+void CollectionView::attachLayout() {
+    if (layout_->collectionView_.lock().get() == this || weak_from_this().expired()) return;
+    layout_->collectionView_ = std::static_pointer_cast<CollectionView>(shared_from_this());
+}
+
+void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewFlowLayout> layout,
+                                             bool animated) {
+    (void)animated;
+    layout_ = layout ? std::move(layout) : std::make_shared<CollectionViewFlowLayout>();
+    layout_->valid_ = false;
+    if (loaded_) layoutItems();
+}
+
+void CollectionView::setDataSource(std::weak_ptr<CollectionViewDataSource> dataSource) {
+    dataSource_ = std::move(dataSource);
+    loaded_ = false;
+    cellsStale_ = true;
+    setNeedsLayout();
+}
+
+void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate) {
+    // Upcast through a live pointer: the scroll delegate is a virtual base.
+    ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
+    delegate_ = std::move(delegate);
+    layout_->valid_ = false;
+    setNeedsLayout();
+}
+
+void CollectionView::setBackgroundView(ViewPtr view) {
+    if (backgroundView_) backgroundView_->removeFromSuperview();
+    backgroundView_ = std::move(view);
+    if (backgroundView_) {
+        backgroundView_->setFrame(bounds());
+        insertSubview(backgroundView_, 0);
+    }
+}
+
+// ---- Reuse
+
+void CollectionView::registerClass(CellFactory factory, const std::string& identifier) {
+    if (factory) {
+        cellFactories_[identifier] = std::move(factory);
+    } else {
+        cellFactories_.erase(identifier);
+    }
+}
+
+void CollectionView::registerClassNamed(const std::string& className,
+                                        const std::string& identifier) {
+    registerClass(
+        [className](Rect frame) {
+            auto cell = ClassRegistry::create<CollectionViewCell>(className);
+            if (cell) cell->setFrame(frame);
+            return cell;
+        },
+        identifier);
+}
+
+void CollectionView::registerNib(const std::string& nibName, const std::string& identifier) {
+    registerClass([nibName](Rect frame) { return fromNib<CollectionViewCell>(nibName, frame); },
+                  identifier);
+}
+
+void CollectionView::registerNibForSupplementaryViewOfKind(const std::string& nibName,
+                                                           const std::string& kind,
+                                                           const std::string& identifier) {
+    registerClassForSupplementaryViewOfKind(
+        [nibName](Rect frame) { return fromNib<CollectionReusableView>(nibName, frame); }, kind,
+        identifier);
+}
+
+void CollectionView::registerClassForSupplementaryViewOfKind(SupplementaryFactory factory,
+                                                             const std::string& kind,
+                                                             const std::string& identifier) {
+    const std::string key = supplementaryQueue(kind, identifier);
+    if (factory) {
+        supplementaryFactories_[key] = std::move(factory);
+    } else {
+        supplementaryFactories_.erase(key);
+    }
+}
+
+std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuseIdentifier(
+    const std::string& identifier, const IndexPath& indexPath) {
+    auto factory = cellFactories_.find(identifier);
+    if (factory == cellFactories_.end()) {
+        throw std::logic_error("unable to dequeue a cell with identifier \"" + identifier +
+                               "\": register a class or nib for it");
+    }
+    if (auto cell = cellReuse_.take(identifier)) {
+        cell->prepareForReuse();
+        return cell;
+    }
+    ensureLayout();
+    const auto attributes = layout_->layoutAttributesForItemAtIndexPath(indexPath);
+    auto cell = factory->second(attributes ? attributes->frame : Rect{});
+    if (!cell) {
+        throw std::logic_error("the registration for \"" + identifier + "\" made no cell");
+    }
+    cell->setReuseIdentifier(identifier);
+    return cell;
+}
+
+std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplementaryViewOfKind(
+    const std::string& kind, const std::string& identifier, const IndexPath& indexPath) {
+    const std::string key = supplementaryQueue(kind, identifier);
+    auto factory = supplementaryFactories_.find(key);
+    if (factory == supplementaryFactories_.end()) {
+        throw std::logic_error("unable to dequeue a view of kind " + kind + " with identifier \"" +
+                               identifier + "\": register a class or nib for it");
+    }
+    if (auto view = supplementaryReuse_.take(key)) {
+        view->prepareForReuse();
+        return view;
+    }
+    ensureLayout();
+    const auto attributes = layout_->layoutAttributesForSupplementaryViewOfKind(kind, indexPath);
+    auto view = factory->second(attributes ? attributes->frame : Rect{});
+    if (!view) {
+        throw std::logic_error("the registration for \"" + identifier + "\" made no view");
+    }
+    view->setReuseIdentifier(identifier);
+    return view;
+}
+
+// ---- Data
+
+void CollectionView::reloadData() {
+    if (inLayout_) {
+        reloadPending_ = true;
+        return;
+    }
+    loadData();
+    cellsStale_ = true;
+    selected_.clear();
+    setNeedsLayout();
+}
+
+void CollectionView::ensureLoaded() {
+    if (!loaded_) loadData();
+}
+
+void CollectionView::loadData() {
+    counts_ = readCounts();
+    loaded_ = true;
+    layout_->valid_ = false;
+    ensureLayout();
+}
+
+std::vector<std::int64_t> CollectionView::readCounts() {
+    auto source = dataSource();
+    if (!source) return {};
+    const auto sections =
+        std::max<std::int64_t>(0, source->numberOfSectionsInCollectionView(*this));
+    std::vector<std::int64_t> counts(sections);
+    for (std::int64_t s = 0; s < sections; ++s) {
+        counts[s] = std::max<std::int64_t>(0, source->numberOfItemsInSection(*this, s));
+    }
+    return counts;
+}
+
+void CollectionView::ensureLayout() {
+    ensureLoaded();
+    attachLayout();
+    const Size size = bounds().size;
+    if (layout_->valid_ && size.width == layoutWidth_ && size.height == layoutHeight_) return;
+    layoutWidth_ = size.width;
+    layoutHeight_ = size.height;
+    layout_->prepareLayout(*this);
+    setContentSize(layout_->collectionViewContentSize());
+}
+
+std::int64_t CollectionView::numberOfSections() {
+    ensureLoaded();
+    return static_cast<std::int64_t>(counts_.size());
+}
+
+std::int64_t CollectionView::numberOfItemsInSection(std::int64_t section) {
+    ensureLoaded();
+    if (section < 0 || section >= static_cast<std::int64_t>(counts_.size())) {
+        throw std::out_of_range("section " + std::to_string(section) +
+                                " is outside the collection view");
+    }
+    return counts_[section];
+}
+
+// ---- Updates
+
+template <typename Fn>
+void CollectionView::update(Fn record) {
+    performBatchUpdates([&] { record(batch_); });
+}
+
+void CollectionView::performBatchUpdates(const std::function<void()>& updates,
+                                         std::function<void(bool)> completion) {
+    if (updateDepth_++ == 0) batch_ = ListUpdateBatch{};
+    try {
+        if (updates) updates();
+    } catch (...) {
+        if (--updateDepth_ == 0) batch_ = ListUpdateBatch{};
+        throw;
+    }
+    if (--updateDepth_ == 0) {
+        const ListUpdateBatch batch = std::move(batch_);
+        batch_ = ListUpdateBatch{};
+        applyBatch(batch);
+    }
+    if (completion) {
+        RunLoop::main().postAfter(kAnimationDuration,
+                                  [completion = std::move(completion)] { completion(true); });
+    }
+}
+
+void CollectionView::insertItemsAtIndexPaths(const std::vector<IndexPath>& paths) {
+    update([&](ListUpdateBatch& b) { b.insertItems(paths); });
+}
+
+void CollectionView::deleteItemsAtIndexPaths(const std::vector<IndexPath>& paths) {
+    update([&](ListUpdateBatch& b) { b.deleteItems(paths); });
+}
+
+void CollectionView::reloadItemsAtIndexPaths(const std::vector<IndexPath>& paths) {
+    update([&](ListUpdateBatch& b) { b.reloadItems(paths); });
+}
+
+void CollectionView::moveItemAtIndexPath(const IndexPath& from, const IndexPath& to) {
+    update([&](ListUpdateBatch& b) { b.moveItem(from, to); });
+}
+
+void CollectionView::insertSections(const std::vector<std::int64_t>& sections) {
+    update([&](ListUpdateBatch& b) { b.insertSections(sections); });
+}
+
+void CollectionView::deleteSections(const std::vector<std::int64_t>& sections) {
+    update([&](ListUpdateBatch& b) { b.deleteSections(sections); });
+}
+
+void CollectionView::reloadSections(const std::vector<std::int64_t>& sections) {
+    update([&](ListUpdateBatch& b) { b.reloadSections(sections); });
+}
+
+void CollectionView::applyBatch(const ListUpdateBatch& batch,
+                                std::optional<std::vector<std::int64_t>> after) {
+    if (!loaded_) {
+        // Nothing was shown yet, so there is nothing to check the batch against.
+        loadData();
+        cellsStale_ = true;
+        setNeedsLayout();
+        return;
+    }
+    if (!after) after = readCounts();
+    const ListUpdateBatch::Mapping mapping = batch.resolve(counts_, *after, "item");
+    if (inLayout_) {
+        reloadPending_ = true;
+        return;
+    }
+    const auto kept = ListUpdateBatch::keptRows(mapping);
+    std::map<IndexPath, std::shared_ptr<CollectionViewCell>> cells;
+    for (auto& [path, cell] : visibleCells_) {
+        auto it = kept.find(path);
+        if (it == kept.end()) {
+            recycle(cell);
+        } else {
+            cells[it->second] = cell;
+        }
+    }
+    visibleCells_.swap(cells);
+    std::set<IndexPath> selected;
+    for (const IndexPath& path : selected_) {
+        if (auto it = kept.find(path); it != kept.end()) selected.insert(it->second);
+    }
+    selected_.swap(selected);
+    for (auto& [key, view] : supplementaryViews_) recycleSupplementary(key.first, view);
+    supplementaryViews_.clear();
+    counts_ = std::move(*after);
+    layout_->valid_ = false;
+    layoutItems();
+}
+
+// ---- Layout
+
+void CollectionView::layoutSubviews() {
+    ScrollView::layoutSubviews();
+    layoutItems();
+}
+
+void CollectionView::contentOffsetDidChange() {
+    extraRect_.reset();
+    layoutItems();
+}
+
+void CollectionView::boundsSizeDidChange() {
+    layoutItems();
+}
+
+void CollectionView::layoutItemsInRect(Rect rect) {
+    extraRect_ = rect;
+    layoutItems();
+}
+
+void CollectionView::layoutItems() {
+    if (inLayout_) return;
+    FlagScope scope(inLayout_);
+    // A data source may reload the view while it hands out a cell: lay out again after it.
+    for (int pass = 0; pass < 4; ++pass) {
+        ensureLayout();
+        tile();
+        if (!reloadPending_) break;
+        reloadPending_ = false;
+        counts_ = readCounts();
+        layout_->valid_ = false;
+        cellsStale_ = true;
+        selected_.clear();
+    }
+}
+
+std::vector<CollectionViewLayoutAttributes> CollectionView::elementsToShow() {
+    auto elements = layout_->layoutAttributesForElementsInRect(bounds());
+    if (!extraRect_) return elements;
+    for (auto& extra : layout_->layoutAttributesForElementsInRect(*extraRect_)) {
+        const bool known = std::any_of(elements.begin(), elements.end(), [&](const auto& e) {
+            return e.category == extra.category && e.kind == extra.kind &&
+                   e.indexPath == extra.indexPath;
+        });
+        if (!known) elements.push_back(std::move(extra));
+    }
+    return elements;
+}
+
+void CollectionView::tile() {
+    if (cellsStale_) {
+        dropAllViews();
+        cellsStale_ = false;
+    }
+    const auto elements = elementsToShow();
+    std::set<IndexPath> wanted;
+    for (const auto& e : elements) {
+        if (e.category == CollectionElementCategory::Cell) wanted.insert(e.indexPath);
+    }
+    // The item being moved stays under the finger even when its slot scrolls away.
+    if (movement_) wanted.insert(movement_->current);
+    for (auto it = visibleCells_.begin(); it != visibleCells_.end();) {
+        if (wanted.count(it->first)) {
+            ++it;
+            continue;
+        }
+        recycle(it->second);
+        it = visibleCells_.erase(it);
+    }
+    auto source = dataSource();
+    for (const IndexPath& path : wanted) {
+        const auto attributes = layout_->layoutAttributesForItemAtIndexPath(path);
+        const Rect frame = attributes ? attributes->frame : Rect{};
+        auto it = visibleCells_.find(path);
+        if (it == visibleCells_.end()) {
+            auto cell = source ? source->cellForItemAtIndexPath(*this, path) : nullptr;
+            if (!cell) {
+                throw std::logic_error("the collection view's data source returned no cell for " +
+                                       describe(path));
+            }
+            cellReuse_.forget(cell->reuseIdentifier(), cell.get());
+            cell->setFrame(frame);
+            insertSubview(cell, backgroundView_ ? 1 : 0);
+            cell->setSelected(selected_.count(path) > 0);
+            it = visibleCells_.emplace(path, cell).first;
+            if (auto d = delegate()) d->willDisplayCell(*this, *cell, path);
+            cell->layoutIfNeeded();
+        } else {
+            it->second->setFrame(frame);
+        }
+        if (movement_ && movement_->current == path && movement_->point) {
+            it->second->setCenter(*movement_->point);
+        }
+    }
+    tileSupplementaryViews(elements);
+    if (backgroundView_) backgroundView_->setFrame(bounds());
+}
+
+void CollectionView::tileSupplementaryViews(
+    const std::vector<CollectionViewLayoutAttributes>& elements) {
+    std::map<SupplementaryKey, Rect> wanted;
+    for (const auto& e : elements) {
+        if (e.category == CollectionElementCategory::SupplementaryView) {
+            wanted[{e.kind, e.indexPath}] = e.frame;
+        }
+    }
+    for (auto it = supplementaryViews_.begin(); it != supplementaryViews_.end();) {
+        if (wanted.count(it->first)) {
+            ++it;
+            continue;
+        }
+        recycleSupplementary(it->first.first, it->second);
+        it = supplementaryViews_.erase(it);
+    }
+    auto source = dataSource();
+    for (const auto& [key, frame] : wanted) {
+        if (auto it = supplementaryViews_.find(key); it != supplementaryViews_.end()) {
+            it->second->setFrame(frame);
+            continue;
+        }
+        const auto& [kind, path] = key;
+        auto view = source ? source->viewForSupplementaryElementOfKind(*this, kind, path) : nullptr;
+        if (!view) {
+            throw std::logic_error("the collection view's data source returned no view of kind " +
+                                   kind + " for section " + std::to_string(path.section));
+        }
+        supplementaryReuse_.forget(supplementaryQueue(kind, view->reuseIdentifier()), view.get());
+        view->setFrame(frame);
+        addSubview(view);
+        supplementaryViews_[key] = view;
+        view->layoutIfNeeded();
+    }
+}
+
+void CollectionView::recycle(const std::shared_ptr<CollectionViewCell>& cell) {
+    cell->removeFromSuperview();
+    cellReuse_.enqueue(cell->reuseIdentifier(), cell);
+}
+
+void CollectionView::recycleSupplementary(const std::string& kind,
+                                          const std::shared_ptr<CollectionReusableView>& view) {
+    view->removeFromSuperview();
+    if (!view->reuseIdentifier().empty()) {
+        supplementaryReuse_.enqueue(supplementaryQueue(kind, view->reuseIdentifier()), view);
+    }
+}
+
+void CollectionView::dropAllViews() {
+    for (auto& [path, cell] : visibleCells_) recycle(cell);
+    visibleCells_.clear();
+    for (auto& [key, view] : supplementaryViews_) recycleSupplementary(key.first, view);
+    supplementaryViews_.clear();
+}
+
+// ---- Geometry
+
+void CollectionView::checkIndexPath(const IndexPath& indexPath) const {
+    if (indexPath.section < 0 || indexPath.section >= static_cast<std::int64_t>(counts_.size()) ||
+        indexPath.row < 0 || indexPath.row >= counts_[indexPath.section]) {
+        throw std::out_of_range(describe(indexPath) + " is outside the collection view");
+    }
+}
+
+std::optional<CollectionViewLayoutAttributes> CollectionView::layoutAttributesForItemAtIndexPath(
+    const IndexPath& indexPath) {
+    ensureLayout();
+    return layout_->layoutAttributesForItemAtIndexPath(indexPath);
+}
+
+std::optional<CollectionViewLayoutAttributes>
+CollectionView::layoutAttributesForSupplementaryElementOfKind(const std::string& kind,
+                                                              const IndexPath& indexPath) {
+    ensureLayout();
+    return layout_->layoutAttributesForSupplementaryViewOfKind(kind, indexPath);
+}
+
+std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(Point point) {
+    ensureLayout();
+    for (const auto& e : layout_->layoutAttributesForElementsInRect({point, Size{0.01, 0.01}})) {
+        if (e.category == CollectionElementCategory::Cell && e.frame.contains(point)) {
+            return e.indexPath;
+        }
+    }
+    return std::nullopt;
+}
+
+void CollectionView::scrollToItemAtIndexPath(const IndexPath& indexPath,
+                                             CollectionViewScrollPosition position, bool animated) {
+    ensureLayout();
+    checkIndexPath(indexPath);
+    const Rect f = layout_->layoutAttributesForItemAtIndexPath(indexPath)->frame;
+    const EdgeInsets inset = contentInset();
+    const Size view = bounds().size;
+    Point target = contentOffset();
+    switch (position) {
+        case CollectionViewScrollPosition::None:
+            scrollRectToVisible(f, animated);
+            return;
+        case CollectionViewScrollPosition::Top:
+            target.y = f.minY() - inset.top;
+            break;
+        case CollectionViewScrollPosition::CenteredVertically:
+            target.y = f.midY() - inset.top - (view.height - inset.top - inset.bottom) / 2;
+            break;
+        case CollectionViewScrollPosition::Bottom:
+            target.y = f.maxY() - view.height + inset.bottom;
+            break;
+        case CollectionViewScrollPosition::Left:
+            target.x = f.minX() - inset.left;
+            break;
+        case CollectionViewScrollPosition::CenteredHorizontally:
+            target.x = f.midX() - inset.left - (view.width - inset.left - inset.right) / 2;
+            break;
+        case CollectionViewScrollPosition::Right:
+            target.x = f.maxX() - view.width + inset.right;
+            break;
+    }
+    setContentOffset(clampedContentOffset(target), animated);
+}
+
+// ---- What shows
+
+std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() {
+    layoutItems();
+    std::vector<std::shared_ptr<CollectionViewCell>> out;
+    for (const auto& [path, cell] : visibleCells_) out.push_back(cell);
+    return out;
+}
+
+std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() {
+    layoutItems();
+    std::vector<IndexPath> out;
+    for (const auto& [path, cell] : visibleCells_) out.push_back(path);
+    return out;
+}
+
+std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(
+    const IndexPath& indexPath) {
+    layoutItems();
+    auto it = visibleCells_.find(indexPath);
+    return it == visibleCells_.end() ? nullptr : it->second;
+}
+
+std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell) {
+    for (const auto& [path, visible] : visibleCells_) {
+        if (visible.get() == &cell) return path;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<CollectionReusableView> CollectionView::supplementaryViewForElementKind(
+    const std::string& kind, const IndexPath& indexPath) {
+    layoutItems();
+    auto it = supplementaryViews_.find({kind, {indexPath.section, 0}});
+    return it == supplementaryViews_.end() ? nullptr : it->second;
+}
+
+// ---- Selection
+
+void CollectionView::showSelection(const IndexPath& indexPath, bool selected) {
+    if (auto it = visibleCells_.find(indexPath); it != visibleCells_.end()) {
+        it->second->setSelected(selected);
+    }
+}
+
+void CollectionView::selectItemAtIndexPath(const IndexPath& indexPath, bool animated,
+                                           CollectionViewScrollPosition position) {
+    ensureLoaded();
+    checkIndexPath(indexPath);
+    if (!allowsMultipleSelection_) {
+        for (const IndexPath& other : std::set<IndexPath>(selected_)) {
+            if (other == indexPath) continue;
+            selected_.erase(other);
+            showSelection(other, false);
+        }
+    }
+    selected_.insert(indexPath);
+    showSelection(indexPath, true);
+    if (position != CollectionViewScrollPosition::None) {
+        scrollToItemAtIndexPath(indexPath, position, animated);
+    }
+}
+
+void CollectionView::deselectItemAtIndexPath(const IndexPath& indexPath, bool animated) {
+    (void)animated;
+    if (selected_.erase(indexPath)) showSelection(indexPath, false);
+}
+
+std::vector<IndexPath> CollectionView::indexPathsForSelectedItems() const {
+    return {selected_.begin(), selected_.end()};
+}
+
+bool CollectionView::selectItem(const IndexPath& indexPath) {
+    ensureLoaded();
+    checkIndexPath(indexPath);
+    if (!allowsSelection_) return false;
+    auto d = delegate();
+    if (d && !d->shouldSelectItemAtIndexPath(*this, indexPath)) return false;
+    if (allowsMultipleSelection_ && selected_.count(indexPath)) {
+        // With multiple selection a tap on a selected item deselects it.
+        selected_.erase(indexPath);
+        showSelection(indexPath, false);
+        if (d) d->didDeselectItemAtIndexPath(*this, indexPath);
+        return false;
+    }
+    if (!allowsMultipleSelection_) {
+        for (const IndexPath& other : std::set<IndexPath>(selected_)) {
+            if (other == indexPath) continue;
+            selected_.erase(other);
+            showSelection(other, false);
+            if (d) d->didDeselectItemAtIndexPath(*this, other);
+        }
+    }
+    selected_.insert(indexPath);
+    showSelection(indexPath, true);
+    if (d) d->didSelectItemAtIndexPath(*this, indexPath);
+    return true;
+}
+
+// ---- Interactive movement
+
+bool CollectionView::beginInteractiveMovementForItemAtIndexPath(const IndexPath& indexPath) {
+    ensureLayout();
+    if (movement_) return false;
+    if (indexPath.section < 0 || indexPath.section >= static_cast<std::int64_t>(counts_.size()) ||
+        indexPath.row < 0 || indexPath.row >= counts_[indexPath.section]) {
+        return false;
+    }
+    auto source = dataSource();
+    if (!source || !source->canMoveItemAtIndexPath(*this, indexPath)) return false;
+    movement_ = Movement{indexPath, indexPath, std::nullopt};
+    return true;
+}
+
+void CollectionView::moveInternally(const IndexPath& from, const IndexPath& to) {
+    ListUpdateBatch batch;
+    batch.moveItem(from, to);
+    std::vector<std::int64_t> after = counts_;
+    --after[from.section];
+    ++after[to.section];
+    applyBatch(batch, std::move(after));
+}
+
+void CollectionView::updateInteractiveMovementTargetPosition(Point point) {
+    if (!movement_) return;
+    movement_->point = point;
+    const auto target = indexPathForItemAtPoint(point);
+    if (target && *target != movement_->current) {
+        const IndexPath from = movement_->current;
+        movement_->current = *target;
+        moveInternally(from, *target);
+    }
+    layoutItems();
+}
+
+void CollectionView::endInteractiveMovement() {
+    if (!movement_) return;
+    const Movement m = *movement_;
+    movement_.reset();
+    layoutItems();
+    if (m.original == m.current) return;
+    if (auto source = dataSource()) source->moveItemAtIndexPath(*this, m.original, m.current);
+}
+
+void CollectionView::cancelInteractiveMovement() {
+    if (!movement_) return;
+    const Movement m = *movement_;
+    movement_.reset();
+    if (m.current != m.original) moveInternally(m.current, m.original);
+    layoutItems();
+}
+
+}  // namespace sys

@@ -1,0 +1,209 @@
+#include "platform/uikit/Control.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/uikit/ActivityIndicatorView.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/EventDispatch.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/PageControl.h"
+#include "platform/uikit/RangeSlider.h"
+#include "platform/uikit/SegmentedControl.h"
+#include "platform/uikit/Slider.h"
+#include "platform/uikit/Switch.h"
+#include "testing/SandboxTest.h"
+
+namespace sys {
+namespace {
+
+class ControlTest : public testing::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        root = View::make<View>(Rect{0, 0, 320, 568});
+    }
+    EventDispatch& events() { return EventDispatch::sharedInstance(); }
+    // Counts ValueChanged events of a control.
+    int& countChanges(Control& control) {
+        control.addAction(ControlEvent::ValueChanged, [this](Control&) { ++changes; });
+        return changes;
+    }
+
+    std::shared_ptr<View> root;
+    int changes = 0;
+};
+
+TEST_F(ControlTest, ActionsRunForTheirEventsWhileTheirOwnerLives) {
+    auto button = View::make<Button>();
+    auto owner = std::make_shared<int>(0);
+    std::vector<std::string> log;
+    button->addTarget(owner, ControlEvent::TouchUpInside | ControlEvent::TouchUpOutside,
+                      [&](Control&) { log.push_back("owned"); });
+    button->addAction(ControlEvent::TouchDown, [&](Control&) { log.push_back("down"); });
+    button->sendActions(ControlEvent::TouchUpOutside);
+    button->sendActions(ControlEvent::TouchDown);
+    button->sendActions(ControlEvent::ValueChanged);
+    owner.reset();
+    button->sendActions(ControlEvent::TouchUpInside);
+    EXPECT_EQ(log, (std::vector<std::string>{"owned", "down"}));
+    EXPECT_FALSE(button->hasActions(ControlEvent::TouchUpInside));
+}
+
+TEST_F(ControlTest, ButtonLooksFallBackToNormalAndFollowTheState) {
+    auto button = View::make<Button>(Rect{0, 0, 200, 40});
+    button->setTitle("关注");
+    button->setTitle("已关注", ControlState::Selected);
+    button->setTitleColor(Color::black());
+    auto icon = Image::blank({20, 20});
+    button->setImage(icon, ControlState::Highlighted);
+    EXPECT_EQ(button->currentTitle(), "关注");
+    EXPECT_EQ(button->currentImage(), nullptr);
+    button->setSelected(true);
+    EXPECT_EQ(button->currentTitle(), "已关注");
+    EXPECT_EQ(button->titleLabel()->text(), "已关注");
+    EXPECT_EQ(button->currentTitleColor(), Color::black());  // from Normal
+    button->setSelected(false);
+    button->setHighlighted(true);
+    EXPECT_EQ(button->currentImage(), icon);
+    EXPECT_EQ(root->findByText("关注"), nullptr);
+    root->addSubview(button);
+    EXPECT_EQ(root->findByText("关注"), button);
+
+    // Image and title centred as a group; the title inset moves only the title.
+    button->titleLabel()->setFont(Font::system(10));
+    button->setTitleEdgeInsets({0, 10, 0, 0});
+    button->layoutIfNeeded();
+    EXPECT_EQ(button->imageView()->frame(), (Rect{80, 10, 20, 20}));
+    EXPECT_EQ(button->titleLabel()->frame(), (Rect{110, 14, 10, 12}));
+    EXPECT_EQ(button->sizeThatFits({}), (Size{40, 20}));
+}
+
+TEST_F(ControlTest, TapsChangeValuesAndSettersDoNot) {
+    auto toggle = View::make<Switch>(Rect{10, 10, 0, 0});
+    auto segments = View::make<SegmentedControl>(std::vector<std::string>{"男", "女", "全部"});
+    segments->setFrame({0, 100, 300, 29});
+    auto pages = View::make<PageControl>(Rect{0, 200, 320, 37});
+    pages->setNumberOfPages(3);
+    for (const ViewPtr& v : std::vector<ViewPtr>{toggle, segments, pages}) {
+        root->addSubview(v);
+        countChanges(static_cast<Control&>(*v));
+    }
+
+    EXPECT_EQ(toggle->frame().size, Switch::kSize);
+    events().tap(toggle);
+    EXPECT_TRUE(toggle->isOn());
+    toggle->setOn(false, true);
+    EXPECT_EQ(changes, 1);
+
+    events().touchDown(root, {250, 110});  // the third segment
+    events().touchUp();
+    EXPECT_EQ(segments->selectedSegmentIndex(), 2);
+    EXPECT_EQ(segments->displayText(), "全部");
+    events().touchDown(root, {250, 110});  // again: no change
+    events().touchUp();
+    segments->setSelectedSegmentIndex(7);  // out of range: none
+    EXPECT_EQ(segments->selectedSegmentIndex(), SegmentedControl::kNoSegment);
+    EXPECT_EQ(changes, 2);
+
+    events().touchDown(root, {300, 210});  // right of the current dot
+    events().touchUp();
+    events().touchDown(root, {300, 210});
+    events().touchUp();
+    events().touchDown(root, {300, 210});  // already on the last page
+    events().touchUp();
+    EXPECT_EQ(pages->currentPage(), 2);
+    EXPECT_EQ(changes, 4);
+    pages->setNumberOfPages(1);
+    EXPECT_EQ(pages->currentPage(), 0);
+    EXPECT_TRUE(pages->showsDots());
+    pages->setHidesForSinglePage(true);
+    EXPECT_FALSE(pages->showsDots());
+}
+
+TEST_F(ControlTest, SliderFollowsItsThumbContinuouslyOrOnceAtTheEnd) {
+    auto slider = View::make<Slider>(Rect{0, 0, 231, 31});  // the thumb travels x 15.5..215.5
+    slider->setMaximumValue(10);
+    root->addSubview(slider);
+    countChanges(*slider);
+
+    events().touchDown(root, {115.5, 15});  // on the track, away from the thumb: ignored
+    events().touchMove({215.5, 15});
+    events().touchUp();
+    EXPECT_EQ(slider->value(), 0);
+
+    events().touchDown(root, {15.5, 15});
+    events().touchMove({115.5, 15});
+    events().touchMove({400, 15});
+    events().touchUp();
+    EXPECT_EQ(slider->value(), 10);
+    EXPECT_EQ(changes, 2);
+
+    slider->setContinuous(false);
+    events().touchDown(root, {215.5, 15});
+    events().touchMove({165.5, 15});
+    events().touchMove({115.5, 15});
+    events().touchUp();
+    EXPECT_EQ(slider->value(), 5);
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(ControlTest, RangeSliderKeepsItsHandlesApart) {
+    auto range = View::make<RangeSlider>(Rect{0, 0, 231, 31});
+    range->setMaximumValue(100);
+    range->setUpperValue(100);
+    range->setMinimumRange(10);
+    struct Case {
+        double lower;
+        double upper;
+        double expectedLower;
+        double expectedUpper;
+    };
+    for (const Case& c :
+         {Case{20, 80, 20, 80}, Case{75, 80, 75, 85}, Case{-5, 3, 0, 10}, Case{50, 200, 50, 100}}) {
+        range->setUpperValue(100);
+        range->setLowerValue(c.lower);
+        range->setUpperValue(c.upper);
+        EXPECT_EQ(range->lowerValue(), c.expectedLower) << c.lower << ".." << c.upper;
+        EXPECT_EQ(range->upperValue(), c.expectedUpper) << c.lower << ".." << c.upper;
+    }
+    root->addSubview(range);
+    countChanges(*range);
+    // Drag the lower handle (at 50) past the upper one (at 100): it stops 10 below.
+    events().touchDown(root, {range->lowerThumbRect().midX(), 15});
+    events().touchMove({230, 15});
+    events().touchUp();
+    EXPECT_EQ(range->lowerValue(), 90);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(ControlTest, ImageViewAnimatesOnTheClockAndSpinnerHidesWhenStopped) {
+    auto frames =
+        std::vector<ImagePtr>{Image::blank({1, 1}), Image::blank({2, 2}), Image::blank({3, 3})};
+    auto imageView = View::make<ImageView>();
+    imageView->setAnimationImages(frames);
+    imageView->setAnimationDuration(0.3);
+    imageView->setAnimationRepeatCount(2);
+    imageView->startAnimating();
+    const std::pair<double, ImagePtr> steps[] = {
+        {0.05, frames[0]}, {0.1, frames[1]}, {0.1, frames[2]}, {0.1, frames[0]}};
+    for (const auto& [advance, expected] : steps) {
+        clock().advance(advance);
+        EXPECT_EQ(imageView->displayedImage(), expected);
+    }
+    EXPECT_TRUE(imageView->isAnimating());
+    clock().advance(0.3);                             // two cycles are over
+    EXPECT_EQ(imageView->displayedImage(), nullptr);  // no still image was set
+    EXPECT_FALSE(imageView->isAnimating());
+
+    auto spinner = View::make<ActivityIndicatorView>();
+    EXPECT_TRUE(spinner->isHidden());
+    spinner->startAnimating();
+    EXPECT_FALSE(spinner->isHidden());
+    spinner->setHidesWhenStopped(false);
+    spinner->stopAnimating();
+    EXPECT_FALSE(spinner->isHidden());
+    EXPECT_FALSE(spinner->isAnimating());
+}
+
+}  // namespace
+}  // namespace sys

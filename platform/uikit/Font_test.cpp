@@ -1,0 +1,94 @@
+#include "platform/uikit/Font.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/uikit/AttributedString.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/TextRange.h"
+
+namespace sys {
+namespace {
+
+// With a 10-point font an ASCII character is 5 wide, any other character 10, a line 12 high.
+TEST(FontTest, MeasuresWithTheFixedMetric) {
+    struct Case {
+        std::string text;
+        Size max;
+        double spacing;
+        Size expected;
+    };
+    const Case cases[] = {
+        {"", {}, 0, {0, 0}},
+        {"abcd", {}, 0, {20, 12}},
+        {"你好", {}, 0, {20, 12}},
+        {"a你😀", {}, 0, {25, 12}},
+        {"\xff", {}, 0, {10, 12}},      // a malformed byte reads as one character
+        {"\xe4\xbd", {}, 0, {20, 12}},  // a cut-off sequence: two bad bytes
+        {"ab\ncd", {}, 0, {10, 24}},
+        {"ab\ncd", {}, 3, {10, 27}},             // spacing between lines only
+        {"a\n", {}, 0, {5, 24}},                 // a final newline opens a line
+        {"hello world", {40, 0}, 0, {25, 24}},   // wraps after the space
+        {"hello  world", {30, 0}, 0, {25, 24}},  // trailing spaces do not count
+        {"abcdefghij", {20, 0}, 0, {20, 36}},    // no space: breaks between characters
+        {"a bcdefghijk", {20, 0}, 0, {20, 48}},  // a word longer than a line
+        {"你好世界", {25, 0}, 0, {20, 24}},
+        {"你", {5, 0}, 0, {5, 12}},             // too wide for the box: clipped
+        {"abcdefghij", {20, 30}, 0, {20, 24}},  // cut to whole lines
+        {"abcdefghij", {20, 30}, 5, {20, 29}},
+        {"abcdefghij", {20, 5}, 0, {20, 12}},  // at least one line shows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Font::measure(c.text, Font::system(10), c.max, c.spacing), c.expected);
+    }
+}
+
+TEST(FontTest, CountsUtf16UnitsLikeThePlatform) {
+    EXPECT_EQ(TextRange::utf16Length("a😀你"), 4u);
+    EXPECT_EQ(TextRange::replace("a😀你", {1, 2}, "b"), "ab你");
+    EXPECT_EQ(TextRange::substring("a😀你", {3, 5}), "你");  // clamped to the end
+    // An offset inside the emoji's surrogate pair falls back to the emoji's start.
+    EXPECT_EQ(TextRange::utf8Offset("a😀你", 2), 1u);
+}
+
+TEST(FontTest, AttributedRunsSplitMergeAndMeasureWithTheirFonts) {
+    AttributedString text("ab😀你");
+    text.setColor(Color::black(), {1, 3});
+    text.setFont(Font::system(20), {4, 1});
+    text.setColor(Color::black(), {0, 1});  // now the colour covers 0..4: runs merge
+    const std::vector<AttributedString::Run> expected{
+        {{0, 4}, std::nullopt, Color::black()},
+        {{4, 1}, Font::system(20), std::nullopt},
+    };
+    EXPECT_EQ(text.runs(), expected);
+    EXPECT_EQ(text.fontAt(4), Font::system(20));
+    // 5 + 5 + 10 at 10 points, 20 at 20 points; the tallest glyph sets the line height.
+    EXPECT_EQ(text.boundingSize({}, Font::system(10)), (Size{40, 24}));
+    text.setLineSpacing(4);
+    // "ab😀" fits in 25, "你" wraps to a 24-high line.
+    EXPECT_EQ(text.boundingSize({25, 0}, Font::system(10)), (Size{20, 12 + 4 + 24}));
+
+    AttributedString tail("!", Font::system(10));
+    text.append(tail);
+    EXPECT_EQ(text.length(), 6u);
+    EXPECT_EQ(text.runs().back().range, (TextRange{5, 1}));
+}
+
+TEST(FontTest, LabelFitsItsLinesAndRoundsUp) {
+    auto label = View::make<Label>();
+    label->setFont(Font::system(10));
+    label->setText("hello world x y z");
+    EXPECT_EQ(label->sizeThatFits({40, 0}), (Size{85, 12}));  // one line never wraps
+    label->setNumberOfLines(0);
+    EXPECT_EQ(label->sizeThatFits({40, 0}), (Size{35, 36}));
+    label->setNumberOfLines(2);
+    EXPECT_EQ(label->sizeThatFits({40, 0}), (Size{35, 24}));
+    label->setFont(Font::system(15));
+    label->setText("ab");
+    EXPECT_EQ(label->sizeThatFits({}), (Size{15, 18}));
+    label->setText("abc");
+    EXPECT_EQ(label->sizeThatFits({}), (Size{23, 18}));  // 22.5 rounds up
+}
+
+}  // namespace
+}  // namespace sys

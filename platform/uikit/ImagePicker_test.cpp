@@ -1,0 +1,97 @@
+#include "platform/uikit/ImagePicker.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/uikit/PhotoLibrary.h"
+#include "platform/uikit/Window.h"
+#include "testing/SandboxTest.h"
+
+namespace {
+
+// Dismisses the picker as the client's delegates do.
+struct Chooser : sys::ImagePickerDelegate {
+    void didFinishPicking(sys::ImagePicker& picker,
+                          const sys::ImagePickerMediaInfo& info) override {
+        picked = info;
+        picker.dismissViewControllerAnimated(true);
+    }
+    void didCancel(sys::ImagePicker& picker) override {
+        cancelled = true;
+        picker.dismissViewControllerAnimated(true);
+    }
+    std::optional<sys::ImagePickerMediaInfo> picked;
+    bool cancelled = false;
+};
+
+class ImagePickerTest : public testing::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+    }
+    std::shared_ptr<sys::ImagePicker> presentedPicker(bool allowsEditing) {
+        auto picker = std::make_shared<sys::ImagePicker>();
+        picker->setAllowsEditing(allowsEditing);
+        picker->setDelegate(chooser);
+        screen->presentViewController(picker, true);
+        clock().advance(sys::ViewController::kTransitionDuration);
+        return picker;
+    }
+    std::shared_ptr<sys::Window> window = std::make_shared<sys::Window>();
+    std::shared_ptr<sys::ViewController> screen = std::make_shared<sys::ViewController>();
+    std::shared_ptr<Chooser> chooser = std::make_shared<Chooser>();
+};
+
+TEST_F(ImagePickerTest, PickedImageReachesTheDelegateWhichDismisses) {
+    for (const bool editing : {false, true}) {
+        auto picker = presentedPicker(editing);
+        EXPECT_EQ(screen->presentedViewController(), picker);
+        const auto image = sys::Image::blank({100, 50});
+        picker->pickImageForTesting(image);
+        ASSERT_TRUE(chooser->picked);
+        EXPECT_EQ(chooser->picked->originalImage, image);
+        EXPECT_EQ(chooser->picked->editedImage, editing ? image : nullptr);
+        clock().advance(sys::ViewController::kTransitionDuration);
+        EXPECT_EQ(screen->presentedViewController(), nullptr);
+    }
+}
+
+TEST_F(ImagePickerTest, CancelReachesTheDelegate) {
+    auto picker = presentedPicker(false);
+    picker->cancelForTesting();
+    EXPECT_TRUE(chooser->cancelled);
+    clock().advance(sys::ViewController::kTransitionDuration);
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+TEST_F(ImagePickerTest, SourcesAreAvailableUnlessATestSaysOtherwise) {
+    EXPECT_TRUE(sys::ImagePicker::isSourceTypeAvailable(sys::ImagePickerSourceType::Camera));
+    sys::ImagePicker::setSourceTypeAvailableForTesting(sys::ImagePickerSourceType::Camera, false);
+    EXPECT_FALSE(sys::ImagePicker::isSourceTypeAvailable(sys::ImagePickerSourceType::Camera));
+    EXPECT_TRUE(sys::ImagePicker::isSourceTypeAvailable(sys::ImagePickerSourceType::PhotoLibrary));
+}
+
+TEST_F(ImagePickerTest, SavingToTheAlbumFollowsTheAuthorisation) {
+    using Status = sys::PhotoAuthorizationStatus;
+    struct Case {
+        Status status;
+        bool saved;
+    };
+    for (const Case c : {Case{Status::NotDetermined, true}, Case{Status::Authorized, true},
+                         Case{Status::Denied, false}, Case{Status::Restricted, false}}) {
+        auto& library = sys::PhotoLibrary::shared();
+        library.resetForTesting();
+        library.setAuthorizationStatusForTesting(c.status);
+        std::optional<std::optional<sys::Error>> answer;
+        library.saveImage(sys::Image::blank({10, 10}),
+                          [&](std::optional<sys::Error> e) { answer = e; });
+        EXPECT_FALSE(answer);
+        loop().runUntilIdle();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(!answer->has_value(), c.saved);
+        EXPECT_EQ(library.savedImages().size(), c.saved ? 1u : 0u);
+    }
+}
+
+}  // namespace

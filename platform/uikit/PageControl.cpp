@@ -1,0 +1,53 @@
+#include "platform/uikit/PageControl.h"
+
+#include <algorithm>
+
+#include "platform/uikit/TapGestureRecognizer.h"
+
+namespace sys {
+
+PageControl::PageControl(Rect frame) : Control(frame) {}
+
+void PageControl::setNumberOfPages(std::int64_t pages) {
+    pages_ = std::max<std::int64_t>(0, pages);
+    setCurrentPage(current_);
+}
+
+void PageControl::setCurrentPage(std::int64_t page) {
+    current_ = std::clamp<std::int64_t>(page, 0, std::max<std::int64_t>(0, pages_ - 1));
+}
+
+bool PageControl::showsDots() const {
+    return pages_ > 1 || (!hidesForSinglePage_ && pages_ == 1);
+}
+
+Size PageControl::sizeForNumberOfPages(std::int64_t pages) {
+    return {static_cast<double>(std::max<std::int64_t>(0, pages)) * kDotSpacing, kHeight};
+}
+
+Size PageControl::sizeThatFits(Size size) const {
+    (void)size;
+    return sizeForNumberOfPages(pages_);
+}
+
+void PageControl::endTracking(Point location) {
+    if (!bounds().contains(location) || pages_ <= 1) return;
+    // The current dot sits at its place in the row of dots centred in the bounds.
+    const double rowStart = (bounds().width() - sizeForNumberOfPages(pages_).width) / 2;
+    const double currentX = rowStart + (static_cast<double>(current_) + 0.5) * kDotSpacing;
+    const std::int64_t before = current_;
+    setCurrentPage(location.x > currentX ? current_ + 1 : current_ - 1);
+    if (current_ != before) sendActions(ControlEvent::ValueChanged);
+}
+
+bool PageControl::takesPrecedenceOver(const GestureRecognizer& recognizer) const {
+    const auto* tap = dynamic_cast<const TapGestureRecognizer*>(&recognizer);
+    return tap && tap->numberOfTapsRequired() == 1 && tap->numberOfTouchesRequired() == 1 &&
+           tap->view().get() != this;
+}
+
+std::string PageControl::describeExtra() const {
+    return "page=" + std::to_string(current_) + "/" + std::to_string(pages_);
+}
+
+}  // namespace sys

@@ -1,0 +1,83 @@
+#include "platform/uikit/PullDownRefreshControl.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/SandboxTest.h"
+
+namespace sys {
+namespace {
+
+// A chat-like owner: forwards its scroll view's events to the control and, when told to,
+// ends refreshing as soon as it starts.
+class Owner : public ScrollViewDelegate, public PullDownRefreshControlDelegate {
+public:
+    std::shared_ptr<PullDownRefreshControl> control;
+    int starts = 0;
+    bool endAtOnce = false;
+
+    void scrollViewDidScroll(ScrollView&) override { control->scrollViewDidScroll(); }
+    void scrollViewDidEndDragging(ScrollView&, bool) override {
+        control->scrollViewDidEndDragging();
+    }
+    void pullDownRefreshControlDidStartRefreshing(PullDownRefreshControl& c) override {
+        ++starts;
+        if (endAtOnce) c.endRefreshing();
+    }
+};
+
+class PullDownRefreshControlTest : public testing::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        scroll = std::make_shared<ScrollView>(Rect{0, 0, 320, 400});
+        scroll->setContentSize({320, 1000});
+        owner->control = std::make_shared<PullDownRefreshControl>();
+        owner->control->setDelegate(owner);
+        scroll->addSubview(owner->control);
+        scroll->setDelegate(owner);
+    }
+    std::shared_ptr<ScrollView> scroll;
+    std::shared_ptr<Owner> owner = std::make_shared<Owner>();
+};
+
+TEST_F(PullDownRefreshControlTest, StartsOnlyWhenReleasedPastTheTriggerDistance) {
+    EXPECT_EQ(owner->control->frame(), (Rect{0, -44, 320, 44}));
+    owner->endAtOnce = true;
+    struct Case {
+        double pull;
+        int starts;
+    };
+    for (const Case c : {Case{43, 0}, Case{44, 1}, Case{120, 1}, Case{-30, 0}}) {
+        owner->starts = 0;
+        scroll->scrollTo({0, -c.pull});
+        EXPECT_EQ(owner->starts, c.starts) << "pull " << c.pull;
+        // Pulled past the top the content springs back; pushed up it stays.
+        EXPECT_EQ(scroll->contentOffset().y, c.pull > 0 ? 0 : -c.pull) << "pull " << c.pull;
+        EXPECT_FALSE(owner->control->isRefreshing());
+    }
+}
+
+TEST_F(PullDownRefreshControlTest, HoldsTheContentDownUntilEnded) {
+    owner->control->setVanishesWhenSpringingBack(true);
+    scroll->beginDrag();
+    scroll->dragBy(0, 50);
+    EXPECT_TRUE(owner->control->isArmed());
+    scroll->endDrag();
+    ASSERT_TRUE(owner->control->isRefreshing());
+    EXPECT_EQ(scroll->contentInset().top, 44);
+    EXPECT_EQ(scroll->contentOffset().y, -44);
+
+    scroll->scrollTo({0, -100});
+    EXPECT_EQ(owner->starts, 1);
+
+    owner->control->endRefreshing();
+    EXPECT_EQ(scroll->contentInset().top, 0);
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    EXPECT_TRUE(owner->control->isHidden());
+    scroll->beginDrag();
+    scroll->dragBy(0, 10);
+    EXPECT_FALSE(owner->control->isHidden());
+}
+
+}  // namespace
+}  // namespace sys

@@ -1,0 +1,118 @@
+#include "platform/uikit/RangeSlider.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "platform/uikit/PanGestureRecognizer.h"
+
+namespace sys {
+
+RangeSlider::RangeSlider(Rect frame) : Control(frame) {}
+
+void RangeSlider::clampValues() {
+    const double range = std::min(minimumRange_, maximum_ - minimum_);
+    upper_ = std::clamp(upper_, minimum_ + range, maximum_);
+    lower_ = std::clamp(lower_, minimum_, upper_ - range);
+}
+
+void RangeSlider::setMinimumValue(double v) {
+    minimum_ = v;
+    maximum_ = std::max(maximum_, minimum_);
+    clampValues();
+}
+
+void RangeSlider::setMaximumValue(double v) {
+    maximum_ = v;
+    minimum_ = std::min(minimum_, maximum_);
+    clampValues();
+}
+
+void RangeSlider::setMinimumRange(double range) {
+    minimumRange_ = std::max(0.0, range);
+    clampValues();
+}
+
+void RangeSlider::setLowerValue(double v) {
+    const double range = std::min(minimumRange_, maximum_ - minimum_);
+    lower_ = std::clamp(v, minimum_, std::max(minimum_, upper_ - range));
+}
+
+void RangeSlider::setUpperValue(double v) {
+    const double range = std::min(minimumRange_, maximum_ - minimum_);
+    upper_ = std::clamp(v, std::min(maximum_, lower_ + range), maximum_);
+}
+
+double RangeSlider::xForValue(double v) const {
+    const double span = maximum_ - minimum_;
+    const double length = std::max(0.0, bounds().width() - kThumbSize);
+    return kThumbSize / 2 + (span > 0 ? (v - minimum_) / span : 0) * length;
+}
+
+double RangeSlider::valueForX(double x) const {
+    const double length = std::max(0.0, bounds().width() - kThumbSize);
+    const double fraction = length > 0 ? std::clamp((x - kThumbSize / 2) / length, 0.0, 1.0) : 0;
+    return minimum_ + fraction * (maximum_ - minimum_);
+}
+
+Rect RangeSlider::thumbRectAt(double v) const {
+    return {xForValue(v) - kThumbSize / 2, (bounds().height() - kThumbSize) / 2, kThumbSize,
+            kThumbSize};
+}
+
+Rect RangeSlider::lowerThumbRect() const {
+    return thumbRectAt(lower_);
+}
+
+Rect RangeSlider::upperThumbRect() const {
+    return thumbRectAt(upper_);
+}
+
+// The finger takes the nearer thumb; on a tie (thumbs together) the one it can move towards.
+bool RangeSlider::beginTracking(Point location) {
+    lowerAtBegin_ = lower_;
+    upperAtBegin_ = upper_;
+    const bool onLower = lowerThumbRect().insetBy(-10, -10).contains(location);
+    const bool onUpper = upperThumbRect().insetBy(-10, -10).contains(location);
+    if (!onLower && !onUpper) return false;
+    const double dl = std::abs(location.x - xForValue(lower_));
+    const double du = std::abs(location.x - xForValue(upper_));
+    if (onLower && onUpper && dl == du)
+        dragging_ = location.x < xForValue(lower_) ? Thumb::Lower : Thumb::Upper;
+    else
+        dragging_ = (onLower && (!onUpper || dl < du)) ? Thumb::Lower : Thumb::Upper;
+    return true;
+}
+
+void RangeSlider::track(Point location) {
+    const double lower = lower_, upper = upper_;
+    if (dragging_ == Thumb::Lower) setLowerValue(valueForX(location.x));
+    if (dragging_ == Thumb::Upper) setUpperValue(valueForX(location.x));
+    if (continuous_ && (lower != lower_ || upper != upper_))
+        sendActions(ControlEvent::ValueChanged);
+}
+
+bool RangeSlider::continueTracking(Point location) {
+    track(location);
+    return true;
+}
+
+void RangeSlider::endTracking(Point location) {
+    track(location);
+    dragging_ = Thumb::None;
+    if (!continuous_ && (lower_ != lowerAtBegin_ || upper_ != upperAtBegin_))
+        sendActions(ControlEvent::ValueChanged);
+}
+
+bool RangeSlider::takesPrecedenceOver(const GestureRecognizer& recognizer) const {
+    return recognizer.view().get() != this &&
+           dynamic_cast<const PanGestureRecognizer*>(&recognizer) != nullptr;
+}
+
+std::string RangeSlider::describeExtra() const {
+    std::ostringstream out;
+    out << "range=" << lower_ << ".." << upper_;
+    return out.str();
+}
+
+}  // namespace sys

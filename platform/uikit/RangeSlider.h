@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/uikit/Control.h"
+
+namespace sys {
+
+// Two thumbs on one track choosing a range [lowerValue, upperValue] within
+// [minimumValue, maximumValue], at least minimumRange wide. A drag moves the thumb nearer the
+// finger and sends ValueChanged (with every move when continuous, else once at the end).
+class RangeSlider : public Control {
+public:
+    static constexpr double kThumbSize = 31;
+
+    RangeSlider() = default;
+    explicit RangeSlider(Rect frame);
+
+    double minimumValue() const { return minimum_; }
+    void setMinimumValue(double v);
+    double maximumValue() const { return maximum_; }
+    void setMaximumValue(double v);
+    double minimumRange() const { return minimumRange_; }
+    void setMinimumRange(double range);
+    double lowerValue() const { return lower_; }
+    // Kept within [minimumValue, upperValue - minimumRange].
+    void setLowerValue(double v);
+    double upperValue() const { return upper_; }
+    // Kept within [lowerValue + minimumRange, maximumValue].
+    void setUpperValue(double v);
+    bool isContinuous() const { return continuous_; }
+    void setContinuous(bool continuous) { continuous_ = continuous; }
+
+    Rect lowerThumbRect() const;
+    Rect upperThumbRect() const;
+    double valueForX(double x) const;
+
+    bool takesPrecedenceOver(const GestureRecognizer& recognizer) const override;
+
+protected:
+    bool beginTracking(Point location) override;
+    bool continueTracking(Point location) override;
+    void endTracking(Point location) override;
+    std::string describeExtra() const override;
+
+private:
+    enum class Thumb { None, Lower, Upper };
+    double xForValue(double v) const;
+    Rect thumbRectAt(double v) const;
+    void track(Point location);
+    void clampValues();
+
+    double minimum_ = 0;
+    double maximum_ = 1;
+    double minimumRange_ = 0;
+    double lower_ = 0;
+    double upper_ = 1;
+    bool continuous_ = true;
+    Thumb dragging_ = Thumb::None;
+    double lowerAtBegin_ = 0;
+    double upperAtBegin_ = 0;
+};
+
+}  // namespace sys

@@ -1,0 +1,184 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/View.h"
+
+namespace sys {
+
+class ScrollView;
+
+// What a scroll view tells its delegate. Every operation is optional.
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+
+    // After every change of the content offset, by the user or by code.
+    virtual void scrollViewDidScroll(ScrollView& scrollView) { (void)scrollView; }
+    virtual void scrollViewWillBeginDragging(ScrollView& scrollView) { (void)scrollView; }
+    // The finger lifts; `targetContentOffset` is where the content will come to rest and may be
+    // changed. Velocity is in points per second, in the direction the offset moves.
+    virtual void scrollViewWillEndDragging(ScrollView& scrollView, Point velocity,
+                                           Point& targetContentOffset) {
+        (void)scrollView, (void)velocity, (void)targetContentOffset;
+    }
+    virtual void scrollViewDidEndDragging(ScrollView& scrollView, bool willDecelerate) {
+        (void)scrollView, (void)willDecelerate;
+    }
+    virtual void scrollViewWillBeginDecelerating(ScrollView& scrollView) { (void)scrollView; }
+    virtual void scrollViewDidEndDecelerating(ScrollView& scrollView) { (void)scrollView; }
+    // An animated setContentOffset (or scroll to a row or item) has come to rest.
+    virtual void scrollViewDidEndScrollingAnimation(ScrollView& scrollView) { (void)scrollView; }
+
+    // The subview that zooming scales; none disables zooming.
+    virtual ViewPtr viewForZoomingInScrollView(ScrollView& scrollView) {
+        (void)scrollView;
+        return nullptr;
+    }
+    virtual void scrollViewDidZoom(ScrollView& scrollView) { (void)scrollView; }
+    virtual void scrollViewDidEndZooming(ScrollView& scrollView, View* view, double scale) {
+        (void)scrollView, (void)view, (void)scale;
+    }
+};
+
+// Controls that live on a scroll view and follow its motion without being its delegate (the
+// load-more footer). Held weakly by the scroll view.
+class ScrollViewObserver {
+public:
+    virtual ~ScrollViewObserver() = default;
+    virtual void scrollViewDidScroll(ScrollView& scrollView) { (void)scrollView; }
+    virtual void scrollViewDidEndDragging(ScrollView& scrollView, bool willDecelerate) {
+        (void)scrollView, (void)willDecelerate;
+    }
+    virtual void scrollViewContentSizeDidChange(ScrollView& scrollView) { (void)scrollView; }
+};
+
+// A view whose bounds origin is the content offset: subviews are laid out in content
+// coordinates and move on screen as the offset changes.
+//
+// Headless motion: a change of offset takes effect at once. An animated scroll calls
+// scrollViewDidEndScrollingAnimation kAnimationDuration later on the run loop's clock; after a
+// drag the content comes to rest at once at its target and scrollViewDidEndDecelerating follows
+// kDecelerationDuration later. Tests drive a finger with beginDrag / dragBy / endDrag.
+class ScrollView : public View {
+public:
+    static constexpr double kAnimationDuration = 0.3;
+    static constexpr double kDecelerationDuration = 0.5;
+    // How far a released drag carries per point/second of velocity.
+    static constexpr double kDecelerationCarry = 0.5;
+
+    ScrollView();
+    explicit ScrollView(Rect frame);
+    ~ScrollView() override;
+
+    std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
+    void addObserver(std::weak_ptr<ScrollViewObserver> observer);
+    void removeObserver(const ScrollViewObserver* observer);
+
+    // Content.
+    Size contentSize() const { return contentSize_; }
+    void setContentSize(Size size);
+    Point contentOffset() const { return bounds().origin; }
+    void setContentOffset(Point offset);
+    void setContentOffset(Point offset, bool animated);
+    EdgeInsets contentInset() const { return contentInset_; }
+    void setContentInset(EdgeInsets inset) { contentInset_ = inset; }
+    // The offsets at which the content rests at its start and end (insets included).
+    Point minimumContentOffset() const;
+    Point maximumContentOffset() const;
+    Point clampedContentOffset(Point offset) const;
+    // Scrolls the least needed to show `rect` (content coordinates).
+    void scrollRectToVisible(Rect rect, bool animated);
+
+    // Behaviour.
+    bool isPagingEnabled() const { return pagingEnabled_; }
+    void setPagingEnabled(bool on) { pagingEnabled_ = on; }
+    bool bounces() const { return bounces_; }
+    void setBounces(bool on) { bounces_ = on; }
+    // Whether a drag moves the content along an axis on which it fits in the view.
+    bool alwaysBounceVertical() const { return alwaysBounceVertical_; }
+    void setAlwaysBounceVertical(bool on) { alwaysBounceVertical_ = on; }
+    bool alwaysBounceHorizontal() const { return alwaysBounceHorizontal_; }
+    void setAlwaysBounceHorizontal(bool on) { alwaysBounceHorizontal_ = on; }
+    bool isScrollEnabled() const { return scrollEnabled_; }
+    void setScrollEnabled(bool on) { scrollEnabled_ = on; }
+    bool showsHorizontalScrollIndicator() const { return showsHorizontalIndicator_; }
+    void setShowsHorizontalScrollIndicator(bool on) { showsHorizontalIndicator_ = on; }
+    bool showsVerticalScrollIndicator() const { return showsVerticalIndicator_; }
+    void setShowsVerticalScrollIndicator(bool on) { showsVerticalIndicator_ = on; }
+    bool scrollsToTop() const { return scrollsToTop_; }
+    void setScrollsToTop(bool on) { scrollsToTop_ = on; }
+
+    // State of the finger and the motion.
+    bool isTracking() const { return dragging_; }
+    bool isDragging() const { return dragging_; }
+    bool isDecelerating() const { return decelerating_; }
+
+    // Zooming scales the delegate's viewForZoomingInScrollView; the content size follows it.
+    double zoomScale() const { return zoomScale_; }
+    void setZoomScale(double scale, bool animated = false);
+    double minimumZoomScale() const { return minimumZoomScale_; }
+    void setMinimumZoomScale(double scale) { minimumZoomScale_ = scale; }
+    double maximumZoomScale() const { return maximumZoomScale_; }
+    void setMaximumZoomScale(double scale) { maximumZoomScale_ = scale; }
+
+    // Test driving: a finger on the content. dragBy moves the content with the finger, so the
+    // offset changes by (-dx, -dy): dragBy(0, 65) pulls the content 65 points down. Past the
+    // ends the content follows the finger one to one while bounces() is on, and stops at the
+    // end otherwise. endDrag releases it with a velocity (points per second, offset direction).
+    void beginDrag();
+    void dragBy(double dx, double dy);
+    void endDrag(Point velocity = {});
+    // A whole drag that ends at `offset` and lets go without velocity.
+    void scrollTo(Point offset);
+    // A pinch that ends at `scale` (kept within the zoom limits).
+    void pinchTo(double scale);
+
+    void setFrame(Rect frame) override;
+
+protected:
+    // Subclasses lay out their content when it moves or the view resizes.
+    virtual void contentOffsetDidChange() {}
+    virtual void boundsSizeDidChange() {}
+
+private:
+    void applyContentOffset(Point offset);
+    void notifyDidScroll();
+    void notifyDidEndDragging(bool decelerate);
+    Point restingOffsetAfterDrag(Point velocity) const;
+    Point pagedOffset(Point velocity) const;
+    bool canScrollVertically() const;
+    bool canScrollHorizontally() const;
+    void cancelPendingEnd();
+    // Runs `fn` on this scroll view `seconds` later on the run loop, unless it is gone.
+    void postEnd(double seconds, std::function<void(ScrollView&)> fn);
+    ViewPtr viewForZooming();
+    std::vector<std::shared_ptr<ScrollViewObserver>> liveObservers();
+
+    std::weak_ptr<ScrollViewDelegate> delegate_;
+    std::vector<std::weak_ptr<ScrollViewObserver>> observers_;
+    Size contentSize_{0, 0};
+    EdgeInsets contentInset_;
+    bool pagingEnabled_ = false;
+    bool bounces_ = true;
+    bool alwaysBounceVertical_ = false;
+    bool alwaysBounceHorizontal_ = false;
+    bool scrollEnabled_ = true;
+    bool showsHorizontalIndicator_ = true;
+    bool showsVerticalIndicator_ = true;
+    bool scrollsToTop_ = true;
+    bool dragging_ = false;
+    bool decelerating_ = false;
+    double zoomScale_ = 1;
+    double minimumZoomScale_ = 1;
+    double maximumZoomScale_ = 1;
+    // The pending end of an animation or deceleration.
+    RunLoop::TaskId pendingEnd_ = 0;
+};
+
+}  // namespace sys

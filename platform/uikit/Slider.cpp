@@ -1,0 +1,105 @@
+#include "platform/uikit/Slider.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "platform/uikit/PanGestureRecognizer.h"
+#include "platform/uikit/SwipeGestureRecognizer.h"
+
+namespace sys {
+
+Slider::Slider(Rect frame) : Control(frame) {}
+
+void Slider::setValue(double value, bool animated) {
+    (void)animated;
+    value_ = std::clamp(value, minimum_, std::max(minimum_, maximum_));
+}
+
+void Slider::setMinimumValue(double v) {
+    minimum_ = v;
+    if (maximum_ < minimum_) maximum_ = minimum_;
+    setValue(value_);
+}
+
+void Slider::setMaximumValue(double v) {
+    maximum_ = v;
+    if (minimum_ > maximum_) minimum_ = maximum_;
+    setValue(value_);
+}
+
+void Slider::setThumbImage(ImagePtr image, ControlState state) {
+    if (image)
+        thumbImages_[static_cast<unsigned>(state)] = std::move(image);
+    else
+        thumbImages_.erase(static_cast<unsigned>(state));
+}
+
+ImagePtr Slider::thumbImage(ControlState state) const {
+    if (auto it = thumbImages_.find(static_cast<unsigned>(state)); it != thumbImages_.end())
+        return it->second;
+    if (auto it = thumbImages_.find(0); it != thumbImages_.end()) return it->second;
+    return nullptr;
+}
+
+double Slider::trackStart() const {
+    return kThumbSize / 2;
+}
+
+double Slider::trackLength() const {
+    return std::max(0.0, bounds().width() - kThumbSize);
+}
+
+Rect Slider::thumbRect() const {
+    const double span = maximum_ - minimum_;
+    const double fraction = span > 0 ? (value_ - minimum_) / span : 0;
+    const double cx = trackStart() + fraction * trackLength();
+    return {cx - kThumbSize / 2, (bounds().height() - kThumbSize) / 2, kThumbSize, kThumbSize};
+}
+
+double Slider::valueForX(double x) const {
+    const double length = trackLength();
+    const double fraction = length > 0 ? std::clamp((x - trackStart()) / length, 0.0, 1.0) : 0;
+    return minimum_ + fraction * (maximum_ - minimum_);
+}
+
+// Only a touch on the thumb (with some room around it) drags it.
+bool Slider::beginTracking(Point location) {
+    valueAtBegin_ = value_;
+    return thumbRect().insetBy(-10, -10).contains(location);
+}
+
+void Slider::track(Point location) {
+    const double before = value_;
+    setValue(valueForX(location.x));
+    if (continuous_ && value_ != before) sendActions(ControlEvent::ValueChanged);
+}
+
+bool Slider::continueTracking(Point location) {
+    track(location);
+    return true;
+}
+
+void Slider::endTracking(Point location) {
+    track(location);
+    if (!continuous_ && value_ != valueAtBegin_) sendActions(ControlEvent::ValueChanged);
+}
+
+Size Slider::sizeThatFits(Size size) const {
+    return {size.width > 0 ? size.width : 118, kThumbSize};
+}
+
+bool Slider::takesPrecedenceOver(const GestureRecognizer& recognizer) const {
+    if (recognizer.view().get() == this) return false;
+    if (dynamic_cast<const PanGestureRecognizer*>(&recognizer)) return true;
+    const auto* swipe = dynamic_cast<const SwipeGestureRecognizer*>(&recognizer);
+    return swipe && (swipe->direction() & (SwipeDirectionLeft | SwipeDirectionRight));
+}
+
+std::string Slider::describeExtra() const {
+    std::ostringstream out;
+    out << "value=" << value_;
+    const std::string base = Control::describeExtra();
+    return base.empty() ? out.str() : base + " " + out.str();
+}
+
+}  // namespace sys

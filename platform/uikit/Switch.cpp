@@ -1,0 +1,48 @@
+#include "platform/uikit/Switch.h"
+
+#include "platform/uikit/PanGestureRecognizer.h"
+#include "platform/uikit/TapGestureRecognizer.h"
+
+namespace sys {
+
+Switch::Switch() {
+    setFrame({0, 0, kSize.width, kSize.height});
+}
+
+Switch::Switch(Rect frame) {
+    setFrame(frame);
+}
+
+void Switch::setOn(bool on, bool animated) {
+    (void)animated;  // the thumb's slide is not modelled; the value changes at once
+    on_ = on;
+}
+
+void Switch::setFrame(Rect frame) {
+    Control::setFrame({frame.origin, kSize});
+}
+
+Size Switch::sizeThatFits(Size size) const {
+    (void)size;
+    return kSize;
+}
+
+void Switch::endTracking(Point location) {
+    if (!bounds().insetBy(-70, -70).contains(location)) return;
+    setOn(!on_, true);
+    sendActions(ControlEvent::ValueChanged);
+}
+
+bool Switch::takesPrecedenceOver(const GestureRecognizer& recognizer) const {
+    if (recognizer.view().get() == this) return false;
+    if (const auto* tap = dynamic_cast<const TapGestureRecognizer*>(&recognizer))
+        return tap->numberOfTapsRequired() == 1 && tap->numberOfTouchesRequired() == 1;
+    return dynamic_cast<const PanGestureRecognizer*>(&recognizer) != nullptr;
+}
+
+std::string Switch::describeExtra() const {
+    const std::string base = Control::describeExtra();
+    return (base.empty() ? "" : base + " ") + (on_ ? "on" : "off");
+}
+
+}  // namespace sys

@@ -1,0 +1,164 @@
+#include "platform/uikit/TextView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Pasteboard.h"
+#include "platform/uikit/TextLayout.h"
+
+namespace sys {
+
+namespace {
+
+// The text stays this far from the left and right edges of its container.
+constexpr double kLinePadding = 5;
+
+}  // namespace
+
+TextView::TextView() {
+    updateContentSize();
+}
+
+TextView::TextView(Rect frame) : ScrollView(frame) {
+    updateContentSize();
+}
+
+void TextView::setText(std::string text) {
+    text_ = std::move(text);
+    selection_ = {TextRange::utf16Length(text_), 0};
+    updateContentSize();
+}
+
+void TextView::setFont(Font font) {
+    font_ = std::move(font);
+    updateContentSize();
+}
+
+void TextView::setEditable(bool editable) {
+    editable_ = editable;
+    if (!editable && isFirstResponder()) {
+        setForcingResign(true);
+        resignFirstResponder();
+        setForcingResign(false);
+    }
+}
+
+void TextView::setTextContainerInset(EdgeInsets inset) {
+    textInset_ = inset;
+    updateContentSize();
+}
+
+void TextView::setDelegate(std::weak_ptr<TextViewDelegate> delegate) {
+    textDelegate_ = delegate;
+    ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
+}
+
+void TextView::setSelectedRange(TextRange range) {
+    const std::size_t length = TextRange::utf16Length(text_);
+    const std::size_t begin = std::min(range.location, length);
+    selection_ = {begin, std::min(range.end(), length) - begin};
+}
+
+Size TextView::sizeThatFits(Size size) const {
+    const double width = size.width - textInset_.left - textInset_.right - 2 * kLinePadding;
+    Size text = Font::measure(text_, font_, {std::max(width, 1.0), 0});
+    text.height = std::max(text.height, font_.lineHeight());
+    return {size.width > 0
+                ? size.width
+                : std::ceil(text.width + textInset_.left + textInset_.right + 2 * kLinePadding),
+            std::ceil(text.height + textInset_.top + textInset_.bottom)};
+}
+
+void TextView::updateContentSize() {
+    const double width = bounds().width();
+    if (width <= 0) return;
+    setContentSize({width, sizeThatFits({width, 0}).height});
+}
+
+void TextView::layoutSubviews() {
+    ScrollView::layoutSubviews();
+    updateContentSize();
+}
+
+bool TextView::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder()) return false;
+    if (auto d = delegate(); d && !d->textViewShouldBeginEditing(*this)) return false;
+    return ScrollView::becomeFirstResponder();
+}
+
+void TextView::didBecomeFirstResponder() {
+    editing_ = true;
+    selection_ = {TextRange::utf16Length(text_), 0};
+    if (auto d = delegate()) d->textViewDidBeginEditing(*this);
+}
+
+bool TextView::resignFirstResponder() {
+    if (!isFirstResponder()) return true;
+    if (auto d = delegate(); !isForcingResign() && d && !d->textViewShouldEndEditing(*this))
+        return false;
+    return ScrollView::resignFirstResponder();
+}
+
+void TextView::didResignFirstResponder() {
+    editing_ = false;
+    if (auto d = delegate()) d->textViewDidEndEditing(*this);
+}
+
+bool TextView::ensureEditing() {
+    return editing_ || becomeFirstResponder();
+}
+
+bool TextView::applyChange(TextRange range, std::string_view replacement) {
+    const std::size_t length = TextRange::utf16Length(text_);
+    const std::size_t begin = std::min(range.location, length);
+    const TextRange clamped{begin, std::min(range.end(), length) - begin};
+    const std::string replacementText(replacement);
+    if (auto d = delegate();
+        d && !d->textViewShouldChangeTextInRange(*this, clamped, replacementText))
+        return false;
+    text_ = TextRange::replace(text_, clamped, replacementText);
+    selection_ = {clamped.location + TextRange::utf16Length(replacementText), 0};
+    updateContentSize();
+    if (auto d = delegate()) d->textViewDidChange(*this);
+    NotificationCenter::defaultCenter().post(kTextViewTextDidChangeNotification,
+                                             weak_from_this().lock());
+    return true;
+}
+
+bool TextView::insertText(std::string_view text) {
+    if (!ensureEditing()) return false;
+    return applyChange(selection_, text);
+}
+
+bool TextView::deleteBackward() {
+    if (!ensureEditing()) return false;
+    if (selection_.length > 0) return applyChange(selection_, "");
+    if (selection_.location == 0) return false;
+    const std::string before = TextRange::substring(text_, {0, selection_.location});
+    const std::u32string codePoints = TextLayout::decodeUtf8(before);
+    const std::size_t units = !codePoints.empty() && codePoints.back() > 0xFFFF ? 2 : 1;
+    return applyChange({selection_.location - std::min(units, selection_.location), units}, "");
+}
+
+bool TextView::replace(TextRange range, std::string_view replacement) {
+    if (!ensureEditing()) return false;
+    return applyChange(range, replacement);
+}
+
+bool TextView::paste() {
+    const std::string pasted = Pasteboard::general().string();
+    if (pasted.empty()) return false;
+    return insertText(pasted);
+}
+
+void TextView::touchesEnded(const std::vector<Touch>& touches) {
+    if (editable_ && !touches.empty() && bounds().contains(touches.front().locationInView(this))) {
+        becomeFirstResponder();
+        return;
+    }
+    ScrollView::touchesEnded(touches);
+}
+
+}  // namespace sys

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/uikit/Font.h"
+#include "platform/uikit/ScrollView.h"
+#include "platform/uikit/TextAlignment.h"
+#include "platform/uikit/TextInputTraits.h"
+#include "platform/uikit/TextRange.h"
+
+namespace sys {
+
+class TextView;
+
+// Posted with the text view as object after the user changed its text.
+inline constexpr const char* kTextViewTextDidChangeNotification =
+    "UITextViewTextDidChangeNotification";
+
+// Optional answers; by default everything is allowed. It is also the scroll view's delegate.
+class TextViewDelegate : public ScrollViewDelegate {
+public:
+    virtual bool textViewShouldBeginEditing(TextView& textView) {
+        (void)textView;
+        return true;
+    }
+    virtual void textViewDidBeginEditing(TextView& textView) { (void)textView; }
+    virtual bool textViewShouldEndEditing(TextView& textView) {
+        (void)textView;
+        return true;
+    }
+    virtual void textViewDidEndEditing(TextView& textView) { (void)textView; }
+    // Typing, deleting or pasting would replace `range` (UTF-16) with `replacement`.
+    virtual bool textViewShouldChangeTextInRange(TextView& textView, TextRange range,
+                                                 const std::string& replacement) {
+        (void)textView, (void)range, (void)replacement;
+        return true;
+    }
+    virtual void textViewDidChange(TextView& textView) { (void)textView; }
+};
+
+// Multi-line, scrolling text input. Editing happens while it is first responder. Tests type
+// with insertText / deleteBackward / replace / paste, which ask the delegate as the keyboard
+// would; setText changes the text without asking anyone. The content size follows the text.
+class TextView : public ScrollView {
+public:
+    TextView();
+    explicit TextView(Rect frame);
+
+    const std::string& text() const { return text_; }
+    void setText(std::string text);
+    const Font& font() const { return font_; }
+    void setFont(Font font);
+    Color textColor() const { return textColor_; }
+    void setTextColor(Color color) { textColor_ = color; }
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment alignment) { alignment_ = alignment; }
+    bool isEditable() const { return editable_; }
+    // Making it read-only ends editing.
+    void setEditable(bool editable);
+    // Space around the text inside the view.
+    EdgeInsets textContainerInset() const { return textInset_; }
+    void setTextContainerInset(EdgeInsets inset);
+    ReturnKeyType returnKeyType() const { return returnKeyType_; }
+    void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
+    KeyboardType keyboardType() const { return keyboardType_; }
+    void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
+
+    std::shared_ptr<TextViewDelegate> delegate() const { return textDelegate_.lock(); }
+    void setDelegate(std::weak_ptr<TextViewDelegate> delegate);
+
+    bool isEditing() const { return editing_; }
+    TextRange selectedRange() const { return selection_; }
+    void setSelectedRange(TextRange range);
+
+    // Typing. Each starts editing when needed, asks the delegate, and on approval changes the
+    // text, tells textViewDidChange and posts kTextViewTextDidChangeNotification. They return
+    // whether the text changed. "\n" is a line break.
+    bool insertText(std::string_view text);
+    bool deleteBackward();
+    bool replace(TextRange range, std::string_view replacement);
+    // Inserts the pasteboard's text (nothing when it has none).
+    bool paste();
+
+    // The size the text needs at `size.width`, container insets included.
+    Size sizeThatFits(Size size) const override;
+    bool canBecomeFirstResponder() const override { return editable_; }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    bool showsKeyboard() const override { return true; }
+    void touchesEnded(const std::vector<Touch>& touches) override;
+    void layoutSubviews() override;
+    std::string displayText() const override { return text_; }
+
+protected:
+    void didBecomeFirstResponder() override;
+    void didResignFirstResponder() override;
+
+private:
+    bool ensureEditing();
+    bool applyChange(TextRange range, std::string_view replacement);
+    void updateContentSize();
+
+    std::string text_;
+    Font font_ = Font::system(12);
+    Color textColor_ = Color::black();
+    TextAlignment alignment_ = TextAlignment::Left;
+    bool editable_ = true;
+    EdgeInsets textInset_{8, 0, 8, 0};
+    ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
+    KeyboardType keyboardType_ = KeyboardType::Default;
+    std::weak_ptr<TextViewDelegate> textDelegate_;
+    bool editing_ = false;
+    TextRange selection_;
+};
+
+}  // namespace sys

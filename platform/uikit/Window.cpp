@@ -1,0 +1,79 @@
+#include "platform/uikit/Window.h"
+
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Screen.h"
+
+namespace sys {
+
+namespace {
+
+bool isShowing(AppearanceState state) {
+    return state == AppearanceState::Appearing || state == AppearanceState::Appeared;
+}
+
+}  // namespace
+
+Window::Window() : Window(Screen::main().bounds()) {}
+
+Window::Window(Rect frame) : View(frame) {
+    setHidden(true);
+    Application::registerWindow(this);
+}
+
+Window::~Window() {
+    Application::unregisterWindow(this);
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> root) {
+    if (root == root_) return;
+    const bool visible = !isHidden();
+    const auto old = root_;
+    std::shared_ptr<ViewController> oldShown;
+    if (old) {
+        old->completePendingTransition();
+        oldShown = old->topPresented();
+        if (visible) oldShown->beginAppearanceTransition(false, false);
+        std::vector<std::shared_ptr<ViewController>> chain;
+        for (auto c = old; c; c = c->presented_) chain.push_back(c);
+        for (const auto& c : chain) {
+            if (auto shown = c->viewIfLoaded(); shown && shown->superview().get() == this)
+                shown->removeFromSuperview();
+            c->presented_.reset();
+            c->presenting_.reset();
+        }
+    }
+    root_ = std::move(root);
+    if (root_) {
+        const ViewPtr shown = root_->view();
+        shown->setFrame(bounds());
+        shown->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+        insertSubview(shown, 0);
+        if (visible) root_->beginAppearanceTransition(true, false);
+    }
+    if (visible && oldShown) oldShown->endAppearanceTransition();
+    if (visible && root_) root_->endAppearanceTransition();
+}
+
+void Window::makeKeyAndVisible() {
+    setHidden(false);
+    makeKeyWindow();
+    if (root_ && !isShowing(root_->appearanceState())) {
+        root_->beginAppearanceTransition(true, false);
+        root_->endAppearanceTransition();
+    }
+}
+
+void Window::makeKeyWindow() {
+    Application::shared().setKeyWindow(this);
+}
+
+bool Window::isKeyWindow() const {
+    return Application::shared().keyWindow().get() == this;
+}
+
+std::shared_ptr<Responder> Window::nextResponder() const {
+    // The application lives as long as the process: a pointer that owns nothing.
+    return std::shared_ptr<Responder>(std::shared_ptr<Responder>(), &Application::shared());
+}
+
+}  // namespace sys
