@@ -271,9 +271,8 @@ TEST_F(ImageDownloaderTest, ANewPrefetchCancelsTheEarlierOne) {
     downloader().prefetchURLs({url("/b.png")});
     service.release("GET", "/a.png");
 
-    Outcome b;
-    download("/b.png", b);  // joins the prefetch of "/b.png"
-    waitFor(b);
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return ImageCache::shared().imageFromMemoryCache(url("/b.png")) != nullptr; }));
     EXPECT_EQ(service.requests("GET", "/b.png").size(), 1u);
     EXPECT_FALSE(ImageCache::shared().imageFromMemoryCache(url("/a.png")));
 }
