@@ -1,6 +1,60 @@
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
-int main() {
-    std::puts("drapolix: the fashion-advice phone client, running headless.");
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Window.h"
+#include "shell/drapolixAppDelegate.h"
+
+namespace {
+
+void printUsage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: drapolix [--print-tree | --help]\n"
+                 "  (no option)   run the application until it is terminated\n"
+                 "  --print-tree  start headless, print the key window's view tree and exit\n"
+                 "  --help        show this text\n"
+                 "The API host is the setting \"api_host\" (DRAPOLIX_API_HOST).\n");
+}
+
+std::shared_ptr<sys::ApplicationDelegate> makeDelegate() {
+    return std::make_shared<drapolixAppDelegate>();
+}
+
+int printTree() {
+    auto& app = sys::Application::shared();
+    app.launch(makeDelegate());
+    sys::RunLoop::main().runUntilIdle();
+    const auto window = app.keyWindow();
+    if (!window) {
+        std::fprintf(stderr, "drapolix: no key window after start-up\n");
+        return 1;
+    }
+    std::fputs(window->dumpTree().c_str(), stdout);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Screens, bars and pending work leave the notification centre when they are destroyed at
+    // exit, so the centre is made first and therefore destroyed last.
+    sys::NotificationCenter::defaultCenter();
+    if (argc > 2) {
+        printUsage(stderr);
+        return 2;
+    }
+    if (argc == 2) {
+        if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+            printUsage(stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[1], "--print-tree") == 0) return printTree();
+        std::fprintf(stderr, "drapolix: unknown option %s\n", argv[1]);
+        printUsage(stderr);
+        return 2;
+    }
+    return sys::Application::main(makeDelegate);
 }

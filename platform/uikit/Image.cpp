@@ -247,6 +247,8 @@ private:
 
 }  // namespace
 
+std::filesystem::path bundleResourcesDirectory() { return resourcesDirectory(); }
+
 PixelBuffer::PixelBuffer(int w, int h, Color fill) : width(std::max(w, 0)), height(std::max(h, 0)) {
     const std::array<std::uint8_t, 4> bytes{toByte(fill.red), toByte(fill.green), toByte(fill.blue),
                                             toByte(fill.alpha)};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,5 +75,9 @@ private:
 };
 
 using ImagePtr = std::shared_ptr<const Image>;
+
+// The folder of the app's bundled resources (images, property lists): setting
+// DRAPOLIX_RESOURCES, default the repository's resources/.
+std::filesystem::path bundleResourcesDirectory();
 
 }  // namespace sys

@@ -1,0 +1,159 @@
+#include "homes/HomeManagerView.h"
+
+#include <array>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/ClassRegistry.h"
+#include "platform/uikit/Color.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/Screen.h"
+#include "shell/AppDelegate.h"
+
+namespace {
+
+struct TabIcons {
+    const char* normal;
+    const char* selected;
+};
+
+constexpr std::array<TabIcons, 4> kTabIcons{{
+    {"icon_home", "icon_home_h"},
+    {"icon_rank", "icon_rank_h"},
+    {"icon_dressroom", "icon_dressroom_h"},
+    {"icon_message", "icon_message_h"},
+}};
+
+constexpr double kDotSize = 8;
+constexpr const char* kHomeScreenClass = "HomeVC";
+
+// The bundle image, or an image that only carries the name while the bundle lacks the file, so
+// the bar still knows which icon each tab shows.
+sys::ImagePtr iconNamed(const char* name) {
+    if (auto image = sys::Image::named(name)) return image;
+    return std::make_shared<const sys::Image>(
+        name, sys::Size{HomeManagerView::kItemSize, HomeManagerView::kItemSize}, 1,
+        sys::PixelBuffer{});
+}
+
+}  // namespace
+
+HomeManagerView::HomeManagerView()
+    : sys::View(sys::Rect{0, 0, sys::Screen::main().bounds().width(), kBarHeight}) {
+    auto background = std::make_shared<sys::ImageView>(sys::Image::named("bg_home_manager"));
+    addSubview(background);
+    createSubView();
+}
+
+HomeManagerView::~HomeManagerView() {
+    sys::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
+}
+
+void HomeManagerView::createSubView() {
+    const double width = frame().width();
+    const double y = frame().height() - kItemSize;
+    const std::array<double, 4> xs{9, kItemSize + 23, width - 2 * kItemSize - 20,
+                                   width - kItemSize - 9};
+    for (std::size_t i = 0; i < kTabIcons.size(); ++i) {
+        auto button = std::make_shared<sys::Button>(sys::Rect{xs[i], y, kItemSize, kItemSize});
+        button->setTag(kFirstItemTag + static_cast<std::int64_t>(i));
+        const sys::ImagePtr icon = iconNamed(kTabIcons[i].normal);
+        // The rank and fitting-room tabs also show their icon in front of the background.
+        if (i == HomeTabIndexRankList || i == HomeTabIndexDressRoom) {
+            button->setImage(icon);
+            button->setImage(icon, sys::ControlState::Highlighted);
+        }
+        button->setBackgroundImage(icon);
+        button->setBackgroundImage(icon, sys::ControlState::Highlighted);
+        button->addAction(sys::ControlEvent::TouchUpInside,
+                          [this](sys::Control& sender) { onClickItem(sender); });
+        addSubview(button);
+        itemArray_.push_back(std::move(button));
+    }
+
+    redCircle_ = std::make_shared<sys::Label>(sys::Rect{0, 0, kDotSize, kDotSize});
+    redCircle_->setBackgroundColor(sys::Color::rgb255(255, 100, 165));
+    redCircle_->layer().cornerRadius = kDotSize / 2;
+    redCircle_->setClipsToBounds(true);
+    redCircle_->setHidden(true);
+    redCircle_->setTag(0);
+    addSubview(redCircle_);
+}
+
+void HomeManagerView::initializeData() {
+    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
+    sys::NotificationCenter::defaultCenter().addObserver(
+        static_cast<const void*>(this), NOTI_DRESSROOM_NEW, [weakSelf](const sys::Notification&) {
+            if (const auto self = std::static_pointer_cast<HomeManagerView>(weakSelf.lock())) {
+                self->refreshDressroom();
+            }
+        });
+}
+
+void HomeManagerView::refreshIconAtIndex(std::int64_t index) {
+    for (std::size_t p = 0; p < itemArray_.size() && p < kTabIcons.size(); ++p) {
+        const bool selected = static_cast<std::int64_t>(p) == index;
+        const sys::ImagePtr icon =
+            iconNamed(selected ? kTabIcons[p].selected : kTabIcons[p].normal);
+        itemArray_[p]->setBackgroundImage(icon);
+        itemArray_[p]->setBackgroundImage(icon, sys::ControlState::Highlighted);
+    }
+}
+
+void HomeManagerView::pushControllerToIndex(std::int64_t index) {
+    onClickItemAtIndex(index);
+}
+
+void HomeManagerView::onClickItem(sys::Control& button) {
+    onClickItemAtIndex(button.tag() - kFirstItemTag);
+}
+
+std::shared_ptr<sys::NavigationController> HomeManagerView::rootNavigator() {
+    const auto delegate = AppDelegate::current();
+    return delegate ? delegate->rootNavigatorController() : nullptr;
+}
+
+void HomeManagerView::onClickItemAtIndex(std::int64_t index) {
+    const std::vector<std::string> names = subViewControllerNames();
+    if (static_cast<std::uint64_t>(index) >= names.size()) return;
+    const std::string& tabClass = names[static_cast<std::size_t>(index)];
+    // A tab whose screen class is not part of the program yet behaves like a missing tab.
+    if (!sys::ClassRegistry::isRegistered(tabClass)) return;
+    const auto navigator = rootNavigator();
+    if (!navigator) return;
+    if (const auto top = navigator->topViewController();
+        top && sys::ClassRegistry::isKindOf(*top, tabClass)) {
+        return;
+    }
+
+    refreshIconAtIndex(index);
+    if (redCircle_->tag() == index) {
+        redCircle_->setHidden(true);
+        redCircle_->setTag(kClearedDotTag);
+    }
+
+    for (const auto& screen : std::vector(navigator->viewControllers())) {
+        if (sys::ClassRegistry::isKindOf(*screen, tabClass)) {
+            navigator->popToViewController(screen, false);
+            return;
+        }
+    }
+    if (sys::ClassRegistry::isKindOf(tabClass, kHomeScreenClass)) {
+        navigator->popToRootViewControllerAnimated(false);
+        return;
+    }
+    if (auto screen = sys::ClassRegistry::create<sys::ViewController>(tabClass)) {
+        navigator->pushViewController(std::move(screen), false);
+    }
+}
+
+void HomeManagerView::showNewMessageAtIndex(std::uint64_t index) {
+    if (index >= itemArray_.size()) return;
+    const sys::Point centre = itemArray_[index]->center();
+    redCircle_->setCenter({centre.x + 15, centre.y - 10});
+    redCircle_->setHidden(false);
+    redCircle_->setTag(static_cast<std::int64_t>(index));
+}

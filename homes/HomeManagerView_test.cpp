@@ -1,0 +1,212 @@
+#include "homes/HomeManagerView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "account/UserCenter.h"
+#include "homes/GoddessManagerView.h"
+#include "homes/MensManagerView.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/ClassRegistry.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/Window.h"
+#include "shell/drapolixAppDelegate.h"
+#include "testing/SandboxTest.h"
+#include "ui/TNBaseViewController.h"
+
+namespace {
+
+class TabTestRankVC : public TNBaseViewController {};
+class TabTestRoomVC : public TNBaseViewController {};
+
+// A bar whose tabs 1 and 2 are screens of this test and whose tab 3 names no class.
+class TestBar : public HomeManagerView {
+public:
+    std::vector<std::string> subViewControllerNames() const override {
+        return {"HomeOfMensVC", "TabTestRankVC", "TabTestRoomVC", "TabTestMissingVC"};
+    }
+};
+
+const bool registered =
+    (sys::ClassRegistry::registerClass<TabTestRankVC>("TabTestRankVC", "TNBaseViewController"),
+     sys::ClassRegistry::registerClass<TabTestRoomVC>("TabTestRoomVC", "TNBaseViewController"));
+
+class HomeManagerViewTest : public testing::SandboxTest {
+protected:
+    void TearDown() override {
+        sys::DispatchQueue::global().waitUntilIdle();
+        SandboxTest::TearDown();
+    }
+
+    // Starts the app with a signed-in user of that gender.
+    void launch(std::int64_t gender) {
+        auto user = std::make_shared<UserInfo>();
+        user->setUserID("42");
+        user->setGender(gender);
+        UserCenter::sharedInstance().saveCurrentUser(user);
+        sys::Application::shared().setCurrentUserNotificationSettingsForTesting({7, {}});
+        delegate = std::make_shared<drapolixAppDelegate>();
+        sys::Application::shared().launch(delegate);
+        loop().runUntilIdle();
+    }
+
+    std::shared_ptr<sys::NavigationController> navigator() const {
+        return delegate->rootNavigatorController();
+    }
+
+    std::vector<std::string> stack() const {
+        std::vector<std::string> names;
+        for (const auto& screen : navigator()->viewControllers()) {
+            names.push_back(screen->className());
+        }
+        return names;
+    }
+
+    static std::vector<std::string> icons(const HomeManagerView& bar) {
+        std::vector<std::string> names;
+        for (const auto& item : bar.itemArray()) names.push_back(item->backgroundImage()->name());
+        return names;
+    }
+
+    std::shared_ptr<drapolixAppDelegate> delegate;
+    std::shared_ptr<TestBar> bar = std::make_shared<TestBar>();
+};
+
+using Stack = std::vector<std::string>;
+const std::vector<std::string> kAllNormal{"icon_home", "icon_rank", "icon_dressroom",
+                                          "icon_message"};
+
+TEST_F(HomeManagerViewTest, TabsPopBackToTheirScreenOrPushANewOne) {
+    ASSERT_TRUE(registered);
+    launch(1);
+    struct Step {
+        std::int64_t tab;
+        Stack after;
+        const char* selectedIcon;  // the icon of the tab shown as selected afterwards
+    };
+    const Step steps[] = {
+        {1, {"HomeOfMensVC", "TabTestRankVC"}, "icon_rank_h"},
+        {2, {"HomeOfMensVC", "TabTestRankVC", "TabTestRoomVC"}, "icon_dressroom_h"},
+        {1, {"HomeOfMensVC", "TabTestRankVC"}, "icon_rank_h"},
+        {1, {"HomeOfMensVC", "TabTestRankVC"}, "icon_rank_h"},
+        {3, {"HomeOfMensVC", "TabTestRankVC"}, "icon_rank_h"},
+        {4, {"HomeOfMensVC", "TabTestRankVC"}, "icon_rank_h"},
+        {-1, {"HomeOfMensVC", "TabTestRankVC"}, "icon_rank_h"},
+        {0, {"HomeOfMensVC"}, "icon_home_h"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.tab);
+        bar->pushControllerToIndex(step.tab);
+        EXPECT_EQ(stack(), step.after);
+        const auto shown = icons(*bar);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), step.selectedIcon), 1);
+    }
+}
+
+TEST_F(HomeManagerViewTest, TabOverAnotherScreenPopsItAway) {
+    launch(1);
+    bar->pushControllerToIndex(1);
+    navigator()->pushViewController(std::make_shared<sys::ViewController>(), false);
+    bar->pushControllerToIndex(1);
+    EXPECT_EQ(stack(), (Stack{"HomeOfMensVC", "TabTestRankVC"}));
+
+    // A home class that is not on the stack pops to the root, whatever the root is.
+    delegate->showUserGuide();
+    bar->pushControllerToIndex(2);
+    EXPECT_EQ(stack(), (Stack{"LoginVC", "TabTestRoomVC"}));
+    bar->pushControllerToIndex(0);
+    EXPECT_EQ(stack(), (Stack{"LoginVC"}));
+}
+
+TEST_F(HomeManagerViewTest, TheDotClearsOnlyWhenItsTabIsSelected) {
+    launch(1);
+    const auto& dot = bar->redCircle();
+    EXPECT_TRUE(dot->isHidden());
+
+    bar->showNewMessageAtIndex(2);
+    const sys::Point tab2 = bar->itemArray()[2]->center();
+    EXPECT_FALSE(dot->isHidden());
+    EXPECT_EQ(dot->center(), (sys::Point{tab2.x + 15, tab2.y - 10}));
+    bar->pushControllerToIndex(1);
+    EXPECT_FALSE(dot->isHidden());
+    bar->pushControllerToIndex(2);
+    EXPECT_TRUE(dot->isHidden());
+    EXPECT_EQ(dot->tag(), HomeManagerView::kClearedDotTag);
+
+    // Marked while its screen is on top: the dot stays until the tab is selected again.
+    bar->showNewMessageAtIndex(2);
+    bar->pushControllerToIndex(2);
+    EXPECT_FALSE(dot->isHidden());
+
+    bar->showNewMessageAtIndex(1);
+    bar->showNewMessageAtIndex(3);
+    bar->showNewMessageAtIndex(4);
+    const sys::Point tab3 = bar->itemArray()[3]->center();
+    EXPECT_EQ(dot->tag(), 3) << "one dot: marking another tab moves it";
+    EXPECT_EQ(dot->center(), (sys::Point{tab3.x + 15, tab3.y - 10}));
+}
+
+TEST_F(HomeManagerViewTest, IconRefreshOutOfRangeShowsAllNormal) {
+    bar->refreshIconAtIndex(2);
+    bar->refreshIconAtIndex(7);
+    EXPECT_EQ(icons(*bar), kAllNormal);
+}
+
+TEST_F(HomeManagerViewTest, TappingATabButtonSwitchesTabs) {
+    launch(1);
+    bar->itemArray()[2]->sendActions(sys::ControlEvent::TouchUpInside);
+    EXPECT_EQ(stack(), (Stack{"HomeOfMensVC", "TabTestRoomVC"}));
+}
+
+TEST_F(HomeManagerViewTest, NewFittingRoomItemMarksTheMensBar) {
+    const auto mens = MensManagerView::sharedInstance();
+    sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_NEW);
+    EXPECT_FALSE(mens->redCircle()->isHidden());
+    EXPECT_EQ(mens->redCircle()->tag(), HomeTabIndexDressRoom);
+}
+
+TEST_F(HomeManagerViewTest, RoleBarsAreSingletonsWhoseHomeTabPopsToTheHome) {
+    struct Case {
+        std::int64_t gender;
+        const char* home;
+    };
+    for (const Case& c : {Case{1, "HomeOfMensVC"}, Case{0, "GoddessHomeVC"}}) {
+        SCOPED_TRACE(c.home);
+        TearDown();
+        SetUp();
+        launch(c.gender);
+        const auto roleBar = delegate->managerView();
+        EXPECT_EQ(roleBar, c.gender == 1 ? std::static_pointer_cast<HomeManagerView>(
+                                               MensManagerView::sharedInstance())
+                                         : GoddessManagerView::sharedInstance());
+        EXPECT_EQ(roleBar->subViewControllerNames().front(), c.home);
+
+        navigator()->pushViewController(std::make_shared<sys::ViewController>(), false);
+        roleBar->pushControllerToIndex(HomeTabIndexHome);
+        EXPECT_EQ(stack(), (Stack{c.home}));
+    }
+}
+
+TEST_F(HomeManagerViewTest, TheHomeShowsItsBarOnlyWhileOnTop) {
+    for (const std::int64_t gender : {1, 0}) {
+        SCOPED_TRACE(gender);
+        TearDown();
+        SetUp();
+        launch(gender);
+        const auto roleBar = delegate->managerView();
+        ASSERT_TRUE(roleBar->isVisibleInHierarchy());
+
+        navigator()->pushViewController(std::make_shared<sys::ViewController>(), true);
+        EXPECT_TRUE(roleBar->isHidden()) << "hidden as soon as the home starts to go";
+        clock().advance(sys::ViewController::kTransitionDuration);
+        navigator()->popViewControllerAnimated(true);
+        EXPECT_FALSE(roleBar->isHidden()) << "shown as soon as the home starts to return";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include "shell/AppDelegate.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/TestReset.h"
+#include "platform/net/ImageCache.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Color.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/Screen.h"
+#include "platform/uikit/Window.h"
+
+std::shared_ptr<AppDelegate> AppDelegate::current() {
+    return std::dynamic_pointer_cast<AppDelegate>(sys::Application::shared().delegate());
+}
+
+bool& AppDelegate::activeFlag() {
+    static bool active = false;
+    static const bool registered = (sys::TestReset::add([] { active = false; }), true);
+    (void)registered;
+    return active;
+}
+
+bool AppDelegate::didFinishLaunching(sys::Application& app, const sys::Value& launchOptions) {
+    (void)app;
+    (void)launchOptions;
+    window_ = std::make_shared<sys::Window>(sys::Screen::main().bounds());
+    window_->setBackgroundColor(sys::Color::whiteColor());
+    window_->makeKeyAndVisible();
+    activeFlag() = false;
+    return true;
+}
+
+void AppDelegate::applicationDidBecomeActive(sys::Application& app) {
+    (void)app;
+    if (activeFlag()) return;
+    sys::NotificationCenter::defaultCenter().post(kAppDidBecomeActiveNotification);
+    activeFlag() = true;
+}
+
+void AppDelegate::applicationDidEnterBackground(sys::Application& app) {
+    (void)app;
+    if (!activeFlag()) return;
+    sys::NotificationCenter::defaultCenter().post(kAppEnterBackgroundNotification);
+    activeFlag() = false;
+}
+
+void AppDelegate::handleConsoleCommand(const std::string& command) {
+    (void)command;
+}
+
+void AppDelegate::setStatusBarHidden(bool hidden) {
+    sys::Application::shared().setStatusBarHidden(hidden);
+}
+
+void AppDelegate::cleanExpireDataImage() {
+    sys::ImageCache::shared().cleanDisk();
+}

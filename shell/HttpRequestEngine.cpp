@@ -1,0 +1,305 @@
+#include "shell/HttpRequestEngine.h"
+
+#include <utility>
+#include <vector>
+
+#include "account/UserCenter.h"
+#include "account/UserInfo.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestReset.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/ProgressHUD.h"
+#include "platform/uikit/Window.h"
+#include "shell/AppDelegate.h"
+#include "shell/TNDataWrapper.h"
+#include "shell/XAuthSign.h"
+#include "ui/GlobalConfig.h"
+#include "ui/NSMutableDictionary_Shortcuts.h"
+
+namespace {
+
+constexpr std::int64_t kSuccessCode = 200;
+constexpr std::int64_t kLoginExpiredCode = 1;
+constexpr const char* kLoadFailedText = "加载失败，请检查网络";
+constexpr const char* kSubmitFailedText = "提交失败，请检查网络";
+constexpr double kLogoutDelay = 1.5;
+constexpr double kHintDuration = 0.7;
+
+const std::vector<std::string>& apiContentTypes() {
+    static const std::vector<std::string> types{"application/json", "text/json", "text/javascript",
+                                                "text/html"};
+    return types;
+}
+
+// The key window, or the view of the root navigation stack when no window is key.
+sys::ViewPtr hintHostView() {
+    if (auto window = sys::Application::shared().keyWindow()) return window;
+    if (const auto delegate = AppDelegate::current()) {
+        if (const auto navigator = delegate->rootNavigatorController()) return navigator->view();
+    }
+    return nullptr;
+}
+
+// An error icon with the text, hiding itself after a short while.
+void showErrorHint(const std::string& message) {
+    const sys::ViewPtr host = hintHostView();
+    if (!host) return;
+    const auto hud = sys::ProgressHUD::showHUDAddedTo(host, true);
+    hud->setCustomView(
+        std::make_shared<sys::ImageView>(sys::ProgressHUD::bundleImage("error.png")));
+    hud->setMode(sys::ProgressHUDMode::CustomView);
+    hud->setLabelText(message);
+    hud->setRemoveFromSuperViewOnHide(true);
+    hud->hide(true, kHintDuration);
+}
+
+void popRootNavigatorToRoot() {
+    const auto delegate = AppDelegate::current();
+    if (!delegate) return;
+    if (const auto navigator = delegate->rootNavigatorController()) {
+        navigator->popToRootViewControllerAnimated(true);
+    }
+}
+
+bool sameObject(const std::shared_ptr<const void>& a, const std::shared_ptr<const void>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+}  // namespace
+
+HttpRequestEngine& HttpRequestEngine::sharedInstance() {
+    static HttpRequestEngine& engine = []() -> HttpRequestEngine& {
+        // Its clients post to the main run loop when destroyed at exit, so the loop must
+        // outlive the engine: statics die in the reverse order of their construction.
+        sys::RunLoop::main();
+        static HttpRequestEngine instance;
+        sys::TestReset::add([] { instance.resetForTesting(); });
+        return instance;
+    }();
+    return engine;
+}
+
+sys::HttpClient& HttpRequestEngine::manager() {
+    std::lock_guard lock(mutex_);
+    if (!manager_) {
+        manager_ = std::make_unique<sys::HttpClient>(sys::Config::shared().apiHost());
+        manager_->setAcceptableContentTypes(apiContentTypes());
+        manager_->setNetworkActivityHandler([](bool active) {
+            sys::Application::shared().setNetworkActivityIndicatorVisible(active);
+        });
+    }
+    return *manager_;
+}
+
+void HttpRequestEngine::resetForTesting() {
+    std::unique_ptr<sys::HttpClient> manager;
+    std::map<std::uint64_t, std::unique_ptr<sys::HttpClient>> oneShotClients;
+    {
+        std::lock_guard lock(mutex_);
+        manager = std::move(manager_);
+        oneShotClients = std::move(oneShotClients_);
+        oneShotClients_.clear();
+    }
+    // The clients are destroyed here, outside the lock: they cancel what they still run.
+}
+
+sys::DictionaryPtr HttpRequestEngine::addPublicParams(const sys::Value& params) {
+    auto signedParams = std::make_shared<sys::Dictionary>();
+    if (const auto given = params.asDictionary()) *signedParams = *given;
+    signedParams->setMutable(true);
+
+    sys::Value token;
+    if (const auto user = UserCenter::sharedInstance().currentUserInfo()) {
+        token = user->accessToken();
+    }
+    setObjectOrNil(*signedParams, "token", token);
+    setObjectOrNil(*signedParams, "device_os", "ios");
+    setObjectOrNil(*signedParams, "version", GlobalConfig::appVersion());
+    setObjectOrNil(*signedParams, "sys_ver", GlobalConfig::systemVersion());
+    XAuthSign::encryptionWithValueParams(*signedParams);
+    return signedParams;
+}
+
+std::shared_ptr<RequestOperation> HttpRequestEngine::makeRequestFromUrl(
+    std::string_view path, std::int64_t method, std::int64_t type, const sys::Value& params,
+    const std::shared_ptr<const void>& observer, RequestSuccessBlock completion,
+    RequestFailBlock fail) {
+    const sys::Value signedParams = addPublicParams(params);
+    showRequestUrlWithUrl(path, signedParams, true);
+
+    const RequestKind kind = method == kGet ? RequestKind::Get : RequestKind::Post;
+    sys::HttpFailure onFailure = failureHandler(kind, fail);
+    sys::HttpSuccess onSuccess = successHandler(kind, std::move(completion), std::move(fail));
+    sys::HttpClient& client = manager();
+    std::shared_ptr<RequestOperation> operation =
+        kind == RequestKind::Get
+            ? client.get(path, signedParams, std::move(onSuccess), std::move(onFailure))
+            : client.post(path, signedParams, std::move(onSuccess), std::move(onFailure));
+
+    operation->setObserver(observer);
+    operation->setRequestMethod(method);
+    operation->setRequestType(type);
+    return operation;
+}
+
+void HttpRequestEngine::makeRequestOfFilePostFromUrl(std::string_view path,
+                                                     const sys::Value& params,
+                                                     const sys::HttpClient::BodyBuilder& bodyBlock,
+                                                     RequestSuccessBlock completion,
+                                                     RequestFailBlock fail) {
+    sys::HttpFailure onFailure = failureHandler(RequestKind::Upload, fail);
+    sys::HttpSuccess onSuccess =
+        successHandler(RequestKind::Upload, std::move(completion), std::move(fail));
+    const sys::Value formParams = params.isDictionary() ? params : sys::Value();
+    manager().postMultipart(path, formParams, bodyBlock, std::move(onSuccess),
+                            std::move(onFailure));
+}
+
+void HttpRequestEngine::cancelTaskByObserver(const std::shared_ptr<const void>& observer) {
+    if (!observer) return;
+    manager().cancelOperations([&observer](const RequestOperation& operation) {
+        const auto tagged = operation.observer();
+        if (!tagged || !sameObject(tagged, observer) || operation.requestMethod() == kPost) {
+            return false;
+        }
+        sys::Log::write("Task canceled");
+        return true;
+    });
+}
+
+void HttpRequestEngine::cancelTaskByCategory(std::string_view category) {
+    manager().cancelOperations([category](const RequestOperation& operation) {
+        return operation.category() == category && operation.requestMethod() != kPost;
+    });
+}
+
+std::shared_ptr<RequestOperation> HttpRequestEngine::requestWithUrl(std::string_view url,
+                                                                    const sys::Value& params,
+                                                                    std::int64_t method,
+                                                                    RequestSuccessBlock success,
+                                                                    RequestFailBlock fail) {
+    const sys::Value signedParams = addPublicParams(params);
+    showRequestUrlWithUrl(url, params, false);
+
+    auto client = std::make_unique<sys::HttpClient>();
+    auto types = apiContentTypes();
+    types.emplace_back("text/plain");
+    client->setAcceptableContentTypes(std::move(types));
+
+    HttpRequestEngine& engine = sharedInstance();
+    std::uint64_t id = 0;
+    {
+        std::lock_guard lock(engine.mutex_);
+        id = engine.nextOneShotId_++;
+    }
+    // The client goes once its request has ended, after the callback has returned.
+    auto forget = [id] {
+        sys::RunLoop::main().post([id] { sharedInstance().forgetOneShotClient(id); });
+    };
+    sys::HttpSuccess onSuccess = [success = std::move(success), forget](
+                                     const std::shared_ptr<RequestOperation>& operation,
+                                     const sys::Value& reply) {
+        forget();
+        if (success) success(operation, reply);
+    };
+    sys::HttpFailure onFailure = [fail = std::move(fail), forget](
+                                     const std::shared_ptr<RequestOperation>& operation,
+                                     const sys::Error&) {
+        forget();
+        if (fail) fail(operation, sys::Error{kLoadFailedText, kTransportFailureCode});
+    };
+    std::shared_ptr<RequestOperation> operation =
+        method == kGet
+            ? client->get(url, signedParams, std::move(onSuccess), std::move(onFailure))
+            : client->post(url, signedParams, std::move(onSuccess), std::move(onFailure));
+
+    std::lock_guard lock(engine.mutex_);
+    engine.oneShotClients_.emplace(id, std::move(client));
+    return operation;
+}
+
+void HttpRequestEngine::forgetOneShotClient(std::uint64_t id) {
+    std::unique_ptr<sys::HttpClient> client;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = oneShotClients_.find(id);
+        if (it == oneShotClients_.end()) return;
+        client = std::move(it->second);
+        oneShotClients_.erase(it);
+    }
+}
+
+void HttpRequestEngine::showRequestUrlWithUrl(std::string_view path, const sys::Value& params,
+                                              bool baseUrl) {
+    std::string text;
+    if (baseUrl) text += sharedInstance().manager().baseUrl() + "/";
+    text += path;
+    const auto dictionary = params.asDictionary();
+    if (!dictionary || dictionary->empty()) return;
+    text += '?';
+    for (const auto& [key, value] : *dictionary) {
+        text += key + "=" + GlobalConfig::convertToString(value) + "&";
+    }
+    text.pop_back();
+}
+
+sys::HttpSuccess HttpRequestEngine::successHandler(RequestKind kind, RequestSuccessBlock completion,
+                                                   RequestFailBlock fail) {
+    return [kind, completion = std::move(completion), fail = std::move(fail)](
+               const std::shared_ptr<RequestOperation>& operation, const sys::Value& reply) {
+        handleReply(kind, operation, reply, completion, fail);
+    };
+}
+
+sys::HttpFailure HttpRequestEngine::failureHandler(RequestKind kind, RequestFailBlock fail) {
+    return
+        [kind, fail = std::move(fail)](const std::shared_ptr<RequestOperation>& operation,
+                                       const sys::Error&) { failTransport(kind, operation, fail); };
+}
+
+void HttpRequestEngine::handleReply(RequestKind kind,
+                                    const std::shared_ptr<RequestOperation>& operation,
+                                    const sys::Value& reply, const RequestSuccessBlock& completion,
+                                    const RequestFailBlock& fail) {
+    // An array or a bare value is no envelope: treat it like any other unreadable reply.
+    if (!reply.isDictionary()) {
+        failTransport(kind, operation, fail);
+        return;
+    }
+    const TNDataWrapper envelope = TNDataWrapper::dataWrapperWithObject(reply);
+    const std::int64_t code = envelope.getIntegerForKey("errCode");
+    const std::string message = GlobalConfig::convertToString(envelope.getObjectForKey("errMsg"));
+
+    if (code == kSuccessCode) {
+        if (completion) completion(operation, reply);
+        return;
+    }
+    if (code == kLoginExpiredCode) {
+        expireLogin(kind, message);
+        return;
+    }
+    if (!fail) return;
+    if (kind == RequestKind::Post && message.empty()) {
+        fail(operation, sys::Error{kLoadFailedText, kTransportFailureCode});
+    } else {
+        fail(operation, sys::Error{message, code});
+    }
+}
+
+void HttpRequestEngine::failTransport(RequestKind kind,
+                                      const std::shared_ptr<RequestOperation>& operation,
+                                      const RequestFailBlock& fail) {
+    if (!fail) return;
+    const char* text = kind == RequestKind::Upload ? kSubmitFailedText : kLoadFailedText;
+    fail(operation, sys::Error{text, kTransportFailureCode});
+}
+
+void HttpRequestEngine::expireLogin(RequestKind kind, const std::string& message) {
+    showErrorHint(message);
+    sys::RunLoop::main().postAfter(kLogoutDelay, [] { UserCenter::sharedInstance().logout(); });
+    if (kind != RequestKind::Get) popRootNavigatorToRoot();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Value.h"
+#include "platform/net/HttpClient.h"
+#include "shell/RequestOperation.h"
+
+// The one road to the service's REST API. GET and POST requests carry the public parameters
+// and the signature; every reply envelope ends in exactly one of: the success block
+// (errCode 200), the fail block, or the expired-login path (errCode 1: an error hint, then the
+// logout 1.5 s later; a POST or an upload also returns the navigation stack to its root).
+// Callbacks run on the main run loop; requests are issued from the main thread.
+class HttpRequestEngine {
+public:
+    // The request methods; any value other than kGet is sent as a POST.
+    static constexpr std::int64_t kGet = 0;
+    static constexpr std::int64_t kPost = 1;
+    // The code of every transport failure (no reply, HTTP error, undecodable reply, cancelled).
+    static constexpr std::int64_t kTransportFailureCode = 1001;
+
+    static HttpRequestEngine& sharedInstance();
+
+    HttpRequestEngine(const HttpRequestEngine&) = delete;
+    HttpRequestEngine& operator=(const HttpRequestEngine&) = delete;
+
+    // A new dictionary: `params` (a dictionary, or nothing) plus "token" (removed when signed
+    // out), "device_os", "version" and "sys_ver", signed with "s".
+    static sys::DictionaryPtr addPublicParams(const sys::Value& params);
+
+    // A GET (method 0) or POST (any other method) of `path` on the API host with the public
+    // parameters, tagged with the observer (held weakly), the method and the type.
+    std::shared_ptr<RequestOperation> makeRequestFromUrl(
+        std::string_view path, std::int64_t method, std::int64_t type, const sys::Value& params,
+        const std::shared_ptr<const void>& observer, RequestSuccessBlock completion,
+        RequestFailBlock fail);
+
+    // A multipart POST of the caller's params exactly as given (no public parameters, no
+    // signature, no tags), then the file parts `bodyBlock` appends. Never cancelled by observer.
+    void makeRequestOfFilePostFromUrl(std::string_view path, const sys::Value& params,
+                                      const sys::HttpClient::BodyBuilder& bodyBlock,
+                                      RequestSuccessBlock completion, RequestFailBlock fail);
+
+    // Cancels the observer's pending requests except those tagged as POST (method 1); each
+    // then reaches its fail block with code 1001.
+    void cancelTaskByObserver(const std::shared_ptr<const void>& observer);
+    // The same, matching the category tag instead of the observer.
+    void cancelTaskByCategory(std::string_view category);
+
+    // A GET (method 0) or POST of a full URL with the public parameters, on a client of its
+    // own. Any decodable reply goes to `success` as it is: no envelope, no hint, no logout.
+    static std::shared_ptr<RequestOperation> requestWithUrl(std::string_view url,
+                                                            const sys::Value& params,
+                                                            std::int64_t method,
+                                                            RequestSuccessBlock success,
+                                                            RequestFailBlock fail);
+
+    // Builds a readable text of the request (prefixed with the API host when `baseUrl`) and
+    // drops it.
+    static void showRequestUrlWithUrl(std::string_view path, const sys::Value& params,
+                                      bool baseUrl);
+
+    // The HTTP client of the API host, made on first use.
+    sys::HttpClient& manager();
+
+    // Drops the client (cancelling its work) and the clients of full-URL requests; the next
+    // use reads the API host from the settings again.
+    void resetForTesting();
+
+private:
+    enum class RequestKind { Get, Post, Upload };
+
+    HttpRequestEngine() = default;
+
+    static void handleReply(RequestKind kind, const std::shared_ptr<RequestOperation>& operation,
+                            const sys::Value& reply, const RequestSuccessBlock& completion,
+                            const RequestFailBlock& fail);
+    static void failTransport(RequestKind kind, const std::shared_ptr<RequestOperation>& operation,
+                              const RequestFailBlock& fail);
+    static void expireLogin(RequestKind kind, const std::string& message);
+    static sys::HttpSuccess successHandler(RequestKind kind, RequestSuccessBlock completion,
+                                           RequestFailBlock fail);
+    static sys::HttpFailure failureHandler(RequestKind kind, RequestFailBlock fail);
+
+    void forgetOneShotClient(std::uint64_t id);
+
+    std::mutex mutex_;
+    std::unique_ptr<sys::HttpClient> manager_;
+    // Clients of full-URL requests, each kept until its request's callback has run.
+    std::map<std::uint64_t, std::unique_ptr<sys::HttpClient>> oneShotClients_;
+    std::uint64_t nextOneShotId_ = 1;
+};

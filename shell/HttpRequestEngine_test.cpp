@@ -1,0 +1,524 @@
+#include "shell/HttpRequestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "account/UserCenter.h"
+#include "account/UserInfo.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Digest.h"
+#include "platform/foundation/Log.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/ProgressHUD.h"
+#include "platform/uikit/Window.h"
+#include "shell/AppDelegate.h"
+#include "testing/FakeService.h"
+#include "testing/SandboxTest.h"
+
+namespace {
+
+using testing::FakeReply;
+using testing::RecordedRequest;
+
+constexpr const char* kSalt = "Qx7Lm2Np9Rs4";
+constexpr const char* kLoadFailed = "加载失败，请检查网络";
+constexpr const char* kSubmitFailed = "提交失败，请检查网络";
+
+// The delegate of the app under test, with a stack the expired-login path can pop.
+class TestDelegate : public AppDelegate {
+public:
+    using AppDelegate::setRootNavigatorController;
+};
+
+// Everything the callbacks of one request reported.
+struct Outcome {
+    int successes = 0;
+    int failures = 0;
+    sys::Value reply;
+    sys::Error error;
+
+    bool ended() const { return successes + failures > 0; }
+    RequestSuccessBlock onSuccess() {
+        return [this](const std::shared_ptr<RequestOperation>&, const sys::Value& value) {
+            ++successes;
+            reply = value;
+        };
+    }
+    RequestFailBlock onFail() {
+        return [this](const std::shared_ptr<RequestOperation>&, const sys::Error& e) {
+            ++failures;
+            error = e;
+        };
+    }
+};
+
+class HttpRequestEngineTest : public testing::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        sys::Config::shared().setForTesting("api_host", service.baseUrl());
+        sys::Config::shared().setForTesting("signing_salt", kSalt);
+        sys::Config::shared().setForTesting("app_version", "2.3.0");
+        sys::Application::shared().setSystemVersionForTesting("8.1.2");
+
+        delegate = std::make_shared<TestDelegate>();
+        delegate->didFinishLaunching(sys::Application::shared(), {});
+        navigator =
+            std::make_shared<sys::NavigationController>(std::make_shared<sys::ViewController>());
+        navigator->pushViewController(std::make_shared<sys::ViewController>(), false);
+        delegate->setRootNavigatorController(navigator);
+        delegate->window()->setRootViewController(navigator);
+        sys::Application::shared().setDelegate(delegate);
+    }
+
+    static HttpRequestEngine& engine() { return HttpRequestEngine::sharedInstance(); }
+
+    static void signIn(const std::string& token) {
+        auto user = std::make_shared<UserInfo>();
+        user->setUserID("42");
+        user->setAccessToken(token);
+        ASSERT_TRUE(UserCenter::sharedInstance().saveCurrentUser(user));
+    }
+
+    std::shared_ptr<sys::ProgressHUD> hint() const {
+        return sys::ProgressHUD::HUDForView(delegate->window());
+    }
+
+    void waitFor(const Outcome& outcome) {
+        ASSERT_TRUE(loop().runUntil([&] { return outcome.ended(); }));
+    }
+
+    // Upper-case MD5 of the values of the sorted keys, then the salt.
+    static std::string signatureOf(const std::string& orderedValues) {
+        return sys::Digest::md5Hex(orderedValues + kSalt, true);
+    }
+
+    static std::set<std::string> namesOf(const RecordedRequest::Fields& fields) {
+        std::set<std::string> names;
+        for (const auto& field : fields) names.insert(field.first);
+        return names;
+    }
+
+    testing::FakeService service;
+    std::shared_ptr<TestDelegate> delegate;
+    std::shared_ptr<sys::NavigationController> navigator;
+};
+
+// ---- Public parameters and signature, as the service receives them.
+
+TEST_F(HttpRequestEngineTest, SignedOutGetDropsTheCallersTokenAndForcesTheDeviceOs) {
+    service.reply("GET", "/api/pub/version", R"({"errCode":200})");
+    Outcome outcome;
+    const auto operation = engine().makeRequestFromUrl(
+        "/api/pub/version", 0, 1,
+        sys::Dictionary{{"nextpage", "0"}, {"token", "stale"}, {"device_os", "android"}}, nullptr,
+        outcome.onSuccess(), outcome.onFail());
+    waitFor(outcome);
+
+    const RecordedRequest request = service.lastRequest();
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(namesOf(request.query),
+              (std::set<std::string>{"nextpage", "device_os", "version", "sys_ver", "s"}));
+    EXPECT_EQ(request.queryValue("device_os"), "ios");
+    EXPECT_EQ(request.queryValue("version"), "2.3.0");
+    EXPECT_EQ(request.queryValue("sys_ver"), "8.1.2");
+    // Keys in order: device_os, nextpage, sys_ver, version.
+    EXPECT_EQ(request.queryValue("s"), signatureOf("ios"
+                                                   "0"
+                                                   "8.1.2"
+                                                   "2.3.0"));
+    EXPECT_EQ(operation->requestMethod(), 0);
+    EXPECT_EQ(operation->requestType(), 1);
+}
+
+TEST_F(HttpRequestEngineTest, SignedInPostCarriesTheUsersTokenInTheFormBody) {
+    signIn("tok42");
+    service.reply("POST", "/api/user/user_extend", R"({"errCode":200})");
+    Outcome outcome;
+    engine().makeRequestFromUrl("api/user/user_extend", 1, 0,
+                                sys::Dictionary{{"token", "forged"}, {"nick", "a b/中"}}, nullptr,
+                                outcome.onSuccess(), outcome.onFail());
+    waitFor(outcome);
+
+    const RecordedRequest request = service.lastRequest();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_TRUE(request.query.empty());
+    EXPECT_EQ(request.formValue("token"), "tok42");
+    EXPECT_EQ(request.formValue("nick"), "a b/中");
+    // Keys in order: device_os, nick, sys_ver, token, version; the blank and the Chinese
+    // character are escaped for the digest, the slash is not.
+    EXPECT_EQ(request.formValue("s"), signatureOf("ios"
+                                                  "a%20b/%E4%B8%AD"
+                                                  "8.1.2"
+                                                  "tok42"
+                                                  "2.3.0"));
+}
+
+TEST_F(HttpRequestEngineTest, AddPublicParamsLeavesTheCallersDictionaryAlone) {
+    signIn("tok42");
+    const auto callers = std::make_shared<sys::Dictionary>(sys::Dictionary{{"gid", 7}});
+    const sys::DictionaryPtr result = HttpRequestEngine::addPublicParams(callers);
+    EXPECT_EQ(callers->size(), 1u);
+    EXPECT_EQ(result->keys(),
+              (std::vector<std::string>{"gid", "token", "device_os", "version", "sys_ver", "s"}));
+    EXPECT_EQ(result->get("s").asString(), signatureOf("ios"
+                                                       "7"
+                                                       "8.1.2"
+                                                       "tok42"
+                                                       "2.3.0"));
+}
+
+TEST_F(HttpRequestEngineTest, UploadSendsTheCallersParamsUnchangedThenTheFileParts) {
+    signIn("tok42");
+    service.reply("POST", "/api/tools/upload_voice", R"({"errCode":200,"data":{"url":"v"}})");
+    Outcome outcome;
+    engine().makeRequestOfFilePostFromUrl(
+        "/api/tools/upload_voice", sys::Dictionary{{"duration", "3"}},
+        [](sys::MultipartFormData& form) {
+            form.appendPart("voice", "voice.amr", "audio/AMR", sys::Data{'#', '!', 'A'});
+        },
+        outcome.onSuccess(), outcome.onFail());
+    waitFor(outcome);
+
+    EXPECT_EQ(outcome.successes, 1);
+    const RecordedRequest request = service.lastRequest();
+    ASSERT_EQ(request.parts.size(), 2u);
+    EXPECT_EQ(request.parts[0].name, "duration");
+    EXPECT_EQ(request.parts[0].bytes, "3");
+    EXPECT_EQ(request.parts[1].name, "voice");
+    EXPECT_EQ(request.parts[1].contentType, "audio/AMR");
+    EXPECT_EQ(request.parts[1].bytes, "#!A");
+}
+
+// ---- The reply envelope: exactly one of success, fail or the expired-login path.
+
+enum class Via { Get, Post, Upload };
+enum class Path { Success, Fail, ExpiredLogin };
+
+struct Expected {
+    Path path;
+    std::string text;  // the fail domain, or the hint of the expired-login path
+    std::int64_t code = 0;
+};
+
+struct EnvelopeCase {
+    const char* name;
+    FakeReply reply;
+    Expected get;
+    Expected post;
+    Expected upload;
+};
+
+const Expected kSucceeds{Path::Success, "", 0};
+const Expected kLoadFailure{Path::Fail, kLoadFailed, 1001};
+const Expected kSubmitFailure{Path::Fail, kSubmitFailed, 1001};
+
+FakeReply json(std::string body, int status = 200, std::string type = "application/json") {
+    return FakeReply{std::move(body), status, std::move(type), false};
+}
+
+const EnvelopeCase kEnvelopeCases[] = {
+    {"Code200", json(R"({"errCode":200,"data":{"x":1},"common":{"point":"5"}})"), kSucceeds,
+     kSucceeds, kSucceeds},
+    {"Code200AsText", json(R"({"errCode":"200","data":{"x":1}})"), kSucceeds, kSucceeds, kSucceeds},
+    {"Code1",
+     json(R"({"errCode":1,"errMsg":"请重新登录"})"),
+     {Path::ExpiredLogin, "请重新登录"},
+     {Path::ExpiredLogin, "请重新登录"},
+     {Path::ExpiredLogin, "请重新登录"}},
+    {"Code1WithoutTextMessage",
+     json(R"({"errCode":"1","errMsg":7})"),
+     {Path::ExpiredLogin, ""},
+     {Path::ExpiredLogin, ""},
+     {Path::ExpiredLogin, ""}},
+    {"OtherCodeWithMessage",
+     json(R"({"errCode":5,"errMsg":"今日次数已用完"})"),
+     {Path::Fail, "今日次数已用完", 5},
+     {Path::Fail, "今日次数已用完", 5},
+     {Path::Fail, "今日次数已用完", 5}},
+    {"OtherCodeWithoutMessage",
+     json(R"({"errCode":5})"),
+     {Path::Fail, "", 5},
+     kLoadFailure,
+     {Path::Fail, "", 5}},
+    {"OtherCodeWithEmptyMessage",
+     json(R"({"errCode":"5","errMsg":""})"),
+     {Path::Fail, "", 5},
+     kLoadFailure,
+     {Path::Fail, "", 5}},
+    {"MissingCode",
+     json(R"({"errMsg":"出错了"})"),
+     {Path::Fail, "出错了", 0},
+     {Path::Fail, "出错了", 0},
+     {Path::Fail, "出错了", 0}},
+    {"MissingCodeAndMessage",
+     json(R"({"data":{}})"),
+     {Path::Fail, "", 0},
+     kLoadFailure,
+     {Path::Fail, "", 0}},
+    {"Http500", json(R"({"errCode":200})", 500), kLoadFailure, kLoadFailure, kSubmitFailure},
+    {"GarbageBody", json("<html>oops"), kLoadFailure, kLoadFailure, kSubmitFailure},
+    {"JsonArray", json(R"([{"errCode":200}])"), kLoadFailure, kLoadFailure, kSubmitFailure},
+    {"JsonBareNumber", json("200"), kLoadFailure, kLoadFailure, kSubmitFailure},
+    {"UnacceptedContentType", json(R"({"errCode":200})", 200, "image/png"), kLoadFailure,
+     kLoadFailure, kSubmitFailure},
+    {"DroppedConnection", FakeReply::dropped(), kLoadFailure, kLoadFailure, kSubmitFailure},
+};
+
+struct EnvelopeParam {
+    const EnvelopeCase* envelope;
+    Via via;
+};
+
+std::string viaName(Via via) {
+    switch (via) {
+        case Via::Get:
+            return "Get";
+        case Via::Post:
+            return "Post";
+        case Via::Upload:
+            return "Upload";
+    }
+    return "";
+}
+
+void PrintTo(const EnvelopeParam& param, std::ostream* os) {
+    *os << param.envelope->name << "/" << viaName(param.via);
+}
+
+std::vector<EnvelopeParam> allEnvelopeParams() {
+    std::vector<EnvelopeParam> params;
+    for (const EnvelopeCase& envelope : kEnvelopeCases) {
+        for (const Via via : {Via::Get, Via::Post, Via::Upload}) params.push_back({&envelope, via});
+    }
+    return params;
+}
+
+class EnvelopeTest : public HttpRequestEngineTest,
+                     public ::testing::WithParamInterface<EnvelopeParam> {
+protected:
+    void send(Outcome& outcome) {
+        const Via via = GetParam().via;
+        const std::string method = via == Via::Get ? "GET" : "POST";
+        service.reply(
+            method, "/api/test/envelope",
+            [reply = GetParam().envelope->reply](const RecordedRequest&) { return reply; });
+        const sys::Dictionary params{{"nextpage", "0"}};
+        if (via == Via::Upload) {
+            engine().makeRequestOfFilePostFromUrl(
+                "/api/test/envelope", params,
+                [](sys::MultipartFormData& form) {
+                    form.appendPart("photo", "photo.jpg", "image/jpeg", sys::Data{0xFF, 0xD8});
+                },
+                outcome.onSuccess(), outcome.onFail());
+        } else {
+            engine().makeRequestFromUrl("/api/test/envelope", via == Via::Get ? 0 : 1, 0, params,
+                                        nullptr, outcome.onSuccess(), outcome.onFail());
+        }
+    }
+
+    const Expected& expected() const {
+        const EnvelopeCase& envelope = *GetParam().envelope;
+        switch (GetParam().via) {
+            case Via::Get:
+                return envelope.get;
+            case Via::Post:
+                return envelope.post;
+            case Via::Upload:
+                return envelope.upload;
+        }
+        return envelope.get;
+    }
+};
+
+TEST_P(EnvelopeTest, EndsInExactlyOnePath) {
+    signIn("tok42");
+    const Expected& want = expected();
+    Outcome outcome;
+    send(outcome);
+    ASSERT_TRUE(loop().runUntil([&] { return outcome.ended() || hint() != nullptr; }));
+    loop().runUntilIdle();
+
+    switch (want.path) {
+        case Path::Success:
+            EXPECT_EQ(outcome.successes, 1);
+            EXPECT_EQ(outcome.failures, 0);
+            EXPECT_EQ(outcome.reply["data"]["x"].asInt(), 1);
+            break;
+        case Path::Fail:
+            EXPECT_EQ(outcome.successes, 0);
+            EXPECT_EQ(outcome.failures, 1);
+            EXPECT_EQ(outcome.error, (sys::Error{want.text, want.code}));
+            break;
+        case Path::ExpiredLogin: {
+            EXPECT_FALSE(outcome.ended());
+            const auto hud = hint();
+            ASSERT_NE(hud, nullptr);
+            EXPECT_EQ(hud->labelText(), want.text);
+            EXPECT_EQ(hud->mode(), sys::ProgressHUDMode::CustomView);
+            const auto icon = std::dynamic_pointer_cast<sys::ImageView>(hud->customView());
+            ASSERT_NE(icon, nullptr);
+            EXPECT_EQ(icon->image(), sys::ProgressHUD::bundleImage("error.png"));
+            break;
+        }
+    }
+
+    const bool expired = want.path == Path::ExpiredLogin;
+    const bool popped = expired && GetParam().via != Via::Get;
+    EXPECT_EQ(navigator->viewControllers().size(), popped ? 1u : 2u);
+    if (!expired) {
+        EXPECT_EQ(hint(), nullptr);
+    }
+
+    clock().advance(1.49);
+    EXPECT_TRUE(UserCenter::hasLogin());
+    if (expired) {
+        EXPECT_EQ(hint(), nullptr) << "the hint hides itself";
+    }
+    clock().advance(0.02);
+    EXPECT_EQ(UserCenter::hasLogin(), !expired);
+    EXPECT_EQ(outcome.successes + outcome.failures, expired ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, EnvelopeTest, ::testing::ValuesIn(allEnvelopeParams()),
+                         [](const ::testing::TestParamInfo<EnvelopeParam>& info) {
+                             return std::string(info.param.envelope->name) +
+                                    viaName(info.param.via);
+                         });
+
+// ---- Cancellation.
+
+TEST_F(HttpRequestEngineTest, CancelByObserverSparesPostsAndUploadsButNotOtherMethods) {
+    for (const char* method : {"GET", "POST"}) {
+        service.reply(method, "/api/list", R"({"errCode":200,"data":{"x":1}})");
+        service.hold(method, "/api/list");
+    }
+    auto screen = std::make_shared<int>(0);
+    auto otherScreen = std::make_shared<int>(0);
+    Outcome get, post, methodTwo, upload, othersGet;
+    engine().makeRequestFromUrl("/api/list", 0, 0, {}, screen, get.onSuccess(), get.onFail());
+    engine().makeRequestFromUrl("/api/list", 1, 0, {}, screen, post.onSuccess(), post.onFail());
+    engine().makeRequestFromUrl("/api/list", 2, 0, {}, screen, methodTwo.onSuccess(),
+                                methodTwo.onFail());
+    engine().makeRequestOfFilePostFromUrl("/api/list", sys::Dictionary{{"duration", "3"}}, nullptr,
+                                          upload.onSuccess(), upload.onFail());
+    engine().makeRequestFromUrl("/api/list", 0, 0, {}, otherScreen, othersGet.onSuccess(),
+                                othersGet.onFail());
+    ASSERT_TRUE(loop().runUntil([&] {
+        return service.waiting("GET", "/api/list") == 2 &&
+               service.waiting("POST", "/api/list") == 3;
+    }));
+
+    sys::Log::Capture log;
+    engine().cancelTaskByObserver(screen);
+    ASSERT_TRUE(loop().runUntil([&] { return get.ended() && methodTwo.ended(); }));
+    EXPECT_EQ(get.error, (sys::Error{kLoadFailed, 1001}));
+    EXPECT_EQ(methodTwo.error, (sys::Error{kLoadFailed, 1001}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Task canceled", "Task canceled"}));
+
+    service.release("GET", "/api/list");
+    service.release("POST", "/api/list");
+    ASSERT_TRUE(
+        loop().runUntil([&] { return post.ended() && upload.ended() && othersGet.ended(); }));
+    EXPECT_EQ(post.successes, 1);
+    EXPECT_EQ(upload.successes, 1);
+    EXPECT_EQ(othersGet.successes, 1);
+    EXPECT_EQ(get.successes + get.failures, 1);
+    EXPECT_EQ(methodTwo.successes + methodTwo.failures, 1);
+}
+
+TEST_F(HttpRequestEngineTest, ObserverTagDoesNotKeepTheObserverAlive) {
+    service.reply("GET", "/api/list", R"({"errCode":200})");
+    service.hold("GET", "/api/list");
+    auto screen = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = screen;
+    Outcome outcome;
+    const auto operation = engine().makeRequestFromUrl("/api/list", 0, 0, {}, screen,
+                                                       outcome.onSuccess(), outcome.onFail());
+    EXPECT_EQ(operation->observer(), screen);
+    screen.reset();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(operation->observer(), nullptr);
+    service.release("GET", "/api/list");
+    waitFor(outcome);
+    EXPECT_EQ(outcome.successes, 1);
+}
+
+TEST_F(HttpRequestEngineTest, CancelByCategoryMatchesTheTagText) {
+    service.reply("GET", "/api/list", R"({"errCode":200})");
+    service.hold("GET", "/api/list");
+    Outcome tagged, untagged;
+    engine()
+        .makeRequestFromUrl("/api/list", 0, 0, {}, nullptr, tagged.onSuccess(), tagged.onFail())
+        ->setCategory("feed");
+    engine().makeRequestFromUrl("/api/list", 0, 0, {}, nullptr, untagged.onSuccess(),
+                                untagged.onFail());
+    ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", "/api/list") == 2; }));
+
+    engine().cancelTaskByCategory("feed");
+    waitFor(tagged);
+    EXPECT_EQ(tagged.error, (sys::Error{kLoadFailed, 1001}));
+    service.release("GET", "/api/list");
+    waitFor(untagged);
+    EXPECT_EQ(untagged.successes, 1);
+}
+
+TEST_F(HttpRequestEngineTest, NetworkIndicatorShowsWhileARequestRuns) {
+    service.reply("GET", "/api/list", R"({"errCode":200})");
+    service.hold("GET", "/api/list");
+    Outcome outcome;
+    engine().makeRequestFromUrl("/api/list", 0, 0, {}, nullptr, outcome.onSuccess(),
+                                outcome.onFail());
+    ASSERT_TRUE(loop().runUntil(
+        [] { return sys::Application::shared().isNetworkActivityIndicatorVisible(); }));
+    service.release("GET", "/api/list");
+    waitFor(outcome);
+    ASSERT_TRUE(loop().runUntil(
+        [] { return !sys::Application::shared().isNetworkActivityIndicatorVisible(); }));
+}
+
+// ---- Requests to a full URL.
+
+TEST_F(HttpRequestEngineTest, FullUrlRequestSignsAndHandsOverAnyReplyUnread) {
+    signIn("tok42");
+    service.reply("GET", "/stat/event", R"({"errCode":1,"errMsg":"请重新登录"})", 200,
+                  "text/plain");
+    Outcome outcome;
+    HttpRequestEngine::requestWithUrl(service.baseUrl() + "/stat/event",
+                                      sys::Dictionary{{"tag", "E1"}}, 0, outcome.onSuccess(),
+                                      outcome.onFail());
+    waitFor(outcome);
+    loop().runUntilIdle();
+
+    EXPECT_EQ(outcome.successes, 1);
+    EXPECT_EQ(outcome.reply["errCode"].asInt(), 1);
+    EXPECT_EQ(hint(), nullptr);
+    const RecordedRequest request = service.lastRequest();
+    EXPECT_EQ(request.queryValue("tag"), "E1");
+    EXPECT_EQ(request.queryValue("s"), signatureOf("ios"
+                                                   "8.1.2"
+                                                   "E1"
+                                                   "tok42"
+                                                   "2.3.0"));
+    clock().advance(2);
+    EXPECT_TRUE(UserCenter::hasLogin());
+}
+
+TEST_F(HttpRequestEngineTest, FullUrlRequestFailureIsATransportFailure) {
+    service.reply("POST", "/stat/event", "{}", 500);
+    Outcome outcome;
+    HttpRequestEngine::requestWithUrl(service.baseUrl() + "/stat/event", {}, 1, outcome.onSuccess(),
+                                      outcome.onFail());
+    waitFor(outcome);
+    EXPECT_EQ(outcome.error, (sys::Error{kLoadFailed, 1001}));
+    EXPECT_EQ(service.lastRequest().method, "POST");
+}
+
+}  // namespace

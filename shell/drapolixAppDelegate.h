@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "shell/AppDelegate.h"
+
+class HomeManagerView;
+class HomeVC;
+
+// Vibration and sound of new-message alerts; filled with YES at start-up only when missing.
+inline constexpr const char* kConfigShakeKey = "CONFIG_SHAKE";
+inline constexpr const char* kConfigVoiceKey = "CONFIG_VOICE";
+// Written the first time the push invitation runs.
+inline constexpr const char* kFirstPushKey = "first_push";
+
+// The product's application delegate: the start-up sequence, the role homes and their tab
+// bars, the login screen after a logout, and the invitation to allow notifications.
+class drapolixAppDelegate : public AppDelegate {
+public:
+    static constexpr double kPushInvitationDelay = 3;
+    static constexpr std::size_t kImageCacheMemoryLimit = 100;
+    static constexpr std::uint64_t kImageCacheDiskLimit = 209715200;
+    static constexpr const char* kPushMessagePath = "/api/config/config_msg";
+    static constexpr const char* kDefaultMensPushMessage =
+        "点击【好】开启推送，才不会错过和女神搭配师的私聊哦！！";
+    static constexpr const char* kDefaultGoddessPushMessage =
+        "点击【好】开启推送，才能收到奖励通知，和男僧无障碍沟通~";
+
+    bool didFinishLaunching(sys::Application& app, const sys::Value& launchOptions) override;
+
+    // Installs the login screen; also what a logout leads to.
+    void showUserGuide();
+    // Install the men's (gender 1) or the goddesses' home; isFirstStart is true only at launch.
+    void onUserGuideFinishedIsFirstStart(bool isFirstStart);
+    void onGoddessGuideFinishedIsFirstStart(bool isFirstStart);
+
+    // The first time: "first_push" is recorded and, only when notifications are off, an alert
+    // with the service's texts asks before registering. Later: registers directly.
+    void requestForPushPermisson();
+    void registerRemoteNotification();
+
+    // The role tab bar lying over the window; none until a role home is installed.
+    std::shared_ptr<HomeManagerView> managerView() const { return managerView_; }
+
+private:
+    void installRoleHome(std::shared_ptr<HomeVC> home, bool barIsOfRole,
+                         const std::function<std::shared_ptr<HomeManagerView>()>& roleBar,
+                         bool isFirstStart);
+    void showPushInvitation(const sys::Value& reply);
+    std::shared_ptr<drapolixAppDelegate> self();
+
+    std::shared_ptr<HomeManagerView> managerView_;
+};

@@ -1,0 +1,374 @@
+#include "shell/drapolixAppDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "account/LoginVC.h"
+#include "account/UserCenter.h"
+#include "homes/GoddessManagerView.h"
+#include "homes/MensManagerView.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/ImageCache.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/Window.h"
+#include "shell/HttpRequestEngine.h"
+#include "testing/FakeService.h"
+#include "testing/SandboxTest.h"
+#include "ui/QYAlertView.h"
+
+namespace {
+
+constexpr unsigned kAllTypes = 7;
+
+class StartUpTest : public testing::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        sys::Config::shared().setForTesting("api_host", service.baseUrl());
+        // Notifications allowed unless a test says otherwise: the first invitation then only
+        // records "first_push".
+        app().setCurrentUserNotificationSettingsForTesting({kAllTypes, {}});
+    }
+
+    void TearDown() override {
+        // The expired-file sweep of the start-up runs on the global queue.
+        sys::DispatchQueue::global().waitUntilIdle();
+        SandboxTest::TearDown();
+    }
+
+    static sys::Application& app() { return sys::Application::shared(); }
+    static sys::UserDefaults& defaults() { return sys::UserDefaults::standard(); }
+
+    // Leaves a signed-in user on disk, as a previous run would have, and forgets it in memory.
+    static void storeUser(std::int64_t gender, const std::string& uid = "42") {
+        auto user = std::make_shared<UserInfo>();
+        user->setUserID(uid);
+        user->setAccessToken("token-" + uid);
+        user->setGender(gender);
+        ASSERT_TRUE(UserCenter::sharedInstance().saveCurrentUser(user));
+        UserCenter::sharedInstance().resetForTesting();
+    }
+
+    // The login screen's road back to a role home.
+    static void signIn(std::int64_t gender, const std::string& uid) {
+        auto user = std::make_shared<UserInfo>();
+        user->setUserID(uid);
+        user->setAccessToken("token-" + uid);
+        user->setGender(gender);
+        UserCenter::sharedInstance().saveCurrentUser(user);
+    }
+
+    std::shared_ptr<drapolixAppDelegate> launch() {
+        delegate = std::make_shared<drapolixAppDelegate>();
+        EXPECT_TRUE(app().launch(delegate));
+        loop().runUntilIdle();
+        return delegate;
+    }
+
+    std::shared_ptr<sys::ViewController> rootScreen() const {
+        const auto navigator = delegate->rootNavigatorController();
+        if (!navigator || navigator->viewControllers().empty()) return nullptr;
+        return navigator->viewControllers().front();
+    }
+
+    // The background icon each tab shows.
+    static std::vector<std::string> tabIcons(const HomeManagerView& bar) {
+        std::vector<std::string> names;
+        for (const auto& item : bar.itemArray()) {
+            const auto image = item->backgroundImage();
+            names.push_back(image ? image->name() : "");
+        }
+        return names;
+    }
+
+    // Counts the posts of `name` for the rest of the test.
+    int& count(const char* name) {
+        counters_.push_back(std::make_unique<int>(0));
+        int* counter = counters_.back().get();
+        sys::NotificationCenter::defaultCenter().addObserver(
+            counter, name, [counter](const sys::Notification&) { ++*counter; });
+        return *counter;
+    }
+
+    bool registeredForNotifications() const {
+        return app().isRegisteredForRemoteNotifications() &&
+               app().userNotificationSettingsRequests() ==
+                   std::vector<sys::UserNotificationSettings>{{kAllTypes, {}}};
+    }
+
+    testing::FakeService service;
+    std::shared_ptr<drapolixAppDelegate> delegate;
+
+private:
+    std::vector<std::unique_ptr<int>> counters_;
+};
+
+TEST_F(StartUpTest, FirstScreenBarAndInvitationByStoredUser) {
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> gender;
+        std::optional<bool> storedShake;
+        const char* rootClass;
+        const char* barClass;  // none: no bar
+    };
+    const Case cases[] = {
+        {"signed-in man", 1, std::nullopt, "HomeOfMensVC", "MensManagerView"},
+        {"signed-in goddess", 0, std::nullopt, "GoddessHomeVC", "GoddessManagerView"},
+        {"no user", std::nullopt, std::nullopt, "LoginVC", nullptr},
+        {"vibration switched off", 1, false, "HomeOfMensVC", "MensManagerView"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.gender) storeUser(*c.gender);
+        if (c.storedShake) defaults().setBool(*c.storedShake, kConfigShakeKey);
+        const int& active = count(kAppDidBecomeActiveNotification);
+
+        launch();
+
+        ASSERT_NE(rootScreen(), nullptr);
+        EXPECT_EQ(rootScreen()->className(), c.rootClass);
+        EXPECT_EQ(delegate->window()->rootViewController(), delegate->rootNavigatorController());
+        EXPECT_TRUE(delegate->window()->isKeyWindow());
+        EXPECT_EQ(active, 1) << "only the platform's activation posts at launch";
+        EXPECT_EQ(app().applicationIconBadgeNumber(), -1);
+        EXPECT_FALSE(app().isStatusBarHidden());
+        EXPECT_EQ(defaults().boolForKey(kConfigShakeKey), c.storedShake.value_or(true));
+        EXPECT_TRUE(defaults().boolForKey(kConfigVoiceKey));
+        EXPECT_EQ(sys::ImageCache::shared().maxMemoryCountLimit(), 100u);
+        EXPECT_EQ(sys::ImageCache::shared().maxCacheSize(), 209715200u);
+
+        const auto bar = delegate->managerView();
+        if (c.barClass) {
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(bar->className(), c.barClass);
+            EXPECT_EQ(bar->superview(), delegate->window());
+            EXPECT_EQ(bar->frame(), (sys::Rect{0, 568 - bar->managerViewHeight(), 320,
+                                               bar->managerViewHeight()}));
+            EXPECT_EQ(bar->managerViewHeight(), HomeManagerView::kBarHeight);
+            EXPECT_TRUE(bar->isVisibleInHierarchy());
+            EXPECT_EQ(tabIcons(*bar), (std::vector<std::string>{"icon_home_h", "icon_rank",
+                                                                "icon_dressroom", "icon_message"}));
+        } else {
+            EXPECT_EQ(bar, nullptr);
+            EXPECT_TRUE(delegate->window()->findAll<HomeManagerView>().empty());
+        }
+
+        clock().advance(2.99);
+        EXPECT_TRUE(defaults().objectForKey(kFirstPushKey).isNone());
+        clock().advance(0.02);
+        EXPECT_EQ(defaults().objectForKey(kFirstPushKey).isNone(), c.barClass == nullptr)
+            << "the invitation runs 3 s after a role home is installed, never for the login";
+        EXPECT_FALSE(app().isRegisteredForRemoteNotifications())
+            << "notifications already on: the first invitation registers nothing";
+    }
+}
+
+TEST_F(StartUpTest, ActiveAndBackgroundArePostedOncePerChange) {
+    launch();
+    const int& active = count(kAppDidBecomeActiveNotification);
+    const int& background = count(kAppEnterBackgroundNotification);
+
+    delegate->applicationDidBecomeActive(app());
+    EXPECT_EQ(active, 0) << "already active since launch";
+    delegate->applicationDidEnterBackground(app());
+    delegate->applicationDidEnterBackground(app());
+    EXPECT_EQ(background, 1);
+    delegate->applicationDidBecomeActive(app());
+    delegate->applicationDidBecomeActive(app());
+    EXPECT_EQ(active, 1);
+    app().enterBackground();
+    app().becomeActive();
+    EXPECT_EQ(background, 2);
+    EXPECT_EQ(active, 2);
+}
+
+TEST_F(StartUpTest, LogoutShowsTheLoginScreenWithoutAVisibleBar) {
+    storeUser(1);
+    launch();
+    const auto mensBar = delegate->managerView();
+    const auto home = rootScreen();
+
+    UserCenter::sharedInstance().logout();
+    loop().runUntilIdle();
+
+    ASSERT_NE(rootScreen(), nullptr);
+    EXPECT_EQ(rootScreen()->className(), "LoginVC");
+    EXPECT_EQ(delegate->window()->rootViewController(), delegate->rootNavigatorController());
+    EXPECT_EQ(home->appearanceState(), sys::AppearanceState::Disappeared);
+    for (const auto& bar : delegate->window()->findAll<HomeManagerView>()) {
+        EXPECT_FALSE(bar->isVisibleInHierarchy()) << bar->className();
+    }
+    EXPECT_EQ(delegate->managerView(), mensBar) << "the bar waits for the next role home";
+}
+
+TEST_F(StartUpTest, GoddessLoginAfterAMansLogoutSwapsTheBar) {
+    storeUser(1);
+    launch();
+    const auto mensBar = delegate->managerView();
+    UserCenter::sharedInstance().logout();
+    const int& active = count(kAppDidBecomeActiveNotification);
+
+    signIn(0, "77");
+    delegate->onGoddessGuideFinishedIsFirstStart(false);
+    loop().runUntilIdle();
+
+    EXPECT_EQ(rootScreen()->className(), "GoddessHomeVC");
+    EXPECT_EQ(mensBar->superview(), nullptr);
+    const auto bar = delegate->managerView();
+    EXPECT_EQ(bar, GoddessManagerView::sharedInstance());
+    EXPECT_EQ(bar->superview(), delegate->window());
+    EXPECT_EQ(bar->frame(), (sys::Rect{0, 511, 320, 57}));
+    EXPECT_TRUE(bar->isVisibleInHierarchy());
+    EXPECT_EQ(active, 1) << "posted at once for the user who has just signed in";
+}
+
+TEST_F(StartUpTest, SameRoleAgainKeepsItsBarWhereItIs) {
+    storeUser(1);
+    launch();
+    const auto bar = delegate->managerView();
+    bar->setFrame({0, 400, 320, 57});
+    UserCenter::sharedInstance().logout();
+
+    signIn(1, "43");
+    delegate->onUserGuideFinishedIsFirstStart(false);
+
+    EXPECT_EQ(delegate->managerView(), bar);
+    EXPECT_EQ(bar->frame(), (sys::Rect{0, 400, 320, 57})) << "not re-framed";
+    EXPECT_EQ(delegate->window()->subviews().back(), bar) << "in front of the new root";
+    EXPECT_TRUE(bar->isVisibleInHierarchy());
+}
+
+TEST_F(StartUpTest, LaterInvitationsRegisterDirectly) {
+    struct Case {
+        const char* systemVersion;
+        bool settingsRoad;  // system 8 and later
+    };
+    for (const Case& c : {Case{"9.3", true}, Case{"7.1", false}}) {
+        SCOPED_TRACE(c.systemVersion);
+        TearDown();
+        SetUp();
+        app().setSystemVersionForTesting(c.systemVersion);
+        defaults().setBool(true, kFirstPushKey);
+        storeUser(0);
+        launch();
+
+        clock().advance(3);
+
+        EXPECT_EQ(registeredForNotifications(), c.settingsRoad);
+        EXPECT_EQ(app().requestedRemoteNotificationTypes(), c.settingsRoad ? 0u : kAllTypes);
+        EXPECT_EQ(service.requestCount(), 0u);
+    }
+}
+
+class PushInvitationTest : public StartUpTest {
+protected:
+    void SetUp() override {
+        StartUpTest::SetUp();
+        app().setCurrentUserNotificationSettingsForTesting({});
+    }
+
+    // Launches, lets the invitation run and waits for the configuration reply.
+    void launchAndInvite() {
+        launch();
+        clock().advance(3);
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return alert() != nullptr || app().isRegisteredForRemoteNotifications(); }));
+    }
+
+    std::shared_ptr<QYAlertView> alert() const {
+        return delegate->window()->findFirst<QYAlertView>();
+    }
+
+    void answer(const char* identifier) {
+        const auto button =
+            std::dynamic_pointer_cast<sys::Button>(alert()->findByIdentifier(identifier));
+        ASSERT_NE(button, nullptr);
+        button->sendActions(sys::ControlEvent::TouchUpInside);
+    }
+};
+
+TEST_F(PushInvitationTest, FirstInvitationAsksWithTheServiceTextForTheRole) {
+    struct Case {
+        std::int64_t gender;
+        const char* body;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {1, R"({"errCode":200,"data":{"mem_push_msg":"他","goddess_push_msg":"她"}})", "他"},
+        {0, R"({"errCode":200,"data":{"mem_push_msg":"他","goddess_push_msg":"她"}})", "她"},
+        {1, R"({"errCode":200,"data":{"mem_push_msg":7}})",
+         drapolixAppDelegate::kDefaultMensPushMessage},
+        {0, R"({"errCode":200,"data":{"goddess_push_msg":""}})",
+         drapolixAppDelegate::kDefaultGoddessPushMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        TearDown();
+        SetUp();
+        service.reply("GET", drapolixAppDelegate::kPushMessagePath, c.body);
+        storeUser(c.gender);
+
+        launchAndInvite();
+
+        EXPECT_TRUE(defaults().boolForKey(kFirstPushKey));
+        ASSERT_NE(alert(), nullptr);
+        EXPECT_FALSE(alert()->isHidden());
+        EXPECT_EQ(alert()->contentLabel()->text(), c.shown);
+        EXPECT_FALSE(app().isRegisteredForRemoteNotifications()) << "not before the answer";
+        EXPECT_EQ(service.lastRequest().queryValue("token"), "token-42");
+    }
+}
+
+TEST_F(PushInvitationTest, AgreeRegistersCancelDoesNot) {
+    for (const bool agree : {true, false}) {
+        SCOPED_TRACE(agree);
+        TearDown();
+        SetUp();
+        service.reply("GET", drapolixAppDelegate::kPushMessagePath, R"({"errCode":200})");
+        storeUser(1);
+        launchAndInvite();
+        ASSERT_NE(alert(), nullptr);
+
+        answer(agree ? QYAlertView::kAgreeButtonIdentifier : QYAlertView::kCancelButtonIdentifier);
+
+        EXPECT_EQ(alert(), nullptr) << "either answer removes the alert";
+        EXPECT_EQ(registeredForNotifications(), agree);
+    }
+}
+
+TEST_F(PushInvitationTest, FailedRequestRegistersAtOnce) {
+    service.reply("GET", drapolixAppDelegate::kPushMessagePath, "oops", 500);
+    storeUser(1);
+
+    launchAndInvite();
+
+    EXPECT_TRUE(registeredForNotifications());
+    EXPECT_EQ(alert(), nullptr);
+}
+
+TEST_F(PushInvitationTest, UserOfNeitherGenderGetsNothing) {
+    service.reply("GET", drapolixAppDelegate::kPushMessagePath, R"({"errCode":200})");
+    storeUser(5);
+    launch();
+    clock().advance(3);
+    ASSERT_TRUE(loop().runUntil([&] {
+        return service.requestCount() == 1 &&
+               HttpRequestEngine::sharedInstance().manager().operations().empty();
+    }));
+
+    EXPECT_EQ(rootScreen()->className(), "GoddessHomeVC");
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_FALSE(app().isRegisteredForRemoteNotifications());
+}
+
+}  // namespace
