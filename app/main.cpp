@@ -13,7 +13,8 @@ namespace {
 void printUsage(std::FILE* out) {
     std::fprintf(out,
                  "usage: drapolix [--print-tree | --help]\n"
-                 "  (no option)   run the application until it is terminated\n"
+                 "  (no option)   run the application until it is terminated; the key window's\n"
+                 "                view tree is printed once start-up has settled\n"
                  "  --print-tree  start headless, print the key window's view tree and exit\n"
                  "  --help        show this text\n"
                  "The API host is the setting \"api_host\" (DRAPOLIX_API_HOST).\n");
@@ -23,17 +24,30 @@ std::shared_ptr<sys::ApplicationDelegate> makeDelegate() {
     return std::make_shared<drapolixAppDelegate>();
 }
 
-int printTree() {
-    auto& app = sys::Application::shared();
-    app.launch(makeDelegate());
-    sys::RunLoop::main().runUntilIdle();
-    const auto window = app.keyWindow();
+// Headless, the terminal is the screen: the window's views with their classes, frames and
+// texts.
+bool printKeyWindow() {
+    const auto window = sys::Application::shared().keyWindow();
     if (!window) {
         std::fprintf(stderr, "drapolix: no key window after start-up\n");
-        return 1;
+        return false;
     }
     std::fputs(window->dumpTree().c_str(), stdout);
-    return 0;
+    std::fflush(stdout);
+    return true;
+}
+
+int printTree() {
+    sys::Application::shared().launch(makeDelegate());
+    sys::RunLoop::main().runUntilIdle();
+    return printKeyWindow() ? 0 : 1;
+}
+
+int run() {
+    // Delayed work that is due at once runs after everything already posted: start-up has
+    // settled by then.
+    sys::RunLoop::main().postAfter(0, [] { printKeyWindow(); });
+    return sys::Application::main(makeDelegate);
 }
 
 }  // namespace
@@ -56,5 +70,5 @@ int main(int argc, char** argv) {
         printUsage(stderr);
         return 2;
     }
-    return sys::Application::main(makeDelegate);
+    return run();
 }

@@ -10,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "shell/NSString_Hashing.h"
 #include "ui/GlobalConfig.h"
+#include "ui/LibUtil.h"
 
 namespace {
 
@@ -17,41 +18,29 @@ bool isAsciiAlphanumeric(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-void appendEscapedByte(std::string& out, unsigned char c) {
+// Percent-escapes every UTF-8 byte except ASCII letters, digits and `kept`; a blank becomes
+// `blank` when one is given.
+std::string percentEscape(std::string_view text, std::string_view kept, char blank = '\0') {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    out += '%';
-    out += kHex[c >> 4];
-    out += kHex[c & 0x0F];
+    std::string out;
+    out.reserve(text.size());
+    for (const unsigned char c : text) {
+        if (isAsciiAlphanumeric(c) || kept.find(static_cast<char>(c)) != std::string_view::npos) {
+            out += static_cast<char>(c);
+        } else if (c == ' ' && blank != '\0') {
+            out += blank;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        }
+    }
+    return out;
 }
 
 // Whole-URL escaping: letters, digits, the marks and the reserved characters stay.
 std::string escapeForSignature(std::string_view text) {
-    static constexpr std::string_view kKept = "-_.!~*'();/?:@&=+$,";
-    std::string out;
-    out.reserve(text.size());
-    for (const unsigned char c : text) {
-        if (isAsciiAlphanumeric(c) || kKept.find(static_cast<char>(c)) != std::string_view::npos) {
-            out += static_cast<char>(c);
-        } else {
-            appendEscapedByte(out, c);
-        }
-    }
-    return out;
-}
-
-// Component escaping for OAuth: only letters, digits and "-._~" stay; a blank is "%20".
-std::string escapeComponent(std::string_view text) {
-    static constexpr std::string_view kKept = "-._~";
-    std::string out;
-    out.reserve(text.size());
-    for (const unsigned char c : text) {
-        if (isAsciiAlphanumeric(c) || kKept.find(static_cast<char>(c)) != std::string_view::npos) {
-            out += static_cast<char>(c);
-        } else {
-            appendEscapedByte(out, c);
-        }
-    }
-    return out;
+    return percentEscape(text, "-_.!~*'();/?:@&=+$,");
 }
 
 std::vector<std::string> sortedKeys(const sys::Dictionary& params) {
@@ -93,7 +82,7 @@ sys::DictionaryPtr XAuthSign::generateURLParams(
     const auto timestamp =
         static_cast<std::int64_t>(std::floor(sys::RunLoop::main().date().secondsSince1970));
     const std::string nonce =
-        sys::Digest::md5Hex(std::to_string(timestamp) + std::to_string(std::random_device{}()));
+        LibUtil::md5(std::to_string(timestamp) + std::to_string(std::random_device{}()));
 
     if (accessToken && !accessToken->empty()) params->set("oauth_token", *accessToken);
     params->set("oauth_consumer_key", std::string(consumerKey));
@@ -107,12 +96,12 @@ sys::DictionaryPtr XAuthSign::generateURLParams(
         const sys::Value& value = params->get(key);
         const std::string valueText = value.isString() ? value.asString() : value.numberText();
         if (!parameterText.empty()) parameterText += '&';
-        parameterText += escapeComponent(key) + "=" + escapeComponent(valueText);
+        parameterText += LibUtil::urlEncode(key) + "=" + LibUtil::urlEncode(valueText);
     }
-    const std::string baseText = std::string(method) + "&" + escapeComponent(requestURL) + "&" +
-                                 escapeComponent(parameterText);
+    const std::string baseText = std::string(method) + "&" + LibUtil::urlEncode(requestURL) + "&" +
+                                 LibUtil::urlEncode(parameterText);
     const std::string signingKey =
-        escapeComponent(consumerKeySecret) + "&" + escapeComponent(tokenSecret.value_or(""));
+        LibUtil::urlEncode(consumerKeySecret) + "&" + LibUtil::urlEncode(tokenSecret.value_or(""));
     params->set("oauth_signature", signatureBase64Encode(baseText, signingKey));
     return params;
 }
@@ -127,16 +116,5 @@ std::string XAuthSign::base64Encode(const std::uint8_t* bytes, std::size_t lengt
 }
 
 std::string XAuthSign::urlencode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const unsigned char c : text) {
-        if (isAsciiAlphanumeric(c) || c == '.' || c == '-' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            appendEscapedByte(out, c);
-        }
-    }
-    return out;
+    return percentEscape(text, ".-_~", '+');
 }
