@@ -1,8 +1,5 @@
 #include "platform/uikit/ActionSheet.h"
 
-#include <algorithm>
-
-#include "platform/foundation/Log.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
@@ -34,33 +31,15 @@ std::vector<std::shared_ptr<ActionSheet>> ActionSheet::visibleSheets() {
     return shown;
 }
 
-std::int64_t ActionSheet::addButtonWithTitle(std::string title) {
-    titles_.push_back(std::move(title));
-    return numberOfButtons() - 1;
-}
-
-std::string ActionSheet::buttonTitleAtIndex(std::int64_t index) const {
-    if (index < 0 || index >= numberOfButtons()) return {};
-    return titles_[static_cast<std::size_t>(index)];
-}
-
 void ActionSheet::showInView(const ViewPtr& view) {
     if (isVisible()) return;
     auto window = view ? view->window() : nullptr;
     if (!window) window = Application::shared().keyWindow();
-    if (!window) {
-        Log::write("ActionSheet not shown: there is no window (\"" + title_ + "\")");
-        return;
-    }
-    build(window->bounds());
-    window->addSubview(shared_from_this());
+    showOver(window, "ActionSheet not shown: there is no window (\"" + title_ + "\")");
 }
 
 void ActionSheet::build(const Rect& area) {
-    for (const ViewPtr& sub : std::vector<ViewPtr>(subviews())) sub->removeFromSuperview();
-    setFrame(area);
-    setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
-    setBackgroundColor(Color::white(0, 0.4));
+    dimmedCover(area);
 
     auto panel = std::make_shared<View>();
     const double width = area.width() - 2 * kMargin;
@@ -77,20 +56,13 @@ void ActionSheet::build(const Rect& area) {
         panel->addSubview(label);
         y = fitted.height + 2 * kMargin;
     }
-    std::weak_ptr<View> weak = weak_from_this();
     for (std::int64_t i = 0; i < numberOfButtons(); ++i) {
         if (i == cancelIndex_) y += kMargin;
-        auto button = Button::withType(ButtonType::System);
-        button->setTitle(titles_[static_cast<std::size_t>(i)]);
+        auto button = makeButton(i);
         if (i == destructiveIndex_) button->setTitleColor(Color::rgba(1, 59 / 255.0, 48 / 255.0));
         if (i == cancelIndex_) button->titleLabel()->setFont(Font::boldSystem(20));
         button->setBackgroundColor(Color::whiteColor());
-        button->setTag(i);
         button->setFrame({0, y, width, kButtonHeight});
-        button->addAction(ControlEvent::TouchUpInside, [weak, i](Control&) {
-            if (auto self = std::static_pointer_cast<ActionSheet>(weak.lock()))
-                self->pressButtonAtIndex(i);
-        });
         panel->addSubview(button);
         y += kButtonHeight;
     }
@@ -99,23 +71,8 @@ void ActionSheet::build(const Rect& area) {
     addSubview(panel);
 }
 
-void ActionSheet::dismissWithClickedButtonIndex(std::int64_t index, bool animated) {
-    (void)index;
-    (void)animated;
-    removeFromSuperview();
-}
-
-bool ActionSheet::pressButtonAtIndex(std::int64_t index) {
-    if (index < 0 || index >= numberOfButtons() || !isVisible()) return false;
-    const auto keep = std::static_pointer_cast<ActionSheet>(shared_from_this());
-    removeFromSuperview();
+void ActionSheet::buttonPressed(std::int64_t index) {
     if (const auto listener = delegate()) listener->clickedButtonAtIndex(*this, index);
-    return true;
-}
-
-bool ActionSheet::pressButtonWithTitle(const std::string& title) {
-    const auto it = std::find(titles_.begin(), titles_.end(), title);
-    return it != titles_.end() && pressButtonAtIndex(it - titles_.begin());
 }
 
 }  // namespace sys

@@ -4,9 +4,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/uikit/View.h"
+#include "platform/uikit/ButtonOverlay.h"
 
 namespace sys {
 
@@ -26,7 +27,7 @@ public:
 // of the window: the destructive button first (index 0 when given), the other buttons, the
 // cancel button last. A press (a tap on its button, or pressButtonAtIndex /
 // pressButtonWithTitle from a test) removes the sheet, then tells the delegate.
-class ActionSheet : public View {
+class ActionSheet : public ButtonOverlay {
 public:
     static constexpr double kButtonHeight = 44;
 
@@ -45,9 +46,7 @@ public:
     }
 
     // Appended after the existing buttons; answers its index.
-    std::int64_t addButtonWithTitle(std::string title);
-    std::int64_t numberOfButtons() const { return static_cast<std::int64_t>(titles_.size()); }
-    std::string buttonTitleAtIndex(std::int64_t index) const;
+    std::int64_t addButtonWithTitle(std::string title) { return appendButton(std::move(title)); }
     // -1 when there is none.
     std::int64_t cancelButtonIndex() const { return cancelIndex_; }
     void setCancelButtonIndex(std::int64_t index) { cancelIndex_ = index; }
@@ -55,17 +54,13 @@ public:
 
     // Lays the sheet over the window of `view` (the key window when `view` is in none).
     void showInView(const ViewPtr& view);
-    bool isVisible() const { return superview() != nullptr; }
-    void dismissWithClickedButtonIndex(std::int64_t index, bool animated);
-    bool pressButtonAtIndex(std::int64_t index);
-    bool pressButtonWithTitle(const std::string& title);
 
 private:
-    void build(const Rect& area);
+    void build(const Rect& area) override;
+    void buttonPressed(std::int64_t index) override;
 
     std::string title_;
     std::weak_ptr<ActionSheetDelegate> delegate_;
-    std::vector<std::string> titles_;
     std::int64_t cancelIndex_ = -1;
     std::int64_t destructiveIndex_ = -1;
 };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/uikit/View.h"
+#include "platform/uikit/ButtonOverlay.h"
 
 namespace sys {
 
@@ -32,7 +32,7 @@ struct AlertButton {
 // The system alert: a title, a message and buttons. show() lays it over the key window; a
 // press (a tap on its button, or pressButtonAtIndex / pressButtonWithTitle from a test)
 // removes it, then runs the button's block and tells the delegate.
-class AlertView : public View {
+class AlertView : public ButtonOverlay {
 public:
     static constexpr double kBoxWidth = 270;
 
@@ -56,30 +56,22 @@ public:
 
     // Answers the new button's index.
     std::int64_t addButtonWithTitle(std::string title, std::function<void()> action = {});
-    std::int64_t numberOfButtons() const { return static_cast<std::int64_t>(buttons_.size()); }
-    // "" outside the buttons.
-    std::string buttonTitleAtIndex(std::int64_t index) const;
     // -1 without a cancel button.
     std::int64_t cancelButtonIndex() const { return cancelIndex_; }
     std::int64_t firstOtherButtonIndex() const;
 
     // Lays the alert over the key window (logged and not shown when there is none).
     void show();
-    bool isVisible() const { return superview() != nullptr; }
-    // Removes the alert without running anything.
-    void dismissWithClickedButtonIndex(std::int64_t index, bool animated);
-    // What a tap on the button does; false (and nothing happens) for an index outside the
-    // buttons or while the alert is not shown.
-    bool pressButtonAtIndex(std::int64_t index);
-    bool pressButtonWithTitle(const std::string& title);
 
 private:
-    void build(const Rect& area);
+    void build(const Rect& area) override;
+    void buttonPressed(std::int64_t index) override;
 
     std::string title_;
     std::string message_;
     std::weak_ptr<AlertViewDelegate> delegate_;
-    std::vector<AlertButton> buttons_;
+    // Each button's block, by index.
+    std::vector<std::function<void()>> actions_;
     std::int64_t cancelIndex_ = -1;
 };
 

@@ -9,16 +9,6 @@ namespace sys {
 
 namespace {
 
-double validScale(double scale) {
-    return scale > 0 && std::isfinite(scale) ? scale : 1;
-}
-
-int pixelExtent(double points, double scale) {
-    const double pixels = points * scale;
-    if (!(pixels > 0)) return 0;
-    return static_cast<int>(std::min(std::ceil(pixels - 1e-9), 1e9));
-}
-
 std::optional<AffineTransform> inverted(const AffineTransform& t) {
     const double det = t.a * t.d - t.b * t.c;
     if (!(std::abs(det) > 1e-12) || !std::isfinite(det)) return std::nullopt;
@@ -61,10 +51,10 @@ struct PixelRect {
 }  // namespace
 
 BitmapContext::BitmapContext(Size points, double scale, Color background)
-    : scale_(validScale(scale)) {
+    : scale_(PixelBuffer::validScale(scale)) {
     size_ = {std::max(points.width, 0.0), std::max(points.height, 0.0)};
-    pixels_ = PixelBuffer(pixelExtent(size_.width, scale_), pixelExtent(size_.height, scale_),
-                          background);
+    pixels_ = PixelBuffer(PixelBuffer::extent(size_.width, scale_),
+                          PixelBuffer::extent(size_.height, scale_), background);
 }
 
 BitmapContext BitmapContext::over(PixelBuffer pixels, double scale) {

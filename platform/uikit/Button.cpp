@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/uikit/TapGestureRecognizer.h"
-
 namespace sys {
 
 namespace {
@@ -201,9 +199,7 @@ Size Button::sizeThatFits(Size size) const {
 }
 
 bool Button::takesPrecedenceOver(const GestureRecognizer& recognizer) const {
-    const auto* tap = dynamic_cast<const TapGestureRecognizer*>(&recognizer);
-    return tap && tap->numberOfTapsRequired() == 1 && tap->numberOfTouchesRequired() == 1 &&
-           tap->view().get() != this;
+    return isSingleTapElsewhere(recognizer);
 }
 
 }  // namespace sys

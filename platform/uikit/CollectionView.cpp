@@ -84,11 +84,7 @@ void CollectionView::setBackgroundView(ViewPtr view) {
 // ---- Reuse
 
 void CollectionView::registerClass(CellFactory factory, const std::string& identifier) {
-    if (factory) {
-        cellFactories_[identifier] = std::move(factory);
-    } else {
-        cellFactories_.erase(identifier);
-    }
+    cellReuse_.registerFactory(identifier, std::move(factory));
 }
 
 void CollectionView::registerClassNamed(const std::string& className,
@@ -118,28 +114,19 @@ void CollectionView::registerNibForSupplementaryViewOfKind(const std::string& ni
 void CollectionView::registerClassForSupplementaryViewOfKind(SupplementaryFactory factory,
                                                              const std::string& kind,
                                                              const std::string& identifier) {
-    const std::string key = supplementaryQueue(kind, identifier);
-    if (factory) {
-        supplementaryFactories_[key] = std::move(factory);
-    } else {
-        supplementaryFactories_.erase(key);
-    }
+    supplementaryReuse_.registerFactory(supplementaryQueue(kind, identifier), std::move(factory));
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuseIdentifier(
     const std::string& identifier, const IndexPath& indexPath) {
-    auto factory = cellFactories_.find(identifier);
-    if (factory == cellFactories_.end()) {
+    if (!cellReuse_.isRegistered(identifier)) {
         throw std::logic_error("unable to dequeue a cell with identifier \"" + identifier +
                                "\": register a class or nib for it");
     }
-    if (auto cell = cellReuse_.take(identifier)) {
-        cell->prepareForReuse();
-        return cell;
-    }
+    if (auto cell = cellReuse_.takeForReuse(identifier)) return cell;
     ensureLayout();
     const auto attributes = layout_->layoutAttributesForItemAtIndexPath(indexPath);
-    auto cell = factory->second(attributes ? attributes->frame : Rect{});
+    auto cell = cellReuse_.make(identifier, attributes ? attributes->frame : Rect{});
     if (!cell) {
         throw std::logic_error("the registration for \"" + identifier + "\" made no cell");
     }
@@ -150,18 +137,14 @@ std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuse
 std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplementaryViewOfKind(
     const std::string& kind, const std::string& identifier, const IndexPath& indexPath) {
     const std::string key = supplementaryQueue(kind, identifier);
-    auto factory = supplementaryFactories_.find(key);
-    if (factory == supplementaryFactories_.end()) {
+    if (!supplementaryReuse_.isRegistered(key)) {
         throw std::logic_error("unable to dequeue a view of kind " + kind + " with identifier \"" +
                                identifier + "\": register a class or nib for it");
     }
-    if (auto view = supplementaryReuse_.take(key)) {
-        view->prepareForReuse();
-        return view;
-    }
+    if (auto view = supplementaryReuse_.takeForReuse(key)) return view;
     ensureLayout();
     const auto attributes = layout_->layoutAttributesForSupplementaryViewOfKind(kind, indexPath);
-    auto view = factory->second(attributes ? attributes->frame : Rect{});
+    auto view = supplementaryReuse_.make(key, attributes ? attributes->frame : Rect{});
     if (!view) {
         throw std::logic_error("the registration for \"" + identifier + "\" made no view");
     }
@@ -178,7 +161,7 @@ void CollectionView::reloadData() {
     }
     loadData();
     cellsStale_ = true;
-    selected_.clear();
+    cells_.clearSelection();
     setNeedsLayout();
 }
 
@@ -300,22 +283,7 @@ void CollectionView::applyBatch(const ListUpdateBatch& batch,
         reloadPending_ = true;
         return;
     }
-    const auto kept = ListUpdateBatch::keptRows(mapping);
-    std::map<IndexPath, std::shared_ptr<CollectionViewCell>> cells;
-    for (auto& [path, cell] : visibleCells_) {
-        auto it = kept.find(path);
-        if (it == kept.end()) {
-            recycle(cell);
-        } else {
-            cells[it->second] = cell;
-        }
-    }
-    visibleCells_.swap(cells);
-    std::set<IndexPath> selected;
-    for (const IndexPath& path : selected_) {
-        if (auto it = kept.find(path); it != kept.end()) selected.insert(it->second);
-    }
-    selected_.swap(selected);
+    cells_.moveKept(ListUpdateBatch::keptRows(mapping), recycler());
     for (auto& [key, view] : supplementaryViews_) recycleSupplementary(key.first, view);
     supplementaryViews_.clear();
     counts_ = std::move(*after);
@@ -356,7 +324,7 @@ void CollectionView::layoutItems() {
         counts_ = readCounts();
         layout_->valid_ = false;
         cellsStale_ = true;
-        selected_.clear();
+        cells_.clearSelection();
     }
 }
 
@@ -385,21 +353,14 @@ void CollectionView::tile() {
     }
     // The item being moved stays under the finger even when its slot scrolls away.
     if (movement_) wanted.insert(movement_->current);
-    for (auto it = visibleCells_.begin(); it != visibleCells_.end();) {
-        if (wanted.count(it->first)) {
-            ++it;
-            continue;
-        }
-        recycle(it->second);
-        it = visibleCells_.erase(it);
-    }
+    cells_.keepOnly(wanted, recycler());
     auto source = dataSource();
     for (const IndexPath& path : wanted) {
         const auto attributes = layout_->layoutAttributesForItemAtIndexPath(path);
         const Rect frame = attributes ? attributes->frame : Rect{};
-        auto it = visibleCells_.find(path);
-        if (it == visibleCells_.end()) {
-            auto cell = source ? source->cellForItemAtIndexPath(*this, path) : nullptr;
+        auto cell = cells_.find(path);
+        if (!cell) {
+            cell = source ? source->cellForItemAtIndexPath(*this, path) : nullptr;
             if (!cell) {
                 throw std::logic_error("the collection view's data source returned no cell for " +
                                        describe(path));
@@ -407,15 +368,14 @@ void CollectionView::tile() {
             cellReuse_.forget(cell->reuseIdentifier(), cell.get());
             cell->setFrame(frame);
             insertSubview(cell, backgroundView_ ? 1 : 0);
-            cell->setSelected(selected_.count(path) > 0);
-            it = visibleCells_.emplace(path, cell).first;
+            cells_.add(path, cell);
             if (auto d = delegate()) d->willDisplayCell(*this, *cell, path);
             cell->layoutIfNeeded();
         } else {
-            it->second->setFrame(frame);
+            cell->setFrame(frame);
         }
         if (movement_ && movement_->current == path && movement_->point) {
-            it->second->setCenter(*movement_->point);
+            cell->setCenter(*movement_->point);
         }
     }
     tileSupplementaryViews(elements);
@@ -463,6 +423,10 @@ void CollectionView::recycle(const std::shared_ptr<CollectionViewCell>& cell) {
     cellReuse_.enqueue(cell->reuseIdentifier(), cell);
 }
 
+ListCells<CollectionViewCell>::Recycle CollectionView::recycler() {
+    return [this](const std::shared_ptr<CollectionViewCell>& cell) { recycle(cell); };
+}
+
 void CollectionView::recycleSupplementary(const std::string& kind,
                                           const std::shared_ptr<CollectionReusableView>& view) {
     view->removeFromSuperview();
@@ -472,8 +436,7 @@ void CollectionView::recycleSupplementary(const std::string& kind,
 }
 
 void CollectionView::dropAllViews() {
-    for (auto& [path, cell] : visibleCells_) recycle(cell);
-    visibleCells_.clear();
+    cells_.recycleAll(recycler());
     for (auto& [key, view] : supplementaryViews_) recycleSupplementary(key.first, view);
     supplementaryViews_.clear();
 }
@@ -548,30 +511,22 @@ void CollectionView::scrollToItemAtIndexPath(const IndexPath& indexPath,
 
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() {
     layoutItems();
-    std::vector<std::shared_ptr<CollectionViewCell>> out;
-    for (const auto& [path, cell] : visibleCells_) out.push_back(cell);
-    return out;
+    return cells_.cells();
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() {
     layoutItems();
-    std::vector<IndexPath> out;
-    for (const auto& [path, cell] : visibleCells_) out.push_back(path);
-    return out;
+    return cells_.indexPaths();
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(
     const IndexPath& indexPath) {
     layoutItems();
-    auto it = visibleCells_.find(indexPath);
-    return it == visibleCells_.end() ? nullptr : it->second;
+    return cells_.find(indexPath);
 }
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell) {
-    for (const auto& [path, visible] : visibleCells_) {
-        if (visible.get() == &cell) return path;
-    }
-    return std::nullopt;
+    return cells_.indexPathOf(cell);
 }
 
 std::shared_ptr<CollectionReusableView> CollectionView::supplementaryViewForElementKind(
@@ -583,25 +538,11 @@ std::shared_ptr<CollectionReusableView> CollectionView::supplementaryViewForElem
 
 // ---- Selection
 
-void CollectionView::showSelection(const IndexPath& indexPath, bool selected) {
-    if (auto it = visibleCells_.find(indexPath); it != visibleCells_.end()) {
-        it->second->setSelected(selected);
-    }
-}
-
 void CollectionView::selectItemAtIndexPath(const IndexPath& indexPath, bool animated,
                                            CollectionViewScrollPosition position) {
     ensureLoaded();
     checkIndexPath(indexPath);
-    if (!allowsMultipleSelection_) {
-        for (const IndexPath& other : std::set<IndexPath>(selected_)) {
-            if (other == indexPath) continue;
-            selected_.erase(other);
-            showSelection(other, false);
-        }
-    }
-    selected_.insert(indexPath);
-    showSelection(indexPath, true);
+    cells_.select(indexPath, allowsMultipleSelection_);
     if (position != CollectionViewScrollPosition::None) {
         scrollToItemAtIndexPath(indexPath, position, animated);
     }
@@ -609,11 +550,11 @@ void CollectionView::selectItemAtIndexPath(const IndexPath& indexPath, bool anim
 
 void CollectionView::deselectItemAtIndexPath(const IndexPath& indexPath, bool animated) {
     (void)animated;
-    if (selected_.erase(indexPath)) showSelection(indexPath, false);
+    cells_.deselect(indexPath);
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForSelectedItems() const {
-    return {selected_.begin(), selected_.end()};
+    return cells_.selected();
 }
 
 bool CollectionView::selectItem(const IndexPath& indexPath) {
@@ -622,25 +563,14 @@ bool CollectionView::selectItem(const IndexPath& indexPath) {
     if (!allowsSelection_) return false;
     auto d = delegate();
     if (d && !d->shouldSelectItemAtIndexPath(*this, indexPath)) return false;
-    if (allowsMultipleSelection_ && selected_.count(indexPath)) {
-        // With multiple selection a tap on a selected item deselects it.
-        selected_.erase(indexPath);
-        showSelection(indexPath, false);
-        if (d) d->didDeselectItemAtIndexPath(*this, indexPath);
-        return false;
-    }
-    if (!allowsMultipleSelection_) {
-        for (const IndexPath& other : std::set<IndexPath>(selected_)) {
-            if (other == indexPath) continue;
-            selected_.erase(other);
-            showSelection(other, false);
-            if (d) d->didDeselectItemAtIndexPath(*this, other);
-        }
-    }
-    selected_.insert(indexPath);
-    showSelection(indexPath, true);
-    if (d) d->didSelectItemAtIndexPath(*this, indexPath);
-    return true;
+    return cells_.tap(
+        indexPath, allowsMultipleSelection_,
+        [&](const IndexPath& p) {
+            if (d) d->didSelectItemAtIndexPath(*this, p);
+        },
+        [&](const IndexPath& p) {
+            if (d) d->didDeselectItemAtIndexPath(*this, p);
+        });
 }
 
 // ---- Interactive movement

@@ -14,6 +14,7 @@
 #include "platform/uikit/CollectionViewCell.h"
 #include "platform/uikit/CollectionViewFlowLayout.h"
 #include "platform/uikit/IndexPath.h"
+#include "platform/uikit/ListCells.h"
 #include "platform/uikit/ListUpdateBatch.h"
 #include "platform/uikit/ReuseQueue.h"
 #include "platform/uikit/ScrollView.h"
@@ -275,6 +276,7 @@ private:
     void tileSupplementaryViews(const std::vector<CollectionViewLayoutAttributes>& elements);
     std::vector<CollectionViewLayoutAttributes> elementsToShow();
     void recycle(const std::shared_ptr<CollectionViewCell>& cell);
+    ListCells<CollectionViewCell>::Recycle recycler();
     void recycleSupplementary(const std::string& kind,
                               const std::shared_ptr<CollectionReusableView>& view);
     void dropAllViews();
@@ -284,7 +286,6 @@ private:
     void update(Fn record);
     void moveInternally(const IndexPath& from, const IndexPath& to);
     void checkIndexPath(const IndexPath& indexPath) const;
-    void showSelection(const IndexPath& indexPath, bool selected);
 
     std::shared_ptr<CollectionViewFlowLayout> layout_;
     std::weak_ptr<CollectionViewDataSource> dataSource_;
@@ -293,10 +294,8 @@ private:
     bool allowsSelection_ = true;
     bool allowsMultipleSelection_ = false;
 
-    ReuseQueue<CollectionViewCell> cellReuse_;
-    std::map<std::string, CellFactory> cellFactories_;
-    ReuseQueue<CollectionReusableView> supplementaryReuse_;
-    std::map<std::string, SupplementaryFactory> supplementaryFactories_;
+    ReuseQueue<CollectionViewCell, Rect> cellReuse_;
+    ReuseQueue<CollectionReusableView, Rect> supplementaryReuse_;
     bool loaded_ = false;
     bool cellsStale_ = false;
     bool reloadPending_ = false;
@@ -304,9 +303,8 @@ private:
     double layoutWidth_ = -1, layoutHeight_ = -1;
     std::vector<std::int64_t> counts_;
     std::optional<Rect> extraRect_;
-    std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visibleCells_;
+    ListCells<CollectionViewCell> cells_;
     std::map<SupplementaryKey, std::shared_ptr<CollectionReusableView>> supplementaryViews_;
-    std::set<IndexPath> selected_;
     int updateDepth_ = 0;
     ListUpdateBatch batch_;
     std::optional<Movement> movement_;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/uikit/PanGestureRecognizer.h"
+#include "platform/uikit/TapGestureRecognizer.h"
+
 namespace sys {
 
 namespace {
@@ -128,6 +131,17 @@ std::string Control::describeExtra() const {
     if (!enabled_) out += "disabled";
     if (selected_) out += out.empty() ? "selected" : " selected";
     return out;
+}
+
+bool Control::isSingleTapElsewhere(const GestureRecognizer& recognizer) const {
+    const auto* tap = dynamic_cast<const TapGestureRecognizer*>(&recognizer);
+    return tap && tap->numberOfTapsRequired() == 1 && tap->numberOfTouchesRequired() == 1 &&
+           tap->view().get() != this;
+}
+
+bool Control::isPanElsewhere(const GestureRecognizer& recognizer) const {
+    return recognizer.view().get() != this &&
+           dynamic_cast<const PanGestureRecognizer*>(&recognizer) != nullptr;
 }
 
 }  // namespace sys

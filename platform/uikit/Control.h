@@ -112,6 +112,10 @@ protected:
     virtual void cancelTracking() {}
     // Called after enabled, selected or highlighted changed.
     virtual void stateDidChange() {}
+    // What takesPrecedenceOver() looks for in a recogniser on another view: a one-finger
+    // single tap; a pan.
+    bool isSingleTapElsewhere(const GestureRecognizer& recognizer) const;
+    bool isPanElsewhere(const GestureRecognizer& recognizer) const;
     std::string describeExtra() const override;
 
 private:

@@ -7,10 +7,13 @@
 #include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/PageControl.h"
+#include "platform/uikit/PanGestureRecognizer.h"
 #include "platform/uikit/RangeSlider.h"
 #include "platform/uikit/SegmentedControl.h"
 #include "platform/uikit/Slider.h"
+#include "platform/uikit/SwipeGestureRecognizer.h"
 #include "platform/uikit/Switch.h"
+#include "platform/uikit/TapGestureRecognizer.h"
 #include "testing/SandboxTest.h"
 
 namespace sys {
@@ -174,6 +177,45 @@ TEST_F(ControlTest, RangeSliderKeepsItsHandlesApart) {
     events().touchUp();
     EXPECT_EQ(range->lowerValue(), 90);
     EXPECT_EQ(changes, 1);
+}
+
+// Which recognisers on another view a control overrules, one digit per recogniser; one on the
+// control itself never is.
+TEST_F(ControlTest, ControlsOverruleTheGesturesTheyReadThemselves) {
+    auto singleTap = std::make_shared<TapGestureRecognizer>();
+    auto doubleTap = std::make_shared<TapGestureRecognizer>();
+    doubleTap->setNumberOfTapsRequired(2);
+    auto twoFingerTap = std::make_shared<TapGestureRecognizer>();
+    twoFingerTap->setNumberOfTouchesRequired(2);
+    auto pan = std::make_shared<PanGestureRecognizer>();
+    auto sideSwipe = std::make_shared<SwipeGestureRecognizer>();
+    sideSwipe->setDirection(SwipeDirectionLeft);
+    auto upSwipe = std::make_shared<SwipeGestureRecognizer>();
+    upSwipe->setDirection(SwipeDirectionUp);
+    const std::vector<std::shared_ptr<GestureRecognizer>> onRoot{singleTap, doubleTap, twoFingerTap,
+                                                                 pan,       sideSwipe, upSwipe};
+    for (const auto& r : onRoot) root->addGestureRecognizer(r);
+
+    struct Case {
+        std::shared_ptr<Control> control;
+        std::string overrules;  // single tap, double tap, two-finger tap, pan, side, up swipe
+    };
+    const Case cases[] = {
+        {View::make<Button>(), "100000"},           {View::make<PageControl>(), "100000"},
+        {View::make<SegmentedControl>(), "100000"}, {View::make<Switch>(), "100100"},
+        {View::make<Slider>(), "000110"},           {View::make<RangeSlider>(), "000100"},
+    };
+    for (const Case& c : cases) {
+        std::string overrules;
+        for (const auto& r : onRoot) overrules += c.control->takesPrecedenceOver(*r) ? '1' : '0';
+        EXPECT_EQ(overrules, c.overrules) << c.control->className();
+        auto ownTap = std::make_shared<TapGestureRecognizer>();
+        auto ownPan = std::make_shared<PanGestureRecognizer>();
+        c.control->addGestureRecognizer(ownTap);
+        c.control->addGestureRecognizer(ownPan);
+        EXPECT_FALSE(c.control->takesPrecedenceOver(*ownTap)) << c.control->className();
+        EXPECT_FALSE(c.control->takesPrecedenceOver(*ownPan)) << c.control->className();
+    }
 }
 
 TEST_F(ControlTest, ImageViewAnimatesOnTheClockAndSpinnerHidesWhenStopped) {

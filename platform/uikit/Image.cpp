@@ -26,17 +26,6 @@ std::uint8_t toByte(double component) {
     return static_cast<std::uint8_t>(std::lround(component * 255));
 }
 
-double validScale(double scale) {
-    return scale > 0 && std::isfinite(scale) ? scale : 1;
-}
-
-int pixelExtent(double points, double scale) {
-    const double pixels = points * scale;
-    if (!(pixels > 0)) return 0;
-    // A hair below the next whole pixel still counts as that pixel, so 320.0000001 stays 320.
-    return static_cast<int>(std::min(std::ceil(pixels - 1e-9), 1e9));
-}
-
 bool tooLarge(std::uint64_t width, std::uint64_t height) {
     return width == 0 || height == 0 ||
            width * height > static_cast<std::uint64_t>(Image::maxDecodedPixels);
@@ -247,7 +236,9 @@ private:
 
 }  // namespace
 
-std::filesystem::path bundleResourcesDirectory() { return resourcesDirectory(); }
+std::filesystem::path bundleResourcesDirectory() {
+    return resourcesDirectory();
+}
 
 PixelBuffer::PixelBuffer(int w, int h, Color fill) : width(std::max(w, 0)), height(std::max(h, 0)) {
     const std::array<std::uint8_t, 4> bytes{toByte(fill.red), toByte(fill.green), toByte(fill.blue),
@@ -258,10 +249,20 @@ PixelBuffer::PixelBuffer(int w, int h, Color fill) : width(std::max(w, 0)), heig
         std::copy(bytes.begin(), bytes.end(), rgba.begin() + i * 4);
 }
 
+int PixelBuffer::extent(double points, double scale) {
+    const double pixels = points * scale;
+    if (!(pixels > 0)) return 0;
+    return static_cast<int>(std::min(std::ceil(pixels - 1e-9), 1e9));
+}
+
+double PixelBuffer::validScale(double scale) {
+    return scale > 0 && std::isfinite(scale) ? scale : 1;
+}
+
 Image::Image(std::string name, Size size, double scale, PixelBuffer pixels, EdgeInsets caps)
     : name_(std::move(name)),
       size_(size),
-      scale_(validScale(scale)),
+      scale_(PixelBuffer::validScale(scale)),
       pixels_(std::move(pixels)),
       capInsets_(caps) {}
 
@@ -289,15 +290,16 @@ ImagePtr Image::named(std::string_view name) {
 }
 
 ImagePtr Image::withPixels(PixelBuffer pixels, double scale, std::string name) {
-    scale = validScale(scale);
+    scale = PixelBuffer::validScale(scale);
     const Size size{pixels.width / scale, pixels.height / scale};
     return std::make_shared<const Image>(std::move(name), size, scale, std::move(pixels));
 }
 
 ImagePtr Image::blank(Size points, double scale, Color fill) {
-    scale = validScale(scale);
+    scale = PixelBuffer::validScale(scale);
     const Size size{std::max(points.width, 0.0), std::max(points.height, 0.0)};
-    PixelBuffer pixels(pixelExtent(size.width, scale), pixelExtent(size.height, scale), fill);
+    PixelBuffer pixels(PixelBuffer::extent(size.width, scale),
+                       PixelBuffer::extent(size.height, scale), fill);
     return std::make_shared<const Image>(std::string(), size, scale, std::move(pixels));
 }
 

@@ -23,6 +23,11 @@ struct PixelBuffer {
 
     PixelBuffer() = default;
     PixelBuffer(int w, int h, Color fill = Color::clear());
+    // Enough whole pixels for `points` at `scale`; a hair below the next whole pixel still counts
+    // as that pixel, so 320.0000001 stays 320.
+    static int extent(double points, double scale);
+    // A scale that is not a positive finite number counts as 1.
+    static double validScale(double scale);
     bool empty() const { return width <= 0 || height <= 0; }
     std::uint8_t* at(int x, int y) {
         return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4;

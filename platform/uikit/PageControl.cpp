@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/uikit/TapGestureRecognizer.h"
-
 namespace sys {
 
 PageControl::PageControl(Rect frame) : Control(frame) {}
@@ -41,9 +39,7 @@ void PageControl::endTracking(Point location) {
 }
 
 bool PageControl::takesPrecedenceOver(const GestureRecognizer& recognizer) const {
-    const auto* tap = dynamic_cast<const TapGestureRecognizer*>(&recognizer);
-    return tap && tap->numberOfTapsRequired() == 1 && tap->numberOfTouchesRequired() == 1 &&
-           tap->view().get() != this;
+    return isSingleTapElsewhere(recognizer);
 }
 
 std::string PageControl::describeExtra() const {

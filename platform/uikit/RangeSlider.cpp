@@ -4,8 +4,6 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/uikit/PanGestureRecognizer.h"
-
 namespace sys {
 
 RangeSlider::RangeSlider(Rect frame) : Control(frame) {}
@@ -43,42 +41,30 @@ void RangeSlider::setUpperValue(double v) {
     upper_ = std::clamp(v, std::min(maximum_, lower_ + range), maximum_);
 }
 
-double RangeSlider::xForValue(double v) const {
-    const double span = maximum_ - minimum_;
-    const double length = std::max(0.0, bounds().width() - kThumbSize);
-    return kThumbSize / 2 + (span > 0 ? (v - minimum_) / span : 0) * length;
-}
-
 double RangeSlider::valueForX(double x) const {
-    const double length = std::max(0.0, bounds().width() - kThumbSize);
-    const double fraction = length > 0 ? std::clamp((x - kThumbSize / 2) / length, 0.0, 1.0) : 0;
-    return minimum_ + fraction * (maximum_ - minimum_);
-}
-
-Rect RangeSlider::thumbRectAt(double v) const {
-    return {xForValue(v) - kThumbSize / 2, (bounds().height() - kThumbSize) / 2, kThumbSize,
-            kThumbSize};
+    return geometry().valueForX(x);
 }
 
 Rect RangeSlider::lowerThumbRect() const {
-    return thumbRectAt(lower_);
+    return geometry().thumbRect(lower_);
 }
 
 Rect RangeSlider::upperThumbRect() const {
-    return thumbRectAt(upper_);
+    return geometry().thumbRect(upper_);
 }
 
 // The finger takes the nearer thumb; on a tie (thumbs together) the one it can move towards.
 bool RangeSlider::beginTracking(Point location) {
     lowerAtBegin_ = lower_;
     upperAtBegin_ = upper_;
-    const bool onLower = lowerThumbRect().insetBy(-10, -10).contains(location);
-    const bool onUpper = upperThumbRect().insetBy(-10, -10).contains(location);
+    const SliderTrack track = geometry();
+    const bool onLower = track.grabs(lower_, location);
+    const bool onUpper = track.grabs(upper_, location);
     if (!onLower && !onUpper) return false;
-    const double dl = std::abs(location.x - xForValue(lower_));
-    const double du = std::abs(location.x - xForValue(upper_));
+    const double dl = std::abs(location.x - track.xForValue(lower_));
+    const double du = std::abs(location.x - track.xForValue(upper_));
     if (onLower && onUpper && dl == du)
-        dragging_ = location.x < xForValue(lower_) ? Thumb::Lower : Thumb::Upper;
+        dragging_ = location.x < track.xForValue(lower_) ? Thumb::Lower : Thumb::Upper;
     else
         dragging_ = (onLower && (!onUpper || dl < du)) ? Thumb::Lower : Thumb::Upper;
     return true;
@@ -105,8 +91,7 @@ void RangeSlider::endTracking(Point location) {
 }
 
 bool RangeSlider::takesPrecedenceOver(const GestureRecognizer& recognizer) const {
-    return recognizer.view().get() != this &&
-           dynamic_cast<const PanGestureRecognizer*>(&recognizer) != nullptr;
+    return isPanElsewhere(recognizer);
 }
 
 std::string RangeSlider::describeExtra() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/uikit/Control.h"
+#include "platform/uikit/SliderTrack.h"
 
 namespace sys {
 
@@ -9,7 +10,7 @@ namespace sys {
 // finger and sends ValueChanged (with every move when continuous, else once at the end).
 class RangeSlider : public Control {
 public:
-    static constexpr double kThumbSize = 31;
+    static constexpr double kThumbSize = SliderTrack::kThumbSize;
 
     RangeSlider() = default;
     explicit RangeSlider(Rect frame);
@@ -43,8 +44,7 @@ protected:
 
 private:
     enum class Thumb { None, Lower, Upper };
-    double xForValue(double v) const;
-    Rect thumbRectAt(double v) const;
+    SliderTrack geometry() const { return {minimum_, maximum_, bounds().size}; }
     void track(Point location);
     void clampValues();
 

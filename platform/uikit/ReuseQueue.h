@@ -5,16 +5,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sys {
 
 // The views a list keeps for reuse, by reuse identifier, and the registered ways to make new
-// ones.
-template <typename V>
+// ones (factories taking `Args`, such as the frame a layout gives the new view).
+template <typename V, typename... Args>
 class ReuseQueue {
 public:
-    using Factory = std::function<std::shared_ptr<V>()>;
+    using Factory = std::function<std::shared_ptr<V>(Args...)>;
 
     // A later registration for the same identifier replaces the earlier one; none removes it.
     void registerFactory(const std::string& identifier, Factory factory) {
@@ -28,9 +29,9 @@ public:
         return factories_.count(identifier) > 0;
     }
     // A new view from the registration, or none.
-    std::shared_ptr<V> make(const std::string& identifier) const {
+    std::shared_ptr<V> make(const std::string& identifier, Args... args) const {
         auto it = factories_.find(identifier);
-        return it == factories_.end() ? nullptr : it->second();
+        return it == factories_.end() ? nullptr : it->second(std::move(args)...);
     }
 
     // Views without an identifier are not kept.
@@ -47,6 +48,12 @@ public:
         if (it == queued_.end() || it->second.empty()) return nullptr;
         auto view = std::move(it->second.back());
         it->second.pop_back();
+        return view;
+    }
+    // The most recently queued view, prepared for reuse, or none.
+    std::shared_ptr<V> takeForReuse(const std::string& identifier) {
+        auto view = take(identifier);
+        if (view) view->prepareForReuse();
         return view;
     }
     // A view back in use without having been taken (a data source that keeps its own cell).

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/uikit/TapGestureRecognizer.h"
-
 namespace sys {
 
 SegmentedControl::SegmentedControl(std::vector<std::string> titles) {
@@ -134,9 +132,7 @@ Size SegmentedControl::sizeThatFits(Size size) const {
 }
 
 bool SegmentedControl::takesPrecedenceOver(const GestureRecognizer& recognizer) const {
-    const auto* tap = dynamic_cast<const TapGestureRecognizer*>(&recognizer);
-    return tap && tap->numberOfTapsRequired() == 1 && tap->numberOfTouchesRequired() == 1 &&
-           tap->view().get() != this;
+    return isSingleTapElsewhere(recognizer);
 }
 
 std::string SegmentedControl::displayText() const {

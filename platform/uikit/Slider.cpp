@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <sstream>
 
-#include "platform/uikit/PanGestureRecognizer.h"
 #include "platform/uikit/SwipeGestureRecognizer.h"
 
 namespace sys {
@@ -41,31 +40,18 @@ ImagePtr Slider::thumbImage(ControlState state) const {
     return nullptr;
 }
 
-double Slider::trackStart() const {
-    return kThumbSize / 2;
-}
-
-double Slider::trackLength() const {
-    return std::max(0.0, bounds().width() - kThumbSize);
-}
-
 Rect Slider::thumbRect() const {
-    const double span = maximum_ - minimum_;
-    const double fraction = span > 0 ? (value_ - minimum_) / span : 0;
-    const double cx = trackStart() + fraction * trackLength();
-    return {cx - kThumbSize / 2, (bounds().height() - kThumbSize) / 2, kThumbSize, kThumbSize};
+    return geometry().thumbRect(value_);
 }
 
 double Slider::valueForX(double x) const {
-    const double length = trackLength();
-    const double fraction = length > 0 ? std::clamp((x - trackStart()) / length, 0.0, 1.0) : 0;
-    return minimum_ + fraction * (maximum_ - minimum_);
+    return geometry().valueForX(x);
 }
 
 // Only a touch on the thumb (with some room around it) drags it.
 bool Slider::beginTracking(Point location) {
     valueAtBegin_ = value_;
-    return thumbRect().insetBy(-10, -10).contains(location);
+    return geometry().grabs(value_, location);
 }
 
 void Slider::track(Point location) {
@@ -89,10 +75,10 @@ Size Slider::sizeThatFits(Size size) const {
 }
 
 bool Slider::takesPrecedenceOver(const GestureRecognizer& recognizer) const {
-    if (recognizer.view().get() == this) return false;
-    if (dynamic_cast<const PanGestureRecognizer*>(&recognizer)) return true;
+    if (isPanElsewhere(recognizer)) return true;
     const auto* swipe = dynamic_cast<const SwipeGestureRecognizer*>(&recognizer);
-    return swipe && (swipe->direction() & (SwipeDirectionLeft | SwipeDirectionRight));
+    return swipe && swipe->view().get() != this &&
+           (swipe->direction() & (SwipeDirectionLeft | SwipeDirectionRight));
 }
 
 std::string Slider::describeExtra() const {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/uikit/Control.h"
+#include "platform/uikit/SliderTrack.h"
 
 namespace sys {
 
@@ -12,7 +13,7 @@ namespace sys {
 // end); setValue does not.
 class Slider : public Control {
 public:
-    static constexpr double kThumbSize = 31;
+    static constexpr double kThumbSize = SliderTrack::kThumbSize;
 
     Slider() = default;
     explicit Slider(Rect frame);
@@ -51,9 +52,7 @@ protected:
     std::string describeExtra() const override;
 
 private:
-    // The x range the thumb's centre travels.
-    double trackStart() const;
-    double trackLength() const;
+    SliderTrack geometry() const { return {minimum_, maximum_, bounds().size}; }
     void track(Point location);
 
     double value_ = 0;

@@ -1,8 +1,5 @@
 #include "platform/uikit/Switch.h"
 
-#include "platform/uikit/PanGestureRecognizer.h"
-#include "platform/uikit/TapGestureRecognizer.h"
-
 namespace sys {
 
 Switch::Switch() {
@@ -34,10 +31,7 @@ void Switch::endTracking(Point location) {
 }
 
 bool Switch::takesPrecedenceOver(const GestureRecognizer& recognizer) const {
-    if (recognizer.view().get() == this) return false;
-    if (const auto* tap = dynamic_cast<const TapGestureRecognizer*>(&recognizer))
-        return tap->numberOfTapsRequired() == 1 && tap->numberOfTouchesRequired() == 1;
-    return dynamic_cast<const PanGestureRecognizer*>(&recognizer) != nullptr;
+    return isSingleTapElsewhere(recognizer) || isPanElsewhere(recognizer);
 }
 
 std::string Switch::describeExtra() const {

@@ -141,10 +141,7 @@ void TableView::registerNib(const std::string& nibName, const std::string& ident
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(
     const std::string& identifier) {
-    if (auto cell = reuse_.take(identifier)) {
-        cell->prepareForReuse();
-        return cell;
-    }
+    if (auto cell = reuse_.takeForReuse(identifier)) return cell;
     return reuse_.make(identifier);
 }
 
@@ -171,7 +168,7 @@ void TableView::reloadData() {
     }
     loadData();
     cellsStale_ = true;
-    selected_.clear();
+    cells_.clearSelection();
     setNeedsLayout();
 }
 
@@ -335,22 +332,7 @@ void TableView::applyBatch(const ListUpdateBatch& batch) {
         reloadPending_ = true;
         return;
     }
-    const auto kept = ListUpdateBatch::keptRows(mapping);
-    std::map<IndexPath, std::shared_ptr<TableViewCell>> cells;
-    for (auto& [path, cell] : visibleCells_) {
-        auto it = kept.find(path);
-        if (it == kept.end()) {
-            recycle(cell);
-        } else {
-            cells[it->second] = cell;
-        }
-    }
-    visibleCells_.swap(cells);
-    std::set<IndexPath> selected;
-    for (const IndexPath& path : selected_) {
-        if (auto it = kept.find(path); it != kept.end()) selected.insert(it->second);
-    }
-    selected_.swap(selected);
+    cells_.moveKept(ListUpdateBatch::keptRows(mapping), recycler());
     counts_ = std::move(after);
     readHeights();
     updateGeometry();
@@ -396,14 +378,13 @@ void TableView::layoutRows() {
         reloadPending_ = false;
         loadData();
         cellsStale_ = true;
-        selected_.clear();
+        cells_.clearSelection();
     }
 }
 
 void TableView::tile(Rect rect) {
     if (cellsStale_) {
-        for (auto& [path, cell] : visibleCells_) recycle(cell);
-        visibleCells_.clear();
+        cells_.recycleAll(recycler());
         dropSectionViews();
         cellsStale_ = false;
     }
@@ -412,20 +393,13 @@ void TableView::tile(Rect rect) {
     if (extraRect_) {
         for (const IndexPath& p : indexPathsForRowsInRect(*extraRect_)) wanted.insert(p);
     }
-    for (auto it = visibleCells_.begin(); it != visibleCells_.end();) {
-        if (wanted.count(it->first)) {
-            ++it;
-            continue;
-        }
-        recycle(it->second);
-        it = visibleCells_.erase(it);
-    }
+    cells_.keepOnly(wanted, recycler());
     const double width = bounds().width();
     for (const IndexPath& path : wanted) {
         const SectionGeometry& g = sections_[path.section];
         const Rect frame{0, g.rowTops[path.row], width, g.rowHeights[path.row]};
-        if (auto it = visibleCells_.find(path); it != visibleCells_.end()) {
-            it->second->setFrame(frame);
+        if (auto shown = cells_.find(path)) {
+            shown->setFrame(frame);
             continue;
         }
         auto cell = cellFromDataSource(path);
@@ -433,8 +407,7 @@ void TableView::tile(Rect rect) {
         cell->setFrame(frame);
         insertSubview(cell, backgroundView_ ? 1 : 0);
         cell->setEditing(editing_);
-        cell->setSelected(selected_.count(path) > 0);
-        visibleCells_[path] = cell;
+        cells_.add(path, cell);
         if (auto d = delegate()) d->willDisplayCell(*this, *cell, path);
         cell->layoutIfNeeded();
     }
@@ -528,6 +501,10 @@ std::shared_ptr<TableViewCell> TableView::cellFromDataSource(const IndexPath& in
 void TableView::recycle(const std::shared_ptr<TableViewCell>& cell) {
     cell->removeFromSuperview();
     reuse_.enqueue(cell->reuseIdentifier(), cell);
+}
+
+ListCells<TableViewCell>::Recycle TableView::recycler() {
+    return [this](const std::shared_ptr<TableViewCell>& cell) { recycle(cell); };
 }
 
 // ---- Geometry
@@ -645,29 +622,21 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScro
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
     layoutRows();
-    std::vector<IndexPath> out;
-    for (const auto& [path, cell] : visibleCells_) out.push_back(path);
-    return out;
+    return cells_.indexPaths();
 }
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
     layoutRows();
-    std::vector<std::shared_ptr<TableViewCell>> out;
-    for (const auto& [path, cell] : visibleCells_) out.push_back(cell);
-    return out;
+    return cells_.cells();
 }
 
 std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& indexPath) {
     layoutRows();
-    auto it = visibleCells_.find(indexPath);
-    return it == visibleCells_.end() ? nullptr : it->second;
+    return cells_.find(indexPath);
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) {
-    for (const auto& [path, visible] : visibleCells_) {
-        if (visible.get() == &cell) return path;
-    }
-    return std::nullopt;
+    return cells_.indexPathOf(cell);
 }
 
 ViewPtr TableView::headerViewForSection(std::int64_t section) {
@@ -684,25 +653,11 @@ ViewPtr TableView::footerViewForSection(std::int64_t section) {
 
 // ---- Selection and editing
 
-void TableView::showSelection(const IndexPath& indexPath, bool selected) {
-    if (auto it = visibleCells_.find(indexPath); it != visibleCells_.end()) {
-        it->second->setSelected(selected);
-    }
-}
-
 void TableView::selectRowAtIndexPath(const IndexPath& indexPath, bool animated,
                                      TableViewScrollPosition position) {
     ensureLoaded();
     checkIndexPath(indexPath);
-    if (!allowsMultipleSelection_) {
-        for (const IndexPath& other : std::set<IndexPath>(selected_)) {
-            if (other == indexPath) continue;
-            selected_.erase(other);
-            showSelection(other, false);
-        }
-    }
-    selected_.insert(indexPath);
-    showSelection(indexPath, true);
+    cells_.select(indexPath, allowsMultipleSelection_);
     if (position != TableViewScrollPosition::None) {
         scrollToRowAtIndexPath(indexPath, position, animated);
     }
@@ -710,21 +665,20 @@ void TableView::selectRowAtIndexPath(const IndexPath& indexPath, bool animated,
 
 void TableView::deselectRowAtIndexPath(const IndexPath& indexPath, bool animated) {
     (void)animated;
-    if (selected_.erase(indexPath)) showSelection(indexPath, false);
+    cells_.deselect(indexPath);
 }
 
 std::optional<IndexPath> TableView::indexPathForSelectedRow() {
-    if (selected_.empty()) return std::nullopt;
-    return *selected_.begin();
+    return cells_.firstSelected();
 }
 
 std::vector<IndexPath> TableView::indexPathsForSelectedRows() {
-    return {selected_.begin(), selected_.end()};
+    return cells_.selected();
 }
 
 void TableView::setEditing(bool editing, bool animated) {
     editing_ = editing;
-    for (auto& [path, cell] : visibleCells_) cell->setEditing(editing, animated);
+    for (const auto& [path, cell] : cells_.visible()) cell->setEditing(editing, animated);
 }
 
 bool TableView::selectRow(const IndexPath& indexPath) {
@@ -736,25 +690,14 @@ bool TableView::selectRow(const IndexPath& indexPath) {
         d ? d->willSelectRowAtIndexPath(*this, indexPath) : indexPath;
     if (!target) return false;
     checkIndexPath(*target);
-    if (allowsMultipleSelection_ && selected_.count(*target)) {
-        // With multiple selection a tap on a selected row deselects it.
-        selected_.erase(*target);
-        showSelection(*target, false);
-        if (d) d->didDeselectRowAtIndexPath(*this, *target);
-        return false;
-    }
-    if (!allowsMultipleSelection_) {
-        for (const IndexPath& other : std::set<IndexPath>(selected_)) {
-            if (other == *target) continue;
-            selected_.erase(other);
-            showSelection(other, false);
-            if (d) d->didDeselectRowAtIndexPath(*this, other);
-        }
-    }
-    selected_.insert(*target);
-    showSelection(*target, true);
-    if (d) d->didSelectRowAtIndexPath(*this, *target);
-    return true;
+    return cells_.tap(
+        *target, allowsMultipleSelection_,
+        [&](const IndexPath& p) {
+            if (d) d->didSelectRowAtIndexPath(*this, p);
+        },
+        [&](const IndexPath& p) {
+            if (d) d->didDeselectRowAtIndexPath(*this, p);
+        });
 }
 
 bool TableView::commitEditingStyleForRow(const IndexPath& indexPath) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/uikit/IndexPath.h"
+#include "platform/uikit/ListCells.h"
 #include "platform/uikit/ListUpdateBatch.h"
 #include "platform/uikit/ReuseQueue.h"
 #include "platform/uikit/ScrollView.h"
@@ -285,6 +286,7 @@ private:
     std::shared_ptr<TableViewCell> cellFromDataSource(const IndexPath& indexPath);
     ViewPtr makeSectionView(std::int64_t section, bool header);
     void recycle(const std::shared_ptr<TableViewCell>& cell);
+    ListCells<TableViewCell>::Recycle recycler();
     void dropSectionViews();
     void applyBatch(const ListUpdateBatch& batch);
     template <typename Fn>
@@ -292,7 +294,6 @@ private:
     void checkIndexPath(const IndexPath& indexPath) const;
     void checkSection(std::int64_t section) const;
     Rect visibleRect() const;
-    void showSelection(const IndexPath& indexPath, bool selected);
 
     TableViewStyle style_ = TableViewStyle::Plain;
     std::weak_ptr<TableViewDataSource> dataSource_;
@@ -319,9 +320,8 @@ private:
     std::vector<SectionGeometry> sections_;
     double geometryWidth_ = -1;
     std::optional<Rect> extraRect_;
-    std::map<IndexPath, std::shared_ptr<TableViewCell>> visibleCells_;
+    ListCells<TableViewCell> cells_;
     std::map<std::int64_t, ViewPtr> headerViews_, footerViews_;
-    std::set<IndexPath> selected_;
     int updateDepth_ = 0;
     ListUpdateBatch batch_;
 };

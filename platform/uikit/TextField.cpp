@@ -12,8 +12,7 @@ TextField::TextField() = default;
 TextField::TextField(Rect frame) : Control(frame) {}
 
 void TextField::setText(std::string text) {
-    text_ = std::move(text);
-    selection_ = {TextRange::utf16Length(text_), 0};
+    input_.setText(std::move(text));
 }
 
 void TextField::setPlaceholder(std::string placeholder) {
@@ -56,9 +55,9 @@ bool TextField::shows(TextFieldViewMode mode) const {
         case TextFieldViewMode::Never:
             return false;
         case TextFieldViewMode::WhileEditing:
-            return editing_;
+            return isEditing();
         case TextFieldViewMode::UnlessEditing:
-            return !editing_;
+            return !isEditing();
         case TextFieldViewMode::Always:
             return true;
     }
@@ -74,13 +73,11 @@ bool TextField::isRightViewShown() const {
 }
 
 bool TextField::isClearButtonShown() const {
-    return !text_.empty() && shows(clearButtonMode_);
+    return !text().empty() && shows(clearButtonMode_);
 }
 
 void TextField::setSelectedRange(TextRange range) {
-    const std::size_t length = TextRange::utf16Length(text_);
-    const std::size_t begin = std::min(range.location, length);
-    selection_ = {begin, std::min(range.end(), length) - begin};
+    input_.setSelectedRange(range);
 }
 
 bool TextField::canBecomeFirstResponder() const {
@@ -96,8 +93,7 @@ bool TextField::becomeFirstResponder() {
 
 // Editing begins before the keyboard comes up, as on the platform.
 void TextField::didBecomeFirstResponder() {
-    editing_ = true;
-    selection_ = {TextRange::utf16Length(text_), 0};
+    input_.beginEditing();
     setNeedsLayout();
     if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
     sendActions(ControlEvent::EditingDidBegin);
@@ -111,26 +107,23 @@ bool TextField::resignFirstResponder() {
 }
 
 void TextField::didResignFirstResponder() {
-    editing_ = false;
+    input_.endEditing();
     setNeedsLayout();
     if (auto d = delegate()) d->textFieldDidEndEditing(*this);
     sendActions(ControlEvent::EditingDidEnd);
 }
 
 bool TextField::ensureEditing() {
-    return editing_ || becomeFirstResponder();
+    return isEditing() || becomeFirstResponder();
 }
 
 bool TextField::applyChange(TextRange range, std::string_view replacement) {
-    const std::size_t length = TextRange::utf16Length(text_);
-    const std::size_t begin = std::min(range.location, length);
-    const TextRange clamped{begin, std::min(range.end(), length) - begin};
+    const TextRange clamped = input_.clamped(range);
     const std::string replacementText(replacement);
     if (auto d = delegate();
         d && !d->textFieldShouldChangeCharactersInRange(*this, clamped, replacementText))
         return false;
-    text_ = TextRange::replace(text_, clamped, replacementText);
-    selection_ = {clamped.location + TextRange::utf16Length(replacementText), 0};
+    input_.replace(clamped, replacementText);
     sendActions(ControlEvent::EditingChanged);
     return true;
 }
@@ -138,18 +131,13 @@ bool TextField::applyChange(TextRange range, std::string_view replacement) {
 bool TextField::insertText(std::string_view text) {
     if (text == "\n") return pressReturn();
     if (!ensureEditing()) return false;
-    return applyChange(selection_, text);
+    return applyChange(selectedRange(), text);
 }
 
 bool TextField::deleteBackward() {
     if (!ensureEditing()) return false;
-    if (selection_.length > 0) return applyChange(selection_, "");
-    if (selection_.location == 0) return false;
-    // The character before the caret: two units for a character outside the basic plane.
-    const std::string before = TextRange::substring(text_, {0, selection_.location});
-    const std::u32string codePoints = TextLayout::decodeUtf8(before);
-    const std::size_t units = !codePoints.empty() && codePoints.back() > 0xFFFF ? 2 : 1;
-    return applyChange({selection_.location - std::min(units, selection_.location), units}, "");
+    const std::optional<TextRange> range = input_.rangeToDeleteBackward();
+    return range && applyChange(*range, "");
 }
 
 bool TextField::replace(TextRange range, std::string_view replacement) {
@@ -166,8 +154,7 @@ bool TextField::pressReturn() {
 
 bool TextField::clear() {
     if (auto d = delegate(); d && !d->textFieldShouldClear(*this)) return false;
-    text_.clear();
-    selection_ = {};
+    input_.setText({});
     sendActions(ControlEvent::EditingChanged);
     return true;
 }
@@ -180,7 +167,7 @@ void TextField::touchesEnded(const std::vector<Touch>& touches) {
 
 Size TextField::sizeThatFits(Size size) const {
     (void)size;
-    const std::string& shown = text_.empty() ? placeholder_ : text_;
+    const std::string& shown = text().empty() ? placeholder_ : text();
     Size fit = Font::measure(shown, font_);
     fit.height = std::max(fit.height, font_.lineHeight());
     if (isLeftViewShown()) fit.width += leftView_->frame().width();
@@ -204,9 +191,9 @@ void TextField::layoutSubviews() {
 }
 
 std::string TextField::displayText() const {
-    if (!secure_) return text_;
+    if (!secure_) return text();
     std::string dots;
-    for (std::size_t i = 0, n = TextLayout::decodeUtf8(text_).size(); i < n; ++i) dots += "\u2022";
+    for (std::size_t i = 0, n = TextLayout::decodeUtf8(text()).size(); i < n; ++i) dots += "\u2022";
     return dots;
 }
 
@@ -214,7 +201,7 @@ std::string TextField::describeExtra() const {
     std::string out = Control::describeExtra();
     if (!placeholder_.empty())
         out += (out.empty() ? "" : " ") + ("placeholder=\"" + placeholder_ + "\"");
-    if (editing_) out += out.empty() ? "editing" : " editing";
+    if (isEditing()) out += out.empty() ? "editing" : " editing";
     return out;
 }
 

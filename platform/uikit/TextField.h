@@ -6,6 +6,7 @@
 #include "platform/uikit/AttributedString.h"
 #include "platform/uikit/Control.h"
 #include "platform/uikit/TextAlignment.h"
+#include "platform/uikit/TextInput.h"
 #include "platform/uikit/TextInputTraits.h"
 #include "platform/uikit/TextRange.h"
 
@@ -55,7 +56,7 @@ public:
     TextField();
     explicit TextField(Rect frame);
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return input_.text(); }
     void setText(std::string text);
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(std::string placeholder);
@@ -99,9 +100,9 @@ public:
     std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
 
-    bool isEditing() const { return editing_; }
+    bool isEditing() const { return input_.isEditing(); }
     // The caret or selection, in UTF-16 units; at the end of the text after setText.
-    TextRange selectedRange() const { return selection_; }
+    TextRange selectedRange() const { return input_.selectedRange(); }
     void setSelectedRange(TextRange range);
 
     // Typing. Each starts editing when needed, asks the delegate, and on approval changes the
@@ -138,7 +139,7 @@ private:
     bool applyChange(TextRange range, std::string_view replacement);
     void installSideView(ViewPtr& slot, ViewPtr view);
 
-    std::string text_;
+    TextInput input_;
     std::string placeholder_;
     std::optional<AttributedString> attributedPlaceholder_;
     Font font_ = Font::system(17);
@@ -154,8 +155,6 @@ private:
     KeyboardType keyboardType_ = KeyboardType::Default;
     bool secure_ = false;
     std::weak_ptr<TextFieldDelegate> delegate_;
-    bool editing_ = false;
-    TextRange selection_;
 };
 
 }  // namespace sys

@@ -5,7 +5,6 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Pasteboard.h"
-#include "platform/uikit/TextLayout.h"
 
 namespace sys {
 
@@ -25,8 +24,7 @@ TextView::TextView(Rect frame) : ScrollView(frame) {
 }
 
 void TextView::setText(std::string text) {
-    text_ = std::move(text);
-    selection_ = {TextRange::utf16Length(text_), 0};
+    input_.setText(std::move(text));
     updateContentSize();
 }
 
@@ -55,14 +53,12 @@ void TextView::setDelegate(std::weak_ptr<TextViewDelegate> delegate) {
 }
 
 void TextView::setSelectedRange(TextRange range) {
-    const std::size_t length = TextRange::utf16Length(text_);
-    const std::size_t begin = std::min(range.location, length);
-    selection_ = {begin, std::min(range.end(), length) - begin};
+    input_.setSelectedRange(range);
 }
 
 Size TextView::sizeThatFits(Size size) const {
     const double width = size.width - textInset_.left - textInset_.right - 2 * kLinePadding;
-    Size text = Font::measure(text_, font_, {std::max(width, 1.0), 0});
+    Size text = Font::measure(input_.text(), font_, {std::max(width, 1.0), 0});
     text.height = std::max(text.height, font_.lineHeight());
     return {size.width > 0
                 ? size.width
@@ -89,8 +85,7 @@ bool TextView::becomeFirstResponder() {
 }
 
 void TextView::didBecomeFirstResponder() {
-    editing_ = true;
-    selection_ = {TextRange::utf16Length(text_), 0};
+    input_.beginEditing();
     if (auto d = delegate()) d->textViewDidBeginEditing(*this);
 }
 
@@ -102,24 +97,21 @@ bool TextView::resignFirstResponder() {
 }
 
 void TextView::didResignFirstResponder() {
-    editing_ = false;
+    input_.endEditing();
     if (auto d = delegate()) d->textViewDidEndEditing(*this);
 }
 
 bool TextView::ensureEditing() {
-    return editing_ || becomeFirstResponder();
+    return isEditing() || becomeFirstResponder();
 }
 
 bool TextView::applyChange(TextRange range, std::string_view replacement) {
-    const std::size_t length = TextRange::utf16Length(text_);
-    const std::size_t begin = std::min(range.location, length);
-    const TextRange clamped{begin, std::min(range.end(), length) - begin};
+    const TextRange clamped = input_.clamped(range);
     const std::string replacementText(replacement);
     if (auto d = delegate();
         d && !d->textViewShouldChangeTextInRange(*this, clamped, replacementText))
         return false;
-    text_ = TextRange::replace(text_, clamped, replacementText);
-    selection_ = {clamped.location + TextRange::utf16Length(replacementText), 0};
+    input_.replace(clamped, replacementText);
     updateContentSize();
     if (auto d = delegate()) d->textViewDidChange(*this);
     NotificationCenter::defaultCenter().post(kTextViewTextDidChangeNotification,
@@ -129,17 +121,13 @@ bool TextView::applyChange(TextRange range, std::string_view replacement) {
 
 bool TextView::insertText(std::string_view text) {
     if (!ensureEditing()) return false;
-    return applyChange(selection_, text);
+    return applyChange(selectedRange(), text);
 }
 
 bool TextView::deleteBackward() {
     if (!ensureEditing()) return false;
-    if (selection_.length > 0) return applyChange(selection_, "");
-    if (selection_.location == 0) return false;
-    const std::string before = TextRange::substring(text_, {0, selection_.location});
-    const std::u32string codePoints = TextLayout::decodeUtf8(before);
-    const std::size_t units = !codePoints.empty() && codePoints.back() > 0xFFFF ? 2 : 1;
-    return applyChange({selection_.location - std::min(units, selection_.location), units}, "");
+    const std::optional<TextRange> range = input_.rangeToDeleteBackward();
+    return range && applyChange(*range, "");
 }
 
 bool TextView::replace(TextRange range, std::string_view replacement) {

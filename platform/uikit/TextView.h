@@ -6,6 +6,7 @@
 #include "platform/uikit/Font.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TextAlignment.h"
+#include "platform/uikit/TextInput.h"
 #include "platform/uikit/TextInputTraits.h"
 #include "platform/uikit/TextRange.h"
 
@@ -47,7 +48,7 @@ public:
     TextView();
     explicit TextView(Rect frame);
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return input_.text(); }
     void setText(std::string text);
     const Font& font() const { return font_; }
     void setFont(Font font);
@@ -69,8 +70,8 @@ public:
     std::shared_ptr<TextViewDelegate> delegate() const { return textDelegate_.lock(); }
     void setDelegate(std::weak_ptr<TextViewDelegate> delegate);
 
-    bool isEditing() const { return editing_; }
-    TextRange selectedRange() const { return selection_; }
+    bool isEditing() const { return input_.isEditing(); }
+    TextRange selectedRange() const { return input_.selectedRange(); }
     void setSelectedRange(TextRange range);
 
     // Typing. Each starts editing when needed, asks the delegate, and on approval changes the
@@ -90,7 +91,7 @@ public:
     bool showsKeyboard() const override { return true; }
     void touchesEnded(const std::vector<Touch>& touches) override;
     void layoutSubviews() override;
-    std::string displayText() const override { return text_; }
+    std::string displayText() const override { return text(); }
 
 protected:
     void didBecomeFirstResponder() override;
@@ -101,7 +102,7 @@ private:
     bool applyChange(TextRange range, std::string_view replacement);
     void updateContentSize();
 
-    std::string text_;
+    TextInput input_;
     Font font_ = Font::system(12);
     Color textColor_ = Color::black();
     TextAlignment alignment_ = TextAlignment::Left;
@@ -110,8 +111,6 @@ private:
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
     KeyboardType keyboardType_ = KeyboardType::Default;
     std::weak_ptr<TextViewDelegate> textDelegate_;
-    bool editing_ = false;
-    TextRange selection_;
 };
 
 }  // namespace sys
