@@ -21,8 +21,12 @@ double steadySeconds() {
 }  // namespace
 
 RealClock::RealClock() : startWall_(wallSeconds() - steadySeconds()) {}
-double RealClock::now() const { return steadySeconds(); }
-Date RealClock::date() const { return Date{startWall_ + steadySeconds()}; }
+double RealClock::now() const {
+    return steadySeconds();
+}
+Date RealClock::date() const {
+    return Date{startWall_ + steadySeconds()};
+}
 
 ManualClock::ManualClock(Date start) : now_(start.secondsSince1970) {}
 
@@ -177,9 +181,17 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds)
         const bool delayedDue = !delayed_.empty() && delayed_.begin()->first.first <= clock_->now();
         if (delayedDue) continue;
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        // Wake for new posts, and poll now and then for delayed work on a real clock.
-        wake_.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() +
-                                                      std::chrono::milliseconds(20)));
+        // Wake for new posts, for the next delayed task on a real clock, and now and then in
+        // case the clock is moved by another thread.
+        const auto now = std::chrono::steady_clock::now();
+        auto wakeAt = std::min(deadline, now + std::chrono::milliseconds(20));
+        if (!delayed_.empty()) {
+            const double untilDue = delayed_.begin()->first.first - clock_->now();
+            wakeAt = std::min(wakeAt,
+                              now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                        std::chrono::duration<double>(untilDue)));
+        }
+        wake_.wait_until(lock, wakeAt);
     }
 }
 

@@ -144,6 +144,10 @@ private:
         const HttpOperation* cancel = nullptr;
     };
 
+    // Easy handles kept for the next requests: a reset handle keeps its buffers, where a fresh
+    // one costs allocations and cold memory on every request.
+    static constexpr std::size_t kIdleHandles = 4;
+
     void send(Command command);
     void cancelTransfer(HttpOperation& operation);
     void ended(HttpOperation& operation);
@@ -154,6 +158,9 @@ private:
     void startTransfer(const std::shared_ptr<HttpOperation>& operation);
     void stopTransfer(const HttpOperation* operation);
     void collectFinished();
+    CURL* takeHandle();
+    // Takes the transfer's handle off the multi handle and keeps it for reuse.
+    void release(std::unique_ptr<Transfer> transfer);
 
     mutable std::mutex mutex_;
     CURLM* multi_ = nullptr;
@@ -163,21 +170,23 @@ private:
     std::function<void(bool)> activityHandler_;
     std::thread thread_;
 
-    std::map<CURL*, std::unique_ptr<Transfer>> transfers_;  // worker thread only
+    // Header lists shared by every transfer; they live as long as the handles that use them.
+    curl_slist* uploadHeaders_ = nullptr;
+    curl_slist* formHeaders_ = nullptr;
+
+    // Worker thread only.
+    std::map<CURL*, std::unique_ptr<Transfer>> transfers_;
+    std::vector<CURL*> idleHandles_;
 };
 
 struct HttpClientCore::Transfer {
-    explicit Transfer(std::shared_ptr<HttpOperation> op)
-        : operation(std::move(op)), easy(curl_easy_init()) {}
-    ~Transfer() {
-        curl_mime_free(mime);
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(easy);
-    }
+    Transfer(std::shared_ptr<HttpOperation> op, CURL* handle)
+        : operation(std::move(op)), easy(handle) {}
+    ~Transfer() { curl_mime_free(mime); }
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
-    bool configure();
+    bool configure(curl_slist* uploadHeaders, curl_slist* formHeaders);
     HttpOperation::Outcome outcome(CURLcode result);
 
     static std::size_t receive(char* data, std::size_t size, std::size_t count, void* self) {
@@ -187,14 +196,13 @@ struct HttpClientCore::Transfer {
     }
 
     std::shared_ptr<HttpOperation> operation;
-    CURL* easy = nullptr;
-    curl_slist* headers = nullptr;
+    CURL* easy = nullptr;  // owned by the core
     curl_mime* mime = nullptr;
     Data body;
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
-bool HttpClientCore::Transfer::configure() {
+bool HttpClientCore::Transfer::configure(curl_slist* uploadHeaders, curl_slist* formHeaders) {
     if (!easy) return false;
     const HttpOperation::Request& request = operation->request();
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
@@ -219,8 +227,6 @@ bool HttpClientCore::Transfer::configure() {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
 
-    // No "Expect: 100-continue" round trip before an upload.
-    headers = curl_slist_append(headers, "Expect:");
     if (request.multipart) {
         mime = curl_mime_init(easy);
         for (const auto& [name, value] : request.formFields) {
@@ -237,13 +243,12 @@ bool HttpClientCore::Transfer::configure() {
                            file.bytes.size());
         }
         curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime);
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, uploadHeaders);
     } else if (request.method == "POST") {
-        headers = curl_slist_append(
-            headers, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, formHeaders);
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     return true;
 }
 
@@ -295,11 +300,19 @@ HttpOperation::Outcome HttpClientCore::Transfer::outcome(CURLcode result) {
 HttpClientCore::HttpClientCore() {
     initialiseCurl();
     multi_ = curl_multi_init();
+    // No "Expect: 100-continue" round trip before an upload.
+    uploadHeaders_ = curl_slist_append(nullptr, "Expect:");
+    formHeaders_ = curl_slist_append(nullptr, "Expect:");
+    formHeaders_ = curl_slist_append(
+        formHeaders_, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
 }
 
 HttpClientCore::~HttpClientCore() {
     shutdown();
+    for (CURL* easy : idleHandles_) curl_easy_cleanup(easy);
     curl_multi_cleanup(multi_);
+    curl_slist_free_all(uploadHeaders_);
+    curl_slist_free_all(formHeaders_);
 }
 
 void HttpClientCore::start() {
@@ -311,16 +324,19 @@ void HttpClientCore::shutdown() {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
         stopping_ = true;
-        curl_multi_wakeup(multi_);
     }
+    curl_multi_wakeup(multi_);
     if (thread_.joinable()) thread_.join();
     for (const auto& operation : operations()) operation->cancel();
 }
 
 void HttpClientCore::send(Command command) {
-    std::lock_guard lock(mutex_);
-    if (stopping_) return;
-    commands_.push_back(std::move(command));
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        commands_.push_back(std::move(command));
+    }
+    // Outside the lock: the woken worker takes the lock first thing.
     curl_multi_wakeup(multi_);
 }
 
@@ -384,8 +400,8 @@ void HttpClientCore::postActivity(bool active) {
 }
 
 void HttpClientCore::run() {
+    std::vector<Command> commands;
     for (;;) {
-        std::vector<Command> commands;
         {
             std::lock_guard lock(mutex_);
             if (stopping_) break;
@@ -398,19 +414,45 @@ void HttpClientCore::run() {
                 stopTransfer(command.cancel);
             }
         }
+        commands.clear();
         int running = 0;
         curl_multi_perform(multi_, &running);
         collectFinished();
+        // Returns early for socket activity, curl's own timers and curl_multi_wakeup().
         curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
     }
-    for (const auto& [easy, transfer] : transfers_) curl_multi_remove_handle(multi_, easy);
-    transfers_.clear();
+    while (!transfers_.empty()) {
+        auto node = transfers_.extract(transfers_.begin());
+        release(std::move(node.mapped()));
+    }
+}
+
+CURL* HttpClientCore::takeHandle() {
+    if (idleHandles_.empty()) return curl_easy_init();
+    CURL* easy = idleHandles_.back();
+    idleHandles_.pop_back();
+    return easy;
+}
+
+void HttpClientCore::release(std::unique_ptr<Transfer> transfer) {
+    CURL* easy = transfer->easy;
+    if (!easy) return;
+    curl_multi_remove_handle(multi_, easy);
+    // Reset before the transfer's error buffer and form parts, which the handle points at, go.
+    if (idleHandles_.size() < kIdleHandles) {
+        curl_easy_reset(easy);
+        idleHandles_.push_back(easy);
+    } else {
+        curl_easy_cleanup(easy);
+    }
 }
 
 void HttpClientCore::startTransfer(const std::shared_ptr<HttpOperation>& operation) {
     if (!operation->markExecuting()) return;  // cancelled while queued
-    auto transfer = std::make_unique<Transfer>(operation);
-    if (!transfer->configure() || curl_multi_add_handle(multi_, transfer->easy) != CURLM_OK) {
+    auto transfer = std::make_unique<Transfer>(operation, takeHandle());
+    if (!transfer->configure(uploadHeaders_, formHeaders_) ||
+        curl_multi_add_handle(multi_, transfer->easy) != CURLM_OK) {
+        release(std::move(transfer));
         HttpOperation::Outcome failed;
         failed.error = Error{"cannot start the request", HttpErrorCode::kNetwork};
         RunLoop::main().post([operation, failed = std::move(failed)]() mutable {
@@ -427,25 +469,22 @@ void HttpClientCore::stopTransfer(const HttpOperation* operation) {
         return entry.second->operation.get() == operation;
     });
     if (it == transfers_.end()) return;
-    curl_multi_remove_handle(multi_, it->first);
-    transfers_.erase(it);
+    release(std::move(transfers_.extract(it).mapped()));
 }
 
 void HttpClientCore::collectFinished() {
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
         if (message->msg != CURLMSG_DONE) continue;
-        CURL* easy = message->easy_handle;
-        const CURLcode result = message->data.result;
-        auto it = transfers_.find(easy);
+        auto it = transfers_.find(message->easy_handle);
         if (it == transfers_.end()) continue;
-        curl_multi_remove_handle(multi_, easy);
-        std::unique_ptr<Transfer> transfer = std::move(it->second);
-        transfers_.erase(it);
-        RunLoop::main().post(
-            [operation = transfer->operation, outcome = transfer->outcome(result)]() mutable {
-                operation->complete(std::move(outcome));
-            });
+        std::unique_ptr<Transfer> transfer = std::move(transfers_.extract(it).mapped());
+        // The reply goes out first: tidying up the handle need not delay the callback.
+        RunLoop::main().post([operation = transfer->operation,
+                              outcome = transfer->outcome(message->data.result)]() mutable {
+            operation->complete(std::move(outcome));
+        });
+        release(std::move(transfer));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/net/HttpClient.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -144,6 +145,76 @@ TEST_F(HttpClientTest, MultipartSendsParameterPartsThenFileParts) {
         EXPECT_EQ(request.parts[i].contentType, expected[i].contentType);
         EXPECT_EQ(Data(request.parts[i].bytes.begin(), request.parts[i].bytes.end()),
                   expected[i].bytes);
+    }
+}
+
+// The client reuses its transfer handles, so an upload, a form and a query follow each other
+// on one client here and each must go out as itself alone.
+TEST_F(HttpClientTest, EachRequestCarriesNothingOverFromTheOneBefore) {
+    service.reply("POST", "/upload", "{}");
+    service.reply("POST", "/form", "{}");
+    service.reply("GET", "/query", "{}");
+    const Value parameters = Value::dictionary({{"k", "v"}});
+    struct Case {
+        std::function<void(Result&)> send;
+        std::string method, path, contentType, body;
+        std::size_t parts;
+        RecordedRequest::Fields query;
+    };
+    const std::vector<Case> cases{
+        {[&](Result& r) {
+             client->postMultipart(
+                 "/upload", parameters,
+                 [](MultipartFormData& form) { form.appendPart("f", "f.bin", "a/b", Data{1}); },
+                 r.onSuccess(), r.onFailure());
+         },
+         "POST",
+         "/upload",
+         "multipart/form-data",
+         "",
+         2,
+         {}},
+        {[&](Result& r) { client->post("/form", parameters, r.onSuccess(), r.onFailure()); },
+         "POST",
+         "/form",
+         "application/x-www-form-urlencoded",
+         "k=v",
+         0,
+         {}},
+        {[&](Result& r) { client->get("/query", parameters, r.onSuccess(), r.onFailure()); },
+         "GET",
+         "/query",
+         "",
+         "",
+         0,
+         {{"k", "v"}}},
+        {[&](Result& r) { client->post("/form", Value(), r.onSuccess(), r.onFailure()); },
+         "POST",
+         "/form",
+         "application/x-www-form-urlencoded",
+         "",
+         0,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Result result;
+        c.send(result);
+        waitFor(result);
+        EXPECT_EQ(result.successes, 1);
+        const RecordedRequest request = service.lastRequest();
+        EXPECT_EQ(request.method, c.method);
+        EXPECT_EQ(request.path, c.path);
+        const std::optional<std::string> type = request.header("Content-Type");
+        if (c.contentType.empty()) {
+            EXPECT_FALSE(type);
+        } else {
+            EXPECT_TRUE(type && type->starts_with(c.contentType));
+        }
+        EXPECT_EQ(request.body, c.body);
+        EXPECT_EQ(request.parts.size(), c.parts);
+        EXPECT_EQ(request.query, c.query);
+        EXPECT_FALSE(request.header("Expect"));
     }
 }
 
