@@ -582,14 +582,19 @@ void GlobalConfig::keyBoardDidShow(const sys::Notification& notification,
     const sys::Rect keyboard =
         sys::Keyboard::rectFromValue(notification.userInfo[sys::kKeyboardFrameBeginUserInfoKey]);
     sys::Animation::animate(0.5, [&scrollView, keyboard] {
-        scrollView.setContentInset(sys::EdgeInsets{0, 0, keyboard.height(), 0});
+        const sys::EdgeInsets insets{0, 0, keyboard.height(), 0};
+        scrollView.setContentInset(insets);
+        scrollView.setScrollIndicatorInsets(insets);
     });
 }
 
 void GlobalConfig::keyBoardDidDisapper(const sys::Notification& notification,
                                        sys::ScrollView& scrollView) {
     (void)notification;
-    sys::Animation::animate(0.5, [&scrollView] { scrollView.setContentInset(sys::EdgeInsets{}); });
+    sys::Animation::animate(0.5, [&scrollView] {
+        scrollView.setContentInset(sys::EdgeInsets{});
+        scrollView.setScrollIndicatorInsets(sys::EdgeInsets{});
+    });
 }
 
 void GlobalConfig::textFieldReturnKeyWithArray(

@@ -590,8 +590,10 @@ TEST_F(GlobalConfigScreenTest, FormHelpersMoveFocusAndInsetForTheKeyboard) {
             {{sys::kKeyboardFrameBeginUserInfoKey, sys::Keyboard::rectValue({0, 352, 320, 216})}})};
     GlobalConfig::keyBoardDidShow(shown, scrollView);
     EXPECT_EQ(scrollView.contentInset(), (sys::EdgeInsets{0, 0, 216, 0}));
+    EXPECT_EQ(scrollView.scrollIndicatorInsets(), (sys::EdgeInsets{0, 0, 216, 0}));
     GlobalConfig::keyBoardDidDisapper({}, scrollView);
     EXPECT_EQ(scrollView.contentInset(), sys::EdgeInsets{});
+    EXPECT_EQ(scrollView.scrollIndicatorInsets(), sys::EdgeInsets{});
 }
 
 }  // namespace

@@ -88,6 +88,9 @@ public:
     void setContentOffset(Point offset, bool animated);
     EdgeInsets contentInset() const { return contentInset_; }
     void setContentInset(EdgeInsets inset) { contentInset_ = inset; }
+    // Where the scroll indicators run; kept by the view for a renderer.
+    EdgeInsets scrollIndicatorInsets() const { return scrollIndicatorInsets_; }
+    void setScrollIndicatorInsets(EdgeInsets insets) { scrollIndicatorInsets_ = insets; }
     // The offsets at which the content rests at its start and end (insets included).
     Point minimumContentOffset() const;
     Point maximumContentOffset() const;
@@ -164,6 +167,7 @@ private:
     std::vector<std::weak_ptr<ScrollViewObserver>> observers_;
     Size contentSize_{0, 0};
     EdgeInsets contentInset_;
+    EdgeInsets scrollIndicatorInsets_;
     bool pagingEnabled_ = false;
     bool bounces_ = true;
     bool alwaysBounceVertical_ = false;
