@@ -2,7 +2,6 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Window.h"
@@ -53,9 +52,6 @@ int run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Screens, bars and pending work leave the notification centre when they are destroyed at
-    // exit, so the centre is made first and therefore destroyed last.
-    sys::NotificationCenter::defaultCenter();
     if (argc > 2) {
         printUsage(stderr);
         return 2;

@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "homes/HomeManagerView.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TestReset.h"
 
 // One tab bar per role for the process. The window holds a bar once it is installed, so the one
@@ -41,10 +40,6 @@ private:
     };
 
     static State& state() {
-        // The bar leaves the notification centre when it is destroyed at exit, so the centre
-        // must be made first (and so destroyed last).
-        static const auto& center = sys::NotificationCenter::defaultCenter();
-        (void)center;
         static State s;
         return s;
     }

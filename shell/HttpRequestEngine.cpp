@@ -73,9 +73,6 @@ bool sameObject(const std::shared_ptr<const void>& a, const std::shared_ptr<cons
 
 HttpRequestEngine& HttpRequestEngine::sharedInstance() {
     static HttpRequestEngine& engine = []() -> HttpRequestEngine& {
-        // Its clients post to the main run loop when destroyed at exit, so the loop must
-        // outlive the engine: statics die in the reverse order of their construction.
-        sys::RunLoop::main();
         static HttpRequestEngine instance;
         sys::TestReset::add([] { instance.resetForTesting(); });
         return instance;

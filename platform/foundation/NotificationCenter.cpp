@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/foundation/NoDestructor.h"
+
 namespace sys {
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-    static NotificationCenter center;
-    return center;
+    static NoDestructor<NotificationCenter> center;
+    return *center;
 }
 
 NotificationCenter::ObserverId NotificationCenter::addObserver(std::weak_ptr<const void> owner,
-                                                               std::string name,
-                                                               Callback callback,
+                                                               std::string name, Callback callback,
                                                                const void* sender) {
     std::lock_guard lock(mutex_);
     const void* address = owner.lock().get();
@@ -26,7 +27,12 @@ NotificationCenter::ObserverId NotificationCenter::addObserver(const void* owner
                                                                const void* sender) {
     std::lock_guard lock(mutex_);
     const ObserverId id = nextId_++;
-    observers_.push_back({id, std::move(name), owner, {}, false, sender,
+    observers_.push_back({id,
+                          std::move(name),
+                          owner,
+                          {},
+                          false,
+                          sender,
                           std::make_shared<Callback>(std::move(callback))});
     return id;
 }
@@ -53,7 +59,8 @@ void NotificationCenter::post(std::string_view name, std::shared_ptr<const void>
     std::vector<std::pair<ObserverId, std::shared_ptr<Callback>>> targets;
     {
         std::lock_guard lock(mutex_);
-        std::erase_if(observers_, [](const Observer& o) { return o.weaklyOwned && o.owner.expired(); });
+        std::erase_if(observers_,
+                      [](const Observer& o) { return o.weaklyOwned && o.owner.expired(); });
         for (const auto& o : observers_) {
             if (o.name != name) continue;
             if (o.sender && o.sender != note.object.get()) continue;
@@ -65,9 +72,10 @@ void NotificationCenter::post(std::string_view name, std::shared_ptr<const void>
         bool stillThere;
         {
             std::lock_guard lock(mutex_);
-            stillThere = std::any_of(observers_.begin(), observers_.end(), [id = id](const Observer& o) {
-                return o.id == id && (!o.weaklyOwned || !o.owner.expired());
-            });
+            stillThere =
+                std::any_of(observers_.begin(), observers_.end(), [id = id](const Observer& o) {
+                    return o.id == id && (!o.weaklyOwned || !o.owner.expired());
+                });
         }
         if (stillThere) (*callback)(note);
     }
@@ -75,9 +83,10 @@ void NotificationCenter::post(std::string_view name, std::shared_ptr<const void>
 
 std::size_t NotificationCenter::observerCount(std::string_view name) const {
     std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(std::count_if(observers_.begin(), observers_.end(), [&](const Observer& o) {
-        return o.name == name && (!o.weaklyOwned || !o.owner.expired());
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(observers_.begin(), observers_.end(), [&](const Observer& o) {
+            return o.name == name && (!o.weaklyOwned || !o.owner.expired());
+        }));
 }
 
 void NotificationCenter::resetForTesting() {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/foundation/NoDestructor.h"
+
 namespace sys {
 
 // ---- Clocks
@@ -50,8 +52,8 @@ void ManualClock::setDate(Date date) {
 // ---- RunLoop
 
 RunLoop& RunLoop::main() {
-    static RunLoop loop;
-    return loop;
+    static NoDestructor<RunLoop> loop;
+    return *loop;
 }
 
 RunLoop::RunLoop() : clock_(std::make_shared<RealClock>()) {}

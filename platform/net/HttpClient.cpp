@@ -501,9 +501,6 @@ struct SharedClient {
 
 SharedClient& sharedClient() {
     static SharedClient* slot = [] {
-        // The main run loop must outlive the shared client, which posts to it when destroyed
-        // at exit: statics die in the reverse order of their construction.
-        RunLoop::main();
         static SharedClient shared;
         TestReset::add([] { HttpClient::resetForTesting(); });
         return &shared;

@@ -54,8 +54,6 @@ std::vector<StoredFile> storedFiles(const fs::path& directory) {
 
 ImageCache& ImageCache::shared() {
     static ImageCache* cache = [] {
-        // Disk work posts to the main run loop: it must outlive the cache at exit.
-        RunLoop::main();
         static ImageCache instance;
         TestReset::add([] { ImageCache::shared().resetForTesting(); });
         return &instance;

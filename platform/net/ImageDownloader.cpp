@@ -177,8 +177,7 @@ void ImageDownloader::Operation::cancel() {
 
 ImageDownloader& ImageDownloader::shared() {
     static ImageDownloader* downloader = [] {
-        // Made first, so that they outlive the downloader at exit.
-        RunLoop::main();
+        // Made first, so that the cache outlives the downloader at exit.
         ImageCache::shared();
         static ImageDownloader instance;
         TestReset::add([] { ImageDownloader::shared().resetForTesting(); });

@@ -27,7 +27,6 @@ class WebImageLoads {
 public:
     static WebImageLoads& sharedInstance() {
         static WebImageLoads* loads = [] {
-            RunLoop::main();
             static WebImageLoads instance;
             TestReset::add([] { WebImageLoads::sharedInstance().resetForTesting(); });
             return &instance;

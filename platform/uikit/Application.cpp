@@ -10,12 +10,11 @@
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 
+#include "platform/foundation/NoDestructor.h"
+
 namespace sys {
 
 namespace {
-
-// Windows may outlive the application object at exit; they must not reach it then.
-bool applicationGone = false;
 
 constexpr const char* kDefaultSystemVersion = "9.3";
 constexpr const char* kDefaultDeviceModel = "iPhone";
@@ -48,22 +47,17 @@ void warnControllers(const std::shared_ptr<ViewController>& root) {
 }  // namespace
 
 Application& Application::shared() {
-    static Application app;
-    static const bool registered = (TestReset::add([] { app.resetForTesting(); }), true);
+    // Never destroyed: windows and screens reach it until the very end of the process.
+    static NoDestructor<Application> app;
+    static const bool registered = (TestReset::add([] { app->resetForTesting(); }), true);
     (void)registered;
-    return app;
+    return *app;
 }
 
 Application::Application()
     : systemVersion_(kDefaultSystemVersion),
       deviceModel_(kDefaultDeviceModel),
       deviceMachine_(kDefaultDeviceMachine) {}
-
-Application::~Application() {
-    // The delegate's windows unregister themselves while this object is still whole.
-    delegate_.reset();
-    applicationGone = true;
-}
 
 int Application::main(const DelegateFactory& delegateFactory, Value launchOptions) {
     Application& app = shared();
@@ -163,12 +157,10 @@ void Application::receiveLocalNotification(const LocalNotification& note) {
 // ---- Windows
 
 void Application::registerWindow(Window* window) {
-    if (applicationGone) return;
     shared().windows_.push_back(window);
 }
 
 void Application::unregisterWindow(Window* window) {
-    if (applicationGone) return;
     Application& app = shared();
     std::erase(app.windows_, window);
     if (app.keyWindow_ == window) app.keyWindow_ = nullptr;

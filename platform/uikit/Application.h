@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Geometry.h"
@@ -172,8 +173,8 @@ public:
     void resetForTesting();
 
 private:
+    friend class NoDestructor<Application>;
     Application();
-    ~Application() override;
 
     void post(const char* name);
     // The application as a notification's object (owns nothing: it lives as long as the
