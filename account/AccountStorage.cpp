@@ -5,18 +5,17 @@
 #include "platform/foundation/Plist.h"
 #include "platform/foundation/TestReset.h"
 #include "shell/TNDataWrapper.h"
+#include "ui/GlobalConfig.h"
 
 AccountStorage& AccountStorage::sharedInstance() {
-    static AccountStorage& storage = []() -> AccountStorage& {
-        static AccountStorage instance;
-        sys::TestReset::add([] { instance.resetForTesting(); });
-        return instance;
-    }();
-    return storage;
+    static AccountStorage instance;
+    [[maybe_unused]] static const bool registered =
+        (sys::TestReset::add([] { instance.resetForTesting(); }), true);
+    return instance;
 }
 
 std::string AccountStorage::bundleVersion() const {
-    return sys::Config::shared().get("app_version");
+    return GlobalConfig::appVersion();
 }
 
 std::string AccountStorage::channel() const {

@@ -14,7 +14,8 @@ public:
     AccountStorage(const AccountStorage&) = delete;
     AccountStorage& operator=(const AccountStorage&) = delete;
 
-    // The app's version and distribution channel (settings "app_version" and "channel").
+    // The app's version (GlobalConfig::appVersion) and distribution channel (setting
+    // "channel").
     std::string bundleVersion() const;
     std::string channel() const;
 

@@ -9,7 +9,6 @@
 #include "platform/foundation/Plist.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/uikit/Application.h"
-#include "ui/GlobalConfig.h"
 
 namespace {
 
@@ -29,13 +28,11 @@ std::shared_ptr<UserInfo> readStoredUser() {
 }  // namespace
 
 UserCenter& UserCenter::sharedInstance() {
-    static UserCenter& center = []() -> UserCenter& {
-        static UserCenter instance;
-        sys::TestReset::add([] { instance.resetForTesting(); });
-        return instance;
-    }();
-    center.restoreIfNeeded();
-    return center;
+    static UserCenter instance;
+    [[maybe_unused]] static const bool registered =
+        (sys::TestReset::add([] { instance.resetForTesting(); }), true);
+    instance.restoreIfNeeded();
+    return instance;
 }
 
 void UserCenter::restoreIfNeeded() {
@@ -61,12 +58,12 @@ bool UserCenter::hasLogin() {
 
 std::string UserCenter::currentUserID() {
     const auto user = sharedInstance().currentUserInfo();
-    return user ? GlobalConfig::convertToString(user->userID()) : std::string();
+    return user ? user->userID() : std::string();
 }
 
 std::string UserCenter::currentUserAccessToken() {
     const auto user = sharedInstance().currentUserInfo();
-    return user ? GlobalConfig::convertToString(user->accessToken()) : std::string();
+    return user ? user->accessToken() : std::string();
 }
 
 std::int64_t UserCenter::currentUserGender() {

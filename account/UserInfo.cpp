@@ -20,72 +20,60 @@ const std::string& UserInfo::text(const Text& value) {
     return value ? *value : empty;
 }
 
+// Occupation is left out: its key depends on the gender.
+const UserInfo::TextKey UserInfo::kTextKeys[] = {
+    {"uid", &UserInfo::userID_, true},
+    {"nickname", &UserInfo::nickName_, true},
+    {"token", &UserInfo::accessToken_, true},
+    {"avatar", &UserInfo::avatarUrl_, true},
+    {"province", &UserInfo::province_, true},
+    {"city", &UserInfo::city_, true},
+    {"photo", &UserInfo::profileImage_, true},
+    {"info", &UserInfo::signature_, true},
+    {"intro", &UserInfo::intro_, true},
+    {"jid", &UserInfo::jid_, true},
+    {"kid", &UserInfo::kid_, true},
+    {"kindname", &UserInfo::kidName_, true},
+    {"nsjob", &UserInfo::nsjob_, true},
+    {"starname", &UserInfo::constellation_, true},
+    {"star", &UserInfo::constellationID_, true},
+    {"hobbies", &UserInfo::hobbies_, true},
+    {"voice", &UserInfo::voiceUrl_, true},
+    {"percentage", &UserInfo::percent_, false},
+    {"height", &UserInfo::height_, true},
+    {"weight", &UserInfo::weight_, true},
+    {"age", &UserInfo::age_, true},
+    {"share_url", &UserInfo::share_url_, false},
+    {"share_title", &UserInfo::share_title_, false},
+    {"share_msg", &UserInfo::share_msg_, false},
+    {"share_img", &UserInfo::share_img_, false},
+    {"type_img", &UserInfo::levelImage_, false},
+    {"weather", &UserInfo::weather_, false},
+};
+
 void UserInfo::parseData(const TNDataWrapper& data) {
-    userID_ = data.getStringForKey("uid");
-    accessToken_ = data.getStringForKey("token");
-    nickName_ = data.getStringForKey("nickname");
-    avatarUrl_ = data.getStringForKey("avatar");
-    profileImage_ = data.getStringForKey("photo");
-    province_ = data.getStringForKey("province");
-    city_ = data.getStringForKey("city");
+    for (const TextKey& entry : kTextKeys) this->*entry.property = data.getStringForKey(entry.key);
     gender_ = data.getIntegerForKey("sex");
-    intro_ = data.getStringForKey("intro");
-    signature_ = data.getStringForKey("info");
-    jid_ = data.getStringForKey("jid");
-    kid_ = data.getStringForKey("kid");
-    kidName_ = data.getStringForKey("kindname");
-    isFirst_ = data.getBoolForKey("isFirst");
     occupation_ = data.getStringForKey(gender_ == 1 ? "jobname" : "nsjob");
-    constellation_ = data.getStringForKey("starname");
-    constellationID_ = data.getStringForKey("star");
-    hobbies_ = data.getStringForKey("hobbies");
+    isFirst_ = data.getBoolForKey("isFirst");
     buyer_num_ = data.getIntegerForKey("buyer_num");
     goddess_num_ = data.getIntegerForKey("goddess_num");
-    voiceUrl_ = data.getStringForKey("voice");
     voiceTime_ = data.getIntegerForKey("timespan");
-    nsjob_ = data.getStringForKey("nsjob");
     tags_ = data.getObjectForKey("tags");
-    height_ = data.getStringForKey("height");
-    weight_ = data.getStringForKey("weight");
-    age_ = data.getStringForKey("age");
-    percent_ = data.getStringForKey("percentage");
-    share_url_ = data.getStringForKey("share_url");
-    share_img_ = data.getStringForKey("share_img");
-    share_title_ = data.getStringForKey("share_title");
-    share_msg_ = data.getStringForKey("share_msg");
-    weather_ = data.getStringForKey("weather");
     isVIP_ = isOne(data, "vip");
     show_switch_ = isOne(data, "edit_switch");
     const std::int64_t level = data.getIntegerForKey("level_type");
     level_ = level >= 1 && level <= 5 ? level : 0;
-    levelImage_ = data.getStringForKey("type_img");
     permission_ = data.getIntegerForKey("permission") == 1 ? 1 : 0;
 }
 
 sys::Dictionary UserInfo::toDictioanry() const {
     sys::Dictionary stored;
-    setText(stored, "uid", userID_);
-    setText(stored, "nickname", nickName_);
-    setText(stored, "token", accessToken_);
-    setText(stored, "avatar", avatarUrl_);
-    setText(stored, "province", province_);
-    setText(stored, "city", city_);
-    setText(stored, "photo", profileImage_);
-    setText(stored, "info", signature_);
-    setText(stored, "intro", intro_);
-    setText(stored, "jid", jid_);
+    for (const TextKey& entry : kTextKeys) {
+        if (entry.stored) setText(stored, entry.key, this->*entry.property);
+    }
     if (gender_ == 1) setText(stored, "jobname", occupation_);
-    setText(stored, "kid", kid_);
-    setText(stored, "kindname", kidName_);
-    setText(stored, "nsjob", nsjob_);
-    setText(stored, "starname", constellation_);
-    setText(stored, "star", constellationID_);
-    setText(stored, "hobbies", hobbies_);
-    setText(stored, "voice", voiceUrl_);
     stored.set("timespan", std::to_string(voiceTime_));
-    setText(stored, "height", height_);
-    setText(stored, "weight", weight_);
-    setText(stored, "age", age_);
     setInteger(stored, "buyer_num", buyer_num_);
     setInteger(stored, "goddess_num", goddess_num_);
     setBool(stored, "isFirst", isFirst_);

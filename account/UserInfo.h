@@ -133,6 +133,15 @@ protected:
     void copyInto(UserInfo& copy) const;
 
 private:
+    // A text property read from the service's key; `stored` ones go into toDictioanry under
+    // the same key.
+    struct TextKey {
+        const char* key;
+        Text UserInfo::*property;
+        bool stored;
+    };
+    static const TextKey kTextKeys[];
+
     static const std::string& text(const Text& value);
 
     Text userID_;

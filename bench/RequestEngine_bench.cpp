@@ -29,11 +29,10 @@ constexpr const char* kReply =
 struct Setup {
     testing::FakeService service;
     std::filesystem::path root;
-    std::string sentUrl;  // the URL of the engine's GET, query included
 
     Setup()
         : root(std::filesystem::temp_directory_path() /
-               ("drapolix-bench-" + std::to_string(::getpid()))) {
+               ("drapolix-bench-engine-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(root);
         sys::Paths::setRootForTesting(root);
         sys::Config::shared().setForTesting("api_host", service.baseUrl());

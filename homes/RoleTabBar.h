@@ -12,8 +12,8 @@ template <class Bar>
 class RoleTabBar : public HomeManagerView {
 public:
     static std::shared_ptr<Bar> sharedInstance() {
-        static const bool registered = (sys::TestReset::add([] { resetForTesting(); }), true);
-        (void)registered;
+        [[maybe_unused]] static const bool registered =
+            (sys::TestReset::add([] { resetForTesting(); }), true);
         const std::lock_guard lock(state().mutex);
         auto& bar = state().bar;
         if (!bar) {

@@ -15,8 +15,8 @@ std::shared_ptr<AppDelegate> AppDelegate::current() {
 
 bool& AppDelegate::activeFlag() {
     static bool active = false;
-    static const bool registered = (sys::TestReset::add([] { active = false; }), true);
-    (void)registered;
+    [[maybe_unused]] static const bool registered =
+        (sys::TestReset::add([] { active = false; }), true);
     return active;
 }
 

@@ -72,12 +72,10 @@ bool sameObject(const std::shared_ptr<const void>& a, const std::shared_ptr<cons
 }  // namespace
 
 HttpRequestEngine& HttpRequestEngine::sharedInstance() {
-    static HttpRequestEngine& engine = []() -> HttpRequestEngine& {
-        static HttpRequestEngine instance;
-        sys::TestReset::add([] { instance.resetForTesting(); });
-        return instance;
-    }();
-    return engine;
+    static HttpRequestEngine instance;
+    [[maybe_unused]] static const bool registered =
+        (sys::TestReset::add([] { instance.resetForTesting(); }), true);
+    return instance;
 }
 
 sys::HttpClient& HttpRequestEngine::manager() {
@@ -126,7 +124,6 @@ std::shared_ptr<RequestOperation> HttpRequestEngine::makeRequestFromUrl(
     const std::shared_ptr<const void>& observer, RequestSuccessBlock completion,
     RequestFailBlock fail) {
     const sys::Value signedParams = addPublicParams(params);
-    showRequestUrlWithUrl(path, signedParams, true);
 
     const RequestKind kind = method == kGet ? RequestKind::Get : RequestKind::Post;
     sys::HttpFailure onFailure = failureHandler(kind, fail);
@@ -180,7 +177,6 @@ std::shared_ptr<RequestOperation> HttpRequestEngine::requestWithUrl(std::string_
                                                                     RequestSuccessBlock success,
                                                                     RequestFailBlock fail) {
     const sys::Value signedParams = addPublicParams(params);
-    showRequestUrlWithUrl(url, params, false);
 
     auto client = std::make_unique<sys::HttpClient>();
     auto types = apiContentTypes();

@@ -61,7 +61,7 @@ public:
                                                             RequestFailBlock fail);
 
     // Builds a readable text of the request (prefixed with the API host when `baseUrl`) and
-    // drops it.
+    // drops it. The requests do not call it: nobody would see the text.
     static void showRequestUrlWithUrl(std::string_view path, const sys::Value& params,
                                       bool baseUrl);
 

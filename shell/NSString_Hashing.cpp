@@ -4,9 +4,7 @@
 #include "platform/foundation/File.h"
 
 std::string MD5Hash(std::string_view text) {
-    const auto zero = text.find('\0');
-    if (zero != std::string_view::npos) text = text.substr(0, zero);
-    return sys::Digest::md5Hex(text, /*upperCase=*/true);
+    return sys::Digest::md5Hex(text.substr(0, text.find('\0')), /*upperCase=*/true);
 }
 
 std::string dataMD5(const sys::Data& data) {

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TextNumbers.h"
 #include "platform/uikit/KeyValueCoding.h"
 
 TNDataWrapper TNDataWrapper::dataWrapperWithObject(const sys::Value& object) {
@@ -54,7 +55,7 @@ std::string TNDataWrapper::getStringForKey(std::string_view key) const {
 }
 
 std::int64_t TNDataWrapper::getIntegerForKey(std::string_view key) const {
-    return sys::KeyValueCoding::integerValueOfText(getStringForKey(key));
+    return sys::TextNumbers::integerValue(getStringForKey(key));
 }
 
 long long TNDataWrapper::getLongLongForKey(std::string_view key) const {
@@ -62,15 +63,15 @@ long long TNDataWrapper::getLongLongForKey(std::string_view key) const {
 }
 
 double TNDataWrapper::getFloatForKey(std::string_view key) const {
-    return sys::KeyValueCoding::floatValueOfText(getStringForKey(key));
+    return sys::TextNumbers::floatValue(getStringForKey(key));
 }
 
 double TNDataWrapper::getDoubleForKey(std::string_view key) const {
-    return sys::KeyValueCoding::doubleValueOfText(getStringForKey(key));
+    return sys::TextNumbers::doubleValue(getStringForKey(key));
 }
 
 bool TNDataWrapper::getBoolForKey(std::string_view key) const {
-    return sys::KeyValueCoding::boolValueOfText(getStringForKey(key));
+    return sys::TextNumbers::boolValue(getStringForKey(key));
 }
 
 sys::Value TNDataWrapper::getObjectForIndex(std::int64_t index) const {
@@ -87,7 +88,7 @@ std::string TNDataWrapper::getStringForIndex(std::int64_t index) const {
 }
 
 std::int64_t TNDataWrapper::getIntegerForIndex(std::int64_t index) const {
-    return sys::KeyValueCoding::integerValueOfText(getStringForIndex(index));
+    return sys::TextNumbers::integerValue(getStringForIndex(index));
 }
 
 long long TNDataWrapper::getLongLongForIndex(std::int64_t index) const {
@@ -95,15 +96,15 @@ long long TNDataWrapper::getLongLongForIndex(std::int64_t index) const {
 }
 
 double TNDataWrapper::getFloatForIndex(std::int64_t index) const {
-    return sys::KeyValueCoding::floatValueOfText(getStringForIndex(index));
+    return sys::TextNumbers::floatValue(getStringForIndex(index));
 }
 
 double TNDataWrapper::getDoubleForIndex(std::int64_t index) const {
-    return sys::KeyValueCoding::doubleValueOfText(getStringForIndex(index));
+    return sys::TextNumbers::doubleValue(getStringForIndex(index));
 }
 
 bool TNDataWrapper::getBoolForIndex(std::int64_t index) const {
-    return sys::KeyValueCoding::boolValueOfText(getStringForIndex(index));
+    return sys::TextNumbers::boolValue(getStringForIndex(index));
 }
 
 bool TNDataWrapper::setData(sys::Value data, std::string_view key) {

@@ -7,40 +7,18 @@
 
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Digest.h"
+#include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/KeyValueCoding.h"
 #include "shell/NSString_Hashing.h"
 #include "ui/GlobalConfig.h"
 #include "ui/LibUtil.h"
 
 namespace {
 
-bool isAsciiAlphanumeric(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// Percent-escapes every UTF-8 byte except ASCII letters, digits and `kept`; a blank becomes
-// `blank` when one is given.
-std::string percentEscape(std::string_view text, std::string_view kept, char blank = '\0') {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const unsigned char c : text) {
-        if (isAsciiAlphanumeric(c) || kept.find(static_cast<char>(c)) != std::string_view::npos) {
-            out += static_cast<char>(c);
-        } else if (c == ' ' && blank != '\0') {
-            out += blank;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        }
-    }
-    return out;
-}
-
 // Whole-URL escaping: letters, digits, the marks and the reserved characters stay.
 std::string escapeForSignature(std::string_view text) {
-    return percentEscape(text, "-_.!~*'();/?:@&=+$,");
+    return sys::percentEscape(text, "-_.!~*'();/?:@&=+$,");
 }
 
 std::vector<std::string> sortedKeys(const sys::Dictionary& params) {
@@ -93,10 +71,9 @@ sys::DictionaryPtr XAuthSign::generateURLParams(
 
     std::string parameterText;
     for (const std::string& key : sortedKeys(*params)) {
-        const sys::Value& value = params->get(key);
-        const std::string valueText = value.isString() ? value.asString() : value.numberText();
         if (!parameterText.empty()) parameterText += '&';
-        parameterText += LibUtil::urlEncode(key) + "=" + LibUtil::urlEncode(valueText);
+        parameterText += LibUtil::urlEncode(key) + "=" +
+                         LibUtil::urlEncode(sys::KeyValueCoding::stringValue(params->get(key)));
     }
     const std::string baseText = std::string(method) + "&" + LibUtil::urlEncode(requestURL) + "&" +
                                  LibUtil::urlEncode(parameterText);
@@ -116,5 +93,5 @@ std::string XAuthSign::base64Encode(const std::uint8_t* bytes, std::size_t lengt
 }
 
 std::string XAuthSign::urlencode(std::string_view text) {
-    return percentEscape(text, ".-_~", '+');
+    return sys::percentEscape(text, ".-_~", '+');
 }

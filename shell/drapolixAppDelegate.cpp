@@ -1,7 +1,5 @@
 #include "shell/drapolixAppDelegate.h"
 
-#include <cstdlib>
-
 #include "account/LoginVC.h"
 #include "account/UserCenter.h"
 #include "homes/GoddessHomeVC.h"
@@ -10,6 +8,7 @@
 #include "homes/MensManagerView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TextNumbers.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ImageCache.h"
 #include "platform/uikit/Application.h"
@@ -28,7 +27,7 @@ constexpr unsigned kAllNotificationTypes = sys::UserNotificationTypeBadge |
                                            sys::UserNotificationTypeAlert;
 
 bool systemIsAtLeast8() {
-    return std::strtod(sys::Application::shared().systemVersion().c_str(), nullptr) >= 8.0;
+    return sys::TextNumbers::doubleValue(GlobalConfig::systemVersion()) >= 8.0;
 }
 
 void fillMissingSetting(const char* key) {
@@ -39,10 +38,8 @@ void fillMissingSetting(const char* key) {
 
 // The service's text when it is a non-empty text, else the role's default.
 std::string pushMessage(const TNDataWrapper& data, const char* key, const char* fallback) {
-    const sys::Value text = data.getObjectForKey(key);
-    return GlobalConfig::isKindOfNSStringClassAndLenthGreaterThanZero(text)
-               ? GlobalConfig::convertToString(text)
-               : std::string(fallback);
+    std::string text = GlobalConfig::convertToString(data.getObjectForKey(key));
+    return text.empty() ? std::string(fallback) : text;
 }
 
 }  // namespace

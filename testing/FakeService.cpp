@@ -78,13 +78,6 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
     return std::nullopt;
 }
 
-const RecordedPart* RecordedRequest::part(std::string_view name) const {
-    for (const RecordedPart& p : parts) {
-        if (p.name == name) return &p;
-    }
-    return nullptr;
-}
-
 struct FakeService::Impl {
     struct Route {
         Handler handler;
@@ -171,10 +164,7 @@ void FakeService::Impl::start() {
     };
     const std::string any = ".*";
     server.Get(any, plain);
-    server.Delete(any, plain);
     server.Post(any, httplib::Server::HandlerWithContentReader(withBody));
-    server.Put(any, httplib::Server::HandlerWithContentReader(withBody));
-    server.Patch(any, httplib::Server::HandlerWithContentReader(withBody));
 
     port = server.bind_to_any_port("127.0.0.1");
     if (port <= 0) throw std::runtime_error("FakeService: cannot bind 127.0.0.1");
@@ -286,11 +276,6 @@ std::size_t FakeService::waiting(std::string_view method, std::string_view path)
     std::lock_guard lock(impl_->mutex);
     auto it = impl_->routes.find(routeKey(method, path));
     return it == impl_->routes.end() ? 0 : it->second.waiting;
-}
-
-std::vector<RecordedRequest> FakeService::requests() const {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->recorded;
 }
 
 std::vector<RecordedRequest> FakeService::requests(std::string_view method,

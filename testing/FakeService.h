@@ -37,7 +37,6 @@ struct RecordedRequest {
     std::optional<std::string> formValue(std::string_view name) const;
     // Header names compare without regard to case.
     std::optional<std::string> header(std::string_view name) const;
-    const RecordedPart* part(std::string_view name) const;
 };
 
 // What the service answers. A dropped reply announces a body and closes the connection
@@ -83,7 +82,6 @@ public:
     // Requests parked on the route right now.
     std::size_t waiting(std::string_view method, std::string_view path) const;
 
-    std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requests(std::string_view method, std::string_view path) const;
     std::size_t requestCount() const;
     // The latest request; an empty record when none came yet.

@@ -133,10 +133,10 @@ TEST_F(FakeServiceTest, MultipartPartsKeepTheirOrderNamesAndBytes) {
     EXPECT_EQ(request.parts[0].name, "uid");
     EXPECT_EQ(request.parts[0].bytes, "42");
     EXPECT_EQ(request.parts[0].fileName, "");
-    ASSERT_NE(request.part("voice"), nullptr);
-    EXPECT_EQ(request.part("voice")->fileName, "a.amr");
-    EXPECT_EQ(request.part("voice")->contentType, "audio/AMR");
-    EXPECT_EQ(request.part("voice")->bytes, voice);
+    EXPECT_EQ(request.parts[1].name, "voice");
+    EXPECT_EQ(request.parts[1].fileName, "a.amr");
+    EXPECT_EQ(request.parts[1].contentType, "audio/AMR");
+    EXPECT_EQ(request.parts[1].bytes, voice);
 }
 
 TEST_F(FakeServiceTest, DroppedReplyEndsBeforeItsAnnouncedBody) {

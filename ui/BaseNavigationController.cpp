@@ -1,10 +1,8 @@
 #include "ui/BaseNavigationController.h"
 
-#include <cstdlib>
-
-#include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/NavigationBar.h"
+#include "ui/GlobalConfig.h"
 
 namespace {
 
@@ -23,9 +21,7 @@ void BaseNavigationController::viewDidLoad() {
     auto& bar = sys::NavigationBar::appearance();
     bar.titleTextAttributes = {sys::Font::system(kTitleFontSize), sys::Color::black()};
     bar.tintColor = sys::Color::black();
-    if (std::strtod(sys::Application::shared().systemVersion().c_str(), nullptr) >= 7) {
-        bar.barTintColor = sys::Color::whiteColor();
-    }
+    if (GlobalConfig::versionIsIOS7()) bar.barTintColor = sys::Color::whiteColor();
     sys::BarButtonItem::appearance().backButtonTitlePositionAdjustment = kBackTitleOffset;
 
     setInteractivePopGestureEnabled(false);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -13,8 +12,9 @@
 #include "account/UserCenter.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Paths.h"
+#include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TextNumbers.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Animation.h"
@@ -25,6 +25,7 @@
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/ImageView.h"
+#include "platform/uikit/KeyValueCoding.h"
 #include "platform/uikit/Keyboard.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
@@ -36,6 +37,7 @@
 #include "platform/uikit/Window.h"
 #include "shell/NSString_Hashing.h"
 #include "ui/NSDateFormatter_Category.h"
+#include "ui/NSString_SystemPath.h"
 
 namespace {
 
@@ -44,72 +46,41 @@ constexpr double kToastFontSize = 14;
 constexpr const char* kDisplayFormat = "yyyy.MM.dd HH:mm:ss";
 constexpr const char* kParseFormat = "yyyy-MM-dd HH:mm:ss";
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view skipLeadingSpace(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    return text;
-}
-
-// The leading decimal integer of a text, saturated to the type's range; 0 without one.
+// A text (its leading integer) or a number as an integer of the type, saturated; anything
+// else 0.
 template <typename Int>
-Int leadingInteger(std::string_view text) {
-    text = skipLeadingSpace(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::int64_t value = 0;
-    const std::errc error = std::from_chars(text.data(), text.data() + text.size(), value).ec;
-    if (error == std::errc::result_out_of_range) {
-        const bool negative = !text.empty() && text.front() == '-';
-        return negative ? std::numeric_limits<Int>::min() : std::numeric_limits<Int>::max();
-    }
-    if (error != std::errc()) return 0;
-    return static_cast<Int>(std::clamp<std::int64_t>(value, std::numeric_limits<Int>::min(),
+Int integerValue(const sys::Value& value) {
+    return static_cast<Int>(std::clamp<std::int64_t>(sys::KeyValueCoding::integerValue(value),
+                                                     std::numeric_limits<Int>::min(),
                                                      std::numeric_limits<Int>::max()));
 }
 
-// The leading decimal number of a text; 0 without one.
-double leadingDouble(std::string_view text) {
-    text = skipLeadingSpace(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const std::string_view digits = !text.empty() && text.front() == '-' ? text.substr(1) : text;
-    if (digits.empty() ||
-        !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.')) {
-        return 0;
+// An ICU pattern compiled once, that the whole of a text must match. Matching makes its own
+// matcher, so one pattern serves every thread.
+class WholeTextPattern {
+public:
+    explicit WholeTextPattern(const char* pattern) {
+        UErrorCode status = U_ZERO_ERROR;
+        UParseError parseError;
+        pattern_.reset(icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), 0,
+                                                  parseError, status));
+        if (U_FAILURE(status)) pattern_.reset();
     }
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return std::isfinite(value) ? value : 0;
-}
 
-// A text or number read as an integer of the type (saturated); anything else 0.
-template <typename Int>
-Int integerValue(const sys::Value& value) {
-    if (value.isString()) return leadingInteger<Int>(value.asString());
-    if (!value.isNumber()) return 0;
-    if (!value.isDouble()) {
-        return static_cast<Int>(std::clamp<std::int64_t>(
-            value.asInt(), std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max()));
+    bool matches(std::string_view text) const {
+        if (!pattern_) return false;
+        const icu::UnicodeString input = icu::UnicodeString::fromUTF8(
+            icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+        UErrorCode status = U_ZERO_ERROR;
+        const std::unique_ptr<icu::RegexMatcher> matcher(pattern_->matcher(input, status));
+        if (U_FAILURE(status)) return false;
+        const bool matched = matcher->matches(status);
+        return U_SUCCESS(status) && matched;
     }
-    const double number = value.asDouble();
-    if (std::isnan(number)) return 0;
-    return static_cast<Int>(std::clamp(std::trunc(number),
-                                       static_cast<double>(std::numeric_limits<Int>::min()),
-                                       static_cast<double>(std::numeric_limits<Int>::max())));
-}
 
-// Whether the whole text matches the ICU pattern.
-bool wholeTextMatches(std::string_view text, const char* pattern) {
-    UErrorCode status = U_ZERO_ERROR;
-    UParseError parseError;
-    const bool matched =
-        icu::RegexPattern::matches(icu::UnicodeString::fromUTF8(pattern),
-                                   icu::UnicodeString::fromUTF8(icu::StringPiece(
-                                       text.data(), static_cast<std::int32_t>(text.size()))),
-                                   parseError, status);
-    return U_SUCCESS(status) && matched;
-}
+private:
+    std::unique_ptr<icu::RegexPattern> pattern_;
+};
 
 bool isHexDigit(char c) {
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
@@ -136,22 +107,7 @@ bool isValidUrlText(std::string_view text) {
 
 // Escapes every byte that is not legal in a URL (UTF-8 bytes, blanks, "%" itself...).
 std::string escapeWholeUrl(std::string_view text) {
-    static constexpr std::string_view kKept = "-_.!~*'();/?:@&=+$,#";
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const unsigned char c : text) {
-        if (std::isalnum(c) && c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (kKept.find(static_cast<char>(c)) != std::string_view::npos) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        }
-    }
-    return out;
+    return sys::percentEscape(text, "-_.!~*'();/?:@&=+$,#");
 }
 
 void openValidUrl(const std::string& url) {
@@ -296,14 +252,12 @@ std::string GlobalConfig::getObjectWithKey(std::string_view key) {
 
 bool GlobalConfig::isFirshShowIntroViewOfClass(const std::string& className) {
     const std::string introKey = "intro" + className;
-    const sys::Dictionary userFlag{{introKey + "uid" + UserCenter::currentUserID(), true}};
-    if (!sys::UserDefaults::standard().objectForKey(introKey).isNone()) {
-        saveUserDefaultWithDictionary(userFlag);
-        return false;
-    }
-    saveUserDefaultWithDictionary(sys::Dictionary{{introKey, true}});
-    saveUserDefaultWithDictionary(userFlag);
-    return true;
+    const bool first = sys::UserDefaults::standard().objectForKey(introKey).isNone();
+    sys::Dictionary flags;
+    if (first) flags.set(introKey, true);
+    flags.set(introKey + "uid" + UserCenter::currentUserID(), true);
+    saveUserDefaultWithDictionary(flags);
+    return first;
 }
 
 // ---- Device and version information
@@ -317,7 +271,8 @@ std::string GlobalConfig::appVersion() {
 }
 
 double GlobalConfig::appBulidVersion() {
-    return leadingDouble(sys::Config::shared().get("app_build", "1"));
+    const double build = sys::TextNumbers::doubleValue(sys::Config::shared().get("app_build", "1"));
+    return std::isfinite(build) ? build : 0;
 }
 
 std::string GlobalConfig::bundleIdentifier() {
@@ -337,9 +292,7 @@ bool GlobalConfig::isIpad() {
 }
 
 bool GlobalConfig::versionIsIOS7() {
-    const std::string version = systemVersion();
-    return leadingInteger<std::int32_t>(std::string_view(version).substr(0, version.find('.'))) >=
-           7;
+    return sys::TextNumbers::integerValue(systemVersion()) >= 7;
 }
 
 std::string GlobalConfig::currentDeviceModel() {
@@ -449,21 +402,24 @@ int GlobalConfig::dateCompareWithCurrentDate(const sys::Value& timestamp) {
 // ---- Validation patterns
 
 bool GlobalConfig::isValidateUrl(const sys::Value& text) {
-    if (!isKindOfNSStringClassAndLenthGreaterThanZero(text)) return false;
-    return wholeTextMatches(text.asString(), "http+s?:[^\\s]*");
+    static const WholeTextPattern kUrl("http+s?:[^\\s]*");
+    return isKindOfNSStringClassAndLenthGreaterThanZero(text) && kUrl.matches(text.asString());
 }
 
 bool GlobalConfig::isValidateEmail(std::string_view text) {
-    return wholeTextMatches(text, "[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}");
+    static const WholeTextPattern kEmail("[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}");
+    return kEmail.matches(text);
 }
 
 bool GlobalConfig::isValidateMobile(std::string_view text) {
-    return wholeTextMatches(
-        text, "^(0|86|17951)?(13[0-9]|15[012356789]|17[678]|18[0-9]|14[57])[0-9]{8}$");
+    static const WholeTextPattern kMobile(
+        "^(0|86|17951)?(13[0-9]|15[012356789]|17[678]|18[0-9]|14[57])[0-9]{8}$");
+    return kMobile.matches(text);
 }
 
 bool GlobalConfig::isValidateCarNo(std::string_view text) {
-    return wholeTextMatches(text, "^[A-Za-z]{1}[A-Za-z_0-9]{5}$");
+    static const WholeTextPattern kCarNo("^[A-Za-z]{1}[A-Za-z_0-9]{5}$");
+    return kCarNo.matches(text);
 }
 
 // ---- View factories
@@ -568,7 +524,7 @@ std::optional<std::string> GlobalConfig::recordFileNameWithDate(std::string_view
 }
 
 std::string GlobalConfig::getDocumentPath(std::string_view fileName) {
-    return (sys::Paths::documents() / fileName).string();
+    return DocumentPathByAppending(fileName);
 }
 
 sys::ImagePtr GlobalConfig::imageWithImageSimple(const sys::Image& image, sys::Size size) {

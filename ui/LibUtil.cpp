@@ -12,14 +12,11 @@
 #include <vector>
 
 #include "platform/foundation/Digest.h"
+#include "platform/foundation/PercentEscape.h"
 #include "ui/NSMutableDictionary_Shortcuts.h"
 #include "ui/NumberStringValue.h"
 
 namespace {
-
-bool isUnreserved(unsigned char c) {
-    return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~';
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -61,20 +58,7 @@ std::string LibUtil::md5(std::string_view text) {
 }
 
 std::string LibUtil::urlEncode(std::string_view text) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (isUnreserved(byte)) {
-            out += c;
-        } else {
-            out += '%';
-            out += kDigits[byte >> 4];
-            out += kDigits[byte & 0xF];
-        }
-    }
-    return out;
+    return sys::percentEscape(text, "-._~");
 }
 
 std::optional<std::string> LibUtil::urlDecode(std::string_view text) {

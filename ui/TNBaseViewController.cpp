@@ -1,13 +1,11 @@
 #include "ui/TNBaseViewController.h"
 
-#include <cstdlib>
-
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/Analytics.h"
 #include "platform/net/ImageCache.h"
-#include "platform/uikit/Application.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/SwipeGestureRecognizer.h"
+#include "ui/GlobalConfig.h"
 #include "ui/LoadingView.h"
 
 TNBaseViewController::TNBaseViewController() {
@@ -27,9 +25,7 @@ TNBaseViewController::~TNBaseViewController() {
 
 void TNBaseViewController::setUpLayout() {
     // From system 7 on, the view starts below the navigation bar rather than under it.
-    if (std::strtod(sys::Application::shared().systemVersion().c_str(), nullptr) >= 7) {
-        setEdgesForExtendedLayout(sys::RectEdgeNone);
-    }
+    if (GlobalConfig::versionIsIOS7()) setEdgesForExtendedLayout(sys::RectEdgeNone);
 }
 
 void TNBaseViewController::viewDidLoad() {

@@ -45,12 +45,10 @@ std::optional<unsigned> parseHex(std::string_view digits) {
 class ColorNameTable {
 public:
     static ColorNameTable& sharedInstance() {
-        static ColorNameTable& table = []() -> ColorNameTable& {
-            static ColorNameTable instance;
-            sys::TestReset::add([] { instance.resetForTesting(); });
-            return instance;
-        }();
-        return table;
+        static ColorNameTable instance;
+        [[maybe_unused]] static const bool registered =
+            (sys::TestReset::add([] { instance.resetForTesting(); }), true);
+        return instance;
     }
 
     std::optional<sys::Color> find(const std::string& lowerName) {

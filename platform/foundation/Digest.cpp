@@ -4,16 +4,28 @@
 #include <openssl/hmac.h>
 
 #include <array>
-#include <memory>
 #include <stdexcept>
 
 namespace sys {
 namespace {
 
+// Fetched once and never freed (work still running at exit may hash): handed the built-in
+// EVP_md5() or EVP_sha1(), OpenSSL 3 looks the algorithm up again on every call, which costs
+// about as much as hashing a short text.
+const EVP_MD* md5Type() {
+    static const EVP_MD* const type = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return type;
+}
+
+const EVP_MD* sha1Type() {
+    static const EVP_MD* const type = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    return type;
+}
+
 Data digest(const EVP_MD* type, const void* bytes, std::size_t size) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> out{};
     unsigned int length = 0;
-    if (EVP_Digest(bytes, size, out.data(), &length, type, nullptr) != 1) {
+    if (!type || EVP_Digest(bytes, size, out.data(), &length, type, nullptr) != 1) {
         throw std::runtime_error("digest failed");  // only when OpenSSL itself is broken
     }
     return Data(out.begin(), out.begin() + length);
@@ -47,7 +59,7 @@ std::string Digest::md5Hex(std::string_view bytes, bool upperCase) {
 }
 
 std::string Digest::md5Hex(const Data& bytes, bool upperCase) {
-    return hex(digest(EVP_md5(), bytes.data(), bytes.size()), upperCase);
+    return hex(digest(md5Type(), bytes.data(), bytes.size()), upperCase);
 }
 
 std::string Digest::sha1Hex(std::string_view bytes) {
@@ -55,17 +67,17 @@ std::string Digest::sha1Hex(std::string_view bytes) {
 }
 
 Data Digest::md5(std::string_view bytes) {
-    return digest(EVP_md5(), bytes.data(), bytes.size());
+    return digest(md5Type(), bytes.data(), bytes.size());
 }
 
 Data Digest::sha1(std::string_view bytes) {
-    return digest(EVP_sha1(), bytes.data(), bytes.size());
+    return digest(sha1Type(), bytes.data(), bytes.size());
 }
 
 Data Digest::hmacSha1(std::string_view key, std::string_view message) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> out{};
     unsigned int length = 0;
-    if (!HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()),
+    if (!HMAC(sha1Type(), key.data(), static_cast<int>(key.size()),
               reinterpret_cast<const unsigned char*>(message.data()), message.size(), out.data(),
               &length)) {
         throw std::runtime_error("HMAC failed");  // only when OpenSSL itself is broken
@@ -74,15 +86,17 @@ Data Digest::hmacSha1(std::string_view key, std::string_view message) {
 }
 
 std::string Digest::base64Encode(const Data& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
-                                        static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(written));
-    return out;
+    return base64Encode(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::string Digest::base64Encode(std::string_view bytes) {
-    return base64Encode(Data(bytes.begin(), bytes.end()));
+    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                        reinterpret_cast<const unsigned char*>(bytes.data()),
+                                        static_cast<int>(bytes.size()));
+    out.resize(static_cast<std::size_t>(written));
+    return out;
 }
 
 std::optional<Data> Digest::base64Decode(std::string_view text) {

@@ -22,14 +22,14 @@ std::optional<Data> readFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, const Data& bytes,
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::filesystem::perms permissions) {
     static std::atomic<unsigned> counter{0};
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    const auto temp = path.parent_path() / ("." + path.filename().string() + ".tmp" +
-                                            std::to_string(::getpid()) + "-" +
-                                            std::to_string(counter++));
+    const auto temp =
+        path.parent_path() / ("." + path.filename().string() + ".tmp" + std::to_string(::getpid()) +
+                              "-" + std::to_string(counter++));
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
                           static_cast<mode_t>(permissions));
     if (fd < 0) return false;
@@ -52,8 +52,11 @@ bool writeFileAtomically(const std::filesystem::path& path, const Data& bytes,
     return ok;
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view text) {
-    return writeFileAtomically(path, Data(text.begin(), text.end()));
+bool writeFileAtomically(const std::filesystem::path& path, const Data& bytes,
+                         std::filesystem::perms permissions) {
+    return writeFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+        permissions);
 }
 
 bool removeFile(const std::filesystem::path& path) {

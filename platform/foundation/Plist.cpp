@@ -22,11 +22,6 @@ constexpr double kSecondsFrom1970To2001 = 978307200;
 // Conversion is recursive: bound the nesting a hostile file may bring.
 constexpr int kMaxDepth = 512;
 
-std::filesystem::perms defaultPermissions() {
-    using std::filesystem::perms;
-    return perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
-}
-
 void setError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
@@ -259,7 +254,7 @@ std::optional<Data> Plist::encode(const Value& value, Format format, std::string
 
 bool Plist::write(const std::filesystem::path& path, const Value& value, Format format,
                   std::string* error) {
-    return write(path, value, format, defaultPermissions(), error);
+    return write(path, value, format, kDefaultFilePermissions, error);
 }
 
 bool Plist::write(const std::filesystem::path& path, const Value& value, Format format,

@@ -1,65 +1,15 @@
 #include "platform/foundation/UserDefaults.h"
 
-#include <cctype>
-#include <charconv>
-#include <limits>
-
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Plist.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/TextNumbers.h"
 
 namespace sys {
 namespace {
 
 constexpr const char* kFileName = "drapolix.plist";
-
-std::string_view skipBlanks(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-        text.remove_prefix(1);
-    }
-    return text;
-}
-
-// Text read as a boolean the way the platform reads a stored string.
-bool textAsBool(std::string_view text) {
-    text = skipBlanks(text);
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
-    while (!text.empty() && text.front() == '0') text.remove_prefix(1);
-    if (text.empty()) return false;
-    const char c = text.front();
-    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
-}
-
-// The leading decimal integer of a text, held at the 64-bit limits; 0 without digits.
-std::int64_t textAsInteger(std::string_view text) {
-    text = skipBlanks(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
-    std::uint64_t magnitude = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') break;
-        magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
-        if (magnitude > static_cast<std::uint64_t>(kMax)) {
-            return negative ? std::numeric_limits<std::int64_t>::min() : kMax;
-        }
-    }
-    const auto value = static_cast<std::int64_t>(magnitude);
-    return negative ? -value : value;
-}
-
-// The leading decimal number of a text; 0 when there is none.
-double textAsDouble(std::string_view text) {
-    text = skipBlanks(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() ? value : 0.0;
-}
 
 }  // namespace
 
@@ -107,17 +57,17 @@ Value UserDefaults::objectForKey(std::string_view key) const {
 
 bool UserDefaults::boolForKey(std::string_view key) const {
     const Value value = objectForKey(key);
-    return value.isString() ? textAsBool(value.asString()) : value.asBool();
+    return value.isString() ? TextNumbers::boolValue(value.asString()) : value.asBool();
 }
 
 std::int64_t UserDefaults::integerForKey(std::string_view key) const {
     const Value value = objectForKey(key);
-    return value.isString() ? textAsInteger(value.asString()) : value.asInt();
+    return value.isString() ? TextNumbers::integerValue(value.asString()) : value.asInt();
 }
 
 double UserDefaults::doubleForKey(std::string_view key) const {
     const Value value = objectForKey(key);
-    return value.isString() ? textAsDouble(value.asString()) : value.asDouble();
+    return value.isString() ? TextNumbers::doubleValue(value.asString()) : value.asDouble();
 }
 
 std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {

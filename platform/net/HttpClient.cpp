@@ -12,6 +12,7 @@
 
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
 
@@ -21,32 +22,14 @@ namespace {
 
 using FormPair = std::pair<std::string, std::optional<std::string>>;  // nullopt: a null value
 
+// Marks a form value keeps unescaped, besides ASCII letters and digits.
+constexpr std::string_view kUnreserved = "-._~";
+
 // ASCII only, whatever the process locale says about other bytes.
 std::string lowercase(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-bool isUnreserved(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
-
-std::string percentEncode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (isUnreserved(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        }
     }
     return out;
 }
@@ -84,10 +67,10 @@ std::string urlEncoded(const std::vector<FormPair>& pairs) {
     std::string out;
     for (const auto& [key, value] : pairs) {
         if (!out.empty()) out += '&';
-        out += percentEncode(key);
+        out += percentEscape(key, kUnreserved);
         if (value) {
             out += '=';
-            out += percentEncode(*value);
+            out += percentEscape(*value, kUnreserved);
         }
     }
     return out;
@@ -215,14 +198,12 @@ bool HttpClientCore::Transfer::configure(curl_slist* uploadHeaders, curl_slist* 
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    if (request.timeout > 0) {
-        // An idle limit, not a total one: a slow but moving download is not cut off.
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                         static_cast<long>(std::ceil(request.timeout * 1000)));
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
-                         static_cast<long>(std::ceil(request.timeout)));
-    }
+    // An idle limit, not a total one: a slow but moving download is not cut off.
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::ceil(HttpClient::kTimeout * 1000)));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                     static_cast<long>(std::ceil(HttpClient::kTimeout)));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::receive);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
@@ -559,16 +540,6 @@ void HttpClient::setAcceptableContentTypes(std::vector<std::string> types) {
     acceptableContentTypes_ = std::move(types);
 }
 
-double HttpClient::timeoutInterval() const {
-    std::lock_guard lock(settingsMutex_);
-    return timeout_;
-}
-
-void HttpClient::setTimeoutInterval(double seconds) {
-    std::lock_guard lock(settingsMutex_);
-    timeout_ = seconds;
-}
-
 HttpOperation::Request HttpClient::makeRequest(std::string method, std::string_view path,
                                                const Value& parameters) const {
     HttpOperation::Request request;
@@ -579,7 +550,6 @@ HttpOperation::Request HttpClient::makeRequest(std::string method, std::string_v
     for (const std::string& type : acceptableContentTypes_) {
         request.acceptableContentTypes.push_back(lowercase(type));
     }
-    request.timeout = timeout_;
     return request;
 }
 

@@ -33,7 +33,9 @@ class HttpClient {
 public:
     using BodyBuilder = std::function<void(MultipartFormData&)>;
 
-    static constexpr double kDefaultTimeout = 30;
+    // Seconds a connection may stay idle (connecting, or waiting for bytes) before the request
+    // fails with HttpErrorCode::kTimedOut.
+    static constexpr double kTimeout = 30;
 
     explicit HttpClient(std::string baseUrl = {});
     // Cancels what is still queued or running (each ends through its failure callback on the
@@ -56,10 +58,6 @@ public:
     // and "application/json". An empty list lets every type through.
     std::vector<std::string> acceptableContentTypes() const;
     void setAcceptableContentTypes(std::vector<std::string> types);
-    // Seconds a connection may stay idle (connecting, or waiting for bytes) before the request
-    // fails with HttpErrorCode::kTimedOut.
-    double timeoutInterval() const;
-    void setTimeoutInterval(double seconds);
 
     std::shared_ptr<HttpOperation> get(std::string_view path, const Value& parameters,
                                        HttpSuccess success, HttpFailure failure);
@@ -96,7 +94,6 @@ private:
     const std::string baseUrl_;
     mutable std::mutex settingsMutex_;
     std::vector<std::string> acceptableContentTypes_;
-    double timeout_ = kDefaultTimeout;
     std::mutex walkMutex_;
     std::shared_ptr<detail::HttpClientCore> core_;
 };

@@ -54,7 +54,6 @@ public:
         std::vector<HttpFilePart> fileParts;
         ReplyKind replyKind = ReplyKind::Json;
         std::vector<std::string> acceptableContentTypes;  // lower case; Json replies only
-        double timeout = 30;
     };
 
     HttpOperation(Request request, HttpSuccess success, HttpFailure failure);

@@ -120,13 +120,12 @@ void ImageCache::storeImage(ImagePtr image, Data bytes, const std::string& key, 
                       stored]() mutable {
         if (bytes.empty()) bytes = image->pngData();
         if (bytes.empty()) return;
-        std::error_code ec;
-        fs::create_directories(directory, ec);
         const fs::path path = directory / name;
         if (!writeFileAtomically(path, bytes)) {
             Log::write("image cache: cannot write " + path.string());
             return;
         }
+        std::error_code ec;
         fs::last_write_time(path, fileTimeOf(stored), ec);
     });
 }

@@ -177,8 +177,6 @@ void ImageDownloader::Operation::cancel() {
 
 ImageDownloader& ImageDownloader::shared() {
     static ImageDownloader* downloader = [] {
-        // Made first, so that the cache outlives the downloader at exit.
-        ImageCache::shared();
         static ImageDownloader instance;
         TestReset::add([] { ImageDownloader::shared().resetForTesting(); });
         return &instance;

@@ -51,7 +51,9 @@ ViewState interpolate(const ViewState& a, const ViewState& b, double t) {
 }
 
 // One animate() call: its completion runs once. Its timer holds it, so the completion runs even
-// when every animated view is gone; an endless (repeating) one is held by its animations.
+// when every animated view is gone; an endless (repeating) one is held by its animations. A
+// removed animation reports its stop on the run loop already, so finish(false) runs the
+// completion at once.
 class Transaction : public std::enable_shared_from_this<Transaction> {
 public:
     explicit Transaction(Animation::Completion completion) : completion_(std::move(completion)) {}
@@ -65,12 +67,7 @@ public:
         done_ = true;
         if (timer_) RunLoop::main().cancel(timer_);
         timer_ = 0;
-        auto completion = std::move(completion_);
-        if (!completion) return;
-        if (finished)
-            completion(true);
-        else
-            RunLoop::main().post([completion] { completion(false); });
+        if (auto completion = std::move(completion_)) completion(finished);
     }
 
 private:
@@ -168,8 +165,8 @@ void run(double duration, double delay, unsigned options, MediaTimingFunction ti
         animation->setTimingFunction(timing);
         animation->setFillMode(FillMode::Backwards);
         animation->setAutoreverses(options & AnimationOptionAutoreverse);
-        if (repeats) animation->setRepeatCount(LayerAnimation::kForever);
         if (repeats) {
+            animation->setRepeatCount(LayerAnimation::kForever);
             animation->setDidStop([transaction](LayerAnimation&, bool finished) {
                 if (!finished) transaction->finish(false);
             });
@@ -251,19 +248,8 @@ Rect Animation::presentationFrame(const View& view) {
     const ViewState s = presentationState(view);
     const Point anchor{s.bounds.width() * view.layer().anchorPoint.x,
                        s.bounds.height() * view.layer().anchorPoint.y};
-    const Point corners[4] = {{-anchor.x, -anchor.y},
-                              {s.bounds.width() - anchor.x, -anchor.y},
-                              {-anchor.x, s.bounds.height() - anchor.y},
-                              {s.bounds.width() - anchor.x, s.bounds.height() - anchor.y}};
-    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (const Point& c : corners) {
-        const Point p = s.transform.apply(c);
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return {x0 + s.center.x, y0 + s.center.y, x1 - x0, y1 - y0};
+    const Rect local{-anchor.x, -anchor.y, s.bounds.width(), s.bounds.height()};
+    return s.transform.apply(local).offsetBy(s.center.x, s.center.y);
 }
 
 std::optional<AnimationValue> Animation::presentationValue(const View& view,

@@ -10,8 +10,6 @@
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 
-#include "platform/foundation/NoDestructor.h"
-
 namespace sys {
 
 namespace {

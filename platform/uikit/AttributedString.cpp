@@ -85,10 +85,12 @@ std::vector<TextLayout::Glyph> AttributedString::glyphs(const Font& defaultFont)
     std::vector<TextLayout::Glyph> out;
     const std::u32string codePoints = TextLayout::decodeUtf8(text_);
     out.reserve(codePoints.size());
+    // The runs are in order and cover the text: walk them along with the code points.
+    auto run = runs_.begin();
     std::size_t unit = 0;
     for (char32_t c : codePoints) {
-        const Run* run = runAt(unit);
-        const Font& font = run && run->font ? *run->font : defaultFont;
+        while (run != runs_.end() && unit >= run->range.end()) ++run;
+        const Font& font = run != runs_.end() && run->font ? *run->font : defaultFont;
         out.push_back({c, TextLayout::advance(c, font.pointSize), font.lineHeight()});
         unit += c > 0xFFFF ? 2 : 1;
     }

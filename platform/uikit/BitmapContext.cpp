@@ -9,29 +9,12 @@ namespace sys {
 
 namespace {
 
-std::optional<AffineTransform> inverted(const AffineTransform& t) {
-    const double det = t.a * t.d - t.b * t.c;
-    if (!(std::abs(det) > 1e-12) || !std::isfinite(det)) return std::nullopt;
-    return AffineTransform{t.d / det,
-                           -t.b / det,
-                           -t.c / det,
-                           t.a / det,
-                           (t.c * t.ty - t.d * t.tx) / det,
-                           (t.b * t.tx - t.a * t.ty) / det};
-}
-
 // The range of pixel indices [first, last) whose centres may fall in [low, high].
 std::pair<int, int> pixelSpan(double low, double high, int limit) {
     if (!std::isfinite(low) || !std::isfinite(high)) return {0, 0};
     const int first = static_cast<int>(std::clamp(std::floor(low), 0.0, double(limit)));
     const int last = static_cast<int>(std::clamp(std::ceil(high) + 1, 0.0, double(limit)));
     return {first, std::max(first, last)};
-}
-
-Rect deviceBounds(const AffineTransform& t, Rect r) {
-    Path p;
-    p.addRect(r);
-    return p.applying(t).boundingBox();
 }
 
 double distanceToSegment(Point p, Point a, Point b) {
@@ -211,10 +194,10 @@ void BitmapContext::clipToMask(const Image& mask, Rect rect) {
     Mask coverage(static_cast<std::size_t>(width) * height, 0);
     const PixelBuffer& picture = mask.pixels();
     const AffineTransform device = deviceTransform();
-    const auto inverse = inverted(device);
-    const Rect r{rect.minX(), rect.minY(), rect.maxX() - rect.minX(), rect.maxY() - rect.minY()};
+    const auto inverse = device.inverted();
+    const Rect r = rect.standardized();
     if (inverse && !picture.empty() && !r.isEmpty()) {
-        const Rect bounds = deviceBounds(device, r);
+        const Rect bounds = device.apply(r);
         const auto [x0, x1] = pixelSpan(bounds.minX(), bounds.maxX(), width);
         const auto [y0, y1] = pixelSpan(bounds.minY(), bounds.maxY(), height);
         for (int y = y0; y < y1; ++y) {
@@ -237,7 +220,7 @@ void BitmapContext::clipToMask(const Image& mask, Rect rect) {
 void BitmapContext::drawImage(const Image& image, Rect rect, Interpolation interpolation) {
     const PixelBuffer& picture = image.pixels();
     if (picture.empty()) return;
-    const Rect r{rect.minX(), rect.minY(), rect.maxX() - rect.minX(), rect.maxY() - rect.minY()};
+    const Rect r = rect.standardized();
     if (r.isEmpty()) return;
     const EdgeInsets caps = image.capInsets();
     if (caps == EdgeInsets{}) {
@@ -288,7 +271,7 @@ void BitmapContext::drawImagePart(const Image& image, Rect source, Rect destinat
                                   Interpolation interpolation) {
     const PixelBuffer& picture = image.pixels();
     const AffineTransform device = deviceTransform();
-    const auto inverse = inverted(device);
+    const auto inverse = device.inverted();
     if (!inverse) return;
     const PixelRect limits{static_cast<int>(source.minX()), static_cast<int>(source.minY()),
                            static_cast<int>(std::ceil(source.maxX())),
@@ -329,7 +312,7 @@ void BitmapContext::drawImagePart(const Image& image, Rect source, Rect destinat
     };
 
     const int width = pixels_.width, height = pixels_.height;
-    const Rect bounds = deviceBounds(device, destination);
+    const Rect bounds = device.apply(destination);
     const auto [x0, x1] = pixelSpan(bounds.minX(), bounds.maxX(), width);
     const auto [y0, y1] = pixelSpan(bounds.minY(), bounds.maxY(), height);
     for (int y = y0; y < y1; ++y) {

@@ -5,18 +5,6 @@
 
 namespace sys {
 
-namespace {
-
-unsigned key(ControlState state) {
-    return static_cast<unsigned>(state);
-}
-
-Rect inset(Rect r, const EdgeInsets& e) {
-    return r.insetBy(e);
-}
-
-}  // namespace
-
 Button::Button(ButtonType type)
     : type_(type),
       titleLabel_(std::make_shared<Label>()),
@@ -37,72 +25,50 @@ std::shared_ptr<Button> Button::withType(ButtonType type) {
     return std::make_shared<Button>(type);
 }
 
-template <typename T>
-std::optional<T> Button::lookup(const std::map<unsigned, T>& table, ControlState state) {
-    if (auto it = table.find(key(state)); it != table.end()) return it->second;
-    if (auto it = table.find(key(ControlState::Normal)); it != table.end()) return it->second;
-    return std::nullopt;
-}
-
 void Button::setTitle(std::optional<std::string> title, ControlState state) {
-    if (title)
-        titles_[key(state)] = std::move(*title);
-    else
-        titles_.erase(key(state));
+    setValueForState(titles_, state, std::move(title));
     refresh();
 }
 
 std::string Button::title(ControlState state) const {
-    if (auto attributed = lookup(attributedTitles_, state)) return attributed->string();
-    return lookup(titles_, state).value_or(std::string());
+    if (auto attributed = valueForState(attributedTitles_, state)) return attributed->string();
+    return valueForState(titles_, state).value_or(std::string());
 }
 
 void Button::setAttributedTitle(std::optional<AttributedString> title, ControlState state) {
-    if (title)
-        attributedTitles_[key(state)] = std::move(*title);
-    else
-        attributedTitles_.erase(key(state));
+    setValueForState(attributedTitles_, state, std::move(title));
     refresh();
 }
 
 std::optional<AttributedString> Button::attributedTitle(ControlState state) const {
-    return lookup(attributedTitles_, state);
+    return valueForState(attributedTitles_, state);
 }
 
 void Button::setTitleColor(std::optional<Color> color, ControlState state) {
-    if (color)
-        titleColors_[key(state)] = *color;
-    else
-        titleColors_.erase(key(state));
+    setValueForState(titleColors_, state, color);
     refresh();
 }
 
 Color Button::titleColor(ControlState state) const {
-    return lookup(titleColors_, state).value_or(Color::whiteColor());
+    return valueForState(titleColors_, state).value_or(Color::whiteColor());
 }
 
 void Button::setImage(ImagePtr image, ControlState state) {
-    if (image)
-        images_[key(state)] = std::move(image);
-    else
-        images_.erase(key(state));
+    setValueForState(images_, state, std::move(image));
     refresh();
 }
 
 ImagePtr Button::image(ControlState state) const {
-    return lookup(images_, state).value_or(nullptr);
+    return valueForState(images_, state).value_or(nullptr);
 }
 
 void Button::setBackgroundImage(ImagePtr image, ControlState state) {
-    if (image)
-        backgroundImages_[key(state)] = std::move(image);
-    else
-        backgroundImages_.erase(key(state));
+    setValueForState(backgroundImages_, state, std::move(image));
     refresh();
 }
 
 ImagePtr Button::backgroundImage(ControlState state) const {
-    return lookup(backgroundImages_, state).value_or(nullptr);
+    return valueForState(backgroundImages_, state).value_or(nullptr);
 }
 
 void Button::setContentEdgeInsets(EdgeInsets insets) {
@@ -148,7 +114,7 @@ Size Button::titleSize() const {
 // Image and title side by side, centred as a group in the content rectangle (or pushed to an
 // edge by the content alignment); each edge inset then moves its own part.
 void Button::layoutSubviews() {
-    const Rect content = inset(bounds(), contentInsets_);
+    const Rect content = bounds().insetBy(contentInsets_);
     const Size imageSize = imageView_->image() ? imageView_->image()->size() : Size{};
     Size textSize = titleSize();
     textSize.width = std::min(textSize.width, std::max(0.0, content.width() - imageSize.width));
@@ -176,14 +142,14 @@ void Button::layoutSubviews() {
         }
     };
     const Rect imageRect =
-        inset({x, yFor(imageSize.height), imageSize.width, imageSize.height}, imageInsets_);
+        Rect{x, yFor(imageSize.height), imageSize.width, imageSize.height}.insetBy(imageInsets_);
     // The image keeps its natural size in the middle of its inset rectangle.
     imageView_->setFrame({imageRect.midX() - imageSize.width / 2,
                           imageRect.midY() - imageSize.height / 2, imageSize.width,
                           imageSize.height});
     titleLabel_->setFrame(
-        inset({x + imageSize.width, yFor(textSize.height), textSize.width, textSize.height},
-              titleInsets_));
+        Rect{x + imageSize.width, yFor(textSize.height), textSize.width, textSize.height}.insetBy(
+            titleInsets_));
 }
 
 Size Button::sizeThatFits(Size size) const {

@@ -62,8 +62,6 @@ protected:
     void stateDidChange() override;
 
 private:
-    template <typename T>
-    static std::optional<T> lookup(const std::map<unsigned, T>& table, ControlState state);
     void refresh();
     Size titleSize() const;
 

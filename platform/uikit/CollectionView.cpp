@@ -192,9 +192,8 @@ void CollectionView::ensureLayout() {
     ensureLoaded();
     attachLayout();
     const Size size = bounds().size;
-    if (layout_->valid_ && size.width == layoutWidth_ && size.height == layoutHeight_) return;
-    layoutWidth_ = size.width;
-    layoutHeight_ = size.height;
+    if (layout_->valid_ && size == layoutSize_) return;
+    layoutSize_ = size;
     layout_->prepareLayout(*this);
     setContentSize(layout_->collectionViewContentSize());
 }
@@ -443,9 +442,14 @@ void CollectionView::dropAllViews() {
 
 // ---- Geometry
 
+bool CollectionView::isInData(const IndexPath& indexPath) const {
+    return indexPath.section >= 0 &&
+           indexPath.section < static_cast<std::int64_t>(counts_.size()) && indexPath.row >= 0 &&
+           indexPath.row < counts_[indexPath.section];
+}
+
 void CollectionView::checkIndexPath(const IndexPath& indexPath) const {
-    if (indexPath.section < 0 || indexPath.section >= static_cast<std::int64_t>(counts_.size()) ||
-        indexPath.row < 0 || indexPath.row >= counts_[indexPath.section]) {
+    if (!isInData(indexPath)) {
         throw std::out_of_range(describe(indexPath) + " is outside the collection view");
     }
 }
@@ -577,11 +581,7 @@ bool CollectionView::selectItem(const IndexPath& indexPath) {
 
 bool CollectionView::beginInteractiveMovementForItemAtIndexPath(const IndexPath& indexPath) {
     ensureLayout();
-    if (movement_) return false;
-    if (indexPath.section < 0 || indexPath.section >= static_cast<std::int64_t>(counts_.size()) ||
-        indexPath.row < 0 || indexPath.row >= counts_[indexPath.section]) {
-        return false;
-    }
+    if (movement_ || !isInData(indexPath)) return false;
     auto source = dataSource();
     if (!source || !source->canMoveItemAtIndexPath(*this, indexPath)) return false;
     movement_ = Movement{indexPath, indexPath, std::nullopt};

@@ -285,6 +285,7 @@ private:
     template <typename Fn>
     void update(Fn record);
     void moveInternally(const IndexPath& from, const IndexPath& to);
+    bool isInData(const IndexPath& indexPath) const;
     void checkIndexPath(const IndexPath& indexPath) const;
 
     std::shared_ptr<CollectionViewFlowLayout> layout_;
@@ -300,7 +301,8 @@ private:
     bool cellsStale_ = false;
     bool reloadPending_ = false;
     bool inLayout_ = false;
-    double layoutWidth_ = -1, layoutHeight_ = -1;
+    // The size the layout was last prepared for.
+    Size layoutSize_{-1, -1};
     std::vector<std::int64_t> counts_;
     std::optional<Rect> extraRect_;
     ListCells<CollectionViewCell> cells_;

@@ -20,40 +20,36 @@ bool meets(const Rect& frame, const Rect& rect) {
 
 void CollectionViewFlowLayout::setItemSize(Size size) {
     itemSize_ = size;
-    changed();
+    invalidateLayout();
 }
 
 void CollectionViewFlowLayout::setMinimumLineSpacing(double spacing) {
     minimumLineSpacing_ = spacing;
-    changed();
+    invalidateLayout();
 }
 
 void CollectionViewFlowLayout::setMinimumInteritemSpacing(double spacing) {
     minimumInteritemSpacing_ = spacing;
-    changed();
+    invalidateLayout();
 }
 
 void CollectionViewFlowLayout::setSectionInset(EdgeInsets inset) {
     sectionInset_ = inset;
-    changed();
+    invalidateLayout();
 }
 
 void CollectionViewFlowLayout::setHeaderReferenceSize(Size size) {
     headerReferenceSize_ = size;
-    changed();
+    invalidateLayout();
 }
 
 void CollectionViewFlowLayout::setFooterReferenceSize(Size size) {
     footerReferenceSize_ = size;
-    changed();
+    invalidateLayout();
 }
 
 void CollectionViewFlowLayout::setScrollDirection(CollectionViewScrollDirection direction) {
     scrollDirection_ = direction;
-    changed();
-}
-
-void CollectionViewFlowLayout::changed() {
     invalidateLayout();
 }
 

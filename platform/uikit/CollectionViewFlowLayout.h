@@ -68,8 +68,6 @@ private:
         Rect span;
     };
 
-    void changed();
-
     Size itemSize_{50, 50};
     double minimumLineSpacing_ = 10;
     double minimumInteritemSpacing_ = 10;

@@ -43,13 +43,10 @@ void Control::sendActions(ControlEvent event) {
     const std::vector<Target> snapshot = targets_;
     for (const Target& t : snapshot) {
         if (!intersects(t.events, event)) continue;
-        if (t.bound) {
-            const auto owner = t.owner.lock();
-            if (!owner) continue;
-            t.action(*this);
-        } else {
-            t.action(*this);
-        }
+        // The owner stays alive while its action runs.
+        const auto owner = t.owner.lock();
+        if (t.bound && !owner) continue;
+        t.action(*this);
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/uikit/View.h"
@@ -116,7 +118,34 @@ protected:
     // single tap; a pan.
     bool isSingleTapElsewhere(const GestureRecognizer& recognizer) const;
     bool isPanElsewhere(const GestureRecognizer& recognizer) const;
+    // Whether a dragged finger still counts as inside (some slop around the bounds).
+    bool isNearby(Point location) const;
     std::string describeExtra() const override;
+
+    // Per-state looks, keyed by the ControlState bits: the value for `state`, else the
+    // Normal one.
+    template <typename T>
+    static std::optional<T> valueForState(const std::map<unsigned, T>& table, ControlState state) {
+        if (auto it = table.find(static_cast<unsigned>(state)); it != table.end())
+            return it->second;
+        if (auto it = table.find(static_cast<unsigned>(ControlState::Normal)); it != table.end())
+            return it->second;
+        return std::nullopt;
+    }
+    // Sets the value for `state`; none (or a null pointer) clears it.
+    template <typename T>
+    static void setValueForState(std::map<unsigned, T>& table, ControlState state,
+                                 std::optional<T> value) {
+        if (value)
+            table[static_cast<unsigned>(state)] = std::move(*value);
+        else
+            table.erase(static_cast<unsigned>(state));
+    }
+    template <typename T>
+    static void setValueForState(std::map<unsigned, std::shared_ptr<T>>& table, ControlState state,
+                                 std::shared_ptr<T> value) {
+        setValueForState(table, state, value ? std::optional(std::move(value)) : std::nullopt);
+    }
 
 private:
     struct Target {
@@ -125,7 +154,6 @@ private:
         ControlEvent events;
         Action action;
     };
-    bool isNearby(Point location) const;
 
     std::vector<Target> targets_;
     bool enabled_ = true;

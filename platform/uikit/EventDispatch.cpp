@@ -141,6 +141,25 @@ void EventDispatch::resolveRecognizers() {
     }
 }
 
+// Recognisers and views take touches through methods of the same names.
+template <typename Target>
+void EventDispatch::send(Target& target, Phase phase, const std::vector<Touch>& touches) {
+    switch (phase) {
+        case Phase::Began:
+            target.touchesBegan(touches);
+            break;
+        case Phase::Moved:
+            target.touchesMoved(touches);
+            break;
+        case Phase::Ended:
+            target.touchesEnded(touches);
+            break;
+        case Phase::Cancelled:
+            target.touchesCancelled(touches);
+            break;
+    }
+}
+
 void EventDispatch::deliver(Phase phase, Point windowPoint) {
     touch_.windowLocation = windowPoint;
     touch_.timestamp = RunLoop::main().now();
@@ -151,21 +170,7 @@ void EventDispatch::deliver(Phase phase, Point windowPoint) {
 
     resolveRecognizers();  // a long press may have begun on the clock since the last event
     for (const auto& r : recognizers) {
-        if (r->isFinished()) continue;
-        switch (phase) {
-            case Phase::Began:
-                r->touchesBegan(touches);
-                break;
-            case Phase::Moved:
-                r->touchesMoved(touches);
-                break;
-            case Phase::Ended:
-                r->touchesEnded(touches);
-                break;
-            case Phase::Cancelled:
-                r->touchesCancelled(touches);
-                break;
-        }
+        if (!r->isFinished()) send(*r, phase, touches);
     }
     resolveRecognizers();
 
@@ -178,21 +183,8 @@ void EventDispatch::deliver(Phase phase, Point windowPoint) {
         viewCancelled_ = true;
         return;
     }
-    switch (phase) {
-        case Phase::Began:
-            viewBegan_ = true;
-            hit->touchesBegan(touches);
-            break;
-        case Phase::Moved:
-            hit->touchesMoved(touches);
-            break;
-        case Phase::Ended:
-            hit->touchesEnded(touches);
-            break;
-        case Phase::Cancelled:
-            hit->touchesCancelled(touches);
-            break;
-    }
+    if (phase == Phase::Began) viewBegan_ = true;
+    send(*hit, phase, touches);
 }
 
 ViewPtr EventDispatch::tap(const ViewPtr& view) {

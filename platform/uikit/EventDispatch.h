@@ -43,11 +43,14 @@ private:
     EventDispatch();
     enum class Phase { Began, Moved, Ended, Cancelled };
     void deliver(Phase phase, Point windowPoint);
+    template <typename Target>
+    static void send(Target& target, Phase phase, const std::vector<Touch>& touches);
     void resolveRecognizers();
     std::vector<std::shared_ptr<GestureRecognizer>> collectRecognizers(const Touch& touch) const;
     void end();
 
     bool active_ = false;
+    // Holds the touched tree for the length of the touch.
     ViewPtr root_;
     ViewPtr hitView_;
     Touch touch_;

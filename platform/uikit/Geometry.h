@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace sys {
 
@@ -41,6 +42,8 @@ struct Rect {
     double midY() const { return origin.y + size.height / 2; }
     Point center() const { return {midX(), midY()}; }
     bool isEmpty() const { return size.width <= 0 || size.height <= 0; }
+    // The same rectangle with a non-negative width and height.
+    Rect standardized() const { return {minX(), minY(), maxX() - minX(), maxY() - minY()}; }
 
     bool contains(Point p) const {
         return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
@@ -55,7 +58,9 @@ struct Rect {
         const double x1 = std::min(maxX(), r.maxX()), y1 = std::min(maxY(), r.maxY());
         return {x0, y0, x1 - x0, y1 - y0};
     }
-    Rect offsetBy(double dx, double dy) const { return {origin.x + dx, origin.y + dy, size.width, size.height}; }
+    Rect offsetBy(double dx, double dy) const {
+        return {origin.x + dx, origin.y + dy, size.width, size.height};
+    }
     Rect insetBy(double dx, double dy) const {
         return {origin.x + dx, origin.y + dy, size.width - 2 * dx, size.height - 2 * dy};
     }
@@ -81,10 +86,29 @@ struct AffineTransform {
     bool isIdentity() const { return *this == AffineTransform{}; }
     // This transform followed by `t`.
     AffineTransform concat(const AffineTransform& t) const {
-        return {a * t.a + b * t.c,       a * t.b + b * t.d,       c * t.a + d * t.c,
-                c * t.b + d * t.d,       tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
+        return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
+                c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
     }
     Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    // The bounding box of the transformed rectangle.
+    Rect apply(const Rect& r) const {
+        const Point corners[4] = {
+            apply(Point{r.minX(), r.minY()}), apply(Point{r.maxX(), r.minY()}),
+            apply(Point{r.minX(), r.maxY()}), apply(Point{r.maxX(), r.maxY()})};
+        double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+        for (const Point& p : corners) {
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+    // None for a degenerate (or non-finite) transform.
+    std::optional<AffineTransform> inverted() const {
+        const double det = a * d - b * c;
+        if (!(std::abs(det) > 1e-12) || !std::isfinite(det)) return std::nullopt;
+        return AffineTransform{
+            d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
+    }
     friend bool operator==(const AffineTransform&, const AffineTransform&) = default;
 };
 

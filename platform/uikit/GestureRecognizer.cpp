@@ -24,13 +24,10 @@ void GestureRecognizer::setState(State state) {
     // Keep this recogniser alive while its actions run (they may remove it from its view).
     const auto keep = weak_from_this().lock();
     for (const Target& target : std::vector<Target>(targets_)) {
-        if (target.bound) {
-            const auto owner = target.owner.lock();
-            if (!owner) continue;
-            target.action(*this);
-        } else {
-            target.action(*this);
-        }
+        // The owner stays alive while its action runs.
+        const auto owner = target.owner.lock();
+        if (target.bound && !owner) continue;
+        target.action(*this);
     }
 }
 

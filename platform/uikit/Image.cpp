@@ -179,18 +179,14 @@ bool startsWith(const Data& bytes, std::initializer_list<std::uint8_t> signature
            std::equal(signature.begin(), signature.end(), bytes.begin());
 }
 
-// ---- Named images ------------------------------------------------------------------------
-
-std::filesystem::path resourcesDirectory() {
-    if (const char* configured = std::getenv("DRAPOLIX_RESOURCES"); configured && *configured) {
-        return configured;
-    }
-#ifdef DRAPOLIX_RESOURCES_DIR
-    return DRAPOLIX_RESOURCES_DIR;
-#else
-    return "resources";
-#endif
+// JPEG or PNG, told apart by their signature.
+std::optional<PixelBuffer> decodePixels(const Data& bytes) {
+    if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) return decodeJpeg(bytes);
+    if (startsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return decodePng(bytes);
+    return std::nullopt;
 }
+
+// ---- Named images ------------------------------------------------------------------------
 
 // Files tried for a name, with the scale each one implies.
 std::vector<std::pair<std::string, double>> candidateFiles(std::string_view name) {
@@ -237,7 +233,14 @@ private:
 }  // namespace
 
 std::filesystem::path bundleResourcesDirectory() {
-    return resourcesDirectory();
+    if (const char* configured = std::getenv("DRAPOLIX_RESOURCES"); configured && *configured) {
+        return configured;
+    }
+#ifdef DRAPOLIX_RESOURCES_DIR
+    return DRAPOLIX_RESOURCES_DIR;
+#else
+    return "resources";
+#endif
 }
 
 PixelBuffer::PixelBuffer(int w, int h, Color fill) : width(std::max(w, 0)), height(std::max(h, 0)) {
@@ -268,7 +271,7 @@ Image::Image(std::string name, Size size, double scale, PixelBuffer pixels, Edge
 
 ImagePtr Image::named(std::string_view name) {
     if (name.empty()) return nullptr;
-    const std::filesystem::path directory = resourcesDirectory();
+    const std::filesystem::path directory = bundleResourcesDirectory();
     const std::string key = directory.string() + '\n' + std::string(name);
     NamedImageCache& cache = NamedImageCache::sharedInstance();
     if (ImagePtr cached = cache.find(key)) return cached;
@@ -279,10 +282,9 @@ ImagePtr Image::named(std::string_view name) {
         if (!std::filesystem::is_regular_file(path, error)) continue;
         const std::optional<Data> bytes = readFile(path);
         if (!bytes) continue;
-        ImagePtr decoded = decode(*bytes, scale);
-        if (!decoded) continue;
-        auto image = std::make_shared<const Image>(std::string(name), decoded->size(), scale,
-                                                   decoded->pixels());
+        std::optional<PixelBuffer> pixels = decodePixels(*bytes);
+        if (!pixels) continue;
+        ImagePtr image = withPixels(std::move(*pixels), scale, std::string(name));
         cache.store(key, image);
         return image;
     }
@@ -304,12 +306,7 @@ ImagePtr Image::blank(Size points, double scale, Color fill) {
 }
 
 ImagePtr Image::decode(const Data& bytes, double scale) {
-    std::optional<PixelBuffer> pixels;
-    if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) {
-        pixels = decodeJpeg(bytes);
-    } else if (startsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) {
-        pixels = decodePng(bytes);
-    }
+    std::optional<PixelBuffer> pixels = decodePixels(bytes);
     if (!pixels) return nullptr;
     return withPixels(std::move(*pixels), scale);
 }

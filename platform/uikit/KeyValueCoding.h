@@ -50,20 +50,11 @@ public:
 
     // Texts unchanged, numbers as their text form; "" for anything else.
     static std::string stringValue(const Value& value);
-    // Numbers as they are, texts read by their leading number; 0 / false for anything else.
+    // Numbers as they are, texts read by their leading number (sys::TextNumbers); 0 / false
+    // for anything else.
     static std::int64_t integerValue(const Value& value);
     static double doubleValue(const Value& value);
     static bool boolValue(const Value& value);
-
-    // The scalar reads of a text. Leading white space is skipped and reading stops at the first
-    // character that does not belong to the number; no number reads as 0.
-    // Integer: optional sign and decimal digits, clamped to the 64-bit range.
-    static std::int64_t integerValueOfText(std::string_view text);
-    // Decimal number with optional sign, fraction and exponent (no hex, no inf or nan).
-    static double doubleValueOfText(std::string_view text);
-    static float floatValueOfText(std::string_view text);
-    // Optional sign and zeros, then true when the next character is Y, y, T, t or 1 to 9.
-    static bool boolValueOfText(std::string_view text);
 
 private:
     template <class M>

@@ -7,12 +7,9 @@ std::optional<AnimationValue> KeyframeAnimation::valueAt(std::string_view keyPat
     if (keyPath != keyPath_) return std::nullopt;
     const auto progress = progressAt(elapsed);
     if (!progress) return std::nullopt;
-    std::vector<AnimationValue> frames;
-    if (!path_.empty()) {
-        for (const Point& p : path_) frames.emplace_back(p);
-    } else {
-        frames = values_;
-    }
+    std::vector<AnimationValue> pathFrames;
+    for (const Point& p : path_) pathFrames.emplace_back(p);
+    const std::vector<AnimationValue>& frames = path_.empty() ? values_ : pathFrames;
     if (frames.empty()) return std::nullopt;
     if (frames.size() == 1) return frames.front();
     const std::size_t n = frames.size();

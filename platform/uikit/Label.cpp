@@ -16,28 +16,23 @@ Label::Label(Rect frame) : View(frame) {
 void Label::setText(std::string text) {
     text_ = std::move(text);
     attributedText_.reset();
-    setNeedsLayout();
 }
 
 void Label::setAttributedText(std::optional<AttributedString> text) {
     text_ = text ? text->string() : std::string();
     attributedText_ = std::move(text);
-    setNeedsLayout();
 }
 
 void Label::setFont(Font font) {
     font_ = std::move(font);
-    setNeedsLayout();
 }
 
 void Label::setNumberOfLines(int lines) {
     numberOfLines_ = std::max(0, lines);
-    setNeedsLayout();
 }
 
 void Label::setLineSpacing(double spacing) {
     lineSpacing_ = spacing;
-    setNeedsLayout();
 }
 
 std::vector<TextLayout::Line> Label::layoutLines(double width) const {
@@ -50,19 +45,22 @@ std::vector<TextLayout::Line> Label::layoutLines(double width) const {
     return TextLayout::breakLines(glyphs, numberOfLines_ == 1 ? 0 : width);
 }
 
+// Attributed text brings its own paragraph spacing.
+double Label::shownLineSpacing() const {
+    return attributedText_ ? attributedText_->lineSpacing() : lineSpacing_;
+}
+
 Size Label::sizeThatFits(Size size) const {
-    const double spacing = attributedText_ ? attributedText_->lineSpacing() : lineSpacing_;
     const double width = numberOfLines_ == 1 ? 0 : size.width;
-    const Size measured = TextLayout::measure(layoutLines(width), {width, 0}, spacing,
+    const Size measured = TextLayout::measure(layoutLines(width), {width, 0}, shownLineSpacing(),
                                               static_cast<std::size_t>(numberOfLines_));
     return {std::ceil(measured.width), std::ceil(measured.height)};
 }
 
 int Label::visibleLineCount() const {
-    const double spacing = attributedText_ ? attributedText_->lineSpacing() : lineSpacing_;
     const auto lines = layoutLines(bounds().width());
-    return static_cast<int>(TextLayout::visibleLineCount(lines, bounds().height(), spacing,
-                                                         static_cast<std::size_t>(numberOfLines_)));
+    return static_cast<int>(TextLayout::visibleLineCount(
+        lines, bounds().height(), shownLineSpacing(), static_cast<std::size_t>(numberOfLines_)));
 }
 
 }  // namespace sys

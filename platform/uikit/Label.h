@@ -54,6 +54,7 @@ public:
 
 private:
     std::vector<TextLayout::Line> layoutLines(double width) const;
+    double shownLineSpacing() const;
 
     std::string text_;
     std::optional<AttributedString> attributedText_;

@@ -25,10 +25,6 @@ bool contains(const std::vector<ViewController::Ptr>& list, const ViewController
     return std::find(list.begin(), list.end(), c) != list.end();
 }
 
-bool isShowing(AppearanceState state) {
-    return state == AppearanceState::Appearing || state == AppearanceState::Appeared;
-}
-
 }  // namespace
 
 NavigationController::NavigationController()

@@ -16,10 +16,7 @@ void NavigationItem::setTitleView(ViewPtr view) {
 
 void NavigationItem::setLeftBarButtonItems(Items items, bool animated) {
     (void)animated;
-    std::erase(items, nullptr);
-    left_ = std::move(items);
-    watch(left_);
-    notifyChange();
+    replaceItems(left_, std::move(items));
 }
 
 void NavigationItem::setLeftBarButtonItem(BarButtonItem::Ptr item, bool animated) {
@@ -28,10 +25,7 @@ void NavigationItem::setLeftBarButtonItem(BarButtonItem::Ptr item, bool animated
 
 void NavigationItem::setRightBarButtonItems(Items items, bool animated) {
     (void)animated;
-    std::erase(items, nullptr);
-    right_ = std::move(items);
-    watch(right_);
-    notifyChange();
+    replaceItems(right_, std::move(items));
 }
 
 void NavigationItem::setRightBarButtonItem(BarButtonItem::Ptr item, bool animated) {
@@ -55,6 +49,13 @@ void NavigationItem::setChangeHandler(std::function<void()> handler) {
     watch(left_);
     watch(right_);
     if (back_) back_->setChangeHandler(changed_);
+}
+
+void NavigationItem::replaceItems(Items& side, Items items) {
+    std::erase(items, nullptr);
+    side = std::move(items);
+    watch(side);
+    notifyChange();
 }
 
 void NavigationItem::watch(const Items& items) {

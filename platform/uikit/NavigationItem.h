@@ -50,6 +50,8 @@ public:
 private:
     void notifyChange();
     void watch(const Items& items);
+    // Sets one side's items (nulls dropped) and watches them.
+    void replaceItems(Items& side, Items items);
 
     std::string title_;
     ViewPtr titleView_;

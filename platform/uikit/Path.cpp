@@ -12,10 +12,6 @@ namespace {
 // Segments per quarter turn of a curve.
 constexpr int kArcSegmentsPerQuarter = 24;
 
-Rect normalized(Rect r) {
-    return {r.minX(), r.minY(), r.maxX() - r.minX(), r.maxY() - r.minY()};
-}
-
 }  // namespace
 
 void Path::moveTo(Point p) {
@@ -35,7 +31,7 @@ void Path::close() {
 }
 
 void Path::addRect(Rect rect) {
-    const Rect r = normalized(rect);
+    const Rect r = rect.standardized();
     moveTo({r.minX(), r.minY()});
     lineTo({r.maxX(), r.minY()});
     lineTo({r.maxX(), r.maxY()});
@@ -55,7 +51,7 @@ void Path::addArc(Point center, double rx, double ry, double startAngle, double 
 }
 
 void Path::addRoundedRect(Rect rect, double radius) {
-    const Rect r = normalized(rect);
+    const Rect r = rect.standardized();
     const double rad = std::clamp(radius, 0.0, std::min(r.width(), r.height()) / 2);
     if (!(rad > 0)) {
         addRect(r);
@@ -71,7 +67,7 @@ void Path::addRoundedRect(Rect rect, double radius) {
 }
 
 void Path::addEllipse(Rect rect) {
-    const Rect r = normalized(rect);
+    const Rect r = rect.standardized();
     moveTo({r.maxX(), r.midY()});
     addArc(r.center(), r.width() / 2, r.height() / 2, 0, 2 * std::numbers::pi);
     close();

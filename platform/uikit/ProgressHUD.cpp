@@ -136,15 +136,21 @@ void ProgressHUD::setMode(ProgressHUDMode mode) {
     setNeedsLayout();
 }
 
+const std::string& ProgressHUD::labelText() const {
+    return label_->text();
+}
+
 void ProgressHUD::setLabelText(std::string text) {
-    labelText_ = std::move(text);
-    label_->setText(labelText_);
+    label_->setText(std::move(text));
     setNeedsLayout();
 }
 
+const std::string& ProgressHUD::detailsLabelText() const {
+    return detailsLabel_->text();
+}
+
 void ProgressHUD::setDetailsLabelText(std::string text) {
-    detailsText_ = std::move(text);
-    detailsLabel_->setText(detailsText_);
+    detailsLabel_->setText(std::move(text));
     setNeedsLayout();
 }
 
@@ -198,14 +204,14 @@ void ProgressHUD::layoutSubviews() {
     } else if (mode_ == ProgressHUDMode::CustomView && customView_) {
         stack.push_back(customView_);
     }
-    label_->setHidden(labelText_.empty());
-    if (!labelText_.empty()) {
+    label_->setHidden(labelText().empty());
+    if (!labelText().empty()) {
         const Size fitted = label_->sizeThatFits({});
         label_->setFrame({0, 0, std::min(fitted.width, maxWidth), fitted.height});
         stack.push_back(label_);
     }
-    detailsLabel_->setHidden(detailsText_.empty());
-    if (!detailsText_.empty()) {
+    detailsLabel_->setHidden(detailsLabelText().empty());
+    if (!detailsLabelText().empty()) {
         const Size fitted = detailsLabel_->sizeThatFits({maxWidth, 0});
         detailsLabel_->setFrame({0, 0, std::min(fitted.width, maxWidth), fitted.height});
         stack.push_back(detailsLabel_);

@@ -52,9 +52,9 @@ public:
 
     ProgressHUDMode mode() const { return mode_; }
     void setMode(ProgressHUDMode mode);
-    const std::string& labelText() const { return labelText_; }
+    const std::string& labelText() const;
     void setLabelText(std::string text);
-    const std::string& detailsLabelText() const { return detailsText_; }
+    const std::string& detailsLabelText() const;
     void setDetailsLabelText(std::string text);
     ViewPtr customView() const { return customView_; }
     void setCustomView(ViewPtr view);
@@ -85,8 +85,6 @@ private:
     void cancelPending();
 
     ProgressHUDMode mode_ = ProgressHUDMode::Indeterminate;
-    std::string labelText_;
-    std::string detailsText_;
     ViewPtr customView_;
     double margin_ = 20;
     double xOffset_ = 0;

@@ -8,8 +8,13 @@ namespace sys {
 
 RangeSlider::RangeSlider(Rect frame) : Control(frame) {}
 
+// The minimum range, shrunk to the whole range when that is smaller.
+double RangeSlider::effectiveMinimumRange() const {
+    return std::min(minimumRange_, maximum_ - minimum_);
+}
+
 void RangeSlider::clampValues() {
-    const double range = std::min(minimumRange_, maximum_ - minimum_);
+    const double range = effectiveMinimumRange();
     upper_ = std::clamp(upper_, minimum_ + range, maximum_);
     lower_ = std::clamp(lower_, minimum_, upper_ - range);
 }
@@ -32,12 +37,12 @@ void RangeSlider::setMinimumRange(double range) {
 }
 
 void RangeSlider::setLowerValue(double v) {
-    const double range = std::min(minimumRange_, maximum_ - minimum_);
+    const double range = effectiveMinimumRange();
     lower_ = std::clamp(v, minimum_, std::max(minimum_, upper_ - range));
 }
 
 void RangeSlider::setUpperValue(double v) {
-    const double range = std::min(minimumRange_, maximum_ - minimum_);
+    const double range = effectiveMinimumRange();
     upper_ = std::clamp(v, std::min(maximum_, lower_ + range), maximum_);
 }
 

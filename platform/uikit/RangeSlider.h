@@ -47,6 +47,7 @@ private:
     SliderTrack geometry() const { return {minimum_, maximum_, bounds().size}; }
     void track(Point location);
     void clampValues();
+    double effectiveMinimumRange() const;
 
     double minimum_ = 0;
     double maximum_ = 1;

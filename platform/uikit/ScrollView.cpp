@@ -231,11 +231,10 @@ void ScrollView::pinchTo(double scale) {
 }
 
 void ScrollView::setFrame(Rect frame) {
-    const Rect old = bounds();
+    // A new frame keeps the bounds origin, which is the content offset.
+    const Size oldSize = bounds().size;
     View::setFrame(frame);
-    // The bounds origin is the content offset: a new frame keeps it.
-    if (bounds().origin != old.origin) setBounds(Rect{old.origin, bounds().size});
-    if (bounds().size != old.size) boundsSizeDidChange();
+    if (bounds().size != oldSize) boundsSizeDidChange();
 }
 
 }  // namespace sys

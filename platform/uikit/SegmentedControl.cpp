@@ -76,21 +76,14 @@ void SegmentedControl::setTitleTextAttributes(std::optional<Font> font, std::opt
     titleAttributes_[static_cast<unsigned>(state)] = {std::move(font), color};
 }
 
-const SegmentedControl::TitleAttributes* SegmentedControl::attributesFor(ControlState state) const {
-    if (auto it = titleAttributes_.find(static_cast<unsigned>(state)); it != titleAttributes_.end())
-        return &it->second;
-    if (auto it = titleAttributes_.find(0); it != titleAttributes_.end()) return &it->second;
-    return nullptr;
-}
-
 std::optional<Font> SegmentedControl::titleFont(ControlState state) const {
-    const TitleAttributes* a = attributesFor(state);
-    return a ? a->font : std::nullopt;
+    const auto attributes = valueForState(titleAttributes_, state);
+    return attributes ? attributes->font : std::nullopt;
 }
 
 std::optional<Color> SegmentedControl::titleColor(ControlState state) const {
-    const TitleAttributes* a = attributesFor(state);
-    return a ? a->color : std::nullopt;
+    const auto attributes = valueForState(titleAttributes_, state);
+    return attributes ? attributes->color : std::nullopt;
 }
 
 Rect SegmentedControl::rectForSegmentAtIndex(std::size_t index) const {

@@ -67,7 +67,6 @@ private:
         std::optional<Font> font;
         std::optional<Color> color;
     };
-    const TitleAttributes* attributesFor(ControlState state) const;
 
     std::vector<Segment> segments_;
     std::int64_t selected_ = kNoSegment;

@@ -27,17 +27,11 @@ void Slider::setMaximumValue(double v) {
 }
 
 void Slider::setThumbImage(ImagePtr image, ControlState state) {
-    if (image)
-        thumbImages_[static_cast<unsigned>(state)] = std::move(image);
-    else
-        thumbImages_.erase(static_cast<unsigned>(state));
+    setValueForState(thumbImages_, state, std::move(image));
 }
 
 ImagePtr Slider::thumbImage(ControlState state) const {
-    if (auto it = thumbImages_.find(static_cast<unsigned>(state)); it != thumbImages_.end())
-        return it->second;
-    if (auto it = thumbImages_.find(0); it != thumbImages_.end()) return it->second;
-    return nullptr;
+    return valueForState(thumbImages_, state).value_or(nullptr);
 }
 
 Rect Slider::thumbRect() const {

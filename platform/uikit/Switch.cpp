@@ -25,7 +25,7 @@ Size Switch::sizeThatFits(Size size) const {
 }
 
 void Switch::endTracking(Point location) {
-    if (!bounds().insetBy(-70, -70).contains(location)) return;
+    if (!isNearby(location)) return;
     setOn(!on_, true);
     sendActions(ControlEvent::ValueChanged);
 }

@@ -49,15 +49,18 @@ TableView::~TableView() = default;
 
 void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
     dataSource_ = std::move(dataSource);
-    loaded_ = false;
-    cellsStale_ = true;
-    setNeedsLayout();
+    sourceChanged();
 }
 
 void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
     // Upcast through a live pointer: the scroll delegate is a virtual base.
     ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
     delegate_ = std::move(delegate);
+    sourceChanged();
+}
+
+// Everything is asked for again on the next layout.
+void TableView::sourceChanged() {
     loaded_ = false;
     cellsStale_ = true;
     setNeedsLayout();
@@ -65,20 +68,20 @@ void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
 
 void TableView::setRowHeight(double height) {
     rowHeight_ = height;
-    if (loaded_) readHeights();
-    updateGeometry();
-    setNeedsLayout();
+    metricsChanged();
 }
 
 void TableView::setSectionHeaderHeight(double height) {
     sectionHeaderHeight_ = height;
-    if (loaded_) readHeights();
-    updateGeometry();
-    setNeedsLayout();
+    metricsChanged();
 }
 
 void TableView::setSectionFooterHeight(double height) {
     sectionFooterHeight_ = height;
+    metricsChanged();
+}
+
+void TableView::metricsChanged() {
     if (loaded_) readHeights();
     updateGeometry();
     setNeedsLayout();
@@ -166,10 +169,14 @@ void TableView::reloadData() {
         reloadPending_ = true;
         return;
     }
+    reloadNow();
+    setNeedsLayout();
+}
+
+void TableView::reloadNow() {
     loadData();
     cellsStale_ = true;
     cells_.clearSelection();
-    setNeedsLayout();
 }
 
 void TableView::ensureLoaded() {
@@ -376,9 +383,7 @@ void TableView::layoutRows() {
         tile(visibleRect());
         if (!reloadPending_) break;
         reloadPending_ = false;
-        loadData();
-        cellsStale_ = true;
-        cells_.clearSelection();
+        reloadNow();
     }
 }
 

@@ -274,8 +274,12 @@ private:
         double bottom = 0;
     };
 
+    void sourceChanged();
+    void metricsChanged();
     void ensureLoaded();
     void loadData();
+    // Reads the data again; the cells are asked for again and the selection is dropped.
+    void reloadNow();
     std::vector<std::int64_t> readCounts();
     void readHeights();
     void updateGeometry();

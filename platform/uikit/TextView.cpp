@@ -35,11 +35,7 @@ void TextView::setFont(Font font) {
 
 void TextView::setEditable(bool editable) {
     editable_ = editable;
-    if (!editable && isFirstResponder()) {
-        setForcingResign(true);
-        resignFirstResponder();
-        setForcingResign(false);
-    }
+    if (!editable && isFirstResponder()) endEditing(true);
 }
 
 void TextView::setTextContainerInset(EdgeInsets inset) {

@@ -15,18 +15,6 @@ namespace sys {
 
 namespace {
 
-// The inverse of an invertible affine transform; the identity for a degenerate one.
-AffineTransform inverted(const AffineTransform& t) {
-    const double det = t.a * t.d - t.b * t.c;
-    if (std::abs(det) < 1e-12) return {};
-    return {t.d / det,
-            -t.b / det,
-            -t.c / det,
-            t.a / det,
-            (t.c * t.ty - t.d * t.tx) / det,
-            (t.b * t.tx - t.a * t.ty) / det};
-}
-
 Rect boundingBox(const Point (&corners)[4]) {
     double x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
     for (const Point& p : corners) {
@@ -88,11 +76,8 @@ Point View::anchorOffset() const {
 Rect View::frame() const {
     const Point anchor = anchorOffset();
     const Rect local{-anchor.x, -anchor.y, bounds_.size.width, bounds_.size.height};
-    if (transform_.isIdentity()) return local.offsetBy(center_.x, center_.y);
-    return mapRect(local, [&](Point p) {
-        const Point q = transform_.apply(p);
-        return Point{q.x + center_.x, q.y + center_.y};
-    });
+    const Rect moved = transform_.isIdentity() ? local : transform_.apply(local);
+    return moved.offsetBy(center_.x, center_.y);
 }
 
 void View::willChangeAnimatableProperty() {
@@ -397,7 +382,8 @@ Point View::toSuperview(Point p) const {
 }
 
 Point View::fromSuperview(Point p) const {
-    const Point local = inverted(transform_).apply({p.x - center_.x, p.y - center_.y});
+    const Point local =
+        transform_.inverted().value_or(AffineTransform{}).apply({p.x - center_.x, p.y - center_.y});
     const Point anchor = anchorOffset();
     return {local.x + bounds_.origin.x + anchor.x, local.y + bounds_.origin.y + anchor.y};
 }
@@ -544,27 +530,23 @@ std::vector<std::string> View::animationKeys() const {
     return keys;
 }
 
+void View::cancelAnimation(std::size_t index) {
+    const RunningAnimation removed = detachAnimation(index);
+    if (removed.stopped) return;
+    RunLoop::main().post([animation = removed.animation] { animation->notifyDidStop(false); });
+}
+
 void View::removeAnimation(std::string_view key) {
     if (key.empty()) return;
     for (std::size_t i = 0; i < animations_.size(); ++i) {
         if (animations_[i].key != key) continue;
-        const RunningAnimation removed = detachAnimation(i);
-        if (!removed.stopped) {
-            RunLoop::main().post(
-                [animation = removed.animation] { animation->notifyDidStop(false); });
-        }
+        cancelAnimation(i);
         return;
     }
 }
 
 void View::removeAllAnimations() {
-    while (!animations_.empty()) {
-        const RunningAnimation removed = detachAnimation(0);
-        if (!removed.stopped) {
-            RunLoop::main().post(
-                [animation = removed.animation] { animation->notifyDidStop(false); });
-        }
-    }
+    while (!animations_.empty()) cancelAnimation(0);
 }
 
 }  // namespace sys

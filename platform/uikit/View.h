@@ -243,6 +243,8 @@ private:
     void animationDidEnd(std::uint64_t id);
     // Takes the animation off this view and cancels its pending start and end.
     RunningAnimation detachAnimation(std::size_t index);
+    // Detaches it and, unless it had already ended, tells it finished=false on the run loop.
+    void cancelAnimation(std::size_t index);
 
     Rect bounds_{0, 0, 0, 0};
     Point center_{0, 0};

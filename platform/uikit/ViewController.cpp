@@ -26,10 +26,6 @@ public:
     }
 };
 
-bool isShowing(AppearanceState state) {
-    return state == AppearanceState::Appearing || state == AppearanceState::Appeared;
-}
-
 void refuse(const std::string& why) {
     Log::write("presentViewController refused: " + why);
 }
@@ -257,13 +253,7 @@ void ViewController::finishDismissal(const Ptr& presented, const Ptr& top, bool 
     }
     runTransition(animated && visible,
                   [owner, presented, top, visible, completion = std::move(completion)] {
-                      std::vector<Ptr> chain;
-                      for (Ptr c = presented; c; c = c->presented_) chain.push_back(c);
-                      for (const Ptr& c : chain) {
-                          if (c->view_) c->view_->removeFromSuperview();
-                          c->presented_.reset();
-                          c->presenting_.reset();
-                      }
+                      dropPresentationChain(presented);
                       owner->presented_.reset();
                       if (visible) {
                           top->endAppearanceTransition();
@@ -271,6 +261,17 @@ void ViewController::finishDismissal(const Ptr& presented, const Ptr& top, bool 
                       }
                       if (completion) completion();
                   });
+}
+
+void ViewController::dropPresentationChain(const Ptr& first, const View* container) {
+    std::vector<Ptr> chain;
+    for (Ptr c = first; c; c = c->presented_) chain.push_back(c);
+    for (const Ptr& c : chain) {
+        if (c->view_ && (!container || c->view_->superview().get() == container))
+            c->view_->removeFromSuperview();
+        c->presented_.reset();
+        c->presenting_.reset();
+    }
 }
 
 // ---- Appearance

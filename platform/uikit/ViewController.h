@@ -27,6 +27,11 @@ enum RectEdge : unsigned {
 // Where a screen stands in its appearance cycle.
 enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
 
+// On screen or on its way there.
+inline bool isShowing(AppearanceState state) {
+    return state == AppearanceState::Appearing || state == AppearanceState::Appeared;
+}
+
 // A screen: a lazily loaded view and the appearance cycle that containers (navigation
 // controllers, windows, modal presentation) drive. Make it with std::make_shared.
 class ViewController : public Responder, public std::enable_shared_from_this<ViewController> {
@@ -157,6 +162,9 @@ private:
     Ptr topPresented();
     void finishDismissal(const Ptr& presented, const Ptr& top, bool animated,
                          std::function<void()> completion);
+    // Takes `first` and the screens it presents (in turn) off the screen: their views leave
+    // `container` (any superview when null) and their presentation links are cut.
+    static void dropPresentationChain(const Ptr& first, const View* container = nullptr);
 
     ViewPtr view_;
     std::string nibName_;

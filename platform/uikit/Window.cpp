@@ -5,14 +5,6 @@
 
 namespace sys {
 
-namespace {
-
-bool isShowing(AppearanceState state) {
-    return state == AppearanceState::Appearing || state == AppearanceState::Appeared;
-}
-
-}  // namespace
-
 Window::Window() : Window(Screen::main().bounds()) {}
 
 Window::Window(Rect frame) : View(frame) {
@@ -33,14 +25,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> root) {
         old->completePendingTransition();
         oldShown = old->topPresented();
         if (visible) oldShown->beginAppearanceTransition(false, false);
-        std::vector<std::shared_ptr<ViewController>> chain;
-        for (auto c = old; c; c = c->presented_) chain.push_back(c);
-        for (const auto& c : chain) {
-            if (auto shown = c->viewIfLoaded(); shown && shown->superview().get() == this)
-                shown->removeFromSuperview();
-            c->presented_.reset();
-            c->presenting_.reset();
-        }
+        ViewController::dropPresentationChain(old, this);
     }
     root_ = std::move(root);
     if (root_) {

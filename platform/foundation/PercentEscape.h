@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sys {
+
+// Percent-escapes ("%XX", upper-case hex) every byte of the text except ASCII letters, digits
+// and the characters of `kept`; a blank becomes `blank` instead when one is given.
+std::string percentEscape(std::string_view text, std::string_view kept, char blank = '\0');
+
+}  // namespace sys
