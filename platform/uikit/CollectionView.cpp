@@ -64,10 +64,7 @@ void CollectionView::setDataSource(std::weak_ptr<CollectionViewDataSource> dataS
     setNeedsLayout();
 }
 
-void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate) {
-    // Upcast through a live pointer: the scroll delegate is a virtual base.
-    ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
-    delegate_ = std::move(delegate);
+void CollectionView::delegateDidChange() {
     layout_->valid_ = false;
     setNeedsLayout();
 }

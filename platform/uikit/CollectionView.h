@@ -153,9 +153,13 @@ public:
 
     std::shared_ptr<CollectionViewDataSource> dataSource() const { return dataSource_.lock(); }
     void setDataSource(std::weak_ptr<CollectionViewDataSource> dataSource);
-    std::shared_ptr<CollectionViewDelegate> delegate() const { return delegate_.lock(); }
-    // Also the scroll view's delegate.
-    void setDelegate(std::weak_ptr<CollectionViewDelegate> delegate);
+    // The scroll view's delegate, when it is a CollectionViewDelegate.
+    std::shared_ptr<CollectionViewDelegate> delegate() const {
+        return delegateAs<CollectionViewDelegate>();
+    }
+    void setDelegate(const std::weak_ptr<CollectionViewDelegate>& delegate) {
+        ScrollView::setDelegate(delegate.lock());
+    }
     const ViewPtr& backgroundView() const { return backgroundView_; }
     void setBackgroundView(ViewPtr view);
 
@@ -258,6 +262,7 @@ public:
 protected:
     void contentOffsetDidChange() override;
     void boundsSizeDidChange() override;
+    void delegateDidChange() override;
 
 private:
     using SupplementaryKey = std::pair<std::string, IndexPath>;
@@ -290,7 +295,6 @@ private:
 
     std::shared_ptr<CollectionViewFlowLayout> layout_;
     std::weak_ptr<CollectionViewDataSource> dataSource_;
-    std::weak_ptr<CollectionViewDelegate> delegate_;
     ViewPtr backgroundView_;
     bool allowsSelection_ = true;
     bool allowsMultipleSelection_ = false;

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Control.h"
 #include "platform/uikit/GestureRecognizer.h"
 
@@ -76,7 +77,12 @@ std::vector<std::shared_ptr<GestureRecognizer>> EventDispatch::collectRecognizer
     return out;
 }
 
+bool EventDispatch::ignoring() {
+    return Application::shared().isIgnoringInteractionEvents();
+}
+
 ViewPtr EventDispatch::touchDown(const ViewPtr& root, Point windowPoint) {
+    if (ignoring()) return nullptr;
     if (active_) touchCancel();
     if (!root) return nullptr;
     ViewPtr hit = root->hitTest(root->convertPointFrom(windowPoint, nullptr));
@@ -98,11 +104,11 @@ ViewPtr EventDispatch::touchDown(const ViewPtr& root, Point windowPoint) {
 }
 
 void EventDispatch::touchMove(Point windowPoint) {
-    if (active_) deliver(Phase::Moved, windowPoint);
+    if (active_ && !ignoring()) deliver(Phase::Moved, windowPoint);
 }
 
 void EventDispatch::touchUp(Point windowPoint) {
-    if (!active_) return;
+    if (!active_ || ignoring()) return;
     deliver(Phase::Ended, windowPoint);
     lastTapTime_ = RunLoop::main().now();
     lastTapPoint_ = windowPoint;

@@ -14,6 +14,10 @@ namespace sys {
 // and (when it cancels touches in view) the view's touches are cancelled. Otherwise the hit
 // view gets touchesBegan/Moved/Ended, which travel up the responder chain until a control or
 // another responder handles them. Points are window coordinates (those of the tree's root).
+//
+// While the application ignores interaction events (Application::beginIgnoringInteractionEvents)
+// touches are dropped: a new one hits nothing, and the moves and the lift of one already down
+// are not delivered (it is cancelled when the next touch starts, or by touchCancel()).
 class EventDispatch {
 public:
     static EventDispatch& sharedInstance();
@@ -41,6 +45,7 @@ public:
 
 private:
     EventDispatch();
+    static bool ignoring();
     enum class Phase { Began, Moved, Ended, Cancelled };
     void deliver(Phase phase, Point windowPoint);
     template <typename Target>

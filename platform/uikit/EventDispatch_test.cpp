@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/LongPressGestureRecognizer.h"
 #include "platform/uikit/PanGestureRecognizer.h"
@@ -223,6 +224,28 @@ TEST_F(EventDispatchTest, PanReportsTranslationAndVelocityInAView) {
     EXPECT_EQ(translation, (Point{80, 0}));
     EXPECT_EQ(translationInScaled, (Point{40, 0}));
     EXPECT_NEAR(velocity.x, 1000, 0.01);  // 20 points per 0.02 s
+}
+
+TEST_F(EventDispatchTest, TouchesAreDroppedWhileTheApplicationIgnoresThem) {
+    Log log;
+    auto button = addButton(log);
+    auto& app = Application::shared();
+    app.beginIgnoringInteractionEvents();
+    EXPECT_EQ(events().tap(button), nullptr);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(container->log.empty());
+
+    // A touch that was down before: its lift is not delivered; the next touch cancels it.
+    app.endIgnoringInteractionEvents();
+    events().touchDown(root, {10, 10});
+    app.beginIgnoringInteractionEvents();
+    events().touchMove({20, 20});
+    events().touchUp({20, 20});
+    app.endIgnoringInteractionEvents();
+    EXPECT_EQ(container->log, (Log{"began"}));
+    EXPECT_EQ(events().tap(button), button);
+    EXPECT_EQ(container->log, (Log{"began", "cancelled"}));
+    EXPECT_EQ(log, (Log{"down", "upInside"}));
 }
 
 }  // namespace

@@ -44,12 +44,10 @@ void PullDownRefreshControl::endRefreshing() {
     if (vanishes_) setHidden(true);
     auto scroll = scrollView();
     if (!scroll) return;
+    // The content springs back with the inset unless a finger holds it.
     EdgeInsets inset = scroll->contentInset();
     inset.top = upInset_;
     scroll->setContentInset(inset);
-    const Point offset = scroll->contentOffset();
-    if (!scroll->isDragging() && offset.y < -upInset_)
-        scroll->setContentOffset({offset.x, -upInset_});
 }
 
 }  // namespace sys

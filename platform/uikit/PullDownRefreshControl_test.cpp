@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/uikit/TableView.h"
 #include "testing/SandboxTest.h"
 
 namespace sys {
@@ -77,6 +78,54 @@ TEST_F(PullDownRefreshControlTest, HoldsTheContentDownUntilEnded) {
     scroll->beginDrag();
     scroll->dragBy(0, 10);
     EXPECT_FALSE(owner->control->isHidden());
+}
+
+// A chat list: older rows are loaded above the first one while the control refreshes.
+class ChatRows : public TableViewDataSource,
+                 public TableViewDelegate,
+                 public PullDownRefreshControlDelegate {
+public:
+    std::shared_ptr<PullDownRefreshControl> control;
+    std::int64_t count = 20;
+    int starts = 0;
+
+    std::int64_t numberOfRowsInSection(TableView&, std::int64_t) override { return count; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table,
+                                                         const IndexPath& p) override {
+        return table.dequeueReusableCellWithIdentifier("row", p);
+    }
+    void scrollViewDidScroll(ScrollView&) override { control->scrollViewDidScroll(); }
+    void scrollViewDidEndDragging(ScrollView&, bool) override {
+        control->scrollViewDidEndDragging();
+    }
+    void pullDownRefreshControlDidStartRefreshing(PullDownRefreshControl&) override { ++starts; }
+};
+
+TEST_F(PullDownRefreshControlTest, OnATableTheRowsSpringBackWhenTheOlderOnesAreIn) {
+    auto table = View::make<TableView>(Rect{0, 0, 320, 400});
+    auto chat = std::make_shared<ChatRows>();
+    chat->control = View::make<PullDownRefreshControl>();
+    chat->control->setDelegate(chat);
+    table->registerClass<TableViewCell>("row");
+    table->setDataSource(chat);
+    table->setDelegate(chat);
+    table->addSubview(chat->control);
+    table->layoutIfNeeded();
+
+    table->beginDrag();
+    table->dragBy(0, 60);
+    table->endDrag();
+    ASSERT_EQ(chat->starts, 1);
+    EXPECT_EQ(table->contentOffset().y, -44);
+    EXPECT_EQ(table->indexPathsForVisibleRows().size(), 9u);
+
+    chat->count = 30;
+    table->reloadData();
+    chat->control->endRefreshing();
+    EXPECT_EQ(table->contentInset().top, 0);
+    EXPECT_EQ(table->contentOffset().y, 0);
+    EXPECT_EQ(table->indexPathsForVisibleRows().size(), 10u);
+    EXPECT_EQ(table->contentSize().height, 30 * 44);
 }
 
 }  // namespace

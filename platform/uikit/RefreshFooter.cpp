@@ -131,13 +131,10 @@ void RefreshFooter::beginRefreshing() {
 void RefreshFooter::endRefreshing() {
     if (state_ != State::Refreshing) return;
     if (auto scroll = scrollView()) {
+        // Without the footer's room the content springs back unless a finger holds it.
         EdgeInsets inset = scroll->contentInset();
         inset.bottom -= insetAdded_;
         scroll->setContentInset(inset);
-        // Without the footer's room the content springs back unless a finger holds it.
-        if (!scroll->isDragging()) {
-            scroll->setContentOffset(scroll->clampedContentOffset(scroll->contentOffset()));
-        }
     }
     insetAdded_ = 0;
     setState(State::Idle);

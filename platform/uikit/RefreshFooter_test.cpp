@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/uikit/CollectionView.h"
 #include "platform/uikit/Label.h"
 #include "testing/SandboxTest.h"
 
@@ -106,6 +107,45 @@ TEST_F(RefreshFooterTest, NoMoreDataIgnoresPullsUntilReset) {
     footer->resetNoMoreData();
     scroll->scrollTo({0, 700});
     EXPECT_EQ(loads, 1);
+}
+
+// The goods grid loading its next page from the footer.
+class GoodsPages : public CollectionViewDataSource, public CollectionViewDelegate {
+public:
+    std::int64_t count = 8;
+    std::int64_t numberOfItemsInSection(CollectionView&, std::int64_t) override { return count; }
+    std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView& view,
+                                                               const IndexPath& p) override {
+        return view.dequeueReusableCellWithReuseIdentifier("goods", p);
+    }
+};
+
+TEST_F(RefreshFooterTest, OnACollectionViewTheNextPageKeepsTheContentWhereItIs) {
+    auto layout = std::make_shared<CollectionViewFlowLayout>();
+    layout->setItemSize({145, 200});
+    layout->setSectionInset({10, 10, 10, 10});
+    auto grid = View::make<CollectionView>(Rect{0, 0, 320, 568}, layout);
+    auto goods = std::make_shared<GoodsPages>();
+    grid->registerClass<CollectionViewCell>("goods");
+    grid->setDataSource(goods);
+    grid->setDelegate(goods);
+    std::shared_ptr<RefreshFooter> gridFooter;
+    gridFooter = RefreshFooter::install(*grid, [&] {
+        goods->count += 8;
+        grid->reloadData();
+        gridFooter->endRefreshing();
+    });
+    grid->layoutIfNeeded();
+    ASSERT_EQ(grid->contentSize().height, 850);  // 4 lines of 200, 10 apart, insets 10
+    EXPECT_EQ(gridFooter->frame().y(), 850);
+
+    grid->scrollTo({0, 850 - 568 + RefreshFooter::kHeight});
+    EXPECT_EQ(grid->contentSize().height, 1690);
+    EXPECT_EQ(gridFooter->frame().y(), 1690);
+    EXPECT_EQ(grid->contentInset().bottom, 0);
+    EXPECT_EQ(grid->contentOffset().y, 850 - 568 + RefreshFooter::kHeight);
+    EXPECT_EQ(gridFooter->state(), RefreshFooter::State::Idle);
+    EXPECT_EQ(grid->indexPathsForVisibleItems().back(), (IndexPath{0, 9}));
 }
 
 }  // namespace

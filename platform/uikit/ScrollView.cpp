@@ -13,6 +13,11 @@ ScrollView::~ScrollView() {
     if (pendingEnd_ != 0) RunLoop::main().cancel(pendingEnd_);
 }
 
+void ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) {
+    delegate_ = std::move(delegate);
+    delegateDidChange();
+}
+
 void ScrollView::addObserver(std::weak_ptr<ScrollViewObserver> observer) {
     observers_.push_back(std::move(observer));
 }
@@ -53,6 +58,11 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
     postEnd(kAnimationDuration, [](ScrollView& self) {
         if (auto d = self.delegate()) d->scrollViewDidEndScrollingAnimation(self);
     });
+}
+
+void ScrollView::setContentInset(EdgeInsets inset) {
+    contentInset_ = inset;
+    if (!dragging_) applyContentOffset(clampedContentOffset(contentOffset()));
 }
 
 Point ScrollView::minimumContentOffset() const {

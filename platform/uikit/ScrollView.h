@@ -73,10 +73,11 @@ public:
     explicit ScrollView(Rect frame);
     ~ScrollView() override;
 
+    // The view's one delegate slot. Tables, collection views and text views read their own
+    // delegate from it (the same object, when it is of their delegate's class), so a delegate
+    // set through this setter or theirs is the same delegate for every callback.
     std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) {
-        delegate_ = std::move(delegate);
-    }
+    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate);
     void addObserver(std::weak_ptr<ScrollViewObserver> observer);
     void removeObserver(const ScrollViewObserver* observer);
 
@@ -87,7 +88,10 @@ public:
     void setContentOffset(Point offset);
     void setContentOffset(Point offset, bool animated);
     EdgeInsets contentInset() const { return contentInset_; }
-    void setContentInset(EdgeInsets inset) { contentInset_ = inset; }
+    // Unless a finger holds the content, an offset the new inset leaves outside the content's
+    // ends moves back within them (as from a bounce, told with scrollViewDidScroll): a refresh
+    // control that gives its inset back lets the content spring back by itself.
+    void setContentInset(EdgeInsets inset);
     // Where the scroll indicators run; kept by the view for a renderer.
     EdgeInsets scrollIndicatorInsets() const { return scrollIndicatorInsets_; }
     void setScrollIndicatorInsets(EdgeInsets insets) { scrollIndicatorInsets_ = insets; }
@@ -148,6 +152,13 @@ protected:
     // Subclasses lay out their content when it moves or the view resizes.
     virtual void contentOffsetDidChange() {}
     virtual void boundsSizeDidChange() {}
+    // After setDelegate, through whichever setter.
+    virtual void delegateDidChange() {}
+    // The delegate when it is a D (a subclass's own delegate class), else none.
+    template <class D>
+    std::shared_ptr<D> delegateAs() const {
+        return std::dynamic_pointer_cast<D>(delegate_.lock());
+    }
 
 private:
     void applyContentOffset(Point offset);

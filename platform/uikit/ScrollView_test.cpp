@@ -193,5 +193,39 @@ TEST_F(ScrollViewTest, ZoomScalesTheDelegatesViewWithinTheLimits) {
     EXPECT_EQ(scroll->zoomScale(), 3);
 }
 
+TEST_F(ScrollViewTest, InsetChangesKeepTheOffsetWithinTheContentAndTellTheDelegate) {
+    struct Case {
+        const char* name;
+        EdgeInsets before;
+        double offset;
+        EdgeInsets after;
+        bool held;  // a finger holds the content while the inset changes
+        double rest;
+    };
+    const Case cases[] = {
+        {"top inset given back", {60, 0, 0, 0}, -60, {}, false, 0},
+        {"top inset grows", {}, 0, {60, 0, 0, 0}, false, 0},
+        {"bottom inset given back", {0, 0, 44, 0}, 644, {}, false, 600},
+        {"held by a finger", {60, 0, 0, 0}, -60, {}, true, -60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scroll->setContentInset(c.before);
+        scroll->setContentOffset({0, c.offset});
+        if (c.held) scroll->beginDrag();
+        recorder->events.clear();
+        scroll->setContentInset(c.after);
+        EXPECT_EQ(scroll->contentOffset().y, c.rest);
+        if (c.rest == c.offset) {
+            EXPECT_THAT(recorder->events, ElementsAre());
+        } else {
+            EXPECT_THAT(recorder->events, ElementsAre("scroll " + std::to_string(int(c.rest))));
+        }
+        if (c.held) scroll->endDrag();
+    }
+    // Let go, the held content rests within the new inset.
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+}
+
 }  // namespace
 }  // namespace sys

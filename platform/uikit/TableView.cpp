@@ -52,10 +52,7 @@ void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
     sourceChanged();
 }
 
-void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
-    // Upcast through a live pointer: the scroll delegate is a virtual base.
-    ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
-    delegate_ = std::move(delegate);
+void TableView::delegateDidChange() {
     sourceChanged();
 }
 

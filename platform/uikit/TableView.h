@@ -146,9 +146,11 @@ public:
 
     std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }
     void setDataSource(std::weak_ptr<TableViewDataSource> dataSource);
-    std::shared_ptr<TableViewDelegate> delegate() const { return delegate_.lock(); }
-    // Also the scroll view's delegate.
-    void setDelegate(std::weak_ptr<TableViewDelegate> delegate);
+    // The scroll view's delegate, when it is a TableViewDelegate.
+    std::shared_ptr<TableViewDelegate> delegate() const { return delegateAs<TableViewDelegate>(); }
+    void setDelegate(const std::weak_ptr<TableViewDelegate>& delegate) {
+        ScrollView::setDelegate(delegate.lock());
+    }
 
     // Metrics and look.
     double rowHeight() const { return rowHeight_; }
@@ -265,6 +267,7 @@ public:
 protected:
     void contentOffsetDidChange() override;
     void boundsSizeDidChange() override;
+    void delegateDidChange() override;
 
 private:
     struct SectionGeometry {
@@ -301,7 +304,6 @@ private:
 
     TableViewStyle style_ = TableViewStyle::Plain;
     std::weak_ptr<TableViewDataSource> dataSource_;
-    std::weak_ptr<TableViewDelegate> delegate_;
     double rowHeight_ = 44;
     double sectionHeaderHeight_;
     double sectionFooterHeight_;

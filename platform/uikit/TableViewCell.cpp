@@ -8,9 +8,11 @@
 namespace sys {
 
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
-    : style_(style),
+    : View(Rect{0, 0, kDefaultWidth, kDefaultHeight}),
+      style_(style),
       reuseIdentifier_(std::move(reuseIdentifier)),
-      contentView_(std::make_shared<View>()) {
+      contentView_(std::make_shared<View>(bounds())) {
+    contentView_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     addSubview(contentView_);
 }
 

@@ -23,10 +23,16 @@ enum class TableViewCellEditingStyle { None, Delete, Insert };
 
 // One row of a table. Custom cells add their views to contentView(); the standard labels and
 // image view are made on first use (detailTextLabel() is none for the default style).
+//
+// A new cell has the platform's frame for one (0, 0, kDefaultWidth, kDefaultHeight: 320 x 44) and a
+// content view that fills it and follows its size, so subclasses can place their views in their
+// constructors before a table widens the cell to its own width.
 class TableViewCell : public View {
 public:
     static constexpr double kMargin = 15;
     static constexpr double kAccessoryWidth = 33;
+    static constexpr double kDefaultWidth = 320;
+    static constexpr double kDefaultHeight = 44;
 
     explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default,
                            std::string reuseIdentifier = {});

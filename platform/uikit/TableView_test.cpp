@@ -355,5 +355,34 @@ TEST_F(TableViewTest, CellsComeFromRegisteredClassesAndInterfaceFiles) {
     EXPECT_THROW(table->dequeueReusableCellWithIdentifier("missing", {0, 0}), std::logic_error);
 }
 
+TEST_F(TableViewTest, ADelegateSetThroughTheScrollViewIsTheTablesOnlyDelegate) {
+    class Tall : public TableViewDelegate {
+    public:
+        int scrolls = 0;
+        double heightForRowAtIndexPath(TableView&, const IndexPath&) override { return 100; }
+        void scrollViewDidScroll(ScrollView&) override { ++scrolls; }
+    };
+    auto tall = std::make_shared<Tall>();
+    ScrollView& scroll = *table;
+    scroll.setDelegate(tall);
+    EXPECT_EQ(table->delegate(), tall);
+    table->layoutIfNeeded();
+    EXPECT_EQ(table->contentSize().height, 10000);
+    table->setContentOffset({0, 50});
+    EXPECT_EQ(tall->scrolls, 1);
+
+    // A delegate that only hears of scrolling leaves the table without a table delegate.
+    auto plain = std::make_shared<ScrollViewDelegate>();
+    scroll.setDelegate(plain);
+    EXPECT_EQ(scroll.delegate(), plain);
+    EXPECT_EQ(table->delegate(), nullptr);
+    table->layoutIfNeeded();
+    EXPECT_EQ(table->contentSize().height, 4400);
+    EXPECT_TRUE(table->selectRow({0, 1}));
+    EXPECT_TRUE(rows->events.empty());
+    table->setContentOffset({0, 0});
+    EXPECT_EQ(tall->scrolls, 1);
+}
+
 }  // namespace
 }  // namespace sys

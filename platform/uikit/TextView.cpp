@@ -43,11 +43,6 @@ void TextView::setTextContainerInset(EdgeInsets inset) {
     updateContentSize();
 }
 
-void TextView::setDelegate(std::weak_ptr<TextViewDelegate> delegate) {
-    textDelegate_ = delegate;
-    ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
-}
-
 void TextView::setSelectedRange(TextRange range) {
     input_.setSelectedRange(range);
 }

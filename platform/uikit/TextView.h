@@ -67,8 +67,11 @@ public:
     KeyboardType keyboardType() const { return keyboardType_; }
     void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
 
-    std::shared_ptr<TextViewDelegate> delegate() const { return textDelegate_.lock(); }
-    void setDelegate(std::weak_ptr<TextViewDelegate> delegate);
+    // The scroll view's delegate, when it is a TextViewDelegate.
+    std::shared_ptr<TextViewDelegate> delegate() const { return delegateAs<TextViewDelegate>(); }
+    void setDelegate(const std::weak_ptr<TextViewDelegate>& delegate) {
+        ScrollView::setDelegate(delegate.lock());
+    }
 
     bool isEditing() const { return input_.isEditing(); }
     TextRange selectedRange() const { return input_.selectedRange(); }
@@ -110,7 +113,6 @@ private:
     EdgeInsets textInset_{8, 0, 8, 0};
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
     KeyboardType keyboardType_ = KeyboardType::Default;
-    std::weak_ptr<TextViewDelegate> textDelegate_;
 };
 
 }  // namespace sys
