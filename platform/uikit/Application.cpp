@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/ScrollView.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 
@@ -249,6 +250,19 @@ void Application::scheduleLocalNotification(LocalNotification note) {
 
 void Application::presentLocalNotificationNow(LocalNotification note) {
     presented_.push_back(std::move(note));
+}
+
+std::shared_ptr<ScrollView> Application::tapStatusBar() {
+    const auto window = keyWindow();
+    if (!window || statusBarHidden_ || isIgnoringInteractionEvents()) return nullptr;
+    std::vector<std::shared_ptr<ScrollView>> answering;
+    for (const auto& scroll : window->findAll<ScrollView>()) {
+        if (!scroll->scrollsToTop() || !scroll->isVisibleInHierarchy()) continue;
+        if (scroll->convertRect(scroll->bounds(), window.get()).intersects(window->bounds()))
+            answering.push_back(scroll);
+    }
+    if (answering.size() != 1 || !answering.front()->scrollToTop()) return nullptr;
+    return answering.front();
 }
 
 void Application::endIgnoringInteractionEvents() {

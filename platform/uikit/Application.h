@@ -19,6 +19,7 @@
 
 namespace sys {
 
+class ScrollView;
 class Window;
 
 enum class ApplicationState { Active, Inactive, Background };
@@ -115,6 +116,11 @@ public:
     void setStatusBarStyle(StatusBarStyle style, bool animated = false);
     // The status bar's frame on screen; empty while it is hidden.
     Rect statusBarFrame() const;
+    // A tap on the status bar: when exactly one visible scroll view of the key window that lies
+    // (at least partly) on the window has scrollsToTop on, it scrolls to its top
+    // (ScrollView::scrollToTop). Answers that scroll view when it scrolled. Nothing happens
+    // while the status bar is hidden or touches are ignored.
+    std::shared_ptr<ScrollView> tapStatusBar();
     bool isNetworkActivityIndicatorVisible() const { return networkIndicator_; }
     void setNetworkActivityIndicatorVisible(bool visible) { networkIndicator_ = visible; }
 

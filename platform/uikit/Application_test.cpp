@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Window.h"
 #include "testing/SandboxTest.h"
 
@@ -231,6 +234,90 @@ TEST_F(ApplicationTest, ResetRestoresTheDevice) {
     EXPECT_EQ(app().deviceModel(), "iPhone");
     EXPECT_FALSE(app().isStatusBarHidden());
     EXPECT_EQ(app().applicationIconBadgeNumber(), 0);
+}
+
+// What a scroll view's delegate hears of status-bar taps.
+class TopListener : public sys::ScrollViewDelegate {
+public:
+    bool allow = true;
+    std::vector<std::string> events;
+    bool scrollViewShouldScrollToTop(sys::ScrollView&) override {
+        events.push_back("should");
+        return allow;
+    }
+    void scrollViewDidScrollToTop(sys::ScrollView&) override { events.push_back("did"); }
+};
+
+// A key window with a paged container of two lists side by side, the first page in view.
+struct PagedLists {
+    PagedLists() {
+        window->makeKeyAndVisible();
+        pager->setScrollsToTop(false);
+        pager->setContentSize({640, 568});
+        window->addSubview(pager);
+        for (int i = 0; i < 2; ++i) {
+            pages[i] = std::make_shared<sys::ScrollView>(sys::Rect{320.0 * i, 0, 320, 568});
+            pages[i]->setContentSize({320, 2000});
+            pages[i]->setContentOffset({0, 500});
+            pages[i]->setDelegate(listeners[i]);
+            pager->addSubview(pages[i]);
+        }
+    }
+    std::shared_ptr<sys::Window> window = std::make_shared<sys::Window>();
+    std::shared_ptr<sys::ScrollView> pager =
+        std::make_shared<sys::ScrollView>(sys::Rect{0, 0, 320, 568});
+    std::shared_ptr<sys::ScrollView> pages[2];
+    std::shared_ptr<TopListener> listeners[2] = {std::make_shared<TopListener>(),
+                                                 std::make_shared<TopListener>()};
+};
+
+TEST_F(ApplicationTest, StatusBarTapScrollsTheOneScrollViewOnScreenThatScrollsToTop) {
+    PagedLists lists;
+    // The second page lies off screen: the first is the only one on screen.
+    EXPECT_EQ(app().tapStatusBar(), lists.pages[0]);
+    EXPECT_EQ(lists.pages[0]->contentOffset().y, 0);
+    EXPECT_EQ(lists.listeners[0]->events, (std::vector<std::string>{"should"}));
+    clock().advance(sys::ScrollView::kAnimationDuration);
+    EXPECT_EQ(lists.listeners[0]->events, (std::vector<std::string>{"should", "did"}));
+    EXPECT_EQ(lists.pages[1]->contentOffset().y, 500);
+
+    // Paged to the second list, which alone may scroll to the top.
+    lists.pager->setContentOffset({320, 0});
+    lists.pages[0]->setContentOffset({0, 500});
+    lists.pages[0]->setScrollsToTop(false);
+    EXPECT_EQ(app().tapStatusBar(), lists.pages[1]);
+    EXPECT_EQ(lists.pages[0]->contentOffset().y, 500);
+    EXPECT_EQ(lists.pages[1]->contentOffset().y, 0);
+}
+
+TEST_F(ApplicationTest, StatusBarTapScrollsNothingWhenTheRuleOrTheDelegateSaysNo) {
+    struct Case {
+        const char* name;
+        std::function<void(PagedLists&)> arrange;
+    };
+    const Case cases[] = {
+        {"two on screen",
+         [](PagedLists& l) {
+             l.pages[1]->setFrame({0, 0, 320, 568});
+         }},
+        {"the one on screen hidden", [](PagedLists& l) { l.pages[0]->setHidden(true); }},
+        {"delegate refuses", [](PagedLists& l) { l.listeners[0]->allow = false; }},
+        {"already at the top", [](PagedLists& l) { l.pages[0]->setContentOffset({}); }},
+        {"status bar hidden", [](PagedLists&) { Application::shared().setStatusBarHidden(true); }},
+        {"touches ignored",
+         [](PagedLists&) { Application::shared().beginIgnoringInteractionEvents(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PagedLists lists;
+        c.arrange(lists);
+        const double before = lists.pages[0]->contentOffset().y;
+        EXPECT_EQ(app().tapStatusBar(), nullptr);
+        EXPECT_EQ(lists.pages[0]->contentOffset().y, before);
+        EXPECT_EQ(lists.pages[1]->contentOffset().y, 500);
+        app().setStatusBarHidden(false);
+        if (app().isIgnoringInteractionEvents()) app().endIgnoringInteractionEvents();
+    }
 }
 
 }  // namespace

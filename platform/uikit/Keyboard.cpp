@@ -23,32 +23,45 @@ Keyboard::Keyboard() {
     TestReset::add([] { sharedInstance().resetForTesting(); });
 }
 
-Rect Keyboard::frameFor(bool visible) const {
+Rect Keyboard::frameFor(bool visible, double height) const {
     const Size screen = screenSize();
-    return {0, visible ? screen.height - kHeight : screen.height, screen.width, kHeight};
+    return {0, visible ? screen.height - height : screen.height, screen.width, height};
 }
 
 Rect Keyboard::frame() const {
-    return frameFor(visible_);
+    return frameFor(visible_, height_);
 }
 
 void Keyboard::show() {
     if (visible_) return;
     visible_ = true;
-    post(true);
+    post(frameFor(false, height_), frame(), true);
 }
 
 void Keyboard::hide() {
     if (!visible_) return;
     visible_ = false;
-    post(false);
+    post(frameFor(true, height_), frame(), false);
 }
 
-void Keyboard::post(bool visible) {
+void Keyboard::setHeight(double height) {
+    if (height == height_) return;
+    const Rect begin = frame();
+    height_ = height;
+    if (visible_) post(begin, frame(), true);
+}
+
+void Keyboard::resetForTesting() {
+    visible_ = false;
+    height_ = kHeight;
+}
+
+void Keyboard::post(Rect begin, Rect end, bool visible) {
     const Value info = Value::dictionary({
-        {kKeyboardFrameBeginUserInfoKey, rectValue(frameFor(!visible))},
-        {kKeyboardFrameEndUserInfoKey, rectValue(frameFor(visible))},
+        {kKeyboardFrameBeginUserInfoKey, rectValue(begin)},
+        {kKeyboardFrameEndUserInfoKey, rectValue(end)},
         {kKeyboardAnimationDurationUserInfoKey, kAnimationDuration},
+        {kKeyboardAnimationCurveUserInfoKey, kAnimationCurve},
     });
     auto& center = NotificationCenter::defaultCenter();
     center.post(kKeyboardWillChangeFrameNotification, nullptr, info);

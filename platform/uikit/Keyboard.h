@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/foundation/Value.h"
 #include "platform/uikit/Geometry.h"
 
@@ -9,19 +11,28 @@ inline constexpr const char* kKeyboardWillShowNotification = "UIKeyboardWillShow
 inline constexpr const char* kKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
 inline constexpr const char* kKeyboardWillChangeFrameNotification =
     "UIKeyboardWillChangeFrameNotification";
-// userInfo keys: frames as dictionaries {"x", "y", "width", "height"} (read them with
-// Keyboard::rectFromValue), the duration in seconds.
+// userInfo keys: frames as dictionaries {"x", "y", "width", "height"} in screen coordinates
+// (read them with Keyboard::rectFromValue), the duration in seconds, the animation curve as an
+// integer (AnimationOptions take it shifted left by 16 bits).
 inline constexpr const char* kKeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";
 inline constexpr const char* kKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
 inline constexpr const char* kKeyboardAnimationDurationUserInfoKey =
     "UIKeyboardAnimationDurationUserInfoKey";
+inline constexpr const char* kKeyboardAnimationCurveUserInfoKey =
+    "UIKeyboardAnimationCurveUserInfoKey";
 
-// The on-screen keyboard: up while a text input is first responder. Showing and hiding post
-// the will-change-frame notification and then will-show or will-hide.
+// The on-screen keyboard: up while a text input is first responder. Each change of its frame
+// posts the will-change-frame notification and then will-show (coming up, or changing size
+// while up) or will-hide (going down). A keyboard that goes down starts from its frame on
+// screen and ends just below the screen; one that comes up the other way round, so its begin
+// frame's top edge is the screen's height.
 class Keyboard {
 public:
+    // The height of the default input mode.
     static constexpr double kHeight = 216;
     static constexpr double kAnimationDuration = 0.25;
+    // The keyboard's own curve: not one of the four named ones (those animate it ease-in-out).
+    static constexpr std::int64_t kAnimationCurve = 7;
 
     static Keyboard& sharedInstance();
 
@@ -31,17 +42,24 @@ public:
     void show();
     void hide();
 
+    // The height of the input mode in use. The user switching to another input mode (one
+    // with a row of candidates, say) changes it; while the keyboard is up that moves its top
+    // edge at once and is posted as a change of frame.
+    double height() const { return height_; }
+    void setHeight(double height);
+
     static Value rectValue(Rect r);
     static Rect rectFromValue(const Value& v);
 
-    void resetForTesting() { visible_ = false; }
+    void resetForTesting();
 
 private:
     Keyboard();
-    Rect frameFor(bool visible) const;
-    void post(bool visible);
+    Rect frameFor(bool visible, double height) const;
+    void post(Rect begin, Rect end, bool visible);
 
     bool visible_ = false;
+    double height_ = kHeight;
 };
 
 }  // namespace sys

@@ -65,6 +65,18 @@ void ScrollView::setContentInset(EdgeInsets inset) {
     if (!dragging_) applyContentOffset(clampedContentOffset(contentOffset()));
 }
 
+bool ScrollView::scrollToTop() {
+    const Point top{contentOffset().x, minimumContentOffset().y};
+    if (contentOffset() == top) return false;
+    if (auto d = delegate(); d && !d->scrollViewShouldScrollToTop(*this)) return false;
+    cancelPendingEnd();
+    applyContentOffset(top);
+    postEnd(kAnimationDuration, [](ScrollView& self) {
+        if (auto d = self.delegate()) d->scrollViewDidScrollToTop(self);
+    });
+    return true;
+}
+
 Point ScrollView::minimumContentOffset() const {
     return {-contentInset_.left, -contentInset_.top};
 }

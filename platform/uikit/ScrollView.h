@@ -31,6 +31,13 @@ public:
     virtual void scrollViewDidEndDecelerating(ScrollView& scrollView) { (void)scrollView; }
     // An animated setContentOffset (or scroll to a row or item) has come to rest.
     virtual void scrollViewDidEndScrollingAnimation(ScrollView& scrollView) { (void)scrollView; }
+    // A tap on the status bar is about to scroll the view to its top; false keeps it still.
+    virtual bool scrollViewShouldScrollToTop(ScrollView& scrollView) {
+        (void)scrollView;
+        return true;
+    }
+    // The scroll to the top that a status-bar tap started has come to rest.
+    virtual void scrollViewDidScrollToTop(ScrollView& scrollView) { (void)scrollView; }
 
     // The subview that zooming scales; none disables zooming.
     virtual ViewPtr viewForZoomingInScrollView(ScrollView& scrollView) {
@@ -118,8 +125,16 @@ public:
     void setShowsHorizontalScrollIndicator(bool on) { showsHorizontalIndicator_ = on; }
     bool showsVerticalScrollIndicator() const { return showsVerticalIndicator_; }
     void setShowsVerticalScrollIndicator(bool on) { showsVerticalIndicator_ = on; }
+    // Whether a tap on the status bar may scroll this view to its top. The platform's rule
+    // (Application::tapStatusBar): only when exactly one scroll view on screen in the key window
+    // has it on does that one scroll.
     bool scrollsToTop() const { return scrollsToTop_; }
     void setScrollsToTop(bool on) { scrollsToTop_ = on; }
+    // What a status-bar tap does to the scroll view that answers it: unless the content rests
+    // at its top already or the delegate refuses, an animated scroll to the top edge (the top
+    // inset included), and scrollViewDidScrollToTop when it has come to rest. True when it
+    // scrolls.
+    bool scrollToTop();
 
     // State of the finger and the motion.
     bool isTracking() const { return dragging_; }
