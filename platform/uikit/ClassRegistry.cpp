@@ -44,7 +44,9 @@ std::shared_ptr<Object> ClassRegistry::create(std::string_view name) {
         factory = found->second.factory;
     }
     // Outside the lock: a constructor may create other classes by name.
-    return factory ? factory() : nullptr;
+    auto object = factory ? factory() : nullptr;
+    if (object) object->completeInit();
+    return object;
 }
 
 bool ClassRegistry::isRegistered(std::string_view name) {

@@ -51,7 +51,8 @@ public:
         return registerClass(std::move(name), std::move(parentName), std::move(factory));
     }
 
-    // A new object of the named class; none for an unknown name or a class without a factory.
+    // A new object of the named class, its afterInit() run; none for an unknown name or a
+    // class without a factory.
     static std::shared_ptr<Object> create(std::string_view name);
     template <class T>
     static std::shared_ptr<T> create(std::string_view name) {

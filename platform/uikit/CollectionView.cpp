@@ -127,6 +127,7 @@ std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCellWithReuse
     if (!cell) {
         throw std::logic_error("the registration for \"" + identifier + "\" made no cell");
     }
+    cell->completeInit();
     cell->setReuseIdentifier(identifier);
     return cell;
 }
@@ -145,6 +146,7 @@ std::shared_ptr<CollectionReusableView> CollectionView::dequeueReusableSupplemen
     if (!view) {
         throw std::logic_error("the registration for \"" + identifier + "\" made no view");
     }
+    view->completeInit();
     view->setReuseIdentifier(identifier);
     return view;
 }

@@ -167,7 +167,7 @@ public:
     void registerClass(CellFactory factory, const std::string& identifier);
     template <typename Cell>
     void registerClass(const std::string& identifier) {
-        registerClass([](Rect frame) { return std::make_shared<Cell>(frame); }, identifier);
+        registerClass([](Rect frame) { return make<Cell>(frame); }, identifier);
     }
     // A cell class known by name to the class registry (made with its plain constructor,
     // then given its frame).
@@ -183,8 +183,8 @@ public:
     template <typename V>
     void registerClassForSupplementaryViewOfKind(const std::string& kind,
                                                  const std::string& identifier) {
-        registerClassForSupplementaryViewOfKind(
-            [](Rect frame) { return std::make_shared<V>(frame); }, kind, identifier);
+        registerClassForSupplementaryViewOfKind([](Rect frame) { return make<V>(frame); }, kind,
+                                                identifier);
     }
     // A queued cell (prepared for reuse) or a new one from the registration; an identifier
     // without registration throws std::logic_error.

@@ -41,7 +41,11 @@ std::vector<ViewPtr> Nib::loadNibNamed(std::string_view name, Object* owner) {
         builder = found->second;
     }
     // Built outside the lock: a builder may load other interface files.
-    return builder(owner);
+    std::vector<ViewPtr> views = builder(owner);
+    for (const ViewPtr& view : views) {
+        if (view) view->completeInit();
+    }
+    return views;
 }
 
 }  // namespace sys

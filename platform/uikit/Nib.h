@@ -19,7 +19,7 @@ public:
     // Registering a name again replaces its builder. Registrations last for the process.
     static void registerBuilder(std::string name, Builder builder);
     static bool hasBuilder(std::string_view name);
-    // The built top-level views; empty for a name without a builder.
+    // The built top-level views (their afterInit() run); empty for a name without a builder.
     static std::vector<ViewPtr> loadNibNamed(std::string_view name, Object* owner = nullptr);
 };
 

@@ -19,4 +19,10 @@ std::string Object::className() const {
     return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
+void Object::completeInit() {
+    if (initCompleted_) return;
+    initCompleted_ = true;
+    afterInit();
+}
+
 }  // namespace sys

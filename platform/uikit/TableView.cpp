@@ -118,7 +118,10 @@ void TableView::registerClass(CellFactory factory, const std::string& identifier
     }
     reuse_.registerFactory(identifier, [factory = std::move(factory), identifier] {
         auto cell = factory();
-        if (cell) cell->setReuseIdentifier(identifier);
+        if (cell) {
+            cell->completeInit();
+            cell->setReuseIdentifier(identifier);
+        }
         return cell;
     });
 }

@@ -178,11 +178,8 @@ public:
     void registerClass(CellFactory factory, const std::string& identifier);
     template <typename Cell>
     void registerClass(const std::string& identifier) {
-        registerClass(
-            [identifier] {
-                return std::make_shared<Cell>(TableViewCellStyle::Default, identifier);
-            },
-            identifier);
+        registerClass([identifier] { return make<Cell>(TableViewCellStyle::Default, identifier); },
+                      identifier);
     }
     // A cell class known by name to the class registry.
     void registerClassNamed(const std::string& className, const std::string& identifier);

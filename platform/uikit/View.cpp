@@ -215,6 +215,8 @@ void View::attachSubview(ViewPtr view, std::size_t index) {
         return;
     }
     View* const sub = view.get();
+    // A view made without Object::make finishes its construction before it takes part.
+    sub->completeInit();
     sub->moveToSuperview(this, [&] {
         if (View* old = sub->superview_) {
             old->willRemoveSubview(*sub);

@@ -67,11 +67,6 @@ public:
     explicit View(Rect frame);
     ~View() override;
 
-    template <typename T, typename... Args>
-    static std::shared_ptr<T> make(Args&&... args) {
-        return std::make_shared<T>(std::forward<Args>(args)...);
-    }
-
     // Geometry. The frame is in the superview's coordinates; with a transform other than the
     // identity it is the bounding box of the transformed bounds. The centre is where the
     // layer's anchor point sits in the superview (the middle of the frame for the default

@@ -46,6 +46,8 @@ ViewController::~ViewController() {
 
 ViewPtr ViewController::view() {
     if (!view_) {
+        // A screen made without Object::make finishes its construction before its view loads.
+        completeInit();
         loadView();
         if (!view_) ViewController::loadView();
         viewDidLoad();

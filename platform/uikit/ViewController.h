@@ -33,7 +33,8 @@ inline bool isShowing(AppearanceState state) {
 }
 
 // A screen: a lazily loaded view and the appearance cycle that containers (navigation
-// controllers, windows, modal presentation) drive. Make it with std::make_shared.
+// controllers, windows, modal presentation) drive. Make it with ViewController::make<T>(...)
+// (Object::make), which runs afterInit() once it is held by a shared pointer.
 class ViewController : public Responder, public std::enable_shared_from_this<ViewController> {
 public:
     using Ptr = std::shared_ptr<ViewController>;
