@@ -8,6 +8,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Control.h"
 #include "platform/uikit/GestureRecognizer.h"
+#include "platform/uikit/MenuController.h"
 
 namespace sys {
 
@@ -83,6 +84,7 @@ bool EventDispatch::ignoring() {
 
 ViewPtr EventDispatch::touchDown(const ViewPtr& root, Point windowPoint) {
     if (ignoring()) return nullptr;
+    MenuController::sharedMenuController().setMenuVisible(false);
     if (active_) touchCancel();
     if (!root) return nullptr;
     ViewPtr hit = root->hitTest(root->convertPointFrom(windowPoint, nullptr));

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/TestReset.h"
 #include "platform/uikit/Keyboard.h"
+#include "platform/uikit/MenuController.h"
 
 namespace sys {
 
@@ -73,11 +74,26 @@ bool Responder::resignFirstResponder() {
     auto& s = state();
     if (s.current != this) return true;
     s.current = nullptr;
+    // The edit menu offers the first responder's commands: it goes with it.
+    MenuController::sharedMenuController().setMenuVisible(false);
     didResignFirstResponder();
     // Moving from one text input to another keeps the keyboard up.
     const bool keyboardStays = s.incoming && s.incoming->showsKeyboard();
     if (showsKeyboard() && !keyboardStays && !s.current) Keyboard::sharedInstance().hide();
     return true;
+}
+
+void Responder::perform(EditAction action) {
+    switch (action) {
+        case EditAction::Cut:
+            return cut();
+        case EditAction::Copy:
+            return copy();
+        case EditAction::Paste:
+            return paste();
+        case EditAction::SelectAll:
+            return selectAll();
+    }
 }
 
 bool Responder::isFirstResponder() const {

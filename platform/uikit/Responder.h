@@ -8,6 +8,9 @@
 
 namespace sys {
 
+// The standard commands of the edit menu (MenuController).
+enum class EditAction { Cut, Copy, Paste, SelectAll };
+
 // Something that takes part in the responder chain: view -> superview -> controller ->
 // application. One responder in the process is first responder at a time.
 class Responder : public Object {
@@ -29,6 +32,20 @@ public:
     bool isFirstResponder() const;
     // Text inputs bring up the keyboard while they are first responder.
     virtual bool showsKeyboard() const { return false; }
+
+    // Edit commands. The edit menu offers those its first responder can perform now; a
+    // responder performs none by default. Text inputs and copyable labels override them, and
+    // their subclasses may override them again (a paste of their own, every command offered).
+    virtual bool canPerformAction(EditAction action) const {
+        (void)action;
+        return false;
+    }
+    virtual void cut() {}
+    virtual void copy() {}
+    virtual void paste() {}
+    virtual void selectAll() {}
+    // Runs the command `action` names.
+    void perform(EditAction action);
 
     // The first responder of the process, if any.
     static Responder* currentFirstResponder();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/TextLayout.h"
 
 namespace sys {
@@ -146,10 +147,33 @@ bool TextField::replace(TextRange range, std::string_view replacement) {
 }
 
 bool TextField::pressReturn() {
+    if (!isReturnKeyEnabled()) return false;
     auto d = delegate();
     const bool allowed = !d || d->textFieldShouldReturn(*this);
     if (allowed) sendActions(ControlEvent::EditingDidEndOnExit);
     return allowed;
+}
+
+bool TextField::canPerformAction(EditAction action) const {
+    return input_.canPerform(action, isEnabled(), !secure_);
+}
+
+void TextField::cut() {
+    input_.copySelection();
+    replace(selectedRange(), "");
+}
+
+void TextField::copy() {
+    input_.copySelection();
+}
+
+void TextField::paste() {
+    const std::string pasted = Pasteboard::general().string();
+    if (!pasted.empty()) replace(selectedRange(), pasted);
+}
+
+void TextField::selectAll() {
+    input_.selectAll();
 }
 
 bool TextField::clear() {

@@ -92,6 +92,10 @@ public:
 
     ReturnKeyType returnKeyType() const { return returnKeyType_; }
     void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
+    // With it on, the keyboard's return key is enabled only while there is text.
+    bool enablesReturnKeyAutomatically() const { return enablesReturnKey_; }
+    void setEnablesReturnKeyAutomatically(bool on) { enablesReturnKey_ = on; }
+    bool isReturnKeyEnabled() const { return !enablesReturnKey_ || !text().empty(); }
     KeyboardType keyboardType() const { return keyboardType_; }
     void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
     bool isSecureTextEntry() const { return secure_; }
@@ -111,10 +115,19 @@ public:
     bool insertText(std::string_view text);
     bool deleteBackward();
     bool replace(TextRange range, std::string_view replacement);
-    // The return key: asks textFieldShouldReturn and sends EditingDidEndOnExit on yes.
+    // The return key: asks textFieldShouldReturn and sends EditingDidEndOnExit on yes;
+    // nothing while the key is disabled.
     bool pressReturn();
     // The clear button: asks textFieldShouldClear, then empties the text.
     bool clear();
+
+    // Edit commands on the selection, asked for like typing (no cutting or copying of secure
+    // text). Paste replaces the selection with the pasteboard's text.
+    bool canPerformAction(EditAction action) const override;
+    void cut() override;
+    void copy() override;
+    void paste() override;
+    void selectAll() override;
 
     bool canBecomeFirstResponder() const override;
     bool becomeFirstResponder() override;
@@ -154,6 +167,7 @@ private:
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
     KeyboardType keyboardType_ = KeyboardType::Default;
     bool secure_ = false;
+    bool enablesReturnKey_ = false;
     std::weak_ptr<TextFieldDelegate> delegate_;
 };
 

@@ -155,7 +155,7 @@ TEST_F(TextFieldTest, TextViewTypesPastesAndGrowsItsContent) {
     EXPECT_TRUE(textView->insertText("line\n"));
     EXPECT_FALSE(textView->insertText("!"));
     Pasteboard::general().setString("pasted");
-    EXPECT_TRUE(textView->paste());
+    textView->paste();
     EXPECT_EQ(textView->text(), "line\npasted");
     EXPECT_EQ(posted, 2);
     // Two 12-point lines plus the 8-point insets above and below.
@@ -167,6 +167,33 @@ TEST_F(TextFieldTest, TextViewTypesPastesAndGrowsItsContent) {
     EXPECT_FALSE(textView->isFirstResponder());
     EXPECT_EQ(delegate->log, (Log{"begin", "should 'line\n'", "did line\n", "should '!'",
                                   "should 'pasted'", "did line\npasted", "end"}));
+}
+
+TEST_F(TextFieldTest, TheReturnKeyCanBeEnabledOnlyWhileThereIsText) {
+    auto field = View::make<TextField>();
+    auto textView = View::make<TextView>(Rect{0, 0, 120, 40});
+    auto delegate = std::make_shared<TextViewLog>();
+    textView->setDelegate(delegate);
+    int returns = 0;
+    field->addAction(ControlEvent::EditingDidEndOnExit, [&](Control&) { ++returns; });
+    EXPECT_TRUE(field->isReturnKeyEnabled());
+    field->setEnablesReturnKeyAutomatically(true);
+    textView->setEnablesReturnKeyAutomatically(true);
+
+    EXPECT_FALSE(field->isReturnKeyEnabled());
+    EXPECT_FALSE(field->pressReturn());
+    EXPECT_FALSE(textView->isReturnKeyEnabled());
+    EXPECT_FALSE(textView->pressReturn());
+    EXPECT_FALSE(textView->insertText("\n"));
+    EXPECT_EQ(returns, 0);
+
+    field->insertText("a");
+    textView->insertText("a");
+    EXPECT_TRUE(field->pressReturn());
+    EXPECT_EQ(returns, 1);
+    EXPECT_TRUE(textView->pressReturn());
+    EXPECT_EQ(textView->text(), "a\n");
+    EXPECT_EQ(delegate->log, (Log{"begin", "should 'a'", "did a", "should '\n'", "did a\n"}));
 }
 
 }  // namespace

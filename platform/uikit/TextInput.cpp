@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/TextLayout.h"
 
 namespace sys {
@@ -33,6 +34,33 @@ std::optional<TextRange> TextInput::rangeToDeleteBackward() const {
 void TextInput::replace(TextRange range, std::string_view replacement) {
     text_ = TextRange::replace(text_, range, replacement);
     selection_ = {range.location + TextRange::utf16Length(replacement), 0};
+}
+
+bool TextInput::canPerform(EditAction action, bool editable, bool revealsText) const {
+    const bool selection = selection_.length > 0;
+    switch (action) {
+        case EditAction::Cut:
+            return selection && editable && revealsText;
+        case EditAction::Copy:
+            return selection && revealsText;
+        case EditAction::Paste:
+            return editable && !Pasteboard::general().string().empty();
+        case EditAction::SelectAll:
+            return !text_.empty() && selection_ != TextRange{0, TextRange::utf16Length(text_)};
+    }
+    return false;
+}
+
+std::string TextInput::selectedText() const {
+    return TextRange::substring(text_, selection_);
+}
+
+void TextInput::copySelection() const {
+    Pasteboard::general().setString(selectedText());
+}
+
+void TextInput::selectAll() {
+    selection_ = {0, TextRange::utf16Length(text_)};
 }
 
 void TextInput::beginEditing() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/uikit/Responder.h"
 #include "platform/uikit/TextRange.h"
 
 namespace sys {
@@ -26,6 +27,15 @@ public:
     std::optional<TextRange> rangeToDeleteBackward() const;
     // Replaces `range` (already clamped) and puts the caret after the replacement.
     void replace(TextRange range, std::string_view replacement);
+
+    // The edit commands that apply now: cutting needs a selection in an editable input,
+    // copying a selection (neither when the input hides its text), pasting an editable input
+    // and text on the pasteboard, selecting all some text that is not all selected.
+    bool canPerform(EditAction action, bool editable, bool revealsText) const;
+    std::string selectedText() const;
+    // Puts the selected text on the general pasteboard.
+    void copySelection() const;
+    void selectAll();
 
     bool isEditing() const { return editing_; }
     // Editing starts with the caret at the end.

@@ -111,8 +111,14 @@ bool TextView::applyChange(TextRange range, std::string_view replacement) {
 }
 
 bool TextView::insertText(std::string_view text) {
+    if (text == "\n") return pressReturn();
     if (!ensureEditing()) return false;
     return applyChange(selectedRange(), text);
+}
+
+bool TextView::pressReturn() {
+    if (!isReturnKeyEnabled() || !ensureEditing()) return false;
+    return applyChange(selectedRange(), "\n");
 }
 
 bool TextView::deleteBackward() {
@@ -126,10 +132,26 @@ bool TextView::replace(TextRange range, std::string_view replacement) {
     return applyChange(range, replacement);
 }
 
-bool TextView::paste() {
+bool TextView::canPerformAction(EditAction action) const {
+    return input_.canPerform(action, editable_, true);
+}
+
+void TextView::cut() {
+    input_.copySelection();
+    replace(selectedRange(), "");
+}
+
+void TextView::copy() {
+    input_.copySelection();
+}
+
+void TextView::paste() {
     const std::string pasted = Pasteboard::general().string();
-    if (pasted.empty()) return false;
-    return insertText(pasted);
+    if (!pasted.empty()) replace(selectedRange(), pasted);
+}
+
+void TextView::selectAll() {
+    input_.selectAll();
 }
 
 void TextView::touchesEnded(const std::vector<Touch>& touches) {

@@ -64,6 +64,10 @@ public:
     void setTextContainerInset(EdgeInsets inset);
     ReturnKeyType returnKeyType() const { return returnKeyType_; }
     void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
+    // With it on, the keyboard's return key is enabled only while there is text.
+    bool enablesReturnKeyAutomatically() const { return enablesReturnKey_; }
+    void setEnablesReturnKeyAutomatically(bool on) { enablesReturnKey_ = on; }
+    bool isReturnKeyEnabled() const { return !enablesReturnKey_ || !text().empty(); }
     KeyboardType keyboardType() const { return keyboardType_; }
     void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
 
@@ -79,12 +83,20 @@ public:
 
     // Typing. Each starts editing when needed, asks the delegate, and on approval changes the
     // text, tells textViewDidChange and posts kTextViewTextDidChangeNotification. They return
-    // whether the text changed. "\n" is a line break.
+    // whether the text changed. Typing "\n" alone is the return key.
     bool insertText(std::string_view text);
     bool deleteBackward();
     bool replace(TextRange range, std::string_view replacement);
-    // Inserts the pasteboard's text (nothing when it has none).
-    bool paste();
+    // The return key: a line break, asked for like typing; nothing while the key is disabled.
+    bool pressReturn();
+
+    // Edit commands on the selection, asked for like typing. Paste replaces the selection with
+    // the pasteboard's text (nothing when it has none).
+    bool canPerformAction(EditAction action) const override;
+    void cut() override;
+    void copy() override;
+    void paste() override;
+    void selectAll() override;
 
     // The size the text needs at `size.width`, container insets included.
     Size sizeThatFits(Size size) const override;
@@ -113,6 +125,7 @@ private:
     EdgeInsets textInset_{8, 0, 8, 0};
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
     KeyboardType keyboardType_ = KeyboardType::Default;
+    bool enablesReturnKey_ = false;
 };
 
 }  // namespace sys
