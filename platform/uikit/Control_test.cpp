@@ -150,6 +150,51 @@ TEST_F(ControlTest, SliderFollowsItsThumbContinuouslyOrOnceAtTheEnd) {
     EXPECT_EQ(changes, 3);
 }
 
+TEST_F(ControlTest, ASliderSubclassDecidesWhereItsTrackRuns) {
+    // A track 6 points high that ends 20 points inside each edge.
+    class InsetSlider : public Slider {
+    public:
+        using Slider::Slider;
+        Rect trackRectForBounds(Rect b) const override {
+            return {b.x() + 20, b.y() + (b.height() - 6) / 2, b.width() - 40, 6};
+        }
+    };
+    const auto plain = View::make<Slider>(Rect{0, 0, 231, 31});
+    EXPECT_EQ(plain->trackRectForBounds(plain->bounds()), (Rect{0, 14.5, 231, 2}));
+    EXPECT_EQ(plain->thumbRect().x(), 0);
+
+    auto inset = View::make<InsetSlider>(Rect{0, 0, 231, 31});
+    inset->setMaximumValue(10);
+    root->addSubview(inset);
+    EXPECT_EQ(inset->thumbRect(), (Rect{20, 0, 31, 31}));
+    // The thumb's centre travels x 35.5..195.5 along the shorter track.
+    events().touchDown(root, {35.5, 15});
+    events().touchMove({115.5, 15});
+    events().touchUp();
+    EXPECT_EQ(inset->value(), 5);
+    inset->setValue(10);
+    EXPECT_EQ(inset->thumbRect().maxX(), 211);
+}
+
+TEST_F(ControlTest, ThePageControlsCurrentPageTellsItsObserversOfEverySetting) {
+    auto pages = View::make<PageControl>(Rect{0, 200, 320, 37});
+    pages->setNumberOfPages(3);
+    root->addSubview(pages);
+    std::vector<std::pair<std::int64_t, std::int64_t>> heard;
+    pages->currentPageProperty().addObserver(
+        root, [&](std::int64_t before, std::int64_t after) { heard.emplace_back(before, after); });
+
+    pages->setCurrentPage(1);
+    pages->setCurrentPage(1);              // the same page is told too
+    events().touchDown(root, {300, 210});  // right of the current dot: the next page
+    events().touchUp();
+    pages->setNumberOfPages(5);  // the page stays: nothing to tell
+    pages->setNumberOfPages(2);  // the page must move back
+    EXPECT_EQ(heard,
+              (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 1}, {1, 1}, {1, 2}, {2, 1}}));
+    EXPECT_EQ(pages->currentPage(), 1);
+}
+
 TEST_F(ControlTest, RangeSliderKeepsItsHandlesApart) {
     auto range = View::make<RangeSlider>(Rect{0, 0, 231, 31});
     range->setMaximumValue(100);

@@ -8,11 +8,15 @@ PageControl::PageControl(Rect frame) : Control(frame) {}
 
 void PageControl::setNumberOfPages(std::int64_t pages) {
     pages_ = std::max<std::int64_t>(0, pages);
-    setCurrentPage(current_);
+    current_.set(clampedPage(current_.get()));
 }
 
 void PageControl::setCurrentPage(std::int64_t page) {
-    current_ = std::clamp<std::int64_t>(page, 0, std::max<std::int64_t>(0, pages_ - 1));
+    current_.set(clampedPage(page), true);
+}
+
+std::int64_t PageControl::clampedPage(std::int64_t page) const {
+    return std::clamp<std::int64_t>(page, 0, std::max<std::int64_t>(0, pages_ - 1));
 }
 
 bool PageControl::showsDots() const {
@@ -32,10 +36,10 @@ void PageControl::endTracking(Point location) {
     if (!bounds().contains(location) || pages_ <= 1) return;
     // The current dot sits at its place in the row of dots centred in the bounds.
     const double rowStart = (bounds().width() - sizeForNumberOfPages(pages_).width) / 2;
-    const double currentX = rowStart + (static_cast<double>(current_) + 0.5) * kDotSpacing;
-    const std::int64_t before = current_;
-    setCurrentPage(location.x > currentX ? current_ + 1 : current_ - 1);
-    if (current_ != before) sendActions(ControlEvent::ValueChanged);
+    const std::int64_t before = currentPage();
+    const double currentX = rowStart + (static_cast<double>(before) + 0.5) * kDotSpacing;
+    setCurrentPage(location.x > currentX ? before + 1 : before - 1);
+    if (currentPage() != before) sendActions(ControlEvent::ValueChanged);
 }
 
 bool PageControl::takesPrecedenceOver(const GestureRecognizer& recognizer) const {
@@ -43,7 +47,7 @@ bool PageControl::takesPrecedenceOver(const GestureRecognizer& recognizer) const
 }
 
 std::string PageControl::describeExtra() const {
-    return "page=" + std::to_string(current_) + "/" + std::to_string(pages_);
+    return "page=" + std::to_string(currentPage()) + "/" + std::to_string(pages_);
 }
 
 }  // namespace sys

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/uikit/Control.h"
+#include "platform/uikit/Observable.h"
 
 namespace sys {
 
@@ -19,8 +20,12 @@ public:
     std::int64_t numberOfPages() const { return pages_; }
     void setNumberOfPages(std::int64_t pages);
     // Kept within 0 ..< numberOfPages.
-    std::int64_t currentPage() const { return current_; }
+    std::int64_t currentPage() const { return current_.get(); }
     void setCurrentPage(std::int64_t page);
+    // The current page as a property others can watch. Its observers hear of every setting
+    // (also to the page it is on already, as the platform tells them), a tap's included, and
+    // of a change that a smaller number of pages forces. Set it through setCurrentPage.
+    Observable<std::int64_t>& currentPageProperty() { return current_; }
     bool hidesForSinglePage() const { return hidesForSinglePage_; }
     void setHidesForSinglePage(bool hides) { hidesForSinglePage_ = hides; }
     // Whether the dots show: not with a single page (or none) when hidesForSinglePage.
@@ -39,8 +44,10 @@ protected:
     std::string describeExtra() const override;
 
 private:
+    std::int64_t clampedPage(std::int64_t page) const;
+
     std::int64_t pages_ = 0;
-    std::int64_t current_ = 0;
+    Observable<std::int64_t> current_{0};
     bool hidesForSinglePage_ = false;
     std::optional<Color> dotTint_;
     std::optional<Color> currentDotTint_;

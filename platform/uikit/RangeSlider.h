@@ -44,7 +44,7 @@ protected:
 
 private:
     enum class Thumb { None, Lower, Upper };
-    SliderTrack geometry() const { return {minimum_, maximum_, bounds().size}; }
+    SliderTrack geometry() const { return {minimum_, maximum_, bounds()}; }
     void track(Point location);
     void clampValues();
     double effectiveMinimumRange() const;

@@ -34,6 +34,11 @@ ImagePtr Slider::thumbImage(ControlState state) const {
     return valueForState(thumbImages_, state).value_or(nullptr);
 }
 
+Rect Slider::trackRectForBounds(Rect bounds) const {
+    return {bounds.x(), bounds.y() + (bounds.height() - kTrackHeight) / 2, bounds.width(),
+            kTrackHeight};
+}
+
 Rect Slider::thumbRect() const {
     return geometry().thumbRect(value_);
 }

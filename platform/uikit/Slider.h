@@ -14,6 +14,7 @@ namespace sys {
 class Slider : public Control {
 public:
     static constexpr double kThumbSize = SliderTrack::kThumbSize;
+    static constexpr double kTrackHeight = 2;
 
     Slider() = default;
     explicit Slider(Rect frame);
@@ -37,6 +38,9 @@ public:
     void setThumbImage(ImagePtr image, ControlState state = ControlState::Normal);
     ImagePtr thumbImage(ControlState state = ControlState::Normal) const;
 
+    // The track's rectangle in `bounds`: as wide as them, kTrackHeight high, centred on
+    // their height. Subclasses may draw a thicker or shorter track; the thumb travels along it.
+    virtual Rect trackRectForBounds(Rect bounds) const;
     // Where the thumb is, in this view's coordinates.
     Rect thumbRect() const;
     // The value a finger at `x` (this view's coordinates) asks for.
@@ -52,7 +56,7 @@ protected:
     std::string describeExtra() const override;
 
 private:
-    SliderTrack geometry() const { return {minimum_, maximum_, bounds().size}; }
+    SliderTrack geometry() const { return {minimum_, maximum_, trackRectForBounds(bounds())}; }
     void track(Point location);
 
     double value_ = 0;
