@@ -363,6 +363,8 @@ void CollectionView::tile() {
                 throw std::logic_error("the collection view's data source returned no cell for " +
                                        describe(path));
             }
+            // Reloaded while handing the cell out: the items left may be gone; start again.
+            if (reloadPending_) return recycle(cell);
             cellReuse_.forget(cell->reuseIdentifier(), cell.get());
             cell->setFrame(frame);
             insertSubview(cell, backgroundView_ ? 1 : 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/Nib.h"
 #include "testing/SandboxTest.h"
 
@@ -204,6 +205,104 @@ TEST_F(CollectionViewTest, DequeueComesFromARegistration) {
     EXPECT_THROW(view->dequeueReusableSupplementaryViewOfKind(CollectionElementKindSectionHeader,
                                                               "cell", {0, 0}),
                  std::logic_error);
+}
+
+class CountingHeader : public CollectionReusableView {
+public:
+    using CollectionReusableView::CollectionReusableView;
+    int reuses = 0;
+    void prepareForReuse() override { ++reuses; }
+};
+
+// Sections of two items under a header each.
+class HeadedSections : public Items {
+public:
+    std::vector<std::int64_t> headersAsked;
+    std::shared_ptr<CollectionReusableView> viewForSupplementaryElementOfKind(
+        CollectionView& view, const std::string& kind, const IndexPath& p) override {
+        headersAsked.push_back(p.section);
+        return view.dequeueReusableSupplementaryViewOfKind(kind, "header", p);
+    }
+};
+
+TEST_F(CollectionViewTest, SectionHeadersLeavingViewAreReusedForThoseComingIn) {
+    // Each section: a 30-point header, 10 inset, one line of 278, 10 inset: 328 points.
+    auto sections = std::make_shared<HeadedSections>();
+    sections->counts.assign(20, 2);
+    view->collectionViewLayout()->setHeaderReferenceSize({0, 30});
+    view->registerClassForSupplementaryViewOfKind<CountingHeader>(
+        CollectionElementKindSectionHeader, "header");
+    view->setDataSource(sections);
+    view->layoutIfNeeded();
+    EXPECT_EQ(sections->headersAsked, (std::vector<std::int64_t>{0, 1}));
+    std::set<CollectionReusableView*> first;
+    for (std::int64_t s : {0, 1}) {
+        first.insert(
+            view->supplementaryViewForElementKind(CollectionElementKindSectionHeader, {s, 0})
+                .get());
+    }
+
+    sections->headersAsked.clear();
+    view->scrollTo({0, 3280});
+    EXPECT_EQ(sections->headersAsked, (std::vector<std::int64_t>{10, 11}));
+    for (std::int64_t s : {10, 11}) {
+        auto header = std::dynamic_pointer_cast<CountingHeader>(
+            view->supplementaryViewForElementKind(CollectionElementKindSectionHeader, {s, 0}));
+        ASSERT_NE(header, nullptr);
+        EXPECT_TRUE(first.count(header.get())) << "section " << s << " got a new header";
+        EXPECT_EQ(header->reuses, 1);
+        EXPECT_EQ(header->frame(), (Rect{0, 328.0 * s, 320, 30}));
+    }
+    EXPECT_EQ(view->supplementaryViewForElementKind(CollectionElementKindSectionHeader, {0, 0}),
+              nullptr);
+}
+
+// A cell class the lists know by name.
+class NamedItemCell : public CollectionViewCell {
+public:
+    using CollectionViewCell::CollectionViewCell;
+    int inits = 0;
+
+protected:
+    void afterInit() override {
+        CollectionViewCell::afterInit();
+        ++inits;
+    }
+};
+SYS_REGISTER_CLASS(NamedItemCell, CollectionViewCell);
+
+TEST_F(CollectionViewTest, CellsOfAClassKnownByNameGetTheLayoutsFrame) {
+    view->registerClassNamed("NamedItemCell", "named");
+    auto cell = std::dynamic_pointer_cast<NamedItemCell>(
+        view->dequeueReusableCellWithReuseIdentifier("named", {0, 1}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->reuseIdentifier(), "named");
+    EXPECT_EQ(cell->inits, 1);
+    EXPECT_EQ(cell->frame(), (Rect{165, 10, 145, 278}));
+    view->registerClassNamed("NoSuchCell", "unknown");
+    EXPECT_THROW(view->dequeueReusableCellWithReuseIdentifier("unknown", {0, 0}), std::logic_error);
+}
+
+TEST_F(CollectionViewTest, AReloadAskedForWhileACellIsHandedOutTakesOverAtOnce) {
+    class Shrinking : public Items {
+    public:
+        bool reloaded = false;
+        std::shared_ptr<CollectionViewCell> cellForItemAtIndexPath(CollectionView& view,
+                                                                   const IndexPath& p) override {
+            EXPECT_LT(p.row, counts[0]);
+            if (p.row == 1 && !reloaded) {
+                reloaded = true;
+                counts = {1};
+                view.reloadData();
+            }
+            return Items::cellForItemAtIndexPath(view, p);
+        }
+    };
+    auto shrinking = std::make_shared<Shrinking>();
+    view->setDataSource(shrinking);
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->indexPathsForVisibleItems(), itemsOfSection0(0, 0));
+    EXPECT_EQ(view->contentSize().height, 298);
 }
 
 }  // namespace

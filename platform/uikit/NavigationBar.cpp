@@ -157,9 +157,11 @@ void NavigationBar::rebuild() {
 
     const auto back = backItem();
     if (back && !top->hidesBackButton() && top->leftBarButtonItems().empty()) {
+        // A back item of the screen below gives its title only (never its custom view); without
+        // one the screen's title shows, or "Back" when it has none.
         const auto backBarItem = back->backBarButtonItem();
         std::string title = backBarItem ? backBarItem->title() : back->title();
-        if (title.empty()) title = "Back";
+        if (title.empty() && !backBarItem) title = "Back";
         backButton_ = Button::withType(ButtonType::System);
         backButton_->setTitle(title);
         backButton_->setTitleColor(BarButtonItem::appearance().tintColor.value_or(tintColor()));

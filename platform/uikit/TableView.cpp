@@ -408,6 +408,8 @@ void TableView::tile(Rect rect) {
             continue;
         }
         auto cell = cellFromDataSource(path);
+        // Reloaded while handing the cell out: the rows left may be gone; start again.
+        if (reloadPending_) return recycle(cell);
         reuse_.forget(cell->reuseIdentifier(), cell.get());
         cell->setFrame(frame);
         insertSubview(cell, backgroundView_ ? 1 : 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Nib.h"
 #include "testing/SandboxTest.h"
@@ -38,6 +39,8 @@ public:
     std::vector<IndexPath> asked;
     std::vector<std::string> events;
     bool refuseSelection = false;
+    // Runs while the row's cell is asked for, before it is made.
+    std::function<void(TableView&, const IndexPath&)> onCellRequest;
 
     std::int64_t numberOfSectionsInTableView(TableView&) override {
         return static_cast<std::int64_t>(counts.size());
@@ -48,6 +51,7 @@ public:
     std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table,
                                                          const IndexPath& p) override {
         asked.push_back(p);
+        if (onCellRequest) onCellRequest(table, p);
         auto cell = table.dequeueReusableCellWithIdentifier("row", p);
         cell->textLabel()->setText("row " + std::to_string(p.row));
         return cell;
@@ -79,7 +83,28 @@ public:
     void didDeselectRowAtIndexPath(TableView&, const IndexPath& p) override {
         events.push_back("deselect " + std::to_string(p.row));
     }
+    void willDisplayCell(TableView& table, TableViewCell& cell, const IndexPath& p) override {
+        if (!recordDisplay) return;
+        const bool asked = table.cellForRowAtIndexPath(p).get() == &cell;
+        events.push_back("display " + std::to_string(p.row) + " at " +
+                         std::to_string(int(cell.frame().y())) + (asked ? "" : " (not shown)"));
+    }
+    bool recordDisplay = false;
 };
+
+// A cell class the tables know by name.
+class NamedCell : public TableViewCell {
+public:
+    using TableViewCell::TableViewCell;
+    int inits = 0;
+
+protected:
+    void afterInit() override {
+        TableViewCell::afterInit();
+        ++inits;
+    }
+};
+SYS_REGISTER_CLASS(NamedCell, TableViewCell);
 
 std::vector<IndexPath> rowsOfSection0(std::int64_t first, std::int64_t last) {
     std::vector<IndexPath> out;
@@ -382,6 +407,136 @@ TEST_F(TableViewTest, ADelegateSetThroughTheScrollViewIsTheTablesOnlyDelegate) {
     EXPECT_TRUE(rows->events.empty());
     table->setContentOffset({0, 0});
     EXPECT_EQ(tall->scrolls, 1);
+}
+
+TEST_F(TableViewTest, AKeptLoadMoreCellComesBackWheneverItsRowShows) {
+    // Ten 44-point rows fill the table; the load-more row (35 points) lies below them.
+    class Paged : public TableViewDataSource, public TableViewDelegate {
+    public:
+        std::int64_t items = 10;
+        std::shared_ptr<TableViewCell> more =
+            View::make<TableViewCell>(TableViewCellStyle::Default, "more");
+        std::int64_t numberOfRowsInSection(TableView&, std::int64_t) override { return items + 1; }
+        std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table,
+                                                             const IndexPath& p) override {
+            if (p.row == items) return more;
+            return table.dequeueReusableCellWithIdentifier("row", p);
+        }
+        double heightForRowAtIndexPath(TableView&, const IndexPath& p) override {
+            return p.row == items ? 35 : 44;
+        }
+    };
+    auto paged = std::make_shared<Paged>();
+    table->setDataSource(paged);
+    table->setDelegate(paged);
+    table->layoutIfNeeded();
+    EXPECT_EQ(paged->more->superview(), nullptr);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        table->scrollTo({0, 35});
+        EXPECT_EQ(table->cellForRowAtIndexPath({0, 10}), paged->more);
+        EXPECT_EQ(paged->more->frame(), (Rect{0, 440, 320, 35}));
+        EXPECT_EQ(table->dequeueReusableCellWithIdentifier("more"), nullptr);
+        table->scrollTo({0, 0});
+        EXPECT_EQ(paged->more->superview(), nullptr);
+    }
+
+    // The next page: the row that held it becomes an item, and it moves to the new end.
+    paged->items = 20;
+    table->reloadData();
+    table->scrollTo({0, 475});
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 20}), paged->more);
+    for (const auto& cell : table->visibleCells()) {
+        if (cell != paged->more) EXPECT_NE(std::dynamic_pointer_cast<CountingCell>(cell), nullptr);
+    }
+}
+
+TEST_F(TableViewTest, AReloadAskedForWhileACellIsHandedOutTakesOverAtOnce) {
+    rows->counts = {12};
+    bool reloaded = false;
+    std::vector<IndexPath> askedAfterReload;
+    rows->onCellRequest = [&](TableView& t, const IndexPath& p) {
+        if (reloaded) askedAfterReload.push_back(p);
+        if (p.row != 3 || reloaded) return;
+        reloaded = true;
+        rows->counts = {2};
+        t.reloadData();
+    };
+    table->layoutIfNeeded();
+    EXPECT_EQ(askedAfterReload, rowsOfSection0(0, 1));
+    EXPECT_EQ(table->indexPathsForVisibleRows(), rowsOfSection0(0, 1));
+    EXPECT_EQ(table->contentSize().height, 88);
+    EXPECT_EQ(cellAt(1)->frame(), (Rect{0, 44, 320, 44}));
+    EXPECT_EQ(table->subviews().size(), 2u);
+}
+
+TEST_F(TableViewTest, EachRowComingIntoViewIsAnnouncedOnceInPlace) {
+    rows->recordDisplay = true;
+    table->layoutIfNeeded();
+    EXPECT_EQ(rows->events.size(), 10u);
+    EXPECT_EQ(rows->events.back(), "display 9 at 396");
+    rows->events.clear();
+    table->scrollTo({0, 44});
+    table->scrollTo({0, 50});
+    table->scrollTo({0, 0});
+    EXPECT_THAT(rows->events,
+                ElementsAre("display 10 at 440", "display 11 at 484", "display 0 at 0"));
+}
+
+TEST_F(TableViewTest, PlainSectionHeadersStickToTheTopWhileTheirSectionShows) {
+    // Sections of ten rows: header 0 spans 0..22, section 0 ends at 462, header 1 at 462..484.
+    rows->counts = {10, 10, 10};
+    rows->headerTitle = [](std::int64_t s) { return "S" + std::to_string(s); };
+    struct Case {
+        double offset, insetTop;
+        std::optional<double> header0, header1;  // none: not shown
+    };
+    for (const Case& c :
+         {Case{0, 0, 0, std::nullopt}, Case{100, 0, 100, 462}, Case{450, 0, 440, 462},
+          Case{500, 0, std::nullopt, 500}, Case{36, 64, 100, 462}}) {
+        SCOPED_TRACE(c.offset);
+        table->setContentInset({c.insetTop, 0, 0, 0});
+        table->setContentOffset({0, c.offset});
+        for (std::int64_t s : {0, 1}) {
+            const auto header = table->headerViewForSection(s);
+            const std::optional<double> y = s == 0 ? c.header0 : c.header1;
+            ASSERT_EQ(header != nullptr, y.has_value()) << "section " << s;
+            if (header) EXPECT_EQ(header->frame().y(), *y) << "section " << s;
+        }
+    }
+
+    // Grouped sections keep their headers in place.
+    auto grouped = std::make_shared<TableView>(Rect{0, 0, 320, 440}, TableViewStyle::Grouped);
+    grouped->registerClass<CountingCell>("row");
+    grouped->setDataSource(rows);
+    grouped->setDelegate(rows);
+    grouped->setContentOffset({0, 10});
+    ASSERT_NE(grouped->headerViewForSection(0), nullptr);
+    EXPECT_EQ(grouped->headerViewForSection(0)->frame().y(), 0);
+}
+
+TEST_F(TableViewTest, RemovingTheTableHeaderViewMovesTheRowsUp) {
+    auto header = std::make_shared<View>(Rect{0, 0, 320, 50});
+    table->setTableHeaderView(header);
+    table->layoutIfNeeded();
+    EXPECT_EQ(cellAt(0)->frame().y(), 50);
+    table->setTableHeaderView(nullptr);
+    EXPECT_EQ(header->superview(), nullptr);
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).y(), 0);
+    EXPECT_EQ(cellAt(0)->frame().y(), 0);
+    EXPECT_EQ(table->contentSize().height, 4400);
+}
+
+TEST_F(TableViewTest, CellsOfAClassKnownByNameAreMadeAndInitialised) {
+    table->registerClassNamed("NamedCell", "named");
+    auto cell = std::dynamic_pointer_cast<NamedCell>(
+        table->dequeueReusableCellWithIdentifier("named", {0, 0}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->reuseIdentifier(), "named");
+    EXPECT_EQ(cell->inits, 1);
+    EXPECT_EQ(cell->frame(), (Rect{0, 0, 320, 44}));
+    table->registerClassNamed("NoSuchCell", "unknown");
+    EXPECT_THROW(table->dequeueReusableCellWithIdentifier("unknown", {0, 0}), std::logic_error);
 }
 
 }  // namespace
