@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/uikit/Pasteboard.h"
 #include "platform/uikit/TextLayout.h"
 
 namespace sys {
@@ -156,24 +155,6 @@ bool TextField::pressReturn() {
 
 bool TextField::canPerformAction(EditAction action) const {
     return input_.canPerform(action, isEnabled(), !secure_);
-}
-
-void TextField::cut() {
-    input_.copySelection();
-    replace(selectedRange(), "");
-}
-
-void TextField::copy() {
-    input_.copySelection();
-}
-
-void TextField::paste() {
-    const std::string pasted = Pasteboard::general().string();
-    if (!pasted.empty()) replace(selectedRange(), pasted);
-}
-
-void TextField::selectAll() {
-    input_.selectAll();
 }
 
 bool TextField::clear() {

@@ -124,10 +124,10 @@ public:
     // Edit commands on the selection, asked for like typing (no cutting or copying of secure
     // text). Paste replaces the selection with the pasteboard's text.
     bool canPerformAction(EditAction action) const override;
-    void cut() override;
-    void copy() override;
-    void paste() override;
-    void selectAll() override;
+    void cut() override { input_.perform(EditAction::Cut, *this); }
+    void copy() override { input_.perform(EditAction::Copy, *this); }
+    void paste() override { input_.perform(EditAction::Paste, *this); }
+    void selectAll() override { input_.perform(EditAction::SelectAll, *this); }
 
     bool canBecomeFirstResponder() const override;
     bool becomeFirstResponder() override;

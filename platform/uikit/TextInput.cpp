@@ -44,7 +44,7 @@ bool TextInput::canPerform(EditAction action, bool editable, bool revealsText) c
         case EditAction::Copy:
             return selection && revealsText;
         case EditAction::Paste:
-            return editable && !Pasteboard::general().string().empty();
+            return editable && !pasteboardText().empty();
         case EditAction::SelectAll:
             return !text_.empty() && selection_ != TextRange{0, TextRange::utf16Length(text_)};
     }
@@ -57,6 +57,10 @@ std::string TextInput::selectedText() const {
 
 void TextInput::copySelection() const {
     Pasteboard::general().setString(selectedText());
+}
+
+std::string TextInput::pasteboardText() {
+    return Pasteboard::general().string();
 }
 
 void TextInput::selectAll() {

@@ -37,12 +37,36 @@ public:
     void copySelection() const;
     void selectAll();
 
+    // Runs an edit command for `input` (a text field or text view holding this text), which
+    // changes its text with input.replace(range, text) as typing does: the delegate is asked.
+    template <class Input>
+    void perform(EditAction action, Input& input) {
+        switch (action) {
+            case EditAction::Cut:
+                copySelection();
+                input.replace(selection_, "");
+                break;
+            case EditAction::Copy:
+                copySelection();
+                break;
+            case EditAction::Paste:
+                if (const std::string pasted = pasteboardText(); !pasted.empty())
+                    input.replace(selection_, pasted);
+                break;
+            case EditAction::SelectAll:
+                selectAll();
+                break;
+        }
+    }
+
     bool isEditing() const { return editing_; }
     // Editing starts with the caret at the end.
     void beginEditing();
     void endEditing() { editing_ = false; }
 
 private:
+    static std::string pasteboardText();
+
     std::string text_;
     TextRange selection_;
     bool editing_ = false;

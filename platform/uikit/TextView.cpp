@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/uikit/Pasteboard.h"
 
 namespace sys {
 
@@ -134,24 +133,6 @@ bool TextView::replace(TextRange range, std::string_view replacement) {
 
 bool TextView::canPerformAction(EditAction action) const {
     return input_.canPerform(action, editable_, true);
-}
-
-void TextView::cut() {
-    input_.copySelection();
-    replace(selectedRange(), "");
-}
-
-void TextView::copy() {
-    input_.copySelection();
-}
-
-void TextView::paste() {
-    const std::string pasted = Pasteboard::general().string();
-    if (!pasted.empty()) replace(selectedRange(), pasted);
-}
-
-void TextView::selectAll() {
-    input_.selectAll();
 }
 
 void TextView::touchesEnded(const std::vector<Touch>& touches) {

@@ -93,10 +93,10 @@ public:
     // Edit commands on the selection, asked for like typing. Paste replaces the selection with
     // the pasteboard's text (nothing when it has none).
     bool canPerformAction(EditAction action) const override;
-    void cut() override;
-    void copy() override;
-    void paste() override;
-    void selectAll() override;
+    void cut() override { input_.perform(EditAction::Cut, *this); }
+    void copy() override { input_.perform(EditAction::Copy, *this); }
+    void paste() override { input_.perform(EditAction::Paste, *this); }
+    void selectAll() override { input_.perform(EditAction::SelectAll, *this); }
 
     // The size the text needs at `size.width`, container insets included.
     Size sizeThatFits(Size size) const override;
