@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/uikit/View.h"
 
 namespace sys {
 
 MenuController& MenuController::sharedMenuController() {
-    static MenuController menu;
-    return menu;
+    // Never destroyed: a responder resigning while statics are torn down at exit still reaches it.
+    static NoDestructor<MenuController> menu;
+    return *menu;
 }
 
 MenuController::MenuController() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/uikit/Geometry.h"
 #include "platform/uikit/Responder.h"
 
@@ -41,6 +42,7 @@ public:
     void resetForTesting();
 
 private:
+    friend class NoDestructor<MenuController>;
     MenuController();
 
     bool visible_ = false;
