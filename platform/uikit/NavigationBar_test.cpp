@@ -84,7 +84,9 @@ TEST_F(NavigationBarTest, TheBackButtonTakesItsTitleFromTheScreenBelow) {
         c.arrange(*below, *top);
         bar->setItems({below, top});
         ASSERT_EQ(bar->backButton() != nullptr, c.back.has_value());
-        if (c.back) EXPECT_EQ(bar->backButton()->currentTitle(), *c.back);
+        if (c.back) {
+            EXPECT_EQ(bar->backButton()->currentTitle(), *c.back);
+        }
     }
 }
 

@@ -447,7 +447,9 @@ TEST_F(TableViewTest, AKeptLoadMoreCellComesBackWheneverItsRowShows) {
     table->scrollTo({0, 475});
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 20}), paged->more);
     for (const auto& cell : table->visibleCells()) {
-        if (cell != paged->more) EXPECT_NE(std::dynamic_pointer_cast<CountingCell>(cell), nullptr);
+        if (cell != paged->more) {
+            EXPECT_NE(std::dynamic_pointer_cast<CountingCell>(cell), nullptr);
+        }
     }
 }
 
@@ -501,7 +503,9 @@ TEST_F(TableViewTest, PlainSectionHeadersStickToTheTopWhileTheirSectionShows) {
             const auto header = table->headerViewForSection(s);
             const std::optional<double> y = s == 0 ? c.header0 : c.header1;
             ASSERT_EQ(header != nullptr, y.has_value()) << "section " << s;
-            if (header) EXPECT_EQ(header->frame().y(), *y) << "section " << s;
+            if (header) {
+                EXPECT_EQ(header->frame().y(), *y) << "section " << s;
+            }
         }
     }
 
