@@ -10,7 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Plist.h"
-#include "platform/kits/LocalIMClient.h"
+#include "platform/kits/im/IMHub.h"
 #include "platform/uikit/Application.h"
 #include "testing/SandboxTest.h"
 
@@ -22,7 +22,7 @@ class UserCenterTest : public testing::SandboxTest {
 protected:
     static fs::path userFile() { return sys::Paths::library() / "currentLoginUser"; }
     static UserCenter& center() { return UserCenter::sharedInstance(); }
-    static sys::LocalIMClient& im() { return sys::LocalIMClient::shared(); }
+    static sys::IMHub& im() { return sys::IMHub::shared(); }
 
     static std::shared_ptr<UserInfo> user(std::string_view json) {
         auto info = std::make_shared<UserInfo>();

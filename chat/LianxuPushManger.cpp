@@ -3,7 +3,7 @@
 #include "account/UserInfo.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/kits/IMClient.h"
+#include "platform/kits/im/IMClient.h"
 #include "ui/LibUtil.h"
 
 namespace {
@@ -33,7 +33,7 @@ void LianxuPushManger::loginTavimore(const UserInfo& user) {
     if (user.userID().empty()) return;
     std::string chatID = chatIDForUserID(user.userID());
     std::string password = passwordForChatID(chatID);
-    sys::IMClient::shared().login(
+    sys::IMClient::shared().asyncLogin(
         std::move(chatID), std::move(password),
         [](const sys::Value& loginInfo, std::optional<sys::Error> error) {
             auto& manager = LianxuPushManger::sharedInstance();

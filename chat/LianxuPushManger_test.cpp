@@ -5,14 +5,17 @@
 #include "account/UserInfo.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/kits/LocalIMClient.h"
+#include "platform/kits/im/IMClient.h"
+#include "platform/kits/im/IMHub.h"
+#include "platform/kits/im/IMStore.h"
 #include "testing/SandboxTest.h"
 
 namespace {
 
 class LianxuPushMangerTest : public testing::SandboxTest {
 protected:
-    static sys::LocalIMClient& im() { return sys::LocalIMClient::shared(); }
+    static sys::IMClient& im() { return sys::IMClient::shared(); }
+    static sys::IMHub& hub() { return sys::IMHub::shared(); }
     static LianxuPushManger& glue() { return LianxuPushManger::sharedInstance(); }
 
     static UserInfo userWithID(std::string id) {
@@ -51,13 +54,12 @@ TEST_F(LianxuPushMangerTest, LogsInWithTheDerivedNameAndPassword) {
     };
     for (const Case& c :
          {Case{"0123456789ABCDEF", "415f71775a3d2735"}, Case{std::nullopt, "6397f91310c19b28"}}) {
-        im().resetForTesting();
+        hub().resetForTesting();
         sys::Config::shared().resetForTesting();
         if (c.salt) sys::Config::shared().setForTesting("im_password_salt", *c.salt);
         glue().loginTavimore(userWithID("abc"));
-        EXPECT_EQ(
-            im().loginRequests(),
-            (std::vector<sys::LocalIMClient::LoginRequest>{{"3cd24fb0d6963f7d", c.password}}));
+        EXPECT_EQ(hub().loginRequests(),
+                  (std::vector<sys::IMHub::LoginRequest>{{"3cd24fb0d6963f7d", c.password}}));
     }
 }
 
@@ -73,8 +75,7 @@ TEST_F(LianxuPushMangerTest, UserWithoutIdDoesNothing) {
 TEST_F(LianxuPushMangerTest, SuccessLoadsTheDataThenAnnouncesTheLoginOnTheMainLoop) {
     const int& successes = loginSuccessCount();
     glue().loginTavimore(userWithID("abc"));
-    ASSERT_TRUE(im().completePendingLogin(true));
-    EXPECT_EQ(successes, 0);
+    EXPECT_EQ(successes, 0) << "the service answers on a later turn of the loop";
     loop().runUntilIdle();
     EXPECT_EQ(successes, 1);
     EXPECT_TRUE(im().isLoggedIn());
@@ -85,9 +86,10 @@ TEST_F(LianxuPushMangerTest, SuccessLoadsTheDataThenAnnouncesTheLoginOnTheMainLo
 
 TEST_F(LianxuPushMangerTest, FailureLoadsTheDataOnly) {
     const int& successes = loginSuccessCount();
+    hub().setRefusesLogins(true);
     glue().loginTavimore(userWithID("abc"));
-    ASSERT_TRUE(im().completePendingLogin(false));
     loop().runUntilIdle();
+    EXPECT_FALSE(im().isLoggedIn());
     EXPECT_EQ(successes, 0);
     std::vector<std::string> expected{"login(3cd24fb0d6963f7d)"};
     expected.insert(expected.end(), dataLoads().begin(), dataLoads().end());
@@ -95,11 +97,13 @@ TEST_F(LianxuPushMangerTest, FailureLoadsTheDataOnly) {
 }
 
 TEST_F(LianxuPushMangerTest, FailedMigrationSkipsTheLocalDataButLoadsConversations) {
-    im().setMigrationError(sys::Error{"store too new", 1});
-    glue().loadDataFromDatabase();
-    EXPECT_EQ(
-        im().requests(),
-        (std::vector<std::string>{"migrateLocalData()", "loadAllConversationsFromDatabase(true)"}));
+    // The account's store was written by a newer client.
+    sys::IMStore(sandbox() / "Library/IMStore/3cd24fb0d6963f7d").setSchemaVersionForTesting(9);
+    glue().loginTavimore(userWithID("abc"));
+    loop().runUntilIdle();
+    EXPECT_EQ(im().requests(),
+              (std::vector<std::string>{"login(3cd24fb0d6963f7d)", "migrateLocalData()",
+                                        "loadAllConversationsFromDatabase(true)"}));
 }
 
 }  // namespace

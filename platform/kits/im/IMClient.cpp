@@ -1,0 +1,799 @@
+#include "platform/kits/im/IMClient.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <regex>
+
+#include "platform/foundation/Digest.h"
+#include "platform/foundation/File.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestReset.h"
+#include "platform/kits/im/IMDelegates.h"
+#include "platform/kits/im/IMErrorCode.h"
+#include "platform/kits/im/IMHubTransport.h"
+#include "platform/kits/im/IMStore.h"
+#include "platform/uikit/BitmapContext.h"
+
+namespace sys {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr fs::perms kPrivateFile = fs::perms::owner_read | fs::perms::owner_write;
+constexpr double kThumbnailQuality = 0.7;
+// A picture a peer calls a thumbnail is scaled down only up to this size; beyond, it is refused
+// before it is decoded.
+constexpr std::int64_t kMaxThumbnailSourcePixels = 2048 * 2048;
+constexpr std::size_t kMaxMessageIdLength = 128;
+
+std::int64_t nowMilliseconds() {
+    return static_cast<std::int64_t>(RunLoop::main().date().secondsSince1970 * 1000.0);
+}
+
+std::string boolText(bool value) {
+    return value ? "true" : "false";
+}
+
+const char* eventName(IMApplicationEvent event) {
+    switch (event) {
+        case IMApplicationEvent::DidEnterBackground:
+            return "DidEnterBackground";
+        case IMApplicationEvent::WillEnterForeground:
+            return "WillEnterForeground";
+        case IMApplicationEvent::DidFinishLaunching:
+            return "DidFinishLaunching";
+        case IMApplicationEvent::DidBecomeActive:
+            return "DidBecomeActive";
+        case IMApplicationEvent::WillResignActive:
+            return "WillResignActive";
+        case IMApplicationEvent::DidReceiveMemoryWarning:
+            return "DidReceiveMemoryWarning";
+        case IMApplicationEvent::WillTerminate:
+            return "WillTerminate";
+        case IMApplicationEvent::ProtectedDataWillBecomeUnavailable:
+            return "ProtectedDataWillBecomeUnavailable";
+        case IMApplicationEvent::ProtectedDataDidBecomeAvailable:
+            return "ProtectedDataDidBecomeAvailable";
+    }
+    return "";
+}
+
+// The account's folder name: the name itself when it is a plain one, else its digest.
+std::string folderName(const std::string& account) {
+    static const std::regex plain("[A-Za-z0-9_-][A-Za-z0-9._-]{0,63}");
+    return std::regex_match(account, plain) ? account : "h" + Digest::md5Hex(account);
+}
+
+// A new file name of the client's own in `folder`.
+std::string newFile(const fs::path& folder, const char* extension) {
+    static std::mutex mutex;
+    static std::mt19937_64 random{std::random_device{}()};
+    std::lock_guard lock(mutex);
+    for (;;) {
+        char name[17];
+        std::snprintf(name, sizeof name, "%016" PRIx64, static_cast<std::uint64_t>(random()));
+        fs::path path = folder / (std::string(name) + extension);
+        std::error_code ec;
+        if (!fs::exists(path, ec)) return path.string();
+    }
+}
+
+const char* extensionOf(IMBodyType type) {
+    switch (type) {
+        case IMBodyType::Image:
+            return ".jpg";
+        case IMBodyType::Voice:
+            return ".amr";
+        case IMBodyType::Video:
+            return ".mp4";
+        default:
+            return ".bin";
+    }
+}
+
+// Width and height declared by PNG or JPEG bytes, read without decoding them.
+std::optional<std::pair<std::int64_t, std::int64_t>> declaredSize(const Data& b) {
+    auto be16 = [&](std::size_t i) { return (std::int64_t{b[i]} << 8) | b[i + 1]; };
+    if (b.size() >= 24 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') {
+        return std::pair{(be16(16) << 16) | be16(18), (be16(20) << 16) | be16(22)};
+    }
+    if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
+    for (std::size_t i = 2; i + 9 < b.size();) {
+        if (b[i] != 0xFF) return std::nullopt;
+        const std::uint8_t marker = b[i + 1];
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) return std::pair{be16(i + 7), be16(i + 5)};
+        i += 2 + static_cast<std::size_t>(be16(i + 2));
+    }
+    return std::nullopt;
+}
+
+// The picture itself when it is small enough, else a copy scaled down to fit.
+ImagePtr boundedThumbnail(const ImagePtr& picture) {
+    const int width = picture->pixels().width;
+    const int height = picture->pixels().height;
+    const int longer = std::max(width, height);
+    if (longer <= IMClient::kThumbnailMaxPixels) return picture;
+    const double factor = static_cast<double>(IMClient::kThumbnailMaxPixels) / longer;
+    const Size size{std::max(1.0, std::round(width * factor)),
+                    std::max(1.0, std::round(height * factor))};
+    BitmapContext context(size, 1);
+    context.drawImage(*picture, Rect{{0, 0}, size});
+    return context.image();
+}
+
+// Writes a JPEG of the picture into `folder`; none when it has no pixels.
+std::optional<std::string> writeJpeg(const Image& picture, double quality, const fs::path& folder,
+                                     std::int64_t* length = nullptr) {
+    const Data jpeg = picture.jpegData(quality);
+    if (jpeg.empty()) return std::nullopt;
+    std::string path = newFile(folder, ".jpg");
+    if (!writeFileAtomically(path, jpeg, kPrivateFile)) return std::nullopt;
+    if (length) *length = static_cast<std::int64_t>(jpeg.size());
+    return path;
+}
+
+Error writeFailure() {
+    return imError(IMErrorCode::AttachmentFailed, "The attachment could not be written");
+}
+
+}  // namespace
+
+// One attachment file to upload before the packet goes.
+struct IMClient::PendingUpload {
+    std::size_t body;
+    bool thumbnail;
+};
+
+IMClient& IMClient::shared() {
+    static IMClient& client = []() -> IMClient& {
+        static NoDestructor<IMClient> instance(std::make_unique<IMHubTransport>());
+        TestReset::add([] { instance->resetForTesting(); });
+        return *instance;
+    }();
+    return client;
+}
+
+IMClient::IMClient(std::unique_ptr<IMTransport> transport)
+    : transport_(std::move(transport)), delegates_(std::make_shared<IMDelegates>()) {
+    transport_->setListener(this);
+}
+
+IMClient::~IMClient() {
+    transport_->setListener(nullptr);
+    transport_->logout();
+    if (auto s = store()) s->close();
+}
+
+void IMClient::record(std::string request) {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(std::move(request));
+}
+
+std::vector<std::string> IMClient::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::shared_ptr<IMStore> IMClient::store() const {
+    std::lock_guard lock(mutex_);
+    return store_;
+}
+
+std::string IMClient::account() const {
+    std::lock_guard lock(mutex_);
+    return account_;
+}
+
+void IMClient::post(std::function<void()> task) const {
+    RunLoop::main().post([alive = std::weak_ptr<const bool>(alive_), task = std::move(task)] {
+        if (alive.lock()) task();
+    });
+}
+
+// ---- The application.
+
+void IMClient::registerApp(std::string appKey, std::string apnsCertName) {
+    record("registerApp(" + apnsCertName + ")");
+    std::lock_guard lock(mutex_);
+    appKey_ = std::move(appKey);
+    apnsCertName_ = std::move(apnsCertName);
+}
+
+bool IMClient::isRegistered() const {
+    std::lock_guard lock(mutex_);
+    return !appKey_.empty();
+}
+
+std::string IMClient::apnsCertName() const {
+    std::lock_guard lock(mutex_);
+    return apnsCertName_;
+}
+
+void IMClient::applicationDidFinishLaunching(const Value&) {
+    record("applicationDidFinishLaunching()");
+}
+
+void IMClient::applicationEvent(IMApplicationEvent event) {
+    record(std::string("applicationEvent(") + eventName(event) + ")");
+    if (event == IMApplicationEvent::WillEnterForeground) autoLogin();
+}
+
+void IMClient::registerDeviceToken(Data token) {
+    record("registerDeviceToken()");
+    std::lock_guard lock(mutex_);
+    deviceToken_ = std::move(token);
+}
+
+void IMClient::failToRegisterDeviceToken(const Error&) {
+    record("failToRegisterDeviceToken()");
+}
+
+void IMClient::receiveRemoteNotification(const Value&) {
+    record("receiveRemoteNotification()");
+}
+
+void IMClient::receiveLocalNotification(const LocalNotification&) {
+    record("receiveLocalNotification()");
+}
+
+// ---- The account.
+
+void IMClient::openStore(const std::string& name) {
+    const fs::path folder = Paths::library() / "IMStore" / folderName(name);
+    {
+        std::lock_guard lock(mutex_);
+        if (store_ && store_->folder() == folder && account_ == name) return;
+    }
+    auto opened = std::make_shared<IMStore>(folder);
+    std::shared_ptr<IMStore> previous;
+    {
+        std::lock_guard lock(mutex_);
+        previous = std::exchange(store_, opened);
+        account_ = name;
+        conversations_.clear();
+    }
+    if (previous) previous->close();
+}
+
+void IMClient::asyncLogin(std::string username, std::string password, LoginCompletion completion) {
+    record("login(" + username + ")");
+    if (loggedIn_ && account() == username) {
+        post([this, completion = std::move(completion)] {
+            if (completion) completion(loginInfo(), std::nullopt);
+        });
+        return;
+    }
+    if (loggedIn_) endSession();
+    openStore(username);
+    std::uint64_t session;
+    {
+        std::lock_guard lock(mutex_);
+        session = ++session_;
+    }
+    transport_->login(username, password,
+                      [this, session, username, password,
+                       completion = std::move(completion)](std::optional<Error> error) {
+                          {
+                              std::lock_guard lock(mutex_);
+                              if (session != session_) {
+                                  error = imError(IMErrorCode::NotLoggedIn,
+                                                  "Logged off before the login ended");
+                              } else if (!error) {
+                                  if (autoLogin_) autoLoginCredentials_ = {username, password};
+                              }
+                          }
+                          if (!error) {
+                              loggedIn_ = true;
+                              connected_ = true;
+                          }
+                          if (completion) completion(error ? Value() : loginInfo(), error);
+                      });
+}
+
+void IMClient::endSession() {
+    transport_->logout();
+    std::shared_ptr<IMStore> closing;
+    {
+        std::lock_guard lock(mutex_);
+        ++session_;
+        loggedIn_ = false;
+        connected_ = false;
+        closing = std::exchange(store_, nullptr);
+        account_.clear();
+        conversations_.clear();
+        autoLoginCredentials_.reset();
+        autoLoginRunning_ = false;
+    }
+    if (closing) closing->close();
+}
+
+std::optional<Error> IMClient::logoff(bool unbindDeviceToken) {
+    record("logoff(" + boolText(unbindDeviceToken) + ")");
+    endSession();
+    if (unbindDeviceToken) {
+        std::lock_guard lock(mutex_);
+        deviceToken_.clear();
+    }
+    return std::nullopt;
+}
+
+bool IMClient::isLoggedIn() const {
+    return loggedIn_;
+}
+
+bool IMClient::isConnected() const {
+    return connected_;
+}
+
+Value IMClient::loginInfo() const {
+    if (!loggedIn_) return {};
+    return Value::dictionary({{"username", account()}});
+}
+
+bool IMClient::isAutoLoginEnabled() const {
+    std::lock_guard lock(mutex_);
+    return autoLogin_;
+}
+
+void IMClient::setIsAutoLoginEnabled(bool enabled) {
+    std::lock_guard lock(mutex_);
+    autoLogin_ = enabled;
+    if (!enabled) autoLoginCredentials_.reset();
+}
+
+void IMClient::disableAutoLogin() {
+    record("disableAutoLogin()");
+    setIsAutoLoginEnabled(false);
+}
+
+void IMClient::autoLogin() {
+    std::pair<std::string, std::string> credentials;
+    std::uint64_t session;
+    {
+        std::lock_guard lock(mutex_);
+        if (!autoLogin_ || !autoLoginCredentials_ || connected_ || autoLoginRunning_) return;
+        credentials = *autoLoginCredentials_;
+        autoLoginRunning_ = true;
+        session = ++session_;
+    }
+    transport_->login(
+        credentials.first, credentials.second, [this, session](std::optional<Error> error) {
+            {
+                std::lock_guard lock(mutex_);
+                if (session != session_) return;
+                autoLoginRunning_ = false;
+            }
+            if (!error) {
+                loggedIn_ = true;
+                connected_ = true;
+            }
+            const Value info = error ? Value() : loginInfo();
+            delegates_->forEach(
+                [&](IMChatDelegate& delegate) { delegate.didAutoLoginWithInfo(info, error); });
+        });
+}
+
+// ---- The local store.
+
+std::optional<Error> IMClient::migrateLocalData() {
+    record("migrateLocalData()");
+    auto s = store();
+    return s ? s->migrationError() : std::nullopt;
+}
+
+void IMClient::loadLocalData() {
+    record("loadLocalData()");
+}
+
+std::optional<Error> IMClient::localStoreError() const {
+    auto s = store();
+    return s ? s->openError() : std::nullopt;
+}
+
+std::vector<IMConversationPtr> IMClient::loadAllConversationsFromDatabase(bool appendToChat) {
+    record("loadAllConversationsFromDatabase(" + boolText(appendToChat) + ")");
+    const auto s = store();
+    std::vector<IMConversationPtr> loaded;
+    if (!s) return loaded;
+    const auto stored = s->conversations();
+    std::lock_guard lock(mutex_);
+    for (const IMStore::Conversation& c : stored) {
+        auto known = std::find_if(conversations_.begin(), conversations_.end(),
+                                  [&](const auto& k) { return k->chatter() == c.chatter; });
+        loaded.push_back(known != conversations_.end()
+                             ? *known
+                             : std::make_shared<IMConversation>(c.chatter, c.type, s, delegates_));
+    }
+    if (appendToChat) conversations_ = loaded;
+    return loaded;
+}
+
+std::vector<IMConversationPtr> IMClient::conversations() const {
+    std::lock_guard lock(mutex_);
+    return conversations_;
+}
+
+IMConversationPtr IMClient::conversationForChatter(const std::string& chatter, std::int64_t type) {
+    std::lock_guard lock(mutex_);
+    for (const auto& c : conversations_) {
+        if (c->chatter() == chatter) return c;
+    }
+    auto made = std::make_shared<IMConversation>(chatter, type, store_, delegates_);
+    conversations_.push_back(made);
+    return made;
+}
+
+bool IMClient::removeConversation(const std::string& chatter, bool deleteMessages,
+                                  bool appendToChat) {
+    return removeConversations({chatter}, deleteMessages, appendToChat);
+}
+
+bool IMClient::removeConversations(const std::vector<std::string>& chatters, bool deleteMessages,
+                                   bool appendToChat) {
+    const auto s = store();
+    if (!s || chatters.empty() || !s->removeConversations(chatters, deleteMessages)) return false;
+    if (appendToChat) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(conversations_, [&](const auto& c) {
+            return std::find(chatters.begin(), chatters.end(), c->chatter()) != chatters.end();
+        });
+    }
+    IMDelegates::postToEach(
+        delegates_, [](IMChatDelegate& delegate) { delegate.didUnreadMessagesCountChanged(); });
+    return true;
+}
+
+std::int64_t IMClient::loadTotalUnreadMessagesCountFromDatabase() const {
+    const auto s = store();
+    return s ? s->totalUnreadCount() : 0;
+}
+
+bool IMClient::updateMessageExtToDB(const IMMessage& message) {
+    const auto s = store();
+    return s && s->updateExt(message.messageId(), message.ext());
+}
+
+// ---- Sending.
+
+IMMessagePtr IMClient::sendMessage(IMMessagePtr message) {
+    if (!message) return message;
+    const auto s = store();
+    message->setFrom(account());
+    message->setConversationChatter(message->to());
+    message->setTimestamp(nowMilliseconds());
+    message->setIsRead(true);
+    message->setDeliveryState(IMMessageStatus::Delivering);
+
+    std::optional<Error> error;
+    if (!loggedIn_ || !s) {
+        error = imError(IMErrorCode::NotLoggedIn, "Not logged in to the IM service");
+    } else {
+        error = writeOutgoingFiles(*message, *s);
+    }
+    if (s) s->addMessage(*message);
+    if (error) {
+        post([this, message, s, error] { finishSend(message, s, error); });
+        return message;
+    }
+    std::vector<PendingUpload> uploads;
+    const auto bodies = message->bodies();
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        if (!bodies[i].localPath.empty()) uploads.push_back({i, false});
+        if (!bodies[i].thumbnailLocalPath.empty()) uploads.push_back({i, true});
+    }
+    upload(message, s, std::make_shared<const std::vector<PendingUpload>>(std::move(uploads)), 0);
+    return message;
+}
+
+std::optional<Error> IMClient::writeOutgoingFiles(IMMessage& message, const IMStore& s) {
+    const fs::path folder = s.filesFolder();
+    std::vector<IMMessageBody> bodies = message.bodies();
+    for (IMMessageBody& body : bodies) {
+        if (!body.outgoing) continue;
+        const IMMessageBody::Outgoing& out = *body.outgoing;
+        if (out.picture) {
+            auto path = writeJpeg(*out.picture, out.compressionQuality, folder, &body.fileLength);
+            if (!path) return writeFailure();
+            body.localPath = *path;
+        } else if (!out.data.empty() || !out.file.empty()) {
+            std::optional<Data> bytes = out.data;
+            if (!out.file.empty()) bytes = readFile(out.file);
+            if (!bytes) return writeFailure();
+            std::string path = newFile(folder, extensionOf(body.type));
+            if (!writeFileAtomically(path, *bytes, kPrivateFile)) return writeFailure();
+            body.localPath = std::move(path);
+            body.fileLength = static_cast<std::int64_t>(bytes->size());
+        }
+        const ImagePtr source = body.type == IMBodyType::Image ? out.picture : out.thumbnail;
+        if (source && body.hasThumbnail()) {
+            const ImagePtr thumbnail = boundedThumbnail(source);
+            auto path = writeJpeg(*thumbnail, kThumbnailQuality, folder);
+            if (!path) return writeFailure();
+            body.thumbnailLocalPath = *path;
+            body.thumbnailSize = thumbnail->size();
+        }
+        body.attachmentStatus = IMDownloadStatus::Succeeded;
+        body.thumbnailStatus = IMDownloadStatus::Succeeded;
+        body.outgoing.reset();
+    }
+    message.setBodies(std::move(bodies));
+    return std::nullopt;
+}
+
+void IMClient::upload(IMMessagePtr message, std::shared_ptr<IMStore> s,
+                      std::shared_ptr<const std::vector<PendingUpload>> uploads, std::size_t next) {
+    if (next == uploads->size()) {
+        sendPacket(std::move(message), std::move(s));
+        return;
+    }
+    const PendingUpload step = (*uploads)[next];
+    const auto bodies = message->bodies();
+    const IMMessageBody& body = bodies[step.body];
+    const std::optional<Data> bytes =
+        readFile(step.thumbnail ? body.thumbnailLocalPath : body.localPath);
+    if (!bytes) {
+        post([this, message, s] {
+            finishSend(message, s,
+                       imError(IMErrorCode::AttachmentFailed, "The attachment could not be read"));
+        });
+        return;
+    }
+    transport_->upload(*bytes, [this, message, s, uploads, next, step](std::string remotePath,
+                                                                       std::optional<Error> error) {
+        if (error) {
+            finishSend(message, s, error);
+            return;
+        }
+        message->updateBody(step.body, [&](IMMessageBody& b) {
+            (step.thumbnail ? b.thumbnailRemotePath : b.remotePath) = remotePath;
+        });
+        upload(message, s, uploads, next + 1);
+    });
+}
+
+void IMClient::sendPacket(IMMessagePtr message, std::shared_ptr<IMStore> s) {
+    IMPacket packet;
+    packet.id = message->messageId();
+    packet.to = message->to();
+    packet.conversationType = message->messageType();
+    packet.encrypted = message->requireEncryption();
+    Array bodies;
+    for (const IMMessageBody& body : message->bodies()) bodies.push_back(body.wireRecord());
+    packet.bodies = Value(std::move(bodies));
+    packet.ext = message->ext();
+    transport_->send(std::move(packet),
+                     [this, message, s](std::optional<Error> error, std::int64_t) {
+                         finishSend(message, s, error);
+                     });
+}
+
+void IMClient::finishSend(const IMMessagePtr& message, const std::shared_ptr<IMStore>& s,
+                          std::optional<Error> error) {
+    message->setDeliveryState(error ? IMMessageStatus::Failed : IMMessageStatus::Delivered);
+    if (s) s->updateMessage(*message);
+    delegates_->forEach([&](IMChatDelegate& delegate) { delegate.didSendMessage(message, error); });
+}
+
+// ---- Receiving.
+
+void IMClient::transportDidReceive(std::vector<IMPacket> packets, bool offline) {
+    std::vector<IMMessagePtr> received;
+    for (IMPacket& packet : packets) {
+        if (auto message = receive(std::move(packet))) received.push_back(std::move(message));
+    }
+    if (offline && !received.empty()) {
+        delegates_->forEach(
+            [&](IMChatDelegate& delegate) { delegate.didReceiveOfflineMessages(received); });
+        delegates_->forEach(
+            [](IMChatDelegate& delegate) { delegate.didFinishedReceiveOfflineMessages(); });
+    } else {
+        for (const IMMessagePtr& message : received) {
+            delegates_->forEach(
+                [&](IMChatDelegate& delegate) { delegate.didReceiveMessage(message); });
+        }
+    }
+    if (received.empty()) return;
+    delegates_->forEach([](IMChatDelegate& delegate) { delegate.didUnreadMessagesCountChanged(); });
+    for (const IMMessagePtr& message : received) downloadAutomatically(message);
+}
+
+IMMessagePtr IMClient::receive(IMPacket packet) {
+    const auto s = store();
+    if (!s || !loggedIn_ || packet.to != account() || packet.from.empty() || packet.id.empty() ||
+        packet.id.size() > kMaxMessageIdLength) {
+        Log::write("IM client: a packet that is not for this account was dropped");
+        return nullptr;
+    }
+    const fs::path folder = s->filesFolder();
+    std::vector<IMMessageBody> bodies;
+    if (const ArrayPtr records = packet.bodies.asArray()) {
+        for (const Value& record : *records) {
+            std::optional<IMMessageBody> body = IMMessageBody::fromWireRecord(record);
+            if (!body) continue;
+            // Files on this phone are named here, whatever the peer called them.
+            if (body->hasAttachment() && !body->remotePath.empty()) {
+                body->localPath = newFile(folder, extensionOf(body->type));
+            }
+            if (body->hasThumbnail() && !body->thumbnailRemotePath.empty()) {
+                body->thumbnailLocalPath = newFile(folder, ".jpg");
+            }
+            bodies.push_back(std::move(*body));
+        }
+    }
+    auto message = std::make_shared<IMMessage>(packet.id, packet.to, std::move(bodies));
+    message->setFrom(packet.from);
+    message->setConversationChatter(packet.from);
+    message->setMessageType(packet.conversationType);
+    message->setTimestamp(packet.timestamp);
+    message->setIsRead(false);
+    message->setDeliveryState(IMMessageStatus::Delivered);
+    message->setRequireEncryption(packet.encrypted);
+    message->setExt(std::move(packet.ext));
+    if (!s->addMessage(*message)) return nullptr;  // delivered before
+    return message;
+}
+
+void IMClient::downloadAutomatically(const IMMessagePtr& message) {
+    const auto bodies = message->bodies();
+    auto tell = [this, message](std::optional<Error> error) {
+        delegates_->forEach([&](IMChatDelegate& delegate) {
+            delegate.didMessageAttachmentsStatusChanged(message, error);
+        });
+    };
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        if (!bodies[i].thumbnailLocalPath.empty()) download(message, i, true, tell);
+        if (bodies[i].type == IMBodyType::Voice && !bodies[i].localPath.empty()) {
+            download(message, i, false, tell);
+        }
+    }
+}
+
+void IMClient::asyncFetchMessageAttachments(IMMessagePtr message, FetchCompletion completion) {
+    const auto bodies = message ? message->bodies() : std::vector<IMMessageBody>{};
+    auto first = std::find_if(bodies.begin(), bodies.end(),
+                              [](const IMMessageBody& b) { return b.hasAttachment(); });
+    if (first == bodies.end() || first->remotePath.empty()) {
+        post([message, completion = std::move(completion)] {
+            if (completion) {
+                completion(message,
+                           imError(IMErrorCode::AttachmentFailed, "The message has no attachment"));
+            }
+        });
+        return;
+    }
+    download(message, static_cast<std::size_t>(first - bodies.begin()), false,
+             [this, message, completion = std::move(completion)](std::optional<Error> error) {
+                 delegates_->forEach([&](IMChatDelegate& delegate) {
+                     delegate.didMessageAttachmentsStatusChanged(message, error);
+                 });
+                 if (completion) completion(message, error);
+             });
+}
+
+void IMClient::download(IMMessagePtr message, std::size_t index, bool thumbnail,
+                        std::function<void(std::optional<Error>)> done) {
+    const IMMessageBody body = message->bodies()[index];
+    std::string remote = thumbnail ? body.thumbnailRemotePath : body.remotePath;
+    // A received file is always kept under a name of this client's; a sent one already is.
+    std::string local = thumbnail ? body.thumbnailLocalPath : body.localPath;
+    const auto s = store();
+    if (local.empty() && s) {
+        local = newFile(s->filesFolder(), thumbnail ? ".jpg" : extensionOf(body.type));
+    }
+    auto setStatus = [thumbnail](IMMessageBody& b, IMDownloadStatus status) {
+        (thumbnail ? b.thumbnailStatus : b.attachmentStatus) = status;
+    };
+    message->updateBody(index,
+                        [&](IMMessageBody& b) { setStatus(b, IMDownloadStatus::Downloading); });
+    transport_->download(std::move(remote), [this, message, index, thumbnail, local, s, setStatus,
+                                             done = std::move(done)](std::optional<Data> bytes,
+                                                                     std::optional<Error> error) {
+        Size thumbnailSize;
+        if (!error && !bytes) error = imError(IMErrorCode::AttachmentFailed, "No file");
+        if (!error && bytes->size() > (thumbnail ? kMaxThumbnailBytes : kMaxAttachmentBytes)) {
+            error = imError(IMErrorCode::AttachmentFailed, "The file is too large");
+        }
+        if (!error && thumbnail) {
+            const auto declared = declaredSize(*bytes);
+            ImagePtr picture;
+            if (declared && declared->first * declared->second <= kMaxThumbnailSourcePixels) {
+                picture = Image::decode(*bytes);
+            }
+            if (!picture) {
+                error = imError(IMErrorCode::AttachmentFailed, "The thumbnail is no picture");
+            } else if (const ImagePtr bounded = boundedThumbnail(picture); bounded != picture) {
+                *bytes = bounded->jpegData(kThumbnailQuality);
+                thumbnailSize = bounded->size();
+            } else {
+                thumbnailSize = picture->size();
+            }
+        }
+        if (!error && (local.empty() || !writeFileAtomically(local, *bytes, kPrivateFile))) {
+            error = writeFailure();
+        }
+        message->updateBody(index, [&](IMMessageBody& b) {
+            setStatus(b, error ? IMDownloadStatus::Failed : IMDownloadStatus::Succeeded);
+            if (error) return;
+            if (thumbnail) {
+                b.thumbnailLocalPath = local;
+                b.thumbnailSize = thumbnailSize;
+            } else {
+                b.localPath = local;
+                b.fileLength = static_cast<std::int64_t>(bytes->size());
+            }
+        });
+        if (s) s->updateMessage(*message);
+        done(error);
+    });
+}
+
+// ---- Connection.
+
+void IMClient::transportDidLoseConnection(const Error& error) {
+    connected_ = false;
+    if (error.code == static_cast<std::int64_t>(IMErrorCode::LoggedInElsewhere)) {
+        loggedIn_ = false;
+    }
+}
+
+void IMClient::transportDidReconnect(std::optional<Error> error) {
+    connected_ = !error;
+    delegates_->forEach(
+        [&](IMChatDelegate& delegate) { delegate.didAutoReconnectFinishedWithError(error); });
+}
+
+// ---- Push options and delegates.
+
+IMPushOptions IMClient::pushOptions() const {
+    std::lock_guard lock(mutex_);
+    return pushOptions_;
+}
+
+void IMClient::setPushOptions(IMPushOptions options) {
+    std::lock_guard lock(mutex_);
+    pushOptions_ = std::move(options);
+}
+
+void IMClient::asyncUpdatePushOptions(Completion completion) {
+    post([this, completion = std::move(completion)] {
+        if (!completion) return;
+        completion(loggedIn_ ? std::nullopt
+                             : std::optional<Error>(imError(IMErrorCode::NotLoggedIn,
+                                                            "Not logged in to the IM service")));
+    });
+}
+
+void IMClient::setApnsNickname(std::string nickname) {
+    std::lock_guard lock(mutex_);
+    pushOptions_.nickname = std::move(nickname);
+}
+
+void IMClient::addDelegate(const std::weak_ptr<IMChatDelegate>& delegate) {
+    delegates_->add(delegate);
+}
+
+void IMClient::removeDelegate(const IMChatDelegate* delegate) {
+    delegates_->remove(delegate);
+}
+
+void IMClient::resetForTesting() {
+    endSession();
+    delegates_->clear();
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+    appKey_.clear();
+    apnsCertName_.clear();
+    deviceToken_.clear();
+    pushOptions_ = {};
+    autoLogin_ = false;
+}
+
+}  // namespace sys

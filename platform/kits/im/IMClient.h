@@ -1,0 +1,191 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
+#include "platform/kits/im/IMChatDelegate.h"
+#include "platform/kits/im/IMConversation.h"
+#include "platform/kits/im/IMMessage.h"
+#include "platform/kits/im/IMPushOptions.h"
+#include "platform/kits/im/IMTransport.h"
+#include "platform/uikit/LocalNotification.h"
+
+namespace sys {
+
+class IMDelegates;
+class IMStore;
+
+// The application events the IM client is told of.
+enum class IMApplicationEvent {
+    DidEnterBackground,
+    WillEnterForeground,
+    DidFinishLaunching,
+    DidBecomeActive,
+    WillResignActive,
+    DidReceiveMemoryWarning,
+    WillTerminate,
+    ProtectedDataWillBecomeUnavailable,
+    ProtectedDataDidBecomeAvailable,
+};
+
+// The instant-messaging service's client: logs one account in over its transport, sends and
+// receives that account's messages, and keeps them in the account's local store
+// (Library/IMStore/<account>/). Completions and delegate calls arrive on the main run loop.
+// The login and connection state may be read from any thread, and so may the conversations.
+class IMClient : private IMTransport::Listener {
+public:
+    // (login information {"username"}, error): success is information and no error.
+    using LoginCompletion = std::function<void(const Value& loginInfo, std::optional<Error> error)>;
+    using FetchCompletion = std::function<void(IMMessagePtr message, std::optional<Error> error)>;
+    using Completion = std::function<void(std::optional<Error> error)>;
+
+    // Thumbnails of pictures are at most this many pixels on their longer side.
+    static constexpr int kThumbnailMaxPixels = 200;
+    // Downloads larger than these are refused.
+    static constexpr std::size_t kMaxThumbnailBytes = 512 * 1024;
+    static constexpr std::size_t kMaxAttachmentBytes = 32 * 1024 * 1024;
+
+    // The process's client, on the in-process hub's transport.
+    static IMClient& shared();
+
+    explicit IMClient(std::unique_ptr<IMTransport> transport);
+    ~IMClient() override;
+    IMClient(const IMClient&) = delete;
+    IMClient& operator=(const IMClient&) = delete;
+
+    // ---- The application.
+    // The app key is kept and never logged.
+    void registerApp(std::string appKey, std::string apnsCertName);
+    bool isRegistered() const;
+    std::string apnsCertName() const;
+    void applicationDidFinishLaunching(const Value& launchOptions);
+    void applicationEvent(IMApplicationEvent event);
+    void registerDeviceToken(Data token);
+    void failToRegisterDeviceToken(const Error& error);
+    void receiveRemoteNotification(const Value& payload);
+    void receiveLocalNotification(const LocalNotification& notification);
+
+    // ---- The account.
+    // Opens the account's local store at once (so that its data load even when the login
+    // fails) and logs in over the transport.
+    void asyncLogin(std::string username, std::string password, LoginCompletion completion);
+    // Synchronous. Closes the local store; nothing more arrives for the account.
+    std::optional<Error> logoff(bool unbindDeviceToken);
+    bool isLoggedIn() const;
+    bool isConnected() const;
+    // {"username": the account} while logged in, else none.
+    Value loginInfo() const;
+    // Automatic login: when on at a login, the client keeps that account's credentials in
+    // memory (never on disk) and, when the application comes back to the foreground without a
+    // connection, logs it in again by itself (didAutoLoginWithInfo). Off by default.
+    bool isAutoLoginEnabled() const;
+    void setIsAutoLoginEnabled(bool enabled);
+    // Switches it off and forgets the kept credentials.
+    void disableAutoLogin();
+
+    // ---- The local store.
+    // Brings the store to this client's format: an error when a newer client wrote it.
+    std::optional<Error> migrateLocalData();
+    void loadLocalData();
+    // What went wrong when the store was opened (a damaged file replaced by a fresh store).
+    std::optional<Error> localStoreError() const;
+    // The stored conversations; with `appendToChat` they also become conversations().
+    std::vector<IMConversationPtr> loadAllConversationsFromDatabase(bool appendToChat);
+    std::vector<IMConversationPtr> conversations() const;
+    // The conversation with that account (made, and listed, when new).
+    IMConversationPtr conversationForChatter(const std::string& chatter,
+                                             std::int64_t type = kIMOneToOneChat);
+    bool removeConversation(const std::string& chatter, bool deleteMessages, bool appendToChat);
+    bool removeConversations(const std::vector<std::string>& chatters, bool deleteMessages,
+                             bool appendToChat);
+    std::int64_t loadTotalUnreadMessagesCountFromDatabase() const;
+    // Writes the message's extension (as it is now) to the local store only.
+    bool updateMessageExtToDB(const IMMessage& message);
+
+    // ---- Messages.
+    // Fills in the sender and time, keeps the message in the store, writes its attachments to
+    // the client's own files and sends it; answers the same message at once. The outcome
+    // reaches the delegates' didSendMessage.
+    IMMessagePtr sendMessage(IMMessagePtr message);
+    // Downloads the message's main attachment (again); the delegates also hear of it.
+    void asyncFetchMessageAttachments(IMMessagePtr message, FetchCompletion completion);
+
+    // ---- Push options of the account.
+    IMPushOptions pushOptions() const;
+    void setPushOptions(IMPushOptions options);
+    // Hands the options to the service; an error when logged out.
+    void asyncUpdatePushOptions(Completion completion);
+    void setApnsNickname(std::string nickname);
+
+    // ---- Delegates: held weakly, told on the main run loop.
+    void addDelegate(const std::weak_ptr<IMChatDelegate>& delegate);
+    void removeDelegate(const IMChatDelegate* delegate);
+
+    // ---- What the app asked, in order, as calls: "login(name)", "logoff(false)",
+    // "migrateLocalData()", "loadLocalData()", "loadAllConversationsFromDatabase(true)",
+    // "registerApp(cert)", "applicationEvent(n)" ... (never a key or a password).
+    std::vector<std::string> requests() const;
+
+    // Logged off, no delegates, nothing recorded, first settings.
+    void resetForTesting();
+
+private:
+    struct PendingUpload;
+
+    void transportDidReceive(std::vector<IMPacket> packets, bool offline) override;
+    void transportDidLoseConnection(const Error& error) override;
+    void transportDidReconnect(std::optional<Error> error) override;
+
+    void record(std::string request);
+    std::shared_ptr<IMStore> store() const;
+    std::string account() const;
+    // Runs `task` on the main run loop unless the client is gone by then.
+    void post(std::function<void()> task) const;
+    void openStore(const std::string& account);
+    void endSession();
+    void autoLogin();
+
+    // Sending: attachments written to the client's files, uploaded one by one, then the packet.
+    std::optional<Error> writeOutgoingFiles(IMMessage& message, const IMStore& store);
+    void upload(IMMessagePtr message, std::shared_ptr<IMStore> store,
+                std::shared_ptr<const std::vector<PendingUpload>> uploads, std::size_t next);
+    void sendPacket(IMMessagePtr message, std::shared_ptr<IMStore> store);
+    void finishSend(const IMMessagePtr& message, const std::shared_ptr<IMStore>& store,
+                    std::optional<Error> error);
+
+    // Receiving.
+    IMMessagePtr receive(IMPacket packet);
+    void downloadAutomatically(const IMMessagePtr& message);
+    void download(IMMessagePtr message, std::size_t body, bool thumbnail,
+                  std::function<void(std::optional<Error>)> done);
+
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+    std::unique_ptr<IMTransport> transport_;
+    std::shared_ptr<IMDelegates> delegates_;
+    std::atomic<bool> loggedIn_{false};
+    std::atomic<bool> connected_{false};
+
+    mutable std::mutex mutex_;
+    std::shared_ptr<IMStore> store_;
+    std::string account_;
+    std::uint64_t session_ = 0;
+    std::vector<IMConversationPtr> conversations_;
+    std::string appKey_;
+    std::string apnsCertName_;
+    Data deviceToken_;
+    IMPushOptions pushOptions_;
+    bool autoLogin_ = false;
+    std::optional<std::pair<std::string, std::string>> autoLoginCredentials_;
+    bool autoLoginRunning_ = false;
+    std::vector<std::string> requests_;
+};
+
+}  // namespace sys

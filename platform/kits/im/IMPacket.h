@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Value.h"
+
+namespace sys {
+
+// One message as it travels between phones: bodies in their wire form, the extension as the
+// app gave it. The service, not the sender, vouches for `from` and stamps `timestamp`.
+struct IMPacket {
+    std::string id;
+    std::string from;
+    std::string to;
+    std::int64_t conversationType = 0;
+    std::int64_t timestamp = 0;  // milliseconds since 1970
+    bool encrypted = false;
+    Value bodies;  // array of IMMessageBody wire records
+    Value ext;     // dictionary, or none
+
+    // JSON text.
+    std::string encode() const;
+    // None when the text is not a packet.
+    static std::optional<IMPacket> decode(std::string_view text);
+};
+
+}  // namespace sys

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sys {
+
+// How the service words the pushes of this account's messages.
+struct IMPushOptions {
+    // 0: only "a new message"; 1: the sender and a summary of the message.
+    std::int64_t displayStyle = 0;
+    // The name the pushes show for this account.
+    std::string nickname;
+    friend bool operator==(const IMPushOptions&, const IMPushOptions&) = default;
+};
+
+}  // namespace sys

@@ -1,0 +1,505 @@
+#include "platform/kits/im/IMStore.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string_view>
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/kits/im/IMErrorCode.h"
+
+namespace sys {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS conversations(
+    chatter TEXT PRIMARY KEY,
+    type INTEGER NOT NULL,
+    removed INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS messages(
+    seq INTEGER PRIMARY KEY,
+    id TEXT NOT NULL UNIQUE,
+    chatter TEXT NOT NULL,
+    chat_type INTEGER NOT NULL,
+    sender TEXT NOT NULL,
+    receiver TEXT NOT NULL,
+    group_sender TEXT NOT NULL,
+    time INTEGER NOT NULL,
+    is_read INTEGER NOT NULL,
+    state INTEGER NOT NULL,
+    encrypted INTEGER NOT NULL,
+    bodies TEXT NOT NULL,
+    ext TEXT);
+CREATE INDEX IF NOT EXISTS messages_by_time ON messages(chatter, time);
+CREATE INDEX IF NOT EXISTS messages_unread ON messages(chatter) WHERE is_read = 0;
+)sql";
+
+constexpr const char* kColumns =
+    "id, chatter, chat_type, sender, receiver, group_sender, time, is_read, state, encrypted, "
+    "bodies, ext";
+
+// One cached prepared statement in use: values are bound by position and everything is reset
+// when the use ends.
+class Use {
+public:
+    explicit Use(sqlite3_stmt* statement) : s_(statement) {}
+    ~Use() {
+        if (s_) {
+            sqlite3_reset(s_);
+            sqlite3_clear_bindings(s_);
+        }
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+    explicit operator bool() const { return s_ != nullptr; }
+    Use& bind(int index, std::string_view text) {
+        sqlite3_bind_text(s_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Use& bind(int index, std::int64_t number) {
+        sqlite3_bind_int64(s_, index, number);
+        return *this;
+    }
+    Use& bindNull(int index) {
+        sqlite3_bind_null(s_, index);
+        return *this;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error.
+    int step() { return sqlite3_step(s_); }
+    bool run() { return step() == SQLITE_DONE; }
+    std::string text(int column) const {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, column));
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(s_, column)))
+                 : std::string();
+    }
+    std::int64_t integer(int column) const { return sqlite3_column_int64(s_, column); }
+    bool isNull(int column) const { return sqlite3_column_type(s_, column) == SQLITE_NULL; }
+
+private:
+    sqlite3_stmt* s_;
+};
+
+bool isDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+}  // namespace
+
+struct IMStore::Impl {
+    fs::path folder;
+    fs::path files;
+    mutable std::mutex mutex;
+    sqlite3* db = nullptr;
+    mutable std::map<const char*, sqlite3_stmt*> statements;
+    // Conversations known to be stored and not removed: a message to one of them needs no
+    // write to the conversation table.
+    std::set<std::string, std::less<>> live;
+    std::optional<Error> openError;
+    std::optional<Error> migrationError;
+
+    ~Impl() { closeLocked(); }
+
+    void closeLocked() {
+        for (auto& [sql, statement] : statements) sqlite3_finalize(statement);
+        statements.clear();
+        live.clear();
+        if (db) sqlite3_close(db);
+        db = nullptr;
+    }
+
+    // The statement of `sql` (a string literal, cached by address); null when there is no store.
+    sqlite3_stmt* prepare(const char* sql) const {
+        if (!db) return nullptr;
+        if (auto it = statements.find(sql); it != statements.end()) return it->second;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+            SQLITE_OK) {
+            Log::write(std::string("IM store: ") + sqlite3_errmsg(db));
+            return nullptr;
+        }
+        statements.emplace(sql, statement);
+        return statement;
+    }
+
+    int exec(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+    // Opens the file and checks that it is a sound store of a version this client knows. The
+    // answer is SQLITE_OK or the error that stopped it.
+    int openFile(const fs::path& path) {
+        int code = sqlite3_open_v2(path.c_str(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+        if (code != SQLITE_OK) return code;
+        sqlite3_extended_result_codes(db, 1);
+        if ((code = exec("PRAGMA journal_mode=WAL")) != SQLITE_OK) return code;
+        if ((code = exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return code;
+        bool sound = false;
+        code = sqlite3_exec(
+            db, "PRAGMA quick_check(1)",
+            [](void* out, int, char** values, char**) {
+                *static_cast<bool*>(out) = values[0] && std::string_view(values[0]) == "ok";
+                return 0;
+            },
+            &sound, nullptr);
+        if (code != SQLITE_OK) return code;
+        if (!sound) return SQLITE_CORRUPT;
+        return migrate();
+    }
+
+    int migrate() {
+        std::int64_t version = 0;
+        const int code = sqlite3_exec(
+            db, "PRAGMA user_version",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::int64_t*>(out) = values[0] ? std::atoll(values[0]) : 0;
+                return 0;
+            },
+            &version, nullptr);
+        if (code != SQLITE_OK) return code;
+        if (version > kSchemaVersion) {
+            migrationError = imError(IMErrorCode::StoreTooNew,
+                                     "The message store was written by a newer version");
+            return SQLITE_OK;
+        }
+        if (version == kSchemaVersion) return SQLITE_OK;
+        const std::string script = std::string("BEGIN;") + kSchema +
+                                   "PRAGMA user_version=" + std::to_string(kSchemaVersion) +
+                                   ";COMMIT;";
+        const int created = sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr);
+        if (created != SQLITE_OK) exec("ROLLBACK");
+        return created;
+    }
+
+    void open() {
+        std::error_code ec;
+        fs::create_directories(files, ec);
+        fs::permissions(folder, fs::perms::owner_all, ec);
+        const fs::path path = folder / kDatabaseName;
+        int code = openFile(path);
+        if (code == SQLITE_OK) return;
+        closeLocked();
+        if (!isDamage(code)) {
+            openError = imError(IMErrorCode::StoreFailed, "The message store could not be opened");
+            Log::write("IM store: cannot open " + path.string() + ": " + sqlite3_errstr(code));
+            return;
+        }
+        const fs::path aside = moveAside(path);
+        openError = imError(IMErrorCode::StoreDamaged,
+                            "The message store was damaged; a new one was started and the "
+                            "damaged file was kept as " +
+                                aside.filename().string());
+        Log::write("IM store: " + openError->domain);
+        migrationError.reset();
+        if ((code = openFile(path)) != SQLITE_OK) {
+            closeLocked();
+            openError = imError(IMErrorCode::StoreFailed, "The message store could not be opened");
+        }
+    }
+
+    // Moves the database and its journal files aside; answers the database's new path.
+    static fs::path moveAside(const fs::path& path) {
+        const std::string suffix =
+            ".damaged-" +
+            std::to_string(static_cast<std::int64_t>(RunLoop::main().date().secondsSince1970));
+        fs::path target = path.string() + suffix;
+        for (int n = 1; fs::exists(target); ++n) {
+            target = path.string() + suffix + "-" + std::to_string(n);
+        }
+        std::error_code ec;
+        for (const char* extra : {"-wal", "-shm"}) {
+            const fs::path journal = path.string() + extra;
+            if (fs::exists(journal, ec)) fs::rename(journal, target.string() + extra, ec);
+        }
+        fs::rename(path, target, ec);
+        return target;
+    }
+
+    bool usable() const { return db && !migrationError; }
+
+    std::string encodeBodies(const IMMessage& message) const {
+        Array records;
+        for (const IMMessageBody& body : message.bodies()) {
+            records.push_back(body.localRecord(files));
+        }
+        return Json::encode(Value(std::move(records)));
+    }
+
+    static void bindExt(Use& use, int index, const Value& ext) {
+        if (ext.isDictionary()) {
+            use.bind(index, Json::encode(ext));
+        } else {
+            use.bindNull(index);
+        }
+    }
+
+    IMMessagePtr readMessage(const Use& row) const {
+        std::vector<IMMessageBody> bodies;
+        if (auto records = Json::decode(row.text(10)); records && records->isArray()) {
+            for (const Value& record : *records->asArray()) {
+                if (auto body = IMMessageBody::fromLocalRecord(record, files)) {
+                    bodies.push_back(std::move(*body));
+                }
+            }
+        }
+        auto message = std::make_shared<IMMessage>(row.text(0), row.text(4), std::move(bodies));
+        message->setConversationChatter(row.text(1));
+        message->setMessageType(row.integer(2));
+        message->setFrom(row.text(3));
+        message->setGroupSenderName(row.text(5));
+        message->setTimestamp(row.integer(6));
+        message->setIsRead(row.integer(7) != 0);
+        const std::int64_t state = row.integer(8);
+        message->setDeliveryState(state >= 0 && state <= 3 ? static_cast<IMMessageStatus>(state)
+                                                           : IMMessageStatus::Failed);
+        message->setRequireEncryption(row.integer(9) != 0);
+        if (!row.isNull(11)) {
+            if (auto ext = Json::decode(row.text(11)); ext && ext->isDictionary()) {
+                message->setExt(std::move(*ext));
+            }
+        }
+        return message;
+    }
+
+    bool keepConversation(const std::string& chatter, std::int64_t type) {
+        if (live.contains(chatter)) return true;
+        Use use{
+            prepare("INSERT INTO conversations(chatter, type, removed) VALUES(?, ?, 0) "
+                    "ON CONFLICT(chatter) DO UPDATE SET removed = 0")};
+        if (!use || !use.bind(1, chatter).bind(2, type).run()) return false;
+        live.insert(chatter);
+        return true;
+    }
+
+    // The attachment files of a conversation's messages.
+    std::vector<fs::path> filesOf(const std::string& chatter) const {
+        std::vector<fs::path> paths;
+        Use use{prepare("SELECT bodies FROM messages WHERE chatter = ?")};
+        if (!use) return paths;
+        use.bind(1, chatter);
+        while (use.step() == SQLITE_ROW) {
+            auto records = Json::decode(use.text(0));
+            if (!records || !records->isArray()) continue;
+            for (const Value& record : *records->asArray()) {
+                auto body = IMMessageBody::fromLocalRecord(record, files);
+                if (!body) continue;
+                if (!body->localPath.empty()) paths.emplace_back(body->localPath);
+                if (!body->thumbnailLocalPath.empty()) paths.emplace_back(body->thumbnailLocalPath);
+            }
+        }
+        return paths;
+    }
+};
+
+IMStore::IMStore(fs::path folder) : impl_(std::make_unique<Impl>()) {
+    impl_->folder = std::move(folder);
+    impl_->files = impl_->folder / "files";
+    std::lock_guard lock(impl_->mutex);
+    impl_->open();
+}
+
+IMStore::~IMStore() = default;
+
+const fs::path& IMStore::folder() const {
+    return impl_->folder;
+}
+
+fs::path IMStore::filesFolder() const {
+    return impl_->files;
+}
+
+std::optional<Error> IMStore::openError() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->openError;
+}
+
+std::optional<Error> IMStore::migrationError() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->migrationError;
+}
+
+bool IMStore::isOpen() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->usable();
+}
+
+void IMStore::close() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->closeLocked();
+}
+
+bool IMStore::addMessage(const IMMessage& message) {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->usable()) return false;
+    Use use{impl_->prepare(
+        "INSERT OR IGNORE INTO messages(id, chatter, chat_type, sender, receiver, group_sender, "
+        "time, is_read, state, encrypted, bodies, ext) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?)")};
+    if (!use) return false;
+    const std::string chatter = message.conversationChatter();
+    use.bind(1, message.messageId())
+        .bind(2, chatter)
+        .bind(3, message.messageType())
+        .bind(4, message.from())
+        .bind(5, message.to())
+        .bind(6, message.groupSenderName())
+        .bind(7, message.timestamp())
+        .bind(8, std::int64_t{message.isRead()})
+        .bind(9, static_cast<std::int64_t>(message.deliveryState()))
+        .bind(10, std::int64_t{message.requireEncryption()})
+        .bind(11, impl_->encodeBodies(message));
+    Impl::bindExt(use, 12, message.ext());
+    if (!use.run() || sqlite3_changes(impl_->db) != 1) return false;
+    return impl_->keepConversation(chatter, message.messageType());
+}
+
+bool IMStore::updateMessage(const IMMessage& message) {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->usable()) return false;
+    Use use{impl_->prepare(
+        "UPDATE messages SET is_read = ?, state = ?, bodies = ?, ext = ? WHERE id = ?")};
+    if (!use) return false;
+    use.bind(1, std::int64_t{message.isRead()})
+        .bind(2, static_cast<std::int64_t>(message.deliveryState()))
+        .bind(3, impl_->encodeBodies(message))
+        .bind(5, message.messageId());
+    Impl::bindExt(use, 4, message.ext());
+    return use.run() && sqlite3_changes(impl_->db) == 1;
+}
+
+bool IMStore::updateExt(const std::string& messageId, const Value& ext) {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->usable()) return false;
+    Use use{impl_->prepare("UPDATE messages SET ext = ? WHERE id = ?")};
+    if (!use) return false;
+    Impl::bindExt(use, 1, ext);
+    use.bind(2, messageId);
+    return use.run() && sqlite3_changes(impl_->db) == 1;
+}
+
+IMMessagePtr IMStore::message(const std::string& messageId) const {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->usable()) return nullptr;
+    static const std::string sql =
+        std::string("SELECT ") + kColumns + " FROM messages WHERE id = ?";
+    Use use{impl_->prepare(sql.c_str())};
+    if (!use) return nullptr;
+    use.bind(1, messageId);
+    return use.step() == SQLITE_ROW ? impl_->readMessage(use) : nullptr;
+}
+
+IMMessagePtr IMStore::latestMessage(const std::string& chatter) const {
+    auto newest = messagesBefore(chatter, std::numeric_limits<std::int64_t>::max(), 1);
+    return newest.empty() ? nullptr : newest.front();
+}
+
+std::vector<IMMessagePtr> IMStore::messagesBefore(const std::string& chatter, std::int64_t before,
+                                                  std::size_t limit) const {
+    std::vector<IMMessagePtr> page;
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->usable() || limit == 0) return page;
+    static const std::string sql = std::string("SELECT ") + kColumns +
+                                   " FROM messages WHERE chatter = ? AND time < ? "
+                                   "ORDER BY time DESC, seq DESC LIMIT ?";
+    Use use{impl_->prepare(sql.c_str())};
+    if (!use) return page;
+    const auto max = static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
+    use.bind(1, chatter).bind(2, before).bind(3, static_cast<std::int64_t>(std::min(limit, max)));
+    while (use.step() == SQLITE_ROW) page.push_back(impl_->readMessage(use));
+    std::reverse(page.begin(), page.end());
+    return page;
+}
+
+std::int64_t IMStore::unreadCount(const std::string& chatter) const {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->usable()) return 0;
+    Use use{impl_->prepare("SELECT count(*) FROM messages WHERE chatter = ? AND is_read = 0")};
+    if (!use) return 0;
+    use.bind(1, chatter);
+    return use.step() == SQLITE_ROW ? use.integer(0) : 0;
+}
+
+std::int64_t IMStore::totalUnreadCount() const {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->usable()) return 0;
+    Use use{
+        impl_->prepare("SELECT count(*) FROM messages JOIN conversations USING (chatter) "
+                       "WHERE messages.is_read = 0 AND conversations.removed = 0")};
+    return use && use.step() == SQLITE_ROW ? use.integer(0) : 0;
+}
+
+bool IMStore::markAllRead(const std::string& chatter, bool read) {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->usable()) return false;
+    Use use{impl_->prepare("UPDATE messages SET is_read = ? WHERE chatter = ? AND is_read <> ?")};
+    if (!use) return false;
+    return use.bind(1, std::int64_t{read}).bind(2, chatter).bind(3, std::int64_t{read}).run();
+}
+
+bool IMStore::markRead(const std::string& chatter, const std::string& messageId, bool read) {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->usable()) return false;
+    Use use{impl_->prepare("UPDATE messages SET is_read = ? WHERE chatter = ? AND id = ?")};
+    if (!use) return false;
+    return use.bind(1, std::int64_t{read}).bind(2, chatter).bind(3, messageId).run() &&
+           sqlite3_changes(impl_->db) == 1;
+}
+
+std::vector<IMStore::Conversation> IMStore::conversations() const {
+    std::vector<Conversation> list;
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->usable()) return list;
+    Use use{impl_->prepare("SELECT chatter, type FROM conversations WHERE removed = 0")};
+    if (!use) return list;
+    while (use.step() == SQLITE_ROW) list.push_back({use.text(0), use.integer(1)});
+    return list;
+}
+
+bool IMStore::removeConversations(const std::vector<std::string>& chatters, bool deleteMessages) {
+    std::vector<fs::path> unused;
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (!impl_->usable()) return false;
+        if (impl_->exec("BEGIN") != SQLITE_OK) return false;
+        bool ok = true;
+        for (const std::string& chatter : chatters) {
+            impl_->live.erase(chatter);
+            if (!deleteMessages) {
+                Use use{impl_->prepare("UPDATE conversations SET removed = 1 WHERE chatter = ?")};
+                ok = ok && use && use.bind(1, chatter).run();
+                continue;
+            }
+            std::vector<fs::path> files = impl_->filesOf(chatter);
+            unused.insert(unused.end(), files.begin(), files.end());
+            Use messages{impl_->prepare("DELETE FROM messages WHERE chatter = ?")};
+            ok = ok && messages && messages.bind(1, chatter).run();
+            Use conversation{impl_->prepare("DELETE FROM conversations WHERE chatter = ?")};
+            ok = ok && conversation && conversation.bind(1, chatter).run();
+        }
+        if (!ok || impl_->exec("COMMIT") != SQLITE_OK) {
+            impl_->exec("ROLLBACK");
+            impl_->live.clear();
+            return false;
+        }
+    }
+    std::error_code ec;
+    for (const fs::path& file : unused) fs::remove(file, ec);
+    return true;
+}
+
+void IMStore::setSchemaVersionForTesting(int version) {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->db) impl_->exec(("PRAGMA user_version=" + std::to_string(version)).c_str());
+}
+
+}  // namespace sys

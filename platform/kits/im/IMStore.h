@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
+#include "platform/kits/im/IMMessage.h"
+
+namespace sys {
+
+// One account's local store: its conversations and messages (with read marks, delivery
+// states, bodies and extensions) in an SQLite database, and its attachment files. Thread-safe:
+// the chat's queues read it while the main thread writes. Every query binds its values.
+class IMStore {
+public:
+    struct Conversation {
+        std::string chatter;
+        std::int64_t type = 0;
+        friend bool operator==(const Conversation&, const Conversation&) = default;
+    };
+
+    static constexpr int kSchemaVersion = 1;
+    static constexpr const char* kDatabaseName = "messages.sqlite";
+
+    // Opens the store kept in `folder` (created, owner-only, when missing): the database
+    // kDatabaseName and the attachments folder "files". A database file that is damaged is
+    // moved aside (kDatabaseName + ".damaged-<seconds since 1970>") and a fresh store is
+    // started; openError() says so.
+    explicit IMStore(std::filesystem::path folder);
+    ~IMStore();
+    IMStore(const IMStore&) = delete;
+    IMStore& operator=(const IMStore&) = delete;
+
+    const std::filesystem::path& folder() const;
+    std::filesystem::path filesFolder() const;
+    // What went wrong when the store was opened: a damaged file replaced, or no store at all.
+    std::optional<Error> openError() const;
+    // The store was written by a newer version of the client: it is left untouched and unused.
+    std::optional<Error> migrationError() const;
+    bool isOpen() const;
+    // Every later call answers as an empty store.
+    void close();
+
+    // False when a message with the same id is already stored (or the write failed). A new
+    // message brings back a removed conversation.
+    bool addMessage(const IMMessage& message);
+    // Writes the read mark, delivery state, bodies and extension of a stored message.
+    bool updateMessage(const IMMessage& message);
+    bool updateExt(const std::string& messageId, const Value& ext);
+
+    IMMessagePtr message(const std::string& messageId) const;
+    IMMessagePtr latestMessage(const std::string& chatter) const;
+    // The newest `limit` messages of the conversation older than `before` (milliseconds since
+    // 1970), oldest first.
+    std::vector<IMMessagePtr> messagesBefore(const std::string& chatter, std::int64_t before,
+                                             std::size_t limit) const;
+    std::int64_t unreadCount(const std::string& chatter) const;
+    // Over every conversation that is not removed.
+    std::int64_t totalUnreadCount() const;
+    bool markAllRead(const std::string& chatter, bool read);
+    bool markRead(const std::string& chatter, const std::string& messageId, bool read);
+
+    // The conversations that are not removed.
+    std::vector<Conversation> conversations() const;
+    // In one transaction. Without `deleteMessages` a conversation only leaves the list (its
+    // messages stay, and a new message brings it back); with it, its messages and their files go
+    // too.
+    bool removeConversations(const std::vector<std::string>& chatters, bool deleteMessages);
+
+    // Marks the file as written by another version of the client.
+    void setSchemaVersionForTesting(int version);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sys

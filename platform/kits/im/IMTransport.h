@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
+#include "platform/kits/im/IMPacket.h"
+
+namespace sys {
+
+// The IM client's road to the service: connecting and logging an account in, packets both
+// ways, attachments, and keeping the connection up. Every callback arrives on the main run
+// loop; none arrives after the transport is destroyed.
+class IMTransport {
+public:
+    // The client's side of the road.
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        // Packets for the logged-in account. After each (re)login the packets the service kept
+        // while the account was away come as one batch with `offline` set (none: no batch).
+        virtual void transportDidReceive(std::vector<IMPacket> packets, bool offline) = 0;
+        // The connection broke; the transport reconnects by itself unless the error says the
+        // account logged in elsewhere.
+        virtual void transportDidLoseConnection(const Error& error) = 0;
+        // The end of a reconnection by the transport itself.
+        virtual void transportDidReconnect(std::optional<Error> error) = 0;
+    };
+
+    using Completion = std::function<void(std::optional<Error> error)>;
+    // The time (milliseconds since 1970) at which the service accepted the packet.
+    using SendCompletion = std::function<void(std::optional<Error> error, std::int64_t timestamp)>;
+    using UploadCompletion = std::function<void(std::string remotePath, std::optional<Error>)>;
+    using DownloadCompletion = std::function<void(std::optional<Data> bytes, std::optional<Error>)>;
+
+    virtual ~IMTransport() = default;
+
+    // Not owned; the listener outlives the transport.
+    virtual void setListener(Listener* listener) = 0;
+    // Connects and authenticates the account.
+    virtual void login(std::string account, std::string password, Completion done) = 0;
+    // Disconnects at once; nothing more arrives for the account.
+    virtual void logout() = 0;
+    // Thread-safe.
+    virtual bool isConnected() const = 0;
+    virtual void send(IMPacket packet, SendCompletion done) = 0;
+    virtual void upload(Data bytes, UploadCompletion done) = 0;
+    virtual void download(std::string remotePath, DownloadCompletion done) = 0;
+};
+
+}  // namespace sys
