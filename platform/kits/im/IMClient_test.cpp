@@ -1,0 +1,352 @@
+#include "platform/kits/im/IMClient.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/foundation/File.h"
+#include "platform/kits/im/IMErrorCode.h"
+#include "platform/kits/im/IMHub.h"
+#include "platform/kits/im/IMHubTransport.h"
+#include "testing/SandboxTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Everything a client tells its delegates, in order.
+struct Recorder : sys::IMChatDelegate {
+    std::vector<std::string> events;
+    std::vector<sys::IMMessagePtr> received;
+    std::vector<sys::IMMessagePtr> offline;
+    std::vector<std::optional<sys::Error>> sendErrors;
+    std::vector<std::optional<sys::Error>> attachmentErrors;
+    std::vector<std::optional<sys::Error>> reconnects;
+    std::vector<sys::Value> autoLogins;
+
+    void didReceiveMessage(const sys::IMMessagePtr& m) override {
+        events.push_back("received");
+        received.push_back(m);
+    }
+    void didReceiveOfflineMessages(const std::vector<sys::IMMessagePtr>& ms) override {
+        events.push_back("offline");
+        offline = ms;
+    }
+    void didFinishedReceiveOfflineMessages() override { events.push_back("offline end"); }
+    void didSendMessage(const sys::IMMessagePtr&, const std::optional<sys::Error>& e) override {
+        events.push_back("sent");
+        sendErrors.push_back(e);
+    }
+    void didMessageAttachmentsStatusChanged(const sys::IMMessagePtr&,
+                                            const std::optional<sys::Error>& e) override {
+        events.push_back("attachment");
+        attachmentErrors.push_back(e);
+    }
+    void didAutoLoginWithInfo(const sys::Value& info, const std::optional<sys::Error>&) override {
+        events.push_back("auto login");
+        autoLogins.push_back(info);
+    }
+    void didAutoReconnectFinishedWithError(const std::optional<sys::Error>& e) override {
+        events.push_back("reconnected");
+        reconnects.push_back(e);
+    }
+    void didUnreadMessagesCountChanged() override { events.push_back("unread"); }
+};
+
+class IMClientTest : public testing::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        alice = makeClient();
+        bob = makeClient();
+        bob->addDelegate(bobHears);
+        alice->addDelegate(aliceHears);
+    }
+
+    static std::unique_ptr<sys::IMClient> makeClient() {
+        return std::make_unique<sys::IMClient>(std::make_unique<sys::IMHubTransport>());
+    }
+
+    sys::IMHub& hub() { return sys::IMHub::shared(); }
+
+    void login(sys::IMClient& client, const std::string& name) {
+        std::optional<sys::Error> error{sys::Error{"no answer", 0}};
+        client.asyncLogin(name, "pw-" + name,
+                          [&](const sys::Value&, std::optional<sys::Error> e) { error = e; });
+        loop().runUntilIdle();
+        ASSERT_EQ(error, std::nullopt);
+    }
+
+    sys::IMMessagePtr send(sys::IMClient& from, std::string to, sys::IMMessageBody body,
+                           sys::Value ext = {}) {
+        auto message = std::make_shared<sys::IMMessage>(std::move(to), std::vector{body});
+        message->setExt(std::move(ext));
+        return from.sendMessage(message);
+    }
+
+    static sys::ImagePtr picture(int width, int height) {
+        return sys::Image::withPixels(
+            sys::PixelBuffer(width, height, sys::Color::rgb255(200, 40, 90)));
+    }
+
+    std::unique_ptr<sys::IMClient> alice;
+    std::unique_ptr<sys::IMClient> bob;
+    std::shared_ptr<Recorder> aliceHears = std::make_shared<Recorder>();
+    std::shared_ptr<Recorder> bobHears = std::make_shared<Recorder>();
+};
+
+TEST_F(IMClientTest, TextTravelsWithItsExtensionUnchanged) {
+    login(*alice, "alice");
+    login(*bob, "bob");
+    const sys::Value ext = sys::Value::dictionary(
+        {{"sender", sys::Value::dictionary({{"uid", "1"}, {"nickname", "阿明"}, {"avatar", ""}})},
+         {"action", "4"},
+         {"goods", "12,13"}});
+    auto sent = std::make_shared<sys::IMMessage>(
+        "bob", std::vector{sys::IMMessageBody::textBody("你好 [):]")});
+    sent->setExt(ext);
+    sent->setFrom("carol");  // the client, not the app, says who sends
+    EXPECT_EQ(alice->sendMessage(sent), sent);
+    EXPECT_EQ(sent->deliveryState(), sys::IMMessageStatus::Delivering);
+    EXPECT_TRUE(bobHears->events.empty()) << "nothing arrives within the call";
+
+    loop().runUntilIdle();
+    EXPECT_EQ(sent->deliveryState(), sys::IMMessageStatus::Delivered);
+    EXPECT_EQ(aliceHears->events, (std::vector<std::string>{"sent"}));
+    EXPECT_EQ(aliceHears->sendErrors[0], std::nullopt);
+    ASSERT_EQ(bobHears->events, (std::vector<std::string>{"received", "unread"}));
+    const sys::IMMessagePtr got = bobHears->received[0];
+    EXPECT_EQ(got->messageId(), sent->messageId());
+    EXPECT_EQ(got->from(), "alice");
+    EXPECT_EQ(got->conversationChatter(), "alice");
+    EXPECT_EQ(got->firstBody()->text, "你好 [):]");
+    EXPECT_EQ(got->ext(), ext);
+    EXPECT_FALSE(got->isRead());
+
+    auto conversation = bob->conversationForChatter("alice");
+    EXPECT_EQ(conversation->unreadMessagesCount(), 1);
+    EXPECT_EQ(bob->loadTotalUnreadMessagesCountFromDatabase(), 1);
+    EXPECT_EQ(conversation->latestMessage()->ext(), ext);
+    EXPECT_EQ(alice->conversationForChatter("bob")->latestMessage()->deliveryState(),
+              sys::IMMessageStatus::Delivered);
+    ASSERT_TRUE(conversation->markAllMessagesAsRead(true));
+    EXPECT_EQ(bob->loadTotalUnreadMessagesCountFromDatabase(), 0);
+    loop().runUntilIdle();
+    EXPECT_EQ(bobHears->events.back(), "unread");
+}
+
+TEST_F(IMClientTest, MessagesForAnOfflineAccountWaitForItsLogin) {
+    login(*alice, "alice");
+    login(*bob, "bob");  // creates the account
+    bob->logoff(false);
+    send(*alice, "bob", sys::IMMessageBody::textBody("one"));
+    send(*alice, "bob", sys::IMMessageBody::textBody("two"));
+    loop().runUntilIdle();
+    EXPECT_EQ(hub().offlineCount("bob"), 2u);
+    EXPECT_TRUE(bobHears->events.empty());
+
+    login(*bob, "bob");
+    EXPECT_EQ(bobHears->events, (std::vector<std::string>{"offline", "offline end", "unread"}));
+    ASSERT_EQ(bobHears->offline.size(), 2u);
+    EXPECT_EQ(bobHears->offline[0]->firstBody()->text, "one");
+    EXPECT_EQ(bobHears->offline[1]->firstBody()->text, "two");
+    EXPECT_EQ(hub().offlineCount("bob"), 0u);
+    EXPECT_EQ(bob->conversationForChatter("alice")->unreadMessagesCount(), 2);
+}
+
+TEST_F(IMClientTest, PictureArrivesWithABoundedThumbnailUnderTheClientsOwnNames) {
+    login(*alice, "alice");
+    login(*bob, "bob");
+    const sys::ImagePtr photo = picture(800, 600);
+    sys::IMMessageBody body = sys::IMMessageBody::imageBody(photo, "../../Library/evil.jpg");
+    const sys::IMMessagePtr sent = send(*alice, "bob", body);
+
+    const auto local = sent->firstBody();
+    EXPECT_EQ(fs::path(local->localPath).parent_path(), sandbox() / "Library/IMStore/alice/files");
+    EXPECT_EQ(local->thumbnailSize, (sys::Size{200, 150}));
+    ASSERT_TRUE(sys::Image::decode(*sys::readFile(local->localPath)));
+
+    loop().runUntilIdle();
+    ASSERT_EQ(bobHears->received.size(), 1u);
+    const sys::IMMessagePtr got = bobHears->received[0];
+    EXPECT_EQ(bobHears->events, (std::vector<std::string>{"received", "unread", "attachment"}));
+    auto thumb = got->firstBody();
+    EXPECT_EQ(thumb->displayName, "../../Library/evil.jpg");
+    EXPECT_EQ(fs::path(thumb->thumbnailLocalPath).parent_path(),
+              sandbox() / "Library/IMStore/bob/files");
+    EXPECT_EQ(thumb->thumbnailStatus, sys::IMDownloadStatus::Succeeded);
+    EXPECT_EQ(thumb->attachmentStatus, sys::IMDownloadStatus::Pending) << "fetched on demand";
+    EXPECT_EQ(thumb->size, (sys::Size{800, 600}));
+    const auto shown = sys::Image::decode(*sys::readFile(thumb->thumbnailLocalPath));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->size(), (sys::Size{200, 150}));
+    EXPECT_FALSE(fs::exists(sandbox() / "Library/evil.jpg"));
+
+    sys::IMMessagePtr fetched;
+    bob->asyncFetchMessageAttachments(got, [&](sys::IMMessagePtr m, std::optional<sys::Error> e) {
+        EXPECT_EQ(e, std::nullopt);
+        fetched = m;
+    });
+    loop().runUntilIdle();
+    ASSERT_EQ(fetched, got);
+    const auto full = got->firstBody();
+    EXPECT_EQ(full->attachmentStatus, sys::IMDownloadStatus::Succeeded);
+    EXPECT_EQ(sys::readFile(full->localPath), sys::readFile(local->localPath));
+    EXPECT_EQ(bob->conversationForChatter("alice")->latestMessage()->firstBody()->localPath,
+              full->localPath)
+        << "the download is kept in the store";
+}
+
+TEST_F(IMClientTest, VoiceClipIsDownloadedOnArrival) {
+    login(*alice, "alice");
+    login(*bob, "bob");
+    const sys::Data clip{'#', '!', 'A', 'M', 'R', '\n', 0x3C, 1, 2, 3};
+    send(*alice, "bob", sys::IMMessageBody::voiceDataBody(clip, "record", 4));
+    loop().runUntilIdle();
+    ASSERT_EQ(bobHears->received.size(), 1u);
+    const auto voice = bobHears->received[0]->firstBody();
+    EXPECT_EQ(voice->type, sys::IMBodyType::Voice);
+    EXPECT_EQ(voice->duration, 4);
+    EXPECT_EQ(voice->attachmentStatus, sys::IMDownloadStatus::Succeeded);
+    EXPECT_EQ(fs::path(voice->localPath).extension(), ".amr");
+    EXPECT_EQ(sys::readFile(voice->localPath), clip);
+}
+
+TEST_F(IMClientTest, FaultsOfTheService) {
+    hub().setRefusesLogins(true);
+    std::optional<sys::Error> refused;
+    sys::Value info = "unset";
+    alice->asyncLogin("alice", "pw", [&](const sys::Value& i, std::optional<sys::Error> e) {
+        info = i;
+        refused = e;
+    });
+    loop().runUntilIdle();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, static_cast<std::int64_t>(sys::IMErrorCode::LoginRefused));
+    EXPECT_TRUE(info.isNone());
+    EXPECT_FALSE(alice->isLoggedIn());
+    hub().setRefusesLogins(false);
+
+    login(*alice, "alice");
+    login(*bob, "bob");
+    hub().dropNextMessages(1);
+    const auto lost = send(*alice, "bob", sys::IMMessageBody::textBody("lost"));
+    loop().runUntilIdle();
+    EXPECT_EQ(lost->deliveryState(), sys::IMMessageStatus::Failed);
+    ASSERT_EQ(aliceHears->sendErrors.size(), 1u);
+    EXPECT_TRUE(aliceHears->sendErrors[0]);
+    EXPECT_TRUE(bobHears->received.empty());
+
+    hub().setDelay(1.5);
+    send(*alice, "bob", sys::IMMessageBody::textBody("late"));
+    clock().advance(1.4);
+    EXPECT_TRUE(bobHears->received.empty());
+    clock().advance(0.2);
+    ASSERT_EQ(bobHears->received.size(), 1u);
+    EXPECT_EQ(bobHears->received[0]->firstBody()->text, "late");
+}
+
+TEST_F(IMClientTest, BrokenConnectionIsMadeAgainAndWhatWasMissedFollows) {
+    login(*alice, "alice");
+    login(*bob, "bob");
+    hub().dropConnection("bob");
+    loop().runUntilIdle();
+    EXPECT_FALSE(bob->isConnected());
+    EXPECT_TRUE(bob->isLoggedIn());
+    send(*alice, "bob", sys::IMMessageBody::textBody("meanwhile"));
+    loop().runUntilIdle();
+    EXPECT_TRUE(bobHears->events.empty());
+
+    clock().advance(sys::IMHubTransport::kReconnectDelay);
+    EXPECT_TRUE(bob->isConnected());
+    EXPECT_EQ(bobHears->events,
+              (std::vector<std::string>{"reconnected", "offline", "offline end", "unread"}));
+    EXPECT_EQ(bobHears->reconnects[0], std::nullopt);
+    EXPECT_EQ(bobHears->offline.at(0)->firstBody()->text, "meanwhile");
+}
+
+TEST_F(IMClientTest, AutomaticLoginOnReturnToTheForeground) {
+    bob->setIsAutoLoginEnabled(true);
+    login(*bob, "bob");
+    hub().setRefusesLogins(true);
+    hub().dropConnection("bob");
+    clock().advance(sys::IMHubTransport::kReconnectDelay);
+    ASSERT_EQ(bobHears->reconnects.size(), 1u);
+    EXPECT_TRUE(bobHears->reconnects[0]) << "the reconnection was refused";
+    EXPECT_FALSE(bob->isConnected());
+
+    hub().setRefusesLogins(false);
+    bob->applicationEvent(sys::IMApplicationEvent::WillEnterForeground);
+    loop().runUntilIdle();
+    ASSERT_EQ(bobHears->autoLogins.size(), 1u);
+    EXPECT_EQ(bobHears->autoLogins[0], sys::Value::dictionary({{"username", "bob"}}));
+    EXPECT_TRUE(bob->isConnected());
+
+    bob->disableAutoLogin();
+    hub().dropConnection("bob");
+    hub().setRefusesLogins(true);
+    clock().advance(sys::IMHubTransport::kReconnectDelay);
+    bob->applicationEvent(sys::IMApplicationEvent::WillEnterForeground);
+    loop().runUntilIdle();
+    EXPECT_EQ(bobHears->autoLogins.size(), 1u) << "switched off: the credentials are gone";
+}
+
+TEST_F(IMClientTest, SendingWhileLoggedOutFails) {
+    const auto message = send(*alice, "bob", sys::IMMessageBody::textBody("hi"));
+    EXPECT_EQ(aliceHears->events.size(), 0u);
+    loop().runUntilIdle();
+    EXPECT_EQ(message->deliveryState(), sys::IMMessageStatus::Failed);
+    ASSERT_EQ(aliceHears->sendErrors.size(), 1u);
+    EXPECT_EQ(aliceHears->sendErrors[0]->code,
+              static_cast<std::int64_t>(sys::IMErrorCode::NotLoggedIn));
+}
+
+TEST_F(IMClientTest, ConversationsAreLoadedAndRemoved) {
+    login(*alice, "alice");
+    login(*bob, "bob");
+    auto carol = makeClient();
+    login(*carol, "carol");
+    send(*alice, "bob", sys::IMMessageBody::textBody("from alice"));
+    send(*carol, "bob", sys::IMMessageBody::textBody("from carol"));
+    loop().runUntilIdle();
+
+    bob.reset();  // a restart
+    bob = makeClient();
+    bob->addDelegate(bobHears);
+    login(*bob, "bob");
+    EXPECT_TRUE(bob->conversations().empty());
+    EXPECT_EQ(bob->loadAllConversationsFromDatabase(true).size(), 2u);
+    EXPECT_EQ(bob->conversations().size(), 2u);
+    EXPECT_EQ(bob->loadTotalUnreadMessagesCountFromDatabase(), 2);
+
+    EXPECT_TRUE(bob->removeConversation("carol", true, true));
+    EXPECT_EQ(bob->conversations().size(), 1u);
+    EXPECT_EQ(bob->loadTotalUnreadMessagesCountFromDatabase(), 1);
+    EXPECT_FALSE(bob->removeConversations({}, true, true));
+    bob->logoff(false);
+    EXPECT_FALSE(bob->removeConversation("alice", false, true)) << "no store while logged off";
+    EXPECT_EQ(bob->loadTotalUnreadMessagesCountFromDatabase(), 0);
+}
+
+TEST_F(IMClientTest, DelegatesAreHeldWeaklyAndOnce) {
+    login(*alice, "alice");
+    login(*bob, "bob");
+    auto extra = std::make_shared<Recorder>();
+    bob->addDelegate(extra);
+    bob->addDelegate(extra);
+    bob->addDelegate(bobHears);
+    send(*alice, "bob", sys::IMMessageBody::textBody("1"));
+    loop().runUntilIdle();
+    EXPECT_EQ(extra->received.size(), 1u);
+    EXPECT_EQ(bobHears->received.size(), 1u);
+
+    bob->removeDelegate(extra.get());
+    std::weak_ptr<Recorder> gone = bobHears;
+    bobHears.reset();
+    EXPECT_TRUE(gone.expired()) << "the client does not keep its delegates alive";
+    send(*alice, "bob", sys::IMMessageBody::textBody("2"));
+    loop().runUntilIdle();
+    EXPECT_EQ(extra->received.size(), 1u);
+}
+
+}  // namespace

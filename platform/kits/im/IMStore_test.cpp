@@ -1,0 +1,214 @@
+#include "platform/kits/im/IMStore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/foundation/File.h"
+#include "platform/foundation/Log.h"
+#include "platform/kits/im/IMErrorCode.h"
+#include "testing/SandboxTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class IMStoreTest : public testing::SandboxTest {
+protected:
+    fs::path folder() const { return sandbox() / "store"; }
+    fs::path databaseFile() const { return folder() / sys::IMStore::kDatabaseName; }
+
+    // A received text message of `chatter` at `time` milliseconds.
+    static std::shared_ptr<sys::IMMessage> text(const std::string& id, const std::string& chatter,
+                                                std::int64_t time, std::string body = "hi") {
+        auto message = std::make_shared<sys::IMMessage>(
+            id, "me", std::vector{sys::IMMessageBody::textBody(std::move(body))});
+        message->setFrom(chatter);
+        message->setConversationChatter(chatter);
+        message->setTimestamp(time);
+        return message;
+    }
+
+    static std::vector<std::string> ids(const std::vector<sys::IMMessagePtr>& messages) {
+        std::vector<std::string> out;
+        for (const auto& m : messages) out.push_back(m->messageId());
+        return out;
+    }
+};
+
+TEST_F(IMStoreTest, KeepsEverythingAcrossARestart) {
+    const sys::Value ext = sys::Value::dictionary(
+        {{"sender", sys::Value::dictionary({{"uid", "7"}, {"nickname", "小美"}})},
+         {"isPlayed", true}});
+    auto voice = std::make_shared<sys::IMMessage>(
+        "v1", "me", std::vector{sys::IMMessageBody::voiceDataBody({1, 2}, "record", 3)});
+    voice->setFrom("bob");
+    voice->setConversationChatter("bob");
+    voice->setTimestamp(1000);
+    voice->setExt(ext);
+    voice->updateBody(0, [&](sys::IMMessageBody& b) {
+        b.localPath = (folder() / "files" / "clip.amr").string();
+        b.remotePath = "hub://files/1";
+        b.attachmentStatus = sys::IMDownloadStatus::Succeeded;
+        b.outgoing.reset();
+    });
+    {
+        sys::IMStore store(folder());
+        ASSERT_EQ(store.openError(), std::nullopt);
+        ASSERT_TRUE(store.addMessage(*voice));
+        ASSERT_TRUE(store.addMessage(*text("t1", "bob", 2000)));
+        ASSERT_TRUE(store.addMessage(*text("t2", "carol", 3000)));
+        ASSERT_TRUE(store.addMessage(*text("t3", "dave", 4000)));
+        EXPECT_FALSE(store.addMessage(*text("t1", "bob", 9000))) << "a message is kept once";
+        ASSERT_TRUE(store.markRead("bob", "t1", true));
+        ASSERT_TRUE(store.removeConversations({"dave"}, false));
+    }
+
+    sys::IMStore store(folder());
+    EXPECT_EQ(store.openError(), std::nullopt);
+    EXPECT_EQ(store.unreadCount("bob"), 1);
+    EXPECT_EQ(store.unreadCount("dave"), 1) << "a removed conversation keeps its messages";
+    EXPECT_EQ(store.totalUnreadCount(), 2) << "but leaves the total";
+    EXPECT_EQ(store.conversations(),
+              (std::vector<sys::IMStore::Conversation>{{"bob", 0}, {"carol", 0}}));
+    const auto bob = store.messagesBefore("bob", 10'000, 20);
+    ASSERT_EQ(ids(bob), (std::vector<std::string>{"v1", "t1"}));
+    EXPECT_EQ(bob[0]->ext(), ext);
+    EXPECT_EQ(bob[0]->from(), "bob");
+    const auto body = bob[0]->firstBody();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->type, sys::IMBodyType::Voice);
+    EXPECT_EQ(body->duration, 3);
+    EXPECT_EQ(body->localPath, (folder() / "files" / "clip.amr").string());
+    EXPECT_EQ(body->attachmentStatus, sys::IMDownloadStatus::Succeeded);
+    EXPECT_EQ(bob[1]->firstBody()->text, "hi");
+
+    ASSERT_TRUE(store.addMessage(*text("t4", "dave", 5000)));
+    EXPECT_EQ(store.conversations().size(), 3u) << "a new message brings the conversation back";
+}
+
+TEST_F(IMStoreTest, PagesGoFromNewestToOlderInTimeThenArrivalOrder) {
+    sys::IMStore store(folder());
+    for (int i = 0; i < 45; ++i) {
+        // Pairs of messages share a time: arrival decides between them.
+        ASSERT_TRUE(store.addMessage(*text("m" + std::to_string(i), "bob", 1000 + i / 2)));
+    }
+    const auto newest = store.messagesBefore("bob", 1'000'000, 20);
+    ASSERT_EQ(newest.size(), 20u);
+    EXPECT_EQ(newest.front()->messageId(), "m25");
+    EXPECT_EQ(newest.back()->messageId(), "m44");
+    EXPECT_EQ(store.latestMessage("bob")->messageId(), "m44");
+
+    const auto older = store.messagesBefore("bob", newest.front()->timestamp(), 20);
+    ASSERT_EQ(older.size(), 20u);
+    EXPECT_EQ(older.front()->messageId(), "m4");
+    EXPECT_EQ(older.back()->messageId(), "m23") << "m24 shares m25's time, so it is not older";
+    EXPECT_TRUE(store.messagesBefore("bob", 1000, 20).empty());
+    EXPECT_EQ(store.latestMessage("nobody"), nullptr);
+}
+
+TEST_F(IMStoreTest, ReadMarksAndRemovalWithMessages) {
+    sys::IMStore store(folder());
+    const fs::path file = store.filesFolder() / "0123456789abcdef.jpg";
+    ASSERT_TRUE(sys::writeFileAtomically(file, std::string_view("jpeg")));
+    sys::IMMessageBody image;
+    image.type = sys::IMBodyType::Image;
+    image.localPath = file.string();
+    auto picture = std::make_shared<sys::IMMessage>("p1", "me", std::vector{image});
+    picture->setConversationChatter("bob");
+    ASSERT_TRUE(store.addMessage(*picture));
+    ASSERT_TRUE(store.addMessage(*text("t1", "bob", 1)));
+    ASSERT_TRUE(store.addMessage(*text("t2", "carol", 1)));
+    EXPECT_EQ(store.totalUnreadCount(), 3);
+
+    ASSERT_TRUE(store.markAllRead("bob", true));
+    EXPECT_EQ(store.unreadCount("bob"), 0);
+    ASSERT_TRUE(store.markRead("carol", "t2", true));
+    EXPECT_FALSE(store.markRead("carol", "t1", true)) << "t1 is bob's";
+    EXPECT_EQ(store.totalUnreadCount(), 0);
+
+    ASSERT_TRUE(store.removeConversations({"bob", "carol"}, true));
+    EXPECT_TRUE(store.conversations().empty());
+    EXPECT_TRUE(store.messagesBefore("bob", 1'000'000, 20).empty());
+    EXPECT_EQ(store.message("t2"), nullptr);
+    EXPECT_FALSE(fs::exists(file)) << "the messages' files go with them";
+}
+
+TEST_F(IMStoreTest, ValuesNeverChangeTheStatements) {
+    sys::IMStore store(folder());
+    const std::string chatter = "x'); DROP TABLE messages; --";
+    ASSERT_TRUE(store.addMessage(*text("a'b", chatter, 1, "it's \"quoted\" %s ?")));
+    ASSERT_TRUE(store.addMessage(*text("plain", "bob", 1)));
+    EXPECT_EQ(store.messagesBefore(chatter, 10, 5).at(0)->firstBody()->text,
+              "it's \"quoted\" %s ?");
+    EXPECT_EQ(store.unreadCount("bob"), 1);
+    EXPECT_EQ(store.conversations().size(), 2u);
+}
+
+TEST_F(IMStoreTest, DamagedFileIsKeptAsideAndAFreshStoreStarts) {
+    {
+        sys::IMStore healthy(folder());
+        for (int i = 0; i < 200; ++i) {
+            ASSERT_TRUE(healthy.addMessage(
+                *text("m" + std::to_string(i), "bob", i, std::string(200, 'x'))));
+        }
+    }
+    const sys::Data good = *sys::readFile(databaseFile());
+    ASSERT_GT(good.size(), 8192u);
+    struct Case {
+        const char* what;
+        sys::Data bytes;
+    };
+    sys::Data overwritten = good;
+    std::fill(overwritten.begin() + 4096, overwritten.begin() + 8192, 0xAB);
+    const Case cases[] = {
+        {"not a database", sys::Data(3000, 0x5A)},
+        {"pages overwritten", overwritten},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        ASSERT_TRUE(sys::writeFileAtomically(databaseFile(), c.bytes));
+
+        const sys::Log::Capture log;
+        sys::IMStore store(folder());
+        EXPECT_TRUE(log.contains("damaged")) << c.what;
+        const auto error = store.openError();
+        ASSERT_TRUE(error) << c.what;
+        EXPECT_EQ(error->code, static_cast<std::int64_t>(sys::IMErrorCode::StoreDamaged));
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(folder())) {
+            if (entry.path().filename().string().starts_with("messages.sqlite.damaged-")) {
+                aside.push_back(entry.path());
+            }
+        }
+        ASSERT_EQ(aside.size(), 1u) << c.what;
+        EXPECT_NE(error->domain.find(aside[0].filename().string()), std::string::npos)
+            << error->domain;
+        EXPECT_EQ(sys::readFile(aside[0]), c.bytes) << "the damaged file is kept as it was";
+
+        EXPECT_TRUE(store.isOpen());
+        EXPECT_TRUE(store.addMessage(*text("new", "bob", 1)));
+        EXPECT_EQ(store.unreadCount("bob"), 1) << c.what;
+    }
+}
+
+TEST_F(IMStoreTest, StoreOfANewerClientIsLeftAlone) {
+    {
+        sys::IMStore store(folder());
+        ASSERT_TRUE(store.addMessage(*text("t1", "bob", 1)));
+        store.setSchemaVersionForTesting(sys::IMStore::kSchemaVersion + 1);
+    }
+    sys::IMStore store(folder());
+    ASSERT_TRUE(store.migrationError());
+    EXPECT_EQ(store.migrationError()->code,
+              static_cast<std::int64_t>(sys::IMErrorCode::StoreTooNew));
+    EXPECT_FALSE(store.isOpen());
+    EXPECT_FALSE(store.addMessage(*text("t2", "bob", 2)));
+    EXPECT_EQ(store.unreadCount("bob"), 0);
+
+    const sys::IMStore again(folder());
+    EXPECT_TRUE(again.migrationError()) << "the file was not rewritten";
+}
+
+}  // namespace
