@@ -265,6 +265,12 @@ void IMClient::openStore(const std::string& name) {
 
 void IMClient::asyncLogin(std::string username, std::string password, LoginCompletion completion) {
     record("login(" + username + ")");
+    if (username.empty()) {
+        post([completion = std::move(completion)] {
+            if (completion) completion({}, imError(IMErrorCode::LoginRefused, "IM login refused"));
+        });
+        return;
+    }
     if (loggedIn_ && account() == username) {
         post([this, completion = std::move(completion)] {
             if (completion) completion(loginInfo(), std::nullopt);
@@ -511,6 +517,8 @@ std::optional<Error> IMClient::writeOutgoingFiles(IMMessage& message, const IMSt
             if (!writeFileAtomically(path, *bytes, kPrivateFile)) return writeFailure();
             body.localPath = std::move(path);
             body.fileLength = static_cast<std::int64_t>(bytes->size());
+        } else {
+            return writeFailure();
         }
         const ImagePtr source = body.type == IMBodyType::Image ? out.picture : out.thumbnail;
         if (source && body.hasThumbnail()) {

@@ -42,10 +42,12 @@ std::string relative(const std::string& path, const std::filesystem::path& folde
     return p.parent_path() == folder ? p.filename().string() : std::string();
 }
 
-IMMessageBody attachment(IMBodyType type, std::string displayName, IMMessageBody::Outgoing out) {
+IMMessageBody attachment(IMBodyType type, std::string displayName, IMMessageBody::Outgoing out,
+                         std::int64_t duration = 0) {
     IMMessageBody body;
     body.type = type;
     body.displayName = std::move(displayName);
+    body.duration = duration;
     body.attachmentStatus = IMDownloadStatus::Succeeded;
     body.thumbnailStatus = IMDownloadStatus::Succeeded;
     body.outgoing = std::make_shared<const IMMessageBody::Outgoing>(std::move(out));
@@ -76,18 +78,14 @@ IMMessageBody IMMessageBody::voiceFileBody(std::filesystem::path file, std::stri
                                            std::int64_t durationSeconds) {
     Outgoing out;
     out.file = std::move(file);
-    IMMessageBody body = attachment(IMBodyType::Voice, std::move(displayName), std::move(out));
-    body.duration = durationSeconds;
-    return body;
+    return attachment(IMBodyType::Voice, std::move(displayName), std::move(out), durationSeconds);
 }
 
 IMMessageBody IMMessageBody::voiceDataBody(Data clip, std::string displayName,
                                            std::int64_t durationSeconds) {
     Outgoing out;
     out.data = std::move(clip);
-    IMMessageBody body = attachment(IMBodyType::Voice, std::move(displayName), std::move(out));
-    body.duration = durationSeconds;
-    return body;
+    return attachment(IMBodyType::Voice, std::move(displayName), std::move(out), durationSeconds);
 }
 
 IMMessageBody IMMessageBody::videoFileBody(std::filesystem::path file, std::string displayName,
@@ -96,8 +94,8 @@ IMMessageBody IMMessageBody::videoFileBody(std::filesystem::path file, std::stri
     Outgoing out;
     out.file = std::move(file);
     out.thumbnail = std::move(thumbnail);
-    IMMessageBody body = attachment(IMBodyType::Video, std::move(displayName), std::move(out));
-    body.duration = durationSeconds;
+    IMMessageBody body =
+        attachment(IMBodyType::Video, std::move(displayName), std::move(out), durationSeconds);
     body.size = size;
     return body;
 }
