@@ -56,7 +56,9 @@ TEST(MessageExtTest, CellChoice) {
         {"video", 3, {}, Cell::None},
         {"location", 4, {}, Cell::None},
     };
-    for (const Case& c : cases) EXPECT_EQ(MessageExt::cellFor(c.bodyType, c.ext), c.cell) << c.what;
+    for (const Case& c : cases) {
+        EXPECT_EQ(MessageExt::cellFor(c.bodyType, c.ext), c.cell) << c.what;
+    }
 }
 
 TEST(MessageExtTest, ForgedSenderIsNotTrusted) {
