@@ -53,8 +53,7 @@ void IMStoreAddAndPage(benchmark::State& state) {
         std::vector<sys::IMMessagePtr> messages;
         for (int i = 0; i < kMessages; ++i) {
             auto m = std::make_shared<sys::IMMessage>(
-                "m" + std::to_string(i), "me",
-                std::vector{sys::IMMessageBody::textBody(text(i))});
+                "m" + std::to_string(i), "me", std::vector{sys::IMMessageBody::textBody(text(i))});
             m->setFrom(kChatter);
             m->setConversationChatter(kChatter);
             m->setTimestamp(kStart + i);
@@ -92,7 +91,8 @@ std::vector<Row> readPage(sqlite3_stmt* page, std::int64_t before) {
         return std::string(p ? p : "");
     };
     while (sqlite3_step(page) == SQLITE_ROW) {
-        rows.push_back({column(0), column(10), column(11), column(3), sqlite3_column_int64(page, 6)});
+        rows.push_back(
+            {column(0), column(10), column(11), column(3), sqlite3_column_int64(page, 6)});
     }
     sqlite3_reset(page);
     return rows;
