@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/foundation/Value.h"
+#include "tools/demoservice/ErrorCodes.h"
+
+namespace demoservice {
+
+// The reply envelope {"errCode", "errMsg", "data", "common"}.
+struct ApiReply {
+    std::int64_t errCode = kSuccess;
+    std::string errMsg;
+    sys::Value data = sys::Value::dictionary();
+    // Reward and promotion reactions the client reads from GET replies ("point", "url_info").
+    sys::Value common = sys::Value::dictionary();
+
+    static ApiReply success(sys::Value data = sys::Value::dictionary()) {
+        ApiReply reply;
+        reply.data = std::move(data);
+        return reply;
+    }
+    static ApiReply failure(std::int64_t code, std::string message) {
+        ApiReply reply;
+        reply.errCode = code;
+        reply.errMsg = std::move(message);
+        return reply;
+    }
+
+    bool succeeded() const { return errCode == kSuccess; }
+    std::string json() const;
+};
+
+// Bytes that are no envelope (pictures).
+struct RawReply {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+};
+
+}  // namespace demoservice

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace demoservice {
+
+// The demo service: the REST API the client talks to, on 127.0.0.1, with its state in one
+// SQLite file seeded from resources/demo/. Listening once the constructor returns; stopped by
+// the destructor.
+class DemoService {
+public:
+    struct Options {
+        std::filesystem::path dataFolder = defaultDataFolder();  // holds "demo.sqlite"
+        std::filesystem::path seedFolder = defaultSeedFolder();
+        bool reset = false;  // start from the seed files again
+        int port = 0;        // 0: a free port
+        // The salt of the request signature ("signing_salt"); the client's setting.
+        std::string signingSalt;
+        // Seconds since 1970; the system clock when empty (tests move it).
+        std::function<std::int64_t()> now;
+        std::size_t maxBodyBytes = 8 * 1024 * 1024;
+    };
+
+    // Throws std::runtime_error when the store cannot be opened or seeded, or the port is taken.
+    explicit DemoService(Options options);
+    ~DemoService();
+    DemoService(const DemoService&) = delete;
+    DemoService& operator=(const DemoService&) = delete;
+
+    int port() const;
+    std::string baseUrl() const;  // "http://127.0.0.1:PORT"
+
+    // "demoservice" under the sandbox root.
+    static std::filesystem::path defaultDataFolder();
+    // resources/demo of the source tree this was built from.
+    static std::filesystem::path defaultSeedFolder();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace demoservice

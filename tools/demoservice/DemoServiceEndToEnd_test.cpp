@@ -1,0 +1,311 @@
+// The client's own request engine, session and list models against the demo service running
+// as a child process, as scripts/run starts it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "account/PeoplesListModel.h"
+#include "account/UserCenter.h"
+#include "platform/foundation/Config.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/Window.h"
+#include "shell/HttpRequestEngine.h"
+#include "shell/TNDataWrapper.h"
+#include "shell/XAuthSign.h"
+#include "shell/drapolixAppDelegate.h"
+#include "testing/SandboxTest.h"
+#include "ui/QYAlertView.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kSalt = "E2eSalt4Test";
+constexpr int kStartTimeoutMs = 30000;
+
+// The service in a child process: its base URL is the first line it prints, its log the lines
+// of its standard error.
+class ServiceProcess {
+public:
+    explicit ServiceProcess(const std::filesystem::path& home) {
+        int out[2];
+        int err[2];
+        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+
+        // The same salt as the client's settings, through the environment as a person sets it.
+        std::vector<std::string> environment{std::string("DRAPOLIX_SIGNING_SALT=") + kSalt,
+                                             "DRAPOLIX_HOME=" + home.string()};
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string_view text(*entry);
+            if (!text.starts_with("DRAPOLIX_")) environment.emplace_back(text);
+        }
+        std::vector<char*> envp;
+        for (auto& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string program = DRAPOLIX_DEMO_SERVICE;
+        std::string portFlag = "--port";
+        std::string port = "0";
+        char* argv[] = {program.data(), portFlag.data(), port.data(), nullptr};
+
+        const int spawned =
+            posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        ::close(err[1]);
+        output_ = out[0];
+        if (spawned != 0) {
+            ::close(err[0]);
+            throw std::runtime_error("cannot start " + program);
+        }
+        logReader_ = std::thread([this, fd = err[0]] { readLog(fd); });
+        try {
+            baseUrl_ = readFirstLine();
+        } catch (...) {
+            stop();
+            throw;
+        }
+    }
+
+    ~ServiceProcess() { stop(); }
+
+    const std::string& baseUrl() const { return baseUrl_; }
+
+    // The first log line containing `fragment`, waiting for it to be written.
+    std::optional<std::string> waitForLog(const std::string& fragment) {
+        std::unique_lock lock(mutex_);
+        std::optional<std::string> found;
+        logged_.wait_for(lock, std::chrono::seconds(20), [&] {
+            for (const auto& line : lines_) {
+                if (line.find(fragment) != std::string::npos) found = line;
+            }
+            return found.has_value() || closed_;
+        });
+        return found;
+    }
+
+private:
+    void stop() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+        if (logReader_.joinable()) logReader_.join();  // ends when the child's stderr closes
+        if (output_ >= 0) ::close(output_);
+        output_ = -1;
+    }
+
+    // The base URL: the service prints it once it accepts connections.
+    std::string readFirstLine() {
+        std::string line;
+        pollfd poller{output_, POLLIN, 0};
+        while (::poll(&poller, 1, kStartTimeoutMs) == 1) {
+            char c = 0;
+            if (::read(output_, &c, 1) != 1 || c == '\n') break;
+            line += c;
+        }
+        if (!line.starts_with("http://127.0.0.1:")) {
+            throw std::runtime_error("the service printed no base URL: " + line);
+        }
+        return line;
+    }
+
+    void readLog(int fd) {
+        std::string pending;
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+            pending.append(buffer, static_cast<std::size_t>(n));
+            std::lock_guard lock(mutex_);
+            for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+                lines_.push_back(pending.substr(0, end));
+                pending.erase(0, end + 1);
+            }
+            logged_.notify_all();
+        }
+        ::close(fd);
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        logged_.notify_all();
+    }
+
+    pid_t pid_ = -1;
+    int output_ = -1;
+    std::string baseUrl_;
+    std::thread logReader_;
+    std::mutex mutex_;
+    std::condition_variable logged_;
+    std::vector<std::string> lines_;
+    bool closed_ = false;
+};
+
+class DemoServiceEndToEndTest : public testing::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        service_ = std::make_unique<ServiceProcess>(sandbox() / "service-home");
+        auto& config = sys::Config::shared();
+        config.setForTesting("api_host", service_->baseUrl());
+        config.setForTesting("statistics_host", service_->baseUrl());
+        config.setForTesting("signing_salt", kSalt);
+    }
+
+    void TearDown() override {
+        sys::DispatchQueue::global().waitUntilIdle();
+        service_.reset();
+        SandboxTest::TearDown();
+    }
+
+    static HttpRequestEngine& engine() { return HttpRequestEngine::sharedInstance(); }
+
+    // Sends a request through the engine and runs the loop until its reply has been handled
+    // (an expired login ends in neither block); the reply on success, none otherwise (a
+    // failure's error in `failure`).
+    std::optional<sys::Value> request(const std::string& path, std::int64_t method,
+                                      sys::Value params, sys::Error* failure = nullptr) {
+        std::optional<sys::Value> reply;
+        engine().makeRequestFromUrl(
+            path, method, 0, params, nullptr,
+            [&](const std::shared_ptr<RequestOperation>&, const sys::Value& value) {
+                reply = value;
+            },
+            [&](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+                if (failure) *failure = error;
+            });
+        EXPECT_TRUE(loop().runUntil([] { return !engine().manager().isNetworkActive(); }, 20))
+            << path;
+        return reply;
+    }
+
+    // The phone login as the login screens send it: the code request signed by the screen
+    // and again by the engine, the code read from the service's log, the login reply made the
+    // session.
+    void signIn(const std::string& mobile) {
+        sys::Dictionary codeParams{{"mobile", mobile}};
+        XAuthSign::encryptionWithValueParams(codeParams);
+        ASSERT_TRUE(request("api/user/code", HttpRequestEngine::kPost, codeParams));
+        const auto line = service_->waitForLog("code for " + mobile + ": ");
+        ASSERT_TRUE(line);
+        const std::string code = line->substr(line->size() - 6);
+
+        const auto login = request("api/user/mobile_login", HttpRequestEngine::kPost,
+                                   sys::Dictionary{{"mobile", mobile}, {"code", code}});
+        ASSERT_TRUE(login);
+        UserCenter::sharedInstance().finishLogin(TNDataWrapper::dataWrapperWithObject(*login),
+                                                 nullptr);
+    }
+
+    std::unique_ptr<ServiceProcess> service_;
+};
+
+TEST_F(DemoServiceEndToEndTest, StartUpInvitationShowsTheServiceText) {
+    signIn("13900000001");
+    ASSERT_TRUE(UserCenter::hasLogin());
+    const auto user = UserCenter::sharedInstance().currentUserInfo();
+    EXPECT_EQ(user->nickName(), "苏小暖");
+    EXPECT_EQ(user->gender(), 0);
+    EXPECT_EQ(user->accessToken().size(), 32u);
+    EXPECT_TRUE(service_->waitForLog("POST /api/user/code -> 200 (signature ok, signed twice)"));
+
+    // The start-up of a signed-in goddess with notifications off: the invitation 3 s later.
+    const auto delegate = std::make_shared<drapolixAppDelegate>();
+    ASSERT_TRUE(sys::Application::shared().launch(delegate));
+    loop().runUntilIdle();
+    clock().advance(drapolixAppDelegate::kPushInvitationDelay);
+    std::shared_ptr<QYAlertView> alert;
+    ASSERT_TRUE(loop().runUntil(
+        [&] {
+            alert = delegate->window()->findFirst<QYAlertView>();
+            return alert != nullptr;
+        },
+        20));
+    EXPECT_EQ(alert->contentLabel()->text(), "打开推送，男生召唤和奖励通知一条不漏~");
+    const auto logged = service_->waitForLog("GET /api/config/config_msg -> 200");
+    ASSERT_TRUE(logged);
+    EXPECT_NE(logged->find("signature ok; user 2001"), std::string::npos) << *logged;
+}
+
+TEST_F(DemoServiceEndToEndTest, PeopleListPagesThroughTheClientModel) {
+    signIn("13800000001");
+    PeoplesListModel model;
+    std::int64_t type = 0;
+    int pages = 0;
+    do {
+        const auto reply = request("/api/user/search", HttpRequestEngine::kGet,
+                                   sys::Dictionary{{"title", ""}, {"nextpage", model.nextPage()}});
+        ASSERT_TRUE(reply);
+        model.parseData(TNDataWrapper::dataWrapperWithObject(*reply), type);
+        type = 1;
+        ++pages;
+    } while (model.hasMoreData() && pages < 10);
+
+    EXPECT_EQ(pages, 2);
+    ASSERT_EQ(model.modelItemArray().size(), 12u);
+    const auto first = std::dynamic_pointer_cast<PeopleModelItem>(model.modelItemArray().front());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->nickName(), "林默");
+    EXPECT_EQ(first->gender(), 1);
+    EXPECT_EQ(first->avatarUrl(), service_->baseUrl() + "/pic/avatar/1001_LM.png");
+    EXPECT_FALSE(first->favNumber().empty());
+    const auto goddess = std::dynamic_pointer_cast<PeopleModelItem>(model.modelItemArray()[3]);
+    EXPECT_EQ(goddess->gender(), 0);
+    EXPECT_EQ(goddess->tags().count(), 2u);
+
+    // The statistics page on the statistics host, through the engine's full-URL request.
+    bool counted = false;
+    HttpRequestEngine::requestWithUrl(
+        sys::Config::shared().statisticsHost() + "/c.html",
+        sys::Dictionary{{"tag", "rank_chat_click"}}, HttpRequestEngine::kGet,
+        [&](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            counted = reply["errCode"].asInt() == 200;
+        },
+        nullptr);
+    EXPECT_TRUE(loop().runUntil([&] { return counted; }, 20));
+    EXPECT_TRUE(service_->waitForLog("statistics hit rank_chat_click"));
+}
+
+TEST_F(DemoServiceEndToEndTest, AnUnknownTokenSignsTheUserOut) {
+    signIn("13800000002");
+    UserCenter::sharedInstance().currentUserInfo()->setAccessToken("not-a-token");
+
+    sys::Error failure;
+    EXPECT_FALSE(request("/api/user/search", HttpRequestEngine::kGet,
+                         sys::Dictionary{{"nextpage", "0"}}, &failure));
+    EXPECT_EQ(failure, sys::Error{}) << "errCode 1 ends in neither block";
+    // The engine signs the user out 1.5 s later.
+    clock().advance(1.49);
+    EXPECT_TRUE(UserCenter::hasLogin());
+    clock().advance(0.02);
+    EXPECT_FALSE(UserCenter::hasLogin());
+    EXPECT_TRUE(service_->waitForLog("GET /api/user/search -> 1"));
+
+    // A changed signature is refused with the service's own message.
+    sys::Config::shared().setForTesting("signing_salt", "WrongSalt000");
+    EXPECT_FALSE(request("/api/config/config_msg", HttpRequestEngine::kGet, {}, &failure));
+    EXPECT_EQ(failure, (sys::Error{"签名错误", 403}));
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+#include "tools/demoservice/DemoService.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PercentEscape.h"
+#include "tools/demoservice/ErrorCodes.h"
+#include "tools/demoservice/RequestSignature.h"
+
+namespace demoservice {
+namespace {
+
+constexpr const char* kSalt = "Te5tSalt0123";
+constexpr std::int64_t kStart = 1'700'000'000;
+
+using Params = std::vector<std::pair<std::string, std::string>>;
+
+struct Reply {
+    int status = 0;
+    std::string contentType;
+    std::string body;
+    sys::Value json;
+
+    std::int64_t errCode() const { return json["errCode"].asInt(); }
+    std::string errMsg() const { return json["errMsg"].asString(); }
+    const sys::Value& data() const { return json["data"]; }
+};
+
+std::string encoded(const Params& params) {
+    std::string text;
+    for (const auto& [key, value] : params) {
+        if (!text.empty()) text += '&';
+        text += sys::percentEscape(key, "-._~") + "=" + sys::percentEscape(value, "-._~");
+    }
+    return text;
+}
+
+// The parameters with "s" added as the client's request engine adds it.
+Params signedParams(Params params) {
+    RequestSignature::Plain plain;
+    for (const auto& [key, value] : params) {
+        if (key.find('[') == std::string::npos) plain.emplace(key, value);
+    }
+    if (auto s = RequestSignature(kSalt).sign(plain)) params.emplace_back("s", *s);
+    return params;
+}
+
+Reply replyOf(const httplib::Result& result) {
+    Reply reply;
+    if (!result) return reply;
+    reply.status = result->status;
+    reply.contentType = result->get_header_value("Content-Type");
+    reply.body = result->body;
+    if (auto json = sys::Json::decode(result->body)) reply.json = *json;
+    return reply;
+}
+
+class DemoServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> counter{0};
+        folder_ =
+            std::filesystem::temp_directory_path() /
+            ("demoservice-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(folder_);
+        log_.emplace();
+        start();
+    }
+
+    void TearDown() override {
+        service_.reset();
+        log_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+
+    void start(bool reset = false, std::size_t maxBodyBytes = 8 * 1024 * 1024) {
+        service_.reset();
+        DemoService::Options options;
+        options.dataFolder = folder_;
+        options.reset = reset;
+        options.signingSalt = kSalt;
+        options.now = [this] { return now_.load(); };
+        options.maxBodyBytes = maxBodyBytes;
+        service_ = std::make_unique<DemoService>(std::move(options));
+    }
+
+    httplib::Client client() const { return httplib::Client("127.0.0.1", service_->port()); }
+
+    Reply get(const std::string& path, const Params& params, bool sign = true) {
+        return replyOf(client().Get(path + "?" + encoded(sign ? signedParams(params) : params)));
+    }
+    Reply post(const std::string& path, const Params& params, bool sign = true) {
+        return replyOf(client().Post(path, encoded(sign ? signedParams(params) : params),
+                                     "application/x-www-form-urlencoded"));
+    }
+
+    // The login screen signs the number itself, then the engine signs the whole again.
+    Reply askForCode(const std::string& mobile) {
+        const RequestSignature::Plain plain{{"mobile", mobile}, {"device_os", "ios"}};
+        const auto s = RequestSignature(kSalt).signTwice(plain, {"mobile"});
+        return post("/api/user/code",
+                    {{"mobile", mobile}, {"device_os", "ios"}, {"s", s.value_or("")}},
+                    /*sign=*/false);
+    }
+
+    // The code of the latest "SMS" to the number, read from the log as a person would.
+    std::string loggedCode(const std::string& mobile) const {
+        std::string code;
+        for (const auto& line : log_->lines()) {
+            if (line.starts_with("code for " + mobile + ": ")) code = line.substr(line.size() - 6);
+        }
+        return code;
+    }
+
+    // Signs in with the logged code; the token.
+    std::string signIn(const std::string& mobile) {
+        const Reply sent = askForCode(mobile);
+        EXPECT_EQ(sent.errCode(), kSuccess) << sent.body;
+        const Reply login =
+            post("/api/user/mobile_login", {{"mobile", mobile}, {"code", loggedCode(mobile)}});
+        EXPECT_EQ(login.errCode(), kSuccess) << login.body;
+        return login.data()["token"].asString();
+    }
+
+    std::filesystem::path folder_;
+    std::atomic<std::int64_t> now_{kStart};
+    std::unique_ptr<DemoService> service_;
+    std::optional<sys::Log::Capture> log_;
+};
+
+TEST(RequestSignatureTest, MatchesTheClientsRule) {
+    // Digests worked out by hand from the rule, not by this code.
+    const RequestSignature signature(kSalt);
+    EXPECT_EQ(signature.sign({{"a", "1"}, {"b", "a b/中"}, {"c", ""}, {"s", "OLD"}}),
+              "396275059EC6668D3641D9FDDAD65E1D");
+    EXPECT_EQ(signature.sign({{"c", ""}}), std::nullopt);
+    // The login screen signs {"mobile"}; the engine then signs the whole, the first "s" included.
+    EXPECT_EQ(
+        signature.signTwice({{"device_os", "ios"}, {"mobile", "13800000001"}, {"version", "1.0.0"}},
+                            {"mobile"}),
+        "F407A1F8CA632B57DB61D9FB56DB09DC");
+}
+
+TEST_F(DemoServiceTest, GoodSignaturePassesAndAChangedParameterIsRefused) {
+    const Params params{{"device_os", "ios"}, {"version", "1.0.0"}, {"sys_ver", "8.1"}};
+    const Reply good = get("/api/config/config_msg", params);
+    EXPECT_EQ(good.status, 200);
+    EXPECT_TRUE(good.contentType.starts_with("application/json")) << good.contentType;
+    EXPECT_EQ(good.errCode(), kSuccess);
+    EXPECT_FALSE(good.data()["goddess_push_msg"].asString().empty());
+
+    Params changed = signedParams(params);
+    changed[1].second = "1.0.1";
+    const Reply refused = get("/api/config/config_msg", changed, /*sign=*/false);
+    EXPECT_EQ(refused.errCode(), kBadSignature);
+    EXPECT_EQ(refused.errMsg(), "签名错误");
+
+    EXPECT_EQ(get("/api/config/config_msg", params, /*sign=*/false).errMsg(), "缺少签名");
+
+    // Arrays and dictionaries are not signed: adding them leaves the signature good.
+    Params withContainers = signedParams(params);
+    withContainers.emplace_back("ids[]", "1");
+    withContainers.emplace_back("size[top]", "M");
+    EXPECT_EQ(get("/api/config/config_msg", withContainers, /*sign=*/false).errCode(), kSuccess);
+}
+
+TEST_F(DemoServiceTest, SignedInRoutesWantAGoodToken) {
+    const std::string token = signIn("13900000001");
+    ASSERT_EQ(token.size(), 32u);
+    EXPECT_EQ(get("/api/user/search", {{"token", token}}).errCode(), kSuccess);
+
+    EXPECT_EQ(get("/api/user/search", {}).errCode(), kLoginExpired);
+    EXPECT_EQ(get("/api/user/search", {{"token", "0123456789abcdef0123456789abcdef"}}).errCode(),
+              kLoginExpired);
+    now_ += 30 * 24 * 3600;
+    const Reply expired = get("/api/user/search", {{"token", token}});
+    EXPECT_EQ(expired.errCode(), kLoginExpired);
+    EXPECT_FALSE(expired.errMsg().empty());
+}
+
+TEST_F(DemoServiceTest, SignInNeedsTheLoggedCode) {
+    EXPECT_EQ(askForCode("12345").errCode(), kBadRequest);
+    EXPECT_EQ(
+        post("/api/user/mobile_login", {{"mobile", "13800000001"}, {"code", "000000"}}).errMsg(),
+        "验证码错误或已过期");
+
+    const std::string token = signIn("13800000001");
+    const Reply again = post("/api/user/mobile_login", {{"mobile", "13800000001"}, {"code", "x"}});
+    EXPECT_EQ(again.errCode(), kBadRequest) << "a code signs in once";
+    EXPECT_FALSE(token.empty());
+    ASSERT_FALSE(log_->lines().empty());
+    for (const auto& line : log_->lines()) {
+        EXPECT_EQ(line.find(token), std::string::npos) << "tokens are never logged: " << line;
+    }
+}
+
+TEST_F(DemoServiceTest, PagingWalksToTheEndAndStops) {
+    const std::string token = signIn("13800000002");
+    std::vector<std::string> names;
+    std::string cursor = "0";
+    int pages = 0;
+    do {
+        const Reply page = get("/api/user/search", {{"token", token}, {"nextpage", cursor}});
+        ASSERT_EQ(page.errCode(), kSuccess) << page.body;
+        for (const auto& user : *page.data()["list"].asArray()) {
+            names.push_back(user["nickname"].asString());
+        }
+        cursor = page.data()["nextpage"].asString();
+        ++pages;
+    } while (cursor != "0" && pages < 10);
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(names.size(), 12u);
+    EXPECT_EQ(names.front(), "林默");
+
+    const Reply found = get("/api/user/search", {{"token", token}, {"title", "林"}});
+    EXPECT_EQ(found.data()["list"].count(), 2u);  // 林默, 林夕
+    EXPECT_EQ(found.data()["nextpage"].asString(), "0");
+    const auto& first = found.data()["list"].at(0);
+    EXPECT_EQ(first["sex"].asString(), "1");
+    EXPECT_EQ(first["avatar"].asString(), service_->baseUrl() + "/pic/avatar/1001_LM.png");
+    EXPECT_TRUE(first["mobile"].isNone()) << "numbers stay inside the service";
+    // Wildcards are searched for as text.
+    EXPECT_EQ(get("/api/user/search", {{"token", token}, {"title", "%"}}).data()["list"].count(),
+              0u);
+}
+
+TEST_F(DemoServiceTest, MalformedInputGetsAClearError) {
+    const std::string token = signIn("13800000003");
+    struct Case {
+        const char* what;
+        Reply reply;
+        std::int64_t code;
+    };
+    httplib::Client raw = client();
+    const Case cases[] = {
+        {"unknown path", get("/api/nothing/here", {}), kNotFound},
+        {"wrong method", post("/api/config/config_msg", {}), kWrongMethod},
+        {"repeated key", get("/api/config/config_msg", {{"a", "1"}, {"a", "2"}}), kBadRequest},
+        {"bad cursor", get("/api/user/search", {{"token", token}, {"nextpage", "x"}}), kBadRequest},
+        {"missing parameter", post("/api/user/code", {{"device_os", "ios"}}), kBadRequest},
+        {"json body", replyOf(raw.Post("/api/user/code", "{}", "application/json")), kBadRequest},
+        {"garbage multipart",
+         replyOf(raw.Post("/api/user/code", "--x\r\nnonsense", "multipart/form-data; boundary=x")),
+         kBadRequest},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.reply.errCode(), c.code) << c.what << ": " << c.reply.body;
+        EXPECT_FALSE(c.reply.errMsg().empty()) << c.what;
+    }
+    EXPECT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess) << "still answering";
+}
+
+TEST_F(DemoServiceTest, OversizedBodiesAreRefused) {
+    start(/*reset=*/false, /*maxBodyBytes=*/1024);
+    const Reply reply = post("/api/user/code", {{"mobile", std::string(2000, '1')}});
+    EXPECT_EQ(reply.errCode(), kTooLarge) << reply.body;
+    EXPECT_FALSE(reply.errMsg().empty());
+    EXPECT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess);
+}
+
+TEST_F(DemoServiceTest, RestartKeepsStateAndResetSeedsAfresh) {
+    const std::string token = signIn("13700000000");  // a new user
+    start();
+    const Reply kept = get("/api/user/search", {{"token", token}});
+    EXPECT_EQ(kept.errCode(), kSuccess) << "the session survives a restart";
+
+    start(/*reset=*/true);
+    EXPECT_EQ(get("/api/user/search", {{"token", token}}).errCode(), kLoginExpired);
+    const std::string seeded = signIn("13900000002");
+    const Reply page = get("/api/user/search", {{"token", seeded}, {"title", "叶知秋"}});
+    EXPECT_EQ(page.data()["list"].count(), 1u) << "the seeds are back";
+}
+
+TEST_F(DemoServiceTest, PicturesAreDrawnByTheService) {
+    httplib::Client raw = client();
+    const auto avatar = raw.Get("/pic/avatar/1001_LM.png");
+    ASSERT_TRUE(avatar);
+    EXPECT_EQ(avatar->status, 200);
+    EXPECT_EQ(avatar->get_header_value("Content-Type"), "image/png");
+    const std::string& png = avatar->body;
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // IHDR: width and height, big-endian, at bytes 16 and 20.
+    EXPECT_EQ(static_cast<unsigned char>(png[18]) * 256 + static_cast<unsigned char>(png[19]), 200);
+    EXPECT_EQ(raw.Get("/pic/avatar/1001_LM.png")->body, png) << "the same name, the same bytes";
+    EXPECT_NE(raw.Get("/pic/avatar/1002_ZY.png")->body, png);
+
+    for (const char* path : {"/pic/avatar/../users.png", "/pic/unknown/x.png", "/pic/avatar/x.jpg",
+                             "/pic/avatar/.png"}) {
+        const auto missing = raw.Get(path);
+        ASSERT_TRUE(missing);
+        EXPECT_EQ(missing->status, 404) << path;
+    }
+}
+
+TEST_F(DemoServiceTest, StatisticsHitsAreAcceptedAndLogged) {
+    const Reply reply = get("/c.html", {{"tag", "rank_chat_click"}, {"uid", "2001"}});
+    EXPECT_EQ(reply.errCode(), kSuccess);
+    EXPECT_TRUE(log_->contains("statistics hit rank_chat_click"));
+    EXPECT_TRUE(log_->contains("GET /c.html -> 200 (signature ok)"));
+}
+
+}  // namespace
+}  // namespace demoservice

@@ -1,0 +1,150 @@
+#include "tools/demoservice/Dispatcher.h"
+
+#include <exception>
+
+#include "platform/foundation/Log.h"
+#include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/SessionTokens.h"
+
+namespace demoservice {
+
+struct Dispatcher::Outcome {
+    OutgoingReply reply;
+    std::int64_t code = kSuccess;
+    std::string message;
+    std::string note;  // for the log: the signature's verdict, the caller
+};
+
+namespace {
+
+constexpr const char* kJsonType = "application/json; charset=utf-8";
+
+}  // namespace
+
+Dispatcher::Outcome Dispatcher::refusal(std::int64_t code, std::string message, std::string note) {
+    return {envelope(ApiReply::failure(code, message)), code, message, std::move(note)};
+}
+
+Dispatcher::Dispatcher(const ServiceDefinition& definition, Store& store,
+                       RequestSignature signature, std::function<std::int64_t()> now,
+                       std::string baseUrl)
+    : definition_(definition),
+      store_(store),
+      signature_(std::move(signature)),
+      now_(std::move(now)),
+      baseUrl_(std::move(baseUrl)) {}
+
+OutgoingReply Dispatcher::envelope(const ApiReply& reply) {
+    return {200, kJsonType, reply.json()};
+}
+
+OutgoingReply Dispatcher::handle(const IncomingRequest& incoming) {
+    std::lock_guard lock(mutex_);
+    Outcome outcome = answer(incoming);
+    std::string line =
+        incoming.method + " " + incoming.path + " -> " + std::to_string(outcome.code);
+    if (!outcome.message.empty()) line += " " + outcome.message;
+    if (!outcome.note.empty()) line += " (" + outcome.note + ")";
+    sys::Log::write(line);
+    return std::move(outcome.reply);
+}
+
+Dispatcher::Outcome Dispatcher::answer(const IncomingRequest& incoming) {
+    const Router& router = definition_.routes();
+    if (incoming.method == "GET") {
+        if (const auto* raw = router.findRaw(incoming.path)) {
+            RawReply bytes =
+                raw->handler(std::string_view(incoming.path).substr(raw->prefix.size()));
+            const int status = bytes.status;
+            return {{status, std::move(bytes.contentType), std::move(bytes.body)}, status, "", ""};
+        }
+    }
+    const Router::Route* route = router.find(incoming.method, incoming.path);
+    if (!route) {
+        if (router.knows(incoming.path)) {
+            return refusal(kWrongMethod, "不支持的请求方法: " + incoming.method, "");
+        }
+        return refusal(kNotFound, "接口不存在: " + incoming.path, "");
+    }
+    if (incoming.tooLarge) return refusal(kTooLarge, "请求体过大", "body over the limit");
+    if (incoming.malformedBody) return refusal(kBadRequest, "请求体格式错误", "unreadable body");
+
+    FormParams params;
+    std::vector<UploadedFile> files;
+    try {
+        params.addUrlEncoded(incoming.query);
+        params.addUrlEncoded(incoming.formBody);
+        for (const UploadedFile& part : incoming.parts) {
+            if (part.fileName.empty()) {
+                params.add(part.name, part.bytes);
+            } else {
+                files.push_back(part);
+            }
+        }
+    } catch (const ApiError& error) {
+        return refusal(error.code(), error.what(), "");
+    }
+
+    std::string verdict;
+    if (std::string refused = checkSignature(route->options.signature, params, verdict);
+        !refused.empty()) {
+        return refusal(kBadSignature, std::move(refused), verdict);
+    }
+    Outcome outcome = callRoute(*route, params, files);
+    outcome.note = outcome.note.empty() ? verdict : verdict + "; " + outcome.note;
+    return outcome;
+}
+
+std::string Dispatcher::checkSignature(const SignatureRule& rule, const FormParams& params,
+                                       std::string& verdict) const {
+    const auto sent = params.find("s");
+    if (!sent) {
+        if (rule.kind == SignatureRule::Kind::IfPresent) {
+            verdict = "unsigned upload";
+            return {};
+        }
+        // The client leaves "s" out only when no value contributes.
+        if (!signature_.sign(params.plain())) {
+            verdict = "nothing to sign";
+            return {};
+        }
+        verdict = "signature missing";
+        return "缺少签名";
+    }
+    const bool twice = rule.kind == SignatureRule::Kind::SignedTwice;
+    const auto expected = twice ? signature_.signTwice(params.plain(), rule.firstKeys)
+                                : signature_.sign(params.plain());
+    if (!expected || *expected != *sent) {
+        verdict = "signature wrong";
+        return "签名错误";
+    }
+    verdict = twice ? "signature ok, signed twice" : "signature ok";
+    return {};
+}
+
+Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const FormParams& params,
+                                          const std::vector<UploadedFile>& files) {
+    try {
+        Store::Transaction transaction(store_);
+        const std::int64_t now = now_();
+        const auto userId = SessionTokens::userFor(store_, params.find("token").value_or(""), now);
+        const std::string who = userId ? "user " + std::to_string(*userId) : "";
+        if (route.options.access == Access::SignedIn && !userId) {
+            return refusal(kLoginExpired, "登录已过期，请重新登录", "no valid token");
+        }
+        const ApiRequest request(params, files, {store_, now, baseUrl_, userId});
+        ApiReply reply;
+        try {
+            reply = route.handler(request);
+        } catch (const ApiError& error) {
+            reply = ApiReply::failure(error.code(), error.what());
+        }
+        if (reply.succeeded()) transaction.commit();
+        return {envelope(reply), reply.errCode, reply.succeeded() ? "" : reply.errMsg, who};
+    } catch (const std::exception& error) {
+        // The transaction rolled back; the store holds what it held before the request.
+        return refusal(kInternalError, "服务器内部错误", error.what());
+    }
+}
+
+}  // namespace demoservice

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tools/demoservice/ApiReply.h"
+#include "tools/demoservice/RequestSignature.h"
+#include "tools/demoservice/ServiceDefinition.h"
+#include "tools/demoservice/Store.h"
+#include "tools/demoservice/UploadedFile.h"
+
+namespace demoservice {
+
+// One request as it came off the wire, before anything was checked.
+struct IncomingRequest {
+    std::string method = {};
+    std::string path = {};
+    std::string query = {};     // the URL-encoded query text
+    std::string formBody = {};  // an application/x-www-form-urlencoded body
+    // The parts of a multipart body: plain fields (no file name) become parameters.
+    std::vector<UploadedFile> parts = {};
+    bool malformedBody = false;  // the body could not be read or is of another kind
+    bool tooLarge = false;       // the body passed the size limit
+};
+
+// What goes back on the wire.
+struct OutgoingReply {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+};
+
+// The road of every request: routing, parameters, signature, token, one transaction around
+// the handler (kept only when it succeeds), the envelope and one log line. Requests are
+// handled one at a time.
+class Dispatcher {
+public:
+    Dispatcher(const ServiceDefinition& definition, Store& store, RequestSignature signature,
+               std::function<std::int64_t()> now, std::string baseUrl);
+
+    OutgoingReply handle(const IncomingRequest& incoming);
+
+    // An envelope with the code and message, as the HTTP layer's own refusals answer.
+    static OutgoingReply envelope(const ApiReply& reply);
+
+private:
+    struct Outcome;
+
+    static Outcome refusal(std::int64_t code, std::string message, std::string note);
+    Outcome answer(const IncomingRequest& incoming);
+    Outcome callRoute(const Router::Route& route, const FormParams& params,
+                      const std::vector<UploadedFile>& files);
+    // An empty text when the signature passes; else why it was refused.
+    std::string checkSignature(const SignatureRule& rule, const FormParams& params,
+                               std::string& verdict) const;
+
+    const ServiceDefinition& definition_;
+    Store& store_;
+    RequestSignature signature_;
+    std::function<std::int64_t()> now_;
+    std::string baseUrl_;
+    std::mutex mutex_;
+};
+
+}  // namespace demoservice

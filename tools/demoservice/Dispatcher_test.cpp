@@ -1,0 +1,108 @@
+#include "tools/demoservice/Dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "tools/demoservice/ApiError.h"
+
+namespace demoservice {
+namespace {
+
+constexpr const char* kSalt = "Disp4tchSalt";
+
+class DispatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file_ = std::filesystem::temp_directory_path() /
+                ("dispatcher-test-" + std::to_string(::getpid()) + ".sqlite");
+        std::filesystem::remove(file_);
+        store_.emplace(file_);
+        store_->execute("CREATE TABLE notes (text TEXT NOT NULL)");
+        store_->execute("CREATE TABLE sessions (token_hash TEXT, uid INTEGER, expires_at INTEGER)");
+
+        // Writes a note, then fails the way the "fail" parameter asks.
+        definition_.routes().post("/notes/add", [](const ApiRequest& request) {
+            request.store().run("INSERT INTO notes (text) VALUES (?)", {request.text("text")});
+            const std::string fail = request.text("fail");
+            if (fail == "refuse") throw ApiError(kBadRequest, "refused");
+            if (fail == "crash") throw std::runtime_error("crash");
+            if (fail == "reply") return ApiReply::failure(409, "taken");
+            return ApiReply::success();
+        });
+        definition_.routes().post(
+            "/upload",
+            [](const ApiRequest& request) {
+                const UploadedFile* voice = request.file("voice");
+                return ApiReply::success(sys::Value::dictionary(
+                    {{"bytes", voice ? static_cast<std::int64_t>(voice->bytes.size()) : -1}}));
+            },
+            {.signature = SignatureRule::ifPresent()});
+        dispatcher_.emplace(
+            definition_, *store_, RequestSignature(kSalt), [] { return 0; }, "http://127.0.0.1:1");
+    }
+
+    void TearDown() override {
+        dispatcher_.reset();
+        store_.reset();
+        std::filesystem::remove(file_);
+    }
+
+    sys::Value send(const IncomingRequest& request) {
+        return sys::Json::decode(dispatcher_->handle(request).body).value_or(sys::Value());
+    }
+
+    std::size_t noteCount() { return store_->query("SELECT * FROM notes").size(); }
+
+    std::filesystem::path file_;
+    std::optional<Store> store_;
+    ServiceDefinition definition_;
+    std::optional<Dispatcher> dispatcher_;
+};
+
+TEST_F(DispatcherTest, OnlyASuccessfulRequestKeepsWhatItWrote) {
+    struct Case {
+        const char* fail;
+        std::int64_t code;
+        std::size_t notes;
+    };
+    const Case cases[] = {{"refuse", kBadRequest, 0},
+                          {"crash", kInternalError, 0},
+                          {"reply", 409, 0},
+                          {"no", 200, 1}};
+    for (const Case& c : cases) {
+        const std::string s = *RequestSignature(kSalt).sign({{"text", "hello"}, {"fail", c.fail}});
+        const IncomingRequest request{
+            .method = "POST",
+            .path = "/notes/add",
+            .formBody = std::string("text=hello&fail=") + c.fail + "&s=" + s};
+        EXPECT_EQ(send(request)["errCode"].asInt(), c.code) << c.fail;
+        EXPECT_EQ(noteCount(), c.notes) << c.fail;
+    }
+}
+
+TEST_F(DispatcherTest, UploadsAreCheckedWhenTheCallerSignedThem) {
+    sys::Log::Capture log;
+    const IncomingRequest unsigned_{
+        .method = "POST",
+        .path = "/upload",
+        .parts = {{"token", "", "", "abc"}, {"voice", "voice", "audio/AMR", "#!AMR\n"}}};
+    const sys::Value reply = send(unsigned_);
+    EXPECT_EQ(reply["errCode"].asInt(), 200);
+    EXPECT_EQ(reply["data"]["bytes"].asInt(), 6);
+    EXPECT_TRUE(log.contains("POST /upload -> 200 (unsigned upload)"));
+
+    IncomingRequest forged = unsigned_;
+    forged.parts.push_back({"s", "", "", "0123456789ABCDEF0123456789ABCDEF"});
+    EXPECT_EQ(send(forged)["errCode"].asInt(), kBadSignature);
+
+    IncomingRequest signedUpload = unsigned_;
+    signedUpload.parts.push_back({"s", "", "", *RequestSignature(kSalt).sign({{"token", "abc"}})});
+    EXPECT_EQ(send(signedUpload)["errCode"].asInt(), 200);
+}
+
+}  // namespace
+}  // namespace demoservice

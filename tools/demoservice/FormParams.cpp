@@ -1,0 +1,83 @@
+#include "tools/demoservice/FormParams.h"
+
+#include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/ErrorCodes.h"
+
+namespace demoservice {
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string decodeFormText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
+                   hexDigit(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void FormParams::addUrlEncoded(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('&');
+        const std::string_view pair = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        if (pair.empty()) continue;
+        const std::size_t eq = pair.find('=');
+        add(decodeFormText(pair.substr(0, eq)),
+            eq == std::string_view::npos ? std::string() : decodeFormText(pair.substr(eq + 1)));
+    }
+}
+
+void FormParams::add(std::string key, std::string value) {
+    if (key.find('[') != std::string::npos) {
+        bracketed_.emplace_back(std::move(key), std::move(value));
+        return;
+    }
+    if (plain_.contains(key)) {
+        throw ApiError(kBadRequest, "参数重复: " + key);
+    }
+    plain_.emplace(std::move(key), std::move(value));
+}
+
+std::optional<std::string> FormParams::find(std::string_view key) const {
+    if (const auto it = plain_.find(std::string(key)); it != plain_.end()) return it->second;
+    return std::nullopt;
+}
+
+std::vector<std::string> FormParams::list(std::string_view key) const {
+    const std::string name = std::string(key) + "[]";
+    std::vector<std::string> items;
+    for (const auto& [k, v] : bracketed_) {
+        if (k == name) items.push_back(v);
+    }
+    return items;
+}
+
+std::map<std::string, std::string> FormParams::dictionary(std::string_view key) const {
+    const std::string prefix = std::string(key) + "[";
+    std::map<std::string, std::string> entries;
+    for (const auto& [k, v] : bracketed_) {
+        if (!k.starts_with(prefix) || k.back() != ']' || k.size() <= prefix.size() + 1) continue;
+        entries.insert_or_assign(k.substr(prefix.size(), k.size() - prefix.size() - 1), v);
+    }
+    return entries;
+}
+
+}  // namespace demoservice

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/demoservice/ApiReply.h"
+#include "tools/demoservice/ApiRequest.h"
+
+namespace demoservice {
+
+// Who may call a route.
+enum class Access {
+    Public,    // anyone; a good token still tells the handler who calls
+    SignedIn,  // a good "token" is required, else errCode 1 (the client signs the user out)
+};
+
+// How a route's "s" is checked.
+struct SignatureRule {
+    enum class Kind {
+        Required,     // GET and POST through the request engine: a missing or wrong "s" is refused
+        SignedTwice,  // the caller signed `firstKeys` itself, then the engine signed the whole
+        IfPresent,    // multipart uploads: checked when the caller signed, else logged unsigned
+    };
+    Kind kind = Kind::Required;
+    std::vector<std::string> firstKeys;
+
+    static SignatureRule required() { return {}; }
+    static SignatureRule signedTwice(std::vector<std::string> firstKeys) {
+        return {Kind::SignedTwice, std::move(firstKeys)};
+    }
+    static SignatureRule ifPresent() { return {Kind::IfPresent, {}}; }
+};
+
+struct RouteOptions {
+    Access access = Access::Public;
+    SignatureRule signature = SignatureRule::required();
+};
+
+using ApiHandler = std::function<ApiReply(const ApiRequest&)>;
+// Gets the path below the route's prefix ("avatar/1001_LM.png" under "/pic/").
+using RawHandler = std::function<RawReply(std::string_view rest)>;
+
+// The table of endpoints: method and path to handler. Paths are kept with one leading "/",
+// whichever way they were registered, as the client resolves them at the host root.
+class Router {
+public:
+    struct Route {
+        std::string method;
+        std::string path;
+        ApiHandler handler;
+        RouteOptions options;
+    };
+    struct RawRoute {
+        std::string prefix;
+        RawHandler handler;
+    };
+
+    void get(std::string_view path, ApiHandler handler, RouteOptions options = {});
+    void post(std::string_view path, ApiHandler handler, RouteOptions options = {});
+    // GET of any path under `prefix`, answered with bytes instead of an envelope, unsigned.
+    void raw(std::string_view prefix, RawHandler handler);
+
+    const Route* find(std::string_view method, std::string_view path) const;
+    // Whether some method serves the path.
+    bool knows(std::string_view path) const;
+    const RawRoute* findRaw(std::string_view path) const;
+
+    static std::string normalisedPath(std::string_view path);
+
+private:
+    void add(std::string method, std::string_view path, ApiHandler handler, RouteOptions options);
+
+    std::vector<Route> routes_;
+    std::vector<RawRoute> rawRoutes_;
+};
+
+}  // namespace demoservice

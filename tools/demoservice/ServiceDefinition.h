@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/demoservice/Router.h"
+
+namespace demoservice {
+
+// A JSON seed file of resources/demo/ and the table it fills.
+struct SeedFile {
+    std::string table;
+    std::string fileName;
+};
+
+// Everything the endpoint families add to the service: their routes, the tables they keep
+// their state in, and the seed files that fill those tables on first start.
+class ServiceDefinition {
+public:
+    Router& routes() { return router_; }
+    const Router& routes() const { return router_; }
+
+    // A "CREATE TABLE IF NOT EXISTS ..." statement (run at every start, so new tables appear
+    // in an existing store).
+    void table(std::string createStatement) { tables_.push_back(std::move(createStatement)); }
+    // Seeds `table` from the file the first time the store lacks that seed.
+    void seed(std::string table, std::string fileName) {
+        seeds_.push_back({std::move(table), std::move(fileName)});
+    }
+
+    const std::vector<std::string>& tables() const { return tables_; }
+    const std::vector<SeedFile>& seeds() const { return seeds_; }
+
+private:
+    Router router_;
+    std::vector<std::string> tables_;
+    std::vector<SeedFile> seeds_;
+};
+
+}  // namespace demoservice

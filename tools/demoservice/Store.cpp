@@ -1,0 +1,200 @@
+#include "tools/demoservice/Store.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+
+#include "platform/foundation/Json.h"
+
+namespace demoservice {
+namespace {
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+[[noreturn]] void fail(sqlite3* db, std::string_view what) {
+    throw StoreError(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+Statement prepare(sqlite3* db, std::string_view sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr) !=
+        SQLITE_OK) {
+        fail(db, "prepare");
+    }
+    return Statement(raw);
+}
+
+void bindValue(sqlite3* db, sqlite3_stmt* statement, int index, const sys::Value& value) {
+    int rc = SQLITE_OK;
+    switch (value.type()) {
+        case sys::Value::Type::None:
+        case sys::Value::Type::Null:
+            rc = sqlite3_bind_null(statement, index);
+            break;
+        case sys::Value::Type::Bool:
+        case sys::Value::Type::Int:
+            rc = sqlite3_bind_int64(statement, index, value.asInt());
+            break;
+        case sys::Value::Type::Double:
+            rc = sqlite3_bind_double(statement, index, value.asDouble());
+            break;
+        case sys::Value::Type::String:
+            rc = sqlite3_bind_text(statement, index, value.asString().data(),
+                                   static_cast<int>(value.asString().size()), SQLITE_TRANSIENT);
+            break;
+        case sys::Value::Type::Data:
+            rc = sqlite3_bind_blob(statement, index, value.asData().data(),
+                                   static_cast<int>(value.asData().size()), SQLITE_TRANSIENT);
+            break;
+        case sys::Value::Type::Date:
+            rc = sqlite3_bind_double(statement, index, value.asDate().secondsSince1970);
+            break;
+        case sys::Value::Type::Array:
+        case sys::Value::Type::Dictionary: {
+            const std::string json = sys::Json::encode(value);
+            rc = sqlite3_bind_text(statement, index, json.data(), static_cast<int>(json.size()),
+                                   SQLITE_TRANSIENT);
+            break;
+        }
+    }
+    if (rc != SQLITE_OK) fail(db, "bind");
+}
+
+sys::Value columnValue(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER:
+            return sys::Value(static_cast<std::int64_t>(sqlite3_column_int64(statement, column)));
+        case SQLITE_FLOAT:
+            return sys::Value(sqlite3_column_double(statement, column));
+        case SQLITE_TEXT: {
+            const auto* text =
+                reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            return sys::Value(std::string(text, sqlite3_column_bytes(statement, column)));
+        }
+        case SQLITE_BLOB: {
+            const auto* bytes =
+                static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
+            return sys::Value(sys::Data(bytes, bytes + sqlite3_column_bytes(statement, column)));
+        }
+        default:
+            return sys::Value::null();
+    }
+}
+
+Statement bound(sqlite3* db, std::string_view sql, const std::vector<sys::Value>& params) {
+    Statement statement = prepare(db, sql);
+    if (sqlite3_bind_parameter_count(statement.get()) != static_cast<int>(params.size())) {
+        throw StoreError("bind: the statement takes " +
+                         std::to_string(sqlite3_bind_parameter_count(statement.get())) +
+                         " parameters, " + std::to_string(params.size()) + " given");
+    }
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        bindValue(db, statement.get(), static_cast<int>(i + 1), params[i]);
+    }
+    return statement;
+}
+
+}  // namespace
+
+Store::Store(const std::filesystem::path& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw StoreError("cannot open " + file.string() + ": " + message);
+    }
+    // Write-ahead logging: a commit is durable for the next start without an fsync per request.
+    execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
+}
+
+Store::~Store() {
+    sqlite3_close(db_);
+}
+
+void Store::execute(std::string_view sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw StoreError("execute: " + message);
+    }
+}
+
+std::vector<Row> Store::query(std::string_view sql, const std::vector<sys::Value>& params) {
+    Statement statement = bound(db_, sql, params);
+    std::vector<Row> rows;
+    const int columns = sqlite3_column_count(statement.get());
+    for (;;) {
+        const int rc = sqlite3_step(statement.get());
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) fail(db_, "step");
+        Row row;
+        row.reserve(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c) {
+            row.append(sqlite3_column_name(statement.get(), c), columnValue(statement.get(), c));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::optional<Row> Store::queryOne(std::string_view sql, const std::vector<sys::Value>& params) {
+    auto rows = query(sql, params);
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
+std::int64_t Store::run(std::string_view sql, const std::vector<sys::Value>& params) {
+    Statement statement = bound(db_, sql, params);
+    int rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW) rc = sqlite3_step(statement.get());
+    if (rc != SQLITE_DONE) fail(db_, "step");
+    return sqlite3_changes(db_);
+}
+
+std::int64_t Store::lastInsertId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+
+std::vector<std::string> Store::columns(std::string_view table) {
+    std::vector<std::string> names;
+    for (const Row& row :
+         query("SELECT name FROM pragma_table_info(?)", {sys::Value(std::string(table))})) {
+        names.push_back(row.get("name").asString());
+    }
+    return names;
+}
+
+Store::Transaction::Transaction(Store& store) : store_(store) {
+    store_.execute("BEGIN IMMEDIATE");
+}
+
+Store::Transaction::~Transaction() {
+    if (!open_) return;
+    try {
+        store_.execute("ROLLBACK");
+    } catch (const StoreError&) {
+        // Nothing more can be done: SQLite already rolled back on the failure that got here.
+    }
+}
+
+void Store::Transaction::commit() {
+    store_.execute("COMMIT");
+    open_ = false;
+}
+
+std::string quoteIdentifier(std::string_view name) {
+    std::string out = "\"";
+    for (const char c : name) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    out += '"';
+    return out;
+}
+
+}  // namespace demoservice

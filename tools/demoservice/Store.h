@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+
+struct sqlite3;
+
+namespace demoservice {
+
+// A row as column name -> value: INTEGER reads as Int, REAL as Double, TEXT as String, BLOB as
+// Data, NULL as null.
+using Row = sys::Dictionary;
+
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The service's state: one SQLite file. Outside values only ever enter SQL as bound
+// parameters; `execute` takes fixed statements (schema) only. Not thread-safe: the service
+// serialises its requests.
+class Store {
+public:
+    // Opens or creates the file. Throws StoreError.
+    explicit Store(const std::filesystem::path& file);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Runs fixed SQL without parameters (schema statements). Throws StoreError.
+    void execute(std::string_view sql);
+    // Runs one statement with `params` bound to its "?" in order: text as TEXT, integers and
+    // booleans as INTEGER, doubles as REAL, none and null as NULL, data as BLOB, arrays and
+    // dictionaries as their JSON text. Throws StoreError.
+    std::vector<Row> query(std::string_view sql, const std::vector<sys::Value>& params = {});
+    std::optional<Row> queryOne(std::string_view sql, const std::vector<sys::Value>& params = {});
+    // The number of rows the statement changed.
+    std::int64_t run(std::string_view sql, const std::vector<sys::Value>& params = {});
+    std::int64_t lastInsertId() const;
+
+    // The column names of a table; empty when there is no such table.
+    std::vector<std::string> columns(std::string_view table);
+
+    // BEGIN IMMEDIATE; rolled back when destroyed without commit().
+    class Transaction {
+    public:
+        explicit Transaction(Store& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void commit();
+
+    private:
+        Store& store_;
+        bool open_ = true;
+    };
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// An identifier for SQL text ("name" with inner quotes doubled). Only for names checked
+// against the schema; values go in as bound parameters.
+std::string quoteIdentifier(std::string_view name);
+
+}  // namespace demoservice

@@ -1,0 +1,15 @@
+#include "tools/demoservice/endpoints/Endpoints.h"
+
+namespace demoservice {
+
+ServiceDefinition demoEndpoints() {
+    ServiceDefinition service;
+    addConfigEndpoints(service);
+    addPubEndpoints(service);
+    addUserEndpoints(service);
+    addStatisticsEndpoints(service);
+    addPictureEndpoints(service);
+    return service;
+}
+
+}  // namespace demoservice

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "tools/demoservice/ServiceDefinition.h"
+
+namespace demoservice {
+
+// Each family of endpoints lives in its own file and adds its routes, tables and seed files.
+void addConfigEndpoints(ServiceDefinition& service);      // "/api/config/"
+void addPubEndpoints(ServiceDefinition& service);         // "/api/pub/"
+void addUserEndpoints(ServiceDefinition& service);        // "/api/user/"
+void addStatisticsEndpoints(ServiceDefinition& service);  // "/c.html" of the statistics host
+void addPictureEndpoints(ServiceDefinition& service);     // "/pic/": generated pictures
+
+// Every family.
+ServiceDefinition demoEndpoints();
+
+}  // namespace demoservice

@@ -1,0 +1,106 @@
+#include <random>
+#include <regex>
+
+#include "platform/foundation/Log.h"
+#include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/Paging.h"
+#include "tools/demoservice/SessionTokens.h"
+#include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/UserJson.h"
+
+namespace demoservice {
+namespace {
+
+constexpr std::int64_t kCodeLifetimeSeconds = 600;
+constexpr std::int64_t kSearchPageSize = 10;
+
+std::string mobileOf(const ApiRequest& request) {
+    static const std::regex kMobile("1[0-9]{10}");
+    std::string mobile = request.required("mobile");
+    if (!std::regex_match(mobile, kMobile)) throw ApiError(kBadRequest, "请输入正确的手机号");
+    return mobile;
+}
+
+std::string randomCode() {
+    std::random_device random;
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::string code;
+    for (int i = 0; i < 6; ++i) code += static_cast<char>('0' + digit(random));
+    return code;
+}
+
+// "a%b_c" -> "a\%b\_c": the text matches itself only, inside a LIKE pattern with ESCAPE '\'.
+std::string likeEscaped(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '%' || c == '_' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// Sends a code by "SMS": the log line is what a person reads to sign in.
+ApiReply sendCode(const ApiRequest& request) {
+    const std::string mobile = mobileOf(request);
+    const std::string code = randomCode();
+    request.store().run(
+        "INSERT INTO sms_codes (mobile, code, expires_at) VALUES (?, ?, ?)"
+        " ON CONFLICT (mobile) DO UPDATE SET code = excluded.code, expires_at = "
+        "excluded.expires_at",
+        {mobile, code, request.now() + kCodeLifetimeSeconds});
+    sys::Log::write("code for " + mobile + ": " + code);
+    return ApiReply::success();
+}
+
+// Signs in with the code: a number seen for the first time becomes a new user who still has
+// onboarding ahead ("isFirst" "1").
+ApiReply mobileLogin(const ApiRequest& request) {
+    const std::string mobile = mobileOf(request);
+    const std::string code = request.required("code");
+    Store& store = request.store();
+    if (store.run("DELETE FROM sms_codes WHERE mobile = ? AND code = ? AND expires_at > ?",
+                  {mobile, code, request.now()}) == 0) {
+        throw ApiError(kBadRequest, "验证码错误或已过期");
+    }
+    auto user = store.queryOne("SELECT * FROM users WHERE mobile = ?", {mobile});
+    if (!user) {
+        store.run("INSERT INTO users (mobile, isFirst) VALUES (?, 1)", {mobile});
+        user = store.queryOne("SELECT * FROM users WHERE uid = ?", {store.lastInsertId()});
+    }
+    const std::int64_t uid = user->get("uid").asInt();
+    sys::Value data = userJson(*user, request);
+    data.asDictionary()->set("token", SessionTokens::issue(store, uid, request.now()));
+    sys::Log::write("user " + std::to_string(uid) + " signed in");
+    return ApiReply::success(data);
+}
+
+// People whose nickname contains "title", in pages.
+ApiReply searchUsers(const ApiRequest& request) {
+    const Paging paging(request, kSearchPageSize);
+    const auto rows = request.store().query(
+        "SELECT * FROM users WHERE isFirst = 0 AND nickname LIKE ? ESCAPE '\\'"
+        " ORDER BY uid LIMIT ? OFFSET ?",
+        {"%" + likeEscaped(request.text("title")) + "%", paging.limit(), paging.offset()});
+    return ApiReply::success(
+        paging.page(rows, [&](const Row& row) { return userJson(row, request); }));
+}
+
+}  // namespace
+
+void addUserEndpoints(ServiceDefinition& service) {
+    service.table(kUsersSchema);
+    service.table(
+        "CREATE TABLE IF NOT EXISTS sms_codes ("
+        " mobile TEXT PRIMARY KEY,"
+        " code TEXT NOT NULL,"
+        " expires_at INTEGER NOT NULL)");
+    service.seed("users", "users.json");
+
+    Router& routes = service.routes();
+    // The login screen signs {"mobile"} itself before the request engine signs the whole.
+    routes.post("/api/user/code", sendCode, {.signature = SignatureRule::signedTwice({"mobile"})});
+    routes.post("/api/user/mobile_login", mobileLogin);
+    routes.get("/api/user/search", searchUsers, {.access = Access::SignedIn});
+}
+
+}  // namespace demoservice

@@ -1,0 +1,40 @@
+#include "tools/demoservice/endpoints/UserJson.h"
+
+#include <array>
+#include <string_view>
+
+#include "platform/foundation/Json.h"
+
+namespace demoservice {
+namespace {
+
+constexpr std::array<std::string_view, 4> kUrlColumns{"avatar", "photo", "voice", "type_img"};
+
+bool isUrlColumn(std::string_view name) {
+    for (const auto column : kUrlColumns) {
+        if (column == name) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+sys::Value userJson(const Row& user, const ApiRequest& request) {
+    auto json = std::make_shared<sys::Dictionary>();
+    for (const auto& [name, value] : user) {
+        if (name == "mobile" || value.isNothing()) continue;
+        if (name == "tags") {
+            const auto tags = sys::Json::decode(value.asString());
+            json->set(name, tags && tags->isArray() ? *tags : sys::Value::array());
+        } else if (isUrlColumn(name)) {
+            json->set(name, request.absoluteUrl(value.asString()));
+        } else if (value.isNumber()) {
+            json->set(name, value.numberText());
+        } else {
+            json->set(name, value);
+        }
+    }
+    return json;
+}
+
+}  // namespace demoservice

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/foundation/Value.h"
+#include "tools/demoservice/ApiRequest.h"
+#include "tools/demoservice/Store.h"
+
+namespace demoservice {
+
+// The service's user object as the client's UserInfo reads it, from a row of "users": every
+// column under its own name (ids, counts and flags as texts), "tags" as an array, pictures and
+// the voice clip as full URLs; the mobile number never leaves the service.
+sys::Value userJson(const Row& user, const ApiRequest& request);
+
+// The columns of "users"; the seed file users.json fills them.
+inline constexpr const char* kUsersSchema =
+    "CREATE TABLE IF NOT EXISTS users ("
+    " uid INTEGER PRIMARY KEY,"
+    " mobile TEXT UNIQUE,"
+    " nickname TEXT NOT NULL DEFAULT '',"
+    " sex INTEGER,"  // 1 man, 0 goddess, NULL while onboarding has not chosen
+    " avatar TEXT NOT NULL DEFAULT '',"
+    " photo TEXT NOT NULL DEFAULT '',"
+    " province TEXT NOT NULL DEFAULT '',"
+    " city TEXT NOT NULL DEFAULT '',"
+    " info TEXT NOT NULL DEFAULT '',"
+    " intro TEXT NOT NULL DEFAULT '',"
+    " jid TEXT NOT NULL DEFAULT '',"
+    " kid TEXT NOT NULL DEFAULT '',"
+    " kindname TEXT NOT NULL DEFAULT '',"
+    " jobname TEXT NOT NULL DEFAULT '',"
+    " nsjob TEXT NOT NULL DEFAULT '',"
+    " starname TEXT NOT NULL DEFAULT '',"
+    " star TEXT NOT NULL DEFAULT '',"
+    " hobbies TEXT NOT NULL DEFAULT '',"
+    " voice TEXT NOT NULL DEFAULT '',"
+    " timespan INTEGER NOT NULL DEFAULT 0,"
+    " height TEXT NOT NULL DEFAULT '',"
+    " weight TEXT NOT NULL DEFAULT '',"
+    " age TEXT NOT NULL DEFAULT '',"
+    " tags TEXT NOT NULL DEFAULT '[]',"
+    " weather TEXT NOT NULL DEFAULT '',"
+    " percentage TEXT NOT NULL DEFAULT '',"
+    " vip INTEGER NOT NULL DEFAULT 0,"
+    " edit_switch INTEGER NOT NULL DEFAULT 0,"
+    " level_type INTEGER NOT NULL DEFAULT 0,"
+    " type_img TEXT NOT NULL DEFAULT '',"
+    " permission INTEGER NOT NULL DEFAULT 0,"
+    " isFirst INTEGER NOT NULL DEFAULT 0,"
+    " buyer_num INTEGER NOT NULL DEFAULT 0,"
+    " goddess_num INTEGER NOT NULL DEFAULT 0,"
+    " goods_like_num INTEGER NOT NULL DEFAULT 0,"
+    " goods_buy_num INTEGER NOT NULL DEFAULT 0)";
+
+}  // namespace demoservice
