@@ -105,19 +105,24 @@ public:
         return found;
     }
 
-private:
-    void stop() {
+    // Asks the service to stop and waits for it; its exit status (0 when it stopped cleanly,
+    // which under the sanitizers also means nothing leaked), -1 when it was stopped before.
+    int stop() {
+        int exitStatus = -1;
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             int status = 0;
             ::waitpid(pid_, &status, 0);
+            exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             pid_ = -1;
         }
         if (logReader_.joinable()) logReader_.join();  // ends when the child's stderr closes
         if (output_ >= 0) ::close(output_);
         output_ = -1;
+        return exitStatus;
     }
 
+private:
     // The base URL: the service prints it once it accepts connections.
     std::string readFirstLine() {
         std::string line;
@@ -175,6 +180,9 @@ protected:
 
     void TearDown() override {
         sys::DispatchQueue::global().waitUntilIdle();
+        if (service_) {
+            EXPECT_EQ(service_->stop(), 0) << "the service stops cleanly";
+        }
         service_.reset();
         SandboxTest::TearDown();
     }

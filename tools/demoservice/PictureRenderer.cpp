@@ -1,12 +1,14 @@
 #include "tools/demoservice/PictureRenderer.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace demoservice {
@@ -118,6 +120,19 @@ void draw(cairo_t* cr, const Kind& kind, std::string_view name) {
     cairo_show_text(cr, label.c_str());
 }
 
+// cairo and fontconfig keep font caches for the process; they go at exit, so a leak checker
+// sees only what the service itself lost.
+void releaseFontCachesAtExit() {
+    static const bool registered = [] {
+        std::atexit([] {
+            cairo_debug_reset_static_data();
+            FcFini();
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
@@ -137,6 +152,7 @@ std::optional<std::string> PictureRenderer::png(std::string_view path) {
         return std::nullopt;
     }
 
+    releaseFontCachesAtExit();
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kind->width, kind->height),
                     &cairo_surface_destroy);
     Context cr(cairo_create(surface.get()), &cairo_destroy);
