@@ -22,5 +22,21 @@ TEST(PercentEscapeTest, KeepsLettersDigitsAndTheGivenMarksOnly) {
     }
 }
 
+TEST(PercentEscapeTest, DecodesEscapesAndLeavesBrokenOnesAsWritten) {
+    struct Case {
+        const char* text;
+        char blank;
+        const char* decoded;
+    };
+    const Case cases[] = {
+        {"a%20b%2Bc", '\0', "a b+c"}, {"a+b", '+', "a b"},    {"a+b", '\0', "a+b"},
+        {"%E4%b8%AD", '\0', "中"},    {"100%", '\0', "100%"}, {"%4", '\0', "%4"},
+        {"%zz%41", '\0', "%zzA"},     {"", '\0', ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(percentDecode(c.text, c.blank), c.decoded) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace sys

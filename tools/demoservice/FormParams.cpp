@@ -1,37 +1,10 @@
 #include "tools/demoservice/FormParams.h"
 
+#include "platform/foundation/PercentEscape.h"
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/ErrorCodes.h"
 
 namespace demoservice {
-namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
-std::string decodeFormText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '+') {
-            out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 &&
-                   hexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 void FormParams::addUrlEncoded(std::string_view text) {
     while (!text.empty()) {
@@ -40,8 +13,9 @@ void FormParams::addUrlEncoded(std::string_view text) {
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (pair.empty()) continue;
         const std::size_t eq = pair.find('=');
-        add(decodeFormText(pair.substr(0, eq)),
-            eq == std::string_view::npos ? std::string() : decodeFormText(pair.substr(eq + 1)));
+        add(sys::percentDecode(pair.substr(0, eq), '+'),
+            eq == std::string_view::npos ? std::string()
+                                         : sys::percentDecode(pair.substr(eq + 1), '+'));
     }
 }
 

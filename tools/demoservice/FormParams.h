@@ -31,7 +31,4 @@ private:
     std::vector<std::pair<std::string, std::string>> bracketed_;
 };
 
-// Decodes %XX escapes and "+" as a blank; an incomplete or non-hex escape is kept as written.
-std::string decodeFormText(std::string_view text);
-
 }  // namespace demoservice
