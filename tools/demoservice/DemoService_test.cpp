@@ -158,6 +158,9 @@ TEST_F(DemoServiceTest, GoodSignaturePassesAndAChangedParameterIsRefused) {
     EXPECT_TRUE(good.contentType.starts_with("application/json")) << good.contentType;
     EXPECT_EQ(good.errCode(), kSuccess);
     EXPECT_FALSE(good.data()["goddess_push_msg"].asString().empty());
+    const Reply version = get("/api/pub/version", params);
+    EXPECT_EQ(version.errCode(), kSuccess);
+    EXPECT_EQ(version.data()["status"].asString(), "0") << "no update to offer";
 
     Params changed = signedParams(params);
     changed[1].second = "1.0.1";
