@@ -118,6 +118,12 @@ void DemoService::Impl::openStore() {
 }
 
 void DemoService::Impl::listen() {
+    // httplib's default lets a second server share the port (SO_REUSEPORT): a second service
+    // on a taken port must fail instead of silently splitting the requests.
+    server.set_socket_options([](socket_t socket) {
+        int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server.set_payload_max_length(options.maxBodyBytes);
     server.set_keep_alive_timeout(1);
     server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {

@@ -284,6 +284,14 @@ TEST_F(DemoServiceTest, RestartKeepsStateAndResetSeedsAfresh) {
     EXPECT_EQ(page.data()["list"].count(), 1u) << "the seeds are back";
 }
 
+TEST_F(DemoServiceTest, ATakenPortIsRefused) {
+    DemoService::Options options;
+    options.dataFolder = folder_ / "second";
+    options.port = service_->port();
+    EXPECT_THROW(DemoService second(std::move(options)), std::runtime_error);
+    EXPECT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess);
+}
+
 TEST_F(DemoServiceTest, PicturesAreDrawnByTheService) {
     httplib::Client raw = client();
     const auto avatar = raw.Get("/pic/avatar/1001_LM.png");
