@@ -261,6 +261,11 @@ TEST_F(DemoServiceTest, MalformedInputGetsAClearError) {
         EXPECT_FALSE(c.reply.errMsg().empty()) << c.what;
     }
     EXPECT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess) << "still answering";
+
+    // Outside text cannot start a log line of its own.
+    const std::string forged = "x\ncode for 13800000001: 123456";
+    get("/api/config/config_msg", {{forged, "1"}, {forged, "2"}});
+    EXPECT_TRUE(log_->contains("x\\x0acode for 13800000001: 123456"));
 }
 
 TEST_F(DemoServiceTest, OversizedBodiesAreRefused) {

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "platform/foundation/Log.h"
 #include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/SessionTokens.h"
 
 namespace demoservice {
@@ -45,7 +45,7 @@ OutgoingReply Dispatcher::handle(const IncomingRequest& incoming) {
         incoming.method + " " + incoming.path + " -> " + std::to_string(outcome.code);
     if (!outcome.message.empty()) line += " " + outcome.message;
     if (!outcome.note.empty()) line += " (" + outcome.note + ")";
-    sys::Log::write(line);
+    writeLog(line);
     return std::move(outcome.reply);
 }
 

@@ -1,10 +1,10 @@
 #include "tools/demoservice/SeedLoader.h"
+#include "tools/demoservice/ServiceLog.h"
 
 #include <algorithm>
 
 #include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/Log.h"
 
 namespace demoservice {
 
@@ -56,8 +56,8 @@ void SeedLoader::loadMissing(Store& store, const std::vector<SeedFile>& seeds,
         const std::int64_t count = load(store, seed.table, folder / seed.fileName);
         store.run("INSERT INTO demo_seeds (file, loaded_at) VALUES (?, ?)", {seed.fileName, now});
         transaction.commit();
-        sys::Log::write("seeded " + seed.table + " with " + std::to_string(count) + " rows from " +
-                        seed.fileName);
+        writeLog("seeded " + seed.table + " with " + std::to_string(count) + " rows from " +
+                 seed.fileName);
     }
 }
 

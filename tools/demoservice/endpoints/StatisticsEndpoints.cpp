@@ -1,5 +1,5 @@
 #include "platform/foundation/Json.h"
-#include "platform/foundation/Log.h"
+#include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 
 namespace demoservice {
@@ -24,7 +24,7 @@ void addStatisticsEndpoints(ServiceDefinition& service) {
             "INSERT INTO statistics_hits (tag, uid, params, at) VALUES (?, ?, ?, ?)",
             {tag, request.userId() ? sys::Value(*request.userId()) : sys::Value::null(),
              sys::Json::encode(sys::Value(params)), request.now()});
-        sys::Log::write("statistics hit " + tag);
+        writeLog("statistics hit " + tag);
         return ApiReply::success();
     });
 }

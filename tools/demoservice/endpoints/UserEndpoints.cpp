@@ -1,9 +1,9 @@
 #include <random>
 #include <regex>
 
-#include "platform/foundation/Log.h"
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/Paging.h"
+#include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/SessionTokens.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/UserJson.h"
@@ -48,7 +48,7 @@ ApiReply sendCode(const ApiRequest& request) {
         " ON CONFLICT (mobile) DO UPDATE SET code = excluded.code, expires_at = "
         "excluded.expires_at",
         {mobile, code, request.now() + kCodeLifetimeSeconds});
-    sys::Log::write("code for " + mobile + ": " + code);
+    writeLog("code for " + mobile + ": " + code);
     return ApiReply::success();
 }
 
@@ -70,7 +70,7 @@ ApiReply mobileLogin(const ApiRequest& request) {
     const std::int64_t uid = user->get("uid").asInt();
     sys::Value data = userJson(*user, request);
     data.asDictionary()->set("token", SessionTokens::issue(store, uid, request.now()));
-    sys::Log::write("user " + std::to_string(uid) + " signed in");
+    writeLog("user " + std::to_string(uid) + " signed in");
     return ApiReply::success(data);
 }
 
