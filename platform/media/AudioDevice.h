@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/media/AudioInput.h"
+#include "platform/media/AudioOutput.h"
+#include "platform/media/PcmBuffer.h"
+
+namespace sys {
+
+// The machine's sound hardware as the recorder and the player see it.
+//
+// Until useConfiguredDevices() is called (the app does it at start-up) the device is the quiet
+// one tests want: recordings hear the injected samples and then silence, and played clips are
+// only logged in memory. With the settings:
+//   "audio_input"        "auto" (default): the microphone when the machine has one, else a
+//                        generated voice; "microphone"; "signal" (the generated voice);
+//                        "silence"; or the path of a WAV file to record from.
+//   "audio_output"       "auto" (default): the speakers when the machine has them; "none".
+//   "audio_output_file"  a WAV file that receives each clip as far as it was played.
+class AudioDevice {
+public:
+    static AudioDevice& shared();
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+    void useConfiguredDevices();
+
+    // A recording's source, mono at `sampleRate`: injected samples first, then the chosen input.
+    std::unique_ptr<AudioInput> openInput(int sampleRate);
+    std::unique_ptr<AudioOutput> openOutput();
+
+    // "silence", "generated voice", "microphone" or "file <path>".
+    std::string inputDescription() const;
+
+    // Tests: samples the next recordings hear before their source (mono, at their rate).
+    void injectInput(const std::vector<std::int16_t>& samples);
+    // Tests: every clip played since the last reset, cut where it stopped.
+    std::vector<PcmBuffer> playedClips() const;
+    void resetForTesting();
+
+private:
+    friend class InjectedThenSource;
+    friend class DeviceOutput;
+
+    enum class Input { Silence, Signal, Microphone, File };
+
+    AudioDevice() = default;
+    // Moves up to `count` injected samples into `out`; answers how many.
+    std::size_t takeInjected(std::int16_t* out, std::size_t count);
+    void logPlayed(const PcmBuffer& clip, std::size_t playedFrames);
+
+    mutable std::mutex mutex_;
+    Input input_ = Input::Silence;
+    std::string inputFile_;
+    bool speakers_ = false;
+    std::string outputFile_;
+    bool logPlayed_ = true;
+    std::deque<std::int16_t> injected_;
+    std::vector<PcmBuffer> played_;
+};
+
+}  // namespace sys

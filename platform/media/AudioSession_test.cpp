@@ -1,0 +1,78 @@
+#include "platform/media/AudioSession.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/foundation/Config.h"
+#include "testing/SandboxTest.h"
+
+namespace sys {
+namespace {
+
+class AudioSessionTest : public testing::SandboxTest {
+protected:
+    AudioSession& session = AudioSession::sharedInstance();
+};
+
+TEST_F(AudioSessionTest, RouteFollowsCategoryAndOverride) {
+    using C = AudioSessionCategory;
+    using O = AudioSessionPortOverride;
+    using R = AudioOutputRoute;
+    struct Case {
+        C category;
+        std::optional<O> overrideAfter;
+        R route;
+    };
+    for (const Case& c :
+         {Case{C::Playback, std::nullopt, R::Speaker},
+          Case{C::PlayAndRecord, std::nullopt, R::Earpiece},
+          Case{C::PlayAndRecord, O::Speaker, R::Speaker}, Case{C::Record, O::Speaker, R::None},
+          Case{C::SoloAmbient, std::nullopt, R::Speaker}}) {
+        session.overrideOutputAudioPort(O::Speaker);
+        session.setCategory(c.category);  // drops the earlier override
+        if (c.overrideAfter) session.overrideOutputAudioPort(*c.overrideAfter);
+        EXPECT_EQ(session.currentOutputRoute(), c.route) << static_cast<int>(c.category);
+    }
+    EXPECT_FALSE(session.canRecord());
+    session.setCategory(C::PlayAndRecord);
+    EXPECT_TRUE(session.canRecord());
+}
+
+TEST_F(AudioSessionTest, DeactivationRemembersWhetherOthersWereTold) {
+    session.setActive(true);
+    EXPECT_TRUE(session.isActive());
+    session.setActive(false, true);
+    EXPECT_FALSE(session.isActive());
+    EXPECT_TRUE(session.lastDeactivationNotifiedOthers());
+}
+
+TEST_F(AudioSessionTest, PermissionIsAskedOnceAndAnsweredOnTheRunLoop) {
+    session.setPromptAnswerForTesting(false);
+    std::vector<bool> answers;
+    session.requestRecordPermission([&](bool granted) { answers.push_back(granted); });
+    EXPECT_TRUE(answers.empty());
+    loop().runUntilIdle();
+    EXPECT_EQ(answers, std::vector<bool>{false});
+
+    session.setPromptAnswerForTesting(true);  // the user is not asked again
+    session.requestRecordPermission([&](bool granted) { answers.push_back(granted); });
+    loop().runUntilIdle();
+    EXPECT_EQ(answers, (std::vector<bool>{false, false}));
+    EXPECT_EQ(session.recordPermissionPrompts(), 1);
+    EXPECT_EQ(session.recordPermission(), RecordPermission::Denied);
+
+    session.setRecordPermissionForTesting(RecordPermission::Granted);
+    session.requestRecordPermission([&](bool granted) { answers.push_back(granted); });
+    loop().runUntilIdle();
+    EXPECT_TRUE(answers.back());
+}
+
+TEST_F(AudioSessionTest, StoredPermissionComesFromTheSetting) {
+    Config::shared().setForTesting("microphone_permission", "denied");
+    session.resetForTesting();
+    EXPECT_EQ(session.recordPermission(), RecordPermission::Denied);
+}
+
+}  // namespace
+}  // namespace sys
