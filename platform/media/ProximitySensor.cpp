@@ -1,6 +1,7 @@
 #include "platform/media/ProximitySensor.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
 
 namespace sys {
@@ -25,7 +26,9 @@ void ProximitySensor::update(Change change) {
         after = monitoring_ && near_;
     }
     if (before != after) {
-        NotificationCenter::defaultCenter().post(kDeviceProximityStateDidChangeNotification);
+        RunLoop::main().post([] {
+            NotificationCenter::defaultCenter().post(kDeviceProximityStateDidChangeNotification);
+        });
     }
 }
 

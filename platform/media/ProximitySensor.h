@@ -4,7 +4,7 @@
 
 namespace sys {
 
-// Posted (no object) whenever proximityState() changes while monitoring is on.
+// Posted (no object) on the main run loop after proximityState() has changed.
 inline constexpr const char* kDeviceProximityStateDidChangeNotification =
     "UIDeviceProximityStateDidChangeNotification";
 

@@ -24,10 +24,13 @@ TEST_F(ProximitySensorTest, ReportsChangesOnlyWhileMonitoring) {
     sensor.setNearForTesting(true);
     EXPECT_FALSE(sensor.proximityState());  // not monitoring: reads far
     sensor.setMonitoringEnabled(true);      // already near: that is a change
+    loop().runUntilIdle();
     sensor.setNearForTesting(false);
     sensor.setNearForTesting(false);
+    loop().runUntilIdle();
     sensor.setMonitoringEnabled(false);
     sensor.setNearForTesting(true);
+    loop().runUntilIdle();
     EXPECT_EQ(states, (std::vector<bool>{true, false}));
 }
 
@@ -36,6 +39,7 @@ TEST_F(ProximitySensorTest, WithoutASensorMonitoringStaysOff) {
     sensor.setMonitoringEnabled(true);
     EXPECT_FALSE(sensor.isMonitoringEnabled());
     sensor.setNearForTesting(true);
+    loop().runUntilIdle();
     EXPECT_TRUE(states.empty());
 }
 

@@ -1,0 +1,306 @@
+#include "summon/voice/QYRecordAudio.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/TestReset.h"
+#include "platform/foundation/TextNumbers.h"
+#include "platform/media/AudioSession.h"
+#include "platform/media/ProximitySensor.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Application.h"
+#include "summon/voice/AmrWavConversion.h"
+#include "ui/GlobalConfig.h"
+#include "ui/LibUtil.h"
+#include "ui/NSString_SystemPath.h"
+
+namespace {
+
+constexpr const char* kDefaultRecordName = "AudioRecordTmp";
+
+sys::AudioRecorderSettings voiceRecordingSettings() {
+    sys::AudioRecorderSettings settings;
+    settings.formatID = sys::kAudioFormatLinearPCM;
+    settings.sampleRate = 8000.0;
+    settings.numberOfChannels = 1;
+    settings.linearPCMBitDepth = 16;
+    settings.linearPCMIsNonInterleaved = false;
+    settings.linearPCMIsFloat = false;
+    settings.linearPCMIsBigEndian = false;
+    return settings;
+}
+
+}  // namespace
+
+// The platform's callbacks, held by the recorder and the player as a weak delegate.
+class QYRecordAudio::Callbacks final : public sys::AudioRecorderDelegate,
+                                       public sys::AudioPlayerDelegate {
+public:
+    explicit Callbacks(QYRecordAudio& owner) : owner_(owner) {}
+    void audioRecorderDidFinishRecording(sys::AudioRecorder& recorder, bool) override {
+        owner_.recorderFinished(recorder);
+    }
+    void audioRecorderEncodeErrorDidOccur(sys::AudioRecorder& recorder,
+                                          const sys::Error&) override {
+        owner_.recorderFinished(recorder);
+    }
+    void audioPlayerDidFinishPlaying(sys::AudioPlayer& player, bool) override {
+        owner_.playerFinished(player);
+    }
+
+private:
+    QYRecordAudio& owner_;
+};
+
+QYRecordAudio& QYRecordAudio::sharedInstance() {
+    static QYRecordAudio* instance = [] {
+        static QYRecordAudio shared;
+        sys::TestReset::add([] { QYRecordAudio::sharedInstance().resetForTesting(); });
+        return &shared;
+    }();
+    return *instance;
+}
+
+QYRecordAudio::QYRecordAudio()
+    : settings_(voiceRecordingSettings()),
+      callbacks_(std::make_shared<Callbacks>(*this)),
+      recordFilePath_(filePath(kDefaultRecordName)) {
+    setupAudio();
+}
+
+void QYRecordAudio::setupAudio() {
+    sys::AudioSession::sharedInstance().overrideOutputAudioPort(
+        sys::AudioSessionPortOverride::Speaker);
+}
+
+// ---- Recording
+
+void QYRecordAudio::checkRecordPermission(std::function<void(bool granted)> block) {
+    sys::AudioSession::sharedInstance().requestRecordPermission(
+        [block = std::move(block)](bool granted) {
+            if (!granted) sys::RunLoop::main().post(&QYRecordAudio::showRefusalAlert);
+            if (block) block(granted);
+        });
+}
+
+void QYRecordAudio::startRecordWithFilePath(std::optional<std::filesystem::path> filePath,
+                                            RecordAudioBlock block) {
+    stopPlay();
+    sys::AudioSession::sharedInstance().requestRecordPermission(
+        [this, filePath = std::move(filePath), block = std::move(block)](bool granted) mutable {
+            if (granted) {
+                beginRecording(filePath, std::move(block));
+            } else {
+                showRefusalAlert();
+            }
+        });
+}
+
+void QYRecordAudio::beginRecording(const std::optional<std::filesystem::path>& filePath,
+                                   RecordAudioBlock block) {
+    block_ = std::move(block);
+    auto& session = sys::AudioSession::sharedInstance();
+    session.setCategory(sys::AudioSessionCategory::PlayAndRecord);
+    session.setActive(true, true);
+    recordFilePath_ =
+        filePath && !filePath->empty() ? *filePath : QYRecordAudio::filePath(kDefaultRecordName);
+    // A recording still running is not stopped: releasing its recorder closes its file.
+    recorder_ = sys::AudioRecorder::create(recordFilePath_, settings_);
+    if (recorder_) {
+        recorder_->setMeteringEnabled(true);
+        recorder_->setDelegate(callbacks_);
+        recorder_->prepareToRecord();
+        recorder_->record();
+    }
+    setStatusAndPush(RecordAudioStatus::RecordStarted);
+}
+
+std::filesystem::path QYRecordAudio::stopRecord() {
+    if (recorder_) {
+        recorder_->stop();
+        recorder_.reset();
+        setStatusAndPush(RecordAudioStatus::RecordStopped);
+        block_ = nullptr;
+        sys::AudioSession::sharedInstance().setActive(false, true);
+    }
+    return recordFilePath_;
+}
+
+double QYRecordAudio::getAudioTime() const {
+    return recorder_ ? recorder_->currentTime() : 0.0;
+}
+
+void QYRecordAudio::deleteRecord() {
+    if (recorder_) {
+        recorder_->stop();
+        recorder_->deleteRecording();
+    }
+    stopRecord();
+}
+
+void QYRecordAudio::recorderFinished(const sys::AudioRecorder& recorder) {
+    // A recorder this object has already let go of (stopped, or replaced by a newer one)
+    // must not end the current recording.
+    if (&recorder != recorder_.get()) return;
+    status_ = RecordAudioStatus::RecordStopped;
+    stopRecord();
+}
+
+// ---- Playback
+
+void QYRecordAudio::play(const std::optional<sys::Data>& data, RecordAudioBlock block) {
+    cancelPendingPlay();
+    if (avPlayer_) {
+        stopPlay();
+        if (!data || data == playData_) {
+            playData_.reset();
+            return;
+        }
+    }
+    playData_ = data;
+    block_ = std::move(block);
+    avPlayer_ = data ? sys::AudioPlayer::create(*data) : nullptr;
+    if (avPlayer_) avPlayer_->setDelegate(callbacks_);
+    startProximityMonitor();
+    setStatusAndPush(RecordAudioStatus::PlayPreparing);
+    pendingPlay_ = sys::RunLoop::main().postAfter(kPlayDelay, [this] {
+        pendingPlay_ = 0;
+        startPlayer();
+    });
+}
+
+void QYRecordAudio::startPlayer() {
+    if (avPlayer_) {
+        avPlayer_->prepareToPlay();
+        avPlayer_->setVolume(1.0f);
+        if (avPlayer_->play()) {
+            setStatusAndPush(RecordAudioStatus::Playing);
+            return;
+        }
+    }
+    // A refused player stays until the next play or stop, which tell the block once more.
+    setStatusAndPush(RecordAudioStatus::PlayStopped);
+}
+
+void QYRecordAudio::cancelPendingPlay() {
+    if (pendingPlay_ == 0) return;
+    sys::RunLoop::main().cancel(pendingPlay_);
+    pendingPlay_ = 0;
+    if (!avPlayer_) setStatusAndPush(RecordAudioStatus::PlayStopped);
+}
+
+void QYRecordAudio::stopPlay() {
+    cancelPendingPlay();
+    if (!avPlayer_) return;
+    avPlayer_->stop();
+    avPlayer_.reset();
+    setStatusAndPush(RecordAudioStatus::PlayStopped);
+    block_ = nullptr;
+    stopProximityMonitor();
+}
+
+void QYRecordAudio::playerFinished(const sys::AudioPlayer& player) {
+    if (&player != avPlayer_.get()) return;
+    status_ = RecordAudioStatus::PlayStopped;
+    stopPlay();
+}
+
+// ---- Earpiece routing
+
+void QYRecordAudio::startProximityMonitor() {
+    auto& sensor = sys::ProximitySensor::shared();
+    sys::AudioSession::sharedInstance().setCategory(sensor.proximityState()
+                                                        ? sys::AudioSessionCategory::PlayAndRecord
+                                                        : sys::AudioSessionCategory::Playback);
+    sensor.setMonitoringEnabled(true);
+    if (sensor.isMonitoringEnabled() && !observingProximity_) {
+        observingProximity_ = true;
+        sys::NotificationCenter::defaultCenter().addObserver(
+            this, sys::kDeviceProximityStateDidChangeNotification,
+            [this](const sys::Notification&) { sensorStateChange(); });
+    }
+}
+
+void QYRecordAudio::sensorStateChange() {
+    if (sys::ProximitySensor::shared().proximityState()) {
+        sys::AudioSession::sharedInstance().setCategory(sys::AudioSessionCategory::PlayAndRecord);
+        return;
+    }
+    sys::AudioSession::sharedInstance().setCategory(sys::AudioSessionCategory::Playback);
+    stopProximityMonitor();
+}
+
+// The earpiece route lasts until the clip has ended and the phone has left the ear, in
+// either order.
+void QYRecordAudio::stopProximityMonitor() {
+    auto& sensor = sys::ProximitySensor::shared();
+    if (status_ == RecordAudioStatus::Playing || sensor.proximityState()) return;
+    sensor.setMonitoringEnabled(false);
+    if (observingProximity_) {
+        observingProximity_ = false;
+        sys::NotificationCenter::defaultCenter().removeObserver(
+            this, sys::kDeviceProximityStateDidChangeNotification);
+    }
+    sys::AudioSession::sharedInstance().setActive(false, true);
+}
+
+// ---- Statuses and the alert
+
+void QYRecordAudio::statusPush() {
+    // The block may start or stop something that replaces block_ while it runs.
+    if (const RecordAudioBlock block = block_) block(status_);
+}
+
+void QYRecordAudio::setStatusAndPush(RecordAudioStatus status) {
+    status_ = status;
+    statusPush();
+}
+
+void QYRecordAudio::showRefusalAlert() {
+    if (sys::TextNumbers::doubleValue(GlobalConfig::systemVersion()) >= 8.0) {
+        std::make_shared<sys::AlertView>(
+            "", kRefusalMessage, std::optional<sys::AlertButton>(sys::AlertButton{"取消", {}}),
+            std::vector<sys::AlertButton>{{"前往",
+                                           [] {
+                                               sys::Application::shared().openURL(
+                                                   sys::kApplicationOpenSettingsURLString);
+                                           }}})
+            ->show();
+    } else {
+        GlobalConfig::alert(kRefusalMessage);
+    }
+}
+
+// ---- Class operations
+
+std::optional<sys::Data> QYRecordAudio::decodeAmr(const std::optional<sys::Data>& data) {
+    return data ? amr_decode_to_wav(*data) : std::nullopt;
+}
+
+std::optional<sys::Data> QYRecordAudio::encodeWAVToAmr(const std::optional<sys::Data>& data) {
+    return data ? wav_encode_to_amr(*data, 1, 16) : std::nullopt;
+}
+
+double QYRecordAudio::getAudioTime(const std::optional<sys::Data>& data) {
+    const auto player = data ? sys::AudioPlayer::create(*data) : nullptr;
+    return player ? player->duration() : 0.0;
+}
+
+std::filesystem::path QYRecordAudio::filePath(std::string_view name) {
+    return std::filesystem::path(CachesDirectoryPath()) / (std::string(name) + ".caf");
+}
+
+std::filesystem::path QYRecordAudio::cacheAudioPath(std::string_view url) {
+    return std::filesystem::path(CachesDirectoryPath()) / LibUtil::md5(url);
+}
+
+void QYRecordAudio::resetForTesting() {
+    if (pendingPlay_ != 0) sys::RunLoop::main().cancel(pendingPlay_);
+    pendingPlay_ = 0;
+    recorder_.reset();
+    avPlayer_.reset();
+    playData_.reset();
+    block_ = nullptr;
+    status_ = RecordAudioStatus::RecordStarted;
+    recordFilePath_ = filePath(kDefaultRecordName);
+    if (observingProximity_) sys::NotificationCenter::defaultCenter().removeObserver(this);
+    observingProximity_ = false;
+}
