@@ -1,0 +1,59 @@
+#include "summon/voice/QYDownloadRecord.h"
+
+#include <cstring>
+#include <memory>
+
+#include "platform/foundation/File.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HttpClient.h"
+#include "summon/voice/AmrWavConversion.h"
+#include "ui/GlobalConfig.h"
+
+namespace {
+
+bool isWav(const std::optional<sys::Data>& data) {
+    return data && data->size() >= 4 && std::memcmp(data->data(), "RIFF", 4) == 0;
+}
+
+// Off the main thread: the conversion and the cache write; the answer goes back to the loop.
+void convertAndCache(sys::Data body, std::filesystem::path cacheFile,
+                     QYDownloadRecord::Completion block) {
+    sys::DispatchQueue::global().async(
+        [body = std::move(body), cacheFile = std::move(cacheFile), block = std::move(block)] {
+            std::optional<sys::Data> wav = amr_decode_to_wav(body);
+            // An error page or a file that is not a clip must not become a cached clip.
+            if (!isWav(wav)) wav.reset();
+            if (wav) sys::writeFileAtomically(cacheFile, *wav);
+            sys::RunLoop::main().post([block, wav = std::move(wav)] {
+                if (block) block(wav.has_value(), wav);
+            });
+        });
+}
+
+}  // namespace
+
+void QYDownloadRecord::downloadRecord(const std::string& url,
+                                      const std::filesystem::path& tmpFilePath, Completion block) {
+    const auto answer = [&block](bool success, const std::optional<sys::Data>& data) {
+        if (block) block(success, data);
+    };
+    if (!GlobalConfig::isValidateUrl(sys::Value(url))) return answer(false, std::nullopt);
+    if (auto cached = sys::readFile(tmpFilePath)) return answer(true, cached);
+
+    // One client per download, kept alive by its own callbacks until they have run.
+    auto client = std::make_shared<sys::HttpClient>();
+    client->getData(
+        url, sys::Value(),
+        [client, tmpFilePath, block](const std::shared_ptr<sys::HttpOperation>&,
+                                     const sys::Value& reply) {
+            const sys::Data& body = reply.isData() ? reply.asData() : sys::Data{};
+            if (body.empty()) {
+                if (block) block(false, std::nullopt);
+                return;
+            }
+            convertAndCache(body, tmpFilePath, block);
+        },
+        [client, block](const std::shared_ptr<sys::HttpOperation>&, const sys::Error&) {
+            if (block) block(false, std::nullopt);
+        });
+}

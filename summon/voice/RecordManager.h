@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+#include "summon/voice/RecordAudioStatus.h"
+
+// Keeps one voice recording of the signed-in user: names its file after the moment the
+// recording starts and the user's id, records and plays through the shared recorder, refuses
+// recordings shorter than a second and remembers the length of the last accepted one. Made
+// with std::make_shared (blocks it hands to the recorder hold it weakly).
+class RecordManager : public std::enable_shared_from_this<RecordManager> {
+public:
+    static constexpr const char* kTooShortMessage = "录音时间少于1秒,请重新录音";
+
+    // Start of the current recording: seconds since 1970, "%.0f"; none before any recording.
+    const std::optional<std::string>& recordDate() const { return recordDate_; }
+    // Whole seconds of the last accepted recording ("%.0f").
+    const std::optional<std::string>& recordTime() const { return recordTime_; }
+    bool isRecord() const { return isRecord_; }
+    const RecordAudioBlock& block() const { return block_; }
+    // Hears the statuses of recordings started by startRecord().
+    void setBlock(RecordAudioBlock block) { block_ = std::move(block); }
+
+    // Sets recordDate to now and answers the record file's name for it.
+    std::string createRecordFilePath();
+    // The record file's name for the current recordDate; none before any recording.
+    std::optional<std::string> getLocalRecordFilePath() const;
+
+    void startRecord();
+    // Below one second: the toast, the recorder stopped, NO (the short file stays). Otherwise
+    // recordTime set, the recorder stopped, isRecord YES, YES.
+    bool stopRecord();
+    // Stops the recording and deletes its file.
+    void cancleRecord();
+
+    // Plays <Caches>/<name>.caf when it holds at least one byte.
+    void playRecordWithFileName(const std::string& name, RecordAudioBlock block);
+    void playRecordWithData(const std::optional<sys::Data>& data, RecordAudioBlock block);
+    void stopPlayRecord();
+    // isRecord NO, and <Caches>/<name>.caf removed.
+    void deleteRecordWithFilePath(const std::string& name);
+
+private:
+    std::optional<std::string> recordDate_;
+    std::optional<std::string> recordTime_;
+    bool isRecord_ = false;
+    RecordAudioBlock block_;
+};
