@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioDevice.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Window.h"
 #include "shell/drapolixAppDelegate.h"
@@ -16,7 +17,9 @@ void printUsage(std::FILE* out) {
                  "                view tree is printed once start-up has settled\n"
                  "  --print-tree  start headless, print the key window's view tree and exit\n"
                  "  --help        show this text\n"
-                 "The API host is the setting \"api_host\" (DRAPOLIX_API_HOST).\n");
+                 "The API host is the setting \"api_host\" (DRAPOLIX_API_HOST). Voice clips are\n"
+                 "recorded from \"audio_input\" (auto, microphone, signal, silence or a WAV file)\n"
+                 "and played on the speakers and into \"audio_output_file\" when set.\n");
 }
 
 std::shared_ptr<sys::ApplicationDelegate> makeDelegate() {
@@ -43,6 +46,7 @@ int printTree() {
 }
 
 int run() {
+    sys::AudioDevice::shared().useConfiguredDevices();
     // Delayed work that is due at once runs after everything already posted: start-up has
     // settled by then.
     sys::RunLoop::main().postAfter(0, [] { printKeyWindow(); });

@@ -13,8 +13,10 @@ namespace sys {
 namespace {
 
 // SDL counts subsystem initialisations; the audio part stays up for the rest of the process.
+// SDL must not take over SIGINT and SIGTERM: the program ends on them as before.
 bool audioReady() {
     static const bool ready = [] {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
         Log::write(std::string("audio: no sound system (") + SDL_GetError() + ")");
         return false;
