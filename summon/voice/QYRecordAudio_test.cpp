@@ -6,12 +6,10 @@
 #include "platform/foundation/Paths.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/media/AudioFile.h"
-#include "platform/media/AudioSession.h"
 #include "platform/media/ProximitySensor.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
-#include "platform/uikit/Window.h"
-#include "testing/SandboxTest.h"
+#include "summon/voice/VoiceTest.h"
 
 namespace {
 
@@ -23,16 +21,8 @@ sys::Data clip(double seconds, std::int16_t level) {
     return sys::AudioFile::encodeWav(pcm);
 }
 
-class QYRecordAudioTest : public testing::SandboxTest {
+class QYRecordAudioTest : public VoiceTest {
 protected:
-    void SetUp() override {
-        SandboxTest::SetUp();
-        window = std::make_shared<sys::Window>();
-        window->makeKeyAndVisible();
-        sys::AudioSession::sharedInstance().setRecordPermissionForTesting(
-            sys::RecordPermission::Granted);
-    }
-
     // A block that writes what it hears into `heard` as "<name><status>".
     RecordAudioBlock listener(const std::string& name) {
         return [this, name](RecordAudioStatus status) {
@@ -67,7 +57,6 @@ protected:
     }
 
     QYRecordAudio& audio = QYRecordAudio::sharedInstance();
-    std::shared_ptr<sys::Window> window;
     Heard heard;
     const sys::Data first = clip(1.0, 1000);
     const sys::Data second = clip(0.8, 2000);

@@ -7,22 +7,16 @@
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/File.h"
 #include "platform/media/AudioDevice.h"
-#include "platform/media/AudioSession.h"
 #include "platform/uikit/Label.h"
-#include "platform/uikit/Window.h"
 #include "summon/voice/QYRecordAudio.h"
-#include "testing/SandboxTest.h"
+#include "summon/voice/VoiceTest.h"
 
 namespace {
 
-class RecordManagerTest : public testing::SandboxTest {
+class RecordManagerTest : public VoiceTest {
 protected:
     void SetUp() override {
-        SandboxTest::SetUp();
-        window = std::make_shared<sys::Window>();
-        window->makeKeyAndVisible();
-        sys::AudioSession::sharedInstance().setRecordPermissionForTesting(
-            sys::RecordPermission::Granted);
+        VoiceTest::SetUp();
         auto user = std::make_shared<UserInfo>();
         user->setUserID("42");
         UserCenter::sharedInstance().saveCurrentUser(user);
@@ -42,7 +36,6 @@ protected:
         return window->findByText(RecordManager::kTooShortMessage) != nullptr;
     }
 
-    std::shared_ptr<sys::Window> window;
     std::shared_ptr<RecordManager> manager;
     std::vector<int> heard;
 };

@@ -4,23 +4,20 @@
 
 #include "platform/media/AudioFile.h"
 #include "platform/uikit/EventDispatch.h"
-#include "platform/uikit/Window.h"
 #include "summon/voice/AmrWavConversion.h"
 #include "summon/voice/QYBlackVoiceAnimationView.h"
 #include "summon/voice/QYRecordAudio.h"
 #include "summon/voice/QYWhiteVoiceAnimationView.h"
 #include "summon/voice/RecordPlayCircleView.h"
+#include "summon/voice/VoiceTest.h"
 #include "testing/FakeService.h"
-#include "testing/SandboxTest.h"
 
 namespace {
 
-class ClipPlayersTest : public testing::SandboxTest {
+class ClipPlayersTest : public VoiceTest {
 protected:
     void SetUp() override {
-        SandboxTest::SetUp();
-        window = std::make_shared<sys::Window>();
-        window->makeKeyAndVisible();
+        VoiceTest::SetUp();
         sys::PcmBuffer pcm;
         pcm.samples.assign(8000, 700);  // one second
         const sys::Data amr = wav_encode_to_amr(sys::AudioFile::encodeCaf(pcm), 1, 16).value();
@@ -36,7 +33,6 @@ protected:
     }
 
     testing::FakeService service;
-    std::shared_ptr<sys::Window> window;
 };
 
 TEST_F(ClipPlayersTest, BubbleLayout) {
