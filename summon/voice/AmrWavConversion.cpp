@@ -4,6 +4,7 @@
 #include <opencore-amrnb/interf_enc.h>
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -42,6 +43,12 @@ constexpr std::array<int, 8> kModeRates = {4750, 5150, 5900, 6700, 7400, 7950, 1
 
 // The 160 samples of one frame as 16-bit mono from `in` (channels x bits / 8 x 160 bytes).
 void wav_read_pcm_frame(short* out, const std::uint8_t* in, int channels, int bits) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (bits == 16 && channels == 1) {
+            std::memcpy(out, in, kFrameSamples * sizeof(short));
+            return;
+        }
+    }
     for (std::size_t i = 0; i < kFrameSamples; ++i) {
         if (bits == 16) {
             const std::uint8_t* s = in + i * 2 * static_cast<std::size_t>(channels);
