@@ -113,6 +113,19 @@ TEST(AmrWavConversionTest, ThreeGpWrappedClipIsUnwrapped) {
         concat(box("ftyp", kFtypBody), box("mdat", sys::Data(amr.begin() + 6, amr.end())));
     EXPECT_EQ(amr_unwrap_3gp(file), amr);
     EXPECT_EQ(amr_decode_to_wav(file)->size(), 48u + 25 * 320);
+
+    // Cut anywhere: the frames that are whole, or nothing.
+    sys::Log::Capture quiet;
+    for (std::size_t cut = 0; cut < file.size(); ++cut) {
+        const auto wav = amr_decode_to_wav(
+            sys::Data(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut)));
+        const std::size_t whole = cut < 50 ? 0 : (cut - 32) / 32;
+        if (whole > 0) {
+            EXPECT_EQ(wav.value().size(), 48 + whole * 320) << cut;
+        } else if (wav) {
+            EXPECT_LT(wav->size(), 48u) << cut;  // no frame: the unwrapped bytes as they are
+        }
+    }
 }
 
 // Malformed and truncated clips: a clear result, never a read past the end (the sanitizer
