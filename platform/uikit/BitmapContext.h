@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <vector>
 
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Geometry.h"
@@ -15,25 +13,37 @@ namespace sys {
 // How a picture is sampled when drawn larger or smaller than its pixels.
 enum class Interpolation { Nearest, Bilinear };
 
-// Drawing into a pixel buffer. Coordinates are points, origin at the top left, y down; a point
-// is `scale` pixels. Drawing goes through the current transform (translate, rotate, scale) and
-// the current clip, and is laid over what is there (source over). A pixel is painted when its
-// centre lies inside the shape: no anti-aliasing, so results are exact and repeatable.
+// Drawing into a pixel buffer (cairo underneath). Coordinates are points, origin at the top
+// left, y down; a point is `scale` pixels. Drawing goes through the current transform
+// (translate, rotate, scale) and the current clip, is laid over what is there (source over) and
+// is anti-aliased: a pixel an edge crosses is painted in proportion to how much of it the shape
+// covers.
 class BitmapContext {
 public:
     // A canvas of `points` at `scale` pixels per point, filled with `background`.
     explicit BitmapContext(Size points, double scale = 1, Color background = Color::clear());
     // Draws over existing pixels.
     static BitmapContext over(PixelBuffer pixels, double scale = 1);
+    BitmapContext(BitmapContext&& other) noexcept;
+    BitmapContext& operator=(BitmapContext&& other) noexcept;
+    ~BitmapContext();
 
     Size size() const { return size_; }  // points
     double scale() const { return scale_; }
-    const PixelBuffer& pixels() const { return pixels_; }
+    // The pixels drawn so far (straight RGBA).
+    const PixelBuffer& pixels() const;
     // The pixels drawn so far, as an image of this scale.
     ImagePtr image() const;
+    // The pixels as cairo keeps them, for handing a frame on without conversion: premultiplied
+    // 32-bit ARGB words in native byte order, `stride` bytes a row.
+    struct NativePixels {
+        const std::uint8_t* data;
+        int width, height, stride;
+    };
+    NativePixels nativePixels() const;
 
     // The current transform from user points to canvas points (the scale to pixels excluded).
-    AffineTransform currentTransform() const { return state_.transform; }
+    AffineTransform currentTransform() const;
     // Each applies before the current transform, so later drawing is moved, turned or scaled.
     void translateBy(double dx, double dy);
     void rotateBy(double radians);  // positive turns clockwise on screen
@@ -44,9 +54,14 @@ public:
     void saveState();
     void restoreState();  // nothing when no state is saved
 
+    // Drawing between begin and end is gathered apart and then laid over the canvas at once,
+    // with `alpha`: overlapping parts do not show through each other. Pairs nest.
+    void beginTransparencyLayer(double alpha = 1);
+    void endTransparencyLayer();  // nothing when no layer is open
+
     void fillRect(Rect rect, Color color);
     void fillPath(const Path& path, Color color, FillRule rule = FillRule::NonZero);
-    // Pixels whose centres lie within half the line width of the outline (round ends).
+    // The outline, half the line width each side, with round ends and joins.
     void strokePath(const Path& path, Color color, double lineWidth = 1);
 
     // Narrow the clip: later drawing lands only inside every clip set since the last restore.
@@ -62,27 +77,17 @@ public:
                    Interpolation interpolation = Interpolation::Bilinear);
 
 private:
-    using Mask = std::vector<std::uint8_t>;  // one coverage byte per pixel, 0..255
+    friend struct BitmapContextAccess;
+    struct Canvas;
 
-    struct State {
-        AffineTransform transform;
-        std::optional<Mask> clip;
-    };
+    BitmapContext();
+    // Runs `draw` through the mask clip, if one is set.
+    template <typename Draw>
+    void paint(Draw&& draw);
 
-    AffineTransform deviceTransform() const;
-    Mask rasterize(const Path& devicePath, FillRule rule) const;
-    void intersectClip(const Mask& mask);
-    void paint(const Mask& coverage, Color color);
-    void blend(std::size_t index, const double rgba[4], double coverage);
-    double clipCoverage(std::size_t index) const;
-    void drawImagePart(const Image& image, Rect source, Rect destination,
-                       Interpolation interpolation);
-
-    PixelBuffer pixels_;
+    std::unique_ptr<Canvas> canvas_;
     Size size_;
     double scale_ = 1;
-    State state_;
-    std::vector<State> saved_;
 };
 
 }  // namespace sys

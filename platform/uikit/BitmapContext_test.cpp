@@ -116,6 +116,16 @@ TEST(BitmapContextTest, PathShapesContainTheirInside) {
         {&rounded, {10, 10}, true}, {&rounded, {1.5, 1.5}, false}, {&rounded, {10, 0.5}, true},
     };
     for (const Case& c : cases) EXPECT_EQ(c.path->contains(c.point), c.inside);
+    // Curves keep to the box they were made in, also after a transform.
+    auto expectBox = [](const Path& path, Rect expected) {
+        const Rect box = path.boundingBox();
+        EXPECT_NEAR(box.x(), expected.x(), 1e-9);
+        EXPECT_NEAR(box.y(), expected.y(), 1e-9);
+        EXPECT_NEAR(box.width(), expected.width(), 1e-9);
+        EXPECT_NEAR(box.height(), expected.height(), 1e-9);
+    };
+    expectBox(ellipse, {0, 0, 20, 10});
+    expectBox(ellipse.applying(AffineTransform::translation(5, 1)), {5, 1, 20, 10});
     Path open;
     open.moveTo({0, 0});
     open.lineTo({10, 0});
@@ -134,8 +144,54 @@ TEST(BitmapContextTest, StrokeCoversHalfTheWidthEachSide) {
                            {10, 10, kWhite},
                            {10, 8, kClear},
                            {10, 11, kClear},
-                           {1, 9, kWhite},
                            {0, 9, kClear}});
+    // The round end reaches one point past the end, covering part of that pixel.
+    const int capAlpha = pixel(context, 1, 9)[3];
+    EXPECT_GT(capAlpha, 0);
+    EXPECT_LT(capAlpha, 255);
+}
+
+TEST(BitmapContextTest, EdgesAreAntiAliasedByCoverage) {
+    BitmapContext context({4, 1}, 2);
+    context.fillRect({0, 0, 1.25, 1}, Color::rgba(0, 0, 1));
+    // Pixels 0 and 1 lie inside, pixel 2 is half covered, pixel 3 untouched.
+    expectPixels(context, {{0, 0, kBlue}, {1, 1, kBlue}, {3, 0, kClear}});
+    EXPECT_NEAR(pixel(context, 2, 0)[3], 128, 1);
+    EXPECT_EQ(pixel(context, 2, 0)[2], 255);  // straight colour: still pure blue
+}
+
+TEST(BitmapContextTest, TransparencyLayerBlendsItsContentOnce) {
+    BitmapContext context({4, 1}, 1, Color::rgba(1, 1, 1));
+    context.beginTransparencyLayer(0.5);
+    context.fillRect({0, 0, 3, 1}, Color::rgba(0, 0, 0));
+    context.fillRect({1, 0, 3, 1}, Color::rgba(0, 0, 0));  // overlaps pixels 1 and 2
+    context.endTransparencyLayer();
+    context.endTransparencyLayer();  // unmatched: nothing
+    for (int x = 0; x < 4; ++x) EXPECT_NEAR(pixel(context, x, 0)[0], 128, 1) << x;
+}
+
+TEST(BitmapContextTest, DegenerateTransformDrawsNothingAndKeepsTheContextUsable) {
+    BitmapContext context({4, 4});
+    context.saveState();
+    context.scaleBy(0, 1);
+    context.fillRect({0, 0, 4, 4}, Color::rgba(1, 0, 0));
+    context.restoreState();
+    context.restoreState();  // unmatched: nothing
+    expectPixels(context, {{2, 2, kClear}});
+    context.fillRect({0, 0, 4, 4}, Color::rgba(0, 1, 0));
+    expectPixels(context, {{2, 2, kGreen}});
+    EXPECT_EQ(context.currentTransform(), AffineTransform{});
+}
+
+TEST(BitmapContextTest, NativePixelsArePremultipliedArgbWords) {
+    BitmapContext context({1, 1});
+    context.fillRect({0, 0, 1, 1}, Color::rgba(1, 0, 0, 0.5));
+    const auto native = context.nativePixels();
+    ASSERT_EQ(native.width, 1);
+    const std::uint32_t word = *reinterpret_cast<const std::uint32_t*>(native.data);
+    EXPECT_EQ(word >> 24, 128u);
+    EXPECT_EQ((word >> 16) & 0xFF, 128u);
+    EXPECT_EQ(word & 0xFFFF, 0u);
 }
 
 TEST(BitmapContextTest, DrawsImagesStretchedIntoTheRect) {

@@ -5,29 +5,38 @@
 #include <limits>
 #include <numbers>
 
+#include "platform/uikit/CairoSupport.h"
+
 namespace sys {
 
-namespace {
-
-// Segments per quarter turn of a curve.
-constexpr int kArcSegmentsPerQuarter = 24;
-
-}  // namespace
-
 void Path::moveTo(Point p) {
-    subpaths_.push_back({{p}, false});
+    elements_.push_back({Verb::Move, {p, {}, {}}});
+}
+
+bool Path::hasOpenSubpath() const {
+    return !elements_.empty() && elements_.back().verb != Verb::Close;
+}
+
+Point Path::currentPoint() const {
+    const Element& last = elements_.back();
+    return last.verb == Verb::Curve ? last.points[2] : last.points[0];
 }
 
 void Path::lineTo(Point p) {
-    if (subpaths_.empty() || subpaths_.back().closed) {
+    if (!hasOpenSubpath()) {
         moveTo(p);
         return;
     }
-    subpaths_.back().points.push_back(p);
+    elements_.push_back({Verb::Line, {p, {}, {}}});
+}
+
+void Path::curveTo(Point control1, Point control2, Point end) {
+    if (!hasOpenSubpath()) moveTo(control1);
+    elements_.push_back({Verb::Curve, {control1, control2, end}});
 }
 
 void Path::close() {
-    if (!subpaths_.empty()) subpaths_.back().closed = true;
+    if (hasOpenSubpath()) elements_.push_back({Verb::Close, {}});
 }
 
 void Path::addRect(Rect rect) {
@@ -39,15 +48,37 @@ void Path::addRect(Rect rect) {
     close();
 }
 
-void Path::addArc(Point center, double rx, double ry, double startAngle, double endAngle) {
-    const int segments =
-        std::max(1, static_cast<int>(std::ceil(std::abs(endAngle - startAngle) /
-                                                   (std::numbers::pi / 2) * kArcSegmentsPerQuarter -
-                                               1e-9)));
-    for (int i = 0; i <= segments; ++i) {
-        const double angle = startAngle + (endAngle - startAngle) * i / segments;
-        lineTo({center.x + rx * std::cos(angle), center.y + ry * std::sin(angle)});
+Point Path::pointOnEllipse(Point center, double rx, double ry, double angle) {
+    return {center.x + rx * std::cos(angle), center.y + ry * std::sin(angle)};
+}
+
+// Curves from the current point, which lies at `startAngle`. Each piece of at most a quarter
+// turn is one cubic curve (the usual 4/3 tan(angle / 4) control distance, within a few
+// thousandths of the radius of the true arc).
+void Path::addEllipticArc(Point center, double rx, double ry, double startAngle,
+                          double endAngle) {
+    auto at = [&](double angle) { return pointOnEllipse(center, rx, ry, angle); };
+    const double sweep = endAngle - startAngle;
+    const int pieces =
+        std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / (std::numbers::pi / 2) - 1e-9)));
+    const double step = sweep / pieces;
+    const double k = 4.0 / 3.0 * std::tan(step / 4);
+    for (int i = 0; i < pieces; ++i) {
+        const double a0 = startAngle + step * i, a1 = a0 + step;
+        const Point p0 = at(a0), p1 = at(a1);
+        curveTo({p0.x - k * rx * std::sin(a0), p0.y + k * ry * std::cos(a0)},
+                {p1.x + k * rx * std::sin(a1), p1.y - k * ry * std::cos(a1)}, p1);
     }
+}
+
+void Path::addArc(Point center, double radius, double startAngle, double endAngle) {
+    const Point start = pointOnEllipse(center, radius, radius, startAngle);
+    if (!hasOpenSubpath()) {
+        moveTo(start);
+    } else if (currentPoint() != start) {
+        lineTo(start);
+    }
+    addEllipticArc(center, radius, radius, startAngle, endAngle);
 }
 
 void Path::addRoundedRect(Rect rect, double radius) {
@@ -58,18 +89,18 @@ void Path::addRoundedRect(Rect rect, double radius) {
         return;
     }
     constexpr double pi = std::numbers::pi;
-    moveTo({r.minX() + rad, r.minY()});
-    addArc({r.maxX() - rad, r.minY() + rad}, rad, rad, -pi / 2, 0);
-    addArc({r.maxX() - rad, r.maxY() - rad}, rad, rad, 0, pi / 2);
-    addArc({r.minX() + rad, r.maxY() - rad}, rad, rad, pi / 2, pi);
-    addArc({r.minX() + rad, r.minY() + rad}, rad, rad, pi, 3 * pi / 2);
+    moveTo({r.maxX() - rad, r.minY()});
+    addArc({r.maxX() - rad, r.minY() + rad}, rad, -pi / 2, 0);
+    addArc({r.maxX() - rad, r.maxY() - rad}, rad, 0, pi / 2);
+    addArc({r.minX() + rad, r.maxY() - rad}, rad, pi / 2, pi);
+    addArc({r.minX() + rad, r.minY() + rad}, rad, pi, 3 * pi / 2);
     close();
 }
 
 void Path::addEllipse(Rect rect) {
     const Rect r = rect.standardized();
-    moveTo({r.maxX(), r.midY()});
-    addArc(r.center(), r.width() / 2, r.height() / 2, 0, 2 * std::numbers::pi);
+    moveTo(pointOnEllipse(r.center(), r.width() / 2, r.height() / 2, 0));
+    addEllipticArc(r.center(), r.width() / 2, r.height() / 2, 0, 2 * std::numbers::pi);
     close();
 }
 
@@ -91,42 +122,18 @@ Path Path::ellipse(Rect r) {
     return p;
 }
 
-std::vector<Path::Crossing> Path::crossingsAt(double y) const {
-    std::vector<Crossing> crossings;
-    for (const Subpath& sub : subpaths_) {
-        const std::size_t n = sub.points.size();
-        if (n < 2) continue;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Point a = sub.points[i];
-            const Point b = sub.points[(i + 1) % n];  // the last edge closes the outline
-            if (a.y == b.y) continue;
-            const bool down = b.y > a.y;
-            const double top = down ? a.y : b.y, bottom = down ? b.y : a.y;
-            if (y < top || y >= bottom) continue;
-            const double x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
-            crossings.push_back({x, down ? 1 : -1});
-        }
-    }
-    std::sort(crossings.begin(), crossings.end(),
-              [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
-    return crossings;
-}
-
 bool Path::contains(Point p, FillRule rule) const {
-    int winding = 0;
-    for (const Crossing& c : crossingsAt(p.y)) {
-        if (c.x > p.x) break;
-        winding += c.direction;
-    }
-    return isInside(winding, rule);
+    if (elements_.empty()) return false;
+    return cairo::pathContains(*this, p, rule);
 }
 
 Rect Path::boundingBox() const {
     double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
-    for (const Subpath& sub : subpaths_) {
-        for (const Point& p : sub.points) {
-            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
-            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    for (const Element& e : elements_) {
+        const int count = e.verb == Verb::Curve ? 3 : e.verb == Verb::Close ? 0 : 1;
+        for (int i = 0; i < count; ++i) {
+            x0 = std::min(x0, e.points[i].x), y0 = std::min(y0, e.points[i].y);
+            x1 = std::max(x1, e.points[i].x), y1 = std::max(y1, e.points[i].y);
         }
     }
     if (x0 > x1) return {};
@@ -135,8 +142,8 @@ Rect Path::boundingBox() const {
 
 Path Path::applying(const AffineTransform& t) const {
     Path out = *this;
-    for (Subpath& sub : out.subpaths_) {
-        for (Point& p : sub.points) p = t.apply(p);
+    for (Element& e : out.elements_) {
+        for (Point& p : e.points) p = t.apply(p);
     }
     return out;
 }

@@ -10,18 +10,22 @@ namespace sys {
 // crossings (even-odd, so an inner outline punches a hole).
 enum class FillRule { NonZero, EvenOdd };
 
-// An outline of straight segments in user coordinates. Curves (rounded corners, ellipses) are
-// stored as short segments, fine enough for screen pixels at the sizes drawn here.
+// An outline of straight segments and cubic curves in user coordinates. Rounded corners and
+// ellipses are exact curves, so they stay smooth at any scale.
 class Path {
 public:
-    struct Subpath {
-        std::vector<Point> points;
-        bool closed = false;
+    enum class Verb { Move, Line, Curve, Close };
+    // A curve's element carries its two control points and then its end point.
+    struct Element {
+        Verb verb;
+        Point points[3];
+        friend bool operator==(const Element&, const Element&) = default;
     };
 
     void moveTo(Point p);
     // Starts a new subpath at `p` when none is open.
     void lineTo(Point p);
+    void curveTo(Point control1, Point control2, Point end);
     void close();
     // Closed subpaths, clockwise on screen from the top-left corner.
     void addRect(Rect rect);
@@ -29,34 +33,32 @@ public:
     void addRoundedRect(Rect rect, double radius);
     // The ellipse inscribed in `rect`.
     void addEllipse(Rect rect);
+    // An arc of the circle around `center` from `startAngle` to `endAngle` (radians, positive
+    // turns clockwise on screen), joined to the current point by a line.
+    void addArc(Point center, double radius, double startAngle, double endAngle);
 
     static Path rect(Rect r);
     static Path roundedRect(Rect r, double radius);
     static Path ellipse(Rect r);
 
-    bool isEmpty() const { return subpaths_.empty(); }
-    const std::vector<Subpath>& subpaths() const { return subpaths_; }
+    bool isEmpty() const { return elements_.empty(); }
+    const std::vector<Element>& elements() const { return elements_; }
     // Every subpath counts as closed for the inside test.
     bool contains(Point p, FillRule rule = FillRule::NonZero) const;
+    // The box around every point of the outline, control points included.
     Rect boundingBox() const;
-
-    // Where the outline crosses the horizontal line at `y`, left to right, with +1 for an edge
-    // going down and -1 going up. An edge counts from its upper end, not its lower one, so a
-    // vertex shared by two edges is crossed once.
-    struct Crossing {
-        double x;
-        int direction;
-    };
-    std::vector<Crossing> crossingsAt(double y) const;
-    static bool isInside(int winding, FillRule rule) {
-        return rule == FillRule::NonZero ? winding != 0 : (winding & 1) != 0;
-    }
     Path applying(const AffineTransform& t) const;
 
-private:
-    void addArc(Point center, double rx, double ry, double startAngle, double endAngle);
+    friend bool operator==(const Path&, const Path&) = default;
 
-    std::vector<Subpath> subpaths_;
+private:
+    static Point pointOnEllipse(Point center, double rx, double ry, double angle);
+    void addEllipticArc(Point center, double rx, double ry, double startAngle, double endAngle);
+    bool hasOpenSubpath() const;
+    // The end of the last element of an open subpath.
+    Point currentPoint() const;
+
+    std::vector<Element> elements_;
 };
 
 }  // namespace sys

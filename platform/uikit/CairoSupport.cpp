@@ -1,0 +1,169 @@
+#include "platform/uikit/CairoSupport.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace sys::cairo {
+
+void setPath(cairo_t* cr, const Path& path) {
+    cairo_new_path(cr);
+    for (const Path::Element& e : path.elements()) {
+        const Point* p = e.points;
+        switch (e.verb) {
+            case Path::Verb::Move:
+                cairo_move_to(cr, p[0].x, p[0].y);
+                break;
+            case Path::Verb::Line:
+                cairo_line_to(cr, p[0].x, p[0].y);
+                break;
+            case Path::Verb::Curve:
+                cairo_curve_to(cr, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+                break;
+            case Path::Verb::Close:
+                cairo_close_path(cr);
+                break;
+        }
+    }
+}
+
+bool pathContains(const Path& path, Point p, FillRule rule) {
+    const SurfacePtr scratch{cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1)};
+    const ContextPtr cr{cairo_create(scratch.get())};
+    setPath(cr.get(), path);
+    cairo_set_fill_rule(cr.get(), fillRule(rule));
+    return cairo_in_fill(cr.get(), p.x, p.y) != 0;
+}
+
+// cairo's ARGB32 is one native-endian 32-bit word per pixel, alpha in the top byte, colour
+// premultiplied.
+SurfacePtr surfaceFromPixels(const PixelBuffer& pixels) {
+    SurfacePtr surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(pixels.width, 0),
+                                                  std::max(pixels.height, 0))};
+    if (pixels.empty()) return surface;
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < pixels.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        const std::uint8_t* src = pixels.at(0, y);
+        for (int x = 0; x < pixels.width; ++x, src += 4) {
+            const std::uint32_t a = src[3];
+            auto premultiply = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+            row[x] = (a << 24) | (premultiply(src[0]) << 16) | (premultiply(src[1]) << 8) |
+                     premultiply(src[2]);
+        }
+    }
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+void copySurfaceToPixels(cairo_surface_t* surface, PixelBuffer& pixels) {
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    if (pixels.width != width || pixels.height != height) pixels = PixelBuffer(width, height);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        std::uint8_t* dst = pixels.at(0, y);
+        for (int x = 0; x < width; ++x, dst += 4) {
+            const std::uint32_t word = row[x];
+            const std::uint32_t a = word >> 24;
+            if (a == 0) {
+                std::memset(dst, 0, 4);
+                continue;
+            }
+            auto unpremultiply = [a](std::uint32_t c) {
+                return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
+            };
+            dst[0] = unpremultiply((word >> 16) & 0xFF);
+            dst[1] = unpremultiply((word >> 8) & 0xFF);
+            dst[2] = unpremultiply(word & 0xFF);
+            dst[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+}
+
+namespace {
+
+// One of the (up to) nine parts of a picture: a pixel rectangle of the source and where it
+// goes in user space.
+struct Part {
+    double source0, source1, dest0, dest1;
+};
+
+// Cuts one axis into the low cap, the stretched middle and the high cap. Caps larger than the
+// picture, or than the destination, shrink in proportion.
+std::array<Part, 3> cutAxis(double capLow, double capHigh, double sourcePixels, double imageScale,
+                            double destStart, double destLength) {
+    double low = std::max(capLow, 0.0), high = std::max(capHigh, 0.0);
+    const double pointLength = sourcePixels / imageScale;
+    if (low + high > pointLength) {
+        const double k = pointLength / (low + high);
+        low *= k, high *= k;
+    }
+    const double lowPx = std::round(low * imageScale), highPx = std::round(high * imageScale);
+    double destLow = low, destHigh = high;
+    if (destLow + destHigh > destLength) {
+        const double k = destLength / (destLow + destHigh);
+        destLow *= k, destHigh *= k;
+    }
+    return {Part{0, lowPx, destStart, destStart + destLow},
+            Part{lowPx, sourcePixels - highPx, destStart + destLow,
+                 destStart + destLength - destHigh},
+            Part{sourcePixels - highPx, sourcePixels, destStart + destLength - destHigh,
+                 destStart + destLength}};
+}
+
+// The source rectangle (pixels) stretched into the destination (user space). Each part samples
+// only its own pixels, its edges repeated outwards, so no neighbour bleeds into it.
+void paintPart(cairo_t* cr, cairo_surface_t* picture, Rect source, Rect dest,
+               Interpolation interpolation) {
+    const SurfacePtr part{cairo_surface_create_for_rectangle(picture, source.x(), source.y(),
+                                                             source.width(), source.height())};
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part.get());
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, source.width() / dest.width(), source.height() / dest.height());
+    cairo_matrix_translate(&m, -dest.x(), -dest.y());
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, interpolation == Interpolation::Nearest ? CAIRO_FILTER_NEAREST
+                                                                              : CAIRO_FILTER_GOOD);
+    cairo_set_source(cr, pattern);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, dest.x(), dest.y(), dest.width(), dest.height());
+    cairo_fill(cr);
+    cairo_pattern_destroy(pattern);
+}
+
+}  // namespace
+
+void paintImage(cairo_t* cr, cairo_surface_t* picture, const Image& image, Rect rect,
+                Interpolation interpolation) {
+    const PixelBuffer& pixels = image.pixels();
+    const Rect r = rect.standardized();
+    if (pixels.empty() || r.isEmpty()) return;
+    const EdgeInsets caps = image.capInsets();
+    if (caps == EdgeInsets{}) {
+        paintPart(cr, picture, {0, 0, double(pixels.width), double(pixels.height)}, r,
+                  interpolation);
+        return;
+    }
+    const auto columns = cutAxis(caps.left, caps.right, pixels.width, image.scale(), r.x(), r.width());
+    const auto rows = cutAxis(caps.top, caps.bottom, pixels.height, image.scale(), r.y(), r.height());
+    for (const Part& row : rows) {
+        for (const Part& column : columns) {
+            const Rect source{column.source0, row.source0, column.source1 - column.source0,
+                              row.source1 - row.source0};
+            const Rect dest{column.dest0, row.dest0, column.dest1 - column.dest0,
+                            row.dest1 - row.dest0};
+            if (source.isEmpty() || dest.isEmpty()) continue;
+            paintPart(cr, picture, source, dest, interpolation);
+        }
+    }
+}
+
+}  // namespace sys::cairo
