@@ -244,6 +244,10 @@ AffineTransform Animation::presentationTransform(const View& view) {
     return presentationState(view).transform;
 }
 
+std::optional<Color> Animation::presentationBackgroundColor(const View& view) {
+    return presentationState(view).background;
+}
+
 Rect Animation::presentationFrame(const View& view) {
     const ViewState s = presentationState(view);
     const Point anchor{s.bounds.width() * view.layer().anchorPoint.x,

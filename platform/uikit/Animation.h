@@ -59,6 +59,7 @@ public:
     static Rect presentationBounds(const View& view);
     static double presentationAlpha(const View& view);
     static AffineTransform presentationTransform(const View& view);
+    static std::optional<Color> presentationBackgroundColor(const View& view);
     // The value the view's layer animations present for `keyPath`, if any runs (or is kept).
     static std::optional<AnimationValue> presentationValue(const View& view,
                                                            std::string_view keyPath);

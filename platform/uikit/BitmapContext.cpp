@@ -34,6 +34,20 @@ cairo_t* BitmapContextAccess::cairo(BitmapContext& context) {
     return context.canvas_->cr.get();
 }
 
+std::size_t BitmapContextAccess::depth(const BitmapContext& context) {
+    return context.canvas_->stack.size();
+}
+
+void BitmapContextAccess::unwind(BitmapContext& context, std::size_t depth) {
+    auto& stack = context.canvas_->stack;
+    while (stack.size() > depth) {
+        if (stack.back() == BitmapContext::Canvas::Entry::State)
+            context.restoreState();
+        else
+            context.endTransparencyLayer();
+    }
+}
+
 BitmapContext::BitmapContext() : canvas_(std::make_unique<Canvas>()) {}
 
 BitmapContext::BitmapContext(Size points, double scale, Color background) : BitmapContext() {

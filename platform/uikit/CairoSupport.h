@@ -19,6 +19,10 @@ namespace sys {
 // makes the context's RGBA copy stale).
 struct BitmapContextAccess {
     static cairo_t* cairo(BitmapContext& context);
+    // How many saved states and transparency layers are open; unwind closes them down to
+    // `depth` (what a view's own drawing left open).
+    static std::size_t depth(const BitmapContext& context);
+    static void unwind(BitmapContext& context, std::size_t depth);
 };
 
 namespace cairo {

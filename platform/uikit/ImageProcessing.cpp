@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/uikit/Renderer.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/View.h"
 
@@ -85,7 +86,7 @@ std::optional<PixelBuffer> ImageProcessing::multiplyByMatrix(
 }
 
 ImagePtr snapshotImage(const View& view, double scale) {
-    return Image::blank(view.bounds().size, scale > 0 ? scale : Screen::main().scale());
+    return Renderer().snapshot(view, scale > 0 ? scale : Screen::main().scale());
 }
 
 }  // namespace sys

@@ -33,8 +33,8 @@ public:
         const std::array<std::int32_t, 4>& postBias = {});
 };
 
-// A picture of `view`: its bounds' size at `scale` pixels per point (0: the main screen's).
-// Blank and transparent until views are rendered.
+// A picture of `view` and its subviews as the renderer draws them: its bounds' size at `scale`
+// pixels per point (0: the main screen's), on a transparent ground.
 ImagePtr snapshotImage(const View& view, double scale = 0);
 
 }  // namespace sys

@@ -112,7 +112,7 @@ TEST(ImageProcessingTest, BiasesApplyAroundTheProductAndResultsClamp) {
 
 class SnapshotTest : public testing::SandboxTest {};
 
-TEST_F(SnapshotTest, SnapshotIsABlankPictureOfTheBoundsAtTheScreenScale) {
+TEST_F(SnapshotTest, SnapshotOfAnEmptyViewIsATransparentPictureOfItsBoundsAtTheScreenScale) {
     const auto view = std::make_shared<View>(Rect{5, 5, 100, 50});
     struct Case {
         double screenScale, scale;

@@ -17,6 +17,7 @@
 
 namespace sys {
 
+class BitmapContext;
 class View;
 class Window;
 class ViewController;
@@ -119,6 +120,17 @@ public:
     void setContentMode(ContentMode mode) { contentMode_ = mode; }
     LayerStyle& layer() { return layer_; }
     const LayerStyle& layer() const { return layer_; }
+
+    // Custom drawing. A view that draws itself overrides drawRect: the renderer calls it with
+    // `context` placed in the view's bounds coordinates and clipped to the bounds, after the
+    // background and before the subviews; `rect` is the part to draw. It may be called at any
+    // redraw; setNeedsDisplay() makes sure the view is drawn again after its own state changed.
+    virtual void drawRect(BitmapContext& context, Rect rect) const {
+        (void)context, (void)rect;
+    }
+    void setNeedsDisplay() { ++displayGeneration_; }
+    // Counts setNeedsDisplay() calls: a renderer redraws the view when it changed.
+    std::uint64_t displayGeneration() const { return displayGeneration_; }
 
     // Layer animations (see Animation for view animations and presentation values). A key in
     // use is taken over: the old animation is removed. Several animations may share the empty
@@ -264,6 +276,7 @@ private:
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
     std::weak_ptr<ViewController> viewController_;
     std::vector<RunningAnimation> animations_;
+    std::uint64_t displayGeneration_ = 0;
 };
 
 }  // namespace sys

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "platform/uikit/Color.h"
+#include "platform/uikit/Geometry.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/Path.h"
+#include "platform/uikit/TextBlock.h"
+
+namespace sys {
+
+class View;
+
+// What a view tree shows, as drawing steps in the order they are drawn. Recording a tree is
+// cheap next to drawing it, so the desktop window records every frame and draws only when the
+// list differs from the last one drawn. Two equal lists draw the same pixels; a view's own
+// drawing (View::drawRect) counts as unchanged while its display generation is.
+class DisplayList {
+public:
+    struct Save {
+        friend bool operator==(const Save&, const Save&) = default;
+    };
+    struct Restore {
+        friend bool operator==(const Restore&, const Restore&) = default;
+    };
+    struct Transform {
+        AffineTransform transform;
+        friend bool operator==(const Transform&, const Transform&) = default;
+    };
+    // Rectangles with a corner radius (0: square corners).
+    struct Clip {
+        Rect rect;
+        double radius;
+        friend bool operator==(const Clip&, const Clip&) = default;
+    };
+    struct BeginLayer {
+        double alpha;
+        friend bool operator==(const BeginLayer&, const BeginLayer&) = default;
+    };
+    struct EndLayer {
+        friend bool operator==(const EndLayer&, const EndLayer&) = default;
+    };
+    struct Fill {
+        Rect rect;
+        double radius;
+        Color color;
+        friend bool operator==(const Fill&, const Fill&) = default;
+    };
+    // Centred on the rectangle's outline.
+    struct Stroke {
+        Rect rect;
+        double radius;
+        Color color;
+        double width;
+        friend bool operator==(const Stroke&, const Stroke&) = default;
+    };
+    struct FillPath {
+        Path path;
+        Color color;
+        friend bool operator==(const FillPath&, const FillPath&) = default;
+    };
+    struct StrokePath {
+        Path path;
+        Color color;
+        double width;
+        friend bool operator==(const StrokePath&, const StrokePath&) = default;
+    };
+    // The blurred shadow a rounded rectangle casts.
+    struct Shadow {
+        Rect rect;
+        double radius;
+        Color color;
+        Size offset;
+        double blur;
+        friend bool operator==(const Shadow&, const Shadow&) = default;
+    };
+    struct Picture {
+        ImagePtr image;
+        Rect rect;
+        friend bool operator==(const Picture&, const Picture&) = default;
+    };
+    struct Text {
+        PlacedText piece;
+        friend bool operator==(const Text&, const Text&) = default;
+    };
+    // A view's own drawing, clipped to `rect` (its bounds).
+    struct Custom {
+        std::weak_ptr<const View> view;
+        std::uint64_t generation;
+        Rect rect;
+        friend bool operator==(const Custom& a, const Custom& b) {
+            return !a.view.owner_before(b.view) && !b.view.owner_before(a.view) &&
+                   a.generation == b.generation && a.rect == b.rect;
+        }
+    };
+    using Op = std::variant<Save, Restore, Transform, Clip, BeginLayer, EndLayer, Fill, Stroke,
+                            FillPath, StrokePath, Shadow, Picture, Text, Custom>;
+
+    void add(Op op) { ops_.push_back(std::move(op)); }
+    const std::vector<Op>& ops() const { return ops_; }
+    bool empty() const { return ops_.empty(); }
+    friend bool operator==(const DisplayList&, const DisplayList&) = default;
+
+private:
+    std::vector<Op> ops_;
+};
+
+}  // namespace sys

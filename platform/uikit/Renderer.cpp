@@ -1,0 +1,304 @@
+#include "platform/uikit/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Animation.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/CairoSupport.h"
+#include "platform/uikit/Keyboard.h"
+#include "platform/uikit/RenderLooks.h"
+#include "platform/uikit/Screen.h"
+#include "platform/uikit/TextPainter.h"
+#include "platform/uikit/Window.h"
+
+namespace sys {
+
+namespace {
+
+// What a view shows now: its model values, or where an animation presents it.
+struct Presented {
+    Point center;
+    Rect bounds;
+    AffineTransform transform;
+    double alpha;
+    std::optional<Color> background;
+};
+
+Presented presented(const View& view) {
+    if (view.layerAnimations().empty())
+        return {view.center(), view.bounds(), view.transform(), view.alpha(),
+                view.backgroundColor()};
+    return {Animation::presentationCenter(view), Animation::presentationBounds(view),
+            Animation::presentationTransform(view), Animation::presentationAlpha(view),
+            Animation::presentationBackgroundColor(view)};
+}
+
+// From a view's bounds coordinates to its superview's.
+AffineTransform toSuperview(const View& view, const Presented& p) {
+    const Point anchor{p.bounds.width() * view.layer().anchorPoint.x,
+                       p.bounds.height() * view.layer().anchorPoint.y};
+    const AffineTransform local =
+        AffineTransform::translation(-p.bounds.x() - anchor.x, -p.bounds.y() - anchor.y);
+    if (p.transform.isIdentity())
+        return local.concat(AffineTransform::translation(p.center.x, p.center.y));
+    return local.concat(p.transform).concat(AffineTransform::translation(p.center.x, p.center.y));
+}
+
+void recordView(const View& view, const AffineTransform& placement, DisplayList& list) {
+    if (view.isHidden()) return;
+    const Presented p = presented(view);
+    if (!(p.alpha > 0.002)) return;
+    const LayerStyle& layer = view.layer();
+    const Rect bounds = p.bounds;
+    const double radius = std::max(0.0, layer.cornerRadius);
+
+    list.add(DisplayList::Save{});
+    if (!placement.isIdentity()) list.add(DisplayList::Transform{placement});
+    const bool group = p.alpha < 0.998;
+    if (group) list.add(DisplayList::BeginLayer{p.alpha});
+    if (layer.shadowOpacity > 0 && layer.shadowColor.alpha > 0 && !layer.masksToBounds) {
+        list.add(DisplayList::Shadow{
+            bounds, radius,
+            layer.shadowColor.withAlpha(layer.shadowColor.alpha * std::min(1.0, layer.shadowOpacity)),
+            layer.shadowOffset, std::max(0.0, layer.shadowRadius)});
+    }
+    if (layer.masksToBounds) list.add(DisplayList::Clip{bounds, radius});
+    if (p.background && p.background->alpha > 0)
+        list.add(DisplayList::Fill{bounds, radius, *p.background});
+    if (layer.contents) {
+        list.add(DisplayList::Picture{
+            layer.contents,
+            looks::contentModeRect(view.contentMode(), layer.contents->size(), bounds)});
+    }
+    looks::recordContent(view, bounds, list);
+    list.add(DisplayList::Custom{view.weak_from_this(), view.displayGeneration(), bounds});
+    for (const ViewPtr& subview : view.subviews()) {
+        if (subview->isHidden()) continue;
+        recordView(*subview, toSuperview(*subview, presented(*subview)), list);
+    }
+    looks::recordOverlay(view, bounds, list);
+    if (layer.borderWidth > 0 && layer.borderColor.alpha > 0) {
+        const double w = layer.borderWidth;
+        list.add(DisplayList::Stroke{bounds.insetBy(w / 2, w / 2), std::max(0.0, radius - w / 2),
+                                     layer.borderColor, w});
+    }
+    if (group) list.add(DisplayList::EndLayer{});
+    list.add(DisplayList::Restore{});
+}
+
+std::string clockText() {
+    const auto seconds = static_cast<std::time_t>(RunLoop::main().date().secondsSince1970);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour, local.tm_min);
+    return text;
+}
+
+void recordStatusBar(DisplayList& list) {
+    Application& app = Application::shared();
+    if (app.isStatusBarHidden()) return;
+    const Color color = app.statusBarStyle() == StatusBarStyle::LightContent
+                            ? Color::whiteColor()
+                            : Color::black();
+    TextSetting setting;
+    setting.alignment = TextAlignment::Center;
+    setting.wraps = false;
+    looks::recordText(TextBlock(clockText(), Font::boldSystem(12), color), app.statusBarFrame(),
+                      setting, list);
+}
+
+// A plain stand-in for the on-screen keyboard: the panel the layouts leave room for, with
+// three rows of keys and a space bar (typing comes from the desktop's keyboard).
+void recordKeyboard(DisplayList& list) {
+    const Keyboard& keyboard = Keyboard::sharedInstance();
+    if (!keyboard.isVisible()) return;
+    const Rect panel = keyboard.frame();
+    list.add(DisplayList::Fill{panel, 0, Color::rgb255(209, 212, 217)});
+    const double keyHeight = 38, gap = 6, rowPitch = keyHeight + 16;
+    const int counts[] = {10, 9, 7};
+    for (int row = 0; row < 3; ++row) {
+        const double keyWidth = (panel.width() - gap * 11) / 10;
+        const double rowWidth = counts[row] * keyWidth + (counts[row] - 1) * gap;
+        double x = panel.x() + (panel.width() - rowWidth) / 2;
+        const double y = panel.y() + 10 + row * rowPitch;
+        for (int k = 0; k < counts[row]; ++k, x += keyWidth + gap)
+            list.add(DisplayList::Fill{{x, y, keyWidth, keyHeight}, 5, Color::whiteColor()});
+    }
+    const double spaceWidth = panel.width() / 2;
+    list.add(DisplayList::Fill{{panel.midX() - spaceWidth / 2, panel.y() + 10 + 3 * rowPitch,
+                                spaceWidth, keyHeight},
+                               5,
+                               Color::whiteColor()});
+}
+
+// Separable box blur of an A8 surface, three passes: close to a Gaussian.
+void blurAlpha(cairo_surface_t* surface, int radius) {
+    if (radius < 1) return;
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<unsigned char> line(static_cast<std::size_t>(std::max(width, height)));
+    const int window = 2 * radius + 1;
+    auto pass = [&](unsigned char* start, int count, int step) {
+        int sum = 0;
+        for (int k = -radius; k <= radius; ++k)
+            sum += (k >= 0 && k < count) ? start[static_cast<std::ptrdiff_t>(k) * step] : 0;
+        for (int i = 0; i < count; ++i) {
+            line[static_cast<std::size_t>(i)] = static_cast<unsigned char>(sum / window);
+            const int out = i - radius, in = i + radius + 1;
+            if (out >= 0) sum -= start[static_cast<std::ptrdiff_t>(out) * step];
+            if (in < count) sum += start[static_cast<std::ptrdiff_t>(in) * step];
+        }
+        for (int i = 0; i < count; ++i)
+            start[static_cast<std::ptrdiff_t>(i) * step] = line[static_cast<std::size_t>(i)];
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int y = 0; y < height; ++y) pass(data + static_cast<std::ptrdiff_t>(y) * stride, width, 1);
+        for (int x = 0; x < width; ++x) pass(data + x, height, stride);
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+void paintShadow(cairo_t* cr, const DisplayList::Shadow& shadow) {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    const AffineTransform device = cairo::fromMatrix(ctm);
+    const double deviceScale = std::sqrt(std::abs(device.a * device.d - device.b * device.c));
+    const int blur = static_cast<int>(std::lround(shadow.blur * deviceScale / 2));
+    const Rect shape = shadow.rect.offsetBy(shadow.offset.width, shadow.offset.height);
+    const Rect box = device.apply(shape).insetBy(-3.0 * blur - 1, -3.0 * blur - 1);
+    const double x0 = std::floor(box.x()), y0 = std::floor(box.y());
+    const int width = static_cast<int>(std::ceil(box.maxX()) - x0);
+    const int height = static_cast<int>(std::ceil(box.maxY()) - y0);
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return;
+    const cairo::SurfacePtr mask{cairo_image_surface_create(CAIRO_FORMAT_A8, width, height)};
+    {
+        const cairo::ContextPtr maskContext{cairo_create(mask.get())};
+        cairo_matrix_t m = ctm;
+        m.x0 -= x0;
+        m.y0 -= y0;
+        cairo_set_matrix(maskContext.get(), &m);
+        cairo::setPath(maskContext.get(), Path::roundedRect(shape, shadow.radius));
+        cairo_fill(maskContext.get());
+    }
+    blurAlpha(mask.get(), blur);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo::setColor(cr, shadow.color);
+    cairo_mask_surface(cr, mask.get(), x0, y0);
+    cairo_restore(cr);
+}
+
+template <class... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
+
+}  // namespace
+
+struct Renderer::Caches {
+    struct Converted {
+        std::weak_ptr<const Image> image;
+        cairo::SurfacePtr surface;
+    };
+    std::unordered_map<const Image*, Converted> pictures;
+    TextPainter text;
+
+    cairo_surface_t* surfaceFor(const ImagePtr& image) {
+        auto it = pictures.find(image.get());
+        if (it != pictures.end() && it->second.image.lock() == image) return it->second.surface.get();
+        if (pictures.size() > 256) {
+            std::erase_if(pictures, [](const auto& entry) { return entry.second.image.expired(); });
+        }
+        Converted converted{image, cairo::surfaceFromPixels(image->pixels())};
+        return (pictures[image.get()] = std::move(converted)).surface.get();
+    }
+};
+
+Renderer::Renderer() : caches_(std::make_unique<Caches>()) {}
+
+Renderer::~Renderer() = default;
+
+DisplayList Renderer::record(const View& view) const {
+    DisplayList list;
+    const Rect b = Animation::presentationBounds(view);
+    recordView(view, AffineTransform::translation(-b.x(), -b.y()), list);
+    return list;
+}
+
+DisplayList Renderer::recordScreen() const {
+    DisplayList list;
+    list.add(DisplayList::Fill{Screen::main().bounds(), 0, Color::black()});
+    for (const auto& window : Application::shared().windows()) {
+        if (window->isHidden()) continue;
+        recordView(*window, toSuperview(*window, presented(*window)), list);
+    }
+    recordStatusBar(list);
+    recordKeyboard(list);
+    return list;
+}
+
+void Renderer::play(const DisplayList& list, BitmapContext& context) {
+    using L = DisplayList;
+    for (const L::Op& op : list.ops()) {
+        std::visit(
+            Overloaded{
+                [&](const L::Save&) { context.saveState(); },
+                [&](const L::Restore&) { context.restoreState(); },
+                [&](const L::Transform& t) { context.concat(t.transform); },
+                [&](const L::Clip& c) { context.clipToRoundedRect(c.rect, c.radius); },
+                [&](const L::BeginLayer& l) { context.beginTransparencyLayer(l.alpha); },
+                [&](const L::EndLayer&) { context.endTransparencyLayer(); },
+                [&](const L::Fill& f) {
+                    context.fillPath(Path::roundedRect(f.rect, f.radius), f.color);
+                },
+                [&](const L::Stroke& s) {
+                    context.strokePath(Path::roundedRect(s.rect, s.radius), s.color, s.width);
+                },
+                [&](const L::FillPath& f) { context.fillPath(f.path, f.color); },
+                [&](const L::StrokePath& s) { context.strokePath(s.path, s.color, s.width); },
+                [&](const L::Shadow& s) { paintShadow(BitmapContextAccess::cairo(context), s); },
+                [&](const L::Picture& p) {
+                    if (!p.image || p.image->pixels().empty()) return;
+                    cairo::paintImage(BitmapContextAccess::cairo(context),
+                                      caches_->surfaceFor(p.image), *p.image, p.rect,
+                                      Interpolation::Bilinear);
+                },
+                [&](const L::Text& t) { caches_->text.draw(context, t.piece); },
+                [&](const L::Custom& c) {
+                    const auto view = c.view.lock();
+                    if (!view) return;
+                    const std::size_t depth = BitmapContextAccess::depth(context);
+                    context.saveState();
+                    context.clipToRect(c.rect);
+                    view->drawRect(context, c.rect);
+                    BitmapContextAccess::unwind(context, depth);
+                },
+            },
+            op);
+    }
+}
+
+ImagePtr Renderer::snapshot(const View& view, double scale) {
+    BitmapContext context(view.bounds().size, scale);
+    play(record(view), context);
+    return context.image();
+}
+
+ImagePtr Renderer::screenshot(double scale) {
+    BitmapContext context(Screen::main().bounds().size, scale);
+    play(recordScreen(), context);
+    return context.image();
+}
+
+}  // namespace sys

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/uikit/BitmapContext.h"
+#include "platform/uikit/DisplayList.h"
+#include "platform/uikit/Image.h"
+
+namespace sys {
+
+class View;
+
+// Draws view trees into pixels. Each view shows, in order: its layer's shadow, its background
+// (with the layer's corner radius), its layer's picture, what its class shows (images, text,
+// the controls' flat looks), its own drawing (View::drawRect), its subviews, then the layer's
+// border; alpha applies to the view and its subviews as one group, `clipsToBounds` clips all of
+// it to the rounded bounds, and while an animation runs the view is drawn where it presents.
+//
+// Recording and drawing are apart: `record` turns a tree into a DisplayList (no pixels), `play`
+// draws a list. A renderer keeps converted pictures and shaped text between frames; use one per
+// place that draws repeatedly. Main thread only.
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // What `view` and its subviews show, in the view's bounds coordinates (hidden: nothing;
+    // its alpha applies).
+    DisplayList record(const View& view) const;
+    // What the screen shows, in screen points: a black ground, every visible window of the
+    // application lowest level first, the status bar unless it is hidden, and the on-screen
+    // keyboard while it is up.
+    DisplayList recordScreen() const;
+    // Draws a list over what the context holds, through its current transform and clip.
+    void play(const DisplayList& list, BitmapContext& context);
+
+    // A picture of `view`: its bounds at `scale` pixels per point, on a transparent ground.
+    ImagePtr snapshot(const View& view, double scale);
+    // The screen (Screen::main()) at `scale`.
+    ImagePtr screenshot(double scale);
+
+private:
+    struct Caches;
+    std::unique_ptr<Caches> caches_;
+};
+
+}  // namespace sys
