@@ -25,9 +25,9 @@ struct TextPainter::Impl {
         double width;     // logical width, points
         double baseline;  // from the layout's top, points
     };
-    // Ascent and height of the family's lines, per point of size.
+    // Ascent of the family's lines, per point of size.
     struct Metrics {
-        double ascent, height;
+        double ascent;
     };
 
     PangoContext* context;
@@ -72,10 +72,9 @@ struct TextPainter::Impl {
         PangoFontDescription* description = describe(bold, kSize);
         PangoFontMetrics* m = pango_context_get_metrics(context, description, nullptr);
         const double ascent = pango_font_metrics_get_ascent(m) / double(PANGO_SCALE);
-        const double descent = pango_font_metrics_get_descent(m) / double(PANGO_SCALE);
         pango_font_metrics_unref(m);
         pango_font_description_free(description);
-        return metrics[bold] = {ascent / kSize, (ascent + descent) / kSize};
+        return metrics[bold] = {ascent / kSize};
     }
 
     const Shaped& shape(const std::string& text, const Font& font) {
@@ -109,12 +108,13 @@ void TextPainter::draw(BitmapContext& context, const PlacedText& piece) {
     }
     const Impl::Shaped& shaped = impl_->shape(piece.text, piece.font);
     if (shaped.width <= 0) return;
-    // The line's largest font sets the baseline: its lines, centred in the metric's line height.
+    // The line's largest font sets the baseline: the top of its lines at the top of the
+    // metric's line, which is a little taller (1.2 x the size); its deepest descenders then
+    // still end inside the line.
     const Impl::Metrics& metrics = impl_->metricsFor(isBold(piece.font));
     const double size = piece.lineFontSize > 0 ? piece.lineFontSize : piece.font.pointSize;
     const Rect& box = piece.box;
-    const double baseline =
-        box.y() + (box.height() - metrics.height * size) / 2 + metrics.ascent * size;
+    const double baseline = box.y() + metrics.ascent * size;
     const double squeeze = shaped.width > box.width() ? box.width() / shaped.width : 1;
     double x = box.x();
     const double slack = box.width() - shaped.width * squeeze;

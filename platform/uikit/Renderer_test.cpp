@@ -1,0 +1,340 @@
+#include "platform/uikit/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <numbers>
+
+#include "platform/uikit/Animation.h"
+#include "platform/uikit/ImageProcessing.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/Screen.h"
+#include "platform/uikit/Window.h"
+#include "testing/SandboxTest.h"
+
+namespace sys {
+namespace {
+
+using Rgba = std::array<int, 4>;
+
+constexpr Rgba kWhite{255, 255, 255, 255};
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kGreen{0, 255, 0, 255};
+constexpr Rgba kBlue{0, 0, 255, 255};
+constexpr Rgba kBlack{0, 0, 0, 255};
+
+Rgba pixel(const Image& image, int x, int y) {
+    const std::uint8_t* p = image.pixels().at(x, y);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+ViewPtr box(Rect frame, Color color) {
+    auto view = std::make_shared<View>(frame);
+    view->setBackgroundColor(color);
+    return view;
+}
+
+// Pixels in columns of the given colours, one pixel high.
+ImagePtr stripes(std::initializer_list<Color> colours) {
+    PixelBuffer pixels(static_cast<int>(colours.size()), 1);
+    int x = 0;
+    for (const Color& c : colours) {
+        std::uint8_t* p = pixels.at(x++, 0);
+        p[0] = static_cast<std::uint8_t>(c.red * 255), p[1] = static_cast<std::uint8_t>(c.green * 255);
+        p[2] = static_cast<std::uint8_t>(c.blue * 255), p[3] = 255;
+    }
+    return Image::withPixels(std::move(pixels));
+}
+
+class RendererTest : public testing::SandboxTest {
+protected:
+    // A white 100 x 100 ground holding the views, drawn at one pixel per point.
+    ImagePtr draw(const std::function<void(View& root)>& build, double scale = 1) {
+        auto root = box({0, 0, 100, 100}, Color::whiteColor());
+        build(*root);
+        return renderer.snapshot(*root, scale);
+    }
+
+    Renderer renderer;
+};
+
+struct Probe {
+    int x, y;
+    Rgba expected;
+};
+
+struct Case {
+    const char* name;
+    std::function<void(View&)> build;
+    std::vector<Probe> probes;
+};
+
+TEST_F(RendererTest, SmallHierarchies) {
+    const Case cases[] = {
+        {"a filled view has its colour inside and none outside",
+         [](View& root) { root.addSubview(box({20, 20, 30, 10}, Color::rgba(1, 0, 0))); },
+         {{35, 25, kRed}, {21, 21, kRed}, {18, 25, kWhite}, {35, 31, kWhite}}},
+        {"alpha 0.5 blends with what lies below",
+         [](View& root) {
+             auto half = box({10, 10, 20, 20}, Color::rgba(1, 0, 0));
+             half->setAlpha(0.5);
+             root.addSubview(half);
+         },
+         {{20, 20, {255, 127, 127, 255}}}},
+        {"alpha applies to the view and its subviews as one group",
+         [](View& root) {
+             auto group = box({10, 10, 20, 20}, Color::rgba(1, 0, 0));
+             group->addSubview(box({0, 0, 10, 10}, Color::rgba(1, 0, 0)));
+             group->setAlpha(0.5);
+             root.addSubview(group);
+         },
+         {{15, 15, {255, 127, 127, 255}}, {25, 25, {255, 127, 127, 255}}}},
+        {"a hidden view draws nothing, nor do its subviews",
+         [](View& root) {
+             auto hidden = box({10, 10, 40, 40}, Color::rgba(1, 0, 0));
+             hidden->addSubview(box({5, 5, 10, 10}, Color::rgba(0, 0, 1)));
+             hidden->setHidden(true);
+             root.addSubview(hidden);
+         },
+         {{30, 30, kWhite}, {20, 20, kWhite}}},
+        {"clipsToBounds cuts a child at the edge",
+         [](View& root) {
+             auto clip = box({10, 10, 20, 20}, Color::rgba(0, 0, 1));
+             clip->setClipsToBounds(true);
+             clip->addSubview(box({10, 10, 30, 30}, Color::rgba(1, 0, 0)));
+             root.addSubview(clip);
+             auto open = box({50, 10, 20, 20}, Color::rgba(0, 0, 1));
+             open->addSubview(box({10, 10, 30, 30}, Color::rgba(1, 0, 0)));
+             root.addSubview(open);
+         },
+         {{25, 25, kRed}, {35, 35, kWhite}, {75, 35, kRed}, {55, 15, kBlue}}},
+        {"a corner radius leaves the corner pixel unpainted",
+         [](View& root) {
+             auto rounded = box({10, 10, 40, 40}, Color::rgba(0, 1, 0));
+             rounded->layer().cornerRadius = 10;
+             root.addSubview(rounded);
+         },
+         {{10, 10, kWhite}, {49, 49, kWhite}, {30, 30, kGreen}, {30, 10, kGreen}, {10, 30, kGreen}}},
+        {"a border has its colour at the edge, the background inside",
+         [](View& root) {
+             auto framed = box({10, 10, 40, 40}, Color::rgba(0, 1, 0));
+             framed->layer().borderWidth = 3;
+             framed->layer().borderColor = Color::rgba(0, 0, 1);
+             root.addSubview(framed);
+         },
+         {{11, 30, kBlue}, {48, 30, kBlue}, {30, 11, kBlue}, {30, 30, kGreen}, {8, 30, kWhite}}},
+        {"a rotated view turns about its centre",
+         [](View& root) {
+             auto diamond = box({30, 30, 40, 40}, Color::rgba(1, 0, 0));
+             diamond->setTransform(AffineTransform::rotation(std::numbers::pi / 4));
+             root.addSubview(diamond);
+         },
+         // The frame grows to the diamond's box; its corners stay empty, its tips are drawn.
+         {{50, 50, kRed}, {50, 25, kRed}, {25, 50, kRed}, {24, 24, kWhite}, {75, 75, kWhite}}},
+        {"aspect fit letterboxes the picture inside the bounds",
+         [](View& root) {
+             auto fit = std::make_shared<ImageView>(stripes({Color::rgba(1, 0, 0), Color::rgba(1, 0, 0)}));
+             fit->setFrame({10, 10, 40, 40});
+             fit->setContentMode(ContentMode::ScaleAspectFit);
+             fit->setBackgroundColor(Color::black());
+             root.addSubview(fit);
+         },
+         // A 2 x 1 picture in 40 x 40: 40 x 20 in the middle, black bands above and below.
+         {{30, 30, kRed}, {30, 12, kBlack}, {30, 48, kBlack}, {11, 30, kRed}}},
+        {"aspect fill crops the picture's sides",
+         [](View& root) {
+             auto fill = std::make_shared<ImageView>(
+                 stripes({Color::rgba(1, 0, 0), Color::rgba(0, 1, 0), Color::rgba(0, 1, 0),
+                          Color::rgba(0, 0, 1)}));
+             fill->setFrame({20, 20, 40, 40});
+             fill->setContentMode(ContentMode::ScaleAspectFill);
+             fill->setClipsToBounds(true);
+             root.addSubview(fill);
+         },
+         // 4 x 1 scaled to 160 x 40: only the two middle columns show.
+         {{22, 40, kGreen}, {57, 40, kGreen}, {40, 40, kGreen}, {18, 40, kWhite}, {62, 40, kWhite}}},
+        {"a resizable image keeps its caps and stretches its middle",
+         [](View& root) {
+             PixelBuffer pixels(3, 3, Color::rgba(0, 0, 1));
+             std::fill_n(pixels.at(1, 1), 4, 255);
+             auto frame = std::make_shared<ImageView>(
+                 Image::withPixels(std::move(pixels))->resizable({1, 1, 1, 1}));
+             frame->setFrame({10, 10, 60, 20});
+             root.addSubview(frame);
+         },
+         {{10, 20, kBlue}, {69, 20, kBlue}, {40, 10, kBlue}, {12, 20, kWhite}, {40, 20, kWhite}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImagePtr image = draw(c.build);
+        for (const Probe& p : c.probes) {
+            const Rgba got = pixel(*image, p.x, p.y);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(got[i], p.expected[i], 1) << "at " << p.x << "," << p.y;
+        }
+    }
+}
+
+TEST_F(RendererTest, AFrameMidAnimationDrawsMidWay) {
+    auto root = box({0, 0, 100, 20}, Color::whiteColor());
+    auto moving = box({0, 0, 10, 10}, Color::rgba(1, 0, 0));
+    root->addSubview(moving);
+    Animation::animate(1.0, 0, AnimationOptionCurveLinear, [&] { moving->setFrame({80, 0, 10, 10}); });
+    clock().advance(0.5);
+    const ImagePtr image = renderer.snapshot(*root, 1);
+    EXPECT_EQ(pixel(*image, 45, 5), kRed);
+    EXPECT_EQ(pixel(*image, 5, 5), kWhite);
+    EXPECT_EQ(pixel(*image, 85, 5), kWhite);
+    clock().advance(0.6);
+    EXPECT_EQ(pixel(*renderer.snapshot(*root, 1), 85, 5), kRed);
+}
+
+// Every pixel the text changed lies inside the label's frame, and some did change.
+TEST_F(RendererTest, LabelTextStaysInsideItsFrame) {
+    struct TextCase {
+        const char* text;
+        Rect frame;
+        int lines;
+        TextAlignment alignment;
+        bool sizeToFit;
+    };
+    const TextCase cases[] = {
+        {"Welcome back, stylist", {10, 20, 200, 30}, 1, TextAlignment::Left, true},
+        {"WWWWWWWWWW 0123456789", {10, 20, 60, 30}, 1, TextAlignment::Center, false},
+        {"女神为你搭配今日穿搭", {10, 20, 200, 30}, 1, TextAlignment::Right, true},
+        {"召唤女神 summon a stylist 为你挑选衣服和鞋子", {10, 10, 120, 80}, 0, TextAlignment::Left,
+         true},
+        {"很长的中文句子一直写下去直到放不下为止", {10, 20, 90, 20}, 1, TextAlignment::Left, false},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto root = box({0, 0, 220, 100}, Color::whiteColor());
+        auto label = std::make_shared<Label>(c.frame);
+        label->setText(c.text);
+        label->setFont(Font::system(15));
+        label->setNumberOfLines(c.lines);
+        label->setTextAlignment(c.alignment);
+        if (c.sizeToFit) {
+            const Size fit = label->sizeThatFits({c.frame.width(), 0});
+            label->setFrame({c.frame.origin, fit});
+        }
+        root->addSubview(label);
+        const ImagePtr image = renderer.snapshot(*root, 2);
+        const Rect frame = label->frame();
+        int inked = 0, outside = 0;
+        for (int y = 0; y < image->pixels().height; ++y) {
+            for (int x = 0; x < image->pixels().width; ++x) {
+                if (pixel(*image, x, y) == kWhite) continue;
+                const Point point{(x + 0.5) / 2, (y + 0.5) / 2};
+                (frame.contains(point) ? inked : outside)++;
+            }
+        }
+        EXPECT_GT(inked, 50);
+        EXPECT_EQ(outside, 0);
+    }
+}
+
+TEST_F(RendererTest, SnapshotOfAViewEqualsItsRegionOfTheWholeDrawing) {
+    auto root = box({0, 0, 120, 80}, Color::whiteColor());
+    auto panel = box({20, 10, 80, 60}, Color::rgb255(240, 230, 200));
+    panel->layer().borderWidth = 1;
+    panel->layer().borderColor = Color::rgb255(120, 90, 30);
+    auto title = std::make_shared<Label>(Rect{8, 8, 64, 20});
+    title->setText("搭配 Look");
+    panel->addSubview(title);
+    auto badge = box({8, 36, 30, 16}, Color::rgba(0, 0.5, 1));
+    badge->layer().cornerRadius = 8;
+    panel->addSubview(badge);
+    root->addSubview(panel);
+
+    const ImagePtr whole = renderer.snapshot(*root, 2);
+    const ImagePtr part = snapshotImage(*panel, 2);
+    ASSERT_EQ(part->pixels().width, 160);
+    ASSERT_EQ(part->pixels().height, 120);
+    int differing = 0;
+    for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 160; ++x) {
+            if (pixel(*part, x, y) != pixel(*whole, 40 + x, 20 + y)) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+class Target : public View {
+public:
+    using View::View;
+    void drawRect(BitmapContext& context, Rect rect) const override {
+        ++calls;
+        // Reaches past the bounds: the clip keeps it inside.
+        context.fillPath(Path::ellipse(rect.insetBy(-10, -10)), color);
+        context.saveState();  // left open on purpose: the renderer closes it
+        context.translateBy(1000, 1000);
+    }
+    Color color = Color::rgba(0, 0, 1);
+    mutable int calls = 0;
+};
+
+TEST_F(RendererTest, ViewsDrawThemselvesClippedToTheirBounds) {
+    auto root = box({0, 0, 100, 100}, Color::whiteColor());
+    auto target = std::make_shared<Target>(Rect{20, 20, 40, 40});
+    target->setBackgroundColor(Color::rgba(1, 0, 0));
+    root->addSubview(target);
+    root->addSubview(box({70, 70, 10, 10}, Color::rgba(0, 1, 0)));  // drawn after the target
+
+    const DisplayList before = renderer.record(*root);
+    const ImagePtr image = renderer.snapshot(*root, 1);
+    EXPECT_EQ(pixel(*image, 40, 40), kBlue);  // over its own background
+    EXPECT_EQ(pixel(*image, 21, 21), kBlue);
+    EXPECT_EQ(pixel(*image, 18, 40), kWhite);
+    EXPECT_EQ(pixel(*image, 75, 75), kGreen);
+    EXPECT_GT(target->calls, 0);
+
+    EXPECT_EQ(renderer.record(*root), before);
+    target->color = Color::rgba(0, 1, 0);
+    target->setNeedsDisplay();
+    EXPECT_NE(renderer.record(*root), before);
+    EXPECT_EQ(pixel(*renderer.snapshot(*root, 1), 40, 40), kGreen);
+}
+
+TEST_F(RendererTest, RecordingChangesWithWhatTheTreeShows) {
+    auto root = box({0, 0, 100, 100}, Color::whiteColor());
+    auto label = std::make_shared<Label>(Rect{0, 0, 100, 20});
+    label->setText("one");
+    root->addSubview(label);
+    const DisplayList first = renderer.record(*root);
+    EXPECT_EQ(renderer.record(*root), first);
+    const std::vector<std::function<void()>> changes = {
+        [&] { label->setText("two"); },
+        [&] { label->setTextColor(Color::rgba(1, 0, 0)); },
+        [&] { label->setFrame({1, 0, 100, 20}); },
+        [&] { root->layer().borderWidth = 1; },
+        [&] { label->setHidden(true); },
+    };
+    DisplayList last = first;
+    for (const auto& change : changes) {
+        change();
+        const DisplayList now = renderer.record(*root);
+        EXPECT_NE(now, last);
+        last = now;
+    }
+}
+
+TEST_F(RendererTest, ScreenShowsVisibleWindowsOnBlack) {
+    auto window = std::make_shared<Window>();
+    window->setBackgroundColor(Color::whiteColor());
+    window->setFrame({0, 0, 320, 300});
+    const ImagePtr hidden = renderer.screenshot(1);
+    EXPECT_EQ(hidden->pixels().width, 320);
+    EXPECT_EQ(hidden->pixels().height, 568);
+    EXPECT_EQ(pixel(*hidden, 160, 150), kBlack);
+    window->makeKeyAndVisible();
+    const ImagePtr shown = renderer.screenshot(2);
+    EXPECT_EQ(shown->pixels().width, 640);
+    EXPECT_EQ(pixel(*shown, 320, 300), kWhite);
+    EXPECT_EQ(pixel(*shown, 320, 700), kBlack);
+}
+
+}  // namespace
+}  // namespace sys
