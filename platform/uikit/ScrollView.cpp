@@ -3,11 +3,84 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/uikit/PanGestureRecognizer.h"
+
 namespace sys {
 
-ScrollView::ScrollView() = default;
+namespace {
 
-ScrollView::ScrollView(Rect frame) : View(frame) {}
+constexpr double kCoastStep = 1.0 / 60;
+
+// Lets the scroll view's pan begin only along an axis it can scroll.
+class PanGate : public GestureRecognizerDelegate {
+public:
+    explicit PanGate(std::function<bool(Point)> allows) : allows_(std::move(allows)) {}
+    bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) override {
+        auto* pan = dynamic_cast<PanGestureRecognizer*>(&recognizer);
+        return pan && allows_(pan->translationInView(nullptr));
+    }
+
+private:
+    std::function<bool(Point)> allows_;
+};
+
+}  // namespace
+
+ScrollView::ScrollView() {
+    setClipsToBounds(true);
+}
+
+ScrollView::ScrollView(Rect frame) : View(frame) {
+    setClipsToBounds(true);
+}
+
+void ScrollView::didMoveToWindow() {
+    if (pan_ || !window()) return;
+    std::weak_ptr<View> weak = weak_from_this();
+    pan_ = std::make_shared<PanGestureRecognizer>();
+    pan_->addAction([weak](GestureRecognizer& recognizer) {
+        if (auto self = std::static_pointer_cast<ScrollView>(weak.lock()))
+            self->followPan(static_cast<PanGestureRecognizer&>(recognizer));
+    });
+    panDelegate_ = std::make_shared<PanGate>([weak](Point translation) {
+        auto self = std::static_pointer_cast<ScrollView>(weak.lock());
+        return self && self->canScrollAlong(translation);
+    });
+    pan_->setDelegate(panDelegate_);
+    addGestureRecognizer(pan_);
+}
+
+bool ScrollView::canScrollAlong(Point translation) const {
+    if (!scrollEnabled_) return false;
+    return std::abs(translation.y) >= std::abs(translation.x) ? canScrollVertically()
+                                                               : canScrollHorizontally();
+}
+
+void ScrollView::followPan(PanGestureRecognizer& pan) {
+    const View* frameOfReference = superview().get();
+    const Point t = pan.translationInView(frameOfReference);
+    switch (pan.state()) {
+        case GestureRecognizer::State::Began:
+            // The finger's first few points only told a drag from a tap.
+            panApplied_ = t;
+            beginDrag();
+            break;
+        case GestureRecognizer::State::Changed:
+            dragBy(t.x - panApplied_.x, t.y - panApplied_.y);
+            panApplied_ = t;
+            break;
+        case GestureRecognizer::State::Ended: {
+            const Point v = pan.velocityInView(frameOfReference);
+            release({-v.x, -v.y}, true);
+            break;
+        }
+        case GestureRecognizer::State::Cancelled:
+            release({}, true);
+            break;
+        default:
+            break;
+    }
+}
 
 ScrollView::~ScrollView() {
     if (pendingEnd_ != 0) RunLoop::main().cancel(pendingEnd_);
@@ -191,6 +264,10 @@ Point ScrollView::restingOffsetAfterDrag(Point velocity) const {
 }
 
 void ScrollView::endDrag(Point velocity) {
+    release(velocity, false);
+}
+
+void ScrollView::release(Point velocity, bool coast) {
     if (!dragging_) return;
     const Point projected = restingOffsetAfterDrag(velocity);
     Point target = projected;
@@ -205,11 +282,28 @@ void ScrollView::endDrag(Point velocity) {
     target = delegateChose ? clampedContentOffset(target) : restingOffsetAfterDrag(velocity);
     decelerating_ = true;
     if (auto d = delegate()) d->scrollViewWillBeginDecelerating(*this);
+    if (coast) {
+        coastStep(contentOffset(), target, RunLoop::main().now());
+        return;
+    }
     applyContentOffset(target);
     postEnd(kDecelerationDuration, [](ScrollView& self) {
         self.decelerating_ = false;
         if (auto d = self.delegate()) d->scrollViewDidEndDecelerating(self);
     });
+}
+
+// One step of coasting from `from` to `to`, begun at `start`: eases out (fast, then slower).
+void ScrollView::coastStep(Point from, Point to, double start) {
+    const double t = std::clamp((RunLoop::main().now() - start) / kDecelerationDuration, 0.0, 1.0);
+    const double eased = 1 - std::pow(1 - t, 3);
+    applyContentOffset({from.x + (to.x - from.x) * eased, from.y + (to.y - from.y) * eased});
+    if (t >= 1) {
+        decelerating_ = false;
+        if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
+        return;
+    }
+    postEnd(kCoastStep, [from, to, start](ScrollView& self) { self.coastStep(from, to, start); });
 }
 
 void ScrollView::scrollTo(Point offset) {

@@ -8,6 +8,8 @@
 
 namespace sys {
 
+class GestureRecognizerDelegate;
+class PanGestureRecognizer;
 class ScrollView;
 
 // What a scroll view tells its delegate. Every operation is optional.
@@ -63,12 +65,18 @@ public:
 };
 
 // A view whose bounds origin is the content offset: subviews are laid out in content
-// coordinates and move on screen as the offset changes.
+// coordinates and move on screen as the offset changes. It clips to its bounds.
 //
 // Headless motion: a change of offset takes effect at once. An animated scroll calls
 // scrollViewDidEndScrollingAnimation kAnimationDuration later on the run loop's clock; after a
 // drag the content comes to rest at once at its target and scrollViewDidEndDecelerating follows
 // kDecelerationDuration later. Tests drive a finger with beginDrag / dragBy / endDrag.
+//
+// Touches: once in a window, the view's pan recogniser drags the content with a finger that
+// moves along an axis it can scroll (touches on the content are cancelled then). Letting go
+// coasts to the same resting offset as endDrag, but step by step on the run loop over
+// kDecelerationDuration (a scroll event each step, easing out), so a person sees it slow down;
+// a new touch stops it where it is.
 class ScrollView : public View {
 public:
     static constexpr double kAnimationDuration = 0.3;
@@ -161,7 +169,11 @@ public:
     // A pinch that ends at `scale` (kept within the zoom limits).
     void pinchTo(double scale);
 
+    // The finger that drags the content; null until the view has been in a window.
+    const std::shared_ptr<PanGestureRecognizer>& panGestureRecognizer() const { return pan_; }
+
     void setFrame(Rect frame) override;
+    void didMoveToWindow() override;
 
 protected:
     // Subclasses lay out their content when it moves or the view resizes.
@@ -177,6 +189,11 @@ protected:
 
 private:
     void applyContentOffset(Point offset);
+    // Lets the content go with `velocity`; `coast` moves it to its rest step by step.
+    void release(Point velocity, bool coast);
+    void coastStep(Point from, Point to, double start);
+    void followPan(PanGestureRecognizer& pan);
+    bool canScrollAlong(Point translation) const;
     void notifyDidScroll();
     void notifyDidEndDragging(bool decelerate);
     Point restingOffsetAfterDrag(Point velocity) const;
@@ -207,8 +224,11 @@ private:
     double zoomScale_ = 1;
     double minimumZoomScale_ = 1;
     double maximumZoomScale_ = 1;
-    // The pending end of an animation or deceleration.
+    // The pending end of an animation or deceleration (or its next coasting step).
     RunLoop::TaskId pendingEnd_ = 0;
+    std::shared_ptr<PanGestureRecognizer> pan_;
+    std::shared_ptr<GestureRecognizerDelegate> panDelegate_;
+    Point panApplied_;
 };
 
 }  // namespace sys

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/uikit/EventDispatch.h"
+#include "platform/uikit/SwipeGestureRecognizer.h"
+#include "platform/uikit/Window.h"
 #include "testing/SandboxTest.h"
 
 namespace sys {
@@ -225,6 +228,57 @@ TEST_F(ScrollViewTest, InsetChangesKeepTheOffsetWithinTheContentAndTellTheDelega
     }
     // Let go, the held content rests within the new inset.
     EXPECT_EQ(scroll->contentOffset().y, 0);
+}
+
+// A finger on a scroll view in a window: the content follows it, then coasts to the same rest
+// endDrag gives, a step per frame on the clock.
+TEST_F(ScrollViewTest, FingerDragsTheContentAndItCoastsToRest) {
+    auto window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    window->addSubview(scroll);
+    ASSERT_NE(scroll->panGestureRecognizer(), nullptr);
+    auto& dispatch = EventDispatch::sharedInstance();
+    dispatch.touchDown(window, {160, 300});
+    for (double y : {295.0, 285.0, 270.0, 250.0}) {
+        clock().advance(0.02);
+        dispatch.touchMove({160, y});
+    }
+    // From the move that told a drag from a tap (15 points down) the content follows the
+    // finger one to one: 35 points.
+    EXPECT_TRUE(scroll->isDragging());
+    EXPECT_EQ(scroll->contentOffset().y, 35);
+    recorder->events.clear();
+    dispatch.touchUp({160, 250});
+    // Let go at 1000 points per second: it comes to rest 500 points on, easing out.
+    EXPECT_TRUE(scroll->isDecelerating());
+    EXPECT_EQ(recorder->events.front(), "willEndDragging 535");
+    clock().advance(0.1);
+    const double early = scroll->contentOffset().y;
+    EXPECT_GT(early, 35 + 500 * 0.3);
+    EXPECT_LT(early, 535);
+    clock().advance(0.5);
+    EXPECT_EQ(scroll->contentOffset().y, 535);
+    EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_EQ(recorder->events.back(), "didEndDecelerating");
+    const auto scrolls = std::count_if(recorder->events.begin(), recorder->events.end(),
+                                       [](const std::string& e) { return e.starts_with("scroll"); });
+    EXPECT_GT(scrolls, 10);
+}
+
+TEST_F(ScrollViewTest, SidewaysFingerOnAVerticalListLeavesItToOthers) {
+    auto window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    window->addSubview(scroll);
+    auto row = std::make_shared<View>(Rect{0, 100, 320, 60});
+    bool swiped = false;
+    auto swipe = std::make_shared<SwipeGestureRecognizer>([&](GestureRecognizer&) { swiped = true; });
+    swipe->setDirection(SwipeDirectionLeft);
+    row->addGestureRecognizer(swipe);
+    scroll->addSubview(row);
+    EventDispatch::sharedInstance().swipe(row, SwipeDirectionLeft, 120);
+    EXPECT_TRUE(swiped);
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+    EXPECT_FALSE(scroll->isDragging());
 }
 
 }  // namespace
