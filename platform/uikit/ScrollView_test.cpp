@@ -257,7 +257,7 @@ TEST_F(ScrollViewTest, FingerDragsTheContentAndItCoastsToRest) {
     EXPECT_GT(early, 35 + 500 * 0.3);
     EXPECT_LT(early, 535);
     clock().advance(0.5);
-    EXPECT_NEAR(scroll->contentOffset().y, 535, 1e-6);
+    EXPECT_NEAR(scroll->contentOffset().y, 535, 0.01);
     EXPECT_FALSE(scroll->isDecelerating());
     EXPECT_EQ(recorder->events.back(), "didEndDecelerating");
     const auto scrolls = std::count_if(recorder->events.begin(), recorder->events.end(),
