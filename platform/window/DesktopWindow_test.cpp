@@ -1,0 +1,245 @@
+#include "platform/window/DesktopWindow.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/TableView.h"
+#include "platform/uikit/TableViewCell.h"
+#include "platform/uikit/TextField.h"
+#include "platform/uikit/Window.h"
+#include "testing/SandboxTest.h"
+
+namespace sys {
+namespace {
+
+class Rows : public TableViewDataSource {
+public:
+    std::int64_t numberOfRowsInSection(TableView&, std::int64_t) override { return 40; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, const IndexPath& path) override {
+        auto cell = std::make_shared<TableViewCell>();
+        cell->textLabel()->setText("row " + std::to_string(path.row));
+        return cell;
+    }
+};
+
+// SDL's offscreen video driver: real windows and event queues, no display needed.
+class DesktopWindowTest : public testing::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        desktop = DesktopWindow::open({2});
+        ASSERT_NE(desktop, nullptr);
+        window = std::make_shared<Window>();
+        window->setBackgroundColor(Color::whiteColor());
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        window.reset();
+        desktop.reset();
+        SandboxTest::TearDown();
+    }
+
+    void push(SDL_Event event) {
+        if (event.type == SDL_WINDOWEVENT) event.window.windowID = desktop->windowId();
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    // A mouse event at a point of the screen (in pixels of the 2x window).
+    void mouse(Uint32 type, Point points) {
+        SDL_Event e{};
+        e.type = type;
+        const int x = static_cast<int>(points.x * 2), y = static_cast<int>(points.y * 2);
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = desktop->windowId();
+            e.motion.x = x, e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.windowID = desktop->windowId();
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x, e.button.y = y;
+        }
+        push(e);
+    }
+    void windowEvent(Uint8 which) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = which;
+        push(e);
+    }
+
+    std::unique_ptr<DesktopWindow> desktop;
+    std::shared_ptr<Window> window;
+};
+
+TEST_F(DesktopWindowTest, AClickOnAButtonFiresItsAction) {
+    auto button = std::make_shared<Button>(Rect{100, 200, 120, 44});
+    button->setTitle("登录");
+    int presses = 0;
+    button->addAction(ControlEvent::TouchUpInside, [&](Control&) { ++presses; });
+    window->addSubview(button);
+    mouse(SDL_MOUSEBUTTONDOWN, {160, 222});
+    desktop->processEvents();
+    EXPECT_TRUE(button->isHighlighted());
+    mouse(SDL_MOUSEBUTTONUP, {160, 222});
+    mouse(SDL_MOUSEBUTTONDOWN, {10, 10});  // outside the button
+    mouse(SDL_MOUSEBUTTONUP, {10, 10});
+    desktop->processEvents();
+    EXPECT_EQ(presses, 1);
+}
+
+TEST_F(DesktopWindowTest, ADragScrollsATableAndItCoasts) {
+    auto rows = std::make_shared<Rows>();
+    auto table = std::make_shared<TableView>(Rect{0, 64, 320, 504});
+    table->setDataSource(rows);
+    window->addSubview(table);
+    loop().runUntilIdle();
+    mouse(SDL_MOUSEBUTTONDOWN, {160, 450});
+    desktop->processEvents();
+    for (double y = 430; y >= 250; y -= 20) {
+        clock().advance(0.016);
+        mouse(SDL_MOUSEMOTION, {160, y});
+        desktop->processEvents();
+    }
+    const double dragged = table->contentOffset().y;
+    EXPECT_GT(dragged, 150);
+    mouse(SDL_MOUSEBUTTONUP, {160, 250});
+    desktop->processEvents();
+    clock().advance(0.6);
+    EXPECT_GT(table->contentOffset().y, dragged);
+    EXPECT_FALSE(table->isDecelerating());
+    EXPECT_FALSE(table->visibleCells().empty());
+}
+
+TEST_F(DesktopWindowTest, TheWheelScrollsTheListUnderThePointer) {
+    auto rows = std::make_shared<Rows>();
+    auto table = std::make_shared<TableView>(Rect{0, 64, 320, 504});
+    table->setDataSource(rows);
+    window->addSubview(table);
+    loop().runUntilIdle();
+    mouse(SDL_MOUSEMOTION, {160, 300});
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = desktop->windowId();
+    wheel.wheel.y = -3;
+    wheel.wheel.preciseY = -3;
+    push(wheel);
+    desktop->processEvents();
+    EXPECT_EQ(table->contentOffset().y, 120);
+    wheel.wheel.y = 10, wheel.wheel.preciseY = 10;
+    push(wheel);
+    desktop->processEvents();
+    EXPECT_EQ(table->contentOffset().y, 0);  // no further than the top
+}
+
+TEST_F(DesktopWindowTest, TypedTextReachesTheFirstResponder) {
+    auto field = std::make_shared<TextField>(Rect{20, 100, 280, 40});
+    window->addSubview(field);
+    int returns = 0;
+    field->addAction(ControlEvent::EditingDidEndOnExit, [&](Control&) { ++returns; });
+    desktop->processEvents();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    ASSERT_TRUE(field->becomeFirstResponder());
+    desktop->processEvents();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = desktop->windowId();
+    std::strcpy(text.text.text, "穿搭");  // as an input method commits it
+    push(text);
+    std::strcpy(text.text.text, "ok");
+    push(text);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = desktop->windowId();
+    key.key.keysym.sym = SDLK_BACKSPACE;
+    push(key);
+    key.key.keysym.sym = SDLK_RETURN;
+    push(key);
+    desktop->processEvents();
+    EXPECT_EQ(field->text(), "穿搭o");
+    EXPECT_EQ(returns, 1);
+
+    field->resignFirstResponder();
+    desktop->processEvents();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+TEST_F(DesktopWindowTest, WindowEventsMoveTheApplicationBetweenItsStates) {
+    Application& app = Application::shared();
+    struct Step {
+        Uint8 event;
+        ApplicationState state;
+    };
+    for (const Step& step : {Step{SDL_WINDOWEVENT_FOCUS_LOST, ApplicationState::Inactive},
+                             Step{SDL_WINDOWEVENT_MINIMIZED, ApplicationState::Background},
+                             Step{SDL_WINDOWEVENT_RESTORED, ApplicationState::Active},
+                             Step{SDL_WINDOWEVENT_MINIMIZED, ApplicationState::Background},
+                             Step{SDL_WINDOWEVENT_FOCUS_GAINED, ApplicationState::Active}}) {
+        windowEvent(step.event);
+        desktop->processEvents();
+        EXPECT_EQ(app.applicationState(), step.state) << int(step.event);
+    }
+}
+
+TEST_F(DesktopWindowTest, ACloseRequestEndsTheApplication) {
+    for (bool quit : {false, true}) {
+        if (quit) {
+            desktop.reset();
+            desktop = DesktopWindow::open({1});
+        }
+        int terminating = 0;
+        const auto observer = NotificationCenter::defaultCenter().addObserver(
+            this, kApplicationWillTerminateNotification,
+            [&](const Notification&) { ++terminating; });
+        if (quit) {
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            push(e);
+        } else {
+            windowEvent(SDL_WINDOWEVENT_CLOSE);
+        }
+        desktop->processEvents();
+        EXPECT_EQ(terminating, 1);
+        EXPECT_TRUE(desktop->isClosed());
+        NotificationCenter::defaultCenter().removeObserver(observer);
+    }
+}
+
+TEST_F(DesktopWindowTest, RedrawsOnlyWhenTheScreenChanges) {
+    auto panel = std::make_shared<View>(Rect{20, 20, 100, 100});
+    window->addSubview(panel);
+    desktop->processEvents();
+    const auto first = desktop->framesDrawn();
+    EXPECT_GE(first, 1u);
+    desktop->processEvents();
+    desktop->processEvents();
+    EXPECT_EQ(desktop->framesDrawn(), first);
+    panel->setBackgroundColor(Color::rgba(1, 0, 0));
+    desktop->processEvents();
+    EXPECT_EQ(desktop->framesDrawn(), first + 1);
+    desktop->processEvents();
+    EXPECT_EQ(desktop->framesDrawn(), first + 1);
+}
+
+TEST_F(DesktopWindowTest, StartedWindowProcessesOnTheRunLoopUntilClosed) {
+    desktop->start();
+    clock().advance(0.05);
+    const auto drawn = desktop->framesDrawn();
+    EXPECT_GE(drawn, 1u);
+    windowEvent(SDL_WINDOWEVENT_CLOSE);
+    clock().advance(0.05);
+    EXPECT_TRUE(desktop->isClosed());
+    window->setBackgroundColor(Color::black());
+    clock().advance(0.05);
+    EXPECT_EQ(desktop->framesDrawn(), drawn);
+}
+
+}  // namespace
+}  // namespace sys
