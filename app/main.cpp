@@ -1,25 +1,77 @@
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "platform/foundation/File.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/Renderer.h"
 #include "platform/uikit/Window.h"
+#include "platform/window/DesktopWindow.h"
 #include "shell/drapolixAppDelegate.h"
 
 namespace {
 
+// The screenshot's scale: the phone's 640 x 1136 pixels.
+constexpr double kScreenshotScale = 2;
+
 void printUsage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: drapolix [--print-tree | --help]\n"
-                 "  (no option)   run the application until it is terminated; the key window's\n"
-                 "                view tree is printed once start-up has settled\n"
-                 "  --print-tree  start headless, print the key window's view tree and exit\n"
-                 "  --help        show this text\n"
-                 "The API host is the setting \"api_host\" (DRAPOLIX_API_HOST). Voice clips are\n"
-                 "recorded from \"audio_input\" (auto, microphone, signal, silence or a WAV file)\n"
-                 "and played on the speakers and into \"audio_output_file\" when set.\n");
+    std::fprintf(
+        out,
+        "usage: drapolix [--zoom 1|2] | --print-tree | --screenshot FILE.png | --help\n"
+        "  (no option)        run the application until it is terminated: in a desktop window\n"
+        "                     when a display is there (DISPLAY or WAYLAND_DISPLAY), else\n"
+        "                     headless, printing the key window's view tree once start-up has\n"
+        "                     settled\n"
+        "  --zoom 1|2         window pixels per point (default 2 when the display is tall enough)\n"
+        "  --print-tree       start headless, print the key window's view tree and exit\n"
+        "  --screenshot FILE  start headless, let start-up settle, write the screen as a PNG of\n"
+        "                     640 x 1136 pixels and exit (no display needed)\n"
+        "  --help             show this text\n"
+        "The API host is the setting \"api_host\" (DRAPOLIX_API_HOST). Voice clips are\n"
+        "recorded from \"audio_input\" (auto, microphone, signal, silence or a WAV file)\n"
+        "and played on the speakers and into \"audio_output_file\" when set.\n");
+}
+
+struct Options {
+    enum class Mode { Run, PrintTree, Screenshot, Help } mode = Mode::Run;
+    std::string screenshotPath;
+    int zoom = 0;
+};
+
+std::optional<Options> parse(int argc, char** argv) {
+    Options options;
+    bool modeSet = false;
+    auto setMode = [&](Options::Mode mode) {
+        if (modeSet) return false;
+        modeSet = true;
+        options.mode = mode;
+        return true;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            if (!setMode(Options::Mode::Help)) return std::nullopt;
+        } else if (arg == "--print-tree") {
+            if (!setMode(Options::Mode::PrintTree)) return std::nullopt;
+        } else if (arg == "--screenshot" && i + 1 < argc) {
+            if (!setMode(Options::Mode::Screenshot)) return std::nullopt;
+            options.screenshotPath = argv[++i];
+        } else if (arg == "--zoom" && i + 1 < argc) {
+            const std::string zoom = argv[++i];
+            if (zoom != "1" && zoom != "2") return std::nullopt;
+            options.zoom = zoom[0] - '0';
+        } else {
+            std::fprintf(stderr, "drapolix: unknown option %s\n", arg.c_str());
+            return std::nullopt;
+        }
+    }
+    if (options.zoom != 0 && options.mode != Options::Mode::Run) return std::nullopt;
+    return options;
 }
 
 std::shared_ptr<sys::ApplicationDelegate> makeDelegate() {
@@ -45,30 +97,71 @@ int printTree() {
     return printKeyWindow() ? 0 : 1;
 }
 
-int run() {
-    sys::AudioDevice::shared().useConfiguredDevices();
+// Runs the loop until start-up has come to rest: nothing falling due within half a second
+// (transitions and delayed steps done) for a third of a second, three seconds at most.
+void settle() {
+    using namespace std::chrono;
+    sys::RunLoop& loop = sys::RunLoop::main();
+    const auto start = steady_clock::now();
+    auto quietSince = start;
+    loop.runUntil(
+        [&] {
+            const auto now = steady_clock::now();
+            const auto due = loop.nextDueTime();
+            if (due && *due <= loop.now() + 0.5) quietSince = now;
+            return now - quietSince >= milliseconds(330) || now - start >= seconds(3);
+        },
+        3.5);
+}
+
+int screenshot(const std::string& path) {
+    sys::Application::shared().launch(makeDelegate());
+    settle();
+    const sys::ImagePtr image = sys::Renderer().screenshot(kScreenshotScale);
+    if (!sys::writeFileAtomically(path, image->pngData())) {
+        std::fprintf(stderr, "drapolix: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int runHeadless() {
     // Delayed work that is due at once runs after everything already posted: start-up has
     // settled by then.
     sys::RunLoop::main().postAfter(0, [] { printKeyWindow(); });
     return sys::Application::main(makeDelegate);
 }
 
+int run(int zoom) {
+    sys::AudioDevice::shared().useConfiguredDevices();
+    if (!sys::DesktopWindow::displayAvailable()) return runHeadless();
+    const auto window = sys::DesktopWindow::open({zoom});
+    if (!window) {
+        std::fprintf(stderr, "drapolix: no desktop window; running headless\n");
+        return runHeadless();
+    }
+    window->start();
+    return sys::Application::main(makeDelegate);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2) {
+    const std::optional<Options> options = parse(argc, argv);
+    if (!options) {
         printUsage(stderr);
         return 2;
     }
-    if (argc == 2) {
-        if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    switch (options->mode) {
+        case Options::Mode::Help:
             printUsage(stdout);
             return 0;
-        }
-        if (std::strcmp(argv[1], "--print-tree") == 0) return printTree();
-        std::fprintf(stderr, "drapolix: unknown option %s\n", argv[1]);
-        printUsage(stderr);
-        return 2;
+        case Options::Mode::PrintTree:
+            return printTree();
+        case Options::Mode::Screenshot:
+            return screenshot(options->screenshotPath);
+        case Options::Mode::Run:
+            break;
     }
-    return run();
+    return run(options->zoom);
 }
