@@ -13,6 +13,8 @@
 #include "platform/uikit/Keyboard.h"
 #include "platform/uikit/RenderLooks.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/TableView.h"
+#include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/TextPainter.h"
 #include "platform/uikit/Window.h"
 
@@ -28,6 +30,13 @@ struct Presented {
     double alpha;
     std::optional<Color> background;
 };
+
+// Tables and their cells are white unless told otherwise, as on the phone.
+std::optional<Color> defaultBackground(const View& view) {
+    if (dynamic_cast<const TableView*>(&view) || dynamic_cast<const TableViewCell*>(&view))
+        return Color::whiteColor();
+    return std::nullopt;
+}
 
 Presented presented(const View& view) {
     if (view.layerAnimations().empty())
@@ -68,8 +77,8 @@ void recordView(const View& view, const AffineTransform& placement, DisplayList&
             layer.shadowOffset, std::max(0.0, layer.shadowRadius)});
     }
     if (layer.masksToBounds) list.add(DisplayList::Clip{bounds, radius});
-    if (p.background && p.background->alpha > 0)
-        list.add(DisplayList::Fill{bounds, radius, *p.background});
+    const std::optional<Color> background = p.background ? p.background : defaultBackground(view);
+    if (background && background->alpha > 0) list.add(DisplayList::Fill{bounds, radius, *background});
     if (layer.contents) {
         list.add(DisplayList::Picture{
             layer.contents,

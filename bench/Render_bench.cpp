@@ -1,0 +1,131 @@
+// Drawing a whole window at the phone's scale, beside the floor any drawing of that size pays:
+// a bare cairo fill of a surface of the same size.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/BitmapContext.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/Renderer.h"
+#include "platform/uikit/TableView.h"
+#include "platform/uikit/TableViewCell.h"
+#include "platform/uikit/ViewController.h"
+#include "platform/uikit/Window.h"
+#include "testing/SandboxTest.h"
+
+namespace {
+
+constexpr double kScale = 2;
+
+// A 80 x 80-pixel avatar: a soft gradient, as a downloaded photo would be.
+sys::ImagePtr avatar(int seed) {
+    sys::PixelBuffer pixels(80, 80);
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            std::uint8_t* p = pixels.at(x, y);
+            p[0] = static_cast<std::uint8_t>(x * 2 + seed * 4);
+            p[1] = static_cast<std::uint8_t>(y * 3);
+            p[2] = static_cast<std::uint8_t>(160 + seed * 4);
+            p[3] = 255;
+        }
+    }
+    return sys::Image::withPixels(std::move(pixels), 2);
+}
+
+class Stylists : public sys::TableViewDataSource, public sys::TableViewDelegate {
+public:
+    std::int64_t numberOfRowsInSection(sys::TableView&, std::int64_t) override { return 20; }
+    std::shared_ptr<sys::TableViewCell> cellForRowAtIndexPath(sys::TableView&,
+                                                              const sys::IndexPath& path) override {
+        auto cell = std::make_shared<sys::TableViewCell>(sys::TableViewCellStyle::Subtitle);
+        cell->setFrame({0, 0, 320, 64});
+        cell->imageView()->setImage(avatar(static_cast<int>(path.row)));
+        cell->imageView()->layer().cornerRadius = 20;
+        cell->imageView()->setClipsToBounds(true);
+        cell->textLabel()->setText("女神 Stylist " + std::to_string(path.row));
+        cell->detailTextLabel()->setText("擅长日系穿搭 · 5 years · 上海");
+        cell->setAccessoryType(sys::TableViewCellAccessoryType::DisclosureIndicator);
+        return cell;
+    }
+    double heightForRowAtIndexPath(sys::TableView&, const sys::IndexPath&) override { return 64; }
+};
+
+// A navigation bar over a table of 20 rows with avatars and two lines of text each.
+class Screen {
+public:
+    Screen() {
+        testing::resetProcessState();
+        auto list = std::make_shared<sys::ViewController>();
+        list->navigationItem()->setTitle("推荐女神");
+        table_ = std::make_shared<sys::TableView>(sys::Rect{0, 64, 320, 504});
+        table_->setDataSource(stylists_);
+        table_->setDelegate(stylists_);
+        list->view()->addSubview(table_);
+        window_ = std::make_shared<sys::Window>();
+        window_->setRootViewController(
+            std::make_shared<sys::NavigationController>(list));
+        window_->makeKeyAndVisible();
+        sys::RunLoop::main().runUntilIdle();
+        window_->layoutIfNeeded();
+    }
+    ~Screen() { testing::resetProcessState(); }
+    std::size_t rows() const { return table_->visibleCells().size(); }
+
+private:
+    std::shared_ptr<Stylists> stylists_ = std::make_shared<Stylists>();
+    std::shared_ptr<sys::TableView> table_;
+    std::shared_ptr<sys::Window> window_;
+};
+
+void BM_DrawWholeWindow(benchmark::State& state) {
+    const Screen screen;
+    sys::Renderer renderer;
+    sys::BitmapContext canvas({320, 568}, kScale);
+    for (auto _ : state) {
+        renderer.play(renderer.recordScreen(), canvas);
+        benchmark::DoNotOptimize(canvas.nativePixels().data);
+    }
+    state.counters["rows"] = static_cast<double>(screen.rows());
+}
+BENCHMARK(BM_DrawWholeWindow)->Unit(benchmark::kMillisecond);
+
+// The first frame of a renderer: every picture converted and every text shaped afresh.
+void BM_DrawWholeWindowCold(benchmark::State& state) {
+    const Screen screen;
+    sys::BitmapContext canvas({320, 568}, kScale);
+    for (auto _ : state) {
+        sys::Renderer renderer;
+        renderer.play(renderer.recordScreen(), canvas);
+        benchmark::DoNotOptimize(canvas.nativePixels().data);
+    }
+}
+BENCHMARK(BM_DrawWholeWindowCold)->Unit(benchmark::kMillisecond);
+
+// What the desktop window pays each tick to learn that nothing changed.
+void BM_RecordWholeWindow(benchmark::State& state) {
+    const Screen screen;
+    sys::Renderer renderer;
+    for (auto _ : state) benchmark::DoNotOptimize(renderer.recordScreen());
+}
+BENCHMARK(BM_RecordWholeWindow)->Unit(benchmark::kMicrosecond);
+
+void BM_BareCairoFill(benchmark::State& state) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 1136);
+    cairo_t* cr = cairo_create(surface);
+    for (auto _ : state) {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_surface_flush(surface);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_BareCairoFill)->Unit(benchmark::kMillisecond);
+
+}  // namespace
