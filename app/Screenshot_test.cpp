@@ -1,7 +1,7 @@
 // The app's --screenshot end to end: the real binary, a fresh sandbox, no display.
 
-#include <png.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <unistd.h>
 
@@ -20,11 +20,10 @@ TEST(ScreenshotTest, StartUpScreenIsWrittenAsAPhoneSizedPng) {
     fs::remove_all(home);
     fs::create_directories(home);
     const fs::path shot = home / "start.png";
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY DRAPOLIX_HOME='" +
-                                home.string() +
-                                "' DRAPOLIX_API_HOST=http://127.0.0.1:9 '" DRAPOLIX_APP
-                                "' --screenshot '" +
-                                shot.string() + "' > /dev/null";
+    const std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY DRAPOLIX_HOME='" + home.string() +
+        "' DRAPOLIX_API_HOST=http://127.0.0.1:9 '" DRAPOLIX_APP "' --screenshot '" + shot.string() +
+        "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     png_image image{};

@@ -67,8 +67,7 @@ public:
         table_->setDelegate(stylists_);
         list->view()->addSubview(table_);
         window_ = std::make_shared<sys::Window>();
-        window_->setRootViewController(
-            std::make_shared<sys::NavigationController>(list));
+        window_->setRootViewController(std::make_shared<sys::NavigationController>(list));
         window_->makeKeyAndVisible();
         sys::RunLoop::main().runUntilIdle();
         window_->layoutIfNeeded();

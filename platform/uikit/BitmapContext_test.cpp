@@ -140,11 +140,9 @@ TEST(BitmapContextTest, StrokeCoversHalfTheWidthEachSide) {
     line.moveTo({2, 10});
     line.lineTo({18, 10});
     context.strokePath(line, Color::rgba(1, 1, 1), 2);
-    expectPixels(context, {{10, 9, kWhite},
-                           {10, 10, kWhite},
-                           {10, 8, kClear},
-                           {10, 11, kClear},
-                           {0, 9, kClear}});
+    expectPixels(
+        context,
+        {{10, 9, kWhite}, {10, 10, kWhite}, {10, 8, kClear}, {10, 11, kClear}, {0, 9, kClear}});
     // The round end reaches one point past the end, covering part of that pixel.
     const int capAlpha = pixel(context, 1, 9)[3];
     EXPECT_GT(capAlpha, 0);

@@ -45,7 +45,8 @@ SurfacePtr surfaceFromPixels(const PixelBuffer& pixels) {
     unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
     for (int y = 0; y < pixels.height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         const std::uint8_t* src = pixels.at(0, y);
         for (int x = 0; x < pixels.width; ++x, src += 4) {
             const std::uint32_t a = src[3];
@@ -77,7 +78,8 @@ void copySurfaceToPixels(cairo_surface_t* surface, PixelBuffer& pixels) {
                 continue;
             }
             auto unpremultiply = [a](std::uint32_t c) {
-                return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
+                return static_cast<std::uint8_t>(
+                    std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
             };
             dst[0] = unpremultiply((word >> 16) & 0xFF);
             dst[1] = unpremultiply((word >> 8) & 0xFF);
@@ -111,11 +113,11 @@ std::array<Part, 3> cutAxis(double capLow, double capHigh, double sourcePixels, 
         const double k = destLength / (destLow + destHigh);
         destLow *= k, destHigh *= k;
     }
-    return {Part{0, lowPx, destStart, destStart + destLow},
-            Part{lowPx, sourcePixels - highPx, destStart + destLow,
-                 destStart + destLength - destHigh},
-            Part{sourcePixels - highPx, sourcePixels, destStart + destLength - destHigh,
-                 destStart + destLength}};
+    return {
+        Part{0, lowPx, destStart, destStart + destLow},
+        Part{lowPx, sourcePixels - highPx, destStart + destLow, destStart + destLength - destHigh},
+        Part{sourcePixels - highPx, sourcePixels, destStart + destLength - destHigh,
+             destStart + destLength}};
 }
 
 // The source rectangle (pixels) stretched into the destination (user space). Each part samples
@@ -152,8 +154,10 @@ void paintImage(cairo_t* cr, cairo_surface_t* picture, const Image& image, Rect 
                   interpolation);
         return;
     }
-    const auto columns = cutAxis(caps.left, caps.right, pixels.width, image.scale(), r.x(), r.width());
-    const auto rows = cutAxis(caps.top, caps.bottom, pixels.height, image.scale(), r.y(), r.height());
+    const auto columns =
+        cutAxis(caps.left, caps.right, pixels.width, image.scale(), r.x(), r.width());
+    const auto rows =
+        cutAxis(caps.top, caps.bottom, pixels.height, image.scale(), r.y(), r.height());
     for (const Part& row : rows) {
         for (const Part& column : columns) {
             const Rect source{column.source0, row.source0, column.source1 - column.source0,

@@ -55,8 +55,7 @@ Point Path::pointOnEllipse(Point center, double rx, double ry, double angle) {
 // Curves from the current point, which lies at `startAngle`. Each piece of at most a quarter
 // turn is one cubic curve (the usual 4/3 tan(angle / 4) control distance, within a few
 // thousandths of the radius of the true arc).
-void Path::addEllipticArc(Point center, double rx, double ry, double startAngle,
-                          double endAngle) {
+void Path::addEllipticArc(Point center, double rx, double ry, double startAngle, double endAngle) {
     auto at = [&](double angle) { return pointOnEllipse(center, rx, ry, angle); };
     const double sweep = endAngle - startAngle;
     const int pieces =

@@ -65,9 +65,8 @@ void imageView(const ImageView& view, Rect bounds, DisplayList& list) {
 
 void label(const Label& view, Rect bounds, DisplayList& list) {
     if (view.text().empty()) return;
-    Color color = view.isHighlighted() && view.highlightedTextColor()
-                      ? *view.highlightedTextColor()
-                      : view.textColor();
+    Color color = view.isHighlighted() && view.highlightedTextColor() ? *view.highlightedTextColor()
+                                                                      : view.textColor();
     if (!view.isEnabled()) color = dimmed(color, 0.45);
     const auto& attributed = view.attributedText();
     TextSetting setting;
@@ -86,8 +85,8 @@ std::size_t codePointIndex(std::string_view utf8, std::size_t utf16Index) {
     return TextLayout::decodeUtf8(utf8.substr(0, byte)).size();
 }
 
-void recordCaret(const TextBlock& text, const TextBlock::Placement& placement,
-                 std::size_t index, Rect fallback, DisplayList& list) {
+void recordCaret(const TextBlock& text, const TextBlock::Placement& placement, std::size_t index,
+                 Rect fallback, DisplayList& list) {
     const std::optional<Rect> caret = text.caretRect(placement, index);
     const Rect at = caret.value_or(fallback);
     list.add(L::Fill{{at.x() - 1, at.y() + at.height() * 0.1, 2, at.height() * 0.8}, 0, kTint});
@@ -157,8 +156,8 @@ void textField(const TextField& field, Rect bounds, DisplayList& list) {
     const TextBlock::Placement placement = text.place(area, setting);
     for (const PlacedText& piece : placement.pieces) list.add(L::Text{piece});
     if (field.isEditing()) {
-        const std::size_t index = overflows ? text.size()
-                                            : codePointIndex(shown, field.selectedRange().location);
+        const std::size_t index =
+            overflows ? text.size() : codePointIndex(shown, field.selectedRange().location);
         const Rect end = placement.lines.empty()
                              ? Rect{area.x(), area.y(), 0, area.height()}
                              : Rect{placement.lines[0].x + placement.lines[0].width,
@@ -169,7 +168,8 @@ void textField(const TextField& field, Rect bounds, DisplayList& list) {
 
 void textView(const TextView& view, DisplayList& list) {
     const EdgeInsets inset = view.textContainerInset();
-    const double width = view.bounds().width() - inset.left - inset.right - 2 * kTextViewLinePadding;
+    const double width =
+        view.bounds().width() - inset.left - inset.right - 2 * kTextViewLinePadding;
     const Rect area{inset.left + kTextViewLinePadding, inset.top, std::max(width, 1.0), 0};
     TextSetting setting;
     setting.alignment = view.textAlignment();
@@ -230,7 +230,8 @@ void rangeSlider(const RangeSlider& control, Rect bounds, DisplayList& list) {
 
 void progressView(const ProgressView& view, Rect bounds, DisplayList& list) {
     const Rect filled = view.filledRect();
-    const double radius = view.progressViewStyle() == ProgressViewStyle::Bar ? 0 : bounds.height() / 2;
+    const double radius =
+        view.progressViewStyle() == ProgressViewStyle::Bar ? 0 : bounds.height() / 2;
     if (view.trackImage())
         recordPicture(view.trackImage(), bounds, list);
     else
@@ -257,13 +258,14 @@ void segmentedControl(const SegmentedControl& control, Rect bounds, DisplayList&
             list.add(L::Fill{segment, 0, tint});
             list.add(L::Restore{});
         }
-        if (i > 0)
-            list.add(L::Fill{{segment.x() - 0.5, bounds.y(), 1, bounds.height()}, 0, tint});
+        if (i > 0) list.add(L::Fill{{segment.x() - 0.5, bounds.y(), 1, bounds.height()}, 0, tint});
         const ControlState state = selected ? ControlState::Selected : ControlState::Normal;
         Color color = control.titleColor(state).value_or(selected ? Color::whiteColor() : tint);
-        if (!control.isEnabledForSegmentAtIndex(i) || !control.isEnabled()) color = dimmed(color, 0.4);
+        if (!control.isEnabledForSegmentAtIndex(i) || !control.isEnabled())
+            color = dimmed(color, 0.4);
         if (const ImagePtr image = control.imageForSegmentAtIndex(i)) {
-            recordPicture(image, contentModeRect(ContentMode::Center, image->size(), segment), list);
+            recordPicture(image, contentModeRect(ContentMode::Center, image->size(), segment),
+                          list);
             continue;
         }
         TextSetting setting;
@@ -283,7 +285,8 @@ void pageControl(const PageControl& control, Rect bounds, DisplayList& list) {
     const double dot = 7;
     const double rowWidth = static_cast<double>(pages - 1) * PageControl::kDotSpacing;
     for (std::int64_t i = 0; i < pages; ++i) {
-        const double cx = bounds.midX() - rowWidth / 2 + static_cast<double>(i) * PageControl::kDotSpacing;
+        const double cx =
+            bounds.midX() - rowWidth / 2 + static_cast<double>(i) * PageControl::kDotSpacing;
         const Color color =
             i == control.currentPage()
                 ? control.currentPageIndicatorTintColor().value_or(Color::whiteColor())
@@ -295,9 +298,10 @@ void pageControl(const PageControl& control, Rect bounds, DisplayList& list) {
 void activityIndicator(const ActivityIndicatorView& view, Rect bounds, DisplayList& list) {
     if (!view.isAnimating() && view.hidesWhenStopped()) return;
     const bool gray = view.activityIndicatorViewStyle() == ActivityIndicatorViewStyle::Gray;
-    const double size = view.activityIndicatorViewStyle() == ActivityIndicatorViewStyle::WhiteLarge ? 37 : 20;
-    recordSpinner(bounds.center(), size / 2, view.color().value_or(gray ? Color::white(0.4) : Color::whiteColor()),
-                  list);
+    const double size =
+        view.activityIndicatorViewStyle() == ActivityIndicatorViewStyle::WhiteLarge ? 37 : 20;
+    recordSpinner(bounds.center(), size / 2,
+                  view.color().value_or(gray ? Color::white(0.4) : Color::whiteColor()), list);
 }
 
 void pullDownRefresh(const PullDownRefreshControl& control, Rect bounds, DisplayList& list) {
@@ -316,7 +320,8 @@ void pullDownRefresh(const PullDownRefreshControl& control, Rect bounds, Display
     Path arc;
     arc.addArc(center, 9, -std::numbers::pi / 2,
                -std::numbers::pi / 2 + fraction * 2 * std::numbers::pi);
-    list.add(L::StrokePath{std::move(arc), control.bodyColor(), std::max(2.0, control.lineWidth() * 2)});
+    list.add(
+        L::StrokePath{std::move(arc), control.bodyColor(), std::max(2.0, control.lineWidth() * 2)});
 }
 
 void navigationBar(const NavigationBar& bar, Rect bounds, DisplayList& list) {
@@ -400,8 +405,8 @@ void scrollIndicators(const ScrollView& scroll, Rect bounds, DisplayList& list) 
     const EdgeInsets insets = scroll.scrollIndicatorInsets();
     const Point min = scroll.minimumContentOffset(), max = scroll.maximumContentOffset();
     constexpr double kThickness = 2.5, kMargin = 3, kMinimumLength = 36;
-    auto place = [&](double viewLength, double contentLength, double offset, double lo,
-                     double hi, double track) {
+    auto place = [&](double viewLength, double contentLength, double offset, double lo, double hi,
+                     double track) {
         const double length = std::clamp(track * viewLength / contentLength, kMinimumLength, track);
         const double fraction = hi > lo ? std::clamp((offset - lo) / (hi - lo), 0.0, 1.0) : 0;
         return std::pair{fraction * (track - length), length};
@@ -437,7 +442,8 @@ Rect contentModeRect(ContentMode mode, Size content, Rect bounds) {
         case ContentMode::ScaleAspectFit:
         case ContentMode::ScaleAspectFill: {
             const double sx = bounds.width() / w, sy = bounds.height() / h;
-            const double k = mode == ContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+            const double k =
+                mode == ContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
             return {bounds.midX() - w * k / 2, bounds.midY() - h * k / 2, w * k, h * k};
         }
         case ContentMode::Center:

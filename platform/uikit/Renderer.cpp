@@ -71,14 +71,16 @@ void recordView(const View& view, const AffineTransform& placement, DisplayList&
     const bool group = p.alpha < 0.998;
     if (group) list.add(DisplayList::BeginLayer{p.alpha});
     if (layer.shadowOpacity > 0 && layer.shadowColor.alpha > 0 && !layer.masksToBounds) {
-        list.add(DisplayList::Shadow{
-            bounds, radius,
-            layer.shadowColor.withAlpha(layer.shadowColor.alpha * std::min(1.0, layer.shadowOpacity)),
-            layer.shadowOffset, std::max(0.0, layer.shadowRadius)});
+        list.add(
+            DisplayList::Shadow{bounds, radius,
+                                layer.shadowColor.withAlpha(layer.shadowColor.alpha *
+                                                            std::min(1.0, layer.shadowOpacity)),
+                                layer.shadowOffset, std::max(0.0, layer.shadowRadius)});
     }
     if (layer.masksToBounds) list.add(DisplayList::Clip{bounds, radius});
     const std::optional<Color> background = p.background ? p.background : defaultBackground(view);
-    if (background && background->alpha > 0) list.add(DisplayList::Fill{bounds, radius, *background});
+    if (background && background->alpha > 0)
+        list.add(DisplayList::Fill{bounds, radius, *background});
     if (layer.contents) {
         list.add(DisplayList::Picture{
             layer.contents,
@@ -112,9 +114,8 @@ std::string clockText() {
 void recordStatusBar(DisplayList& list) {
     Application& app = Application::shared();
     if (app.isStatusBarHidden()) return;
-    const Color color = app.statusBarStyle() == StatusBarStyle::LightContent
-                            ? Color::whiteColor()
-                            : Color::black();
+    const Color color =
+        app.statusBarStyle() == StatusBarStyle::LightContent ? Color::whiteColor() : Color::black();
     TextSetting setting;
     setting.alignment = TextAlignment::Center;
     setting.wraps = false;
@@ -140,10 +141,10 @@ void recordKeyboard(DisplayList& list) {
             list.add(DisplayList::Fill{{x, y, keyWidth, keyHeight}, 5, Color::whiteColor()});
     }
     const double spaceWidth = panel.width() / 2;
-    list.add(DisplayList::Fill{{panel.midX() - spaceWidth / 2, panel.y() + 10 + 3 * rowPitch,
-                                spaceWidth, keyHeight},
-                               5,
-                               Color::whiteColor()});
+    list.add(DisplayList::Fill{
+        {panel.midX() - spaceWidth / 2, panel.y() + 10 + 3 * rowPitch, spaceWidth, keyHeight},
+        5,
+        Color::whiteColor()});
 }
 
 // Separable box blur of an A8 surface, three passes: close to a Gaussian.
@@ -170,7 +171,8 @@ void blurAlpha(cairo_surface_t* surface, int radius) {
             start[static_cast<std::ptrdiff_t>(i) * step] = line[static_cast<std::size_t>(i)];
     };
     for (int round = 0; round < 3; ++round) {
-        for (int y = 0; y < height; ++y) pass(data + static_cast<std::ptrdiff_t>(y) * stride, width, 1);
+        for (int y = 0; y < height; ++y)
+            pass(data + static_cast<std::ptrdiff_t>(y) * stride, width, 1);
         for (int x = 0; x < width; ++x) pass(data + x, height, stride);
     }
     cairo_surface_mark_dirty(surface);
@@ -225,7 +227,8 @@ struct Renderer::Caches {
 
     cairo_surface_t* surfaceFor(const ImagePtr& image) {
         auto it = pictures.find(image.get());
-        if (it != pictures.end() && it->second.image.lock() == image) return it->second.surface.get();
+        if (it != pictures.end() && it->second.image.lock() == image)
+            return it->second.surface.get();
         if (pictures.size() > 256) {
             std::erase_if(pictures, [](const auto& entry) { return entry.second.image.expired(); });
         }

@@ -42,7 +42,8 @@ ImagePtr stripes(std::initializer_list<Color> colours) {
     int x = 0;
     for (const Color& c : colours) {
         std::uint8_t* p = pixels.at(x++, 0);
-        p[0] = static_cast<std::uint8_t>(c.red * 255), p[1] = static_cast<std::uint8_t>(c.green * 255);
+        p[0] = static_cast<std::uint8_t>(c.red * 255),
+        p[1] = static_cast<std::uint8_t>(c.green * 255);
         p[2] = static_cast<std::uint8_t>(c.blue * 255), p[3] = 255;
     }
     return Image::withPixels(std::move(pixels));
@@ -74,7 +75,9 @@ struct Case {
 TEST_F(RendererTest, SmallHierarchies) {
     const Case cases[] = {
         {"a filled view has its colour inside and none outside",
-         [](View& root) { root.addSubview(box({20, 20, 30, 10}, Color::rgba(1, 0, 0))); },
+         [](View& root) {
+             root.addSubview(box({20, 20, 30, 10}, Color::rgba(1, 0, 0)));
+         },
          {{35, 25, kRed}, {21, 21, kRed}, {18, 25, kWhite}, {35, 31, kWhite}}},
         {"alpha 0.5 blends with what lies below",
          [](View& root) {
@@ -116,7 +119,11 @@ TEST_F(RendererTest, SmallHierarchies) {
              rounded->layer().cornerRadius = 10;
              root.addSubview(rounded);
          },
-         {{10, 10, kWhite}, {49, 49, kWhite}, {30, 30, kGreen}, {30, 10, kGreen}, {10, 30, kGreen}}},
+         {{10, 10, kWhite},
+          {49, 49, kWhite},
+          {30, 30, kGreen},
+          {30, 10, kGreen},
+          {10, 30, kGreen}}},
         {"a border has its colour at the edge, the background inside",
          [](View& root) {
              auto framed = box({10, 10, 40, 40}, Color::rgba(0, 1, 0));
@@ -135,7 +142,8 @@ TEST_F(RendererTest, SmallHierarchies) {
          {{50, 50, kRed}, {50, 25, kRed}, {25, 50, kRed}, {24, 24, kWhite}, {75, 75, kWhite}}},
         {"aspect fit letterboxes the picture inside the bounds",
          [](View& root) {
-             auto fit = std::make_shared<ImageView>(stripes({Color::rgba(1, 0, 0), Color::rgba(1, 0, 0)}));
+             auto fit =
+                 std::make_shared<ImageView>(stripes({Color::rgba(1, 0, 0), Color::rgba(1, 0, 0)}));
              fit->setFrame({10, 10, 40, 40});
              fit->setContentMode(ContentMode::ScaleAspectFit);
              fit->setBackgroundColor(Color::black());
@@ -145,16 +153,20 @@ TEST_F(RendererTest, SmallHierarchies) {
          {{30, 30, kRed}, {30, 12, kBlack}, {30, 48, kBlack}, {11, 30, kRed}}},
         {"aspect fill crops the picture's sides",
          [](View& root) {
-             auto fill = std::make_shared<ImageView>(
-                 stripes({Color::rgba(1, 0, 0), Color::rgba(0, 1, 0), Color::rgba(0, 1, 0),
-                          Color::rgba(0, 0, 1)}));
+             auto fill =
+                 std::make_shared<ImageView>(stripes({Color::rgba(1, 0, 0), Color::rgba(0, 1, 0),
+                                                      Color::rgba(0, 1, 0), Color::rgba(0, 0, 1)}));
              fill->setFrame({20, 20, 40, 40});
              fill->setContentMode(ContentMode::ScaleAspectFill);
              fill->setClipsToBounds(true);
              root.addSubview(fill);
          },
          // 4 x 1 scaled to 160 x 40: only the two middle columns show.
-         {{22, 40, kGreen}, {57, 40, kGreen}, {40, 40, kGreen}, {18, 40, kWhite}, {62, 40, kWhite}}},
+         {{22, 40, kGreen},
+          {57, 40, kGreen},
+          {40, 40, kGreen},
+          {18, 40, kWhite},
+          {62, 40, kWhite}}},
         {"a resizable image keeps its caps and stretches its middle",
          [](View& root) {
              PixelBuffer pixels(3, 3, Color::rgba(0, 0, 1));
@@ -181,7 +193,9 @@ TEST_F(RendererTest, AFrameMidAnimationDrawsMidWay) {
     auto root = box({0, 0, 100, 20}, Color::whiteColor());
     auto moving = box({0, 0, 10, 10}, Color::rgba(1, 0, 0));
     root->addSubview(moving);
-    Animation::animate(1.0, 0, AnimationOptionCurveLinear, [&] { moving->setFrame({80, 0, 10, 10}); });
+    Animation::animate(1.0, 0, AnimationOptionCurveLinear, [&] {
+        moving->setFrame({80, 0, 10, 10});
+    });
     clock().advance(0.5);
     const ImagePtr image = renderer.snapshot(*root, 1);
     EXPECT_EQ(pixel(*image, 45, 5), kRed);
@@ -204,7 +218,10 @@ TEST_F(RendererTest, LabelTextStaysInsideItsFrame) {
         {"Welcome back, stylist", {10, 20, 200, 30}, 1, TextAlignment::Left, true},
         {"WWWWWWWWWW 0123456789", {10, 20, 60, 30}, 1, TextAlignment::Center, false},
         {"女神为你搭配今日穿搭", {10, 20, 200, 30}, 1, TextAlignment::Right, true},
-        {"召唤女神 summon a stylist 为你挑选衣服和鞋子", {10, 10, 120, 80}, 0, TextAlignment::Left,
+        {"召唤女神 summon a stylist 为你挑选衣服和鞋子",
+         {10, 10, 120, 80},
+         0,
+         TextAlignment::Left,
          true},
         {"很长的中文句子一直写下去直到放不下为止", {10, 20, 90, 20}, 1, TextAlignment::Left, false},
     };
@@ -308,7 +325,9 @@ TEST_F(RendererTest, RecordingChangesWithWhatTheTreeShows) {
     const std::vector<std::function<void()>> changes = {
         [&] { label->setText("two"); },
         [&] { label->setTextColor(Color::rgba(1, 0, 0)); },
-        [&] { label->setFrame({1, 0, 100, 20}); },
+        [&] {
+            label->setFrame({1, 0, 100, 20});
+        },
         [&] { root->layer().borderWidth = 1; },
         [&] { label->setHidden(true); },
     };

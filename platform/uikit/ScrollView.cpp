@@ -53,7 +53,7 @@ void ScrollView::didMoveToWindow() {
 bool ScrollView::canScrollAlong(Point translation) const {
     if (!scrollEnabled_) return false;
     return std::abs(translation.y) >= std::abs(translation.x) ? canScrollVertically()
-                                                               : canScrollHorizontally();
+                                                              : canScrollHorizontally();
 }
 
 void ScrollView::followPan(PanGestureRecognizer& pan) {
@@ -297,9 +297,8 @@ void ScrollView::release(Point velocity, bool coast) {
 void ScrollView::coastStep(Point from, Point to, double start) {
     const double t = std::clamp((RunLoop::main().now() - start) / kDecelerationDuration, 0.0, 1.0);
     const double eased = 1 - std::pow(1 - t, 3);
-    applyContentOffset(t >= 1 ? to
-                              : Point{from.x + (to.x - from.x) * eased,
-                                      from.y + (to.y - from.y) * eased});
+    applyContentOffset(
+        t >= 1 ? to : Point{from.x + (to.x - from.x) * eased, from.y + (to.y - from.y) * eased});
     if (t >= 1) {
         decelerating_ = false;
         if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);

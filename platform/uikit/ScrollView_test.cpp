@@ -260,8 +260,9 @@ TEST_F(ScrollViewTest, FingerDragsTheContentAndItCoastsToRest) {
     EXPECT_NEAR(scroll->contentOffset().y, 535, 0.01);
     EXPECT_FALSE(scroll->isDecelerating());
     EXPECT_EQ(recorder->events.back(), "didEndDecelerating");
-    const auto scrolls = std::count_if(recorder->events.begin(), recorder->events.end(),
-                                       [](const std::string& e) { return e.starts_with("scroll"); });
+    const auto scrolls =
+        std::count_if(recorder->events.begin(), recorder->events.end(),
+                      [](const std::string& e) { return e.starts_with("scroll"); });
     EXPECT_GT(scrolls, 10);
 }
 
@@ -271,7 +272,8 @@ TEST_F(ScrollViewTest, SidewaysFingerOnAVerticalListLeavesItToOthers) {
     window->addSubview(scroll);
     auto row = std::make_shared<View>(Rect{0, 100, 320, 60});
     bool swiped = false;
-    auto swipe = std::make_shared<SwipeGestureRecognizer>([&](GestureRecognizer&) { swiped = true; });
+    auto swipe =
+        std::make_shared<SwipeGestureRecognizer>([&](GestureRecognizer&) { swiped = true; });
     swipe->setDirection(SwipeDirectionLeft);
     row->addGestureRecognizer(swipe);
     scroll->addSubview(row);

@@ -82,9 +82,9 @@ TextBlock::Shown TextBlock::shownGlyphs(const TextLayout::Line& line, bool cut, 
         return w;
     };
     const std::uint16_t edgeStyle =
-        shown.glyphs.empty() ? 0 : styleOf_[mode == LineBreakMode::TruncateHead
-                                                ? shown.glyphs.front()
-                                                : shown.glyphs.back()];
+        shown.glyphs.empty() ? 0
+                             : styleOf_[mode == LineBreakMode::TruncateHead ? shown.glyphs.front()
+                                                                            : shown.glyphs.back()];
     if (!cut) {
         shown.width = widthOf(shown.glyphs, edgeStyle);
         return shown;
@@ -178,9 +178,8 @@ TextBlock::Placement TextBlock::place(Rect rect, const TextSetting& setting) con
     Placement placement;
     const double width = rect.width();
     const auto lines = TextLayout::breakLines(glyphs_, setting.wraps && width > 0 ? width : 0);
-    const std::size_t count =
-        TextLayout::visibleLineCount(lines, setting.limitToHeight ? rect.height() : 0,
-                                     setting.lineSpacing, setting.maxLines);
+    const std::size_t count = TextLayout::visibleLineCount(
+        lines, setting.limitToHeight ? rect.height() : 0, setting.lineSpacing, setting.maxLines);
     double blockHeight = 0;
     for (std::size_t i = 0; i < count; ++i)
         blockHeight += lines[i].height + (i > 0 ? setting.lineSpacing : 0);

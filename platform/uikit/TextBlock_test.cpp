@@ -22,10 +22,8 @@ TEST(TextBlockTest, LinesAndSizesAreTheMetricsOwn) {
         const char* lines;
     };
     const Case cases[] = {
-        {"hello world", 0, "hello world"},
-        {"hello world", 30, "hello|world"},
-        {"中文字体测试", 25, "中文|字体|测试"},
-        {"ab\ncd", 100, "ab|cd"},
+        {"hello world", 0, "hello world"},      {"hello world", 30, "hello|world"},
+        {"中文字体测试", 25, "中文|字体|测试"}, {"ab\ncd", 100, "ab|cd"},
         {"女神 stylist", 45, "女神|stylist"},
     };
     for (const Case& c : cases) {
@@ -53,10 +51,8 @@ TEST(TextBlockTest, CutLinesEndAsTheBreakModeSays) {
         const char* shown;
     };
     const Case cases[] = {
-        {LineBreakMode::TruncateTail, "abcdef…"},
-        {LineBreakMode::TruncateHead, "…pqrstu"},
-        {LineBreakMode::TruncateMiddle, "abc…stu"},
-        {LineBreakMode::Clip, "abcdefgh"},
+        {LineBreakMode::TruncateTail, "abcdef…"},   {LineBreakMode::TruncateHead, "…pqrstu"},
+        {LineBreakMode::TruncateMiddle, "abc…stu"}, {LineBreakMode::Clip, "abcdefgh"},
         {LineBreakMode::WordWrap, "abcdefgh"},
     };
     for (const Case& c : cases) {

@@ -125,9 +125,7 @@ public:
     // `context` placed in the view's bounds coordinates and clipped to the bounds, after the
     // background and before the subviews; `rect` is the part to draw. It may be called at any
     // redraw; setNeedsDisplay() makes sure the view is drawn again after its own state changed.
-    virtual void drawRect(BitmapContext& context, Rect rect) const {
-        (void)context, (void)rect;
-    }
+    virtual void drawRect(BitmapContext& context, Rect rect) const { (void)context, (void)rect; }
     void setNeedsDisplay() { ++displayGeneration_; }
     // Counts setNeedsDisplay() calls: a renderer redraws the view when it changed.
     std::uint64_t displayGeneration() const { return displayGeneration_; }

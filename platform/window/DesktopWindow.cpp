@@ -184,8 +184,7 @@ void DesktopWindow::handleEvent(const void* raw) {
                 auto* scroll = dynamic_cast<ScrollView*>(v.get());
                 if (!scroll || !scroll->isScrollEnabled()) continue;
                 const Point now = scroll->contentOffset();
-                const Point next =
-                    scroll->clampedContentOffset({now.x + delta.x, now.y + delta.y});
+                const Point next = scroll->clampedContentOffset({now.x + delta.x, now.y + delta.y});
                 if (next == now) continue;
                 scroll->setContentOffset(next);
                 break;

@@ -21,7 +21,8 @@ namespace {
 class Rows : public TableViewDataSource {
 public:
     std::int64_t numberOfRowsInSection(TableView&, std::int64_t) override { return 40; }
-    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, const IndexPath& path) override {
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&,
+                                                         const IndexPath& path) override {
         auto cell = std::make_shared<TableViewCell>();
         cell->textLabel()->setText("row " + std::to_string(path.row));
         return cell;
