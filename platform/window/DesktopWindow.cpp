@@ -103,7 +103,9 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Options options) {
     const int height = static_cast<int>(std::lround(points.height * zoom));
     impl->window = SDL_CreateWindow("drapolix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     width, height, SDL_WINDOW_SHOWN);
-    if (impl->window) impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
+    // Each frame arrives whole from the renderer: SDL only copies it to the window, which its
+    // software renderer does without loading a GL driver.
+    if (impl->window) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (impl->renderer) {
         impl->texture = SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_ARGB8888,
                                           SDL_TEXTUREACCESS_STREAMING, width, height);

@@ -29,12 +29,12 @@ public:
     }
 };
 
-// SDL's offscreen video driver: real windows and event queues, no display needed.
+// SDL's dummy video driver: real windows and event queues, no display needed.
 class DesktopWindowTest : public testing::SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
         desktop = DesktopWindow::open({2});
         ASSERT_NE(desktop, nullptr);
         window = std::make_shared<Window>();
