@@ -202,16 +202,23 @@ void switchLook(const Switch& control, Rect bounds, DisplayList& list) {
     list.add(L::Fill{thumb, d / 2, control.thumbTintColor().value_or(Color::whiteColor())});
 }
 
-void recordTrack(Rect bounds, double from, double to, Color outside, Color inside,
+// A track with the part from `from` to `to` in `inside`.
+void recordTrack(Rect track, double from, double to, Color outside, Color inside,
                  DisplayList& list) {
-    const Rect track{bounds.x() + 2, bounds.midY() - 1, std::max(0.0, bounds.width() - 4), 2};
-    list.add(L::Fill{track, 1, outside});
-    if (to > from) list.add(L::Fill{{from, track.y(), to - from, track.height()}, 1, inside});
+    const double radius = track.height() / 2;
+    list.add(L::Fill{track, radius, outside});
+    if (to > from) list.add(L::Fill{{from, track.y(), to - from, track.height()}, radius, inside});
+}
+
+// The thin track across the middle of a control's bounds.
+Rect middleTrack(Rect bounds) {
+    return {bounds.x() + 2, bounds.midY() - 1, std::max(0.0, bounds.width() - 4), 2};
 }
 
 void slider(const Slider& control, Rect bounds, DisplayList& list) {
     const Rect thumb = control.thumbRect();
-    recordTrack(bounds, bounds.x() + 2, thumb.midX(),
+    const Rect track = control.trackRectForBounds(bounds);
+    recordTrack(track, track.x(), thumb.midX(),
                 control.maximumTrackTintColor().value_or(kTrack),
                 control.minimumTrackTintColor().value_or(kTint), list);
     if (const ImagePtr image = control.thumbImage(control.state())) {
@@ -223,7 +230,7 @@ void slider(const Slider& control, Rect bounds, DisplayList& list) {
 
 void rangeSlider(const RangeSlider& control, Rect bounds, DisplayList& list) {
     const Rect lower = control.lowerThumbRect(), upper = control.upperThumbRect();
-    recordTrack(bounds, lower.midX(), upper.midX(), kTrack, kTint, list);
+    recordTrack(middleTrack(bounds), lower.midX(), upper.midX(), kTrack, kTint, list);
     recordThumb(lower, Color::whiteColor(), list);
     recordThumb(upper, Color::whiteColor(), list);
 }
