@@ -218,8 +218,7 @@ Rect middleTrack(Rect bounds) {
 void slider(const Slider& control, Rect bounds, DisplayList& list) {
     const Rect thumb = control.thumbRect();
     const Rect track = control.trackRectForBounds(bounds);
-    recordTrack(track, track.x(), thumb.midX(),
-                control.maximumTrackTintColor().value_or(kTrack),
+    recordTrack(track, track.x(), thumb.midX(), control.maximumTrackTintColor().value_or(kTrack),
                 control.minimumTrackTintColor().value_or(kTint), list);
     if (const ImagePtr image = control.thumbImage(control.state())) {
         recordPicture(image, contentModeRect(ContentMode::Center, image->size(), thumb), list);

@@ -67,6 +67,14 @@ protected:
         }
         push(e);
     }
+    // A list of 40 rows below the bar, its cells in place.
+    std::shared_ptr<TableView> addTable() {
+        auto table = std::make_shared<TableView>(Rect{0, 64, 320, 504});
+        table->setDataSource(rows);
+        window->addSubview(table);
+        loop().runUntilIdle();
+        return table;
+    }
     void windowEvent(Uint8 which) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
@@ -76,6 +84,7 @@ protected:
 
     std::unique_ptr<DesktopWindow> desktop;
     std::shared_ptr<Window> window;
+    std::shared_ptr<Rows> rows = std::make_shared<Rows>();
 };
 
 TEST_F(DesktopWindowTest, AClickOnAButtonFiresItsAction) {
@@ -95,11 +104,7 @@ TEST_F(DesktopWindowTest, AClickOnAButtonFiresItsAction) {
 }
 
 TEST_F(DesktopWindowTest, ADragScrollsATableAndItCoasts) {
-    auto rows = std::make_shared<Rows>();
-    auto table = std::make_shared<TableView>(Rect{0, 64, 320, 504});
-    table->setDataSource(rows);
-    window->addSubview(table);
-    loop().runUntilIdle();
+    const auto table = addTable();
     mouse(SDL_MOUSEBUTTONDOWN, {160, 450});
     desktop->processEvents();
     for (double y = 430; y >= 250; y -= 20) {
@@ -118,11 +123,7 @@ TEST_F(DesktopWindowTest, ADragScrollsATableAndItCoasts) {
 }
 
 TEST_F(DesktopWindowTest, TheWheelScrollsTheListUnderThePointer) {
-    auto rows = std::make_shared<Rows>();
-    auto table = std::make_shared<TableView>(Rect{0, 64, 320, 504});
-    table->setDataSource(rows);
-    window->addSubview(table);
-    loop().runUntilIdle();
+    const auto table = addTable();
     mouse(SDL_MOUSEMOTION, {160, 300});
     SDL_Event wheel{};
     wheel.type = SDL_MOUSEWHEEL;
