@@ -53,8 +53,12 @@ void ActionSheet::build(const Rect& area) {
         label->setText(title_);
         const Size fitted = label->sizeThatFits({width - 2 * kMargin, 0});
         label->setFrame({kMargin, kMargin, width - 2 * kMargin, fitted.height});
-        panel->addSubview(label);
         y = fitted.height + 2 * kMargin;
+        // The title sits on the sheet's white, above the buttons.
+        auto header = std::make_shared<View>(Rect{0, 0, width, y});
+        header->setBackgroundColor(Color::whiteColor());
+        header->addSubview(label);
+        panel->addSubview(header);
     }
     for (std::int64_t i = 0; i < numberOfButtons(); ++i) {
         if (i == cancelIndex_) y += kMargin;

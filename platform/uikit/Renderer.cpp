@@ -16,6 +16,7 @@
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/TextPainter.h"
+#include "platform/uikit/TextView.h"
 #include "platform/uikit/Window.h"
 
 namespace sys {
@@ -31,10 +32,12 @@ struct Presented {
     std::optional<Color> background;
 };
 
-// Tables and their cells are white unless told otherwise, as on the phone.
+// Tables, their cells and text views are white unless told otherwise, as on the phone.
 std::optional<Color> defaultBackground(const View& view) {
-    if (dynamic_cast<const TableView*>(&view) || dynamic_cast<const TableViewCell*>(&view))
+    if (dynamic_cast<const TableView*>(&view) || dynamic_cast<const TableViewCell*>(&view) ||
+        dynamic_cast<const TextView*>(&view)) {
         return Color::whiteColor();
+    }
     return std::nullopt;
 }
 
