@@ -26,7 +26,7 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-bool isSpace(char32_t c) {
+bool isBlank(char32_t c) {
     return c == U' ' || c == U'\t';
 }
 
@@ -70,7 +70,7 @@ double TextBlock::advanceOf(std::uint32_t shown, std::uint16_t ellipsisStyle) co
 TextBlock::Shown TextBlock::shownGlyphs(const TextLayout::Line& line, bool cut, double maxWidth,
                                         LineBreakMode mode) const {
     std::size_t end = line.end;
-    while (end > line.begin && isSpace(glyphs_[end - 1].codePoint)) --end;
+    while (end > line.begin && isBlank(glyphs_[end - 1].codePoint)) --end;
     Shown shown;
     for (std::size_t i = line.begin; i < end; ++i) {
         if (glyphs_[i].codePoint == U'\n') continue;
