@@ -228,13 +228,15 @@ struct Renderer::Caches {
     std::unordered_map<const Image*, Converted> pictures;
     TextPainter text;
 
+    // Pictures of images nobody holds any more go.
+    void forgetGoneImages() {
+        std::erase_if(pictures, [](const auto& entry) { return entry.second.image.expired(); });
+    }
+
     cairo_surface_t* surfaceFor(const ImagePtr& image) {
         auto it = pictures.find(image.get());
         if (it != pictures.end() && it->second.image.lock() == image)
             return it->second.surface.get();
-        if (pictures.size() > 256) {
-            std::erase_if(pictures, [](const auto& entry) { return entry.second.image.expired(); });
-        }
         Converted converted{image, cairo::surfaceFromPixels(image->pixels())};
         return (pictures[image.get()] = std::move(converted)).surface.get();
     }
@@ -265,6 +267,7 @@ DisplayList Renderer::recordScreen() const {
 
 void Renderer::play(const DisplayList& list, BitmapContext& context) {
     using L = DisplayList;
+    caches_->forgetGoneImages();
     for (const L::Op& op : list.ops()) {
         std::visit(
             Overloaded{
