@@ -87,6 +87,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Options options) {
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     // A click that focuses the window is a touch too.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // SIGINT and SIGTERM end the program as they always did (the audio layer says the same).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::write(std::string("desktop window: no video (") + SDL_GetError() + ")");
         return nullptr;

@@ -17,7 +17,8 @@ namespace sys {
 // own window) goes to the first responder, Backspace deletes backward and Return is the return
 // key. Window events drive the application: losing the focus makes it inactive, minimising it
 // sends it to the background, restoring or focusing it makes it active, and closing the window
-// (or Ctrl-C in the terminal) ends it through Application::terminate(). App only.
+// ends it through Application::terminate() (SIGINT and SIGTERM still end the process at once).
+// App only.
 class DesktopWindow {
 public:
     struct Options {
