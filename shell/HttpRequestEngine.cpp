@@ -65,10 +65,6 @@ void popRootNavigatorToRoot() {
     }
 }
 
-bool sameObject(const std::shared_ptr<const void>& a, const std::shared_ptr<const void>& b) {
-    return !a.owner_before(b) && !b.owner_before(a);
-}
-
 }  // namespace
 
 HttpRequestEngine& HttpRequestEngine::sharedInstance() {
@@ -153,13 +149,9 @@ void HttpRequestEngine::makeRequestOfFilePostFromUrl(std::string_view path,
                             std::move(onFailure));
 }
 
-void HttpRequestEngine::cancelTaskByObserver(const std::shared_ptr<const void>& observer) {
-    if (!observer) return;
+void HttpRequestEngine::cancelTaskByObserver(const std::weak_ptr<const void>& observer) {
     manager().cancelOperations([&observer](const RequestOperation& operation) {
-        const auto tagged = operation.observer();
-        if (!tagged || !sameObject(tagged, observer) || operation.requestMethod() == kPost) {
-            return false;
-        }
+        if (!operation.isObservedBy(observer) || operation.requestMethod() == kPost) return false;
         sys::Log::write("Task canceled");
         return true;
     });

@@ -47,8 +47,9 @@ public:
                                       RequestSuccessBlock completion, RequestFailBlock fail);
 
     // Cancels the observer's pending requests except those tagged as POST (method 1); each
-    // then reaches its fail block with code 1001.
-    void cancelTaskByObserver(const std::shared_ptr<const void>& observer);
+    // then reaches its fail block with code 1001. An observer being destroyed may still cancel
+    // its requests through a weak pointer to itself.
+    void cancelTaskByObserver(const std::weak_ptr<const void>& observer);
     // The same, matching the category tag instead of the observer.
     void cancelTaskByCategory(std::string_view category);
 

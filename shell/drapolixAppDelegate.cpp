@@ -19,6 +19,7 @@
 #include "ui/BaseNavigationController.h"
 #include "ui/GlobalConfig.h"
 #include "ui/QYAlertView.h"
+#include "ui/TNListReplyCache.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ bool drapolixAppDelegate::didFinishLaunching(sys::Application& app,
     const std::weak_ptr<drapolixAppDelegate> weakSelf = self();
     sys::NotificationCenter::defaultCenter().addObserver(
         weakSelf, UserCenterLogoutNotification, [weakSelf](const sys::Notification&) {
+            // The lists the user saw leave with the user.
+            TNListReplyCache::sharedInstance().removeAll();
             if (const auto delegate = weakSelf.lock()) delegate->showUserGuide();
         });
     return true;

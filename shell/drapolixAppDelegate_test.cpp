@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
 #include "ui/QYAlertView.h"
+#include "ui/TNListReplyCache.h"
 
 namespace {
 
@@ -209,6 +211,19 @@ TEST_F(StartUpTest, LogoutShowsTheLoginScreenWithoutAVisibleBar) {
         EXPECT_FALSE(bar->isVisibleInHierarchy()) << bar->className();
     }
     EXPECT_EQ(delegate->managerView(), mensBar) << "the bar waits for the next role home";
+}
+
+TEST_F(StartUpTest, LogoutRemovesTheCachedListsOfTheUser) {
+    storeUser(1);
+    launch();
+    const auto listFile = TNListReplyCache::pathForName("FeedScreen");
+    TNListReplyCache::sharedInstance().store(listFile, sys::Value::dictionary({{"errCode", 200}}));
+    TNListReplyCache::sharedInstance().waitUntilIdle();
+    ASSERT_TRUE(TNListReplyCache::load(listFile));
+
+    UserCenter::sharedInstance().logout();
+    TNListReplyCache::sharedInstance().waitUntilIdle();
+    EXPECT_FALSE(std::filesystem::exists(listFile));
 }
 
 TEST_F(StartUpTest, GoddessLoginAfterAMansLogoutSwapsTheBar) {

@@ -1,5 +1,6 @@
 #include "ui/DateFormatter.h"
 
+#include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
 #include <unicode/parsepos.h>
 #include <unicode/smpdtfmt.h>
@@ -40,6 +41,30 @@ void DateFormatter::setDateFormat(std::string_view format) {
         icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(timeZoneId_)));
     formatter->setLenient(false);
     impl_->format = std::move(formatter);
+    applySymbols();
+}
+
+void DateFormatter::setAMSymbol(std::string symbol) {
+    amSymbol_ = std::move(symbol);
+    applySymbols();
+}
+
+void DateFormatter::setPMSymbol(std::string symbol) {
+    pmSymbol_ = std::move(symbol);
+    applySymbols();
+}
+
+void DateFormatter::applySymbols() {
+    if (!impl_ || !impl_->format || (!amSymbol_ && !pmSymbol_)) return;
+    icu::DateFormatSymbols symbols(*impl_->format->getDateFormatSymbols());
+    std::int32_t count = 0;
+    const icu::UnicodeString* current = symbols.getAmPmStrings(count);
+    icu::UnicodeString amPm[2];
+    for (std::int32_t i = 0; i < 2 && i < count; ++i) amPm[i] = current[i];
+    if (amSymbol_) amPm[0] = icu::UnicodeString::fromUTF8(*amSymbol_);
+    if (pmSymbol_) amPm[1] = icu::UnicodeString::fromUTF8(*pmSymbol_);
+    symbols.setAmPmStrings(amPm, 2);
+    impl_->format->setDateFormatSymbols(symbols);
 }
 
 std::string DateFormatter::stringFromDate(sys::Date date) const {

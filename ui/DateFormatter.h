@@ -22,6 +22,10 @@ public:
     const std::string& dateFormat() const { return format_; }
     void setDateFormat(std::string_view format);
 
+    // The texts of the "a" field; the locale's own until set.
+    void setAMSymbol(std::string symbol);
+    void setPMSymbol(std::string symbol);
+
     const std::string& timeZoneId() const { return timeZoneId_; }
     const std::string& localeId() const { return localeId_; }
 
@@ -33,7 +37,11 @@ public:
 private:
     struct Impl;
 
+    void applySymbols();
+
     std::string format_;
+    std::optional<std::string> amSymbol_;
+    std::optional<std::string> pmSymbol_;
     std::string timeZoneId_;
     std::string localeId_;
     std::unique_ptr<Impl> impl_;

@@ -35,6 +35,18 @@ TEST_F(DateFormatterTest, FormatsInTheDeviceZoneAndLocale) {
     EXPECT_EQ(utc.stringFromDate(kDate), "2023-11-14 PM10:13 Tuesday");
 }
 
+TEST_F(DateFormatterTest, SetSymbolsReplaceTheLocalesMorningAndAfternoon) {
+    DateFormatter formatter("MM/dd/yyyy hh:mm:a");
+    EXPECT_EQ(formatter.stringFromDate(kDate), "11/15/2023 06:13:上午");
+    formatter.setAMSymbol("AM");
+    formatter.setPMSymbol("PM");
+    EXPECT_EQ(formatter.stringFromDate(kDate), "11/15/2023 06:13:AM");
+    EXPECT_EQ(formatter.stringFromDate(sys::Date{kDate.secondsSince1970 + 12 * 3600}),
+              "11/15/2023 06:13:PM");
+    formatter.setDateFormat("a h");
+    EXPECT_EQ(formatter.stringFromDate(kDate), "AM 6");
+}
+
 TEST_F(DateFormatterTest, ParsesOnlyTheWholeText) {
     const DateFormatter formatter = defaultDateFormatter();
     EXPECT_EQ(formatter.dateFromString("2023-11-15 06:13:20"), kDate);

@@ -1,5 +1,9 @@
 #include "ui/TNListModel.h"
 
+#include "platform/uikit/ClassRegistry.h"
+
+SYS_REGISTER_CLASS(TNListModel, NSObject);
+
 std::string TNListModel::nextPage() const {
     return cursor_ && !cursor_->empty() ? *cursor_ : "0";
 }

@@ -69,4 +69,12 @@ void HttpOperation::complete(Outcome outcome) {
     }
 }
 
+bool HttpOperation::isObservedBy(const std::weak_ptr<const void>& observer) const {
+    const std::weak_ptr<const void> none;
+    const auto same = [](const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b) {
+        return !a.owner_before(b) && !b.owner_before(a);
+    };
+    return !same(observer, none) && same(observer_, observer);
+}
+
 }  // namespace sys

@@ -83,6 +83,8 @@ public:
     // alive by the tag and reads as none once it is gone.
     std::shared_ptr<const void> observer() const { return observer_.lock(); }
     void setObserver(std::weak_ptr<const void> observer) { observer_ = std::move(observer); }
+    // Whether the observer tag is `observer`, also after both are gone; never for no observer.
+    bool isObservedBy(const std::weak_ptr<const void>& observer) const;
     const std::optional<std::string>& category() const { return category_; }
     void setCategory(std::optional<std::string> category) { category_ = std::move(category); }
     std::int64_t requestMethod() const { return requestMethod_; }

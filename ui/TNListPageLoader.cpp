@@ -1,0 +1,118 @@
+#include "ui/TNListPageLoader.h"
+
+#include "shell/HttpRequestEngine.h"
+#include "shell/TNDataWrapper.h"
+#include "ui/GlobalConfig.h"
+#include "ui/TNBaseViewController.h"
+#include "ui/TNListModel.h"
+#include "ui/TNListReplyCache.h"
+
+namespace {
+
+constexpr std::int64_t kRefresh = 0;
+constexpr std::int64_t kSuccessCode = 200;
+
+}  // namespace
+
+TNListPageLoader::~TNListPageLoader() {
+    if (askedForPages_) HttpRequestEngine::sharedInstance().cancelTaskByObserver(observer_);
+}
+
+TNBaseViewController& TNListPageLoader::screen() {
+    return dynamic_cast<TNBaseViewController&>(*this);
+}
+
+const TNBaseViewController& TNListPageLoader::screen() const {
+    return dynamic_cast<const TNBaseViewController&>(*this);
+}
+
+std::optional<HttpRequestTask> TNListPageLoader::makeRequestTaskWithType(std::int64_t type) {
+    (void)type;
+    return std::nullopt;
+}
+
+void TNListPageLoader::requestData(std::int64_t type) {
+    if (loading_) return;
+    const std::optional<HttpRequestTask> task = makeRequestTaskWithType(type);
+    if (!task) return;
+    loading_ = true;
+
+    const std::weak_ptr<sys::ViewController> weakScreen = screen().weak_from_this();
+    observer_ = weakScreen;
+    askedForPages_ = true;
+    auto succeeded = [this, weakScreen, type](const std::shared_ptr<RequestOperation>& operation,
+                                              const sys::Value& reply) {
+        if (!weakScreen.lock()) return;
+        const TNDataWrapper envelope = TNDataWrapper::dataWrapperWithObject(reply);
+        const std::int64_t code = envelope.getIntegerForKey("errCode");
+        if (code == kSuccessCode) {
+            onRequestSuccess(operation);
+        } else {
+            onRequestFail(operation, type, sys::Error{envelope.getStringForKey("errMsg"), code});
+        }
+    };
+    auto failed = [this, weakScreen, type](const std::shared_ptr<RequestOperation>& operation,
+                                           const sys::Error& error) {
+        if (weakScreen.lock()) onRequestFail(operation, type, error);
+    };
+    const auto operation = HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        task->requestUrl, task->requestMethod, type, sys::Value(task->params),
+        task->observer.lock(), std::move(succeeded), std::move(failed));
+    if (!operation) return;
+
+    TNBaseTableViewControllerRequestStart();
+    pageRequestDidStart(type);
+    if (type == kRefresh && pageListModel()->modelItemArray().empty()) screen().startloading();
+}
+
+void TNListPageLoader::onRequestSuccess(const std::shared_ptr<RequestOperation>& operation) {
+    screen().endLoading();
+    pageLoadingDidEnd();
+    const sys::Value& reply = operation->responseObject();
+    pageListModel()->parseData(TNDataWrapper::dataWrapperWithObject(reply),
+                               operation->requestType());
+    TNBaseTableViewControllerRequestSuccess();
+    if (supportCache_) {
+        // The queue writes a copy, so nothing it reads is shared with the main thread.
+        TNListReplyCache::sharedInstance().store(cacheFilePath(), reply.deepCopy(false));
+    }
+    reloadPage();
+    loading_ = false;
+}
+
+void TNListPageLoader::onRequestFail(const std::shared_ptr<RequestOperation>& operation,
+                                     std::int64_t type, const sys::Error& error) {
+    (void)operation;
+    screen().endLoading();
+    pageLoadingDidEnd();
+    loading_ = false;
+    if (implementsRequestFailedWithError()) {
+        TNBaseTableViewControllerRequestFailedWithError(error);
+    } else {
+        GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+    }
+    // A failed next page keeps the items and the cursor, so the page can be asked for again;
+    // the kept reply stands in for a failed refresh only.
+    if (supportCache_ && type == kRefresh) showCachedReply();
+}
+
+void TNListPageLoader::showCachedReply() {
+    const std::optional<sys::Value> reply = TNListReplyCache::load(cacheFilePath());
+    if (!reply) return;
+    const std::shared_ptr<TNListModel> model = pageListModel();
+    model->parseData(TNDataWrapper::dataWrapperWithObject(*reply), kRefresh);
+    model->setNextPage(std::nullopt);
+    reloadPage();
+}
+
+void TNListPageLoader::cancelRequest() {
+    HttpRequestEngine::sharedInstance().cancelTaskByObserver(screen().weak_from_this());
+}
+
+std::string TNListPageLoader::cacheFileName() const {
+    return screen().className();
+}
+
+std::filesystem::path TNListPageLoader::cacheFilePath() const {
+    return TNListReplyCache::pathForName(cacheFileName());
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Error.h"
+#include "shell/HttpRequestTask.h"
+#include "shell/RequestOperation.h"
+#include "ui/TNBaseTableViewData.h"
+
+class TNBaseViewController;
+class TNListModel;
+
+// The page cycle the paged list screens share (TNBaseTableViewController and
+// TNBaseCollectionViewController): one page request at a time through the request engine,
+// the reply handed to the list model, the screen's spinners and refresh controls stopped on
+// every reply or failure, the error toast, and the last reply kept in a cache file and shown
+// after a failed refresh. A screen derives from it beside TNBaseViewController and provides the
+// list model, the reload and the stopping of its own controls.
+class TNListPageLoader : public TNBaseTableViewData {
+public:
+    TNListPageLoader() = default;
+    TNListPageLoader(const TNListPageLoader&) = delete;
+    TNListPageLoader& operator=(const TNListPageLoader&) = delete;
+    // Cancels the screen's pending GET requests (those tagged with the screen as observer).
+    ~TNListPageLoader() override;
+
+    // Asks for one page: type 0 the first page (refresh), 1 the next. A call while a page
+    // request runs is dropped, not queued; a screen without a task for the type asks nothing.
+    void requestData(std::int64_t type);
+    // The request of one page; none (the base) makes no request. Subclasses give the path, the
+    // method, the parameters ("nextpage": "0" for type 0, the model's nextPage() for type 1) and,
+    // to have it cancelled with the screen, the screen as observer.
+    virtual std::optional<HttpRequestTask> makeRequestTaskWithType(std::int64_t type);
+    // The two halves of a reply.
+    virtual void onRequestSuccess(const std::shared_ptr<RequestOperation>& operation);
+    virtual void onRequestFail(const std::shared_ptr<RequestOperation>& operation,
+                               std::int64_t type, const sys::Error& error);
+    // Cancels the pending GET requests tagged with the screen.
+    void cancelRequest();
+
+    // True from the moment a page request is issued until its reply or failure is handled.
+    bool isLoading() const { return loading_; }
+
+    // With the cache on, every successful page is kept, and a failed refresh shows the kept
+    // reply, without paging.
+    bool supportCache() const { return supportCache_; }
+    void setSupportCache(bool on) { supportCache_ = on; }
+    // The screen's name for its cache file: its class name unless overridden. Two screens of
+    // one name share the file.
+    virtual std::string cacheFileName() const;
+    // Where the signed-in user's reply of this screen is kept.
+    std::filesystem::path cacheFilePath() const;
+
+protected:
+    virtual std::shared_ptr<TNListModel> pageListModel() const = 0;
+    // The engine took a request of `type`.
+    virtual void pageRequestDidStart(std::int64_t type) { (void)type; }
+    // A reply or failure arrived: the refresh header and the load-more control stop.
+    virtual void pageLoadingDidEnd() = 0;
+    // Shows the list model again.
+    virtual void reloadPage() = 0;
+
+private:
+    TNBaseViewController& screen();
+    const TNBaseViewController& screen() const;
+    // Shows the kept reply in place of a failed refresh.
+    void showCachedReply();
+
+    bool loading_ = false;
+    bool supportCache_ = false;
+    // The screen, kept to cancel its requests while it is being destroyed.
+    std::weak_ptr<const void> observer_;
+    bool askedForPages_ = false;
+};
