@@ -1,6 +1,5 @@
 #include "ui/TNBaseTableViewController.h"
 
-#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "ui/TNGetMoreCell.h"
 #include "ui/TNListModel.h"
@@ -157,32 +156,4 @@ void TNBaseTableViewController::didSelectRowAtIndexPath(sys::TableView& tableVie
     if (auto item = tableViewModel_->itemForIndexPath(indexPath.section, indexPath.row)) {
         TNBaseTableViewControllerItemSelected(item, indexPath);
     }
-}
-
-void TNBaseTableViewController::egoRefreshTableHeaderDidTriggerRefresh(
-    EGORefreshTableHeaderView& view) {
-    (void)view;
-    requestData(0);
-}
-
-bool TNBaseTableViewController::egoRefreshTableHeaderDataSourceIsLoading(
-    EGORefreshTableHeaderView& view) {
-    (void)view;
-    return isLoading();
-}
-
-std::optional<sys::Date> TNBaseTableViewController::egoRefreshTableHeaderDataSourceLastUpdated(
-    EGORefreshTableHeaderView& view) {
-    (void)view;
-    return sys::RunLoop::main().date();
-}
-
-void TNBaseTableViewController::scrollViewDidScroll(sys::ScrollView& scrollView) {
-    if (refreshHeader_) refreshHeader_->egoRefreshScrollViewDidScroll(scrollView);
-}
-
-void TNBaseTableViewController::scrollViewDidEndDragging(sys::ScrollView& scrollView,
-                                                         bool willDecelerate) {
-    (void)willDecelerate;
-    if (refreshHeader_) refreshHeader_->egoRefreshScrollViewDidEndDragging(scrollView);
 }

@@ -22,7 +22,6 @@ class TNTableViewCell;
 // cancels its requests when it goes away.
 class TNBaseTableViewController : public TNBaseViewController,
                                   public TNListPageLoader,
-                                  public EGORefreshTableHeaderDelegate,
                                   public sys::TableViewDataSource,
                                   public sys::TableViewDelegate {
 public:
@@ -75,16 +74,11 @@ public:
     void didSelectRowAtIndexPath(sys::TableView& tableView,
                                  const sys::IndexPath& indexPath) override;
 
-    // The refresh header's questions, and the scroll events it follows.
-    void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView& view) override;
-    bool egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView& view) override;
-    std::optional<sys::Date> egoRefreshTableHeaderDataSourceLastUpdated(
-        EGORefreshTableHeaderView& view) override;
-    void scrollViewDidScroll(sys::ScrollView& scrollView) override;
-    void scrollViewDidEndDragging(sys::ScrollView& scrollView, bool willDecelerate) override;
-
 protected:
     std::shared_ptr<TNListModel> pageListModel() const override { return tableViewModel_; }
+    std::shared_ptr<EGORefreshTableHeaderView> pageRefreshHeader() const override {
+        return refreshHeader_;
+    }
     void pageRequestDidStart(std::int64_t type) override;
     void pageLoadingDidEnd() override;
     void reloadPage() override;

@@ -66,12 +66,7 @@ public:
         setSupportCache(cache);
     }
     std::optional<HttpRequestTask> makeRequestTaskWithType(std::int64_t type) override {
-        HttpRequestTask task;
-        task.requestUrl = listtest::kFeedPath;
-        task.params = std::make_shared<sys::Dictionary>(sys::Dictionary{
-            {"nextpage", type == 0 ? std::string("0") : tableViewModel()->nextPage()}});
-        task.observer = weak_from_this();
-        return task;
+        return listtest::feedTask(type, *tableViewModel(), weak_from_this());
     }
     void TNBaseTableViewControllerRequestStart() override { ++starts; }
     void TNBaseTableViewControllerRequestSuccess() override {

@@ -1,5 +1,6 @@
 #include "ui/TNListPageLoader.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/TNDataWrapper.h"
 #include "ui/GlobalConfig.h"
@@ -115,4 +116,31 @@ std::string TNListPageLoader::cacheFileName() const {
 
 std::filesystem::path TNListPageLoader::cacheFilePath() const {
     return TNListReplyCache::pathForName(cacheFileName());
+}
+
+void TNListPageLoader::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView& view) {
+    (void)view;
+    requestData(kRefresh);
+}
+
+bool TNListPageLoader::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView& view) {
+    (void)view;
+    return loading_;
+}
+
+std::optional<sys::Date> TNListPageLoader::egoRefreshTableHeaderDataSourceLastUpdated(
+    EGORefreshTableHeaderView& view) {
+    (void)view;
+    return sys::RunLoop::main().date();
+}
+
+void TNListPageLoader::scrollViewDidScroll(sys::ScrollView& scrollView) {
+    if (const auto header = pageRefreshHeader()) header->egoRefreshScrollViewDidScroll(scrollView);
+}
+
+void TNListPageLoader::scrollViewDidEndDragging(sys::ScrollView& scrollView, bool willDecelerate) {
+    (void)willDecelerate;
+    if (const auto header = pageRefreshHeader()) {
+        header->egoRefreshScrollViewDidEndDragging(scrollView);
+    }
 }

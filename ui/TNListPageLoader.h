@@ -7,8 +7,10 @@
 #include <string>
 
 #include "platform/foundation/Error.h"
+#include "platform/uikit/ScrollView.h"
 #include "shell/HttpRequestTask.h"
 #include "shell/RequestOperation.h"
+#include "ui/EGORefreshTableHeaderView.h"
 #include "ui/TNBaseTableViewData.h"
 
 class TNBaseViewController;
@@ -17,10 +19,13 @@ class TNListModel;
 // The page cycle the paged list screens share (TNBaseTableViewController and
 // TNBaseCollectionViewController): one page request at a time through the request engine,
 // the reply handed to the list model, the screen's spinners and refresh controls stopped on
-// every reply or failure, the error toast, and the last reply kept in a cache file and shown
-// after a failed refresh. A screen derives from it beside TNBaseViewController and provides the
-// list model, the reload and the stopping of its own controls.
-class TNListPageLoader : public TNBaseTableViewData {
+// every reply or failure, the error toast, the last reply kept in a cache file and shown after
+// a failed refresh, and the refresh header's questions and scroll events. A screen derives from
+// it beside TNBaseViewController and provides the list model, its refresh header, the reload
+// and the stopping of its own controls.
+class TNListPageLoader : public TNBaseTableViewData,
+                         public EGORefreshTableHeaderDelegate,
+                         public virtual sys::ScrollViewDelegate {
 public:
     TNListPageLoader() = default;
     TNListPageLoader(const TNListPageLoader&) = delete;
@@ -55,8 +60,18 @@ public:
     // Where the signed-in user's reply of this screen is kept.
     std::filesystem::path cacheFilePath() const;
 
+    // A pull refreshes; the header does not arm while a page loads; the last update is now.
+    void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView& view) override;
+    bool egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView& view) override;
+    std::optional<sys::Date> egoRefreshTableHeaderDataSourceLastUpdated(
+        EGORefreshTableHeaderView& view) override;
+    // The list's scroll events go to the refresh header, whenever one exists.
+    void scrollViewDidScroll(sys::ScrollView& scrollView) override;
+    void scrollViewDidEndDragging(sys::ScrollView& scrollView, bool willDecelerate) override;
+
 protected:
     virtual std::shared_ptr<TNListModel> pageListModel() const = 0;
+    virtual std::shared_ptr<EGORefreshTableHeaderView> pageRefreshHeader() const = 0;
     // The engine took a request of `type`.
     virtual void pageRequestDidStart(std::int64_t type) { (void)type; }
     // A reply or failure arrived: the refresh header and the load-more control stop.

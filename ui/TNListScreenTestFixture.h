@@ -15,9 +15,11 @@
 #include "platform/foundation/Config.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Window.h"
+#include "shell/HttpRequestTask.h"
 #include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
 #include "ui/BaseNavigationController.h"
+#include "ui/TNListModel.h"
 #include "ui/TNListReplyCache.h"
 
 namespace listtest {
@@ -40,6 +42,17 @@ inline std::string pageJson(const Page& page) {
     }
     return R"({"errCode":200,"errMsg":"","data":{"nextpage":")" + page.nextpage + R"(","list":[)" +
            list + "]}}";
+}
+
+// The request of one feed page, as the list screens of the subsystems build it.
+inline HttpRequestTask feedTask(std::int64_t type, const TNListModel& model,
+                                std::weak_ptr<const void> observer) {
+    HttpRequestTask task;
+    task.requestUrl = kFeedPath;
+    task.params = std::make_shared<sys::Dictionary>(
+        sys::Dictionary{{"nextpage", type == 0 ? std::string("0") : model.nextPage()}});
+    task.observer = std::move(observer);
+    return task;
 }
 
 // A screen's view of the service: each cursor ("nextpage" sent) has its page; a cursor with
