@@ -20,6 +20,7 @@
 #include "ui/GlobalConfig.h"
 #include "ui/QYAlertView.h"
 #include "ui/TNListReplyCache.h"
+#include "ui/UrlImageCache.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ bool drapolixAppDelegate::didFinishLaunching(sys::Application& app,
     imageCache.setMaxMemoryCountLimit(kImageCacheMemoryLimit);
     imageCache.setMaxCacheSize(kImageCacheDiskLimit);
     sys::DispatchQueue::global().async([keep = self()] { keep->cleanExpireDataImage(); });
+    UrlImageCache::installAsSharedCache();
 
     const std::weak_ptr<drapolixAppDelegate> weakSelf = self();
     sys::NotificationCenter::defaultCenter().addObserver(

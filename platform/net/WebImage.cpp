@@ -6,15 +6,15 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/net/HttpClient.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 
 namespace sys {
 
 namespace {
 
-using OperationPtr = std::shared_ptr<ImageDownloader::Operation>;
-
 const std::string kImageViewLoad = "image";
+const std::string kHttpImageViewLoad = "http-image";
 
 std::string buttonLoadKey(const char* kind, ControlState state) {
     return std::string(kind) + "/" + std::to_string(static_cast<unsigned>(state));
@@ -25,6 +25,8 @@ std::string buttonLoadKey(const char* kind, ControlState state) {
 // loads are cancelled when it is met.
 class WebImageLoads {
 public:
+    using Cancel = std::function<void()>;
+
     static WebImageLoads& sharedInstance() {
         static WebImageLoads* loads = [] {
             static WebImageLoads instance;
@@ -43,15 +45,15 @@ public:
         }
         auto& operations = it->second.operations;
         if (auto op = operations.find(key); op != operations.end()) {
-            OperationPtr operation = std::move(op->second);
+            const Cancel cancelLoad = std::move(op->second);
             operations.erase(op);
-            operation->cancel();
+            cancelLoad();
         }
     }
 
-    void keep(const std::shared_ptr<View>& view, const std::string& key, OperationPtr operation) {
-        if (operation->isFinished()) return;
-        entryFor(view).operations[key] = std::move(operation);
+    // Remembers how to cancel the view's running load of the kind `key`.
+    void keep(const std::shared_ptr<View>& view, const std::string& key, Cancel cancelLoad) {
+        entryFor(view).operations[key] = std::move(cancelLoad);
     }
 
     void setShowsIndicator(const std::shared_ptr<View>& view, bool show) {
@@ -84,14 +86,14 @@ public:
         std::unordered_map<const View*, Entry> old = std::move(entries_);
         entries_.clear();
         for (auto& [view, entry] : old) {
-            for (auto& [key, operation] : entry.operations) operation->cancel();
+            for (auto& [key, cancelLoad] : entry.operations) cancelLoad();
         }
     }
 
 private:
     struct Entry {
         std::weak_ptr<View> view;
-        std::map<std::string, OperationPtr> operations;
+        std::map<std::string, Cancel> operations;
         bool showsIndicator = false;
         std::weak_ptr<ActivityIndicatorView> indicator;
     };
@@ -102,9 +104,9 @@ private:
     }
 
     Entries::iterator dropStale(Entries::iterator it) {
-        std::map<std::string, OperationPtr> operations = std::move(it->second.operations);
+        std::map<std::string, Cancel> operations = std::move(it->second.operations);
         auto next = entries_.erase(it);
-        for (auto& [key, operation] : operations) operation->cancel();
+        for (auto& [key, cancelLoad] : operations) cancelLoad();
         return next;
     }
 
@@ -153,8 +155,37 @@ void load(const std::shared_ptr<ViewType>& view, const std::string& key, const s
             }
             if (completion && finished) completion(image, error, cacheType, loadedUrl);
         });
-    loads.keep(view, key, std::move(operation));
+    if (!operation->isFinished()) loads.keep(view, key, [operation] { operation->cancel(); });
 }
+
+// The HTTP client and the cache of the image views that load through the HTTP client.
+class HttpImageLoader {
+public:
+    static HttpImageLoader& sharedInstance() {
+        static HttpImageLoader* loader = [] {
+            static HttpImageLoader instance;
+            TestReset::add([] { HttpImageLoader::sharedInstance().resetForTesting(); });
+            return &instance;
+        }();
+        return *loader;
+    }
+
+    HttpClient& client() {
+        if (!client_) client_ = std::make_unique<HttpClient>();
+        return *client_;
+    }
+    std::shared_ptr<HttpImageCache> cache() const { return cache_; }
+    void setCache(std::shared_ptr<HttpImageCache> cache) { cache_ = std::move(cache); }
+
+    void resetForTesting() {
+        client_.reset();
+        cache_.reset();
+    }
+
+private:
+    std::unique_ptr<HttpClient> client_;
+    std::shared_ptr<HttpImageCache> cache_;
+};
 
 }  // namespace
 
@@ -164,6 +195,60 @@ void setImageWithURL(const std::shared_ptr<ImageView>& imageView, const std::str
     load<ImageView>(imageView, kImageViewLoad, url, std::move(placeholder), options,
                     std::move(completion),
                     [](ImageView& view, ImagePtr image) { view.setImage(std::move(image)); });
+}
+
+void setImageWithURLRequest(const std::shared_ptr<ImageView>& imageView, const URLRequest& request,
+                            ImagePtr placeholder, HttpImageSuccess success,
+                            HttpImageFailure failure) {
+    if (!imageView) return;
+    WebImageLoads& loads = WebImageLoads::sharedInstance();
+    loads.cancel(*imageView, kHttpImageViewLoad);
+    const std::shared_ptr<HttpImageCache> cache = sharedHttpImageCache();
+    if (ImagePtr cached = cache ? cache->cachedImageForRequest(request) : nullptr) {
+        if (success) {
+            success(std::move(cached));
+        } else {
+            imageView->setImage(std::move(cached));
+        }
+        return;
+    }
+    imageView->setImage(std::move(placeholder));
+
+    const std::weak_ptr<ImageView> weak = imageView;
+    auto operation = HttpImageLoader::sharedInstance().client().getData(
+        request.url, Value{},
+        [weak, request, cache, success, failure](const std::shared_ptr<HttpOperation>&,
+                                                 const Value& reply) {
+            ImagePtr image = Image::decode(reply.asData());
+            if (!image) {
+                if (failure) failure(Error{"not a picture", HttpErrorCode::kCannotDecode});
+                return;
+            }
+            if (cache) cache->cacheImage(image, request);
+            const auto view = weak.lock();
+            if (!view) return;
+            if (success) {
+                success(std::move(image));
+            } else {
+                view->setImage(std::move(image));
+            }
+        },
+        [failure](const std::shared_ptr<HttpOperation>&, const Error& error) {
+            if (failure && error.code != HttpErrorCode::kCancelled) failure(error);
+        });
+    loads.keep(imageView, kHttpImageViewLoad, [operation] { operation->cancel(); });
+}
+
+void cancelImageRequestOperation(const ImageView& imageView) {
+    WebImageLoads::sharedInstance().cancel(imageView, kHttpImageViewLoad);
+}
+
+void setSharedHttpImageCache(std::shared_ptr<HttpImageCache> cache) {
+    HttpImageLoader::sharedInstance().setCache(std::move(cache));
+}
+
+std::shared_ptr<HttpImageCache> sharedHttpImageCache() {
+    return HttpImageLoader::sharedInstance().cache();
 }
 
 void cancelCurrentImageLoad(const ImageView& imageView) {

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "platform/foundation/Error.h"
+#include "platform/net/HttpImageCache.h"
 #include "platform/net/ImageCache.h"
 #include "platform/net/ImageDownloader.h"
+#include "platform/net/URLRequest.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 
@@ -40,5 +42,20 @@ void setBackgroundImageWithURL(const std::shared_ptr<Button>& button, const std:
                                WebImageCompletion completion = nullptr);
 void cancelImageLoadForState(const Button& button, ControlState state);
 void cancelBackgroundImageLoadForState(const Button& button, ControlState state);
+
+// Remote pictures in image views through the HTTP client rather than the image downloader, with
+// the shared HttpImageCache in front: a cached picture shows at once and nothing is requested;
+// otherwise the placeholder shows (none clears the picture) until the download arrives, which
+// is handed to the cache. With a success block the caller shows the picture itself. A new load
+// of the view cancels the earlier one, whose picture and blocks then never arrive. Main thread.
+using HttpImageSuccess = std::function<void(ImagePtr image)>;
+using HttpImageFailure = std::function<void(const Error& error)>;
+void setImageWithURLRequest(const std::shared_ptr<ImageView>& imageView, const URLRequest& request,
+                            ImagePtr placeholder = nullptr, HttpImageSuccess success = nullptr,
+                            HttpImageFailure failure = nullptr);
+void cancelImageRequestOperation(const ImageView& imageView);
+// The cache those loads consult; none (the start) caches nothing.
+void setSharedHttpImageCache(std::shared_ptr<HttpImageCache> cache);
+std::shared_ptr<HttpImageCache> sharedHttpImageCache();
 
 }  // namespace sys

@@ -1,9 +1,12 @@
 #include "platform/net/WebImage.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/net/HttpOperation.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
@@ -202,6 +205,68 @@ TEST_F(WebImageTest, ActivityIndicatorTurnsWhileLoading) {
     service.release("GET", "/a.png");
     ASSERT_TRUE(loop().runUntil([&] { return outcome.calls > 0; }));
     EXPECT_FALSE(spinnerOf(*view));
+}
+
+// An HttpImageCache that keeps what it is told and answers from it.
+class RecordingCache : public HttpImageCache {
+public:
+    ImagePtr cachedImageForRequest(const URLRequest& request) override {
+        asked.push_back(request.url);
+        const auto it = images.find(request.url);
+        return it == images.end() ? nullptr : it->second;
+    }
+    void cacheImage(ImagePtr image, const URLRequest& request) override {
+        images[request.url] = std::move(image);
+    }
+    std::vector<std::string> asked;
+    std::map<std::string, ImagePtr> images;
+};
+
+TEST_F(WebImageTest, HttpLoadsAskTheCacheFirstAndHandItTheDownload) {
+    servePng("/h.png", 4, 3);
+    auto cache = std::make_shared<RecordingCache>();
+    setSharedHttpImageCache(cache);
+    auto view = std::make_shared<ImageView>();
+    setImageWithURLRequest(view, {url("/h.png")}, placeholder);
+    EXPECT_EQ(view->image(), placeholder);
+    ASSERT_TRUE(loop().runUntil([&] { return view->image() != placeholder; }));
+    EXPECT_EQ(view->image()->size(), (Size{4, 3}));
+    ASSERT_EQ(cache->images.count(url("/h.png")), 1u);
+
+    // Cached: shown at once, nothing requested.
+    auto again = std::make_shared<ImageView>();
+    setImageWithURLRequest(again, {url("/h.png")}, placeholder);
+    EXPECT_EQ(again->image(), cache->images[url("/h.png")]);
+    EXPECT_EQ(service.requests("GET", "/h.png").size(), 1u);
+}
+
+TEST_F(WebImageTest, ANewHttpLoadOfTheViewDropsTheEarlierPicture) {
+    servePng("/old.png", 2, 2);
+    servePng("/new.png", 5, 5);
+    service.hold("GET", "/old.png");
+    auto view = std::make_shared<ImageView>();
+    int failures = 0;
+    setImageWithURLRequest(view, {url("/old.png")}, nullptr, nullptr,
+                           [&](const Error&) { ++failures; });
+    ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", "/old.png") == 1; }));
+    setImageWithURLRequest(view, {url("/new.png")});
+    ASSERT_TRUE(loop().runUntil([&] { return view->image() != nullptr; }));
+    service.release("GET", "/old.png");
+    settle("/old.png");
+    loop().runUntilIdle();
+    EXPECT_EQ(view->image()->size(), (Size{5, 5}));
+    EXPECT_EQ(failures, 0) << "a cancelled load reports nothing";
+}
+
+TEST_F(WebImageTest, AnHttpLoadThatIsNoPictureFails) {
+    service.reply("GET", "/page", "<html></html>", 200, "text/html");
+    auto view = std::make_shared<ImageView>();
+    std::optional<Error> failure;
+    setImageWithURLRequest(view, {url("/page")}, placeholder, nullptr,
+                           [&](const Error& error) { failure = error; });
+    ASSERT_TRUE(loop().runUntil([&] { return failure.has_value(); }));
+    EXPECT_EQ(failure->code, HttpErrorCode::kCannotDecode);
+    EXPECT_EQ(view->image(), placeholder);
 }
 
 }  // namespace
