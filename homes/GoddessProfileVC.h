@@ -1,0 +1,6 @@
+#pragma once
+
+#include "homes/UserProfileVC.h"
+
+// The profile page of a goddess.
+class GoddessProfileVC : public UserProfileVC {};
