@@ -25,4 +25,16 @@ void Object::completeInit() {
     afterInit();
 }
 
+std::shared_ptr<void> Object::associatedObject(const void* key) const {
+    for (const auto& [k, value] : associations_) {
+        if (k == key) return value;
+    }
+    return nullptr;
+}
+
+void Object::setAssociatedObject(const void* key, std::shared_ptr<void> value) {
+    std::erase_if(associations_, [key](const auto& entry) { return entry.first == key; });
+    if (value) associations_.emplace_back(key, std::move(value));
+}
+
 }  // namespace sys

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace sys {
 
@@ -30,6 +31,12 @@ public:
     // Runs afterInit() unless it has run already.
     void completeInit();
 
+    // Values attached to the object from outside its class under a key of the attacher's own
+    // (the address of a static), kept as long as the object: what a category on a platform
+    // class stores. Setting none removes the value.
+    std::shared_ptr<void> associatedObject(const void* key) const;
+    void setAssociatedObject(const void* key, std::shared_ptr<void> value);
+
 protected:
     // The second half of construction, run once by completeInit(). Overrides call their
     // parent's first.
@@ -37,6 +44,7 @@ protected:
 
 private:
     bool initCompleted_ = false;
+    std::vector<std::pair<const void*, std::shared_ptr<void>>> associations_;
 };
 
 // `object` as a shared pointer of its own class (it must be held by one already): what a

@@ -98,5 +98,24 @@ TEST_F(ObjectTest, AScreenCompletesItsInitBeforeItsViewLoads) {
     EXPECT_EQ(plain->table->delegate(), plain);
 }
 
+TEST_F(ObjectTest, AssociatedObjectsLiveByKeyAsLongAsTheObject) {
+    static const char kNote = 0;
+    static const char kOther = 0;
+    auto note = std::make_shared<std::string>("kept");
+    std::weak_ptr<std::string> weakNote = note;
+    {
+        auto view = View::make<View>();
+        view->setAssociatedObject(&kNote, std::move(note));
+        EXPECT_EQ(*std::static_pointer_cast<std::string>(view->associatedObject(&kNote)), "kept");
+        EXPECT_EQ(view->associatedObject(&kOther), nullptr);
+        view->setAssociatedObject(&kNote, std::make_shared<std::string>("new"));
+        EXPECT_TRUE(weakNote.expired()) << "a new value replaces the old";
+        weakNote = std::static_pointer_cast<std::string>(view->associatedObject(&kNote));
+        view->setAssociatedObject(&kOther, std::make_shared<int>(1));
+        EXPECT_FALSE(weakNote.expired());
+    }
+    EXPECT_TRUE(weakNote.expired()) << "released with the object";
+}
+
 }  // namespace
 }  // namespace sys
