@@ -1,0 +1,150 @@
+// A paged table list screen of 1,000 rows (avatar and two lines of text): reloading it, and
+// scrolling through every row frame by frame (layout and cell reuse), per frame.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/foundation/Paths.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/Window.h"
+#include "testing/SandboxTest.h"
+#include "ui/BaseNavigationController.h"
+#include "ui/CommonModelItem.h"
+#include "ui/QYCircleImageView.h"
+#include "ui/TNBaseTableViewController.h"
+#include "ui/TNListModel.h"
+#include "ui/TNTableViewCell.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRows = 1000;
+constexpr double kRowHeight = 60;
+// Points the list moves per frame: 600 points a second at 60 frames a second.
+constexpr double kFrameStep = 10;
+
+class BenchRowCell : public TNTableViewCell {
+public:
+    BenchRowCell(sys::TableViewCellStyle style = sys::TableViewCellStyle::Default,
+                 std::string reuseIdentifier = {})
+        : TNTableViewCell(style, std::move(reuseIdentifier)) {
+        avatar_ = sys::View::make<QYCircleImageView>(sys::Rect{10, 10, 40, 40});
+        avatar_->setBorderWidth(1);
+        avatar_->setBorderColor(sys::Color::whiteColor());
+        contentView()->addSubview(avatar_);
+        name_ = std::make_shared<sys::Label>(sys::Rect{60, 10, 250, 20});
+        name_->setFont(sys::Font::boldSystem(15));
+        contentView()->addSubview(name_);
+        line_ = std::make_shared<sys::Label>(sys::Rect{60, 32, 250, 18});
+        line_->setFont(sys::Font::system(13));
+        line_->setTextColor(sys::Color::rgb255(120, 120, 120));
+        contentView()->addSubview(line_);
+    }
+    static std::optional<double> cellHeight(const std::shared_ptr<TNModelItem>&, std::int64_t) {
+        return kRowHeight;
+    }
+    void onReloadData(const std::shared_ptr<TNModelItem>& item) override {
+        const auto row = std::static_pointer_cast<CommonModelItem>(item);
+        name_->setText(row->name());
+        line_->setText(row->content());
+        avatar_->setImage(avatarPicture());
+    }
+
+private:
+    static sys::ImagePtr avatarPicture() {
+        static const sys::ImagePtr picture =
+            sys::Image::withPixels(sys::PixelBuffer(80, 80, sys::Color::rgb255(255, 100, 158)), 2);
+        return picture;
+    }
+
+    std::shared_ptr<QYCircleImageView> avatar_;
+    std::shared_ptr<sys::Label> name_;
+    std::shared_ptr<sys::Label> line_;
+};
+
+}  // namespace
+
+TN_REGISTER_TABLE_CELL(BenchRowCell, TNTableViewCell);
+
+namespace {
+
+class BenchListVC : public TNBaseTableViewController {
+public:
+    void viewDidLoad() override {
+        TNBaseTableViewController::viewDidLoad();
+        bindTableCell("BenchRowCell", "CommonListModel");
+        for (int i = 0; i < kRows; ++i) {
+            auto item = std::make_shared<CommonModelItem>();
+            item->setName("女神 " + std::to_string(i));
+            item->setContent("刚刚推荐了一件连衣裙，点开看看合不合身");
+            tableViewModel()->modelItemArray().push_back(std::move(item));
+        }
+    }
+};
+
+// A sandbox and a key window showing the list screen.
+class ListOnScreen {
+public:
+    ListOnScreen()
+        : root_(fs::temp_directory_path() / ("drapolix-bench-list-" + std::to_string(::getpid()))) {
+        fs::create_directories(root_);
+        testing::resetProcessState();
+        sys::Paths::setRootForTesting(root_);
+        screen_ = sys::ViewController::make<BenchListVC>();
+        window_ = std::make_shared<sys::Window>();
+        window_->setRootViewController(std::make_shared<BaseNavigationController>(screen_));
+        window_->makeKeyAndVisible();
+        table().reloadData();
+        table().layoutIfNeeded();
+    }
+    ~ListOnScreen() {
+        window_.reset();
+        screen_.reset();
+        testing::resetProcessState();
+        sys::Paths::setRootForTesting({});
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    sys::TableView& table() { return *screen_->tableView(); }
+
+private:
+    fs::path root_;
+    std::shared_ptr<BenchListVC> screen_;
+    std::shared_ptr<sys::Window> window_;
+};
+
+void BM_TableList1000_Reload(benchmark::State& state) {
+    ListOnScreen list;
+    for (auto _ : state) {
+        list.table().reloadData();
+        list.table().layoutIfNeeded();
+        benchmark::DoNotOptimize(list.table().visibleCells());
+    }
+}
+BENCHMARK(BM_TableList1000_Reload)->Unit(benchmark::kMicrosecond);
+
+// One frame: the list moves by one step (down to the last row, then back up) and lays out,
+// reusing the cells that left the screen for the rows that came in.
+void BM_TableList1000_ScrollFrameLayout(benchmark::State& state) {
+    ListOnScreen list;
+    sys::TableView& table = list.table();
+    const double end = table.maximumContentOffset().y;
+    double y = 0;
+    double step = kFrameStep;
+    for (auto _ : state) {
+        if (y + step > end || y + step < 0) step = -step;
+        y += step;
+        table.setContentOffset({0, y});
+        benchmark::DoNotOptimize(table.indexPathsForVisibleRows());
+    }
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_TableList1000_ScrollFrameLayout)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
