@@ -15,6 +15,7 @@
 #include "platform/uikit/Window.h"
 #include "testing/SandboxTest.h"
 #include "ui/TNActionSheet.h"
+#include "ui/TNListScreenTestFixture.h"
 
 namespace {
 
@@ -36,16 +37,7 @@ protected:
         return viewer;
     }
     std::shared_ptr<TNActionSheet> sheet() { return window->findFirst<TNActionSheet>(); }
-    std::vector<std::string> toasts() {
-        loop().runUntilIdle();
-        std::vector<std::string> texts;
-        for (const auto& view : window->subviews()) {
-            if (auto label = std::dynamic_pointer_cast<sys::Label>(view)) {
-                texts.push_back(label->text());
-            }
-        }
-        return texts;
-    }
+    std::vector<std::string> toasts() const { return listtest::toastTexts(*window); }
     void saveFromTheSheet(const std::shared_ptr<QYScaleImageView>& viewer) {
         sys::EventDispatch::sharedInstance().longPress(viewer, clock());
         const auto shown = sheet();

@@ -13,6 +13,7 @@
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Window.h"
 #include "shell/HttpRequestTask.h"
@@ -42,6 +43,18 @@ inline std::string pageJson(const Page& page) {
     }
     return R"({"errCode":200,"errMsg":"","data":{"nextpage":")" + page.nextpage + R"(","list":[)" +
            list + "]}}";
+}
+
+// The texts of the toasts on the window (labels laid directly on it), once the loop has shown
+// what was posted.
+inline std::vector<std::string> toastTexts(const sys::Window& window) {
+    sys::RunLoop::main().runUntilIdle();
+    std::vector<std::string> texts;
+    for (const auto& view : window.subviews()) {
+        if (auto label = std::dynamic_pointer_cast<sys::Label>(view))
+            texts.push_back(label->text());
+    }
+    return texts;
 }
 
 // The request of one feed page, as the list screens of the subsystems build it.
@@ -119,17 +132,7 @@ protected:
     void waitUntil(const std::function<bool()>& done) { ASSERT_TRUE(loop().runUntil(done)); }
     std::size_t requestCount() const { return feed.service.requests("GET", kFeedPath).size(); }
 
-    // The texts of the toasts on the window.
-    std::vector<std::string> toasts() {
-        loop().runUntilIdle();
-        std::vector<std::string> texts;
-        for (const auto& view : window->subviews()) {
-            if (auto label = std::dynamic_pointer_cast<sys::Label>(view)) {
-                texts.push_back(label->text());
-            }
-        }
-        return texts;
-    }
+    std::vector<std::string> toasts() const { return toastTexts(*window); }
 
     static void signIn(const std::string& uid) {
         auto user = std::make_shared<UserInfo>();
