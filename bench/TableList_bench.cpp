@@ -1,5 +1,6 @@
 // A paged table list screen of 1,000 rows (avatar and two lines of text): reloading it, and
-// scrolling through every row frame by frame (layout and cell reuse), per frame.
+// scrolling through every row frame by frame (layout and cell reuse, then the whole screen
+// drawn at scale 2), per frame.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,7 +11,9 @@
 #include <unistd.h>
 
 #include "platform/foundation/Paths.h"
+#include "platform/uikit/BitmapContext.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/Renderer.h"
 #include "platform/uikit/Window.h"
 #include "testing/SandboxTest.h"
 #include "ui/BaseNavigationController.h"
@@ -129,22 +132,51 @@ void BM_TableList1000_Reload(benchmark::State& state) {
 }
 BENCHMARK(BM_TableList1000_Reload)->Unit(benchmark::kMicrosecond);
 
-// One frame: the list moves by one step (down to the last row, then back up) and lays out,
-// reusing the cells that left the screen for the rows that came in.
+// Moves the list by one frame's step, down to the last row and then back up.
+class FrameScroller {
+public:
+    explicit FrameScroller(sys::TableView& table)
+        : table_(table), end_(table.maximumContentOffset().y) {}
+    void next() {
+        if (y_ + step_ > end_ || y_ + step_ < 0) step_ = -step_;
+        y_ += step_;
+        table_.setContentOffset({0, y_});
+    }
+
+private:
+    sys::TableView& table_;
+    double end_;
+    double y_ = 0;
+    double step_ = kFrameStep;
+};
+
+// One frame: the list moves and lays out, reusing the cells that left the screen for the rows
+// that came in.
 void BM_TableList1000_ScrollFrameLayout(benchmark::State& state) {
     ListOnScreen list;
-    sys::TableView& table = list.table();
-    const double end = table.maximumContentOffset().y;
-    double y = 0;
-    double step = kFrameStep;
+    FrameScroller scroller(list.table());
     for (auto _ : state) {
-        if (y + step > end || y + step < 0) step = -step;
-        y += step;
-        table.setContentOffset({0, y});
-        benchmark::DoNotOptimize(table.indexPathsForVisibleRows());
+        scroller.next();
+        benchmark::DoNotOptimize(list.table().indexPathsForVisibleRows());
     }
     state.counters["rows"] = kRows;
 }
 BENCHMARK(BM_TableList1000_ScrollFrameLayout)->Unit(benchmark::kMicrosecond);
+
+// The same frame, then the whole screen recorded and drawn at scale 2, as the desktop window
+// shows it.
+void BM_TableList1000_ScrollFrameDrawn(benchmark::State& state) {
+    ListOnScreen list;
+    FrameScroller scroller(list.table());
+    sys::Renderer renderer;
+    sys::BitmapContext canvas({320, 568}, 2);
+    for (auto _ : state) {
+        scroller.next();
+        renderer.play(renderer.recordScreen(), canvas);
+        benchmark::DoNotOptimize(canvas.nativePixels().data);
+    }
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_TableList1000_ScrollFrameDrawn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -34,6 +34,22 @@ QYCircleImageView::~QYCircleImageView() {
 
 void QYCircleImageView::setImage(sys::ImagePtr image) {
     image_ = std::move(image);
+    setNeedsDisplay();
+}
+
+void QYCircleImageView::setBorderWidth(double width) {
+    borderWidth_ = width;
+    setNeedsDisplay();
+}
+
+void QYCircleImageView::setBorderColor(std::optional<sys::Color> color) {
+    borderColor_ = color;
+    setNeedsDisplay();
+}
+
+void QYCircleImageView::setDisableClip(bool disable) {
+    disableClip_ = disable;
+    setNeedsDisplay();
 }
 
 void QYCircleImageView::cancelDownload() {

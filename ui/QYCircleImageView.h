@@ -33,15 +33,15 @@ public:
     void setImage(sys::ImagePtr image);
     // The ring's width, and how far inside the edge the picture's circle lies.
     double borderWidth() const { return borderWidth_; }
-    void setBorderWidth(double width) { borderWidth_ = width; }
+    void setBorderWidth(double width);
     const std::optional<sys::Color>& borderColor() const { return borderColor_; }
-    void setBorderColor(std::optional<sys::Color> color) { borderColor_ = color; }
+    void setBorderColor(std::optional<sys::Color> color);
     // The picture unclipped, and no ring.
     bool disableClip() const { return disableClip_; }
-    void setDisableClip(bool disable) { disableClip_ = disable; }
+    void setDisableClip(bool disable);
 
     // Draws the picture, clipped to the circle, then the ring, in the view's bounds.
-    void drawRect(sys::BitmapContext& context, sys::Rect dirtyRect) const;
+    void drawRect(sys::BitmapContext& context, sys::Rect dirtyRect) const override;
     // Where a picture of `picture` size is drawn in `bounds`: filling it by its shorter side,
     // centred, the offset rounded down to a whole point.
     static sys::Rect pictureRect(sys::Size picture, sys::Size bounds);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/uikit/BitmapContext.h"
+#include "platform/uikit/ImageProcessing.h"
 #include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
 
@@ -79,6 +82,19 @@ TEST_F(QYCircleImageViewTest, DrawsThePictureInsideTheRing) {
     sys::BitmapContext clearRing({50, 50});
     view->drawRect(clearRing, view->bounds());
     EXPECT_EQ(pixelAt(clearRing, 25, 1)[3], 0);
+}
+
+TEST_F(QYCircleImageViewTest, SnapshotsShowTheCircle) {
+    const auto view = sys::View::make<QYCircleImageView>(25.0);
+    const auto before = view->displayGeneration();
+    view->setImage(picture(10, 10, kRed));
+    EXPECT_GT(view->displayGeneration(), before) << "a new picture asks for a redraw";
+    const sys::ImagePtr shot = sys::snapshotImage(*view, 1);
+    ASSERT_NE(shot, nullptr);
+    const std::uint8_t* centre = shot->pixels().at(25, 25);
+    EXPECT_EQ(centre[0], 255);
+    EXPECT_EQ(centre[3], 255);
+    EXPECT_EQ(shot->pixels().at(1, 1)[3], 0);
 }
 
 TEST_F(QYCircleImageViewTest, LoadsTheUrlOverThePlaceholder) {

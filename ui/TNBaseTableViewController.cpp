@@ -36,6 +36,7 @@ void TNBaseTableViewController::viewDidLoad() {
 void TNBaseTableViewController::bindTableCell(std::string cellName, std::string modelName) {
     cellName_ = std::move(cellName);
     modelName_ = std::move(modelName);
+    cellHeight_ = TNTableViewCell::cellHeightFunction(cellName_);
     tableViewModel_ = sys::ClassRegistry::create<TNListModel>(modelName_);
     if (!tableViewModel_) tableViewModel_ = std::make_shared<TNListModel>();
 }
@@ -110,11 +111,9 @@ std::int64_t TNBaseTableViewController::numberOfRowsInSection(sys::TableView& ta
 double TNBaseTableViewController::heightForRowAtIndexPath(sys::TableView& tableView,
                                                           const sys::IndexPath& indexPath) {
     if (isGetMoreRow(indexPath.row)) return TNGetMoreCell::cellHeight();
-    const TNTableViewCell::CellHeightFunction height =
-        TNTableViewCell::cellHeightFunction(cellName_);
-    if (!height) return 0;
+    if (!cellHeight_) return 0;
     const auto width = static_cast<std::int64_t>(tableView.frame().width());
-    return height(tableViewModel_->itemForIndexPath(indexPath.section, indexPath.row), width)
+    return cellHeight_(tableViewModel_->itemForIndexPath(indexPath.section, indexPath.row), width)
         .value_or(0);
 }
 

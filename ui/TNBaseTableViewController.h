@@ -9,10 +9,10 @@
 #include "ui/EGORefreshTableHeaderView.h"
 #include "ui/TNBaseViewController.h"
 #include "ui/TNListPageLoader.h"
+#include "ui/TNTableViewCell.h"
 
 class TNGetMoreCell;
 class TNListModel;
-class TNTableViewCell;
 
 // Base of the paged list screens that show one column of rows. A subclass binds a cell class
 // and a list-model class by name, switches pull-down refresh, load-more and the reply cache
@@ -97,4 +97,6 @@ private:
     bool supportPullUp_ = false;
     std::string cellName_;
     std::string modelName_;
+    // The bound cell class's cellHeight, looked up once.
+    TNTableViewCell::CellHeightFunction cellHeight_ = nullptr;
 };
