@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "platform/foundation/Config.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TestReset.h"
@@ -25,6 +26,9 @@ void SandboxTest::SetUp() {
     std::filesystem::create_directories(root_);
     resetProcessState();
     sys::Paths::setRootForTesting(root_);
+    // The process's IM client talks to the IM service inside the process; tests of the
+    // network transport make their own clients.
+    sys::Config::shared().setForTesting("im_transport", "hub");
     clock_ = std::make_shared<sys::ManualClock>();
     sys::RunLoop::main().setClock(clock_);
 }

@@ -16,7 +16,6 @@
 #include "platform/foundation/TestReset.h"
 #include "platform/kits/im/IMDelegates.h"
 #include "platform/kits/im/IMErrorCode.h"
-#include "platform/kits/im/IMHubTransport.h"
 #include "platform/kits/im/IMStore.h"
 #include "platform/uikit/BitmapContext.h"
 
@@ -154,7 +153,7 @@ struct IMClient::PendingUpload {
 
 IMClient& IMClient::shared() {
     static IMClient& client = []() -> IMClient& {
-        static NoDestructor<IMClient> instance(std::make_unique<IMHubTransport>());
+        static NoDestructor<IMClient> instance(IMTransport::makeConfigured());
         TestReset::add([] { instance->resetForTesting(); });
         return *instance;
     }();

@@ -53,7 +53,7 @@ public:
     static constexpr std::size_t kMaxThumbnailBytes = 512 * 1024;
     static constexpr std::size_t kMaxAttachmentBytes = 32 * 1024 * 1024;
 
-    // The process's client, on the in-process hub's transport.
+    // The process's client, on the transport the settings choose (made on first use).
     static IMClient& shared();
 
     explicit IMClient(std::unique_ptr<IMTransport> transport);

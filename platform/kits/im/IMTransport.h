@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ public:
     using DownloadCompletion = std::function<void(std::optional<Data> bytes, std::optional<Error>)>;
 
     virtual ~IMTransport() = default;
+
+    // The transport sys::Config chooses: "im_transport" "xmpp" (the default; see
+    // XmppTransport::settingsFromConfig) or "hub" (the IM service inside this process).
+    static std::unique_ptr<IMTransport> makeConfigured();
 
     // Not owned; the listener outlives the transport.
     virtual void setListener(Listener* listener) = 0;

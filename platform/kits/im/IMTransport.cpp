@@ -1,0 +1,19 @@
+#include "platform/kits/im/IMTransport.h"
+
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Log.h"
+#include "platform/kits/im/IMHubTransport.h"
+#include "platform/kits/im/XmppTransport.h"
+
+namespace sys {
+
+std::unique_ptr<IMTransport> IMTransport::makeConfigured() {
+    const std::string choice = Config::shared().get("im_transport", "xmpp");
+    if (choice == "hub") return std::make_unique<IMHubTransport>();
+    if (choice != "xmpp") {
+        Log::write("config: setting \"im_transport\" is neither \"xmpp\" nor \"hub\"; using xmpp");
+    }
+    return std::make_unique<XmppTransport>(XmppTransport::settingsFromConfig());
+}
+
+}  // namespace sys

@@ -1,0 +1,228 @@
+#include "platform/kits/im/XmppPacketCodec.h"
+
+#include <atomic>
+#include <cctype>
+#include <charconv>
+#include <ctime>
+
+#include "platform/foundation/Json.h"
+#include "platform/kits/im/IMMessageBody.h"
+
+namespace sys {
+namespace {
+
+constexpr const char* kDelayNamespace = "urn:xmpp:delay";
+constexpr std::size_t kMaxIdLength = 128;
+
+// What a plain XMPP client shows of the bodies: texts, place names and attachment addresses.
+std::string fallbackText(const Value& bodies) {
+    std::string text;
+    const ArrayPtr records = bodies.asArray();
+    if (!records) return text;
+    for (const Value& record : *records) {
+        const std::int64_t type = record["type"].asInt();
+        const std::string& part = type == static_cast<std::int64_t>(IMBodyType::Text) ? record["text"].asString()
+                                  : type == static_cast<std::int64_t>(IMBodyType::Location)
+                                      ? record["address"].asString()
+                                      : record["url"].asString();
+        if (part.empty()) continue;
+        if (!text.empty()) text += '\n';
+        text += part;
+    }
+    return text;
+}
+
+// An id for a message its sender sent without a usable one.
+std::string freshId(std::int64_t now) {
+    static std::atomic<std::uint64_t> counter{0};
+    return "xmpp-" + std::to_string(now) + "-" + std::to_string(++counter);
+}
+
+void addProblem(std::string& problems, std::string_view problem) {
+    if (!problems.empty()) problems += "; ";
+    problems += problem;
+}
+
+int digits(std::string_view text, std::size_t at, std::size_t count, bool& ok) {
+    int value = 0;
+    if (at + count > text.size()) {
+        ok = false;
+        return 0;
+    }
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) ok = false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+bool XmppPacketCodec::isValidAccount(std::string_view account) {
+    if (account.empty() || account.size() > 64) return false;
+    for (const char c : account) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                           c == '_' || c == '-';
+        if (!plain) return false;
+    }
+    return true;
+}
+
+std::optional<std::string> XmppPacketCodec::accountOf(std::string_view jid,
+                                                      std::string_view domain) {
+    const std::string_view bare = jid.substr(0, jid.find('/'));
+    const std::size_t at = bare.find('@');
+    if (at == std::string_view::npos || bare.substr(at + 1) != domain) return std::nullopt;
+    const std::string_view account = bare.substr(0, at);
+    if (!isValidAccount(account)) return std::nullopt;
+    return std::string(account);
+}
+
+XmppElement XmppPacketCodec::encode(const IMPacket& packet, std::string_view domain,
+                                    std::size_t* size) {
+    XmppElement message("message");
+    message.setAttribute("type", "chat");
+    message.setAttribute("to", packet.to + "@" + std::string(domain));
+    message.setAttribute("id", packet.id);
+
+    std::size_t bytes = 0;
+    const std::string fallback = fallbackText(packet.bodies);
+    if (!fallback.empty()) {
+        message.addChild(XmppElement("body")).text = fallback;
+        bytes += fallback.size();
+    }
+    XmppElement& bodies = message.addChild(XmppElement("bodies", kNamespace));
+    bodies.setAttribute("chat-type", std::to_string(packet.conversationType));
+    bodies.setAttribute("encrypted", packet.encrypted ? "1" : "0");
+    bodies.text = Json::encode(packet.bodies.isArray() ? packet.bodies : Value::array());
+    bytes += bodies.text.size();
+    if (packet.ext.isDictionary()) {
+        XmppElement& ext = message.addChild(XmppElement("ext", kNamespace));
+        ext.text = Json::encode(packet.ext);
+        bytes += ext.text.size();
+    }
+    if (size) *size = bytes;
+    return message;
+}
+
+XmppPacketCodec::Decoded XmppPacketCodec::decode(const XmppElement& message,
+                                                 std::string_view domain, std::int64_t now) {
+    Decoded decoded;
+    const std::string from(message.attribute("from"));
+    const std::string context = "message " + std::string(message.attribute("id")) + " from " +
+                                (from.empty() ? std::string("nobody") : from) + ": ";
+    auto refuse = [&](std::string_view why) {
+        decoded.problem = context + std::string(why);
+        return decoded;
+    };
+    if (message.oversized) return refuse("larger than the connection accepts; dropped");
+    const std::optional<std::string> sender = accountOf(from, domain);
+    if (!sender) return refuse("the sender is not an account of this service; dropped");
+    const std::optional<std::string> receiver = accountOf(message.attribute("to"), domain);
+    if (!receiver) return refuse("not addressed to an account of this service; dropped");
+    const std::string_view type = message.attribute("type");
+    if (type != "" && type != "chat" && type != "normal" && type != "headline") {
+        return refuse("messages of type \"" + std::string(type) + "\" are not supported; dropped");
+    }
+
+    IMPacket packet;
+    std::string problems;
+    Array records;
+    if (const XmppElement* bodies = message.child("bodies", kNamespace)) {
+        const std::optional<Value> list = Json::decode(bodies->text);
+        if (!list || !list->isArray()) {
+            addProblem(problems, "its bodies are not a JSON array");
+        } else {
+            std::size_t unknown = 0;
+            for (const Value& record : *list->asArray()) {
+                if (record.isDictionary() && IMMessageBody::fromWireRecord(record)) {
+                    records.push_back(record);
+                } else {
+                    ++unknown;
+                }
+            }
+            if (unknown) {
+                addProblem(problems, std::to_string(unknown) + " bod" + (unknown == 1 ? "y" : "ies") +
+                                         " of an unknown type left out");
+            }
+        }
+        std::int64_t chatType = 0;
+        const std::string_view chatTypeText = bodies->attribute("chat-type");
+        std::from_chars(chatTypeText.data(), chatTypeText.data() + chatTypeText.size(), chatType);
+        packet.conversationType = chatType;
+        const std::string_view encrypted = bodies->attribute("encrypted");
+        packet.encrypted = encrypted == "1" || encrypted == "true";
+    }
+    if (records.empty()) {
+        const XmppElement* body = message.child("body");
+        if (!body || body->text.empty()) {
+            addProblem(problems, "nothing to show; dropped");
+            decoded.problem = context + problems;
+            return decoded;
+        }
+        records.push_back(IMMessageBody::textBody(body->text).wireRecord());
+        if (!problems.empty()) addProblem(problems, "its plain text was kept");
+    }
+    if (const XmppElement* ext = message.child("ext", kNamespace)) {
+        const std::optional<Value> value = Json::decode(ext->text);
+        if (value && value->isDictionary()) {
+            packet.ext = *value;
+        } else {
+            addProblem(problems, "its extension is not a JSON object; delivered without it");
+        }
+    }
+
+    packet.id = std::string(message.attribute("id"));
+    if (packet.id.empty() || packet.id.size() > kMaxIdLength) packet.id = freshId(now);
+    packet.from = *sender;
+    packet.to = *receiver;
+    packet.bodies = Value(std::move(records));
+    packet.timestamp = now;
+    if (const XmppElement* delay = message.child("delay", kDelayNamespace);
+        delay && delay->attribute("from") == domain) {
+        if (const auto stamp = parseStamp(delay->attribute("stamp"))) {
+            packet.timestamp = *stamp;
+            decoded.delayed = true;
+        }
+    }
+    decoded.packet = std::move(packet);
+    if (!problems.empty()) decoded.problem = context + problems;
+    return decoded;
+}
+
+std::optional<std::int64_t> XmppPacketCodec::parseStamp(std::string_view s) {
+    bool ok = s.size() >= 20 && s[4] == '-' && s[7] == '-' && s[10] == 'T' && s[13] == ':' &&
+              s[16] == ':';
+    std::tm tm{};
+    tm.tm_year = digits(s, 0, 4, ok) - 1900;
+    tm.tm_mon = digits(s, 5, 2, ok) - 1;
+    tm.tm_mday = digits(s, 8, 2, ok);
+    tm.tm_hour = digits(s, 11, 2, ok);
+    tm.tm_min = digits(s, 14, 2, ok);
+    tm.tm_sec = digits(s, 17, 2, ok);
+    if (!ok) return std::nullopt;
+    std::size_t at = 19;
+    std::int64_t millis = 0;
+    if (at < s.size() && s[at] == '.') {
+        int scale = 100;
+        for (++at; at < s.size() && std::isdigit(static_cast<unsigned char>(s[at])); ++at) {
+            millis += (s[at] - '0') * scale;
+            scale /= 10;
+        }
+    }
+    std::int64_t offset = 0;
+    if (at < s.size() && (s[at] == '+' || s[at] == '-') && at + 6 == s.size() && s[at + 3] == ':') {
+        const int sign = s[at] == '+' ? 1 : -1;
+        offset = sign * (digits(s, at + 1, 2, ok) * 3600 + digits(s, at + 4, 2, ok) * 60);
+    } else if (!(at + 1 == s.size() && s[at] == 'Z')) {
+        ok = false;
+    }
+    if (!ok || tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > 31 ||
+        tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 60) {
+        return std::nullopt;
+    }
+    const std::time_t seconds = timegm(&tm);
+    return (static_cast<std::int64_t>(seconds) - offset) * 1000 + millis;
+}
+
+}  // namespace sys

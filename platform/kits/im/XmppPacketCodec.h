@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/kits/im/IMPacket.h"
+#include "platform/kits/im/XmppElement.h"
+
+namespace sys {
+
+// An IM packet as an XMPP message stanza, and back:
+//
+//   <message type="chat" to="bob@domain" id="...">
+//     <body>what a plain XMPP client shows: the texts, or the attachments' addresses</body>
+//     <bodies xmlns="urn:drapolix:im:1" chat-type="0" encrypted="0">[wire records]</bodies>
+//     <ext xmlns="urn:drapolix:im:1">{"the":"extension"}</ext>
+//   </message>
+//
+// Bodies and extension travel as compact JSON, so they arrive exactly as they were sent. A
+// message from a plain XMPP client (a <body> only) reads as one text body.
+class XmppPacketCodec {
+public:
+    static constexpr const char* kNamespace = "urn:drapolix:im:1";
+    // Messages larger than this (as JSON and text) are not sent.
+    static constexpr std::size_t kMaxMessageBytes = 48 * 1024;
+
+    // What a received message stanza gave: the packet when there is one, and what was wrong
+    // with the stanza (empty when nothing was).
+    struct Decoded {
+        std::optional<IMPacket> packet;
+        std::string problem;
+        // The server kept it while the account was away (a delay stamp of the server's).
+        bool delayed = false;
+    };
+
+    // Account names (the part of an address before "@") the service and this client agree on:
+    // 1 to 64 of a-z, 0-9, ".", "_" and "-". Anything else could address another server or
+    // come back spelled differently.
+    static bool isValidAccount(std::string_view account);
+    // "bob" of "bob@domain/resource" when the domain is `domain` and the name is valid.
+    static std::optional<std::string> accountOf(std::string_view jid, std::string_view domain);
+
+    // The message stanza of a packet to `packet.to`@`domain`; its size in bytes in `size`.
+    static XmppElement encode(const IMPacket& packet, std::string_view domain,
+                              std::size_t* size = nullptr);
+    // A received message stanza. The packet's sender is the account the server says sent it;
+    // its time is the server's delay stamp, or `now` (milliseconds since 1970).
+    static Decoded decode(const XmppElement& message, std::string_view domain, std::int64_t now);
+
+    // Milliseconds since 1970 of an XMPP date-time ("2024-05-01T10:20:30.250Z", offsets too).
+    static std::optional<std::int64_t> parseStamp(std::string_view stamp);
+};
+
+}  // namespace sys

@@ -1,0 +1,197 @@
+#include "platform/kits/im/XmppPacketCodec.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Json.h"
+#include "platform/kits/im/IMMessageBody.h"
+
+namespace {
+
+using sys::XmppElement;
+using sys::XmppPacketCodec;
+
+constexpr std::int64_t kNow = 1'700'000'000'000;
+
+sys::IMPacket samplePacket() {
+    sys::IMMessageBody picture;
+    picture.type = sys::IMBodyType::Image;
+    picture.displayName = "p.jpg";
+    picture.remotePath = "http://127.0.0.1:9/im/files/7";
+    picture.thumbnailRemotePath = "http://127.0.0.1:9/im/files/8";
+    picture.size = {640, 480};
+    sys::IMPacket packet;
+    packet.id = "m-1";
+    packet.to = "bob";
+    packet.conversationType = 0;
+    packet.bodies = sys::Value(sys::Array{sys::IMMessageBody::textBody("你好 <b>&\"'").wireRecord(),
+                                          picture.wireRecord()});
+    packet.ext = sys::Value::dictionary(
+        {{"sender", sys::Value::dictionary({{"uid", "12"}, {"nickname", "阿明"}})},
+         {"action", 4},
+         {"price", 12.5},
+         {"goods", sys::Value::array({"1", "2"})},
+         {"none", sys::Value::null()}});
+    return packet;
+}
+
+// The stanza as the server hands it on: sender and receiver stamped with full addresses.
+XmppElement asDelivered(XmppElement stanza, std::string from = "alice@localhost/phone") {
+    stanza.setAttribute("from", std::move(from));
+    stanza.setAttribute("to", "bob@localhost/drapolix");
+    return stanza;
+}
+
+XmppElement plainMessage(std::string body, std::string type = "chat") {
+    XmppElement message("message");
+    message.setAttribute("type", std::move(type)).setAttribute("id", "p-1");
+    message.addChild(XmppElement("body")).text = std::move(body);
+    return asDelivered(std::move(message));
+}
+
+TEST(XmppPacketCodecTest, BodiesAndExtensionArriveExactlyAsSent) {
+    const sys::IMPacket sent = samplePacket();
+    std::size_t size = 0;
+    const XmppElement stanza = XmppPacketCodec::encode(sent, "localhost", &size);
+    EXPECT_EQ(stanza.attribute("to"), "bob@localhost");
+    EXPECT_EQ(stanza.attribute("type"), "chat");
+    ASSERT_NE(stanza.child("body"), nullptr);
+    EXPECT_EQ(stanza.child("body")->text, "你好 <b>&\"'\nhttp://127.0.0.1:9/im/files/7")
+        << "a plain XMPP client shows the text and the picture's address";
+    EXPECT_GT(size, 0u);
+
+    const auto decoded = XmppPacketCodec::decode(asDelivered(stanza), "localhost", kNow);
+    ASSERT_TRUE(decoded.packet) << decoded.problem;
+    EXPECT_EQ(decoded.problem, "");
+    EXPECT_FALSE(decoded.delayed);
+    const sys::IMPacket& got = *decoded.packet;
+    EXPECT_EQ(got.id, "m-1");
+    EXPECT_EQ(got.from, "alice") << "the sender is who the server says it is";
+    EXPECT_EQ(got.to, "bob");
+    EXPECT_EQ(got.timestamp, kNow);
+    EXPECT_EQ(sys::Json::encode(got.bodies), sys::Json::encode(sent.bodies));
+    EXPECT_EQ(sys::Json::encode(got.ext), sys::Json::encode(sent.ext));
+}
+
+TEST(XmppPacketCodecTest, ServerDelayStampIsTheTimeOfAKeptMessage) {
+    XmppElement stanza = XmppPacketCodec::encode(samplePacket(), "localhost");
+    XmppElement& delay = stanza.addChild(XmppElement("delay", "urn:xmpp:delay"));
+    delay.setAttribute("from", "localhost").setAttribute("stamp", "2023-11-14T22:13:20Z");
+    auto decoded = XmppPacketCodec::decode(asDelivered(stanza), "localhost", kNow);
+    ASSERT_TRUE(decoded.packet);
+    EXPECT_TRUE(decoded.delayed);
+    EXPECT_EQ(decoded.packet->timestamp, 1'700'000'000'000);
+
+    // A stamp a peer added is not the server's word.
+    delay.setAttribute("from", "alice@localhost/phone");
+    decoded = XmppPacketCodec::decode(asDelivered(stanza), "localhost", kNow);
+    EXPECT_FALSE(decoded.delayed);
+    EXPECT_EQ(decoded.packet->timestamp, kNow);
+}
+
+TEST(XmppPacketCodecTest, BadOrStrangeMessagesSayWhatWasWrongAndKeepWhatCanBeShown) {
+    auto withChild = [](XmppElement message, std::string name, std::string text) {
+        message.addChild(XmppElement(std::move(name), XmppPacketCodec::kNamespace)).text =
+            std::move(text);
+        return message;
+    };
+    XmppElement oversized("message");
+    oversized.setAttribute("id", "big").setAttribute("from", "alice@localhost/x");
+    oversized.oversized = true;
+    XmppElement bare("message");
+    bare.setAttribute("type", "chat");
+
+    struct Case {
+        const char* name;
+        XmppElement stanza;
+        const char* problem;  // a fragment of the problem, "" for none
+        const char* text;     // the text body delivered, nullptr when nothing is delivered
+        bool hasExt;
+    };
+    const Case cases[] = {
+        {"plain client", plainMessage("hi"), "", "hi", false},
+        {"headline", plainMessage("news", "headline"), "", "news", false},
+        {"group chat", plainMessage("x", "groupchat"), "type \"groupchat\" are not supported",
+         nullptr, false},
+        {"unknown type", plainMessage("x", "shout"), "type \"shout\" are not supported", nullptr,
+         false},
+        {"foreign sender",
+         asDelivered(plainMessage("x"), "alice@elsewhere.example/phone"),
+         "not an account of this service", nullptr, false},
+        {"sender with a bad name", asDelivered(plainMessage("x"), "Alice@localhost/phone"),
+         "not an account of this service", nullptr, false},
+        {"oversized", oversized, "larger than the connection accepts", nullptr, false},
+        {"nothing to show", asDelivered(bare), "nothing to show", nullptr, false},
+        {"extension not JSON", withChild(plainMessage("hi"), "ext", "{broken"),
+         "extension is not a JSON object; delivered without it", "hi", false},
+        {"extension not an object", withChild(plainMessage("hi"), "ext", "[1]"),
+         "extension is not a JSON object", "hi", false},
+        {"extension kept", withChild(plainMessage("hi"), "ext", R"({"a":"1"})"), "", "hi", true},
+        {"bodies not JSON", withChild(plainMessage("fallback"), "bodies", "nope"),
+         "bodies are not a JSON array; its plain text was kept", "fallback", false},
+        {"unknown body type", withChild(plainMessage("fallback"), "bodies", R"([{"type":99}])"),
+         "1 body of an unknown type left out; its plain text was kept", "fallback", false},
+        {"unknown body beside a known one",
+         withChild(plainMessage("fallback"), "bodies",
+                   R"([{"type":99},{"type":1,"text":"real"}])"),
+         "1 body of an unknown type left out", "real", false},
+    };
+    for (const Case& c : cases) {
+        const auto decoded = XmppPacketCodec::decode(c.stanza, "localhost", kNow);
+        if (*c.problem) {
+            EXPECT_NE(decoded.problem.find(c.problem), std::string::npos)
+                << c.name << ": " << decoded.problem;
+        } else {
+            EXPECT_EQ(decoded.problem, "") << c.name;
+        }
+        ASSERT_EQ(decoded.packet.has_value(), c.text != nullptr) << c.name;
+        if (!decoded.packet) continue;
+        const sys::Value& first = (*decoded.packet->bodies.asArray())[0];
+        EXPECT_EQ(first["text"].asString(), c.text) << c.name;
+        EXPECT_EQ(decoded.packet->ext.isDictionary(), c.hasExt) << c.name;
+    }
+}
+
+TEST(XmppPacketCodecTest, MessagesWithoutAUsableIdGetOneOfTheirOwn) {
+    XmppElement noId = plainMessage("a");
+    noId.attributes.erase(noId.attributes.begin() + 1);  // "id"
+    XmppElement longId = plainMessage("b");
+    longId.setAttribute("id", std::string(200, 'x'));
+    const auto first = XmppPacketCodec::decode(noId, "localhost", kNow);
+    const auto second = XmppPacketCodec::decode(longId, "localhost", kNow);
+    ASSERT_TRUE(first.packet && second.packet);
+    EXPECT_FALSE(first.packet->id.empty());
+    EXPECT_LE(second.packet->id.size(), 128u);
+    EXPECT_NE(first.packet->id, second.packet->id);
+}
+
+TEST(XmppPacketCodecTest, AccountNamesAreTheServiceOwnPlainNames) {
+    for (const char* good : {"3cd24fb0d6963f7d", "alice", "a.b-c_d"}) {
+        EXPECT_TRUE(XmppPacketCodec::isValidAccount(good)) << good;
+    }
+    for (const char* bad : {"", "Alice", "bob@evil.example", "a/b", "a b", "名字"}) {
+        EXPECT_FALSE(XmppPacketCodec::isValidAccount(bad)) << bad;
+    }
+    EXPECT_FALSE(XmppPacketCodec::isValidAccount(std::string(65, 'a')));
+    EXPECT_EQ(XmppPacketCodec::accountOf("bob@localhost/phone", "localhost"), "bob");
+    EXPECT_EQ(XmppPacketCodec::accountOf("bob@localhost", "localhost"), "bob");
+    EXPECT_EQ(XmppPacketCodec::accountOf("localhost", "localhost"), std::nullopt);
+    EXPECT_EQ(XmppPacketCodec::accountOf("bob@localhost.evil/x", "localhost"), std::nullopt);
+}
+
+TEST(XmppPacketCodecTest, DateTimesReadWithFractionsAndOffsets) {
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> millis;
+    };
+    for (const Case& c : {Case{"2023-11-14T22:13:20Z", 1'700'000'000'000},
+                          Case{"2023-11-14T22:13:20.25Z", 1'700'000'000'250},
+                          Case{"2023-11-15T06:13:20+08:00", 1'700'000'000'000},
+                          Case{"2023-11-14T20:13:20.5-02:00", 1'700'000'000'500},
+                          Case{"2023-11-14 22:13:20Z", std::nullopt},
+                          Case{"2023-13-14T22:13:20Z", std::nullopt},
+                          Case{"2023-11-14T22:13:20", std::nullopt}, Case{"", std::nullopt}}) {
+        EXPECT_EQ(XmppPacketCodec::parseStamp(c.text), c.millis) << c.text;
+    }
+}
+
+}  // namespace

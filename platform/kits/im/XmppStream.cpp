@@ -1,0 +1,450 @@
+#include "platform/kits/im/XmppStream.h"
+
+#include <poll.h>
+#include <strophe.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace sys {
+namespace {
+
+// How long the connection's thread waits for its sockets before libstrophe's own timers
+// (connect and disconnect time-outs) get their turn. Decrypted data that TLS holds back cannot
+// be seen on the socket, so a secured connection looks again sooner.
+constexpr int kIdleWaitMs = 100;
+constexpr int kSecuredWaitMs = 10;
+
+constexpr const char* kPingNamespace = "urn:xmpp:ping";
+
+std::string_view streamErrorName(xmpp_error_type_t type) {
+    static constexpr std::array<std::string_view, 24> names = {
+        "bad-format", "bad-namespace-prefix", "conflict", "connection-timeout",
+        "host-gone", "host-unknown", "improper-addressing", "internal-server-error",
+        "invalid-from", "invalid-id", "invalid-namespace", "invalid-xml",
+        "not-authorized", "policy-violation", "remote-connection-failed",
+        "resource-constraint", "restricted-xml", "see-other-host", "system-shutdown",
+        "undefined-condition", "unsupported-encoding", "unsupported-stanza-type",
+        "unsupported-version", "not-well-formed"};
+    const auto index = static_cast<std::size_t>(type);
+    return index < names.size() ? names[index] : "unknown";
+}
+
+// One libstrophe connection: the connection's thread only.
+struct Session {
+    xmpp_conn_t* conn = nullptr;
+    std::uint64_t generation = 0;
+    int socket = -1;
+    bool connected = false;
+    bool ended = false;
+    // Its events are no longer wanted (closed on purpose, or its end already told).
+    bool silenced = false;
+    bool authFailed = false;
+    bool parseFailed = false;
+};
+
+// A received stanza as plain data, within the size and depth the stream accepts.
+void copyElement(xmpp_stanza_t* stanza, XmppElement& out, int depth, std::size_t& budget,
+                 bool& over) {
+    const char* name = xmpp_stanza_get_name(stanza);
+    const char* xmlns = xmpp_stanza_get_ns(stanza);
+    out.name = name ? name : "";
+    out.xmlns = xmlns ? xmlns : "";
+    const int count = xmpp_stanza_get_attribute_count(stanza);
+    if (count > 0) {
+        std::vector<const char*> pairs(static_cast<std::size_t>(count) * 2, nullptr);
+        const int filled = xmpp_stanza_get_attributes(stanza, pairs.data(), count * 2);
+        for (int i = 0; i + 1 < filled; i += 2) {
+            if (!pairs[i] || !pairs[i + 1] || std::strcmp(pairs[i], "xmlns") == 0) continue;
+            const std::size_t size = std::strlen(pairs[i]) + std::strlen(pairs[i + 1]);
+            if (size > budget) {
+                over = true;
+                return;
+            }
+            budget -= size;
+            out.attributes.emplace_back(pairs[i], pairs[i + 1]);
+        }
+    }
+    for (xmpp_stanza_t* child = xmpp_stanza_get_children(stanza); child && !over;
+         child = xmpp_stanza_get_next(child)) {
+        if (xmpp_stanza_is_text(child)) {
+            const char* text = xmpp_stanza_get_text_ptr(child);
+            const std::size_t size = text ? std::strlen(text) : 0;
+            if (size > budget) {
+                over = true;
+                return;
+            }
+            budget -= size;
+            if (text) out.text += text;
+        } else if (depth < XmppStream::kMaxDepth) {
+            copyElement(child, out.addChild({}), depth + 1, budget, over);
+        }
+    }
+}
+
+XmppElement receivedElement(xmpp_stanza_t* stanza) {
+    XmppElement element;
+    std::size_t budget = XmppStream::kMaxStanzaBytes;
+    bool over = false;
+    copyElement(stanza, element, 1, budget, over);
+    if (over) {
+        // Only what names the stanza, so that the listener can say which one it refused.
+        XmppElement head(element.name, element.xmlns);
+        head.attributes = std::move(element.attributes);
+        head.oversized = true;
+        return head;
+    }
+    return element;
+}
+
+xmpp_stanza_t* libraryStanza(xmpp_ctx_t* ctx, const XmppElement& element) {
+    xmpp_stanza_t* stanza = xmpp_stanza_new(ctx);
+    xmpp_stanza_set_name(stanza, element.name.c_str());
+    if (!element.xmlns.empty()) xmpp_stanza_set_ns(stanza, element.xmlns.c_str());
+    for (const auto& [key, value] : element.attributes) {
+        xmpp_stanza_set_attribute(stanza, key.c_str(), value.c_str());
+    }
+    if (!element.text.empty()) {
+        xmpp_stanza_t* text = xmpp_stanza_new(ctx);
+        xmpp_stanza_set_text_with_size(text, element.text.data(), element.text.size());
+        xmpp_stanza_add_child_ex(stanza, text, 0);
+    }
+    for (const XmppElement& child : element.children) {
+        xmpp_stanza_add_child_ex(stanza, libraryStanza(ctx, child), 0);
+    }
+    return stanza;
+}
+
+void initializeLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { xmpp_initialize(); });
+}
+
+}  // namespace
+
+struct XmppStream::Target {
+    explicit Target(Listener* l) : listener(l) {}
+    Listener* listener;
+    // Main thread: the session whose events are wanted.
+    std::uint64_t generation = 0;
+};
+
+class XmppStream::Worker {
+public:
+    explicit Worker(std::weak_ptr<Target> target) : target_(std::move(target)) {
+        initializeLibrary();
+        wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        signal();
+        thread_.join();
+        if (wake_ >= 0) ::close(wake_);
+    }
+
+    void connect(std::uint64_t generation, Endpoint endpoint) {
+        push(Connect{generation, std::move(endpoint)});
+    }
+    void send(std::uint64_t generation, XmppElement stanza) {
+        push(Send{generation, std::move(stanza)});
+    }
+    void disconnect() { push(Disconnect{}); }
+
+private:
+    struct Connect {
+        std::uint64_t generation;
+        Endpoint endpoint;
+    };
+    struct Send {
+        std::uint64_t generation;
+        XmppElement stanza;
+    };
+    struct Disconnect {};
+    using Command = std::variant<Connect, Send, Disconnect>;
+
+    void push(Command command) {
+        {
+            std::lock_guard lock(mutex_);
+            commands_.push_back(std::move(command));
+        }
+        signal();
+    }
+
+    void signal() {
+        const std::uint64_t one = 1;
+        if (wake_ >= 0) [[maybe_unused]] auto written = ::write(wake_, &one, sizeof one);
+    }
+
+    void run() {
+        running_ = this;
+        log_ = {&Worker::onLog, this};
+        ctx_ = xmpp_ctx_new(nullptr, &log_);
+        for (;;) {
+            std::deque<Command> commands;
+            bool stopping;
+            {
+                std::lock_guard lock(mutex_);
+                commands.swap(commands_);
+                stopping = stopping_;
+            }
+            if (stopping) break;
+            for (Command& command : commands) execute(command);
+            xmpp_run_once(ctx_, 0);
+            releaseEnded();
+            waitForActivity();
+        }
+        drop(current_);
+        for (auto& session : closing_) drop(session);
+        xmpp_ctx_free(ctx_);
+        running_ = nullptr;
+    }
+
+    void execute(Command& command) {
+        if (auto* c = std::get_if<Connect>(&command)) {
+            open(*c);
+        } else if (auto* s = std::get_if<Send>(&command)) {
+            if (current_ && current_->generation == s->generation && current_->connected &&
+                !current_->ended) {
+                xmpp_stanza_t* stanza = libraryStanza(ctx_, s->stanza);
+                xmpp_send(current_->conn, stanza);
+                xmpp_stanza_release(stanza);
+            }
+        } else if (current_) {
+            current_->silenced = true;
+            if (current_->connected && !current_->ended) {
+                // Ends the stream; the server's answer (or libstrophe's time-out) closes it.
+                xmpp_disconnect(current_->conn);
+                closing_.push_back(std::move(current_));
+            } else {
+                drop(current_);
+            }
+        }
+    }
+
+    void open(Connect& c) {
+        drop(current_);
+        auto session = std::make_unique<Session>();
+        session->generation = c.generation;
+        session->conn = xmpp_conn_new(ctx_);
+        xmpp_conn_set_flags(session->conn, XMPP_CONN_FLAG_DISABLE_SM);
+        xmpp_conn_set_jid(session->conn, c.endpoint.jid.c_str());
+        xmpp_conn_set_pass(session->conn, c.endpoint.password.c_str());
+        xmpp_conn_set_sockopt_callback(session->conn, &Worker::onSocket);
+        xmpp_handler_add(session->conn, &Worker::onStanza, nullptr, nullptr, nullptr,
+                         session.get());
+        current_ = std::move(session);
+        const int failed =
+            xmpp_connect_client(current_->conn, c.endpoint.host.c_str(),
+                                static_cast<unsigned short>(c.endpoint.port),
+                                &Worker::onConnection, current_.get());
+        if (failed) {
+            current_->silenced = true;
+            post(c.generation, [detail = "cannot connect to " + c.endpoint.host](Listener& l) {
+                l.streamDidDisconnect(Failure::Unreachable, detail);
+            });
+            drop(current_);
+        }
+    }
+
+    // Releases a session at once; its events are not wanted any more.
+    void drop(std::unique_ptr<Session>& session) {
+        if (!session) return;
+        session->silenced = true;
+        xmpp_conn_release(session->conn);
+        session.reset();
+    }
+
+    void releaseEnded() {
+        for (auto it = closing_.begin(); it != closing_.end();) {
+            if ((*it)->ended) {
+                drop(*it);
+                it = closing_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (current_ && current_->ended) drop(current_);
+    }
+
+    void waitForActivity() {
+        std::vector<pollfd> fds{{wake_, POLLIN, 0}};
+        int waitMs = kIdleWaitMs;
+        auto watch = [&](const Session& s) {
+            if (s.socket < 0 || s.ended) return;
+            short events = POLLIN;
+            if (xmpp_conn_is_connecting(s.conn) || xmpp_conn_send_queue_len(s.conn) > 0) {
+                events |= POLLOUT;
+            }
+            fds.push_back({s.socket, events, 0});
+            if (xmpp_conn_is_secured(s.conn)) waitMs = kSecuredWaitMs;
+        };
+        if (current_) watch(*current_);
+        for (const auto& s : closing_) watch(*s);
+        if (::poll(fds.data(), fds.size(), waitMs) > 0 && (fds[0].revents & POLLIN)) {
+            std::uint64_t count;
+            [[maybe_unused]] auto read = ::read(wake_, &count, sizeof count);
+        }
+    }
+
+    Session* sessionOf(xmpp_conn_t* conn) {
+        if (current_ && current_->conn == conn) return current_.get();
+        for (auto& s : closing_) {
+            if (s->conn == conn) return s.get();
+        }
+        return nullptr;
+    }
+
+    void post(std::uint64_t generation, std::function<void(Listener&)> event) {
+        RunLoop::main().post([target = target_, generation, event = std::move(event)] {
+            const std::shared_ptr<Target> t = target.lock();
+            if (t && t->generation == generation) event(*t->listener);
+        });
+    }
+
+    void answerRequest(xmpp_conn_t* conn, xmpp_stanza_t* request) {
+        xmpp_stanza_t* reply;
+        if (xmpp_stanza_get_child_by_name_and_ns(request, "ping", kPingNamespace)) {
+            reply = xmpp_stanza_reply(request);
+            xmpp_stanza_set_type(reply, "result");
+        } else {
+            reply = xmpp_stanza_reply_error(request, "cancel", "service-unavailable", nullptr);
+        }
+        if (!reply) return;
+        xmpp_send(conn, reply);
+        xmpp_stanza_release(reply);
+    }
+
+    static int onSocket(xmpp_conn_t* conn, void* socket) {
+        if (Session* s = running_ ? running_->sessionOf(conn) : nullptr) {
+            s->socket = *static_cast<int*>(socket);
+        }
+        // Dead peers are noticed even when nothing is being sent.
+        return xmpp_sockopt_cb_keepalive(conn, socket);
+    }
+
+    static void onConnection(xmpp_conn_t*, xmpp_conn_event_t event, int error,
+                             xmpp_stream_error_t* streamError, void* userdata) {
+        auto* s = static_cast<Session*>(userdata);
+        Worker* worker = running_;
+        if (!worker || event == XMPP_CONN_RAW_CONNECT) return;
+        if (event == XMPP_CONN_CONNECT) {
+            s->connected = true;
+            if (!s->silenced) {
+                worker->post(s->generation, [](Listener& l) { l.streamDidConnect(); });
+            }
+            return;
+        }
+        s->socket = -1;
+        s->ended = true;
+        if (s->silenced) return;
+        s->silenced = true;
+
+        Failure failure = s->connected ? Failure::Lost : Failure::Unreachable;
+        std::string detail;
+        if (streamError) {
+            detail = "stream error " + std::string(streamErrorName(streamError->type));
+            if (streamError->text) detail += std::string(": ") + streamError->text;
+            if (streamError->type == XMPP_SE_CONFLICT) failure = Failure::Conflict;
+            if (streamError->type == XMPP_SE_NOT_AUTHORIZED) failure = Failure::Refused;
+        } else if (s->parseFailed) {
+            failure = Failure::Malformed;
+            detail = "the server sent XML that does not parse";
+        } else if (s->authFailed) {
+            failure = Failure::Refused;
+            detail = "authentication failed";
+        } else if (error) {
+            detail = std::strerror(error);
+        } else {
+            detail = s->connected ? "closed by the server" : "closed by the server during login";
+        }
+        worker->post(s->generation, [failure, detail](Listener& l) {
+            l.streamDidDisconnect(failure, detail);
+        });
+    }
+
+    static int onStanza(xmpp_conn_t* conn, xmpp_stanza_t* stanza, void* userdata) {
+        auto* s = static_cast<Session*>(userdata);
+        Worker* worker = running_;
+        if (!worker) return 1;
+        const char* name = xmpp_stanza_get_name(stanza);
+        const char* type = xmpp_stanza_get_type(stanza);
+        if (name && std::strcmp(name, "iq") == 0 && type &&
+            (std::strcmp(type, "get") == 0 || std::strcmp(type, "set") == 0)) {
+            worker->answerRequest(conn, stanza);
+            return 1;
+        }
+        if (s->silenced) return 1;
+        worker->post(s->generation, [element = receivedElement(stanza)](Listener& l) mutable {
+            l.streamDidReceive(std::move(element));
+        });
+        return 1;
+    }
+
+    // libstrophe says what went wrong only in its log.
+    static void onLog(void* userdata, xmpp_log_level_t level, const char* area, const char* msg) {
+        auto* worker = static_cast<Worker*>(userdata);
+        Session* s = worker->current_.get();
+        if (!s || !area || !msg) return;
+        const std::string_view where(area);
+        const std::string_view text(msg);
+        if (level == XMPP_LEVEL_ERROR && where == "auth") s->authFailed = true;
+        if (text.starts_with("parse error")) s->parseFailed = true;
+        if (level == XMPP_LEVEL_ERROR) Log::write("XMPP " + std::string(where) + ": " + msg);
+    }
+
+    std::weak_ptr<Target> target_;
+    std::mutex mutex_;
+    std::deque<Command> commands_;
+    bool stopping_ = false;
+    int wake_ = -1;
+    std::thread thread_;
+
+    // The connection's thread only.
+    xmpp_ctx_t* ctx_ = nullptr;
+    xmpp_log_t log_{};
+    std::unique_ptr<Session> current_;
+    std::vector<std::unique_ptr<Session>> closing_;
+    static thread_local Worker* running_;
+};
+
+thread_local XmppStream::Worker* XmppStream::Worker::running_ = nullptr;
+
+XmppStream::XmppStream(Listener* listener)
+    : target_(std::make_shared<Target>(listener)), worker_(std::make_unique<Worker>(target_)) {}
+
+XmppStream::~XmppStream() {
+    worker_.reset();
+}
+
+void XmppStream::connect(Endpoint endpoint) {
+    worker_->connect(++target_->generation, std::move(endpoint));
+}
+
+void XmppStream::send(XmppElement stanza) {
+    worker_->send(target_->generation, std::move(stanza));
+}
+
+void XmppStream::disconnect() {
+    ++target_->generation;
+    worker_->disconnect();
+}
+
+}  // namespace sys

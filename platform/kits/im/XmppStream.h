@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/kits/im/XmppElement.h"
+
+namespace sys {
+
+// One XMPP client connection, run by libstrophe on a thread of its own: libstrophe is not
+// thread-safe, so only that thread touches it. Calls queue work for that thread and return at
+// once. What happens on the connection comes back on the main run loop, in order, through the
+// listener; nothing of a connection arrives once disconnect() or connect() has been called
+// again, or once the stream is gone.
+//
+// The stream answers the server's own requests itself (a ping with a result, anything else
+// with "service-unavailable"); every other stanza reaches the listener.
+class XmppStream {
+public:
+    enum class Failure {
+        Refused,      // the server did not accept the account and password
+        Conflict,     // a login of the same account and resource elsewhere took over
+        Unreachable,  // no session could be opened
+        Malformed,    // the server sent XML that does not parse
+        Lost,         // the connection broke
+    };
+
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        // Authenticated, with the resource bound.
+        virtual void streamDidConnect() = 0;
+        virtual void streamDidReceive(XmppElement stanza) = 0;
+        // `detail` says what happened, for the log.
+        virtual void streamDidDisconnect(Failure failure, std::string detail) = 0;
+    };
+
+    struct Endpoint {
+        std::string host;
+        int port = 5222;
+        std::string jid;  // account@domain/resource
+        std::string password;
+    };
+
+    // A received stanza larger than this (names, attributes and texts) reaches the listener
+    // `oversized`: its name, namespace and attributes only.
+    static constexpr std::size_t kMaxStanzaBytes = 64 * 1024;
+    // Elements nested deeper than this are left out of a received stanza.
+    static constexpr int kMaxDepth = 16;
+
+    // The listener is not owned; it outlives the stream.
+    explicit XmppStream(Listener* listener);
+    // Stops the thread; the connection, if any, is dropped.
+    ~XmppStream();
+    XmppStream(const XmppStream&) = delete;
+    XmppStream& operator=(const XmppStream&) = delete;
+
+    // Opens a new session (a connection there is, is dropped). TLS is used when the server
+    // offers it, with the certificate checked.
+    void connect(Endpoint endpoint);
+    // Sent on the session opened last, once it is up; dropped when there is none.
+    void send(XmppElement stanza);
+    // Closes the session politely.
+    void disconnect();
+
+private:
+    struct Target;
+    class Worker;
+
+    std::shared_ptr<Target> target_;
+    std::unique_ptr<Worker> worker_;
+};
+
+}  // namespace sys

@@ -1,0 +1,413 @@
+#include "platform/kits/im/XmppTransport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <map>
+
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/kits/im/IMErrorCode.h"
+#include "platform/kits/im/IMFileHost.h"
+#include "platform/kits/im/XmppPacketCodec.h"
+#include "platform/kits/im/XmppStream.h"
+
+namespace sys {
+namespace {
+
+constexpr const char* kPingNamespace = "urn:xmpp:ping";
+
+std::int64_t nowMilliseconds() {
+    return static_cast<std::int64_t>(RunLoop::main().date().secondsSince1970 * 1000.0);
+}
+
+Error errorOf(XmppStream::Failure failure) {
+    switch (failure) {
+        case XmppStream::Failure::Refused:
+            return imError(IMErrorCode::LoginRefused, "IM login refused");
+        case XmppStream::Failure::Conflict:
+            return imError(IMErrorCode::LoggedInElsewhere, "The account logged in elsewhere");
+        case XmppStream::Failure::Unreachable:
+            return imError(IMErrorCode::ConnectionLost, "The IM service cannot be reached");
+        case XmppStream::Failure::Malformed:
+            return imError(IMErrorCode::ConnectionLost, "The IM service sent malformed data");
+        case XmppStream::Failure::Lost:
+            break;
+    }
+    return imError(IMErrorCode::ConnectionLost, "IM connection lost");
+}
+
+void cancelTask(RunLoop::TaskId& task) {
+    if (task) RunLoop::main().cancel(task);
+    task = 0;
+}
+
+}  // namespace
+
+// The transport's state, on the main thread. Owned by the transport alone: pending answers and
+// the stream's events reach it only while the transport lives.
+class XmppTransport::Link final : public XmppStream::Listener,
+                                  public std::enable_shared_from_this<Link> {
+public:
+    explicit Link(Settings s) : settings(std::move(s)), files(settings.fileHost), stream(this) {}
+
+    enum class Phase { Offline, LoggingIn, Online };
+
+    struct PendingSend {
+        std::string messageId;
+        SendCompletion done;
+        RunLoop::TaskId timeout = 0;
+    };
+
+    const Settings settings;
+    IMFileHost files;
+    IMTransport::Listener* listener = nullptr;
+    std::string account;
+    std::string password;
+    std::atomic<bool> connected{false};
+    Phase phase = Phase::Offline;
+    // Logged in and not logged out: a lost connection is tried again.
+    bool wanted = false;
+    // The login under way is the transport's own reconnection.
+    bool reconnecting = false;
+    // Counts logins and logouts: what belongs to an earlier one changes nothing.
+    std::uint64_t session = 0;
+    Completion loginDone;
+    std::string loginPing;
+    RunLoop::TaskId loginTimeout = 0;
+    RunLoop::TaskId reconnectTask = 0;
+    double nextDelay = kReconnectDelay;
+    // What arrived while the login was settling.
+    std::vector<IMPacket> heldOffline;
+    std::vector<IMPacket> heldLive;
+    // Sent messages waiting for the server, by the id of the ping that follows each.
+    std::map<std::string, PendingSend> pending;
+    std::uint64_t counter = 0;
+    XmppStream stream;
+
+    template <class Fn>
+    auto guarded(Fn fn) {
+        return [weak = weak_from_this(), fn = std::move(fn)](auto&&... args) mutable {
+            if (weak.lock()) fn(std::forward<decltype(args)>(args)...);
+        };
+    }
+
+    template <class Fn>
+    void later(Fn fn) {
+        RunLoop::main().post(guarded(std::move(fn)));
+    }
+
+    std::string nextId(const char* prefix) { return prefix + std::to_string(++counter); }
+
+    XmppElement ping(const std::string& id) const {
+        XmppElement iq("iq");
+        iq.setAttribute("type", "get").setAttribute("id", id).setAttribute("to", settings.domain);
+        iq.addChild(XmppElement("ping", kPingNamespace));
+        return iq;
+    }
+
+    // ---- Logging in.
+
+    void login(std::string name, std::string secret, Completion done) {
+        if (!XmppPacketCodec::isValidAccount(name)) {
+            later([done = std::move(done)] {
+                if (done) done(imError(IMErrorCode::LoginRefused, "IM login refused"));
+            });
+            return;
+        }
+        if (phase != Phase::Offline) logout();
+        cancelTask(reconnectTask);
+        account = std::move(name);
+        password = std::move(secret);
+        wanted = true;
+        ++session;
+        loginDone = std::move(done);
+        nextDelay = kReconnectDelay;
+        startLogin(false);
+    }
+
+    void startLogin(bool own) {
+        reconnecting = own;
+        phase = Phase::LoggingIn;
+        heldOffline.clear();
+        heldLive.clear();
+        loginPing.clear();
+        stream.connect({settings.host, settings.port,
+                        account + "@" + settings.domain + "/" + settings.resource, password});
+        cancelTask(loginTimeout);
+        loginTimeout = RunLoop::main().postAfter(kAnswerTimeout, guarded([this, s = session] {
+            loginTimeout = 0;
+            if (session != s || phase != Phase::LoggingIn) return;
+            stream.disconnect();
+            loginFailed(XmppStream::Failure::Unreachable, "no answer from the server");
+        }));
+    }
+
+    void streamDidConnect() override {
+        if (phase != Phase::LoggingIn) return;
+        // Presence makes the account reachable and has the server hand over what it kept;
+        // the answer to the ping that follows comes after all of that.
+        stream.send(XmppElement("presence"));
+        loginPing = nextId("login-");
+        stream.send(ping(loginPing));
+    }
+
+    void loginSucceeded() {
+        const auto keep = shared_from_this();
+        cancelTask(loginTimeout);
+        phase = Phase::Online;
+        connected = true;
+        nextDelay = kReconnectDelay;
+        const std::uint64_t s = session;
+        std::vector<IMPacket> offline = std::exchange(heldOffline, {});
+        std::vector<IMPacket> live = std::exchange(heldLive, {});
+        if (reconnecting) {
+            if (listener) listener->transportDidReconnect(std::nullopt);
+        } else if (Completion done = std::exchange(loginDone, nullptr)) {
+            done(std::nullopt);
+        }
+        if (session != s) return;
+        if (!offline.empty() && listener) listener->transportDidReceive(std::move(offline), true);
+        if (session != s) return;
+        if (!live.empty() && listener) listener->transportDidReceive(std::move(live), false);
+    }
+
+    void loginFailed(XmppStream::Failure failure, const std::string& detail) {
+        cancelTask(loginTimeout);
+        phase = Phase::Offline;
+        connected = false;
+        Log::write("IM XMPP: the login of " + account + " failed: " + detail);
+        const bool refused =
+            failure == XmppStream::Failure::Refused || failure == XmppStream::Failure::Conflict;
+        if (reconnecting && !refused) {
+            scheduleReconnect();
+            return;
+        }
+        wanted = false;
+        const Error error = refused ? errorOf(XmppStream::Failure::Refused) : errorOf(failure);
+        if (reconnecting) {
+            if (listener) listener->transportDidReconnect(error);
+        } else if (Completion done = std::exchange(loginDone, nullptr)) {
+            done(error);
+        }
+    }
+
+    void scheduleReconnect() {
+        const double delay = nextDelay;
+        nextDelay = std::min(nextDelay * 2, kMaxReconnectDelay);
+        cancelTask(reconnectTask);
+        reconnectTask = RunLoop::main().postAfter(delay, guarded([this, s = session] {
+            reconnectTask = 0;
+            if (wanted && session == s) startLogin(true);
+        }));
+    }
+
+    // ---- Logging out.
+
+    void logout() {
+        cancelTask(reconnectTask);
+        cancelTask(loginTimeout);
+        ++session;
+        if (phase == Phase::Online) {
+            XmppElement gone("presence");
+            gone.setAttribute("type", "unavailable");
+            stream.send(std::move(gone));
+        }
+        if (phase != Phase::Offline) stream.disconnect();
+        phase = Phase::Offline;
+        wanted = false;
+        reconnecting = false;
+        connected = false;
+        password.clear();
+        heldOffline.clear();
+        heldLive.clear();
+        failPending(imError(IMErrorCode::NotLoggedIn, "Logged off"));
+        if (Completion done = std::exchange(loginDone, nullptr)) {
+            later([done = std::move(done)] {
+                done(imError(IMErrorCode::NotLoggedIn, "Logged off before the login ended"));
+            });
+        }
+    }
+
+    void failPending(const Error& error) {
+        for (auto& [id, send] : std::exchange(pending, {})) {
+            cancelTask(send.timeout);
+            later([done = std::move(send.done), error] {
+                if (done) done(error, 0);
+            });
+        }
+    }
+
+    // ---- The connection.
+
+    void streamDidDisconnect(XmppStream::Failure failure, std::string detail) override {
+        const auto keep = shared_from_this();
+        connected = false;
+        if (phase == Phase::LoggingIn) {
+            loginFailed(failure, detail);
+            return;
+        }
+        if (phase != Phase::Online) return;
+        phase = Phase::Offline;
+        Log::write("IM XMPP: the connection of " + account + " ended: " + detail);
+        failPending(imError(IMErrorCode::ConnectionLost, "IM connection lost"));
+        const Error error = failure == XmppStream::Failure::Conflict
+                                ? errorOf(failure)
+                                : imError(IMErrorCode::ConnectionLost, "IM connection lost");
+        if (failure == XmppStream::Failure::Conflict) wanted = false;
+        const std::uint64_t s = session;
+        if (listener) listener->transportDidLoseConnection(error);
+        if (wanted && session == s) scheduleReconnect();
+    }
+
+    void streamDidReceive(XmppElement stanza) override {
+        if (stanza.name == "iq") {
+            answered(stanza);
+        } else if (stanza.name == "message" && stanza.attribute("type") == "error") {
+            bounced(stanza);
+        } else if (stanza.name == "message") {
+            received(stanza);
+        }
+    }
+
+    void received(const XmppElement& stanza) {
+        XmppPacketCodec::Decoded decoded =
+            XmppPacketCodec::decode(stanza, settings.domain, nowMilliseconds());
+        if (!decoded.problem.empty()) Log::write("IM XMPP: " + decoded.problem);
+        if (!decoded.packet) return;
+        if (phase == Phase::LoggingIn) {
+            (decoded.delayed ? heldOffline : heldLive).push_back(std::move(*decoded.packet));
+        } else if (phase == Phase::Online && listener) {
+            listener->transportDidReceive({std::move(*decoded.packet)}, false);
+        }
+    }
+
+    void answered(const XmppElement& iq) {
+        const std::string_view type = iq.attribute("type");
+        if (type != "result" && type != "error") return;
+        const std::string id(iq.attribute("id"));
+        if (phase == Phase::LoggingIn && !loginPing.empty() && id == loginPing) {
+            loginSucceeded();
+            return;
+        }
+        auto it = pending.find(id);
+        if (it == pending.end()) return;
+        PendingSend send = std::move(it->second);
+        pending.erase(it);
+        cancelTask(send.timeout);
+        if (send.done) send.done(std::nullopt, nowMilliseconds());
+    }
+
+    // A message the server could not deliver came back.
+    void bounced(const XmppElement& message) {
+        const std::string_view id = message.attribute("id");
+        auto it = std::find_if(pending.begin(), pending.end(),
+                               [&](const auto& p) { return p.second.messageId == id; });
+        if (it == pending.end()) return;
+        std::string condition = "error";
+        if (const XmppElement* error = message.child("error"); error && !error->children.empty()) {
+            condition = error->children.front().name;
+        }
+        PendingSend send = std::move(it->second);
+        pending.erase(it);
+        cancelTask(send.timeout);
+        Log::write("IM XMPP: message " + send.messageId + " was not delivered: " + condition);
+        if (send.done) {
+            send.done(imError(IMErrorCode::MessageLost,
+                              "The message was not delivered (" + condition + ")"),
+                      0);
+        }
+    }
+
+    // ---- Sending.
+
+    void send(IMPacket packet, SendCompletion done) {
+        auto fail = [&](IMErrorCode code, const char* text) {
+            later([done = std::move(done), error = imError(code, text)] {
+                if (done) done(error, 0);
+            });
+        };
+        if (phase != Phase::Online) {
+            return fail(IMErrorCode::NotLoggedIn, "Not logged in to the IM service");
+        }
+        if (packet.to.empty()) return fail(IMErrorCode::InvalidMessage, "The message has no receiver");
+        if (!XmppPacketCodec::isValidAccount(packet.to)) {
+            return fail(IMErrorCode::InvalidMessage, "The receiver is not an account of the IM service");
+        }
+        std::size_t size = 0;
+        XmppElement stanza = XmppPacketCodec::encode(packet, settings.domain, &size);
+        if (size > XmppPacketCodec::kMaxMessageBytes) {
+            return fail(IMErrorCode::InvalidMessage, "The message is too large");
+        }
+        stream.send(std::move(stanza));
+        const std::string ack = nextId("ack-");
+        stream.send(ping(ack));
+        const RunLoop::TaskId timeout =
+            RunLoop::main().postAfter(kAnswerTimeout, guarded([this, ack] {
+                auto it = pending.find(ack);
+                if (it == pending.end()) return;
+                SendCompletion late = std::move(it->second.done);
+                pending.erase(it);
+                if (late) {
+                    late(imError(IMErrorCode::MessageLost, "The IM service did not confirm the message"), 0);
+                }
+            }));
+        pending.emplace(ack, PendingSend{packet.id, std::move(done), timeout});
+    }
+};
+
+XmppTransport::Settings XmppTransport::settingsFromConfig() {
+    const Config& config = Config::shared();
+    Settings settings;
+    settings.host = config.get("im_host", settings.host);
+    settings.domain = config.get("im_domain", settings.domain);
+    settings.fileHost = config.get("im_file_host", config.apiHost());
+    const std::string port = config.get("im_port", std::to_string(settings.port));
+    int value = 0;
+    const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
+    if (ec == std::errc() && end == port.data() + port.size() && value > 0 && value < 65536) {
+        settings.port = value;
+    } else {
+        Log::write("config: setting \"im_port\" is not a port number; using 5222");
+    }
+    return settings;
+}
+
+XmppTransport::XmppTransport(Settings settings)
+    : link_(std::make_shared<Link>(std::move(settings))) {}
+
+XmppTransport::~XmppTransport() {
+    link_->listener = nullptr;
+    link_->logout();
+}
+
+void XmppTransport::setListener(Listener* listener) {
+    link_->listener = listener;
+}
+
+void XmppTransport::login(std::string account, std::string password, Completion done) {
+    link_->login(std::move(account), std::move(password), std::move(done));
+}
+
+void XmppTransport::logout() {
+    link_->logout();
+}
+
+bool XmppTransport::isConnected() const {
+    return link_->connected;
+}
+
+void XmppTransport::send(IMPacket packet, SendCompletion done) {
+    link_->send(std::move(packet), std::move(done));
+}
+
+void XmppTransport::upload(Data bytes, UploadCompletion done) {
+    link_->files.upload(std::move(bytes), link_->guarded(std::move(done)));
+}
+
+void XmppTransport::download(std::string remotePath, DownloadCompletion done) {
+    link_->files.download(remotePath, link_->guarded(std::move(done)));
+}
+
+}  // namespace sys

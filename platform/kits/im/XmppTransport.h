@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/kits/im/IMTransport.h"
+
+namespace sys {
+
+// The road to an XMPP server (libstrophe on a thread of its own; everything reaches the client
+// on the main run loop). An account logs in as <account>@<domain>/<resource>; every login of
+// the same account uses the same resource, so a second login takes over and the first hears
+// LoggedInElsewhere. After the login the account is present (initial presence), and the
+// messages the server kept for it arrive as the offline batch.
+//
+// A sent message counts as accepted once the server has handled it: a ping follows each
+// message, and the server answers in order (a message it cannot deliver comes back as an error
+// before that answer). A lost connection is tried again kReconnectDelay seconds later on the
+// run loop's clock, then at doubling intervals up to kMaxReconnectDelay, until it succeeds or
+// the server refuses the account; the listener hears that end. Attachments go to the file
+// host over HTTP (IMFileHost).
+class XmppTransport final : public IMTransport {
+public:
+    struct Settings {
+        std::string host = "127.0.0.1";
+        int port = 5222;
+        std::string domain = "localhost";
+        std::string resource = "drapolix";
+        // Base URL of the attachments' file host; empty: none.
+        std::string fileHost;
+    };
+
+    static constexpr double kReconnectDelay = 2.0;
+    static constexpr double kMaxReconnectDelay = 60.0;
+    // A login or a sent message the server has not answered by then has failed.
+    static constexpr double kAnswerTimeout = 30.0;
+
+    // From sys::Config: "im_host" (127.0.0.1), "im_port" (5222), "im_domain" (localhost),
+    // "im_file_host" (the API host).
+    static Settings settingsFromConfig();
+
+    explicit XmppTransport(Settings settings);
+    ~XmppTransport() override;
+    XmppTransport(const XmppTransport&) = delete;
+    XmppTransport& operator=(const XmppTransport&) = delete;
+
+    void setListener(Listener* listener) override;
+    void login(std::string account, std::string password, Completion done) override;
+    void logout() override;
+    bool isConnected() const override;
+    void send(IMPacket packet, SendCompletion done) override;
+    void upload(Data bytes, UploadCompletion done) override;
+    void download(std::string remotePath, DownloadCompletion done) override;
+
+private:
+    class Link;
+
+    std::shared_ptr<Link> link_;
+};
+
+}  // namespace sys

@@ -1,0 +1,220 @@
+#include "testing/FakeXmppServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <regex>
+
+namespace testing {
+namespace {
+
+std::string attribute(const std::string& element, const char* name) {
+    const std::regex pattern(std::string("\\s") + name + "=[\"']([^\"']*)[\"']");
+    std::smatch match;
+    const std::string head = element.substr(0, element.find('>'));
+    return std::regex_search(head, match, pattern) ? match[1].str() : std::string();
+}
+
+std::string textOf(const std::string& element, const char* name) {
+    const std::string open = std::string("<") + name + ">";
+    const std::size_t start = element.find(open);
+    if (start == std::string::npos) return {};
+    const std::size_t end = element.find(std::string("</") + name + ">", start);
+    return element.substr(start + open.size(), end - start - open.size());
+}
+
+// The length of the first complete element of `text` (which starts with "<"), or 0.
+std::size_t elementLength(const std::string& text) {
+    const std::size_t nameEnd = text.find_first_of(" />", 1);
+    const std::size_t tagEnd = text.find('>');
+    if (nameEnd == std::string::npos || tagEnd == std::string::npos) return 0;
+    if (text[tagEnd - 1] == '/') return tagEnd + 1;
+    const std::string close = "</" + text.substr(1, nameEnd - 1) + ">";
+    const std::size_t closeAt = text.find(close, tagEnd);
+    return closeAt == std::string::npos ? 0 : closeAt + close.size();
+}
+
+}  // namespace
+
+FakeXmppServer::FakeXmppServer(std::string account, std::string domain)
+    : account_(std::move(account)), domain_(std::move(domain)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 4);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    thread_ = std::thread([this] { run(); });
+}
+
+FakeXmppServer::~FakeXmppServer() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    signal();
+    thread_.join();
+    ::close(listener_);
+    ::close(wake_);
+}
+
+void FakeXmppServer::signal() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(wake_, &one, sizeof one);
+}
+
+void FakeXmppServer::send(std::string text) {
+    {
+        std::lock_guard lock(mutex_);
+        outgoing_.push_back(std::move(text));
+    }
+    signal();
+}
+
+void FakeXmppServer::dropClient() {
+    {
+        std::lock_guard lock(mutex_);
+        dropRequested_ = true;
+    }
+    signal();
+}
+
+int FakeXmppServer::sessions() const {
+    std::lock_guard lock(mutex_);
+    return sessions_;
+}
+
+std::string FakeXmppServer::received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+void FakeXmppServer::run() {
+    for (;;) {
+        pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_, POLLIN, 0}};
+        ::poll(fds, 2, -1);
+        if (fds[1].revents & POLLIN) {
+            std::uint64_t count;
+            [[maybe_unused]] auto r = ::read(wake_, &count, sizeof count);
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            dropRequested_ = false;
+        }
+        if (fds[0].revents & POLLIN) {
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0) serve(client);
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+        }
+    }
+}
+
+void FakeXmppServer::serve(int client) {
+    std::string pending;
+    int stage = 0;
+    for (bool open = true; open;) {
+        pollfd fds[2] = {{client, POLLIN, 0}, {wake_, POLLIN, 0}};
+        ::poll(fds, 2, -1);
+        if (fds[1].revents & POLLIN) {
+            std::uint64_t count;
+            [[maybe_unused]] auto r = ::read(wake_, &count, sizeof count);
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buffer[4096];
+            const ssize_t n = ::read(client, buffer, sizeof buffer);
+            if (n <= 0) break;
+            pending.append(buffer, static_cast<std::size_t>(n));
+            {
+                std::lock_guard lock(mutex_);
+                received_.append(buffer, static_cast<std::size_t>(n));
+            }
+            open = answer(client, pending, stage);
+        }
+        std::deque<std::string> out;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_ || dropRequested_) {
+                dropRequested_ = false;
+                break;
+            }
+            if (sessionUp_) out.swap(outgoing_);
+        }
+        for (const std::string& text : out) reply(client, text);
+    }
+    std::lock_guard lock(mutex_);
+    sessionUp_ = false;
+    ::close(client);
+}
+
+void FakeXmppServer::reply(int client, const std::string& text) {
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+        const ssize_t n = ::send(client, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+bool FakeXmppServer::answer(int client, std::string& pending, int& stage) {
+    const std::string header =
+        "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
+        "xmlns:stream='http://etherx.jabber.org/streams' id='fake' from='" +
+        domain_ + "' version='1.0' xml:lang='en'>";
+    for (;;) {
+        const std::size_t start = pending.find('<');
+        if (start == std::string::npos) return true;
+        pending.erase(0, start);
+        if (pending.starts_with("<?xml")) {
+            const std::size_t end = pending.find("?>");
+            if (end == std::string::npos) return true;
+            pending.erase(0, end + 2);
+            continue;
+        }
+        if (pending.starts_with("</stream:stream>")) return false;
+        if (pending.starts_with("<stream:stream")) {
+            const std::size_t end = pending.find('>');
+            if (end == std::string::npos) return true;
+            pending.erase(0, end + 1);
+            reply(client, header + (stage == 0 ? "<stream:features><mechanisms "
+                                                 "xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>"
+                                                 "<mechanism>PLAIN</mechanism></mechanisms>"
+                                                 "</stream:features>"
+                                               : "<stream:features><bind "
+                                                 "xmlns='urn:ietf:params:xml:ns:xmpp-bind'/>"
+                                                 "</stream:features>"));
+            ++stage;
+            continue;
+        }
+        const std::size_t length = elementLength(pending);
+        if (length == 0) return true;
+        const std::string element = pending.substr(0, length);
+        pending.erase(0, length);
+        if (element.starts_with("<auth")) {
+            reply(client, "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>");
+        } else if (element.starts_with("<iq") && element.find("xmpp-bind") != std::string::npos) {
+            reply(client, "<iq type='result' id='" + attribute(element, "id") +
+                              "'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'><jid>" +
+                              account_ + "@" + domain_ + "/" + textOf(element, "resource") +
+                              "</jid></bind></iq>");
+        } else if (element.starts_with("<iq") && element.find("urn:xmpp:ping") != std::string::npos) {
+            reply(client, "<iq type='result' id='" + attribute(element, "id") + "' from='" +
+                              domain_ + "'/>");
+            std::lock_guard lock(mutex_);
+            if (!sessionUp_) {
+                sessionUp_ = true;
+                ++sessions_;
+            }
+        }
+    }
+}
+
+}  // namespace testing

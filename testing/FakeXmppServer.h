@@ -1,0 +1,55 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace testing {
+
+// A tiny XMPP server on 127.0.0.1 (port chosen by the system) for one client connection at a
+// time, on a thread of its own: it lets the account in with SASL PLAIN whatever the password,
+// binds the resource, answers pings, and otherwise sends exactly the text a test scripts, so a
+// test can feed a client broken or strange input. All members are safe to call from any thread.
+class FakeXmppServer {
+public:
+    explicit FakeXmppServer(std::string account, std::string domain = "localhost");
+    ~FakeXmppServer();
+    FakeXmppServer(const FakeXmppServer&) = delete;
+    FakeXmppServer& operator=(const FakeXmppServer&) = delete;
+
+    int port() const { return port_; }
+    // Text for the client, sent as it is once its session is up (presence received).
+    void send(std::string text);
+    // Closes the client's connection without a word.
+    void dropClient();
+    // Sessions that came up so far.
+    int sessions() const;
+    // Everything the clients sent, in order.
+    std::string received() const;
+
+private:
+    void run();
+    void serve(int client);
+    // Answers the stanzas complete in `pending`; false once the client ended the stream.
+    bool answer(int client, std::string& pending, int& stage);
+    void reply(int client, const std::string& text);
+    void signal();
+
+    const std::string account_;
+    const std::string domain_;
+    int listener_ = -1;
+    int wake_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::deque<std::string> outgoing_;
+    std::string received_;
+    int sessions_ = 0;
+    bool sessionUp_ = false;
+    bool dropRequested_ = false;
+    bool stopping_ = false;
+};
+
+}  // namespace testing
