@@ -202,10 +202,11 @@ bool FakeXmppServer::answer(int client, std::string& pending, int& stage) {
             reply(client, "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>");
         } else if (element.starts_with("<iq") && element.find("xmpp-bind") != std::string::npos) {
             reply(client, "<iq type='result' id='" + attribute(element, "id") +
-                              "'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'><jid>" +
-                              account_ + "@" + domain_ + "/" + textOf(element, "resource") +
+                              "'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'><jid>" + account_ +
+                              "@" + domain_ + "/" + textOf(element, "resource") +
                               "</jid></bind></iq>");
-        } else if (element.starts_with("<iq") && element.find("urn:xmpp:ping") != std::string::npos) {
+        } else if (element.starts_with("<iq") &&
+                   element.find("urn:xmpp:ping") != std::string::npos) {
             reply(client, "<iq type='result' id='" + attribute(element, "id") + "' from='" +
                               domain_ + "'/>");
             std::lock_guard lock(mutex_);

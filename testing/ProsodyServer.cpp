@@ -3,31 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <vector>
 
 namespace testing {
 namespace {
 
 namespace fs = std::filesystem;
+using std::chrono::seconds;
 
-constexpr auto kStartTimeout = std::chrono::seconds(30);
-constexpr auto kStopTimeout = std::chrono::seconds(10);
 constexpr int kPortAttempts = 5;
 
-// A port nobody listens on right now (the server takes it a moment later).
+// A port nobody listens on right now (the server takes it a moment later; when another
+// program was quicker, the server is started again on another one).
 int freePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -43,26 +39,31 @@ int freePort() {
     return port;
 }
 
-// Starts a program with standard output and error into a pipe (its reading end in `output`).
-// The program dies with the thread that started it.
-pid_t spawn(const std::vector<std::string>& args, int& output) {
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        ::dup2(pipeFds[1], STDOUT_FILENO);
-        ::dup2(pipeFds[1], STDERR_FILENO);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
+// Whether the server offers logins to `domain` on `port` now: its c2s port opens before the
+// host's modules are loaded, so a new stream may find no way to log in yet.
+bool offersLogins(int port, const std::string& domain) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    std::string features;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string open = "<?xml version='1.0'?><stream:stream to='" + domain +
+                                 "' xmlns='jabber:client' "
+                                 "xmlns:stream='http://etherx.jabber.org/streams' version='1.0'>";
+        ::send(fd, open.data(), open.size(), MSG_NOSIGNAL);
+        pollfd readable{fd, POLLIN, 0};
+        char buffer[2048];
+        while (features.find("</stream:features>") == std::string::npos &&
+               ::poll(&readable, 1, 5000) > 0) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            features.append(buffer, static_cast<std::size_t>(n));
+        }
     }
-    ::close(pipeFds[1]);
-    output = pipeFds[0];
-    if (pid < 0) ::close(pipeFds[0]);
-    return pid;
+    ::close(fd);
+    return features.find("<mechanism>") != std::string::npos;
 }
 
 bool onPath(const std::string& program) {
@@ -82,8 +83,8 @@ bool ProsodyServer::isInstalled() {
 
 ProsodyServer::ProsodyServer() {
     static std::atomic<unsigned> counter{0};
-    folder_ = fs::temp_directory_path() / ("drapolix-prosody-" + std::to_string(::getpid()) +
-                                           "-" + std::to_string(counter++));
+    folder_ = fs::temp_directory_path() /
+              ("drapolix-prosody-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "data");
     fs::create_directories(folder_ / "certs");
@@ -101,13 +102,13 @@ ProsodyServer::ProsodyServer() {
 }
 
 ProsodyServer::~ProsodyServer() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        std::unique_lock lock(mutex_);
-        const bool ended = changed_.wait_for(lock, kStopTimeout, [&] { return ended_; });
-        lock.unlock();
-        if (!ended) ::kill(pid_, SIGKILL);
-        reap();
+    if (process_) {
+        // A polite stop first; a server that does not end within the time is killed.
+        process_->signal(SIGTERM);
+        process_->waitForOutput([](const std::string&) { return false; }, seconds(10));
+        process_->signal(SIGKILL);
+        process_->wait();
+        process_.reset();
     }
     std::error_code ec;
     fs::remove_all(folder_, ec);
@@ -136,79 +137,51 @@ void ProsodyServer::writeConfig() const {
 }
 
 bool ProsodyServer::launch() {
-    int output = -1;
-    pid_ = spawn({"prosody", "--config", config_.string(), "-F"}, output);
-    if (pid_ <= 0) return false;
-    std::size_t from;
-    {
-        std::lock_guard lock(mutex_);
-        ended_ = false;
-        from = output_.size();
-    }
-    reader_ = std::thread([this, output] {
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(output, buffer, sizeof buffer);
-            if (n <= 0) break;
-            std::lock_guard lock(mutex_);
-            output_.append(buffer, static_cast<std::size_t>(n));
-            changed_.notify_all();
-        }
-        ::close(output);
-        std::lock_guard lock(mutex_);
-        ended_ = true;
-        changed_.notify_all();
-    });
-    const std::string ready =
-        "Activated service 'c2s' on [127.0.0.1]:" + std::to_string(port_);
+    process_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"prosody", "--config", config_.string(), "-F"});
+    const std::string ready = "Activated service 'c2s' on [127.0.0.1]:" + std::to_string(port_);
     bool listening = false;
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, kStartTimeout, [&] {
-            listening = output_.find(ready, from) != std::string::npos;
-            return listening || ended_ ||
-                   output_.find("Failed to open server port", from) != std::string::npos;
-        });
+    process_->waitForOutput(
+        [&](const std::string& output) {
+            listening = output.find(ready) != std::string::npos;
+            return listening || output.find("Failed to open server port") != std::string::npos;
+        },
+        seconds(30));
+    if (!listening) {
+        kill();
+        return false;
     }
-    if (!listening) kill();
-    return listening;
-}
-
-void ProsodyServer::reap() {
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-    if (reader_.joinable()) reader_.join();
-    pid_ = -1;
+    const auto deadline = std::chrono::steady_clock::now() + seconds(30);
+    while (!offersLogins(port_, kDomain)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill();
+            return false;
+        }
+    }
+    return true;
 }
 
 void ProsodyServer::kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    reap();
+    if (!process_) return;
+    process_->signal(SIGKILL);
+    process_->wait();
+    lastOutput_ = process_->output();
+    process_.reset();
 }
 
 void ProsodyServer::start() {
-    if (pid_ > 0) return;
+    if (process_) return;
     if (!launch()) ADD_FAILURE() << "prosody did not start again:\n" << output();
 }
 
 bool ProsodyServer::addAccount(const std::string& name, const std::string& password) {
-    int output = -1;
-    const pid_t pid =
-        spawn({"prosodyctl", "--config", config_.string(), "register", name, kDomain, password},
-              output);
-    if (pid <= 0) return false;
-    char buffer[1024];
-    while (::read(output, buffer, sizeof buffer) > 0) {
-    }
-    ::close(output);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    ChildProcess register_(
+        {"prosodyctl", "--config", config_.string(), "register", name, kDomain, password});
+    return register_.wait() == 0;
 }
 
 std::string ProsodyServer::output() const {
-    std::lock_guard lock(mutex_);
-    return output_;
+    return process_ ? process_->output() : lastOutput_;
 }
 
 }  // namespace testing

@@ -52,9 +52,9 @@ private:
         sys::Array reported;
         std::vector<sys::IMMessageBody> echoed;
         for (const sys::IMMessageBody& body : message->bodies()) {
-            const sys::Data bytes =
-                body.hasAttachment() ? sys::readFile(body.localPath).value_or(sys::Data{})
-                                     : sys::Data{};
+            const sys::Data bytes = body.hasAttachment()
+                                        ? sys::readFile(body.localPath).value_or(sys::Data{})
+                                        : sys::Data{};
             reported.push_back(sys::Value::dictionary(
                 {{"type", static_cast<std::int64_t>(body.type)},
                  {"text", body.text},

@@ -45,7 +45,8 @@ void IMFileHost::upload(Data bytes, IMTransport::UploadCompletion done) {
         if (done) done(url, std::nullopt);
     };
     auto failure = [done](const std::shared_ptr<HttpOperation>&, const Error& error) {
-        if (done) done({}, attachmentError("The attachment could not be uploaded: " + error.domain));
+        if (done)
+            done({}, attachmentError("The attachment could not be uploaded: " + error.domain));
     };
     http_->postMultipart(
         kFilesPath, Value::dictionary(),

@@ -22,7 +22,8 @@ struct XmppElement {
     bool oversized = false;
 
     XmppElement() = default;
-    XmppElement(std::string name, std::string xmlns = {}) : name(std::move(name)), xmlns(std::move(xmlns)) {}
+    XmppElement(std::string name, std::string xmlns = {})
+        : name(std::move(name)), xmlns(std::move(xmlns)) {}
 
     // The attribute's value, "" when it is missing.
     std::string_view attribute(std::string_view key) const;

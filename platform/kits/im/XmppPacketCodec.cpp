@@ -21,10 +21,10 @@ std::string fallbackText(const Value& bodies) {
     if (!records) return text;
     for (const Value& record : *records) {
         const std::int64_t type = record["type"].asInt();
-        const std::string& part = type == static_cast<std::int64_t>(IMBodyType::Text) ? record["text"].asString()
-                                  : type == static_cast<std::int64_t>(IMBodyType::Location)
-                                      ? record["address"].asString()
-                                      : record["url"].asString();
+        const std::string& part =
+            type == static_cast<std::int64_t>(IMBodyType::Text)       ? record["text"].asString()
+            : type == static_cast<std::int64_t>(IMBodyType::Location) ? record["address"].asString()
+                                                                      : record["url"].asString();
         if (part.empty()) continue;
         if (!text.empty()) text += '\n';
         text += part;
@@ -61,8 +61,8 @@ int digits(std::string_view text, std::size_t at, std::size_t count, bool& ok) {
 bool XmppPacketCodec::isValidAccount(std::string_view account) {
     if (account.empty() || account.size() > 64) return false;
     for (const char c : account) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                           c == '_' || c == '-';
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
         if (!plain) return false;
     }
     return true;
@@ -142,7 +142,8 @@ XmppPacketCodec::Decoded XmppPacketCodec::decode(const XmppElement& message,
                 }
             }
             if (unknown) {
-                addProblem(problems, std::to_string(unknown) + " bod" + (unknown == 1 ? "y" : "ies") +
+                addProblem(problems, std::to_string(unknown) + " bod" +
+                                         (unknown == 1 ? "y" : "ies") +
                                          " of an unknown type left out");
             }
         }

@@ -114,8 +114,7 @@ TEST(XmppPacketCodecTest, BadOrStrangeMessagesSayWhatWasWrongAndKeepWhatCanBeSho
          nullptr, false},
         {"unknown type", plainMessage("x", "shout"), "type \"shout\" are not supported", nullptr,
          false},
-        {"foreign sender",
-         asDelivered(plainMessage("x"), "alice@elsewhere.example/phone"),
+        {"foreign sender", asDelivered(plainMessage("x"), "alice@elsewhere.example/phone"),
          "not an account of this service", nullptr, false},
         {"sender with a bad name", asDelivered(plainMessage("x"), "Alice@localhost/phone"),
          "not an account of this service", nullptr, false},
@@ -131,8 +130,7 @@ TEST(XmppPacketCodecTest, BadOrStrangeMessagesSayWhatWasWrongAndKeepWhatCanBeSho
         {"unknown body type", withChild(plainMessage("fallback"), "bodies", R"([{"type":99}])"),
          "1 body of an unknown type left out; its plain text was kept", "fallback", false},
         {"unknown body beside a known one",
-         withChild(plainMessage("fallback"), "bodies",
-                   R"([{"type":99},{"type":1,"text":"real"}])"),
+         withChild(plainMessage("fallback"), "bodies", R"([{"type":99},{"type":1,"text":"real"}])"),
          "1 body of an unknown type left out", "real", false},
     };
     for (const Case& c : cases) {
@@ -183,13 +181,13 @@ TEST(XmppPacketCodecTest, DateTimesReadWithFractionsAndOffsets) {
         const char* text;
         std::optional<std::int64_t> millis;
     };
-    for (const Case& c : {Case{"2023-11-14T22:13:20Z", 1'700'000'000'000},
-                          Case{"2023-11-14T22:13:20.25Z", 1'700'000'000'250},
-                          Case{"2023-11-15T06:13:20+08:00", 1'700'000'000'000},
-                          Case{"2023-11-14T20:13:20.5-02:00", 1'700'000'000'500},
-                          Case{"2023-11-14 22:13:20Z", std::nullopt},
-                          Case{"2023-13-14T22:13:20Z", std::nullopt},
-                          Case{"2023-11-14T22:13:20", std::nullopt}, Case{"", std::nullopt}}) {
+    for (const Case& c :
+         {Case{"2023-11-14T22:13:20Z", 1'700'000'000'000},
+          Case{"2023-11-14T22:13:20.25Z", 1'700'000'000'250},
+          Case{"2023-11-15T06:13:20+08:00", 1'700'000'000'000},
+          Case{"2023-11-14T20:13:20.5-02:00", 1'700'000'000'500},
+          Case{"2023-11-14 22:13:20Z", std::nullopt}, Case{"2023-13-14T22:13:20Z", std::nullopt},
+          Case{"2023-11-14T22:13:20", std::nullopt}, Case{"", std::nullopt}}) {
         EXPECT_EQ(XmppPacketCodec::parseStamp(c.text), c.millis) << c.text;
     }
 }

@@ -22,23 +22,40 @@
 namespace sys {
 namespace {
 
-// How long the connection's thread waits for its sockets before libstrophe's own timers
-// (connect and disconnect time-outs) get their turn. Decrypted data that TLS holds back cannot
-// be seen on the socket, so a secured connection looks again sooner.
+// How long the connection's thread waits for its sockets before libstrophe gets a turn anyway
+// (its own timers, connect and disconnect time-outs). Decrypted data that TLS holds back cannot
+// be seen on the socket, and the steps of a login are not all set off by the socket, so a
+// secured or logging-in connection looks again sooner.
 constexpr int kIdleWaitMs = 100;
-constexpr int kSecuredWaitMs = 10;
+constexpr int kShortWaitMs = 10;
 
 constexpr const char* kPingNamespace = "urn:xmpp:ping";
 
 std::string_view streamErrorName(xmpp_error_type_t type) {
-    static constexpr std::array<std::string_view, 24> names = {
-        "bad-format", "bad-namespace-prefix", "conflict", "connection-timeout",
-        "host-gone", "host-unknown", "improper-addressing", "internal-server-error",
-        "invalid-from", "invalid-id", "invalid-namespace", "invalid-xml",
-        "not-authorized", "policy-violation", "remote-connection-failed",
-        "resource-constraint", "restricted-xml", "see-other-host", "system-shutdown",
-        "undefined-condition", "unsupported-encoding", "unsupported-stanza-type",
-        "unsupported-version", "not-well-formed"};
+    static constexpr std::array<std::string_view, 24> names = {"bad-format",
+                                                               "bad-namespace-prefix",
+                                                               "conflict",
+                                                               "connection-timeout",
+                                                               "host-gone",
+                                                               "host-unknown",
+                                                               "improper-addressing",
+                                                               "internal-server-error",
+                                                               "invalid-from",
+                                                               "invalid-id",
+                                                               "invalid-namespace",
+                                                               "invalid-xml",
+                                                               "not-authorized",
+                                                               "policy-violation",
+                                                               "remote-connection-failed",
+                                                               "resource-constraint",
+                                                               "restricted-xml",
+                                                               "see-other-host",
+                                                               "system-shutdown",
+                                                               "undefined-condition",
+                                                               "unsupported-encoding",
+                                                               "unsupported-stanza-type",
+                                                               "unsupported-version",
+                                                               "not-well-formed"};
     const auto index = static_cast<std::size_t>(type);
     return index < names.size() ? names[index] : "unknown";
 }
@@ -54,6 +71,8 @@ struct Session {
     bool silenced = false;
     bool authFailed = false;
     bool parseFailed = false;
+    // libstrophe did something (it says so in its log) since this was last cleared.
+    bool active = false;
 };
 
 // A received stanza as plain data, within the size and depth the stream accepts.
@@ -190,13 +209,17 @@ private:
 
     void signal() {
         const std::uint64_t one = 1;
-        if (wake_ >= 0) [[maybe_unused]] auto written = ::write(wake_, &one, sizeof one);
+        if (wake_ >= 0) [[maybe_unused]]
+            auto written = ::write(wake_, &one, sizeof one);
     }
 
     void run() {
         running_ = this;
         log_ = {&Worker::onLog, this};
-        ctx_ = xmpp_ctx_new(nullptr, &log_);
+        {
+            std::lock_guard library(libraryMutex());
+            ctx_ = xmpp_ctx_new(nullptr, &log_);
+        }
         for (;;) {
             std::deque<Command> commands;
             bool stopping;
@@ -206,15 +229,44 @@ private:
                 stopping = stopping_;
             }
             if (stopping) break;
-            for (Command& command : commands) execute(command);
-            xmpp_run_once(ctx_, 0);
-            releaseEnded();
-            waitForActivity();
+            std::vector<pollfd> watched;
+            int waitMs = kIdleWaitMs;
+            {
+                std::lock_guard library(libraryMutex());
+                for (Command& command : commands) execute(command);
+                runLibrary();
+                abandonUnparsable();
+                releaseEnded();
+                watched = watchList(waitMs);
+            }
+            waitForActivity(watched, waitMs);
         }
+        std::lock_guard library(libraryMutex());
         drop(current_);
         for (auto& session : closing_) drop(session);
         xmpp_ctx_free(ctx_);
         running_ = nullptr;
+    }
+
+    // One turn of libstrophe writes what is queued, then reads and handles it. What a turn
+    // set off (its own answers, the next login step) goes out on a later turn, and libstrophe
+    // neither counts its own output among the bytes to send nor says when a step is due; so
+    // turns follow as long as the last one did anything.
+    void runLibrary() {
+        constexpr int kMaxTurns = 16;
+        for (int turn = 0; turn < kMaxTurns; ++turn) {
+            if (current_) current_->active = false;
+            xmpp_run_once(ctx_, 0);
+            if (!current_ || !current_->active) break;
+        }
+    }
+
+    // libstrophe keeps state of its own beyond its contexts: two logins that ran at once on
+    // two threads were seen to spoil each other's authentication. Its calls never block here
+    // (the waiting is done outside), so one thread at a time costs little.
+    static std::mutex& libraryMutex() {
+        static std::mutex mutex;
+        return mutex;
     }
 
     void execute(Command& command) {
@@ -251,10 +303,9 @@ private:
         xmpp_handler_add(session->conn, &Worker::onStanza, nullptr, nullptr, nullptr,
                          session.get());
         current_ = std::move(session);
-        const int failed =
-            xmpp_connect_client(current_->conn, c.endpoint.host.c_str(),
-                                static_cast<unsigned short>(c.endpoint.port),
-                                &Worker::onConnection, current_.get());
+        const int failed = xmpp_connect_client(current_->conn, c.endpoint.host.c_str(),
+                                               static_cast<unsigned short>(c.endpoint.port),
+                                               &Worker::onConnection, current_.get());
         if (failed) {
             current_->silenced = true;
             post(c.generation, [detail = "cannot connect to " + c.endpoint.host](Listener& l) {
@@ -272,6 +323,20 @@ private:
         session.reset();
     }
 
+    // After XML that does not parse, libstrophe only tells the server and waits for it to
+    // close the stream; a server that sent such XML may never do that.
+    void abandonUnparsable() {
+        if (!current_ || !current_->parseFailed || current_->ended) return;
+        if (!current_->silenced) {
+            current_->silenced = true;
+            post(current_->generation, [](Listener& l) {
+                l.streamDidDisconnect(Failure::Malformed,
+                                      "the server sent XML that does not parse");
+            });
+        }
+        drop(current_);
+    }
+
     void releaseEnded() {
         for (auto it = closing_.begin(); it != closing_.end();) {
             if ((*it)->ended) {
@@ -284,20 +349,22 @@ private:
         if (current_ && current_->ended) drop(current_);
     }
 
-    void waitForActivity() {
+    // The wake-up and the sockets to wait for, and how long.
+    std::vector<pollfd> watchList(int& waitMs) const {
         std::vector<pollfd> fds{{wake_, POLLIN, 0}};
-        int waitMs = kIdleWaitMs;
         auto watch = [&](const Session& s) {
             if (s.socket < 0 || s.ended) return;
             short events = POLLIN;
-            if (xmpp_conn_is_connecting(s.conn) || xmpp_conn_send_queue_len(s.conn) > 0) {
-                events |= POLLOUT;
-            }
+            if (xmpp_conn_send_queue_len(s.conn) > 0) events |= POLLOUT;
             fds.push_back({s.socket, events, 0});
-            if (xmpp_conn_is_secured(s.conn)) waitMs = kSecuredWaitMs;
+            if (xmpp_conn_is_secured(s.conn) || !s.connected) waitMs = kShortWaitMs;
         };
         if (current_) watch(*current_);
         for (const auto& s : closing_) watch(*s);
+        return fds;
+    }
+
+    void waitForActivity(std::vector<pollfd>& fds, int waitMs) {
         if (::poll(fds.data(), fds.size(), waitMs) > 0 && (fds[0].revents & POLLIN)) {
             std::uint64_t count;
             [[maybe_unused]] auto read = ::read(wake_, &count, sizeof count);
@@ -375,9 +442,8 @@ private:
         } else {
             detail = s->connected ? "closed by the server" : "closed by the server during login";
         }
-        worker->post(s->generation, [failure, detail](Listener& l) {
-            l.streamDidDisconnect(failure, detail);
-        });
+        worker->post(s->generation,
+                     [failure, detail](Listener& l) { l.streamDidDisconnect(failure, detail); });
     }
 
     static int onStanza(xmpp_conn_t* conn, xmpp_stanza_t* stanza, void* userdata) {
@@ -398,13 +464,14 @@ private:
         return 1;
     }
 
-    // libstrophe says what went wrong only in its log.
+    // libstrophe says what went wrong, and that it did anything at all, only in its log.
     static void onLog(void* userdata, xmpp_log_level_t level, const char* area, const char* msg) {
         auto* worker = static_cast<Worker*>(userdata);
         Session* s = worker->current_.get();
         if (!s || !area || !msg) return;
         const std::string_view where(area);
         const std::string_view text(msg);
+        s->active = true;
         if (level == XMPP_LEVEL_ERROR && where == "auth") s->authFailed = true;
         if (text.starts_with("parse error")) s->parseFailed = true;
         if (level == XMPP_LEVEL_ERROR) Log::write("XMPP " + std::string(where) + ": " + msg);

@@ -137,11 +137,13 @@ public:
                         account + "@" + settings.domain + "/" + settings.resource, password});
         cancelTask(loginTimeout);
         loginTimeout = RunLoop::main().postAfter(kAnswerTimeout, guarded([this, s = session] {
-            loginTimeout = 0;
-            if (session != s || phase != Phase::LoggingIn) return;
-            stream.disconnect();
-            loginFailed(XmppStream::Failure::Unreachable, "no answer from the server");
-        }));
+                                                     loginTimeout = 0;
+                                                     if (session != s || phase != Phase::LoggingIn)
+                                                         return;
+                                                     stream.disconnect();
+                                                     loginFailed(XmppStream::Failure::Unreachable,
+                                                                 "no answer from the server");
+                                                 }));
     }
 
     void streamDidConnect() override {
@@ -198,9 +200,9 @@ public:
         nextDelay = std::min(nextDelay * 2, kMaxReconnectDelay);
         cancelTask(reconnectTask);
         reconnectTask = RunLoop::main().postAfter(delay, guarded([this, s = session] {
-            reconnectTask = 0;
-            if (wanted && session == s) startLogin(true);
-        }));
+                                                      reconnectTask = 0;
+                                                      if (wanted && session == s) startLogin(true);
+                                                  }));
     }
 
     // ---- Logging out.
@@ -331,9 +333,11 @@ public:
         if (phase != Phase::Online) {
             return fail(IMErrorCode::NotLoggedIn, "Not logged in to the IM service");
         }
-        if (packet.to.empty()) return fail(IMErrorCode::InvalidMessage, "The message has no receiver");
+        if (packet.to.empty())
+            return fail(IMErrorCode::InvalidMessage, "The message has no receiver");
         if (!XmppPacketCodec::isValidAccount(packet.to)) {
-            return fail(IMErrorCode::InvalidMessage, "The receiver is not an account of the IM service");
+            return fail(IMErrorCode::InvalidMessage,
+                        "The receiver is not an account of the IM service");
         }
         std::size_t size = 0;
         XmppElement stanza = XmppPacketCodec::encode(packet, settings.domain, &size);
@@ -343,14 +347,16 @@ public:
         stream.send(std::move(stanza));
         const std::string ack = nextId("ack-");
         stream.send(ping(ack));
-        const RunLoop::TaskId timeout =
-            RunLoop::main().postAfter(kAnswerTimeout, guarded([this, ack] {
+        const RunLoop::TaskId timeout = RunLoop::main().postAfter(
+            kAnswerTimeout, guarded([this, ack] {
                 auto it = pending.find(ack);
                 if (it == pending.end()) return;
                 SendCompletion late = std::move(it->second.done);
                 pending.erase(it);
                 if (late) {
-                    late(imError(IMErrorCode::MessageLost, "The IM service did not confirm the message"), 0);
+                    late(imError(IMErrorCode::MessageLost,
+                                 "The IM service did not confirm the message"),
+                         0);
                 }
             }));
         pending.emplace(ack, PendingSend{packet.id, std::move(done), timeout});

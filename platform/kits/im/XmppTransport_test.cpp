@@ -1,0 +1,455 @@
+#include "platform/kits/im/XmppTransport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Digest.h"
+#include "platform/foundation/File.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/kits/im/IMClient.h"
+#include "platform/kits/im/IMErrorCode.h"
+#include "platform/kits/im/IMHubTransport.h"
+#include "platform/kits/im/XmppPacketCodec.h"
+#include "testing/ChildProcess.h"
+#include "testing/FakeService.h"
+#include "testing/FakeXmppServer.h"
+#include "testing/ProsodyServer.h"
+#include "testing/SandboxTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kWait = 30;  // seconds of real time for the server and the other process
+
+// What a client tells its delegates.
+struct Heard : sys::IMChatDelegate {
+    std::vector<sys::IMMessagePtr> received;
+    std::vector<sys::IMMessagePtr> offline;
+    int offlineBatches = 0;
+    std::vector<std::optional<sys::Error>> sent;
+    std::vector<std::optional<sys::Error>> reconnects;
+    int attachments = 0;
+
+    void didReceiveMessage(const sys::IMMessagePtr& m) override { received.push_back(m); }
+    void didReceiveOfflineMessages(const std::vector<sys::IMMessagePtr>& ms) override {
+        ++offlineBatches;
+        offline.insert(offline.end(), ms.begin(), ms.end());
+    }
+    void didSendMessage(const sys::IMMessagePtr&, const std::optional<sys::Error>& e) override {
+        sent.push_back(e);
+    }
+    void didMessageAttachmentsStatusChanged(const sys::IMMessagePtr&,
+                                            const std::optional<sys::Error>&) override {
+        ++attachments;
+    }
+    void didAutoReconnectFinishedWithError(const std::optional<sys::Error>& e) override {
+        reconnects.push_back(e);
+    }
+
+    sys::IMMessagePtr receivedWithId(const std::string& id) const {
+        for (const auto& m : received) {
+            if (m->messageId() == id) return m;
+        }
+        return nullptr;
+    }
+};
+
+struct Phone {
+    std::unique_ptr<sys::IMClient> client;
+    std::shared_ptr<Heard> heard = std::make_shared<Heard>();
+};
+
+std::string password(const std::string& account) {
+    return "pw-" + account + "-7Qz";
+}
+
+sys::IMMessagePtr send(sys::IMClient& from, std::string to, sys::IMMessageBody body,
+                       sys::Value ext = {}) {
+    auto message = std::make_shared<sys::IMMessage>(std::move(to), std::vector{std::move(body)});
+    message->setExt(std::move(ext));
+    return from.sendMessage(message);
+}
+
+std::string json(const sys::Value& value) {
+    return sys::Json::encode(value);
+}
+
+// The file host of the attachments: every upload can be fetched at the address it answers.
+void serveFiles(testing::FakeService& host) {
+    auto count = std::make_shared<std::atomic<int>>(0);
+    host.reply("POST", "/im/files", [&host, count](const testing::RecordedRequest& request) {
+        if (request.parts.empty()) return testing::FakeReply{"{}", 400};
+        const std::string path = "/im/files/" + std::to_string(++*count);
+        host.reply("GET", path, request.parts[0].bytes, 200, "application/octet-stream");
+        return testing::FakeReply{R"({"url":")" + host.baseUrl() + path + R"("})"};
+    });
+}
+
+class XmppTestBase : public testing::SandboxTest {
+protected:
+    virtual sys::XmppTransport::Settings settings() const = 0;
+
+    Phone phone() {
+        Phone p;
+        p.client =
+            std::make_unique<sys::IMClient>(std::make_unique<sys::XmppTransport>(settings()));
+        p.client->addDelegate(p.heard);
+        return p;
+    }
+
+    std::optional<sys::Error> login(sys::IMClient& client, const std::string& account,
+                                    std::optional<std::string> secret = std::nullopt) {
+        bool answered = false;
+        std::optional<sys::Error> error;
+        client.asyncLogin(account, secret.value_or(password(account)),
+                          [&](const sys::Value&, std::optional<sys::Error> e) {
+                              answered = true;
+                              error = e;
+                          });
+        EXPECT_TRUE(loop().runUntil([&] { return answered; }, kWait)) << "no answer to the login";
+        return error;
+    }
+};
+
+// ---- Against a real prosody server.
+
+class XmppTransportTest : public XmppTestBase {
+protected:
+    void SetUp() override {
+        XmppTestBase::SetUp();
+        ASSERT_TRUE(server.isRunning());
+        serveFiles(files);
+        for (const char* account : {"alice", "bob", "carol"}) {
+            ASSERT_TRUE(server.addAccount(account, password(account)));
+        }
+    }
+
+    sys::XmppTransport::Settings settings() const override {
+        return {"127.0.0.1", server.port(), server.domain(), "drapolix", files.baseUrl()};
+    }
+
+    testing::ProsodyServer server;
+    testing::FakeService files;
+};
+
+// The lines the other process printed, read as JSON, without its "ready".
+std::map<std::string, sys::Value> reportsOf(const std::string& output) {
+    std::map<std::string, sys::Value> reports;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto value = sys::Json::decode(line);
+        if (value && value->isDictionary() && (*value)["id"].isString()) {
+            reports[(*value)["id"].asString()] = *value;
+        }
+    }
+    return reports;
+}
+
+TEST_F(XmppTransportTest, TwoProcessesExchangeTextPictureAndVoiceWithTheirExtensions) {
+    const fs::path peerHome = sandbox() / "peer";
+    fs::create_directories(peerHome);
+    testing::ChildProcess peer({IM_TEST_PEER, "--port", std::to_string(server.port()), "--domain",
+                                server.domain(), "--file-host", files.baseUrl(), "--account", "bob",
+                                "--password", password("bob"), "--home", peerHome.string()},
+                               true);
+    ASSERT_TRUE(peer.waitForOutput(
+        [](const std::string& out) { return out.find(R"("ready":true)") != std::string::npos; },
+        std::chrono::seconds(30)))
+        << peer.output();
+
+    Phone alice = phone();
+    ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
+    const sys::Value ext = sys::Value::dictionary(
+        {{"sender", sys::Value::dictionary({{"uid", "1"}, {"nickname", "阿明 <&>"}})},
+         {"action", "4"},
+         {"goods", sys::Value::array({"12", "13"})},
+         {"price", 12.5}});
+    sys::Data clip{'#', '!', 'A', 'M', 'R', '\n'};
+    for (int i = 0; i < 2000; ++i) clip.push_back(static_cast<std::uint8_t>(i * 7));
+    const auto picture =
+        sys::Image::withPixels(sys::PixelBuffer(300, 200, sys::Color::rgb255(200, 40, 90)));
+
+    const auto text =
+        send(*alice.client, "bob", sys::IMMessageBody::textBody("你好 <b> & 'x'"), ext);
+    const auto image =
+        send(*alice.client, "bob", sys::IMMessageBody::imageBody(picture, "p.jpg"), ext);
+    const auto voice =
+        send(*alice.client, "bob", sys::IMMessageBody::voiceDataBody(clip, "v.amr", 7), ext);
+
+    ASSERT_TRUE(loop().runUntil(
+        [&] {
+            return reportsOf(peer.output()).size() == 3 && alice.heard->received.size() == 3 &&
+                   alice.heard->attachments >= 2;
+        },
+        kWait))
+        << peer.output();
+    EXPECT_EQ(alice.heard->sent, (std::vector<std::optional<sys::Error>>(3, std::nullopt)));
+
+    // What the other process got.
+    const auto reports = reportsOf(peer.output());
+    for (const auto& message : {text, image, voice}) {
+        const sys::Value& report = reports.at(message->messageId());
+        EXPECT_EQ(report["error"], sys::Value());
+        EXPECT_EQ(report["from"].asString(), "alice");
+        EXPECT_EQ(json(report["ext"]), json(ext));
+    }
+    const sys::Value& textBody = reports.at(text->messageId())["bodies"].asArray()->at(0);
+    EXPECT_EQ(textBody["text"].asString(), "你好 <b> & 'x'");
+    const sys::Value& imageBody = reports.at(image->messageId())["bodies"].asArray()->at(0);
+    EXPECT_EQ(imageBody["md5"].asString(),
+              sys::Digest::md5Hex(*sys::readFile(image->firstBody()->localPath)));
+    EXPECT_EQ(imageBody["width"].asDouble(), 300);
+    EXPECT_EQ(imageBody["height"].asDouble(), 200);
+    const sys::Value& voiceBody = reports.at(voice->messageId())["bodies"].asArray()->at(0);
+    EXPECT_EQ(voiceBody["md5"].asString(), sys::Digest::md5Hex(clip));
+    EXPECT_EQ(voiceBody["duration"].asInt(), 7);
+
+    // What came back: the same content, the extension with the original's id added.
+    std::map<std::string, sys::IMMessagePtr> echoes;
+    for (const auto& m : alice.heard->received) echoes[m->ext()["echo"].asString()] = m;
+    for (const auto& message : {text, image, voice}) {
+        const sys::IMMessagePtr echo = echoes.at(message->messageId());
+        EXPECT_EQ(echo->from(), "bob");
+        sys::Dictionary expected = *ext.asDictionary();
+        expected.set("echo", message->messageId());
+        EXPECT_EQ(json(echo->ext()), json(sys::Value(std::move(expected))));
+    }
+    EXPECT_EQ(echoes.at(text->messageId())->firstBody()->text, "你好 <b> & 'x'");
+    const auto voiceBack = *echoes.at(voice->messageId())->firstBody();
+    EXPECT_EQ(voiceBack.attachmentStatus, sys::IMDownloadStatus::Succeeded);
+    EXPECT_EQ(sys::readFile(voiceBack.localPath), clip);
+    EXPECT_EQ(voiceBack.duration, 7);
+    const auto imageBack = *echoes.at(image->messageId())->firstBody();
+    EXPECT_EQ(imageBack.size.width, 300);
+    EXPECT_EQ(imageBack.size.height, 200);
+    EXPECT_EQ(imageBack.thumbnailStatus, sys::IMDownloadStatus::Succeeded);
+
+    peer.closeInput();
+    EXPECT_EQ(peer.wait(), 0) << peer.output();
+}
+
+TEST_F(XmppTransportTest, AnAccountAwayAtSendTimeGetsItsMessagesOnLogin) {
+    Phone alice = phone();
+    ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
+    const auto first = send(*alice.client, "carol", sys::IMMessageBody::textBody("first"),
+                            sys::Value::dictionary({{"n", 1}}));
+    const auto second = send(*alice.client, "carol", sys::IMMessageBody::textBody("second"));
+    send(*alice.client, "nobody", sys::IMMessageBody::textBody("to no one"));
+    ASSERT_TRUE(loop().runUntil([&] { return alice.heard->sent.size() == 3; }, kWait));
+    EXPECT_EQ(alice.heard->sent[0], std::nullopt) << "the server keeps it for carol";
+    EXPECT_EQ(alice.heard->sent[1], std::nullopt);
+    ASSERT_TRUE(alice.heard->sent[2]) << "an account the service does not know";
+    EXPECT_EQ(alice.heard->sent[2]->code, static_cast<std::int64_t>(sys::IMErrorCode::MessageLost));
+
+    Phone carol = phone();
+    ASSERT_EQ(login(*carol.client, "carol"), std::nullopt);
+    ASSERT_TRUE(loop().runUntil([&] { return carol.heard->offline.size() == 2; }, kWait));
+    EXPECT_EQ(carol.heard->offlineBatches, 1);
+    EXPECT_TRUE(carol.heard->received.empty());
+    EXPECT_EQ(carol.heard->offline[0]->messageId(), first->messageId());
+    EXPECT_EQ(carol.heard->offline[0]->firstBody()->text, "first");
+    EXPECT_EQ(json(carol.heard->offline[0]->ext()), R"({"n":1})");
+    EXPECT_EQ(carol.heard->offline[1]->messageId(), second->messageId());
+    EXPECT_EQ(carol.heard->offline[1]->from(), "alice");
+    // Kept messages carry the time the server took them, not the time of the login.
+    const auto realNow = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    EXPECT_NEAR(static_cast<double>(carol.heard->offline[0]->timestamp()),
+                static_cast<double>(realNow), 60'000.0);
+
+    // Away again after a logoff: only what came since arrives at the next login.
+    carol.client->logoff(false);
+    send(*alice.client, "carol", sys::IMMessageBody::textBody("third"));
+    ASSERT_TRUE(loop().runUntil([&] { return alice.heard->sent.size() == 4; }, kWait));
+    ASSERT_EQ(login(*carol.client, "carol"), std::nullopt);
+    ASSERT_TRUE(loop().runUntil([&] { return carol.heard->offlineBatches == 2; }, kWait));
+    ASSERT_EQ(carol.heard->offline.size(), 3u);
+    EXPECT_EQ(carol.heard->offline[2]->firstBody()->text, "third");
+}
+
+TEST_F(XmppTransportTest, WhenTheServerComesBackTheClientsReconnectAndSaySo) {
+    sys::Log::Capture log;
+    Phone alice = phone();
+    Phone bob = phone();
+    ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+
+    server.kill();
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return !alice.client->isConnected() && !bob.client->isConnected(); }, kWait));
+    EXPECT_TRUE(alice.client->isLoggedIn());
+    send(*alice.client, "bob", sys::IMMessageBody::textBody("while down"));
+    ASSERT_TRUE(loop().runUntil([&] { return alice.heard->sent.size() == 1; }, kWait));
+    ASSERT_TRUE(alice.heard->sent[0]);
+    EXPECT_EQ(alice.heard->sent[0]->code, static_cast<std::int64_t>(sys::IMErrorCode::NotLoggedIn));
+
+    // The first try finds nobody; it is not the end of the reconnection.
+    clock().advance(sys::XmppTransport::kReconnectDelay);
+    ASSERT_TRUE(loop().runUntil(
+        [&] {
+            return log.contains("the login of alice failed") &&
+                   log.contains("the login of bob failed");
+        },
+        kWait));
+    loop().runUntilIdle();
+    EXPECT_TRUE(alice.heard->reconnects.empty());
+
+    server.start();
+    ASSERT_TRUE(server.isRunning());
+    clock().advance(2 * sys::XmppTransport::kReconnectDelay);
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return alice.heard->reconnects.size() == 1 && bob.heard->reconnects.size() == 1; },
+        kWait));
+    EXPECT_EQ(alice.heard->reconnects[0], std::nullopt);
+    EXPECT_EQ(bob.heard->reconnects[0], std::nullopt) << bob.heard->reconnects[0]->domain << "\n"
+                                                      << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(alice.client->isConnected());
+
+    const auto back = send(*alice.client, "bob", sys::IMMessageBody::textBody("back"));
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return bob.heard->receivedWithId(back->messageId()) != nullptr; }, kWait));
+}
+
+TEST_F(XmppTransportTest, AWrongPasswordIsRefusedAndASecondLoginTakesTheAccountOver) {
+    Phone first = phone();
+    const auto refused = login(*first.client, "alice", "not-the-password");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, static_cast<std::int64_t>(sys::IMErrorCode::LoginRefused));
+    EXPECT_FALSE(first.client->isLoggedIn());
+    const auto badName = login(*first.client, "alice@elsewhere.example");
+    ASSERT_TRUE(badName);
+    EXPECT_EQ(badName->code, static_cast<std::int64_t>(sys::IMErrorCode::LoginRefused));
+
+    ASSERT_EQ(login(*first.client, "alice"), std::nullopt);
+    Phone second = phone();
+    ASSERT_EQ(login(*second.client, "alice"), std::nullopt);
+    ASSERT_TRUE(loop().runUntil([&] { return !first.client->isLoggedIn(); }, kWait));
+    clock().advance(4 * sys::XmppTransport::kReconnectDelay);
+    loop().runUntilIdle();
+    EXPECT_FALSE(first.client->isConnected()) << "no fight over the account";
+    EXPECT_TRUE(first.heard->reconnects.empty());
+    EXPECT_TRUE(second.client->isConnected());
+}
+
+// ---- Against a server that says strange things.
+
+class XmppBadServerTest : public XmppTestBase {
+protected:
+    sys::XmppTransport::Settings settings() const override {
+        return {"127.0.0.1", server.port(), "localhost", "drapolix", ""};
+    }
+
+    static std::string message(const std::string& id, const std::string& inside,
+                               const std::string& type = "chat",
+                               const std::string& from = "alice@localhost/phone") {
+        return "<message type='" + type + "' id='" + id + "' from='" + from +
+               "' to='bob@localhost/drapolix'>" + inside + "</message>";
+    }
+
+    std::vector<std::string> receivedIds(const Heard& heard) const {
+        std::vector<std::string> ids;
+        for (const auto& m : heard.received) ids.push_back(m->messageId());
+        return ids;
+    }
+
+    testing::FakeXmppServer server{"bob"};
+};
+
+TEST_F(XmppBadServerTest, BadInputIsReportedAndLosesNothingElse) {
+    sys::Log::Capture log;
+    Phone bob = phone();
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    const std::string ns = sys::XmppPacketCodec::kNamespace;
+    server.send(message("m1", "<body>first</body>"));
+    server.send(message("m2", "<body>second</body><ext xmlns='" + ns + "'>{broken</ext>"));
+    server.send(message("m3", "<body>room</body>", "groupchat"));
+    server.send(message("m4", "<body>" + std::string(70 * 1024, 'x') + "</body>"));
+    server.send(
+        message("m5", "<body>fallback</body><bodies xmlns='" + ns + "'>[{\"type\":42}]</bodies>"));
+    server.send(
+        "<iq type='get' id='q1' from='localhost'><query xmlns='urn:example:unknown'/></iq>");
+    server.send(message("m6", "<body>hi</body>", "chat", "alice@elsewhere.example/phone"));
+    server.send(message("m7", "<body>last</body>"));
+
+    ASSERT_TRUE(loop().runUntil([&] { return bob.heard->receivedWithId("m7") != nullptr; }, kWait));
+    EXPECT_EQ(receivedIds(*bob.heard), (std::vector<std::string>{"m1", "m2", "m5", "m7"}));
+    const auto m2 = bob.heard->receivedWithId("m2");
+    EXPECT_EQ(m2->firstBody()->text, "second");
+    EXPECT_TRUE(m2->ext().isNone());
+    EXPECT_EQ(bob.heard->receivedWithId("m5")->firstBody()->text, "fallback");
+    EXPECT_TRUE(
+        log.contains("message m2 from alice@localhost/phone: its extension is not a JSON object"));
+    EXPECT_TRUE(
+        log.contains("message m3 from alice@localhost/phone: messages of type \"groupchat\""));
+    EXPECT_TRUE(
+        log.contains("message m4 from alice@localhost/phone: larger than the connection accepts"));
+    EXPECT_TRUE(log.contains("message m5 from alice@localhost/phone: 1 body of an unknown type"));
+    EXPECT_TRUE(log.contains("message m6 from alice@elsewhere.example/phone: the sender is not"));
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return server.received().find("service-unavailable") != std::string::npos; }, kWait))
+        << "a request the client does not know gets an error, as XMPP asks";
+    EXPECT_TRUE(bob.client->isConnected());
+}
+
+TEST_F(XmppBadServerTest, XmlThatDoesNotParseEndsTheConnectionWhichComesBack) {
+    sys::Log::Capture log;
+    Phone bob = phone();
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    server.send(message("m1", "<body>first</body>"));
+    server.send("<message id='m2'><body>broken</message>");
+    ASSERT_TRUE(loop().runUntil([&] { return !bob.client->isConnected(); }, kWait));
+    EXPECT_TRUE(bob.heard->receivedWithId("m1"));
+    EXPECT_TRUE(log.contains("the server sent XML that does not parse"));
+
+    clock().advance(sys::XmppTransport::kReconnectDelay);
+    ASSERT_TRUE(loop().runUntil([&] { return bob.heard->reconnects.size() == 1; }, kWait));
+    EXPECT_EQ(bob.heard->reconnects[0], std::nullopt);
+    EXPECT_EQ(server.sessions(), 2);
+    server.send(message("m3", "<body>again</body>"));
+    ASSERT_TRUE(loop().runUntil([&] { return bob.heard->receivedWithId("m3") != nullptr; }, kWait));
+}
+
+// ---- Which transport the settings choose.
+
+class IMTransportChoiceTest : public testing::SandboxTest {};
+
+TEST_F(IMTransportChoiceTest, SettingsChooseTheTransportAndTheServer) {
+    auto& config = sys::Config::shared();
+    EXPECT_TRUE(dynamic_cast<sys::IMHubTransport*>(sys::IMTransport::makeConfigured().get()));
+    config.resetForTesting();
+    EXPECT_TRUE(dynamic_cast<sys::XmppTransport*>(sys::IMTransport::makeConfigured().get()))
+        << "XMPP unless the settings say otherwise";
+
+    const auto defaults = sys::XmppTransport::settingsFromConfig();
+    EXPECT_EQ(defaults.host, "127.0.0.1");
+    EXPECT_EQ(defaults.port, 5222);
+    EXPECT_EQ(defaults.domain, "localhost");
+    EXPECT_EQ(defaults.fileHost, config.apiHost());
+
+    config.setForTesting("im_host", "10.0.0.7");
+    config.setForTesting("im_port", "5333");
+    config.setForTesting("im_domain", "chat.example");
+    config.setForTesting("im_file_host", "http://files.example");
+    const auto chosen = sys::XmppTransport::settingsFromConfig();
+    EXPECT_EQ(chosen.host, "10.0.0.7");
+    EXPECT_EQ(chosen.port, 5333);
+    EXPECT_EQ(chosen.domain, "chat.example");
+    EXPECT_EQ(chosen.fileHost, "http://files.example");
+
+    sys::Log::Capture log;
+    config.setForTesting("im_port", "99999");
+    EXPECT_EQ(sys::XmppTransport::settingsFromConfig().port, 5222);
+    EXPECT_TRUE(log.contains("\"im_port\" is not a port number"));
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "testing/ChildProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testing {
+
+ChildProcess::ChildProcess(std::vector<std::string> args, bool keepInput) {
+    int output[2];
+    int input[2] = {-1, -1};
+    if (::pipe2(output, O_CLOEXEC) != 0) return;
+    if (keepInput && ::pipe2(input, O_CLOEXEC) != 0) {
+        ::close(output[0]);
+        ::close(output[1]);
+        return;
+    }
+    // Everything the child needs is ready before the fork: after it, only exec.
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int nothing = keepInput ? -1 : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::dup2(keepInput ? input[0] : nothing, STDIN_FILENO);
+        ::dup2(output[1], STDOUT_FILENO);
+        ::dup2(output[1], STDERR_FILENO);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    if (nothing >= 0) ::close(nothing);
+    ::close(output[1]);
+    if (keepInput) {
+        ::close(input[0]);
+        input_ = input[1];
+    }
+    if (pid_ < 0) {
+        ::close(output[0]);
+        closeInput();
+        return;
+    }
+    reader_ = std::thread([this, fd = output[0]] {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            std::lock_guard lock(mutex_);
+            output_.append(buffer, static_cast<std::size_t>(n));
+            changed_.notify_all();
+        }
+        ::close(fd);
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        changed_.notify_all();
+    });
+}
+
+ChildProcess::~ChildProcess() {
+    closeInput();
+    if (pid_ > 0 && status_ < 0) {
+        ::kill(pid_, SIGKILL);
+        wait();
+    }
+    if (reader_.joinable()) reader_.join();
+}
+
+std::string ChildProcess::output() const {
+    std::lock_guard lock(mutex_);
+    return output_;
+}
+
+bool ChildProcess::waitForOutput(const std::function<bool(const std::string&)>& done,
+                                 std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    bool holds = false;
+    changed_.wait_for(lock, timeout, [&] {
+        holds = done(output_);
+        return holds || closed_;
+    });
+    return holds;
+}
+
+void ChildProcess::closeInput() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+}
+
+void ChildProcess::signal(int number) {
+    if (pid_ > 0 && status_ < 0) ::kill(pid_, number);
+}
+
+int ChildProcess::wait() {
+    if (pid_ <= 0) return -1;
+    if (status_ < 0) {
+        int raw = 0;
+        ::waitpid(pid_, &raw, 0);
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    }
+    if (reader_.joinable()) reader_.join();
+    return status_;
+}
+
+}  // namespace testing

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace testing {
+
+// A program a test runs beside itself. Its standard output and error are collected by a thread
+// of their own; it dies with the thread that started it, so a crashed test leaves nothing
+// behind. All members but the destructor are safe to call from any thread.
+class ChildProcess {
+public:
+    // Starts `args` (args[0] is looked up on PATH). With `keepInput` its standard input is a
+    // pipe held open until closeInput(), for programs that end at the end of their input;
+    // otherwise it reads nothing.
+    explicit ChildProcess(std::vector<std::string> args, bool keepInput = false);
+    // Kills the program if it still runs.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    std::string output() const;
+    // Waits until `done` holds of the output so far or the program closed its output; the
+    // answer of `done` then.
+    bool waitForOutput(const std::function<bool(const std::string&)>& done,
+                       std::chrono::milliseconds timeout);
+    void closeInput();
+    void signal(int number);
+    // Waits for the program to end: its exit status, or 128 + the signal that ended it.
+    int wait();
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int status_ = -1;
+    std::thread reader_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string output_;
+    bool closed_ = false;
+};
+
+}  // namespace testing
