@@ -207,13 +207,16 @@ bool FakeXmppServer::answer(int client, std::string& pending, int& stage) {
                               "</jid></bind></iq>");
         } else if (element.starts_with("<iq") &&
                    element.find("urn:xmpp:ping") != std::string::npos) {
+            {
+                // Counted before the answer that completes the client's login goes out.
+                std::lock_guard lock(mutex_);
+                if (!sessionUp_) {
+                    sessionUp_ = true;
+                    ++sessions_;
+                }
+            }
             reply(client, "<iq type='result' id='" + attribute(element, "id") + "' from='" +
                               domain_ + "'/>");
-            std::lock_guard lock(mutex_);
-            if (!sessionUp_) {
-                sessionUp_ = true;
-                ++sessions_;
-            }
         }
     }
 }
