@@ -1,5 +1,7 @@
 #include "platform/kits/im/XmppStream.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <strophe.h>
 #include <sys/eventfd.h>
@@ -235,6 +237,7 @@ private:
                 std::lock_guard library(libraryMutex());
                 for (Command& command : commands) execute(command);
                 runLibrary();
+                acknowledgeAtOnce();
                 abandonUnparsable();
                 releaseEnded();
                 watched = watchList(waitMs);
@@ -259,6 +262,15 @@ private:
             xmpp_run_once(ctx_, 0);
             if (!current_ || !current_->active) break;
         }
+    }
+
+    // What was read is acknowledged at once. A server that leaves Nagle's algorithm on holds
+    // its next small write until then, and a client that says nothing back (the answer to a
+    // ping was the last thing read) would otherwise delay that acknowledgement by up to 40 ms.
+    void acknowledgeAtOnce() {
+        if (!current_ || current_->socket < 0 || current_->ended) return;
+        const int on = 1;
+        ::setsockopt(current_->socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
     }
 
     // libstrophe keeps state of its own beyond its contexts: two logins that ran at once on
@@ -400,9 +412,12 @@ private:
     }
 
     static int onSocket(xmpp_conn_t* conn, void* socket) {
-        if (Session* s = running_ ? running_->sessionOf(conn) : nullptr) {
-            s->socket = *static_cast<int*>(socket);
-        }
+        const int fd = *static_cast<int*>(socket);
+        if (Session* s = running_ ? running_->sessionOf(conn) : nullptr) s->socket = fd;
+        // A message and the ping behind it go out at once, not when the server acknowledges
+        // the first (small writes otherwise wait for that, up to its delayed-ack time).
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         // Dead peers are noticed even when nothing is being sent.
         return xmpp_sockopt_cb_keepalive(conn, socket);
     }

@@ -1,0 +1,276 @@
+// Messages between two phones through a prosody server on loopback, through the IM client kit
+// (two clients over the XMPP transport, each keeping its messages in its store, callbacks on
+// the main run loop) and, beside it on the same server in the same run, through a bare pair of
+// libstrophe connections on one thread doing the same in their handlers:
+//   Delivered: the first sends a text; done when the server has confirmed it to the sender
+//              (the kit's did-send callback; a ping behind the message for the bare pair) and
+//              the second phone has it.
+//   Answered:  the second phone answers each text as it arrives; done when the first hears
+//              the answer.
+#include <benchmark/benchmark.h>
+
+#include <strophe.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/kits/im/IMClient.h"
+#include "platform/kits/im/XmppTransport.h"
+#include "testing/ProsodyServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPassword = "bench-pw-1";
+
+// One server for the whole run, with the accounts of both pairs.
+testing::ProsodyServer& server() {
+    static testing::ProsodyServer& shared = []() -> testing::ProsodyServer& {
+        static testing::ProsodyServer instance;
+        for (const char* account : {"kit-a", "kit-b", "bare-a", "bare-b"}) {
+            instance.addAccount(account, kPassword);
+        }
+        return instance;
+    }();
+    return shared;
+}
+
+// ---- Through the kit.
+
+class Phone final : public sys::IMChatDelegate {
+public:
+    explicit Phone(sys::IMClient& client, bool answers) : client_(client), answers_(answers) {}
+
+    void didReceiveMessage(const sys::IMMessagePtr& message) override {
+        ++received;
+        if (!answers_) return;
+        client_.sendMessage(std::make_shared<sys::IMMessage>(
+            message->from(), std::vector{sys::IMMessageBody::textBody("pong")}));
+    }
+    void didSendMessage(const sys::IMMessagePtr&, const std::optional<sys::Error>& e) override {
+        if (!e) ++delivered;
+    }
+
+    int received = 0;
+    int delivered = 0;
+
+private:
+    sys::IMClient& client_;
+    const bool answers_;
+};
+
+bool logIn(sys::IMClient& client, const std::string& account) {
+    bool done = false;
+    bool ok = false;
+    client.asyncLogin(account, kPassword, [&](const sys::Value&, std::optional<sys::Error> e) {
+        done = true;
+        ok = !e;
+    });
+    sys::RunLoop::main().runUntil([&] { return done; }, 30);
+    return ok;
+}
+
+void throughTheKit(benchmark::State& state, bool answered) {
+    if (!server().isRunning()) {
+        state.SkipWithError("prosody did not start");
+        return;
+    }
+    const fs::path home =
+        fs::temp_directory_path() / ("drapolix-bench-xmpp-" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    sys::Paths::setRootForTesting(home);
+    sys::XmppTransport::Settings settings;
+    settings.port = server().port();
+    settings.domain = server().domain();
+    {
+        sys::IMClient a(std::make_unique<sys::XmppTransport>(settings));
+        sys::IMClient b(std::make_unique<sys::XmppTransport>(settings));
+        auto first = std::make_shared<Phone>(a, false);
+        auto second = std::make_shared<Phone>(b, answered);
+        a.addDelegate(first);
+        b.addDelegate(second);
+        if (!logIn(a, "kit-a") || !logIn(b, "kit-b")) {
+            state.SkipWithError("the kit could not log in");
+            return;
+        }
+        for (auto _ : state) {
+            const int delivered = first->delivered;
+            const int received = second->received;
+            const int answers = first->received;
+            a.sendMessage(std::make_shared<sys::IMMessage>(
+                "kit-b", std::vector{sys::IMMessageBody::textBody("ping")}));
+            const bool done = sys::RunLoop::main().runUntil(
+                [&] {
+                    return answered ? first->received > answers
+                                    : first->delivered > delivered && second->received > received;
+                },
+                10);
+            if (!done) {
+                state.SkipWithError("no answer");
+                break;
+            }
+        }
+        a.logoff(false);
+        b.logoff(false);
+        sys::RunLoop::main().runUntilIdle();
+    }
+    sys::Paths::setRootForTesting({});
+    fs::remove_all(home);
+}
+
+void XmppDeliveredThroughTheKit(benchmark::State& state) {
+    throughTheKit(state, false);
+}
+void XmppAnsweredThroughTheKit(benchmark::State& state) {
+    throughTheKit(state, true);
+}
+
+// ---- A bare libstrophe pair.
+
+struct BarePair {
+    xmpp_ctx_t* ctx = nullptr;
+    xmpp_conn_t* a = nullptr;
+    xmpp_conn_t* b = nullptr;
+    bool answers = false;
+    int connected = 0;
+    int received = 0;
+    int answered = 0;
+    int confirmed = 0;
+    bool failed = false;
+};
+
+void onBareConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, int, xmpp_stream_error_t*,
+                      void* userdata) {
+    auto* pair = static_cast<BarePair*>(userdata);
+    if (event != XMPP_CONN_CONNECT) {
+        pair->failed = true;
+        return;
+    }
+    xmpp_stanza_t* presence = xmpp_presence_new(pair->ctx);
+    xmpp_send(conn, presence);
+    xmpp_stanza_release(presence);
+    ++pair->connected;
+}
+
+int onBareMessage(xmpp_conn_t* conn, xmpp_stanza_t* stanza, void* userdata) {
+    auto* pair = static_cast<BarePair*>(userdata);
+    if (conn == pair->a) {
+        ++pair->answered;
+        return 1;
+    }
+    ++pair->received;
+    if (!pair->answers) return 1;
+    xmpp_stanza_t* reply =
+        xmpp_message_new(pair->ctx, "chat", xmpp_stanza_get_from(stanza), nullptr);
+    xmpp_message_set_body(reply, "pong");
+    xmpp_send(conn, reply);
+    xmpp_stanza_release(reply);
+    return 1;
+}
+
+// The same socket settings the kit uses: small writes go out at once, reads are acknowledged
+// at once.
+// (libstrophe tells the socket callback nothing but the connection, hence the list.)
+std::vector<int>& bareSockets() {
+    static std::vector<int> sockets;
+    return sockets;
+}
+
+int bareSocket(xmpp_conn_t*, void* socket) {
+    const int fd = *static_cast<int*>(socket);
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    bareSockets().push_back(fd);
+    return 0;
+}
+
+void runBare(BarePair& pair) {
+    xmpp_run_once(pair.ctx, 10);
+    const int on = 1;
+    for (const int fd : bareSockets()) ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
+int onBarePingResult(xmpp_conn_t*, xmpp_stanza_t*, void* userdata) {
+    ++static_cast<BarePair*>(userdata)->confirmed;
+    return 1;
+}
+
+xmpp_conn_t* bareConnection(BarePair& pair, const std::string& account) {
+    xmpp_conn_t* conn = xmpp_conn_new(pair.ctx);
+    xmpp_conn_set_flags(conn, XMPP_CONN_FLAG_DISABLE_SM);
+    const std::string jid = account + "@" + server().domain() + "/bench";
+    xmpp_conn_set_jid(conn, jid.c_str());
+    xmpp_conn_set_pass(conn, kPassword);
+    xmpp_conn_set_sockopt_callback(conn, bareSocket);
+    xmpp_handler_add(conn, onBareMessage, nullptr, "message", nullptr, &pair);
+    xmpp_handler_add(conn, onBarePingResult, nullptr, "iq", "result", &pair);
+    xmpp_connect_client(conn, "127.0.0.1", static_cast<unsigned short>(server().port()),
+                        onBareConnection, &pair);
+    return conn;
+}
+
+void bareLibstrophe(benchmark::State& state, bool answered) {
+    if (!server().isRunning()) {
+        state.SkipWithError("prosody did not start");
+        return;
+    }
+    xmpp_initialize();
+    BarePair pair;
+    pair.answers = answered;
+    pair.ctx = xmpp_ctx_new(nullptr, nullptr);
+    pair.a = bareConnection(pair, "bare-a");
+    bareSockets().clear();
+    while (pair.connected < 1 && !pair.failed) runBare(pair);
+    pair.b = bareConnection(pair, "bare-b");
+    while (pair.connected < 2 && !pair.failed) runBare(pair);
+    const std::string to = std::string("bare-b@") + server().domain();
+    const std::string ping = "<iq type='get' id='ping' to='" + server().domain() +
+                             "'><ping xmlns='urn:xmpp:ping'/></iq>";
+    for (auto _ : state) {
+        if (pair.failed) {
+            state.SkipWithError("the bare pair lost its connection");
+            break;
+        }
+        const int received = pair.received;
+        const int confirmed = pair.confirmed;
+        const int answers = pair.answered;
+        xmpp_stanza_t* message = xmpp_message_new(pair.ctx, "chat", to.c_str(), nullptr);
+        xmpp_message_set_body(message, "ping");
+        xmpp_send(pair.a, message);
+        xmpp_stanza_release(message);
+        if (!answered) xmpp_send_raw_string(pair.a, "%s", ping.c_str());
+        auto done = [&] {
+            return answered ? pair.answered > answers
+                            : pair.received > received && pair.confirmed > confirmed;
+        };
+        while (!done() && !pair.failed) runBare(pair);
+    }
+    xmpp_conn_release(pair.a);
+    xmpp_conn_release(pair.b);
+    xmpp_ctx_free(pair.ctx);
+}
+
+void XmppDeliveredBareLibstrophe(benchmark::State& state) {
+    bareLibstrophe(state, false);
+}
+void XmppAnsweredBareLibstrophe(benchmark::State& state) {
+    bareLibstrophe(state, true);
+}
+
+BENCHMARK(XmppDeliveredThroughTheKit)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(XmppDeliveredBareLibstrophe)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(XmppAnsweredThroughTheKit)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(XmppAnsweredBareLibstrophe)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
