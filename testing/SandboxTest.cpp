@@ -3,14 +3,25 @@
 #include <atomic>
 #include <string>
 
+#include <stdlib.h>
 #include <unistd.h>
 
-#include "platform/foundation/Config.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TestReset.h"
 
 namespace testing {
+namespace {
+
+// The process's IM client talks to the IM service inside the process (the application's
+// default is XMPP); tests of the network transport make clients of their own. Set in the
+// environment, where resetting the settings leaves it, before main, while no thread runs.
+[[maybe_unused]] const bool imServiceInProcess = [] {
+    ::setenv("DRAPOLIX_IM_TRANSPORT", "hub", 1);
+    return true;
+}();
+
+}  // namespace
 
 void resetProcessState() {
     sys::TestReset::resetAll();
@@ -26,9 +37,6 @@ void SandboxTest::SetUp() {
     std::filesystem::create_directories(root_);
     resetProcessState();
     sys::Paths::setRootForTesting(root_);
-    // The process's IM client talks to the IM service inside the process; tests of the
-    // network transport make their own clients.
-    sys::Config::shared().setForTesting("im_transport", "hub");
     clock_ = std::make_shared<sys::ManualClock>();
     sys::RunLoop::main().setClock(clock_);
 }

@@ -425,10 +425,16 @@ class IMTransportChoiceTest : public testing::SandboxTest {};
 
 TEST_F(IMTransportChoiceTest, SettingsChooseTheTransportAndTheServer) {
     auto& config = sys::Config::shared();
-    EXPECT_TRUE(dynamic_cast<sys::IMHubTransport*>(sys::IMTransport::makeConfigured().get()));
-    config.resetForTesting();
-    EXPECT_TRUE(dynamic_cast<sys::XmppTransport*>(sys::IMTransport::makeConfigured().get()))
-        << "XMPP unless the settings say otherwise";
+    EXPECT_TRUE(dynamic_cast<sys::IMHubTransport*>(sys::IMTransport::makeConfigured().get()))
+        << "test processes use the IM service inside the process";
+    config.setForTesting("im_transport", "xmpp");
+    EXPECT_TRUE(dynamic_cast<sys::XmppTransport*>(sys::IMTransport::makeConfigured().get()));
+    {
+        sys::Log::Capture log;
+        config.setForTesting("im_transport", "carrier pigeon");
+        EXPECT_TRUE(dynamic_cast<sys::XmppTransport*>(sys::IMTransport::makeConfigured().get()));
+        EXPECT_TRUE(log.contains("\"im_transport\" is neither"));
+    }
 
     const auto defaults = sys::XmppTransport::settingsFromConfig();
     EXPECT_EQ(defaults.host, "127.0.0.1");
