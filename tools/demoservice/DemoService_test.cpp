@@ -326,5 +326,34 @@ TEST_F(DemoServiceTest, StatisticsHitsAreAcceptedAndLogged) {
     EXPECT_TRUE(log_->contains("GET /c.html -> 200 (signature ok)"));
 }
 
+TEST_F(DemoServiceTest, IMAttachmentsAreKeptAndServedBack) {
+    httplib::Client raw = client();
+    const std::string bytes("\0\x01voice\xff", 8);
+    const httplib::MultipartFormDataItems parts{
+        {"file", bytes, "attachment", "application/octet-stream"}};
+    const Reply stored = replyOf(raw.Post("/im/files", parts));
+    ASSERT_EQ(stored.errCode(), kSuccess) << stored.body;
+    const std::string url = stored.data()["url"].asString();
+    const std::string prefix =
+        "http://127.0.0.1:" + std::to_string(service_->port()) + "/im/files/";
+    ASSERT_TRUE(url.starts_with(prefix)) << url;
+    EXPECT_TRUE(log_->contains("POST /im/files -> 200 (unsigned upload)"));
+
+    const auto fetched = raw.Get(url.substr(url.find("/im/files/")));
+    ASSERT_TRUE(fetched);
+    EXPECT_EQ(fetched->status, 200);
+    EXPECT_EQ(fetched->body, bytes);
+
+    const Reply empty =
+        replyOf(raw.Post("/im/files", httplib::MultipartFormDataItems{{"other", "x", "", ""}}));
+    EXPECT_EQ(empty.errCode(), kBadRequest);
+    for (const char* path :
+         {"/im/files/0123456789abcdef", "/im/files/../demo.sqlite", "/im/files/"}) {
+        const auto missing = raw.Get(path);
+        ASSERT_TRUE(missing);
+        EXPECT_EQ(missing->status, 404) << path;
+    }
+}
+
 }  // namespace
 }  // namespace demoservice

@@ -54,7 +54,7 @@ Dispatcher::Outcome Dispatcher::answer(const IncomingRequest& incoming) {
     if (incoming.method == "GET") {
         if (const auto* raw = router.findRaw(incoming.path)) {
             RawReply bytes =
-                raw->handler(std::string_view(incoming.path).substr(raw->prefix.size()));
+                raw->handler(std::string_view(incoming.path).substr(raw->prefix.size()), store_);
             const int status = bytes.status;
             return {{status, std::move(bytes.contentType), std::move(bytes.body)}, status, "", ""};
         }

@@ -39,8 +39,8 @@ struct RouteOptions {
 };
 
 using ApiHandler = std::function<ApiReply(const ApiRequest&)>;
-// Gets the path below the route's prefix ("avatar/1001_LM.png" under "/pic/").
-using RawHandler = std::function<RawReply(std::string_view rest)>;
+// Gets the path below the route's prefix ("avatar/1001_LM.png" under "/pic/") and the store.
+using RawHandler = std::function<RawReply(std::string_view rest, Store& store)>;
 
 // The table of endpoints: method and path to handler. Paths are kept with one leading "/",
 // whichever way they were registered, as the client resolves them at the host root.

@@ -1,30 +1,49 @@
-// drapolix-demo-service [--port N] [--data DIR] [--reset]
+// drapolix-demo-service [--port N] [--data DIR] [--reset] [--im-port N [--im-domain D]]
+// drapolix-demo-service --im-accounts
 //
 // The REST API on 127.0.0.1 with seeded data. Prints its base URL as the first line of
 // standard output once it accepts connections; logs to standard error; stops on SIGINT or
-// SIGTERM.
+// SIGTERM. With an IM port, the seeded goddesses chat over the XMPP server on that port.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/foundation/Config.h"
+#include "platform/foundation/RunLoop.h"
+#include "tools/demoservice/DemoGoddesses.h"
 #include "tools/demoservice/DemoService.h"
+#include "tools/demoservice/IMAccounts.h"
 
 namespace {
 
 void printUsage(std::FILE* out) {
     std::fputs(
-        "usage: drapolix-demo-service [--port N] [--data DIR] [--reset]\n"
-        "  --port N    listen on 127.0.0.1:N (default 8080; 0 picks a free port)\n"
-        "  --data DIR  keep the state in DIR (default: demoservice under the sandbox root)\n"
-        "  --reset     start again from the seed files in resources/demo\n"
+        "usage: drapolix-demo-service [--port N] [--data DIR] [--reset] [--im-port N [--im-domain "
+        "D]]\n"
+        "       drapolix-demo-service --im-accounts\n"
+        "  --port N       listen on 127.0.0.1:N (default 8080; 0 picks a free port)\n"
+        "  --data DIR     keep the state in DIR (default: demoservice under the sandbox root)\n"
+        "  --reset        start again from the seed files in resources/demo\n"
+        "  --im-port N    the seeded goddesses chat over the XMPP server on 127.0.0.1:N\n"
+        "  --im-domain D  the XMPP domain of the accounts (default localhost)\n"
+        "  --im-accounts  print the IM account name and password of every seeded user, one\n"
+        "                 per line, and exit (to create them on the XMPP server)\n"
         "The first line on standard output is the base URL; the log goes to standard error.\n"
-        "The signature salt is the client's setting \"signing_salt\" (DRAPOLIX_SIGNING_SALT).\n",
+        "The signature salt is the client's setting \"signing_salt\" (DRAPOLIX_SIGNING_SALT),\n"
+        "the IM password salt its \"im_password_salt\" (DRAPOLIX_IM_PASSWORD_SALT).\n",
         out);
 }
+
+struct Command {
+    demoservice::DemoService::Options service;
+    std::optional<int> imPort;
+    std::string imDomain = "localhost";
+    bool listAccounts = false;
+};
 
 std::optional<int> portOf(const char* text) {
     char* end = nullptr;
@@ -34,9 +53,9 @@ std::optional<int> portOf(const char* text) {
 }
 
 // Options from the command line; none (after printing why) when it is wrong or asks for help.
-std::optional<demoservice::DemoService::Options> parse(int argc, char** argv, int& exitCode) {
-    demoservice::DemoService::Options options;
-    options.port = 8080;
+std::optional<Command> parse(int argc, char** argv, int& exitCode) {
+    Command command;
+    command.service.port = 8080;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -46,11 +65,17 @@ std::optional<demoservice::DemoService::Options> parse(int argc, char** argv, in
             return std::nullopt;
         }
         if (arg == "--reset") {
-            options.reset = true;
+            command.service.reset = true;
+        } else if (arg == "--im-accounts") {
+            command.listAccounts = true;
         } else if (arg == "--port" && hasValue && portOf(argv[i + 1])) {
-            options.port = *portOf(argv[++i]);
+            command.service.port = *portOf(argv[++i]);
+        } else if (arg == "--im-port" && hasValue && portOf(argv[i + 1])) {
+            command.imPort = *portOf(argv[++i]);
+        } else if (arg == "--im-domain" && hasValue && *argv[i + 1]) {
+            command.imDomain = argv[++i];
         } else if (arg == "--data" && hasValue && *argv[i + 1]) {
-            options.dataFolder = argv[++i];
+            command.service.dataFolder = argv[++i];
         } else {
             std::fprintf(stderr, "drapolix-demo-service: bad argument %s\n", arg.c_str());
             printUsage(stderr);
@@ -58,16 +83,28 @@ std::optional<demoservice::DemoService::Options> parse(int argc, char** argv, in
             return std::nullopt;
         }
     }
-    options.signingSalt = sys::Config::shared().signingSalt();
-    return options;
+    command.service.signingSalt = sys::Config::shared().signingSalt();
+    return command;
+}
+
+std::vector<demoservice::IMAccount> seededAccounts(const Command& command) {
+    return demoservice::IMAccounts::seeded(command.service.seedFolder,
+                                           sys::Config::shared().get("im_password_salt"));
+}
+
+int listAccounts(const Command& command) {
+    for (const demoservice::IMAccount& account : seededAccounts(command)) {
+        std::printf("%s %s\n", account.name.c_str(), account.password.c_str());
+    }
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int exitCode = 0;
-    auto options = parse(argc, argv, exitCode);
-    if (!options) return exitCode;
+    auto command = parse(argc, argv, exitCode);
+    if (!command) return exitCode;
 
     // The server's threads inherit this mask; only sigwait below sees the signals.
     sigset_t stopSignals;
@@ -77,11 +114,28 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     try {
-        demoservice::DemoService service(std::move(*options));
+        if (command->listAccounts) return listAccounts(*command);
+        const Command& c = *command;
+        demoservice::DemoService service(command->service);
         std::printf("%s\n", service.baseUrl().c_str());
         std::fflush(stdout);
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
+        std::optional<demoservice::DemoGoddesses> goddesses;
+        if (c.imPort) {
+            demoservice::DemoGoddesses::Settings settings;
+            settings.im.port = *c.imPort;
+            settings.im.domain = c.imDomain;
+            settings.im.fileHost = service.baseUrl();
+            settings.serviceUrl = service.baseUrl();
+            goddesses.emplace(settings, seededAccounts(c));
+        }
+        // The goddesses' IM clients answer on the main run loop, which this thread runs.
+        std::thread stopper([&stopSignals] {
+            int signal = 0;
+            sigwait(&stopSignals, &signal);
+            sys::RunLoop::main().post([] { sys::RunLoop::main().stop(); });
+        });
+        sys::RunLoop::main().run();
+        stopper.join();
         std::fprintf(stderr, "drapolix-demo-service: stopping\n");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "drapolix-demo-service: %s\n", error.what());

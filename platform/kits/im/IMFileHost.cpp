@@ -7,6 +7,9 @@
 namespace sys {
 namespace {
 
+// The service's reply envelope says success so.
+constexpr std::int64_t kServiceSuccess = 200;
+
 Error attachmentError(std::string text) {
     return imError(IMErrorCode::AttachmentFailed, std::move(text));
 }
@@ -37,8 +40,8 @@ void IMFileHost::upload(Data bytes, IMTransport::UploadCompletion done) {
     }
     auto success = [done, prefix = baseUrl_ + kFilesPath + "/"](
                        const std::shared_ptr<HttpOperation>&, const Value& reply) {
-        const std::string& url = reply["url"].asString();
-        if (!url.starts_with(prefix)) {
+        const std::string& url = reply["data"]["url"].asString();
+        if (reply["errCode"].asInt() != kServiceSuccess || !url.starts_with(prefix)) {
             if (done) done({}, attachmentError("The file host answered no address"));
             return;
         }

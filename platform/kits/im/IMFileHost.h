@@ -10,9 +10,10 @@ namespace sys {
 
 class HttpClient;
 
-// The attachments of IM messages on an HTTP file host. An upload is a multipart POST of the
-// bytes (part "file") to <host>/im/files, answered with {"url": "<host>/im/files/<name>"}; a
-// download is a GET of such an address. Addresses come from peers, so only those of the
+// The attachments of IM messages on an HTTP file host (the service by default). An upload is a
+// multipart POST of the bytes (part "file") to <host>/im/files, answered in the service's
+// envelope {"errCode": 200, "data": {"url": "<host>/im/files/<name>"}}; a download is a GET of
+// such an address. Addresses come from peers, so only those of the
 // configured host are ever fetched. Completions arrive on the main run loop.
 class IMFileHost {
 public:

@@ -45,7 +45,8 @@ protected:
 TEST_F(IMFileHostTest, UploadedBytesComeBackFromTheAddressTheHostGave) {
     const sys::Data bytes{0, 1, 2, 255, 'x'};
     const std::string url = host.baseUrl() + "/im/files/abc";
-    host.reply("POST", "/im/files", R"({"url":")" + url + R"("})");
+    host.reply("POST", "/im/files",
+               R"({"errCode":200,"errMsg":"","data":{"url":")" + url + R"("}})");
     host.reply("GET", "/im/files/abc", std::string(bytes.begin(), bytes.end()), 200,
                "application/octet-stream");
     sys::IMFileHost files(host.baseUrl() + "/");
@@ -96,8 +97,12 @@ TEST_F(IMFileHostTest, AnUploadAnsweredWithoutAnAddressOfTheHostFails) {
         std::string body;
         int status;
     };
-    for (const Case& c : {Case{R"({"url":"http://elsewhere.example/im/files/1"})", 200},
-                          Case{R"({"name":"1"})", 200}, Case{R"({"url":"x"})", 500}}) {
+    const std::string good = R"({"url":")" + host.baseUrl() + R"(/im/files/1"})";
+    for (const Case& c :
+         {Case{R"({"errCode":200,"data":{"url":"http://elsewhere.example/im/files/1"}})", 200},
+          Case{R"({"errCode":200,"data":{"name":"1"}})", 200},
+          Case{R"({"errCode":400,"errMsg":"没有文件","data":)" + good + "}", 200}, Case{good, 200},
+          Case{R"({"errCode":200,"data":)" + good + "}", 500}}) {
         host.reply("POST", "/im/files", c.body, c.status);
         const Upload up = upload(files, {1, 2});
         ASSERT_TRUE(up.error) << c.body;

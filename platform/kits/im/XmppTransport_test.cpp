@@ -90,7 +90,8 @@ void serveFiles(testing::FakeService& host) {
         if (request.parts.empty()) return testing::FakeReply{"{}", 400};
         const std::string path = "/im/files/" + std::to_string(++*count);
         host.reply("GET", path, request.parts[0].bytes, 200, "application/octet-stream");
-        return testing::FakeReply{R"({"url":")" + host.baseUrl() + path + R"("})"};
+        return testing::FakeReply{R"({"errCode":200,"errMsg":"","data":{"url":")" + host.baseUrl() +
+                                  path + R"("}})"};
     });
 }
 

@@ -9,6 +9,7 @@ ServiceDefinition demoEndpoints() {
     addUserEndpoints(service);
     addStatisticsEndpoints(service);
     addPictureEndpoints(service);
+    addIMEndpoints(service);
     return service;
 }
 

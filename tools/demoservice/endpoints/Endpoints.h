@@ -10,6 +10,7 @@ void addPubEndpoints(ServiceDefinition& service);         // "/api/pub/"
 void addUserEndpoints(ServiceDefinition& service);        // "/api/user/"
 void addStatisticsEndpoints(ServiceDefinition& service);  // "/c.html" of the statistics host
 void addPictureEndpoints(ServiceDefinition& service);     // "/pic/": generated pictures
+void addIMEndpoints(ServiceDefinition& service);          // "/im/files": IM attachments
 
 // Every family.
 ServiceDefinition demoEndpoints();

@@ -4,7 +4,7 @@
 namespace demoservice {
 
 void addPictureEndpoints(ServiceDefinition& service) {
-    service.routes().raw("/pic/", [](std::string_view path) {
+    service.routes().raw("/pic/", [](std::string_view path, Store&) {
         if (auto png = PictureRenderer::png(path))
             return RawReply{200, "image/png", std::move(*png)};
         return RawReply{404, "text/plain; charset=utf-8", "no such picture\n"};
