@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/foundation/PercentEscape.h"
 #include "tools/demoservice/ErrorCodes.h"
 #include "tools/demoservice/RequestSignature.h"
+#include "tools/demoservice/endpoints/ToolsEndpoints.h"
 
 namespace demoservice {
 namespace {
@@ -352,6 +354,165 @@ TEST_F(DemoServiceTest, IMAttachmentsAreKeptAndServedBack) {
         const auto missing = raw.Get(path);
         ASSERT_TRUE(missing);
         EXPECT_EQ(missing->status, 404) << path;
+    }
+}
+
+// ---- The summon ("/api/tools/").
+
+// One AMR-NB file of `frames` 12.2 kbit/s frames (header byte 0x3C, 32 bytes each).
+std::string amrClip(int frames) {
+    std::string clip = "#!AMR\n";
+    for (int i = 0; i < frames; ++i) {
+        clip += '\x3C';
+        clip += std::string(31, static_cast<char>(i));
+    }
+    return clip;
+}
+
+class SummonEndpointsTest : public DemoServiceTest {
+protected:
+    // The multipart upload as the client sends it: its fields unsigned, then the voice part.
+    Reply summon(const Params& fields, std::optional<std::string> voice = std::nullopt) {
+        httplib::MultipartFormDataItems items;
+        for (const auto& [name, value] : fields) items.push_back({name, value, "", ""});
+        if (voice) items.push_back({"voice", *voice, "voice", "audio/AMR"});
+        return replyOf(client().Post("/api/tools/call_info", items));
+    }
+    std::string callsLeft(const std::string& token) {
+        return get("/api/tools/lack_sortlist", {{"uid", "1001"}, {"token", token}})
+            .data()["call_nums"]
+            .asString();
+    }
+    sys::Value answers(const std::string& token) {
+        const Reply reply = get("/api/tools/call_ns", {{"token", token}});
+        EXPECT_EQ(reply.errCode(), kSuccess) << reply.body;
+        return reply.data();
+    }
+};
+
+TEST_F(SummonEndpointsTest, GoddessesAnswerOneByOneUpToSixUntilOneIsChosen) {
+    const std::string token = signIn("13800000001");
+    ASSERT_EQ(summon({{"token", token}, {"word", "T恤"}}).errCode(), kSuccess);
+    EXPECT_TRUE(log_->contains("summon 1 by user 1001: label"));
+
+    std::vector<std::size_t> counts;
+    std::set<std::string> uids;
+    for (const std::int64_t at : {0, 3, 4, 6, 7, 10, 19, 60}) {
+        now_ = kStart + at;
+        const sys::Value list = answers(token);
+        counts.push_back(list.count());
+        for (const auto& goddess : *list.asArray()) {
+            EXPECT_EQ(goddess["sex"].asString(), "0");
+            EXPECT_FALSE(goddess["tcbid"].asString().empty());
+            EXPECT_TRUE(goddess["avatar"].asString().starts_with(service_->baseUrl()));
+            uids.insert(goddess["uid"].asString());
+        }
+    }
+    EXPECT_EQ(counts, (std::vector<std::size_t>{0, 0, 1, 1, 2, 3, 6, 6}));
+    EXPECT_EQ(uids.size(), 6u) << "six different goddesses";
+
+    const std::string tcbid = answers(token).at(2)["tcbid"].asString();
+    const std::string other = signIn("13800000002");
+    EXPECT_EQ(get("/api/tools/call_confirm", {{"tcbid", tcbid}, {"token", other}}).errCode(),
+              kNotFound)
+        << "only the man who summoned confirms";
+    EXPECT_EQ(get("/api/tools/call_confirm", {{"tcbid", tcbid}, {"token", token}}).errCode(),
+              kSuccess);
+    EXPECT_EQ(answers(token).count(), 0u) << "a confirmed summon is closed";
+}
+
+TEST_F(SummonEndpointsTest, AnUnansweredSummonClosesAfterTheCountdown) {
+    const std::string token = signIn("13800000001");
+    ASSERT_EQ(summon({{"token", token}, {"word", "衬衫"}}).errCode(), kSuccess);
+    now_ = kStart + SummonPlan::kOpenSeconds;
+    EXPECT_EQ(answers(token).count(), 6u);
+    now_ += 1;
+    EXPECT_EQ(answers(token).count(), 0u);
+    EXPECT_EQ(get("/api/tools/call_ns", {}).errCode(), kLoginExpired);
+}
+
+TEST_F(SummonEndpointsTest, OnlyAReadableRequestSpendsTheQuota) {
+    const std::string token = signIn("13800000001");
+    struct Case {
+        const char* what;
+        Params fields;
+        std::optional<std::string> voice;
+        std::int64_t code;
+    };
+    const Case cases[] = {
+        {"empty label", {{"token", token}, {"word", ""}}, std::nullopt, kBadRequest},
+        {"nothing", {{"token", token}}, std::nullopt, kBadRequest},
+        {"empty voice", {{"token", token}, {"timespan", "3"}}, "", kBadRequest},
+        {"header only", {{"token", token}, {"timespan", "3"}}, "#!AMR\n", kBadRequest},
+        {"cut frame", {{"token", token}, {"timespan", "3"}}, amrClip(3).substr(0, 80), kBadRequest},
+        {"wav",
+         {{"token", token}, {"timespan", "3"}},
+         std::string("RIFF\0\0\0\0WAVEfmt ", 16),
+         kBadRequest},
+        {"no token", {{"word", "T恤"}}, std::nullopt, kLoginExpired},
+        {"voice", {{"token", token}, {"timespan", "3"}}, amrClip(150), kSuccess},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = summon(c.fields, c.voice);
+        EXPECT_EQ(reply.errCode(), c.code) << c.what << ": " << reply.body;
+        EXPECT_EQ(callsLeft(token), c.code == kSuccess ? "4" : "5") << c.what;
+    }
+    EXPECT_TRUE(log_->contains("summon 1 by user 1001: voice of 3 s"));
+    EXPECT_TRUE(log_->contains("POST /api/tools/call_info -> 200 (unsigned upload; user 1001)"));
+}
+
+TEST_F(SummonEndpointsTest, TheDailyQuotaRunsOutAndRenewsAtMidnight) {
+    const std::string token = signIn("13800000001");
+    for (int i = 0; i < SummonPlan::kDailyCalls; ++i) {
+        ASSERT_EQ(summon({{"token", token}, {"word", "T恤"}}).errCode(), kSuccess) << i;
+    }
+    const Reply panel = get("/api/tools/lack_sortlist", {{"uid", "1001"}, {"token", token}});
+    EXPECT_EQ(panel.data()["call_nums"].asString(), "0");
+    EXPECT_EQ(panel.data()["call_msg"].asString(), SummonPlan::kQuotaUsedMessage);
+    const Reply refused = summon({{"token", token}, {"word", "T恤"}});
+    EXPECT_EQ(refused.errCode(), kBadRequest);
+    EXPECT_EQ(refused.errMsg(), SummonPlan::kQuotaUsedMessage);
+    EXPECT_EQ(callsLeft(signIn("13800000002")), "5") << "each man has his own quota";
+
+    // kStart is 06:13 in UTC+8: the quota renews at the next local midnight.
+    now_ = kStart + (24 - 6) * 3600 - 13 * 60 - 21;
+    EXPECT_EQ(callsLeft(token), "0");
+    now_ += 3600;
+    EXPECT_EQ(callsLeft(token), "5");
+}
+
+TEST_F(SummonEndpointsTest, ThePanelGetsTheCategoryTreeAndTheHotCategories) {
+    const std::string token = signIn("13800000003");
+    const Reply reply = get("/api/tools/lack_sortlist", {{"uid", "1003"}, {"token", token}});
+    ASSERT_EQ(reply.errCode(), kSuccess) << reply.body;
+    const sys::Value& list = reply.data()["list"];
+    ASSERT_EQ(list.count(), 5u);
+    EXPECT_EQ(list.at(0)["name"].asString(), "上衣");
+    EXPECT_EQ(list.at(0)["tid"].asString(), "1");
+    EXPECT_EQ(list.at(0)["sub_list"].count(), 5u);
+    EXPECT_EQ(list.at(0)["sub_list"].at(0)["name"].asString(), "T恤");
+    EXPECT_EQ(list.at(0)["photo"].asString(), service_->baseUrl() + "/pic/goods/cat1_SY.png");
+    EXPECT_EQ(reply.data()["hotlist"].count(), 12u);
+    EXPECT_EQ(reply.data()["call_nums_msg"].asString(), "今天还可以召唤5次女神");
+}
+
+TEST(SummonPlanTest, ReadsOnlyWholeAmrFrames) {
+    struct Case {
+        std::string bytes;
+        std::optional<std::size_t> frames;
+    };
+    const Case cases[] = {
+        {amrClip(1), 1},
+        {amrClip(50), 50},
+        {"#!AMR\n", std::nullopt},
+        {amrClip(2).substr(0, 6 + 40), std::nullopt},
+        {"#!AMR\n" + std::string(1, '\x4C'), std::nullopt},  // type 9 is reserved
+        {"#!AMR\n" + std::string(1, '\x7C'), 1},             // type 15: no data
+        {"#!AMR-WB\n" + std::string(32, '\x3C'), std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SummonPlan::amrFrameCount(c.bytes), c.frames) << c.bytes.size();
     }
 }
 

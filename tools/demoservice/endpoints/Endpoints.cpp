@@ -10,6 +10,7 @@ ServiceDefinition demoEndpoints() {
     addStatisticsEndpoints(service);
     addPictureEndpoints(service);
     addIMEndpoints(service);
+    addToolsEndpoints(service);
     return service;
 }
 

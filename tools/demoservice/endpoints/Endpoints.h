@@ -11,6 +11,7 @@ void addUserEndpoints(ServiceDefinition& service);        // "/api/user/"
 void addStatisticsEndpoints(ServiceDefinition& service);  // "/c.html" of the statistics host
 void addPictureEndpoints(ServiceDefinition& service);     // "/pic/": generated pictures
 void addIMEndpoints(ServiceDefinition& service);          // "/im/files": IM attachments
+void addToolsEndpoints(ServiceDefinition& service);       // "/api/tools/": the summon
 
 // Every family.
 ServiceDefinition demoEndpoints();
