@@ -1,5 +1,18 @@
 #include "homes/MensManagerView.h"
 
+#include "summon/CallManager.h"
+
+MensManagerView::MensManagerView() {
+    initializeView();
+}
+
+void MensManagerView::initializeView() {
+    callManager_ = sys::Object::make<CallManager>();
+    const auto button = callManager_->callView();
+    button->setCenter({frame().width() / 2, frame().height() / 2});
+    addSubview(button);
+}
+
 std::vector<std::string> MensManagerView::subViewControllerNames() const {
     return {"HomeOfMensVC", "RankListVC", "MensCollectionListVC", "MensMessageListVC"};
 }

@@ -1,0 +1,44 @@
+#include "summon/SlideUpSheet.h"
+
+#include "platform/uikit/Animation.h"
+#include "platform/uikit/GestureRecognizer.h"
+#include "platform/uikit/SwipeGestureRecognizer.h"
+
+void SlideUpSheet::slide(const std::shared_ptr<sys::View>& sheet,
+                         const std::shared_ptr<sys::View>& dimming, bool show, bool animated) {
+    const double duration = animated ? kSlideDuration : 0;
+    const double distance = show ? -sheet->frame().height() : sheet->frame().height();
+    if (!show && dimming) dimming->setHidden(true);
+    const std::weak_ptr<sys::View> weakDimming = dimming;
+    sys::Animation::animate(
+        duration,
+        [&] {
+            sys::Rect frame = sheet->frame();
+            frame.origin.y += distance;
+            sheet->setFrame(frame);
+        },
+        [show, weakDimming](bool) {
+            const auto dim = weakDimming.lock();
+            if (!show || !dim) return;
+            dim->setAlpha(0);
+            dim->setHidden(false);
+            sys::Animation::animate(kDimDuration, [&] { dim->setAlpha(kDimAlpha); });
+        });
+}
+
+void SlideUpSheet::addSwipeDownToClose(sys::View& sheet, std::weak_ptr<const void> owner,
+                                       std::function<void()> close) {
+    auto swipe = std::make_shared<sys::SwipeGestureRecognizer>();
+    swipe->setDirection(sys::SwipeDirectionDown);
+    swipe->addTarget(std::move(owner), [close = std::move(close)](sys::GestureRecognizer& r) {
+        if (r.state() == sys::GestureRecognizerState::Ended) close();
+    });
+    sheet.addGestureRecognizer(swipe);
+}
+
+bool SlideUpSheet::endedOutside(const std::vector<sys::Touch>& touches, const sys::View& content) {
+    if (touches.empty()) return false;
+    const auto parent = content.superview();
+    const sys::Point point = touches.front().locationInView(parent.get());
+    return !content.frame().contains(point);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "account/UserCenter.h"
+#include "account/UserInfo.h"
+#include "platform/foundation/Config.h"
+#include "platform/media/AudioSession.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/ViewController.h"
+#include "platform/uikit/Window.h"
+#include "shell/AppDelegate.h"
+#include "testing/FakeService.h"
+#include "testing/SandboxTest.h"
+
+// The fixture of the summon's tests: the app's delegate with its window and root navigation
+// stack, the API host on a fake service, a signed-in man and a granted microphone.
+class SummonTest : public testing::SandboxTest {
+protected:
+    class Delegate : public AppDelegate {
+    public:
+        using AppDelegate::setRootNavigatorController;
+    };
+
+    static constexpr const char* kManID = "1001";
+    static constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
+
+    void SetUp() override {
+        SandboxTest::SetUp();
+        sys::Config::shared().setForTesting("api_host", service.baseUrl());
+        delegate = std::make_shared<Delegate>();
+        delegate->didFinishLaunching(sys::Application::shared(), {});
+        navigator =
+            std::make_shared<sys::NavigationController>(std::make_shared<sys::ViewController>());
+        delegate->setRootNavigatorController(navigator);
+        delegate->window()->setRootViewController(navigator);
+        sys::Application::shared().setDelegate(delegate);
+        sys::AudioSession::sharedInstance().setRecordPermissionForTesting(
+            sys::RecordPermission::Granted);
+
+        auto man = std::make_shared<UserInfo>();
+        man->setUserID(std::string(kManID));
+        man->setNickName(std::string("林默"));
+        man->setAccessToken(std::string(kToken));
+        man->setGender(1);
+        UserCenter::sharedInstance().saveCurrentUser(man);
+    }
+
+    std::shared_ptr<sys::Window> window() const { return delegate->window(); }
+    // The text of the toast or alert that shows now, if the window holds a view with it.
+    bool shows(const std::string& text) const { return window()->findByText(text) != nullptr; }
+
+    testing::FakeService service;
+    std::shared_ptr<Delegate> delegate;
+    std::shared_ptr<sys::NavigationController> navigator;
+};
