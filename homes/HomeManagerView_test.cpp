@@ -16,6 +16,7 @@
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Window.h"
 #include "shell/drapolixAppDelegate.h"
+#include "summon/CallManager.h"
 #include "testing/SandboxTest.h"
 #include "ui/TNBaseViewController.h"
 
@@ -168,6 +169,16 @@ TEST_F(HomeManagerViewTest, NewFittingRoomItemMarksTheMensBar) {
     sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_NEW);
     EXPECT_FALSE(mens->redCircle()->isHidden());
     EXPECT_EQ(mens->redCircle()->tag(), HomeTabIndexDressRoom);
+}
+
+TEST_F(HomeManagerViewTest, TheMensBarCarriesTheSummonButtonInItsMiddle) {
+    const auto mens = MensManagerView::sharedInstance();
+    ASSERT_TRUE(mens->callManager());
+    const auto button = mens->callManager()->currentCallView();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->superview(), mens);
+    EXPECT_EQ(button->center(), (sys::Point{160, HomeManagerView::kBarHeight / 2}));
+    EXPECT_EQ(button->frame().size, (sys::Size{48, 48}));
 }
 
 TEST_F(HomeManagerViewTest, RoleBarsAreSingletonsWhoseHomeTabPopsToTheHome) {

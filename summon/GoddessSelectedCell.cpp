@@ -2,6 +2,7 @@
 
 #include "platform/net/WebImage.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
@@ -26,6 +27,7 @@ std::vector<sys::ViewPtr> GoddessSelectedCell::build(sys::Object* owner) {
     auto head = std::make_shared<sys::ImageView>(
         sys::Rect{(size.width - kHeadSize) / 2, 8, kHeadSize, kHeadSize});
     head->setContentMode(sys::ContentMode::ScaleAspectFill);
+    head->setBackgroundColor(sys::Color::white(0.94));
     head->layer().cornerRadius = kHeadSize / 2;
     head->setClipsToBounds(true);
     cell->contentView()->addSubview(head);
