@@ -21,14 +21,18 @@
 
 #include "account/PeoplesListModel.h"
 #include "account/UserCenter.h"
+#include "goods/catalogue/GoodsCategory_first.h"
 #include "platform/foundation/Config.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/Control.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Window.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/TNDataWrapper.h"
 #include "shell/XAuthSign.h"
 #include "shell/drapolixAppDelegate.h"
+#include "summon/CallManager.h"
+#include "summon/MensDemandView.h"
 #include "testing/SandboxTest.h"
 #include "ui/QYAlertView.h"
 
@@ -314,6 +318,36 @@ TEST_F(DemoServiceEndToEndTest, AnUnknownTokenSignsTheUserOut) {
     sys::Config::shared().setForTesting("signing_salt", "WrongSalt000");
     EXPECT_FALSE(request("/api/config/config_msg", HttpRequestEngine::kGet, {}, &failure));
     EXPECT_EQ(failure, (sys::Error{"签名错误", 403}));
+}
+
+TEST_F(DemoServiceEndToEndTest, AManSummonsWithALabelFromThePanel) {
+    signIn("13800000003");
+    const auto window = std::make_shared<sys::Window>();
+    window->makeKeyAndVisible();
+    const auto manager = sys::Object::make<CallManager>();
+    window->addSubview(manager->callView());
+    const auto settled = [] { return !engine().manager().isNetworkActive(); };
+
+    // The panel loads the category tree, the hot categories and the day's quota.
+    manager->callViewClicked();
+    ASSERT_TRUE(loop().runUntil(settled, 20));
+    loop().runUntilIdle();
+    const auto panel = manager->mensDemainView();
+    EXPECT_EQ(panel->callNumber(), "5");
+    EXPECT_EQ(panel->clothingArray().size(), 5u);
+    ASSERT_EQ(panel->hotArray().size(), 12u);
+    EXPECT_EQ(panel->categoryView()->selFirst()->categoryArray().size(), 16u);
+
+    // A hot category becomes the label; the confirm uploads it and the first poll follows.
+    panel->categoryView()->collectionView()->selectItem(sys::IndexPath::forItem(0, 0));
+    EXPECT_EQ(panel->bottom_selectTItle()->text(), "T恤");
+    std::dynamic_pointer_cast<sys::Control>(panel->viewWithTag(MensDemandView::kLabelConfirmTag))
+        ->sendActions(sys::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(loop().runUntil([&] { return manager->type() == CallManager::Calling; }, 20));
+    EXPECT_TRUE(service_->waitForLog("summon 1 by user 1003: label"));
+    EXPECT_TRUE(
+        service_->waitForLog("POST /api/tools/call_info -> 200 (unsigned upload; user 1003)"));
+    EXPECT_TRUE(service_->waitForLog("GET /api/tools/call_ns -> 200 (signature ok; user 1003)"));
 }
 
 }  // namespace
