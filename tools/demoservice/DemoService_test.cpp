@@ -312,9 +312,15 @@ TEST_F(DemoServiceTest, PicturesAreDrawnByTheService) {
     EXPECT_EQ(static_cast<unsigned char>(png[18]) * 256 + static_cast<unsigned char>(png[19]), 200);
     EXPECT_EQ(raw.Get("/pic/avatar/1001_LM.png")->body, png) << "the same name, the same bytes";
     EXPECT_NE(raw.Get("/pic/avatar/1002_ZY.png")->body, png);
+    // The image server's size suffixes name the same picture.
+    for (const char* sized : {"/pic/avatar/1001_LM.png-w150", "/pic/avatar/1001_LM.png-w320h480",
+                              "/pic/avatar/1001_LM.png-h300"}) {
+        EXPECT_EQ(raw.Get(sized)->body, png) << sized;
+    }
 
     for (const char* path : {"/pic/avatar/../users.png", "/pic/unknown/x.png", "/pic/avatar/x.jpg",
-                             "/pic/avatar/.png"}) {
+                             "/pic/avatar/.png", "/pic/avatar/1001_LM.png-",
+                             "/pic/avatar/1001_LM.png-x1", "/pic/avatar/1001_LM.png-w150/x"}) {
         const auto missing = raw.Get(path);
         ASSERT_TRUE(missing);
         EXPECT_EQ(missing->status, 404) << path;
