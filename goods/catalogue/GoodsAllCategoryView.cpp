@@ -72,7 +72,8 @@ void GoodsAllCategoryView::refreshView() {
         segmentControl_ = std::make_shared<sys::SegmentedControl>(std::move(titles));
         segmentControl_->setFrame({0, 0, bounds().width(), kTabHeight});
         segmentControl_->setBackgroundColor(sys::Color::black());
-        segmentControl_->setTintColor(sys::Color::clear());
+        // The toolkit draws the chosen segment in the tint: black under its white title.
+        segmentControl_->setTintColor(sys::Color::black());
         segmentControl_->setTitleTextAttributes(sys::Font::system(14), sys::Color::white(0.6));
         segmentControl_->setTitleTextAttributes(sys::Font::system(14), sys::Color::whiteColor(),
                                                 sys::ControlState::Selected);
