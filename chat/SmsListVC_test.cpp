@@ -2,58 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatPermission.h"
 #include "chat/LianxuPushManger.h"
 #include "chat/MessageModel.h"
 #include "platform/kits/im/IMHubTransport.h"
-#include "platform/uikit/Application.h"
 #include "platform/uikit/NavigationController.h"
-#include "platform/uikit/Window.h"
-#include "shell/AppDelegate.h"
-#include "testing/SandboxTest.h"
+#include "summon/SummonTest.h"
 
 namespace {
 
-struct Inbox : sys::IMChatDelegate {
-    std::vector<sys::IMMessagePtr> messages;
-    void didReceiveMessage(const sys::IMMessagePtr& message) override {
-        messages.push_back(message);
-    }
-};
-
-class Delegate : public AppDelegate {
-public:
-    using AppDelegate::setRootNavigatorController;
-};
-
-// The man "1" chats with the goddess "2" through the in-process IM hub.
-class SmsListVCTest : public testing::SandboxTest {
+// The signed-in man of the summon's fixture chats with the goddess "2" through the in-process
+// IM service.
+class SmsListVCTest : public SummonTest {
 protected:
     void SetUp() override {
-        SandboxTest::SetUp();
-        auto man = std::make_shared<UserInfo>();
-        man->setUserID(std::string("1"));
-        man->setNickName(std::string("林默"));
-        UserCenter::sharedInstance().saveCurrentUser(man);
-        login(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID("1"));
+        SummonTest::SetUp();
+        loginIM(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID(kManID));
         goddessPhone = std::make_unique<sys::IMClient>(std::make_unique<sys::IMHubTransport>());
         goddessPhone->addDelegate(inbox);
-        login(*goddessPhone, LianxuPushManger::chatIDForUserID("2"));
-
-        delegate = std::make_shared<Delegate>();
-        delegate->didFinishLaunching(sys::Application::shared(), {});
-        navigator =
-            std::make_shared<sys::NavigationController>(std::make_shared<sys::ViewController>());
-        delegate->setRootNavigatorController(navigator);
-        delegate->window()->setRootViewController(navigator);
-        sys::Application::shared().setDelegate(delegate);
-    }
-
-    void login(sys::IMClient& client, const std::string& account) {
-        client.asyncLogin(account, "pw", [](const sys::Value&, std::optional<sys::Error>) {});
-        loop().runUntilIdle();
+        loginIM(*goddessPhone, LianxuPushManger::chatIDForUserID("2"));
     }
 
     static std::shared_ptr<UserInfo> goddess() {
@@ -65,9 +33,7 @@ protected:
     }
 
     std::unique_ptr<sys::IMClient> goddessPhone;
-    std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
-    std::shared_ptr<Delegate> delegate;
-    std::shared_ptr<sys::NavigationController> navigator;
+    std::shared_ptr<SummonTestInbox> inbox = std::make_shared<SummonTestInbox>();
 };
 
 TEST_F(SmsListVCTest, TextAndVoiceGoOutWithTheChatsExtension) {
@@ -88,7 +54,7 @@ TEST_F(SmsListVCTest, TextAndVoiceGoOutWithTheChatsExtension) {
     EXPECT_EQ(inbox->messages[1]->firstBody()->displayName, "record");
     EXPECT_EQ(inbox->messages[2]->firstBody()->duration, 0);
     const sys::Value ext = inbox->messages[1]->ext();
-    EXPECT_EQ(ext["sender"]["uid"].asString(), "1");
+    EXPECT_EQ(ext["sender"]["uid"].asString(), kManID);
     EXPECT_EQ(ext["sender"]["nickname"].asString(), "林默");
     EXPECT_EQ(ext["target"]["uid"].asString(), "2");
     EXPECT_EQ(ext["target"]["avatar"].asString(), "http://a/2.png");

@@ -51,7 +51,7 @@ void layBelowScreen(const std::shared_ptr<sys::View>& sheet) {
 CallManager::~CallManager() {
     sys::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
     for (auto* timer : {&requestTimer_, &numberTimer_, &invalidTimer_, &animationTimer_}) {
-        if (*timer) (*timer)->invalidate();
+        stopTimer(*timer);
     }
     cancelDelayedSteps();
 }
@@ -254,26 +254,32 @@ void CallManager::requestForGoddessList(std::optional<std::string> title,
 
 // ---- Timers.
 
-std::shared_ptr<sys::Timer> CallManager::repeating(double interval, void (CallManager::*tick)()) {
+void CallManager::startTimer(std::shared_ptr<sys::Timer>& timer, double interval,
+                             void (CallManager::*tick)()) {
+    if (timer) return;
     const std::weak_ptr<CallManager> weakSelf = shared_from_this();
-    return sys::Timer::scheduled(interval, true, [weakSelf, tick](sys::Timer& timer) {
+    timer = sys::Timer::scheduled(interval, true, [weakSelf, tick](sys::Timer& fired) {
         if (const auto self = weakSelf.lock()) {
             (self.get()->*tick)();
         } else {
-            timer.invalidate();
+            fired.invalidate();
         }
     });
 }
 
+void CallManager::stopTimer(std::shared_ptr<sys::Timer>& timer) {
+    if (timer) timer->invalidate();
+    timer = nullptr;
+}
+
 void CallManager::startRequestGoddessList() {
     if (requestTimer_) return;
-    requestTimer_ = repeating(kPollInterval, &CallManager::requestGoddessList);
+    startTimer(requestTimer_, kPollInterval, &CallManager::requestGoddessList);
     requestGoddessList();
 }
 
 void CallManager::stopRequestGoddessList() {
-    if (requestTimer_) requestTimer_->invalidate();
-    requestTimer_ = nullptr;
+    stopTimer(requestTimer_);
 }
 
 void CallManager::requestGoddessList() {
@@ -301,13 +307,11 @@ void CallManager::requestGoddessList() {
 }
 
 void CallManager::startRefreshGoddessNumber() {
-    if (!numberTimer_)
-        numberTimer_ = repeating(kRevealInterval, &CallManager::refreshViewWithNewGoddess);
+    startTimer(numberTimer_, kRevealInterval, &CallManager::refreshViewWithNewGoddess);
 }
 
 void CallManager::stopRefreshGoddessNumber() {
-    if (numberTimer_) numberTimer_->invalidate();
-    numberTimer_ = nullptr;
+    stopTimer(numberTimer_);
 }
 
 void CallManager::refreshViewWithNewGoddess() {
@@ -338,13 +342,11 @@ void CallManager::refreshViewWithNewGoddess() {
 }
 
 void CallManager::startInvalidControl() {
-    if (!invalidTimer_)
-        invalidTimer_ = repeating(kCountdownInterval, &CallManager::invalidTimeChanged);
+    startTimer(invalidTimer_, kCountdownInterval, &CallManager::invalidTimeChanged);
 }
 
 void CallManager::stopInvalidControl() {
-    if (invalidTimer_) invalidTimer_->invalidate();
-    invalidTimer_ = nullptr;
+    stopTimer(invalidTimer_);
 }
 
 void CallManager::invalidTimeChanged() {
@@ -358,13 +360,11 @@ void CallManager::invalidTimeChanged() {
 }
 
 void CallManager::startAnimating() {
-    if (!animationTimer_)
-        animationTimer_ = repeating(kMascotInterval, &CallManager::imageAnimation);
+    startTimer(animationTimer_, kMascotInterval, &CallManager::imageAnimation);
 }
 
 void CallManager::stopAnimating() {
-    if (animationTimer_) animationTimer_->invalidate();
-    animationTimer_ = nullptr;
+    stopTimer(animationTimer_);
 }
 
 void CallManager::imageAnimation() {

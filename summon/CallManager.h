@@ -131,8 +131,11 @@ private:
     void chatWithGoddess();
     void sendMessage(const std::shared_ptr<SmsListVC>& chat);
     void requestForCallSuccess(const std::shared_ptr<GoddessSelectedModel>& goddess);
-    // A repeating timer on the main run loop that reaches the manager while it lives.
-    std::shared_ptr<sys::Timer> repeating(double interval, void (CallManager::*tick)());
+    // Starts `timer` repeating on the main run loop, reaching the manager while it lives;
+    // nothing while it runs.
+    void startTimer(std::shared_ptr<sys::Timer>& timer, double interval,
+                    void (CallManager::*tick)());
+    static void stopTimer(std::shared_ptr<sys::Timer>& timer);
     // Runs `step` `seconds` from now unless the user logs out first.
     void later(double seconds, std::function<void(CallManager&)> step);
     void cancelDelayedSteps();

@@ -24,14 +24,6 @@ namespace {
 using testing::FakeReply;
 using testing::RecordedRequest;
 
-// What the goddess's phone received.
-struct Inbox : sys::IMChatDelegate {
-    std::vector<sys::IMMessagePtr> messages;
-    void didReceiveMessage(const sys::IMMessagePtr& message) override {
-        messages.push_back(message);
-    }
-};
-
 // The answers of the poll: the first `count` of goddesses 2001, 2002 ... (tcbid 71, 72 ...).
 std::string answersJson(int count) {
     std::string list;
@@ -73,19 +65,10 @@ protected:
         button = manager->callView();
         window()->addSubview(button);
 
-        login(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID(kManID));
+        loginIM(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID(kManID));
         goddessPhone = std::make_unique<sys::IMClient>(std::make_unique<sys::IMHubTransport>());
         goddessPhone->addDelegate(inbox);
-        login(*goddessPhone, LianxuPushManger::chatIDForUserID("2001"));
-    }
-
-    void login(sys::IMClient& client, const std::string& account) {
-        bool done = false;
-        client.asyncLogin(account, "pw", [&](const sys::Value& info, std::optional<sys::Error>) {
-            done = info.isDictionary();
-        });
-        loop().runUntilIdle();
-        ASSERT_TRUE(done);
+        loginIM(*goddessPhone, LianxuPushManger::chatIDForUserID("2001"));
     }
 
     // Until every request of the engine has been answered and handled.
@@ -162,7 +145,7 @@ protected:
     std::shared_ptr<CallManager> manager;
     std::shared_ptr<CallView> button;
     std::unique_ptr<sys::IMClient> goddessPhone;
-    std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
+    std::shared_ptr<SummonTestInbox> inbox = std::make_shared<SummonTestInbox>();
 };
 
 TEST_F(CallManagerTest, ALabelSummonIsUploadedThenGoddessesAreRevealedOneByOneUpToSix) {

@@ -6,7 +6,6 @@
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
-#include "platform/uikit/Nib.h"
 #include "platform/uikit/Screen.h"
 #include "summon/GoddessSelectedModel.h"
 #include "summon/SlideUpSheet.h"
@@ -29,19 +28,8 @@ std::vector<sys::ViewPtr> GoddessSelectView::build(sys::Object* owner) {
     auto sheet = std::make_shared<GoddessSelectView>();
     sheet->setFrame(screen);
 
-    auto dimming = std::make_shared<sys::Label>(screen);
-    dimming->setBackgroundColor(sys::Color::black());
-    dimming->setAlpha(0);
-    dimming->setHidden(true);
-    dimming->setAutoresizingMask(sys::AutoresizingFlexibleWidth | sys::AutoresizingFlexibleHeight);
-    sheet->addSubview(dimming);
-
-    auto content = std::make_shared<sys::View>(
-        sys::Rect{0, screen.height() - kContentHeight, screen.width(), kContentHeight});
-    content->setBackgroundColor(sys::Color::whiteColor());
-    content->setAutoresizingMask(sys::AutoresizingFlexibleTopMargin |
-                                 sys::AutoresizingFlexibleWidth);
-    sheet->addSubview(content);
+    const auto dimming = SlideUpSheet::addDimming(*sheet);
+    const auto content = SlideUpSheet::addCard(*sheet, kContentHeight);
 
     auto count = std::make_shared<sys::Label>(sys::Rect{15, 10, 34, 30});
     count->setFont(sys::Font::boldSystem(22));
@@ -80,17 +68,8 @@ std::vector<sys::ViewPtr> GoddessSelectView::build(sys::Object* owner) {
 }
 
 std::shared_ptr<GoddessSelectView> GoddessSelectView::create(sys::Rect frame) {
-    [[maybe_unused]] static const bool registered =
-        (sys::Nib::registerBuilder(kNibName, build), true);
-    const auto views = sys::Nib::loadNibNamed(kNibName);
-    auto sheet = views.empty() ? nullptr : std::dynamic_pointer_cast<GoddessSelectView>(views[0]);
-    if (!sheet) return nullptr;
-    sheet->setFrame(frame);
-    sheet->createListView();
-    const std::weak_ptr<GoddessSelectView> weakSheet = sheet;
-    SlideUpSheet::addSwipeDownToClose(*sheet, weakSheet, [weakSheet] {
-        if (const auto s = weakSheet.lock()) s->viewShow(false, true);
-    });
+    auto sheet = SlideUpSheet::load<GoddessSelectView>(kNibName, build, frame);
+    if (sheet) sheet->createListView();
     return sheet;
 }
 

@@ -10,7 +10,6 @@
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
-#include "platform/uikit/Nib.h"
 #include "platform/uikit/Screen.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/TNDataWrapper.h"
@@ -74,20 +73,9 @@ std::vector<sys::ViewPtr> MensDemandView::build(sys::Object* owner) {
     panel->setFrame(screen);
     const std::weak_ptr<MensDemandView> weakPanel = panel;
 
-    auto dimming = std::make_shared<sys::Label>(screen);
-    dimming->setBackgroundColor(sys::Color::black());
-    dimming->setAlpha(0);
-    dimming->setHidden(true);
-    dimming->setAutoresizingMask(sys::AutoresizingFlexibleWidth | sys::AutoresizingFlexibleHeight);
-    panel->addSubview(dimming);
-
-    auto content = std::make_shared<sys::View>(
-        sys::Rect{0, screen.height() - kContentHeight, width, kContentHeight});
-    content->setBackgroundColor(sys::Color::whiteColor());
+    const auto dimming = SlideUpSheet::addDimming(*panel);
+    const auto content = SlideUpSheet::addCard(*panel, kContentHeight);
     content->setClipsToBounds(true);
-    content->setAutoresizingMask(sys::AutoresizingFlexibleTopMargin |
-                                 sys::AutoresizingFlexibleWidth);
-    panel->addSubview(content);
     content->addSubview(makeLabel({15, 12, width - 30, 20}, "召唤女神帮你挑衣服",
                                   sys::Font::boldSystem(16), sys::Color::black()));
     content->addSubview(makeLabel({15, 36, width - 30, 16},
@@ -174,18 +162,10 @@ std::vector<sys::ViewPtr> MensDemandView::build(sys::Object* owner) {
 }
 
 std::shared_ptr<MensDemandView> MensDemandView::create(sys::Rect frame) {
-    [[maybe_unused]] static const bool registered =
-        (sys::Nib::registerBuilder(kNibName, build), true);
-    const auto views = sys::Nib::loadNibNamed(kNibName);
-    auto panel = views.empty() ? nullptr : std::dynamic_pointer_cast<MensDemandView>(views[0]);
+    auto panel = SlideUpSheet::load<MensDemandView>(kNibName, build, frame);
     if (!panel) return nullptr;
-    panel->setFrame(frame);
     panel->initializeBottomView();
     panel->downloadData();
-    const std::weak_ptr<MensDemandView> weakPanel = panel;
-    SlideUpSheet::addSwipeDownToClose(*panel, weakPanel, [weakPanel] {
-        if (const auto p = weakPanel.lock()) p->viewShow(false, true);
-    });
     return panel;
 }
 

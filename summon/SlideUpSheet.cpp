@@ -1,7 +1,9 @@
 #include "summon/SlideUpSheet.h"
 
 #include "platform/uikit/Animation.h"
+#include "platform/uikit/Color.h"
 #include "platform/uikit/GestureRecognizer.h"
+#include "platform/uikit/Label.h"
 #include "platform/uikit/SwipeGestureRecognizer.h"
 
 void SlideUpSheet::slide(const std::shared_ptr<sys::View>& sheet,
@@ -41,4 +43,24 @@ bool SlideUpSheet::endedOutside(const std::vector<sys::Touch>& touches, const sy
     const auto parent = content.superview();
     const sys::Point point = touches.front().locationInView(parent.get());
     return !content.frame().contains(point);
+}
+
+std::shared_ptr<sys::Label> SlideUpSheet::addDimming(sys::View& sheet) {
+    auto dimming = std::make_shared<sys::Label>(sheet.bounds());
+    dimming->setBackgroundColor(sys::Color::black());
+    dimming->setAlpha(0);
+    dimming->setHidden(true);
+    dimming->setAutoresizingMask(sys::AutoresizingFlexibleWidth | sys::AutoresizingFlexibleHeight);
+    sheet.addSubview(dimming);
+    return dimming;
+}
+
+std::shared_ptr<sys::View> SlideUpSheet::addCard(sys::View& sheet, double height) {
+    const sys::Rect area = sheet.bounds();
+    auto card =
+        std::make_shared<sys::View>(sys::Rect{0, area.height() - height, area.width(), height});
+    card->setBackgroundColor(sys::Color::whiteColor());
+    card->setAutoresizingMask(sys::AutoresizingFlexibleTopMargin | sys::AutoresizingFlexibleWidth);
+    sheet.addSubview(card);
+    return card;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "platform/foundation/Config.h"
+#include "platform/kits/im/IMClient.h"
 #include "platform/media/AudioSession.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/NavigationController.h"
@@ -14,6 +17,14 @@
 #include "shell/AppDelegate.h"
 #include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
+
+// What a phone's IM client received.
+struct SummonTestInbox : sys::IMChatDelegate {
+    std::vector<sys::IMMessagePtr> messages;
+    void didReceiveMessage(const sys::IMMessagePtr& message) override {
+        messages.push_back(message);
+    }
+};
 
 // The fixture of the summon's tests: the app's delegate with its window and root navigation
 // stack, the API host on a fake service, a signed-in man and a granted microphone.
@@ -46,6 +57,16 @@ protected:
         man->setAccessToken(std::string(kToken));
         man->setGender(1);
         UserCenter::sharedInstance().saveCurrentUser(man);
+    }
+
+    // Logs an IM client in through the in-process service.
+    void loginIM(sys::IMClient& client, const std::string& account) {
+        bool done = false;
+        client.asyncLogin(account, "pw", [&](const sys::Value& info, std::optional<sys::Error>) {
+            done = info.isDictionary();
+        });
+        loop().runUntilIdle();
+        ASSERT_TRUE(done);
     }
 
     std::shared_ptr<sys::Window> window() const { return delegate->window(); }
