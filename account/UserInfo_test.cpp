@@ -8,7 +8,7 @@
 
 namespace {
 
-TNDataWrapper wrap(std::string_view json) {
+TNDataWrapper wrapUser(std::string_view json) {
     const auto value = sys::Json::decode(json);
     EXPECT_TRUE(value.has_value()) << json;
     return TNDataWrapper::dataWrapperWithObject(value.value_or(sys::Value()));
@@ -16,7 +16,7 @@ TNDataWrapper wrap(std::string_view json) {
 
 UserInfo parsed(std::string_view json) {
     UserInfo user;
-    user.parseData(wrap(json));
+    user.parseData(wrapUser(json));
     return user;
 }
 
@@ -126,7 +126,7 @@ TEST(UserInfoTest, MissingKeysReadAsEmptyAndNothingEarlierSurvives) {
     UserInfo user = parsed(kMan);
     auto fan = std::make_shared<UserInfo>();
     user.setFamily({fan});
-    user.parseData(wrap("{}"));
+    user.parseData(wrapUser("{}"));
     EXPECT_EQ(user.gender(), 0);
     EXPECT_EQ(user.userID(), "");
     EXPECT_EQ(user.accessToken(), "");
@@ -240,7 +240,7 @@ TEST(UserInfoTest, CopyKeepsOnlyPhotoIdAndNicknameOfTheSameClass) {
     EXPECT_EQ(copy->toDictioanry().keys().front(), "uid") << "the other texts hold no value";
 
     PeopleModelItem row;
-    row.parseData(wrap(R"({"uid": "9", "goods_like_num": 3, "goods_buy_num": "4"})"));
+    row.parseData(wrapUser(R"({"uid": "9", "goods_like_num": 3, "goods_buy_num": "4"})"));
     EXPECT_EQ(row.favNumber(), "3");
     EXPECT_EQ(row.buyNumber(), "4");
     const auto rowCopy = std::dynamic_pointer_cast<PeopleModelItem>(row.copy());

@@ -13,18 +13,18 @@
 
 namespace {
 
-constexpr const char* kSalt = "Ts4lt0F12chr";
+constexpr const char* kSigningSalt = "Ts4lt0F12chr";
 
 class XAuthSignTest : public testing::SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
-        sys::Config::shared().setForTesting("signing_salt", kSalt);
+        sys::Config::shared().setForTesting("signing_salt", kSigningSalt);
     }
 
     // The signature of a text that the values contribute.
     static std::string signatureOf(const std::string& contributed) {
-        return sys::Digest::md5Hex(contributed + kSalt, /*upperCase=*/true);
+        return sys::Digest::md5Hex(contributed + kSigningSalt, /*upperCase=*/true);
     }
 };
 

@@ -11,7 +11,7 @@ struct PathState {
     std::filesystem::path overrideRoot;
 };
 
-PathState& state() {
+PathState& pathState() {
     static PathState s;
     return s;
 }
@@ -31,7 +31,7 @@ std::filesystem::path ensured(std::filesystem::path dir) {
 }  // namespace
 
 std::filesystem::path Paths::root() {
-    auto& s = state();
+    auto& s = pathState();
     std::lock_guard lock(s.mutex);
     return ensured(s.overrideRoot.empty() ? configuredRoot() : s.overrideRoot);
 }
@@ -43,7 +43,7 @@ std::filesystem::path Paths::caches() { return ensured(root() / "Library" / "Cac
 std::filesystem::path Paths::tmp() { return ensured(root() / "tmp"); }
 
 void Paths::setRootForTesting(const std::filesystem::path& root) {
-    auto& s = state();
+    auto& s = pathState();
     std::lock_guard lock(s.mutex);
     s.overrideRoot = root;
 }

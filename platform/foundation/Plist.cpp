@@ -20,7 +20,7 @@ using Node = std::unique_ptr<void, PlistFree>;
 // Property-list dates count from 2001-01-01 UTC.
 constexpr double kSecondsFrom1970To2001 = 978307200;
 // Conversion is recursive: bound the nesting a hostile file may bring.
-constexpr int kMaxDepth = 512;
+constexpr int kMaxPlistDepth = 512;
 
 void setError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
@@ -79,7 +79,7 @@ Node dictionaryNode(const Dictionary& dictionary, int depth, std::string* error)
 }
 
 Node toNode(const Value& value, int depth, std::string* error) {
-    if (depth > kMaxDepth) {
+    if (depth > kMaxPlistDepth) {
         setError(error, "nested too deeply");
         return nullptr;
     }
@@ -152,7 +152,7 @@ std::optional<Value> toValue(plist_t node, int depth, std::string* error) {
         setError(error, "an empty node");
         return std::nullopt;
     }
-    if (depth > kMaxDepth) {
+    if (depth > kMaxPlistDepth) {
         setError(error, "nested too deeply");
         return std::nullopt;
     }

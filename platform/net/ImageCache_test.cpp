@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kDay = 24 * 60 * 60;
 
-ImagePtr picture(int width, int height) {
+ImagePtr cachedPicture(int width, int height) {
     return Image::withPixels(PixelBuffer(width, height, Color::rgb255(200, 40, 90)));
 }
 
@@ -21,7 +21,7 @@ protected:
 
     // Stores a picture whose disk file is exactly `bytes` long.
     void storeWithSize(const std::string& key, std::size_t bytes) {
-        cache().storeImage(picture(2, 2), Data(bytes, 0x5a), key);
+        cache().storeImage(cachedPicture(2, 2), Data(bytes, 0x5a), key);
     }
 
     bool onDisk(const std::string& key) { return cache().diskImageExists(key); }
@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(ImageCacheTest, FileIsNamedByTheMd5OfTheKeyInItsOwnFolder) {
-    const ImagePtr image = picture(3, 2);
+    const ImagePtr image = cachedPicture(3, 2);
     cache().storeImage(image, "abc");
     const auto expected =
         Paths::caches() / "com.drapolix.ImageCache" / "900150983cd24fb0d6963f7d28e17f72";
@@ -49,7 +49,7 @@ TEST_F(ImageCacheTest, FileIsNamedByTheMd5OfTheKeyInItsOwnFolder) {
 }
 
 TEST_F(ImageCacheTest, QueryAnswersFromMemoryFirstThenFromDiskAndPromotes) {
-    const ImagePtr image = picture(4, 3);
+    const ImagePtr image = cachedPicture(4, 3);
     cache().storeImage(image, image->pngData(), "http://host/a.png");
 
     std::optional<ImageCacheType> type;
@@ -83,8 +83,8 @@ TEST_F(ImageCacheTest, QueryAnswersFromMemoryFirstThenFromDiskAndPromotes) {
 }
 
 TEST_F(ImageCacheTest, MemoryOnlyStoreAndRemoval) {
-    cache().storeImage(picture(1, 1), "memory", /*toDisk=*/false);
-    cache().storeImage(picture(1, 1), "both");
+    cache().storeImage(cachedPicture(1, 1), "memory", /*toDisk=*/false);
+    cache().storeImage(cachedPicture(1, 1), "both");
     EXPECT_TRUE(cache().imageFromMemoryCache("memory"));
     EXPECT_FALSE(onDisk("memory"));
     EXPECT_TRUE(onDisk("both"));
@@ -97,10 +97,10 @@ TEST_F(ImageCacheTest, MemoryOnlyStoreAndRemoval) {
 
 TEST_F(ImageCacheTest, MemoryCountLimitEvictsTheLeastRecentlyUsed) {
     cache().setMaxMemoryCountLimit(2);
-    cache().storeImage(picture(1, 1), "a", false);
-    cache().storeImage(picture(1, 1), "b", false);
+    cache().storeImage(cachedPicture(1, 1), "a", false);
+    cache().storeImage(cachedPicture(1, 1), "b", false);
     ASSERT_TRUE(cache().imageFromMemoryCache("a"));  // "b" is now the oldest use
-    cache().storeImage(picture(1, 1), "c", false);
+    cache().storeImage(cachedPicture(1, 1), "c", false);
     EXPECT_TRUE(cache().imageFromMemoryCache("a"));
     EXPECT_FALSE(cache().imageFromMemoryCache("b"));
     EXPECT_TRUE(cache().imageFromMemoryCache("c"));

@@ -14,15 +14,15 @@
 namespace sys {
 namespace {
 
-ImagePtr picture(int width, int height) {
+ImagePtr webPicture(int width, int height) {
     return Image::withPixels(PixelBuffer(width, height, Color::rgb255(90, 90, 200)));
 }
 
-std::string text(const Data& bytes) {
+std::string webBodyText(const Data& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-struct Outcome {
+struct WebImageOutcome {
     int calls = 0;
     ImagePtr image;
     std::optional<Error> error;
@@ -53,7 +53,7 @@ protected:
     std::string url(const std::string& path) const { return service.baseUrl() + path; }
 
     void servePng(const std::string& path, int width, int height) {
-        service.reply("GET", path, text(picture(width, height)->pngData()), 200, "image/png");
+        service.reply("GET", path, webBodyText(webPicture(width, height)->pngData()), 200, "image/png");
     }
 
     // Downloads the URL directly; once it is done, every earlier transfer's result has been
@@ -69,13 +69,13 @@ protected:
     }
 
     ::testing::FakeService service;
-    const ImagePtr placeholder = picture(1, 1);
+    const ImagePtr placeholder = webPicture(1, 1);
 };
 
 TEST_F(WebImageTest, ShowsThePlaceholderAtOnceThenThePicture) {
     servePng("/a.png", 9, 6);
     auto view = std::make_shared<ImageView>();
-    Outcome outcome;
+    WebImageOutcome outcome;
     setImageWithURL(view, url("/a.png"), placeholder, ImageDownloadOptions::None,
                     outcome.completion());
     EXPECT_EQ(view->image(), placeholder);
@@ -88,7 +88,7 @@ TEST_F(WebImageTest, ShowsThePlaceholderAtOnceThenThePicture) {
 
     // Another view of the same URL is filled from memory before the call returns.
     auto other = std::make_shared<ImageView>();
-    Outcome hit;
+    WebImageOutcome hit;
     setImageWithURL(other, url("/a.png"), placeholder, ImageDownloadOptions::None,
                     hit.completion());
     EXPECT_EQ(other->image(), view->image());
@@ -99,7 +99,7 @@ TEST_F(WebImageTest, ShowsThePlaceholderAtOnceThenThePicture) {
 TEST_F(WebImageTest, AFailedLoadKeepsThePlaceholder) {
     service.reply("GET", "/missing.png", "gone", 404, "text/plain");
     auto view = std::make_shared<ImageView>();
-    Outcome outcome;
+    WebImageOutcome outcome;
     setImageWithURL(view, url("/missing.png"), placeholder, ImageDownloadOptions::None,
                     outcome.completion());
     ASSERT_TRUE(loop().runUntil([&] { return outcome.calls > 0; }));
@@ -107,7 +107,7 @@ TEST_F(WebImageTest, AFailedLoadKeepsThePlaceholder) {
     EXPECT_EQ(view->image(), placeholder);
 
     // No URL: the placeholder (here none) replaces the picture and nothing is requested.
-    Outcome empty;
+    WebImageOutcome empty;
     setImageWithURL(view, "", nullptr, ImageDownloadOptions::None, empty.completion());
     EXPECT_FALSE(view->image());
     EXPECT_EQ(empty.calls, 1);
@@ -119,7 +119,7 @@ TEST_F(WebImageTest, ASecondLoadOfTheViewCancelsTheFirst) {
     servePng("/second.png", 3, 3);
     service.hold("GET", "/first.png");
     auto view = std::make_shared<ImageView>();
-    Outcome first, second;
+    WebImageOutcome first, second;
     setImageWithURL(view, url("/first.png"), placeholder, ImageDownloadOptions::None,
                     first.completion());
     ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", "/first.png") == 1; }));
@@ -139,7 +139,7 @@ TEST_F(WebImageTest, CancelledOrVanishedViewsAreLeftAlone) {
     service.hold("GET", "/a.png");
     auto kept = std::make_shared<ImageView>();
     auto dropped = std::make_shared<ImageView>();
-    Outcome forKept, forDropped;
+    WebImageOutcome forKept, forDropped;
     setImageWithURL(kept, url("/a.png"), placeholder, ImageDownloadOptions::None,
                     forKept.completion());
     setImageWithURL(dropped, url("/a.png"), placeholder, ImageDownloadOptions::None,
@@ -159,7 +159,7 @@ TEST_F(WebImageTest, ButtonImagesLoadPerStateAndKind) {
     servePng("/icon.png", 4, 4);
     servePng("/back.png", 5, 5);
     auto button = std::make_shared<Button>();
-    Outcome icon, back;
+    WebImageOutcome icon, back;
     setImageWithURL(button, url("/icon.png"), ControlState::Highlighted, placeholder,
                     ImageDownloadOptions::None, icon.completion());
     setBackgroundImageWithURL(button, url("/back.png"), ControlState::Highlighted, placeholder,
@@ -175,7 +175,7 @@ TEST_F(WebImageTest, ButtonImagesLoadPerStateAndKind) {
     // Each state and kind has its own load to cancel.
     service.hold("GET", "/late.png");
     servePng("/late.png", 6, 6);
-    Outcome normal, selected;
+    WebImageOutcome normal, selected;
     setImageWithURL(button, url("/late.png"), ControlState::Normal, nullptr,
                     ImageDownloadOptions::None, normal.completion());
     setImageWithURL(button, url("/late.png"), ControlState::Selected, nullptr,
@@ -195,7 +195,7 @@ TEST_F(WebImageTest, ActivityIndicatorTurnsWhileLoading) {
     service.hold("GET", "/a.png");
     auto view = std::make_shared<ImageView>(Rect{0, 0, 100, 60});
     setShowActivityIndicatorView(view, true);
-    Outcome outcome;
+    WebImageOutcome outcome;
     setImageWithURL(view, url("/a.png"), nullptr, ImageDownloadOptions::None, outcome.completion());
     auto spinner = spinnerOf(*view);
     ASSERT_TRUE(spinner);

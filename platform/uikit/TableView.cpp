@@ -14,7 +14,7 @@ namespace {
 constexpr double kPlainSectionViewHeight = 22;
 constexpr double kGroupedSectionViewHeight = 18;
 
-std::string describe(const IndexPath& p) {
+std::string describeRow(const IndexPath& p) {
     return "row " + std::to_string(p.row) + " of section " + std::to_string(p.section);
 }
 
@@ -25,9 +25,9 @@ bool rowIntersects(double top, double height, const Rect& rect) {
 }
 
 // Clears a flag however the scope is left.
-struct FlagScope {
-    explicit FlagScope(bool& flag) : flag(flag) { flag = true; }
-    ~FlagScope() { flag = false; }
+struct TableFlagScope {
+    explicit TableFlagScope(bool& flag) : flag(flag) { flag = true; }
+    ~TableFlagScope() { flag = false; }
     bool& flag;
 };
 
@@ -375,7 +375,7 @@ void TableView::layoutRowsInRect(Rect rect) {
 
 void TableView::layoutRows() {
     if (inLayout_) return;
-    FlagScope scope(inLayout_);
+    TableFlagScope scope(inLayout_);
     ensureLoaded();
     // A data source may reload the table while it hands out a cell: lay out again after it.
     for (int pass = 0; pass < 4; ++pass) {
@@ -500,7 +500,7 @@ std::shared_ptr<TableViewCell> TableView::cellFromDataSource(const IndexPath& in
     auto cell = source ? source->cellForRowAtIndexPath(*this, indexPath) : nullptr;
     if (!cell) {
         throw std::logic_error("the table's data source returned no cell for " +
-                               describe(indexPath));
+                               describeRow(indexPath));
     }
     return cell;
 }
@@ -526,7 +526,7 @@ void TableView::checkSection(std::int64_t section) const {
 void TableView::checkIndexPath(const IndexPath& indexPath) const {
     checkSection(indexPath.section);
     if (indexPath.row < 0 || indexPath.row >= counts_[indexPath.section]) {
-        throw std::out_of_range(describe(indexPath) + " is outside the table (" +
+        throw std::out_of_range(describeRow(indexPath) + " is outside the table (" +
                                 std::to_string(counts_[indexPath.section]) + " rows)");
     }
 }
@@ -727,7 +727,7 @@ bool TableView::reorderRow(const IndexPath& from, const IndexPath& to) {
     // Dropped into another section, a row may also land after that section's last row.
     const std::int64_t limit = counts_[to.section] - (to.section == from.section ? 1 : 0);
     if (to.row < 0 || to.row > limit) {
-        throw std::out_of_range(describe(to) + " is not a place the row can move to");
+        throw std::out_of_range(describeRow(to) + " is not a place the row can move to");
     }
     auto source = dataSource();
     if (!editing_ || from == to || !source || !source->canMoveRowAtIndexPath(*this, from)) {

@@ -19,7 +19,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-class CountingCell : public TableViewCell {
+class CountingRowCell : public TableViewCell {
 public:
     using TableViewCell::TableViewCell;
     int reuses = 0;
@@ -117,12 +117,12 @@ protected:
     void SetUp() override {
         SandboxTest::SetUp();
         table = std::make_shared<TableView>(Rect{0, 0, 320, 440});
-        table->registerClass<CountingCell>("row");
+        table->registerClass<CountingRowCell>("row");
         table->setDataSource(rows);
         table->setDelegate(rows);
     }
-    std::shared_ptr<CountingCell> cellAt(std::int64_t row) {
-        return std::dynamic_pointer_cast<CountingCell>(table->cellForRowAtIndexPath({0, row}));
+    std::shared_ptr<CountingRowCell> cellAt(std::int64_t row) {
+        return std::dynamic_pointer_cast<CountingRowCell>(table->cellForRowAtIndexPath({0, row}));
     }
     std::shared_ptr<TableView> table;
     std::shared_ptr<Rows> rows = std::make_shared<Rows>();

@@ -1,0 +1,84 @@
+# How every target is built, and kept fast: unity batches, shared precompiled headers, line-table
+# debug information, a fast linker, and a compiler cache that clones in other folders share.
+# docs/ARCHITECTURE.md ("Build speed") says why and how to check it.
+
+set(DRAPOLIX_UNITY_BATCH 8 CACHE STRING "Source files compiled together per unity batch (0: one file at a time)")
+option(DRAPOLIX_PCH "Precompile the headers nearly every file includes" ON)
+option(DRAPOLIX_FULL_DEBUG_INFO "Full debug information (types, variables) instead of line tables" OFF)
+
+# ccache, keyed so that a clone in another folder hits what this one cached: paths under the
+# source root enter the key relative to the build folder, the build folder itself does not.
+# The precompiled header is a file ccache hashes, and it is newer than the compile that starts,
+# hence the sloppiness.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/ccache-launcher.in ${CMAKE_BINARY_DIR}/ccache-launcher @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                                  WORLD_EXECUTE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_BINARY_DIR}/ccache-launcher)
+endif()
+
+# Line tables are what backtraces and sanitizer reports read; full information is for a
+# debugger session and costs compile and link time everywhere else.
+if(NOT DRAPOLIX_FULL_DEBUG_INFO)
+  add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+endif()
+
+# mold, else lld, else the default linker.
+foreach(linker mold lld)
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=${linker})
+  check_cxx_source_compiles("int main() { return 0; }" DRAPOLIX_HAVE_LD_${linker})
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(DRAPOLIX_HAVE_LD_${linker})
+    add_link_options(-fuse-ld=${linker})
+    break()
+  endif()
+endforeach()
+
+# Headers nearly every file includes, by layer: a target gets the set of the lowest layer it may
+# include from. One target per set compiles it, the others reuse it (same flags in one tree).
+set(DRAPOLIX_PCH_foundation
+    <algorithm> <cstdint> <functional> <map> <memory> <mutex> <optional> <string> <string_view>
+    <utility> <vector> "${PROJECT_SOURCE_DIR}/platform/foundation/Value.h")
+set(DRAPOLIX_PCH_uikit ${DRAPOLIX_PCH_foundation} "${PROJECT_SOURCE_DIR}/platform/uikit/View.h")
+set(DRAPOLIX_PCH_tests <gtest/gtest.h> <gmock/gmock.h> "${PROJECT_SOURCE_DIR}/testing/SandboxTest.h")
+
+# The target that compiles one header set; made on first use.
+function(drapolix_pch_target out layer tests)
+  set(name drapolix_pch_${layer})
+  set(headers ${DRAPOLIX_PCH_${layer}})
+  set(libs "")
+  if(tests)
+    string(APPEND name _tests)
+    list(APPEND headers ${DRAPOLIX_PCH_tests})
+    set(libs GTest::gmock GTest::gtest)
+  endif()
+  if(NOT TARGET ${name})
+    # It links no project library (they reuse its header), so its flags are the tree's flags;
+    # a user whose flags differ gets CMake's -Winvalid-pch warning.
+    add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${libs})
+    target_precompile_headers(${name} PRIVATE ${headers})
+  endif()
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+# Every library, program and test target calls this once:
+#   drapolix_target_defaults(target [PCH foundation|uikit|none] [TESTS])
+# PCH names the lowest layer the target may include from (default uikit); TESTS adds the test
+# headers (GoogleTest, the sandbox fixture).
+function(drapolix_target_defaults target)
+  cmake_parse_arguments(ARG "TESTS" "PCH" "" ${ARGN})
+  if(NOT ARG_PCH)
+    set(ARG_PCH uikit)
+  endif()
+  if(DRAPOLIX_UNITY_BATCH GREATER 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${DRAPOLIX_UNITY_BATCH})
+  endif()
+  if(DRAPOLIX_PCH AND NOT ARG_PCH STREQUAL "none")
+    drapolix_pch_target(donor ${ARG_PCH} "${ARG_TESTS}")
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+  endif()
+endfunction()
