@@ -18,7 +18,7 @@ ImagePtr webPicture(int width, int height) {
     return Image::withPixels(PixelBuffer(width, height, Color::rgb255(90, 90, 200)));
 }
 
-std::string webBodyText(const Data& bytes) {
+std::string asText(const Data& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -53,7 +53,7 @@ protected:
     std::string url(const std::string& path) const { return service.baseUrl() + path; }
 
     void servePng(const std::string& path, int width, int height) {
-        service.reply("GET", path, webBodyText(webPicture(width, height)->pngData()), 200, "image/png");
+        service.reply("GET", path, asText(webPicture(width, height)->pngData()), 200, "image/png");
     }
 
     // Downloads the URL directly; once it is done, every earlier transfer's result has been
