@@ -70,10 +70,20 @@ endfunction()
 # Compiles the target's .cpp files in batches of DRAPOLIX_UNITY_BATCH: each unity/<target>_<n>.cpp
 # in the folder's build folder includes its sources by their path from the source root. (CMake's
 # own unity files name them by absolute path, which keys every batch to the clone's folder in
-# ccache.)
+# ccache.) A source with SKIP_UNITY_BUILD_INCLUSION compiles alone.
 function(drapolix_unity_batches target)
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  set(alone "")
+  foreach(source IN LISTS sources)
+    get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+    if(skip)
+      list(APPEND alone ${source})
+    endif()
+  endforeach()
+  if(alone)
+    list(REMOVE_ITEM sources ${alone})
+  endif()
   set(batches "")
   set(text "")
   set(count 0)
