@@ -1,15 +1,17 @@
-# How every target is built, and kept fast: unity batches, shared precompiled headers, line-table
-# debug information, a fast linker, and a compiler cache that clones in other folders share.
-# docs/ARCHITECTURE.md ("Build speed") says why and how to check it.
+# How every target is built, and kept fast: unity batches, line-table debug information, a fast
+# linker, a compiler cache that clones in other folders share, and (off by default) shared
+# precompiled headers. docs/ARCHITECTURE.md ("Build speed") says why and how to check it.
 
 set(DRAPOLIX_UNITY_BATCH 8 CACHE STRING "Source files compiled together per unity batch (0: one file at a time)")
-option(DRAPOLIX_PCH "Precompile the headers nearly every file includes" ON)
+# Off: with GCC 12 a precompiled standard library loses the system-header exemption from
+# warnings found after inlining (false -Warray-bounds on std::string), for 8% less compile time.
+option(DRAPOLIX_PCH "Precompile the headers nearly every file includes" OFF)
 option(DRAPOLIX_FULL_DEBUG_INFO "Full debug information (types, variables) instead of line tables" OFF)
 
 # ccache, keyed so that a clone in another folder hits what this one cached: paths under the
 # source root enter the key relative to the build folder, the build folder itself does not.
-# The precompiled header is a file ccache hashes, and it is newer than the compile that starts,
-# hence the sloppiness.
+# With DRAPOLIX_PCH the precompiled header is a file ccache hashes, newer than the compiles that
+# use it, hence the sloppiness.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/ccache-launcher.in ${CMAKE_BINARY_DIR}/ccache-launcher @ONLY

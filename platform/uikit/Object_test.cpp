@@ -34,7 +34,7 @@ protected:
 SYS_REGISTER_CLASS(Banner, View);
 
 // A screen whose table is its own data source and delegate from its first moment.
-class ListScreen : public ViewController, public TableViewDataSource, public TableViewDelegate {
+class SelfListScreen : public ViewController, public TableViewDataSource, public TableViewDelegate {
 public:
     std::shared_ptr<TableView> table = std::make_shared<TableView>(Rect{0, 0, 320, 568});
     std::vector<std::string> events;
@@ -86,12 +86,12 @@ TEST_F(ObjectTest, AfterInitRunsOnceWhicheverWayAViewIsMade) {
 }
 
 TEST_F(ObjectTest, AScreenCompletesItsInitBeforeItsViewLoads) {
-    auto made = ViewController::make<ListScreen>();
+    auto made = ViewController::make<SelfListScreen>();
     EXPECT_EQ(made->events, (std::vector<std::string>{"afterInit"}));
     EXPECT_EQ(made->table->delegate(), made);
     EXPECT_EQ(made->table->dataSource(), made);
 
-    auto plain = std::make_shared<ListScreen>();
+    auto plain = std::make_shared<SelfListScreen>();
     EXPECT_TRUE(plain->events.empty());
     plain->view();
     EXPECT_EQ(plain->events, (std::vector<std::string>{"afterInit", "viewDidLoad"}));

@@ -448,7 +448,7 @@ TEST_F(TableViewTest, AKeptLoadMoreCellComesBackWheneverItsRowShows) {
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 20}), paged->more);
     for (const auto& cell : table->visibleCells()) {
         if (cell != paged->more) {
-            EXPECT_NE(std::dynamic_pointer_cast<CountingCell>(cell), nullptr);
+            EXPECT_NE(std::dynamic_pointer_cast<CountingRowCell>(cell), nullptr);
         }
     }
 }
@@ -511,7 +511,7 @@ TEST_F(TableViewTest, PlainSectionHeadersStickToTheTopWhileTheirSectionShows) {
 
     // Grouped sections keep their headers in place.
     auto grouped = std::make_shared<TableView>(Rect{0, 0, 320, 440}, TableViewStyle::Grouped);
-    grouped->registerClass<CountingCell>("row");
+    grouped->registerClass<CountingRowCell>("row");
     grouped->setDataSource(rows);
     grouped->setDelegate(rows);
     grouped->setContentOffset({0, 10});

@@ -22,7 +22,7 @@
 namespace demoservice {
 namespace {
 
-constexpr const char* kSalt = "Te5tSalt0123";
+constexpr const char* kServiceSalt = "Te5tSalt0123";
 constexpr std::int64_t kStart = 1'700'000'000;
 
 using Params = std::vector<std::pair<std::string, std::string>>;
@@ -53,7 +53,7 @@ Params signedParams(Params params) {
     for (const auto& [key, value] : params) {
         if (key.find('[') == std::string::npos) plain.emplace(key, value);
     }
-    if (auto s = RequestSignature(kSalt).sign(plain)) params.emplace_back("s", *s);
+    if (auto s = RequestSignature(kServiceSalt).sign(plain)) params.emplace_back("s", *s);
     return params;
 }
 
@@ -90,7 +90,7 @@ protected:
         DemoService::Options options;
         options.dataFolder = folder_;
         options.reset = reset;
-        options.signingSalt = kSalt;
+        options.signingSalt = kServiceSalt;
         options.now = [this] { return now_.load(); };
         options.maxBodyBytes = maxBodyBytes;
         service_ = std::make_unique<DemoService>(std::move(options));
@@ -109,7 +109,7 @@ protected:
     // The login screen signs the number itself, then the engine signs the whole again.
     Reply askForCode(const std::string& mobile) {
         const RequestSignature::Plain plain{{"mobile", mobile}, {"device_os", "ios"}};
-        const auto s = RequestSignature(kSalt).signTwice(plain, {"mobile"});
+        const auto s = RequestSignature(kServiceSalt).signTwice(plain, {"mobile"});
         return post("/api/user/code",
                     {{"mobile", mobile}, {"device_os", "ios"}, {"s", s.value_or("")}},
                     /*sign=*/false);
@@ -142,7 +142,7 @@ protected:
 
 TEST(RequestSignatureTest, MatchesTheClientsRule) {
     // Digests worked out by hand from the rule, not by this code.
-    const RequestSignature signature(kSalt);
+    const RequestSignature signature(kServiceSalt);
     EXPECT_EQ(signature.sign({{"a", "1"}, {"b", "a b/中"}, {"c", ""}, {"s", "OLD"}}),
               "396275059EC6668D3641D9FDDAD65E1D");
     EXPECT_EQ(signature.sign({{"c", ""}}), std::nullopt);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* kFilePrefix = "hub://files/";
 
-std::int64_t nowMilliseconds() {
+std::int64_t hubNowMilliseconds() {
     return static_cast<std::int64_t>(RunLoop::main().date().secondsSince1970 * 1000.0);
 }
 
@@ -212,7 +212,7 @@ void IMHub::send(const Connection* connection, IMPacket packet, IMTransport::Sen
     }
     // The hub, not the sender, says who sent it and when.
     packet.from = session->second;
-    packet.timestamp = nowMilliseconds();
+    packet.timestamp = hubNowMilliseconds();
     const std::int64_t accepted = packet.timestamp;
     deliverLocked(packet.to, packet.encode());
     answer([done = std::move(done), accepted] {
