@@ -31,7 +31,7 @@ std::vector<std::int16_t> sine(std::size_t count, double amplitude) {
     return out;
 }
 
-class Listener : public AudioRecorderDelegate {
+class RecorderListener : public AudioRecorderDelegate {
 public:
     void audioRecorderDidFinishRecording(AudioRecorder&, bool ok) override {
         finished.push_back(ok);
@@ -55,7 +55,7 @@ TEST_F(AudioRecorderTest, RecordsTheInputForTheClockTimeIntoACafFile) {
     AudioDevice::shared().injectInput(samples);
     auto recorder = AudioRecorder::create(path, voiceSettings());
     ASSERT_TRUE(recorder);
-    auto listener = std::make_shared<Listener>();
+    auto listener = std::make_shared<RecorderListener>();
     recorder->setDelegate(listener);
     ASSERT_TRUE(recorder->record());
     EXPECT_TRUE(std::filesystem::exists(path));

@@ -5,26 +5,15 @@
 #include <array>
 #include <numbers>
 
+#include "platform/uikit/TestPixels.h"
+
 namespace sys {
 namespace {
-
-using Rgba = std::array<int, 4>;
 
 Rgba pixel(const BitmapContext& context, int x, int y) {
     const std::uint8_t* p = context.pixels().at(x, y);
     return {p[0], p[1], p[2], p[3]};
 }
-
-constexpr Rgba kClear{0, 0, 0, 0};
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
-constexpr Rgba kWhite{255, 255, 255, 255};
-
-struct Probe {
-    int x, y;
-    Rgba expected;
-};
 
 void expectPixels(const BitmapContext& context, std::initializer_list<Probe> probes) {
     for (const Probe& p : probes) {

@@ -11,19 +11,12 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/TestPixels.h"
 #include "platform/uikit/Window.h"
 #include "testing/SandboxTest.h"
 
 namespace sys {
 namespace {
-
-using Rgba = std::array<int, 4>;
-
-constexpr Rgba kWhite{255, 255, 255, 255};
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kGreen{0, 255, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
-constexpr Rgba kBlack{0, 0, 0, 255};
 
 Rgba pixel(const Image& image, int x, int y) {
     const std::uint8_t* p = image.pixels().at(x, y);
@@ -59,11 +52,6 @@ protected:
     }
 
     Renderer renderer;
-};
-
-struct Probe {
-    int x, y;
-    Rgba expected;
 };
 
 struct Case {
