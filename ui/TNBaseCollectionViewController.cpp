@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::int64_t kNextPage = 1;
+constexpr std::int64_t kCollectionNextPage = 1;
 
 }  // namespace
 
@@ -67,7 +67,7 @@ void TNBaseCollectionViewController::reloadData() {
     if (supportPullUp_ && model_->hasMoreData()) {
         const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
         sys::RefreshFooter::install(*collectionView_, [weakSelf, this] {
-            if (weakSelf.lock()) requestData(kNextPage);
+            if (weakSelf.lock()) requestData(kCollectionNextPage);
         });
     } else {
         sys::RefreshFooter::remove(*collectionView_);
@@ -101,7 +101,7 @@ std::shared_ptr<sys::CollectionViewCell> TNBaseCollectionViewController::cellFor
 
     if (numberOfItemsInSection(collectionView, indexPath.section) == indexPath.row + 2 &&
         model_->hasMoreData() && !isLoading() && supportPullUp_) {
-        requestData(kNextPage);
+        requestData(kCollectionNextPage);
     }
     cell->setModelItem(model_->itemForIndexPath(indexPath.section, indexPath.row));
     collectionViewInitWithCell(*cell, indexPath);

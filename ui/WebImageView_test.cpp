@@ -14,7 +14,7 @@
 
 namespace {
 
-sys::ImagePtr picture(int width, int height) {
+sys::ImagePtr webPicture(int width, int height) {
     return sys::Image::withPixels(sys::PixelBuffer(width, height, sys::Color::rgb255(10, 120, 60)));
 }
 
@@ -35,11 +35,11 @@ protected:
         SandboxTest::SetUp();
         view = sys::View::make<WebImageView>(sys::Rect{10, 10, 100, 80});
         view->setDelegate(listener);
-        view->setCoverImage(picture(20, 20));
+        view->setCoverImage(webPicture(20, 20));
     }
     std::string url(const std::string& path) const { return service.baseUrl() + path; }
     void servePng(const std::string& path, int width, int height) {
-        const sys::Data bytes = picture(width, height)->pngData();
+        const sys::Data bytes = webPicture(width, height)->pngData();
         service.reply("GET", path, std::string(bytes.begin(), bytes.end()), 200, "image/png");
     }
     bool coverShown() const { return !view->getCoverImageView()->isHidden(); }
@@ -112,7 +112,7 @@ TEST_F(WebImageViewTest, APlaceholderWithATextThatIsNoUrlShowsOnlyThePlaceholder
 }
 
 TEST_F(WebImageViewTest, ALocalPictureReportsStartThenSuccessOrFailure) {
-    view->setImage(picture(3, 3));
+    view->setImage(webPicture(3, 3));
     EXPECT_FALSE(coverShown());
     view->setImage(nullptr);
     EXPECT_EQ(listener->events, (std::vector<std::string>{"start", "success", "start", "failed"}));
