@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr double kContentHeight = 330;
+constexpr double kSheetHeight = 330;
 constexpr double kListTop = 48;
 constexpr double kListHeight = 2 * 105;
-const sys::Color kPink = sys::Color::rgb255(255, 89, 147);
+const sys::Color kChoicePink = sys::Color::rgb255(255, 89, 147);
 
 }  // namespace
 
@@ -29,11 +29,11 @@ std::vector<sys::ViewPtr> GoddessSelectView::build(sys::Object* owner) {
     sheet->setFrame(screen);
 
     const auto dimming = SlideUpSheet::addDimming(*sheet);
-    const auto content = SlideUpSheet::addCard(*sheet, kContentHeight);
+    const auto content = SlideUpSheet::addCard(*sheet, kSheetHeight);
 
     auto count = std::make_shared<sys::Label>(sys::Rect{15, 10, 34, 30});
     count->setFont(sys::Font::boldSystem(22));
-    count->setTextColor(kPink);
+    count->setTextColor(kChoicePink);
     count->setTextAlignment(sys::TextAlignment::Center);
     count->setText("0");
     content->addSubview(count);
@@ -48,7 +48,7 @@ std::vector<sys::ViewPtr> GoddessSelectView::build(sys::Object* owner) {
 
     auto confirm = std::make_shared<sys::Button>(
         sys::Rect{20, kListTop + kListHeight + 20, screen.width() - 40, 44});
-    confirm->setBackgroundColor(kPink);
+    confirm->setBackgroundColor(kChoicePink);
     confirm->layer().cornerRadius = 22;
     confirm->setTitle("确定");
     confirm->setTitleColor(sys::Color::whiteColor());

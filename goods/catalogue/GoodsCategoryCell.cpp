@@ -12,14 +12,14 @@
 
 namespace {
 
-const sys::Color kLineGrey = sys::Color::rgb255(213, 213, 213);
+const sys::Color kCellLineGrey = sys::Color::rgb255(213, 213, 213);
 
 }  // namespace
 
 GoodsCategoryCell::GoodsCategoryCell(sys::Rect frame) : TNCollectionViewCell(frame) {
     const double width = frame.width();
     const double height = frame.height();
-    setBackgroundColor(kLineGrey);
+    setBackgroundColor(kCellLineGrey);
     bgView_ = std::make_shared<sys::View>(sys::Rect{0, 0, width - 0.5, height - 0.5});
     bgView_->setBackgroundColor(sys::Color::whiteColor());
     contentView()->addSubview(bgView_);

@@ -62,21 +62,6 @@ std::string_view streamErrorName(xmpp_error_type_t type) {
     return index < names.size() ? names[index] : "unknown";
 }
 
-// One libstrophe connection: the connection's thread only.
-struct Session {
-    xmpp_conn_t* conn = nullptr;
-    std::uint64_t generation = 0;
-    int socket = -1;
-    bool connected = false;
-    bool ended = false;
-    // Its events are no longer wanted (closed on purpose, or its end already told).
-    bool silenced = false;
-    bool authFailed = false;
-    bool parseFailed = false;
-    // libstrophe did something (it says so in its log) since this was last cleared.
-    bool active = false;
-};
-
 // A received stanza as plain data, within the size and depth the stream accepts.
 void copyElement(xmpp_stanza_t* stanza, XmppElement& out, int depth, std::size_t& budget,
                  bool& over) {
@@ -190,6 +175,21 @@ public:
     void disconnect() { push(Disconnect{}); }
 
 private:
+    // One libstrophe connection: the connection's thread only.
+    struct Session {
+        xmpp_conn_t* conn = nullptr;
+        std::uint64_t generation = 0;
+        int socket = -1;
+        bool connected = false;
+        bool ended = false;
+        // Its events are no longer wanted (closed on purpose, or its end already told).
+        bool silenced = false;
+        bool authFailed = false;
+        bool parseFailed = false;
+        // libstrophe did something (it says so in its log) since this was last cleared.
+        bool active = false;
+    };
+
     struct Connect {
         std::uint64_t generation;
         Endpoint endpoint;

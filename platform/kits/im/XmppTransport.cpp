@@ -16,9 +16,9 @@
 namespace sys {
 namespace {
 
-constexpr const char* kPingNamespace = "urn:xmpp:ping";
+constexpr const char* kPingXmlns = "urn:xmpp:ping";
 
-std::int64_t nowMilliseconds() {
+std::int64_t transportNowMilliseconds() {
     return static_cast<std::int64_t>(RunLoop::main().date().secondsSince1970 * 1000.0);
 }
 
@@ -103,7 +103,7 @@ public:
     XmppElement ping(const std::string& id) const {
         XmppElement iq("iq");
         iq.setAttribute("type", "get").setAttribute("id", id).setAttribute("to", settings.domain);
-        iq.addChild(XmppElement("ping", kPingNamespace));
+        iq.addChild(XmppElement("ping", kPingXmlns));
         return iq;
     }
 
@@ -275,7 +275,7 @@ public:
 
     void received(const XmppElement& stanza) {
         XmppPacketCodec::Decoded decoded =
-            XmppPacketCodec::decode(stanza, settings.domain, nowMilliseconds());
+            XmppPacketCodec::decode(stanza, settings.domain, transportNowMilliseconds());
         if (!decoded.problem.empty()) Log::write("IM XMPP: " + decoded.problem);
         if (!decoded.packet) return;
         if (phase == Phase::LoggingIn) {
@@ -298,7 +298,7 @@ public:
         PendingSend send = std::move(it->second);
         pending.erase(it);
         cancelTask(send.timeout);
-        if (send.done) send.done(std::nullopt, nowMilliseconds());
+        if (send.done) send.done(std::nullopt, transportNowMilliseconds());
     }
 
     // A message the server could not deliver came back.
