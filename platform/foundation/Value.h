@@ -31,24 +31,26 @@ public:
     Array(std::initializer_list<Value> items);
     explicit Array(std::vector<Value> items);
 
-    std::size_t size() const { return items_.size(); }
-    bool empty() const { return items_.empty(); }
-    const Value& operator[](std::size_t i) const { return items_[i]; }
-    Value& operator[](std::size_t i) { return items_[i]; }
+    // Members that touch the elements are defined below Value: a vector's members need a
+    // complete element type.
+    std::size_t size() const;
+    bool empty() const;
+    const Value& operator[](std::size_t i) const;
+    Value& operator[](std::size_t i);
     // The element, or none when outside.
     const Value& at(std::int64_t i) const;
     void push_back(Value v);
     void insert(std::size_t index, Value v);
     void erase(std::size_t index);
-    void clear() { items_.clear(); }
-    void reserve(std::size_t n) { items_.reserve(n); }
+    void clear();
+    void reserve(std::size_t n);
 
     std::vector<Value>& items() { return items_; }
     const std::vector<Value>& items() const { return items_; }
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
-    auto begin() { return items_.begin(); }
-    auto end() { return items_.end(); }
+    std::vector<Value>::const_iterator begin() const;
+    std::vector<Value>::const_iterator end() const;
+    std::vector<Value>::iterator begin();
+    std::vector<Value>::iterator end();
 
     bool isMutable() const { return mutable_; }
     void setMutable(bool m) { mutable_ = m; }
@@ -66,8 +68,8 @@ public:
     Dictionary() = default;
     Dictionary(std::initializer_list<Entry> entries);
 
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    std::size_t size() const;
+    bool empty() const;
     bool contains(std::string_view key) const;
     // The value under the key, or none when missing.
     const Value& get(std::string_view key) const;
@@ -81,13 +83,13 @@ public:
     // Keeps each key once, at its first place, with the value set last.
     void removeDuplicateKeys();
     bool remove(std::string_view key);
-    void clear() { entries_.clear(); }
-    void reserve(std::size_t n) { entries_.reserve(n); }
+    void clear();
+    void reserve(std::size_t n);
     std::vector<std::string> keys() const;
 
     const std::vector<Entry>& entries() const { return entries_; }
-    auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
+    std::vector<Entry>::const_iterator begin() const;
+    std::vector<Entry>::const_iterator end() const;
 
     bool isMutable() const { return mutable_; }
     void setMutable(bool m) { mutable_ = m; }
@@ -190,6 +192,28 @@ private:
                  sys::Date, ArrayPtr, DictionaryPtr>
         v_;
 };
+
+inline std::size_t Array::size() const { return items_.size(); }
+inline bool Array::empty() const { return items_.empty(); }
+inline const Value& Array::operator[](std::size_t i) const { return items_[i]; }
+inline Value& Array::operator[](std::size_t i) { return items_[i]; }
+inline void Array::clear() { items_.clear(); }
+inline void Array::reserve(std::size_t n) { items_.reserve(n); }
+inline std::vector<Value>::const_iterator Array::begin() const { return items_.begin(); }
+inline std::vector<Value>::const_iterator Array::end() const { return items_.end(); }
+inline std::vector<Value>::iterator Array::begin() { return items_.begin(); }
+inline std::vector<Value>::iterator Array::end() { return items_.end(); }
+
+inline std::size_t Dictionary::size() const { return entries_.size(); }
+inline bool Dictionary::empty() const { return entries_.empty(); }
+inline void Dictionary::clear() { entries_.clear(); }
+inline void Dictionary::reserve(std::size_t n) { entries_.reserve(n); }
+inline std::vector<Dictionary::Entry>::const_iterator Dictionary::begin() const {
+    return entries_.begin();
+}
+inline std::vector<Dictionary::Entry>::const_iterator Dictionary::end() const {
+    return entries_.end();
+}
 
 // The shortest text that reads back as the same double, always with a point or exponent
 // ("1.5", "3.0", "1e+20").
