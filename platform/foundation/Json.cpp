@@ -6,6 +6,8 @@
 #include <exception>
 #include <limits>
 
+#include "platform/foundation/Utf8.h"
+
 namespace sys {
 namespace {
 
@@ -108,43 +110,13 @@ void appendHex4(std::string& out, unsigned value) {
     for (int shift = 12; shift >= 0; shift -= 4) out += digits[(value >> shift) & 0xF];
 }
 
-// Length of the valid UTF-8 sequence starting at `i`, or 0 when it is not one.
-std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length;
-    unsigned min, max;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size()) return 0;
-    // The second byte's range rules out overlong forms, surrogates and values past U+10FFFF.
-    min = 0x80;
-    max = 0xBF;
-    if (lead == 0xE0) min = 0xA0;
-    if (lead == 0xED) max = 0x9F;
-    if (lead == 0xF0) min = 0x90;
-    if (lead == 0xF4) max = 0x8F;
-    if (byte(i + 1) < min || byte(i + 1) > max) return 0;
-    for (std::size_t k = 2; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    }
-    return length;
-}
-
 void appendString(std::string& out, std::string_view s) {
     out += '"';
     std::size_t i = 0;
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (c >= 0x80) {
-            if (const std::size_t length = utf8SequenceLength(s, i)) {
+            if (const std::size_t length = Utf8::sequenceLength(s, i)) {
                 out.append(s.substr(i, length));
                 i += length;
             } else {

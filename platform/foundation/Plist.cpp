@@ -7,7 +7,10 @@
 #include <limits>
 #include <memory>
 
+#include "platform/foundation/BinaryPlistReader.h"
 #include "platform/foundation/File.h"
+#include "platform/foundation/Utf8.h"
+#include "platform/foundation/XmlPlistReader.h"
 
 namespace sys {
 namespace {
@@ -17,13 +20,25 @@ struct PlistFree {
 };
 using Node = std::unique_ptr<void, PlistFree>;
 
-// Property-list dates count from 2001-01-01 UTC.
-constexpr double kSecondsFrom1970To2001 = 978307200;
-// Conversion is recursive: bound the nesting a hostile file may bring.
-constexpr int kMaxPlistDepth = 512;
-
 void setError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
+}
+
+// Whole seconds since 2001 and microseconds, as libplist takes a date.
+std::optional<std::pair<std::int32_t, std::int32_t>> splitDate(Date date) {
+    const double since2001 = date.secondsSince1970 - Plist::kSecondsFrom1970To2001;
+    if (!std::isfinite(since2001)) return std::nullopt;
+    double whole = std::floor(since2001);
+    double micro = std::round((since2001 - whole) * 1e6);
+    if (micro >= 1e6) {
+        whole += 1;
+        micro = 0;
+    }
+    if (whole < std::numeric_limits<std::int32_t>::min() ||
+        whole > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return std::pair{static_cast<std::int32_t>(whole), static_cast<std::int32_t>(micro)};
 }
 
 // ---- Value -> property list
@@ -31,24 +46,17 @@ void setError(std::string* error, std::string text) {
 Node toNode(const Value& value, int depth, std::string* error);
 
 Node dateNode(Date date, std::string* error) {
-    const double since2001 = date.secondsSince1970 - kSecondsFrom1970To2001;
-    double whole = std::floor(since2001);
-    double micro = std::round((since2001 - whole) * 1e6);
-    if (micro >= 1e6) {
-        whole += 1;
-        micro = 0;
-    }
-    if (!std::isfinite(since2001) || whole < std::numeric_limits<std::int32_t>::min() ||
-        whole > std::numeric_limits<std::int32_t>::max()) {
+    const auto split = splitDate(date);
+    if (!split) {
         setError(error, "a date outside the property-list range");
         return nullptr;
     }
-    return Node(plist_new_date(static_cast<std::int32_t>(whole), static_cast<std::int32_t>(micro)));
+    return Node(plist_new_date(split->first, split->second));
 }
 
 Node stringNode(const std::string& text, std::string* error) {
-    if (text.find('\0') != std::string::npos) {
-        setError(error, "a string with a NUL character");
+    if (!Plist::isStorableText(text)) {
+        setError(error, "a string that is not UTF-8 text without NUL characters");
         return nullptr;
     }
     return Node(plist_new_string(text.c_str()));
@@ -67,8 +75,8 @@ Node arrayNode(const Array& array, int depth, std::string* error) {
 Node dictionaryNode(const Dictionary& dictionary, int depth, std::string* error) {
     Node node(plist_new_dict());
     for (const auto& [key, item] : dictionary) {
-        if (key.find('\0') != std::string::npos) {
-            setError(error, "a key with a NUL character");
+        if (!Plist::isStorableText(key)) {
+            setError(error, "a key that is not UTF-8 text without NUL characters");
             return nullptr;
         }
         Node child = toNode(item, depth + 1, error);
@@ -79,7 +87,7 @@ Node dictionaryNode(const Dictionary& dictionary, int depth, std::string* error)
 }
 
 Node toNode(const Value& value, int depth, std::string* error) {
-    if (depth > kMaxPlistDepth) {
+    if (depth > Plist::kMaxDepth) {
         setError(error, "nested too deeply");
         return nullptr;
     }
@@ -111,112 +119,24 @@ Node toNode(const Value& value, int depth, std::string* error) {
     return nullptr;
 }
 
-// ---- property list -> Value
-
-std::optional<Value> toValue(plist_t node, int depth, std::string* error);
-
-std::optional<Value> arrayValue(plist_t node, int depth, std::string* error) {
-    auto array = std::make_shared<Array>();
-    const std::uint32_t size = plist_array_get_size(node);
-    array->reserve(size);
-    for (std::uint32_t i = 0; i < size; ++i) {
-        auto item = toValue(plist_array_get_item(node, i), depth + 1, error);
-        if (!item) return std::nullopt;
-        array->push_back(std::move(*item));
-    }
-    return Value(std::move(array));
-}
-
-std::optional<Value> dictionaryValue(plist_t node, int depth, std::string* error) {
-    auto dictionary = std::make_shared<Dictionary>();
-    dictionary->reserve(plist_dict_get_size(node));
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(node, &iter);
-    const std::unique_ptr<void, decltype(&std::free)> iterOwner(iter, &std::free);
-    while (true) {
-        char* rawKey = nullptr;
-        plist_t item = nullptr;
-        plist_dict_next_item(node, iter, &rawKey, &item);
-        const std::unique_ptr<char, decltype(&std::free)> key(rawKey, &std::free);
-        if (!item) break;
-        auto value = toValue(item, depth + 1, error);
-        if (!value) return std::nullopt;
-        dictionary->append(key ? std::string(key.get()) : std::string(), std::move(*value));
-    }
-    dictionary->removeDuplicateKeys();
-    return Value(std::move(dictionary));
-}
-
-std::optional<Value> toValue(plist_t node, int depth, std::string* error) {
-    if (!node) {
-        setError(error, "an empty node");
-        return std::nullopt;
-    }
-    if (depth > kMaxPlistDepth) {
-        setError(error, "nested too deeply");
-        return std::nullopt;
-    }
-    switch (plist_get_node_type(node)) {
-        case PLIST_BOOLEAN: {
-            std::uint8_t b = 0;
-            plist_get_bool_val(node, &b);
-            return Value(b != 0);
-        }
-        case PLIST_UINT:
-        case PLIST_UID: {
-            std::uint64_t u = 0;
-            plist_get_uint_val(node, &u);
-            return Value(static_cast<std::int64_t>(u));
-        }
-        case PLIST_REAL: {
-            double d = 0;
-            plist_get_real_val(node, &d);
-            return Value(d);
-        }
-        case PLIST_STRING:
-        case PLIST_KEY: {
-            std::uint64_t length = 0;
-            const char* text = plist_get_string_ptr(node, &length);
-            return Value(text ? std::string(text, length) : std::string());
-        }
-        case PLIST_DATA: {
-            std::uint64_t length = 0;
-            const char* bytes = plist_get_data_ptr(node, &length);
-            const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes);
-            return Value(bytes ? Data(begin, begin + length) : Data());
-        }
-        case PLIST_DATE: {
-            std::int32_t seconds = 0, micro = 0;
-            plist_get_date_val(node, &seconds, &micro);
-            return Value(Date{seconds + micro / 1e6 + kSecondsFrom1970To2001});
-        }
-        case PLIST_ARRAY:
-            return arrayValue(node, depth, error);
-        case PLIST_DICT:
-            return dictionaryValue(node, depth, error);
-        case PLIST_NONE:
-            break;
-    }
-    setError(error, "an unknown node type");
-    return std::nullopt;
-}
-
 }  // namespace
 
+bool Plist::isStorableText(std::string_view text) {
+    return text.find('\0') == std::string_view::npos && Utf8::isValid(text);
+}
+
+bool Plist::isStorableDate(Date date) {
+    return splitDate(date).has_value();
+}
+
 std::optional<Value> Plist::decode(const Data& bytes, std::string* error) {
-    if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
-        setError(error, bytes.empty() ? "empty property list" : "property list too large");
+    if (bytes.empty()) {
+        setError(error, "empty property list");
         return std::nullopt;
     }
-    plist_t raw = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::uint32_t>(bytes.size()), &raw);
-    const Node root(raw);
-    if (!root) {
-        setError(error, "not a property list");
-        return std::nullopt;
-    }
-    return toValue(root.get(), 0, error);
+    if (BinaryPlistReader::hasSignature(bytes)) return BinaryPlistReader::read(bytes, error);
+    return XmlPlistReader::read(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
 std::optional<Value> Plist::read(const std::filesystem::path& path, std::string* error) {
