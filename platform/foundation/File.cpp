@@ -1,62 +1,196 @@
 #include "platform/foundation/File.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <ctime>
 #include <string>
 
 namespace sys {
+namespace {
 
-std::optional<Data> readFile(const std::filesystem::path& path) {
-    // A folder opens as a stream whose first read throws.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+constexpr std::string_view kTemporaryMark = ".tmp";
+
+void setError(std::error_code* error, int code) {
+    if (error) *error = std::error_code(code, std::generic_category());
+}
+
+// Closes a descriptor when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    // Closes now, reporting the result (a delayed write error shows here).
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// ".<name>.tmp<pid>-<counter>": the name writeFileAtomically() gives its temporary file.
+std::filesystem::path temporaryPath(const std::filesystem::path& path) {
+    static std::atomic<unsigned> counter{0};
+    return path.parent_path() / ("." + path.filename().string() + std::string(kTemporaryMark) +
+                                 std::to_string(::getpid()) + "-" + std::to_string(counter++));
+}
+
+// The process id in a temporary file's name, or none when the name is not one.
+std::optional<pid_t> writerOfTemporary(std::string_view name) {
+    if (!name.starts_with('.')) return std::nullopt;
+    const std::size_t dash = name.rfind('-');
+    const std::size_t mark = name.rfind(kTemporaryMark, dash);
+    if (dash == std::string_view::npos || mark == std::string_view::npos || mark < 2) {
+        return std::nullopt;
+    }
+    const std::string_view pidText =
+        name.substr(mark + kTemporaryMark.size(), dash - mark - kTemporaryMark.size());
+    const std::string_view counterText = name.substr(dash + 1);
+    pid_t pid = 0;
+    unsigned counter = 0;
+    const auto pidEnd = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+    const auto counterEnd =
+        std::from_chars(counterText.data(), counterText.data() + counterText.size(), counter);
+    if (pidText.empty() || counterText.empty() || pidEnd.ec != std::errc() ||
+        pidEnd.ptr != pidText.data() + pidText.size() || counterEnd.ec != std::errc() ||
+        counterEnd.ptr != counterText.data() + counterText.size() || pid <= 0) {
+        return std::nullopt;
+    }
+    return pid;
+}
+
+bool processRuns(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+std::string utcStamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+}  // namespace
+
+std::optional<Data> readFile(const std::filesystem::path& path, std::error_code* error) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        setError(error, errno);
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        setError(error, errno);
+        return std::nullopt;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        setError(error, EISDIR);
+        return std::nullopt;
+    }
+    Data bytes;
+    if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    std::uint8_t chunk[65536];
+    while (true) {
+        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            setError(error, errno);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
     return bytes;
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                         std::filesystem::perms permissions) {
-    static std::atomic<unsigned> counter{0};
-    std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    const auto temp =
-        path.parent_path() / ("." + path.filename().string() + ".tmp" + std::to_string(::getpid()) +
-                              "-" + std::to_string(counter++));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                          static_cast<mode_t>(permissions));
-    if (fd < 0) return false;
+                         std::filesystem::perms permissions, std::error_code* error) {
+    std::error_code ignored;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
+    const auto temp = temporaryPath(path);
+    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                             static_cast<mode_t>(permissions)));
+    if (fd.get() < 0) {
+        setError(error, errno);
+        return false;
+    }
+    const auto failed = [&] {
+        setError(error, errno);
+        std::filesystem::remove(temp, ignored);
+        return false;
+    };
     std::size_t written = 0;
-    bool ok = true;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            ok = false;
-            break;
-        }
+        const ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failed();
         written += static_cast<std::size_t>(n);
     }
     // The mode given to open() is narrowed by the umask; set exactly what was asked.
-    ok = ok && ::fchmod(fd, static_cast<mode_t>(permissions)) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::filesystem::remove(temp, ec);
-    return ok;
+    if (::fchmod(fd.get(), static_cast<mode_t>(permissions)) != 0) return failed();
+    if (::fsync(fd.get()) != 0) return failed();
+    if (!fd.close()) return failed();
+    if (std::rename(temp.c_str(), path.c_str()) != 0) return failed();
+    return true;
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, const Data& bytes,
-                         std::filesystem::perms permissions) {
+                         std::filesystem::perms permissions, std::error_code* error) {
     return writeFileAtomically(
         path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-        permissions);
+        permissions, error);
+}
+
+std::size_t removeStaleTemporaryFiles(const std::filesystem::path& root) {
+    using namespace std::chrono_literals;
+    const auto oldest = std::filesystem::file_time_type::clock::now() - 1h;
+    std::size_t removed = 0;
+    std::error_code ec;
+    // Symbolic links are not followed: nothing outside the root is touched.
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             root, std::filesystem::directory_options::skip_permission_denied, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const auto pid = writerOfTemporary(it->path().filename().string());
+        std::error_code statError;
+        if (!pid || !it->is_regular_file(statError)) continue;
+        const auto modified = it->last_write_time(statError);
+        const bool stale = !processRuns(*pid) || (!statError && modified < oldest);
+        if (stale && std::filesystem::remove(it->path(), statError)) ++removed;
+    }
+    return removed;
+}
+
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path,
+                                               std::string_view label, std::error_code* error) {
+    const std::string base = path.filename().string() + "." + std::string(label) + "-" + utcStamp();
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        const auto target =
+            path.parent_path() / (attempt == 1 ? base : base + "-" + std::to_string(attempt));
+        // Never replaces a file kept aside earlier.
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            return target;
+        }
+        if (errno != EEXIST) break;
+    }
+    setError(error, errno);
+    return std::nullopt;
 }
 
 bool removeFile(const std::filesystem::path& path) {

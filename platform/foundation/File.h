@@ -1,15 +1,18 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "platform/foundation/Value.h"
 
 namespace sys {
 
-// The whole file, or none when it cannot be read.
-std::optional<Data> readFile(const std::filesystem::path& path);
+// The whole file, or none when it cannot be read; `error` then holds the reason (a missing
+// file is std::errc::no_such_file_or_directory, a folder std::errc::is_a_directory).
+std::optional<Data> readFile(const std::filesystem::path& path, std::error_code* error = nullptr);
 
 // rw-r--r--: what a written file gets unless the caller asks for less.
 inline constexpr std::filesystem::perms kDefaultFilePermissions =
@@ -18,10 +21,25 @@ inline constexpr std::filesystem::perms kDefaultFilePermissions =
 
 // Writes to a temporary file beside `path`, flushes it to disk and renames it over `path`, so
 // readers see the old or the new content, never a mix. `permissions` applies to the new file.
+// On failure nothing is left behind, `path` is untouched and `error` says why.
 bool writeFileAtomically(const std::filesystem::path& path, const Data& bytes,
-                         std::filesystem::perms permissions = kDefaultFilePermissions);
+                         std::filesystem::perms permissions = kDefaultFilePermissions,
+                         std::error_code* error = nullptr);
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view text,
-                         std::filesystem::perms permissions = kDefaultFilePermissions);
+                         std::filesystem::perms permissions = kDefaultFilePermissions,
+                         std::error_code* error = nullptr);
+
+// Removes the temporary files that writeFileAtomically() left under `root` (any depth) when
+// its process was killed mid-write: those of processes that no longer run, and any older than
+// an hour (the process id may have been reused). Returns how many it removed.
+std::size_t removeStaleTemporaryFiles(const std::filesystem::path& root);
+
+// Renames `path` to "<name>.<label>-<UTC time>" (with "-2", "-3"... when taken) in its folder,
+// so that a file the program cannot use is kept instead of overwritten. The new path, or none
+// when the rename failed (`error` says why).
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path,
+                                               std::string_view label,
+                                               std::error_code* error = nullptr);
 
 // Removes the file (or empty folder); false when nothing was removed.
 bool removeFile(const std::filesystem::path& path);

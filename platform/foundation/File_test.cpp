@@ -1,12 +1,29 @@
 #include "platform/foundation/File.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
 
 #include "testing/SandboxTest.h"
 
 namespace {
 
 using FileTest = testing::SandboxTest;
+
+// The id of a process that has ended.
+pid_t endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+void touch(const std::filesystem::path& path) {
+    ASSERT_TRUE(sys::writeFileAtomically(path, "partial"));
+}
 
 unsigned modeOf(const std::filesystem::path& path) {
     struct stat info {};
@@ -48,6 +65,63 @@ TEST_F(FileTest, ReadingAMissingFileGivesNone) {
     EXPECT_FALSE(sys::readFile(sandbox() / "missing"));
     ASSERT_TRUE(sys::writeFileAtomically(sandbox() / "empty", ""));
     EXPECT_EQ(sys::readFile(sandbox() / "empty"), sys::Data{});
+}
+
+TEST_F(FileTest, StaleTemporaryFilesOfKilledWritersAreRemoved) {
+    const std::string ended = std::to_string(endedProcess());
+    const std::string self = std::to_string(::getpid());
+    const auto prefs = sandbox() / "Library" / "Preferences";
+    const auto caches = sandbox() / "Library" / "Caches" / "images";
+    const std::filesystem::path stale[] = {
+        prefs / (".drapolix.plist.tmp" + ended + "-0"), caches / (".0a1b2c.tmp" + ended + "-17"),
+        prefs / (".currentLoginUser.tmp" + self + "-3"),  // ours, but two hours old
+    };
+    const std::filesystem::path kept[] = {
+        prefs / "drapolix.plist",
+        prefs / (".drapolix.plist.tmp" + self + "-4"),  // a write of this process, in flight
+        prefs / ".hidden",
+        prefs / ("drapolix.plist.tmp" + ended + "-0"),  // not hidden: not ours
+        prefs / (".drapolix.plist.tmp" + ended + "-x"),
+        prefs / (".drapolix.plist.tmp-0"),
+    };
+    for (const auto& path : stale) touch(path);
+    for (const auto& path : kept) touch(path);
+    std::filesystem::last_write_time(
+        stale[2], std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+
+    EXPECT_EQ(sys::removeStaleTemporaryFiles(sandbox()), std::size(stale));
+    for (const auto& path : stale) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const auto& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+}
+
+TEST_F(FileTest, MovingAsideNeverReplacesAnEarlierCopy) {
+    const auto path = sandbox() / "store.plist";
+    std::vector<std::filesystem::path> copies;
+    for (const std::string content : {"first", "second", "third"}) {
+        ASSERT_TRUE(sys::writeFileAtomically(path, content));
+        const auto moved = sys::moveAside(path, "damaged");
+        ASSERT_TRUE(moved);
+        EXPECT_TRUE(moved->filename().string().starts_with("store.plist.damaged-"));
+        EXPECT_EQ(sys::readFile(*moved), sys::Data(content.begin(), content.end()));
+        copies.push_back(*moved);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(entriesIn(sandbox()), 3u);
+    std::error_code error;
+    EXPECT_FALSE(sys::moveAside(path, "damaged", &error));
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+}
+
+TEST_F(FileTest, ReadAndWriteFailuresSayWhy) {
+    std::error_code error;
+    EXPECT_FALSE(sys::readFile(sandbox() / "missing", &error));
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(sys::readFile(sandbox(), &error));
+    EXPECT_EQ(error, std::errc::is_a_directory);
+    std::filesystem::create_directories(sandbox() / "folder" / "inside");
+    EXPECT_FALSE(sys::writeFileAtomically(sandbox() / "folder", "text",
+                                          sys::kDefaultFilePermissions, &error));
+    EXPECT_TRUE(error);
 }
 
 }  // namespace

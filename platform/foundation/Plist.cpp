@@ -140,9 +140,10 @@ std::optional<Value> Plist::decode(const Data& bytes, std::string* error) {
 }
 
 std::optional<Value> Plist::read(const std::filesystem::path& path, std::string* error) {
-    const auto bytes = readFile(path);
+    std::error_code readError;
+    const auto bytes = readFile(path, &readError);
     if (!bytes) {
-        setError(error, "cannot read " + path.string());
+        setError(error, "cannot read " + path.string() + ": " + readError.message());
         return std::nullopt;
     }
     return decode(*bytes, error);
@@ -181,8 +182,9 @@ bool Plist::write(const std::filesystem::path& path, const Value& value, Format 
                   std::filesystem::perms permissions, std::string* error) {
     const auto bytes = encode(value, format, error);
     if (!bytes) return false;
-    if (!writeFileAtomically(path, *bytes, permissions)) {
-        setError(error, "cannot write " + path.string());
+    std::error_code writeError;
+    if (!writeFileAtomically(path, *bytes, permissions, &writeError)) {
+        setError(error, "cannot write " + path.string() + ": " + writeError.message());
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/File.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Plist.h"
@@ -24,28 +25,56 @@ UserDefaults& UserDefaults::standard() {
 
 void UserDefaults::loadLocked() const {
     if (loaded_) return;
-    loaded_ = true;
     path_ = Paths::preferences() / kFileName;
     values_ = std::make_shared<Dictionary>();
-    std::error_code ec;
-    if (!std::filesystem::exists(path_, ec)) return;
-    std::string error;
-    const auto stored = Plist::read(path_, &error);
-    if (!stored || !stored->isDictionary()) {
-        // A damaged file is replaced by the next change rather than blocking the app.
-        Log::write("user defaults: cannot read " + path_.filename().string() + ": " +
-                   (stored ? "not a dictionary" : error));
+    const std::string name = path_.filename().string();
+    std::error_code readError;
+    const auto bytes = readFile(path_, &readError);
+    if (!bytes && readError != std::errc::no_such_file_or_directory) {
+        // Not damaged, only out of reach: keep it, and write nothing over it.
+        const std::string problem = readError.message();
+        if (problem != readProblem_) {
+            Log::write("user defaults: cannot read " + name + " (" + problem +
+                       "); it is kept and no change is written until it can be read");
+        }
+        readProblem_ = problem;
         return;
     }
-    values_ = stored->asDictionary();
+    loaded_ = true;
+    readProblem_.clear();
+    if (!bytes) return;
+    std::string error;
+    auto stored = Plist::decode(*bytes, &error);
+    if (stored && stored->isDictionary()) {
+        values_ = stored->asDictionary();
+        return;
+    }
+    if (stored) error = "not a dictionary";
+    std::error_code moveError;
+    if (const auto kept = moveAside(path_, "damaged", &moveError)) {
+        Log::write("user defaults: " + name + " is damaged (" + error + "); kept as " +
+                   kept->filename().string() + ", starting empty");
+        return;
+    }
+    loaded_ = false;
+    const std::string problem =
+        "damaged (" + error + ") and cannot be moved aside (" + moveError.message() + ")";
+    if (problem != readProblem_) {
+        Log::write("user defaults: " + name + " is " + problem + "; no change is written over it");
+    }
+    readProblem_ = problem;
 }
 
 bool UserDefaults::writeLocked() {
+    if (!loaded_) {
+        Log::write("user defaults: not written: " + path_.filename().string() + " cannot be read");
+        return false;
+    }
     std::string error;
     using std::filesystem::perms;
     dirty_ = !Plist::write(path_, Value(values_), Plist::Format::Binary,
                            perms::owner_read | perms::owner_write, &error);
-    if (dirty_) Log::write("user defaults: cannot write: " + error);
+    if (dirty_) Log::write("user defaults: " + error);
     return !dirty_;
 }
 
@@ -95,9 +124,9 @@ bool UserDefaults::setObject(const Value& value, std::string_view key) {
     }
     std::lock_guard lock(mutex_);
     loadLocked();
+    if (!loaded_) return writeLocked();
     values_->set(std::string(key), value.deepCopy(false));
-    writeLocked();
-    return true;
+    return writeLocked();
 }
 
 void UserDefaults::setBool(bool value, std::string_view key) {
@@ -116,13 +145,13 @@ void UserDefaults::setString(std::string value, std::string_view key) {
 void UserDefaults::removeObjectForKey(std::string_view key) {
     std::lock_guard lock(mutex_);
     loadLocked();
-    if (values_->remove(key)) writeLocked();
+    if (loaded_ && values_->remove(key)) writeLocked();
 }
 
 bool UserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
     loadLocked();
-    return dirty_ ? writeLocked() : true;
+    return dirty_ || !loaded_ ? writeLocked() : true;
 }
 
 Value UserDefaults::dictionaryRepresentation() const {
@@ -134,6 +163,7 @@ Value UserDefaults::dictionaryRepresentation() const {
 void UserDefaults::resetForTesting() {
     std::lock_guard lock(mutex_);
     loaded_ = false;
+    readProblem_.clear();
     dirty_ = false;
     path_.clear();
     values_.reset();

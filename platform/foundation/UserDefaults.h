@@ -17,6 +17,11 @@ namespace sys {
 // crash loses nothing; synchronize() retries a write that failed and reports whether the file
 // now holds everything. Stored and returned containers are copies: changing a returned array
 // never changes the store.
+//
+// A readable file is never lost. A damaged file (not a property list, not a dictionary) is
+// moved aside as "drapolix.plist.damaged-<time>" with a log line naming it, and the store
+// starts empty. A file that exists but cannot be read (permissions, I/O) is not damaged: it is
+// left alone, reads give nothing, changes are refused, and every use tries to read it again.
 class UserDefaults {
 public:
     static UserDefaults& standard();
@@ -34,7 +39,9 @@ public:
     std::optional<Date> dateForKey(std::string_view key) const;
 
     // Setting none removes the key. A value that cannot be a property list (null anywhere
-    // inside) is refused: false, and the store keeps what it had.
+    // inside, text that is not UTF-8) is refused: false, and the store keeps what it had. False
+    // too when the file cannot be written (the log says why); the change then stays in memory
+    // and the next change or synchronize() writes it again.
     bool setObject(const Value& value, std::string_view key);
     void setBool(bool value, std::string_view key);
     void setInteger(std::int64_t value, std::string_view key);
@@ -59,7 +66,10 @@ private:
     bool writeLocked();
 
     mutable std::mutex mutex_;
+    // False until the file has been read, found missing or moved aside as damaged.
     mutable bool loaded_ = false;
+    // The last reason the file could not be read, logged once per change of reason.
+    mutable std::string readProblem_;
     mutable std::filesystem::path path_;
     mutable DictionaryPtr values_;
     bool dirty_ = false;

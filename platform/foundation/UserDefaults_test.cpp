@@ -1,8 +1,17 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
 
 #include "platform/foundation/File.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Plist.h"
 #include "platform/foundation/TestReset.h"
@@ -108,13 +117,127 @@ TEST_F(UserDefaultsTest, ReturnedContainersAreCopies) {
     EXPECT_EQ(defaults().objectForKey("other").count(), 1u);
 }
 
-TEST_F(UserDefaultsTest, ACorruptFileReadsAsEmptyAndIsReplacedByTheNextChange) {
-    const std::string junk = "bplist00 truncated";
-    ASSERT_TRUE(sys::writeFileAtomically(file(), junk));
-    EXPECT_TRUE(defaults().objectForKey("anything").isNone());
-    defaults().setBool(true, "CONFIG_VOICE");
+// Files left in the preferences folder besides the store.
+std::vector<std::string> keptAside() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(sys::Paths::preferences())) {
+        const std::string name = entry.path().filename().string();
+        if (name != "drapolix.plist") names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(UserDefaultsTest, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
+    const std::string keyWithNul(
+        "bplist00\xD1\x01\x02\x62\x00\x61\x00\x00\x51x"
+        "\x08\x0B\x10\0\0\0\0\0\0\x01\x01\0\0\0\0\0\0\0\x03"
+        "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x12",
+        53);
+    const std::string cases[] = {"bplist00 truncated", keyWithNul, "<plist><array/></plist>", ""};
+    for (const std::string& junk : cases) {
+        relaunch();
+        std::filesystem::remove_all(sys::Paths::preferences());
+        ASSERT_TRUE(sys::writeFileAtomically(file(), junk));
+        sys::Log::Capture log;
+        EXPECT_TRUE(defaults().objectForKey("anything").isNone());
+        const auto kept = keptAside();
+        ASSERT_EQ(kept.size(), 1u) << junk;
+        EXPECT_TRUE(kept[0].starts_with("drapolix.plist.damaged-")) << kept[0];
+        EXPECT_EQ(sys::readFile(sys::Paths::preferences() / kept[0]),
+                  sys::Data(junk.begin(), junk.end()));
+        EXPECT_TRUE(log.contains("kept as " + kept[0])) << junk;
+
+        EXPECT_TRUE(defaults().setObject(true, "CONFIG_VOICE"));
+        relaunch();
+        EXPECT_TRUE(defaults().boolForKey("CONFIG_VOICE"));
+        EXPECT_EQ(keptAside(), kept);
+    }
+}
+
+TEST_F(UserDefaultsTest, TextThatIsNotUtf8IsRefusedAndEverySettingSurvives) {
+    defaults().setString("13800000000", "phone");
+    sys::Log::Capture log;
+    EXPECT_FALSE(defaults().setObject(Value("\xE9nt"), "name"));
+    EXPECT_FALSE(defaults().setObject(Value::dictionary({{"\xE9nt", 1}}), "nested"));
+    EXPECT_TRUE(log.contains("refused a value for \"name\""));
     relaunch();
-    EXPECT_TRUE(defaults().boolForKey("CONFIG_VOICE"));
+    EXPECT_EQ(defaults().stringForKey("phone"), "13800000000");
+    EXPECT_TRUE(defaults().objectForKey("name").isNone());
+    EXPECT_TRUE(keptAside().empty());
+}
+
+// Root ignores file modes; this takes that power away from the calling thread while it lives.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        ::syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ::syscall(SYS_capset, &header_, reduced);
+    }
+    ~WithoutPermissionOverride() { ::syscall(SYS_capset, &header_, saved_); }
+    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+};
+
+TEST_F(UserDefaultsTest, AFileThatCannotBeReadIsNeitherDamagedNorOverwritten) {
+    defaults().setString("13800000000", "phone");
+    const auto before = sys::readFile(file());
+    ASSERT_TRUE(before);
+    {
+        const WithoutPermissionOverride asAnyUser;
+        std::filesystem::permissions(file(), std::filesystem::perms::none);
+        relaunch();
+        sys::Log::Capture log;
+        EXPECT_TRUE(defaults().objectForKey("phone").isNone());
+        EXPECT_FALSE(defaults().setObject(Value("other"), "phone"));
+        EXPECT_FALSE(defaults().synchronize());
+        EXPECT_TRUE(log.contains("cannot read drapolix.plist (Permission denied)"));
+        std::filesystem::permissions(
+            file(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    EXPECT_EQ(sys::readFile(file()), before);
+    EXPECT_TRUE(keptAside().empty());
+    // Once it can be read again, the next use reads it.
+    EXPECT_EQ(defaults().stringForKey("phone"), "13800000000");
+
+    // A folder where the file should be is out of reach too, not damaged.
+    relaunch();
+    std::filesystem::remove(file());
+    std::filesystem::create_directory(file());
+    EXPECT_FALSE(defaults().setObject(Value("x"), "phone"));
+    EXPECT_TRUE(std::filesystem::is_directory(file()));
+    EXPECT_TRUE(keptAside().empty());
+}
+
+TEST_F(UserDefaultsTest, AFailedWriteIsReportedWithTheReason) {
+    defaults().setString("first", "k");
+    const auto before = sys::readFile(file());
+    // A file-size limit makes the write fail even for root.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previousLimit{};
+    ::getrlimit(RLIMIT_FSIZE, &previousLimit);
+    rlimit limit = previousLimit;
+    limit.rlim_cur = 16;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    sys::Log::Capture log;
+    const bool written = defaults().setObject(Value(std::string(100, 'x')), "k");
+    ::setrlimit(RLIMIT_FSIZE, &previousLimit);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(log.contains("File too large")) << testing::PrintToString(log.lines());
+    EXPECT_EQ(sys::readFile(file()), before);
+    // The change is kept in memory and written by the next synchronize.
+    EXPECT_EQ(defaults().stringForKey("k"), std::string(100, 'x'));
+    EXPECT_TRUE(defaults().synchronize());
+    relaunch();
+    EXPECT_EQ(defaults().stringForKey("k"), std::string(100, 'x'));
 }
 
 TEST_F(UserDefaultsTest, EachSandboxHasItsOwnStore) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/foundation/File.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/uikit/Screen.h"
@@ -68,6 +70,9 @@ int Application::main(const DelegateFactory& delegateFactory, Value launchOption
 }
 
 bool Application::launch(std::shared_ptr<ApplicationDelegate> delegate, Value launchOptions) {
+    // Before anything reads or writes the sandbox: temporary files of atomic writes that a
+    // killed process left behind.
+    removeStaleTemporaryFiles(Paths::root());
     delegate_ = std::move(delegate);
     launchOptions_ = std::move(launchOptions);
     state_ = ApplicationState::Inactive;

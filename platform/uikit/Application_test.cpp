@@ -1,10 +1,16 @@
 #include "platform/uikit/Application.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <functional>
+#include <string>
 
+#include "platform/foundation/File.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Window.h"
@@ -83,6 +89,17 @@ TEST_F(ApplicationTest, LaunchRunsTheDelegateInactiveThenBecomesActive) {
                                     "launch", "posted UIApplicationDidFinishLaunchingNotification",
                                     "active", "posted UIApplicationDidBecomeActiveNotification"}));
     EXPECT_EQ(app().applicationState(), ApplicationState::Active);
+}
+
+TEST_F(ApplicationTest, LaunchRemovesTemporaryFilesOfKilledWrites) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const auto stale =
+        sys::Paths::preferences() / (".drapolix.plist.tmp" + std::to_string(child) + "-0");
+    ASSERT_TRUE(sys::writeFileAtomically(stale, "partial"));
+    app().launch(delegate);
+    EXPECT_FALSE(std::filesystem::exists(stale));
 }
 
 TEST_F(ApplicationTest, StateDriversPassThroughThePlatformsStates) {
