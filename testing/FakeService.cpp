@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -100,7 +101,7 @@ struct FakeService::Impl {
     void serve(RecordedRequest request, httplib::Response& response);
     // Parks the calling server thread while the route is held.
     void waitWhileHeld(const std::string& key);
-    static void send(const FakeReply& reply, httplib::Response& response);
+    void send(const FakeReply& reply, httplib::Response& response);
 };
 
 namespace {
@@ -219,6 +220,20 @@ void FakeService::Impl::send(const FakeReply& reply, httplib::Response& response
         response.set_content_provider(
             64, reply.contentType,
             [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        return;
+    }
+    if (reply.secondsPerByte > 0) {
+        const auto pause = std::chrono::duration<double>(reply.secondsPerByte);
+        response.set_content_provider(
+            reply.body.size(), reply.contentType,
+            [this, body = reply.body, pause](std::size_t offset, std::size_t,
+                                             httplib::DataSink& sink) {
+                {
+                    std::unique_lock lock(mutex);
+                    if (released.wait_for(lock, pause, [&] { return stopping; })) return false;
+                }
+                return sink.is_writable() && sink.write(body.data() + offset, 1);
+            });
         return;
     }
     response.set_content(reply.body, reply.contentType);

@@ -40,12 +40,14 @@ struct RecordedRequest {
 };
 
 // What the service answers. A dropped reply announces a body and closes the connection
-// before sending it, so the client sees the connection go away mid-reply.
+// before sending it, so the client sees the connection go away mid-reply. A trickled reply
+// announces its length, then sends one byte every `secondsPerByte` until the client gives up.
 struct FakeReply {
     std::string body;
     int status = 200;
     std::string contentType = "application/json";
     bool dropConnection = false;
+    double secondsPerByte = 0;
 
     static FakeReply dropped() {
         FakeReply reply;

@@ -1,5 +1,7 @@
 #include "platform/foundation/Value.h"
 
+#include <utility>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -203,6 +205,11 @@ double Value::asDouble() const {
 const std::string& Value::asString() const {
     if (const auto* s = std::get_if<std::string>(&v_)) return *s;
     return emptyString();
+}
+
+Data Value::takeData() {
+    if (auto* d = std::get_if<Data>(&v_)) return std::exchange(*d, Data());
+    return {};
 }
 
 const Data& Value::asData() const {

@@ -161,6 +161,8 @@ public:
     double asDouble() const;              // ints and bools widen
     const std::string& asString() const;  // "" unless a string
     const sys::Data& asData() const;
+    // Moves the bytes out of a data value (which is then empty); empty for any other type.
+    sys::Data takeData();
     sys::Date asDate() const;
     // The shared container, or null when the Value is not one.
     ArrayPtr asArray() const;

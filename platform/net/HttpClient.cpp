@@ -172,16 +172,32 @@ struct HttpClientCore::Transfer {
     bool configure(curl_slist* uploadHeaders, curl_slist* formHeaders);
     HttpOperation::Outcome outcome(CURLcode result);
 
+    // Bytes arrive decoded; past the limit the transfer stops (a short count fails it).
     static std::size_t receive(char* data, std::size_t size, std::size_t count, void* self) {
-        auto& body = static_cast<Transfer*>(self)->body;
-        body.insert(body.end(), data, data + size * count);
-        return size * count;
+        auto& transfer = *static_cast<Transfer*>(self);
+        const std::size_t length = size * count;
+        const std::size_t limit = transfer.operation->request().limits.maxReplyBytes;
+        if (length > limit - transfer.body.size()) {
+            transfer.tooLarge = true;
+            return 0;
+        }
+        if (transfer.body.empty()) transfer.reserveAnnouncedLength(limit);
+        transfer.body.insert(transfer.body.end(), data, data + length);
+        return length;
+    }
+    void reserveAnnouncedLength(std::size_t limit) {
+        curl_off_t announced = -1;
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced > 0 && static_cast<std::uint64_t>(announced) <= limit) {
+            body.reserve(static_cast<std::size_t>(announced));
+        }
     }
 
     std::shared_ptr<HttpOperation> operation;
     CURL* easy = nullptr;  // owned by the core
     curl_mime* mime = nullptr;
     Data body;
+    bool tooLarge = false;
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
@@ -204,6 +220,15 @@ bool HttpClientCore::Transfer::configure(curl_slist* uploadHeaders, curl_slist* 
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
                      static_cast<long>(std::ceil(HttpClient::kTimeout)));
+    // The whole request, however steadily bytes trickle in.
+    const HttpLimits& limits = request.limits;
+    const double deadlineMs = limits.deadlineSeconds * 1000;  // 0 would mean no deadline
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(deadlineMs > 1 ? std::ceil(std::min(deadlineMs, 1e12)) : 1));
+    // Refused at once when the announced length is already too long.
+    curl_easy_setopt(
+        easy, CURLOPT_MAXFILESIZE_LARGE,
+        static_cast<curl_off_t>(std::min<std::uint64_t>(limits.maxReplyBytes, INT64_MAX)));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::receive);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
@@ -241,6 +266,13 @@ HttpOperation::Outcome HttpClientCore::Transfer::outcome(CURLcode result) {
     out.statusCode = static_cast<int>(status);
     out.bytes = std::move(body);
 
+    if (tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        out.bytes = Data();
+        out.error = Error{
+            "the reply is larger than " + std::to_string(request.limits.maxReplyBytes) + " bytes",
+            HttpErrorCode::kReplyTooLarge};
+        return out;
+    }
     if (result != CURLE_OK) {
         std::int64_t code = HttpErrorCode::kNetwork;
         if (result == CURLE_OPERATION_TIMEDOUT) code = HttpErrorCode::kTimedOut;
@@ -256,7 +288,8 @@ HttpOperation::Outcome HttpClientCore::Transfer::outcome(CURLcode result) {
         return out;
     }
     if (request.replyKind == HttpOperation::ReplyKind::Bytes) {
-        out.reply = Value(out.bytes);
+        out.reply = Value(std::move(out.bytes));
+        out.bytes = Data();
         return out;
     }
     char* contentType = nullptr;
@@ -491,9 +524,10 @@ SharedClient& sharedClient() {
 
 }  // namespace
 
-HttpClient::HttpClient(std::string baseUrl)
+HttpClient::HttpClient(std::string baseUrl, HttpLimits limits)
     : baseUrl_(std::move(baseUrl)),
       acceptableContentTypes_{"text/html", "text/javascript", "text/json", "application/json"},
+      limits_(limits),
       core_(std::make_shared<detail::HttpClientCore>()) {
     core_->start();
 }
@@ -530,6 +564,16 @@ std::string HttpClient::resolve(std::string_view pathOrUrl) const {
     return url;
 }
 
+HttpLimits HttpClient::limits() const {
+    std::lock_guard lock(settingsMutex_);
+    return limits_;
+}
+
+void HttpClient::setLimits(HttpLimits limits) {
+    std::lock_guard lock(settingsMutex_);
+    limits_ = limits;
+}
+
 std::vector<std::string> HttpClient::acceptableContentTypes() const {
     std::lock_guard lock(settingsMutex_);
     return acceptableContentTypes_;
@@ -547,6 +591,7 @@ HttpOperation::Request HttpClient::makeRequest(std::string method, std::string_v
     request.url = resolve(path);
     request.parameters = parameters;
     std::lock_guard lock(settingsMutex_);
+    request.limits = limits_;
     for (const std::string& type : acceptableContentTypes_) {
         request.acceptableContentTypes.push_back(lowercase(type));
     }

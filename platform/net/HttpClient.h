@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/Value.h"
+#include "platform/net/HttpLimits.h"
 #include "platform/net/HttpOperation.h"
 #include "platform/net/MultipartFormData.h"
 
@@ -28,16 +29,17 @@ class HttpClientCore;
 // or one text part each of a multipart POST.
 //
 // A JSON request succeeds only with a status in 200..299, a reply of an acceptable content type
-// and a body that decodes; anything else ends through the failure callback.
+// and a body that decodes; anything else ends through the failure callback. Every request is
+// bounded by the client's HttpLimits: its decoded reply size and its overall deadline.
 class HttpClient {
 public:
     using BodyBuilder = std::function<void(MultipartFormData&)>;
 
     // Seconds a connection may stay idle (connecting, or waiting for bytes) before the request
-    // fails with HttpErrorCode::kTimedOut.
+    // fails with HttpErrorCode::kTimedOut. The whole request is bounded by limits().
     static constexpr double kTimeout = 30;
 
-    explicit HttpClient(std::string baseUrl = {});
+    explicit HttpClient(std::string baseUrl = {}, HttpLimits limits = HttpLimits::api());
     // Cancels what is still queued or running (each ends through its failure callback on the
     // main run loop) and stops the worker thread. A client made for a single request must
     // therefore live until its callback has run (its callbacks may hold it).
@@ -53,6 +55,10 @@ public:
 
     const std::string& baseUrl() const { return baseUrl_; }
     std::string resolve(std::string_view pathOrUrl) const;
+
+    // Reply size and deadline of the requests queued from now on.
+    HttpLimits limits() const;
+    void setLimits(HttpLimits limits);
 
     // Compared without regard to case; initially "text/html", "text/javascript", "text/json"
     // and "application/json". An empty list lets every type through.
@@ -94,6 +100,7 @@ private:
     const std::string baseUrl_;
     mutable std::mutex settingsMutex_;
     std::vector<std::string> acceptableContentTypes_;
+    HttpLimits limits_;
     std::mutex walkMutex_;
     std::shared_ptr<detail::HttpClientCore> core_;
 };

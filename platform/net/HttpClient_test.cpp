@@ -322,6 +322,80 @@ TEST_F(HttpClientTest, GetDataHandsOverTheRawBytesOfAnyType) {
     EXPECT_EQ(operation->responseData(), expected);
 }
 
+TEST_F(HttpClientTest, GetDataHoldsTheBodyOnce) {
+    service.reply("GET", "/clip", std::string(4096, 'x'), 200, "audio/amr");
+    std::shared_ptr<HttpOperation> operation;
+    Data taken;
+    client->getData(
+        "/clip", Value(),
+        [&](const std::shared_ptr<HttpOperation>& op, const Value& reply) {
+            operation = op;
+            EXPECT_EQ(&op->responseData(), &reply.asData());
+            taken = op->takeResponseData();
+        },
+        nullptr);
+    ASSERT_TRUE(loop().runUntil([&] { return operation != nullptr; }));
+    EXPECT_EQ(taken, Data(4096, 'x'));
+    EXPECT_TRUE(operation->responseData().empty());
+}
+
+// A reply is bounded by what it decodes to, not by what crossed the wire.
+TEST_F(HttpClientTest, RepliesPastTheSizeLimitFailCleanly) {
+    const std::string inflating = "[" + std::string(1 << 20, ' ') + "]";
+    service.reply("GET", "/inflating", inflating);
+    service.reply("GET", "/exact", "[" + std::string(65534, ' ') + "]");
+    service.reply("GET", "/bytes", std::string(100000, 'b'), 200, "image/jpeg");
+    client->setLimits({65536, 10});
+    struct Case {
+        std::string path;
+        bool bytes;
+        bool succeeds;
+    };
+    for (const Case& c : {Case{"/inflating", false, false}, Case{"/exact", false, true},
+                          Case{"/bytes", true, false}}) {
+        SCOPED_TRACE(c.path);
+        Result result;
+        auto operation =
+            c.bytes ? client->getData(c.path, Value(), result.onSuccess(), result.onFailure())
+                    : client->get(c.path, Value(), result.onSuccess(), result.onFailure());
+        waitFor(result);
+        loop().runUntilIdle();
+        EXPECT_EQ(result.successes + result.failures, 1);
+        EXPECT_EQ(result.successes == 1, c.succeeds);
+        if (!c.succeeds) {
+            EXPECT_EQ(result.error.code, HttpErrorCode::kReplyTooLarge);
+            EXPECT_TRUE(operation->responseData().empty());
+        }
+    }
+    EXPECT_NE(service.lastRequest().header("Accept-Encoding").value_or("").find("gzip"),
+              std::string::npos);
+}
+
+TEST_F(HttpClientTest, ATricklingReplyFailsAtTheDeadline) {
+    FakeReply slow{std::string(200, ' '), 200, "application/json"};
+    slow.secondsPerByte = 0.02;
+    service.reply("GET", "/slow", [slow](const RecordedRequest&) { return slow; });
+    client->setLimits({HttpLimits::api().maxReplyBytes, 0.2});
+    Result result;
+    client->get("/slow", Value(), result.onSuccess(), result.onFailure());
+    waitFor(result);
+    loop().runUntilIdle();
+    EXPECT_EQ(result.failures, 1);
+    EXPECT_EQ(result.error.code, HttpErrorCode::kTimedOut);
+}
+
+TEST_F(HttpClientTest, LimitsOfEachKindComeFromTheSettings) {
+    EXPECT_EQ(HttpLimits::api().maxReplyBytes, std::size_t{8} << 20);
+    EXPECT_EQ(HttpLimits::clips().deadlineSeconds, 120);
+    Config::shared().setForTesting("api_reply_limit_bytes", "1000");
+    Config::shared().setForTesting("image_deadline_seconds", "2.5");
+    Config::shared().setForTesting("clip_reply_limit_bytes", "-5");
+    EXPECT_EQ(HttpLimits::api().maxReplyBytes, 1000u);
+    EXPECT_EQ(HttpLimits::images().deadlineSeconds, 2.5);
+    EXPECT_EQ(HttpLimits::clips().maxReplyBytes, std::size_t{16} << 20);
+    EXPECT_EQ(HttpClient(service.baseUrl()).limits().maxReplyBytes, 1000u);
+}
+
 TEST_F(HttpClientTest, CancellingAHeldRequestFailsItOnceAndNeverSucceeds) {
     service.reply("GET", "/api/home/list", R"({"errCode":200})");
     service.hold("GET", "/api/home/list");

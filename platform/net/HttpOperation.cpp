@@ -41,6 +41,10 @@ void HttpOperation::cancel() {
     RunLoop::main().post([self = shared_from_this()] { self->complete({}); });
 }
 
+Data HttpOperation::takeResponseData() {
+    return responseObject_.isData() ? responseObject_.takeData() : std::exchange(responseData_, {});
+}
+
 void HttpOperation::complete(Outcome outcome) {
     HttpSuccess success;
     HttpFailure failure;

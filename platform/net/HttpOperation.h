@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
+#include "platform/net/HttpLimits.h"
 #include "platform/net/MultipartFormData.h"
 
 namespace sys {
@@ -33,6 +34,7 @@ inline constexpr std::int64_t kNetwork = -1005;    // no connection, connection 
 inline constexpr std::int64_t kBadStatus = -1011;  // a status outside 200..299
 inline constexpr std::int64_t kBadContentType = -1016;
 inline constexpr std::int64_t kCannotDecode = -1017;
+inline constexpr std::int64_t kReplyTooLarge = -1103;  // past HttpLimits::maxReplyBytes
 }  // namespace HttpErrorCode
 
 // One request of an HttpClient, from the call that queued it until its one callback has run.
@@ -54,6 +56,7 @@ public:
         std::vector<HttpFilePart> fileParts;
         ReplyKind replyKind = ReplyKind::Json;
         std::vector<std::string> acceptableContentTypes;  // lower case; Json replies only
+        HttpLimits limits;
     };
 
     HttpOperation(Request request, HttpSuccess success, HttpFailure failure);
@@ -73,9 +76,15 @@ public:
     // HttpErrorCode::kCancelled), on the main run loop, once. Does nothing once it has ended.
     void cancel();
 
-    // Main thread, once the operation has ended.
+    // Main thread, once the operation has ended. The body is held once: a reply of raw bytes
+    // is the responseObject() itself.
     const Value& responseObject() const { return responseObject_; }
-    const Data& responseData() const { return responseData_; }
+    const Data& responseData() const {
+        return responseObject_.isData() ? responseObject_.asData() : responseData_;
+    }
+    // Main thread, once ended: moves the body out (responseData() and a bytes reply are empty
+    // afterwards), for a caller that keeps the bytes without copying them.
+    Data takeResponseData();
     int statusCode() const { return statusCode_; }
     const std::optional<Error>& error() const { return error_; }
 

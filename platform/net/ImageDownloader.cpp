@@ -46,7 +46,8 @@ std::string percentDecoded(std::string_view text) {
 // Failures that asking again would not mend.
 bool isLasting(const Error& error) {
     return error.code == HttpErrorCode::kBadStatus || error.code == HttpErrorCode::kBadUrl ||
-           error.code == HttpErrorCode::kCannotDecode;
+           error.code == HttpErrorCode::kCannotDecode ||
+           error.code == HttpErrorCode::kReplyTooLarge;
 }
 
 const Error kUndecodable{"the downloaded data is not an image", HttpErrorCode::kCannotDecode};
@@ -66,7 +67,7 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
         std::vector<Waiter> waiters;
     };
 
-    HttpClient client;
+    HttpClient client{{}, HttpLimits::images()};
     DispatchQueue decodeQueue{DispatchQueue::Kind::Concurrent, 2};
     std::unordered_map<std::string, Fetch> fetches;
     std::unordered_set<std::string> failedUrls;
@@ -120,10 +121,10 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
         }
         fetch.transfer = client.getData(
             url, Value(),
-            [weak, url, id](const std::shared_ptr<HttpOperation>&, const Value& reply) {
+            [weak, url, id](const std::shared_ptr<HttpOperation>& transfer, const Value&) {
                 auto state = weak.lock();
                 if (!state) return;
-                Data bytes = reply.isData() ? reply.asData() : Data{};
+                Data bytes = transfer->takeResponseData();
                 state->decodeQueue.async([weak, url, id, bytes = std::move(bytes)]() mutable {
                     decoded(weak, url, id, std::move(bytes));
                 });

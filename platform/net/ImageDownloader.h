@@ -16,7 +16,8 @@ namespace sys {
 enum class ImageDownloadOptions : unsigned {
     None = 0,
     // Without it, a URL whose download failed for good (a refused status, an undecodable
-    // picture, a malformed URL) fails at once instead of being requested again.
+    // picture, a reply past the image size limit, a malformed URL) fails at once instead of
+    // being requested again.
     RetryFailed = 1u << 0,
     // The downloaded picture is kept in memory only, not written to the disk store.
     CacheMemoryOnly = 1u << 1,
