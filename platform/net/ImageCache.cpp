@@ -142,7 +142,8 @@ ImagePtr ImageCache::imageFromDiskCache(const std::string& key) {
     if (ImagePtr image = imageFromMemoryCache(key)) return image;
     ImagePtr image;
     onDiskQueueAndWait([&, path = cachePathForKey(key)] {
-        if (auto bytes = readFile(path)) image = Image::decode(*bytes);
+        if (auto bytes = readFile(path))
+            image = Image::decode(*bytes, 1, Image::maxDownloadedPixels);
     });
     if (image) remember(key, image);
     return image;
@@ -157,7 +158,8 @@ void ImageCache::queryDiskCache(const std::string& key, QueryCompletion completi
     diskQueue_.async(
         [this, key, path = cachePathForKey(key), completion = std::move(completion)]() mutable {
             ImagePtr image;
-            if (auto bytes = readFile(path)) image = Image::decode(*bytes);
+            if (auto bytes = readFile(path))
+                image = Image::decode(*bytes, 1, Image::maxDownloadedPixels);
             RunLoop::main().post([this, key = std::move(key), image = std::move(image),
                                   completion = std::move(completion)] {
                 if (image) remember(key, image);

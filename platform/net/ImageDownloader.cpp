@@ -137,7 +137,8 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
     // Decode queue: hands the picture back to the main thread.
     static void decoded(const std::weak_ptr<State>& weak, const std::string& url, std::uint64_t id,
                         Data bytes) {
-        ImagePtr image = bytes.empty() ? nullptr : Image::decode(bytes);
+        ImagePtr image =
+            bytes.empty() ? nullptr : Image::decode(bytes, 1, Image::maxDownloadedPixels);
         RunLoop::main().post(
             [weak, url, id, image = std::move(image), bytes = std::move(bytes)]() mutable {
                 auto state = weak.lock();

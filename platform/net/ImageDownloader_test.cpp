@@ -68,6 +68,33 @@ protected:
     ::testing::FakeService service;
 };
 
+// A picture's bytes with the frame header changed to claim another size (the scan data stays
+// that of the small picture, as in a hostile file).
+Data claimingSize(Data jpeg, int width, int height) {
+    for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[i + 6] = static_cast<std::uint8_t>(height);
+            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[i + 8] = static_cast<std::uint8_t>(width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+TEST_F(ImageDownloaderTest, PicturesAreDecodedNoLargerThanAScreenNeeds) {
+    const Data claims8000 = claimingSize(picture(16, 16)->jpegData(0.5), 8000, 8000);
+    ASSERT_LT(claims8000.size(), 1000u);
+    service.reply("GET", "/claims.jpg", text(claims8000), 200, "image/jpeg");
+    Outcome outcome;
+    download("/claims.jpg", outcome);
+    waitFor(outcome);
+    ASSERT_TRUE(outcome.image);
+    EXPECT_EQ(outcome.image->pixels().width, 2000);  // a quarter: the first scale that fits
+    EXPECT_EQ(outcome.image->pixels().height, 2000);
+}
+
 TEST_F(ImageDownloaderTest, DownloadsDecodesAndCachesPngAndJpeg) {
     service.reply("GET", "/a.png", text(picture(6, 4)->pngData()), 200, "image/png");
     service.reply("GET", "/b.jpg", text(picture(8, 5)->jpegData(0.9)), 200, "image/jpeg");

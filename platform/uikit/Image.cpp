@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -26,9 +27,9 @@ std::uint8_t toByte(double component) {
     return static_cast<std::uint8_t>(std::lround(component * 255));
 }
 
-bool tooLarge(std::uint64_t width, std::uint64_t height) {
-    return width == 0 || height == 0 ||
-           width * height > static_cast<std::uint64_t>(Image::maxDecodedPixels);
+bool tooLarge(std::uint64_t width, std::uint64_t height, std::int64_t maxPixels) {
+    return width == 0 || height == 0 || maxPixels <= 0 ||
+           width * height > static_cast<std::uint64_t>(maxPixels);
 }
 
 // ---- JPEG --------------------------------------------------------------------------------
@@ -46,14 +47,36 @@ struct JpegErrorManager {
 
 void jpegQuiet(j_common_ptr, int) {}
 
+// A progressive picture is decoded once per scan: real ones have about ten.
+constexpr int kMaxJpegScans = 100;
+
+void jpegLimitScans(j_common_ptr cinfo) {
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decompress->input_scan_number > kMaxJpegScans) {
+        cinfo->err->error_exit(cinfo);  // jumps out: the decode fails
+    }
+}
+
 // Everything the setjmp frames touch lives here, outside them, so that a longjmp leaves no
 // local in doubt.
 struct JpegDecodeState {
     jpeg_decompress_struct cinfo;
     JpegErrorManager error;
+    jpeg_progress_mgr progress;
 };
 
-bool decodeJpegInto(const Data& bytes, JpegDecodeState& s, PixelBuffer& out) {
+// The smallest of 1/1, 1/2, 1/4 and 1/8 that brings the picture within `maxPixels`; 0 when none.
+unsigned jpegScaleDenominator(std::uint64_t width, std::uint64_t height, std::int64_t maxPixels) {
+    for (const unsigned denominator : {1u, 2u, 4u, 8u}) {
+        const std::uint64_t w = (width + denominator - 1) / denominator;
+        const std::uint64_t h = (height + denominator - 1) / denominator;
+        if (!tooLarge(w, h, maxPixels)) return denominator;
+    }
+    return 0;
+}
+
+bool decodeJpegInto(const Data& bytes, std::int64_t maxPixels, JpegDecodeState& s,
+                    PixelBuffer& out) {
     s.cinfo.err = jpeg_std_error(&s.error.base);
     s.error.base.error_exit = jpegErrorExit;
     s.error.base.emit_message = jpegQuiet;
@@ -62,14 +85,31 @@ bool decodeJpegInto(const Data& bytes, JpegDecodeState& s, PixelBuffer& out) {
         return false;
     }
     jpeg_create_decompress(&s.cinfo);
+    // Whole-picture buffers (progressive pictures keep every coefficient) in proportion to what
+    // the caller accepts; past it the library stops with an error instead of allocating.
+    s.cinfo.mem->max_memory_to_use =
+        static_cast<long>(std::min<std::int64_t>(std::max<std::int64_t>(maxPixels, 0),
+                                                 std::numeric_limits<long>::max() / 16) *
+                          16);
+    s.progress.progress_monitor = jpegLimitScans;
+    s.cinfo.progress = &s.progress;
     jpeg_mem_src(&s.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&s.cinfo, TRUE);
     s.cinfo.out_color_space = JCS_EXT_RGBA;
-    if (tooLarge(s.cinfo.image_width, s.cinfo.image_height)) {
+    const unsigned denominator =
+        jpegScaleDenominator(s.cinfo.image_width, s.cinfo.image_height, maxPixels);
+    if (tooLarge(s.cinfo.image_width, s.cinfo.image_height, Image::maxDecodedPixels) ||
+        denominator == 0) {
         jpeg_destroy_decompress(&s.cinfo);
         return false;
     }
+    s.cinfo.scale_num = 1;
+    s.cinfo.scale_denom = denominator;
     jpeg_start_decompress(&s.cinfo);
+    if (tooLarge(s.cinfo.output_width, s.cinfo.output_height, maxPixels)) {
+        jpeg_destroy_decompress(&s.cinfo);
+        return false;
+    }
     out = PixelBuffer(static_cast<int>(s.cinfo.output_width),
                       static_cast<int>(s.cinfo.output_height));
     while (s.cinfo.output_scanline < s.cinfo.output_height) {
@@ -81,10 +121,10 @@ bool decodeJpegInto(const Data& bytes, JpegDecodeState& s, PixelBuffer& out) {
     return true;
 }
 
-std::optional<PixelBuffer> decodeJpeg(const Data& bytes) {
+std::optional<PixelBuffer> decodeJpeg(const Data& bytes, std::int64_t maxPixels) {
     auto state = std::make_unique<JpegDecodeState>();
     PixelBuffer out;
-    if (!decodeJpegInto(bytes, *state, out)) return std::nullopt;
+    if (!decodeJpegInto(bytes, maxPixels, *state, out)) return std::nullopt;
     return out;
 }
 
@@ -137,13 +177,13 @@ std::vector<std::uint8_t> overBlack(const PixelBuffer& pixels) {
 
 // ---- PNG ---------------------------------------------------------------------------------
 
-std::optional<PixelBuffer> decodePng(const Data& bytes) {
+std::optional<PixelBuffer> decodePng(const Data& bytes, std::int64_t maxPixels) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
         return std::nullopt;
     }
-    if (tooLarge(image.width, image.height)) {
+    if (tooLarge(image.width, image.height, std::min(maxPixels, Image::maxDecodedPixels))) {
         png_image_free(&image);
         return std::nullopt;
     }
@@ -180,9 +220,12 @@ bool startsWith(const Data& bytes, std::initializer_list<std::uint8_t> signature
 }
 
 // JPEG or PNG, told apart by their signature.
-std::optional<PixelBuffer> decodePixels(const Data& bytes) {
-    if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) return decodeJpeg(bytes);
-    if (startsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return decodePng(bytes);
+std::optional<PixelBuffer> decodePixels(const Data& bytes,
+                                        std::int64_t maxPixels = Image::maxDecodedPixels) {
+    if (startsWith(bytes, {0xFF, 0xD8, 0xFF})) return decodeJpeg(bytes, maxPixels);
+    if (startsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) {
+        return decodePng(bytes, maxPixels);
+    }
     return std::nullopt;
 }
 
@@ -305,8 +348,8 @@ ImagePtr Image::blank(Size points, double scale, Color fill) {
     return std::make_shared<const Image>(std::string(), size, scale, std::move(pixels));
 }
 
-ImagePtr Image::decode(const Data& bytes, double scale) {
-    std::optional<PixelBuffer> pixels = decodePixels(bytes);
+ImagePtr Image::decode(const Data& bytes, double scale, std::int64_t maxPixels) {
+    std::optional<PixelBuffer> pixels = decodePixels(bytes, maxPixels);
     if (!pixels) return nullptr;
     return withPixels(std::move(*pixels), scale);
 }

@@ -51,9 +51,15 @@ public:
     static std::shared_ptr<const Image> blank(Size points, double scale = 1,
                                               Color fill = Color::clear());
     // JPEG or PNG bytes (told apart by their signature); none when undecodable. Pictures of more
-    // than maxDecodedPixels are refused rather than allocated.
-    static std::shared_ptr<const Image> decode(const Data& bytes, double scale = 1);
+    // than maxDecodedPixels are refused rather than allocated. A JPEG of more than `maxPixels`
+    // is decoded downscaled (by 1/2, 1/4 or 1/8, whichever fits first), so it never costs more
+    // memory or time than a picture of that size; a PNG of more is refused.
+    static std::shared_ptr<const Image> decode(const Data& bytes, double scale = 1,
+                                               std::int64_t maxPixels = maxDecodedPixels);
+    // Camera-sized pictures (the picker's, bundled images) decode whole up to this.
     static constexpr std::int64_t maxDecodedPixels = std::int64_t{1} << 26;
+    // Downloaded pictures are for a phone screen: at most 2048 x 2048 pixels once decoded.
+    static constexpr std::int64_t maxDownloadedPixels = std::int64_t{2048} * 2048;
 
     // JPEG bytes at quality 0..1; empty when the image has no pixels. JPEG has no alpha: the
     // picture is laid over black first.

@@ -155,6 +155,26 @@ TEST(ImageTest, UndecodableBytesGiveNone) {
     }
 }
 
+TEST(ImageTest, CameraSizedPicturesDecodeWholeAndDownscaledWithinALimit) {
+    const Data camera =
+        Image::withPixels(PixelBuffer(3264, 2448, Color::whiteColor()))->jpegData(0.5);
+    const ImagePtr whole = Image::decode(camera);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->pixels().width, 3264);
+    EXPECT_EQ(whole->pixels().height, 2448);
+    const ImagePtr downloaded = Image::decode(camera, 2, Image::maxDownloadedPixels);
+    ASSERT_TRUE(downloaded);
+    EXPECT_EQ(downloaded->pixels().width, 1632);
+    EXPECT_EQ(downloaded->pixels().height, 1224);
+    EXPECT_EQ(downloaded->size().width, 816);
+    EXPECT_EQ(Image::decode(camera, 1, 100 * 100), nullptr);  // not even an eighth fits
+
+    // A PNG is decoded whole or not at all.
+    const Data png = Image::withPixels(PixelBuffer(20, 10))->pngData();
+    EXPECT_EQ(Image::decode(png, 1, 199), nullptr);
+    EXPECT_TRUE(Image::decode(png, 1, 200));
+}
+
 TEST(ImageTest, BlankAndPixelImagesMeasureInPoints) {
     struct Case {
         Size points;
