@@ -105,11 +105,12 @@ bool decodeJpegInto(const Data& bytes, std::int64_t maxPixels, JpegDecodeState& 
     }
     s.cinfo.scale_num = 1;
     s.cinfo.scale_denom = denominator;
-    jpeg_start_decompress(&s.cinfo);
+    jpeg_calc_output_dimensions(&s.cinfo);
     if (tooLarge(s.cinfo.output_width, s.cinfo.output_height, maxPixels)) {
         jpeg_destroy_decompress(&s.cinfo);
         return false;
     }
+    jpeg_start_decompress(&s.cinfo);
     out = PixelBuffer(static_cast<int>(s.cinfo.output_width),
                       static_cast<int>(s.cinfo.output_height));
     while (s.cinfo.output_scanline < s.cinfo.output_height) {
