@@ -40,18 +40,19 @@ void QYDownloadRecord::downloadRecord(const std::string& url,
     if (!GlobalConfig::isValidateUrl(sys::Value(url))) return answer(false, std::nullopt);
     if (auto cached = sys::readFile(tmpFilePath)) return answer(true, cached);
 
-    // One client per download, kept alive by its own callbacks until they have run.
-    auto client = std::make_shared<sys::HttpClient>();
+    // One client per download, kept alive by its own callbacks until they have run; bounded by
+    // the clip downloads' size and deadline.
+    auto client = std::make_shared<sys::HttpClient>(std::string(), sys::HttpLimits::clips());
     client->getData(
         url, sys::Value(),
-        [client, tmpFilePath, block](const std::shared_ptr<sys::HttpOperation>&,
-                                     const sys::Value& reply) {
-            const sys::Data& body = reply.isData() ? reply.asData() : sys::Data{};
+        [client, tmpFilePath, block](const std::shared_ptr<sys::HttpOperation>& transfer,
+                                     const sys::Value&) {
+            sys::Data body = transfer->takeResponseData();
             if (body.empty()) {
                 if (block) block(false, std::nullopt);
                 return;
             }
-            convertAndCache(body, tmpFilePath, block);
+            convertAndCache(std::move(body), tmpFilePath, block);
         },
         [client, block](const std::shared_ptr<sys::HttpOperation>&, const sys::Error&) {
             if (block) block(false, std::nullopt);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Config.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/Paths.h"
@@ -101,7 +102,9 @@ TEST_F(QYDownloadRecordTest, ErrorPagesAndNonAudioAreFailuresAndNotCached) {
         {"a page served as success", "<html>maintenance</html>", 200, "text/html"},
         {"an empty body", "", 200, "audio/amr"},
         {"magic without frames", "#!AMR\n", 200, "audio/amr"},
+        {"a clip past the clip size limit", amrClip() + std::string(4096, '\0'), 200, "audio/amr"},
     };
+    sys::Config::shared().setForTesting("clip_reply_limit_bytes", "4096");
     for (const Case& c : cases) {
         service.reply("GET", "/voice/1.amr", c.body, c.status, c.type);
         answer = {};
