@@ -700,46 +700,46 @@ void IMClient::download(IMMessagePtr message, std::size_t index, bool thumbnail,
     };
     message->updateBody(index,
                         [&](IMMessageBody& b) { setStatus(b, IMDownloadStatus::Downloading); });
-    transport_->download(std::move(remote), [this, message, index, thumbnail, local, s, setStatus,
-                                             done = std::move(done)](std::optional<Data> bytes,
-                                                                     std::optional<Error> error) {
-        Size thumbnailSize;
-        if (!error && !bytes) error = imError(IMErrorCode::AttachmentFailed, "No file");
-        if (!error && bytes->size() > (thumbnail ? kMaxThumbnailBytes : kMaxAttachmentBytes)) {
-            error = imError(IMErrorCode::AttachmentFailed, "The file is too large");
-        }
-        if (!error && thumbnail) {
-            const auto declared = declaredSize(*bytes);
-            ImagePtr picture;
-            if (declared && declared->first * declared->second <= kMaxThumbnailSourcePixels) {
-                picture = Image::decode(*bytes);
+    transport_->download(
+        std::move(remote), [message, index, thumbnail, local, s, setStatus, done = std::move(done)](
+                               std::optional<Data> bytes, std::optional<Error> error) {
+            Size thumbnailSize;
+            if (!error && !bytes) error = imError(IMErrorCode::AttachmentFailed, "No file");
+            if (!error && bytes->size() > (thumbnail ? kMaxThumbnailBytes : kMaxAttachmentBytes)) {
+                error = imError(IMErrorCode::AttachmentFailed, "The file is too large");
             }
-            if (!picture) {
-                error = imError(IMErrorCode::AttachmentFailed, "The thumbnail is no picture");
-            } else if (const ImagePtr bounded = boundedThumbnail(picture); bounded != picture) {
-                *bytes = bounded->jpegData(kThumbnailQuality);
-                thumbnailSize = bounded->size();
-            } else {
-                thumbnailSize = picture->size();
+            if (!error && thumbnail) {
+                const auto declared = declaredSize(*bytes);
+                ImagePtr picture;
+                if (declared && declared->first * declared->second <= kMaxThumbnailSourcePixels) {
+                    picture = Image::decode(*bytes);
+                }
+                if (!picture) {
+                    error = imError(IMErrorCode::AttachmentFailed, "The thumbnail is no picture");
+                } else if (const ImagePtr bounded = boundedThumbnail(picture); bounded != picture) {
+                    *bytes = bounded->jpegData(kThumbnailQuality);
+                    thumbnailSize = bounded->size();
+                } else {
+                    thumbnailSize = picture->size();
+                }
             }
-        }
-        if (!error && (local.empty() || !writeFileAtomically(local, *bytes, kPrivateFile))) {
-            error = writeFailure();
-        }
-        message->updateBody(index, [&](IMMessageBody& b) {
-            setStatus(b, error ? IMDownloadStatus::Failed : IMDownloadStatus::Succeeded);
-            if (error) return;
-            if (thumbnail) {
-                b.thumbnailLocalPath = local;
-                b.thumbnailSize = thumbnailSize;
-            } else {
-                b.localPath = local;
-                b.fileLength = static_cast<std::int64_t>(bytes->size());
+            if (!error && (local.empty() || !writeFileAtomically(local, *bytes, kPrivateFile))) {
+                error = writeFailure();
             }
+            message->updateBody(index, [&](IMMessageBody& b) {
+                setStatus(b, error ? IMDownloadStatus::Failed : IMDownloadStatus::Succeeded);
+                if (error) return;
+                if (thumbnail) {
+                    b.thumbnailLocalPath = local;
+                    b.thumbnailSize = thumbnailSize;
+                } else {
+                    b.localPath = local;
+                    b.fileLength = static_cast<std::int64_t>(bytes->size());
+                }
+            });
+            if (s) s->updateMessage(*message);
+            done(error);
         });
-        if (s) s->updateMessage(*message);
-        done(error);
-    });
 }
 
 // ---- Connection.
