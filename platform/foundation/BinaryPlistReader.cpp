@@ -37,7 +37,7 @@ bool isContainer(std::uint8_t kind) {
 class Reader {
 public:
     Reader(const Data& bytes, std::string* error)
-        : bytes_(bytes), error_(error), budget_(8 * std::uint64_t{bytes.size()} + (1u << 20)) {}
+        : bytes_(bytes), error_(error), budget_(64 * std::uint64_t{bytes.size()} + (1u << 20)) {}
 
     std::optional<Value> read();
 
@@ -74,7 +74,9 @@ private:
     std::optional<std::uint64_t> refAt(const Object& container, std::uint64_t slot);
     std::optional<Value> scalar(const Object& object);
     std::optional<std::string> text(const Object& object);
-    bool spend(std::uint64_t cost);
+    // Memory the values read so far take: shared objects are copied, so without a bound a
+    // small file could ask for any amount.
+    bool spend(std::uint64_t bytes);
     void open(const Object& object, std::string key);
     static void add(Frame& frame, std::string key, Value value);
 
@@ -198,9 +200,9 @@ std::optional<std::uint64_t> Reader::refAt(const Object& container, std::uint64_
     return ref;
 }
 
-bool Reader::spend(std::uint64_t cost) {
-    if (cost > budget_) return refuse("the decoded values grow too large");
-    budget_ -= cost;
+bool Reader::spend(std::uint64_t bytes) {
+    if (bytes > budget_) return refuse("the decoded values grow too large");
+    budget_ -= bytes;
     return true;
 }
 
@@ -234,7 +236,7 @@ std::optional<std::string> Reader::text(const Object& object) {
 }
 
 std::optional<Value> Reader::scalar(const Object& object) {
-    if (!spend(1)) return std::nullopt;
+    if (!spend(sizeof(Value))) return std::nullopt;
     const std::size_t pos = object.payload;
     switch (object.kind) {
         case kSimple:
@@ -307,7 +309,11 @@ std::optional<Value> Reader::read() {
         if (!isContainer(object->kind)) return scalar(*object);
         if (containerUsed_[ref]) return fail("a container that is its own element or shared");
         containerUsed_[ref] = true;
-        if (!spend(object->length + 1)) return std::nullopt;
+        const std::uint64_t entry =
+            object->kind == kDictionary ? sizeof(Dictionary::Entry) : sizeof(Value);
+        if (object->length > budget_ / entry || !spend(object->length * entry + sizeof(Value))) {
+            return fail("the decoded values grow too large");
+        }
         open(*object, std::move(key));
         return Value();
     };

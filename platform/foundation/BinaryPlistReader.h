@@ -13,7 +13,8 @@ namespace sys {
 // Every offset, length and reference is checked against the bytes before it is followed; the
 // tree is built without recursion and at most Plist::kMaxDepth deep. A container may be
 // referred to once only (writers share scalars, never containers), which rules out cycles and
-// exponential fan-out; shared scalars are copied within a budget proportional to the input.
+// exponential fan-out; shared scalars are copied within a memory budget of 64 bytes per byte
+// of input (and 1 MiB).
 class BinaryPlistReader {
 public:
     BinaryPlistReader() = delete;

@@ -181,8 +181,8 @@ TEST_F(PlistTest, HostileFilesGiveAnErrorNotACrash) {
         {"XML arrays nested 1,000,000 deep", bytesOf(nestedXmlArrays(1000000))},
         {"an array that holds itself", binaryPlist({{0xA1, 0}})},
         {"a container shared by two parents", binaryPlist({{0xA2, 1, 1}, {0xA0}})},
-        // Each level refers twice to the next: 2^60 elements if it were expanded.
-        {"shared strings beyond the budget",
+        // 16384 references to one 1 MiB object: 16 GiB if every copy were made.
+        {"a shared object copied past the memory budget",
          [] {
              std::vector<sys::Data> objects{sys::Data(1, 0xAF)};
              objects[0].insert(objects[0].end(), {0x12, 0, 0, 0x40, 0});  // 16384 elements
