@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "chat/ConvertToCommonEmoticonsHelper.h"
+#include "platform/foundation/Utf8.h"
 
 std::vector<std::string> EmojiEmoticons::allEmoticons() {
     std::vector<std::string> emoji;
@@ -14,20 +15,6 @@ std::vector<std::string> EmojiEmoticons::allEmoticons() {
 
 std::string EmojiEmoticons::character(char32_t c) {
     std::string text;
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xC0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        text += static_cast<char>(0xE0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (c >> 18));
-        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    sys::Utf8::append(text, c);
     return text;
 }

@@ -2,29 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Utf8.h"
+
 namespace sys {
 
 namespace {
 
 constexpr char32_t kEllipsisCharacter = U'\u2026';
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 bool isBlank(char32_t c) {
     return c == U' ' || c == U'\t';
@@ -162,7 +146,7 @@ void TextBlock::emitPieces(const Shown& shown, const PlacedText& line,
         std::size_t j = i;
         for (; j < shown.glyphs.size() && styleAt(j) == style; ++j) {
             const std::uint32_t g = shown.glyphs[j];
-            appendUtf8(piece.text, g == kEllipsis ? kEllipsisCharacter : glyphs_[g].codePoint);
+            Utf8::append(piece.text, g == kEllipsis ? kEllipsisCharacter : glyphs_[g].codePoint);
             width += advanceOf(g, style);
         }
         piece.box = {x, line.box.y(), width, line.box.height()};
