@@ -15,7 +15,7 @@ constexpr std::string_view kSignature = "bplist00";
 constexpr std::size_t kTrailerSize = 32;
 
 // The high nibble of an object's marker byte.
-enum Kind : std::uint8_t {
+enum ObjectKind : std::uint8_t {
     kSimple = 0x0,  // 0x08 false, 0x09 true; null and fill have no Value form here
     kInteger = 0x1,
     kReal = 0x2,
@@ -30,13 +30,13 @@ enum Kind : std::uint8_t {
     kDictionary = 0xD,
 };
 
-bool isContainer(std::uint8_t kind) {
+bool isContainerKind(std::uint8_t kind) {
     return kind == kArray || kind == kOrderedSet || kind == kSet || kind == kDictionary;
 }
 
-class Reader {
+class BinaryReader {
 public:
-    Reader(const Data& bytes, std::string* error)
+    BinaryReader(const Data& bytes, std::string* error)
         : bytes_(bytes), error_(error), budget_(64 * std::uint64_t{bytes.size()} + (1u << 20)) {}
 
     std::optional<Value> read();
@@ -92,7 +92,7 @@ private:
     std::vector<Frame> stack_;
 };
 
-std::optional<std::uint64_t> Reader::number(std::uint64_t pos, std::size_t size) const {
+std::optional<std::uint64_t> BinaryReader::number(std::uint64_t pos, std::size_t size) const {
     if (size == 0 || size > 8 || pos > bytes_.size() || bytes_.size() - pos < size) {
         return std::nullopt;
     }
@@ -101,7 +101,7 @@ std::optional<std::uint64_t> Reader::number(std::uint64_t pos, std::size_t size)
     return value;
 }
 
-bool Reader::readTrailer() {
+bool BinaryReader::readTrailer() {
     const std::size_t size = bytes_.size();
     if (size < kSignature.size() + 1 + kTrailerSize) return refuse("too short for a property list");
     const std::size_t trailer = size - kTrailerSize;
@@ -122,7 +122,7 @@ bool Reader::readTrailer() {
     return true;
 }
 
-std::optional<Reader::Object> Reader::objectAt(std::uint64_t ref) {
+std::optional<BinaryReader::Object> BinaryReader::objectAt(std::uint64_t ref) {
     if (ref >= objectCount_) return fail("a reference to a missing object");
     const auto offset = number(tableOffset_ + ref * offsetSize_, offsetSize_);
     if (!offset || *offset < kSignature.size() || *offset >= tableOffset_) {
@@ -136,7 +136,7 @@ std::optional<Reader::Object> Reader::objectAt(std::uint64_t ref) {
     object.payload = static_cast<std::size_t>(*offset) + 1;
 
     const bool counted = object.kind == kData || object.kind == kAsciiText ||
-                         object.kind == kUtf16Text || isContainer(object.kind);
+                         object.kind == kUtf16Text || isContainerKind(object.kind);
     if (counted && object.info == 0x0F) {
         // The length follows as an integer object of 1, 2, 4 or 8 bytes.
         const auto lengthMarker = number(object.payload, 1);
@@ -194,19 +194,19 @@ std::optional<Reader::Object> Reader::objectAt(std::uint64_t ref) {
     return object;
 }
 
-std::optional<std::uint64_t> Reader::refAt(const Object& container, std::uint64_t slot) {
+std::optional<std::uint64_t> BinaryReader::refAt(const Object& container, std::uint64_t slot) {
     const auto ref = number(container.payload + slot * refSize_, refSize_);
     if (!ref) return fail("a reference outside the file");
     return ref;
 }
 
-bool Reader::spend(std::uint64_t bytes) {
+bool BinaryReader::spend(std::uint64_t bytes) {
     if (bytes > budget_) return refuse("the decoded values grow too large");
     budget_ -= bytes;
     return true;
 }
 
-std::optional<std::string> Reader::text(const Object& object) {
+std::optional<std::string> BinaryReader::text(const Object& object) {
     std::string out;
     if (object.kind == kAsciiText) {
         out.assign(reinterpret_cast<const char*>(bytes_.data()) + object.payload,
@@ -235,7 +235,7 @@ std::optional<std::string> Reader::text(const Object& object) {
     return out;
 }
 
-std::optional<Value> Reader::scalar(const Object& object) {
+std::optional<Value> BinaryReader::scalar(const Object& object) {
     if (!spend(sizeof(Value))) return std::nullopt;
     const std::size_t pos = object.payload;
     switch (object.kind) {
@@ -280,7 +280,7 @@ std::optional<Value> Reader::scalar(const Object& object) {
     }
 }
 
-void Reader::open(const Object& object, std::string key) {
+void BinaryReader::open(const Object& object, std::string key) {
     Frame& frame = stack_.emplace_back(object, std::move(key));
     const auto count = static_cast<std::size_t>(object.length);
     if (object.kind == kDictionary) {
@@ -292,7 +292,7 @@ void Reader::open(const Object& object, std::string key) {
     }
 }
 
-void Reader::add(Frame& frame, std::string key, Value value) {
+void BinaryReader::add(Frame& frame, std::string key, Value value) {
     if (frame.object.kind == kDictionary) {
         frame.dictionary->append(std::move(key), std::move(value));
     } else {
@@ -300,13 +300,13 @@ void Reader::add(Frame& frame, std::string key, Value value) {
     }
 }
 
-std::optional<Value> Reader::read() {
+std::optional<Value> BinaryReader::read() {
     if (!readTrailer()) return std::nullopt;
     // Opens a container object as a new frame (giving none), or reads a scalar.
     const auto openOrRead = [&](std::uint64_t ref, std::string key) -> std::optional<Value> {
         const auto object = objectAt(ref);
         if (!object) return std::nullopt;
-        if (!isContainer(object->kind)) return scalar(*object);
+        if (!isContainerKind(object->kind)) return scalar(*object);
         if (containerUsed_[ref]) return fail("a container that is its own element or shared");
         containerUsed_[ref] = true;
         const std::uint64_t entry =
@@ -367,7 +367,7 @@ std::optional<Value> BinaryPlistReader::read(const Data& bytes, std::string* err
         if (error) *error = "not a binary property list";
         return std::nullopt;
     }
-    return Reader(bytes, error).read();
+    return BinaryReader(bytes, error).read();
 }
 
 }  // namespace sys

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view kTemporaryMark = ".tmp";
 
-void setError(std::error_code* error, int code) {
+void setErrno(std::error_code* error, int code) {
     if (error) *error = std::error_code(code, std::generic_category());
 }
 
@@ -92,16 +92,16 @@ std::string utcStamp() {
 std::optional<Data> readFile(const std::filesystem::path& path, std::error_code* error) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
-        setError(error, errno);
+        setErrno(error, errno);
         return std::nullopt;
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) {
-        setError(error, errno);
+        setErrno(error, errno);
         return std::nullopt;
     }
     if (S_ISDIR(info.st_mode)) {
-        setError(error, EISDIR);
+        setErrno(error, EISDIR);
         return std::nullopt;
     }
     Data bytes;
@@ -111,7 +111,7 @@ std::optional<Data> readFile(const std::filesystem::path& path, std::error_code*
         const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            setError(error, errno);
+            setErrno(error, errno);
             return std::nullopt;
         }
         if (n == 0) break;
@@ -128,11 +128,11 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
                              static_cast<mode_t>(permissions)));
     if (fd.get() < 0) {
-        setError(error, errno);
+        setErrno(error, errno);
         return false;
     }
     const auto failed = [&] {
-        setError(error, errno);
+        setErrno(error, errno);
         std::filesystem::remove(temp, ignored);
         return false;
     };
@@ -189,7 +189,7 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path
         }
         if (errno != EEXIST) break;
     }
-    setError(error, errno);
+    setErrno(error, errno);
     return std::nullopt;
 }
 

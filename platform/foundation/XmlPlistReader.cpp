@@ -11,25 +11,25 @@
 namespace sys {
 namespace {
 
-bool isSpace(char c) {
+bool isXmlSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-bool isNameStart(char c) {
+bool isXmlNameStart(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
 }
 
-bool isNameChar(char c) {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+bool isXmlNameChar(char c) {
+    return isXmlNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+std::string_view trimmedXml(std::string_view text) {
+    while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isXmlSpace(text.back())) text.remove_suffix(1);
     return text;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+bool equalsLowercase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i];
@@ -42,7 +42,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 // Decimal or 0x hexadecimal with an optional sign. Values past INT64_MAX keep their 64-bit
 // pattern: that is how writers store unsigned numbers.
 std::optional<std::int64_t> parseInteger(std::string_view text) {
-    text = trimmed(text);
+    text = trimmedXml(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -67,15 +67,15 @@ std::optional<std::int64_t> parseInteger(std::string_view text) {
 }
 
 std::optional<double> parseReal(std::string_view text) {
-    text = trimmed(text);
+    text = trimmedXml(text);
     for (const char* name : {"nan", "+nan", "-nan"}) {
-        if (equalsIgnoringCase(text, name)) return std::numeric_limits<double>::quiet_NaN();
+        if (equalsLowercase(text, name)) return std::numeric_limits<double>::quiet_NaN();
     }
     for (const char* name : {"inf", "+inf", "infinity", "+infinity"}) {
-        if (equalsIgnoringCase(text, name)) return std::numeric_limits<double>::infinity();
+        if (equalsLowercase(text, name)) return std::numeric_limits<double>::infinity();
     }
     for (const char* name : {"-inf", "-infinity"}) {
-        if (equalsIgnoringCase(text, name)) return -std::numeric_limits<double>::infinity();
+        if (equalsLowercase(text, name)) return -std::numeric_limits<double>::infinity();
     }
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double value = 0;
@@ -98,7 +98,7 @@ std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
 
 // "2001-01-01T00:00:00Z", optionally with a fraction of a second before the "Z".
 std::optional<Date> parseDate(std::string_view text) {
-    text = trimmed(text);
+    text = trimmedXml(text);
     const auto digits = [&](std::size_t at, std::size_t count) -> std::optional<unsigned> {
         if (at + count > text.size()) return std::nullopt;
         unsigned value = 0;
@@ -144,7 +144,7 @@ std::optional<Data> parseBase64(std::string_view text) {
     int count = 0;
     bool padded = false;
     for (const char c : text) {
-        if (isSpace(c)) continue;
+        if (isXmlSpace(c)) continue;
         if (c == '=') {
             padded = true;
             continue;
@@ -182,9 +182,9 @@ std::optional<Data> parseBase64(std::string_view text) {
     return out;
 }
 
-class Reader {
+class XmlReader {
 public:
-    Reader(std::string_view text, std::string* error) : text_(text), error_(error) {}
+    XmlReader(std::string_view text, std::string* error) : text_(text), error_(error) {}
 
     std::optional<Value> read();
 
@@ -229,14 +229,14 @@ private:
     std::string* error_;
 };
 
-bool Reader::skipPast(std::string_view end) {
+bool XmlReader::skipPast(std::string_view end) {
     const std::size_t found = text_.find(end, pos_);
     if (found == std::string_view::npos) return false;
     pos_ = found + end.size();
     return true;
 }
 
-bool Reader::skipDocumentType() {
+bool XmlReader::skipDocumentType() {
     char quote = 0;
     int brackets = 0;
     while (pos_ < text_.size()) {
@@ -256,9 +256,9 @@ bool Reader::skipDocumentType() {
     return false;
 }
 
-bool Reader::skipMisc() {
+bool XmlReader::skipMisc() {
     while (true) {
-        while (pos_ < text_.size() && isSpace(text_[pos_])) ++pos_;
+        while (pos_ < text_.size() && isXmlSpace(text_[pos_])) ++pos_;
         if (startsWith("<!--")) {
             pos_ += 4;
             if (!skipPast("-->")) return refuse("an unterminated comment");
@@ -274,7 +274,7 @@ bool Reader::skipMisc() {
     }
 }
 
-std::optional<Reader::Tag> Reader::nextTag() {
+std::optional<XmlReader::Tag> XmlReader::nextTag() {
     if (!skipMisc()) return std::nullopt;
     if (pos_ >= text_.size()) return fail("the document ends early");
     if (text_[pos_] != '<') return fail("text outside an element");
@@ -285,8 +285,8 @@ std::optional<Reader::Tag> Reader::nextTag() {
         ++pos_;
     }
     const std::size_t start = pos_;
-    if (pos_ >= text_.size() || !isNameStart(text_[pos_])) return fail("a malformed tag");
-    while (pos_ < text_.size() && isNameChar(text_[pos_])) ++pos_;
+    if (pos_ >= text_.size() || !isXmlNameStart(text_[pos_])) return fail("a malformed tag");
+    while (pos_ < text_.size() && isXmlNameChar(text_[pos_])) ++pos_;
     tag.name = text_.substr(start, pos_ - start);
     // Attributes (the plist version) are skipped.
     char quote = 0;
@@ -312,7 +312,7 @@ std::optional<Reader::Tag> Reader::nextTag() {
     return fail("the document ends inside a tag");
 }
 
-bool Reader::appendEntity(std::string& out) {
+bool XmlReader::appendEntity(std::string& out) {
     const std::size_t end = text_.find(';', pos_);
     if (end == std::string_view::npos || end - pos_ > 12) return refuse("a malformed entity");
     const std::string_view name = text_.substr(pos_ + 1, end - pos_ - 1);
@@ -339,7 +339,7 @@ bool Reader::appendEntity(std::string& out) {
     return true;
 }
 
-std::optional<std::string> Reader::content(std::string_view element) {
+std::optional<std::string> XmlReader::content(std::string_view element) {
     std::string out;
     while (pos_ < text_.size()) {
         const char c = text_[pos_];
@@ -378,13 +378,13 @@ std::optional<std::string> Reader::content(std::string_view element) {
     return fail("an unterminated <" + std::string(element) + ">");
 }
 
-std::optional<std::string> Reader::storableText(const Tag& tag) {
+std::optional<std::string> XmlReader::storableText(const Tag& tag) {
     std::optional<std::string> text = tag.empty ? std::string() : content(tag.name);
     if (text && !Plist::isStorableText(*text)) return fail("text that is not UTF-8 or holds NUL");
     return text;
 }
 
-std::optional<Value> Reader::scalar(const Tag& tag) {
+std::optional<Value> XmlReader::scalar(const Tag& tag) {
     const std::string_view name = tag.name;
     if (name == "string") {
         auto text = storableText(tag);
@@ -398,7 +398,7 @@ std::optional<Value> Reader::scalar(const Tag& tag) {
     const auto text = tag.empty ? std::string() : content(name);
     if (!text) return std::nullopt;
     if (name == "true" || name == "false") {
-        if (!trimmed(*text).empty()) return fail("a boolean with content");
+        if (!trimmedXml(*text).empty()) return fail("a boolean with content");
         return Value(name == "true");
     }
     if (name == "integer") {
@@ -420,7 +420,7 @@ std::optional<Value> Reader::scalar(const Tag& tag) {
     return Value(std::move(*data));
 }
 
-std::optional<Value> Reader::read() {
+std::optional<Value> XmlReader::read() {
     if (startsWith("\xEF\xBB\xBF")) pos_ += 3;
     auto tag = nextTag();
     if (!tag) return std::nullopt;
@@ -500,7 +500,7 @@ std::optional<Value> Reader::read() {
 }  // namespace
 
 std::optional<Value> XmlPlistReader::read(std::string_view text, std::string* error) {
-    return Reader(text, error).read();
+    return XmlReader(text, error).read();
 }
 
 }  // namespace sys

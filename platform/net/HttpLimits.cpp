@@ -10,7 +10,7 @@
 namespace sys {
 namespace {
 
-HttpLimits configured(std::string_view kind, HttpLimits defaults) {
+HttpLimits configuredLimits(std::string_view kind, HttpLimits defaults) {
     const Config& config = Config::shared();
     const std::string prefix(kind);
     if (const auto text = config.find(prefix + "_reply_limit_bytes")) {
@@ -27,15 +27,15 @@ HttpLimits configured(std::string_view kind, HttpLimits defaults) {
 }  // namespace
 
 HttpLimits HttpLimits::api() {
-    return configured("api", {std::size_t{8} << 20, 60});
+    return configuredLimits("api", {std::size_t{8} << 20, 60});
 }
 
 HttpLimits HttpLimits::images() {
-    return configured("image", {std::size_t{16} << 20, 60});
+    return configuredLimits("image", {std::size_t{16} << 20, 60});
 }
 
 HttpLimits HttpLimits::clips() {
-    return configured("clip", {std::size_t{16} << 20, 120});
+    return configuredLimits("clip", {std::size_t{16} << 20, 120});
 }
 
 }  // namespace sys
