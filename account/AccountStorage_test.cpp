@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "platform/foundation/Plist.h"
@@ -36,6 +37,31 @@ TEST_F(AccountStorageTest, SavesOwnerOnlyAndLoadsBack) {
     EXPECT_EQ(storage().uname(), "阿明");
     EXPECT_EQ(storage().avatar(), "");
     EXPECT_EQ(storage().gender(), 1);
+}
+
+TEST_F(AccountStorageTest, ReadsAFileWrittenByHandUnderItsKeyNames) {
+    fs::create_directories(AccountStorage::filePath().parent_path());
+    std::ofstream(AccountStorage::filePath()) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict>
+  <key>accessToken</key><string>t1</string>
+  <key>tokenSecret</key><string>s2</string>
+  <key>uid</key><string>u3</string>
+  <key>uname</key><string>名字</string>
+  <key>avatar</key><string>http://a/4.jpg</string>
+  <key>signature</key><string>签名</string>
+  <key>gender</key><integer>0</integer>
+  <key>pageFlag</key><string>p5</string>
+</dict></plist>)";
+    storage().load();
+    EXPECT_EQ(storage().accessToken(), "t1");
+    EXPECT_EQ(storage().tokenSecret(), "s2");
+    EXPECT_EQ(storage().uid(), "u3");
+    EXPECT_EQ(storage().uname(), "名字");
+    EXPECT_EQ(storage().avatar(), "http://a/4.jpg");
+    EXPECT_EQ(storage().signature(), "签名");
+    EXPECT_EQ(storage().gender(), 0);
+    EXPECT_EQ(storage().pageFlag(), "p5");
 }
 
 TEST_F(AccountStorageTest, LoadEmptiesTheRecordWhenTheFileIsMissingOrUnreadable) {

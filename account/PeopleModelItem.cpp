@@ -6,7 +6,7 @@ void PeopleModelItem::parseData(const TNDataWrapper& data) {
     buyNumber_ = data.getStringForKey("goods_buy_num");
 }
 
-std::shared_ptr<UserInfo> PeopleModelItem::copy() const {
+std::shared_ptr<UserInfo> PeopleModelItem::makeCopy() const {
     auto copy = std::make_shared<PeopleModelItem>();
     copyInto(*copy);
     return copy;

@@ -1,10 +1,14 @@
 #include "account/UserCenter.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 
 #include "chat/LianxuPushManger.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -20,6 +24,12 @@ namespace fs = std::filesystem;
 
 class UserCenterTest : public testing::SandboxTest {
 protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        // The IM login needs the password salt.
+        sys::Config::shared().setForTesting("im_password_salt", "0123456789ABCDEF");
+    }
+
     static fs::path userFile() { return sys::Paths::library() / "currentLoginUser"; }
     static UserCenter& center() { return UserCenter::sharedInstance(); }
     static sys::IMHub& im() { return sys::IMHub::shared(); }
@@ -36,17 +46,6 @@ protected:
         im().resetForTesting();
     }
 
-    // Counts the posts of `name` for the rest of the test.
-    int& count(const char* name) {
-        counters_.push_back(std::make_unique<int>(0));
-        int* counter = counters_.back().get();
-        sys::NotificationCenter::defaultCenter().addObserver(
-            counter, name, [counter](const sys::Notification&) { ++*counter; });
-        return *counter;
-    }
-
-private:
-    std::vector<std::unique_ptr<int>> counters_;
 };
 
 TEST_F(UserCenterTest, SignedOutWithoutAUserFile) {
@@ -176,6 +175,44 @@ TEST_F(UserCenterTest, FailedWriteKeepsTheUserCurrentAndTheOldFile) {
     EXPECT_TRUE(fs::is_directory(userFile()));
     EXPECT_FALSE(center().saveCurrentUser(nullptr));
     EXPECT_EQ(center().currentUserInfo(), man);
+}
+
+// Writes beyond `bytes` fail (EFBIG) while it lives, whoever runs the test, root included.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(UserCenterTest, FailedWriteKeepsThePreviousFileContent) {
+    ASSERT_TRUE(center().saveCurrentUser(user(R"({"uid": "1", "token": "first"})")));
+    const auto before = sys::readFile(userFile());
+    ASSERT_TRUE(before.has_value());
+
+    const auto second = user(R"({"uid": "2", "token": "second", "nickname": "一个很长的名字"})");
+    {
+        const FileSizeLimit limit(64);
+        EXPECT_FALSE(center().saveCurrentUser(second));
+    }
+    EXPECT_EQ(sys::readFile(userFile()), before) << "the old record is whole, not cut short";
+    EXPECT_EQ(center().currentUserInfo(), second);
+    relaunch();
+    EXPECT_EQ(UserCenter::currentUserID(), "1");
 }
 
 TEST_F(UserCenterTest, FinishedLoginSavesThenNotifiesThenCallsBack) {

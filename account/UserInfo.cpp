@@ -1,5 +1,8 @@
 #include "account/UserInfo.h"
 
+#include <stdexcept>
+#include <typeinfo>
+
 #include "ui/NSMutableDictionary_Shortcuts.h"
 
 namespace {
@@ -91,6 +94,14 @@ sys::Dictionary UserInfo::extForMsg() const {
 }
 
 std::shared_ptr<UserInfo> UserInfo::copy() const {
+    std::shared_ptr<UserInfo> copy = makeCopy();
+    if (!copy || typeid(*copy) != typeid(*this)) {
+        throw std::logic_error("UserInfo::copy: " + className() + " does not make its own copy");
+    }
+    return copy;
+}
+
+std::shared_ptr<UserInfo> UserInfo::makeCopy() const {
     auto copy = std::make_shared<UserInfo>();
     copyInto(*copy);
     return copy;

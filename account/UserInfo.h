@@ -27,9 +27,10 @@ public:
     // {"avatar", "nickname", "uid"}: the sender or target part of a message extension.
     sys::Dictionary extForMsg() const;
     // A new record of the receiver's own class holding only the photo, the id and the
-    // nickname (everything else as a new record: gender -1). Subclasses override it to make
-    // their own class.
-    virtual std::shared_ptr<UserInfo> copy() const;
+    // nickname (everything else as a new record: gender -1). Subclasses make their own class
+    // in makeCopy(); one that forgets would hand out a plain UserInfo, so copy() refuses that
+    // with std::logic_error instead of slicing.
+    std::shared_ptr<UserInfo> copy() const;
 
     const std::string& userID() const { return text(userID_); }
     void setUserID(Text value) { userID_ = std::move(value); }
@@ -129,6 +130,8 @@ public:
     void setPermission(std::int64_t value) { permission_ = value; }
 
 protected:
+    // The copy: a new record of the receiver's class, filled with copyInto().
+    virtual std::shared_ptr<UserInfo> makeCopy() const;
     // Copies what copy() keeps into `copy`, a new record of the receiver's class.
     void copyInto(UserInfo& copy) const;
 

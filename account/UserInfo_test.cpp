@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "account/PeopleModelItem.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Plist.h"
@@ -248,6 +250,15 @@ TEST(UserInfoTest, CopyKeepsOnlyPhotoIdAndNicknameOfTheSameClass) {
     EXPECT_EQ(rowCopy->userID(), "9");
     EXPECT_EQ(rowCopy->favNumber(), "");
     EXPECT_EQ(rowCopy->buyNumber(), "");
+}
+
+// A subclass that forgot to make its own copy.
+class ForgetfulUser : public UserInfo {};
+
+TEST(UserInfoTest, ASubclassWithoutItsOwnCopyIsRefusedNotSliced) {
+    ForgetfulUser user;
+    user.setUserID("7");
+    EXPECT_THROW(user.copy(), std::logic_error);
 }
 
 }  // namespace

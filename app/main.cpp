@@ -7,6 +7,7 @@
 
 #include "platform/foundation/File.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/kits/KitDemoMode.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Renderer.h"
@@ -147,6 +148,9 @@ int run(int zoom) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // No real outside service exists here: the local kits answer as a demo would.
+    sys::KitDemoMode::setOn(true);
+    sys::Application::shared().adoptMachineIdentity();
     const std::optional<Options> options = parse(argc, argv);
     if (!options) {
         printUsage(stderr);

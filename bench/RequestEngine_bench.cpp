@@ -1,5 +1,6 @@
 // One GET through the request engine (public parameters, signature, envelope, callback on the
-// main run loop) beside a bare libcurl GET of the same URL to the same local service.
+// main run loop) beside a bare libcurl GET of the same URL to the same local service, with the
+// same transfer options (compression asked on both sides) over a kept-alive connection.
 #include <benchmark/benchmark.h>
 
 #include <curl/curl.h>
@@ -25,9 +26,10 @@ constexpr const char* kReply =
     R"({"errCode":200,"errMsg":"","data":{"version":"2.3.0","force":"0",)"
     R"("url":"http://127.0.0.1/download","info":"修复了一些问题"}})";
 
-// A local service, a sandbox and a signed-in user, shared by both benchmarks.
+// A local service that keeps connections alive, a sandbox and a signed-in user, shared by
+// both benchmarks.
 struct Setup {
-    testing::FakeService service;
+    testing::FakeService service{/*keepAlive=*/true};
     std::filesystem::path root;
 
     Setup()
@@ -73,8 +75,10 @@ bool engineGet(std::string* sentUrl = nullptr) {
     return succeeded;
 }
 
-void BM_EngineGet(benchmark::State& state) {
+// `compressed`: the engine's client asks for a compressed reply (its default).
+void engineGets(benchmark::State& state, bool compressed) {
     setup();
+    HttpRequestEngine::sharedInstance().manager().setAcceptsCompressedReplies(compressed);
     for (auto _ : state) {
         if (!engineGet()) {
             state.SkipWithError("the engine's GET failed");
@@ -82,16 +86,25 @@ void BM_EngineGet(benchmark::State& state) {
         }
     }
 }
+
+void BM_EngineGet(benchmark::State& state) {
+    engineGets(state, true);
+}
 BENCHMARK(BM_EngineGet)->UseRealTime();
+
+void BM_EngineGetUncompressed(benchmark::State& state) {
+    engineGets(state, false);
+}
+BENCHMARK(BM_EngineGetUncompressed)->UseRealTime();
 
 std::size_t appendBody(char* bytes, std::size_t size, std::size_t count, void* body) {
     static_cast<std::string*>(body)->append(bytes, size * count);
     return size * count;
 }
 
-// The same GET with one reused easy handle. `acceptEncoding` asks for a compressed reply as
-// the engine's client does; without it the service skips compressing the body.
-void bareCurlGet(benchmark::State& state, bool acceptEncoding) {
+// The same GET with one reused easy handle (its connection stays open between requests) and
+// the options the engine's client sets on every transfer; `compressed` as the engine's side.
+void bareCurlGets(benchmark::State& state, bool compressed) {
     setup();
     std::string url;
     if (!engineGet(&url)) {
@@ -101,9 +114,19 @@ void bareCurlGet(benchmark::State& state, bool acceptEncoding) {
     CURL* easy = curl_easy_init();
     std::string body;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    if (compressed) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 30000L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 30L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-    if (acceptEncoding) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     for (auto _ : state) {
         body.clear();
         if (curl_easy_perform(easy) != CURLE_OK) {
@@ -116,12 +139,12 @@ void bareCurlGet(benchmark::State& state, bool acceptEncoding) {
 }
 
 void BM_BareCurlGet(benchmark::State& state) {
-    bareCurlGet(state, true);
+    bareCurlGets(state, true);
 }
 BENCHMARK(BM_BareCurlGet)->UseRealTime();
 
 void BM_BareCurlGetUncompressed(benchmark::State& state) {
-    bareCurlGet(state, false);
+    bareCurlGets(state, false);
 }
 BENCHMARK(BM_BareCurlGetUncompressed)->UseRealTime();
 

@@ -4,16 +4,23 @@
 
 #include "account/UserInfo.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/IMHub.h"
 #include "platform/kits/im/IMStore.h"
+#include "shell/ShellTestFixture.h"
 #include "testing/SandboxTest.h"
 
 namespace {
 
 class LianxuPushMangerTest : public testing::SandboxTest {
 protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        sys::Config::shared().setForTesting("im_password_salt", "0123456789ABCDEF");
+    }
+
     static sys::IMClient& im() { return sys::IMClient::shared(); }
     static sys::IMHub& hub() { return sys::IMHub::shared(); }
     static LianxuPushManger& glue() { return LianxuPushManger::sharedInstance(); }
@@ -48,19 +55,19 @@ TEST_F(LianxuPushMangerTest, ChatIdIsTheMiddleOfTheMd5) {
 }
 
 TEST_F(LianxuPushMangerTest, LogsInWithTheDerivedNameAndPassword) {
-    struct Case {
-        std::optional<std::string> salt;
-        std::string password;
-    };
-    for (const Case& c :
-         {Case{"0123456789ABCDEF", "415f71775a3d2735"}, Case{std::nullopt, "6397f91310c19b28"}}) {
-        hub().resetForTesting();
-        sys::Config::shared().resetForTesting();
-        if (c.salt) sys::Config::shared().setForTesting("im_password_salt", *c.salt);
-        glue().loginTavimore(userWithID("abc"));
-        EXPECT_EQ(hub().loginRequests(),
-                  (std::vector<sys::IMHub::LoginRequest>{{"3cd24fb0d6963f7d", c.password}}));
-    }
+    glue().loginTavimore(userWithID("abc"));
+    EXPECT_EQ(hub().loginRequests(),
+              (std::vector<sys::IMHub::LoginRequest>{{"3cd24fb0d6963f7d", "415f71775a3d2735"}}));
+}
+
+TEST_F(LianxuPushMangerTest, WithoutASaltNoLoginIsTriedAndTheLogSaysWhy) {
+    sys::Config::shared().setForTesting("im_password_salt", "");
+    sys::Log::Capture log;
+    glue().loginTavimore(userWithID("abc"));
+    loop().runUntilIdle();
+    EXPECT_TRUE(hub().loginRequests().empty());
+    EXPECT_TRUE(im().requests().empty());
+    EXPECT_TRUE(log.contains("im_password_salt is empty"));
 }
 
 TEST_F(LianxuPushMangerTest, UserWithoutIdDoesNothing) {
@@ -104,6 +111,58 @@ TEST_F(LianxuPushMangerTest, FailedMigrationSkipsTheLocalDataButLoadsConversatio
     EXPECT_EQ(im().requests(),
               (std::vector<std::string>{"login(3cd24fb0d6963f7d)", "migrateLocalData()",
                                         "loadAllConversationsFromDatabase(true)"}));
+}
+
+class IMGlueSetUpTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        sys::Config::shared().setForTesting("im_password_salt", "0123456789ABCDEF");
+    }
+    static std::vector<std::string> asked() { return sys::IMClient::shared().requests(); }
+    static bool wasAsked(const std::string& request) {
+        const auto all = asked();
+        return std::find(all.begin(), all.end(), request) != all.end();
+    }
+};
+
+TEST_F(IMGlueSetUpTest, RegistersForwardsTheAppsStateAndFollowsTheSession) {
+    const sys::Value launch = sys::Dictionary{
+        {sys::kApplicationLaunchOptionsRemoteNotificationKey, sys::Dictionary{{"f", "im"}}}};
+    LianxuPushManger::sharedInstance().setupPushApplication(launch);
+    EXPECT_TRUE(sys::IMClient::shared().isRegistered());
+    EXPECT_EQ(sys::IMClient::shared().apnsCertName(), "drapolix_push");
+    EXPECT_TRUE(wasAsked("applicationDidFinishLaunching()"));
+    EXPECT_TRUE(wasAsked("receiveRemoteNotification()")) << "an IM payload launched the app";
+
+    app().enterBackground();
+    EXPECT_TRUE(wasAsked("applicationEvent(DidEnterBackground)"));
+
+    signIn(1);
+    sys::NotificationCenter::defaultCenter().post(UserCenterLoginNotification);
+    ASSERT_TRUE(loop().runUntil([] { return sys::IMClient::shared().isLoggedIn(); }));
+    UserCenter::sharedInstance().logout();
+    EXPECT_FALSE(sys::IMClient::shared().isLoggedIn());
+    EXPECT_TRUE(wasAsked("logoff(true)"));
+}
+
+TEST_F(IMGlueSetUpTest, ANotificationOpensTheMessageTabUnlessTheAppWasActive) {
+    signIn(0);
+    const int& unread = count(NOTI_UNREADMESSAGECHANGE);
+    auto& glue = LianxuPushManger::sharedInstance();
+    glue.didReceiveRemoteNotificationWithApplication(sys::Dictionary{{"m", "1"}});
+    clock().advance(1);
+    EXPECT_EQ(topClass(), "GoddessHomeVC") << "active: only the count";
+    EXPECT_EQ(unread, 1);
+
+    app().setApplicationStateForTesting(sys::ApplicationState::Inactive);
+    glue.didReceiveRemoteNotificationWithApplication(sys::Dictionary{{"m", "2"}});
+    clock().advance(1);
+    EXPECT_EQ(topClass(), "MessageManagerVC");
+    glue.didReceiveLocalNotificationWithApplication({});
+    clock().advance(1);
+    EXPECT_EQ(navigator()->viewControllers().size(), 2u) << "already there";
+    EXPECT_EQ(unread, 3);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "account/UserCenter.h"
+#include "homes/GoddessManagerView.h"
+#include "homes/MensManagerView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ClassRegistry.h"
@@ -40,6 +43,17 @@ sys::ImagePtr iconNamed(const char* name) {
 }
 
 }  // namespace
+
+std::shared_ptr<HomeManagerView> HomeManagerView::forCurrentRole() {
+    switch (UserCenter::currentUserGender()) {
+        case 1:
+            return MensManagerView::sharedInstance();
+        case 0:
+            return GoddessManagerView::sharedInstance();
+        default:
+            return nullptr;
+    }
+}
 
 HomeManagerView::HomeManagerView()
     : sys::View(sys::Rect{0, 0, sys::Screen::main().bounds().width(), kBarHeight}) {

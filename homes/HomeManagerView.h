@@ -45,6 +45,10 @@ public:
     // The class names of the four tab screens in tab order; none in the base.
     virtual std::vector<std::string> subViewControllerNames() const { return {}; }
 
+    // The bar of the signed-in user's role (gender 1 the men's, 0 the goddesses'); none for
+    // any other gender.
+    static std::shared_ptr<HomeManagerView> forCurrentRole();
+
     // The bar's own height; the shell places the bar at the bottom of the window with it.
     double managerViewHeight() const { return frame().height(); }
     // The selected icon on that tab, normal icons on the others (all normal out of range).

@@ -1,8 +1,6 @@
 #include "homes/HomeVC.h"
 
-#include "account/UserCenter.h"
-#include "homes/GoddessManagerView.h"
-#include "homes/MensManagerView.h"
+#include "homes/HomeManagerView.h"
 #include "platform/uikit/ClassRegistry.h"
 
 SYS_REGISTER_CLASS(HomeVC, TNBaseViewController);
@@ -18,12 +16,5 @@ void HomeVC::viewWillDisappear(bool animated) {
 }
 
 std::shared_ptr<HomeManagerView> HomeVC::roleManagerView() const {
-    switch (UserCenter::currentUserGender()) {
-        case 1:
-            return MensManagerView::sharedInstance();
-        case 0:
-            return GoddessManagerView::sharedInstance();
-        default:
-            return nullptr;
-    }
+    return HomeManagerView::forCurrentRole();
 }

@@ -10,14 +10,16 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/uikit/Application.h"
-#include "platform/uikit/ImageView.h"
 #include "platform/uikit/NavigationController.h"
-#include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/Window.h"
+#include "rewards/CoinAnimationView.h"
+#include "rewards/ShareModel.h"
 #include "shell/AppDelegate.h"
+#include "shell/QYLaunchUrlView.h"
 #include "shell/TNDataWrapper.h"
 #include "shell/XAuthSign.h"
 #include "ui/GlobalConfig.h"
+#include "ui/LoadingHud_Add.h"
 #include "ui/NSMutableDictionary_Shortcuts.h"
 
 namespace {
@@ -27,7 +29,8 @@ constexpr std::int64_t kLoginExpiredCode = 1;
 constexpr const char* kLoadFailedText = "加载失败，请检查网络";
 constexpr const char* kSubmitFailedText = "提交失败，请检查网络";
 constexpr double kLogoutDelay = 1.5;
-constexpr double kHintDuration = 0.7;
+constexpr double kPromotionDelay = 2;
+constexpr double kPromotionDelayAfterCoins = 4;
 
 const std::vector<std::string>& apiContentTypes() {
     static const std::vector<std::string> types{"application/json", "text/json", "text/javascript",
@@ -44,17 +47,40 @@ sys::ViewPtr hintHostView() {
     return nullptr;
 }
 
-// An error icon with the text, hiding itself after a short while.
-void showErrorHint(const std::string& message) {
-    const sys::ViewPtr host = hintHostView();
-    if (!host) return;
-    const auto hud = sys::ProgressHUD::showHUDAddedTo(host, true);
-    hud->setCustomView(
-        std::make_shared<sys::ImageView>(sys::ProgressHUD::bundleImage("error.png")));
-    hud->setMode(sys::ProgressHUDMode::CustomView);
-    hud->setLabelText(message);
-    hud->setRemoveFromSuperViewOnHide(true);
-    hud->hide(true, kHintDuration);
+// The reward reactions of a GET reply's "common" part: the coin animation for points, the
+// promotion pop-up 2 s later (4 s after coins). One of each at a time on the key window.
+void showCommonRewards(const sys::Value& reply) {
+    const sys::Value& common = reply["common"];
+    if (!GlobalConfig::isKindOfNSDictionaryClassAndCountGreaterThanZero(common)) return;
+    const auto window = sys::Application::shared().keyWindow();
+    if (!window) return;
+
+    double delay = kPromotionDelay;
+    if (GlobalConfig::isKindOfNSStringClassAndLenthGreaterThanZero(common["point"])) {
+        if (window->findAll<CoinAnimationView>().empty()) {
+            const auto coins = sys::View::make<CoinAnimationView>(window->bounds());
+            window->addSubview(coins);
+            coins->showCoinAnimationWithAwardNumber(
+                common["point"].asString(), GlobalConfig::convertToString(common["point_msg"]));
+        }
+        delay = kPromotionDelayAfterCoins;
+    }
+    const sys::Value& info = common["url_info"];
+    if (!GlobalConfig::isKindOfNSDictionaryClassAndCountGreaterThanZero(info)) return;
+    auto model = std::make_shared<ShareModel>();
+    model->setLinkUrl(GlobalConfig::convertToString(info["share_url"]));
+    model->setImageUrl(GlobalConfig::convertToString(info["share_image"]));
+    model->setTitle(GlobalConfig::convertToString(info["share_title"]));
+    model->setContent(GlobalConfig::convertToString(info["share_content"]));
+    if (!GlobalConfig::isKindOfNSStringClassAndLenthGreaterThanZero(info["share_url"]) ||
+        !GlobalConfig::isKindOfNSStringClassAndLenthGreaterThanZero(info["imageurl"])) {
+        return;
+    }
+    if (!window->findAll<QYLaunchUrlView>().empty()) return;
+    const auto popUp = sys::View::make<QYLaunchUrlView>(
+        window->bounds(), info["imageurl"].asString(), std::move(model));
+    window->addSubview(popUp);
+    popUp->showLaunchViewWithDelay(delay);
 }
 
 void popRootNavigatorToRoot() {
@@ -261,6 +287,7 @@ void HttpRequestEngine::handleReply(RequestKind kind,
 
     if (code == kSuccessCode) {
         if (completion) completion(operation, reply);
+        if (kind == RequestKind::Get) showCommonRewards(reply);
         return;
     }
     if (code == kLoginExpiredCode) {
@@ -284,7 +311,7 @@ void HttpRequestEngine::failTransport(RequestKind kind,
 }
 
 void HttpRequestEngine::expireLogin(RequestKind kind, const std::string& message) {
-    showErrorHint(message);
+    if (const sys::ViewPtr host = hintHostView()) LoadingHud::showError(message, host);
     sys::RunLoop::main().postAfter(kLogoutDelay, [] { UserCenter::sharedInstance().logout(); });
     if (kind != RequestKind::Get) popRootNavigatorToRoot();
 }

@@ -451,23 +451,35 @@ TEST_F(HttpRequestEngineTest, ObserverTagDoesNotKeepTheObserverAlive) {
     EXPECT_EQ(outcome.successes, 1);
 }
 
-TEST_F(HttpRequestEngineTest, CancelByCategoryMatchesTheTagText) {
-    service.reply("GET", "/api/list", R"({"errCode":200})");
-    service.hold("GET", "/api/list");
-    Outcome tagged, untagged;
+TEST_F(HttpRequestEngineTest, CancelByCategoryMatchesTheTagTextAndSparesPosts) {
+    for (const char* method : {"GET", "POST"}) {
+        service.reply(method, "/api/list", R"({"errCode":200})");
+        service.hold(method, "/api/list");
+    }
+    Outcome tagged, untagged, taggedPost;
     engine()
         .makeRequestFromUrl("/api/list", 0, 0, {}, nullptr, tagged.onSuccess(), tagged.onFail())
         ->setCategory("feed");
     engine().makeRequestFromUrl("/api/list", 0, 0, {}, nullptr, untagged.onSuccess(),
                                 untagged.onFail());
-    ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", "/api/list") == 2; }));
+    engine()
+        .makeRequestFromUrl("/api/list", 1, 0, {}, nullptr, taggedPost.onSuccess(),
+                            taggedPost.onFail())
+        ->setCategory("feed");
+    ASSERT_TRUE(loop().runUntil([&] {
+        return service.waiting("GET", "/api/list") == 2 &&
+               service.waiting("POST", "/api/list") == 1;
+    }));
 
     engine().cancelTaskByCategory("feed");
     waitFor(tagged);
     EXPECT_EQ(tagged.error, (sys::Error{kLoadFailed, 1001}));
     service.release("GET", "/api/list");
+    service.release("POST", "/api/list");
     waitFor(untagged);
+    waitFor(taggedPost);
     EXPECT_EQ(untagged.successes, 1);
+    EXPECT_EQ(taggedPost.successes, 1) << "a POST of the category is never cancelled";
 }
 
 TEST_F(HttpRequestEngineTest, NetworkIndicatorShowsWhileARequestRuns) {

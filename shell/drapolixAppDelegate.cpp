@@ -2,6 +2,8 @@
 
 #include "account/LoginVC.h"
 #include "account/UserCenter.h"
+#include "chat/LianxuPushManger.h"
+#include "goods/detail/TaokeManager.h"
 #include "homes/GoddessHomeVC.h"
 #include "homes/GoddessManagerView.h"
 #include "homes/HomeOfMensVC.h"
@@ -10,12 +12,22 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/kits/HotPatchService.h"
+#include "platform/kits/TradeKit.h"
 #include "platform/net/ImageCache.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/Window.h"
+#include "rewards/QYPayManager.h"
+#include "rewards/SVShare.h"
+#include "shell/AppKeys.h"
 #include "shell/HttpRequestEngine.h"
+#include "shell/PushManager.h"
+#include "shell/QYLaunchController.h"
+#include "shell/QYNetworkingReachabilityManager.h"
+#include "shell/SystemManager.h"
 #include "shell/TNDataWrapper.h"
+#include "shell/TavikManager.h"
 #include "ui/BaseNavigationController.h"
 #include "ui/GlobalConfig.h"
 #include "ui/QYAlertView.h"
@@ -69,6 +81,7 @@ bool drapolixAppDelegate::didFinishLaunching(sys::Application& app,
     } else {
         showUserGuide();
     }
+    startServices(app, launchOptions);
 
     auto& imageCache = sys::ImageCache::shared();
     imageCache.setMaxMemoryCountLimit(kImageCacheMemoryLimit);
@@ -84,6 +97,65 @@ bool drapolixAppDelegate::didFinishLaunching(sys::Application& app,
             if (const auto delegate = weakSelf.lock()) delegate->showUserGuide();
         });
     return true;
+}
+
+void drapolixAppDelegate::startServices(sys::Application& app, const sys::Value& launchOptions) {
+    (void)app;
+    QYLaunchController::sharedInstance()->launch();
+    PushManager::sharePushManager()->setupPushWithOptions(launchOptions);
+    LianxuPushManger::sharedInstance().setupPushApplication(launchOptions);
+    sys::TradeKit::shared().setCrashHandlerEnabled(false);
+    TavikManager::tavikTrack();
+    TaokeManager::asyncTaokeLogin();
+    SVShare::sharedInstance().initialize();
+    sys::HotPatchService::shared().startWithAppKey(AppKeys::hotPatchAppKey());
+    SystemManager::sharedInstance()->startObserveSystemNotification();
+    QYNetworkingReachabilityManager::startObserveNetworking();
+}
+
+bool drapolixAppDelegate::openURL(sys::Application& app, const std::string& url,
+                                  const std::string& sourceApplication,
+                                  const sys::Value& annotation) {
+    (void)app;
+    SVShare::sharedInstance().handleOpenURL(url, sourceApplication, annotation, {});
+    sys::TradeKit::shared().handleOpenURL(url);
+    QYLaunchController::sharedInstance()->handleOpenURL(url);
+    QYPayManager::sharedInstance()->handleOpenURL(url);
+    return true;
+}
+
+void drapolixAppDelegate::didRegisterForRemoteNotifications(sys::Application& app,
+                                                            const sys::Data& deviceToken) {
+    (void)app;
+    LianxuPushManger::registerDeviceTokenWithApplication(deviceToken);
+    PushManager::sharePushManager()->registerDeviceToken(deviceToken);
+}
+
+void drapolixAppDelegate::didFailToRegisterForRemoteNotifications(sys::Application& app,
+                                                                  const sys::Error& error) {
+    (void)app;
+    LianxuPushManger::registerDeviceTokenFailWithApplication(error);
+}
+
+void drapolixAppDelegate::didReceiveRemoteNotification(sys::Application& app,
+                                                       const sys::Value& payload) {
+    app.setApplicationIconBadgeNumber(-1);
+    if (PushManager::isVexro(payload)) {
+        PushManager::didReceiveRemoteNotification(payload);
+    } else {
+        LianxuPushManger::sharedInstance().didReceiveRemoteNotificationWithApplication(payload);
+    }
+}
+
+void drapolixAppDelegate::didReceiveLocalNotification(sys::Application& app,
+                                                      const sys::LocalNotification& note) {
+    app.setApplicationIconBadgeNumber(-1);
+    LianxuPushManger::sharedInstance().didReceiveLocalNotificationWithApplication(note);
+}
+
+void drapolixAppDelegate::applicationDidReceiveMemoryWarning(sys::Application& app) {
+    (void)app;
+    sys::ImageCache::shared().clearMemory();
 }
 
 void drapolixAppDelegate::showUserGuide() {
@@ -150,7 +222,11 @@ void drapolixAppDelegate::requestForPushPermisson() {
     const auto& app = sys::Application::shared();
     const unsigned allowed = systemIsAtLeast8() ? app.currentUserNotificationSettings().types
                                                 : app.enabledRemoteNotificationTypes();
-    if (allowed != sys::UserNotificationTypeNone) return;
+    // Already allowed: nothing to ask, but the device still needs its token.
+    if (allowed != sys::UserNotificationTypeNone) {
+        registerRemoteNotification();
+        return;
+    }
 
     const std::weak_ptr<drapolixAppDelegate> weakSelf = self();
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(

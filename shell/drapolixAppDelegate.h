@@ -32,6 +32,20 @@ public:
 
     bool didFinishLaunching(sys::Application& app, const sys::Value& launchOptions) override;
 
+    // Offered, in turn, to the share kit, the trade kit, the launch router and the payment
+    // manager, whatever each answers; always YES.
+    bool openURL(sys::Application& app, const std::string& url,
+                 const std::string& sourceApplication, const sys::Value& annotation) override;
+    void didRegisterForRemoteNotifications(sys::Application& app,
+                                           const sys::Data& deviceToken) override;
+    void didFailToRegisterForRemoteNotifications(sys::Application& app,
+                                                 const sys::Error& error) override;
+    // Push-service payloads go to the push glue, all others to the IM glue.
+    void didReceiveRemoteNotification(sys::Application& app, const sys::Value& payload) override;
+    void didReceiveLocalNotification(sys::Application& app,
+                                     const sys::LocalNotification& note) override;
+    void applicationDidReceiveMemoryWarning(sys::Application& app) override;
+
     // Installs the login screen; also what a logout leads to.
     void showUserGuide();
     // Install the men's (gender 1) or the goddesses' home; isFirstStart is true only at launch.
@@ -39,7 +53,8 @@ public:
     void onGoddessGuideFinishedIsFirstStart(bool isFirstStart);
 
     // The first time: "first_push" is recorded and, only when notifications are off, an alert
-    // with the service's texts asks before registering. Later: registers directly.
+    // with the service's texts asks before registering (when they are on it registers at once).
+    // Later: registers directly.
     void requestForPushPermisson();
     void registerRemoteNotification();
 
@@ -47,6 +62,8 @@ public:
     std::shared_ptr<HomeManagerView> managerView() const { return managerView_; }
 
 private:
+    // The outside services and the app's own managers, in the order they must start.
+    void startServices(sys::Application& app, const sys::Value& launchOptions);
     void installRoleHome(std::shared_ptr<HomeVC> home, bool barIsOfRole,
                          const std::function<std::shared_ptr<HomeManagerView>()>& roleBar,
                          bool isFirstStart);

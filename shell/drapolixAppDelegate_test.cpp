@@ -9,18 +9,29 @@
 
 #include "account/LoginVC.h"
 #include "account/UserCenter.h"
+#include "chat/LianxuPushManger.h"
 #include "homes/GoddessManagerView.h"
 #include "homes/MensManagerView.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/kits/Analytics.h"
+#include "platform/kits/HotPatchService.h"
+#include "platform/kits/PushService.h"
+#include "platform/kits/ShareKit.h"
+#include "platform/kits/TradeKit.h"
+#include "platform/kits/im/IMClient.h"
 #include "platform/net/ImageCache.h"
+#include "platform/net/Reachability.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Window.h"
+#include "rewards/QYPayManager.h"
+#include "shell/AppKeys.h"
 #include "shell/HttpRequestEngine.h"
+#include "shell/PushManager.h"
 #include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
 #include "ui/QYAlertView.h"
@@ -91,14 +102,6 @@ protected:
         return names;
     }
 
-    // Counts the posts of `name` for the rest of the test.
-    int& count(const char* name) {
-        counters_.push_back(std::make_unique<int>(0));
-        int* counter = counters_.back().get();
-        sys::NotificationCenter::defaultCenter().addObserver(
-            counter, name, [counter](const sys::Notification&) { ++*counter; });
-        return *counter;
-    }
 
     bool registeredForNotifications() const {
         return app().isRegisteredForRemoteNotifications() &&
@@ -108,9 +111,6 @@ protected:
 
     testing::FakeService service;
     std::shared_ptr<drapolixAppDelegate> delegate;
-
-private:
-    std::vector<std::unique_ptr<int>> counters_;
 };
 
 TEST_F(StartUpTest, FirstScreenBarAndInvitationByStoredUser) {
@@ -170,8 +170,8 @@ TEST_F(StartUpTest, FirstScreenBarAndInvitationByStoredUser) {
         clock().advance(0.02);
         EXPECT_EQ(defaults().objectForKey(kFirstPushKey).isNone(), c.barClass == nullptr)
             << "the invitation runs 3 s after a role home is installed, never for the login";
-        EXPECT_FALSE(app().isRegisteredForRemoteNotifications())
-            << "notifications already on: the first invitation registers nothing";
+        EXPECT_EQ(registeredForNotifications(), c.barClass != nullptr)
+            << "notifications already on: the first invitation registers without asking";
     }
 }
 
@@ -281,7 +281,7 @@ TEST_F(StartUpTest, LaterInvitationsRegisterDirectly) {
 
         EXPECT_EQ(registeredForNotifications(), c.settingsRoad);
         EXPECT_EQ(app().requestedRemoteNotificationTypes(), c.settingsRoad ? 0u : kAllTypes);
-        EXPECT_EQ(service.requestCount(), 0u);
+        EXPECT_TRUE(service.requests("GET", drapolixAppDelegate::kPushMessagePath).empty());
     }
 }
 
@@ -377,13 +377,90 @@ TEST_F(PushInvitationTest, UserOfNeitherGenderGetsNothing) {
     launch();
     clock().advance(3);
     ASSERT_TRUE(loop().runUntil([&] {
-        return service.requestCount() == 1 &&
+        return service.requests("GET", drapolixAppDelegate::kPushMessagePath).size() == 1 &&
                HttpRequestEngine::sharedInstance().manager().operations().empty();
     }));
 
     EXPECT_EQ(rootScreen()->className(), "GoddessHomeVC");
     EXPECT_EQ(alert(), nullptr);
     EXPECT_FALSE(app().isRegisteredForRemoteNotifications());
+}
+
+TEST_F(StartUpTest, StartUpWiresEveryOutsideServiceAndManager) {
+    storeUser(1);
+    launch();
+    EXPECT_EQ(sys::NotificationCenter::defaultCenter().observerCount(NOTI_PUSH_RECEIVEREMOTENOTI),
+              1u)
+        << "the launch router";
+    EXPECT_TRUE(sys::PushService::shared().isStarted());
+    EXPECT_TRUE(sys::IMClient::shared().isRegistered());
+    EXPECT_FALSE(sys::TradeKit::shared().isCrashHandlerEnabled());
+    EXPECT_EQ(sys::Analytics::shared().appKey(), AppKeys::analyticsAppKey());
+    EXPECT_TRUE(sys::Analytics::shared().crashReportEnabled());
+    EXPECT_TRUE(sys::ShareKit::shared().isRegistered());
+    EXPECT_EQ(sys::ShareKit::shared().connections().size(), 2u) << "WeChat friends and moments";
+    EXPECT_EQ(sys::HotPatchService::shared().appKey(), AppKeys::hotPatchAppKey());
+    EXPECT_TRUE(sys::Reachability::sharedManager().isMonitoring());
+    EXPECT_GE(
+        sys::NotificationCenter::defaultCenter().observerCount(kAppDidBecomeActiveNotification), 1u)
+        << "the app-state reports";
+    sys::TradeKit::shared().finishInit(sys::Error{"offline", 3});
+}
+
+TEST_F(StartUpTest, OpenedURLsReachEveryHandlerInTurnAndAlwaysSucceed) {
+    storeUser(1);
+    launch();
+    auto& shareKit = sys::ShareKit::shared();
+
+    // A link: the share kit has had it before the router acts on it.
+    std::size_t offeredBeforeRoute = 0;
+    sys::NotificationCenter::defaultCenter().addObserver(
+        this, NOTI_DRESSROOM_NEW,
+        [&](const sys::Notification&) { offeredBeforeRoute = shareKit.offeredURLs().size(); });
+    EXPECT_TRUE(app().receiveOpenURL("drapolix://?type=2"));
+    EXPECT_EQ(offeredBeforeRoute, 1u);
+
+    // WeChat's answer to a payment: seen by the share kit first, then the payment manager.
+    std::vector<std::string> order;
+    QYPayManager::sharedInstance()->setPaymentResult([&](bool success, const std::string&) {
+        order.push_back(std::string("paid ") + (success ? "yes" : "no") + " after " +
+                        std::to_string(shareKit.offeredURLs().size()) + " offers");
+    });
+    EXPECT_TRUE(app().receiveOpenURL(AppKeys::weChatAppId() + "://pay/?returnKey=&ret=0"));
+    EXPECT_EQ(order, (std::vector<std::string>{"paid yes after 2 offers"}));
+
+    const std::string tradeReturn = "mallkit" + AppKeys::tradeAppKey() + "://back";
+    EXPECT_TRUE(app().receiveOpenURL(tradeReturn));
+    EXPECT_EQ(sys::TradeKit::shared().handledURLs(), (std::vector<std::string>{tradeReturn}));
+    EXPECT_TRUE(app().receiveOpenURL("other://anything"));
+}
+
+TEST_F(StartUpTest, NotificationsGoToTheirOwnersAndClearTheBadge) {
+    storeUser(1);
+    launch();
+    int routed = 0;
+    sys::NotificationCenter::defaultCenter().addObserver(
+        this, NOTI_PUSH_RECEIVEREMOTENOTI, [&](const sys::Notification&) { ++routed; });
+    const int& unread = count(NOTI_UNREADMESSAGECHANGE);
+
+    app().setApplicationIconBadgeNumber(3);
+    app().receiveRemoteNotification(sys::Dictionary{{"source", "vexro"}, {"type", "1"}});
+    EXPECT_EQ(app().applicationIconBadgeNumber(), -1);
+    EXPECT_EQ(routed, 1);
+    EXPECT_EQ(unread, 0);
+
+    app().setApplicationIconBadgeNumber(3);
+    app().receiveRemoteNotification(sys::Dictionary{{"aps", sys::Dictionary{{"alert", "新消息"}}}});
+    EXPECT_EQ(app().applicationIconBadgeNumber(), -1);
+    EXPECT_EQ(routed, 1) << "the IM service's payload is the IM glue's";
+    EXPECT_EQ(unread, 1);
+    const auto asked = sys::IMClient::shared().requests();
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "receiveRemoteNotification()"), asked.end());
+
+    app().receiveDeviceToken({0xde, 0xad, 0xbe, 0xef});
+    EXPECT_EQ(PushManager::sharePushManager()->deviceToken(), "deadbeef");
+    const auto after = sys::IMClient::shared().requests();
+    EXPECT_NE(std::find(after.begin(), after.end(), "registerDeviceToken()"), after.end());
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ struct FakeService::Impl {
     httplib::Server server;
     std::thread thread;
     int port = 0;
+    bool keepAlive = false;
 
     mutable std::mutex mutex;
     std::condition_variable released;
@@ -147,9 +148,12 @@ void parseForm(RecordedRequest& request) {
 }  // namespace
 
 void FakeService::Impl::start() {
-    // One request per connection: a client that keeps its connection open can then never hold
-    // the service's threads past stop().
-    server.set_keep_alive_max_count(1);
+    // One request per connection unless asked: a client that keeps its connection open can
+    // then never hold the service's threads past stop().
+    if (!keepAlive) server.set_keep_alive_max_count(1);
+    // Headers and body go out in separate writes: without this a reply waits for the client's
+    // delayed acknowledgement of the first (tens of milliseconds on a kept-alive connection).
+    server.set_tcp_nodelay(true);
     const auto plain = [this](const httplib::Request& req, httplib::Response& res) {
         RecordedRequest request = recordOf(req);
         request.body = req.body;
@@ -215,6 +219,7 @@ void FakeService::Impl::waitWhileHeld(const std::string& key) {
 
 void FakeService::Impl::send(const FakeReply& reply, httplib::Response& response) {
     response.status = reply.status;
+    for (const auto& [name, value] : reply.headers) response.set_header(name, value);
     if (reply.dropConnection) {
         // Promise a body, then fail to produce it: httplib closes the socket mid-reply.
         response.set_content_provider(
@@ -236,10 +241,12 @@ void FakeService::Impl::send(const FakeReply& reply, httplib::Response& response
             });
         return;
     }
+
     response.set_content(reply.body, reply.contentType);
 }
 
-FakeService::FakeService() : impl_(std::make_unique<Impl>()) {
+FakeService::FakeService(bool keepAlive) : impl_(std::make_unique<Impl>()) {
+    impl_->keepAlive = keepAlive;
     impl_->start();
 }
 

@@ -49,6 +49,8 @@ struct FakeReply {
     bool dropConnection = false;
     double secondsPerByte = 0;
 
+    std::vector<std::pair<std::string, std::string>> headers = {};  // extra ("Location")
+
     static FakeReply dropped() {
         FakeReply reply;
         reply.dropConnection = true;
@@ -63,7 +65,9 @@ class FakeService {
 public:
     using Handler = std::function<FakeReply(const RecordedRequest&)>;
 
-    FakeService();  // listening when the constructor returns
+    // With `keepAlive`, a client may send many requests over one connection (benchmarks);
+    // without, every connection carries one request, so stopping never waits for a client.
+    explicit FakeService(bool keepAlive = false);  // listening when the constructor returns
     ~FakeService();
     FakeService(const FakeService&) = delete;
     FakeService& operator=(const FakeService&) = delete;

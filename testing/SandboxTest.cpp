@@ -41,6 +41,14 @@ void SandboxTest::SetUp() {
     sys::RunLoop::main().setClock(clock_);
 }
 
+const int& SandboxTest::count(const char* name) {
+    counters_.push_back(std::make_unique<int>(0));
+    int* counter = counters_.back().get();
+    sys::NotificationCenter::defaultCenter().addObserver(
+        counter, name, [counter](const sys::Notification&) { ++*counter; });
+    return *counter;
+}
+
 void SandboxTest::TearDown() {
     resetProcessState();
     sys::Paths::setRootForTesting({});

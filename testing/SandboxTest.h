@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
@@ -21,9 +22,13 @@ protected:
     sys::RunLoop& loop() { return sys::RunLoop::main(); }
     const std::filesystem::path& sandbox() const { return root_; }
 
+    // Counts the posts of the notification `name` for the rest of the test.
+    const int& count(const char* name);
+
 private:
     std::shared_ptr<sys::ManualClock> clock_;
     std::filesystem::path root_;
+    std::vector<std::unique_ptr<int>> counters_;
 };
 
 // Resets process-wide state without a fixture (for tests that build their own).

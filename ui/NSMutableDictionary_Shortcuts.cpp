@@ -1,10 +1,17 @@
 #include "ui/NSMutableDictionary_Shortcuts.h"
 
+#include <charconv>
 #include <limits>
 #include <string>
 
 void setFloat(sys::Dictionary& dictionary, std::string_view key, float value) {
-    dictionary.set(std::string(key), static_cast<double>(value));
+    // The float's own shortest text read back as a double, so 0.1f is 0.1 (not
+    // 0.100000001490116) wherever the number is written out.
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    double boxed = static_cast<double>(value);
+    std::from_chars(text, written.ptr, boxed);
+    dictionary.set(std::string(key), boxed);
 }
 
 void setDouble(sys::Dictionary& dictionary, std::string_view key, double value) {

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/foundation/Json.h"
+#include "shell/TNDataWrapper.h"
+
 namespace {
 
 TEST(NSMutableDictionaryShortcutsTest, BoxingSettersStoreNumbers) {
@@ -28,6 +31,15 @@ TEST(NSMutableDictionaryShortcutsTest, BoxingSettersStoreNumbers) {
     EXPECT_TRUE(d["b"].asBool());
     EXPECT_EQ(d["i"], sys::Value(-3));
     EXPECT_EQ(d["u"], sys::Value(9));
+}
+
+TEST(NSMutableDictionaryShortcutsTest, AFloatHasOneTextFormEverywhere) {
+    sys::Dictionary d;
+    setFloat(d, "f", 0.1F);
+    setFloat(d, "g", 3.3F);
+    EXPECT_EQ(d["f"].numberText(), "0.1");
+    EXPECT_EQ(TNDataWrapper::dataWrapperWithObject(sys::Value(d)).getStringForKey("f"), "0.1");
+    EXPECT_EQ(sys::Json::encode(sys::Value(d)), R"({"f":0.1,"g":3.3})");
 }
 
 TEST(NSMutableDictionaryShortcutsTest, SetObjectOrNilStoresReplacesOrRemoves) {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/uikit/View.h"
+#include "ui/BaseView.h"
 
 namespace sys {
 class Control;
@@ -13,7 +13,7 @@ class Label;
 
 // The content alert with an agree and a cancel button, laid over the key window. Its look is
 // the interface file "QYAlertView".
-class QYAlertView : public sys::View {
+class QYAlertView : public BaseView {
 public:
     using ResultBlock = std::function<void(bool agreed)>;
 

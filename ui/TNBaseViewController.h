@@ -11,7 +11,8 @@
 
 namespace sys {
 class GestureRecognizer;
-}
+class ProgressHUD;
+}  // namespace sys
 class LoadingView;
 
 // Base of every screen: a white view with a hidden full-screen spinner, a right swipe that
@@ -65,10 +66,15 @@ public:
     // The spinner; none before the view is loaded.
     std::shared_ptr<LoadingView> loadingView() const { return loadingView_; }
 
+    // The progress HUD this screen keeps (UIViewController_HUD.h); none until one is shown.
+    std::shared_ptr<sys::ProgressHUD> HUD() const { return hud_; }
+    void setHUD(std::shared_ptr<sys::ProgressHUD> hud) { hud_ = std::move(hud); }
+
 private:
     void setUpLayout();
 
     std::shared_ptr<LoadingView> loadingView_;
+    std::shared_ptr<sys::ProgressHUD> hud_;
     bool hideNavigationBar_ = false;
     bool enableRightSwipe_ = true;
     AlertViewBlock alertViewBlock_;

@@ -1,6 +1,7 @@
 #include "platform/kits/Analytics.h"
 
 #include "platform/foundation/TestReset.h"
+#include "platform/kits/KitDemoMode.h"
 
 namespace sys {
 
@@ -30,20 +31,27 @@ void Analytics::start(std::string appKey, std::int64_t reportPolicy,
     appKey_ = std::move(appKey);
     reportPolicy_ = reportPolicy;
     channelId_ = std::move(channelId);
+    if (KitDemoMode::isOn()) KitDemoMode::log("analytics", "started for version " + appVersion_);
 }
 
 void Analytics::beginLogPageView(const std::string& name) {
     std::lock_guard lock(mutex_);
     pageViews_.push_back({PageView::Kind::Begin, name});
+    if (KitDemoMode::isOn()) KitDemoMode::log("analytics", "page " + name + " begins");
 }
 
 void Analytics::endLogPageView(const std::string& name) {
     std::lock_guard lock(mutex_);
     pageViews_.push_back({PageView::Kind::End, name});
+    if (KitDemoMode::isOn()) KitDemoMode::log("analytics", "page " + name + " ends");
 }
 
 void Analytics::event(const std::string& id, std::optional<std::string> label) {
     std::lock_guard lock(mutex_);
+    if (KitDemoMode::isOn()) {
+        KitDemoMode::log("analytics",
+                         "event " + id + (label ? " (" + *label + ")" : std::string()));
+    }
     events_.push_back({id, std::move(label)});
 }
 

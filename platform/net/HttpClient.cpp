@@ -204,16 +204,21 @@ struct HttpClientCore::Transfer {
 bool HttpClientCore::Transfer::configure(curl_slist* uploadHeaders, curl_slist* formHeaders) {
     if (!easy) return false;
     const HttpOperation::Request& request = operation->request();
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    // A full URL comes from outside (replies, pages): never let it reach another protocol.
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    // A full URL comes from outside (replies, pages): never let it reach another protocol. A
+    // libcurl that cannot restrict the protocols must not send the request at all.
+    if (curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str()) != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+        return false;
+    }
+    // Pages report their redirects instead, so that a web view can decide on each one.
+    const bool follow = request.replyKind != HttpOperation::ReplyKind::Page;
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    if (request.acceptCompressed) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     // An idle limit, not a total one: a slow but moving download is not cut off.
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(std::ceil(HttpClient::kTimeout * 1000)));
@@ -282,6 +287,19 @@ HttpOperation::Outcome HttpClientCore::Transfer::outcome(CURLcode result) {
         out.error = Error{errorText[0] ? errorText : curl_easy_strerror(result), code};
         return out;
     }
+    char* contentType = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
+    const std::string type = mimeTypeOf(contentType ? contentType : "");
+    out.contentType = type;
+    if (request.replyKind == HttpOperation::ReplyKind::Page) {
+        char* location = nullptr;
+        if (status >= 300 && status <= 399 &&
+            curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
+            out.redirectURL = location;
+        }
+        out.reply = Value(out.bytes);
+        return out;
+    }
     if (status < 200 || status > 299) {
         out.error = Error{"request failed with status " + std::to_string(status),
                           HttpErrorCode::kBadStatus};
@@ -292,9 +310,6 @@ HttpOperation::Outcome HttpClientCore::Transfer::outcome(CURLcode result) {
         out.bytes = Data();
         return out;
     }
-    char* contentType = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
-    const std::string type = mimeTypeOf(contentType ? contentType : "");
     const auto& acceptable = request.acceptableContentTypes;
     if (!acceptable.empty() &&
         std::find(acceptable.begin(), acceptable.end(), type) == acceptable.end()) {
@@ -584,6 +599,16 @@ void HttpClient::setAcceptableContentTypes(std::vector<std::string> types) {
     acceptableContentTypes_ = std::move(types);
 }
 
+bool HttpClient::acceptsCompressedReplies() const {
+    std::lock_guard lock(settingsMutex_);
+    return acceptsCompressedReplies_;
+}
+
+void HttpClient::setAcceptsCompressedReplies(bool accepts) {
+    std::lock_guard lock(settingsMutex_);
+    acceptsCompressedReplies_ = accepts;
+}
+
 HttpOperation::Request HttpClient::makeRequest(std::string method, std::string_view path,
                                                const Value& parameters) const {
     HttpOperation::Request request;
@@ -595,6 +620,7 @@ HttpOperation::Request HttpClient::makeRequest(std::string method, std::string_v
     for (const std::string& type : acceptableContentTypes_) {
         request.acceptableContentTypes.push_back(lowercase(type));
     }
+    request.acceptCompressed = acceptsCompressedReplies_;
     return request;
 }
 
@@ -619,6 +645,12 @@ std::shared_ptr<HttpOperation> HttpClient::get(std::string_view path, const Valu
 std::shared_ptr<HttpOperation> HttpClient::getData(std::string_view path, const Value& parameters,
                                                    HttpSuccess success, HttpFailure failure) {
     return enqueue(makeGet(path, parameters, HttpOperation::ReplyKind::Bytes), std::move(success),
+                   std::move(failure));
+}
+
+std::shared_ptr<HttpOperation> HttpClient::getPage(std::string_view url, HttpSuccess success,
+                                                   HttpFailure failure) {
+    return enqueue(makeGet(url, Value(), HttpOperation::ReplyKind::Page), std::move(success),
                    std::move(failure));
 }
 

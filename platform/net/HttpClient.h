@@ -65,6 +65,10 @@ public:
     std::vector<std::string> acceptableContentTypes() const;
     void setAcceptableContentTypes(std::vector<std::string> types);
 
+    // Whether requests ask for a compressed reply (Accept-Encoding); on by default.
+    bool acceptsCompressedReplies() const;
+    void setAcceptsCompressedReplies(bool accepts);
+
     std::shared_ptr<HttpOperation> get(std::string_view path, const Value& parameters,
                                        HttpSuccess success, HttpFailure failure);
     std::shared_ptr<HttpOperation> post(std::string_view path, const Value& parameters,
@@ -77,6 +81,12 @@ public:
     // A GET whose reply is the body's bytes as a Data value, of any content type.
     std::shared_ptr<HttpOperation> getData(std::string_view path, const Value& parameters,
                                            HttpSuccess success, HttpFailure failure);
+
+    // A GET of a web page or picture: the reply is the body's bytes whatever the status and the
+    // content type (HttpOperation::statusCode(), contentType()); a redirect is not followed but
+    // reported through HttpOperation::redirectURL().
+    std::shared_ptr<HttpOperation> getPage(std::string_view url, HttpSuccess success,
+                                           HttpFailure failure);
 
     // The operations queued or running, oldest first.
     std::vector<std::shared_ptr<HttpOperation>> operations() const;
@@ -101,6 +111,8 @@ private:
     mutable std::mutex settingsMutex_;
     std::vector<std::string> acceptableContentTypes_;
     HttpLimits limits_;
+
+    bool acceptsCompressedReplies_ = true;
     std::mutex walkMutex_;
     std::shared_ptr<detail::HttpClientCore> core_;
 };

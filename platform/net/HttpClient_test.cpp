@@ -394,6 +394,48 @@ TEST_F(HttpClientTest, LimitsOfEachKindComeFromTheSettings) {
     EXPECT_EQ(HttpLimits::images().deadlineSeconds, 2.5);
     EXPECT_EQ(HttpLimits::clips().maxReplyBytes, std::size_t{16} << 20);
     EXPECT_EQ(HttpClient(service.baseUrl()).limits().maxReplyBytes, 1000u);
+
+TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToWebSchemes) {
+    const auto redirectTo = [](std::string location) {
+        FakeReply reply{"", 302, "text/html"};
+        reply.headers = {{"Location", std::move(location)}};
+        return [reply](const RecordedRequest&) { return reply; };
+    };
+    service.reply("GET", "/moved", redirectTo("/api/pub/version"));
+    service.reply("GET", "/api/pub/version", R"({"errCode":200})");
+    service.reply("GET", "/to-file", redirectTo("file:///etc/passwd"));
+
+    Result followed;
+    client->get("/moved", Value(), followed.onSuccess(), followed.onFailure());
+    waitFor(followed);
+    EXPECT_EQ(followed.successes, 1);
+    EXPECT_EQ(followed.reply["errCode"].asInt(), 200);
+
+    Result refused;
+    client->getData("/to-file", Value(), refused.onSuccess(), refused.onFailure());
+    waitFor(refused);
+    EXPECT_EQ(refused.failures, 1);
+    EXPECT_EQ(refused.error.code, HttpErrorCode::kBadUrl);
+
+    // A page reports the redirect instead of following it, wherever it points.
+    Result page;
+    client->getPage(service.baseUrl() + "/to-file", page.onSuccess(), page.onFailure());
+    waitFor(page);
+    ASSERT_EQ(page.successes, 1);
+    EXPECT_EQ(page.operation->statusCode(), 302);
+    EXPECT_EQ(page.operation->redirectURL(), "file:///etc/passwd");
+    EXPECT_EQ(service.requests("GET", "/to-file").size(), 2u);
+}
+
+TEST_F(HttpClientTest, CompressedRepliesAreAskedForUnlessSwitchedOff) {
+    service.reply("GET", "/api/pub/version", R"({"errCode":200})");
+    for (const bool compressed : {true, false}) {
+        client->setAcceptsCompressedReplies(compressed);
+        Result result;
+        client->get("/api/pub/version", Value(), result.onSuccess(), result.onFailure());
+        waitFor(result);
+        EXPECT_EQ(service.lastRequest().header("Accept-Encoding").has_value(), compressed);
+    }
 }
 
 TEST_F(HttpClientTest, CancellingAHeldRequestFailsItOnceAndNeverSucceeds) {

@@ -53,13 +53,18 @@ void HttpOperation::complete(Outcome outcome) {
         std::lock_guard lock(mutex_);
         if (state_ == State::Finished) return;
         state_ = State::Finished;
-        if (cancelled_) outcome = Outcome{0, {}, {}, Error{"cancelled", HttpErrorCode::kCancelled}};
+        if (cancelled_) {
+            outcome = Outcome{};
+            outcome.error = Error{"cancelled", HttpErrorCode::kCancelled};
+        }
         // Dropping the callbacks here also frees whatever they captured once they have run.
         success = std::move(success_);
         failure = std::move(failure_);
         hooks = std::move(hooks_);
     }
     statusCode_ = outcome.statusCode;
+    contentType_ = std::move(outcome.contentType);
+    redirectURL_ = std::move(outcome.redirectURL);
     responseData_ = std::move(outcome.bytes);
     responseObject_ = std::move(outcome.reply);
     error_ = std::move(outcome.error);

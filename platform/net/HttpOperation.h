@@ -42,8 +42,9 @@ inline constexpr std::int64_t kReplyTooLarge = -1103;  // past HttpLimits::maxRe
 class HttpOperation : public std::enable_shared_from_this<HttpOperation> {
 public:
     enum class State { Queued, Executing, Finished };
-    // How the reply body is handed over: JSON decoded into a Value, or the raw bytes as Data.
-    enum class ReplyKind { Json, Bytes };
+    // How the reply body is handed over: JSON decoded into a Value, the raw bytes as Data
+    // (2xx only), or a page: the bytes of any status, redirects not followed (redirectURL()).
+    enum class ReplyKind { Json, Bytes, Page };
 
     // What goes over the wire; fixed when the operation is created.
     struct Request {
@@ -57,6 +58,8 @@ public:
         ReplyKind replyKind = ReplyKind::Json;
         std::vector<std::string> acceptableContentTypes;  // lower case; Json replies only
         HttpLimits limits;
+
+        bool acceptCompressed = true;                     // asks for a compressed reply
     };
 
     HttpOperation(Request request, HttpSuccess success, HttpFailure failure);
@@ -87,6 +90,10 @@ public:
     Data takeResponseData();
     int statusCode() const { return statusCode_; }
     const std::optional<Error>& error() const { return error_; }
+    // The reply's media type in lower case, without parameters ("text/html").
+    const std::string& contentType() const { return contentType_; }
+    // Pages only: where a redirect points (absolute); "" for any other reply.
+    const std::string& redirectURL() const { return redirectURL_; }
 
     // Tags the request engine keeps on an operation (main thread). The observer is not kept
     // alive by the tag and reads as none once it is gone.
@@ -110,6 +117,8 @@ private:
         Data bytes;
         Value reply;
         std::optional<Error> error;
+        std::string contentType;
+        std::string redirectURL;
     };
 
     // What the owning client does when the operation is cancelled (stop the transfer) and when
@@ -138,6 +147,8 @@ private:
     Value responseObject_;
     Data responseData_;
     int statusCode_ = 0;
+    std::string contentType_;
+    std::string redirectURL_;
     std::optional<Error> error_;
 
     std::weak_ptr<const void> observer_;

@@ -1,5 +1,7 @@
 #include "platform/uikit/Application.h"
 
+#include <sys/utsname.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -17,9 +19,10 @@ namespace sys {
 
 namespace {
 
-constexpr const char* kDefaultSystemVersion = "9.3";
+// The device until the running app adopts the machine it runs on; tests keep these.
+constexpr const char* kPinnedSystemVersion = "9.3";
 constexpr const char* kDefaultDeviceModel = "iPhone";
-constexpr const char* kDefaultDeviceMachine = "iPhone8,1";
+constexpr const char* kPinnedDeviceMachine = "iPhone8,1";
 
 // The scheme of a URL text in lower case ("" when it has none).
 std::string schemeOf(std::string_view url) {
@@ -55,10 +58,22 @@ Application& Application::shared() {
     return *app;
 }
 
+Application::DeviceIdentity Application::machineIdentity() {
+    utsname names{};
+    if (uname(&names) != 0) return {kPinnedSystemVersion, kPinnedDeviceMachine};
+    return {names.release, names.machine};
+}
+
 Application::Application()
-    : systemVersion_(kDefaultSystemVersion),
+    : systemVersion_(kPinnedSystemVersion),
       deviceModel_(kDefaultDeviceModel),
-      deviceMachine_(kDefaultDeviceMachine) {}
+      deviceMachine_(kPinnedDeviceMachine) {}
+
+void Application::adoptMachineIdentity() {
+    DeviceIdentity identity = machineIdentity();
+    systemVersion_ = std::move(identity.systemVersion);
+    deviceMachine_ = std::move(identity.machine);
+}
 
 int Application::main(const DelegateFactory& delegateFactory, Value launchOptions) {
     Application& app = shared();
@@ -294,9 +309,9 @@ void Application::resetForTesting() {
     scheduled_.clear();
     presented_.clear();
     ignoring_ = 0;
-    systemVersion_ = kDefaultSystemVersion;
+    systemVersion_ = kPinnedSystemVersion;
     deviceModel_ = kDefaultDeviceModel;
-    deviceMachine_ = kDefaultDeviceMachine;
+    deviceMachine_ = kPinnedDeviceMachine;
 }
 
 }  // namespace sys

@@ -163,7 +163,14 @@ public:
     void endIgnoringInteractionEvents();
     bool isIgnoringInteractionEvents() const { return ignoring_ > 0; }
 
-    // ---- The device
+    // ---- The device: pinned to "9.3" and "iPhone8,1" (and again by resetForTesting()) until
+    // the running app adopts the kernel's release and machine fields (uname).
+    struct DeviceIdentity {
+        std::string systemVersion;  // "6.1.0-18-amd64"
+        std::string machine;        // "x86_64"
+    };
+    static DeviceIdentity machineIdentity();
+    void adoptMachineIdentity();
     const std::string& systemVersion() const { return systemVersion_; }
     void setSystemVersionForTesting(std::string version) { systemVersion_ = std::move(version); }
     // "iPhone"

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/utsname.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -239,6 +241,21 @@ TEST_F(ApplicationTest, InteractionIgnoringNests) {
     EXPECT_FALSE(app().isIgnoringInteractionEvents());
     app().beginIgnoringInteractionEvents();
     EXPECT_TRUE(app().isIgnoringInteractionEvents());
+}
+
+TEST(ApplicationDeviceTest, TheMachineSaysWhatItIs) {
+    utsname names{};
+    ASSERT_EQ(uname(&names), 0);
+    const auto identity = sys::Application::machineIdentity();
+    EXPECT_EQ(identity.systemVersion, names.release);
+    EXPECT_EQ(identity.machine, names.machine);
+    EXPECT_FALSE(identity.machine.empty());
+
+    auto& app = sys::Application::shared();
+    app.adoptMachineIdentity();
+    EXPECT_EQ(app.systemVersion(), identity.systemVersion);
+    EXPECT_EQ(app.deviceMachine(), identity.machine);
+    sys::TestReset::resetAll();
 }
 
 TEST_F(ApplicationTest, ResetRestoresTheDevice) {

@@ -5,45 +5,18 @@
 #include <optional>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestReset.h"
+#include "platform/foundation/URL.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/ScrollView.h"
+#include "platform/uikit/TapGestureRecognizer.h"
+#include "platform/uikit/WebPageLoader.h"
 
 namespace sys {
 
 namespace {
 
-struct Page {
-    std::string title;
-    std::map<std::string, std::string> elements;
-};
-
-struct PageModel {
-    std::map<std::string, Page> pages;
-    std::map<std::string, Error> errors;
-};
-
-PageModel& model() {
-    static PageModel shared;
-    static const bool registered = (TestReset::add([] { WebView::resetPagesForTesting(); }), true);
-    (void)registered;
-    return shared;
-}
-
-std::string lowerScheme(std::string_view url) {
-    const auto colon = url.find(':');
-    if (colon == std::string_view::npos) return {};
-    std::string scheme(url.substr(0, colon));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return scheme;
-}
-
-std::optional<Error> loadError(const std::string& url) {
-    if (const auto it = model().errors.find(url); it != model().errors.end()) return it->second;
-    const std::string scheme = lowerScheme(url);
-    for (const char* loadable : {"http", "https", "file", "about", "data"})
-        if (scheme == loadable) return std::nullopt;
-    return Error{"unsupported URL", WebView::kErrorUnsupportedURL};
-}
+constexpr double kTextSize = 15;
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (std::isspace(static_cast<unsigned char>(s.front())))) s.remove_prefix(1);
@@ -65,20 +38,59 @@ std::optional<std::string> innerHTMLId(std::string_view script) {
     return std::string(argument.substr(1, argument.size() - 2));
 }
 
+std::string schemeOf(const std::string& url) {
+    const auto parsed = URL::parse(url);
+    return parsed ? parsed->scheme : std::string();
+}
+
+bool isWebScheme(const std::string& scheme) {
+    return scheme == "http" || scheme == "https";
+}
+
+// Pages are text; anything else (a picture, a download) is not shown as a page.
+bool isShowable(const std::string& contentType) {
+    return contentType.empty() || contentType.starts_with("text/") ||
+           contentType == "application/xhtml+xml";
+}
+
+double headingSize(int level) {
+    switch (level) {
+        case 1:
+            return 22;
+        case 2:
+            return 19;
+        case 3:
+            return 17;
+        default:
+            return 16;
+    }
+}
+
+std::shared_ptr<Label> textView(const std::string& text, Font font, Color color) {
+    auto label = std::make_shared<Label>();
+    label->setText(text);
+    label->setFont(std::move(font));
+    label->setTextColor(color);
+    label->setNumberOfLines(0);
+    return label;
+}
+
 }  // namespace
 
-void WebView::setPageForTesting(std::string url, std::string title,
-                                std::map<std::string, std::string> elementsById) {
-    model().pages[std::move(url)] = Page{std::move(title), std::move(elementsById)};
+WebView::WebView() : WebView(Rect{0, 0, 0, 0}) {}
+
+WebView::WebView(Rect frame) : View(frame), scrollView_(std::make_shared<ScrollView>(bounds())) {
+    scrollView_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    addSubview(scrollView_);
 }
 
-void WebView::setLoadErrorForTesting(std::string url, Error error) {
-    model().errors[std::move(url)] = std::move(error);
+WebView::~WebView() {
+    if (current_.cancelFetch) current_.cancelFetch();
+    for (const auto& cancel : pictureFetches_) cancel();
 }
 
-void WebView::resetPagesForTesting() {
-    model().pages.clear();
-    model().errors.clear();
+std::weak_ptr<WebView> WebView::weakSelf() {
+    return std::static_pointer_cast<WebView>(shared_from_this());
 }
 
 // ---- Loads
@@ -87,7 +99,7 @@ void WebView::loadRequest(const std::string& url) {
     navigate(url, WebViewNavigationType::Other);
 }
 
-void WebView::simulateLinkClick(const std::string& url) {
+void WebView::followLink(const std::string& url) {
     navigate(url, WebViewNavigationType::LinkClicked);
 }
 
@@ -96,56 +108,134 @@ void WebView::goBack() {
     navigate(history_[static_cast<std::size_t>(index_ - 1)], WebViewNavigationType::BackForward);
 }
 
+void WebView::stopLoading() {
+    cancelCurrent();
+}
+
+void WebView::loadHTMLString(std::string_view html, const std::string& baseURL) {
+    cancelCurrent();
+    current_ = Load{nextLoad_++, baseURL, WebViewNavigationType::Other, 0, {}};
+    loading_ = true;
+    const std::uint64_t load = current_.id;
+    auto weak = weakSelf();
+    RunLoop::main().post([weak, load, page = Data(html.begin(), html.end()), baseURL] {
+        const auto self = weak.lock();
+        if (!self || self->current_.id != load || !self->loading_) return;
+        self->started_ = true;
+        if (const auto listener = self->delegate()) listener->didStartLoad(*self);
+        self->received(load, baseURL, "text/html", page);
+    });
+}
+
 void WebView::navigate(const std::string& url, WebViewNavigationType type) {
     if (const auto listener = delegate(); listener && !listener->shouldStartLoad(*this, url, type))
         return;
     cancelCurrent();
-    ++load_;
+    current_ = Load{nextLoad_++, url, type, 0, {}};
     loading_ = true;
-    pendingURL_ = url;
-    pendingIsBack_ = type == WebViewNavigationType::BackForward;
-    std::weak_ptr<View> weak = weak_from_this();
-    const std::uint64_t load = load_;
+    const std::uint64_t load = current_.id;
+    auto weak = weakSelf();
     RunLoop::main().post([weak, load] {
-        if (auto self = std::static_pointer_cast<WebView>(weak.lock())) self->start(load);
+        if (const auto self = weak.lock()) self->start(load);
     });
 }
 
 void WebView::cancelCurrent() {
     if (!loading_) return;
     loading_ = false;
-    if (!started_) return;
-    started_ = false;
+    if (auto cancel = std::exchange(current_.cancelFetch, nullptr)) cancel();
+    if (!std::exchange(started_, false)) return;
     if (const auto listener = delegate())
         listener->didFailLoad(*this, Error{"cancelled", kErrorCancelled});
 }
 
 void WebView::start(std::uint64_t load) {
-    if (load != load_ || !loading_) return;
+    if (load != current_.id || !loading_) return;
     started_ = true;
-    std::weak_ptr<View> weak = weak_from_this();
-    RunLoop::main().post([weak, load] {
-        if (auto self = std::static_pointer_cast<WebView>(weak.lock())) self->finish(load);
-    });
     if (const auto listener = delegate()) listener->didStartLoad(*this);
+    fetch(load);
 }
 
-void WebView::finish(std::uint64_t load) {
-    if (load != load_ || !loading_) return;
-    loading_ = false;
-    started_ = false;
-    if (const auto error = loadError(pendingURL_)) {
-        if (const auto listener = delegate()) listener->didFailLoad(*this, *error);
+void WebView::fetch(std::uint64_t load) {
+    if (load != current_.id || !loading_) return;
+    const std::string url = current_.url;
+    const std::string scheme = schemeOf(url);
+    auto weak = weakSelf();
+    if (url == "about:blank") {
+        RunLoop::main().post([weak, load, url] {
+            if (const auto self = weak.lock()) self->received(load, url, "text/html", {});
+        });
         return;
     }
-    if (pendingIsBack_ && canGoBack()) {
+    if (!isWebScheme(scheme) || !loader_) {
+        RunLoop::main().post([weak, load] {
+            if (const auto self = weak.lock())
+                self->fail(load, Error{"unsupported URL", kErrorUnsupportedURL});
+        });
+        return;
+    }
+    current_.cancelFetch =
+        loader_->load(url, [weak, load, url](const std::optional<WebPageLoader::Response>& response,
+                                             const std::optional<Error>& error) {
+            const auto self = weak.lock();
+            if (!self || load != self->current_.id || !self->loading_) return;
+            self->current_.cancelFetch = nullptr;
+            if (error || !response) {
+                self->fail(load, error.value_or(Error{"no answer", kErrorCancelled}));
+                return;
+            }
+            if (response->redirectURL.empty()) {
+                self->received(load, url, response->contentType, response->body);
+                return;
+            }
+            // Every redirect is a navigation of its own for the delegate to decide.
+            if (++self->current_.redirects > kMaxRedirects) {
+                self->fail(load, Error{"too many redirects", kErrorTooManyRedirects});
+                return;
+            }
+            const std::string target = response->redirectURL;
+            if (const auto listener = self->delegate();
+                listener &&
+                !listener->shouldStartLoad(*self, target, WebViewNavigationType::Other)) {
+                self->fail(load, Error{"redirect refused", kErrorCancelled});
+                return;
+            }
+            self->current_.url = target;
+            self->fetch(load);
+        });
+}
+
+void WebView::received(std::uint64_t load, const std::string& url, const std::string& contentType,
+                       const Data& body) {
+    if (load != current_.id || !loading_) return;
+    if (!isShowable(contentType)) {
+        fail(load, Error{"cannot show " + contentType, kErrorCannotShowContent});
+        return;
+    }
+    loading_ = false;
+    started_ = false;
+    show(url, HtmlDocument::parse(body, url), current_.type == WebViewNavigationType::BackForward);
+    if (const auto listener = delegate()) listener->didFinishLoad(*this);
+}
+
+void WebView::fail(std::uint64_t load, const Error& error) {
+    if (load != current_.id || !loading_) return;
+    loading_ = false;
+    started_ = false;
+    if (const auto listener = delegate()) listener->didFailLoad(*this, error);
+}
+
+void WebView::show(const std::string& url, HtmlDocument document, bool steppedBack) {
+    if (steppedBack && canGoBack()) {
         --index_;
+        history_[static_cast<std::size_t>(index_)] = url;
     } else {
         history_.resize(static_cast<std::size_t>(index_ + 1));
-        history_.push_back(pendingURL_);
+        history_.push_back(url);
         index_ = static_cast<std::int64_t>(history_.size()) - 1;
     }
-    if (const auto listener = delegate()) listener->didFinishLoad(*this);
+    document_ = std::move(document);
+    render();
 }
 
 std::string WebView::currentURL() const {
@@ -153,15 +243,113 @@ std::string WebView::currentURL() const {
 }
 
 std::string WebView::stringByEvaluatingJavaScript(std::string_view script) const {
-    const auto page = model().pages.find(currentURL());
-    if (index_ < 0 || page == model().pages.end()) return {};
+    if (index_ < 0) return {};
     script = trimmed(script);
-    if (script == "document.title") return page->second.title;
+    if (script == "document.title") return document_.title();
     if (const auto id = innerHTMLId(script)) {
-        const auto element = page->second.elements.find(*id);
-        return element == page->second.elements.end() ? std::string() : element->second;
+        const std::string* text = document_.textOfElement(*id);
+        return text ? *text : std::string();
     }
     return {};
+}
+
+// ---- The page's views
+
+void WebView::render() {
+    ++renderGeneration_;
+    for (const auto& cancel : std::exchange(pictureFetches_, {})) cancel();
+    for (const auto& view : std::exchange(blockViews_, {})) view->removeFromSuperview();
+
+    const auto weak = weakSelf();
+    const auto& blocks = document_.blocks();
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const HtmlDocument::Block& block = blocks[i];
+        ViewPtr view;
+        switch (block.kind) {
+            case HtmlDocument::Block::Kind::Heading:
+                view = textView(block.text, Font::boldSystem(headingSize(block.level)),
+                                Color::black());
+                break;
+            case HtmlDocument::Block::Kind::Text:
+                view = textView(block.text, Font::system(kTextSize), Color::rgb255(51, 51, 51));
+                break;
+            case HtmlDocument::Block::Kind::Link:
+                view = textView(block.text, Font::system(kTextSize), Color::rgb255(26, 115, 232));
+                break;
+            case HtmlDocument::Block::Kind::Image: {
+                auto picture = std::make_shared<ImageView>();
+                picture->setContentMode(ContentMode::ScaleAspectFit);
+                picture->setAccessibilityIdentifier(block.src);
+                view = std::move(picture);
+                break;
+            }
+        }
+        if (!block.href.empty()) {
+            view->setUserInteractionEnabled(true);
+            if (view->accessibilityIdentifier().empty())
+                view->setAccessibilityIdentifier(block.href);
+            view->addGestureRecognizer(std::make_shared<TapGestureRecognizer>(
+                [weak, href = block.href](GestureRecognizer& tap) {
+                    if (tap.state() != GestureRecognizerState::Ended) return;
+                    if (const auto self = weak.lock()) self->followLink(href);
+                }));
+        }
+        scrollView_->addSubview(view);
+        blockViews_.push_back(std::move(view));
+        if (block.kind == HtmlDocument::Block::Kind::Image) loadPicture(i);
+    }
+    scrollView_->setContentOffset({0, 0});
+    reflow();
+}
+
+void WebView::loadPicture(std::size_t index) {
+    const std::string& src = document_.blocks()[index].src;
+    if (!loader_ || !isWebScheme(schemeOf(src))) return;
+    const auto weak = weakSelf();
+    const std::uint64_t generation = renderGeneration_;
+    pictureFetches_.push_back(loader_->load(
+        src, [weak, generation, index](const std::optional<WebPageLoader::Response>& response,
+                                       const std::optional<Error>&) {
+            const auto self = weak.lock();
+            if (!self || self->renderGeneration_ != generation || !response) return;
+            if (response->statusCode < 200 || response->statusCode > 299) return;
+            const auto image = Image::decode(response->body);
+            if (!image) return;
+            std::static_pointer_cast<ImageView>(self->blockViews_[index])->setImage(image);
+            self->reflow();
+        }));
+}
+
+void WebView::reflow() {
+    const double width = std::max(0.0, bounds().width() - 2 * kPadding);
+    double y = kPadding;
+    const auto& blocks = document_.blocks();
+    for (std::size_t i = 0; i < blockViews_.size(); ++i) {
+        const HtmlDocument::Block& block = blocks[i];
+        const ViewPtr& view = blockViews_[i];
+        Size size{width, 0};
+        if (block.kind == HtmlDocument::Block::Kind::Image) {
+            const auto picture = std::static_pointer_cast<ImageView>(view);
+            Size natural{block.width, block.height};
+            if (const auto image = picture->image();
+                image && (natural.width <= 0 || natural.height <= 0))
+                natural = image->size();
+            if (natural.width > 0 && natural.height > 0) {
+                const double shown = std::min(width, natural.width);
+                size = {shown, natural.height * shown / natural.width};
+            }
+        } else {
+            size.height = view->sizeThatFits({width, 0}).height;
+        }
+        view->setFrame({kPadding, y, size.width, size.height});
+        if (size.height > 0) y += size.height + kBlockSpacing;
+    }
+    scrollView_->setContentSize({bounds().width(), y + kPadding - kBlockSpacing});
+}
+
+void WebView::layoutSubviews() {
+    View::layoutSubviews();
+    reflow();
 }
 
 }  // namespace sys

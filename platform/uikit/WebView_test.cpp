@@ -3,13 +3,49 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <utility>
 
+#include "platform/uikit/EventDispatch.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/ScrollView.h"
+#include "platform/uikit/WebPageLoader.h"
 #include "testing/SandboxTest.h"
 
 namespace {
 
 using sys::WebViewNavigationType;
+
+// Serves scripted answers on the next turn of the run loop and records what was fetched.
+struct FakeLoader : sys::WebPageLoader {
+    std::function<void()> load(const std::string& url, Completion completion) override {
+        fetched.push_back(url);
+        auto cancelled = std::make_shared<bool>(false);
+        std::optional<Response> response;
+        std::optional<sys::Error> error;
+        if (const auto it = errors.find(url); it != errors.end()) {
+            error = it->second;
+        } else if (const auto page = pages.find(url); page != pages.end()) {
+            response = page->second;
+        } else {
+            response = Response{404, "text/html", {}, {}};
+        }
+        sys::RunLoop::main().post([cancelled, response, error, completion] {
+            if (!*cancelled) completion(response, error);
+        });
+        return [cancelled] { *cancelled = true; };
+    }
+    void page(const std::string& url, std::string_view html, std::string type = "text/html") {
+        pages[url] = Response{200, std::move(type), sys::Data(html.begin(), html.end()), {}};
+    }
+    void redirect(const std::string& url, std::string target) {
+        pages[url] = Response{302, "text/html", {}, std::move(target)};
+    }
+    std::map<std::string, Response> pages;
+    std::map<std::string, sys::Error> errors;
+    std::vector<std::string> fetched;
+};
 
 // Records every callback; refuses URLs that start with `refused`.
 struct Recorder : sys::WebViewDelegate {
@@ -34,25 +70,62 @@ struct Recorder : sys::WebViewDelegate {
     std::vector<std::string> events;
 };
 
+sys::Data pngOf(int width, int height) {
+    return sys::Image::blank({static_cast<double>(width), static_cast<double>(height)}, 1,
+                             sys::Color::black())
+        ->pngData();
+}
+
 class WebViewTest : public testing::SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
         web->setDelegate(recorder);
-        sys::WebView::setPageForTesting("https://example.com/a", "活动", {{"price", "99"}});
-        sys::WebView::setPageForTesting("https://example.com/b", "规则");
+        web->setPageLoader(loader);
+        loader->page("https://example.com/a",
+                     "<title>活动</title><h2>标题</h2><p>说明</p><div id=price>99</div>"
+                     "<a href='/b'>规则</a><img src='/p.png'>");
+        loader->page("https://example.com/b", "<title>规则</title><p>第一条</p>");
+        loader->pages["https://example.com/p.png"] =
+            sys::WebPageLoader::Response{200, "image/png", pngOf(608, 304), {}};
     }
+
+    // The texts of the page's views from top to bottom (pictures as "[picture]").
+    std::vector<std::string> shownTexts() const {
+        std::vector<std::pair<double, std::string>> shown;
+        for (const auto& view : web->scrollView()->subviews()) {
+            if (const auto label = std::dynamic_pointer_cast<sys::Label>(view)) {
+                shown.emplace_back(view->frame().y(), label->text());
+            } else if (std::dynamic_pointer_cast<sys::ImageView>(view)) {
+                shown.emplace_back(view->frame().y(), "[picture]");
+            }
+        }
+        std::stable_sort(shown.begin(), shown.end());
+        std::vector<std::string> texts;
+        for (auto& [y, text] : shown) texts.push_back(std::move(text));
+        return texts;
+    }
+
     std::shared_ptr<sys::WebView> web = std::make_shared<sys::WebView>(sys::Rect{0, 0, 320, 504});
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<FakeLoader> loader = std::make_shared<FakeLoader>();
 };
 
-TEST_F(WebViewTest, LoadsFinishOnTheRunLoopAndAnswerScripts) {
+TEST_F(WebViewTest, ShowsThePageInReadingOrderAndAnswersScripts) {
     web->loadRequest("https://example.com/a");
     EXPECT_TRUE(web->isLoading());
     EXPECT_TRUE(recorder->events.empty());
     loop().runUntilIdle();
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "finish 活动"}));
     EXPECT_EQ(web->currentURL(), "https://example.com/a");
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"标题", "说明", "99", "规则", "[picture]"}));
+
+    // The picture came through the same loader and fits the page's width.
+    const auto picture = web->scrollView()->findFirst<sys::ImageView>();
+    ASSERT_TRUE(picture && picture->image());
+    EXPECT_EQ(picture->frame(), (sys::Rect{8, picture->frame().y(), 304, 152}));
+    EXPECT_EQ(web->scrollView()->contentSize().height, picture->frame().maxY() + 8);
+
     struct Case {
         const char* script;
         const char* answer;
@@ -65,13 +138,19 @@ TEST_F(WebViewTest, LoadsFinishOnTheRunLoopAndAnswerScripts) {
         EXPECT_EQ(web->stringByEvaluatingJavaScript(c.script), c.answer) << c.script;
 }
 
-TEST_F(WebViewTest, HistoryWalksBackThroughFollowedLinks) {
+TEST_F(WebViewTest, TappedLinksAndStepsBackAreNavigationsOfTheirKind) {
+    auto window = std::make_shared<sys::View>(sys::Rect{0, 0, 320, 504});
+    window->addSubview(web);
     web->loadRequest("https://example.com/a");
     loop().runUntilIdle();
     EXPECT_FALSE(web->canGoBack());
-    web->simulateLinkClick("https://example.com/b");
+
+    sys::EventDispatch::sharedInstance().tap(web->scrollView()->findByText("规则"));
     loop().runUntilIdle();
+    EXPECT_EQ(web->currentURL(), "https://example.com/b");
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"第一条"}));
     EXPECT_TRUE(web->canGoBack());
+
     web->goBack();
     loop().runUntilIdle();
     EXPECT_EQ(web->currentURL(), "https://example.com/a");
@@ -82,28 +161,44 @@ TEST_F(WebViewTest, HistoryWalksBackThroughFollowedLinks) {
                                    {"https://example.com/a", WebViewNavigationType::BackForward}}));
 }
 
-TEST_F(WebViewTest, DelegateVetoStopsTheNavigation) {
-    recorder->refused = "qywb://";
-    web->loadRequest("https://example.com/a");
+TEST_F(WebViewTest, EveryRedirectIsAskedAbout) {
+    loader->redirect("https://example.com/go", "https://example.com/b");
+    web->loadRequest("https://example.com/go");
     loop().runUntilIdle();
+    EXPECT_EQ(web->currentURL(), "https://example.com/b");
+    EXPECT_EQ(recorder->asked.back(), (std::pair<std::string, WebViewNavigationType>{
+                                          "https://example.com/b", WebViewNavigationType::Other}));
+
+    // A refused redirect ends the load; the page stays.
+    loader->redirect("https://example.com/out", "qyjs://share");
+    recorder->refused = "qyjs://";
     recorder->events.clear();
-    web->simulateLinkClick("qywb://share#x");
+    web->followLink("https://example.com/out");
     loop().runUntilIdle();
-    EXPECT_TRUE(recorder->events.empty());
-    EXPECT_EQ(web->currentURL(), "https://example.com/a");
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "fail -999"}));
+    EXPECT_EQ(web->currentURL(), "https://example.com/b");
+
+    loader->redirect("https://example.com/loop", "https://example.com/loop");
+    recorder->events.clear();
+    web->followLink("https://example.com/loop");
+    loop().runUntilIdle();
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "fail -1007"}));
 }
 
 TEST_F(WebViewTest, FailuresLeaveThePageUnchanged) {
-    sys::WebView::setLoadErrorForTesting("https://example.com/down", {"offline", -1009});
+    loader->errors["https://example.com/down"] = {"offline", -1009};
+    loader->page("https://example.com/file.zip", "PK", "application/zip");
     web->loadRequest("https://example.com/a");
     loop().runUntilIdle();
     recorder->events.clear();
-    for (const char* url : {"qywb://share", "https://example.com/down"}) {
-        web->simulateLinkClick(url);
+    recorder->refused = "https://example.com/vetoed";
+    for (const char* url : {"qywb://share", "https://example.com/down",
+                            "https://example.com/file.zip", "https://example.com/vetoed"}) {
+        web->followLink(url);
         loop().runUntilIdle();
     }
-    EXPECT_EQ(recorder->events,
-              (std::vector<std::string>{"start", "fail -1002", "start", "fail -1009"}));
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "fail -1002", "start",
+                                                          "fail -1009", "start", "fail 102"}));
     EXPECT_EQ(web->currentURL(), "https://example.com/a");
     EXPECT_FALSE(web->canGoBack());
 }
@@ -115,6 +210,7 @@ TEST_F(WebViewTest, ANewerLoadCancelsAStartedOne) {
     EXPECT_EQ(recorder->events,
               (std::vector<std::string>{"start", "fail -999", "start", "finish 规则"}));
     EXPECT_EQ(web->history(), (std::vector<std::string>{"https://example.com/b"}));
+    EXPECT_EQ(loader->fetched, (std::vector<std::string>{"https://example.com/b"}));
 }
 
 }  // namespace

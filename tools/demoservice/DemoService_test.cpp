@@ -520,6 +520,66 @@ TEST(SummonPlanTest, ReadsOnlyWholeAmrFrames) {
     for (const Case& c : cases) {
         EXPECT_EQ(SummonPlan::amrFrameCount(c.bytes), c.frames) << c.bytes.size();
     }
+
+TEST_F(DemoServiceTest, TheFirstOnlineOfADayEarnsPointsAndAPromotion) {
+    const std::string token = signIn("13800000001");
+    const Reply first = get("/api/tools/call_appstate", {{"token", token}, {"type", "online"}});
+    ASSERT_EQ(first.errCode(), kSuccess) << first.body;
+    const sys::Value& common = first.json["common"];
+    EXPECT_EQ(common["point"].asString(), "5");
+    EXPECT_TRUE(common["url_info"]["share_url"].asString().ends_with("/show/promo/spring"));
+    EXPECT_TRUE(common["url_info"]["imageurl"].asString().ends_with(".png"));
+
+    const Reply again = get("/api/tools/call_appstate", {{"token", token}, {"type", "online"}});
+    EXPECT_EQ(again.json["common"].count(), 0u) << "once a day";
+    EXPECT_EQ(get("/api/tools/call_appstate", {{"token", token}, {"type", "offline"}}).errCode(),
+              kSuccess);
+    EXPECT_EQ(get("/api/tools/call_appstate", {{"token", token}, {"type", "away"}}).errCode(),
+              kBadRequest);
+    now_ += 24 * 3600;
+    EXPECT_EQ(get("/api/tools/call_appstate", {{"token", token}, {"type", "online"}})
+                  .json["common"]["point"]
+                  .asString(),
+              "5");
+}
+
+TEST_F(DemoServiceTest, DevicePlaceAndPushRegistrationAreKept) {
+    const std::string token = signIn("13800000001");
+    EXPECT_EQ(
+        post("/api/user/user_extend", {{"token", token},
+                                       {"version", "1.0.0"},
+                                       {"mtype", "1"},
+                                       {"minfo", "设备类型：x86_64 系统版本：6.1 app版本：1.0.0"}})
+            .errCode(),
+        kSuccess);
+    EXPECT_TRUE(log_->contains("runs 设备类型：x86_64"));
+
+    const Reply edited = post("/api/user/edit", {{"token", token},
+                                                 {"province", "上海市"},
+                                                 {"city", "上海市"},
+                                                 {"location", "121.4737,31.2304"}});
+    ASSERT_EQ(edited.errCode(), kSuccess) << edited.body;
+    EXPECT_EQ(edited.data()["city"].asString(), "上海市");
+    EXPECT_FALSE(edited.data()["uid"].asString().empty());
+
+    EXPECT_EQ(get("/api/user/push_ready",
+                  {{"token", token}, {"client_id", "1a10"}, {"device_token", "ab12"}})
+                  .errCode(),
+              kSuccess);
+    EXPECT_EQ(get("/api/user/push_ready", {{"token", token}}).errCode(), kBadRequest);
+    EXPECT_EQ(post("/api/user/edit", {{"city", "北京市"}}).errCode(), kLoginExpired);
+}
+
+TEST_F(DemoServiceTest, WebPagesAreServedAsHtml) {
+    const auto page = client().Get("/show/promo/spring");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_TRUE(page->get_header_value("Content-Type").starts_with("text/html"));
+    EXPECT_NE(page->body.find("<title>春装搭配节</title>"), std::string::npos);
+    EXPECT_NE(page->body.find("qyjs://share"), std::string::npos);
+    const auto missing = client().Get("/show/none");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ ServiceDefinition demoEndpoints() {
     addPictureEndpoints(service);
     addIMEndpoints(service);
     addToolsEndpoints(service);
+    addPageEndpoints(service);
     return service;
 }
 

@@ -11,7 +11,8 @@ void addUserEndpoints(ServiceDefinition& service);        // "/api/user/"
 void addStatisticsEndpoints(ServiceDefinition& service);  // "/c.html" of the statistics host
 void addPictureEndpoints(ServiceDefinition& service);     // "/pic/": generated pictures
 void addIMEndpoints(ServiceDefinition& service);          // "/im/files": IM attachments
-void addToolsEndpoints(ServiceDefinition& service);       // "/api/tools/": the summon
+void addToolsEndpoints(ServiceDefinition& service);       // "/api/tools/": summon, app state
+void addPageEndpoints(ServiceDefinition& service);        // "/show/": the service's web pages
 
 // Every family.
 ServiceDefinition demoEndpoints();

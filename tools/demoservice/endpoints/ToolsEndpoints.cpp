@@ -123,6 +123,44 @@ ApiReply callConfirm(const ApiRequest& request) {
     return ApiReply::success();
 }
 
+constexpr std::int64_t kDailyPoints = 5;
+
+// The day's first "online" of a user earns points and shows the current promotion.
+sys::Value dailyReward(const ApiRequest& request) {
+    return sys::Value::dictionary({
+        {"point", std::to_string(kDailyPoints)},
+        {"point_msg", "每日登录奖励"},
+        {"url_info", sys::Value::dictionary({
+                         {"share_url", request.absoluteUrl("/show/promo/spring")},
+                         {"share_image", request.absoluteUrl("/pic/poster/spring_SALE.png")},
+                         {"share_title", "春装搭配节"},
+                         {"share_content", "女神搭配师为你挑选今春的穿搭"},
+                         {"imageurl", request.absoluteUrl("/pic/poster/spring_SALE.png")},
+                     })},
+    });
+}
+
+// The signed-in user's app came online or went offline.
+ApiReply appState(const ApiRequest& request) {
+    const std::string state = request.required("type");
+    if (state != "online" && state != "offline")
+        throw ApiError(kBadRequest, "type 应为 online 或 offline");
+    const std::int64_t uid = *request.userId();
+    Store& store = request.store();
+    store.run("INSERT INTO app_states (uid, state, at) VALUES (?, ?, ?)",
+              {uid, state, request.now()});
+    writeLog("user " + std::to_string(uid) + " is " + state);
+
+    ApiReply reply = ApiReply::success();
+    if (state == "online" &&
+        store.run("INSERT OR IGNORE INTO daily_rewards (uid, day) VALUES (?, ?)",
+                  {uid, dayStart(request.now())}) == 1) {
+        reply.common = dailyReward(request);
+        writeLog("user " + std::to_string(uid) + " earns the daily points");
+    }
+    return reply;
+}
+
 }  // namespace
 
 std::optional<std::size_t> SummonPlan::amrFrameCount(std::string_view bytes) {
@@ -164,7 +202,20 @@ void addToolsEndpoints(ServiceDefinition& service) {
         " answer_at INTEGER NOT NULL,"
         " chosen INTEGER NOT NULL DEFAULT 0)");
 
+    service.table(
+        "CREATE TABLE IF NOT EXISTS app_states ("
+        " id INTEGER PRIMARY KEY,"
+        " uid INTEGER NOT NULL,"
+        " state TEXT NOT NULL,"
+        " at INTEGER NOT NULL)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS daily_rewards ("
+        " uid INTEGER NOT NULL,"
+        " day INTEGER NOT NULL,"
+        " PRIMARY KEY (uid, day))");
+
     Router& routes = service.routes();
+    routes.get("/api/tools/call_appstate", appState, {.access = Access::SignedIn});
     routes.get("/api/tools/lack_sortlist", lackSortList, {.access = Access::SignedIn});
     // The summon upload goes out as the caller built it: multipart, without a signature.
     routes.post("/api/tools/call_info", callInfo,

@@ -85,6 +85,48 @@ ApiReply searchUsers(const ApiRequest& request) {
         paging.page(rows, [&](const Row& row) { return userJson(row, request); }));
 }
 
+// The device the signed-in user's app runs on ("minfo": its model, system and app version).
+ApiReply updateDevice(const ApiRequest& request) {
+    const std::int64_t uid = *request.userId();
+    request.store().run(
+        "INSERT INTO user_devices (uid, version, mtype, minfo, at) VALUES (?, ?, ?, ?, ?)"
+        " ON CONFLICT (uid) DO UPDATE SET version = excluded.version, mtype = excluded.mtype,"
+        " minfo = excluded.minfo, at = excluded.at",
+        {uid, request.text("version"), request.text("mtype"), request.text("minfo"),
+         request.now()});
+    writeLog("user " + std::to_string(uid) + " runs " + request.text("minfo"));
+    return ApiReply::success();
+}
+
+// The user's province, city and position ("longitude,latitude"); answers the user.
+ApiReply editUser(const ApiRequest& request) {
+    const std::int64_t uid = *request.userId();
+    Store& store = request.store();
+    store.run("UPDATE users SET province = ?, city = ? WHERE uid = ?",
+              {request.text("province"), request.text("city"), uid});
+    if (const std::string location = request.text("location"); !location.empty()) {
+        store.run(
+            "INSERT INTO user_locations (uid, location, at) VALUES (?, ?, ?)"
+            " ON CONFLICT (uid) DO UPDATE SET location = excluded.location, at = excluded.at",
+            {uid, location, request.now()});
+    }
+    const auto user = store.queryOne("SELECT * FROM users WHERE uid = ?", {uid});
+    writeLog("user " + std::to_string(uid) + " is in " + request.text("city"));
+    return ApiReply::success(userJson(*user, request));
+}
+
+// The push service's registration of the signed-in user's device.
+ApiReply pushReady(const ApiRequest& request) {
+    const std::int64_t uid = *request.userId();
+    request.store().run(
+        "INSERT INTO push_registrations (uid, client_id, device_token, at) VALUES (?, ?, ?, ?)"
+        " ON CONFLICT (uid) DO UPDATE SET client_id = excluded.client_id,"
+        " device_token = excluded.device_token, at = excluded.at",
+        {uid, request.required("client_id"), request.text("device_token"), request.now()});
+    writeLog("user " + std::to_string(uid) + " can be reached by push");
+    return ApiReply::success();
+}
+
 }  // namespace
 
 void addUserEndpoints(ServiceDefinition& service) {
@@ -94,6 +136,24 @@ void addUserEndpoints(ServiceDefinition& service) {
         " mobile TEXT PRIMARY KEY,"
         " code TEXT NOT NULL,"
         " expires_at INTEGER NOT NULL)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS user_devices ("
+        " uid INTEGER PRIMARY KEY,"
+        " version TEXT NOT NULL,"
+        " mtype TEXT NOT NULL,"
+        " minfo TEXT NOT NULL,"
+        " at INTEGER NOT NULL)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS user_locations ("
+        " uid INTEGER PRIMARY KEY,"
+        " location TEXT NOT NULL,"
+        " at INTEGER NOT NULL)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS push_registrations ("
+        " uid INTEGER PRIMARY KEY,"
+        " client_id TEXT NOT NULL,"
+        " device_token TEXT NOT NULL,"
+        " at INTEGER NOT NULL)");
     service.seed("users", "users.json");
 
     Router& routes = service.routes();
@@ -101,6 +161,9 @@ void addUserEndpoints(ServiceDefinition& service) {
     routes.post("/api/user/code", sendCode, {.signature = SignatureRule::signedTwice({"mobile"})});
     routes.post("/api/user/mobile_login", mobileLogin);
     routes.get("/api/user/search", searchUsers, {.access = Access::SignedIn});
+    routes.post("/api/user/user_extend", updateDevice, {.access = Access::SignedIn});
+    routes.post("/api/user/edit", editUser, {.access = Access::SignedIn});
+    routes.get("/api/user/push_ready", pushReady, {.access = Access::SignedIn});
 }
 
 }  // namespace demoservice

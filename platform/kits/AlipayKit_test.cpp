@@ -1,0 +1,58 @@
+#include "platform/kits/AlipayKit.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/kits/DemoKitTest.h"
+#include "platform/kits/KitDemoMode.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Window.h"
+#include "testing/SandboxTest.h"
+
+namespace {
+
+class AlipayKitTest : public testing::SandboxTest {
+protected:
+    static sys::AlipayKit& kit() { return sys::AlipayKit::shared(); }
+};
+
+TEST_F(AlipayKitTest, ReadsOnlySafepayResults) {
+    const std::string url = sys::AlipayKit::resultURL(
+        "drapolix", sys::Dictionary{{"resultStatus", "9000"}, {"memo", "支付成功"}});
+    sys::Value result;
+    EXPECT_TRUE(kit().processOrderWithPaymentResult(url, [&](const sys::Value& r) { result = r; }));
+    EXPECT_EQ(result["resultStatus"].asString(), "9000");
+    EXPECT_EQ(result["memo"].asString(), "支付成功");
+
+    int calls = 0;
+    const auto count = [&](const sys::Value&) { ++calls; };
+    for (const char* other : {"drapolix://?type=4", "drapolix://safepay/",
+                              "drapolix://safepay/?%7Bbroken", "not a url"}) {
+        EXPECT_FALSE(kit().processOrderWithPaymentResult(other, count)) << other;
+    }
+    EXPECT_EQ(calls, 0);
+}
+
+class AlipayKitTestDemo : public kittest::DemoKitTest {
+protected:
+    static sys::AlipayKit& kit() { return sys::AlipayKit::shared(); }
+};
+
+TEST_F(AlipayKitTestDemo, TheDemoAsksThePersonThenAnswersThroughTheReturnURL) {
+    for (const char* answer : {"取消", "确认"}) {
+        kit().payOrder("order=1", "drapolix", nullptr);
+        ASSERT_EQ(sys::AlertView::visibleAlerts().size(), 1u);
+        sys::AlertView::visibleAlerts().front()->pressButtonWithTitle(answer);
+        clock().advance(sys::AlipayKit::kDemoAnswerDelay);
+    }
+    ASSERT_EQ(app->urls.size(), 2u);
+    std::vector<std::string> statuses;
+    for (const auto& url : app->urls) {
+        kit().processOrderWithPaymentResult(
+            url, [&](const sys::Value& r) { statuses.push_back(r["resultStatus"].asString()); });
+    }
+    EXPECT_EQ(statuses, (std::vector<std::string>{"6001", "9000"}));
+    EXPECT_EQ(kit().orders().size(), 2u);
+}
+
+}  // namespace

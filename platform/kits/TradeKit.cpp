@@ -1,0 +1,135 @@
+#include "platform/kits/TradeKit.h"
+
+#include <utility>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestReset.h"
+#include "platform/kits/KitDemoMode.h"
+
+namespace sys {
+
+TradeKit& TradeKit::shared() {
+    static TradeKit& instance = []() -> TradeKit& {
+        static TradeKit kit;
+        TestReset::add([] { kit.resetForTesting(); });
+        return kit;
+    }();
+    return instance;
+}
+
+bool TradeKit::isCrashHandlerEnabled() const {
+    std::lock_guard lock(mutex_);
+    return crashHandlerEnabled_;
+}
+
+void TradeKit::setCrashHandlerEnabled(bool enabled) {
+    std::lock_guard lock(mutex_);
+    crashHandlerEnabled_ = enabled;
+}
+
+void TradeKit::asyncInit(std::string appKey, InitSuccess success, InitFailure failure) {
+    {
+        std::lock_guard lock(mutex_);
+        scheme_ = appKey.empty() ? std::string() : "mallkit" + appKey;
+        appKey_ = std::move(appKey);
+        pendingInit_.emplace(std::move(success), std::move(failure));
+    }
+    if (!KitDemoMode::isOn()) return;
+    RunLoop::main().post([] {
+        KitDemoMode::log("trade kit", "initialised");
+        TradeKit::shared().finishInit();
+    });
+}
+
+bool TradeKit::isInitialised() const {
+    std::lock_guard lock(mutex_);
+    return initialised_;
+}
+
+void TradeKit::showItem(std::string openId, TradeAffiliateParams params, TradeSuccess success,
+                        TradeFailure failure) {
+    std::lock_guard lock(mutex_);
+    shown_.push_back({std::move(openId), std::move(params)});
+    pendingTrade_.emplace(std::move(success), std::move(failure));
+}
+
+std::vector<TradeKit::ShownItem> TradeKit::shownItems() const {
+    std::lock_guard lock(mutex_);
+    return shown_;
+}
+
+bool TradeKit::isSignedIn() const {
+    std::lock_guard lock(mutex_);
+    return !nick_.empty();
+}
+
+std::string TradeKit::signedInNick() const {
+    std::lock_guard lock(mutex_);
+    return nick_;
+}
+
+bool TradeKit::handleOpenURL(const std::string& url) {
+    std::lock_guard lock(mutex_);
+    if (scheme_.empty() || !url.starts_with(scheme_ + "://")) return false;
+    handledURLs_.push_back(url);
+    return true;
+}
+
+std::vector<std::string> TradeKit::handledURLs() const {
+    std::lock_guard lock(mutex_);
+    return handledURLs_;
+}
+
+void TradeKit::finishInit(std::optional<Error> error) {
+    std::optional<std::pair<InitSuccess, InitFailure>> pending;
+    {
+        std::lock_guard lock(mutex_);
+        pending = std::exchange(pendingInit_, std::nullopt);
+        if (pending && !error) initialised_ = true;
+    }
+    if (!pending) return;
+    if (error) {
+        if (pending->second) pending->second(*error);
+    } else if (pending->first) {
+        pending->first();
+    }
+}
+
+void TradeKit::finishTrade(const Value& result, std::optional<Error> error) {
+    std::optional<std::pair<TradeSuccess, TradeFailure>> pending;
+    {
+        std::lock_guard lock(mutex_);
+        pending = std::exchange(pendingTrade_, std::nullopt);
+    }
+    if (!pending) return;
+    if (error) {
+        if (pending->second) pending->second(*error);
+    } else if (pending->first) {
+        pending->first(result);
+    }
+}
+
+void TradeKit::signIn(std::string nick) {
+    std::lock_guard lock(mutex_);
+    nick_ = std::move(nick);
+}
+
+void TradeKit::signOut() {
+    std::lock_guard lock(mutex_);
+    nick_.clear();
+}
+
+void TradeKit::resetForTesting() {
+    std::lock_guard lock(mutex_);
+    crashHandlerEnabled_ = true;
+    appKey_.clear();
+    initialised_ = false;
+    pendingInit_.reset();
+    shown_.clear();
+    pendingTrade_.reset();
+    nick_.clear();
+    scheme_.clear();
+    handledURLs_.clear();
+}
+
+}  // namespace sys

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/Value.h"
+
+namespace sys {
+
+// The affiliate parameters a shown item carries, so that the mall credits the purchase.
+struct TradeAffiliateParams {
+    std::string pid;  // the affiliate id
+    std::string subPid;
+    std::string unionId;
+    friend bool operator==(const TradeAffiliateParams&, const TradeAffiliateParams&) = default;
+};
+
+// The mall's affiliate trade kit: initialised asynchronously, it shows a mall item by its open
+// id with affiliate parameters and reports a purchase (or a failure) through the trade
+// callbacks; it keeps a signed-in account of its own and takes back its own return URLs
+// ("mallkit<app key>://..."). This implementation records what the app asked; tests (and the demo)
+// end the initialisation and the trades with finishInit() and finishTrade().
+class TradeKit {
+public:
+    using InitSuccess = std::function<void()>;
+    using InitFailure = std::function<void(const Error& error)>;
+    // The result of a purchase: {"paySuccessOrders": [...], "payFailedOrders": [...]}.
+    using TradeSuccess = std::function<void(const Value& result)>;
+    using TradeFailure = std::function<void(const Error& error)>;
+
+    struct ShownItem {
+        std::string openId;
+        TradeAffiliateParams params;
+    };
+
+    static TradeKit& shared();
+    TradeKit(const TradeKit&) = delete;
+    TradeKit& operator=(const TradeKit&) = delete;
+
+    // On by default, as in the kit.
+    bool isCrashHandlerEnabled() const;
+    void setCrashHandlerEnabled(bool enabled);
+
+    // The app key is kept and never logged. The callbacks run on the main run loop.
+    void asyncInit(std::string appKey, InitSuccess success, InitFailure failure);
+    bool isInitialised() const;
+
+    void showItem(std::string openId, TradeAffiliateParams params, TradeSuccess success,
+                  TradeFailure failure);
+    std::vector<ShownItem> shownItems() const;
+
+    // The kit's own account.
+    bool isSignedIn() const;
+    std::string signedInNick() const;
+
+    // True for the kit's own return URLs ("mallkit<app key>://...", known once asyncInit ran).
+    bool handleOpenURL(const std::string& url);
+    std::vector<std::string> handledURLs() const;
+
+    // ---- The kit's side.
+    // Ends a pending initialisation: success without an error.
+    void finishInit(std::optional<Error> error = std::nullopt);
+    // Ends the trade of the item shown last: a result, or an error.
+    void finishTrade(const Value& result, std::optional<Error> error = std::nullopt);
+    void signIn(std::string nick);
+    void signOut();
+
+    void resetForTesting();
+
+private:
+    TradeKit() = default;
+
+    mutable std::mutex mutex_;
+    bool crashHandlerEnabled_ = true;
+    std::string appKey_;
+    bool initialised_ = false;
+    std::optional<std::pair<InitSuccess, InitFailure>> pendingInit_;
+    std::vector<ShownItem> shown_;
+    std::optional<std::pair<TradeSuccess, TradeFailure>> pendingTrade_;
+    std::string nick_;
+    std::string scheme_;
+    std::vector<std::string> handledURLs_;
+};
+
+}  // namespace sys

@@ -1,0 +1,45 @@
+#include "platform/kits/TradeKit.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/SandboxTest.h"
+
+namespace {
+
+class TradeKitTest : public testing::SandboxTest {
+protected:
+    static sys::TradeKit& kit() { return sys::TradeKit::shared(); }
+};
+
+TEST_F(TradeKitTest, InitialisationAndTradesEndOnceThroughTheirCallbacks) {
+    EXPECT_TRUE(kit().isCrashHandlerEnabled());
+    std::vector<std::string> heard;
+    kit().asyncInit(
+        "2318", [&] { heard.push_back("init ok"); },
+        [&](const sys::Error& e) { heard.push_back("init " + e.domain); });
+    EXPECT_FALSE(kit().isInitialised());
+    kit().finishInit();
+    kit().finishInit();
+    EXPECT_TRUE(kit().isInitialised());
+
+    kit().showItem(
+        "open-1", {"mm_1", "", ""},
+        [&](const sys::Value& r) {
+            heard.push_back("paid " + std::to_string(r["paySuccessOrders"].count()));
+        },
+        [&](const sys::Error& e) { heard.push_back("trade " + e.domain); });
+    kit().finishTrade(sys::Dictionary{{"paySuccessOrders", sys::Value::array({"o1"})}});
+    kit().showItem("open-2", {"mm_1", "", ""}, nullptr,
+                   [&](const sys::Error& e) { heard.push_back("trade " + e.domain); });
+    kit().finishTrade({}, sys::Error{"closed", 1});
+    EXPECT_EQ(heard, (std::vector<std::string>{"init ok", "paid 1", "trade closed"}));
+    EXPECT_EQ(kit().shownItems().back().params.pid, "mm_1");
+
+    EXPECT_TRUE(kit().handleOpenURL("mallkit2318://back"));
+    EXPECT_FALSE(kit().handleOpenURL("drapolix://?type=5"));
+    kit().signIn("淘淘");
+    EXPECT_TRUE(kit().isSignedIn());
+    EXPECT_EQ(kit().signedInNick(), "淘淘");
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#include "platform/net/HttpPageLoader.h"
+
+#include "platform/foundation/TestReset.h"
+#include "platform/net/HttpClient.h"
+
+namespace sys {
+
+HttpPageLoader::HttpPageLoader() : client_(std::make_unique<HttpClient>()) {
+    client_->setAcceptableContentTypes({});
+}
+
+HttpPageLoader::~HttpPageLoader() = default;
+
+std::shared_ptr<HttpPageLoader> HttpPageLoader::shared() {
+    static std::shared_ptr<HttpPageLoader>* slot = [] {
+        static std::shared_ptr<HttpPageLoader> loader;
+        TestReset::add([] { loader.reset(); });
+        return &loader;
+    }();
+    if (!*slot) *slot = std::make_shared<HttpPageLoader>();
+    return *slot;
+}
+
+std::function<void()> HttpPageLoader::load(const std::string& url, Completion completion) {
+    // The completion is shared between the two callbacks; only one of them runs.
+    auto done = std::make_shared<Completion>(std::move(completion));
+    const auto operation = client_->getPage(
+        url,
+        [done](const std::shared_ptr<HttpOperation>& operation, const Value&) {
+            Response response;
+            response.statusCode = operation->statusCode();
+            response.contentType = operation->contentType();
+            response.body = operation->responseData();
+            response.redirectURL = operation->redirectURL();
+            if (*done) (*done)(response, std::nullopt);
+        },
+        [done](const std::shared_ptr<HttpOperation>& operation, const Error& error) {
+            // A cancelled fetch calls nothing.
+            if (operation->isCancelled()) return;
+            if (*done) (*done)(std::nullopt, error);
+        });
+    std::weak_ptr<HttpOperation> weak = operation;
+    return [weak] {
+        if (const auto operation = weak.lock()) operation->cancel();
+    };
+}
+
+}  // namespace sys

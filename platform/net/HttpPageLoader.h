@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/uikit/WebPageLoader.h"
+
+namespace sys {
+
+class HttpClient;
+
+// Web pages and their pictures over HTTP(S) for web views, on a client of its own: any status
+// and content type is handed over, and redirects are reported, not followed.
+class HttpPageLoader : public WebPageLoader {
+public:
+    HttpPageLoader();
+    ~HttpPageLoader() override;
+
+    // One loader for the whole app.
+    static std::shared_ptr<HttpPageLoader> shared();
+
+    std::function<void()> load(const std::string& url, Completion completion) override;
+
+private:
+    std::unique_ptr<HttpClient> client_;
+};
+
+}  // namespace sys

@@ -1,0 +1,39 @@
+#include "rewards/QYPayManager.h"
+
+#include "platform/foundation/TestReset.h"
+#include "platform/foundation/URL.h"
+#include "platform/kits/AlipayKit.h"
+
+std::shared_ptr<QYPayManager> QYPayManager::sharedInstance() {
+    static std::shared_ptr<QYPayManager>* slot = [] {
+        static std::shared_ptr<QYPayManager> instance = std::make_shared<QYPayManager>();
+        sys::TestReset::add([] { instance->paymentResult_ = nullptr; });
+        return &instance;
+    }();
+    return *slot;
+}
+
+bool QYPayManager::handleOpenURL(const std::string& url) {
+    const auto parsed = sys::URL::parse(url);
+    if (parsed && parsed->host == "safepay") {
+        const std::weak_ptr<QYPayManager> weak = weak_from_this();
+        return sys::AlipayKit::shared().processOrderWithPaymentResult(
+            url, [weak](const sys::Value& result) {
+                const auto self = weak.lock();
+                if (!self) return;
+                const bool success =
+                    result["resultStatus"].asString() == sys::AlipayKit::kSuccessStatus;
+                self->finishPayment(success, result["memo"].asString());
+            });
+    }
+    return sys::WeChatKit::shared().handleOpenURL(url, weak_from_this());
+}
+
+void QYPayManager::onResp(const sys::WeChatResponse& response) {
+    if (response.kind != sys::WeChatResponse::Kind::Pay) return;
+    finishPayment(response.errCode == sys::WeChatResponse::kSuccess, {});
+}
+
+void QYPayManager::finishPayment(bool success, const std::string& message) {
+    if (auto result = std::exchange(paymentResult_, nullptr)) result(success, message);
+}

@@ -1,0 +1,118 @@
+#include "rewards/ShareView.h"
+
+#include "platform/uikit/Animation.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Color.h"
+#include "platform/uikit/Font.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/Window.h"
+#include "ui/UIImage_Additional.h"
+#include "ui/UIView_ScreenShot.h"
+
+namespace {
+
+constexpr double kTargetSize = 64;
+
+}  // namespace
+
+std::shared_ptr<ShareView> ShareView::create(sys::Rect frame, const sys::ViewPtr& superView,
+                                             ShareBlock shareBlock) {
+    auto panel = sys::View::make<ShareView>(frame, std::move(shareBlock));
+    panel->build(superView);
+    if (const auto window = sys::Application::shared().keyWindow()) window->addSubview(panel);
+    return panel;
+}
+
+ShareView::ShareView(sys::Rect frame, ShareBlock shareBlock)
+    : BaseView(frame), shareBlock_(std::move(shareBlock)) {}
+
+void ShareView::build(const sys::ViewPtr& superView) {
+    const sys::Rect bounds = this->bounds();
+    background_ = std::make_shared<sys::ImageView>(bounds);
+    if (superView) {
+        if (const auto snapshot = screenShotForBlur(*superView)) {
+            background_->setImage(
+                blurredImageWithRadius(*snapshot, 6, sys::Color::white(0, 0.2), 1.0, nullptr));
+        }
+    }
+    addSubview(background_);
+
+    sheet_ =
+        std::make_shared<sys::View>(sys::Rect{0, bounds.height(), bounds.width(), kSheetHeight});
+    sheet_->setBackgroundColor(sys::Color::whiteColor());
+    addSubview(sheet_);
+
+    auto title = std::make_shared<sys::Label>(sys::Rect{0, 12, bounds.width(), 20});
+    title->setText("分享到");
+    title->setFont(sys::Font::system(15));
+    title->setTextAlignment(sys::TextAlignment::Center);
+    sheet_->addSubview(title);
+
+    const double gap = (bounds.width() - 4 * kTargetSize) / 5;
+    const struct {
+        const char* title;
+        std::int64_t tag;
+    } targets[] = {
+        {"微信好友", kWeChatFriendsTag}, {"朋友圈", kWeChatMomentsTag}, {"QQ空间", kQZoneTag}};
+    double x = gap;
+    for (const auto& target : targets) {
+        sheet_->addSubview(
+            targetButton(target.title, target.tag, {x, 48, kTargetSize, kTargetSize}));
+        x += kTargetSize + gap;
+    }
+    downloadView_ = std::make_shared<sys::View>(sys::Rect{x, 48, kTargetSize, kTargetSize});
+    downloadView_->addSubview(
+        targetButton("保存图片", kSavePictureTag, {0, 0, kTargetSize, kTargetSize}));
+    sheet_->addSubview(downloadView_);
+
+    auto cancel =
+        std::make_shared<sys::Button>(sys::Rect{0, kSheetHeight - 50, bounds.width(), 50});
+    cancel->setTitle("取消");
+    cancel->setTitleColor(sys::Color::white(0.3));
+    const std::weak_ptr<sys::View> weak = weak_from_this();
+    cancel->addAction(sys::ControlEvent::TouchUpInside, [weak](sys::Control&) {
+        if (const auto self = std::static_pointer_cast<ShareView>(weak.lock())) {
+            self->shareViewShow(false, true);
+        }
+    });
+    sheet_->addSubview(cancel);
+}
+
+std::shared_ptr<sys::Button> ShareView::targetButton(const char* title, std::int64_t tag,
+                                                     sys::Rect frame) {
+    auto button = std::make_shared<sys::Button>(frame);
+    button->setTitle(title);
+    button->titleLabel()->setFont(sys::Font::system(12));
+    button->setTitleColor(sys::Color::white(0.2));
+    button->setBackgroundColor(sys::Color::rgb255(240, 240, 240));
+    button->layer().cornerRadius = 8;
+    button->setTag(tag);
+    const std::weak_ptr<sys::View> weak = weak_from_this();
+    button->addAction(sys::ControlEvent::TouchUpInside, [weak, tag](sys::Control&) {
+        if (const auto self = std::static_pointer_cast<ShareView>(weak.lock())) self->choose(tag);
+    });
+    return button;
+}
+
+void ShareView::choose(std::int64_t tag) {
+    const auto keep = shared_from_this();
+    shareViewShow(false, true);
+    if (shareBlock_) shareBlock_(tag);
+}
+
+void ShareView::shareViewShow(bool show, bool animated) {
+    const sys::Rect bounds = this->bounds();
+    const double y = show ? bounds.height() - kSheetHeight : bounds.height();
+    const std::weak_ptr<sys::View> weak = weak_from_this();
+    sys::Animation::animate(
+        animated ? kSlideDuration : 0,
+        [this, y] {
+            const sys::Rect frame = sheet_->frame();
+            sheet_->setFrame({frame.x(), y, frame.width(), frame.height()});
+        },
+        [weak, show](bool) {
+            if (const auto self = weak.lock(); self && !show) self->removeFromSuperview();
+        });
+}

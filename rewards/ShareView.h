@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "ui/BaseView.h"
+
+namespace sys {
+class Button;
+class ImageView;
+}  // namespace sys
+
+// The share panel: a sheet of share targets over a blurred picture of the view it covers.
+// A tap on a target hides the panel, then hands the target's tag to the block: 101 WeChat
+// friends, 102 WeChat moments, 103 QQ zone, 106 save the picture.
+class ShareView : public BaseView {
+public:
+    using ShareBlock = std::function<void(std::int64_t tag)>;
+
+    static constexpr std::int64_t kWeChatFriendsTag = 101;
+    static constexpr std::int64_t kWeChatMomentsTag = 102;
+    static constexpr std::int64_t kQZoneTag = 103;
+    static constexpr std::int64_t kSavePictureTag = 106;
+    static constexpr double kSlideDuration = 0.3;
+    static constexpr double kSheetHeight = 210;
+
+    // The panel over the key window (added to it when there is one), the sheet still below the
+    // screen; `superView` is the view blurred under it.
+    static std::shared_ptr<ShareView> create(sys::Rect frame, const sys::ViewPtr& superView,
+                                             ShareBlock shareBlock);
+
+    ShareView(sys::Rect frame, ShareBlock shareBlock);
+
+    // Slides the sheet in (YES) or out (NO, then the panel leaves the screen).
+    void shareViewShow(bool show, bool animated);
+
+    // The save-picture area; callers hide it when there is nothing to save.
+    const sys::ViewPtr& downloadView() const { return downloadView_; }
+    const sys::ViewPtr& sheet() const { return sheet_; }
+
+private:
+    void build(const sys::ViewPtr& superView);
+    void choose(std::int64_t tag);
+    std::shared_ptr<sys::Button> targetButton(const char* title, std::int64_t tag, sys::Rect frame);
+
+    ShareBlock shareBlock_;
+    std::shared_ptr<sys::ImageView> background_;
+    sys::ViewPtr sheet_;
+    sys::ViewPtr downloadView_;
+};

@@ -1,0 +1,134 @@
+#include "shell/QYLaunchUrlView.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/uikit/Animation.h"
+#include "platform/uikit/EventDispatch.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "rewards/CoinAnimationView.h"
+#include "rewards/ShareModel.h"
+#include "shell/HttpRequestEngine.h"
+#include "shell/QYWebShareVC.h"
+#include "shell/ShellTestFixture.h"
+
+namespace {
+
+constexpr const char* kUrlInfo =
+    R"("url_info":{"share_url":"http://h.example/promo","share_image":"http://h.example/s.png",)"
+    R"("share_title":"春装","share_content":"来看看","imageurl":"http://h.example/pop.png"})";
+
+class RewardReactionTest : public shelltest::ShellTest {
+protected:
+    // Sends a request of the method with the reply's "common" part; true once its completion ran.
+    bool requestWithCommon(std::int64_t method, const std::string& common) {
+        const char* http = method == HttpRequestEngine::kGet ? "GET" : "POST";
+        service.reply(http, "/api/list", R"({"errCode":200,"data":{},"common":{)" + common + "}}");
+        bool completed = false;
+        HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+            "/api/list", method, 0, {}, nullptr,
+            [&](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
+                completed = true;
+                coinsAtCompletion = coins();
+            },
+            nullptr);
+        return loop().runUntil([&] { return completed; });
+    }
+    std::shared_ptr<QYLaunchUrlView> popUp() const {
+        return app().keyWindow()->findFirst<QYLaunchUrlView>();
+    }
+    std::size_t coins() const { return app().keyWindow()->findAll<CoinAnimationView>().size(); }
+    std::size_t coinsAtCompletion = 0;
+};
+
+TEST_F(RewardReactionTest, CoinsFirstThenThePromotionTwoOrFourSecondsLater) {
+    struct Case {
+        std::string common;
+        std::size_t coins;
+        bool popUp;
+        double dropsAfter;
+    };
+    const Case cases[] = {
+        {R"("point":"5","point_msg":"每日登录奖励",)" + std::string(kUrlInfo), 1, true, 4},
+        {kUrlInfo, 0, true, 2},
+        {R"("point":5,)" + std::string(kUrlInfo), 0, true, 2},
+        {R"("point":"5")", 1, false, 0},
+        {R"("url_info":{"share_url":"http://h.example/promo"})", 0, false, 0},
+        {R"("url_info":{"imageurl":"http://h.example/pop.png"})", 0, false, 0},
+        {R"("url_info":{})", 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.common);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(requestWithCommon(HttpRequestEngine::kGet, c.common));
+        EXPECT_EQ(coinsAtCompletion, 0u) << "the reactions come after the completion";
+        EXPECT_EQ(coins(), c.coins);
+        if (c.coins) {
+            EXPECT_EQ(app().keyWindow()->findFirst<CoinAnimationView>()->pointsLabel()->text(),
+                      "积分 +5");
+        }
+        ASSERT_EQ(popUp() != nullptr, c.popUp);
+        if (!c.popUp) continue;
+        EXPECT_EQ(popUp()->frame().y(), -568) << "waits above the screen, taking no touches";
+        clock().advance(c.dropsAfter + QYLaunchUrlView::kDropDuration - 0.01);
+        EXPECT_LT(sys::Animation::presentationFrame(*popUp()).y(), 0);
+        clock().advance(0.02);
+        EXPECT_EQ(sys::Animation::presentationFrame(*popUp()).y(), 0);
+        EXPECT_DOUBLE_EQ(popUp()->alphaView()->alpha(), 0.2);
+    }
+}
+
+TEST_F(RewardReactionTest, PostRepliesAndRepeatsAddNothing) {
+    ASSERT_TRUE(
+        requestWithCommon(HttpRequestEngine::kPost, R"("point":"5",)" + std::string(kUrlInfo)));
+    EXPECT_EQ(coins(), 0u);
+    EXPECT_EQ(popUp(), nullptr);
+
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(
+            requestWithCommon(HttpRequestEngine::kGet, R"("point":"5",)" + std::string(kUrlInfo)));
+    }
+    EXPECT_EQ(coins(), 1u) << "one coin animation at a time";
+    EXPECT_EQ(app().keyWindow()->findAll<QYLaunchUrlView>().size(), 1u) << "one pop-up at a time";
+
+    sys::EventDispatch::sharedInstance().tap(app().keyWindow()->findFirst<CoinAnimationView>());
+    EXPECT_EQ(coins(), 0u) << "a tap removes the coins";
+}
+
+TEST_F(RewardReactionTest, ThePictureOpensThePromotedPageAndCloseFadesOut) {
+    service.reply("GET", "/c.html", R"({"errCode":200})");
+    signIn(1);
+    auto model = std::make_shared<ShareModel>();
+    model->setLinkUrl(service.baseUrl() + "/promo");
+    for (const bool openPage : {true, false}) {
+        const auto window = app().keyWindow();
+        const auto view =
+            sys::View::make<QYLaunchUrlView>(window->bounds(), "http://h.example/pop.png", model);
+        window->addSubview(view);
+        view->showLaunchViewWithDelay(0);
+        clock().advance(QYLaunchUrlView::kDropDuration);
+        EXPECT_EQ(view->animationView()->frame().size, (sys::Size{234, 276}));
+        if (openPage) {
+            sys::EventDispatch::sharedInstance().tap(view->pictureView());
+            EXPECT_EQ(view->superview(), nullptr) << "removed at once";
+            clock().advance(1);
+            const auto page =
+                std::dynamic_pointer_cast<QYWebShareVC>(navigator()->topViewController());
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->model(), model);
+            ASSERT_TRUE(
+                loop().runUntil([&] { return !service.requests("GET", "/c.html").empty(); }));
+            EXPECT_EQ(service.requests("GET", "/c.html")[0].queryValue("tag"), "home_url_click");
+            navigator()->popViewControllerAnimated(false);
+        } else {
+            view->close();
+            clock().advance(QYLaunchUrlView::kCloseDuration - 0.01);
+            EXPECT_NE(view->superview(), nullptr);
+            clock().advance(0.02);
+            EXPECT_EQ(view->superview(), nullptr);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#include "shell/QYNetworkingReachabilityManager.h"
+
+#include "account/UserCenter.h"
+#include "chat/LianxuPushManger.h"
+#include "platform/kits/im/IMClient.h"
+#include "platform/net/Reachability.h"
+
+void QYNetworkingReachabilityManager::startObserveNetworking() {
+    auto& monitor = sys::Reachability::sharedManager();
+    monitor.startMonitoring();
+    monitor.setReachabilityStatusChangeBlock([](sys::Reachability::Status status) {
+        if (status != sys::Reachability::Status::ViaWWAN &&
+            status != sys::Reachability::Status::ViaWiFi) {
+            return;
+        }
+        if (sys::IMClient::shared().isLoggedIn() || !UserCenter::hasLogin()) return;
+        if (const auto user = UserCenter::sharedInstance().currentUserInfo()) {
+            LianxuPushManger::sharedInstance().loginTavimore(*user);
+        }
+    });
+}
+
+void QYNetworkingReachabilityManager::stopObserveNetworking() {
+    sys::Reachability::sharedManager().stopMonitoring();
+}

@@ -1,0 +1,120 @@
+#include "shell/SystemManager.h"
+
+#include "account/UserCenter.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/TestReset.h"
+#include "shell/AppDelegate.h"
+#include "shell/HttpRequestEngine.h"
+#include "shell/QYAPPConfig.h"
+#include "shell/TNDataWrapper.h"
+#include "shell/WSLocation.h"
+#include "ui/GlobalConfig.h"
+
+namespace {
+
+// A coordinate as a number's plain text: "121.5", "31.2", "120".
+std::string coordinateText(double degrees) {
+    std::string text = sys::shortestDoubleText(degrees);
+    if (text.ends_with(".0")) text.resize(text.size() - 2);
+    return text;
+}
+
+}  // namespace
+
+std::shared_ptr<SystemManager> SystemManager::sharedInstance() {
+    static std::shared_ptr<SystemManager>* slot = [] {
+        static std::shared_ptr<SystemManager> manager;
+        sys::TestReset::add([] { manager.reset(); });
+        return &manager;
+    }();
+    if (!*slot) *slot = std::make_shared<SystemManager>();
+    return *slot;
+}
+
+SystemManager::~SystemManager() {
+    sys::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
+}
+
+void SystemManager::startObserveSystemNotification() {
+    auto& center = sys::NotificationCenter::defaultCenter();
+    const std::weak_ptr<SystemManager> weak = weak_from_this();
+    const auto call = [weak](void (SystemManager::*method)()) {
+        return [weak, method](const sys::Notification&) {
+            if (const auto self = weak.lock()) ((*self).*method)();
+        };
+    };
+    center.addObserver(weak, kAppEnterBackgroundNotification,
+                       call(&SystemManager::appEnterBackground));
+    center.addObserver(weak, kAppDidBecomeActiveNotification,
+                       call(&SystemManager::appDidBecomeActive));
+    center.addObserver(weak, UserCenterLoginNotification, call(&SystemManager::userLogin));
+    appStartRunning();
+}
+
+void SystemManager::appStartRunning() {
+    updateUserLocation();
+}
+
+void SystemManager::appDidBecomeActive() {
+    if (UserCenter::hasLogin()) reportAppState("online");
+    QYAPPConfig::checkNewVersion();
+}
+
+void SystemManager::appEnterBackground() {
+    if (UserCenter::hasLogin()) reportAppState("offline");
+}
+
+void SystemManager::userLogin() {
+    QYAPPConfig::requestUpdateDeviceInfo();
+    updateUserLocation();
+}
+
+void SystemManager::reportAppState(const char* state) {
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        kAppStatePath, HttpRequestEngine::kGet, 0,
+        sys::Dictionary{
+            {"token", GlobalConfig::convertToString(UserCenter::currentUserAccessToken())},
+            {"type", state}},
+        shared_from_this(), nullptr, nullptr);
+}
+
+void SystemManager::updateUserLocation() {
+    const std::weak_ptr<SystemManager> weak = weak_from_this();
+    WSLocation::shareInstance()->getLocationInfo(
+        [weak](bool success, const std::optional<sys::Location>& location,
+               const std::optional<sys::Placemark>& placemark) {
+            if (const auto self = weak.lock()) self->uploadLocation(success, location, placemark);
+        });
+}
+
+void SystemManager::uploadLocation(bool success, const std::optional<sys::Location>& location,
+                                   const std::optional<sys::Placemark>& placemark) {
+    if (!UserCenter::hasLogin() || !success || !location) return;
+    if (locationUploads_ > 0) return;
+    locationUploads_ = 1;
+
+    const sys::Placemark place = placemark.value_or(sys::Placemark{});
+    const std::string province = place.administrativeArea.value_or("");
+    const std::string city = place.locality.value_or(province);
+    const std::string position = coordinateText(location->coordinate.longitude) + "," +
+                                 coordinateText(location->coordinate.latitude);
+    const std::string uid = UserCenter::currentUserID();
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        kEditPath, HttpRequestEngine::kPost, 0,
+        sys::Dictionary{{"province", province}, {"city", city}, {"location", position}}, nullptr,
+        [uid](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            // The reply's place goes into the signed-in user; the session itself (its id and
+            // token) is never replaced by what the reply says.
+            auto& center = UserCenter::sharedInstance();
+            const auto user = center.currentUserInfo();
+            if (!user || user->userID() != uid) return;
+            const TNDataWrapper data =
+                TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
+            if (data.getObjectForKey("province").isString())
+                user->setProvince(data.getStringForKey("province"));
+            if (data.getObjectForKey("city").isString())
+                user->setCity(data.getStringForKey("city"));
+            center.saveCurrentUser(user);
+        },
+        nullptr);
+}

@@ -1,0 +1,78 @@
+#include "shell/WSLocation.h"
+
+#include "platform/foundation/TestReset.h"
+#include "platform/foundation/TextNumbers.h"
+#include "platform/kits/Geocoder.h"
+#include "ui/GlobalConfig.h"
+
+std::shared_ptr<WSLocation> WSLocation::shareInstance() {
+    static std::shared_ptr<WSLocation>* slot = [] {
+        static std::shared_ptr<WSLocation> location;
+        sys::TestReset::add([] { location.reset(); });
+        return &location;
+    }();
+    if (!*slot) *slot = std::make_shared<WSLocation>();
+    return *slot;
+}
+
+WSLocation::WSLocation() : manager_(sys::LocationManager::create()) {
+    manager_->setDesiredAccuracy(sys::LocationManager::kAccuracyBest);
+    manager_->setDistanceFilter(kDistanceFilter);
+    if (sys::TextNumbers::doubleValue(GlobalConfig::systemVersion()) >= 8.0) {
+        manager_->requestWhenInUseAuthorization();
+    }
+}
+
+void WSLocation::ensureDelegate() {
+    // The manager holds its delegate weakly; a constructor cannot hand itself out.
+    if (!manager_->delegate()) manager_->setDelegate(weak_from_this());
+}
+
+void WSLocation::getLocationInfo(LocationInfoBlock block) {
+    block_ = std::move(block);
+    startUpdateLocation();
+}
+
+void WSLocation::startUpdateLocation() {
+    ensureDelegate();
+    manager_->startUpdatingLocation();
+}
+
+void WSLocation::stopUpdatingLocation() {
+    manager_->stopUpdatingLocation();
+}
+
+void WSLocation::startMonitoringSignificantLocationChanges() {
+    ensureDelegate();
+    manager_->startMonitoringSignificantLocationChanges();
+}
+
+void WSLocation::stopMonitoringSignificantLocationChanges() {
+    manager_->stopMonitoringSignificantLocationChanges();
+}
+
+void WSLocation::didUpdateToLocation(sys::LocationManager& manager,
+                                     const sys::Location& newLocation,
+                                     const sys::Location& oldLocation) {
+    (void)oldLocation;
+    location_ = newLocation;
+    const std::weak_ptr<WSLocation> weak = weak_from_this();
+    sys::Geocoder::create()->reverseGeocodeLocation(
+        newLocation, [weak](const std::vector<sys::Placemark>& placemarks,
+                            const std::optional<sys::Error>& error) {
+            const auto self = weak.lock();
+            if (!self) return;
+            self->placemark_.reset();
+            if (!placemarks.empty()) self->placemark_ = placemarks.front();
+            if (!self->block_) return;
+            // A position nobody could place is no usable fix.
+            self->block_(!error.has_value(), self->location_, self->placemark_);
+        });
+    manager.stopUpdatingLocation();
+}
+
+void WSLocation::didFailWithError(sys::LocationManager& manager, const sys::Error& error) {
+    (void)error;
+    if (block_) block_(false, std::nullopt, std::nullopt);
+    manager.stopUpdatingLocation();
+}

@@ -1,0 +1,52 @@
+#include <map>
+#include <string>
+
+#include "tools/demoservice/endpoints/Endpoints.h"
+
+namespace demoservice {
+namespace {
+
+// The service's web pages shown in the app's web screens. Links to "qyjs://share" ask the
+// app's share screen to share the page.
+const std::map<std::string, std::string, std::less<>>& pages() {
+    static const std::map<std::string, std::string, std::less<>> all{
+        {"promo/spring", R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>春装搭配节</title></head>
+<body>
+<h1>春装搭配节</h1>
+<img src="/pic/poster/spring_SALE.png" width="640" height="320" alt="春装">
+<p>女神搭配师为你挑选今春最合身的穿搭：上传尺码，说出想要的风格，三分钟收到搭配。</p>
+<h2>活动时间</h2>
+<p>即日起至本月底，每天登录即得 5 积分。</p>
+<a href="/show/promo/rules">查看活动细则</a>
+<a href="qyjs://share">分享给好友</a>
+</body></html>
+)"},
+        {"promo/rules", R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>活动细则</title></head>
+<body>
+<h1>活动细则</h1>
+<p>1. 每位用户每天首次打开应用可得 5 积分。</p>
+<p>2. 积分可用于给女神发红包。</p>
+<p>3. 活动最终解释权归服务方所有。</p>
+<a href="/show/promo/spring">返回活动页</a>
+</body></html>
+)"},
+    };
+    return all;
+}
+
+}  // namespace
+
+void addPageEndpoints(ServiceDefinition& service) {
+    service.routes().raw("/show/", [](std::string_view path) {
+        const auto page = pages().find(path);
+        if (page == pages().end()) {
+            return RawReply{404, "text/html; charset=utf-8",
+                            "<!doctype html><title>没有这一页</title><p>没有这一页</p>"};
+        }
+        return RawReply{200, "text/html; charset=utf-8", page->second};
+    });
+}
+
+}  // namespace demoservice

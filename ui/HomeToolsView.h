@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ui/QYAnimationView.h"
+
+namespace sys {
+class ImageView;
+class GestureRecognizer;
+}  // namespace sys
+
+// The base of the role homes' side panels: the layout of the interface file "HomeToolsView"
+// (content tagged 100, full-size picture tagged 101) over a blurred picture of the screen it
+// covers, taken as the panel starts to appear. A left swipe, or a touch beside the content,
+// hides it.
+class HomeToolsView : public QYAnimationView {
+public:
+    static constexpr const char* kNibName = "HomeToolsView";
+    static constexpr std::int64_t kDisplayViewTag = 100;
+    static constexpr std::int64_t kBlurViewTag = 101;
+
+    explicit HomeToolsView(sys::Rect frame);
+
+    sys::ViewPtr displayView() const { return displayView_; }
+    std::shared_ptr<sys::ImageView> blurIV() const { return blurIV_; }
+
+    void afterInit() override;
+    void swipe(sys::GestureRecognizer& recognizer);
+    void touchesEnded(const std::vector<sys::Touch>& touches) override;
+    void viewWillApper(bool animated) override;
+    void viewDidApper(bool animated) override;
+    void viewDidDisapper(bool animated) override;
+
+    // The key window's picture, blurred (radius 6, black tint at alpha 0.2).
+    sys::ImagePtr createBlurView() const;
+
+private:
+    sys::ViewPtr displayView_;
+    std::shared_ptr<sys::ImageView> blurIV_;
+};
