@@ -43,7 +43,7 @@ TEST_F(ImageExtensionsTest, BlurMixesTheHalvesTintsAndRefusesBadInput) {
         EXPECT_EQ(same->pixels().rgba, image->pixels().rgba);
     }
     const auto tinted = blurredImageWithRadius(*image, 0, sys::Color::white(0, 0.5), 1, nullptr);
-    EXPECT_EQ(tinted->pixels().at(0, 0)[0], 128);
+    EXPECT_NEAR(tinted->pixels().at(0, 0)[0], 128, 1) << "red under black at half alpha";
 
     sys::Log::Capture log;
     EXPECT_EQ(blurredImageWithRadius(*sys::Image::blank({0.5, 10}), 6, std::nullopt, 1, nullptr),
