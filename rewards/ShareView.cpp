@@ -19,9 +19,12 @@ constexpr double kTargetSize = 64;
 
 std::shared_ptr<ShareView> ShareView::create(sys::Rect frame, const sys::ViewPtr& superView,
                                              ShareBlock shareBlock) {
-    auto panel = sys::View::make<ShareView>(frame, std::move(shareBlock));
+    // The panel covers the whole key window, whatever part of it the given frame describes.
+    const auto window = sys::Application::shared().keyWindow();
+    auto panel =
+        sys::View::make<ShareView>(window ? window->bounds() : frame, std::move(shareBlock));
     panel->build(superView);
-    if (const auto window = sys::Application::shared().keyWindow()) window->addSubview(panel);
+    if (window) window->addSubview(panel);
     return panel;
 }
 
@@ -30,13 +33,18 @@ ShareView::ShareView(sys::Rect frame, ShareBlock shareBlock)
 
 void ShareView::build(const sys::ViewPtr& superView) {
     const sys::Rect bounds = this->bounds();
+    // The blurred picture lies where the view it shows stands on the screen.
     background_ = std::make_shared<sys::ImageView>(bounds);
     if (superView) {
+        if (const auto window = superView->window()) {
+            background_->setFrame(superView->convertRect(superView->bounds(), window.get()));
+        }
         if (const auto snapshot = screenShotForBlur(*superView)) {
             background_->setImage(
                 blurredImageWithRadius(*snapshot, 6, sys::Color::white(0, 0.2), 1.0, nullptr));
         }
     }
+    setBackgroundColor(sys::Color::rgba(0, 0, 0, 0.2));
     addSubview(background_);
 
     sheet_ =

@@ -25,8 +25,8 @@ public:
     static constexpr double kSlideDuration = 0.3;
     static constexpr double kSheetHeight = 210;
 
-    // The panel over the key window (added to it when there is one), the sheet still below the
-    // screen; `superView` is the view blurred under it.
+    // The panel over the whole key window (added to it when there is one; without one it takes
+    // `frame`), the sheet still below the screen; `superView` is the view blurred under it.
     static std::shared_ptr<ShareView> create(sys::Rect frame, const sys::ViewPtr& superView,
                                              ShareBlock shareBlock);
 

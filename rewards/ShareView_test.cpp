@@ -22,11 +22,12 @@ protected:
 TEST_F(ShareViewTest, ATargetHidesThePanelThenTellsItsTag) {
     std::vector<std::string> events;
     std::shared_ptr<ShareView> panel;
-    panel = ShareView::create(window->bounds(), window, [&](std::int64_t tag) {
+    panel = ShareView::create({0, 64, 320, 504}, window, [&](std::int64_t tag) {
         events.push_back("chose " + std::to_string(tag) +
                          (panel->sheet()->frame().y() == 568 ? " hidden" : ""));
     });
     EXPECT_EQ(panel->superview(), window);
+    EXPECT_EQ(panel->frame(), window->bounds()) << "it covers the whole window";
     EXPECT_EQ(panel->sheet()->frame().y(), 568) << "below the screen until shown";
     panel->shareViewShow(true, true);
     clock().advance(ShareView::kSlideDuration);
