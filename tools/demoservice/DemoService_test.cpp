@@ -520,6 +520,7 @@ TEST(SummonPlanTest, ReadsOnlyWholeAmrFrames) {
     for (const Case& c : cases) {
         EXPECT_EQ(SummonPlan::amrFrameCount(c.bytes), c.frames) << c.bytes.size();
     }
+}
 
 TEST_F(DemoServiceTest, TheFirstOnlineOfADayEarnsPointsAndAPromotion) {
     const std::string token = signIn("13800000001");

@@ -39,7 +39,7 @@ const std::map<std::string, std::string, std::less<>>& pages() {
 }  // namespace
 
 void addPageEndpoints(ServiceDefinition& service) {
-    service.routes().raw("/show/", [](std::string_view path) {
+    service.routes().raw("/show/", [](std::string_view path, Store&) {
         const auto page = pages().find(path);
         if (page == pages().end()) {
             return RawReply{404, "text/html; charset=utf-8",
