@@ -8,7 +8,7 @@
 
 namespace {
 
-struct Listener : sys::LocationManagerDelegate {
+struct LocationListener : sys::LocationManagerDelegate {
     void didUpdateToLocation(sys::LocationManager&, const sys::Location& now,
                              const sys::Location& before) override {
         fixes.emplace_back(now, before);
@@ -23,7 +23,7 @@ struct Listener : sys::LocationManagerDelegate {
 class LocationManagerTest : public testing::SandboxTest {
 protected:
     std::shared_ptr<sys::LocationManager> manager;
-    std::shared_ptr<Listener> listener = std::make_shared<Listener>();
+    std::shared_ptr<LocationListener> listener = std::make_shared<LocationListener>();
     void SetUp() override {
         SandboxTest::SetUp();
         manager = sys::LocationManager::create();

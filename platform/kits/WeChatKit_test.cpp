@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Listener : sys::WeChatKitDelegate {
+struct WeChatListener : sys::WeChatKitDelegate {
     void onResp(const sys::WeChatResponse& response) override { responses.push_back(response); }
     std::vector<sys::WeChatResponse> responses;
 };
@@ -22,7 +22,7 @@ protected:
 };
 
 TEST_F(WeChatKitTest, ReturnURLsBecomeResponsesForTheDelegate) {
-    auto listener = std::make_shared<Listener>();
+    auto listener = std::make_shared<WeChatListener>();
     EXPECT_FALSE(kit().sendAuthRequest("snsapi_userinfo", "s1")) << "not registered";
     kit().registerApp("wxabc");
     EXPECT_TRUE(kit().sendAuthRequest("snsapi_userinfo", "s1"));
