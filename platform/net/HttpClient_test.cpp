@@ -394,6 +394,7 @@ TEST_F(HttpClientTest, LimitsOfEachKindComeFromTheSettings) {
     EXPECT_EQ(HttpLimits::images().deadlineSeconds, 2.5);
     EXPECT_EQ(HttpLimits::clips().maxReplyBytes, std::size_t{16} << 20);
     EXPECT_EQ(HttpClient(service.baseUrl()).limits().maxReplyBytes, 1000u);
+}
 
 TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToWebSchemes) {
     const auto redirectTo = [](std::string location) {
