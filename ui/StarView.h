@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/uikit/View.h"
+#include "ui/StarModel.h"
+
+// A cloud of small badges, one per word: a coloured star icon followed by the word in white on
+// a strip of the same colour. Laid out once, in the frame it is created with, in left-aligned
+// rows that wrap or in rows centred on the view. Two badges made one after the other (by any
+// star view) never share a colour.
+class StarView : public sys::View {
+public:
+    // The centred layout builds at most this many rows.
+    static constexpr std::size_t kMaxCenteredRows = 10;
+
+    // Lays the words out. Writes two corrections into `model`: an `opaque` of 0 becomes 1 and
+    // an `interItemNumber` of 0 becomes the largest signed 64-bit integer.
+    StarView(sys::Rect frame, std::vector<std::string> contents,
+             std::shared_ptr<StarModel> starModel);
+
+    // The height the rows take (0 without words).
+    double getStarViewHeight() const { return height_; }
+    // The badges of the left-aligned layout, in placing order; empty for the centred one.
+    const std::vector<sys::ViewPtr>& starViews() const { return starViews_; }
+    const std::shared_ptr<StarModel>& starModel() const { return model_; }
+
+    // The star picture of each colour index 0 to 3, and the strip colour.
+    static const char* starImageName(int colourIndex);
+    static sys::Color stripColour(int colourIndex);
+
+private:
+    // The badge of the word at `index`, in a colour other than the badge made last.
+    sys::ViewPtr starViewWithIndex(std::size_t index);
+    void createDisplayView();
+    void createCenterDisplayView();
+
+    std::vector<std::string> contents_;
+    std::shared_ptr<StarModel> model_;
+    double height_ = 0;
+    std::vector<sys::ViewPtr> starViews_;
+};
