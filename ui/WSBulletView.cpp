@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Random.h"
 #include "platform/uikit/Animation.h"
+#include "ui/UIView_Timer.h"
 #include "ui/WSBulletLabel.h"
 
 WSBulletView::WSBulletView(sys::Rect frame, std::vector<std::string> dataArray)
@@ -13,14 +14,7 @@ WSBulletView::~WSBulletView() {
 
 void WSBulletView::startAnimation() {
     if (timer_ && timer_->isValid()) return;
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
-    timer_ = sys::Timer::scheduled(kInterval, true, [weakSelf](sys::Timer& timer) {
-        if (const auto self = std::static_pointer_cast<WSBulletView>(weakSelf.lock())) {
-            self->labelAnimation();
-        } else {
-            timer.invalidate();
-        }
-    });
+    timer_ = scheduleRepeatingTimer(*this, kInterval, &WSBulletView::labelAnimation);
 }
 
 void WSBulletView::stopAnimation() {

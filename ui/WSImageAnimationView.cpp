@@ -3,6 +3,7 @@
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/ImageView.h"
 #include "ui/NSString_ImageAdjust.h"
+#include "ui/UIView_Timer.h"
 
 namespace {
 
@@ -50,14 +51,7 @@ void WSImageAnimationView::downloaded(sys::ImagePtr image) {
 
 void WSImageAnimationView::startAnimation() {
     if (urls_.size() < 2 || (timer_ && timer_->isValid())) return;
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
-    timer_ = sys::Timer::scheduled(kCycleSeconds, true, [weakSelf](sys::Timer& timer) {
-        if (const auto self = std::static_pointer_cast<WSImageAnimationView>(weakSelf.lock())) {
-            self->tick();
-        } else {
-            timer.invalidate();
-        }
-    });
+    timer_ = scheduleRepeatingTimer(*this, kCycleSeconds, &WSImageAnimationView::tick);
 }
 
 void WSImageAnimationView::stopAnimation() {

@@ -8,6 +8,7 @@
 #include "platform/uikit/PageControl.h"
 #include "platform/uikit/TapGestureRecognizer.h"
 #include "ui/NSString_ImageAdjust.h"
+#include "ui/UIView_Timer.h"
 
 namespace {
 
@@ -154,14 +155,7 @@ void WSRotateView::setImage(const std::shared_ptr<sys::ImageView>& imageView, st
 void WSRotateView::startAutoRotate() {
     if (entryCount() < 2) return;
     stopAutoRotate();
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
-    timer_ = sys::Timer::scheduled(kTurnSeconds, true, [weakSelf](sys::Timer& timer) {
-        if (const auto self = std::static_pointer_cast<WSRotateView>(weakSelf.lock())) {
-            self->turn();
-        } else {
-            timer.invalidate();
-        }
-    });
+    timer_ = scheduleRepeatingTimer(*this, kTurnSeconds, &WSRotateView::turn);
 }
 
 void WSRotateView::stopAutoRotate() {
