@@ -14,7 +14,7 @@
 
 namespace {
 
-std::shared_ptr<CommonModelItem> item(const std::string& id, const std::string& name) {
+std::shared_ptr<CommonModelItem> chipModel(const std::string& id, const std::string& name) {
     auto model = std::make_shared<CommonModelItem>();
     model->setId(id);
     model->setName(name);
@@ -130,7 +130,8 @@ TEST_F(FormTextCollectionViewTest, TheGridIsAsHighAsItsRowsWithinBounds) {
 
 TEST_F(FormTextCollectionViewTest, ChipsFillRowsOfThreeInTheChipDefaults) {
     const auto view = panel();
-    view->setModelsArray({item("1", "S"), item("2", "M"), item("3", "L"), item("4", "XL")});
+    view->setModelsArray(
+        {chipModel("1", "S"), chipModel("2", "M"), chipModel("3", "L"), chipModel("4", "XL")});
     view->collectionView()->layoutIfNeeded();
     const auto frameOf = [&](std::int64_t i) {
         return view->collectionView()
@@ -172,8 +173,8 @@ TEST_F(FormTextCollectionViewTest, TheSampleChipStylesTheGrid) {
 
 TEST_F(FormTextCollectionViewTest, ASelectedModelMatchesByNameAndIsReportedAsStored) {
     const auto view = panel();
-    view->setModelsArray({item("1", "S"), item("2", "M")});
-    const auto other = item("99", "M");
+    view->setModelsArray({chipModel("1", "S"), chipModel("2", "M")});
+    const auto other = chipModel("99", "M");
     view->setSelModel(other);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], other);
