@@ -14,6 +14,7 @@ namespace {
 struct Device {
     std::vector<std::weak_ptr<LocationManager>> managers;
     LocationAuthorization authorization = LocationAuthorization::NotDetermined;
+    bool servicesEnabled = true;
 };
 
 Device& device() {
@@ -60,10 +61,14 @@ LocationAuthorization LocationManager::authorizationStatus() {
     return device().authorization;
 }
 
+bool LocationManager::locationServicesEnabled() {
+    return device().servicesEnabled;
+}
+
 void LocationManager::startUpdatingLocation() {
     updating_ = true;
     const std::weak_ptr<LocationManager> weak = weak_from_this();
-    if (isRefused(device().authorization)) {
+    if (!device().servicesEnabled || isRefused(device().authorization)) {
         RunLoop::main().post([weak] {
             if (const auto self = weak.lock(); self && self->updating_) {
                 self->tellError(Error{"location refused", kErrorDenied});
@@ -106,9 +111,14 @@ void LocationManager::setAuthorizationForTesting(LocationAuthorization status) {
     device().authorization = status;
 }
 
+void LocationManager::setLocationServicesEnabledForTesting(bool enabled) {
+    device().servicesEnabled = enabled;
+}
+
 void LocationManager::resetForTesting() {
     device().managers.clear();
     device().authorization = LocationAuthorization::NotDetermined;
+    device().servicesEnabled = true;
 }
 
 }  // namespace sys

@@ -35,6 +35,7 @@ enum class LocationAuthorization { NotDetermined, Restricted, Denied, AlwaysAllo
 // Main thread only.
 class LocationManager : public std::enable_shared_from_this<LocationManager> {
 public:
+    static constexpr double kAccuracyBestForNavigation = -2;
     static constexpr double kAccuracyBest = -1;
     static constexpr double kDistanceFilterNone = -1;
     // Error codes.
@@ -61,8 +62,11 @@ public:
     void requestWhenInUseAuthorization();
     bool hasRequestedAuthorization() const { return authorizationRequested_; }
     static LocationAuthorization authorizationStatus();
+    // The device's location switch (on unless a test says otherwise).
+    static bool locationServicesEnabled();
 
-    // Refused authorisation fails at once (on the run loop) with kErrorDenied.
+    // Refused authorisation, or location services off, fails at once (on the run loop) with
+    // kErrorDenied.
     void startUpdatingLocation();
     void stopUpdatingLocation() { updating_ = false; }
     bool isUpdatingLocation() const { return updating_; }
@@ -76,6 +80,7 @@ public:
     static void deliverLocation(const Location& location);
     static void failWithError(const Error& error);
     static void setAuthorizationForTesting(LocationAuthorization status);
+    static void setLocationServicesEnabledForTesting(bool enabled);
     static void resetForTesting();
 
 private:

@@ -51,6 +51,15 @@ TEST_F(LocationManagerTest, RefusedAuthorisationFailsAndTheDemoFixesInShanghai) 
     loop().runUntilIdle();
     EXPECT_EQ(listener->errors, (std::vector<std::int64_t>{sys::LocationManager::kErrorDenied}));
 
+    // Location services switched off refuse every app.
+    sys::LocationManager::setAuthorizationForTesting(sys::LocationAuthorization::AlwaysAllowed);
+    sys::LocationManager::setLocationServicesEnabledForTesting(false);
+    EXPECT_FALSE(sys::LocationManager::locationServicesEnabled());
+    manager->startUpdatingLocation();
+    loop().runUntilIdle();
+    EXPECT_EQ(listener->errors.size(), 2u);
+    sys::LocationManager::setLocationServicesEnabledForTesting(true);
+
     sys::LocationManager::setAuthorizationForTesting(sys::LocationAuthorization::NotDetermined);
     sys::KitDemoMode::setOn(true);
     manager->requestWhenInUseAuthorization();
