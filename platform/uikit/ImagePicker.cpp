@@ -3,6 +3,9 @@
 #include <set>
 
 #include "platform/foundation/TestReset.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/PhotoLibrary.h"
 
 namespace sys {
 
@@ -14,6 +17,21 @@ std::set<ImagePickerSourceType>& unavailableSources() {
         (TestReset::add([] { ImagePicker::resetAvailabilityForTesting(); }), true);
     (void)registered;
     return unavailable;
+}
+
+constexpr double kBarHeight = 64;
+constexpr double kGridGap = 2;
+constexpr int kGridColumns = 4;
+
+// Pictures for an album that holds none yet, so that there is something to pick.
+std::vector<ImagePtr> samplePictures() {
+    std::vector<ImagePtr> pictures;
+    for (const Color& c : {Color::rgb255(244, 180, 170), Color::rgb255(170, 210, 240),
+                           Color::rgb255(190, 225, 170), Color::rgb255(240, 220, 150),
+                           Color::rgb255(210, 180, 230), Color::rgb255(200, 200, 200)}) {
+        pictures.push_back(Image::blank({320, 320}, 2, c));
+    }
+    return pictures;
 }
 
 }  // namespace
@@ -34,7 +52,92 @@ void ImagePicker::resetAvailabilityForTesting() {
     unavailableSources().clear();
 }
 
+void ImagePicker::viewDidLoad() {
+    ViewController::viewDidLoad();
+    View& root = *view();
+    const bool camera = sourceType_ == ImagePickerSourceType::Camera;
+    root.setBackgroundColor(camera ? Color::black() : Color::whiteColor());
+
+    auto bar = std::make_shared<View>(Rect{0, 0, root.bounds().width(), kBarHeight});
+    bar->setBackgroundColor(Color::rgb255(247, 247, 247));
+    auto title = std::make_shared<Label>(Rect{60, 20, root.bounds().width() - 120, 44});
+    title->setText(camera ? "拍照" : "照片");
+    title->setFont(Font::boldSystem(17));
+    title->setTextAlignment(TextAlignment::Center);
+    bar->addSubview(title);
+    auto cancelButton = std::make_shared<Button>(Rect{root.bounds().width() - 60, 20, 60, 44});
+    cancelButton->setTitle("取消");
+    cancelButton->setTitleColor(Color::rgb255(0, 122, 255));
+    const std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    cancelButton->addAction(ControlEvent::TouchUpInside, [weakSelf](Control&) {
+        if (const auto self = std::static_pointer_cast<ImagePicker>(weakSelf.lock())) {
+            self->cancel();
+        }
+    });
+    bar->addSubview(cancelButton);
+    root.addSubview(bar);
+
+    if (camera) {
+        addViewfinder(root, kBarHeight);
+    } else {
+        addAlbumGrid(root, kBarHeight);
+    }
+}
+
+void ImagePicker::addAlbumGrid(View& root, double top) {
+    std::vector<ImagePtr> pictures = PhotoLibrary::shared().savedImages();
+    if (pictures.empty()) pictures = samplePictures();
+    const double side =
+        (root.bounds().width() - kGridGap * (kGridColumns + 1)) / static_cast<double>(kGridColumns);
+    const std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const auto column = static_cast<double>(i % kGridColumns);
+        const auto row = static_cast<double>(i / kGridColumns);
+        const double y = top + kGridGap + row * (side + kGridGap);
+        if (y + side > root.bounds().height()) break;
+        auto cell =
+            std::make_shared<Button>(Rect{kGridGap + column * (side + kGridGap), y, side, side});
+        cell->setBackgroundImage(pictures[i]);
+        cell->addAction(ControlEvent::TouchUpInside, [weakSelf, picture = pictures[i]](Control&) {
+            if (const auto self = std::static_pointer_cast<ImagePicker>(weakSelf.lock())) {
+                self->pick(picture);
+            }
+        });
+        root.addSubview(cell);
+    }
+}
+
+void ImagePicker::addViewfinder(View& root, double top) {
+    constexpr double kShutterSide = 66;
+    const double width = root.bounds().width();
+    const double height = root.bounds().height();
+    auto finder = std::make_shared<View>(Rect{0, top, width, height - top - 110});
+    finder->setBackgroundColor(Color::rgb255(60, 60, 60));
+    finder->setUserInteractionEnabled(false);
+    root.addSubview(finder);
+
+    auto shutter = std::make_shared<Button>(Rect{
+        (width - kShutterSide) / 2, height - 55 - kShutterSide / 2, kShutterSide, kShutterSide});
+    shutter->setBackgroundColor(Color::whiteColor());
+    shutter->layer().cornerRadius = kShutterSide / 2;
+    const std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    shutter->addAction(ControlEvent::TouchUpInside, [weakSelf](Control&) {
+        if (const auto self = std::static_pointer_cast<ImagePicker>(weakSelf.lock())) {
+            self->pick(Image::blank({320, 427}, 2, Color::rgb255(120, 120, 120)));
+        }
+    });
+    root.addSubview(shutter);
+}
+
 void ImagePicker::pickImageForTesting(ImagePtr image) {
+    pick(std::move(image));
+}
+
+void ImagePicker::cancelForTesting() {
+    cancel();
+}
+
+void ImagePicker::pick(ImagePtr image) {
     ImagePickerMediaInfo info;
     info.originalImage = image;
     if (allowsEditing_ && image) {
@@ -48,7 +151,7 @@ void ImagePicker::pickImageForTesting(ImagePtr image) {
     }
 }
 
-void ImagePicker::cancelForTesting() {
+void ImagePicker::cancel() {
     if (const auto listener = delegate()) {
         listener->didCancel(*this);
     } else {

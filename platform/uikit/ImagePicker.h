@@ -35,8 +35,9 @@ public:
     virtual void didCancel(ImagePicker& picker) { (void)picker; }
 };
 
-// The system's picture picker, presented modally. Tests answer for the user with
-// pickImageForTesting() and cancelForTesting().
+// The system's picture picker, presented modally: a bar with "取消" over the album's pictures
+// (a tap picks one) or, for the camera, a viewfinder with a shutter that takes a picture. Tests
+// answer for the user with pickImageForTesting() and cancelForTesting().
 class ImagePicker : public ViewController {
 public:
     // Every source is available unless a test says otherwise.
@@ -57,7 +58,14 @@ public:
     void pickImageForTesting(ImagePtr image);
     void cancelForTesting();
 
+    void viewDidLoad() override;
+
 private:
+    void pick(ImagePtr image);
+    void cancel();
+    void addAlbumGrid(View& root, double top);
+    void addViewfinder(View& root, double top);
+
     ImagePickerSourceType sourceType_ = ImagePickerSourceType::PhotoLibrary;
     bool allowsEditing_ = false;
     std::weak_ptr<ImagePickerDelegate> delegate_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/uikit/Button.h"
 #include "platform/uikit/PhotoLibrary.h"
 #include "platform/uikit/Window.h"
 #include "testing/SandboxTest.h"
@@ -23,6 +24,20 @@ struct Chooser : sys::ImagePickerDelegate {
     bool cancelled = false;
 };
 
+// The buttons of the picker's screen, in drawing order.
+void collectButtons(const sys::View& view, std::vector<std::shared_ptr<sys::Button>>& out) {
+    for (const auto& child : view.subviews()) {
+        if (auto button = std::dynamic_pointer_cast<sys::Button>(child)) out.push_back(button);
+        collectButtons(*child, out);
+    }
+}
+
+std::vector<std::shared_ptr<sys::Button>> buttonsOf(sys::ImagePicker& picker) {
+    std::vector<std::shared_ptr<sys::Button>> out;
+    collectButtons(*picker.view(), out);
+    return out;
+}
+
 class ImagePickerTest : public testing::SandboxTest {
 protected:
     void SetUp() override {
@@ -30,8 +45,11 @@ protected:
         window->setRootViewController(screen);
         window->makeKeyAndVisible();
     }
-    std::shared_ptr<sys::ImagePicker> presentedPicker(bool allowsEditing) {
+    std::shared_ptr<sys::ImagePicker> presentedPicker(
+        bool allowsEditing,
+        sys::ImagePickerSourceType source = sys::ImagePickerSourceType::PhotoLibrary) {
         auto picker = std::make_shared<sys::ImagePicker>();
+        picker->setSourceType(source);
         picker->setAllowsEditing(allowsEditing);
         picker->setDelegate(chooser);
         screen->presentViewController(picker, true);
@@ -63,6 +81,39 @@ TEST_F(ImagePickerTest, CancelReachesTheDelegate) {
     EXPECT_TRUE(chooser->cancelled);
     clock().advance(sys::ViewController::kTransitionDuration);
     EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+TEST_F(ImagePickerTest, APersonPicksFromTheAlbumOrCancels) {
+    const auto saved = sys::Image::blank({30, 30}, 1, sys::Color::black());
+    sys::PhotoLibrary::shared().saveImage(saved, [](std::optional<sys::Error>) {});
+    loop().runUntilIdle();
+    auto picker = presentedPicker(false);
+    auto buttons = buttonsOf(*picker);
+    ASSERT_EQ(buttons.size(), 2u) << "取消 and the one saved picture";
+    EXPECT_EQ(buttons[0]->title(), "取消");
+    EXPECT_EQ(buttons[1]->backgroundImage(), saved);
+    buttons[1]->sendActions(sys::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(chooser->picked);
+    EXPECT_EQ(chooser->picked->originalImage, saved);
+    clock().advance(sys::ViewController::kTransitionDuration);
+
+    picker = presentedPicker(false);
+    buttonsOf(*picker)[0]->sendActions(sys::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(chooser->cancelled);
+}
+
+TEST_F(ImagePickerTest, AnEmptyAlbumOffersSamplesAndTheCameraAShutter) {
+    auto album = presentedPicker(false);
+    EXPECT_GT(buttonsOf(*album).size(), 2u);
+    album->cancelForTesting();
+    clock().advance(sys::ViewController::kTransitionDuration);
+
+    auto camera = presentedPicker(false, sys::ImagePickerSourceType::Camera);
+    const auto buttons = buttonsOf(*camera);
+    ASSERT_EQ(buttons.size(), 2u) << "取消 and the shutter";
+    buttons[1]->sendActions(sys::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(chooser->picked);
+    EXPECT_TRUE(chooser->picked->originalImage);
 }
 
 TEST_F(ImagePickerTest, SourcesAreAvailableUnlessATestSaysOtherwise) {
