@@ -5,24 +5,16 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/foundation/ResettableInstance.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestReset.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/uikit/Application.h"
 #include "shell/GPSHelper.h"
 
 namespace {
 
-struct LocationInstance {
-    std::mutex mutex;
-    std::shared_ptr<LocationManager> manager;
-};
-
-LocationInstance& locationInstance() {
-    static LocationInstance holder;
-    static const bool registered =
-        (sys::TestReset::add([] { LocationManager::resetForTesting(); }), true);
-    (void)registered;
+sys::ResettableInstance<LocationManager>& locationInstance() {
+    static sys::ResettableInstance<LocationManager> holder;
     return holder;
 }
 
@@ -35,19 +27,15 @@ std::string degreesText(double degrees) {
 }  // namespace
 
 LocationManager& LocationManager::sharedInstance() {
-    LocationInstance& holder = locationInstance();
-    std::lock_guard lock(holder.mutex);
-    if (!holder.manager) {
-        holder.manager = std::make_shared<LocationManager>(Key{});
-        holder.manager->manager_->setDelegate(holder.manager);
-    }
-    return *holder.manager;
+    return *locationInstance().get([] {
+        auto manager = std::make_shared<LocationManager>(Key{});
+        manager->manager_->setDelegate(manager);
+        return manager;
+    });
 }
 
 void LocationManager::resetForTesting() {
-    LocationInstance& holder = locationInstance();
-    std::lock_guard lock(holder.mutex);
-    holder.manager.reset();
+    locationInstance().reset();
 }
 
 LocationManager::LocationManager(Key)
