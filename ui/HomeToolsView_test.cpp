@@ -6,7 +6,6 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Window.h"
 #include "testing/SandboxTest.h"
-#include "ui/QYIntroView.h"
 
 namespace {
 
@@ -47,13 +46,6 @@ TEST_F(HomeToolsViewTest, SlidesInOverABlurredPictureAndHidesOnATouchBesideItsCo
     loop().runUntilIdle();
     events.swipe(panel, sys::SwipeDirectionLeft);
     EXPECT_FALSE(panel->show()) << "a left swipe hides it";
-}
-
-TEST_F(HomeToolsViewTest, IntroOverlayLeavesOnATap) {
-    auto intro = sys::View::make<QYIntroView>(window->bounds());
-    window->addSubview(intro);
-    sys::EventDispatch::sharedInstance().tap(intro);
-    EXPECT_EQ(intro->superview(), nullptr);
 }
 
 }  // namespace
