@@ -1,33 +1,127 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Error.h"
 
 namespace sys {
 
-// The device's audio service, as far as alerts go: the short new-message sound and the
-// vibration. Nothing sounds or shakes on this machine: each request is counted (and, in the
-// running app, written to the log) so that a test or a person can see it.
+class AudioPlayer;
+class AudioRecorder;
+
+class AudioDeviceServiceDelegate {
+public:
+    virtual ~AudioDeviceServiceDelegate() = default;
+    // The proximity sensor (while switched on) saw the phone come to the ear or leave it.
+    virtual void proximitySensorChanged(bool isCloseToUser) { (void)isCloseToUser; }
+    // The system took the microphone away mid-recording. Nothing on this machine does, so it
+    // is never called here; it belongs to the protocol the chat screen adopts.
+    virtual void didInterruptionRecordAudio() {}
+};
+
+// The device's audio for the chat: voice recordings that end as AMR-NB clips, playback of
+// clips, the proximity sensor, and the new-message sound and vibration.
+//
+// Recordings are made by AudioRecorder into "<name>.wav" in recordingsFolder() and, when
+// stopped, coded into "<name>.amr" there (the WAV file is removed). Playback takes AMR-NB, WAV
+// or CAF files and runs through AudioPlayer. Everything runs on the main run loop, and every
+// completion arrives on a later turn of it, never inside the call that asked for it.
+//
+// The new-message sound and the vibration make no noise on this machine: each is counted (and,
+// in the running app, written to the log) so that a test or a person can see it.
 class AudioDeviceService {
 public:
+    using Completion = std::function<void(std::optional<Error> error)>;
+    // The finished clip's path, its length in whole seconds (rounded down), and an error.
+    using RecordingCompletion =
+        std::function<void(std::filesystem::path path, int seconds, std::optional<Error> error)>;
+
+    // Recordings shorter than this end in an error and leave no clip.
+    static constexpr double kMinimumRecordingSeconds = 1.0;
+
+    // The codes of the errors the service reports.
+    enum ErrorCode : std::int64_t {
+        kBadFileName = 1,
+        kAlreadyRecording,
+        kCannotRecord,
+        kNotRecording,
+        kTooShort,
+        kCannotWrite,
+        kCannotPlay,
+    };
+
     static AudioDeviceService& shared();
     AudioDeviceService(const AudioDeviceService&) = delete;
     AudioDeviceService& operator=(const AudioDeviceService&) = delete;
+    ~AudioDeviceService();
+
+    void setDelegate(std::weak_ptr<AudioDeviceServiceDelegate> delegate);
+    std::shared_ptr<AudioDeviceServiceDelegate> delegate() const;
+
+    // Where recordings are made: Library/Caches/Recordings under the sandbox.
+    static std::filesystem::path recordingsFolder();
+
+    // Starts recording into the file `fileName` (a plain name, no folder: others are refused)
+    // in recordingsFolder(). Errors: a recording already under way (it goes on), a refused
+    // name, no microphone permission, a file that cannot be written.
+    void asyncStartRecordingWithFileName(std::string_view fileName, Completion completion);
+    // Ends the recording and codes it. Errors: no recording under way, or one shorter than
+    // kMinimumRecordingSeconds (its files are removed).
+    void asyncStopRecordingWithCompletion(RecordingCompletion completion);
+    // Ends the recording and removes its file; nothing when none is under way.
+    void cancelCurrentRecording();
+    bool isRecording() const;
+    // The first channel's peak level since the last reading, as a factor of full scale
+    // (0 < level <= 1); 0 while not recording.
+    double peakRecorderVoiceMeter();
+
+    // Plays an AMR-NB, WAV or CAF file, stopping what played before (whose completion is then
+    // not called). The completion comes when the clip has played to its end, or at once with
+    // an error for a file that cannot be read or decoded.
+    void asyncPlayingWithPath(const std::filesystem::path& path, Completion completion);
+    // Stops playback; its completion is not called.
+    void stopPlaying();
+    bool isPlaying() const;
+
+    // Watching the proximity sensor; its changes reach the delegate.
+    void enableProximitySensor();
+    void disableProximitySensor();
+    bool isProximitySensorEnabled() const;
+    bool isCloseToUser() const;
 
     void playNewMessageSound();
     void playVibration();
     std::size_t newMessageSoundCount() const;
     std::size_t vibrationCount() const;
 
-    // Whether each request is written to the log (the app turns it on).
+    // Whether each sound and vibration request is written to the log (the app turns it on).
     void setLogsRequests(bool logs);
 
     void resetForTesting();
 
 private:
-    AudioDeviceService() = default;
+    class PlayerListener;
 
-    mutable std::mutex mutex_;
+    AudioDeviceService();
+    void finishPlaying();
+    void removeRecording();
+
+    std::weak_ptr<AudioDeviceServiceDelegate> delegate_;
+    std::shared_ptr<AudioRecorder> recorder_;
+    std::shared_ptr<AudioPlayer> player_;
+    std::shared_ptr<PlayerListener> playerListener_;
+    Completion playCompletion_;
+
+    // The alert counts are read from any thread.
+    mutable std::mutex countsMutex_;
     std::size_t sounds_ = 0;
     std::size_t vibrations_ = 0;
     bool logs_ = false;

@@ -8,9 +8,9 @@
 
 // Conversion between the clips on the wire (AMR-NB at 12.2 kbit/s in the single-channel AMR
 // storage format, "#!AMR\n" then frames; downloads may also be 3GP files holding such frames)
-// and the device's linear PCM (a recorded CAF file in, WAV data out). The speech codec is
-// opencore-amr; the framing, container parsing and WAV header are here. Every size and offset
-// read from the input is checked against its length.
+// and the device's linear PCM (a recorded CAF file in, WAV data out). The speech codec and the
+// AMR framing are the platform's (sys::AmrCodec); the containers, the sample layouts and the
+// WAV header are here. Every size and offset read from the input is checked against its length.
 
 // A recording (CAF file of 16-bit mono samples at 8 kHz, or bare PCM) as AMR file data. None
 // when there is no audio after the CAF header, for a CAF file whose chunks are not "desc",
