@@ -6,10 +6,14 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/IMHub.h"
+#include "platform/kits/im/IMHubTransport.h"
 #include "platform/kits/im/IMStore.h"
+#include "platform/media/AudioDeviceService.h"
 #include "shell/ShellTestFixture.h"
+#include "shell/drapolixAppDelegate.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -48,16 +52,44 @@ private:
     int successes_ = 0;
 };
 
-TEST_F(LianxuPushMangerTest, ChatIdIsTheMiddleOfTheMd5) {
-    EXPECT_EQ(LianxuPushManger::chatIDForUserID("abc"), "3cd24fb0d6963f7d");
-    EXPECT_EQ(LianxuPushManger::chatIDForUserID("42"), "3f027327d8461063");
-    EXPECT_EQ(LianxuPushManger::chatIDForUserID(""), "");
+TEST_F(LianxuPushMangerTest, ChatIdAndPasswordDerivation) {
+    struct Case {
+        std::string userID;
+        std::string salt;  // empty: the built-in default
+        std::string chatID;
+        std::string password;
+    };
+    const Case cases[] = {
+        {"abc", "0123456789ABCDEF", "3cd24fb0d6963f7d", "415f71775a3d2735"},
+        {"abc", "", "3cd24fb0d6963f7d", "9224d82745bca647"},
+        {"42", "", "3f027327d8461063", "c9dbcb5f8bec2034"},
+        {"中", "", "31703955e64806b7", ""},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.userID);
+        sys::Config::shared().resetForTesting();
+        if (!c.salt.empty()) sys::Config::shared().setForTesting("im_password_salt", c.salt);
+        const std::string chatID = LianxuPushManger::chatIDForUserID(c.userID);
+        EXPECT_EQ(chatID, c.chatID);
+        if (!c.password.empty()) {
+            EXPECT_EQ(LianxuPushManger::passwordForChatID(chatID), c.password);
+        }
+    }
 }
 
-TEST_F(LianxuPushMangerTest, LogsInWithTheDerivedNameAndPassword) {
+TEST_F(LianxuPushMangerTest, AFreshInstallLogsInWithTheDefaultSaltAndNeverLogsIt) {
+    sys::Config::shared().resetForTesting();
+    sys::Log::Capture log;
     glue().loginTavimore(userWithID("abc"));
+    loop().runUntilIdle();
     EXPECT_EQ(hub().loginRequests(),
-              (std::vector<sys::IMHub::LoginRequest>{{"3cd24fb0d6963f7d", "415f71775a3d2735"}}));
+              (std::vector<sys::IMHub::LoginRequest>{{"3cd24fb0d6963f7d", "9224d82745bca647"}}));
+    EXPECT_TRUE(im().isLoggedIn());
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find("5D0A3F9C1E7B4286"), std::string::npos) << line;
+        EXPECT_EQ(line.find("9224d82745bca647"), std::string::npos) << line;
+    }
 }
 
 TEST_F(LianxuPushMangerTest, WithoutASaltNoLoginIsTriedAndTheLogSaysWhy) {
@@ -92,6 +124,13 @@ TEST_F(LianxuPushMangerTest, SuccessLoadsTheDataThenAnnouncesTheLoginOnTheMainLo
 }
 
 TEST_F(LianxuPushMangerTest, FailureLoadsTheDataOnly) {
+    {
+        sys::IMStore store(sandbox() / "Library/IMStore/3cd24fb0d6963f7d");
+        sys::IMMessage kept("m1", "3cd24fb0d6963f7d", {sys::IMMessageBody::textBody("hi")});
+        kept.setFrom("peer");
+        kept.setConversationChatter("peer");
+        ASSERT_TRUE(store.addMessage(kept));
+    }
     const int& successes = loginSuccessCount();
     hub().setRefusesLogins(true);
     glue().loginTavimore(userWithID("abc"));
@@ -101,6 +140,9 @@ TEST_F(LianxuPushMangerTest, FailureLoadsTheDataOnly) {
     std::vector<std::string> expected{"login(3cd24fb0d6963f7d)"};
     expected.insert(expected.end(), dataLoads().begin(), dataLoads().end());
     EXPECT_EQ(im().requests(), expected);
+    const auto conversations = im().conversations();
+    ASSERT_EQ(conversations.size(), 1u) << "the stored conversations are listed all the same";
+    EXPECT_EQ(conversations[0]->chatter(), "peer");
 }
 
 TEST_F(LianxuPushMangerTest, FailedMigrationSkipsTheLocalDataButLoadsConversations) {
@@ -131,7 +173,7 @@ TEST_F(IMGlueSetUpTest, RegistersForwardsTheAppsStateAndFollowsTheSession) {
         {sys::kApplicationLaunchOptionsRemoteNotificationKey, sys::Dictionary{{"f", "im"}}}};
     LianxuPushManger::sharedInstance().setupPushApplication(launch);
     EXPECT_TRUE(sys::IMClient::shared().isRegistered());
-    EXPECT_EQ(sys::IMClient::shared().apnsCertName(), "drapolix_push");
+    EXPECT_EQ(sys::IMClient::shared().apnsCertName(), "kelvora");
     EXPECT_TRUE(wasAsked("applicationDidFinishLaunching()"));
     EXPECT_TRUE(wasAsked("receiveRemoteNotification()")) << "an IM payload launched the app";
 
@@ -143,7 +185,7 @@ TEST_F(IMGlueSetUpTest, RegistersForwardsTheAppsStateAndFollowsTheSession) {
     ASSERT_TRUE(loop().runUntil([] { return sys::IMClient::shared().isLoggedIn(); }));
     UserCenter::sharedInstance().logout();
     EXPECT_FALSE(sys::IMClient::shared().isLoggedIn());
-    EXPECT_TRUE(wasAsked("logoff(true)"));
+    EXPECT_TRUE(wasAsked("logoff(false)"));
 }
 
 TEST_F(IMGlueSetUpTest, ANotificationOpensTheMessageTabUnlessTheAppWasActive) {
@@ -163,6 +205,178 @@ TEST_F(IMGlueSetUpTest, ANotificationOpensTheMessageTabUnlessTheAppWasActive) {
     clock().advance(1);
     EXPECT_EQ(navigator()->viewControllers().size(), 2u) << "already there";
     EXPECT_EQ(unread, 3);
+}
+
+// A signed-in man ("42") whose phone runs the glue, and a goddess ("7") on a second phone.
+class IMGlueArrivalTest : public IMGlueSetUpTest {
+protected:
+    void SetUp() override {
+        IMGlueSetUpTest::SetUp();
+        auto& defaults = sys::UserDefaults::standard();
+        defaults.setObject(true, kConfigVoiceKey);
+        defaults.setObject(true, kConfigShakeKey);
+        LianxuPushManger::sharedInstance().setupPushApplication({});
+        signIn(1, "42");
+        sys::NotificationCenter::defaultCenter().post(UserCenterLoginNotification);
+        ASSERT_TRUE(loop().runUntil([] { return sys::IMClient::shared().isLoggedIn(); }));
+        peer = std::make_unique<sys::IMClient>(std::make_unique<sys::IMHubTransport>());
+        peer->asyncLogin(LianxuPushManger::chatIDForUserID("7"), "pw", nullptr);
+        ASSERT_TRUE(loop().runUntil([this] { return peer->isLoggedIn(); }));
+        sys::IMClient::shared().addDelegate(counter_);
+    }
+
+    static sys::Value goddessExt(const char* uid = "7") {
+        return sys::Value::dictionary(
+            {{"sender", sys::Value::dictionary({{"uid", uid}, {"nickname", "小雅"}})}});
+    }
+
+    // The goddess sends one message; answers once the man's phone has it.
+    void arrive(sys::IMMessageBody body, sys::Value ext = goddessExt()) {
+        auto message = std::make_shared<sys::IMMessage>(LianxuPushManger::chatIDForUserID("42"),
+                                                        std::vector{std::move(body)});
+        message->setExt(std::move(ext));
+        peer->sendMessage(message);
+        const std::int64_t before = received;
+        ASSERT_TRUE(loop().runUntil([&] { return received > before; }));
+    }
+
+    static std::size_t sounds() { return sys::AudioDeviceService::shared().newMessageSoundCount(); }
+    static std::size_t vibrations() { return sys::AudioDeviceService::shared().vibrationCount(); }
+
+    std::unique_ptr<sys::IMClient> peer;
+    std::int64_t received = 0;
+
+private:
+    class Counter : public sys::IMChatDelegate {
+    public:
+        explicit Counter(std::int64_t& count) : count_(count) {}
+        void didReceiveMessage(const sys::IMMessagePtr&) override { ++count_; }
+
+    private:
+        std::int64_t& count_;
+    };
+    std::shared_ptr<Counter> counter_ = std::make_shared<Counter>(received);
+};
+
+TEST_F(IMGlueArrivalTest, AlertsAreThrottledToOneInThreeSeconds) {
+    const int& unread = count(NOTI_UNREADMESSAGECHANGE);
+    // Arrivals at 0, 2, 4 and 7 s: the one at 2 s is silent and does not move the window, the
+    // one at 7 s comes exactly 3 s after the last alert.
+    struct Step {
+        double advance;
+        std::size_t sounds;
+    };
+    for (const Step& step : {Step{0, 1}, Step{2, 1}, Step{2, 2}, Step{3, 3}}) {
+        clock().advance(step.advance);
+        arrive(sys::IMMessageBody::textBody("在吗"));
+        EXPECT_EQ(sounds(), step.sounds);
+        EXPECT_EQ(vibrations(), step.sounds);
+    }
+    loop().runUntilIdle();
+    EXPECT_EQ(unread, 4) << "active: every arrival refreshes the counts";
+    EXPECT_TRUE(app().scheduledLocalNotifications().empty());
+}
+
+TEST_F(IMGlueArrivalTest, WithBothSettingsOffTheWindowStillCloses) {
+    auto& defaults = sys::UserDefaults::standard();
+    defaults.setObject(false, kConfigVoiceKey);
+    defaults.setObject(false, kConfigShakeKey);
+    auto& glue = LianxuPushManger::sharedInstance();
+    glue.playSoundAndVibration();
+    defaults.setObject(true, kConfigVoiceKey);
+    clock().advance(1);
+    glue.playSoundAndVibration();
+    EXPECT_EQ(sounds(), 0u);
+    clock().advance(2);
+    glue.playSoundAndVibration();
+    EXPECT_EQ(sounds(), 1u);
+    EXPECT_EQ(vibrations(), 0u);
+}
+
+TEST_F(IMGlueArrivalTest, ArrivalsInTheBackgroundBecomeLocalNotifications) {
+    app().setApplicationStateForTesting(sys::ApplicationState::Background);
+    const int& unread = count(NOTI_UNREADMESSAGECHANGE);
+    sys::IMClient::shared().setPushOptions(sys::IMPushOptions{1, "林默"});
+    const sys::Value titled = sys::Value::dictionary(
+        {{"sender", goddessExt()["sender"]},
+         {sys::kIMPushExtKey, sys::Value::dictionary({{sys::kIMPushTitleKey, "来自小雅的礼物"}})}});
+    struct Case {
+        sys::IMMessageBody body;
+        sys::Value ext;
+        std::int64_t displayStyle;
+        std::string alertBody;
+    };
+    const Case cases[] = {
+        {sys::IMMessageBody::textBody("[):]你好"), goddessExt(), 1, "小雅：[):]你好"},
+        {sys::IMMessageBody::locationBody(30.2, 120.1, "西湖"), goddessExt(), 1,
+         "小雅发了一个位置"},
+        {sys::IMMessageBody::voiceDataBody({'#', '!', 'A', 'M', 'R', '\n', 0x3C}, "record", 3),
+         goddessExt(), 1, "小雅发了一段音频"},
+        {sys::IMMessageBody::textBody("hi"), goddessExt(), 0, "您有一条新消息"},
+        {sys::IMMessageBody::textBody("hi"), titled, 0, "来自小雅的礼物"},
+        // A sender entry that is not the sending account names nobody.
+        {sys::IMMessageBody::textBody("hi"), goddessExt("8"), 1, "：hi"},
+    };
+    for (const Case& c : cases) {
+        sys::IMClient::shared().setPushOptions(sys::IMPushOptions{c.displayStyle, "林默"});
+        arrive(c.body, c.ext);
+    }
+    const auto& notes = app().scheduledLocalNotifications();
+    ASSERT_EQ(notes.size(), std::size(cases));
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        EXPECT_EQ(notes[i].alertBody, cases[i].alertBody);
+        EXPECT_EQ(notes[i].alertAction, "打开");
+        EXPECT_EQ(notes[i].soundName,
+                  std::optional<std::string>(sys::LocalNotification::kDefaultSoundName));
+        EXPECT_TRUE(notes[i].fireDate);
+    }
+    EXPECT_EQ(app().applicationIconBadgeNumber(), 6);
+    loop().runUntilIdle();
+    EXPECT_EQ(unread, 0) << "not active: no refresh";
+}
+
+TEST_F(IMGlueArrivalTest, TheBadgeIsAtLeastOneAfterALocalNotification) {
+    app().setApplicationStateForTesting(sys::ApplicationState::Background);
+    sys::UserDefaults::standard().setObject(false, kConfigVoiceKey);
+    for (const auto& [before, after] :
+         {std::pair{0, 1}, std::pair{-1, 1}, std::pair{-5, 1}, std::pair{3, 4}}) {
+        app().setApplicationIconBadgeNumber(before);
+        arrive(sys::IMMessageBody::textBody("hi"));
+        EXPECT_EQ(app().applicationIconBadgeNumber(), after) << before;
+    }
+    EXPECT_FALSE(app().scheduledLocalNotifications().back().soundName) << "CONFIG_VOICE off";
+}
+
+TEST_F(IMGlueArrivalTest, AReconnectionAnnouncesTheLoginAgain) {
+    const int& successes = count(NOTI_LIANXU_LOGINSUCCESS);
+    sys::IMHub::shared().dropConnection(LianxuPushManger::chatIDForUserID("42"));
+    loop().runUntilIdle();
+    clock().advance(60);
+    EXPECT_TRUE(sys::IMClient::shared().isConnected());
+    EXPECT_EQ(successes, 1);
+    const auto all = asked();
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                            [](const std::string& r) { return r.starts_with("login("); }),
+              1)
+        << "the glue did not log in again";
+}
+
+TEST_F(IMGlueArrivalTest, ConversationOperationsByUserId) {
+    arrive(sys::IMMessageBody::textBody("一"));
+    arrive(sys::IMMessageBody::textBody("二"));
+    EXPECT_EQ(LianxuPushManger::loadAllUnreaderNumber(), 2);
+    EXPECT_EQ(LianxuPushManger::conversationUnreadNumberWithUid("7"), 2);
+    EXPECT_EQ(LianxuPushManger::conversationUnreadNumberWithUid(std::nullopt), 0);
+    LianxuPushManger::makeConversationAllMessageAsRead("7");
+    EXPECT_EQ(LianxuPushManger::loadAllUnreaderNumber(), 0);
+    EXPECT_FALSE(LianxuPushManger::deleteConversationByUid(std::nullopt, true));
+    EXPECT_FALSE(LianxuPushManger::deleteConversationByUids({}, true));
+    EXPECT_TRUE(LianxuPushManger::deleteConversationByUid("7", true));
+    EXPECT_TRUE(sys::IMClient::shared().loadAllConversationsFromDatabase(false).empty());
+
+    LianxuPushManger::sharedInstance().loginOff();
+    EXPECT_FALSE(LianxuPushManger::isLoggedIn());
+    EXPECT_EQ(LianxuPushManger::loadAllUnreaderNumber(), 0);
 }
 
 }  // namespace

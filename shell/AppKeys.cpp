@@ -49,7 +49,7 @@ std::string AppKeys::imAppKey() {
 }
 
 std::string AppKeys::imPushCertName() {
-    return setting("im_push_cert_name", "drapolix_push");
+    return setting("im_push_cert_name", "kelvora");
 }
 
 std::string AppKeys::tradeAppKey() {

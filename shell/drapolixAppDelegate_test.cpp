@@ -453,6 +453,7 @@ TEST_F(StartUpTest, NotificationsGoToTheirOwnersAndClearTheBadge) {
     app().receiveRemoteNotification(sys::Dictionary{{"aps", sys::Dictionary{{"alert", "新消息"}}}});
     EXPECT_EQ(app().applicationIconBadgeNumber(), -1);
     EXPECT_EQ(routed, 1) << "the IM service's payload is the IM glue's";
+    loop().runUntilIdle();  // the unread change is posted on the run loop
     EXPECT_EQ(unread, 1);
     const auto asked = sys::IMClient::shared().requests();
     EXPECT_NE(std::find(asked.begin(), asked.end(), "receiveRemoteNotification()"), asked.end());

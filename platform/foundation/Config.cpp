@@ -15,10 +15,13 @@ namespace {
 constexpr std::string_view kApiHost = "api_host";
 constexpr std::string_view kStatisticsHost = "statistics_host";
 constexpr std::string_view kSigningSalt = "signing_salt";
+constexpr std::string_view kImPasswordSalt = "im_password_salt";
 
 std::optional<std::string> builtInDefault(std::string_view key) {
     if (key == kApiHost || key == kStatisticsHost) return "http://127.0.0.1:8080";
     if (key == kSigningSalt) return "Dr4poLix2Slt";
+    // The IM service provisions its accounts with passwords derived with this salt.
+    if (key == kImPasswordSalt) return "5D0A3F9C1E7B4286";
     return std::nullopt;
 }
 
