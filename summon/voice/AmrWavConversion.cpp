@@ -40,6 +40,7 @@ std::vector<std::int16_t> wav_read_pcm(const std::uint8_t* in, std::size_t lengt
     const std::size_t sampleBytes = static_cast<std::size_t>(channels * bits / 8);
     const std::size_t count = length / (sampleBytes * kFrameSamples) * kFrameSamples;
     std::vector<std::int16_t> out(count);
+    if (count == 0) return out;
     if constexpr (std::endian::native == std::endian::little) {
         if (bits == 16 && channels == 1) {
             std::memcpy(out.data(), in, count * sizeof(std::int16_t));
