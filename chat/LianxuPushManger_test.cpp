@@ -361,6 +361,21 @@ TEST_F(IMGlueArrivalTest, AReconnectionAnnouncesTheLoginAgain) {
         << "the glue did not log in again";
 }
 
+TEST_F(IMGlueArrivalTest, TheClientsOwnAutomaticLoginIsSwitchedOffWhenItReportsOne) {
+    auto& client = sys::IMClient::shared();
+    LianxuPushManger::sharedInstance().loginOff();
+    client.setIsAutoLoginEnabled(true);
+    sys::NotificationCenter::defaultCenter().post(UserCenterLoginNotification);
+    ASSERT_TRUE(loop().runUntil([&] { return client.isLoggedIn(); }));
+    sys::IMHub::shared().dropConnection(LianxuPushManger::chatIDForUserID("42"));
+    loop().runUntilIdle();
+    ASSERT_FALSE(client.isConnected());
+    app().enterBackground();
+    app().enterForeground();  // without a connection
+    ASSERT_TRUE(loop().runUntil([&] { return client.isConnected(); }));
+    EXPECT_FALSE(LianxuPushManger::isAutoLogin());
+}
+
 TEST_F(IMGlueArrivalTest, ConversationOperationsByUserId) {
     arrive(sys::IMMessageBody::textBody("一"));
     arrive(sys::IMMessageBody::textBody("二"));
