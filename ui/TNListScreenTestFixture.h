@@ -101,11 +101,13 @@ public:
 
     static constexpr const char* kBusyReply = R"({"errCode":500,"errMsg":"服务器忙"})";
 
-    testing::FakeService service;
-
 private:
     std::mutex mutex_;
     std::map<std::string, Page> pages_;
+
+public:
+    // Last: its server threads read the pages, so it stops before they go.
+    testing::FakeService service;
 };
 
 class ListScreenTest : public testing::SandboxTest {
