@@ -394,4 +394,12 @@ TEST_F(IMGlueArrivalTest, ConversationOperationsByUserId) {
     EXPECT_EQ(LianxuPushManger::loadAllUnreaderNumber(), 0);
 }
 
+TEST_F(IMGlueArrivalTest, APushNicknameShowsTheDetails) {
+    auto& glue = LianxuPushManger::sharedInstance();
+    glue.setApnsNickName("");
+    EXPECT_EQ(sys::IMClient::shared().pushOptions(), sys::IMPushOptions{});
+    glue.setApnsNickName("林默");
+    EXPECT_EQ(sys::IMClient::shared().pushOptions(), (sys::IMPushOptions{1, "林默"}));
+}
+
 }  // namespace
