@@ -202,19 +202,23 @@ void ViewController::presentViewController(Ptr controller, bool animated,
     window->addSubview(shown);
 
     const bool visible = isShowing(presenter->appearance_);
+    // Over the current context the presenter stays on screen and keeps its appearance.
+    const bool covers =
+        controller->modalPresentationStyle_ != ModalPresentationStyle::OverCurrentContext &&
+        presenter->modalPresentationStyle_ != ModalPresentationStyle::CurrentContext;
     if (visible) {
-        presenter->beginAppearanceTransition(false, animated);
+        if (covers) presenter->beginAppearanceTransition(false, animated);
         controller->beginAppearanceTransition(true, animated);
     }
     // The transition belongs to the presenter and runs through it: a plain pointer back to
     // it keeps the pending transition from owning its owner.
     presenter->runTransition(animated && visible, [presenter = presenter.get(), controller, visible,
-                                                   completion = std::move(completion)] {
+                                                   covers, completion = std::move(completion)] {
         // Full-screen presentation: the covered stack leaves the window until the dismissal.
-        if (presenter->presented_ == controller && presenter->view_)
+        if (covers && presenter->presented_ == controller && presenter->view_)
             presenter->view_->removeFromSuperview();
         if (visible) {
-            presenter->endAppearanceTransition();
+            if (covers) presenter->endAppearanceTransition();
             controller->endAppearanceTransition();
         }
         if (completion) completion();
@@ -249,17 +253,19 @@ void ViewController::finishDismissal(const Ptr& presented, const Ptr& top, bool 
                                      std::function<void()> completion) {
     ViewController* const owner = this;
     const bool visible = isShowing(top->appearance_);
+    // A presenter that stayed on screen (over the current context) does not appear again.
+    const bool reappears = !isShowing(appearance_);
     if (visible) {
         top->beginAppearanceTransition(false, animated);
-        beginAppearanceTransition(true, animated);
+        if (reappears) beginAppearanceTransition(true, animated);
     }
     runTransition(animated && visible,
-                  [owner, presented, top, visible, completion = std::move(completion)] {
+                  [owner, presented, top, visible, reappears, completion = std::move(completion)] {
                       dropPresentationChain(presented);
                       owner->presented_.reset();
                       if (visible) {
                           top->endAppearanceTransition();
-                          owner->endAppearanceTransition();
+                          if (reappears) owner->endAppearanceTransition();
                       }
                       if (completion) completion();
                   });

@@ -24,6 +24,17 @@ enum RectEdge : unsigned {
     RectEdgeAll = RectEdgeTop | RectEdgeLeft | RectEdgeBottom | RectEdgeRight,
 };
 
+// How a presented screen covers the one that presents it. Only the values the toolkit tells
+// apart are named; the others behave as FullScreen.
+enum class ModalPresentationStyle : int {
+    FullScreen = 0,
+    // On the presenter: what it presents leaves it on screen (the older form of the next).
+    CurrentContext = 3,
+    // On the presented screen: the screens below stay in the window and keep their appearance
+    // state, so a screen with a see-through background shows them.
+    OverCurrentContext = 6,
+};
+
 // Where a screen stands in its appearance cycle.
 enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
 
@@ -103,6 +114,10 @@ public:
     bool isMovingFromParentViewController() const { return movingFromParent_; }
 
     // ---- Modal presentation
+    ModalPresentationStyle modalPresentationStyle() const { return modalPresentationStyle_; }
+    void setModalPresentationStyle(ModalPresentationStyle style) {
+        modalPresentationStyle_ = style;
+    }
     // Presents `controller` full screen over the window of this screen's stack (from the
     // outermost container). Refused (and logged) when that container already presents one,
     // when `controller` is already presented or contained, or when this stack is in no window.
@@ -174,6 +189,7 @@ private:
     bool hidesBottomBarWhenPushed_ = false;
     unsigned edgesForExtendedLayout_ = RectEdgeAll;
     bool editing_ = false;
+    ModalPresentationStyle modalPresentationStyle_ = ModalPresentationStyle::FullScreen;
 
     // Cleared by the parent when it lets the child go or is destroyed.
     ViewController* parent_ = nullptr;

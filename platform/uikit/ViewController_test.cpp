@@ -130,4 +130,42 @@ TEST_F(ViewControllerTest, UnknownNibBuildsNothing) {
     EXPECT_EQ(screen->view()->frame(), (sys::Rect{0, 0, 320, 568}));
 }
 
+TEST_F(ViewControllerTest, OverTheCurrentContextTheScreenBelowStaysAndKeepsItsAppearance) {
+    struct Case {
+        sys::ModalPresentationStyle presenterStyle;
+        sys::ModalPresentationStyle presentedStyle;
+        bool belowStays;
+    };
+    using Style = sys::ModalPresentationStyle;
+    for (const Case& c : {Case{Style::FullScreen, Style::FullScreen, false},
+                          Case{Style::FullScreen, Style::OverCurrentContext, true},
+                          Case{Style::CurrentContext, Style::FullScreen, true}}) {
+        auto below = std::make_shared<Counting>();
+        below->setModalPresentationStyle(c.presenterStyle);
+        auto window = std::make_shared<sys::Window>();
+        window->setRootViewController(below);
+        window->makeKeyAndVisible();
+        auto over = std::make_shared<Counting>();
+        over->setModalPresentationStyle(c.presentedStyle);
+        below->events.clear();
+
+        below->presentViewController(over, true);
+        clock().advance(ViewController::kTransitionDuration);
+        EXPECT_EQ(below->view()->window() != nullptr, c.belowStays);
+        EXPECT_EQ(over->appearanceState(), sys::AppearanceState::Appeared);
+        below->dismissViewControllerAnimated(true);
+        clock().advance(ViewController::kTransitionDuration);
+        EXPECT_EQ(below->view()->window(), window);
+        EXPECT_EQ(over->view()->window(), nullptr);
+        EXPECT_EQ(below->appearanceState(), sys::AppearanceState::Appeared);
+        if (c.belowStays) {
+            EXPECT_TRUE(below->events.empty()) << "no appearance callbacks below";
+        } else {
+            EXPECT_EQ(below->events,
+                      (std::vector<std::string>{"didDisappear", "willAppear", "willLayout",
+                                                "didLayout", "didAppear"}));
+        }
+    }
+}
+
 }  // namespace
