@@ -25,10 +25,10 @@ void ClipPlayerWidget::playRecord() {
                 if (!widget) return;
                 if (status == RecordAudioStatus::Playing) {
                     widget->startVoiceAnimating();
-                    widget->isPlaying_ = true;
+                    widget->setPlaying(true);
                 } else if (status == RecordAudioStatus::PlayStopped) {
                     widget->stopVoiceAnimating();
-                    widget->isPlaying_ = false;
+                    widget->setPlaying(false);
                 }
             });
         });
@@ -50,4 +50,9 @@ void ClipPlayerWidget::startVoiceAnimating() {
 
 void ClipPlayerWidget::stopVoiceAnimating() {
     voiceView_->stopVoiceAnimating();
+}
+
+void ClipPlayerWidget::setPlaying(bool playing) {
+    isPlaying_ = playing;
+    if (playingObserver_) playingObserver_(playing);
 }

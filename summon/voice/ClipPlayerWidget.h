@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,10 @@ public:
     const std::string& filepath() const { return filepath_; }
     void setFilepath(std::string filepath) { filepath_ = std::move(filepath); }
     bool isPlaying() const { return isPlaying_; }
+    // Told when the clip starts playing (true) and when it stops (false).
+    void setPlayingObserver(std::function<void(bool playing)> observer) {
+        playingObserver_ = std::move(observer);
+    }
 
     // A tap: nothing without a URL.
     void playRecord();
@@ -37,8 +42,11 @@ protected:
     virtual std::weak_ptr<ClipPlayerWidget> weakWidget() = 0;
 
 private:
+    void setPlaying(bool playing);
+
     std::string filepath_;
     bool isPlaying_ = false;
+    std::function<void(bool playing)> playingObserver_;
     std::shared_ptr<QYVoiceAnimationView> voiceView_;
     std::shared_ptr<sys::ActivityIndicatorView> activityView_;
 };

@@ -1,0 +1,31 @@
+#include "summon/GodGrabModel.h"
+
+#include "platform/uikit/KeyValueCoding.h"
+
+void GodGrabModel::setValueForKey(const sys::Value& value, std::string_view key) {
+    using KVC = sys::KeyValueCoding;
+    static const KVC::Table<GodGrabModel> table{
+        {"uid", KVC::property(&GodGrabModel::uid_)},
+        {"avatar", KVC::property(&GodGrabModel::avatar_)},
+        {"nickname", KVC::property(&GodGrabModel::nickname_)},
+        {"time", KVC::property(&GodGrabModel::time_)},
+        {"format_time", KVC::property(&GodGrabModel::format_time_)},
+        {"word", KVC::property(&GodGrabModel::word_)},
+        {"voice", KVC::property(&GodGrabModel::voice_)},
+        {"timespan", KVC::property(&GodGrabModel::timespan_)},
+        {"num", KVC::property(&GodGrabModel::num_)},
+    };
+    if (!table.setValue(*this, key, value)) TNModelItem::setValueForKey(value, key);
+}
+
+void GodGrabModel::setValueForUndefinedKey(const sys::Value& value, std::string_view key) {
+    if (key != "state") return;
+    const std::string state = sys::KeyValueCoding::stringValue(value);
+    if (state == "2") {
+        status_ = Grabbing;
+    } else if (state == "3") {
+        status_ = Lost;
+    } else if (state == "1") {
+        status_ = Won;
+    }
+}

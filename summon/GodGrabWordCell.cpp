@@ -1,0 +1,34 @@
+#include "summon/GodGrabWordCell.h"
+
+#include "platform/uikit/Font.h"
+#include "platform/uikit/Label.h"
+#include "summon/GodGrabModel.h"
+
+namespace {
+constexpr double kBoxWidth = 66;
+constexpr double kBoxHeight = 30;
+}  // namespace
+
+GodGrabWordCell::GodGrabWordCell(std::string reuseIdentifier)
+    : GodGrabCell(std::move(reuseIdentifier)) {
+    initializeView();
+}
+
+void GodGrabWordCell::initializeView() {
+    box_ = std::make_shared<sys::View>(sys::Rect{kRequestX, kRequestY, kBoxWidth, kBoxHeight});
+    content_ = std::make_shared<sys::Label>(sys::Rect{15, 0, 0, kBoxHeight});
+    content_->setFont(sys::Font::system(14));
+    content_->setTextAlignment(sys::TextAlignment::Center);
+    box_->addSubview(content_);
+    baseView()->addSubview(box_);
+}
+
+void GodGrabWordCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
+    GodGrabCell::onReloadData(item);
+    const auto summons = std::dynamic_pointer_cast<GodGrabModel>(item);
+    if (!summons) return;
+    // The label grows with the text; the box keeps its width and does not clip it.
+    content_->setText("我想买" + summons->word());
+    content_->sizeToFit();
+    content_->setCenter({content_->center().x, kBoxHeight / 2});
+}
