@@ -36,6 +36,7 @@ protected:
     };
 
     static constexpr const char* kManID = "1001";
+    static constexpr const char* kGoddessID = "2001";
     static constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
 
     void SetUp() override {
@@ -57,6 +58,16 @@ protected:
         man->setAccessToken(std::string(kToken));
         man->setGender(1);
         UserCenter::sharedInstance().saveCurrentUser(man);
+    }
+
+    // Makes a goddess the signed-in user in place of the man.
+    void signInGoddess() {
+        auto goddess = std::make_shared<UserInfo>();
+        goddess->setUserID(std::string(kGoddessID));
+        goddess->setNickName(std::string("苏小暖"));
+        goddess->setAccessToken(std::string(kToken));
+        goddess->setGender(0);
+        UserCenter::sharedInstance().saveCurrentUser(goddess);
     }
 
     // Logs an IM client in through the in-process service.
