@@ -2,14 +2,17 @@
 
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
+#include "chat/ChatNotifications.h"
 #include "chat/ChatSendHelper.h"
 #include "chat/LianxuPushManger.h"
 #include "chat/MessageExt.h"
 #include "chat/MessageModel.h"
 #include "chat/MessageModelManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/kits/im/IMMessageBody.h"
 #include "platform/uikit/ClassRegistry.h"
+#include "ui/GlobalConfig.h"
 #include "ui/UIColor_Extends.h"
 
 SYS_REGISTER_CLASS(SmsListVC, TNBaseViewController);
@@ -30,6 +33,29 @@ void SmsListVC::viewDidLoad() {
     conversation_ = sys::IMClient::shared().conversationForChatter(
         LianxuPushManger::chatIDForUserID(userInfo_->userID()));
     refreshUserInfo();
+    initializeMensRequireView();
+}
+
+void SmsListVC::initializeMensRequireView() {
+    if (!mensRequireView_) {
+        const double width = view()->frame().width();
+        mensRequireView_ = sys::View::make<MensRequireDisplayView>(
+            sys::Rect{0, -kRequireViewHeight, width, kRequireViewHeight});
+        mensRequireView_->setUid(UserCenter::currentUserGender() != 0 ? UserCenter::currentUserID()
+                                                                      : userInfo_->userID());
+        mensRequireView_->setDireciton(QYAnimationView::kDown);
+        mensRequireView_->setDelegate(std::dynamic_pointer_cast<SmsListVC>(shared_from_this()));
+        mensRequireView_->setAutoresizingMask(sys::AutoresizingFlexibleBottomMargin);
+        view()->addSubview(mensRequireView_);
+    }
+    mensRequireView_->refreshView();
+    mensRequireView_->viewShow(true, true);
+}
+
+void SmsListVC::mensRequireViewSelectedItem(const std::string& code) {
+    if (UserCenter::currentUserGender() != 0) return;
+    sys::NotificationCenter::defaultCenter().post(NOTI_TOOLS_SENDTOOLS, nullptr,
+                                                  sys::Value::dictionary({{"tool", code}}));
 }
 
 void SmsListVC::refreshUserInfo() {
@@ -59,6 +85,18 @@ sys::IMMessagePtr SmsListVC::sendRecordData(const sys::Data& data, const std::st
     auto message = ChatSendHelper::sendVoice(
         sys::IMMessageBody::voiceDataBody(data, "record", seconds),
         LianxuPushManger::chatIDForUserID(userInfo_->userID()), false, false, extInfo());
+    addChatToMessage(message);
+    return message;
+}
+
+sys::IMMessagePtr SmsListVC::sendGoodsFavMessage(const sys::Dictionary& goods) {
+    const sys::Value ext = extInfo();
+    const sys::Value goodsIds = goods.get("goods");
+    ext.asDictionary()->set(MessageExt::kFinish, std::string(kGoodsFavFinish));
+    ext.asDictionary()->set(MessageExt::kGoods, goodsIds);
+    auto message = ChatSendHelper::sendTextMessageWithString(
+        GlobalConfig::convertToString(goods.get("message")),
+        LianxuPushManger::chatIDForUserID(userInfo_->userID()), false, false, ext);
     addChatToMessage(message);
     return message;
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "account/UserInfo.h"
+#include "chat/ChatNotifications.h"
 #include "chat/ChatPermission.h"
 #include "chat/LianxuPushManger.h"
 #include "chat/MessageModel.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/im/IMHubTransport.h"
 #include "platform/uikit/NavigationController.h"
 #include "summon/SummonTest.h"
@@ -79,6 +81,51 @@ TEST_F(SmsListVCTest, TheGateReturnsToAnOpenChatWithTheSameUser) {
     clock().advance(1);
     EXPECT_NE(third, first);
     EXPECT_EQ(navigator->viewControllers().size(), 3u);
+}
+
+TEST_F(SmsListVCTest, TheDemandStripShowsTheMansDataAndTheGoddessAsksForIt) {
+    service.reply("GET", "/api/tools/lack_info", R"({"errCode":200,"errMsg":"","data":{}})");
+    struct Case {
+        bool goddessSignedIn;
+        std::string stripUid;
+    };
+    for (const Case& c : {Case{false, kManID}, Case{true, "2"}}) {
+        if (c.goddessSignedIn) signInGoddess();
+        const auto chat = sys::ViewController::make<SmsListVC>("2", "苏小暖", "");
+        navigator->pushViewController(chat, false);
+        const auto strip = chat->mensRequireView();
+        ASSERT_TRUE(strip);
+        EXPECT_EQ(strip->uid(), c.stripUid);
+        EXPECT_EQ(strip->superview(), chat->view());
+        clock().advance(QYAnimationView::kDefaultDuration);
+        EXPECT_EQ(strip->frame(), (sys::Rect{0, 0, 320, 30})) << "slid down into view";
+        chat->initializeMensRequireView();
+        EXPECT_EQ(chat->mensRequireView(), strip) << "made once";
+    }
+
+    std::vector<sys::Value> asked;
+    sys::NotificationCenter::defaultCenter().addObserver(
+        this, NOTI_TOOLS_SENDTOOLS,
+        [&](const sys::Notification& note) { asked.push_back(note.userInfo); });
+    const auto chat = std::dynamic_pointer_cast<SmsListVC>(navigator->topViewController());
+    chat->mensRequireViewSelectedItem("1");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0]["tool"].asString(), "1");
+    sys::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(SmsListVCTest, TheGoodsMessageCarriesTheGoodsInItsExtension) {
+    const auto chat = ChatPermission::chatWithUser(*goddess());
+    chat->sendGoodsFavMessage(
+        sys::Dictionary{{"message", "我喜欢这2件,帮我选一下吧"}, {"goods", "11,12"}});
+    loop().runUntilIdle();
+    ASSERT_EQ(inbox->messages.size(), 1u);
+    EXPECT_EQ(inbox->messages[0]->firstBody()->text, "我喜欢这2件,帮我选一下吧");
+    const sys::Value ext = inbox->messages[0]->ext();
+    EXPECT_EQ(ext["finish"].asString(), "4");
+    EXPECT_EQ(ext["goods"].asString(), "11,12");
+    EXPECT_EQ(ext["sender"]["uid"].asString(), kManID);
+    EXPECT_EQ(chat->messages().size(), 1u);
 }
 
 }  // namespace

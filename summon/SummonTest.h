@@ -51,7 +51,10 @@ protected:
         sys::Application::shared().setDelegate(delegate);
         sys::AudioSession::sharedInstance().setRecordPermissionForTesting(
             sys::RecordPermission::Granted);
+        signInMan();
+    }
 
+    void signInMan() {
         auto man = std::make_shared<UserInfo>();
         man->setUserID(std::string(kManID));
         man->setNickName(std::string("林默"));

@@ -1,0 +1,11 @@
+#pragma once
+
+// The chat's tool requests between the two phones (a goddess asks for the man's size or wanted
+// clothing; he answers), as notifications inside one phone.
+
+// A goddess asks for a tool: {"tool": the code}; the chat sends the request to the man.
+inline constexpr const char* NOTI_TOOLS_SENDTOOLS = "NOTI_TOOLS_SENDTOOLS";
+// A tool request was answered on this phone.
+inline constexpr const char* NOTI_TOOLS_WRITE_FINISH = "NOTI_TOOLS_WRITE_FINISH";
+// The other side of the open chat answered a tool request: {"tool": the code}.
+inline constexpr const char* NOTI_TOOS_RECEIVE_SUCCESS = "NOTI_TOOS_RECEIVE_SUCCESS";
