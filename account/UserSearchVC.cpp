@@ -1,0 +1,60 @@
+#include "account/UserSearchVC.h"
+
+#include "account/UserInfo.h"
+#include "homes/GoddessProfileVC.h"
+#include "homes/NormalUserProfileVC.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/ClassRegistry.h"
+#include "platform/uikit/NavigationController.h"
+#include "ui/GlobalConfig.h"
+#include "ui/TNListModel.h"
+
+SYS_REGISTER_CLASS(UserSearchVC, TNBaseSearchVC);
+
+void UserSearchVC::viewDidLoad() {
+    TNBaseSearchVC::viewDidLoad();
+    initializeView();
+}
+
+void UserSearchVC::initializeView() {
+    setSupportPullUp(true);
+    setSupportPullDown(true);
+    bindTableCellWithNibName("PersonListCell", "PeoplesListModel");
+}
+
+void UserSearchVC::textFieldDidChanged() {
+    delButton()->setHidden(textField()->text().empty());
+}
+
+bool UserSearchVC::textFieldShouldReturn(sys::TextField& field) {
+    requestData(0);
+    field.endEditing(true);
+    return true;
+}
+
+std::optional<HttpRequestTask> UserSearchVC::makeRequestTaskWithType(std::int64_t type) {
+    if (type == 0) tableViewModel()->setNextPage(std::string());
+    HttpRequestTask task;
+    task.requestUrl = kPath;
+    task.requestType = type;
+    task.observer = weak_from_this();
+    task.params = std::make_shared<sys::Dictionary>(
+        sys::Dictionary{{"title", GlobalConfig::convertToString(sys::Value(textField()->text()))},
+                        {"nextpage", tableViewModel()->nextPage()}});
+    return task;
+}
+
+void UserSearchVC::TNBaseTableViewControllerItemSelected(const std::shared_ptr<TNModelItem>& item,
+                                                         const sys::IndexPath&) {
+    const auto person = std::dynamic_pointer_cast<UserInfo>(item);
+    const auto navigation = navigationController();
+    if (!person || !navigation) return;
+    std::shared_ptr<UserProfileVC> profile;
+    if (person->gender() == 0) {
+        profile = sys::ViewController::make<GoddessProfileVC>();
+    } else {
+        profile = sys::ViewController::make<NormalUserProfileVC>();
+    }
+    profile->setUid(person->userID());
+    navigation->pushViewController(profile, true);
+}

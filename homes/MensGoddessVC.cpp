@@ -1,0 +1,84 @@
+#include "homes/MensGoddessVC.h"
+
+#include "account/UserCenter.h"
+#include "homes/GoddessProfileVC.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/ClassRegistry.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/NavigationItem.h"
+#include "ui/GlobalConfig.h"
+#include "ui/TNListModel.h"
+
+SYS_REGISTER_CLASS(MensGoddessVC, TNBaseTableViewController);
+
+void MensGoddessVC::viewDidLoad() {
+    TNBaseTableViewController::viewDidLoad();
+    initializeView();
+    initializeData();
+}
+
+void MensGoddessVC::initializeView() {
+    const bool someoneElses = !name_.empty() && uid_ != UserCenter::currentUserID();
+    if (someoneElses) {
+        setTitle(name_ + "的女神");
+    } else {
+        setTitle("我的女神");
+        const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
+        navigationItem()->setRightBarButtonItem(std::make_shared<sys::BarButtonItem>(
+            sys::Image::named("icon_search_50"), sys::BarButtonItemStyle::Plain,
+            [weakSelf](sys::BarButtonItem&) {
+                if (const auto self = std::static_pointer_cast<MensGoddessVC>(weakSelf.lock()))
+                    self->onClickedSearch();
+            }));
+    }
+    setSupportPullUp(true);
+    setSupportPullDown(true);
+    bindTableCellWithNibName("PersonListCell", "PeoplesListModel");
+}
+
+void MensGoddessVC::initializeData() {
+    requestData(0);
+    const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
+    sys::NotificationCenter::defaultCenter().addObserver(
+        static_cast<const sys::ViewController*>(this), NOTI_ADDGODDESS,
+        [weakSelf](const sys::Notification&) {
+            if (const auto self = std::static_pointer_cast<MensGoddessVC>(weakSelf.lock()))
+                self->refreshView();
+        });
+}
+
+void MensGoddessVC::refreshView() {
+    requestData(0);
+}
+
+std::optional<HttpRequestTask> MensGoddessVC::makeRequestTaskWithType(std::int64_t type) {
+    if (type == 0) tableViewModel()->setNextPage(std::string());
+    HttpRequestTask task;
+    task.requestUrl = kPath;
+    task.requestType = type;
+    task.observer = weak_from_this();
+    task.params = std::make_shared<sys::Dictionary>(
+        sys::Dictionary{{"uid", GlobalConfig::convertToString(sys::Value(uid_))},
+                        {"token", UserCenter::currentUserAccessToken()},
+                        {"nextpage", tableViewModel()->nextPage()}});
+    return task;
+}
+
+void MensGoddessVC::TNBaseTableViewControllerItemSelected(const std::shared_ptr<TNModelItem>& item,
+                                                          const sys::IndexPath&) {
+    const auto person = std::dynamic_pointer_cast<UserInfo>(item);
+    const auto navigation = navigationController();
+    if (!person || !navigation) return;
+    auto profile = sys::ViewController::make<GoddessProfileVC>();
+    profile->setUid(person->userID());
+    navigation->pushViewController(profile, true);
+}
+
+void MensGoddessVC::onClickedSearch() {
+    auto search = std::dynamic_pointer_cast<sys::ViewController>(
+        GlobalConfig::viewController("UserSearchVC"));
+    if (const auto navigation = navigationController(); search && navigation) {
+        navigation->pushViewController(std::move(search), true);
+    }
+}

@@ -1,0 +1,139 @@
+#include "summon/GoddessAdviceListVC.h"
+
+#include <algorithm>
+
+#include "account/UserCenter.h"
+#include "account/UserInfo.h"
+#include "chat/ChatPermission.h"
+#include "chat/SmsListVC.h"
+#include "homes/GoddessProfileVC.h"
+#include "homes/NormalUserProfileVC.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/ClassRegistry.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/ProgressHUD.h"
+#include "platform/uikit/Window.h"
+#include "shell/AppDelegate.h"
+#include "shell/HttpRequestEngine.h"
+#include "shell/TNDataWrapper.h"
+#include "summon/GoddessAdviceSearchVC.h"
+#include "ui/GlobalConfig.h"
+
+SYS_REGISTER_CLASS(GoddessAdviceListVC, MensGoddessVC);
+
+namespace {
+
+void hideAllHUDs() {
+    if (const auto window = sys::Application::shared().keyWindow())
+        sys::ProgressHUD::hideAllHUDsForView(window, true);
+}
+
+std::shared_ptr<sys::NavigationController> rootNavigator() {
+    const auto delegate = AppDelegate::current();
+    return delegate ? delegate->rootNavigatorController() : nullptr;
+}
+
+}  // namespace
+
+void GoddessAdviceListVC::viewDidLoad() {
+    MensGoddessVC::viewDidLoad();
+    navigationItem()->setRightBarButtonItems({});
+}
+
+void GoddessAdviceListVC::onClickedSearch() {
+    auto search = sys::ViewController::make<GoddessAdviceSearchVC>();
+    search->setGids(gids_);
+    if (const auto navigation = navigationController())
+        navigation->pushViewController(search, true);
+}
+
+void GoddessAdviceListVC::TNBaseTableViewControllerItemSelected(
+    const std::shared_ptr<TNModelItem>& item, const sys::IndexPath&) {
+    const auto goddess = std::dynamic_pointer_cast<UserInfo>(item);
+    if (!goddess) return;
+    if (const auto window = sys::Application::shared().keyWindow()) {
+        sys::ProgressHUD::showHUDAddedTo(window, true);
+    }
+    const auto params = sys::Value::dictionary(
+        {{"token", UserCenter::currentUserAccessToken()},
+         {"uid", GlobalConfig::convertToString(sys::Value(goddess->userID()))},
+         {"gids", GlobalConfig::convertToString(sys::Value(gids_))}});
+    const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        kAdvicePath, HttpRequestEngine::kGet, 0, params, shared_from_this(),
+        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            hideAllHUDs();
+            const auto self = std::static_pointer_cast<GoddessAdviceListVC>(weakSelf.lock());
+            if (!self) return;
+            const TNDataWrapper data =
+                TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
+            const std::string message = data.getStringForKey("msg");
+            if (data.getStringForKey("user_status") != "1") {
+                std::make_shared<sys::AlertView>(
+                    "", message, sys::AlertButton{"取消", {}},
+                    std::vector<sys::AlertButton>{
+                        {"前往",
+                         [weakSelf] {
+                             if (const auto s =
+                                     std::static_pointer_cast<GoddessAdviceListVC>(weakSelf.lock()))
+                                 s->openOwnProfile();
+                         }}})
+                    ->show();
+                return;
+            }
+            auto user = std::make_shared<UserInfo>();
+            user->parseData(data);
+            if (message.empty()) {
+                self->chatWithUser(user);
+                return;
+            }
+            std::make_shared<sys::AlertView>(
+                "", message, sys::AlertButton{"取消", {}},
+                std::vector<sys::AlertButton>{
+                    {"发起",
+                     [weakSelf, user] {
+                         if (const auto s =
+                                 std::static_pointer_cast<GoddessAdviceListVC>(weakSelf.lock()))
+                             s->chatWithUser(user);
+                     }}})
+                ->show();
+        },
+        [](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            hideAllHUDs();
+            GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+        });
+}
+
+void GoddessAdviceListVC::chatWithUser(const std::shared_ptr<UserInfo>& user) {
+    if (!user) return;
+    sendGoodsLater(ChatPermission::chatWithUser(*user), gids_);
+}
+
+void GoddessAdviceListVC::sendGoodsLater(const std::shared_ptr<SmsListVC>& chat,
+                                         const std::string& gids) {
+    if (!chat) return;
+    const auto parts = std::count(gids.begin(), gids.end(), ',') + 1;
+    sys::Dictionary goods{{"message", "我喜欢这" + std::to_string(parts) + "件,帮我选一下吧"},
+                          {"goods", GlobalConfig::convertToString(sys::Value(gids))}};
+    sys::RunLoop::main().postAfter(
+        kMessageDelay, [chat, goods = std::move(goods)] { chat->sendGoodsFavMessage(goods); });
+}
+
+void GoddessAdviceListVC::openOwnProfile() {
+    std::shared_ptr<UserProfileVC> profile;
+    switch (UserCenter::currentUserGender()) {
+        case 0:
+            profile = sys::ViewController::make<GoddessProfileVC>();
+            break;
+        case 1:
+            profile = sys::ViewController::make<NormalUserProfileVC>();
+            break;
+        default:
+            return;
+    }
+    profile->setUid(UserCenter::currentUserID());
+    if (const auto navigator = rootNavigator()) navigator->pushViewController(profile, true);
+}
