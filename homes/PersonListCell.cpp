@@ -13,13 +13,13 @@ TN_REGISTER_TABLE_CELL(PersonListCell, TNTableViewCell);
 
 namespace {
 
-constexpr double kAvatarSize = 56;
-const sys::Color kGoddessPink = sys::Color::rgb255(255, 100, 165);
-const sys::Color kManBlue = sys::Color::rgb255(48, 187, 232);
-const sys::Color kGrey = sys::Color::white(0.5);
+constexpr double kPersonAvatarSize = 56;
+const sys::Color kPersonGoddessPink = sys::Color::rgb255(255, 100, 165);
+const sys::Color kPersonManBlue = sys::Color::rgb255(48, 187, 232);
+const sys::Color kPersonGrey = sys::Color::white(0.5);
 
-std::shared_ptr<sys::Label> addLabel(sys::View& parent, sys::Rect frame, double fontSize,
-                                     sys::Color colour) {
+std::shared_ptr<sys::Label> addPersonLabel(sys::View& parent, sys::Rect frame, double fontSize,
+                                           sys::Color colour) {
     auto label = std::make_shared<sys::Label>(frame);
     label->setFont(sys::Font::system(fontSize));
     label->setTextColor(colour);
@@ -38,20 +38,21 @@ std::vector<sys::ViewPtr> PersonListCell::build(sys::Object*) {
     cell->setFrame({0, 0, kDefaultWidth, kRowHeight});
     const auto& content = cell->contentView();
 
-    auto header = std::make_shared<sys::ImageView>(sys::Rect{12, 12, kAvatarSize, kAvatarSize});
+    auto header =
+        std::make_shared<sys::ImageView>(sys::Rect{12, 12, kPersonAvatarSize, kPersonAvatarSize});
     header->setContentMode(sys::ContentMode::ScaleAspectFill);
-    header->layer().cornerRadius = kAvatarSize / 2;
+    header->layer().cornerRadius = kPersonAvatarSize / 2;
     header->setClipsToBounds(true);
     content->addSubview(header);
     cell->headerIV_ = header;
 
-    cell->nicknameLabel_ = addLabel(*content, {80, 14, 150, 20}, 15, kGoddessPink);
-    auto city = addLabel(*content, {kDefaultWidth - 95, 14, 80, 18}, 12, kGrey);
+    cell->nicknameLabel_ = addPersonLabel(*content, {80, 14, 150, 20}, 15, kPersonGoddessPink);
+    auto city = addPersonLabel(*content, {kDefaultWidth - 95, 14, 80, 18}, 12, kPersonGrey);
     city->setTextAlignment(sys::TextAlignment::Right);
     city->setAutoresizingMask(sys::AutoresizingFlexibleLeftMargin);
     cell->cityLabel_ = city;
-    cell->hobLabel_ = addLabel(*content, {80, 38, 220, 16}, 12, kGrey);
-    cell->jobLabel_ = addLabel(*content, {80, 56, 220, 16}, 12, kGrey);
+    cell->hobLabel_ = addPersonLabel(*content, {80, 38, 220, 16}, 12, kPersonGrey);
+    cell->jobLabel_ = addPersonLabel(*content, {80, 56, 220, 16}, 12, kPersonGrey);
 
     auto line =
         std::make_shared<sys::View>(sys::Rect{12, kRowHeight - 0.5, kDefaultWidth - 12, 0.5});
@@ -75,7 +76,7 @@ void PersonListCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
     }
     if (const auto nickname = nicknameLabel()) {
         nickname->setText(person->nickName());
-        nickname->setTextColor(person->gender() == 0 ? kGoddessPink : kManBlue);
+        nickname->setTextColor(person->gender() == 0 ? kPersonGoddessPink : kPersonManBlue);
     }
     if (const auto city = cityLabel()) city->setText(person->city());
     if (const auto hob = hobLabel()) {

@@ -20,30 +20,18 @@
 #include "shell/HttpRequestEngine.h"
 #include "shell/TNDataWrapper.h"
 #include "summon/GoddessSelectedModel.h"
+#include "summon/RootNavigation.h"
 #include "summon/voice/QYRecordAudio.h"
 #include "ui/GlobalConfig.h"
 #include "ui/NSString_ImageAdjust.h"
 
 namespace {
 
-std::shared_ptr<sys::Window> keyWindow() {
-    return sys::Application::shared().keyWindow();
-}
-
-void hideAllHUDs() {
-    if (const auto window = keyWindow()) sys::ProgressHUD::hideAllHUDsForView(window, true);
-}
-
-std::shared_ptr<sys::NavigationController> rootNavigator() {
-    const auto delegate = AppDelegate::current();
-    return delegate ? delegate->rootNavigatorController() : nullptr;
-}
-
 // A sheet lies in the key window just below the screen until it slides up.
 void layBelowScreen(const std::shared_ptr<sys::View>& sheet) {
     const sys::Point centre = sheet->center();
     sheet->setCenter({centre.x, centre.y + sheet->frame().height()});
-    if (const auto window = keyWindow()) window->addSubview(sheet);
+    if (const auto window = appKeyWindow()) window->addSubview(sheet);
 }
 
 }  // namespace
@@ -155,7 +143,7 @@ void CallManager::callViewClicked() {
 
 void CallManager::showMensDemainView() {
     if (!mensDemainView_) {
-        const auto window = keyWindow();
+        const auto window = appKeyWindow();
         if (!window) return;
         mensDemainView_ = MensDemandView::create(window->bounds());
         if (!mensDemainView_) return;
@@ -170,7 +158,7 @@ void CallManager::showMensDemainView() {
 
 void CallManager::showGoddessView() {
     if (!goddessSelectView_) {
-        const auto window = keyWindow();
+        const auto window = appKeyWindow();
         if (!window) return;
         goddessSelectView_ = GoddessSelectView::create(window->bounds());
         if (!goddessSelectView_) return;
@@ -221,7 +209,7 @@ void CallManager::requestForGoddessList(std::optional<std::string> title,
             return;
         }
     }
-    if (const auto window = keyWindow()) {
+    if (const auto window = appKeyWindow()) {
         uploadHud_ = sys::ProgressHUD::showHUDAddedTo(window, true);
     }
     auto params = sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()}});
@@ -237,7 +225,7 @@ void CallManager::requestForGoddessList(std::optional<std::string> title,
             if (voice) form.appendPart("voice", "voice", "audio/AMR", *voice);
         },
         [weakSelf, block](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
-            hideAllHUDs();
+            hideKeyWindowHUDs();
             const auto self = weakSelf.lock();
             if (!self) return;
             self->startRequestGoddessList();
@@ -246,7 +234,7 @@ void CallManager::requestForGoddessList(std::optional<std::string> title,
             block(true);
         },
         [block](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            hideAllHUDs();
+            hideKeyWindowHUDs();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
             block(false);
         });
@@ -397,7 +385,7 @@ void CallManager::chatWithGoddess() {
     if (!selectGoddess_) return;
     auto chat = sys::ViewController::make<SmsListVC>(
         selectGoddess_->userID(), selectGoddess_->nickName(), selectGoddess_->avatarUrl());
-    if (const auto navigator = rootNavigator()) navigator->pushViewController(chat, true);
+    if (const auto navigator = appRootNavigator()) navigator->pushViewController(chat, true);
     later(kGreetingDelay, [chat](CallManager& self) { self.sendMessage(chat); });
 }
 

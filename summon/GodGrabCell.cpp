@@ -10,19 +10,19 @@
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Nib.h"
 #include "platform/uikit/TapGestureRecognizer.h"
-#include "shell/AppDelegate.h"
 #include "summon/GodGrabModel.h"
+#include "summon/RootNavigation.h"
 #include "ui/NSString_Extra.h"
 #include "ui/NSString_ImageAdjust.h"
 #include "ui/UIColor_Extends.h"
 
 namespace {
 
-constexpr double kAvatarSize = 50;
-const sys::Color kPink = sys::Color::rgb255(255, 100, 165);
-const sys::Color kDarkGrey = sys::Color::white(1.0 / 3);
+constexpr double kGrabRowAvatarSize = 50;
+const sys::Color kGrabRowPink = sys::Color::rgb255(255, 100, 165);
+const sys::Color kGrabRowDarkGrey = sys::Color::white(1.0 / 3);
 
-std::shared_ptr<sys::Label> makeLabel(sys::Rect frame, double fontSize, sys::Color colour) {
+std::shared_ptr<sys::Label> makeGrabRowLabel(sys::Rect frame, double fontSize, sys::Color colour) {
     auto label = std::make_shared<sys::Label>(frame);
     label->setFont(sys::Font::system(fontSize));
     label->setTextColor(colour);
@@ -37,10 +37,11 @@ std::vector<sys::ViewPtr> buildRow(sys::Object*) {
     base->setAutoresizingMask(sys::AutoresizingFlexibleWidth);
     base->setBackgroundColor(sys::Color::whiteColor());
 
-    auto header = std::make_shared<sys::ImageView>(sys::Rect{10, 15, kAvatarSize, kAvatarSize});
+    auto header =
+        std::make_shared<sys::ImageView>(sys::Rect{10, 15, kGrabRowAvatarSize, kGrabRowAvatarSize});
     header->setTag(GodGrabCell::kHeaderTag);
     header->setContentMode(sys::ContentMode::ScaleAspectFill);
-    header->layer().cornerRadius = kAvatarSize / 2;
+    header->layer().cornerRadius = kGrabRowAvatarSize / 2;
     header->setClipsToBounds(true);
     header->setUserInteractionEnabled(true);
     // The tap reaches the cell that holds the row at the time of the tap.
@@ -55,15 +56,16 @@ std::vector<sys::ViewPtr> buildRow(sys::Object*) {
         }));
     base->addSubview(header);
 
-    auto nickname = makeLabel({GodGrabCell::kRequestX, 10, 150, 18}, 14, sys::Color::black());
+    auto nickname =
+        makeGrabRowLabel({GodGrabCell::kRequestX, 10, 150, 18}, 14, sys::Color::black());
     nickname->setTag(GodGrabCell::kNicknameTag);
     base->addSubview(nickname);
 
-    auto date = makeLabel({GodGrabCell::kRequestX, 64, 150, 13}, 10, sys::Color::white(0.6));
+    auto date = makeGrabRowLabel({GodGrabCell::kRequestX, 64, 150, 13}, 10, sys::Color::white(0.6));
     date->setTag(GodGrabCell::kDateTag);
     base->addSubview(date);
 
-    auto status = makeLabel({width - 110, 25, 80, 30}, 14, kDarkGrey);
+    auto status = makeGrabRowLabel({width - 110, 25, 80, 30}, 14, kGrabRowDarkGrey);
     status->setTag(GodGrabCell::kStatusTag);
     status->setTextAlignment(sys::TextAlignment::Right);
     status->setAutoresizingMask(sys::AutoresizingFlexibleLeftMargin);
@@ -85,7 +87,7 @@ std::vector<sys::ViewPtr> buildRow(sys::Object*) {
 }
 
 template <class T>
-std::shared_ptr<T> part(const std::shared_ptr<sys::View>& base, std::int64_t tag) {
+std::shared_ptr<T> grabRowPart(const std::shared_ptr<sys::View>& base, std::int64_t tag) {
     return base ? std::dynamic_pointer_cast<T>(base->viewWithTag(tag)) : nullptr;
 }
 
@@ -98,11 +100,11 @@ GodGrabCell::GodGrabCell(std::string reuseIdentifier)
     setSelectionStyle(sys::TableViewCellSelectionStyle::None);
     const auto views = sys::Nib::loadNibNamed(kNibName, this);
     baseView_ = views.empty() ? std::make_shared<sys::View>(bounds()) : views.front();
-    date_ = part<sys::Label>(baseView_, kDateTag);
-    header_ = part<sys::ImageView>(baseView_, kHeaderTag);
-    nickname_ = part<sys::Label>(baseView_, kNicknameTag);
-    status_ = part<sys::Label>(baseView_, kStatusTag);
-    arrow_ = part<sys::ImageView>(baseView_, kArrowTag);
+    date_ = grabRowPart<sys::Label>(baseView_, kDateTag);
+    header_ = grabRowPart<sys::ImageView>(baseView_, kHeaderTag);
+    nickname_ = grabRowPart<sys::Label>(baseView_, kNicknameTag);
+    status_ = grabRowPart<sys::Label>(baseView_, kStatusTag);
+    arrow_ = grabRowPart<sys::ImageView>(baseView_, kArrowTag);
     contentView()->addSubview(baseView_);
 }
 
@@ -138,13 +140,13 @@ void GodGrabCell::refreshStatus() {
             break;
         case GodGrabModel::Lost:
             status_->setText(kLostText);
-            status_->setTextColor(kDarkGrey);
+            status_->setTextColor(kGrabRowDarkGrey);
             status_->setFont(sys::Font::system(14));
             arrow_->setHidden(true);
             break;
         default:
             status_->setText(summons->num());
-            status_->setTextColor(kPink);
+            status_->setTextColor(kGrabRowPink);
             status_->setFont(sys::Font::system(25));
             arrow_->setHidden(true);
             break;
@@ -154,8 +156,7 @@ void GodGrabCell::refreshStatus() {
 void GodGrabCell::onClickPhoto(sys::GestureRecognizer& recognizer) {
     if (recognizer.state() != sys::GestureRecognizerState::Ended) return;
     const auto summons = std::dynamic_pointer_cast<GodGrabModel>(modelItem());
-    const auto delegate = AppDelegate::current();
-    const auto navigator = delegate ? delegate->rootNavigatorController() : nullptr;
+    const auto navigator = appRootNavigator();
     if (!summons || !navigator) return;
     auto profile = sys::ViewController::make<NormalUserProfileVC>();
     profile->setUid(summons->uid());

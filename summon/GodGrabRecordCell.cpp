@@ -4,8 +4,8 @@
 #include "summon/voice/RecordPlayView.h"
 
 namespace {
-constexpr double kBoxWidth = 66;
-constexpr double kBoxHeight = 31;
+constexpr double kVoiceBoxWidth = 66;
+constexpr double kVoiceBoxHeight = 31;
 }  // namespace
 
 GodGrabRecordCell::GodGrabRecordCell(std::string reuseIdentifier)
@@ -14,7 +14,8 @@ GodGrabRecordCell::GodGrabRecordCell(std::string reuseIdentifier)
 }
 
 void GodGrabRecordCell::initializeView() {
-    box_ = sys::View::make<RecordPlayView>(sys::Rect{kRequestX, kRequestY, kBoxWidth, kBoxHeight});
+    box_ = sys::View::make<RecordPlayView>(
+        sys::Rect{kRequestX, kRequestY, kVoiceBoxWidth, kVoiceBoxHeight});
     baseView()->addSubview(box_);
 }
 

@@ -5,8 +5,8 @@
 #include "summon/GodGrabModel.h"
 
 namespace {
-constexpr double kBoxWidth = 66;
-constexpr double kBoxHeight = 30;
+constexpr double kWordBoxWidth = 66;
+constexpr double kWordBoxHeight = 30;
 }  // namespace
 
 GodGrabWordCell::GodGrabWordCell(std::string reuseIdentifier)
@@ -15,8 +15,9 @@ GodGrabWordCell::GodGrabWordCell(std::string reuseIdentifier)
 }
 
 void GodGrabWordCell::initializeView() {
-    box_ = std::make_shared<sys::View>(sys::Rect{kRequestX, kRequestY, kBoxWidth, kBoxHeight});
-    content_ = std::make_shared<sys::Label>(sys::Rect{15, 0, 0, kBoxHeight});
+    box_ =
+        std::make_shared<sys::View>(sys::Rect{kRequestX, kRequestY, kWordBoxWidth, kWordBoxHeight});
+    content_ = std::make_shared<sys::Label>(sys::Rect{15, 0, 0, kWordBoxHeight});
     content_->setFont(sys::Font::system(14));
     content_->setTextAlignment(sys::TextAlignment::Center);
     box_->addSubview(content_);
@@ -30,5 +31,5 @@ void GodGrabWordCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
     // The label grows with the text; the box keeps its width and does not clip it.
     content_->setText("我想买" + summons->word());
     content_->sizeToFit();
-    content_->setCenter({content_->center().x, kBoxHeight / 2});
+    content_->setCenter({content_->center().x, kWordBoxHeight / 2});
 }

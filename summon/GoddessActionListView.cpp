@@ -7,7 +7,6 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
-#include "shell/AppDelegate.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/TNDataWrapper.h"
 #include "summon/GodActionListModel.h"
@@ -15,6 +14,7 @@
 #include "summon/GodGrabModel.h"
 #include "summon/GodGrabRecordCell.h"
 #include "summon/GodGrabWordCell.h"
+#include "summon/RootNavigation.h"
 #include "ui/GlobalConfig.h"
 #include "ui/LoadingView.h"
 
@@ -142,8 +142,7 @@ void GoddessActionListView::didSelectRowAtIndexPath(sys::TableView&,
 
 void GoddessActionListView::chatWithMens(const std::shared_ptr<GodGrabModel>& model) {
     if (isChat_ || !model) return;
-    const auto appDelegate = AppDelegate::current();
-    if (const auto navigator = appDelegate ? appDelegate->rootNavigatorController() : nullptr) {
+    if (const auto navigator = appRootNavigator()) {
         navigator->pushViewController(
             sys::ViewController::make<SmsListVC>(model->uid(), model->nickname(), model->avatar()),
             true);

@@ -14,12 +14,12 @@
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/SwipeGestureRecognizer.h"
 #include "platform/uikit/TextRange.h"
-#include "shell/AppDelegate.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/TNDataWrapper.h"
 #include "summon/GodGrabModel.h"
 #include "summon/GoddessActionCallManager.h"
 #include "summon/GoddessActionModel.h"
+#include "summon/RootNavigation.h"
 #include "summon/voice/RecordPlayView.h"
 #include "ui/GlobalConfig.h"
 #include "ui/NSString_Extra.h"
@@ -31,23 +31,18 @@ namespace {
 
 constexpr double kPanelHeight = 400;
 constexpr double kBottomHeight = 190;
-const sys::Color kPink = sys::Color::rgb255(255, 100, 165);
-const sys::Color kGrey = sys::Color::white(0.45);
-const sys::Color kDarkGrey = sys::Color::white(1.0 / 3);
+const sys::Color kActionPink = sys::Color::rgb255(255, 100, 165);
+const sys::Color kActionGrey = sys::Color::white(0.45);
+const sys::Color kActionDarkGrey = sys::Color::white(1.0 / 3);
 
-std::shared_ptr<sys::Label> makeLabel(sys::Rect frame, std::string text, double fontSize,
-                                      sys::Color colour) {
+std::shared_ptr<sys::Label> makeActionLabel(sys::Rect frame, std::string text, double fontSize,
+                                            sys::Color colour) {
     auto label = std::make_shared<sys::Label>(frame);
     label->setText(std::move(text));
     label->setFont(sys::Font::system(fontSize));
     label->setTextColor(colour);
     label->setTextAlignment(sys::TextAlignment::Center);
     return label;
-}
-
-std::shared_ptr<sys::NavigationController> rootNavigator() {
-    const auto delegate = AppDelegate::current();
-    return delegate ? delegate->rootNavigatorController() : nullptr;
 }
 
 }  // namespace
@@ -73,14 +68,14 @@ std::vector<sys::ViewPtr> GoddessActionVC::build(sys::Object* owner) {
     display->addSubview(photos);
 
     auto centre = std::make_shared<sys::View>(sys::Rect{0, 108, width, 64});
-    auto nickname =
-        makeLabel({20, 6, width - 40, 20}, "男生召唤女神时会出现在这里", 14, sys::Color::black());
+    auto nickname = makeActionLabel({20, 6, width - 40, 20}, "男生召唤女神时会出现在这里", 14,
+                                    sys::Color::black());
     centre->addSubview(nickname);
-    auto request = makeLabel({20, 36, width - 40, 21}, "", 13, kGrey);
+    auto request = makeActionLabel({20, 36, width - 40, 21}, "", 13, kActionGrey);
     centre->addSubview(request);
     display->addSubview(centre);
 
-    auto grabCount = makeLabel({0, 176, width, 20}, "", 12, kGrey);
+    auto grabCount = makeActionLabel({0, 176, width, 20}, "", 12, kActionGrey);
     display->addSubview(grabCount);
 
     auto bottom = std::make_shared<sys::View>(
@@ -88,10 +83,10 @@ std::vector<sys::ViewPtr> GoddessActionVC::build(sys::Object* owner) {
     bottom->setBackgroundColor(sys::Color::whiteColor());
     auto switchHost = std::make_shared<sys::View>(sys::Rect{(width - 65) / 2, 8, 65, 65});
     bottom->addSubview(switchHost);
-    bottom->addSubview(makeLabel({0, 76, width, 16}, "自动抢单", 12, kGrey));
-    auto allCount = makeLabel({0, 100, width, 18}, "男生们都在召唤女神", 13, kDarkGrey);
+    bottom->addSubview(makeActionLabel({0, 76, width, 16}, "自动抢单", 12, kActionGrey));
+    auto allCount = makeActionLabel({0, 100, width, 18}, "男生们都在召唤女神", 13, kActionDarkGrey);
     bottom->addSubview(allCount);
-    auto mineCount = makeLabel({0, 121, width, 18}, "我已完成0次抢单", 13, kDarkGrey);
+    auto mineCount = makeActionLabel({0, 121, width, 18}, "我已完成0次抢单", 13, kActionDarkGrey);
     bottom->addSubview(mineCount);
     auto line = std::make_shared<sys::View>(sys::Rect{0, 148, width, 0.5});
     line->setBackgroundColor(sys::Color::white(0.88));
@@ -99,7 +94,7 @@ std::vector<sys::ViewPtr> GoddessActionVC::build(sys::Object* owner) {
     auto entry = sys::Button::withType(sys::ButtonType::Custom);
     entry->setFrame({0, 148.5, width, kBottomHeight - 148.5});
     entry->setTitle("我的抢单记录  〉");
-    entry->setTitleColor(kDarkGrey);
+    entry->setTitleColor(kActionDarkGrey);
     entry->titleLabel()->setFont(sys::Font::system(14));
     bottom->addSubview(entry);
     display->addSubview(bottom);
@@ -234,7 +229,8 @@ void GoddessActionVC::refreshView() {
     if (!all || count.empty()) return;
     const std::string prefix = "男生共召唤女神";
     sys::AttributedString text(prefix + count + "次");
-    text.setColor(kPink, {sys::TextRange::utf16Length(prefix), sys::TextRange::utf16Length(count)});
+    text.setColor(kActionPink,
+                  {sys::TextRange::utf16Length(prefix), sys::TextRange::utf16Length(count)});
     all->setAttributedText(std::move(text));
 }
 
@@ -250,7 +246,7 @@ void GoddessActionVC::refreshCallManager() {
         textlabel_->setTextAlignment(sys::TextAlignment::Center);
         textlabel_->setText(kNoticeText);
         textlabel_->setFont(sys::Font::system(14));
-        textlabel_->setTextColor(kDarkGrey);
+        textlabel_->setTextColor(kActionDarkGrey);
         textlabel_->setNumberOfLines(0);
         panel->addSubview(textlabel_);
     } else if (!on && textlabel_) {
@@ -384,7 +380,7 @@ void GoddessActionVC::showRefusal(const std::string& message) {
 
 void GoddessActionVC::openOwnProfile() {
     if (!UserCenter::hasLogin()) return;
-    if (const auto navigator = rootNavigator()) {
+    if (const auto navigator = appRootNavigator()) {
         auto profile = sys::ViewController::make<GoddessProfileVC>();
         const auto user = UserCenter::sharedInstance().currentUserInfo();
         profile->setUid(user ? user->userID() : std::string());

@@ -16,27 +16,15 @@
 #include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/Window.h"
-#include "shell/AppDelegate.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/TNDataWrapper.h"
 #include "summon/GoddessAdviceSearchVC.h"
+#include "summon/RootNavigation.h"
 #include "ui/GlobalConfig.h"
 
 SYS_REGISTER_CLASS(GoddessAdviceListVC, MensGoddessVC);
 
-namespace {
-
-void hideAllHUDs() {
-    if (const auto window = sys::Application::shared().keyWindow())
-        sys::ProgressHUD::hideAllHUDsForView(window, true);
-}
-
-std::shared_ptr<sys::NavigationController> rootNavigator() {
-    const auto delegate = AppDelegate::current();
-    return delegate ? delegate->rootNavigatorController() : nullptr;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void GoddessAdviceListVC::viewDidLoad() {
     MensGoddessVC::viewDidLoad();
@@ -54,7 +42,7 @@ void GoddessAdviceListVC::TNBaseTableViewControllerItemSelected(
     const std::shared_ptr<TNModelItem>& item, const sys::IndexPath&) {
     const auto goddess = std::dynamic_pointer_cast<UserInfo>(item);
     if (!goddess) return;
-    if (const auto window = sys::Application::shared().keyWindow()) {
+    if (const auto window = appKeyWindow()) {
         sys::ProgressHUD::showHUDAddedTo(window, true);
     }
     const auto params = sys::Value::dictionary(
@@ -65,7 +53,7 @@ void GoddessAdviceListVC::TNBaseTableViewControllerItemSelected(
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kAdvicePath, HttpRequestEngine::kGet, 0, params, shared_from_this(),
         [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            hideAllHUDs();
+            hideKeyWindowHUDs();
             const auto self = std::static_pointer_cast<GoddessAdviceListVC>(weakSelf.lock());
             if (!self) return;
             const TNDataWrapper data =
@@ -102,7 +90,7 @@ void GoddessAdviceListVC::TNBaseTableViewControllerItemSelected(
                 ->show();
         },
         [](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            hideAllHUDs();
+            hideKeyWindowHUDs();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }
@@ -135,5 +123,5 @@ void GoddessAdviceListVC::openOwnProfile() {
             return;
     }
     profile->setUid(UserCenter::currentUserID());
-    if (const auto navigator = rootNavigator()) navigator->pushViewController(profile, true);
+    if (const auto navigator = appRootNavigator()) navigator->pushViewController(profile, true);
 }

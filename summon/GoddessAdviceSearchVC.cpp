@@ -4,8 +4,8 @@
 #include "chat/SmsListVC.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/NavigationController.h"
-#include "shell/AppDelegate.h"
 #include "summon/GoddessAdviceListVC.h"
+#include "summon/RootNavigation.h"
 
 SYS_REGISTER_CLASS(GoddessAdviceSearchVC, UserSearchVC);
 
@@ -15,8 +15,7 @@ void GoddessAdviceSearchVC::TNBaseTableViewControllerItemSelected(
     if (!person) return;
     auto chat = sys::ViewController::make<SmsListVC>(person->userID(), person->nickName(),
                                                      person->avatarUrl());
-    const auto delegate = AppDelegate::current();
-    if (const auto navigator = delegate ? delegate->rootNavigatorController() : nullptr) {
+    if (const auto navigator = appRootNavigator()) {
         navigator->pushViewController(chat, true);
     }
     GoddessAdviceListVC::sendGoodsLater(chat, gids_);

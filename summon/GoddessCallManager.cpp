@@ -6,6 +6,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/NavigationController.h"
 #include "shell/AppDelegate.h"
+#include "summon/RootNavigation.h"
 #include "ui/GlobalConfig.h"
 
 namespace {
@@ -46,8 +47,7 @@ void GoddessCallManager::appBecomeActivity() {
 void GoddessCallManager::callViewClicked() {
     auto screen = std::dynamic_pointer_cast<sys::ViewController>(
         GlobalConfig::viewController(kGrabScreenClass));
-    const auto delegate = AppDelegate::current();
-    const auto navigator = delegate ? delegate->rootNavigatorController() : nullptr;
+    const auto navigator = appRootNavigator();
     if (!screen || !navigator) return;
     if (sys::TextNumbers::doubleValue(GlobalConfig::systemVersion()) >= kOverContextVersion) {
         screen->setModalPresentationStyle(sys::ModalPresentationStyle::OverCurrentContext);

@@ -2,8 +2,8 @@
 
 #include "homes/GoddessProfileVC.h"
 #include "platform/uikit/NavigationController.h"
-#include "shell/AppDelegate.h"
 #include "summon/GoddessSelectedModel.h"
+#include "summon/RootNavigation.h"
 
 GoddessListCollectionView::GoddessListCollectionView(sys::Rect frame) : sys::View(frame) {}
 
@@ -75,8 +75,7 @@ void GoddessListCollectionView::didSelectItemAtIndexPath(sys::CollectionView& co
     if (index >= goddessArray_.size() || !goddessArray_[index]) return;
     auto profile = sys::ViewController::make<GoddessProfileVC>();
     profile->setUid(goddessArray_[index]->userID());
-    const auto delegate = AppDelegate::current();
-    if (const auto navigator = delegate ? delegate->rootNavigatorController() : nullptr) {
+    if (const auto navigator = appRootNavigator()) {
         navigator->pushViewController(profile, true);
     }
     if (const auto listener = delegate_.lock()) listener->goddessCellClick(indexPath);

@@ -12,14 +12,14 @@
 
 namespace {
 
-std::shared_ptr<sys::Label> makeLabel(sys::Rect frame) {
+std::shared_ptr<sys::Label> makeStripLabel(sys::Rect frame) {
     auto label = std::make_shared<sys::Label>(frame);
     label->setFont(sys::Font::system(11));
     label->setTextColor(sys::Color::whiteColor());
     return label;
 }
 
-std::shared_ptr<sys::Button> makeButton(const sys::Label& beside, double height) {
+std::shared_ptr<sys::Button> makeStripButton(const sys::Label& beside, double height) {
     auto button = sys::Button::withType(sys::ButtonType::Custom);
     button->setFrame({beside.frame().maxX() + 5,
                       (height - MensRequireDisplayView::kButtonHeight) / 2,
@@ -33,7 +33,7 @@ std::shared_ptr<sys::Button> makeButton(const sys::Label& beside, double height)
     return button;
 }
 
-bool filled(const std::optional<std::string>& text) {
+bool isFilledText(const std::optional<std::string>& text) {
     return text && GlobalConfig::isKindOfNSStringClassAndLenthGreaterThanZero(sys::Value(*text));
 }
 
@@ -55,13 +55,13 @@ void MensRequireDisplayView::setupView() {
     addSubview(background);
     setAlpha(0.8);
 
-    requireLabel_ = makeLabel({5, 0, w / 2 - 50, h});
+    requireLabel_ = makeStripLabel({5, 0, w / 2 - 50, h});
     addSubview(requireLabel_);
-    requireButton_ = makeButton(*requireLabel_, h);
+    requireButton_ = makeStripButton(*requireLabel_, h);
     addSubview(requireButton_);
-    sizeLabel_ = makeLabel({w / 2 + 5, 0, w / 2 - 50, h});
+    sizeLabel_ = makeStripLabel({w / 2 + 5, 0, w / 2 - 50, h});
     addSubview(sizeLabel_);
-    sizeButton_ = makeButton(*sizeLabel_, h);
+    sizeButton_ = makeStripButton(*sizeLabel_, h);
     addSubview(sizeButton_);
 
     auto divider = std::make_shared<sys::View>(sys::Rect{w / 2, 0, 0.5, h});
@@ -124,12 +124,12 @@ void MensRequireDisplayView::refreshViewWithRequire(const std::optional<std::str
         return isFilled ? nullptr : "询问";
     };
 
-    const bool hasName = filled(name);
+    const bool hasName = isFilledText(name);
     showSide(*requireLabel_, *requireButton_, "需求：" + (hasName ? *name : kUnfilled),
              buttonTitle(hasName));
 
-    const bool hasHeight = filled(height);
-    const bool hasWeight = filled(weight);
+    const bool hasHeight = isFilledText(height);
+    const bool hasWeight = isFilledText(weight);
     std::string size = "体型：";
     if (!hasHeight && !hasWeight) size += kUnfilled;
     if (hasHeight) size += *height + "cm";
