@@ -122,7 +122,9 @@ TEST_F(GoddessActionVCTest, TheSwitchIsConfirmedRefusedOrUndoneByTheService) {
         EXPECT_EQ(screen->callManager()->currentCallView()->isRuning(), c.on);
         EXPECT_EQ(screen->textlabel() != nullptr, c.on);
         EXPECT_EQ(alertMessage(), c.alert);
-        if (!c.toast.empty()) EXPECT_TRUE(shows(c.toast));
+        if (!c.toast.empty()) {
+            EXPECT_TRUE(shows(c.toast));
+        }
         for (const auto& alert : sys::AlertView::visibleAlerts())
             alert->pressButtonWithTitle("忽略");
         screen->dismissViewControllerAnimated(false);

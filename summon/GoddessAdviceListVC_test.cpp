@@ -128,8 +128,12 @@ TEST_F(GoddessAdviceTest, ThePermissionAnswerDecidesWhatFollows) {
         const auto profile =
             std::dynamic_pointer_cast<NormalUserProfileVC>(navigator->topViewController());
         EXPECT_EQ(profile != nullptr, c.ownProfile);
-        if (profile) EXPECT_EQ(profile->uid(), kManID);
-        if (!c.toast.empty()) EXPECT_TRUE(shows(c.toast));
+        if (profile) {
+            EXPECT_EQ(profile->uid(), kManID);
+        }
+        if (!c.toast.empty()) {
+            EXPECT_TRUE(shows(c.toast));
+        }
         navigator->popToViewController(list, false);
         clock().advance(2);
     }

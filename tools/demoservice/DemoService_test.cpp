@@ -12,11 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEscape.h"
 #include "tools/demoservice/ErrorCodes.h"
 #include "tools/demoservice/RequestSignature.h"
+#include "tools/demoservice/SeedLoader.h"
+#include "tools/demoservice/endpoints/GrabEndpoints.h"
 #include "tools/demoservice/endpoints/ToolsEndpoints.h"
 
 namespace demoservice {
@@ -581,6 +584,194 @@ TEST_F(DemoServiceTest, WebPagesAreServedAsHtml) {
     const auto missing = client().Get("/show/none");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->status, 404);
+}
+
+// ---- The goddess's side of summons, goods advice, people and reports.
+
+class GrabEndpointsTest : public DemoServiceTest {
+protected:
+    // A day after the seeded summons.
+    void SetUp() override {
+        DemoServiceTest::SetUp();
+        now_ = 1'747'130'000;
+    }
+    sys::Value info(const std::string& token) {
+        const Reply reply = get("/api/tools/info", {{"token", token}});
+        EXPECT_EQ(reply.errCode(), kSuccess) << reply.body;
+        return reply.data();
+    }
+    // The call list's rows as "uid:state".
+    std::vector<std::string> calls(const std::string& token) {
+        const Reply reply = get("/api/tools/call_list", {{"token", token}, {"nextpage", "0"}});
+        EXPECT_EQ(reply.errCode(), kSuccess) << reply.body;
+        std::vector<std::string> rows;
+        for (const auto& row : *reply.data()["list"].asArray()) {
+            rows.push_back(row["uid"].asString() + ":" + row["state"].asString());
+        }
+        return rows;
+    }
+    Reply switchTo(const std::string& token, const std::string& type) {
+        return get("/api/tools/call_auto_new", {{"token", token}, {"type", type}});
+    }
+    std::vector<std::string> friends(const std::string& token, const std::string& uid) {
+        const Reply reply =
+            get("/api/user/my_friends", {{"uid", uid}, {"token", token}, {"nextpage", "0"}});
+        EXPECT_EQ(reply.errCode(), kSuccess) << reply.body;
+        std::vector<std::string> uids;
+        for (const auto& row : *reply.data()["list"].asArray())
+            uids.push_back(row["uid"].asString());
+        return uids;
+    }
+};
+
+TEST_F(GrabEndpointsTest, AGoddessSeesTheCurrentSummonsAndHerCalls) {
+    const std::string token = signIn("13900000001");
+    const sys::Value state = info(token);
+    EXPECT_EQ(state["type"].asString(), "off");
+    EXPECT_EQ(state["count"].asString(), "7");
+    EXPECT_EQ(state["usercount"].asString(), "1");
+    const sys::Value& current = state["list"];
+    ASSERT_EQ(current.count(), 5u) << "the latest five open summons";
+    EXPECT_EQ(current.at(0)["uid"].asString(), "1003");
+    EXPECT_EQ(current.at(0)["timespan"].asString(), "5");
+    EXPECT_EQ(current.at(0)["word"].asString(), "");
+    EXPECT_EQ(current.at(1)["word"].asString(), "运动鞋");
+    EXPECT_EQ(current.at(1)["voice"].asString(), "");
+    EXPECT_EQ(current.at(1)["num"].asString(), "2");
+    EXPECT_EQ(current.at(1)["nickname"].asString(), "陈川");
+    EXPECT_EQ(current.at(1)["format_time"].asString(), "05-12 17:00");
+    EXPECT_TRUE(current.at(1)["avatar"].asString().starts_with(service_->baseUrl() + "/pic/"));
+
+    EXPECT_EQ(calls(token), (std::vector<std::string>{"1003:2", "1002:2", "1002:3", "1001:1"}));
+
+    // A voice request is served as the AMR clip it was seeded with.
+    const std::string voice = current.at(0)["voice"].asString();
+    ASSERT_TRUE(voice.starts_with(service_->baseUrl() + "/voice/summons/"));
+    const auto clip = client().Get(voice.substr(service_->baseUrl().size()));
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->status, 200);
+    EXPECT_EQ(clip->get_header_value("Content-Type"), "audio/AMR");
+    EXPECT_TRUE(SummonPlan::amrFrameCount(clip->body).has_value());
+    for (const char* path : {"/voice/summons/1.amr", "/voice/summons/99.amr", "/voice/summons/x"}) {
+        const auto missing = client().Get(path);
+        ASSERT_TRUE(missing);
+        EXPECT_EQ(missing->status, 404) << path;
+    }
+}
+
+TEST_F(GrabEndpointsTest, SwitchingAutoGrabOnWinsTheLatestOpenSummons) {
+    const std::string token = signIn("13900000001");
+    ASSERT_EQ(switchTo(token, "on").data()["status"].asString(), "1");
+    EXPECT_TRUE(log_->contains("goddess 2001 grabbed summons 7 of user 1003"));
+    const sys::Value state = info(token);
+    EXPECT_EQ(state["type"].asString(), "on");
+    EXPECT_EQ(state["usercount"].asString(), "2");
+    EXPECT_EQ(state["list"].count(), 4u) << "the won summons is closed";
+    EXPECT_EQ(calls(token).front(), "1003:1");
+    EXPECT_EQ(friends(token, "2001"), (std::vector<std::string>{"1001", "1003"}));
+
+    // Another goddess taking part in the next one loses it when this one grabs it.
+    const std::string other = signIn("13900000006");
+    ASSERT_EQ(switchTo(token, "off").data()["status"].asString(), "1");
+    EXPECT_EQ(info(token)["type"].asString(), "off");
+    ASSERT_EQ(switchTo(token, "on").data()["status"].asString(), "1");
+    EXPECT_EQ(calls(token).front(), "1003:1");
+    EXPECT_EQ(calls(other), (std::vector<std::string>{"1003:3"}));
+    EXPECT_EQ(switchTo(token, "maybe").errCode(), kBadRequest);
+}
+
+TEST_F(GrabEndpointsTest, OnlyAGoddessWithAProfileMayGrab) {
+    const std::string man = signIn("13800000001");
+    EXPECT_EQ(switchTo(man, "on").data()["msg"].asString(), GrabPlan::kNotGoddessMessage);
+    const std::string newcomer = signIn("13900000099");
+    const Reply refused = switchTo(newcomer, "on");
+    EXPECT_EQ(refused.data()["status"].asString(), "0");
+    EXPECT_EQ(refused.data()["msg"].asString(), GrabPlan::kNotGoddessMessage)
+        << "no gender chosen yet";
+    EXPECT_EQ(switchTo(man, "off").data()["status"].asString(), "1") << "off is always allowed";
+    EXPECT_FALSE(log_->contains("grabbed"));
+}
+
+TEST_F(GrabEndpointsTest, TheDemandStripReadsTheMansWantsAndSize) {
+    const std::string token = signIn("13900000001");
+    const Reply own = get("/api/tools/lack_info", {{"uid", "1001"}, {"token", token}});
+    ASSERT_EQ(own.errCode(), kSuccess) << own.body;
+    EXPECT_EQ(own.data()["name"].asString(), "牛仔裤");
+    EXPECT_EQ(own.data()["height"].asString(), "180");
+    EXPECT_EQ(own.data()["weight"].asString(), "72");
+    EXPECT_EQ(get("/api/tools/lack_info", {{"uid", "9999"}, {"token", token}}).errCode(),
+              kNotFound);
+}
+
+TEST_F(GrabEndpointsTest, AdviceNeedsAGoddessAndTheMansSize) {
+    const std::string man = signIn("13800000001");
+    const Reply granted =
+        get("/api/tools/call_advice", {{"token", man}, {"uid", "2002"}, {"gids", "11,12"}});
+    ASSERT_EQ(granted.errCode(), kSuccess) << granted.body;
+    EXPECT_EQ(granted.data()["user_status"].asString(), "1");
+    EXPECT_EQ(granted.data()["nickname"].asString(), "叶知秋");
+    EXPECT_TRUE(log_->contains("advice asked of goddess 2002 by user 1001 on goods 11,12"));
+    EXPECT_EQ(
+        get("/api/tools/call_advice", {{"token", man}, {"uid", "1002"}, {"gids", "1"}}).errCode(),
+        kNotFound);
+
+    const std::string newcomer = signIn("13800000077");
+    const Reply refused =
+        get("/api/tools/call_advice", {{"token", newcomer}, {"uid", "2002"}, {"gids", ""}});
+    EXPECT_EQ(refused.data()["user_status"].asString(), "0");
+    EXPECT_EQ(refused.data()["msg"].asString(), GrabPlan::kAdviceNeedsSizeMessage);
+}
+
+TEST_F(GrabEndpointsTest, PeopleListsAndReports) {
+    const std::string man = signIn("13800000002");
+    EXPECT_EQ(friends(man, "1002"), (std::vector<std::string>{"2003", "2004"}));
+    EXPECT_EQ(friends(man, "2003"), (std::vector<std::string>{"1002"}));
+    EXPECT_EQ(get("/api/user/my_friends", {{"uid", "9999"}, {"token", man}}).errCode(), kNotFound);
+
+    struct Case {
+        std::string uid;
+        std::string info;
+        std::int64_t code;
+    };
+    std::string twoHundred;
+    for (int i = 0; i < 100; ++i) twoHundred += "😡";
+    for (const Case& c : {Case{"2003", "她骗人", kSuccess}, Case{"2003", twoHundred, kSuccess},
+                          Case{"2003", twoHundred + "a", kBadRequest},
+                          Case{"2003", "", kBadRequest}, Case{"9999", "她骗人", kNotFound}}) {
+        EXPECT_EQ(
+            post("/api/user/report", {{"uid", c.uid}, {"token", man}, {"info", c.info}}).errCode(),
+            c.code)
+            << c.uid << " " << c.info.size();
+    }
+    EXPECT_TRUE(log_->contains("report on user 2003 by user 1002"));
+}
+
+TEST(SeedLoaderTest, AFileReferenceStoresTheFilesBytesAndStaysInTheSeedFolder) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("seed-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "voices");
+    ASSERT_TRUE(sys::writeFileAtomically(folder / "voices" / "a.amr", std::string_view("#!AMR\n")));
+    {
+        Store store(folder / "store.sqlite");
+        store.execute("CREATE TABLE clips (id INTEGER PRIMARY KEY, voice BLOB)");
+        for (const auto& [json, loads] :
+             {std::pair<std::string, bool>{R"([{"voice": {"file": "voices/a.amr"}}])", true},
+              {R"([{"voice": {"file": "../a.amr"}}])", false},
+              {R"([{"voice": {"file": "/etc/passwd"}}])", false},
+              {R"([{"voice": {"file": "voices/none.amr"}}])", false}}) {
+            ASSERT_TRUE(sys::writeFileAtomically(folder / "seed.json", std::string_view(json)));
+            if (loads) {
+                EXPECT_EQ(SeedLoader::load(store, "clips", folder / "seed.json"), 1);
+            } else {
+                EXPECT_THROW(SeedLoader::load(store, "clips", folder / "seed.json"), StoreError)
+                    << json;
+            }
+        }
+        const auto row = store.queryOne("SELECT voice FROM clips");
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->get("voice").asData(), sys::Data({'#', '!', 'A', 'M', 'R', '\n'}));
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -2,11 +2,33 @@
 #include "tools/demoservice/ServiceLog.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
 
 namespace demoservice {
+namespace {
+
+// {"file": "voices/x.amr"}: the bytes of that file beside the seed file, for a BLOB column.
+// Only plain relative paths inside the seed folder are read.
+std::optional<sys::Value> fileContents(const sys::Value& value,
+                                       const std::filesystem::path& folder) {
+    const auto entries = value.asDictionary();
+    if (!entries || entries->size() != 1 || !entries->get("file").isString()) return std::nullopt;
+    const std::filesystem::path relative(entries->get("file").asString());
+    if (relative.empty() || relative.is_absolute()) {
+        throw StoreError("seed file reference is not a relative path: " + relative.string());
+    }
+    for (const auto& part : relative) {
+        if (part == "..") throw StoreError("seed file reference leaves the seed folder");
+    }
+    const auto bytes = sys::readFile(folder / relative);
+    if (!bytes) throw StoreError("cannot read seed file reference " + relative.string());
+    return sys::Value(*bytes);
+}
+
+}  // namespace
 
 std::int64_t SeedLoader::load(Store& store, const std::string& table,
                               const std::filesystem::path& file) {
@@ -37,7 +59,7 @@ std::int64_t SeedLoader::load(Store& store, const std::string& table,
             }
             names += (names.empty() ? "" : ", ") + quoteIdentifier(key);
             marks += marks.empty() ? "?" : ", ?";
-            values.push_back(value);
+            values.push_back(fileContents(value, file.parent_path()).value_or(value));
         }
         store.run(
             "INSERT INTO " + quoteIdentifier(table) + " (" + names + ") VALUES (" + marks + ")",

@@ -11,7 +11,9 @@
 namespace demoservice {
 
 // Fills tables from JSON seed files. A seed file is an array of objects whose keys are columns
-// of its table; arrays and objects inside are stored as their JSON text.
+// of its table; arrays and objects inside are stored as their JSON text, except an object
+// {"file": "relative/path"}, which stores the bytes of that file beside the seed file (for
+// BLOB columns: voice clips).
 class SeedLoader {
 public:
     // The table that remembers which seeds were loaded.

@@ -12,6 +12,7 @@ ServiceDefinition demoEndpoints() {
     addIMEndpoints(service);
     addToolsEndpoints(service);
     addPageEndpoints(service);
+    addGrabEndpoints(service);
     return service;
 }
 

@@ -13,6 +13,7 @@ void addPictureEndpoints(ServiceDefinition& service);     // "/pic/": generated 
 void addIMEndpoints(ServiceDefinition& service);          // "/im/files": IM attachments
 void addToolsEndpoints(ServiceDefinition& service);       // "/api/tools/": summon, app state
 void addPageEndpoints(ServiceDefinition& service);        // "/show/": the service's web pages
+void addGrabEndpoints(ServiceDefinition& service);        // "/api/tools/": the goddess's side
 
 // Every family.
 ServiceDefinition demoEndpoints();

@@ -1,6 +1,7 @@
 #include <random>
 #include <regex>
 
+#include "platform/foundation/Utf8.h"
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/ServiceLog.h"
@@ -13,6 +14,8 @@ namespace {
 
 constexpr std::int64_t kCodeLifetimeSeconds = 600;
 constexpr std::int64_t kSearchPageSize = 10;
+constexpr std::int64_t kFriendsPageSize = 10;
+constexpr std::size_t kReportMaxLength = 200;
 
 std::string mobileOf(const ApiRequest& request) {
     static const std::regex kMobile("1[0-9]{10}");
@@ -37,6 +40,18 @@ std::string likeEscaped(std::string_view text) {
         out += c;
     }
     return out;
+}
+
+// The length of the text in UTF-16 units (characters past U+FFFF count two); invalid bytes
+// count one each.
+std::size_t utf16Units(std::string_view text) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = sys::Utf8::sequenceLength(text, i);
+        units += length == 4 ? 2 : 1;
+        i += length == 0 ? 1 : length;
+    }
+    return units;
 }
 
 // Sends a code by "SMS": the log line is what a person reads to sign in.
@@ -127,6 +142,44 @@ ApiReply pushReady(const ApiRequest& request) {
     return ApiReply::success();
 }
 
+// The people related to a user: a man's goddesses, a goddess's fans, in pages.
+ApiReply myFriends(const ApiRequest& request) {
+    const Paging paging(request, kFriendsPageSize);
+    const std::int64_t uid = request.integer("uid", *request.userId());
+    Store& store = request.store();
+    const auto user = store.queryOne("SELECT sex FROM users WHERE uid = ?", {uid});
+    if (!user) throw ApiError(kNotFound, "这个用户不存在");
+    const bool man = user->get("sex").isNumber() && user->get("sex").asInt() == 1;
+    const auto rows =
+        store.query(man ? "SELECT u.* FROM relations r JOIN users u ON u.uid = r.goddess_uid"
+                          " WHERE r.man_uid = ? ORDER BY u.uid LIMIT ? OFFSET ?"
+                        : "SELECT u.* FROM relations r JOIN users u ON u.uid = r.man_uid"
+                          " WHERE r.goddess_uid = ? ORDER BY u.uid LIMIT ? OFFSET ?",
+                    {uid, paging.limit(), paging.offset()});
+    return ApiReply::success(
+        paging.page(rows, [&](const Row& row) { return userJson(row, request); }));
+}
+
+// A report on another user: a text of 1 to 200 characters (counted as the client counts them,
+// in UTF-16 units), kept for the service's staff.
+ApiReply reportUser(const ApiRequest& request) {
+    const std::int64_t uid = request.integer("uid", 0);
+    const std::string info = request.text("info");
+    if (info.empty()) throw ApiError(kBadRequest, "请输入举报内容");
+    if (utf16Units(info) > kReportMaxLength) {
+        throw ApiError(kBadRequest, "字数超过限制（200字）");
+    }
+    Store& store = request.store();
+    if (!store.queryOne("SELECT 1 FROM users WHERE uid = ?", {uid})) {
+        throw ApiError(kNotFound, "这个用户不存在");
+    }
+    store.run("INSERT INTO reports (reporter_uid, uid, info, created_at) VALUES (?, ?, ?, ?)",
+              {*request.userId(), uid, info, request.now()});
+    writeLog("report on user " + std::to_string(uid) + " by user " +
+             std::to_string(*request.userId()));
+    return ApiReply::success();
+}
+
 }  // namespace
 
 void addUserEndpoints(ServiceDefinition& service) {
@@ -155,6 +208,19 @@ void addUserEndpoints(ServiceDefinition& service) {
         " device_token TEXT NOT NULL,"
         " at INTEGER NOT NULL)");
     service.seed("users", "users.json");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS relations ("
+        " man_uid INTEGER NOT NULL,"
+        " goddess_uid INTEGER NOT NULL,"
+        " PRIMARY KEY (man_uid, goddess_uid))");
+    service.seed("relations", "relations.json");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS reports ("
+        " id INTEGER PRIMARY KEY,"
+        " reporter_uid INTEGER NOT NULL,"
+        " uid INTEGER NOT NULL,"
+        " info TEXT NOT NULL,"
+        " created_at INTEGER NOT NULL)");
 
     Router& routes = service.routes();
     // The login screen signs {"mobile"} itself before the request engine signs the whole.
@@ -164,6 +230,8 @@ void addUserEndpoints(ServiceDefinition& service) {
     routes.post("/api/user/user_extend", updateDevice, {.access = Access::SignedIn});
     routes.post("/api/user/edit", editUser, {.access = Access::SignedIn});
     routes.get("/api/user/push_ready", pushReady, {.access = Access::SignedIn});
+    routes.get("/api/user/my_friends", myFriends, {.access = Access::SignedIn});
+    routes.post("/api/user/report", reportUser, {.access = Access::SignedIn});
 }
 
 }  // namespace demoservice
