@@ -31,7 +31,18 @@
 #include "shell/TNDataWrapper.h"
 #include "shell/XAuthSign.h"
 #include "shell/drapolixAppDelegate.h"
+#include "chat/SmsListVC.h"
+#include "homes/GoddessManagerView.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/NavigationController.h"
 #include "summon/CallManager.h"
+#include "summon/GodActionListModel.h"
+#include "summon/GodGrabModel.h"
+#include "summon/GoddessActionCallManager.h"
+#include "summon/GoddessActionListView.h"
+#include "summon/GoddessActionModel.h"
+#include "summon/GoddessActionVC.h"
+#include "summon/GoddessCallManager.h"
 #include "summon/MensDemandView.h"
 #include "testing/SandboxTest.h"
 #include "ui/QYAlertView.h"
@@ -348,6 +359,61 @@ TEST_F(DemoServiceEndToEndTest, AManSummonsWithALabelFromThePanel) {
     EXPECT_TRUE(
         service_->waitForLog("POST /api/tools/call_info -> 200 (unsigned upload; user 1003)"));
     EXPECT_TRUE(service_->waitForLog("GET /api/tools/call_ns -> 200 (signature ok; user 1003)"));
+}
+
+TEST_F(DemoServiceEndToEndTest, AGoddessSwitchesAutoGrabOnAndOpensTheChatOfTheSummonsSheWon) {
+    signIn("13900000001");
+    const auto delegate = std::make_shared<drapolixAppDelegate>();
+    ASSERT_TRUE(sys::Application::shared().launch(delegate));
+    loop().runUntilIdle();
+    const auto settled = [] { return !engine().manager().isNetworkActive(); };
+
+    // Her tab bar's button presents the grab screen over her home.
+    const auto bar = GoddessManagerView::sharedInstance();
+    bar->callManager()->currentCallView()->touchesEnded({});
+    const auto navigator = delegate->rootNavigatorController();
+    const auto grab = std::dynamic_pointer_cast<GoddessActionVC>(navigator->presentedViewController());
+    ASSERT_TRUE(grab);
+    ASSERT_TRUE(loop().runUntil([&] { return grab->model() != nullptr; }, 20));
+    clock().advance(sys::ViewController::kTransitionDuration);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(grab->model()->itemArray().size(), 5u);
+    EXPECT_EQ(grab->nicknameLabel()->text(), "陈川说：");
+    EXPECT_EQ(grab->mineCountLabel()->text(), "我已完成1次抢单");
+    EXPECT_FALSE(grab->callManager()->on());
+
+    // Auto-grab on: the service matches her with the latest open summons.
+    grab->callManager()->currentCallView()->touchesEnded({});
+    ASSERT_TRUE(loop().runUntil([&] { return grab->callManager()->on(); }, 20));
+    EXPECT_TRUE(grab->textlabel());
+    EXPECT_TRUE(service_->waitForLog("goddess 2001 grabbed summons 7 of user 1003"));
+
+    // The call list shows it won; its row opens the chat with him and the grab screen goes.
+    const auto entry = std::dynamic_pointer_cast<sys::Control>(grab->actionListView());
+    ASSERT_TRUE(entry);
+    entry->sendActions(sys::ControlEvent::TouchUpInside);
+    const auto list = grab->view()->findFirst<GoddessActionListView>();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(loop().runUntil(settled, 20));
+    loop().runUntilIdle();
+    ASSERT_EQ(list->model()->modelItemArray().size(), 5u);
+    const auto won = std::dynamic_pointer_cast<GodGrabModel>(list->model()->modelItemArray()[0]);
+    EXPECT_EQ(won->status(), GodGrabModel::Won);
+    EXPECT_EQ(won->nickname(), "陈川");
+    list->tableView()->selectRow(sys::IndexPath::forRow(0, 0));
+    clock().advance(sys::ViewController::kTransitionDuration);
+    const auto chat = std::dynamic_pointer_cast<SmsListVC>(navigator->topViewController());
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->userInfo()->userID(), "1003");
+    EXPECT_FALSE(navigator->presentedViewController());
+    EXPECT_TRUE(bar->isHidden());
+
+    // The chat's demand strip shows his wanted clothing and size, with the buttons to ask.
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return !chat->mensRequireView()->requireLabel()->text().empty(); }, 20));
+    EXPECT_EQ(chat->mensRequireView()->requireLabel()->text(), "需求：运动鞋");
+    EXPECT_EQ(chat->mensRequireView()->sizeLabel()->text(), "体型：172cm 68kg");
+    EXPECT_TRUE(chat->mensRequireView()->sizeButton()->isHidden());
 }
 
 }  // namespace
