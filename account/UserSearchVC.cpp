@@ -1,8 +1,7 @@
 #include "account/UserSearchVC.h"
 
 #include "account/UserInfo.h"
-#include "homes/GoddessProfileVC.h"
-#include "homes/NormalUserProfileVC.h"
+#include "homes/UserProfileVC.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/NavigationController.h"
@@ -49,12 +48,6 @@ void UserSearchVC::TNBaseTableViewControllerItemSelected(const std::shared_ptr<T
     const auto person = std::dynamic_pointer_cast<UserInfo>(item);
     const auto navigation = navigationController();
     if (!person || !navigation) return;
-    std::shared_ptr<UserProfileVC> profile;
-    if (person->gender() == 0) {
-        profile = sys::ViewController::make<GoddessProfileVC>();
-    } else {
-        profile = sys::ViewController::make<NormalUserProfileVC>();
-    }
-    profile->setUid(person->userID());
-    navigation->pushViewController(profile, true);
+    navigation->pushViewController(
+        UserProfileVC::pageOfUser(person->userID(), person->gender() == 0), true);
 }

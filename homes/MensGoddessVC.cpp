@@ -1,7 +1,7 @@
 #include "homes/MensGoddessVC.h"
 
 #include "account/UserCenter.h"
-#include "homes/GoddessProfileVC.h"
+#include "homes/UserProfileVC.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/Image.h"
@@ -70,9 +70,7 @@ void MensGoddessVC::TNBaseTableViewControllerItemSelected(const std::shared_ptr<
     const auto person = std::dynamic_pointer_cast<UserInfo>(item);
     const auto navigation = navigationController();
     if (!person || !navigation) return;
-    auto profile = sys::ViewController::make<GoddessProfileVC>();
-    profile->setUid(person->userID());
-    navigation->pushViewController(profile, true);
+    navigation->pushViewController(UserProfileVC::pageOfUser(person->userID(), true), true);
 }
 
 void MensGoddessVC::onClickedSearch() {

@@ -1,6 +1,6 @@
 #include "summon/GodGrabCell.h"
 
-#include "homes/NormalUserProfileVC.h"
+#include "homes/UserProfileVC.h"
 #include "platform/net/WebImage.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
@@ -158,7 +158,5 @@ void GodGrabCell::onClickPhoto(sys::GestureRecognizer& recognizer) {
     const auto summons = std::dynamic_pointer_cast<GodGrabModel>(modelItem());
     const auto navigator = appRootNavigator();
     if (!summons || !navigator) return;
-    auto profile = sys::ViewController::make<NormalUserProfileVC>();
-    profile->setUid(summons->uid());
-    navigator->pushViewController(profile, true);
+    navigator->pushViewController(UserProfileVC::pageOfUser(summons->uid(), false), true);
 }

@@ -2,7 +2,7 @@
 
 #include "account/UserCenter.h"
 #include "homes/GoddessManagerView.h"
-#include "homes/GoddessProfileVC.h"
+#include "homes/UserProfileVC.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/AttributedString.h"
 #include "platform/uikit/Button.h"
@@ -381,10 +381,9 @@ void GoddessActionVC::showRefusal(const std::string& message) {
 void GoddessActionVC::openOwnProfile() {
     if (!UserCenter::hasLogin()) return;
     if (const auto navigator = appRootNavigator()) {
-        auto profile = sys::ViewController::make<GoddessProfileVC>();
         const auto user = UserCenter::sharedInstance().currentUserInfo();
-        profile->setUid(user ? user->userID() : std::string());
-        navigator->pushViewController(profile, true);
+        navigator->pushViewController(
+            UserProfileVC::pageOfUser(user ? user->userID() : std::string(), true), true);
     }
     dismiss(true);
 }

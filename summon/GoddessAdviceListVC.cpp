@@ -6,8 +6,6 @@
 #include "account/UserInfo.h"
 #include "chat/ChatPermission.h"
 #include "chat/SmsListVC.h"
-#include "homes/GoddessProfileVC.h"
-#include "homes/NormalUserProfileVC.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
@@ -21,6 +19,7 @@
 #include "summon/GoddessAdviceSearchVC.h"
 #include "summon/RootNavigation.h"
 #include "ui/GlobalConfig.h"
+#include "ui/QYAvatarView.h"
 
 SYS_REGISTER_CLASS(GoddessAdviceListVC, MensGoddessVC);
 
@@ -111,17 +110,5 @@ void GoddessAdviceListVC::sendGoodsLater(const std::shared_ptr<SmsListVC>& chat,
 }
 
 void GoddessAdviceListVC::openOwnProfile() {
-    std::shared_ptr<UserProfileVC> profile;
-    switch (UserCenter::currentUserGender()) {
-        case 0:
-            profile = sys::ViewController::make<GoddessProfileVC>();
-            break;
-        case 1:
-            profile = sys::ViewController::make<NormalUserProfileVC>();
-            break;
-        default:
-            return;
-    }
-    profile->setUid(UserCenter::currentUserID());
-    if (const auto navigator = appRootNavigator()) navigator->pushViewController(profile, true);
+    if (const auto user = UserCenter::sharedInstance().currentUserInfo()) showProfileOfUser(*user);
 }
