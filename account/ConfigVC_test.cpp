@@ -4,6 +4,7 @@
 
 #include "platform/foundation/File.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ImageCache.h"
 #include "platform/uikit/Button.h"
@@ -28,8 +29,10 @@ protected:
     std::shared_ptr<ConfigVC> open() {
         auto screen = sys::ViewController::make<ConfigVC>();
         navigator->pushViewController(screen, false);
-        EXPECT_TRUE(loop().runUntil([&] { return screen->loadingView()->isHidden(); }));
+        // The measurement runs on the shared background queue, then reports on the main loop.
+        sys::DispatchQueue::global().waitUntilIdle();
         loop().runUntilIdle();
+        EXPECT_TRUE(screen->loadingView()->isHidden());
         return screen;
     }
 
