@@ -32,15 +32,8 @@ bool UserSearchVC::textFieldShouldReturn(sys::TextField& field) {
 }
 
 std::optional<HttpRequestTask> UserSearchVC::makeRequestTaskWithType(std::int64_t type) {
-    if (type == 0) tableViewModel()->setNextPage(std::string());
-    HttpRequestTask task;
-    task.requestUrl = kPath;
-    task.requestType = type;
-    task.observer = weak_from_this();
-    task.params = std::make_shared<sys::Dictionary>(
-        sys::Dictionary{{"title", GlobalConfig::convertToString(sys::Value(textField()->text()))},
-                        {"nextpage", tableViewModel()->nextPage()}});
-    return task;
+    return cursorPageTask(
+        type, kPath, {{"title", GlobalConfig::convertToString(sys::Value(textField()->text()))}});
 }
 
 void UserSearchVC::TNBaseTableViewControllerItemSelected(const std::shared_ptr<TNModelItem>& item,

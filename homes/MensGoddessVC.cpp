@@ -53,16 +53,9 @@ void MensGoddessVC::refreshView() {
 }
 
 std::optional<HttpRequestTask> MensGoddessVC::makeRequestTaskWithType(std::int64_t type) {
-    if (type == 0) tableViewModel()->setNextPage(std::string());
-    HttpRequestTask task;
-    task.requestUrl = kPath;
-    task.requestType = type;
-    task.observer = weak_from_this();
-    task.params = std::make_shared<sys::Dictionary>(
-        sys::Dictionary{{"uid", GlobalConfig::convertToString(sys::Value(uid_))},
-                        {"token", UserCenter::currentUserAccessToken()},
-                        {"nextpage", tableViewModel()->nextPage()}});
-    return task;
+    return cursorPageTask(type, kPath,
+                          {{"uid", GlobalConfig::convertToString(sys::Value(uid_))},
+                           {"token", UserCenter::currentUserAccessToken()}});
 }
 
 void MensGoddessVC::TNBaseTableViewControllerItemSelected(const std::shared_ptr<TNModelItem>& item,

@@ -75,6 +75,10 @@ public:
                                  const sys::IndexPath& indexPath) override;
 
 protected:
+    // A GET of one page of `path` on the stored cursor: a refresh forgets the cursor first, so
+    // it asks for the first page; "nextpage" is added to `params`; this screen observes it.
+    HttpRequestTask cursorPageTask(std::int64_t type, std::string path, sys::Dictionary params);
+
     std::shared_ptr<TNListModel> pageListModel() const override { return tableViewModel_; }
     std::shared_ptr<EGORefreshTableHeaderView> pageRefreshHeader() const override {
         return refreshHeader_;
