@@ -69,6 +69,8 @@ void GoddessActionListView::initializeData() {
 }
 
 void GoddessActionListView::requestData(std::int64_t type) {
+    if (type == 1 && loadingNextPage_) return;
+    if (type == 1) loadingNextPage_ = true;
     if (type == 0 && refreshIndicator()) refreshIndicator()->startAnimating();
     // The next page starts after the stored cursor, so paging moves on instead of asking for
     // the first page again.
@@ -83,13 +85,15 @@ void GoddessActionListView::requestData(std::int64_t type) {
         [self, type](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             const auto panel = self();
             if (!panel) return;
+            if (type == 1) panel->loadingNextPage_ = false;
             if (panel->refreshIndicator()) panel->refreshIndicator()->stopAnimating();
             panel->model_->parseData(TNDataWrapper::dataWrapperWithObject(reply), type);
             panel->tableView_->reloadData();
         },
-        [self](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+        [self, type](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             const auto panel = self();
             if (!panel) return;
+            if (type == 1) panel->loadingNextPage_ = false;
             if (panel->refreshIndicator()) panel->refreshIndicator()->stopAnimating();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });

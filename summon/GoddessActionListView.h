@@ -68,8 +68,8 @@ protected:
     void afterInit() override;
 
 private:
-    void initializeView();
-    void initializeData();
+    void initializeView() override;
+    void initializeData() override;
     std::shared_ptr<GodGrabModel> itemAt(std::int64_t row) const;
 
     std::weak_ptr<GoddessActionListViewDelegate> delegate_;
@@ -77,4 +77,6 @@ private:
     std::shared_ptr<sys::TableView> tableView_;
     std::shared_ptr<GodActionListModel> model_;
     bool isChat_ = false;
+    // A next page on its way: the rows built meanwhile do not ask for it again.
+    bool loadingNextPage_ = false;
 };

@@ -8,6 +8,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TapGestureRecognizer.h"
+#include "shell/HttpRequestEngine.h"
 #include "summon/GodActionListModel.h"
 #include "summon/GodGrabModel.h"
 #include "summon/GodGrabRecordCell.h"
@@ -164,6 +165,32 @@ TEST_F(GoddessActionListViewTest, TheNextPageStartsAtTheRepliedCursor) {
     panel->tableView()->layoutRowsInRect({0, 0, 320, 80 * 8});
     loop().runUntilIdle();
     EXPECT_EQ(service.requests("GET", GoddessActionListView::kListPath).size(), 2u);
+}
+
+TEST_F(GoddessActionListViewTest, ANextPageOnItsWayIsAskedForOnce) {
+    std::vector<std::string> first;
+    for (int i = 0; i < 6; ++i) first.push_back(row(1001 + i, ""));
+    service.reply(
+        "GET", GoddessActionListView::kListPath, [&](const testing::RecordedRequest& request) {
+            const std::string cursor = request.queryValue("nextpage").value_or("");
+            return testing::FakeReply{cursor == "p2" ? page({row(2001, ""), row(2002, "")}, "0")
+                                                     : page(first, "p2")};
+        });
+    // Two rows high: the last but one row is not built with the first page.
+    auto panel = sys::View::make<GoddessActionListView>(sys::Rect{0, 168, 320, 44 + 160});
+    window()->addSubview(panel);
+    ASSERT_TRUE(loop().runUntil([&] { return panel->model()->modelItemArray().size() == 6; }));
+    service.hold("GET", GoddessActionListView::kListPath);
+    for (int i = 0; i < 3; ++i) {
+        panel->tableView()->reloadData();
+        panel->tableView()->layoutRowsInRect({0, 0, 320, 80 * 6});
+    }
+    service.release("GET", GoddessActionListView::kListPath);
+    ASSERT_TRUE(loop().runUntil(
+        [] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); }));
+    loop().runUntilIdle();
+    EXPECT_EQ(service.requests("GET", GoddessActionListView::kListPath).size(), 2u);
+    EXPECT_EQ(panel->model()->modelItemArray().size(), 8u) << "the page is appended once";
 }
 
 TEST_F(GoddessActionListViewTest, AFailedPageLeavesTheRowsAndShowsTheError) {
