@@ -55,6 +55,18 @@ protected:
         return panel;
     }
 
+    // Six rows with the cursor "p2", then two rows at the end.
+    void serveTwoPages() {
+        service.reply(
+            "GET", GoddessActionListView::kListPath, [](const testing::RecordedRequest& request) {
+                std::vector<std::string> first;
+                for (int i = 0; i < 6; ++i) first.push_back(row(1001 + i, ""));
+                const bool second = request.queryValue("nextpage").value_or("") == "p2";
+                return testing::FakeReply{second ? page({row(2001, ""), row(2002, "")}, "0")
+                                                 : page(first, "p2")};
+            });
+    }
+
     template <class Cell>
     std::shared_ptr<Cell> cellAt(GoddessActionListView& panel, std::int64_t row) {
         panel.tableView()->layoutRowsInRect({0, 0, 320, 80.0 * (row + 1)});
@@ -144,14 +156,7 @@ TEST_F(GoddessActionListViewTest, OnlyAWonRowOpensItsChatAndOnlyOnce) {
 }
 
 TEST_F(GoddessActionListViewTest, TheNextPageStartsAtTheRepliedCursor) {
-    std::vector<std::string> first;
-    for (int i = 0; i < 6; ++i) first.push_back(row(1001 + i, ""));
-    service.reply(
-        "GET", GoddessActionListView::kListPath, [&](const testing::RecordedRequest& request) {
-            const std::string cursor = request.queryValue("nextpage").value_or("");
-            return testing::FakeReply{cursor == "p2" ? page({row(2001, ""), row(2002, "")}, "0")
-                                                     : page(first, "p2")};
-        });
+    serveTwoPages();
     auto panel = sys::View::make<GoddessActionListView>(sys::Rect{0, 168, 320, 400});
     window()->addSubview(panel);
     ASSERT_TRUE(loop().runUntil([&] { return panel->model()->modelItemArray().size() == 8; }));
@@ -168,14 +173,7 @@ TEST_F(GoddessActionListViewTest, TheNextPageStartsAtTheRepliedCursor) {
 }
 
 TEST_F(GoddessActionListViewTest, ANextPageOnItsWayIsAskedForOnce) {
-    std::vector<std::string> first;
-    for (int i = 0; i < 6; ++i) first.push_back(row(1001 + i, ""));
-    service.reply(
-        "GET", GoddessActionListView::kListPath, [&](const testing::RecordedRequest& request) {
-            const std::string cursor = request.queryValue("nextpage").value_or("");
-            return testing::FakeReply{cursor == "p2" ? page({row(2001, ""), row(2002, "")}, "0")
-                                                     : page(first, "p2")};
-        });
+    serveTwoPages();
     // Two rows high: the last but one row is not built with the first page.
     auto panel = sys::View::make<GoddessActionListView>(sys::Rect{0, 168, 320, 44 + 160});
     window()->addSubview(panel);
