@@ -1,8 +1,12 @@
 #include "tools/demoservice/DemoGoddesses.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <stdexcept>
 
+#include "platform/foundation/File.h"
+#include "platform/foundation/Json.h"
 #include "platform/kits/im/IMMessageBody.h"
 #include "tools/demoservice/ServiceLog.h"
 
@@ -10,6 +14,9 @@ namespace demoservice {
 namespace {
 
 using People = std::map<std::string, IMAccount>;  // by account name
+
+// The value of "action" that marks a goddess's goods picks in a chat message's extension.
+constexpr const char* kGoodsPicksAction = "4";
 
 bool hasVoice(const sys::Value& bodies) {
     const sys::ArrayPtr records = bodies.asArray();
@@ -27,11 +34,28 @@ std::string DemoGoddesses::greetingOf(const std::string& nickname) {
     return "你好，我是" + nickname + "，很高兴为你搭配！说说你想要什么风格吧。";
 }
 
+std::string DemoGoddesses::pickTextOf(std::size_t count) {
+    return "看看我帮你挑的" + std::to_string(count) + "件衣服";
+}
+
+std::vector<std::string> DemoGoddesses::seededGoods(const std::filesystem::path& seedFolder) {
+    const auto file = seedFolder / "goods.json";
+    const auto bytes = sys::readFile(file);
+    const auto goods = bytes ? sys::Json::decode(*bytes) : std::nullopt;
+    if (!goods || !goods->isArray()) throw std::runtime_error("cannot read " + file.string());
+    std::vector<std::string> ids;
+    for (const sys::Value& item : *goods->asArray()) {
+        if (const std::string gid = item["gid"].numberText(); !gid.empty()) ids.push_back(gid);
+    }
+    return ids;
+}
+
 class DemoGoddesses::Goddess final : public sys::IMTransport::Listener {
 public:
     Goddess(const Settings& settings, IMAccount account, std::shared_ptr<const People> people)
         : account_(std::move(account)),
           serviceUrl_(settings.serviceUrl),
+          goods_(settings.goods),
           people_(std::move(people)),
           transport_(std::make_unique<sys::XmppTransport>(settings.im)) {
         transport_->setListener(this);
@@ -64,9 +88,24 @@ private:
         if (first) say(packet.from, greetingOf(account_.nickname), who, "a greeting");
         if (hasVoice(packet.bodies)) {
             say(packet.from, kVoiceReply, who, "a reply to a voice message");
+        } else if (!first && !goods_.empty()) {
+            pick(packet.from, who);
         } else if (!first) {
             say(packet.from, kTextReply, who, "a reply");
         }
+    }
+
+    // The next few seeded goods, so that picks in a row differ.
+    void pick(const std::string& to, const std::string& who) {
+        const std::size_t count = std::min(kPickSize, goods_.size());
+        std::string ids;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!ids.empty()) ids += ",";
+            ids += goods_[(nextGoods_ + i) % goods_.size()];
+        }
+        nextGoods_ = (nextGoods_ + count) % goods_.size();
+        say(to, pickTextOf(count), who, "a goods pick",
+            {{"action", kGoodsPicksAction}, {"goods", std::move(ids)}});
     }
 
     sys::Value entryOf(const IMAccount* person) const {
@@ -79,15 +118,16 @@ private:
     }
 
     void say(const std::string& to, const std::string& text, const std::string& who,
-             const char* what) {
+             const char* what, sys::Dictionary payload = {}) {
         const auto man = people_->find(to);
         sys::IMPacket packet;
         packet.id = "demo-" + account_.name + "-" + std::to_string(++sent_);
         packet.to = to;
         packet.bodies = sys::Value(sys::Array{sys::IMMessageBody::textBody(text).wireRecord()});
-        packet.ext = sys::Value::dictionary(
-            {{"sender", entryOf(&account_)},
-             {"target", entryOf(man == people_->end() ? nullptr : &man->second)}});
+        sys::Dictionary ext{{"sender", entryOf(&account_)},
+                            {"target", entryOf(man == people_->end() ? nullptr : &man->second)}};
+        for (auto& [key, value] : payload) ext.set(key, value);
+        packet.ext = sys::Value(std::make_shared<sys::Dictionary>(std::move(ext)));
         transport_->send(
             std::move(packet), [this, who, what](std::optional<sys::Error> e, std::int64_t) {
                 writeLog("IM: goddess " + account_.nickname + (e ? " could not send " : " sent ") +
@@ -97,10 +137,12 @@ private:
 
     const IMAccount account_;
     const std::string serviceUrl_;
+    const std::vector<std::string> goods_;
     const std::shared_ptr<const People> people_;
     // The men who have had their greeting.
     std::set<std::string> greeted_;
     std::uint64_t sent_ = 0;
+    std::size_t nextGoods_ = 0;
     std::unique_ptr<sys::XmppTransport> transport_;
 };
 

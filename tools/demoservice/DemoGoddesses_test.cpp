@@ -7,6 +7,7 @@
 #include "testing/FakeService.h"
 #include "testing/ProsodyServer.h"
 #include "testing/SandboxTest.h"
+#include "tools/demoservice/DemoService.h"
 
 namespace demoservice {
 namespace {
@@ -48,6 +49,13 @@ protected:
         return settings;
     }
 
+    bool logIn(sys::IMClient& client, const IMAccount& account) {
+        bool loggedIn = false;
+        client.asyncLogin(account.name, account.password,
+                          [&](const sys::Value&, std::optional<sys::Error> e) { loggedIn = !e; });
+        return loop().runUntil([&] { return loggedIn; }, kWait);
+    }
+
     void say(sys::IMClient& client, const std::string& to, sys::IMMessageBody body) {
         client.sendMessage(std::make_shared<sys::IMMessage>(to, std::vector{std::move(body)}));
     }
@@ -58,9 +66,12 @@ protected:
                                            person(2002, 0, "夏晴")};
 };
 
-TEST_F(DemoGoddessesTest, AGoddessGreetsAManAndAnswersHisVoice) {
+TEST_F(DemoGoddessesTest, AGoddessGreetsAManAnswersHisVoiceAndPicksSeededGoods) {
     sys::Log::Capture log;
-    DemoGoddesses goddesses({im(), "http://127.0.0.1:8080"}, people);
+    const std::vector<std::string> goods =
+        DemoGoddesses::seededGoods(DemoService::defaultSeedFolder());
+    ASSERT_GE(goods.size(), 4u);
+    DemoGoddesses goddesses({im(), "http://127.0.0.1:8080", goods}, people);
     ASSERT_TRUE(loop().runUntil([&] { return goddesses.online() == 2; }, kWait));
 
     const IMAccount& man = people[0];
@@ -68,10 +79,7 @@ TEST_F(DemoGoddessesTest, AGoddessGreetsAManAndAnswersHisVoice) {
     sys::IMClient client(std::make_unique<sys::XmppTransport>(im()));
     auto heard = std::make_shared<Heard>();
     client.addDelegate(heard);
-    bool loggedIn = false;
-    client.asyncLogin(man.name, man.password,
-                      [&](const sys::Value&, std::optional<sys::Error> e) { loggedIn = !e; });
-    ASSERT_TRUE(loop().runUntil([&] { return loggedIn; }, kWait));
+    ASSERT_TRUE(logIn(client, man));
 
     say(client, goddess.name, sys::IMMessageBody::textBody("你好"));
     ASSERT_TRUE(loop().runUntil([&] { return heard->received.size() == 1; }, kWait));
@@ -86,10 +94,42 @@ TEST_F(DemoGoddessesTest, AGoddessGreetsAManAndAnswersHisVoice) {
     say(client, goddess.name, sys::IMMessageBody::voiceDataBody({1, 2, 3}, "v.amr", 3));
     ASSERT_TRUE(loop().runUntil([&] { return heard->received.size() == 2; }, kWait));
     EXPECT_EQ(heard->received[1]->firstBody()->text, DemoGoddesses::kVoiceReply);
+
+    // Each text after the greeting gets the next few seeded goods, as the chat's goods picks.
     say(client, goddess.name, sys::IMMessageBody::textBody("想要通勤的"));
-    ASSERT_TRUE(loop().runUntil([&] { return heard->received.size() == 3; }, kWait));
-    EXPECT_EQ(heard->received[2]->firstBody()->text, DemoGoddesses::kTextReply);
+    say(client, goddess.name, sys::IMMessageBody::textBody("再来几件"));
+    ASSERT_TRUE(loop().runUntil([&] { return heard->received.size() == 4; }, kWait));
+    const std::string firstPick = goods[0] + "," + goods[1] + "," + goods[2];
+    const std::string secondPick =
+        goods[3] + "," + goods[4 % goods.size()] + "," + goods[5 % goods.size()];
+    for (const auto& [index, ids] : {std::pair{2, firstPick}, std::pair{3, secondPick}}) {
+        const sys::IMMessagePtr pick = heard->received[index];
+        EXPECT_EQ(pick->firstBody()->text, DemoGoddesses::pickTextOf(3));
+        EXPECT_EQ(pick->ext()["action"].asString(), "4");
+        EXPECT_EQ(pick->ext()["goods"].asString(), ids);
+        EXPECT_EQ(pick->ext()["sender"]["uid"].asString(), "2001");
+        EXPECT_EQ(pick->ext()["target"]["uid"].asString(), "1001");
+    }
     EXPECT_TRUE(log.contains("IM: goddess 苏小暖 sent a greeting to 林默"));
+    EXPECT_TRUE(log.contains("IM: goddess 苏小暖 sent a goods pick to 林默"));
+}
+
+TEST_F(DemoGoddessesTest, WithoutSeededGoodsAGoddessAnswersInWords) {
+    DemoGoddesses goddesses({im(), "http://127.0.0.1:8080", {}}, people);
+    ASSERT_TRUE(loop().runUntil([&] { return goddesses.online() == 2; }, kWait));
+    sys::IMClient client(std::make_unique<sys::XmppTransport>(im()));
+    auto heard = std::make_shared<Heard>();
+    client.addDelegate(heard);
+    ASSERT_TRUE(logIn(client, people[0]));
+    say(client, people[2].name, sys::IMMessageBody::textBody("你好"));
+    say(client, people[2].name, sys::IMMessageBody::textBody("想要通勤的"));
+    ASSERT_TRUE(loop().runUntil([&] { return heard->received.size() == 2; }, kWait));
+    EXPECT_EQ(heard->received[1]->firstBody()->text, DemoGoddesses::kTextReply);
+    EXPECT_FALSE(heard->received[1]->ext().asDictionary()->contains("action"));
+}
+
+TEST(DemoGoddessesSeedTest, AMissingGoodsFileIsAnError) {
+    EXPECT_THROW(DemoGoddesses::seededGoods("/nonexistent-seed-folder"), std::runtime_error);
 }
 
 }  // namespace

@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
             settings.im.domain = c.imDomain;
             settings.im.fileHost = service.baseUrl();
             settings.serviceUrl = service.baseUrl();
+            settings.goods = demoservice::DemoGoddesses::seededGoods(c.service.seedFolder);
             goddesses.emplace(settings, seededAccounts(c));
         }
         // The goddesses' IM clients answer on the main run loop, which this thread runs.
