@@ -110,8 +110,10 @@ TEST_F(DemoGoddessesTest, AGoddessGreetsAManAnswersHisVoiceAndPicksSeededGoods) 
         EXPECT_EQ(pick->ext()["sender"]["uid"].asString(), "2001");
         EXPECT_EQ(pick->ext()["target"]["uid"].asString(), "1001");
     }
+    // The server confirms her messages in order, the pick after the greeting.
+    EXPECT_TRUE(loop().runUntil(
+        [&] { return log.contains("IM: goddess 苏小暖 sent a goods pick to 林默"); }, kWait));
     EXPECT_TRUE(log.contains("IM: goddess 苏小暖 sent a greeting to 林默"));
-    EXPECT_TRUE(log.contains("IM: goddess 苏小暖 sent a goods pick to 林默"));
 }
 
 TEST_F(DemoGoddessesTest, WithoutSeededGoodsAGoddessAnswersInWords) {
