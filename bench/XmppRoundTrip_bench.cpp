@@ -3,8 +3,8 @@
 // the main run loop) and, beside it on the same server in the same run, through a bare pair of
 // libstrophe connections on one thread doing the same in their handlers:
 //   Delivered: the first sends a text; done when the server has confirmed it to the sender
-//              (the kit's did-send callback; a ping behind the message for the bare pair) and
-//              the second phone has it.
+//              (the kit's did-send callback; a ping behind the message for the bare pair, as
+//              the kit does it) and the second phone has it.
 //   Answered:  the second phone answers each text as it arrives; done when the first hears
 //              the answer.
 #include <benchmark/benchmark.h>
@@ -25,6 +25,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/im/IMClient.h"
+#include "platform/kits/im/XmppPacketCodec.h"
 #include "platform/kits/im/XmppTransport.h"
 #include "testing/ProsodyServer.h"
 
@@ -136,10 +137,40 @@ void XmppAnsweredThroughTheKit(benchmark::State& state) {
     throughTheKit(state, true);
 }
 
-// ---- A bare libstrophe pair.
+// ---- A bare libstrophe pair, sending the very stanza the kit sends for the same text.
+
+// What the kit's codec makes of a text message, as a libstrophe stanza.
+xmpp_stanza_t* bareStanza(xmpp_ctx_t* ctx, const sys::XmppElement& element) {
+    xmpp_stanza_t* stanza = xmpp_stanza_new(ctx);
+    xmpp_stanza_set_name(stanza, element.name.c_str());
+    if (!element.xmlns.empty()) xmpp_stanza_set_ns(stanza, element.xmlns.c_str());
+    for (const auto& [key, value] : element.attributes) {
+        xmpp_stanza_set_attribute(stanza, key.c_str(), value.c_str());
+    }
+    if (!element.text.empty()) {
+        xmpp_stanza_t* text = xmpp_stanza_new(ctx);
+        xmpp_stanza_set_text(text, element.text.c_str());
+        xmpp_stanza_add_child_ex(stanza, text, 0);
+    }
+    for (const sys::XmppElement& child : element.children) {
+        xmpp_stanza_add_child_ex(stanza, bareStanza(ctx, child), 0);
+    }
+    return stanza;
+}
+
+sys::XmppElement textStanza(const std::string& to, const std::string& text) {
+    sys::IMPacket packet;
+    packet.id = "bare-" + text;
+    packet.to = to;
+    packet.bodies = sys::Value(sys::Array{sys::IMMessageBody::textBody(text).wireRecord()});
+    return sys::XmppPacketCodec::encode(packet, server().domain());
+}
 
 struct BarePair {
     xmpp_ctx_t* ctx = nullptr;
+    // Made once: the pair sends the same stanzas again and again.
+    xmpp_stanza_t* message = nullptr;
+    xmpp_stanza_t* reply = nullptr;
     xmpp_conn_t* a = nullptr;
     xmpp_conn_t* b = nullptr;
     bool answers = false;
@@ -163,7 +194,7 @@ void onBareConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, int, xmpp_stre
     ++pair->connected;
 }
 
-int onBareMessage(xmpp_conn_t* conn, xmpp_stanza_t* stanza, void* userdata) {
+int onBareMessage(xmpp_conn_t* conn, xmpp_stanza_t*, void* userdata) {
     auto* pair = static_cast<BarePair*>(userdata);
     if (conn == pair->a) {
         ++pair->answered;
@@ -171,11 +202,7 @@ int onBareMessage(xmpp_conn_t* conn, xmpp_stanza_t* stanza, void* userdata) {
     }
     ++pair->received;
     if (!pair->answers) return 1;
-    xmpp_stanza_t* reply =
-        xmpp_message_new(pair->ctx, "chat", xmpp_stanza_get_from(stanza), nullptr);
-    xmpp_message_set_body(reply, "pong");
-    xmpp_send(conn, reply);
-    xmpp_stanza_release(reply);
+    xmpp_send(conn, pair->reply);
     return 1;
 }
 
@@ -229,12 +256,13 @@ void bareLibstrophe(benchmark::State& state, bool answered) {
     BarePair pair;
     pair.answers = answered;
     pair.ctx = xmpp_ctx_new(nullptr, nullptr);
+    pair.message = bareStanza(pair.ctx, textStanza("bare-b", "ping"));
+    pair.reply = bareStanza(pair.ctx, textStanza("bare-a", "pong"));
     pair.a = bareConnection(pair, "bare-a");
     bareSockets().clear();
     while (pair.connected < 1 && !pair.failed) runBare(pair);
     pair.b = bareConnection(pair, "bare-b");
     while (pair.connected < 2 && !pair.failed) runBare(pair);
-    const std::string to = std::string("bare-b@") + server().domain();
     const std::string ping = "<iq type='get' id='ping' to='" + server().domain() +
                              "'><ping xmlns='urn:xmpp:ping'/></iq>";
     for (auto _ : state) {
@@ -245,10 +273,7 @@ void bareLibstrophe(benchmark::State& state, bool answered) {
         const int received = pair.received;
         const int confirmed = pair.confirmed;
         const int answers = pair.answered;
-        xmpp_stanza_t* message = xmpp_message_new(pair.ctx, "chat", to.c_str(), nullptr);
-        xmpp_message_set_body(message, "ping");
-        xmpp_send(pair.a, message);
-        xmpp_stanza_release(message);
+        xmpp_send(pair.a, pair.message);
         if (!answered) xmpp_send_raw_string(pair.a, "%s", ping.c_str());
         auto done = [&] {
             return answered ? pair.answered > answers
@@ -256,6 +281,8 @@ void bareLibstrophe(benchmark::State& state, bool answered) {
         };
         while (!done() && !pair.failed) runBare(pair);
     }
+    xmpp_stanza_release(pair.message);
+    xmpp_stanza_release(pair.reply);
     xmpp_conn_release(pair.a);
     xmpp_conn_release(pair.b);
     xmpp_ctx_free(pair.ctx);

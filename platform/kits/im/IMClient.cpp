@@ -483,8 +483,8 @@ IMMessagePtr IMClient::sendMessage(IMMessagePtr message) {
     } else {
         error = writeOutgoingFiles(*message, *s);
     }
-    if (s) s->addMessage(*message);
     if (error) {
+        if (s) s->addMessage(*message);
         post([this, message, s, error] { finishSend(message, s, error); });
         return message;
     }
@@ -494,7 +494,10 @@ IMMessagePtr IMClient::sendMessage(IMMessagePtr message) {
         if (!bodies[i].localPath.empty()) uploads.push_back({i, false});
         if (!bodies[i].thumbnailLocalPath.empty()) uploads.push_back({i, true});
     }
+    // The packet is on its way while the message is written: the transport answers on a later
+    // turn of the run loop, so the message is stored before anyone hears that it was sent.
     upload(message, s, std::make_shared<const std::vector<PendingUpload>>(std::move(uploads)), 0);
+    s->addMessage(*message);
     return message;
 }
 

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -169,8 +170,8 @@ public:
     void connect(std::uint64_t generation, Endpoint endpoint) {
         push(Connect{generation, std::move(endpoint)});
     }
-    void send(std::uint64_t generation, XmppElement stanza) {
-        push(Send{generation, std::move(stanza)});
+    void send(std::uint64_t generation, std::vector<XmppElement> stanzas) {
+        push(Send{generation, std::move(stanzas)});
     }
     void disconnect() { push(Disconnect{}); }
 
@@ -196,7 +197,7 @@ private:
     };
     struct Send {
         std::uint64_t generation;
-        XmppElement stanza;
+        std::vector<XmppElement> stanzas;
     };
     struct Disconnect {};
     using Command = std::variant<Connect, Send, Disconnect>;
@@ -240,6 +241,7 @@ private:
                 acknowledgeAtOnce();
                 abandonUnparsable();
                 releaseEnded();
+                deliver();
                 watched = watchList(waitMs);
             }
             waitForActivity(watched, waitMs);
@@ -252,15 +254,21 @@ private:
     }
 
     // One turn of libstrophe writes what is queued, then reads and handles it. What a turn
-    // set off (its own answers, the next login step) goes out on a later turn, and libstrophe
-    // neither counts its own output among the bytes to send nor says when a step is due; so
-    // turns follow as long as the last one did anything.
+    // set off (its own answers, the next login step) goes out on a later turn. During a login
+    // libstrophe says when a step is due only in its log, and TLS may hold read data back, so
+    // there turns follow as long as the last one did anything; on an open plain session a turn
+    // follows only while stanzas wait to be written, which spares a turn (and the library's
+    // lock, which the other connections wait for) on every wake-up.
     void runLibrary() {
         constexpr int kMaxTurns = 16;
         for (int turn = 0; turn < kMaxTurns; ++turn) {
             if (current_) current_->active = false;
             xmpp_run_once(ctx_, 0);
-            if (!current_ || !current_->active) break;
+            if (!current_ || current_->ended) break;
+            const bool open = current_->connected && !xmpp_conn_is_secured(current_->conn);
+            const bool more =
+                open ? xmpp_conn_send_queue_len(current_->conn) > 0 : current_->active;
+            if (!more) break;
         }
     }
 
@@ -287,9 +295,11 @@ private:
         } else if (auto* s = std::get_if<Send>(&command)) {
             if (current_ && current_->generation == s->generation && current_->connected &&
                 !current_->ended) {
-                xmpp_stanza_t* stanza = libraryStanza(ctx_, s->stanza);
-                xmpp_send(current_->conn, stanza);
-                xmpp_stanza_release(stanza);
+                for (const XmppElement& element : s->stanzas) {
+                    xmpp_stanza_t* stanza = libraryStanza(ctx_, element);
+                    xmpp_send(current_->conn, stanza);
+                    xmpp_stanza_release(stanza);
+                }
             }
         } else if (current_) {
             current_->silenced = true;
@@ -391,10 +401,20 @@ private:
         return nullptr;
     }
 
+    // Events go to the main thread together once a pass of the loop is done: a burst of
+    // stanzas (the offline batch, a bounce before its confirmation) wakes the main thread once.
     void post(std::uint64_t generation, std::function<void(Listener&)> event) {
-        RunLoop::main().post([target = target_, generation, event = std::move(event)] {
-            const std::shared_ptr<Target> t = target.lock();
-            if (t && t->generation == generation) event(*t->listener);
+        outbox_.push_back({generation, std::move(event)});
+    }
+
+    void deliver() {
+        if (outbox_.empty()) return;
+        RunLoop::main().post([target = target_, events = std::exchange(outbox_, {})] {
+            for (const auto& [generation, event] : events) {
+                // A listener may end the stream, or open a new session, on any event.
+                const std::shared_ptr<Target> t = target.lock();
+                if (t && t->generation == generation) event(*t->listener);
+            }
         });
     }
 
@@ -504,6 +524,7 @@ private:
     xmpp_log_t log_{};
     std::unique_ptr<Session> current_;
     std::vector<std::unique_ptr<Session>> closing_;
+    std::vector<std::pair<std::uint64_t, std::function<void(Listener&)>>> outbox_;
     static thread_local Worker* running_;
 };
 
@@ -521,7 +542,13 @@ void XmppStream::connect(Endpoint endpoint) {
 }
 
 void XmppStream::send(XmppElement stanza) {
-    worker_->send(target_->generation, std::move(stanza));
+    std::vector<XmppElement> one;
+    one.push_back(std::move(stanza));
+    send(std::move(one));
+}
+
+void XmppStream::send(std::vector<XmppElement> stanzas) {
+    worker_->send(target_->generation, std::move(stanzas));
 }
 
 void XmppStream::disconnect() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/kits/im/XmppElement.h"
 
@@ -62,6 +63,8 @@ public:
     void connect(Endpoint endpoint);
     // Sent on the session opened last, once it is up; dropped when there is none.
     void send(XmppElement stanza);
+    // The same for stanzas that go out together, in order, on one turn of the thread.
+    void send(std::vector<XmppElement> stanzas);
     // Closes the session politely.
     void disconnect();
 

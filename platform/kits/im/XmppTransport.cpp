@@ -344,9 +344,11 @@ public:
         if (size > XmppPacketCodec::kMaxMessageBytes) {
             return fail(IMErrorCode::InvalidMessage, "The message is too large");
         }
-        stream.send(std::move(stanza));
         const std::string ack = nextId("ack-");
-        stream.send(ping(ack));
+        std::vector<XmppElement> both;
+        both.push_back(std::move(stanza));
+        both.push_back(ping(ack));
+        stream.send(std::move(both));
         const RunLoop::TaskId timeout = RunLoop::main().postAfter(
             kAnswerTimeout, guarded([this, ack] {
                 auto it = pending.find(ack);
