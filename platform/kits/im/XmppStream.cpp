@@ -7,12 +7,14 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <shared_mutex>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -235,7 +237,7 @@ private:
             std::vector<pollfd> watched;
             int waitMs = kIdleWaitMs;
             {
-                std::lock_guard library(libraryMutex());
+                LibraryTurn library(needsLibraryAlone(commands));
                 for (Command& command : commands) execute(command);
                 runLibrary();
                 acknowledgeAtOnce();
@@ -282,11 +284,35 @@ private:
     }
 
     // libstrophe keeps state of its own beyond its contexts: two logins that ran at once on
-    // two threads were seen to spoil each other's authentication. Its calls never block here
-    // (the waiting is done outside), so one thread at a time costs little.
-    static std::mutex& libraryMutex() {
-        static std::mutex mutex;
+    // two threads were seen to spoil each other's authentication. So a thread that opens, logs
+    // in or closes a session has the library to itself; threads whose sessions are all up share
+    // it (each touches only its own context), so that two connections of one process do not
+    // queue behind each other for every stanza. Its calls never block here (the waiting is done
+    // outside).
+    static std::shared_mutex& libraryMutex() {
+        static std::shared_mutex mutex;
         return mutex;
+    }
+
+    class LibraryTurn {
+    public:
+        explicit LibraryTurn(bool alone) : alone_(alone) {
+            alone_ ? libraryMutex().lock() : libraryMutex().lock_shared();
+        }
+        ~LibraryTurn() { alone_ ? libraryMutex().unlock() : libraryMutex().unlock_shared(); }
+        LibraryTurn(const LibraryTurn&) = delete;
+        LibraryTurn& operator=(const LibraryTurn&) = delete;
+
+    private:
+        const bool alone_;
+    };
+
+    bool needsLibraryAlone(const std::deque<Command>& commands) const {
+        const bool opens = std::any_of(commands.begin(), commands.end(), [](const Command& c) {
+            return !std::holds_alternative<Send>(c);
+        });
+        const bool loggingIn = current_ && !current_->connected && !current_->ended;
+        return opens || loggingIn || !closing_.empty();
     }
 
     void execute(Command& command) {
