@@ -1,21 +1,89 @@
 #include "chat/MessageManagerVC.h"
 
+#include "chat/MsgListVC.h"
 #include "homes/HomeManagerView.h"
+#include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/Button.h"
 #include "platform/uikit/ClassRegistry.h"
+#include "platform/uikit/Font.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/Screen.h"
+#include "shell/TavikManager.h"
+#include "ui/GlobalConfig.h"
+#include "ui/UIViewController_BarButtonItem.h"
 
-SYS_REGISTER_CLASS(MessageManagerVC, TNBaseViewController);
+SYS_REGISTER_CLASS(MessageManagerVC, ColumnScrollVC);
+
+std::vector<std::string> MessageManagerVC::titleArray() {
+    return {"消息", "分组"};
+}
+
+ColumnScrollVC::Screens MessageManagerVC::vcArray() {
+    Screens screens;
+    for (const char* name : {"MsgListVC", "MessageGroupListVC"}) {
+        if (auto screen = std::dynamic_pointer_cast<sys::ViewController>(
+                GlobalConfig::viewController(name))) {
+            screens.push_back(std::move(screen));
+        }
+    }
+    return screens;
+}
 
 void MessageManagerVC::viewDidLoad() {
-    TNBaseViewController::viewDidLoad();
-    setTitle(kTitle);
+    ColumnScrollVC::viewDidLoad();
+    navigationItem()->setHidesBackButton(true);
+    setEnableRightSwipe(false);
+    scrollView()->setScrollEnabled(false);
+    const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
+    rightNavButton_ = setBarButtonWithText(
+        *this, MsgListVC::kReadAllTitle,
+        [weakSelf](sys::Control&) {
+            if (auto self = std::static_pointer_cast<MessageManagerVC>(weakSelf.lock())) {
+                self->onClickReads();
+            }
+        },
+        2);
+    if (auto button = std::dynamic_pointer_cast<sys::Button>(rightNavButton_->customView())) {
+        button->titleLabel()->setFont(sys::Font::system(14));
+        button->sizeToFit();
+    }
+}
+
+void MessageManagerVC::onClickReads() {
+    if (children().empty()) return;
+    if (const auto list = std::dynamic_pointer_cast<MsgListVC>(children().front())) {
+        list->onClickReads();
+    }
+}
+
+void MessageManagerVC::titleViewSelectedIndex(std::int64_t index) {
+    if (!rightNavButton_) return;
+    if (const auto button = rightNavButton_->customView()) button->setHidden(index != 0);
+    if (index != 0) TavikManager::addEventWithID(kGroupTabEvent);
 }
 
 void MessageManagerVC::viewWillAppear(bool animated) {
-    TNBaseViewController::viewWillAppear(animated);
+    ColumnScrollVC::viewWillAppear(animated);
     if (const auto bar = HomeManagerView::forCurrentRole()) bar->setHidden(false);
 }
 
 void MessageManagerVC::viewWillDisappear(bool animated) {
-    TNBaseViewController::viewWillDisappear(animated);
+    ColumnScrollVC::viewWillDisappear(animated);
     if (const auto bar = HomeManagerView::forCurrentRole()) bar->setHidden(true);
+}
+
+void MessageManagerVC::viewDidLayoutSubviews() {
+    ColumnScrollVC::viewDidLayoutSubviews();
+    if (layingOut_ || !scrollView()) return;
+    const auto bar = HomeManagerView::forCurrentRole();
+    const double barHeight = bar ? bar->managerViewHeight() : 0;
+    const double height = sys::Screen::main().bounds().height() - 44 - barHeight - 10;
+    layingOut_ = true;
+    sys::Rect frame = view()->frame();
+    frame.size.height = height;
+    view()->setFrame(frame);
+    scrollView()->setContentSize({scrollView()->contentSize().width, height});
+    view()->layoutIfNeeded();
+    layingOut_ = false;
 }

@@ -1,16 +1,39 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "ui/TNBaseViewController.h"
+#include "ui/ColumnScrollVC.h"
 
-// The goddesses' message centre: their message tab.
-class MessageManagerVC : public TNBaseViewController {
+namespace sys {
+class BarButtonItem;
+}
+
+// The goddesses' message centre, their message tab: the conversation list ("消息") beside
+// the fan groups ("分组"); tabs change through the titles only.
+class MessageManagerVC : public ColumnScrollVC {
 public:
-    static constexpr const char* kTitle = "消息中心";
+    static constexpr const char* kGroupTabEvent = "chat_group_click";
+
+    std::vector<std::string> titleArray() override;
+    Screens vcArray() override;
+    void titleViewSelectedIndex(std::int64_t index) override;
 
     void viewDidLoad() override;
     // A tab's root screen shows the role's tab bar while it is on screen.
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    // The pages end above the role's tab bar.
+    void viewDidLayoutSubviews() override;
+
+    // Hands "设为已读" to the conversation list.
+    void onClickReads();
+
+    const std::shared_ptr<sys::BarButtonItem>& rightNavButton() const { return rightNavButton_; }
+
+private:
+    std::shared_ptr<sys::BarButtonItem> rightNavButton_;
+    bool layingOut_ = false;
 };

@@ -13,6 +13,13 @@ std::shared_ptr<AppDelegate> AppDelegate::current() {
     return std::dynamic_pointer_cast<AppDelegate>(sys::Application::shared().delegate());
 }
 
+void AppDelegate::pushOnRootNavigator(const std::shared_ptr<sys::ViewController>& screen) {
+    const auto delegate = current();
+    if (const auto navigator = delegate ? delegate->rootNavigatorController() : nullptr) {
+        navigator->pushViewController(screen, true);
+    }
+}
+
 bool& AppDelegate::activeFlag() {
     static bool active = false;
     [[maybe_unused]] static const bool registered =

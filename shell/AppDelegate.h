@@ -9,6 +9,7 @@
 namespace sys {
 class Application;
 class NavigationController;
+class ViewController;
 class Window;
 }  // namespace sys
 
@@ -38,6 +39,9 @@ public:
     std::shared_ptr<sys::NavigationController> rootNavigatorController() const {
         return rootNavigatorController_;
     }
+    // Pushes the screen, animated, on the current delegate's root navigator; nothing without
+    // one.
+    static void pushOnRootNavigator(const std::shared_ptr<sys::ViewController>& screen);
 
 protected:
     void setRootNavigatorController(std::shared_ptr<sys::NavigationController> navigator) {

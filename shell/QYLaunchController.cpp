@@ -46,12 +46,6 @@ bool nothingToShowWhileActive(const std::string& type) {
     return type == "1" || type == "2" || type == "3";
 }
 
-// Only web pages open in the in-app web screen.
-bool isWebPage(const std::string& url) {
-    const auto parsed = sys::URL::parse(url);
-    return parsed && (parsed->scheme == "http" || parsed->scheme == "https");
-}
-
 }  // namespace
 
 std::shared_ptr<QYLaunchController> QYLaunchController::sharedInstance() {
@@ -137,7 +131,7 @@ void QYLaunchController::pushControllerWithParameterDictionary(const sys::Value&
         sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_NEW);
     } else if (route == "4" || route == "8") {
         const std::string url = GlobalConfig::convertToString(parameters["url"]);
-        if (isWebPage(url)) screen = sys::ViewController::make<QYWebVC>(url);
+        if (QYWebVC::isWebPage(url)) screen = sys::ViewController::make<QYWebVC>(url);
     } else if (route == "5" || route == "6" || route == "7" || route == "11") {
         const std::int64_t tab = route == "5"   ? HomeTabIndexRankList
                                  : route == "6" ? HomeTabIndexDressRoom

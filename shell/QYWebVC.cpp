@@ -24,6 +24,11 @@ void showNetworkActivity(bool visible) {
 
 }  // namespace
 
+bool QYWebVC::isWebPage(const std::string& url) {
+    const auto parsed = sys::URL::parse(url);
+    return parsed && (parsed->scheme == "http" || parsed->scheme == "https");
+}
+
 QYWebVC::QYWebVC(const std::string& url) : url_(validURL(url)) {
     setHideNavigationBar(false);
 }

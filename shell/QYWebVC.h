@@ -16,6 +16,9 @@ public:
     // A text that is no URL gives a screen that loads nothing.
     explicit QYWebVC(const std::string& url);
 
+    // True for an http or https address: the only pages outside input may open here.
+    static bool isWebPage(const std::string& url);
+
     void viewDidLoad() override;
     // Loads the URL; nothing without one.
     void loadRequest();

@@ -32,6 +32,18 @@ std::optional<HttpRequestTask> TNListPageLoader::makeRequestTaskWithType(std::in
     return std::nullopt;
 }
 
+HttpRequestTask TNListPageLoader::pageTask(std::string path, std::int64_t type,
+                                           sys::Dictionary params) {
+    const auto model = pageListModel();
+    params.set("nextpage", sys::Value(type == 0 || !model ? std::string("0") : model->nextPage()));
+    HttpRequestTask task;
+    task.requestUrl = std::move(path);
+    task.params = std::make_shared<sys::Dictionary>(std::move(params));
+    task.observer = screen().weak_from_this();
+    task.requestType = type;
+    return task;
+}
+
 void TNListPageLoader::requestData(std::int64_t type) {
     if (loading_) return;
     const std::optional<HttpRequestTask> task = makeRequestTaskWithType(type);

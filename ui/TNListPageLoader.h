@@ -40,6 +40,9 @@ public:
     // method, the parameters ("nextpage": "0" for type 0, the model's nextPage() for type 1) and,
     // to have it cancelled with the screen, the screen as observer.
     virtual std::optional<HttpRequestTask> makeRequestTaskWithType(std::int64_t type);
+    // The usual page request: a GET of `path` with `params` and "nextpage" ("0" for a refresh,
+    // the list model's cursor for the next page), the screen as observer.
+    HttpRequestTask pageTask(std::string path, std::int64_t type, sys::Dictionary params);
     // The two halves of a reply.
     virtual void onRequestSuccess(const std::shared_ptr<RequestOperation>& operation);
     virtual void onRequestFail(const std::shared_ptr<RequestOperation>& operation,

@@ -20,6 +20,10 @@ std::int64_t IMConversation::unreadMessagesCount() const {
     return store_ ? store_->unreadCount(chatter_) : 0;
 }
 
+std::int64_t IMConversation::messagesCount() const {
+    return store_ ? store_->messageCount(chatter_) : 0;
+}
+
 std::vector<IMMessagePtr> IMConversation::loadNumbersOfMessages(std::size_t count,
                                                                 std::int64_t before) const {
     return store_ ? store_->messagesBefore(chatter_, before, count) : std::vector<IMMessagePtr>{};

@@ -26,6 +26,8 @@ public:
     // None when the conversation holds no message.
     IMMessagePtr latestMessage() const;
     std::int64_t unreadMessagesCount() const;
+    // Every stored message of the conversation.
+    std::int64_t messagesCount() const;
     // The newest `count` messages older than `before` (milliseconds since 1970), oldest first.
     std::vector<IMMessagePtr> loadNumbersOfMessages(std::size_t count, std::int64_t before) const;
     // Marks every message read (or unread); the delegates then hear that unread counts changed.

@@ -429,6 +429,15 @@ std::int64_t IMStore::unreadCount(const std::string& chatter) const {
     return use.step() == SQLITE_ROW ? use.integer(0) : 0;
 }
 
+std::int64_t IMStore::messageCount(const std::string& chatter) const {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->usable()) return 0;
+    Use use{impl_->prepare("SELECT count(*) FROM messages WHERE chatter = ?")};
+    if (!use) return 0;
+    use.bind(1, chatter);
+    return use.step() == SQLITE_ROW ? use.integer(0) : 0;
+}
+
 std::int64_t IMStore::totalUnreadCount() const {
     std::lock_guard lock(impl_->mutex);
     if (!impl_->usable()) return 0;

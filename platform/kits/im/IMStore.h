@@ -61,6 +61,7 @@ public:
     std::vector<IMMessagePtr> messagesBefore(const std::string& chatter, std::int64_t before,
                                              std::size_t limit) const;
     std::int64_t unreadCount(const std::string& chatter) const;
+    std::int64_t messageCount(const std::string& chatter) const;
     // Over every conversation that is not removed.
     std::int64_t totalUnreadCount() const;
     bool markAllRead(const std::string& chatter, bool read);
