@@ -110,29 +110,28 @@ bool MsgListVC::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderVi
 void MsgListVC::onClickReads() {
     if (sys::IMClient::shared().loadTotalUnreadMessagesCountFromDatabase() < 1) return;
     const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
-    auto alert = std::make_shared<sys::AlertView>(
+    std::make_shared<sys::AlertView>(
         "", kReadAllQuestion, sys::AlertButton{"取消", {}},
-        std::vector<sys::AlertButton>{
-            {"确认", [weakSelf] {
-                 if (auto self = std::static_pointer_cast<MsgListVC>(weakSelf.lock())) {
-                     self->startloading();
-                 }
-                 sys::DispatchQueue::global().async([weakSelf] {
-                     for (const auto& conversation :
-                          sys::IMClient::shared().loadAllConversationsFromDatabase(true)) {
-                         conversation->markAllMessagesAsRead(true);
-                     }
-                     // Observers update views (the tab bar's badge): they hear it on the main
-                     // thread.
-                     sys::RunLoop::main().post([weakSelf] {
-                         sys::NotificationCenter::defaultCenter().post(NOTI_UNREADMESSAGECHANGE);
-                         if (auto self = std::static_pointer_cast<MsgListVC>(weakSelf.lock())) {
-                             self->endLoading();
-                         }
-                     });
-                 });
-             }}});
-    alert->show();
+        std::vector<sys::AlertButton>{{"确认", [weakSelf] { markAllRead(weakSelf); }}})
+        ->show();
+}
+
+void MsgListVC::markAllRead(const std::weak_ptr<sys::ViewController>& weakScreen) {
+    if (auto self = std::static_pointer_cast<MsgListVC>(weakScreen.lock())) self->startloading();
+    sys::DispatchQueue::global().async([weakScreen] {
+        for (const auto& conversation :
+             sys::IMClient::shared().loadAllConversationsFromDatabase(true)) {
+            conversation->markAllMessagesAsRead(true);
+        }
+        // Observers update views (the tab bar's badge): they hear it on the main thread. The
+        // spinner ends first, since the refresh the notification starts shows its own.
+        sys::RunLoop::main().post([weakScreen] {
+            if (auto self = std::static_pointer_cast<MsgListVC>(weakScreen.lock())) {
+                self->endLoading();
+            }
+            sys::NotificationCenter::defaultCenter().post(NOTI_UNREADMESSAGECHANGE);
+        });
+    });
 }
 
 std::shared_ptr<MsgListItem> MsgListVC::rowAt(const sys::IndexPath& indexPath) const {

@@ -49,6 +49,8 @@ public:
 private:
     using TNListPageLoader::requestData;
 
+    // Marks every message of the store read off the main thread; the screen may go meanwhile.
+    static void markAllRead(const std::weak_ptr<sys::ViewController>& weakScreen);
     std::shared_ptr<MsgListItem> rowAt(const sys::IndexPath& indexPath) const;
     void showRows(std::uint64_t generation, std::vector<std::shared_ptr<MsgListItem>> rows);
     void deleteRow(const std::shared_ptr<MsgListItem>& row);

@@ -13,6 +13,7 @@ ServiceDefinition demoEndpoints() {
     addToolsEndpoints(service);
     addPageEndpoints(service);
     addGrabEndpoints(service);
+    addMessageEndpoints(service);
     return service;
 }
 

@@ -14,6 +14,8 @@ void addIMEndpoints(ServiceDefinition& service);          // "/im/files": IM att
 void addToolsEndpoints(ServiceDefinition& service);       // "/api/tools/": summon, app state
 void addPageEndpoints(ServiceDefinition& service);        // "/show/": the service's web pages
 void addGrabEndpoints(ServiceDefinition& service);        // "/api/tools/": the goddess's side
+// "/api/relation/", "/api/msg/" and the fast replies ("/api/user/custom_*")
+void addMessageEndpoints(ServiceDefinition& service);
 
 // Every family.
 ServiceDefinition demoEndpoints();

@@ -32,6 +32,17 @@ const std::map<std::string, std::string, std::less<>>& pages() {
 <a href="/show/promo/spring">返回活动页</a>
 </body></html>
 )"},
+        {"msg/rules", R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>分组规则</title></head>
+<body>
+<h1>粉丝分组规则</h1>
+<p>活跃粉丝：最近七天和你聊过天、看过你推荐的粉丝。</p>
+<p>潜在买家：收藏或加购过你推荐的商品，还没有下单的粉丝。</p>
+<p>新粉丝：最近七天关注你的粉丝。</p>
+<p>沉默粉丝：三十天没有和你互动的粉丝。</p>
+<p>平均值是全部搭配师这一组粉丝的平均占比。</p>
+</body></html>
+)"},
     };
     return all;
 }

@@ -1,0 +1,194 @@
+#include <string>
+
+#include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/Paging.h"
+#include "tools/demoservice/ServiceLog.h"
+#include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/UserJson.h"
+
+namespace demoservice {
+namespace {
+
+// Chats a man may start a day (UTC+8 days), counted by the users he newly follows.
+constexpr std::int64_t kDailyChats = 10;
+constexpr std::int64_t kFansPageSize = 20;
+constexpr std::int64_t kChinaOffsetSeconds = 8 * 3600;
+
+std::int64_t dayStart(std::int64_t now) {
+    const std::int64_t local = now + kChinaOffsetSeconds;
+    return local - local % 86400 - kChinaOffsetSeconds;
+}
+
+Row existingUser(Store& store, const std::string& uid) {
+    const auto user = store.queryOne("SELECT * FROM users WHERE uid = ?", {uid});
+    if (!user) throw ApiError(kBadRequest, "没有这个用户");
+    return *user;
+}
+
+bool follows(Store& store, std::int64_t uid, const std::string& target) {
+    return store.queryOne("SELECT 1 FROM follows WHERE uid = ? AND target = ?", {uid, target})
+        .has_value();
+}
+
+// May the caller chat with "uid"? A profile without a nickname is sent to fill it in first; a
+// man spends one of his daily chats on each user he has not chatted with yet (types 1, 2).
+ApiReply checkFollow(const ApiRequest& request) {
+    const std::int64_t uid = *request.userId();
+    Store& store = request.store();
+    const std::string target = request.required("uid");
+    existingUser(store, target);
+    const Row me = existingUser(store, std::to_string(uid));
+    if (me.get("nickname").asString().empty()) {
+        return ApiReply::success(sys::Value::dictionary(
+            {{"user_status", "0"}, {"call_nums", ""}, {"msg", "先完善你的资料，再开始聊天吧"}}));
+    }
+    const std::string type = request.text("type");
+    const bool man = me.get("sex").isInt() && me.get("sex").asInt() == 1;
+    if (!man || type == "3" || follows(store, uid, target)) {
+        return ApiReply::success(
+            sys::Value::dictionary({{"user_status", "1"}, {"call_nums", ""}, {"msg", ""}}));
+    }
+    const auto used = store.queryOne("SELECT count(*) AS n FROM follows WHERE uid = ? AND at >= ?",
+                                     {uid, dayStart(request.now())});
+    const std::int64_t left = kDailyChats - (used ? used->get("n").asInt() : 0);
+    const std::string msg =
+        left > 0 ? "和TA聊天将用掉一次今天的聊天机会，还剩" + std::to_string(left) + "次"
+                 : "今天的聊天机会已经用完了，明天再来吧";
+    return ApiReply::success(sys::Value::dictionary(
+        {{"user_status", "1"}, {"call_nums", std::to_string(left)}, {"msg", msg}}));
+}
+
+ApiReply follow(const ApiRequest& request) {
+    const std::int64_t uid = *request.userId();
+    Store& store = request.store();
+    const std::string target = request.required("uid");
+    existingUser(store, target);
+    store.run("INSERT OR IGNORE INTO follows (uid, target, at) VALUES (?, ?, ?)",
+              {uid, target, request.now()});
+    writeLog("user " + std::to_string(uid) + " follows " + target);
+    return ApiReply::success();
+}
+
+// The caller's fast replies, oldest first, as every change answers them.
+ApiReply replyList(const ApiRequest& request) {
+    const auto rows = request.store().query(
+        "SELECT id, name FROM fast_replies WHERE uid = ? ORDER BY id", {*request.userId()});
+    sys::Array list;
+    for (const Row& row : rows) {
+        list.push_back(sys::Value::dictionary(
+            {{"id", std::to_string(row.get("id").asInt())}, {"name", row.get("name")}}));
+    }
+    return ApiReply::success(
+        sys::Value::dictionary({{"list", sys::Value(std::move(list))}, {"nextpage", "0"}}));
+}
+
+std::string replyText(const ApiRequest& request) {
+    std::string name = request.required("name");
+    if (name.size() > 1000) throw ApiError(kBadRequest, "快捷回复太长了");
+    return name;
+}
+
+ApiReply addReply(const ApiRequest& request) {
+    request.store().run("INSERT INTO fast_replies (uid, name) VALUES (?, ?)",
+                        {*request.userId(), replyText(request)});
+    return replyList(request);
+}
+
+// Only the caller's own replies change.
+ApiReply editReply(const ApiRequest& request) {
+    if (request.store().run("UPDATE fast_replies SET name = ? WHERE id = ? AND uid = ?",
+                            {replyText(request), request.integer("id", 0), *request.userId()}) ==
+        0) {
+        throw ApiError(kBadRequest, "这条快捷回复不存在");
+    }
+    return replyList(request);
+}
+
+ApiReply deleteReply(const ApiRequest& request) {
+    if (request.store().run("DELETE FROM fast_replies WHERE id = ? AND uid = ?",
+                            {request.integer("id", 0), *request.userId()}) == 0) {
+        throw ApiError(kBadRequest, "这条快捷回复不存在");
+    }
+    return replyList(request);
+}
+
+// The caller's fans by group: size, share of her fans, the service's average share and the
+// first fans' entries.
+ApiReply groupList(const ApiRequest& request) {
+    const std::int64_t uid = *request.userId();
+    Store& store = request.store();
+    const auto total =
+        store.queryOne("SELECT count(*) AS n FROM fan_group_members WHERE goddess = ?", {uid});
+    const std::int64_t fans = total ? total->get("n").asInt() : 0;
+    sys::Array list;
+    for (const Row& group : store.query("SELECT * FROM fan_groups ORDER BY type_id")) {
+        const auto members = store.query(
+            "SELECT users.* FROM fan_group_members JOIN users ON users.uid = fan_group_members.fan"
+            " WHERE goddess = ? AND type_id = ? ORDER BY users.uid",
+            {uid, group.get("type_id")});
+        sys::Array users;
+        for (const Row& member : members) users.push_back(userJson(member, request));
+        const auto count = static_cast<std::int64_t>(members.size());
+        list.push_back(
+            sys::Value::dictionary({{"type_id", std::to_string(group.get("type_id").asInt())},
+                                    {"title", group.get("title")},
+                                    {"num", std::to_string(count)},
+                                    {"percent", std::to_string(fans > 0 ? count * 100 / fans : 0)},
+                                    {"avg", group.get("avg")},
+                                    {"list", sys::Value(std::move(users))}}));
+    }
+    return ApiReply::success(
+        sys::Value::dictionary({{"list", sys::Value(std::move(list))}, {"nextpage", "0"}}));
+}
+
+ApiReply groupPeoples(const ApiRequest& request) {
+    const Paging paging(request, kFansPageSize);
+    const auto rows = request.store().query(
+        "SELECT users.* FROM fan_group_members JOIN users ON users.uid = fan_group_members.fan"
+        " WHERE goddess = ? AND type_id = ? ORDER BY users.uid LIMIT ? OFFSET ?",
+        {*request.userId(), request.integer("type", 0), paging.limit(), paging.offset()});
+    return ApiReply::success(
+        paging.page(rows, [&](const Row& row) { return userJson(row, request); }));
+}
+
+}  // namespace
+
+void addMessageEndpoints(ServiceDefinition& service) {
+    service.table(
+        "CREATE TABLE IF NOT EXISTS follows ("
+        " uid INTEGER NOT NULL,"
+        " target INTEGER NOT NULL,"
+        " at INTEGER NOT NULL,"
+        " PRIMARY KEY (uid, target))");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS fast_replies ("
+        " id INTEGER PRIMARY KEY,"
+        " uid INTEGER NOT NULL,"
+        " name TEXT NOT NULL)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS fan_groups ("
+        " type_id INTEGER PRIMARY KEY,"
+        " title TEXT NOT NULL,"
+        " avg TEXT NOT NULL)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS fan_group_members ("
+        " goddess INTEGER NOT NULL,"
+        " type_id INTEGER NOT NULL,"
+        " fan INTEGER NOT NULL,"
+        " PRIMARY KEY (goddess, fan))");
+    service.seed("fast_replies", "fast_replies.json");
+    service.seed("fan_groups", "fan_groups.json");
+    service.seed("fan_group_members", "fan_group_members.json");
+
+    Router& routes = service.routes();
+    routes.get("/api/relation/check_follow", checkFollow, {.access = Access::SignedIn});
+    routes.get("/api/relation/follow", follow, {.access = Access::SignedIn});
+    routes.get("/api/user/custom_list", replyList, {.access = Access::SignedIn});
+    routes.get("/api/user/custom_add", addReply, {.access = Access::SignedIn});
+    routes.get("/api/user/custom_edit", editReply, {.access = Access::SignedIn});
+    routes.get("/api/user/custom_del", deleteReply, {.access = Access::SignedIn});
+    routes.get("/api/msg/group_list", groupList, {.access = Access::SignedIn});
+    routes.get("/api/msg/group_peoples", groupPeoples, {.access = Access::SignedIn});
+}
+
+}  // namespace demoservice
