@@ -1,0 +1,124 @@
+#include "chat/ChatPermission.h"
+
+#include <gtest/gtest.h>
+
+#include "chat/ChatListsTest.h"
+#include "homes/GoddessProfileVC.h"
+#include "homes/NormalUserProfileVC.h"
+#include "platform/uikit/AlertView.h"
+
+namespace {
+
+class ChatPermissionTest : public ChatListsTest {
+protected:
+    static std::string reply(const std::string& status, const std::string& calls,
+                             const std::string& msg) {
+        return R"({"errCode":200,"errMsg":"","data":{"user_status":")" + status +
+               R"(","call_nums":")" + calls + R"(","msg":")" + msg + R"("}})";
+    }
+    static std::shared_ptr<UserInfo> goddess() {
+        auto user = std::make_shared<UserInfo>();
+        user->setUserID(std::string("2001"));
+        return user;
+    }
+    void signInAs(std::int64_t gender) {
+        auto user = UserCenter::sharedInstance().currentUserInfo();
+        user->setGender(gender);
+        UserCenter::sharedInstance().saveCurrentUser(user);
+    }
+    // Asks the gate and answers how it ended: "open", or the alert's message (its title for
+    // the one-button alert).
+    std::string ask(const std::string& type) {
+        bool opened = false;
+        ChatPermission::requestChatpermissionWithUser(*goddess(), type, [&] { opened = true; });
+        EXPECT_TRUE(
+            loop().runUntil([&] { return opened || !sys::AlertView::visibleAlerts().empty(); }));
+        if (opened) return "open";
+        const auto alerts = sys::AlertView::visibleAlerts();
+        if (alerts.empty()) return "nothing";
+        lastAlert_ = alerts.back();
+        return lastAlert_->message().empty() ? lastAlert_->title() : lastAlert_->message();
+    }
+
+    std::shared_ptr<sys::AlertView> lastAlert_;
+};
+
+TEST_F(ChatPermissionTest, TheServiceDecidesWithinAMansQuota) {
+    struct Case {
+        std::int64_t gender;
+        std::string type, status, calls, msg;
+        std::string outcome;
+        std::vector<std::string> buttons;
+    };
+    const std::vector<Case> cases{
+        {1, "2", "1", "0", "今天的机会用完了", "今天的机会用完了", {"确定"}},
+        {1, "1", "1", "-3", "用完了", "用完了", {"确定"}},
+        {1, "3", "1", "0", "", "open", {}},
+        {0, "1", "1", "0", "", "open", {}},
+        {1, "1", "1", "", "", "open", {}},
+        {1, "1", "1", "2", "还剩2次", "还剩2次", {"取消", "发起"}},
+        {1, "2", "0", "5", "先完善资料", "先完善资料", {"取消", "前往"}},
+        {0, "3", "2", "", "", "", {"取消", "前往"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type + "/" + c.status + "/" + c.calls);
+        signInAs(c.gender);
+        service.reply("GET", ChatPermission::kCheckPath, reply(c.status, c.calls, c.msg));
+        EXPECT_EQ(ask(c.type), c.outcome);
+        if (!c.buttons.empty()) {
+            ASSERT_TRUE(lastAlert_);
+            std::vector<std::string> titles;
+            for (std::int64_t i = 0; i < lastAlert_->numberOfButtons(); ++i) {
+                titles.push_back(lastAlert_->buttonTitleAtIndex(i));
+            }
+            EXPECT_EQ(titles, c.buttons);
+            lastAlert_->pressButtonAtIndex(0);
+        }
+    }
+    const auto sent = service.requests("GET", ChatPermission::kCheckPath).back();
+    EXPECT_EQ(sent.queryValue("uid"), "2001");
+    EXPECT_EQ(sent.queryValue("type"), "3");
+    EXPECT_EQ(sent.queryValue("token"), kToken);
+}
+
+TEST_F(ChatPermissionTest, ChoosingTheOffersButtons) {
+    service.reply("GET", ChatPermission::kCheckPath, reply("1", "2", "还剩2次"));
+    bool opened = false;
+    ChatPermission::requestChatpermissionWithUser(*goddess(), "1", [&] { opened = true; });
+    ASSERT_TRUE(loop().runUntil([] { return !sys::AlertView::visibleAlerts().empty(); }));
+    sys::AlertView::visibleAlerts().back()->pressButtonWithTitle("发起");
+    EXPECT_TRUE(opened);
+
+    // "前往" opens the signed-in man's own profile, not the other user's.
+    service.reply("GET", ChatPermission::kCheckPath, reply("0", "", "先完善资料"));
+    ChatPermission::requestChatpermissionWithUser(*goddess(), "1", [] {});
+    ASSERT_TRUE(loop().runUntil([] { return !sys::AlertView::visibleAlerts().empty(); }));
+    sys::AlertView::visibleAlerts().back()->pressButtonWithTitle("前往");
+    const auto profile =
+        std::dynamic_pointer_cast<NormalUserProfileVC>(navigator->topViewController());
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->uid(), kManID);
+}
+
+TEST_F(ChatPermissionTest, FailuresAndSignedOutOpenNothing) {
+    service.reply("GET", ChatPermission::kCheckPath, R"({"errCode":500,"errMsg":"服务器忙"})");
+    bool opened = false;
+    ChatPermission::requestChatpermissionWithUser(*goddess(), "1", [&] { opened = true; });
+    ASSERT_TRUE(loop().runUntil([&] { return shows("服务器忙"); }));
+    EXPECT_FALSE(opened);
+
+    UserCenter::sharedInstance().logout();
+    ChatPermission::requestChatpermissionWithUser(*goddess(), "1", [&] { opened = true; });
+    loop().runUntilIdle();
+    EXPECT_EQ(service.requests("GET", ChatPermission::kCheckPath).size(), 1u);
+}
+
+TEST_F(ChatPermissionTest, FollowSendsTheUser) {
+    service.reply("GET", ChatPermission::kFollowPath, R"({"errCode":200,"errMsg":""})");
+    ChatPermission::requestForFollow(*goddess());
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return service.requests("GET", ChatPermission::kFollowPath).size() == 1; }));
+    EXPECT_EQ(service.requests("GET", ChatPermission::kFollowPath)[0].queryValue("uid"), "2001");
+}
+
+}  // namespace
