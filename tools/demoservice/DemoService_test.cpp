@@ -772,6 +772,73 @@ TEST(SeedLoaderTest, AFileReferenceStoresTheFilesBytesAndStaysInTheSeedFolder) {
         EXPECT_EQ(row->get("voice").asData(), sys::Data({'#', '!', 'A', 'M', 'R', '\n'}));
     }
     std::filesystem::remove_all(folder);
+TEST_F(DemoServiceTest, TheChatGateCountsAMansNewChatsOfTheDay) {
+    const std::string token = signIn("13800000001");
+    const Reply first =
+        get("/api/relation/check_follow", {{"token", token}, {"uid", "2001"}, {"type", "1"}});
+    ASSERT_EQ(first.errCode(), kSuccess) << first.body;
+    EXPECT_EQ(first.data()["user_status"].asString(), "1");
+    EXPECT_EQ(first.data()["call_nums"].asString(), "10");
+    EXPECT_FALSE(first.data()["msg"].asString().empty());
+    ASSERT_EQ(get("/api/relation/follow", {{"token", token}, {"uid", "2001"}}).errCode(), kSuccess);
+    // Following her already: no question; another goddess costs one of the 9 left.
+    const Reply again =
+        get("/api/relation/check_follow", {{"token", token}, {"uid", "2001"}, {"type", "1"}});
+    EXPECT_EQ(again.data()["msg"].asString(), "");
+    const Reply other =
+        get("/api/relation/check_follow", {{"token", token}, {"uid", "2002"}, {"type", "2"}});
+    EXPECT_EQ(other.data()["call_nums"].asString(), "9");
+    const Reply offer =
+        get("/api/relation/check_follow", {{"token", token}, {"uid", "2002"}, {"type", "3"}});
+    EXPECT_EQ(offer.data()["call_nums"].asString(), "");
+    EXPECT_EQ(get("/api/relation/check_follow", {{"token", token}, {"uid", "999999"}}).errCode(),
+              kBadRequest);
+}
+
+TEST_F(DemoServiceTest, FastRepliesChangeOnlyTheirOwnersList) {
+    const std::string goddess = signIn("13900000001");
+    const Reply seeded = get("/api/user/custom_list", {{"token", goddess}});
+    ASSERT_EQ(seeded.errCode(), kSuccess) << seeded.body;
+    const auto count = seeded.data()["list"].count();
+    EXPECT_GT(count, 0u);
+    const Reply added = get("/api/user/custom_add", {{"token", goddess}, {"name", "马上来"}});
+    ASSERT_EQ(added.data()["list"].count(), count + 1);
+    const std::string id =
+        added.data()["list"].at(static_cast<std::int64_t>(count))["id"].asString();
+    const Reply edited =
+        get("/api/user/custom_edit", {{"token", goddess}, {"id", id}, {"name", "马上就来"}});
+    EXPECT_EQ(edited.data()["list"].at(static_cast<std::int64_t>(count))["name"].asString(),
+              "马上就来");
+
+    const std::string man = signIn("13800000001");
+    EXPECT_EQ(get("/api/user/custom_del", {{"token", man}, {"id", id}}).errCode(), kBadRequest);
+    EXPECT_EQ(get("/api/user/custom_del", {{"token", goddess}, {"id", id}}).data()["list"].count(),
+              count);
+    EXPECT_EQ(get("/api/user/custom_add", {{"token", goddess}}).errCode(), kBadRequest);
+}
+
+TEST_F(DemoServiceTest, FanGroupsShareTheGoddessesFans) {
+    const std::string goddess = signIn("13900000001");
+    const Reply groups = get("/api/msg/group_list", {{"token", goddess}, {"nextpage", "0"}});
+    ASSERT_EQ(groups.errCode(), kSuccess) << groups.body;
+    std::int64_t fans = 0;
+    std::string firstType;
+    for (std::size_t i = 0; i < groups.data()["list"].count(); ++i) {
+        const sys::Value& group = groups.data()["list"].at(static_cast<std::int64_t>(i));
+        EXPECT_EQ(group["list"].count(),
+                  static_cast<std::size_t>(std::stoll(group["num"].asString())));
+        fans += std::stoll(group["num"].asString());
+        if (firstType.empty() && group["list"].count() > 0) firstType = group["type_id"].asString();
+    }
+    EXPECT_EQ(fans, 3);
+    const Reply people =
+        get("/api/msg/group_peoples", {{"token", goddess}, {"type", firstType}, {"nextpage", "0"}});
+    ASSERT_EQ(people.errCode(), kSuccess) << people.body;
+    EXPECT_GT(people.data()["list"].count(), 0u);
+    EXPECT_EQ(people.data()["list"].at(0)["sex"].asString(), "1");
+    const auto rules = client().Get("/show/msg/rules?token=" + goddess);
+    ASSERT_TRUE(rules);
+    EXPECT_EQ(rules->status, 200);
 }
 
 }  // namespace
