@@ -67,9 +67,13 @@ TEST_F(MessageGroupTest, DetailTextsAndTheirColours) {
         const auto model = group(c.num, c.percent, c.avg);
         const sys::AttributedString detail = MsgGroupCell::detailText(*model);
         EXPECT_EQ(detail.string(), c.text);
-        if (!c.num.empty()) EXPECT_EQ(colourOf(detail, c.num), c.countColour);
+        if (!c.num.empty()) {
+            EXPECT_EQ(colourOf(detail, c.num), c.countColour);
+        }
         EXPECT_EQ(colourOf(detail, c.percent + "%"), c.shareColour);
-        if (!c.avg.empty()) EXPECT_EQ(colourOf(detail, c.avg + "%", true), c.averageColour);
+        if (!c.avg.empty()) {
+            EXPECT_EQ(colourOf(detail, c.avg + "%", true), c.averageColour);
+        }
         EXPECT_EQ(colourOf(detail, "人"), std::nullopt) << "the rest keeps the label's colour";
     }
 }
