@@ -36,18 +36,11 @@ void MessageManagerVC::viewDidLoad() {
     setEnableRightSwipe(false);
     scrollView()->setScrollEnabled(false);
     const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
-    rightNavButton_ = setBarButtonWithText(
-        *this, MsgListVC::kReadAllTitle,
-        [weakSelf](sys::Control&) {
-            if (auto self = std::static_pointer_cast<MessageManagerVC>(weakSelf.lock())) {
-                self->onClickReads();
-            }
-        },
-        2);
-    if (auto button = std::dynamic_pointer_cast<sys::Button>(rightNavButton_->customView())) {
-        button->titleLabel()->setFont(sys::Font::system(14));
-        button->sizeToFit();
-    }
+    rightNavButton_ = MsgListVC::setReadAllButton(*this, [weakSelf] {
+        if (auto self = std::static_pointer_cast<MessageManagerVC>(weakSelf.lock())) {
+            self->onClickReads();
+        }
+    });
 }
 
 void MessageManagerVC::onClickReads() {

@@ -30,18 +30,9 @@ void MsgListVC::viewDidLoad() {
     view()->setBackgroundColor(sys::Color::whiteColor());
     setSupportPullDown(true);
     const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
-    const auto item = setBarButtonWithText(
-        *this, kReadAllTitle,
-        [weakSelf](sys::Control&) {
-            if (auto self = std::static_pointer_cast<MsgListVC>(weakSelf.lock())) {
-                self->onClickReads();
-            }
-        },
-        2);
-    if (auto button = std::dynamic_pointer_cast<sys::Button>(item->customView())) {
-        button->titleLabel()->setFont(sys::Font::system(14));
-        button->sizeToFit();
-    }
+    setReadAllButton(*this, [weakSelf] {
+        if (auto self = std::static_pointer_cast<MsgListVC>(weakSelf.lock())) self->onClickReads();
+    });
     bindTableCellWithNibName("MsgListCell", "MsgListModel");
 
     auto& center = sys::NotificationCenter::defaultCenter();
@@ -57,6 +48,17 @@ void MsgListVC::viewDidLoad() {
                            }
                        });
     requestData();
+}
+
+std::shared_ptr<sys::BarButtonItem> MsgListVC::setReadAllButton(sys::ViewController& screen,
+                                                                std::function<void()> action) {
+    auto item = setBarButtonWithText(
+        screen, kReadAllTitle, [action = std::move(action)](sys::Control&) { action(); }, 2);
+    if (auto button = std::dynamic_pointer_cast<sys::Button>(item->customView())) {
+        button->titleLabel()->setFont(sys::Font::system(14));
+        button->sizeToFit();
+    }
+    return item;
 }
 
 void MsgListVC::viewWillAppear(bool animated) {

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "ui/TNBaseTableViewController.h"
 
 class MsgListItem;
+namespace sys {
+class BarButtonItem;
+}
 
 // The conversation list: every conversation of the IM client's local store that holds a
 // message, newest first. A row opens its chat (the system account's row, its notices);
@@ -24,6 +28,10 @@ public:
     // A tab's root screen shows the role's tab bar while it is on screen.
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+
+    // The right bar button "设为已读" (14-point title) of the message screens.
+    static std::shared_ptr<sys::BarButtonItem> setReadAllButton(sys::ViewController& screen,
+                                                                std::function<void()> action);
 
     // Rebuilds the rows from the local store off the main thread; the spinner and the
     // pull-down header end with every rebuild, also while the IM client is offline.

@@ -44,4 +44,14 @@ std::vector<IMAccount> IMAccounts::seeded(const std::filesystem::path& seedFolde
     return accounts;
 }
 
+IMAccount IMAccounts::system(std::string_view salt) {
+    IMAccount account;
+    account.uid = 666;
+    account.sex = 2;
+    account.nickname = "系统通知";
+    account.name = nameFor("666");
+    account.password = passwordFor(account.name, salt);
+    return account;
+}
+
 }  // namespace demoservice

@@ -32,6 +32,8 @@ public:
     // cannot be read.
     static std::vector<IMAccount> seeded(const std::filesystem::path& seedFolder,
                                          std::string_view salt);
+    // The service's own account, which sends the system notices (user id "666", sex 2).
+    static IMAccount system(std::string_view salt);
 };
 
 }  // namespace demoservice

@@ -15,6 +15,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
 #include "tools/demoservice/DemoGoddesses.h"
+#include "tools/demoservice/DemoNotices.h"
 #include "tools/demoservice/DemoService.h"
 #include "tools/demoservice/IMAccounts.h"
 
@@ -92,8 +93,14 @@ std::vector<demoservice::IMAccount> seededAccounts(const Command& command) {
                                            sys::Config::shared().get("im_password_salt"));
 }
 
+demoservice::IMAccount systemAccount() {
+    return demoservice::IMAccounts::system(sys::Config::shared().get("im_password_salt"));
+}
+
 int listAccounts(const Command& command) {
-    for (const demoservice::IMAccount& account : seededAccounts(command)) {
+    auto accounts = seededAccounts(command);
+    accounts.push_back(systemAccount());
+    for (const demoservice::IMAccount& account : accounts) {
         std::printf("%s %s\n", account.name.c_str(), account.password.c_str());
     }
     return 0;
@@ -120,6 +127,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", service.baseUrl().c_str());
         std::fflush(stdout);
         std::optional<demoservice::DemoGoddesses> goddesses;
+        std::optional<demoservice::DemoNotices> notices;
         if (c.imPort) {
             demoservice::DemoGoddesses::Settings settings;
             settings.im.port = *c.imPort;
@@ -128,6 +136,10 @@ int main(int argc, char** argv) {
             settings.serviceUrl = service.baseUrl();
             settings.goods = demoservice::DemoGoddesses::seededGoods(c.service.seedFolder);
             goddesses.emplace(settings, seededAccounts(c));
+            notices.emplace(
+                demoservice::DemoNotices::Settings{settings.im, service.baseUrl(),
+                                                   c.service.dataFolder / "im_notices_sent"},
+                seededAccounts(c), systemAccount());
         }
         // The goddesses' IM clients answer on the main run loop, which this thread runs.
         std::thread stopper([&stopSignals] {

@@ -1,0 +1,74 @@
+#include "tools/demoservice/DemoNotices.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Paths.h"
+#include "platform/kits/im/IMClient.h"
+#include "testing/ProsodyServer.h"
+#include "testing/SandboxTest.h"
+
+namespace demoservice {
+namespace {
+
+constexpr double kNoticeWait = 30;
+
+struct NoticeInbox : sys::IMChatDelegate {
+    std::vector<sys::IMMessagePtr> received;
+    void didReceiveMessage(const sys::IMMessagePtr& m) override { received.push_back(m); }
+};
+
+class DemoNoticesTest : public testing::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        ASSERT_TRUE(server.isRunning());
+        man.uid = 1001;
+        man.sex = 1;
+        man.name = IMAccounts::nameFor("1001");
+        man.password = IMAccounts::passwordFor(man.name, "salt");
+        ASSERT_TRUE(server.addAccount(man.name, man.password));
+        ASSERT_TRUE(server.addAccount(system.name, system.password));
+    }
+    sys::XmppTransport::Settings im() const {
+        sys::XmppTransport::Settings settings;
+        settings.port = server.port();
+        settings.domain = server.domain();
+        return settings;
+    }
+
+    testing::ProsodyServer server;
+    IMAccount man;
+    const IMAccount system = IMAccounts::system("salt");
+};
+
+TEST_F(DemoNoticesTest, EveryoneGetsTheNoticesOnce) {
+    sys::IMClient client(std::make_unique<sys::XmppTransport>(im()));
+    auto inbox = std::make_shared<NoticeInbox>();
+    client.addDelegate(inbox);
+    bool loggedIn = false;
+    client.asyncLogin(man.name, man.password,
+                      [&](const sys::Value&, std::optional<sys::Error> e) { loggedIn = !e; });
+    ASSERT_TRUE(loop().runUntil([&] { return loggedIn; }, kNoticeWait));
+
+    const auto marker = sys::Paths::root() / "notices_sent";
+    {
+        DemoNotices notices({im(), "http://127.0.0.1:8080", marker}, {man}, system);
+        ASSERT_TRUE(loop().runUntil([&] { return std::filesystem::exists(marker); }, kNoticeWait));
+    }
+    ASSERT_TRUE(loop().runUntil([&] { return inbox->received.size() == 2; }, kNoticeWait));
+    const sys::IMMessagePtr promotion = inbox->received[1];
+    EXPECT_EQ(promotion->from(), system.name);
+    EXPECT_EQ(promotion->ext()["sender"]["uid"].asString(), "666");
+    const auto payload = sys::Json::decode(promotion->ext()["system"].asString());
+    ASSERT_TRUE(payload);
+    EXPECT_EQ((*payload)["data"]["link"].asString(), "http://127.0.0.1:8080/show/promo/spring");
+    EXPECT_EQ((*payload)["data"]["share_title"].asString(), "春装搭配节");
+
+    // The marker stands: nothing goes again.
+    DemoNotices again({im(), "http://127.0.0.1:8080", marker}, {man}, system);
+    EXPECT_FALSE(again.isSending());
+}
+
+}  // namespace
+}  // namespace demoservice
