@@ -61,6 +61,7 @@ struct SysListCellNib {
         auto link = sys::Object::make<sys::ImageView>(sys::Rect{300, 0, 0, 35});
         link->setImage(sys::Image::named("msg_link"));
         link->setContentMode(sys::ContentMode::Center);
+        link->setClipsToBounds(true);
         card->addSubview(link);
 
         cell->dateLabel_ = date;
