@@ -57,9 +57,12 @@ TEST_F(MessageGroupTest, DetailTextsAndTheirColours) {
         std::optional<sys::Color> countColour, shareColour, averageColour;
     };
     for (const Case& c : {
-             Case{"12", "30", "25", "（12人，占粉丝的30%，drapolix平均值25%）", kPink, kPink, kPink},
-             Case{"12", "30", "40", "（12人，占粉丝的30%，drapolix平均值40%）", kPink, kPink, kGreen},
-             Case{"12", "30", "30", "（12人，占粉丝的30%，drapolix平均值30%）", kPink, kPink, kPink},
+             Case{"12", "30", "25", "（12人，占粉丝的30%，drapolix平均值25%）", kPink, kPink,
+                  kPink},
+             Case{"12", "30", "40", "（12人，占粉丝的30%，drapolix平均值40%）", kPink, kPink,
+                  kGreen},
+             Case{"12", "30", "30", "（12人，占粉丝的30%，drapolix平均值30%）", kPink, kPink,
+                  kPink},
              Case{"12", "30", "", "（12人，占粉丝的30%）", kPink, kPink, std::nullopt},
              Case{"", "", "", "（人，占粉丝的%）", std::nullopt, kPink, std::nullopt},
          }) {
@@ -92,7 +95,8 @@ TEST_F(MessageGroupTest, AtMostFiveAvatarsShow) {
     EXPECT_EQ(cell->groupTitleLabel()->text(), "活跃粉丝");
     cell->setData(group("8", "40", "", 8));
     EXPECT_EQ(visible(), 5);
-    EXPECT_EQ(cell->avatarArray()[1]->frame().minX(), cell->userDisplayView()->frame().height() + 10);
+    EXPECT_EQ(cell->avatarArray()[1]->frame().minX(),
+              cell->userDisplayView()->frame().height() + 10);
 }
 
 TEST_F(MessageGroupTest, GroupsOpenTheirFansAndAFanOpensHisChat) {
@@ -105,7 +109,8 @@ TEST_F(MessageGroupTest, GroupsOpenTheirFansAndAFanOpensHisChat) {
         R"({"errCode":200,"errMsg":"","data":{"nextpage":"0","list":[{"uid":"1002","nickname":"周野","avatar":"http://a/z.png"}]}})");
     auto groups = sys::ViewController::make<MessageGroupListVC>();
     navigator->pushViewController(groups, false);
-    ASSERT_TRUE(loop().runUntil([&] { return groups->tableViewModel()->modelItemArray().size() == 1; }));
+    ASSERT_TRUE(
+        loop().runUntil([&] { return groups->tableViewModel()->modelItemArray().size() == 1; }));
     EXPECT_EQ(service.requests("GET", "/api/msg/group_list")[0].queryValue("token"), kToken);
     EXPECT_EQ(service.requests("GET", "/api/msg/group_list")[0].queryValue("nextpage"), "0");
 
@@ -113,7 +118,8 @@ TEST_F(MessageGroupTest, GroupsOpenTheirFansAndAFanOpensHisChat) {
     const auto fans = std::dynamic_pointer_cast<MsgGroupVC>(navigator->topViewController());
     ASSERT_TRUE(fans);
     EXPECT_EQ(fans->title(), "新粉丝");
-    ASSERT_TRUE(loop().runUntil([&] { return fans->tableViewModel()->modelItemArray().size() == 1; }));
+    ASSERT_TRUE(
+        loop().runUntil([&] { return fans->tableViewModel()->modelItemArray().size() == 1; }));
     EXPECT_EQ(service.requests("GET", "/api/msg/group_peoples")[0].queryValue("type"), "3");
 
     fans->didSelectRowAtIndexPath(*fans->tableView(), {0, 0});
