@@ -9,6 +9,7 @@
 
 #include "chat/ChatSendHelper.h"
 #include "chat/LianxuPushManger.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/kits/im/IMHubTransport.h"
 #include "summon/SummonTest.h"
 #include "ui/DeviceLocale.h"
@@ -19,6 +20,13 @@ protected:
         SummonTest::SetUp();
         DeviceLocale::sharedInstance().setTimeZoneId("Asia/Shanghai");
         loginIM(sys::IMClient::shared(), chatID(kManID));
+    }
+
+    // The list's rebuilds run on the global queue: none may outlive the test's IM client.
+    void TearDown() override {
+        sys::DispatchQueue::global().waitUntilIdle();
+        phones_.clear();
+        SummonTest::TearDown();
     }
 
     static std::string chatID(const std::string& uid) {
