@@ -39,10 +39,6 @@ std::vector<std::shared_ptr<MsgListItem>> MsgListModel::conversationsArray(sys::
     return rows;
 }
 
-std::vector<std::shared_ptr<MsgListItem>> MsgListModel::conversationsArray() const {
-    return conversationsArray(sys::IMClient::shared());
-}
-
 sys::Dictionary MsgListModel::verifiedOtherUser(const sys::IMConversation& conversation,
                                                 const std::string& currentUserID) {
     const std::string& chatter = conversation.chatter();

@@ -18,7 +18,6 @@ public:
     // One row per stored conversation that holds a message, newest latest message first. Reads
     // the store only, so it may run off the main thread.
     static std::vector<std::shared_ptr<MsgListItem>> conversationsArray(sys::IMClient& client);
-    std::vector<std::shared_ptr<MsgListItem>> conversationsArray() const;
 
     // The other user of a conversation as its messages name them ({"uid", "nickname",
     // "avatar"}), believed only when the entry's user is the conversation's own account: the
