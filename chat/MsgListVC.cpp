@@ -110,7 +110,7 @@ bool MsgListVC::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderVi
 }
 
 void MsgListVC::onClickReads() {
-    if (sys::IMClient::shared().loadTotalUnreadMessagesCountFromDatabase() < 1) return;
+    if (LianxuPushManger::loadAllUnreaderNumber() < 1) return;
     const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
     std::make_shared<sys::AlertView>(
         "", kReadAllQuestion, sys::AlertButton{"取消", {}},
