@@ -772,6 +772,8 @@ TEST(SeedLoaderTest, AFileReferenceStoresTheFilesBytesAndStaysInTheSeedFolder) {
         EXPECT_EQ(row->get("voice").asData(), sys::Data({'#', '!', 'A', 'M', 'R', '\n'}));
     }
     std::filesystem::remove_all(folder);
+}
+
 TEST_F(DemoServiceTest, TheChatGateCountsAMansNewChatsOfTheDay) {
     const std::string token = signIn("13800000001");
     const Reply first =
