@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioDeviceService.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"

@@ -23,8 +23,8 @@ public:
     explicit DXRecordView(sys::Rect frame);
     ~DXRecordView() override;
 
-    // The level of the running recording, 0 < L <= 1 (0 while nothing records); none reads
-    // as 0.
+    // The level of the running recording, 0 < L <= 1 (0 while nothing records). The audio
+    // device service's peak meter unless a test sets its own.
     using LevelSource = std::function<double()>;
     void setLevelSource(LevelSource source) { levelSource_ = std::move(source); }
 

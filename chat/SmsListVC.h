@@ -1,77 +1,214 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "chat/DXMessageToolBarDelegate.h"
+#include "chat/SmsAudioPlayback.h"
+#include "chat/SmsListModel.h"
 #include "platform/foundation/Value.h"
+#include "platform/kits/im/IMChatDelegate.h"
 #include "platform/kits/im/IMClient.h"
-#include "summon/MensRequireDisplayView.h"
+#include "platform/media/AudioDeviceService.h"
+#include "platform/uikit/ImagePicker.h"
+#include "platform/uikit/PullDownRefreshControl.h"
+#include "platform/uikit/TableView.h"
 #include "ui/TNBaseViewController.h"
 
+namespace sys {
+class DispatchQueue;
+class ImageView;
+class TableView;
+}  // namespace sys
+
+class DXMessageToolBar;
+class GoddessInfoDisplayView;
 class MessageModel;
+class MessageReadManager;
 class UserInfo;
 
-// The one-to-one chat with another user over the IM service. Today it holds the other user,
-// the conversation and the messages this screen sent, and sends text and voice with the
-// chat's extension ("sender" and "target"); its message list, input bar and panels come with
-// the messaging work.
-class SmsListVC : public TNBaseViewController, public MensRequireViewDelegate {
+// The one-to-one chat with another user over the IM service: the message list with its
+// history pages, read marks and rows, the input bar with emoji, voice and photos, and the
+// navigation bar's profile (man) or tools (goddess) button.
+//
+// The list changes on the main run loop only. History pages are built on the chat's own serial
+// queue from the store and installed on the main run loop; every append also hops through that
+// queue, so appends, pages and refreshes keep the order in which they were asked for.
+class SmsListVC : public TNBaseViewController,
+                  public sys::IMChatDelegate,
+                  public sys::TableViewDataSource,
+                  public sys::TableViewDelegate,
+                  public sys::PullDownRefreshControlDelegate,
+                  public sys::ImagePickerDelegate,
+                  public DXMessageToolBarDelegate,
+                  public SmsAudioPlayback,
+                  public sys::AudioDeviceServiceDelegate {
 public:
     static constexpr const char* kBackgroundHex = "ECECEC";
+    static constexpr const char* kRedDotImage = "circle_red";
+    static constexpr std::int64_t kRedDotTag = 101;
+    static constexpr double kHeaderSpacerHeight = 30;
+    static constexpr double kScrollDelaySeconds = 0.5;
+    static constexpr const char* kPairKeyFormat = "TARGETID%@SENDERID%@";
+    static constexpr const char* kEmptyTextToast = "请输入聊天内容";
+    static constexpr const char* kVoiceDownloadingHint = "正在下载语音，稍后点击";
+    static constexpr const char* kTooShortHint = "录音时间过短";
+    static constexpr const char* kPhotoDeniedMessage = "请至设置-隐私，开启drapolix访问照片权限";
+    // A man's answer to a tool request arrived in the open chat: {"tool": the answer's code}.
+    static constexpr const char* kToolsReceiveSuccessNotification = "NOTI_TOOS_RECEIVE_SUCCESS";
+    // A tool-request row was tapped: the chat closes its keyboard.
+    static constexpr const char* kToolsWriteShowNotification = "NOTI_TOOLS_WRITE_SHOW";
 
     // The chat with the user of that id, nickname and avatar URL.
     SmsListVC(std::string uid, std::string nickName, std::string avatar);
+    ~SmsListVC() override;
 
-    static constexpr double kRequireViewHeight = 30;
-    // The goods message's extension marks it as the man's liked goods.
-    static constexpr const char* kGoodsFavFinish = "4";
+    // The user-defaults key of the pair's first reply: the other user's id, then the signed-in
+    // user's.
+    static std::string pairKey(const std::string& targetID, const std::string& senderID);
 
-    // Title: the nickname given at creation; the conversation with the user's chat id; the
-    // demand strip.
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void onRightSwipe() override {}
 
-    // Creates the demand strip once (the man of the chat: the signed-in user when he is a
-    // man, else the other user), then asks it to reload and slides it down into view.
-    void initializeMensRequireView();
-    // A goddess asks the man for the item (NOTI_TOOLS_SENDTOOLS with the code). A man's own
-    // size and wanted-clothing panels come with the wardrobe.
-    void mensRequireViewSelectedItem(const std::string& code) override;
+    // ---- Opening and the navigation bar.
+    void back();
+    void onProfileButtonClicked();
+    void showGoddessToolsView();
+    void refreshRightNavigationBar(bool show);
+    void refreshUserInfo();
+    void requestChatRecord();
+    void toolBarResignFocus();
+    void appEnterBackground();
+    void goddessReceiveToolsFinish() { refreshRightNavigationBar(true); }
 
-    // Sends the text (unchanged, also when empty) and appends it to the messages.
+    // ---- The list.
+    void loadMessagesFromEnd(bool clear);
+    void addChatToMessage(const sys::IMMessagePtr& message);
+    void addChatToMessages(const std::vector<sys::IMMessagePtr>& messages);
+    void scrollViewToBottom(bool animated);
+    void reloadTableViewDataWithMessage(const sys::IMMessagePtr& message);
+    bool shouldMarkMessageAsRead() const;
+    void markMessagesAsRead(const std::vector<sys::IMMessagePtr>& messages);
+    void showStatusBarView(const sys::IMMessagePtr& message);
+    // The row class of an item (empty for a message that gets no row).
+    static std::string cellClassNameWithMessage(const MessageModel& item);
+    void setupHeaderImageUrl(MessageModel& item) const;
+    void setGoddessID(MessageModel& item) const;
+
+    // ---- Sending.
+    // Sends the text (unchanged, also when empty) and appends it.
     sys::IMMessagePtr sendMessage(const std::string& text);
     // Sends AMR-NB data as a voice message named "record" whose duration is `timespan` read
     // as whole seconds (0 when it is no number), and appends it.
     sys::IMMessagePtr sendRecordData(const sys::Data& data, const std::string& timespan);
-    // Sends {"message": text, "goods": ids joined by ","} as a text message whose extension
-    // also carries "finish" "4" and the goods ids, and appends it.
-    sys::IMMessagePtr sendGoodsFavMessage(const sys::Dictionary& goods);
+    void onClickPhoto();
+    void fastReplyViewSendMessage(const std::string& text);
 
-    // The other user: at first only the id, nickname and avatar given at creation.
+    // ---- Voice playback (rows forward their taps here).
+    void onClickSmsAudio(const std::shared_ptr<MessageModel>& item) override;
+    void stopAudioPlaying();
+    void proximitySensorChanged(bool isCloseToUser) override;
+    void didInterruptionRecordAudio() override;
+    // The name a recording is made under: the time in whole seconds, then a random number
+    // below 100000.
+    static std::string recordFileName();
+    const std::shared_ptr<MessageReadManager>& messageReadManager();
+
+    // ---- The input bar.
+    void didChangeFrameToHeight(double toHeight) override;
+    bool implementsDidSendText() const override { return true; }
+    void didSendText(const std::string& text) override;
+    void didStartRecordingVoiceAction(DXRecordView& recordView) override;
+    void didFinishRecoingVoiceAction(DXRecordView& recordView) override;
+    void didCancelRecordingVoiceAction(DXRecordView& recordView) override;
+    void didDragOutsideAction(DXRecordView& recordView) override;
+    void didDragInsideAction(DXRecordView& recordView) override;
+    void didClickPhotoAction() override { onClickPhoto(); }
+
+    // ---- The IM client.
+    void didReceiveMessage(const sys::IMMessagePtr& message) override;
+    void didReceiveOfflineMessages(const std::vector<sys::IMMessagePtr>& messages) override;
+    void didSendMessage(const sys::IMMessagePtr& message,
+                        const std::optional<sys::Error>& error) override;
+    void didMessageAttachmentsStatusChanged(const sys::IMMessagePtr& message,
+                                            const std::optional<sys::Error>& error) override;
+
+    // ---- The table.
+    std::int64_t numberOfRowsInSection(sys::TableView& tableView, std::int64_t section) override;
+    std::shared_ptr<sys::TableViewCell> cellForRowAtIndexPath(
+        sys::TableView& tableView, const sys::IndexPath& indexPath) override;
+    double heightForRowAtIndexPath(sys::TableView& tableView,
+                                   const sys::IndexPath& indexPath) override;
+    void scrollViewDidScroll(sys::ScrollView& scrollView) override;
+    void scrollViewDidEndDragging(sys::ScrollView& scrollView, bool willDecelerate) override;
+    void pullDownRefreshControlDidStartRefreshing(sys::PullDownRefreshControl& control) override;
+
+    // ---- The photo picker.
+    void didFinishPicking(sys::ImagePicker& picker, const sys::ImagePickerMediaInfo& info) override;
+    void didCancel(sys::ImagePicker& picker) override;
+
+    // ---- State.
     const std::shared_ptr<UserInfo>& userInfo() const { return userInfo_; }
-    // The signed-in user's and the other user's entries of every message's extension.
+    const sys::DictionaryPtr& targetInfo() const { return targetInfo_; }
     const sys::Dictionary& senderInfo() const { return senderInfo_; }
-    const sys::Dictionary& targetInfo() const { return targetInfo_; }
-    // None until the view has loaded.
     const sys::IMConversationPtr& conversation() const { return conversation_; }
-    // The rows of the messages sent from this screen, in order.
-    const std::vector<std::shared_ptr<MessageModel>>& messages() const { return messages_; }
-    const std::shared_ptr<MensRequireDisplayView>& mensRequireView() const {
-        return mensRequireView_;
+    const std::shared_ptr<SmsListModel>& model() const { return model_; }
+    const std::shared_ptr<sys::TableView>& tableView() const { return tableView_; }
+    const std::shared_ptr<DXMessageToolBar>& chatToolBar() const { return chatToolBar_; }
+    const std::shared_ptr<sys::PullDownRefreshControl>& slimeView() const { return slimeView_; }
+    const std::shared_ptr<GoddessInfoDisplayView>& goddessInfoView() const {
+        return goddessInfoView_;
     }
+    const std::shared_ptr<sys::View>& rightNavbar() const { return rightNavbar_; }
+    const std::shared_ptr<sys::ImagePicker>& imagePicker() const { return imagePicker_; }
+    bool isChat() const { return isChat_; }
+    bool isInvisible() const { return isInvisible_; }
+    void setIsInvisible(bool invisible);
+    bool isEnableSendAward() const { return isEnableSendAward_; }
+    bool isPlayingAudio() const { return isPlayingAudio_; }
+    double oldPointY() const { return oldPointY_; }
+    bool isRecording() const { return recording_; }
+    // The chat's own serial queue (history pages, read marks, the first hop of appends).
+    sys::DispatchQueue& messageQueue() const { return *messageQueue_; }
 
 private:
-    // The extension's user entries from the other user and the signed-in user.
-    void refreshUserInfo();
-    sys::Value extInfo();
-    // Appends the row of a message just handed to the IM client.
-    void addChatToMessage(const sys::IMMessagePtr& message);
+    void initializeTableView();
+    void initializeToolBar();
+    void initializeGoddessInfoView();
+    void initializeStatusBarNotification();
+    void createRightnavigationBar();
+    void addNotificatonObserver();
+    void showGoddessInfoView();
+    void markConversationRead();
+    // Runs `step` on the main run loop after everything queued on the chat's queue.
+    void afterQueue(std::function<void(SmsListVC&)> step);
+    void appendItemNow(const sys::IMMessagePtr& message);
+    void startRecording();
+    void stopRecording();
+    void cancleRecording();
+    void setTouchInputEnabled(bool enabled);
 
     std::shared_ptr<UserInfo> userInfo_;
-    sys::Dictionary senderInfo_;
-    sys::Dictionary targetInfo_;
-    bool extInfoReady_ = false;
     sys::IMConversationPtr conversation_;
-    std::vector<std::shared_ptr<MessageModel>> messages_;
-    std::shared_ptr<MensRequireDisplayView> mensRequireView_;
+    sys::Dictionary senderInfo_;
+    sys::DictionaryPtr targetInfo_;
+    std::shared_ptr<sys::TableView> tableView_;
+    std::shared_ptr<SmsListModel> model_;
+    std::shared_ptr<DXMessageToolBar> chatToolBar_;
+    std::shared_ptr<sys::PullDownRefreshControl> slimeView_;
+    std::shared_ptr<GoddessInfoDisplayView> goddessInfoView_;
+    std::shared_ptr<sys::View> rightNavbar_;
+    std::shared_ptr<sys::ImagePicker> imagePicker_;
+    std::shared_ptr<MessageReadManager> messageReadManager_;
+    std::unique_ptr<sys::DispatchQueue> messageQueue_;
+    bool isChat_ = false;
+    bool isInvisible_ = false;
+    bool isEnableSendAward_ = false;
+    bool isPlayingAudio_ = false;
+    bool recording_ = false;
+    double oldPointY_ = 0;
 };

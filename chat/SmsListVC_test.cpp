@@ -60,9 +60,11 @@ TEST_F(SmsListVCTest, TextAndVoiceGoOutWithTheChatsExtension) {
     EXPECT_EQ(ext["sender"]["nickname"].asString(), "林默");
     EXPECT_EQ(ext["target"]["uid"].asString(), "2");
     EXPECT_EQ(ext["target"]["avatar"].asString(), "http://a/2.png");
-    ASSERT_EQ(chat->messages().size(), 3u);
-    EXPECT_TRUE(chat->messages()[1]->isSender);
-    EXPECT_EQ(chat->messages()[1]->type, 5);
+    const auto& rows = chat->model()->modelItemArray();
+    ASSERT_EQ(rows.size(), 3u);
+    const auto voice = std::dynamic_pointer_cast<MessageModel>(rows[1]);
+    EXPECT_TRUE(voice->isSender);
+    EXPECT_EQ(voice->type, 5);
 }
 
 TEST_F(SmsListVCTest, TheGateReturnsToAnOpenChatWithTheSameUser) {

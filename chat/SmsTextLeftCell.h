@@ -1,0 +1,25 @@
+#pragma once
+
+#include "chat/SmsListLeftCell.h"
+
+namespace sys {
+class CopyableLabel;
+}
+
+// A text message row: the bare text beside the avatar, copyable by a long press.
+class SmsTextLeftCell : public SmsListLeftCell {
+public:
+    using SmsListLeftCell::SmsListLeftCell;
+
+    void onReloadData(const std::shared_ptr<TNModelItem>& item) override;
+    static std::optional<double> cellHeight(const std::shared_ptr<TNModelItem>& item,
+                                            std::int64_t cellWidth);
+
+    const std::shared_ptr<sys::CopyableLabel>& contentLabel() const { return contentLabel_; }
+
+protected:
+    void afterInit() override;
+
+private:
+    std::shared_ptr<sys::CopyableLabel> contentLabel_;
+};
