@@ -2,40 +2,67 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "account/UserInfo.h"
-#include "chat/ChatNotifications.h"
 #include "chat/ChatPermission.h"
-#include "chat/LianxuPushManger.h"
-#include "chat/MessageModel.h"
+#include "chat/ChatScreenTest.h"
+#include "chat/DXMessageToolBar.h"
+#include "chat/DXRecordView.h"
+#include "chat/MessageExt.h"
+#include "chat/MessageReadManager.h"
+#include "chat/QYStatusBarNotification.h"
+#include "chat/XHMessageTextView.h"
+#include "platform/foundation/File.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/kits/im/IMHubTransport.h"
-#include "platform/uikit/NavigationController.h"
-#include "summon/SummonTest.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/media/AmrCodec.h"
+#include "platform/media/AudioDevice.h"
+#include "platform/media/AudioDeviceService.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/PhotoLibrary.h"
 
 namespace {
 
-// The signed-in man of the summon's fixture chats with the goddess "2" through the in-process
-// IM service.
-class SmsListVCTest : public SummonTest {
-protected:
-    void SetUp() override {
-        SummonTest::SetUp();
-        loginIM(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID(kManID));
-        goddessPhone = std::make_unique<sys::IMClient>(std::make_unique<sys::IMHubTransport>());
-        goddessPhone->addDelegate(inbox);
-        loginIM(*goddessPhone, LianxuPushManger::chatIDForUserID("2"));
+std::vector<std::int16_t> tone(double seconds) {
+    std::vector<std::int16_t> out(static_cast<std::size_t>(seconds * 8000));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = static_cast<std::int16_t>(
+            std::lround(8000 * std::sin(2 * std::numbers::pi * 400 * i / 8000.0)));
     }
+    return out;
+}
 
+class SmsListVCTest : public ChatScreenTest {
+protected:
     static std::shared_ptr<UserInfo> goddess() {
         auto user = std::make_shared<UserInfo>();
-        user->setUserID(std::string("2"));
+        user->setUserID(std::string(kGoddessID));
         user->setNickName(std::string("苏小暖"));
         user->setAvatarUrl(std::string("http://a/2.png"));
         return user;
     }
 
-    std::unique_ptr<sys::IMClient> goddessPhone;
-    std::shared_ptr<SummonTestInbox> inbox = std::make_shared<SummonTestInbox>();
+    std::size_t replyReports() const {
+        return service.requests("GET", "/api/user/user_reply").size();
+    }
+
+    // The goddess sends a voice clip of `seconds` that the man's phone can play.
+    void goddessSendsVoice(double seconds) {
+        ChatSendHelper::sendVoice(
+            sys::IMMessageBody::voiceDataBody(sys::AmrCodec::encode(tone(seconds)), "audio",
+                                              static_cast<std::int64_t>(seconds)),
+            LianxuPushManger::chatIDForUserID(kManID), false, false,
+            sys::Value::dictionary({{"sender", sys::Value::dictionary({{"uid", kGoddessID}})}}),
+            *goddessPhone);
+    }
+
+    std::shared_ptr<MessageModel> row(const SmsListVC& chat, std::size_t index) {
+        return std::static_pointer_cast<MessageModel>(chat.model()->modelItemArray().at(index));
+    }
 };
 
 TEST_F(SmsListVCTest, TextAndVoiceGoOutWithTheChatsExtension) {
@@ -45,11 +72,14 @@ TEST_F(SmsListVCTest, TextAndVoiceGoOutWithTheChatsExtension) {
     EXPECT_EQ(chat->title(), "苏小暖");
     ASSERT_TRUE(chat->conversation());
     EXPECT_EQ(chat->conversation()->chatter(), LianxuPushManger::chatIDForUserID("2"));
+    ASSERT_TRUE(loop().runUntil([&] { return chat->isEnableSendAward(); }))
+        << "the user-info reply";
+    EXPECT_EQ(chat->userInfo()->gender(), 0);
 
     chat->sendMessage("");
     chat->sendRecordData({'#', '!', 'A', 'M', 'R', '\n', 0x3C}, "7");
     chat->sendRecordData({'#', '!', 'A', 'M', 'R', '\n', 0x3C}, "");
-    loop().runUntilIdle();
+    settle(*chat);
     ASSERT_EQ(inbox->messages.size(), 3u);
     EXPECT_EQ(inbox->messages[0]->firstBody()->text, "") << "an empty text is sent as it is";
     EXPECT_EQ(inbox->messages[1]->firstBody()->duration, 7);
@@ -59,12 +89,11 @@ TEST_F(SmsListVCTest, TextAndVoiceGoOutWithTheChatsExtension) {
     EXPECT_EQ(ext["sender"]["uid"].asString(), kManID);
     EXPECT_EQ(ext["sender"]["nickname"].asString(), "林默");
     EXPECT_EQ(ext["target"]["uid"].asString(), "2");
-    EXPECT_EQ(ext["target"]["avatar"].asString(), "http://a/2.png");
-    const auto& rows = chat->model()->modelItemArray();
-    ASSERT_EQ(rows.size(), 3u);
-    const auto voice = std::dynamic_pointer_cast<MessageModel>(rows[1]);
-    EXPECT_TRUE(voice->isSender);
-    EXPECT_EQ(voice->type, 5);
+    EXPECT_EQ(ext["target"]["avatar"].asString(), "http://a/2b.png")
+        << "the user-info reply's avatar reaches later messages";
+    ASSERT_EQ(chat->model()->modelItemArray().size(), 3u);
+    EXPECT_TRUE(row(*chat, 1)->isSender);
+    EXPECT_EQ(row(*chat, 1)->type, 5);
 }
 
 TEST_F(SmsListVCTest, TheGateReturnsToAnOpenChatWithTheSameUser) {
@@ -85,49 +114,321 @@ TEST_F(SmsListVCTest, TheGateReturnsToAnOpenChatWithTheSameUser) {
     EXPECT_EQ(navigator->viewControllers().size(), 3u);
 }
 
-TEST_F(SmsListVCTest, TheDemandStripShowsTheMansDataAndTheGoddessAsksForIt) {
-    service.reply("GET", "/api/tools/lack_info", R"({"errCode":200,"errMsg":"","data":{}})");
+TEST_F(SmsListVCTest, HistoryPagesComeFromTheEndOfTheStore) {
     struct Case {
-        bool goddessSignedIn;
-        std::string stripUid;
+        int stored;
+        std::size_t rows;
+        std::string first;
     };
-    for (const Case& c : {Case{false, kManID}, Case{true, "2"}}) {
-        if (c.goddessSignedIn) signInGoddess();
-        const auto chat = sys::ViewController::make<SmsListVC>("2", "苏小暖", "");
-        navigator->pushViewController(chat, false);
-        const auto strip = chat->mensRequireView();
-        ASSERT_TRUE(strip);
-        EXPECT_EQ(strip->uid(), c.stripUid);
-        EXPECT_EQ(strip->superview(), chat->view());
-        clock().advance(QYAnimationView::kDefaultDuration);
-        EXPECT_EQ(strip->frame(), (sys::Rect{0, 0, 320, 30})) << "slid down into view";
-        chat->initializeMensRequireView();
-        EXPECT_EQ(chat->mensRequireView(), strip) << "made once";
+    for (const Case& c : {Case{0, 0, ""}, Case{5, 5, "第0条"}, Case{100, 20, "第80条"}}) {
+        SCOPED_TRACE(c.stored);
+        storeTexts(c.stored);
+        const auto chat = openChat();
+        const auto rows = texts(*chat);
+        ASSERT_EQ(rows.size(), c.rows);
+        EXPECT_EQ(chat->tableView()->numberOfRowsInSection(0), static_cast<std::int64_t>(c.rows));
+        if (c.rows > 0) {
+            EXPECT_EQ(rows.front(), c.first);
+            EXPECT_EQ(rows.back(), "第" + std::to_string(c.stored - 1) + "条");
+        }
+        EXPECT_TRUE(chat->tableView()->tableHeaderView()) << "only appends remove the spacer";
+        const auto& table = *chat->tableView();
+        EXPECT_EQ(table.contentOffset().y,
+                  std::max(0.0, table.contentSize().height - table.frame().size.height))
+            << "the newest row shows";
+        navigator->popToRootViewControllerAnimated(false);
+        sys::IMClient::shared().removeConversation(chat->conversation()->chatter(), true, true);
+        settle(*chat);
     }
+}
 
-    std::vector<sys::Value> asked;
+TEST_F(SmsListVCTest, PullingDownAddsTwentyOlderMessagesAboveTheRowsShown) {
+    storeTexts(100);
+    const auto chat = openChat();
+    for (int i = 100; i < 105; ++i) goddessSends("第" + std::to_string(i) + "条");
+    loop().runUntil([&] { return texts(*chat).size() == 25; });
+    settle(*chat);
+
+    chat->pullDownRefreshControlDidStartRefreshing(*chat->slimeView());
+    EXPECT_FALSE(chat->slimeView()->isRefreshing()) << "the control does not wait for the page";
+    settle(*chat);
+    const auto rows = texts(*chat);
+    ASSERT_EQ(rows.size(), 45u);
+    EXPECT_EQ(rows.front(), "第60条");
+    EXPECT_EQ(rows.back(), "第104条");
+    chat->tableView()->layoutIfNeeded();
+    EXPECT_EQ(chat->tableView()->contentOffset().y,
+              chat->tableView()->rectForRowAtIndexPath({0, 19}).origin.y)
+        << "the newest of the older rows rests at the top";
+}
+
+TEST_F(SmsListVCTest, PullingDownWithNothingOlderChangesNothing) {
+    storeTexts(5);
+    const auto chat = openChat();
+    const double offset = chat->tableView()->contentOffset().y;
+    chat->pullDownRefreshControlDidStartRefreshing(*chat->slimeView());
+    settle(*chat);
+    EXPECT_EQ(texts(*chat).size(), 5u);
+    EXPECT_EQ(chat->tableView()->contentOffset().y, offset);
+}
+
+TEST_F(SmsListVCTest, AMessageInFrontIsMarkedReadOneInTheBackgroundIsNot) {
+    const auto chat = openChat();
+    goddessSends("在吗");
+    loop().runUntil([&] { return texts(*chat).size() == 1; });
+    settle(*chat);
+    EXPECT_EQ(chat->conversation()->unreadMessagesCount(), 0);
+
+    sys::Application::shared().setApplicationStateForTesting(sys::ApplicationState::Background);
+    goddessSends("人呢");
+    loop().runUntil([&] { return texts(*chat).size() == 2; });
+    settle(*chat);
+    EXPECT_EQ(chat->conversation()->unreadMessagesCount(), 1);
+    EXPECT_EQ(chat->tableView()->numberOfRowsInSection(0), 2);
+
+    sys::Application::shared().setApplicationStateForTesting(sys::ApplicationState::Active);
+    navigator->pushViewController(std::make_shared<sys::ViewController>(), false);
+    EXPECT_TRUE(chat->isInvisible());
+    goddessSends("看到了吗");
+    loop().runUntil([&] { return texts(*chat).size() == 3; });
+    settle(*chat);
+    EXPECT_EQ(chat->conversation()->unreadMessagesCount(), 2) << "covered by another screen";
+}
+
+TEST_F(SmsListVCTest, ToolAnswersAreAnnouncedByTheirFinishCode) {
+    const auto chat = openChat();
+    std::vector<std::string> announced;
     sys::NotificationCenter::defaultCenter().addObserver(
-        this, NOTI_TOOLS_SENDTOOLS,
-        [&](const sys::Notification& note) { asked.push_back(note.userInfo); });
-    const auto chat = std::dynamic_pointer_cast<SmsListVC>(navigator->topViewController());
-    chat->mensRequireViewSelectedItem("1");
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0]["tool"].asString(), "1");
+        this, SmsListVC::kToolsReceiveSuccessNotification,
+        [&](const sys::Notification& note) { announced.push_back(note.userInfo["tool"].asString()); });
+    for (const char* finish : {"1", "2", "3", "4", "5", ""}) {
+        sys::Dictionary extra;
+        if (*finish) extra.set("finish", finish);
+        goddessSends("我的回答", extra);
+    }
+    loop().runUntil([&] { return texts(*chat).size() == 6; });
+    EXPECT_EQ(announced, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_FALSE(chat->rightNavbar()->viewWithTag(SmsListVC::kRedDotTag)->isHidden())
+        << "an announced answer shows the red dot";
     sys::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-TEST_F(SmsListVCTest, TheGoodsMessageCarriesTheGoodsInItsExtension) {
-    const auto chat = ChatPermission::chatWithUser(*goddess());
-    chat->sendGoodsFavMessage(
-        sys::Dictionary{{"message", "我喜欢这2件,帮我选一下吧"}, {"goods", "11,12"}});
+TEST_F(SmsListVCTest, MessagesOfOtherConversationsGetNoRow) {
+    const auto chat = openChat();
+    auto stranger = std::make_unique<sys::IMClient>(std::make_unique<sys::IMHubTransport>());
+    loginIM(*stranger, LianxuPushManger::chatIDForUserID("3"));
+    ChatSendHelper::sendTextMessageWithString("你好", LianxuPushManger::chatIDForUserID(kManID),
+                                              false, false, sys::Value(), *stranger);
+    goddessSends("我在");
+    loop().runUntil([&] { return texts(*chat).size() == 1; });
+    settle(*chat);
+    EXPECT_EQ(texts(*chat), std::vector<std::string>{"我在"});
+    EXPECT_EQ(QYStatusBarNotification::shareInstance().count(), 0) << "a man has no banner";
+}
+
+TEST_F(SmsListVCTest, TheFirstReplyIsReportedOncePerPairAndOnlyForItsOwnMessages) {
+    const auto chat = openChat();
+    EXPECT_FALSE(chat->isChat());
+    chat->addChatToMessages({});
+    settle(*chat);
+    EXPECT_EQ(replyReports(), 0u) << "nothing of this pair was appended";
+
+    goddessSends("你好");
+    loop().runUntil([&] { return chat->isChat(); });
+    ASSERT_EQ(replyReports(), 1u);
+    EXPECT_EQ(service.lastRequest().queryValue("uid"), "2");
+    EXPECT_EQ(service.lastRequest().queryValue("token"), kToken);
+    EXPECT_FALSE(sys::UserDefaults::standard().objectForKey("TARGETID2SENDERID1001").isNothing());
+
+    chat->sendMessage("在的");
+    goddessSends("好");
+    loop().runUntil([&] { return texts(*chat).size() == 3; });
+    settle(*chat);
+    EXPECT_EQ(replyReports(), 1u);
+
+    navigator->popToRootViewControllerAnimated(false);
+    const auto reopened = openChat();
+    EXPECT_TRUE(reopened->isChat()) << "the pair's key is on the device";
+}
+
+TEST_F(SmsListVCTest, OfflineMessagesAreAppendedByIdNeverDroppedAsABatch) {
+    storeTexts(5);
+    const auto chat = openChat();
+    ASSERT_EQ(sys::IMClient::shared().logoff(false), std::nullopt);
+    goddessSends("离线一");
+    clock().advance(1);
+    goddessSends("离线二");
     loop().runUntilIdle();
-    ASSERT_EQ(inbox->messages.size(), 1u);
-    EXPECT_EQ(inbox->messages[0]->firstBody()->text, "我喜欢这2件,帮我选一下吧");
-    const sys::Value ext = inbox->messages[0]->ext();
-    EXPECT_EQ(ext["finish"].asString(), "4");
-    EXPECT_EQ(ext["goods"].asString(), "11,12");
-    EXPECT_EQ(ext["sender"]["uid"].asString(), kManID);
-    EXPECT_EQ(chat->messages().size(), 1u);
+    loginIM(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID(kManID));
+    loop().runUntil([&] { return texts(*chat).size() == 7; });
+    settle(*chat);
+    EXPECT_EQ(texts(*chat).back(), "离线二");
+
+    // A batch holding a message already shown appends only the others.
+    auto shown = row(*chat, 3)->message;
+    auto again = row(*chat, 6)->message;
+    chat->didReceiveOfflineMessages({shown, again});
+    settle(*chat);
+    EXPECT_EQ(texts(*chat).size(), 7u);
+}
+
+TEST_F(SmsListVCTest, AnEmptyTextIsRefusedWithAToastTheReturnKeySends) {
+    const auto chat = openChat();
+    chat->didSendText("");
+    loop().runUntilIdle();
+    EXPECT_TRUE(shows(SmsListVC::kEmptyTextToast));
+
+    const auto& field = chat->chatToolBar()->inputTextView();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    field->insertText("晚上好😊");
+    field->insertText("\n");
+    settle(*chat);
+    EXPECT_TRUE(field->text().empty());
+    loop().runUntil([&] { return inbox->messages.size() == 1; });
+    EXPECT_EQ(inbox->messages[0]->firstBody()->text, "晚上好[):]")
+        << "emoticons travel as their codes";
+    EXPECT_EQ(texts(*chat), std::vector<std::string>{"晚上好😊"});
+}
+
+TEST_F(SmsListVCTest, HoldingTheRecordButtonSendsTheClipWithItsDuration) {
+    const auto chat = openChat();
+    const auto& button = chat->chatToolBar()->recordButton();
+    sys::AudioDevice::shared().injectInput(tone(3));
+    button->sendActions(sys::ControlEvent::TouchDown);
+    loop().runUntilIdle();
+    EXPECT_TRUE(chat->isRecording());
+    EXPECT_FALSE(navigator->view()->isUserInteractionEnabled());
+    EXPECT_TRUE(chat->chatToolBar()->recordView()->superview() == chat->view());
+    clock().advance(2.5);
+    button->sendActions(sys::ControlEvent::TouchUpInside);
+    loop().runUntil([&] { return inbox->messages.size() == 1; });
+    EXPECT_TRUE(navigator->view()->isUserInteractionEnabled());
+    EXPECT_EQ(inbox->messages[0]->firstBody()->type, sys::IMBodyType::Voice);
+    EXPECT_EQ(inbox->messages[0]->firstBody()->duration, 2);
+    EXPECT_EQ(inbox->messages[0]->firstBody()->displayName, "audio");
+    EXPECT_EQ(chat->chatToolBar()->recordView()->superview(), nullptr);
+}
+
+TEST_F(SmsListVCTest, ATooShortPressShowsTheHintAndDisablesTheButtonForASecond) {
+    const auto chat = openChat();
+    const auto& button = chat->chatToolBar()->recordButton();
+    button->sendActions(sys::ControlEvent::TouchDown);
+    loop().runUntilIdle();
+    clock().advance(0.5);
+    button->sendActions(sys::ControlEvent::TouchUpInside);
+    loop().runUntilIdle();
+    EXPECT_TRUE(chat->view()->findByText(SmsListVC::kTooShortHint));
+    EXPECT_FALSE(button->isEnabled());
+    clock().advance(1);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(inbox->messages.size(), 0u);
+}
+
+TEST_F(SmsListVCTest, WhereTheFingerIsLiftedDecidesNotWhereItWent) {
+    struct Case {
+        std::vector<sys::ControlEvent> moves;
+        sys::ControlEvent release;
+        std::size_t sent;
+    };
+    using E = sys::ControlEvent;
+    const std::vector<Case> cases{
+        {{E::TouchDragExit}, E::TouchUpOutside, 0},
+        {{E::TouchDragExit, E::TouchDragEnter}, E::TouchUpInside, 1},
+    };
+    std::size_t sent = 0;
+    for (const Case& c : cases) {
+        const auto chat = openChat();
+        const auto& button = chat->chatToolBar()->recordButton();
+        sys::AudioDevice::shared().injectInput(tone(3));
+        button->sendActions(E::TouchDown);
+        loop().runUntilIdle();
+        clock().advance(1);
+        for (const E move : c.moves) button->sendActions(move);
+        loop().runUntilIdle();
+        EXPECT_TRUE(chat->isRecording()) << "leaving the button only changes the hint";
+        clock().advance(1);
+        button->sendActions(c.release);
+        sent += c.sent;
+        loop().runUntil([&] { return inbox->messages.size() == sent && !chat->isRecording(); });
+        settle(*chat);
+        EXPECT_EQ(inbox->messages.size(), sent);
+        EXPECT_FALSE(sys::AudioDeviceService::shared().isRecording());
+        navigator->popToRootViewControllerAnimated(false);
+    }
+}
+
+TEST_F(SmsListVCTest, GoingToTheBackgroundDuringAPressCancelsTheRecording) {
+    const auto chat = openChat();
+    chat->chatToolBar()->recordButton()->sendActions(sys::ControlEvent::TouchDown);
+    loop().runUntilIdle();
+    ASSERT_TRUE(sys::AudioDeviceService::shared().isRecording());
+    sys::NotificationCenter::defaultCenter().post(kAppEnterBackgroundNotification);
+    loop().runUntilIdle();
+    EXPECT_FALSE(sys::AudioDeviceService::shared().isRecording());
+    EXPECT_TRUE(navigator->view()->isUserInteractionEnabled());
+    EXPECT_EQ(chat->chatToolBar()->recordView()->superview(), nullptr);
+}
+
+TEST_F(SmsListVCTest, PhotosNeedTheLibraryAndGoOutAsPictures) {
+    const auto chat = openChat();
+    sys::PhotoLibrary::shared().setAuthorizationStatusForTesting(
+        sys::PhotoAuthorizationStatus::Denied);
+    chat->onClickPhoto();
+    loop().runUntilIdle();
+    ASSERT_EQ(sys::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(sys::AlertView::visibleAlerts()[0]->message(), SmsListVC::kPhotoDeniedMessage);
+    EXPECT_EQ(chat->presentedViewController(), nullptr);
+    sys::AlertView::visibleAlerts()[0]->pressButtonWithTitle("取消");
+
+    sys::PhotoLibrary::shared().setAuthorizationStatusForTesting(
+        sys::PhotoAuthorizationStatus::NotDetermined);
+    chat->onClickPhoto();
+    loop().runUntilIdle();
+    ASSERT_TRUE(chat->imagePicker());
+    EXPECT_TRUE(chat->isInvisible());
+    chat->imagePicker()->pickImageForTesting(
+        sys::Image::blank({40, 30}, 1, sys::Color::rgb255(200, 40, 40)));
+    loop().runUntil([&] { return inbox->messages.size() == 1; });
+    EXPECT_FALSE(chat->isInvisible());
+    EXPECT_EQ(inbox->messages[0]->firstBody()->type, sys::IMBodyType::Image);
+    settle(*chat);
+    EXPECT_EQ(row(*chat, 0)->type, 2);
+}
+
+TEST_F(SmsListVCTest, PlaybackStateFollowsTapsAcrossTwoClips) {
+    const auto chat = openChat();
+    goddessSendsVoice(2);
+    clock().advance(1);
+    goddessSendsVoice(3);
+    loop().runUntil([&] { return texts(*chat).size() == 2; });
+    settle(*chat);
+    const auto first = row(*chat, 0);
+    const auto second = row(*chat, 1);
+    ASSERT_EQ(first->type, 5);
+    EXPECT_FALSE(first->isPlayed);
+
+    chat->onClickSmsAudio(first);
+    EXPECT_TRUE(chat->isPlayingAudio());
+    EXPECT_TRUE(first->isPlaying);
+    EXPECT_TRUE(first->isPlayed);
+    EXPECT_TRUE(MessageExt::isPlayed(first->message->ext())) << "the mark is stored";
+    EXPECT_TRUE(sys::AudioDeviceService::shared().isPlaying());
+
+    chat->onClickSmsAudio(second);
+    EXPECT_FALSE(first->isPlaying) << "a second clip stops the first";
+    EXPECT_TRUE(second->isPlaying);
+    EXPECT_EQ(MessageReadManager::defaultManager()->audioMessageModel(), second);
+
+    chat->onClickSmsAudio(second);
+    EXPECT_FALSE(second->isPlaying);
+    EXPECT_FALSE(chat->isPlayingAudio());
+    EXPECT_FALSE(sys::AudioDeviceService::shared().isPlaying());
+
+    chat->onClickSmsAudio(first);
+    clock().advance(2.5);
+    loop().runUntilIdle();
+    EXPECT_FALSE(first->isPlaying) << "the end of the clip";
+    EXPECT_FALSE(chat->isPlayingAudio());
 }
 
 }  // namespace
