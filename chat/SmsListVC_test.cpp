@@ -432,3 +432,59 @@ TEST_F(SmsListVCTest, PlaybackStateFollowsTapsAcrossTwoClips) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SmsListVCTest, TwoPhonesChatWithTextEmoticonsVoiceAndPictures) {
+    const auto chat = openChat();
+    const auto& field = chat->chatToolBar()->inputTextView();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    field->insertText("你好");
+    chat->chatToolBar()->selectedFacialView(std::string("😊"), false);
+    chat->chatToolBar()->sendFace();
+
+    sys::AudioDevice::shared().injectInput(tone(3));
+    chat->chatToolBar()->recordButton()->sendActions(sys::ControlEvent::TouchDown);
+    loop().runUntilIdle();
+    clock().advance(2.2);
+    chat->chatToolBar()->recordButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    loop().runUntil([&] { return texts(*chat).size() == 2; });
+
+    chat->onClickPhoto();
+    loop().runUntilIdle();
+    chat->imagePicker()->pickImageForTesting(
+        sys::Image::blank({80, 60}, 1, sys::Color::rgb255(30, 120, 200)));
+    ASSERT_TRUE(loop().runUntil([&] { return inbox->messages.size() == 3; }));
+    EXPECT_EQ(inbox->messages[0]->firstBody()->text, "你好[):]");
+    EXPECT_EQ(inbox->messages[1]->firstBody()->type, sys::IMBodyType::Voice);
+    EXPECT_EQ(inbox->messages[1]->firstBody()->duration, 2);
+    EXPECT_EQ(inbox->messages[2]->firstBody()->type, sys::IMBodyType::Image);
+
+    goddessSends("收到[):]");
+    clock().advance(1);
+    goddessSendsVoice(1);
+    clock().advance(1);
+    ChatSendHelper::sendImageMessageWithImage(
+        sys::Image::blank({60, 90}, 1, sys::Color::rgb255(200, 120, 30)),
+        LianxuPushManger::chatIDForUserID(kManID), false, false,
+        sys::Value::dictionary({{"sender", sys::Value::dictionary({{"uid", kGoddessID}})}}),
+        *goddessPhone);
+    ASSERT_TRUE(loop().runUntil([&] { return texts(*chat).size() == 6; }));
+    ASSERT_TRUE(loop().runUntil([&] { return row(*chat, 5)->thumbnailImage != nullptr; }))
+        << "the received picture's row is refreshed once its thumbnail is here";
+    settle(*chat);
+
+    std::vector<std::string> cells;
+    for (std::size_t i = 0; i < 6; ++i) cells.push_back(SmsListVC::cellClassNameWithMessage(*row(*chat, i)));
+    EXPECT_EQ(cells, (std::vector<std::string>{"SmsTextRightCell", "SmsAudioRightCell",
+                                               "SmsImageRightCell", "SmsTextLeftCell",
+                                               "SmsAudioLeftCell", "SmsImageLeftCell"}));
+    EXPECT_EQ(row(*chat, 0)->content, "你好😊");
+    EXPECT_EQ(row(*chat, 3)->content, "收到😊");
+    EXPECT_EQ(row(*chat, 4)->time, 1);
+    EXPECT_EQ(chat->tableView()->numberOfRowsInSection(0), 6);
+    chat->tableView()->layoutIfNeeded();
+    EXPECT_FALSE(chat->tableView()->visibleCells().empty());
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include "chat/SmsListCell.h"
+
+#include <gtest/gtest.h>
+
+#include "chat/MessageModel.h"
+#include "chat/SmsAudioLeftCell.h"
+#include "chat/SmsAudioRightCell.h"
+#include "chat/SmsImageRightCell.h"
+#include "chat/SmsTextLeftCell.h"
+#include "chat/SmsTextRightCell.h"
+#include "chat/TVChatAudioBubbleView.h"
+#include "platform/uikit/CopyableLabel.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "testing/SandboxTest.h"
+#include "ui/QYCircleImageView.h"
+
+namespace {
+
+class SmsListCellTest : public testing::SandboxTest {
+protected:
+    static std::shared_ptr<MessageModel> item(std::int64_t type, bool isSender) {
+        auto model = std::make_shared<MessageModel>();
+        model->type = type;
+        model->isSender = isSender;
+        model->message = std::make_shared<sys::IMMessage>("m1", "other", std::vector<sys::IMMessageBody>{});
+        model->message->setTimestamp(1'700'000'000'000);
+        return model;
+    }
+    static std::shared_ptr<MessageModel> text(const std::string& content, bool isSender = false) {
+        auto model = item(1, isSender);
+        model->content = content;
+        return model;
+    }
+    static std::shared_ptr<MessageModel> picture(sys::Size size, bool isSender = false) {
+        auto model = item(2, isSender);
+        const auto image = size.width > 0 ? sys::Image::blank(size) : nullptr;
+        (isSender ? model->image : model->thumbnailImage) = image;
+        return model;
+    }
+    static double height(const char* cell, const std::shared_ptr<MessageModel>& model) {
+        const auto function = TNTableViewCell::cellHeightFunction(cell);
+        EXPECT_TRUE(function) << cell;
+        return function ? function(model, 320).value_or(-1) : -1;
+    }
+};
+
+TEST_F(SmsListCellTest, RowHeightsComeFromTheTextMetricAndThePictures) {
+    const auto cjk = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += "好";
+        return s;
+    };
+    struct Case {
+        const char* cell;
+        std::shared_ptr<MessageModel> model;
+        double height;
+    };
+    const std::vector<Case> cases{
+        {"SmsTextLeftCell", text("好"), 65},
+        {"SmsTextRightCell", text(cjk(16), true), 65},           // one full line of 230 points
+        {"SmsTextLeftCell", text(cjk(17)), 24 + 2 * 16.8 + 10},  // two lines
+        {"SmsTextRightCell", text(cjk(50), true), 24 + 4 * 16.8 + 10},
+        {"SmsImageLeftCell", picture({100, 80}), 24 + 80 + 10},
+        {"SmsImageRightCell", picture({40, 20}, true), 24 + 20 + 10},  // no minimum
+        {"SmsImageLeftCell", picture({690, 460}), 24 + 230 * 460.0 / 690 + 10},
+        {"SmsAudioLeftCell", item(5, false), 67},
+        {"SmsAudioRightCell", item(5, true), 67},
+        {"SmsSystemMessageCell", text("系统消息"), 12 * 1.2 + 6 + 20},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(height(c.cell, c.model), c.height, 1e-9) << c.cell << " " << c.model->content;
+    }
+}
+
+TEST_F(SmsListCellTest, AWidePictureIsScaledToTheRowKeepingItsShape) {
+    const auto cell = sys::View::make<SmsImageRightCell>();
+    cell->setData(picture({900, 300}, true));
+    const sys::Rect frame = cell->pictureView()->frame();
+    EXPECT_EQ(frame.size.width, 230);
+    EXPECT_NEAR(frame.size.height, 230.0 / 3, 1e-9);
+    EXPECT_LE(frame.maxX(), cell->avatar()->frame().minX() - 10) << "clear of the avatar";
+    EXPECT_GE(frame.minX(), 0);
+}
+
+TEST_F(SmsListCellTest, TextAndTimeSitBesideTheAvatarOnEachSide) {
+    const auto left = sys::View::make<SmsTextLeftCell>();
+    left->setData(text("早"));
+    EXPECT_EQ(left->avatar()->frame(), (sys::Rect{10, 10, 50, 50}));
+    EXPECT_EQ(left->timeLabel()->frame().minX(), 70);
+    EXPECT_EQ(left->contentLabel()->frame().origin, (sys::Point{70, 24}));
+
+    const auto right = sys::View::make<SmsTextRightCell>();
+    right->setData(text("早", true));
+    EXPECT_EQ(right->avatar()->frame(), (sys::Rect{260, 10, 50, 50}));
+    EXPECT_EQ(right->timeLabel()->frame().maxX(), 250) << "the time ends 10 points before it";
+    EXPECT_EQ(right->timeLabel()->frame().size.height, 12);
+    EXPECT_EQ(right->contentLabel()->frame().maxX(), 250);
+    EXPECT_FALSE(right->timeLabel()->text().empty());
+}
+
+TEST_F(SmsListCellTest, TheVoiceBubbleShowsLengthSpeakerAndTheUnplayedDot) {
+    struct Case {
+        bool isSender;
+        bool isPlayed;
+        bool dotHidden;
+        sys::Point speaker;
+        double lengthX;
+    };
+    for (const Case& c : {Case{true, false, true, {45, 8}, 15}, Case{false, false, false, {6, 8}, 21},
+                          Case{false, true, true, {6, 8}, 21}}) {
+        auto model = item(5, c.isSender);
+        model->time = 12;
+        model->isPlayed = c.isPlayed;
+        const auto cell = c.isSender ? std::static_pointer_cast<SmsListCell>(
+                                           sys::View::make<SmsAudioRightCell>())
+                                     : sys::View::make<SmsAudioLeftCell>();
+        cell->setData(model);
+        const auto bubble = cell->findFirst<TVChatAudioBubbleView>();
+        ASSERT_TRUE(bubble);
+        bubble->layoutIfNeeded();
+        EXPECT_EQ(bubble->frame().size, (sys::Size{66, 31}));
+        EXPECT_EQ(bubble->lengthLabel()->text(), "12'");
+        EXPECT_EQ(bubble->isReadView()->isHidden(), c.dotHidden);
+        EXPECT_EQ(bubble->animationImageView()->frame().origin, c.speaker);
+        EXPECT_EQ(bubble->lengthLabel()->frame().minX(), c.lengthX);
+        if (!c.isSender) EXPECT_EQ(bubble->isReadView()->frame().origin, (sys::Point{71, -5}));
+        model->isPlaying = true;
+        cell->setData(model);
+        EXPECT_TRUE(bubble->animationImageView()->isAnimating());
+    }
+}
+
+}  // namespace
