@@ -574,6 +574,26 @@ TEST_F(DemoServiceTest, DevicePlaceAndPushRegistrationAreKept) {
     EXPECT_EQ(post("/api/user/edit", {{"city", "北京市"}}).errCode(), kLoginExpired);
 }
 
+TEST_F(DemoServiceTest, AChatGetsItsPartnerAndReportsTheFirstReplyOnce) {
+    const std::string token = signIn("13800000001");
+    const Reply partner = get("/api/user/get_userinfo", {{"token", token}, {"uid", "2001"}});
+    ASSERT_EQ(partner.errCode(), kSuccess) << partner.body;
+    EXPECT_EQ(partner.data()["nickname"].asString(), "苏小暖");
+    EXPECT_EQ(partner.data()["sex"].asString(), "0");
+    EXPECT_TRUE(partner.data()["enable_red_envelope"].asBool());
+    EXPECT_EQ(get("/api/user/get_userinfo", {{"token", token}, {"uid", "9"}}).errCode(),
+              kBadRequest);
+
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(get("/api/user/user_reply", {{"token", token}, {"uid", "2001"}}).errCode(),
+                  kSuccess);
+    }
+    std::size_t reports = 0;
+    for (const auto& line : log_->lines()) reports += line.find("chats with user 2001") != std::string::npos;
+    EXPECT_EQ(reports, 1u) << "one pair, one report";
+    EXPECT_EQ(get("/api/user/user_reply", {{"uid", "2001"}}).errCode(), kLoginExpired);
+}
+
 TEST_F(DemoServiceTest, WebPagesAreServedAsHtml) {
     const auto page = client().Get("/show/promo/spring");
     ASSERT_TRUE(page);

@@ -180,6 +180,31 @@ ApiReply reportUser(const ApiRequest& request) {
     return ApiReply::success();
 }
 
+// Another user's profile for the chat with them: the user object, and whether their app takes
+// red packets.
+ApiReply userInfo(const ApiRequest& request) {
+    const auto user = request.store().queryOne("SELECT * FROM users WHERE uid = ?",
+                                               {request.integer("uid", 0)});
+    if (!user) throw ApiError(kBadRequest, "用户不存在");
+    sys::Value data = userJson(*user, request);
+    data.asDictionary()->set("enable_red_envelope", true);
+    return ApiReply::success(data);
+}
+
+// The first reply of a pair: the caller and "uid" have chatted. Kept once per pair.
+ApiReply userReply(const ApiRequest& request) {
+    const std::int64_t uid = *request.userId();
+    const std::int64_t other = request.integer("uid", 0);
+    if (!request.store().queryOne("SELECT uid FROM users WHERE uid = ?", {other})) {
+        throw ApiError(kBadRequest, "用户不存在");
+    }
+    if (request.store().run("INSERT OR IGNORE INTO chat_replies (uid, other, at) VALUES (?, ?, ?)",
+                            {uid, other, request.now()}) > 0) {
+        writeLog("user " + std::to_string(uid) + " chats with user " + std::to_string(other));
+    }
+    return ApiReply::success();
+}
+
 }  // namespace
 
 void addUserEndpoints(ServiceDefinition& service) {
@@ -207,6 +232,12 @@ void addUserEndpoints(ServiceDefinition& service) {
         " client_id TEXT NOT NULL,"
         " device_token TEXT NOT NULL,"
         " at INTEGER NOT NULL)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS chat_replies ("
+        " uid INTEGER NOT NULL,"
+        " other INTEGER NOT NULL,"
+        " at INTEGER NOT NULL,"
+        " PRIMARY KEY (uid, other))");
     service.seed("users", "users.json");
     service.table(
         "CREATE TABLE IF NOT EXISTS relations ("
@@ -232,6 +263,8 @@ void addUserEndpoints(ServiceDefinition& service) {
     routes.get("/api/user/push_ready", pushReady, {.access = Access::SignedIn});
     routes.get("/api/user/my_friends", myFriends, {.access = Access::SignedIn});
     routes.post("/api/user/report", reportUser, {.access = Access::SignedIn});
+    routes.get("/api/user/get_userinfo", userInfo, {.access = Access::SignedIn});
+    routes.get("/api/user/user_reply", userReply, {.access = Access::SignedIn});
 }
 
 }  // namespace demoservice
