@@ -1,7 +1,10 @@
 #include "chat/GoddessInfoDisplayView.h"
 
 #include "account/UserInfo.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Animation.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Window.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "ui/NSString_ImageAdjust.h"
@@ -25,11 +28,41 @@ void GoddessInfoDisplayView::setData(const UserInfo& goddess) {
 }
 
 void GoddessInfoDisplayView::showAnimation() {
-    if (isStop_) return;
-    sys::Animation::animate(kSlideSeconds, [this] {
-        sys::Rect rect = frame();
-        rect.origin.y = 0;
-        setFrame(rect);
+    const std::weak_ptr<GoddessInfoDisplayView> weakSelf = sys::sharedFrom(this);
+    sys::RunLoop::main().postAfter(kSlideDelaySeconds, [weakSelf] {
+        const auto self = weakSelf.lock();
+        if (!self || self->isStop_) return;
+        sys::Animation::animateWithSpring(
+            kSlideSeconds, 0, 0.4, 1.0, 0,
+            [&] {
+                sys::Rect rect = self->frame();
+                rect.origin.y += rect.size.height;
+                self->setFrame(rect);
+            },
+            [weakSelf](bool) {
+                if (const auto self = weakSelf.lock(); self && !self->isStop_) self->moveToWindow();
+            });
+    });
+}
+
+void GoddessInfoDisplayView::moveToWindow() {
+    const auto window = sys::Application::shared().keyWindow();
+    const auto parent = superview();
+    if (!window || !parent) return;
+    const sys::Rect onScreen = parent->convertRect(frame(), window.get());
+    const auto self = sys::sharedFrom(this);
+    removeFromSuperview();
+    setFrame(onScreen);
+    window->addSubview(self);
+    const std::weak_ptr<GoddessInfoDisplayView> weakSelf = self;
+    sys::RunLoop::main().postAfter(kStaySeconds, [weakSelf] {
+        const auto self = weakSelf.lock();
+        if (!self || self->isStop_) return;
+        sys::Animation::animate(
+            kSlideSeconds, [&] { self->setFrame(parkedFrame()); },
+            [weakSelf](bool) {
+                if (const auto self = weakSelf.lock()) self->removeFromSuperview();
+            });
     });
 }
 
