@@ -38,7 +38,11 @@ void QYStatusBarNotification::RemoveAllStatusBarNoti() {
 }
 
 void QYStatusBarNotification::onClickStatusView() {
-    if (clickBlock_) clickBlock_(*userInfo_);
+    // The chat the tap opens takes the block over and clears the banner while the block runs:
+    // both are held here until it returns.
+    const ClickBlock block = clickBlock_;
+    const std::shared_ptr<UserInfo> sender = userInfo_;
+    if (block) block(*sender);
 }
 
 void QYStatusBarNotification::resetForTesting() {

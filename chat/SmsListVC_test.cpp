@@ -10,6 +10,7 @@
 #include "chat/ChatScreenTest.h"
 #include "chat/DXMessageToolBar.h"
 #include "chat/DXRecordView.h"
+#include "chat/GoddessInfoDisplayView.h"
 #include "chat/MessageExt.h"
 #include "chat/MessageReadManager.h"
 #include "chat/QYStatusBarNotification.h"
@@ -21,7 +22,10 @@
 #include "platform/media/AudioDevice.h"
 #include "platform/media/AudioDeviceService.h"
 #include "platform/uikit/AlertView.h"
+#include "homes/GoddessProfileVC.h"
+#include "homes/NormalUserProfileVC.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/Label.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/PhotoLibrary.h"
 
@@ -485,6 +489,130 @@ TEST_F(SmsListVCTest, TwoPhonesChatWithTextEmoticonsVoiceAndPictures) {
     EXPECT_EQ(chat->tableView()->numberOfRowsInSection(0), 6);
     chat->tableView()->layoutIfNeeded();
     EXPECT_FALSE(chat->tableView()->visibleCells().empty());
+}
+
+}  // namespace
+
+namespace {
+
+class SmsListVCOpeningTest : public SmsListVCTest {
+protected:
+    void signInGoddess() {
+        auto goddess = std::make_shared<UserInfo>();
+        goddess->setUserID(std::string("2001"));
+        goddess->setNickName(std::string("叶知秋"));
+        goddess->setAccessToken(std::string(kToken));
+        goddess->setGender(0);
+        UserCenter::sharedInstance().saveCurrentUser(goddess);
+    }
+    bool redDotShows(const SmsListVC& chat) const {
+        return !chat.rightNavbar()->viewWithTag(SmsListVC::kRedDotTag)->isHidden();
+    }
+};
+
+TEST_F(SmsListVCOpeningTest, TheFirstChatWithAUserShowsTheCardToAManOnce) {
+    const auto first = openChat();
+    ASSERT_TRUE(first->goddessInfoView());
+    EXPECT_FALSE(redDotShows(*first));
+    ASSERT_TRUE(loop().runUntil([&] { return first->isEnableSendAward(); }))
+        << "the card shows once the user-info reply is here";
+    clock().advance(2.1);
+    EXPECT_EQ(first->goddessInfoView()->frame().origin.y, 0) << "springing down over the chat";
+    EXPECT_EQ(first->goddessInfoView()->superview(), first->view());
+    clock().advance(0.4);
+    EXPECT_EQ(first->goddessInfoView()->superview(), window()) << "it stays on the window";
+    EXPECT_EQ(first->goddessInfoView()->nickname()->text(), "苏小暖");
+    clock().advance(3.5);
+    EXPECT_EQ(first->goddessInfoView()->superview(), nullptr) << "gone after its stay";
+
+    navigator->popToRootViewControllerAnimated(false);
+    const auto again = openChat();
+    EXPECT_FALSE(again->goddessInfoView()) << "once per other user on the device";
+}
+
+TEST_F(SmsListVCOpeningTest, AGoddessGetsTheRedDotUntilSheTapsTheToolsButton) {
+    signInGoddess();
+    const auto chat = openChat();
+    EXPECT_FALSE(chat->goddessInfoView());
+    EXPECT_TRUE(redDotShows(*chat));
+    chat->onProfileButtonClicked();
+    EXPECT_FALSE(redDotShows(*chat));
+    EXPECT_EQ(navigator->topViewController(), chat) << "a goddess's button opens no profile";
+    sys::NotificationCenter::defaultCenter().post(SmsListVC::kToolsReceiveSuccessNotification);
+    EXPECT_TRUE(redDotShows(*chat));
+}
+
+TEST_F(SmsListVCOpeningTest, AMansProfileButtonOpensThePageOfTheOthersGender) {
+    service.hold("GET", "/api/user/get_userinfo");
+    const auto chat = openChat();
+    chat->onProfileButtonClicked();
+    EXPECT_TRUE(std::dynamic_pointer_cast<NormalUserProfileVC>(navigator->topViewController()))
+        << "before the reply the gender is unknown";
+    navigator->popViewControllerAnimated(false);
+    service.release("GET", "/api/user/get_userinfo");
+    ASSERT_TRUE(loop().runUntil([&] { return chat->isEnableSendAward(); }));
+    chat->onProfileButtonClicked();
+    const auto profile = std::dynamic_pointer_cast<GoddessProfileVC>(navigator->topViewController());
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->uid(), "2");
+    EXPECT_EQ(chat->title(), "苏小暖") << "the title stays as opened";
+}
+
+TEST_F(SmsListVCOpeningTest, BackAlwaysAnnouncesUnreadChangesAppearingOnlyWhenSomethingWasUnread) {
+    storeTexts(2);
+    const int& changes = count(NOTI_UNREADMESSAGECHANGE);
+    const auto chat = openChat();
+    EXPECT_GE(changes, 1) << "two were unread";
+    EXPECT_EQ(chat->conversation()->unreadMessagesCount(), 0);
+
+    navigator->pushViewController(std::make_shared<sys::ViewController>(), false);
+    const int beforeReturn = changes;
+    navigator->popViewControllerAnimated(false);
+    loop().runUntilIdle();
+    EXPECT_EQ(changes, beforeReturn) << "nothing was unread";
+
+    const int afterOpening = changes;
+    chat->back();
+    EXPECT_EQ(changes, afterOpening + 1);
+    EXPECT_EQ(navigator->topViewController(), navigator->viewControllers().front());
+}
+
+TEST_F(SmsListVCOpeningTest, TheListFollowsTheInputBarsHeight) {
+    const auto chat = openChat();
+    const double viewHeight = chat->view()->bounds().size.height;
+    chat->didChangeFrameToHeight(100);
+    clock().advance(0.3);
+    EXPECT_EQ(chat->tableView()->frame().size.height, viewHeight - 100);
+    EXPECT_EQ(chat->tableView()->frame().origin.y, 0);
+}
+
+TEST_F(SmsListVCOpeningTest, TheBannerCountsAGoddessesOtherChatsAndItsTapSwapsTheChat) {
+    signInGoddess();
+    auto man = std::make_unique<sys::IMClient>(std::make_unique<sys::IMHubTransport>());
+    loginIM(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID("2001"));
+    loginIM(*man, LianxuPushManger::chatIDForUserID("1003"));
+    const auto chat = openChat();
+    ChatSendHelper::sendTextMessageWithString(
+        "在吗", LianxuPushManger::chatIDForUserID("2001"), false, false,
+        sys::Value::dictionary({{"sender", sys::Value::dictionary(
+                                               {{"uid", "1003"}, {"nickname", "陈川"}})}}),
+        *man);
+    auto& banner = QYStatusBarNotification::shareInstance();
+    ASSERT_TRUE(loop().runUntil([&] { return banner.count() == 1; }));
+    EXPECT_TRUE(texts(*chat).empty());
+    EXPECT_TRUE(banner.isShown());
+    EXPECT_EQ(banner.userInfo()->nickName(), "陈川");
+
+    const std::size_t depth = navigator->viewControllers().size();
+    banner.onClickStatusView();
+    loop().runUntilIdle();
+    const auto swapped = std::dynamic_pointer_cast<SmsListVC>(navigator->topViewController());
+    ASSERT_TRUE(swapped);
+    EXPECT_NE(swapped, chat);
+    EXPECT_EQ(swapped->userInfo()->userID(), "1003");
+    EXPECT_EQ(navigator->viewControllers().size(), depth) << "the old chat left the stack";
+    settle(*swapped);
+    EXPECT_EQ(banner.count(), 0) << "the new chat clears the banner";
 }
 
 }  // namespace
