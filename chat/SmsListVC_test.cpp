@@ -609,7 +609,8 @@ TEST_F(SmsListVCOpeningTest, TheBannerCountsAGoddessesOtherChatsAndItsTapSwapsTh
     const auto swapped = std::dynamic_pointer_cast<SmsListVC>(navigator->topViewController());
     ASSERT_TRUE(swapped);
     EXPECT_NE(swapped, chat);
-    EXPECT_EQ(swapped->userInfo()->userID(), "1003");
+    EXPECT_EQ(swapped->title(), "陈川");
+    EXPECT_EQ(swapped->conversation()->chatter(), LianxuPushManger::chatIDForUserID("1003"));
     EXPECT_EQ(navigator->viewControllers().size(), depth) << "the old chat left the stack";
     settle(*swapped);
     EXPECT_EQ(banner.count(), 0) << "the new chat clears the banner";
