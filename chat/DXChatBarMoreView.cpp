@@ -52,16 +52,16 @@ void DXChatBarMoreView::setupSubviewsForType(int /*type*/) {
         image->setCenter({kCellSize / 2, kCellSize / 2 - 6});
         cell->addSubview(image);
 
-        auto title = sys::View::make<sys::Label>(
-            sys::Rect{0, image->frame().maxY(), kCellSize, 10});
+        auto title =
+            sys::View::make<sys::Label>(sys::Rect{0, image->frame().maxY(), kCellSize, 10});
         title->setText(entry.title);
         title->setTextAlignment(sys::TextAlignment::Center);
         title->setFont(sys::Font::system(10));
         title->setTextColor(sys::Color::white(1.0 / 3));
         cell->addSubview(title);
 
-        auto divider = sys::View::make<sys::View>(
-            sys::Rect{kCellSize - 0.5, 0, 0.5, frame().size.height});
+        auto divider =
+            sys::View::make<sys::View>(sys::Rect{kCellSize - 0.5, 0, 0.5, frame().size.height});
         divider->setBackgroundColor(kLineColor);
         cell->addSubview(divider);
         addSubview(cell);

@@ -19,7 +19,9 @@ struct FaceReports : DXFaceDelegate {
 
 class DXFaceViewTest : public testing::SandboxTest {};
 
-sys::Rect frameOf(const sys::View& view) { return view.frame(); }
+sys::Rect frameOf(const sys::View& view) {
+    return view.frame();
+}
 
 TEST_F(DXFaceViewTest, TheGridFillsFourRowsAndThreeCellsBesideTheKeys) {
     const auto panel = sys::View::make<DXFaceView>(sys::Rect{0, 50, 320, 200});

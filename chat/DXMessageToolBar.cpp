@@ -59,8 +59,7 @@ void DXMessageToolBar::afterInit() {
 
     const std::weak_ptr<DXMessageToolBar> weakSelf = sys::sharedFrom(this);
     sys::NotificationCenter::defaultCenter().addObserver(
-        this, sys::kKeyboardWillChangeFrameNotification,
-        [weakSelf](const sys::Notification& note) {
+        this, sys::kKeyboardWillChangeFrameNotification, [weakSelf](const sys::Notification& note) {
             if (auto self = weakSelf.lock()) self->keyboardWillChangeFrame(note);
         });
 }
@@ -281,11 +280,9 @@ void DXMessageToolBar::reportHeight() {
 void DXMessageToolBar::keyboardWillChangeFrame(const sys::Notification& notification) {
     const sys::Value& info = notification.userInfo;
     const sys::Rect end = sys::Keyboard::rectFromValue(info[sys::kKeyboardFrameEndUserInfoKey]);
-    const sys::Rect begin =
-        sys::Keyboard::rectFromValue(info[sys::kKeyboardFrameBeginUserInfoKey]);
+    const sys::Rect begin = sys::Keyboard::rectFromValue(info[sys::kKeyboardFrameBeginUserInfoKey]);
     const double duration = info[sys::kKeyboardAnimationDurationUserInfoKey].asDouble();
-    const auto curve =
-        static_cast<unsigned>(info[sys::kKeyboardAnimationCurveUserInfoKey].asInt());
+    const auto curve = static_cast<unsigned>(info[sys::kKeyboardAnimationCurveUserInfoKey].asInt());
     sys::Animation::animate(duration, 0, (curve << 16) | sys::AnimationOptionBeginFromCurrentState,
                             [this, begin, end] { willShowKeyboardFromFrame(begin, end); });
 }
@@ -311,7 +308,8 @@ double DXMessageToolBar::getTextViewContentH() const {
 }
 
 void DXMessageToolBar::willShowInputTextViewToHeight(double toHeight) {
-    toHeight = std::clamp(toHeight, kMinTextHeight, std::max(kMinTextHeight, maxTextInputViewHeight_));
+    toHeight =
+        std::clamp(toHeight, kMinTextHeight, std::max(kMinTextHeight, maxTextInputViewHeight_));
     if (toHeight == previousTextViewContentHeight_) return;
     const double change = toHeight - previousTextViewContentHeight_;
     sys::Rect rect = frame();
@@ -368,8 +366,7 @@ void DXMessageToolBar::textViewDidChange(sys::TextView& /*textView*/) {
 
 // ---- The emoji panel.
 
-void DXMessageToolBar::selectedFacialView(const std::optional<std::string>& string,
-                                          bool isDelete) {
+void DXMessageToolBar::selectedFacialView(const std::optional<std::string>& string, bool isDelete) {
     std::string text = inputTextView_->text();
     if (!isDelete && string && !string->empty()) {
         text += *string;

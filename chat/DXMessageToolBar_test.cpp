@@ -54,11 +54,21 @@ protected:
 
     void apply(Event event) {
         switch (event) {
-            case Event::Face: press(bar->faceButton()); break;
-            case Event::More: press(bar->moreButton()); break;
-            case Event::Switch: press(bar->styleChangeButton()); break;
-            case Event::TapText: bar->inputTextView()->becomeFirstResponder(); break;
-            case Event::Resign: bar->resignFocus(); break;
+            case Event::Face:
+                press(bar->faceButton());
+                break;
+            case Event::More:
+                press(bar->moreButton());
+                break;
+            case Event::Switch:
+                press(bar->styleChangeButton());
+                break;
+            case Event::TapText:
+                bar->inputTextView()->becomeFirstResponder();
+                break;
+            case Event::Resign:
+                bar->resignFocus();
+                break;
         }
         clock().advance(0.3);
     }
@@ -66,11 +76,20 @@ protected:
     // Brings a fresh bar into the mode.
     void enter(Mode mode) {
         switch (mode) {
-            case Mode::TextIdle: break;
-            case Mode::Typing: apply(Event::TapText); break;
-            case Mode::Voice: apply(Event::Switch); break;
-            case Mode::EmojiPanel: apply(Event::Face); break;
-            case Mode::MorePanel: apply(Event::More); break;
+            case Mode::TextIdle:
+                break;
+            case Mode::Typing:
+                apply(Event::TapText);
+                break;
+            case Mode::Voice:
+                apply(Event::Switch);
+                break;
+            case Mode::EmojiPanel:
+                apply(Event::Face);
+                break;
+            case Mode::MorePanel:
+                apply(Event::More);
+                break;
         }
         ASSERT_EQ(bar->mode(), mode);
     }
@@ -231,9 +250,9 @@ TEST_F(DXMessageToolBarTest, TheMorePanelOffersWhatTheSignedInRoleMayDo) {
         std::vector<std::string> titles;
         std::vector<std::string> reported;
     };
-    for (const Case& c : {Case{1, {"照片", "红包"}, {"photo", "award"}},
-                          Case{0, {"照片", "快捷回复"}, {"photo", "fastReply"}},
-                          Case{-1, {"照片"}, {"photo"}}}) {
+    for (const Case& c :
+         {Case{1, {"照片", "红包"}, {"photo", "award"}},
+          Case{0, {"照片", "快捷回复"}, {"photo", "fastReply"}}, Case{-1, {"照片"}, {"photo"}}}) {
         auto user = std::make_shared<UserInfo>();
         user->setUserID(std::string("7"));
         user->setGender(c.gender);

@@ -21,7 +21,9 @@ std::string feedbackImage(int n) {
 
 DXRecordView::DXRecordView(sys::Rect frame) : sys::View(frame) {}
 
-DXRecordView::~DXRecordView() { stopTimer(); }
+DXRecordView::~DXRecordView() {
+    stopTimer();
+}
 
 void DXRecordView::afterInit() {
     sys::View::afterInit();
@@ -33,8 +35,8 @@ void DXRecordView::afterInit() {
     background->setAlpha(0.6);
     addSubview(background);
 
-    imageView_ = sys::View::make<sys::ImageView>(
-        sys::Rect{10, 0, size.width - 20, size.height - 10});
+    imageView_ =
+        sys::View::make<sys::ImageView>(sys::Rect{10, 0, size.width - 20, size.height - 10});
     imageView_->setImage(sys::Image::named(feedbackImage(1)));
     addSubview(imageView_);
 
@@ -47,7 +49,6 @@ void DXRecordView::afterInit() {
     textLabel_->layer().cornerRadius = 5;
     textLabel_->setClipsToBounds(true);
     addSubview(textLabel_);
-
 }
 
 void DXRecordView::recordButtonTouchDown() {
@@ -60,9 +61,13 @@ void DXRecordView::recordButtonTouchDown() {
     });
 }
 
-void DXRecordView::recordButtonTouchUpInside() { stopTimer(); }
+void DXRecordView::recordButtonTouchUpInside() {
+    stopTimer();
+}
 
-void DXRecordView::recordButtonTouchUpOutside() { stopTimer(); }
+void DXRecordView::recordButtonTouchUpOutside() {
+    stopTimer();
+}
 
 void DXRecordView::recordButtonDragInside() {
     textLabel_->setText(kSlideUpHint);

@@ -15,11 +15,12 @@ TEST_F(DXRecordViewTest, TheLevelPicksOneOfTwentyPictures) {
         double level;
         const char* image;
     };
-    for (const Case& c : {Case{-1, "VoiceSearchFeedback001"}, Case{0, "VoiceSearchFeedback001"},
-                          Case{0.01, "VoiceSearchFeedback002"}, Case{0.05, "VoiceSearchFeedback002"},
-                          Case{0.051, "VoiceSearchFeedback003"}, Case{0.5, "VoiceSearchFeedback011"},
-                          Case{0.88, "VoiceSearchFeedback019"}, Case{0.90, "VoiceSearchFeedback019"},
-                          Case{0.93, "VoiceSearchFeedback020"}, Case{1, "VoiceSearchFeedback020"}}) {
+    for (const Case& c :
+         {Case{-1, "VoiceSearchFeedback001"}, Case{0, "VoiceSearchFeedback001"},
+          Case{0.01, "VoiceSearchFeedback002"}, Case{0.05, "VoiceSearchFeedback002"},
+          Case{0.051, "VoiceSearchFeedback003"}, Case{0.5, "VoiceSearchFeedback011"},
+          Case{0.88, "VoiceSearchFeedback019"}, Case{0.90, "VoiceSearchFeedback019"},
+          Case{0.93, "VoiceSearchFeedback020"}, Case{1, "VoiceSearchFeedback020"}}) {
         EXPECT_EQ(DXRecordView::imageNameForLevel(c.level), c.image) << c.level;
     }
 }

@@ -9,7 +9,9 @@ std::string Emoji::emojiWithCode(std::uint32_t code) {
                        static_cast<char>(0x80 | (code & 0x3F))};
 }
 
-std::vector<std::string> Emoji::allEmoji() { return EmojiEmoticons::allEmoticons(); }
+std::vector<std::string> Emoji::allEmoji() {
+    return EmojiEmoticons::allEmoticons();
+}
 
 namespace {
 
@@ -39,7 +41,8 @@ char32_t decode(std::string_view text, std::size_t start, std::size_t end) {
 // Code points that never stand alone: they belong to the character before them.
 bool extendsPrevious(char32_t c) {
     return (c >= 0x0300 && c <= 0x036F) || (c >= 0xFE00 && c <= 0xFE0F) ||
-           (c >= 0x1F3FB && c <= 0x1F3FF) || c == 0x20E3 || c == kZeroWidthJoiner || (c >= 0xE0020 && c <= 0xE007F);
+           (c >= 0x1F3FB && c <= 0x1F3FF) || c == 0x20E3 || c == kZeroWidthJoiner ||
+           (c >= 0xE0020 && c <= 0xE007F);
 }
 
 }  // namespace
@@ -52,8 +55,8 @@ std::size_t Emoji::lastCharacterLength(std::string_view text) {
         start = previous;
         if (extendsPrevious(c)) continue;
         // A joiner before this code point ties it to the character before the joiner.
-        if (start >= 3 && decode(text, previousCodePointStart(text, start), start) ==
-                              kZeroWidthJoiner) {
+        if (start >= 3 &&
+            decode(text, previousCodePointStart(text, start), start) == kZeroWidthJoiner) {
             start = previousCodePointStart(text, start);
             continue;
         }

@@ -15,15 +15,12 @@ TEST(EmojiTest, TheLastCharacterIsRemovedWhole) {
         std::size_t last;
     };
     for (const Case& c : {
-             Case{"", 0},
-             Case{"ab", 1},
-             Case{"你好", 3},
-             Case{"a😊", 4},
-             Case{"a❤️", 6},                       // heart and variation selector
-             Case{"👍🏽", 8},                        // thumb and skin tone
-             Case{"x👨‍👩‍👧", 18},                 // a family joined by zero-width joiners
-             Case{"e\xCC\x81", 3},                 // e and a combining accent
-             Case{"a\xFF", 1},                     // a stray byte goes alone
+             Case{"", 0}, Case{"ab", 1}, Case{"你好", 3}, Case{"a😊", 4},
+             Case{"a❤️", 6},               // heart and variation selector
+             Case{"👍🏽", 8},              // thumb and skin tone
+             Case{"x👨‍👩‍👧", 18},  // a family joined by zero-width joiners
+             Case{"e\xCC\x81", 3},             // e and a combining accent
+             Case{"a\xFF", 1},                 // a stray byte goes alone
          }) {
         EXPECT_EQ(Emoji::lastCharacterLength(c.text), c.last) << c.text;
     }

@@ -23,8 +23,7 @@ void FacialView::loadFacialView(int /*page*/, sys::Size /*size*/) {
     });
     addSubview(deleteKey);
 
-    auto sendKey =
-        sys::View::make<sys::Button>(sys::Rect{6 * w - 10, 4 * h + 5, w + 10, h - 10});
+    auto sendKey = sys::View::make<sys::Button>(sys::Rect{6 * w - 10, 4 * h + 5, w + 10, h - 10});
     sendKey->setTitle(std::string("发送"));
     sendKey->setTitleColor(sys::Color::whiteColor());
     sendKey->titleLabel()->setFont(sys::Font::system(14));
@@ -43,12 +42,11 @@ void FacialView::loadFacialView(int /*page*/, sys::Size /*size*/) {
             face->setTitle(faces_[index]);
             face->titleLabel()->setFont(sys::Font::named("AppleColorEmoji", 29));
             face->setTag(static_cast<std::int64_t>(index));
-            face->addTarget(owner, sys::ControlEvent::TouchUpInside,
-                            [weakSelf](sys::Control& key) {
-                                if (auto self = weakSelf.lock()) {
-                                    self->selected(static_cast<const sys::Button&>(key));
-                                }
-                            });
+            face->addTarget(owner, sys::ControlEvent::TouchUpInside, [weakSelf](sys::Control& key) {
+                if (auto self = weakSelf.lock()) {
+                    self->selected(static_cast<const sys::Button&>(key));
+                }
+            });
             addSubview(face);
         }
     }

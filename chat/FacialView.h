@@ -34,7 +34,9 @@ public:
 
     const std::vector<std::string>& faces() const { return faces_; }
     std::shared_ptr<FacialViewDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<FacialViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<FacialViewDelegate> delegate) {
+        delegate_ = std::move(delegate);
+    }
 
     // Builds the keys and the grid. One page: neither argument changes the result.
     void loadFacialView(int page, sys::Size size);

@@ -4,9 +4,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/Application.h"
-#include "platform/uikit/Window.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/Window.h"
 #include "ui/NSString_ImageAdjust.h"
 #include "ui/QYCircleImageView.h"
 

@@ -10,7 +10,8 @@ namespace {
 
 class MessageReadManagerTest : public testing::SandboxTest {
 protected:
-    static std::shared_ptr<MessageModel> clip(std::int64_t type = 5, sys::Value ext = sys::Value::dictionary({{"a", 1}})) {
+    static std::shared_ptr<MessageModel> clip(std::int64_t type = 5,
+                                              sys::Value ext = sys::Value::dictionary({{"a", 1}})) {
         auto model = std::make_shared<MessageModel>();
         model->type = type;
         model->message =

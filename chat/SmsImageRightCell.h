@@ -1,26 +1,10 @@
 #pragma once
 
+#include "chat/SmsImageCell.h"
 #include "chat/SmsListRightCell.h"
 
-namespace sys {
-class ImageView;
-}
-
-// A picture message row: the bare picture under the time label; a tap opens it full screen.
-class SmsImageRightCell : public SmsListRightCell {
+// A picture message of the signed-in user.
+class SmsImageRightCell : public SmsImageCell<SmsImageRightCell, SmsListRightCell, true> {
 public:
-    using SmsListRightCell::SmsListRightCell;
-
-    void onReloadData(const std::shared_ptr<TNModelItem>& item) override;
-    static std::optional<double> cellHeight(const std::shared_ptr<TNModelItem>& item,
-                                            std::int64_t cellWidth);
-    void onClickImage();
-
-    const std::shared_ptr<sys::ImageView>& pictureView() const { return imageView_; }
-
-protected:
-    void afterInit() override;
-
-private:
-    std::shared_ptr<sys::ImageView> imageView_;
+    using SmsImageCell::SmsImageCell;
 };

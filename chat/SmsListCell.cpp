@@ -11,9 +11,9 @@
 #include "platform/kits/im/IMClient.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
-#include "platform/uikit/Window.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
+#include "platform/uikit/Window.h"
 #include "shell/AppDelegate.h"
 #include "ui/GlobalConfig.h"
 #include "ui/NSDate_Category.h"
@@ -77,7 +77,9 @@ void SmsListCell::showAvatarAndTime(const MessageModel& item) {
     timeLabel_->setFrame(rect);
 }
 
-double SmsListCell::contentTop() const { return timeLabel_->frame().maxY() + 2; }
+double SmsListCell::contentTop() const {
+    return timeLabel_->frame().maxY() + 2;
+}
 
 void SmsListCell::showProfileVCWithUid(const std::string& uid) {
     if (currentGender() == 0) {
@@ -126,7 +128,8 @@ void SmsListCell::layoutPicture(sys::ImageView& imageView, const MessageModel& i
     imageView.setImage(picture);
     const double x = right ? timeLabel_->frame().maxX() - size.width : timeLabel_->frame().minX();
     imageView.setFrame({x, contentTop(), size.width, size.height});
-    setFrame({frame().origin.x, frame().origin.y, frame().size.width, imageView.frame().maxY() + 10});
+    setFrame(
+        {frame().origin.x, frame().origin.y, frame().size.width, imageView.frame().maxY() + 10});
 }
 
 void SmsListCell::openPicture(const sys::ImageView& imageView) {
@@ -138,8 +141,8 @@ void SmsListCell::openPicture(const sys::ImageView& imageView) {
     window->addSubview(viewer);
     viewer->startScaleAnimatingWithRect(rect, true, true);
 
-    const auto show = [weakViewer = std::weak_ptr<QYScaleImageView>(viewer)](
-                          const std::string& path) {
+    const auto show = [weakViewer =
+                           std::weak_ptr<QYScaleImageView>(viewer)](const std::string& path) {
         const auto viewer = weakViewer.lock();
         if (!viewer || path.empty()) return;
         if (const auto data = sys::readFile(path)) viewer->setImage(sys::Image::decode(*data));
@@ -152,9 +155,9 @@ void SmsListCell::openPicture(const sys::ImageView& imageView) {
     }
     viewer->startLoadingAnimation();
     sys::IMClient::shared().asyncFetchMessageAttachments(
-        item->message, [weakViewer = std::weak_ptr<QYScaleImageView>(viewer), show,
-                        localPath = item->localPath](const sys::IMMessagePtr& message,
-                                                     const std::optional<sys::Error>& error) {
+        item->message,
+        [weakViewer = std::weak_ptr<QYScaleImageView>(viewer), show, localPath = item->localPath](
+            const sys::IMMessagePtr& message, const std::optional<sys::Error>& error) {
             if (const auto viewer = weakViewer.lock()) viewer->stopLoadingAnimation();
             if (error) return;
             const auto body = message ? message->firstBody() : std::nullopt;

@@ -23,7 +23,8 @@ protected:
         auto model = std::make_shared<MessageModel>();
         model->type = type;
         model->isSender = isSender;
-        model->message = std::make_shared<sys::IMMessage>("m1", "other", std::vector<sys::IMMessageBody>{});
+        model->message =
+            std::make_shared<sys::IMMessage>("m1", "other", std::vector<sys::IMMessageBody>{});
         model->message->setTimestamp(1'700'000'000'000);
         return model;
     }
@@ -107,14 +108,15 @@ TEST_F(SmsListCellTest, TheVoiceBubbleShowsLengthSpeakerAndTheUnplayedDot) {
         sys::Point speaker;
         double lengthX;
     };
-    for (const Case& c : {Case{true, false, true, {45, 8}, 15}, Case{false, false, false, {6, 8}, 21},
-                          Case{false, true, true, {6, 8}, 21}}) {
+    for (const Case& c :
+         {Case{true, false, true, {45, 8}, 15}, Case{false, false, false, {6, 8}, 21},
+          Case{false, true, true, {6, 8}, 21}}) {
         auto model = item(5, c.isSender);
         model->time = 12;
         model->isPlayed = c.isPlayed;
-        const auto cell = c.isSender ? std::static_pointer_cast<SmsListCell>(
-                                           sys::View::make<SmsAudioRightCell>())
-                                     : sys::View::make<SmsAudioLeftCell>();
+        const auto cell =
+            c.isSender ? std::static_pointer_cast<SmsListCell>(sys::View::make<SmsAudioRightCell>())
+                       : sys::View::make<SmsAudioLeftCell>();
         cell->setData(model);
         const auto bubble = cell->findFirst<TVChatAudioBubbleView>();
         ASSERT_TRUE(bubble);

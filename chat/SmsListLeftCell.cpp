@@ -24,7 +24,7 @@ void SmsListLeftCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
 
 void SmsListLeftCell::onTapAvatar() {
     const auto item = message();
-    const sys::Value ext = item && item->message ? MessageExt::trustedExt(*item->message)
-                                                 : sys::Value();
+    const sys::Value ext =
+        item && item->message ? MessageExt::trustedExt(*item->message) : sys::Value();
     showProfileVCWithUid(MessageExt::stringForKey(ext[MessageExt::kSender], MessageExt::kUid));
 }

@@ -1,6 +1,5 @@
 #include "chat/SmsListModel.h"
 
-
 #include "chat/ChatSendHelper.h"
 #include "chat/MessageExt.h"
 #include "chat/MessageModelManager.h"
@@ -31,7 +30,8 @@ std::int64_t SmsListModel::loadMessages() {
 }
 
 void SmsListModel::addChatToMessage(const sys::IMMessagePtr& message) {
-    if (message) modelItemArray().push_back(MessageModelManager::modelWithMessage(message, client_));
+    if (message)
+        modelItemArray().push_back(MessageModelManager::modelWithMessage(message, client_));
 }
 
 std::string SmsListModel::chatter() const {
@@ -50,8 +50,8 @@ sys::IMMessagePtr SmsListModel::sendTextMessage(const std::string& text) {
 }
 
 sys::IMMessagePtr SmsListModel::sendTextMessage(const std::string& text, const sys::Value& extra) {
-    return ChatSendHelper::sendTextMessageWithString(text, chatter(), false, false,
-                                                     extWith(extra), client_);
+    return ChatSendHelper::sendTextMessageWithString(text, chatter(), false, false, extWith(extra),
+                                                     client_);
 }
 
 sys::IMMessagePtr SmsListModel::sendActionMessage(const std::string& text,

@@ -2,7 +2,8 @@
 
 #include "chat/SmsListCell.h"
 
-// The avatar row of the signed-in user's messages. A tap on the avatar opens the signed-in user's own profile.
+// The avatar row of the signed-in user's messages. A tap on the avatar opens the signed-in user's
+// own profile.
 class SmsListRightCell : public SmsListCell {
 public:
     using SmsListCell::SmsListCell;

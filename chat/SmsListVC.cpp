@@ -161,7 +161,8 @@ void SmsListVC::initializeTableView() {
 
     if (!slimeView_) {
         slimeView_ = sys::View::make<sys::PullDownRefreshControl>();
-        slimeView_->setDelegate(std::static_pointer_cast<sys::PullDownRefreshControlDelegate>(self));
+        slimeView_->setDelegate(
+            std::static_pointer_cast<sys::PullDownRefreshControlDelegate>(self));
         slimeView_->setUpInset(0);
         slimeView_->setVanishesWhenSpringingBack(true);
         slimeView_->setBodyColor(sys::Color::rgb255(197, 197, 197));
@@ -242,7 +243,9 @@ void SmsListVC::onProfileButtonClicked() {
     }
 }
 
-void SmsListVC::showGoddessToolsView() { toolBarResignFocus(); }
+void SmsListVC::showGoddessToolsView() {
+    toolBarResignFocus();
+}
 
 void SmsListVC::refreshUserInfo() {
     targetInfo_ = std::make_shared<sys::Dictionary>();
@@ -371,8 +374,8 @@ void SmsListVC::back() {
 void SmsListVC::didChangeFrameToHeight(double toHeight) {
     sys::Animation::animate(kBarResizeSeconds, [this, toHeight] {
         sys::Rect rect = tableView_->frame();
-        tableView_->setFrame({rect.origin.x, 0, rect.size.width,
-                              view()->bounds().size.height - toHeight});
+        tableView_->setFrame(
+            {rect.origin.x, 0, rect.size.width, view()->bounds().size.height - toHeight});
     });
     scrollViewToBottom(false);
 }
@@ -407,8 +410,8 @@ void SmsListVC::loadMessagesFromEnd(bool clear) {
             self->tableView_->reloadData();
             const std::int64_t row = count - old - 1;
             if (row < count) {
-                self->tableView_->scrollToRowAtIndexPath({0, row}, sys::TableViewScrollPosition::Top,
-                                                         false);
+                self->tableView_->scrollToRowAtIndexPath({0, row},
+                                                         sys::TableViewScrollPosition::Top, false);
             }
         });
     });
@@ -473,7 +476,8 @@ void SmsListVC::reloadTableViewDataWithMessage(const sys::IMMessagePtr& message)
     const sys::IMClient* client = &model_->client();
     const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
     messageQueue_->async([weakSelf, message, client] {
-        auto fresh = MessageModelManager::modelWithMessage(message, const_cast<sys::IMClient&>(*client));
+        auto fresh =
+            MessageModelManager::modelWithMessage(message, const_cast<sys::IMClient&>(*client));
         sys::RunLoop::main().post([weakSelf, fresh = std::move(fresh)] {
             const auto self = weakSelf.lock();
             if (!self) return;
@@ -502,7 +506,8 @@ void SmsListVC::markMessagesAsRead(const std::vector<sys::IMMessagePtr>& message
     const auto conversation = conversation_;
     messageQueue_->async([conversation, messages] {
         for (const auto& message : messages) {
-            if (conversation && message) conversation->markMessageWithId(message->messageId(), true);
+            if (conversation && message)
+                conversation->markMessageWithId(message->messageId(), true);
         }
     });
 }
@@ -540,15 +545,24 @@ std::string SmsListVC::cellClassNameWithMessage(const MessageModel& item) {
     const sys::Value ext = item.message ? MessageExt::trustedExt(*item.message) : sys::Value();
     const char* side = item.isSender ? "Right" : "Left";
     switch (MessageExt::cellFor(item.type, ext)) {
-        case MessageExt::Cell::Text: return std::string("SmsText") + side + "Cell";
-        case MessageExt::Cell::Image: return std::string("SmsImage") + side + "Cell";
-        case MessageExt::Cell::Voice: return std::string("SmsAudio") + side + "Cell";
-        case MessageExt::Cell::Goods: return std::string("SmsGoods") + side + "Cell";
-        case MessageExt::Cell::Omnibus: return std::string("SmsOmnibus") + side + "Cell";
-        case MessageExt::Cell::RedPacket: return std::string("SmsAward") + side + "Cell";
-        case MessageExt::Cell::Action: return std::string("SmsAction") + side + "Cell";
-        case MessageExt::Cell::SystemLine: return "SmsSystemMessageCell";
-        case MessageExt::Cell::None: return {};
+        case MessageExt::Cell::Text:
+            return std::string("SmsText") + side + "Cell";
+        case MessageExt::Cell::Image:
+            return std::string("SmsImage") + side + "Cell";
+        case MessageExt::Cell::Voice:
+            return std::string("SmsAudio") + side + "Cell";
+        case MessageExt::Cell::Goods:
+            return std::string("SmsGoods") + side + "Cell";
+        case MessageExt::Cell::Omnibus:
+            return std::string("SmsOmnibus") + side + "Cell";
+        case MessageExt::Cell::RedPacket:
+            return std::string("SmsAward") + side + "Cell";
+        case MessageExt::Cell::Action:
+            return std::string("SmsAction") + side + "Cell";
+        case MessageExt::Cell::SystemLine:
+            return "SmsSystemMessageCell";
+        case MessageExt::Cell::None:
+            return {};
     }
     return {};
 }
@@ -565,8 +579,8 @@ void SmsListVC::setupHeaderImageUrl(MessageModel& item) const {
 }
 
 void SmsListVC::setGoddessID(MessageModel& item) const {
-    item.goddessID = UserCenter::currentUserGender() != 0 ? userInfo_->userID()
-                                                          : UserCenter::currentUserID();
+    item.goddessID =
+        UserCenter::currentUserGender() != 0 ? userInfo_->userID() : UserCenter::currentUserID();
 }
 
 // ---- The table.
@@ -641,8 +655,8 @@ void SmsListVC::didReceiveMessage(const sys::IMMessagePtr& message) {
     addChatToMessage(message);
     if (shouldMarkMessageAsRead()) markMessagesAsRead({message});
     if (const auto tool = MessageExt::receiptToolCode(MessageExt::trustedExt(*message))) {
-        sys::NotificationCenter::defaultCenter().post(
-            kToolsReceiveSuccessNotification, nullptr, sys::Value::dictionary({{"tool", *tool}}));
+        sys::NotificationCenter::defaultCenter().post(kToolsReceiveSuccessNotification, nullptr,
+                                                      sys::Value::dictionary({{"tool", *tool}}));
     }
 }
 
@@ -660,9 +674,8 @@ void SmsListVC::didReceiveOfflineMessages(const std::vector<sys::IMMessagePtr>& 
     for (const auto& message : messages) {
         if (message && shown.insert(message->messageId()).second) fresh.push_back(message);
     }
-    std::stable_sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) {
-        return a->timestamp() < b->timestamp();
-    });
+    std::stable_sort(fresh.begin(), fresh.end(),
+                     [](const auto& a, const auto& b) { return a->timestamp() < b->timestamp(); });
     addChatToMessages(fresh);
 }
 
@@ -715,24 +728,25 @@ void SmsListVC::fastReplyViewSendMessage(const std::string& text) {
 
 void SmsListVC::onClickPhoto() {
     toolBarResignFocus();
-    if (sys::PhotoLibrary::shared().authorizationStatus() == sys::PhotoAuthorizationStatus::Denied) {
+    if (sys::PhotoLibrary::shared().authorizationStatus() ==
+        sys::PhotoAuthorizationStatus::Denied) {
         sys::RunLoop::main().post([] {
             std::make_shared<sys::AlertView>(
                 "", kPhotoDeniedMessage,
                 std::optional<sys::AlertButton>(sys::AlertButton{"取消", {}}),
-                std::vector<sys::AlertButton>{
-                    {"前往",
-                     [] {
-                         sys::Application::shared().openURL(
-                             sys::kApplicationOpenSettingsURLString);
-                     }}})
+                std::vector<sys::AlertButton>{{"前往",
+                                               [] {
+                                                   sys::Application::shared().openURL(
+                                                       sys::kApplicationOpenSettingsURLString);
+                                               }}})
                 ->show();
         });
         return;
     }
     imagePicker_ = sys::ViewController::make<sys::ImagePicker>();
     imagePicker_->setSourceType(sys::ImagePickerSourceType::PhotoLibrary);
-    imagePicker_->setDelegate(std::static_pointer_cast<sys::ImagePickerDelegate>(sys::sharedFrom(this)));
+    imagePicker_->setDelegate(
+        std::static_pointer_cast<sys::ImagePickerDelegate>(sys::sharedFrom(this)));
     presentViewController(imagePicker_, true);
     setIsInvisible(true);
 }
@@ -812,7 +826,8 @@ void SmsListVC::stopRecording() {
             self->setTouchInputEnabled(true);
             self->recording_ = false;
             sys::AudioDeviceService::shared().asyncStopRecordingWithCompletion(
-                [weakSelf](std::filesystem::path path, int seconds, std::optional<sys::Error> error) {
+                [weakSelf](std::filesystem::path path, int seconds,
+                           std::optional<sys::Error> error) {
                     const auto self = weakSelf.lock();
                     if (!self) return;
                     if (error) {
@@ -838,7 +853,8 @@ void SmsListVC::cancleRecording() {
     recording_ = false;
     QYRecordAudio::sharedInstance().checkRecordPermission([](bool granted) {
         if (granted) {
-            sys::RunLoop::main().post([] { sys::AudioDeviceService::shared().cancelCurrentRecording(); });
+            sys::RunLoop::main().post(
+                [] { sys::AudioDeviceService::shared().cancelCurrentRecording(); });
         }
     });
 }

@@ -15,6 +15,8 @@
 #include "chat/MessageReadManager.h"
 #include "chat/QYStatusBarNotification.h"
 #include "chat/XHMessageTextView.h"
+#include "homes/GoddessProfileVC.h"
+#include "homes/NormalUserProfileVC.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -22,11 +24,9 @@
 #include "platform/media/AudioDevice.h"
 #include "platform/media/AudioDeviceService.h"
 #include "platform/uikit/AlertView.h"
-#include "homes/GoddessProfileVC.h"
-#include "homes/NormalUserProfileVC.h"
 #include "platform/uikit/Button.h"
-#include "platform/uikit/Label.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/Label.h"
 #include "platform/uikit/PhotoLibrary.h"
 
 namespace {
@@ -203,8 +203,9 @@ TEST_F(SmsListVCTest, ToolAnswersAreAnnouncedByTheirFinishCode) {
     const auto chat = openChat();
     std::vector<std::string> announced;
     sys::NotificationCenter::defaultCenter().addObserver(
-        this, SmsListVC::kToolsReceiveSuccessNotification,
-        [&](const sys::Notification& note) { announced.push_back(note.userInfo["tool"].asString()); });
+        this, SmsListVC::kToolsReceiveSuccessNotification, [&](const sys::Notification& note) {
+            announced.push_back(note.userInfo["tool"].asString());
+        });
     for (const char* finish : {"1", "2", "3", "4", "5", ""}) {
         sys::Dictionary extra;
         if (*finish) extra.set("finish", finish);
@@ -479,7 +480,8 @@ TEST_F(SmsListVCTest, TwoPhonesChatWithTextEmoticonsVoiceAndPictures) {
     settle(*chat);
 
     std::vector<std::string> cells;
-    for (std::size_t i = 0; i < 6; ++i) cells.push_back(SmsListVC::cellClassNameWithMessage(*row(*chat, i)));
+    for (std::size_t i = 0; i < 6; ++i)
+        cells.push_back(SmsListVC::cellClassNameWithMessage(*row(*chat, i)));
     EXPECT_EQ(cells, (std::vector<std::string>{"SmsTextRightCell", "SmsAudioRightCell",
                                                "SmsImageRightCell", "SmsTextLeftCell",
                                                "SmsAudioLeftCell", "SmsImageLeftCell"}));
@@ -552,7 +554,8 @@ TEST_F(SmsListVCOpeningTest, AMansProfileButtonOpensThePageOfTheOthersGender) {
     service.release("GET", "/api/user/get_userinfo");
     ASSERT_TRUE(loop().runUntil([&] { return chat->isEnableSendAward(); }));
     chat->onProfileButtonClicked();
-    const auto profile = std::dynamic_pointer_cast<GoddessProfileVC>(navigator->topViewController());
+    const auto profile =
+        std::dynamic_pointer_cast<GoddessProfileVC>(navigator->topViewController());
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->uid(), "2");
     EXPECT_EQ(chat->title(), "苏小暖") << "the title stays as opened";
@@ -594,8 +597,8 @@ TEST_F(SmsListVCOpeningTest, TheBannerCountsAGoddessesOtherChatsAndItsTapSwapsTh
     const auto chat = openChat();
     ChatSendHelper::sendTextMessageWithString(
         "在吗", LianxuPushManger::chatIDForUserID("2001"), false, false,
-        sys::Value::dictionary({{"sender", sys::Value::dictionary(
-                                               {{"uid", "1003"}, {"nickname", "陈川"}})}}),
+        sys::Value::dictionary(
+            {{"sender", sys::Value::dictionary({{"uid", "1003"}, {"nickname", "陈川"}})}}),
         *man);
     auto& banner = QYStatusBarNotification::shareInstance();
     ASSERT_TRUE(loop().runUntil([&] { return banner.count() == 1; }));

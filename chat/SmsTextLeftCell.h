@@ -1,25 +1,10 @@
 #pragma once
 
 #include "chat/SmsListLeftCell.h"
+#include "chat/SmsTextCell.h"
 
-namespace sys {
-class CopyableLabel;
-}
-
-// A text message row: the bare text beside the avatar, copyable by a long press.
-class SmsTextLeftCell : public SmsListLeftCell {
+// A text message of the other user.
+class SmsTextLeftCell : public SmsTextCell<SmsTextLeftCell, SmsListLeftCell, false> {
 public:
-    using SmsListLeftCell::SmsListLeftCell;
-
-    void onReloadData(const std::shared_ptr<TNModelItem>& item) override;
-    static std::optional<double> cellHeight(const std::shared_ptr<TNModelItem>& item,
-                                            std::int64_t cellWidth);
-
-    const std::shared_ptr<sys::CopyableLabel>& contentLabel() const { return contentLabel_; }
-
-protected:
-    void afterInit() override;
-
-private:
-    std::shared_ptr<sys::CopyableLabel> contentLabel_;
+    using SmsTextCell::SmsTextCell;
 };

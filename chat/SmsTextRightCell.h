@@ -1,25 +1,10 @@
 #pragma once
 
 #include "chat/SmsListRightCell.h"
+#include "chat/SmsTextCell.h"
 
-namespace sys {
-class CopyableLabel;
-}
-
-// A text message row: the bare text beside the avatar, copyable by a long press.
-class SmsTextRightCell : public SmsListRightCell {
+// A text message of the signed-in user.
+class SmsTextRightCell : public SmsTextCell<SmsTextRightCell, SmsListRightCell, true> {
 public:
-    using SmsListRightCell::SmsListRightCell;
-
-    void onReloadData(const std::shared_ptr<TNModelItem>& item) override;
-    static std::optional<double> cellHeight(const std::shared_ptr<TNModelItem>& item,
-                                            std::int64_t cellWidth);
-
-    const std::shared_ptr<sys::CopyableLabel>& contentLabel() const { return contentLabel_; }
-
-protected:
-    void afterInit() override;
-
-private:
-    std::shared_ptr<sys::CopyableLabel> contentLabel_;
+    using SmsTextCell::SmsTextCell;
 };

@@ -76,8 +76,8 @@ void TVChatAudioBubbleView::layoutSubviews() {
     const bool own = model() && model()->isSender;
     if (own) {
         bgImageView_->setImage(sys::Image::named("msg_audiobox2.png"));
-        animationImageView_->setFrame({w - kSpeakerSize - 6, h / 2 - kSpeakerSize / 2,
-                                       kSpeakerSize, kSpeakerSize});
+        animationImageView_->setFrame(
+            {w - kSpeakerSize - 6, h / 2 - kSpeakerSize / 2, kSpeakerSize, kSpeakerSize});
         timeLabel_->setFrame({animationImageView_->frame().minX() - kLengthWidth,
                               animationImageView_->frame().minY(), kLengthWidth, kSpeakerSize});
         timeLabel_->setTextAlignment(sys::TextAlignment::Right);
@@ -94,6 +94,10 @@ void TVChatAudioBubbleView::layoutSubviews() {
     }
 }
 
-void TVChatAudioBubbleView::startAudioAnimation() { animationImageView_->startAnimating(); }
+void TVChatAudioBubbleView::startAudioAnimation() {
+    animationImageView_->startAnimating();
+}
 
-void TVChatAudioBubbleView::stopAudioAnimation() { animationImageView_->stopAnimating(); }
+void TVChatAudioBubbleView::stopAudioAnimation() {
+    animationImageView_->stopAnimating();
+}

@@ -24,7 +24,9 @@ public:
     void startAudioAnimation();
     void stopAudioAnimation();
 
-    const std::shared_ptr<sys::ImageView>& animationImageView() const { return animationImageView_; }
+    const std::shared_ptr<sys::ImageView>& animationImageView() const {
+        return animationImageView_;
+    }
     const std::shared_ptr<sys::Label>& lengthLabel() const { return timeLabel_; }
     const std::shared_ptr<sys::View>& isReadView() const { return isReadView_; }
 

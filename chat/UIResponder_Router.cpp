@@ -4,5 +4,6 @@
 
 void routerEventWithName(const sys::Responder& responder, const std::string& eventName,
                          const sys::Value& userInfo) {
-    if (const auto next = responder.nextResponder()) routerEventWithName(*next, eventName, userInfo);
+    if (const auto next = responder.nextResponder())
+        routerEventWithName(*next, eventName, userInfo);
 }

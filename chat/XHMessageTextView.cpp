@@ -6,7 +6,9 @@
 
 namespace {
 
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool isContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 std::size_t characterCount(const std::string& text) {
     std::size_t count = 0;
@@ -63,8 +65,7 @@ void XHMessageTextView::afterInit() {
 
     const std::weak_ptr<XHMessageTextView> weakSelf = sys::sharedFrom(this);
     sys::NotificationCenter::defaultCenter().addObserver(
-        this, sys::kTextViewTextDidChangeNotification,
-        [weakSelf](const sys::Notification& note) {
+        this, sys::kTextViewTextDidChangeNotification, [weakSelf](const sys::Notification& note) {
             const auto self = weakSelf.lock();
             if (self && note.object.get() == static_cast<const void*>(self.get())) {
                 self->refreshPlaceHolder();
@@ -77,8 +78,8 @@ void XHMessageTextView::setPlaceHolder(std::optional<std::string> placeHolder) {
     if (placeHolder) {
         const auto limit = static_cast<std::size_t>(maxCharactersPerLine());
         if (characterCount(*placeHolder) > limit) {
-            placeHolder = trimmedWhitespaceAndNewlines(characterPrefix(*placeHolder, limit - 8)) +
-                          "...";
+            placeHolder =
+                trimmedWhitespaceAndNewlines(characterPrefix(*placeHolder, limit - 8)) + "...";
         }
     }
     placeHolder_ = std::move(placeHolder);
@@ -110,7 +111,9 @@ std::int64_t XHMessageTextView::numberOfLinesOfText() const {
     return numberOfLinesForMessage(text());
 }
 
-std::int64_t XHMessageTextView::maxCharactersPerLine() { return GlobalConfig::isIpad() ? 109 : 33; }
+std::int64_t XHMessageTextView::maxCharactersPerLine() {
+    return GlobalConfig::isIpad() ? 109 : 33;
+}
 
 std::int64_t XHMessageTextView::numberOfLinesForMessage(const std::string& text) {
     return static_cast<std::int64_t>(characterCount(text)) / maxCharactersPerLine() + 1;

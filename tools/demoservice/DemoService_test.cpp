@@ -589,7 +589,8 @@ TEST_F(DemoServiceTest, AChatGetsItsPartnerAndReportsTheFirstReplyOnce) {
                   kSuccess);
     }
     std::size_t reports = 0;
-    for (const auto& line : log_->lines()) reports += line.find("chats with user 2001") != std::string::npos;
+    for (const auto& line : log_->lines())
+        reports += line.find("chats with user 2001") != std::string::npos;
     EXPECT_EQ(reports, 1u) << "one pair, one report";
     EXPECT_EQ(get("/api/user/user_reply", {{"uid", "2001"}}).errCode(), kLoginExpired);
 }

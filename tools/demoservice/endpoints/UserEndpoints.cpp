@@ -183,8 +183,8 @@ ApiReply reportUser(const ApiRequest& request) {
 // Another user's profile for the chat with them: the user object, and whether their app takes
 // red packets.
 ApiReply userInfo(const ApiRequest& request) {
-    const auto user = request.store().queryOne("SELECT * FROM users WHERE uid = ?",
-                                               {request.integer("uid", 0)});
+    const auto user =
+        request.store().queryOne("SELECT * FROM users WHERE uid = ?", {request.integer("uid", 0)});
     if (!user) throw ApiError(kBadRequest, "用户不存在");
     sys::Value data = userJson(*user, request);
     data.asDictionary()->set("enable_red_envelope", true);
