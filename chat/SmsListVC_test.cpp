@@ -620,3 +620,26 @@ TEST_F(SmsListVCOpeningTest, TheBannerCountsAGoddessesOtherChatsAndItsTapSwapsTh
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SmsListVCTest, AnAppendScrollsToTheNewestRowHalfASecondLater) {
+    storeTexts(3);
+    const auto chat = openChat();
+    const auto& table = *chat->tableView();
+    chat->scrollViewToBottom(false);
+    EXPECT_TRUE(table.tableHeaderView()) << "short content keeps the spacer";
+    EXPECT_EQ(table.contentOffset().y, 0);
+
+    for (int i = 0; i < 8; ++i) goddessSends("又一条");
+    loop().runUntil([&] { return texts(*chat).size() == 11; });
+    settle(*chat);
+    const double bottom = table.contentSize().height - table.frame().size.height;
+    ASSERT_GT(bottom, 0);
+    EXPECT_LT(table.contentOffset().y, bottom);
+    clock().advance(SmsListVC::kScrollDelaySeconds + 0.3);
+    EXPECT_FALSE(table.tableHeaderView()) << "the spacer goes once the rows fill the table";
+    EXPECT_EQ(table.contentOffset().y, table.contentSize().height - table.frame().size.height);
+}
+
+}  // namespace
