@@ -14,6 +14,7 @@
 #include "chat/MessageExt.h"
 #include "chat/MessageReadManager.h"
 #include "chat/QYStatusBarNotification.h"
+#include "chat/SmsImageRightCell.h"
 #include "chat/XHMessageTextView.h"
 #include "homes/GoddessProfileVC.h"
 #include "homes/NormalUserProfileVC.h"
@@ -23,11 +24,13 @@
 #include "platform/media/AmrCodec.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/media/AudioDeviceService.h"
+#include "platform/media/AudioSession.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/PhotoLibrary.h"
+#include "ui/QYScaleImageView.h"
 
 namespace {
 
@@ -640,6 +643,67 @@ TEST_F(SmsListVCTest, AnAppendScrollsToTheNewestRowHalfASecondLater) {
     clock().advance(SmsListVC::kScrollDelaySeconds + 0.3);
     EXPECT_FALSE(table.tableHeaderView()) << "the spacer goes once the rows fill the table";
     EXPECT_EQ(table.contentOffset().y, table.contentSize().height - table.frame().size.height);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SmsListVCTest, TheEarPieceTakesOverWhileTheUserHoldsThePhoneClose) {
+    const auto chat = openChat();
+    auto& session = sys::AudioSession::sharedInstance();
+    auto& audio = sys::AudioDeviceService::shared();
+    audio.enableProximitySensor();
+    chat->proximitySensorChanged(true);
+    EXPECT_EQ(session.category(), sys::AudioSessionCategory::PlayAndRecord);
+    EXPECT_TRUE(session.isActive());
+    chat->proximitySensorChanged(false);
+    EXPECT_EQ(session.category(), sys::AudioSessionCategory::Playback);
+    EXPECT_FALSE(audio.isProximitySensorEnabled()) << "nothing plays: the sensor goes off";
+}
+
+TEST_F(SmsListVCTest, APictureRowOpensThePictureFullScreen) {
+    const auto chat = openChat();
+    chat->onClickPhoto();
+    loop().runUntilIdle();
+    chat->imagePicker()->pickImageForTesting(
+        sys::Image::blank({80, 60}, 1, sys::Color::rgb255(30, 120, 200)));
+    loop().runUntil([&] { return texts(*chat).size() == 1; });
+    settle(*chat);
+    chat->tableView()->layoutIfNeeded();
+    const auto cell = std::dynamic_pointer_cast<SmsImageRightCell>(
+        chat->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(cell->pictureView()->image());
+    cell->onClickImage();
+    const auto viewer = window()->findFirst<QYScaleImageView>();
+    ASSERT_TRUE(viewer);
+    loop().runUntil([&] { return viewer->image() != nullptr; });
+    EXPECT_EQ(viewer->image()->size(), (sys::Size{80, 60})) << "the picture file on this phone";
+}
+
+TEST_F(SmsListVCTest, AvatarTapsOpenTheOtherOrTheOwnProfile) {
+    struct Case {
+        std::int64_t gender;
+        bool otherIsGoddessPage;
+        bool ownIsGoddessPage;
+    };
+    for (const Case& c : {Case{1, true, false}, Case{0, false, true}, Case{-1, true, false}}) {
+        auto user = UserCenter::sharedInstance().currentUserInfo();
+        user->setGender(c.gender);
+        SmsListCell::showProfileVCWithUid("2");
+        const auto other = std::dynamic_pointer_cast<UserProfileVC>(navigator->topViewController());
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->uid(), "2");
+        EXPECT_EQ(std::dynamic_pointer_cast<GoddessProfileVC>(other) != nullptr,
+                  c.otherIsGoddessPage);
+        SmsListCell::showCurProfileVC();
+        const auto own = std::dynamic_pointer_cast<UserProfileVC>(navigator->topViewController());
+        ASSERT_TRUE(own);
+        EXPECT_EQ(own->uid(), kManID);
+        EXPECT_EQ(std::dynamic_pointer_cast<GoddessProfileVC>(own) != nullptr, c.ownIsGoddessPage);
+        navigator->popToRootViewControllerAnimated(false);
+    }
 }
 
 }  // namespace
