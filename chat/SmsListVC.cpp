@@ -1,7 +1,7 @@
 #include "chat/SmsListVC.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <random>
 #include <set>
 
 #include "account/UserCenter.h"
@@ -326,7 +326,10 @@ void SmsListVC::appEnterBackground() {
     if (chatToolBar_) chatToolBar_->cancelTouchRecord();
     // The overlay is gone without telling the chat: a recording under way would otherwise go
     // on with the whole screen's touch input switched off.
-    if (recording_) cancleRecording();
+    if (pressing_ || recording_) {
+        pressing_ = false;
+        cancleRecording();
+    }
     markConversationRead();
 }
 
@@ -473,11 +476,10 @@ void SmsListVC::reloadTableViewDataWithMessage(const sys::IMMessagePtr& message)
                                            true);
     }
     if (!conversation_ || message->conversationChatter() != conversation_->chatter()) return;
-    const sys::IMClient* client = &model_->client();
+    sys::IMClient* client = &model_->client();
     const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
     messageQueue_->async([weakSelf, message, client] {
-        auto fresh =
-            MessageModelManager::modelWithMessage(message, const_cast<sys::IMClient&>(*client));
+        auto fresh = MessageModelManager::modelWithMessage(message, *client);
         sys::RunLoop::main().post([weakSelf, fresh = std::move(fresh)] {
             const auto self = weakSelf.lock();
             if (!self) return;
@@ -766,7 +768,9 @@ void SmsListVC::didCancel(sys::ImagePicker& picker) {
 
 std::string SmsListVC::recordFileName() {
     const auto seconds = static_cast<std::int64_t>(sys::RunLoop::main().date().secondsSince1970);
-    return std::to_string(seconds) + std::to_string(std::rand() % 100000);
+    static std::mt19937 random{std::random_device{}()};
+    return std::to_string(seconds) +
+           std::to_string(std::uniform_int_distribution<int>(0, 99999)(random));
 }
 
 void SmsListVC::setTouchInputEnabled(bool enabled) {
@@ -779,16 +783,19 @@ void SmsListVC::didStartRecordingVoiceAction(DXRecordView& recordView) {
     const sys::Size size = view()->bounds().size;
     recordView.setCenter({size.width / 2, size.height / 2});
     view()->addSubview(sys::sharedFrom(&recordView));
+    pressing_ = true;
     startRecording();
 }
 
 void SmsListVC::didFinishRecoingVoiceAction(DXRecordView& recordView) {
     recordView.removeFromSuperview();
+    pressing_ = false;
     stopRecording();
 }
 
 void SmsListVC::didCancelRecordingVoiceAction(DXRecordView& recordView) {
     recordView.removeFromSuperview();
+    pressing_ = false;
     cancleRecording();
 }
 
@@ -802,7 +809,9 @@ void SmsListVC::startRecording() {
     QYRecordAudio::sharedInstance().checkRecordPermission([weakSelf](bool granted) {
         sys::RunLoop::main().post([weakSelf, granted] {
             const auto self = weakSelf.lock();
-            if (!self || !granted) return;
+            // A press that already ended (or the app that went to the background) records
+            // nothing.
+            if (!self || !granted || !self->pressing_) return;
             self->setTouchInputEnabled(false);
             self->recording_ = true;
             sys::AudioDeviceService::shared().asyncStartRecordingWithFileName(

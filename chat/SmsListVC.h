@@ -209,6 +209,8 @@ private:
     bool isInvisible_ = false;
     bool isEnableSendAward_ = false;
     bool isPlayingAudio_ = false;
+    // The hold-to-talk button is pressed / a recording runs (touch input is off meanwhile).
+    bool pressing_ = false;
     bool recording_ = false;
     double oldPointY_ = 0;
 };

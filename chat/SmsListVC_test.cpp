@@ -375,6 +375,13 @@ TEST_F(SmsListVCTest, GoingToTheBackgroundDuringAPressCancelsTheRecording) {
     EXPECT_FALSE(sys::AudioDeviceService::shared().isRecording());
     EXPECT_TRUE(navigator->view()->isUserInteractionEnabled());
     EXPECT_EQ(chat->chatToolBar()->recordView()->superview(), nullptr);
+
+    chat->chatToolBar()->recordButton()->sendActions(sys::ControlEvent::TouchDown);
+    sys::NotificationCenter::defaultCenter().post(kAppEnterBackgroundNotification);
+    loop().runUntilIdle();
+    EXPECT_FALSE(sys::AudioDeviceService::shared().isRecording())
+        << "a press that ended before the microphone was granted records nothing";
+    EXPECT_TRUE(navigator->view()->isUserInteractionEnabled());
 }
 
 TEST_F(SmsListVCTest, PhotosNeedTheLibraryAndGoOutAsPictures) {
