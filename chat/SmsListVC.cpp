@@ -913,6 +913,15 @@ void SmsListVC::onClickSmsAudio(const std::shared_ptr<MessageModel>& item) {
     });
 }
 
+void SmsListVC::onClickSmsAvatar(const std::shared_ptr<MessageModel>& item) {
+    const sys::Value ext =
+        item && item->message ? MessageExt::trustedExt(*item->message) : sys::Value();
+    const std::string uid = GlobalConfig::convertToString(ext[MessageExt::kUid]);
+    const auto delegate = AppDelegate::current();
+    const auto root = delegate ? delegate->rootNavigatorController() : nullptr;
+    if (root) root->pushViewController(profileFor(UserCenter::currentUserGender() != 0, uid), true);
+}
+
 void SmsListVC::stopAudioPlaying() {
     sys::AudioDeviceService::shared().stopPlaying();
     const auto stopped = messageReadManager()->stopMessageAudioModel();

@@ -110,6 +110,10 @@ public:
 
     // ---- Voice playback (rows forward their taps here).
     void onClickSmsAudio(const std::shared_ptr<MessageModel>& item) override;
+    // The profile named by the top-level "uid" of the message's extension (the chat's own
+    // extension keeps its ids inside "sender" and "target", so normally none): a goddess's page
+    // for a man, a man's for a goddess, on the root navigation stack.
+    void onClickSmsAvatar(const std::shared_ptr<MessageModel>& item);
     void stopAudioPlaying();
     void proximitySensorChanged(bool isCloseToUser) override;
     void didInterruptionRecordAudio() override;

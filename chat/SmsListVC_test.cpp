@@ -713,4 +713,15 @@ TEST_F(SmsListVCTest, AvatarTapsOpenTheOtherOrTheOwnProfile) {
     }
 }
 
+TEST_F(SmsListVCTest, TheScreensAvatarTapReadsTheExtensionsTopLevelUid) {
+    const auto chat = openChat();
+    goddessSends("你好");
+    loop().runUntil([&] { return texts(*chat).size() == 1; });
+    chat->onClickSmsAvatar(row(*chat, 0));
+    const auto profile =
+        std::dynamic_pointer_cast<GoddessProfileVC>(navigator->topViewController());
+    ASSERT_TRUE(profile) << "a man opens a goddess's page";
+    EXPECT_EQ(profile->uid(), "") << "the chat's extension has no top-level uid";
+}
+
 }  // namespace
