@@ -124,6 +124,8 @@ void SmsListVC::viewDidLoad() {
         if (auto self = weakSelf.lock()) self->toolBarResignFocus();
     });
     tap->setCancelsTouchesInView(false);
+    tap->setDelegate(
+        std::static_pointer_cast<sys::GestureRecognizerDelegate>(sys::sharedFrom(this)));
     view()->addGestureRecognizer(tap);
 
     initializeTableView();
@@ -316,6 +318,12 @@ void SmsListVC::addNotificatonObserver() {
     observe(kToolsReceiveSuccessNotification, &SmsListVC::goddessReceiveToolsFinish);
     observe(kToolsWriteShowNotification, &SmsListVC::toolBarResignFocus);
     observe(kAppEnterBackgroundNotification, &SmsListVC::appEnterBackground);
+}
+
+bool SmsListVC::gestureRecognizerShouldReceiveTouch(sys::GestureRecognizer&,
+                                                    const sys::Touch& touch) {
+    const auto touched = touch.view.lock();
+    return !(touched && chatToolBar_ && touched->isDescendantOf(chatToolBar_.get()));
 }
 
 void SmsListVC::toolBarResignFocus() {

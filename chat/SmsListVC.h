@@ -12,6 +12,7 @@
 #include "platform/kits/im/IMChatDelegate.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/media/AudioDeviceService.h"
+#include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/ImagePicker.h"
 #include "platform/uikit/PullDownRefreshControl.h"
 #include "platform/uikit/TableView.h"
@@ -44,7 +45,8 @@ class SmsListVC : public TNBaseViewController,
                   public sys::ImagePickerDelegate,
                   public DXMessageToolBarDelegate,
                   public SmsAudioPlayback,
-                  public sys::AudioDeviceServiceDelegate {
+                  public sys::AudioDeviceServiceDelegate,
+                  public sys::GestureRecognizerDelegate {
 public:
     static constexpr const char* kBackgroundHex = "ECECEC";
     static constexpr const char* kRedDotImage = "circle_red";
@@ -150,6 +152,10 @@ public:
     void scrollViewDidScroll(sys::ScrollView& scrollView) override;
     void scrollViewDidEndDragging(sys::ScrollView& scrollView, bool willDecelerate) override;
     void pullDownRefreshControlDidStartRefreshing(sys::PullDownRefreshControl& control) override;
+
+    // The view's tap that closes the keyboard leaves the input bar's own touches alone.
+    bool gestureRecognizerShouldReceiveTouch(sys::GestureRecognizer& recognizer,
+                                             const sys::Touch& touch) override;
 
     // ---- The photo picker.
     void didFinishPicking(sys::ImagePicker& picker, const sys::ImagePickerMediaInfo& info) override;

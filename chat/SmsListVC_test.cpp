@@ -27,6 +27,7 @@
 #include "platform/media/AudioSession.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/PhotoLibrary.h"
@@ -722,6 +723,45 @@ TEST_F(SmsListVCTest, TheScreensAvatarTapReadsTheExtensionsTopLevelUid) {
         std::dynamic_pointer_cast<GoddessProfileVC>(navigator->topViewController());
     ASSERT_TRUE(profile) << "a man opens a goddess's page";
     EXPECT_EQ(profile->uid(), "") << "the chat's extension has no top-level uid";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SmsListVCTest, FingersDriveTheInputBarAndTheRecordButton) {
+    const auto chat = openChat();
+    auto& touch = sys::EventDispatch::sharedInstance();
+    const auto& bar = *chat->chatToolBar();
+    touch.tap(bar.faceButton());
+    clock().advance(0.3);
+    EXPECT_EQ(bar.mode(), DXMessageToolBar::Mode::EmojiPanel)
+        << "the view's own tap leaves buttons alone";
+    touch.tap(bar.inputTextView());
+    clock().advance(0.3);
+    EXPECT_EQ(bar.mode(), DXMessageToolBar::Mode::Typing);
+    touch.tap(chat->tableView());
+    clock().advance(0.3);
+    EXPECT_EQ(bar.mode(), DXMessageToolBar::Mode::TextIdle)
+        << "a tap on the list closes the keyboard";
+
+    touch.tap(bar.styleChangeButton());
+    clock().advance(0.3);
+    ASSERT_EQ(bar.mode(), DXMessageToolBar::Mode::Voice);
+    const auto button = bar.recordButton();
+    const sys::Point inside = button->convertPoint(
+        {button->bounds().size.width / 2, button->bounds().size.height / 2}, nullptr);
+    sys::AudioDevice::shared().injectInput(tone(3));
+    touch.touchDown(chat->view()->window(), inside);
+    loop().runUntilIdle();
+    ASSERT_TRUE(chat->isRecording());
+    EXPECT_FALSE(navigator->view()->isUserInteractionEnabled());
+    clock().advance(1.5);
+    touch.touchUp(inside);
+    ASSERT_TRUE(loop().runUntil([&] { return inbox->messages.size() == 1; }))
+        << "the press that started the recording ends it";
+    EXPECT_EQ(inbox->messages[0]->firstBody()->duration, 1);
+    EXPECT_TRUE(navigator->view()->isUserInteractionEnabled());
 }
 
 }  // namespace
