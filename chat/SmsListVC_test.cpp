@@ -157,11 +157,15 @@ TEST_F(SmsListVCTest, PullingDownAddsTwentyOlderMessagesAboveTheRowsShown) {
     loop().runUntil([&] { return texts(*chat).size() == 25; });
     settle(*chat);
 
-    chat->pullDownRefreshControlDidStartRefreshing(*chat->slimeView());
+    auto& table = *chat->tableView();
+    table.setContentOffset({0, 0}, false);
+    table.beginDrag();
+    table.dragBy(0, 65);
+    table.endDrag();
     EXPECT_FALSE(chat->slimeView()->isRefreshing()) << "the control does not wait for the page";
     settle(*chat);
     const auto rows = texts(*chat);
-    ASSERT_EQ(rows.size(), 45u);
+    ASSERT_EQ(rows.size(), 45u) << "the pull loads the page";
     EXPECT_EQ(rows.front(), "第60条");
     EXPECT_EQ(rows.back(), "第104条");
     chat->tableView()->layoutIfNeeded();
