@@ -9,3 +9,5 @@ inline constexpr const char* NOTI_TOOLS_SENDTOOLS = "NOTI_TOOLS_SENDTOOLS";
 inline constexpr const char* NOTI_TOOLS_WRITE_FINISH = "NOTI_TOOLS_WRITE_FINISH";
 // The other side of the open chat answered a tool request: {"tool": the code}.
 inline constexpr const char* NOTI_TOOS_RECEIVE_SUCCESS = "NOTI_TOOS_RECEIVE_SUCCESS";
+// A tool-request row of the chat was tapped: the chat closes its keyboard.
+inline constexpr const char* NOTI_TOOLS_WRITE_SHOW = "NOTI_TOOLS_WRITE_SHOW";

@@ -16,7 +16,7 @@
 // goddess "2" (苏小暖) on a second phone of the same in-process IM service.
 class ChatScreenTest : public SummonTest {
 protected:
-    static constexpr const char* kGoddessID = "2";
+    static constexpr const char* kPartnerID = "2";
 
     void SetUp() override {
         SummonTest::SetUp();
@@ -27,12 +27,12 @@ protected:
         loginIM(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID(kManID));
         goddessPhone = std::make_unique<sys::IMClient>(std::make_unique<sys::IMHubTransport>());
         goddessPhone->addDelegate(inbox);
-        loginIM(*goddessPhone, LianxuPushManger::chatIDForUserID(kGoddessID));
+        loginIM(*goddessPhone, LianxuPushManger::chatIDForUserID(kPartnerID));
     }
 
     // The chat with the goddess, pushed on the root stack and loaded.
     std::shared_ptr<SmsListVC> openChat() {
-        auto chat = sys::ViewController::make<SmsListVC>(kGoddessID, "苏小暖", "http://a/2.png");
+        auto chat = sys::ViewController::make<SmsListVC>(kPartnerID, "苏小暖", "http://a/2.png");
         navigator->pushViewController(chat, false);
         settle(*chat);
         return chat;
@@ -49,7 +49,7 @@ protected:
     // The goddess's phone sends a text with the chat's extension (and any payload keys).
     sys::IMMessagePtr goddessSends(const std::string& text, sys::Dictionary extra = {}) {
         sys::Dictionary ext{
-            {"sender", sys::Dictionary{{"uid", kGoddessID}, {"nickname", "苏小暖"}}},
+            {"sender", sys::Dictionary{{"uid", kPartnerID}, {"nickname", "苏小暖"}}},
             {"target", sys::Dictionary{{"uid", kManID}, {"nickname", "林默"}}}};
         for (const auto& [key, value] : extra) ext.set(key, value);
         return ChatSendHelper::sendTextMessageWithString(

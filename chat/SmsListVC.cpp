@@ -6,6 +6,7 @@
 
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
+#include "chat/ChatNotifications.h"
 #include "chat/DXMessageToolBar.h"
 #include "chat/DXRecordView.h"
 #include "chat/GoddessInfoDisplayView.h"
@@ -130,6 +131,7 @@ void SmsListVC::viewDidLoad() {
 
     initializeTableView();
     initializeToolBar();
+    initializeMensRequireView();
     loadMessagesFromEnd(true);
     addNotificatonObserver();
     initializeStatusBarNotification();
@@ -189,6 +191,29 @@ void SmsListVC::initializeToolBar() {
     chatToolBar_->setDelegate(
         std::static_pointer_cast<DXMessageToolBarDelegate>(sys::sharedFrom(this)));
     view()->addSubview(chatToolBar_);
+}
+
+void SmsListVC::initializeMensRequireView() {
+    if (!mensRequireView_) {
+        const double width = view()->bounds().size.width;
+        mensRequireView_ = sys::View::make<MensRequireDisplayView>(
+            sys::Rect{0, -kRequireViewHeight, width, kRequireViewHeight});
+        mensRequireView_->setUid(UserCenter::currentUserGender() != 0 ? UserCenter::currentUserID()
+                                                                      : userInfo_->userID());
+        mensRequireView_->setDireciton(QYAnimationView::kDown);
+        mensRequireView_->setDelegate(
+            std::static_pointer_cast<MensRequireViewDelegate>(sys::sharedFrom(this)));
+        mensRequireView_->setAutoresizingMask(sys::AutoresizingFlexibleBottomMargin);
+        view()->addSubview(mensRequireView_);
+    }
+    mensRequireView_->refreshView();
+    mensRequireView_->viewShow(true, true);
+}
+
+void SmsListVC::mensRequireViewSelectedItem(const std::string& code) {
+    if (UserCenter::currentUserGender() != 0) return;
+    sys::NotificationCenter::defaultCenter().post(NOTI_TOOLS_SENDTOOLS, nullptr,
+                                                  sys::Value::dictionary({{"tool", code}}));
 }
 
 void SmsListVC::initializeGoddessInfoView() {
@@ -315,8 +340,8 @@ void SmsListVC::addNotificatonObserver() {
             if (auto self = weakSelf.lock()) ((*self).*handler)();
         });
     };
-    observe(kToolsReceiveSuccessNotification, &SmsListVC::goddessReceiveToolsFinish);
-    observe(kToolsWriteShowNotification, &SmsListVC::toolBarResignFocus);
+    observe(NOTI_TOOS_RECEIVE_SUCCESS, &SmsListVC::goddessReceiveToolsFinish);
+    observe(NOTI_TOOLS_WRITE_SHOW, &SmsListVC::toolBarResignFocus);
     observe(kAppEnterBackgroundNotification, &SmsListVC::appEnterBackground);
 }
 
@@ -642,6 +667,7 @@ void SmsListVC::scrollViewDidScroll(sys::ScrollView& scrollView) {
     if (slimeView_) slimeView_->scrollViewDidScroll();
     const double y = scrollView.contentOffset().y;
     if (y <= 0 || y >= scrollView.contentSize().height - scrollView.frame().size.height) return;
+    if (mensRequireView_) mensRequireView_->viewShow(y > oldPointY_, true);
     oldPointY_ = y;
 }
 
@@ -665,7 +691,7 @@ void SmsListVC::didReceiveMessage(const sys::IMMessagePtr& message) {
     addChatToMessage(message);
     if (shouldMarkMessageAsRead()) markMessagesAsRead({message});
     if (const auto tool = MessageExt::receiptToolCode(MessageExt::trustedExt(*message))) {
-        sys::NotificationCenter::defaultCenter().post(kToolsReceiveSuccessNotification, nullptr,
+        sys::NotificationCenter::defaultCenter().post(NOTI_TOOS_RECEIVE_SUCCESS, nullptr,
                                                       sys::Value::dictionary({{"tool", *tool}}));
     }
 }
@@ -709,15 +735,27 @@ void SmsListVC::didMessageAttachmentsStatusChanged(const sys::IMMessagePtr& mess
 // ---- Sending.
 
 sys::IMMessagePtr SmsListVC::sendMessage(const std::string& text) {
+    view();  // other screens may send before the chat was ever shown
     auto message = model_->sendTextMessage(text);
     addChatToMessage(message);
     return message;
 }
 
 sys::IMMessagePtr SmsListVC::sendRecordData(const sys::Data& data, const std::string& timespan) {
+    view();
     const std::int64_t seconds = sys::TextNumbers::integerValue(timespan);
     auto message =
         model_->sendAudioMessage(sys::IMMessageBody::voiceDataBody(data, "record", seconds));
+    addChatToMessage(message);
+    return message;
+}
+
+sys::IMMessagePtr SmsListVC::sendGoodsFavMessage(const sys::Dictionary& goods) {
+    view();
+    auto message = model_->sendTextMessage(
+        GlobalConfig::convertToString(goods.get("message")),
+        sys::Value::dictionary({{MessageExt::kFinish, kGoodsFavFinish},
+                                {MessageExt::kGoods, goods.get(MessageExt::kGoods)}}));
     addChatToMessage(message);
     return message;
 }

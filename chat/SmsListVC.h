@@ -16,6 +16,7 @@
 #include "platform/uikit/ImagePicker.h"
 #include "platform/uikit/PullDownRefreshControl.h"
 #include "platform/uikit/TableView.h"
+#include "summon/MensRequireDisplayView.h"
 #include "ui/TNBaseViewController.h"
 
 namespace sys {
@@ -46,7 +47,8 @@ class SmsListVC : public TNBaseViewController,
                   public DXMessageToolBarDelegate,
                   public SmsAudioPlayback,
                   public sys::AudioDeviceServiceDelegate,
-                  public sys::GestureRecognizerDelegate {
+                  public sys::GestureRecognizerDelegate,
+                  public MensRequireViewDelegate {
 public:
     static constexpr const char* kBackgroundHex = "ECECEC";
     static constexpr const char* kRedDotImage = "circle_red";
@@ -58,10 +60,9 @@ public:
     static constexpr const char* kVoiceDownloadingHint = "正在下载语音，稍后点击";
     static constexpr const char* kTooShortHint = "录音时间过短";
     static constexpr const char* kPhotoDeniedMessage = "请至设置-隐私，开启drapolix访问照片权限";
-    // A man's answer to a tool request arrived in the open chat: {"tool": the answer's code}.
-    static constexpr const char* kToolsReceiveSuccessNotification = "NOTI_TOOS_RECEIVE_SUCCESS";
-    // A tool-request row was tapped: the chat closes its keyboard.
-    static constexpr const char* kToolsWriteShowNotification = "NOTI_TOOLS_WRITE_SHOW";
+    static constexpr double kRequireViewHeight = 30;
+    // The goods message's extension marks it as the man's liked goods.
+    static constexpr const char* kGoodsFavFinish = "4";
 
     // The chat with the user of that id, nickname and avatar URL.
     SmsListVC(std::string uid, std::string nickName, std::string avatar);
@@ -86,6 +87,12 @@ public:
     void toolBarResignFocus();
     void appEnterBackground();
     void goddessReceiveToolsFinish() { refreshRightNavigationBar(true); }
+    // Creates the demand strip once (the man of the chat: the signed-in user when he is a
+    // man, else the other user), then asks it to reload and slides it down into view.
+    void initializeMensRequireView();
+    // A goddess asks the man for the item (NOTI_TOOLS_SENDTOOLS with the code). A man's own
+    // size and wanted-clothing panels come with the wardrobe.
+    void mensRequireViewSelectedItem(const std::string& code) override;
 
     // ---- The list.
     void loadMessagesFromEnd(bool clear);
@@ -101,12 +108,15 @@ public:
     void setupHeaderImageUrl(MessageModel& item) const;
     void setGoddessID(MessageModel& item) const;
 
-    // ---- Sending.
+    // ---- Sending. The senders other screens call load the chat's view first.
     // Sends the text (unchanged, also when empty) and appends it.
     sys::IMMessagePtr sendMessage(const std::string& text);
     // Sends AMR-NB data as a voice message named "record" whose duration is `timespan` read
     // as whole seconds (0 when it is no number), and appends it.
     sys::IMMessagePtr sendRecordData(const sys::Data& data, const std::string& timespan);
+    // Sends {"message": text, "goods": ids joined by ","} as a text message whose extension
+    // also carries "finish" "4" and the goods ids, and appends it.
+    sys::IMMessagePtr sendGoodsFavMessage(const sys::Dictionary& goods);
     void onClickPhoto();
     void fastReplyViewSendMessage(const std::string& text);
 
@@ -170,6 +180,9 @@ public:
     const std::shared_ptr<sys::TableView>& tableView() const { return tableView_; }
     const std::shared_ptr<DXMessageToolBar>& chatToolBar() const { return chatToolBar_; }
     const std::shared_ptr<sys::PullDownRefreshControl>& slimeView() const { return slimeView_; }
+    const std::shared_ptr<MensRequireDisplayView>& mensRequireView() const {
+        return mensRequireView_;
+    }
     const std::shared_ptr<GoddessInfoDisplayView>& goddessInfoView() const {
         return goddessInfoView_;
     }
@@ -210,6 +223,7 @@ private:
     std::shared_ptr<SmsListModel> model_;
     std::shared_ptr<DXMessageToolBar> chatToolBar_;
     std::shared_ptr<sys::PullDownRefreshControl> slimeView_;
+    std::shared_ptr<MensRequireDisplayView> mensRequireView_;
     std::shared_ptr<GoddessInfoDisplayView> goddessInfoView_;
     std::shared_ptr<sys::View> rightNavbar_;
     std::shared_ptr<sys::ImagePicker> imagePicker_;

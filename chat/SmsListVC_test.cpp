@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "account/UserInfo.h"
+#include "chat/ChatNotifications.h"
 #include "chat/ChatPermission.h"
 #include "chat/ChatScreenTest.h"
 #include "chat/DXMessageToolBar.h"
@@ -48,7 +49,7 @@ class SmsListVCTest : public ChatScreenTest {
 protected:
     static std::shared_ptr<UserInfo> goddess() {
         auto user = std::make_shared<UserInfo>();
-        user->setUserID(std::string(kGoddessID));
+        user->setUserID(std::string(kPartnerID));
         user->setNickName(std::string("苏小暖"));
         user->setAvatarUrl(std::string("http://a/2.png"));
         return user;
@@ -64,7 +65,7 @@ protected:
             sys::IMMessageBody::voiceDataBody(sys::AmrCodec::encode(tone(seconds)), "audio",
                                               static_cast<std::int64_t>(seconds)),
             LianxuPushManger::chatIDForUserID(kManID), false, false,
-            sys::Value::dictionary({{"sender", sys::Value::dictionary({{"uid", kGoddessID}})}}),
+            sys::Value::dictionary({{"sender", sys::Value::dictionary({{"uid", kPartnerID}})}}),
             *goddessPhone);
     }
 
@@ -211,7 +212,7 @@ TEST_F(SmsListVCTest, ToolAnswersAreAnnouncedByTheirFinishCode) {
     const auto chat = openChat();
     std::vector<std::string> announced;
     sys::NotificationCenter::defaultCenter().addObserver(
-        this, SmsListVC::kToolsReceiveSuccessNotification, [&](const sys::Notification& note) {
+        this, NOTI_TOOS_RECEIVE_SUCCESS, [&](const sys::Notification& note) {
             announced.push_back(note.userInfo["tool"].asString());
         });
     for (const char* finish : {"1", "2", "3", "4", "5", ""}) {
@@ -487,7 +488,7 @@ TEST_F(SmsListVCTest, TwoPhonesChatWithTextEmoticonsVoiceAndPictures) {
     ChatSendHelper::sendImageMessageWithImage(
         sys::Image::blank({60, 90}, 1, sys::Color::rgb255(200, 120, 30)),
         LianxuPushManger::chatIDForUserID(kManID), false, false,
-        sys::Value::dictionary({{"sender", sys::Value::dictionary({{"uid", kGoddessID}})}}),
+        sys::Value::dictionary({{"sender", sys::Value::dictionary({{"uid", kPartnerID}})}}),
         *goddessPhone);
     ASSERT_TRUE(loop().runUntil([&] { return texts(*chat).size() == 6; }));
     ASSERT_TRUE(loop().runUntil([&] { return row(*chat, 5)->thumbnailImage != nullptr; }))
@@ -514,14 +515,6 @@ namespace {
 
 class SmsListVCOpeningTest : public SmsListVCTest {
 protected:
-    void signInGoddess() {
-        auto goddess = std::make_shared<UserInfo>();
-        goddess->setUserID(std::string("2001"));
-        goddess->setNickName(std::string("叶知秋"));
-        goddess->setAccessToken(std::string(kToken));
-        goddess->setGender(0);
-        UserCenter::sharedInstance().saveCurrentUser(goddess);
-    }
     bool redDotShows(const SmsListVC& chat) const {
         return !chat.rightNavbar()->viewWithTag(SmsListVC::kRedDotTag)->isHidden();
     }
@@ -555,7 +548,7 @@ TEST_F(SmsListVCOpeningTest, AGoddessGetsTheRedDotUntilSheTapsTheToolsButton) {
     chat->onProfileButtonClicked();
     EXPECT_FALSE(redDotShows(*chat));
     EXPECT_EQ(navigator->topViewController(), chat) << "a goddess's button opens no profile";
-    sys::NotificationCenter::defaultCenter().post(SmsListVC::kToolsReceiveSuccessNotification);
+    sys::NotificationCenter::defaultCenter().post(NOTI_TOOS_RECEIVE_SUCCESS);
     EXPECT_TRUE(redDotShows(*chat));
 }
 
@@ -766,6 +759,74 @@ TEST_F(SmsListVCTest, FingersDriveTheInputBarAndTheRecordButton) {
         << "the press that started the recording ends it";
     EXPECT_EQ(inbox->messages[0]->firstBody()->duration, 1);
     EXPECT_TRUE(navigator->view()->isUserInteractionEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SmsListVCTest, TheDemandStripShowsTheMansDataAndTheGoddessAsksForIt) {
+    service.reply("GET", "/api/tools/lack_info", R"({"errCode":200,"errMsg":"","data":{}})");
+    struct Case {
+        bool goddessSignedIn;
+        std::string stripUid;
+    };
+    for (const Case& c : {Case{false, kManID}, Case{true, "2"}}) {
+        if (c.goddessSignedIn) signInGoddess();
+        const auto chat = sys::ViewController::make<SmsListVC>("2", "苏小暖", "");
+        navigator->pushViewController(chat, false);
+        const auto strip = chat->mensRequireView();
+        ASSERT_TRUE(strip);
+        EXPECT_EQ(strip->uid(), c.stripUid);
+        EXPECT_EQ(strip->superview(), chat->view());
+        clock().advance(QYAnimationView::kDefaultDuration);
+        EXPECT_EQ(strip->frame(), (sys::Rect{0, 0, 320, 30})) << "slid down into view";
+        chat->initializeMensRequireView();
+        EXPECT_EQ(chat->mensRequireView(), strip) << "made once";
+        settle(*chat);
+    }
+
+    std::vector<sys::Value> asked;
+    sys::NotificationCenter::defaultCenter().addObserver(
+        this, NOTI_TOOLS_SENDTOOLS,
+        [&](const sys::Notification& note) { asked.push_back(note.userInfo); });
+    const auto chat = std::dynamic_pointer_cast<SmsListVC>(navigator->topViewController());
+    chat->mensRequireViewSelectedItem("1");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0]["tool"].asString(), "1");
+    sys::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(SmsListVCTest, ScrollingTowardsNewerMessagesShowsTheStripBackHides) {
+    storeTexts(30);
+    const auto chat = openChat();
+    auto& table = *chat->tableView();
+    const auto& strip = *chat->mensRequireView();
+    const double bottom = table.contentSize().height - table.frame().size.height;
+    table.setContentOffset({0, bottom / 2}, false);
+    EXPECT_TRUE(strip.show());
+    table.setContentOffset({0, bottom / 4}, false);
+    EXPECT_FALSE(strip.show()) << "back towards older messages";
+    EXPECT_EQ(chat->oldPointY(), bottom / 4);
+    table.setContentOffset({0, 0}, false);
+    EXPECT_EQ(chat->oldPointY(), bottom / 4) << "the ends change nothing";
+    EXPECT_FALSE(strip.show());
+    table.setContentOffset({0, bottom / 3}, false);
+    EXPECT_TRUE(strip.show());
+}
+
+TEST_F(SmsListVCTest, TheGoodsMessageCarriesTheGoodsInItsExtension) {
+    const auto chat = openChat();
+    chat->sendGoodsFavMessage(
+        sys::Dictionary{{"message", "我喜欢这2件,帮我选一下吧"}, {"goods", "11,12"}});
+    ASSERT_TRUE(loop().runUntil([&] { return inbox->messages.size() == 1; }));
+    EXPECT_EQ(inbox->messages[0]->firstBody()->text, "我喜欢这2件,帮我选一下吧");
+    const sys::Value ext = inbox->messages[0]->ext();
+    EXPECT_EQ(ext["finish"].asString(), "4");
+    EXPECT_EQ(ext["goods"].asString(), "11,12");
+    EXPECT_EQ(ext["sender"]["uid"].asString(), kManID);
+    settle(*chat);
+    EXPECT_EQ(texts(*chat).size(), 1u);
 }
 
 }  // namespace

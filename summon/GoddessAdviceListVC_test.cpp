@@ -15,6 +15,15 @@
 
 namespace {
 
+// The chat's rows, as its list shows them.
+std::vector<std::shared_ptr<MessageModel>> rows(const SmsListVC& chat) {
+    std::vector<std::shared_ptr<MessageModel>> out;
+    for (const auto& item : chat.model()->modelItemArray()) {
+        out.push_back(std::static_pointer_cast<MessageModel>(item));
+    }
+    return out;
+}
+
 std::shared_ptr<PeopleModelItem> person(const std::string& uid, std::int64_t gender) {
     auto item = std::make_shared<PeopleModelItem>();
     item->setUserID(uid);
@@ -120,10 +129,10 @@ TEST_F(GoddessAdviceTest, ThePermissionAnswerDecidesWhatFollows) {
         EXPECT_EQ(chat != nullptr, c.chat);
         if (chat) {
             EXPECT_EQ(chat->userInfo()->userID(), "2001");
-            EXPECT_TRUE(chat->messages().empty()) << "the goods follow a second later";
+            EXPECT_TRUE(rows(*chat).empty()) << "the goods follow a second later";
             clock().advance(GoddessAdviceListVC::kMessageDelay);
-            ASSERT_EQ(chat->messages().size(), 1u);
-            EXPECT_EQ(chat->messages()[0]->content, "我喜欢这3件,帮我选一下吧");
+            ASSERT_TRUE(loop().runUntil([&] { return rows(*chat).size() == 1; }));
+            EXPECT_EQ(rows(*chat)[0]->content, "我喜欢这3件,帮我选一下吧");
         }
         const auto profile =
             std::dynamic_pointer_cast<NormalUserProfileVC>(navigator->topViewController());
@@ -145,10 +154,9 @@ TEST_F(GoddessAdviceTest, TheGoodsAreCountedByTheirIds) {
         auto chat = sys::ViewController::make<SmsListVC>("2001", "苏小暖", "");
         GoddessAdviceListVC::sendGoodsLater(chat, gids);
         clock().advance(GoddessAdviceListVC::kMessageDelay);
-        ASSERT_EQ(chat->messages().size(), 1u) << gids;
-        EXPECT_EQ(chat->messages()[0]->content,
-                  std::string("我喜欢这") + count + "件,帮我选一下吧");
-        EXPECT_EQ(chat->messages()[0]->message->ext()["goods"].asString(), gids);
+        ASSERT_TRUE(loop().runUntil([&] { return rows(*chat).size() == 1; })) << gids;
+        EXPECT_EQ(rows(*chat)[0]->content, std::string("我喜欢这") + count + "件,帮我选一下吧");
+        EXPECT_EQ(rows(*chat)[0]->message->ext()["goods"].asString(), gids);
     }
 }
 
@@ -171,7 +179,7 @@ TEST_F(GoddessAdviceTest, TheSearchOpensASecondChatWithoutAsking) {
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
     clock().advance(GoddessAdviceListVC::kMessageDelay);
-    EXPECT_EQ(second->messages().size(), 1u);
+    EXPECT_TRUE(loop().runUntil([&] { return rows(*second).size() == 1; }));
     EXPECT_EQ(service.requests("GET", GoddessAdviceListVC::kAdvicePath).size(), asked);
 }
 
