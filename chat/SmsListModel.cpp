@@ -29,9 +29,14 @@ std::int64_t SmsListModel::loadMessages() {
     return static_cast<std::int64_t>(modelItemArray().size());
 }
 
-void SmsListModel::addChatToMessage(const sys::IMMessagePtr& message) {
-    if (message)
-        modelItemArray().push_back(MessageModelManager::modelWithMessage(message, client_));
+bool SmsListModel::addChatToMessage(const sys::IMMessagePtr& message) {
+    if (!message) return false;
+    const std::string id = message->messageId();
+    for (const auto& item : modelItemArray()) {
+        if (std::static_pointer_cast<MessageModel>(item)->messageId() == id) return false;
+    }
+    modelItemArray().push_back(MessageModelManager::modelWithMessage(message, client_));
+    return true;
 }
 
 std::string SmsListModel::chatter() const {

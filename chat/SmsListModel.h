@@ -38,8 +38,9 @@ public:
     std::optional<Items> loadMessagesPage(std::size_t shownCount) const;
     // Loads and installs the next page at once; answers the item count afterwards.
     std::int64_t loadMessages();
-    // Appends the message's row (nothing for none).
-    void addChatToMessage(const sys::IMMessagePtr& message);
+    // Appends the message's row; nothing for none, or for a message a row already shows (a
+    // page built while the message was being sent holds it already). True when appended.
+    bool addChatToMessage(const sys::IMMessagePtr& message);
 
     sys::IMMessagePtr sendTextMessage(const std::string& text);
     // With every entry of `extra` set into a copy of the base extension (extra wins).

@@ -454,11 +454,9 @@ void SmsListVC::loadMessagesFromEnd(bool clear) {
 }
 
 void SmsListVC::appendItemNow(const sys::IMMessagePtr& message) {
-    auto& items = model_->modelItemArray();
-    const std::size_t before = items.size();
-    model_->addChatToMessage(message);
-    if (items.size() == before) return;
-    tableView_->insertRowsAtIndexPaths({{0, static_cast<std::int64_t>(before)}},
+    const std::size_t row = model_->modelItemArray().size();
+    if (!model_->addChatToMessage(message)) return;
+    tableView_->insertRowsAtIndexPaths({{0, static_cast<std::int64_t>(row)}},
                                        sys::TableViewRowAnimation::None);
 }
 
@@ -482,7 +480,9 @@ void SmsListVC::addChatToMessages(const std::vector<sys::IMMessagePtr>& messages
     }
     if (mine.empty()) return;
     afterQueue([mine](SmsListVC& self) {
-        for (const auto& message : mine) self.model_->addChatToMessage(message);
+        bool appended = false;
+        for (const auto& message : mine) appended |= self.model_->addChatToMessage(message);
+        if (!appended) return;
         self.tableView_->reloadData();
         const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(&self);
         sys::RunLoop::main().postAfter(kScrollDelaySeconds, [weakSelf] {

@@ -830,3 +830,18 @@ TEST_F(SmsListVCTest, TheGoodsMessageCarriesTheGoodsInItsExtension) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SmsListVCTest, AMessageAlreadyShownIsNotAppendedAgain) {
+    const auto chat = openChat();
+    const auto message = chat->sendMessage("只一次");
+    chat->addChatToMessage(message);
+    chat->addChatToMessages({message});
+    settle(*chat);
+    EXPECT_EQ(texts(*chat), std::vector<std::string>{"只一次"})
+        << "a page built while it was sent may already hold it";
+    EXPECT_EQ(chat->tableView()->numberOfRowsInSection(0), 1);
+}
+
+}  // namespace
