@@ -9,6 +9,7 @@
 #include "chat/ChatNotifications.h"
 #include "chat/DXMessageToolBar.h"
 #include "chat/DXRecordView.h"
+#include "chat/FastReplyView.h"
 #include "chat/GoddessInfoDisplayView.h"
 #include "chat/LianxuPushManger.h"
 #include "chat/MessageExt.h"
@@ -37,6 +38,7 @@
 #include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/PhotoLibrary.h"
 #include "platform/uikit/TapGestureRecognizer.h"
+#include "platform/uikit/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/TNDataWrapper.h"
@@ -768,10 +770,26 @@ void SmsListVC::didSendText(const std::string& text) {
     addChatToMessage(model_->sendTextMessage(text));
 }
 
+void SmsListVC::didClickFastReplyAction() {
+    if (!fastReplyView_) {
+        const auto window = sys::Application::shared().keyWindow();
+        if (!window) return;
+        const sys::Size size = window->bounds().size;
+        fastReplyView_ =
+            sys::View::make<FastReplyView>(sys::Rect{0, size.height, size.width, size.height});
+        fastReplyView_->setDelegate(
+            std::static_pointer_cast<FastReplyViewDelegate>(sys::sharedFrom(this)));
+        fastReplyView_->setDireciton(QYAnimationView::kUp);
+        window->addSubview(fastReplyView_);
+    }
+    fastReplyView_->viewShow(true, true);
+}
+
 void SmsListVC::fastReplyViewSendMessage(const std::string& text) {
     if (text.empty()) return;
     sendMessage(text);
     toolBarResignFocus();
+    if (fastReplyView_) fastReplyView_->viewShow(false, false);
 }
 
 void SmsListVC::onClickPhoto() {

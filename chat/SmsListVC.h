@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chat/DXMessageToolBarDelegate.h"
+#include "chat/FastReplyViewDelegate.h"
 #include "chat/SmsAudioPlayback.h"
 #include "chat/SmsListModel.h"
 #include "platform/foundation/Value.h"
@@ -26,6 +27,7 @@ class TableView;
 }  // namespace sys
 
 class DXMessageToolBar;
+class FastReplyView;
 class GoddessInfoDisplayView;
 class MessageModel;
 class MessageReadManager;
@@ -48,7 +50,8 @@ class SmsListVC : public TNBaseViewController,
                   public SmsAudioPlayback,
                   public sys::AudioDeviceServiceDelegate,
                   public sys::GestureRecognizerDelegate,
-                  public MensRequireViewDelegate {
+                  public MensRequireViewDelegate,
+                  public FastReplyViewDelegate {
 public:
     static constexpr const char* kBackgroundHex = "ECECEC";
     static constexpr const char* kRedDotImage = "circle_red";
@@ -118,7 +121,9 @@ public:
     // also carries "finish" "4" and the goods ids, and appends it.
     sys::IMMessagePtr sendGoodsFavMessage(const sys::Dictionary& goods);
     void onClickPhoto();
-    void fastReplyViewSendMessage(const std::string& text);
+    // A goddess's fast reply: a non-empty text is sent, the keyboard closes and the panel hides
+    // at once.
+    void fastReplyViewSendMessage(const std::string& text) override;
 
     // ---- Voice playback (rows forward their taps here).
     void onClickSmsAudio(const std::shared_ptr<MessageModel>& item) override;
@@ -144,6 +149,8 @@ public:
     void didDragOutsideAction(DXRecordView& recordView) override;
     void didDragInsideAction(DXRecordView& recordView) override;
     void didClickPhotoAction() override { onClickPhoto(); }
+    // The fast-reply panel, made once on the key window, slides up.
+    void didClickFastReplyAction() override;
 
     // ---- The IM client.
     void didReceiveMessage(const sys::IMMessagePtr& message) override;
@@ -188,6 +195,7 @@ public:
     }
     const std::shared_ptr<sys::View>& rightNavbar() const { return rightNavbar_; }
     const std::shared_ptr<sys::ImagePicker>& imagePicker() const { return imagePicker_; }
+    const std::shared_ptr<FastReplyView>& fastReplyView() const { return fastReplyView_; }
     bool isChat() const { return isChat_; }
     bool isInvisible() const { return isInvisible_; }
     void setIsInvisible(bool invisible);
@@ -227,6 +235,7 @@ private:
     std::shared_ptr<GoddessInfoDisplayView> goddessInfoView_;
     std::shared_ptr<sys::View> rightNavbar_;
     std::shared_ptr<sys::ImagePicker> imagePicker_;
+    std::shared_ptr<FastReplyView> fastReplyView_;
     std::shared_ptr<MessageReadManager> messageReadManager_;
     std::unique_ptr<sys::DispatchQueue> messageQueue_;
     bool isChat_ = false;

@@ -11,6 +11,7 @@
 #include "chat/ChatScreenTest.h"
 #include "chat/DXMessageToolBar.h"
 #include "chat/DXRecordView.h"
+#include "chat/FastReplyView.h"
 #include "chat/GoddessInfoDisplayView.h"
 #include "chat/MessageExt.h"
 #include "chat/MessageReadManager.h"
@@ -842,6 +843,39 @@ TEST_F(SmsListVCTest, AMessageAlreadyShownIsNotAppendedAgain) {
     EXPECT_EQ(texts(*chat), std::vector<std::string>{"只一次"})
         << "a page built while it was sent may already hold it";
     EXPECT_EQ(chat->tableView()->numberOfRowsInSection(0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SmsListVCTest, AGoddessSendsAFastReplyFromThePanel) {
+    service.reply("GET", FastReplyView::kListPath,
+                  R"({"errCode":200,"errMsg":"","data":{"nextpage":"0","list":[)"
+                  R"({"id":"1","name":"你好呀"},{"id":"2","name":""}]}})");
+    signInGoddess();
+    const auto chat = openChat();
+    const auto entry = chat->chatToolBar()->moreView()->findByIdentifier("fastReplyAction");
+    ASSERT_TRUE(entry) << "a goddess's more panel offers fast replies";
+    entry->findFirst<sys::Button>()->sendActions(sys::ControlEvent::TouchUpInside);
+    const auto panel = chat->fastReplyView();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->superview(), window());
+    EXPECT_TRUE(panel->show());
+    ASSERT_TRUE(loop().runUntil([&] { return panel->dataArray().size() == 2; }));
+
+    chat->fastReplyViewSendMessage("");
+    EXPECT_TRUE(panel->show()) << "an empty reply sends nothing";
+    panel->tableView()->selectRow({0, 0});
+    EXPECT_FALSE(panel->show()) << "hidden at once";
+    ASSERT_TRUE(loop().runUntil([&] { return inbox->messages.size() == 1; }));
+    EXPECT_EQ(inbox->messages[0]->firstBody()->text, "你好呀");
+    settle(*chat);
+    EXPECT_EQ(texts(*chat), std::vector<std::string>{"你好呀"});
+
+    chat->didClickFastReplyAction();
+    EXPECT_EQ(chat->fastReplyView(), panel) << "made once";
+    EXPECT_TRUE(panel->show());
 }
 
 }  // namespace
