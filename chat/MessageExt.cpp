@@ -1,5 +1,6 @@
 #include "chat/MessageExt.h"
 
+#include "account/UserCenter.h"
 #include "chat/ChatActionCode.h"
 #include "chat/ChatToolCode.h"
 #include "chat/LianxuPushManger.h"
@@ -82,6 +83,11 @@ sys::Dictionary MessageExt::otherUser(const sys::Value& ext, const std::string& 
     const bool mine = isNonEmptyString(uid) && uid.asString() == currentUserID;
     const sys::Value& other = mine ? ext[kTarget] : sender;
     return other.isDictionary() ? *other.asDictionary() : sys::Dictionary();
+}
+
+std::string MessageExt::otherUserID(const sys::IMMessage& message) {
+    return stringForKey(sys::Value(otherUser(trustedExt(message), UserCenter::currentUserID())),
+                        kUid);
 }
 
 std::optional<std::string> MessageExt::receiptToolCode(const sys::Value& ext) {

@@ -56,6 +56,10 @@ public:
     // (non-empty) id, else "sender"; an empty dictionary when that entry is none.
     static sys::Dictionary otherUser(const sys::Value& ext, const std::string& currentUserID);
 
+    // The id of the other user of a message for the signed-in user, from its trusted
+    // extension: its verified sender when it was received, its target when this phone sent it.
+    static std::string otherUserID(const sys::IMMessage& message);
+
     // The tool code of an answer whose arrival the open chat announces ("1", "2" or "3").
     static std::optional<std::string> receiptToolCode(const sys::Value& ext);
 

@@ -212,12 +212,6 @@ void SmsListVC::initializeMensRequireView() {
     mensRequireView_->viewShow(true, true);
 }
 
-void SmsListVC::mensRequireViewSelectedItem(const std::string& code) {
-    if (UserCenter::currentUserGender() != 0) return;
-    sys::NotificationCenter::defaultCenter().post(NOTI_TOOLS_SENDTOOLS, nullptr,
-                                                  sys::Value::dictionary({{"tool", code}}));
-}
-
 void SmsListVC::initializeGoddessInfoView() {
     if (goddessInfoView_) return;
     const double width = view()->bounds().size.width;
@@ -342,9 +336,9 @@ void SmsListVC::addNotificatonObserver() {
             if (auto self = weakSelf.lock()) ((*self).*handler)();
         });
     };
-    observe(NOTI_TOOS_RECEIVE_SUCCESS, &SmsListVC::goddessReceiveToolsFinish);
     observe(NOTI_TOOLS_WRITE_SHOW, &SmsListVC::toolBarResignFocus);
     observe(kAppEnterBackgroundNotification, &SmsListVC::appEnterBackground);
+    addPayloadObservers();
 }
 
 bool SmsListVC::gestureRecognizerShouldReceiveTouch(sys::GestureRecognizer&,
@@ -693,8 +687,9 @@ void SmsListVC::didReceiveMessage(const sys::IMMessagePtr& message) {
     addChatToMessage(message);
     if (shouldMarkMessageAsRead()) markMessagesAsRead({message});
     if (const auto tool = MessageExt::receiptToolCode(MessageExt::trustedExt(*message))) {
-        sys::NotificationCenter::defaultCenter().post(NOTI_TOOS_RECEIVE_SUCCESS, nullptr,
-                                                      sys::Value::dictionary({{"tool", *tool}}));
+        sys::NotificationCenter::defaultCenter().post(
+            NOTI_TOOS_RECEIVE_SUCCESS, nullptr,
+            sys::Value::dictionary({{"tool", *tool}, {"uid", userInfo_->userID()}}));
     }
 }
 

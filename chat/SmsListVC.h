@@ -8,7 +8,9 @@
 #include "chat/DXMessageToolBarDelegate.h"
 #include "chat/FastReplyViewDelegate.h"
 #include "chat/SmsAudioPlayback.h"
+#include "chat/SmsAwardCellDelegate.h"
 #include "chat/SmsListModel.h"
+#include "goods/detail/GoodsShoppingCartDelegate.h"
 #include "platform/foundation/Value.h"
 #include "platform/kits/im/IMChatDelegate.h"
 #include "platform/kits/im/IMClient.h"
@@ -19,15 +21,19 @@
 #include "platform/uikit/TableView.h"
 #include "summon/MensRequireDisplayView.h"
 #include "ui/TNBaseViewController.h"
+#include "wardrobe/PrivateBaseView.h"
 
 namespace sys {
 class DispatchQueue;
+struct Notification;
 class ImageView;
 class TableView;
 }  // namespace sys
 
 class DXMessageToolBar;
 class FastReplyView;
+class GoodsItem;
+class OmnibusModel;
 class GoddessInfoDisplayView;
 class MessageModel;
 class MessageReadManager;
@@ -50,8 +56,10 @@ class SmsListVC : public TNBaseViewController,
                   public SmsAudioPlayback,
                   public sys::AudioDeviceServiceDelegate,
                   public sys::GestureRecognizerDelegate,
+                  public GoodsShoppingCartDelegate,
                   public MensRequireViewDelegate,
-                  public FastReplyViewDelegate {
+                  public FastReplyViewDelegate,
+                  public SmsAwardCellDelegate {
 public:
     static constexpr const char* kBackgroundHex = "ECECEC";
     static constexpr const char* kRedDotImage = "circle_red";
@@ -89,13 +97,9 @@ public:
     void requestChatRecord();
     void toolBarResignFocus();
     void appEnterBackground();
-    void goddessReceiveToolsFinish() { refreshRightNavigationBar(true); }
     // Creates the demand strip once (the man of the chat: the signed-in user when he is a
     // man, else the other user), then asks it to reload and slides it down into view.
     void initializeMensRequireView();
-    // A goddess asks the man for the item (NOTI_TOOLS_SENDTOOLS with the code). A man's own
-    // size and wanted-clothing panels come with the wardrobe.
-    void mensRequireViewSelectedItem(const std::string& code) override;
 
     // ---- The list.
     void loadMessagesFromEnd(bool clear);
@@ -151,6 +155,44 @@ public:
     void didClickPhotoAction() override { onClickPhoto(); }
     // The fast-reply panel, made once on the key window, slides up.
     void didClickFastReplyAction() override;
+
+    // ---- Goods, omnibus, tool requests and answers, red packets (SmsListVCPayloads.cpp).
+    // Tool notifications name the other user of the chat they belong to in "uid"; a chat acts
+    // only on its own.
+    static constexpr const char* kAwardUnsupportedSuffix =
+        "的版本暂不支持红包功能，赶快告诉她安装新版本吧";
+    static constexpr const char* kAwardFailed = "红包发送失败";
+    static constexpr const char* kAwardStatusPath = "/callback/pay/get_order";
+    // A goddess's picks: "看看我帮你挑的N件衣服" with {"action": "4", "goods": the gids}.
+    void GoodsShoppingCartSubmit(const std::vector<std::shared_ptr<GoodsItem>>& goods) override;
+    bool implementsSubmitOmnibus() const override { return true; }
+    void GoodsShoppingCartSubmitOmnibus(const std::shared_ptr<OmnibusModel>& omnibus) override;
+    // "NOTI_TOOLS_SENDTOOLS": the request "发来一个操作" with {"action": the tool}.
+    void sendAciton(const sys::Notification& note);
+    // "NOTI_TOOLS_WRITE_FINISH": a man's answer, by its tool code.
+    void completionPrivateTools(const sys::Notification& note);
+    sys::IMMessagePtr sendUserPhysicalMessage(const sys::Value& info);
+    sys::IMMessagePtr sendPhotoInfoMessage(const sys::Value& info);
+    sys::IMMessagePtr sendUserRequireMessage(const sys::Value& info);
+    sys::IMMessagePtr sendUserStyleMessge(const sys::Value& info);
+    // "NOTI_TOOS_RECEIVE_SUCCESS": the red dot, for an answer of this chat's user.
+    void goddessReceiveToolsFinish(const sys::Notification& note);
+    // The demand strip's item ("1" size, "2" wanted clothing): a goddess asks the man of the
+    // chat for it; a man opens his own form, whose save answers into this chat.
+    void mensRequireViewSelectedItem(const std::string& item) override;
+    // The completion of a tool form opened for the chat with `partnerUid`: a save posts
+    // "NOTI_TOOLS_WRITE_FINISH" with {"tool": code, the saved entries, "uid": partnerUid}.
+    static PrivateToolCompletion toolFormCompletion(const std::string& code,
+                                                    const std::string& partnerUid);
+    void didClickSendAwardAction() override;
+    // The paid red packet's callback: its message, or "红包发送失败" for an empty order id;
+    // then back to the chat.
+    void awardPaid(const std::string& orderID, const std::string& payMessage);
+    // "【红包】" with {"action": "7", "order_id", "msg"}; its report to the service follows the
+    // message's successful send.
+    sys::IMMessagePtr sendAwardMessge(const sys::Dictionary& award);
+    void requestForAwardStatusWithOrderID(const std::string& orderID);
+    void onClickAwardCell(const std::shared_ptr<MessageModel>& item) override;
 
     // ---- The IM client.
     void didReceiveMessage(const sys::IMMessagePtr& message) override;
@@ -213,6 +255,10 @@ private:
     void initializeStatusBarNotification();
     void createRightnavigationBar();
     void addNotificatonObserver();
+    void addPayloadObservers();
+    // Whether a tools notification names this chat's user in "uid".
+    bool concernsThisChat(const sys::Notification& note) const;
+    void backToChat();
     void showGoddessInfoView();
     void markConversationRead();
     // Runs `step` on the main run loop after everything queued on the chat's queue.

@@ -549,7 +549,12 @@ TEST_F(SmsListVCOpeningTest, AGoddessGetsTheRedDotUntilSheTapsTheToolsButton) {
     chat->onProfileButtonClicked();
     EXPECT_FALSE(redDotShows(*chat));
     EXPECT_EQ(navigator->topViewController(), chat) << "a goddess's button opens no profile";
-    sys::NotificationCenter::defaultCenter().post(NOTI_TOOS_RECEIVE_SUCCESS);
+    auto& center = sys::NotificationCenter::defaultCenter();
+    center.post(NOTI_TOOS_RECEIVE_SUCCESS, nullptr,
+                sys::Value::dictionary({{"tool", "1"}, {"uid", "3"}}));
+    EXPECT_FALSE(redDotShows(*chat)) << "another man's answer";
+    center.post(NOTI_TOOS_RECEIVE_SUCCESS, nullptr,
+                sys::Value::dictionary({{"tool", "1"}, {"uid", kGoddessID}}));
     EXPECT_TRUE(redDotShows(*chat));
 }
 

@@ -1,6 +1,7 @@
 #include "shell/QYNetworkingReachabilityManager.h"
 
 #include "account/UserCenter.h"
+#include "chat/AwardSendReporter.h"
 #include "chat/LianxuPushManger.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/net/Reachability.h"
@@ -13,6 +14,7 @@ void QYNetworkingReachabilityManager::startObserveNetworking() {
             status != sys::Reachability::Status::ViaWiFi) {
             return;
         }
+        AwardSendReporter::sharedInstance().retryPending();
         if (sys::IMClient::shared().isLoggedIn() || !UserCenter::hasLogin()) return;
         if (const auto user = UserCenter::sharedInstance().currentUserInfo()) {
             LianxuPushManger::sharedInstance().loginTavimore(*user);

@@ -1,7 +1,8 @@
 #pragma once
 
-// Watches the network: when it comes back (cellular or Wi-Fi) while the IM client is logged
-// out and a user is signed in, the user's IM account logs in again.
+// Watches the network: when it comes back (cellular or Wi-Fi), red-packet reports still pending
+// go out again, and, while the IM client is logged out and a user is signed in, the user's IM
+// account logs in again.
 class QYNetworkingReachabilityManager {
 public:
     static void startObserveNetworking();

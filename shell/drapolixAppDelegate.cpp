@@ -2,6 +2,7 @@
 
 #include "account/LoginVC.h"
 #include "account/UserCenter.h"
+#include "chat/AwardSendReporter.h"
 #include "chat/LianxuPushManger.h"
 #include "goods/detail/TaokeManager.h"
 #include "homes/GoddessHomeVC.h"
@@ -111,6 +112,9 @@ void drapolixAppDelegate::startServices(sys::Application& app, const sys::Value&
     sys::HotPatchService::shared().startWithAppKey(AppKeys::hotPatchAppKey());
     SystemManager::sharedInstance()->startObserveSystemNotification();
     QYNetworkingReachabilityManager::startObserveNetworking();
+    // Red packets paid and sent in an earlier run whose report the service never took.
+    AwardSendReporter::sharedInstance().startObserving();
+    AwardSendReporter::sharedInstance().retryPending();
 }
 
 bool drapolixAppDelegate::openURL(sys::Application& app, const std::string& url,

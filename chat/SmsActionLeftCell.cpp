@@ -1,0 +1,3 @@
+#include "chat/SmsActionLeftCell.h"
+
+TN_REGISTER_TABLE_CELL(SmsActionLeftCell, SmsListLeftCell);

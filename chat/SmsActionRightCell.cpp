@@ -1,0 +1,3 @@
+#include "chat/SmsActionRightCell.h"
+
+TN_REGISTER_TABLE_CELL(SmsActionRightCell, SmsListRightCell);

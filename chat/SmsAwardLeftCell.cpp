@@ -1,0 +1,3 @@
+#include "chat/SmsAwardLeftCell.h"
+
+TN_REGISTER_TABLE_CELL(SmsAwardLeftCell, SmsListLeftCell);

@@ -1,0 +1,3 @@
+#include "chat/SmsGoodsLeftCell.h"
+
+TN_REGISTER_TABLE_CELL(SmsGoodsLeftCell, SmsListLeftCell);

@@ -1,0 +1,3 @@
+#include "chat/SmsGoodsRightCell.h"
+
+TN_REGISTER_TABLE_CELL(SmsGoodsRightCell, SmsListRightCell);

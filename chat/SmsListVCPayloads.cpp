@@ -1,0 +1,280 @@
+// The chat screen's payload messages: a goddess's goods picks and omnibus recommendations, the
+// tool requests and a man's answers, and red packets.
+#include "account/UserCenter.h"
+#include "account/UserInfo.h"
+#include "chat/AwardSendReporter.h"
+#include "chat/ChatActionCode.h"
+#include "chat/ChatNotifications.h"
+#include "chat/ChatToolCode.h"
+#include "chat/MessageExt.h"
+#include "chat/MessageModel.h"
+#include "chat/SmsListVC.h"
+#include "feeds/OmnibusModel.h"
+#include "goods/catalogue/GoodsItem.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/TextNumbers.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/Window.h"
+#include "rewards/AwardMoneyVC.h"
+#include "rewards/AwardResultModel.h"
+#include "rewards/AwardResultVC.h"
+#include "rewards/OpenAwardView.h"
+#include "shell/HttpRequestEngine.h"
+#include "shell/TNDataWrapper.h"
+#include "summon/RootNavigation.h"
+#include "ui/GlobalConfig.h"
+#include "wardrobe/PrivateClothingView.h"
+#include "wardrobe/PrivateSizeView.h"
+
+namespace {
+
+constexpr const char* kToolKey = "tool";
+constexpr const char* kPartnerKey = "uid";
+
+std::string entry(const sys::Value& info, const char* key) {
+    return GlobalConfig::convertToString(info[key]);
+}
+
+bool isRequestCode(const std::string& tool) {
+    return tool == "1" || tool == "2" || tool == "3" || tool == "5";
+}
+
+}  // namespace
+
+void SmsListVC::addPayloadObservers() {
+    auto& center = sys::NotificationCenter::defaultCenter();
+    const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
+    const auto observe = [&](const char* name,
+                             void (SmsListVC::*handler)(const sys::Notification&)) {
+        center.addObserver(weakSelf, name, [weakSelf, handler](const sys::Notification& note) {
+            if (auto self = weakSelf.lock()) ((*self).*handler)(note);
+        });
+    };
+    observe(NOTI_TOOLS_SENDTOOLS, &SmsListVC::sendAciton);
+    observe(NOTI_TOOLS_WRITE_FINISH, &SmsListVC::completionPrivateTools);
+    observe(NOTI_TOOS_RECEIVE_SUCCESS, &SmsListVC::goddessReceiveToolsFinish);
+}
+
+bool SmsListVC::concernsThisChat(const sys::Notification& note) const {
+    const std::string partner = entry(note.userInfo, kPartnerKey);
+    return !partner.empty() && partner == userInfo_->userID();
+}
+
+void SmsListVC::backToChat() {
+    if (const auto navigator = navigationController()) {
+        navigator->popToViewController(sys::sharedFrom(this), true);
+    }
+}
+
+// ---- Goods and omnibus.
+
+void SmsListVC::GoodsShoppingCartSubmit(const std::vector<std::shared_ptr<GoodsItem>>& goods) {
+    if (!goods.empty()) {
+        const std::string text = "看看我帮你挑的" + std::to_string(goods.size()) + "件衣服";
+        addChatToMessage(model_->sendActionMessage(
+            text,
+            sys::Value::dictionary({{MessageExt::kAction, toString(ChatActionCode::GoodsPicks)},
+                                    {MessageExt::kGoods, GoodsItem::gidListOfGoodsArray(goods)}})));
+    }
+    backToChat();
+}
+
+void SmsListVC::GoodsShoppingCartSubmitOmnibus(const std::shared_ptr<OmnibusModel>& omnibus) {
+    if (omnibus) {
+        addChatToMessage(model_->sendActionMessage(
+            "推荐给你一套搭配",
+            sys::Value::dictionary({{MessageExt::kAction, toString(ChatActionCode::Omnibus)},
+                                    {MessageExt::kJid, omnibus->jid()},
+                                    {MessageExt::kPhoto, omnibus->photo()}})));
+    }
+    backToChat();
+}
+
+// ---- Tool requests and answers.
+
+void SmsListVC::sendAciton(const sys::Notification& note) {
+    if (!concernsThisChat(note)) return;
+    const std::string tool = entry(note.userInfo, kToolKey);
+    sys::Value extra;
+    if (isRequestCode(tool)) extra = sys::Value::dictionary({{MessageExt::kAction, tool}});
+    addChatToMessage(model_->sendActionMessage("发来一个操作", extra));
+}
+
+void SmsListVC::completionPrivateTools(const sys::Notification& note) {
+    const auto user = UserCenter::sharedInstance().currentUserInfo();
+    if (!user || user->gender() != 1 || !concernsThisChat(note)) return;
+    const sys::Value& info = note.userInfo;
+    const std::string tool = entry(info, kToolKey);
+    if (tool == toString(ChatToolCode::BodySize)) {
+        sendUserPhysicalMessage(info);
+    } else if (tool == toString(ChatToolCode::Photos)) {
+        sendPhotoInfoMessage(info);
+    } else if (tool == toString(ChatToolCode::WantedClothing)) {
+        sendUserRequireMessage(info);
+    } else if (tool == toString(ChatToolCode::LikedGoods)) {
+        sendGoodsFavMessage(info.isDictionary() ? *info.asDictionary() : sys::Dictionary());
+    } else if (tool == toString(ChatToolCode::Style)) {
+        sendUserStyleMessge(info);
+    }
+}
+
+namespace {
+
+sys::IMMessagePtr sendAnswer(SmsListVC& chat, const std::string& text, ChatToolCode code) {
+    auto message = chat.model()->sendTextMessage(
+        text, sys::Value::dictionary({{MessageExt::kFinish, toString(code)}}));
+    if (message) chat.addChatToMessage(message);
+    return message;
+}
+
+}  // namespace
+
+sys::IMMessagePtr SmsListVC::sendUserPhysicalMessage(const sys::Value& info) {
+    const std::string age = entry(info, "age");
+    const std::string weight = entry(info, "weight");
+    const std::string height = entry(info, "height");
+    return sendAnswer(*this, "我是" + age + "年的 身高" + height + "cm 体重" + weight + "kg。",
+                      ChatToolCode::BodySize);
+}
+
+sys::IMMessagePtr SmsListVC::sendPhotoInfoMessage(const sys::Value& info) {
+    const std::string count = entry(info, "count");
+    const std::string text = sys::TextNumbers::integerValue(count) > 0
+                                 ? "我上传了" + count + "张个人照片：）"
+                                 : std::string("我上传了个人照片：）");
+    return sendAnswer(*this, text, ChatToolCode::Photos);
+}
+
+sys::IMMessagePtr SmsListVC::sendUserRequireMessage(const sys::Value& info) {
+    return sendAnswer(*this, "我想买 " + entry(info, "name") + " 帮我推荐推荐：）",
+                      ChatToolCode::WantedClothing);
+}
+
+sys::IMMessagePtr SmsListVC::sendUserStyleMessge(const sys::Value& info) {
+    return sendAnswer(*this, "我喜欢" + entry(info, "name") + "的风格：）", ChatToolCode::Style);
+}
+
+void SmsListVC::goddessReceiveToolsFinish(const sys::Notification& note) {
+    if (concernsThisChat(note)) refreshRightNavigationBar(true);
+}
+
+PrivateToolCompletion SmsListVC::toolFormCompletion(const std::string& code,
+                                                    const std::string& partnerUid) {
+    return [code, partnerUid](bool cancelled, const sys::Value& result) {
+        if (cancelled) return;
+        sys::Value info = sys::Value::dictionary({{kToolKey, code}});
+        if (GlobalConfig::isKindOfNSDictionaryClassAndCountGreaterThanZero(result)) {
+            for (const auto& [key, value] : *result.asDictionary())
+                info.asDictionary()->set(key, value);
+        }
+        info.asDictionary()->set(kPartnerKey, partnerUid);
+        sys::NotificationCenter::defaultCenter().post(NOTI_TOOLS_WRITE_FINISH, nullptr, info);
+    };
+}
+
+void SmsListVC::mensRequireViewSelectedItem(const std::string& item) {
+    const std::int64_t gender = UserCenter::currentUserGender();
+    if (gender == 0) {
+        sys::NotificationCenter::defaultCenter().post(
+            NOTI_TOOLS_SENDTOOLS, nullptr,
+            sys::Value::dictionary({{kToolKey, item}, {kPartnerKey, userInfo_->userID()}}));
+        return;
+    }
+    if (gender != 1) return;
+    toolBarResignFocus();
+    const auto window = appKeyWindow();
+    if (!window) return;
+    const std::string uid = UserCenter::currentUserID();
+    std::shared_ptr<PrivateBaseView> form;
+    if (item == "1") {
+        form = sys::View::make<PrivateSizeView>(window->bounds(), uid,
+                                                toolFormCompletion(item, userInfo_->userID()));
+    } else if (item == "2") {
+        form = sys::View::make<PrivateClothingView>(window->bounds(), uid,
+                                                    toolFormCompletion(item, userInfo_->userID()));
+    }
+    if (!form) return;
+    window->addSubview(form);
+    form->viewShow(true, true);
+}
+
+// ---- Red packets.
+
+void SmsListVC::didClickSendAwardAction() {
+    if (!isEnableSendAward_) {
+        GlobalConfig::alert(userInfo_->nickName() + kAwardUnsupportedSuffix);
+        return;
+    }
+    auto award = sys::ViewController::make<AwardMoneyVC>();
+    award->setGoddessID(userInfo_->userID());
+    const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
+    award->setSuccessBlock(
+        [weakSelf](const std::string& orderID, const std::string&, const std::string& payMessage) {
+            if (const auto self = weakSelf.lock()) self->awardPaid(orderID, payMessage);
+        });
+    if (const auto navigator = navigationController()) navigator->pushViewController(award, true);
+}
+
+void SmsListVC::awardPaid(const std::string& orderID, const std::string& payMessage) {
+    if (orderID.empty()) {
+        // Paid, but the service named no order: nothing can be sent for it.
+        GlobalConfig::showAlertViewWithMessage(kAwardFailed, 0);
+    } else {
+        sendAwardMessge(
+            sys::Dictionary{{MessageExt::kOrderId, orderID}, {MessageExt::kMsg, payMessage}});
+    }
+    backToChat();
+}
+
+sys::IMMessagePtr SmsListVC::sendAwardMessge(const sys::Dictionary& award) {
+    const sys::Value info(award);
+    AwardSendReporter::sharedInstance().startObserving();
+    auto message = model_->sendTextMessage(
+        "【红包】",
+        sys::Value::dictionary({{MessageExt::kAction, toString(ChatActionCode::RedPacket)},
+                                {MessageExt::kOrderId, entry(info, MessageExt::kOrderId)},
+                                {MessageExt::kMsg, entry(info, MessageExt::kMsg)}}));
+    if (message) addChatToMessage(message);
+    return message;
+}
+
+void SmsListVC::onClickAwardCell(const std::shared_ptr<MessageModel>& item) {
+    if (!item || !item->message) return;
+    requestForAwardStatusWithOrderID(
+        MessageExt::stringForKey(MessageExt::trustedExt(*item->message), MessageExt::kOrderId));
+}
+
+void SmsListVC::requestForAwardStatusWithOrderID(const std::string& orderID) {
+    if (!GlobalConfig::isKindOfNSStringClassAndLenthGreaterThanZero(sys::Value(orderID))) return;
+    startloading();
+    const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        kAwardStatusPath, HttpRequestEngine::kGet, 0,
+        sys::Value::dictionary({{MessageExt::kOrderId, orderID}}), shared_from_this(),
+        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto self = weakSelf.lock();
+            if (!self) return;
+            self->endLoading();
+            const auto model = AwardResultModel::modelWithData(
+                TNDataWrapper::dataWrapperWithObject(reply["data"]));
+            const auto window = appKeyWindow();
+            if (UserCenter::currentUserGender() == 0 && model->result == 1 && window) {
+                auto card = sys::View::make<OpenAwardView>(model);
+                card->setFrame(window->bounds());
+                window->addSubview(card);
+                card->viewShow(true, true);
+                return;
+            }
+            auto detail = sys::ViewController::make<AwardResultVC>();
+            detail->setModel(model);
+            if (const auto navigator = self->navigationController()) {
+                navigator->pushViewController(detail, true);
+            }
+        },
+        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            const auto self = weakSelf.lock();
+            if (!self) return;
+            self->endLoading();
+            GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+        });
+}

@@ -1,0 +1,3 @@
+#include "chat/SmsOmnibusLeftCell.h"
+
+TN_REGISTER_TABLE_CELL(SmsOmnibusLeftCell, SmsListLeftCell);

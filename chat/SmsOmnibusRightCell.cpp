@@ -1,0 +1,3 @@
+#include "chat/SmsOmnibusRightCell.h"
+
+TN_REGISTER_TABLE_CELL(SmsOmnibusRightCell, SmsListRightCell);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ui/TNBaseViewController.h"
+
+namespace sys {
+class Button;
+}
+class UserInfo;
+
+// The man's review of the goods a goddess picked for him in the chat: he marks the ones he
+// likes and confirms; the liked goods go back into the chat with her as his answer
+// ("NOTI_TOOLS_WRITE_FINISH" with tool "4", naming her in "uid").
+class GoodsDetailOfChatVC : public TNBaseViewController {
+public:
+    static constexpr const char* kTitle = "她帮你挑的衣服";
+    static constexpr const char* kNothingLiked = "至少喜欢一件衣服才能求建议哦";
+
+    // The picked goods' ids joined by ",".
+    const std::string& gids() const { return gids_; }
+    void setGids(std::string gids) { gids_ = std::move(gids); }
+    const std::shared_ptr<UserInfo>& goddess() const { return goddess_; }
+    void setGoddess(std::shared_ptr<UserInfo> goddess) { goddess_ = std::move(goddess); }
+
+    void viewDidLoad() override;
+    void initializeView() override;
+
+    // The picked ids in order, empty parts left out.
+    std::vector<std::string> pickedGids() const;
+    // Marks or unmarks a goods as liked.
+    void toggleLike(const std::string& gid);
+    const std::set<std::string>& likedGids() const { return liked_; }
+    // Sends the liked goods as the answer and leaves; nothing liked: a toast.
+    void onClickConfirm();
+
+private:
+    std::string gids_;
+    std::shared_ptr<UserInfo> goddess_;
+    std::set<std::string> liked_;
+    std::vector<std::shared_ptr<sys::Button>> likeButtons_;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/TNBaseViewController.h"
+
+namespace sys {
+class TextField;
+class TextView;
+}  // namespace sys
+
+// "发红包": a man enters an amount in yuan and a short message for the goddess of his chat and
+// goes on to pay (AwardPayVC). The success block travels on unchanged; the payment screen calls
+// it once the red packet is paid, with (order id, goddess id, message).
+class AwardMoneyVC : public TNBaseViewController {
+public:
+    using SuccessBlock = std::function<void(
+        const std::string& orderID, const std::string& goddessID, const std::string& payMessage)>;
+    static constexpr const char* kTitle = "发红包";
+    static constexpr const char* kDefaultMessage = "恭喜发财";
+    static constexpr const char* kEmptyAmount = "红包金额不能为空哦";
+    static constexpr const char* kWrongAmount = "请输入正确的红包金额";
+    static constexpr const char* kTooSmall = "红包金额不能低于1元哦";
+    static constexpr const char* kTooLong = "留言要精练哦（30字以内）";
+    static constexpr std::size_t kMaxMessageLength = 30;
+
+    const std::string& goddessID() const { return goddessID_; }
+    void setGoddessID(std::string goddessID) { goddessID_ = std::move(goddessID); }
+    const SuccessBlock& successBlock() const { return successBlock_; }
+    void setSuccessBlock(SuccessBlock block) { successBlock_ = std::move(block); }
+
+    void viewDidLoad() override;
+    void initializeView() override;
+    // Checks the amount and the message and pushes the payment screen.
+    void onClickConfirm();
+
+    const std::shared_ptr<sys::TextField>& priceTF() const { return priceTF_; }
+    const std::shared_ptr<sys::TextView>& contentTV() const { return contentTV_; }
+
+private:
+    std::string goddessID_;
+    SuccessBlock successBlock_;
+    std::shared_ptr<sys::TextField> priceTF_;
+    std::shared_ptr<sys::TextView> contentTV_;
+};
