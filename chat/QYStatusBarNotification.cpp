@@ -1,9 +1,14 @@
 #include "chat/QYStatusBarNotification.h"
 
+#include "account/UserCenter.h"
 #include "account/UserInfo.h"
+#include "chat/LianxuPushManger.h"
 #include "chat/MessageExt.h"
-#include "platform/foundation/NoDestructor.h"
+#include "chat/SystemChatUserID.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Window.h"
+#include "ui/QYStatusBarView.h"
 
 QYStatusBarNotification& QYStatusBarNotification::shareInstance() {
     static sys::NoDestructor<QYStatusBarNotification> banner;
@@ -12,29 +17,67 @@ QYStatusBarNotification& QYStatusBarNotification::shareInstance() {
     return *banner;
 }
 
-QYStatusBarNotification::QYStatusBarNotification() : userInfo_(std::make_shared<UserInfo>()) {}
+QYStatusBarNotification::QYStatusBarNotification()
+    : userInfo_(std::make_shared<UserInfo>()),
+      systemChatID_(LianxuPushManger::chatIDForUserID(SystemChatUserID)) {
+    overlayWindow_ = sys::View::make<sys::Window>(sys::Application::shared().statusBarFrame());
+    overlayWindow_->setWindowLevel(sys::Window::kLevelStatusBar);
+    overlayWindow_->setBackgroundColor(sys::Color::clear());
+    overlayWindow_->setHidden(true);
+    statusBarView_ = sys::View::make<QYStatusBarView>(overlayWindow_->frame());
+    statusBarView_->setClickBlock([this] { onClickStatusView(); });
+    overlayWindow_->addSubview(statusBarView_);
+}
+
+bool QYStatusBarNotification::isShown() const {
+    return !overlayWindow_->isHidden();
+}
 
 void QYStatusBarNotification::showStatusBarNotiWithNewMessage(const sys::IMMessagePtr& message) {
+    if (UserCenter::currentUserGender() == 1) {
+        hideStatusBarNoti();
+        return;
+    }
     if (!message) return;
     const std::string chatID = message->conversationChatter();
+    if (chatID == systemChatID_) return;
     if (chatID != chatID_) {
-        chatID_ = chatID;
         count_ = 0;
+        chatID_ = chatID;
         const sys::Value sender = MessageExt::trustedExt(*message)[MessageExt::kSender];
-        userInfo_ = std::make_shared<UserInfo>();
         userInfo_->setUserID(MessageExt::stringForKey(sender, MessageExt::kUid));
         userInfo_->setNickName(MessageExt::stringForKey(sender, MessageExt::kNickname));
         userInfo_->setAvatarUrl(MessageExt::stringForKey(sender, MessageExt::kAvatar));
     }
+    refreshStatusView();
+}
+
+void QYStatusBarNotification::refreshStatusView() {
+    if (userInfo_->nickName().empty()) {
+        hideStatusBarNoti();
+        return;
+    }
     ++count_;
-    shown_ = true;
+    statusBarView_->refreshViewWithMessage(userInfo_->nickName() + "发来" + std::to_string(count_) +
+                                           "条消息");
+    overlayWindow_->setHidden(false);
 }
 
 void QYStatusBarNotification::RemoveAllStatusBarNoti() {
-    chatID_.clear();
     count_ = 0;
+    chatID_.clear();
     userInfo_ = std::make_shared<UserInfo>();
-    shown_ = false;
+    statusBarView_->refreshViewWithMessage(std::nullopt);
+    overlayWindow_->setHidden(true);
+}
+
+void QYStatusBarNotification::hideStatusBarNoti() {
+    overlayWindow_->setHidden(true);
+}
+
+void QYStatusBarNotification::showStatusBarNoti() {
+    const auto& message = statusBarView_->message();
+    if (message && !message->empty()) overlayWindow_->setHidden(false);
 }
 
 void QYStatusBarNotification::onClickStatusView() {
