@@ -33,6 +33,8 @@ public:
 
     // The orders that wait for the service to take their report.
     std::vector<std::string> pendingOrders() const;
+    // Reports sent whose answer has not come back yet.
+    std::size_t reportsUnderWay() const { return inFlight_.size(); }
 
     void didSendMessage(const sys::IMMessagePtr& message,
                         const std::optional<sys::Error>& error) override;

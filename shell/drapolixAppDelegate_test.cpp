@@ -9,6 +9,7 @@
 
 #include "account/LoginVC.h"
 #include "account/UserCenter.h"
+#include "chat/AwardSendReporter.h"
 #include "chat/LianxuPushManger.h"
 #include "homes/GoddessManagerView.h"
 #include "homes/MensManagerView.h"
@@ -101,7 +102,6 @@ protected:
         }
         return names;
     }
-
 
     bool registeredForNotifications() const {
         return app().isRegisteredForRemoteNotifications() &&
@@ -405,6 +405,18 @@ TEST_F(StartUpTest, StartUpWiresEveryOutsideServiceAndManager) {
         sys::NotificationCenter::defaultCenter().observerCount(kAppDidBecomeActiveNotification), 1u)
         << "the app-state reports";
     sys::TradeKit::shared().finishInit(sys::Error{"offline", 3});
+}
+
+TEST_F(StartUpTest, RedPacketReportsLeftByAnEarlierRunGoOutAtTheStart) {
+    storeUser(1);
+    defaults().setObject(sys::Value::array({"C3"}), AwardSendReporter::kPendingKey);
+    service.reply("GET", AwardSendReporter::kSendSuccessPath, R"({"errCode":200,"data":{}})");
+    launch();
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return AwardSendReporter::sharedInstance().pendingOrders().empty(); }));
+    const auto reports = service.requests("GET", AwardSendReporter::kSendSuccessPath);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].queryValue("order_id"), "C3");
 }
 
 TEST_F(StartUpTest, OpenedURLsReachEveryHandlerInTurnAndAlwaysSucceed) {

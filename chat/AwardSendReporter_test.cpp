@@ -1,0 +1,75 @@
+#include "chat/AwardSendReporter.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/net/Reachability.h"
+#include "shell/QYNetworkingReachabilityManager.h"
+#include "summon/SummonTest.h"
+
+namespace {
+
+class AwardSendReporterTest : public SummonTest {
+protected:
+    void failReports() {
+        service.reply("GET", AwardSendReporter::kSendSuccessPath,
+                      R"({"errCode":500,"errMsg":"服务器忙"})");
+    }
+    void acceptReports() {
+        service.reply("GET", AwardSendReporter::kSendSuccessPath, R"({"errCode":200,"data":{}})");
+    }
+    std::vector<std::string> reportedOrders() const {
+        std::vector<std::string> orders;
+        for (const auto& request : service.requests("GET", AwardSendReporter::kSendSuccessPath)) {
+            orders.push_back(request.queryValue("order_id").value_or(""));
+        }
+        return orders;
+    }
+    // Until every report sent (and every retry of it) has had its answer.
+    void settle() {
+        loop().runUntilIdle();
+        ASSERT_TRUE(loop().runUntil([&] { return reporter.reportsUnderWay() == 0; }));
+        loop().runUntilIdle();
+    }
+    AwardSendReporter& reporter = AwardSendReporter::sharedInstance();
+};
+
+TEST_F(AwardSendReporterTest, EachOrderIsTriedABoundedNumberOfTimesAndKeptUntilTaken) {
+    failReports();
+    reporter.reportSent("A1");
+    settle();
+    reporter.reportSent("B2");
+    settle();
+    EXPECT_EQ(reportedOrders(), (std::vector<std::string>{"A1", "A1", "A1", "B2", "B2", "B2"}))
+        << "a later red packet gets its own tries";
+    EXPECT_EQ(reporter.pendingOrders(), (std::vector<std::string>{"A1", "B2"}));
+
+    acceptReports();
+    reporter.retryPending();
+    settle();
+    EXPECT_EQ(reportedOrders().size(), 8u);
+    EXPECT_TRUE(reporter.pendingOrders().empty());
+    reporter.retryPending();
+    settle();
+    EXPECT_EQ(reportedOrders().size(), 8u) << "nothing left to report";
+}
+
+TEST_F(AwardSendReporterTest, PendingOrdersGoOutAgainWhenTheNetworkReturns) {
+    QYNetworkingReachabilityManager::startObserveNetworking();
+    settle();
+    failReports();
+    reporter.reportSent("A1");
+    settle();
+    ASSERT_EQ(reportedOrders().size(), 3u);
+
+    acceptReports();
+    auto& network = sys::Reachability::sharedManager();
+    network.setStatusForTesting(sys::Reachability::Status::NotReachable);
+    settle();
+    EXPECT_EQ(reportedOrders().size(), 3u) << "no network, no try";
+    network.setStatusForTesting(sys::Reachability::Status::ViaWWAN);
+    settle();
+    EXPECT_EQ(reportedOrders().size(), 4u);
+    EXPECT_TRUE(reporter.pendingOrders().empty());
+}
+
+}  // namespace

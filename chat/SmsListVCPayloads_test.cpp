@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include "chat/AwardSendReporter.h"
+#include "chat/ChatNotifications.h"
+#include "chat/ChatScreenTest.h"
+#include "chat/SmsActionLeftCell.h"
+#include "chat/SmsAwardLeftCell.h"
+#include "chat/SmsAwardRightCell.h"
+#include "chat/SmsGoodsLeftCell.h"
+#include "chat/SmsGoodsRightCell.h"
+#include "feeds/OmnibusModel.h"
+#include "goods/catalogue/GoodsItem.h"
+#include "goods/detail/GoodsDetailOfChatVC.h"
+#include "goods/detail/GoodsShoppingCartOfChat.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/kits/im/IMHubTransport.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/TextField.h"
+#include "platform/uikit/TextView.h"
+#include "rewards/AwardMoneyVC.h"
+#include "rewards/AwardPayVC.h"
+#include "rewards/AwardResultVC.h"
+#include "rewards/OpenAwardView.h"
+#include "wardrobe/PrivateSizeView.h"
+
+namespace {
+
+constexpr const char* kSendSuccess = "/callback/pay/send_success";
+
+// The two phones of ChatScreenTest (the man signed in, the goddess "2" scripted), with what
+// the payload flows need of them.
+class PayloadFlowTest : public ChatScreenTest {
+protected:
+    void SetUp() override {
+        ChatScreenTest::SetUp();
+        service.reply("GET", "/api/tools/lack_info", R"({"errCode":200,"data":{}})");
+        service.reply("GET", kSendSuccess, R"({"errCode":200,"data":{}})");
+        // Each chat's user record is that user's own.
+        service.reply("GET", "/api/user/get_userinfo", [](const testing::RecordedRequest& request) {
+            const std::string uid = request.queryValue("uid").value_or("");
+            const bool man = uid.size() == 4 && uid[0] == '1';
+            testing::FakeReply reply;
+            reply.body = R"({"errCode":200,"data":{"uid":")" + uid + R"(","nickname":"用户)" + uid +
+                         R"(","sex":)" + (man ? "1" : "0") + R"(,"enable_red_envelope":true}})";
+            return reply;
+        });
+    }
+
+    template <class Cell>
+    std::shared_ptr<Cell> rowAt(SmsListVC& chat, std::int64_t row) {
+        settle(chat);
+        chat.tableView()->layoutIfNeeded();
+        return std::dynamic_pointer_cast<Cell>(chat.tableView()->cellForRowAtIndexPath({0, row}));
+    }
+    // Waits until the goddess's phone holds `count` messages from the man.
+    sys::IMMessagePtr goddessReceives(std::size_t count) {
+        EXPECT_TRUE(loop().runUntil([&] { return inbox->messages.size() >= count; }));
+        return inbox->messages.size() >= count ? inbox->messages[count - 1] : nullptr;
+    }
+    static std::string textOf(const sys::IMMessagePtr& message) {
+        const auto body = message ? message->firstBody() : std::nullopt;
+        return body ? body->text : std::string();
+    }
+    void finishTransitions() { clock().advance(sys::ViewController::kTransitionDuration); }
+    template <class Screen>
+    std::shared_ptr<Screen> top() const {
+        return std::dynamic_pointer_cast<Screen>(navigator->topViewController());
+    }
+    template <class View>
+    std::shared_ptr<View> onWindow() const {
+        for (const auto& view : window()->subviews()) {
+            if (auto found = std::dynamic_pointer_cast<View>(view)) return found;
+        }
+        return nullptr;
+    }
+    std::size_t reports() const { return service.requests("GET", kSendSuccess).size(); }
+};
+
+TEST_F(PayloadFlowTest, TheGoddessesPicksAreReviewedAndHisLikesGoBackToHer) {
+    const auto chat = openChat();
+    goddessSends("看看我帮你挑的5件衣服", {{"action", "4"}, {"goods", "11,12,13,14,15"}});
+    ASSERT_TRUE(loop().runUntil([&] { return texts(*chat).size() == 1; }));
+    const auto picks = rowAt<SmsGoodsLeftCell>(*chat, 0);
+    ASSERT_TRUE(picks);
+    const auto text = picks->textLabel()->attributedText();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->string(), "看看我帮你挑的5件衣服");
+    EXPECT_EQ(text->fontAt(0)->pointSize, 12);
+    EXPECT_EQ(text->fontAt(7)->pointSize, 20) << "the count stands out";
+    EXPECT_EQ(chat->heightForRowAtIndexPath(*chat->tableView(), {0, 0}), 100);
+
+    picks->actionButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    finishTransitions();
+    const auto review = top<GoodsDetailOfChatVC>();
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->gids(), "11,12,13,14,15");
+    EXPECT_EQ(review->goddess()->userID(), kGoddessID) << "the verified sender";
+    review->onClickConfirm();
+    loop().runUntilIdle();
+    EXPECT_TRUE(shows(GoodsDetailOfChatVC::kNothingLiked));
+    review->toggleLike("11");
+    review->toggleLike("13");
+    review->onClickConfirm();
+    finishTransitions();
+    EXPECT_EQ(navigator->topViewController(), chat);
+
+    const auto answer = goddessReceives(1);
+    EXPECT_EQ(textOf(answer), "我选完了，喜欢其中的2件");
+    EXPECT_EQ(answer->ext()["finish"].asString(), "4");
+    EXPECT_EQ(answer->ext()["goods"].asString(), "11,13");
+    const auto liked = rowAt<SmsGoodsRightCell>(*chat, 1);
+    ASSERT_TRUE(liked);
+    EXPECT_EQ(liked->textLabel()->text(), "我选完了，喜欢其中的2件");
+    EXPECT_FALSE(liked->textLabel()->attributedText());
+}
+
+TEST_F(PayloadFlowTest, AToolRequestIsAnsweredOnlyByTheChatOfTheGoddessWhoAsked) {
+    const auto otherChat = sys::ViewController::make<SmsListVC>("3", "沈曼", "");
+    navigator->pushViewController(otherChat, false);
+    settle(*otherChat);
+    const auto chat = openChat();
+    int keyboardsClosed = 0;
+    sys::NotificationCenter::defaultCenter().addObserver(
+        this, SmsListVC::kToolsWriteShowNotification,
+        [&](const sys::Notification&) { ++keyboardsClosed; });
+
+    goddessSends("发来一个操作", {{"action", "1"}});
+    ASSERT_TRUE(loop().runUntil([&] { return texts(*chat).size() == 1; }));
+    const auto request = rowAt<SmsActionLeftCell>(*chat, 0);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->type(), "1");
+    request->actionButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    EXPECT_EQ(keyboardsClosed, 1);
+    const auto form = onWindow<PrivateSizeView>();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isEditable()) << "his own data";
+    EXPECT_EQ(form->goddessID(), kGoddessID);
+    form->fieldForKey("age")->setText("1990");
+    form->fieldForKey("weight")->setText("70");
+    form->fieldForKey("height")->setText("175");
+    form->onClickSave();
+
+    EXPECT_EQ(textOf(goddessReceives(1)), "我是1990年的 身高175cm 体重70kg。");
+    EXPECT_EQ(inbox->messages[0]->ext()["finish"].asString(), "1");
+    settle(*otherChat);
+    EXPECT_TRUE(texts(*otherChat).empty()) << "the chat underneath sent nothing";
+
+    // An answer that names another goddess goes to her chat only; one naming nobody, nowhere.
+    auto& center = sys::NotificationCenter::defaultCenter();
+    center.post(NOTI_TOOLS_WRITE_FINISH, nullptr,
+                sys::Value::dictionary({{"tool", "5"}, {"name", "日系"}, {"uid", "3"}}));
+    center.post(NOTI_TOOLS_WRITE_FINISH, nullptr,
+                sys::Value::dictionary({{"tool", "2"}, {"name", "卫衣"}}));
+    settle(*otherChat);
+    settle(*chat);
+    EXPECT_EQ(texts(*otherChat), std::vector<std::string>{"我喜欢日系的风格：）"});
+    EXPECT_EQ(texts(*chat).size(), 2u);
+    center.removeObserver(this);
+}
+
+TEST_F(PayloadFlowTest, AnswerTextsFollowTheirToolCodes) {
+    const auto chat = openChat();
+    struct Case {
+        sys::Dictionary info;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {{{"tool", "1"}, {"age", "1992"}, {"weight", "65"}, {"height", "180"}},
+         "我是1992年的 身高180cm 体重65kg。"},
+        {{{"tool", "1"}}, "我是年的 身高cm 体重kg。"},
+        {{{"tool", "2"}, {"tid", "7"}, {"name", "风衣"}}, "我想买 风衣 帮我推荐推荐：）"},
+        {{{"tool", "3"}, {"count", "3"}}, "我上传了3张个人照片：）"},
+        {{{"tool", "3"}, {"count", "0"}}, "我上传了个人照片：）"},
+        {{{"tool", "3"}, {"count", "几张"}}, "我上传了个人照片：）"},
+        {{{"tool", "5"}, {"kid", "2"}, {"name", "街头"}}, "我喜欢街头的风格：）"},
+        {{{"tool", "4"}, {"message", "我选完了，喜欢其中的1件"}, {"goods", "9"}},
+         "我选完了，喜欢其中的1件"},
+    };
+    std::vector<std::string> expected;
+    for (Case c : cases) {
+        c.info.set("uid", kGoddessID);
+        sys::NotificationCenter::defaultCenter().post(NOTI_TOOLS_WRITE_FINISH, nullptr,
+                                                      sys::Value(c.info));
+        expected.push_back(c.text);
+    }
+    sys::NotificationCenter::defaultCenter().post(
+        NOTI_TOOLS_WRITE_FINISH, nullptr,
+        sys::Value::dictionary({{"tool", "9"}, {"uid", kGoddessID}}));
+    settle(*chat);
+    EXPECT_EQ(texts(*chat), expected) << "an unknown tool sends nothing";
+}
+
+TEST_F(PayloadFlowTest, APaidRedPacketIsSentShownOnBothPhonesAndReportedAfterItsSend) {
+    service.reply("GET", AwardPayVC::kPayListsPath, R"({"errCode":200,"data":{"order_id":"A1"}})");
+    const auto chat = openChat();
+    ASSERT_TRUE(loop().runUntil([&] { return chat->isEnableSendAward(); }));
+    chat->didClickSendAwardAction();
+    finishTransitions();
+    const auto money = top<AwardMoneyVC>();
+    ASSERT_TRUE(money);
+    EXPECT_EQ(money->goddessID(), kGoddessID);
+    money->priceTF()->setText("1.04");
+    money->contentTV()->setText("买杯奶茶");
+    money->onClickConfirm();
+    finishTransitions();
+    const auto pay = top<AwardPayVC>();
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->payMoney, "1.0");
+    pay->onClickPay();
+    ASSERT_TRUE(loop().runUntil([&] { return !texts(*chat).empty(); }));
+    finishTransitions();
+    EXPECT_EQ(navigator->topViewController(), chat) << "both red-packet screens went";
+    const auto order = service.requests("GET", AwardPayVC::kPayListsPath).at(0);
+    EXPECT_EQ(order.queryValue("uid"), kGoddessID);
+    EXPECT_EQ(order.queryValue("type"), "3");
+
+    const auto sent = goddessReceives(1);
+    EXPECT_EQ(textOf(sent), "【红包】");
+    EXPECT_EQ(sent->ext()["action"].asString(), "7");
+    EXPECT_EQ(sent->ext()["order_id"].asString(), "A1");
+    EXPECT_EQ(sent->ext()["msg"].asString(), "买杯奶茶");
+    ASSERT_TRUE(loop().runUntil([&] { return reports() == 1; }));
+    EXPECT_EQ(service.requests("GET", kSendSuccess)[0].queryValue("order_id"), "A1");
+    EXPECT_TRUE(AwardSendReporter::sharedInstance().pendingOrders().empty());
+
+    const auto card = rowAt<SmsAwardRightCell>(*chat, 0);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->titleLabel()->text(), "买杯奶茶");
+    EXPECT_EQ(card->actionLabel()->text(), "查看红包");
+    EXPECT_EQ(chat->heightForRowAtIndexPath(*chat->tableView(), {0, 0}), 110);
+}
+
+TEST_F(PayloadFlowTest, ARedPacketWhoseMessageFailsIsNotReported) {
+    const auto chat = openChat();
+    sys::IMClient::shared().logoff(false);
+    EXPECT_TRUE(chat->sendAwardMessge({{"order_id", "A2"}, {"msg", "晚安"}}));
+    settle(*chat);
+    loop().runUntilIdle();
+    EXPECT_EQ(reports(), 0u);
+    EXPECT_TRUE(inbox->messages.empty());
+}
+
+TEST_F(PayloadFlowTest, APaymentWithoutAnOrderIdShowsTheFailureAndSendsNothing) {
+    const auto chat = openChat();
+    auto money = sys::ViewController::make<AwardMoneyVC>();
+    navigator->pushViewController(money, false);
+    chat->awardPaid("", "恭喜发财");
+    loop().runUntilIdle();
+    EXPECT_TRUE(shows(SmsListVC::kAwardFailed));
+    finishTransitions();
+    EXPECT_EQ(navigator->topViewController(), chat);
+    settle(*chat);
+    EXPECT_TRUE(texts(*chat).empty());
+    EXPECT_EQ(reports(), 0u);
+}
+
+TEST_F(PayloadFlowTest, APeerWithoutRedPacketsGetsNoRedPacketScreen) {
+    service.reply("GET", "/api/user/get_userinfo",
+                  R"({"errCode":200,"data":{"uid":"2","nickname":"苏小暖","sex":0}})");
+    const auto chat = openChat();
+    chat->didClickSendAwardAction();
+    const auto alerts = sys::AlertView::visibleAlerts();
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back()->title(), "苏小暖的版本暂不支持红包功能，赶快告诉她安装新版本吧");
+    finishTransitions();
+    EXPECT_EQ(navigator->topViewController(), chat);
+}
+
+TEST_F(PayloadFlowTest, AManTappingHisRedPacketSeesItsDetail) {
+    service.reply("GET", SmsListVC::kAwardStatusPath,
+                  R"({"errCode":200,"data":{"uid":"1001","nickname":"林默","price":"5.0",)"
+                  R"("point":"50","msg":"买杯奶茶","order_id":"A1","status":1}})");
+    const auto chat = openChat();
+    chat->sendAwardMessge({{"order_id", "A1"}, {"msg", "买杯奶茶"}});
+    const auto card = rowAt<SmsAwardRightCell>(*chat, 0);
+    ASSERT_TRUE(card);
+    card->cardButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(loop().runUntil([&] { return top<AwardResultVC>() != nullptr; }));
+    const auto detail = top<AwardResultVC>();
+    detail->view();
+    EXPECT_EQ(detail->titleLabel()->text(), "林默的红包");
+    EXPECT_EQ(detail->amountLabel()->text(), "5.0 元");
+    EXPECT_FALSE(onWindow<OpenAwardView>()) << "only a goddess opens a red packet";
+}
+
+// The goddess's phone is the signed-in one; the man's ("1001") is scripted.
+class GoddessPayloadTest : public PayloadFlowTest {
+protected:
+    void SetUp() override {
+        PayloadFlowTest::SetUp();
+        signInGoddess();
+        loginIM(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID("2001"));
+        manPhone = std::make_unique<sys::IMClient>(std::make_unique<sys::IMHubTransport>());
+        manPhone->addDelegate(manInbox);
+        loginIM(*manPhone, LianxuPushManger::chatIDForUserID(kManID));
+    }
+    std::shared_ptr<SmsListVC> openChatWith(const std::string& uid, const std::string& name) {
+        auto chat = sys::ViewController::make<SmsListVC>(uid, name, "");
+        navigator->pushViewController(chat, false);
+        settle(*chat);
+        return chat;
+    }
+    void manSends(const std::string& text, sys::Dictionary extra) {
+        sys::Dictionary ext{{"sender", sys::Dictionary{{"uid", kManID}, {"nickname", "林默"}}},
+                            {"target", sys::Dictionary{{"uid", "2001"}}}};
+        for (const auto& [key, value] : extra) ext.set(key, value);
+        ChatSendHelper::sendTextMessageWithString(text, LianxuPushManger::chatIDForUserID("2001"),
+                                                  false, false, sys::Value(ext), *manPhone);
+    }
+
+    std::unique_ptr<sys::IMClient> manPhone;
+    std::shared_ptr<SummonTestInbox> manInbox = std::make_shared<SummonTestInbox>();
+};
+
+TEST_F(GoddessPayloadTest, ARequestGoesOutFromTheChatItNamesAndItsAnswerLightsOnlyThatChat) {
+    const auto otherChat = openChatWith("1003", "陈川");
+    const auto chat = openChatWith(kManID, "林默");
+    chat->mensRequireViewSelectedItem("3");
+    sys::NotificationCenter::defaultCenter().post(
+        NOTI_TOOLS_SENDTOOLS, nullptr, sys::Value::dictionary({{"tool", "9"}, {"uid", kManID}}));
+    settle(*chat);
+    settle(*otherChat);
+    EXPECT_EQ(texts(*chat), (std::vector<std::string>{"发来一个操作", "发来一个操作"}));
+    EXPECT_TRUE(texts(*otherChat).empty());
+    ASSERT_TRUE(loop().runUntil([&] { return manInbox->messages.size() == 2; }));
+    EXPECT_EQ(manInbox->messages[0]->ext()["action"].asString(), "3");
+    EXPECT_TRUE(manInbox->messages[1]->ext()["action"].isNone()) << "an unknown tool";
+
+    for (const auto& screen : {chat, otherChat}) screen->refreshRightNavigationBar(false);
+    manSends("我上传了2张个人照片：）", {{"finish", "3"}});
+    ASSERT_TRUE(loop().runUntil([&] { return texts(*chat).size() == 3; }));
+    const auto dot = [](const SmsListVC& screen) {
+        return !screen.rightNavbar()->viewWithTag(SmsListVC::kRedDotTag)->isHidden();
+    };
+    EXPECT_TRUE(dot(*chat));
+    EXPECT_FALSE(dot(*otherChat)) << "another man's chat";
+}
+
+TEST_F(GoddessPayloadTest, HerPicksAndOmnibusGoThroughTheCartAndBringHerBackToTheChat) {
+    const auto chat = openChatWith(kManID, "林默");
+    auto& cart = GoodsShoppingCartOfChat::sharedInstance();
+    cart.setDelegate(std::static_pointer_cast<GoodsShoppingCartDelegate>(chat));
+    for (const char* gid : {"11", "12", "13", "14", "15"}) {
+        auto item = std::make_shared<GoodsItem>();
+        item->setGid(gid);
+        cart.addGoods(item);
+    }
+    navigator->pushViewController(std::make_shared<sys::ViewController>(), false);
+    cart.submitShoppingCart();
+    EXPECT_TRUE(cart.goods().empty());
+    cart.submitShoppingCart();
+    auto omnibus = std::make_shared<OmnibusModel>();
+    omnibus->setJid("j7");
+    omnibus->setPhoto("http://a/j7.png");
+    cart.submitOmnibus(omnibus);
+    finishTransitions();
+    EXPECT_EQ(navigator->topViewController(), chat);
+    settle(*chat);
+    EXPECT_EQ(texts(*chat), (std::vector<std::string>{"看看我帮你挑的5件衣服", "推荐给你一套搭配"}))
+        << "an empty cart sends nothing";
+    ASSERT_TRUE(loop().runUntil([&] { return manInbox->messages.size() == 2; }));
+    EXPECT_EQ(manInbox->messages[0]->ext()["goods"].asString(), "11,12,13,14,15");
+    EXPECT_EQ(manInbox->messages[1]->ext()["jid"].asString(), "j7");
+    EXPECT_EQ(manInbox->messages[1]->ext()["photo"].asString(), "http://a/j7.png");
+    EXPECT_EQ(chat->heightForRowAtIndexPath(*chat->tableView(), {0, 1}), 24 + 230 + 10);
+}
+
+TEST_F(GoddessPayloadTest, AWaitingRedPacketOpensOverTheWindowAnyOtherShowsItsDetail) {
+    const auto chat = openChatWith(kManID, "林默");
+    manSends("【红包】", {{"action", "7"}, {"order_id", "A1"}, {"msg", "买杯奶茶"}});
+    manSends("【红包】", {{"action", "7"}, {"msg", "没有单号"}});
+    ASSERT_TRUE(loop().runUntil([&] { return texts(*chat).size() == 2; }));
+    const auto card = rowAt<SmsAwardLeftCell>(*chat, 0);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->titleLabel()->text(), "买杯奶茶");
+    EXPECT_EQ(card->actionLabel()->text(), "点击领取");
+
+    rowAt<SmsAwardLeftCell>(*chat, 1)->cardButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    loop().runUntilIdle();
+    EXPECT_TRUE(service.requests("GET", SmsListVC::kAwardStatusPath).empty()) << "no order id";
+
+    for (const auto& [status, opens] : {std::pair{"1", true}, {"2", false}}) {
+        SCOPED_TRACE(status);
+        service.reply("GET", SmsListVC::kAwardStatusPath,
+                      std::string(R"({"errCode":200,"data":{"nickname":"林默","point":"50",)") +
+                          R"("order_id":"A1","status":")" + status + R"("}})");
+        const auto asked = service.requests("GET", SmsListVC::kAwardStatusPath).size();
+        rowAt<SmsAwardLeftCell>(*chat, 0)->cardButton()->sendActions(
+            sys::ControlEvent::TouchUpInside);
+        ASSERT_TRUE(loop().runUntil([&] {
+            return service.requests("GET", SmsListVC::kAwardStatusPath).size() > asked &&
+                   (onWindow<OpenAwardView>() || top<AwardResultVC>());
+        }));
+        EXPECT_EQ(onWindow<OpenAwardView>() != nullptr, opens);
+        EXPECT_EQ(top<AwardResultVC>() != nullptr, !opens);
+        if (const auto open = onWindow<OpenAwardView>()) open->removeFromSuperview();
+    }
+}
+
+}  // namespace
