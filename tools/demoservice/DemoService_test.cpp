@@ -865,4 +865,54 @@ TEST_F(DemoServiceTest, FanGroupsShareTheGoddessesFans) {
 }
 
 }  // namespace
+TEST_F(DemoServiceTest, ARedPacketIsPaidSentLookedAtAndOpenedByItsTwoUsersOnly) {
+    const std::string man = signIn("13800000001");
+    const std::string goddess = signIn("13900000001");
+    const std::string other = signIn("13900000002");
+    EXPECT_EQ(get("/callback/pay/pay_type", {{"token", man}}).data()["unused_status"].asString(),
+              "1");
+    EXPECT_EQ(get("/callback/pay/pay_lists",
+                  {{"token", man}, {"uid", "2001"}, {"price", "0.5"}, {"type", "3"}})
+                  .errCode(),
+              kBadRequest);
+    const Reply paid = get(
+        "/callback/pay/pay_lists",
+        {{"token", man}, {"uid", "2001"}, {"price", "5.0"}, {"msg", "买杯奶茶"}, {"type", "3"}});
+    ASSERT_EQ(paid.errCode(), kSuccess) << paid.body;
+    const std::string order = paid.data()["order_id"].asString();
+    ASSERT_FALSE(order.empty());
+    const auto status = [&](const std::string& token) {
+        return get("/callback/pay/get_order", {{"token", token}, {"order_id", order}});
+    };
+    EXPECT_EQ(status(man).data()["status"].asString(), "0") << "paid, not sent yet";
+    EXPECT_EQ(
+        get("/callback/pay/send_success", {{"token", goddess}, {"order_id", order}}).errCode(),
+        kNotFound)
+        << "only its sender reports it";
+    EXPECT_EQ(get("/callback/pay/send_success", {{"token", man}, {"order_id", order}}).errCode(),
+              kSuccess);
+    const Reply waiting = status(goddess);
+    EXPECT_EQ(waiting.data()["status"].asString(), "1");
+    EXPECT_EQ(waiting.data()["nickname"].asString(), "林默") << "the sender at the top level";
+    EXPECT_EQ(waiting.data()["price"].asString(), "5.0");
+    EXPECT_EQ(waiting.data()["point"].asString(), "50");
+    EXPECT_EQ(waiting.data()["msg"].asString(), "买杯奶茶");
+    EXPECT_EQ(status(other).errCode(), kNotFound) << "nobody else sees it";
+    EXPECT_EQ(get("/callback/pay/accept_order", {{"token", man}, {"order_id", order}}).errCode(),
+              kNotFound);
+    EXPECT_EQ(
+        get("/callback/pay/accept_order", {{"token", goddess}, {"order_id", order}}).errCode(),
+        kSuccess);
+    EXPECT_EQ(status(man).data()["status"].asString(), "2");
+    EXPECT_EQ(
+        get("/callback/pay/accept_order", {{"token", goddess}, {"order_id", order}}).errCode(),
+        kBadRequest)
+        << "opened once";
+    EXPECT_EQ(get("/callback/pay/get_order", {{"token", goddess}, {"order_id", "RP1"}})
+                  .data()["status"]
+                  .asString(),
+              "1")
+        << "the seeded red packet waits for her";
+}
+
 }  // namespace demoservice

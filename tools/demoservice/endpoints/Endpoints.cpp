@@ -14,6 +14,7 @@ ServiceDefinition demoEndpoints() {
     addPageEndpoints(service);
     addGrabEndpoints(service);
     addMessageEndpoints(service);
+    addPayEndpoints(service);
     return service;
 }
 

@@ -16,6 +16,8 @@ void addPageEndpoints(ServiceDefinition& service);        // "/show/": the servi
 void addGrabEndpoints(ServiceDefinition& service);        // "/api/tools/": the goddess's side
 // "/api/relation/", "/api/msg/" and the fast replies ("/api/user/custom_*")
 void addMessageEndpoints(ServiceDefinition& service);
+// "/callback/pay/": red packets paid from the balance, sent, looked at and opened
+void addPayEndpoints(ServiceDefinition& service);
 
 // Every family.
 ServiceDefinition demoEndpoints();
