@@ -17,6 +17,7 @@ void OpenAwardView::afterInit() {
     setBackgroundColor(sys::Color::black().withAlpha(0.6));
     auto card = sys::View::make<sys::View>(sys::Rect{40, 120, 240, 320});
     card->setBackgroundColor(sys::Color::rgb255(214, 64, 56));
+    card->layer().cornerRadius = 12;
     addSubview(card);
     auto sender = sys::View::make<sys::Label>(sys::Rect{0, 40, 240, 24});
     sender->setTextAlignment(sys::TextAlignment::Center);
@@ -26,6 +27,7 @@ void OpenAwardView::afterInit() {
     openButton_ = sys::View::make<sys::Button>(sys::Rect{80, 180, 80, 80});
     openButton_->setTitle("開");
     openButton_->setBackgroundColor(sys::Color::rgb255(235, 205, 154));
+    openButton_->layer().cornerRadius = 40;
     const std::weak_ptr<OpenAwardView> weakSelf = sys::sharedFrom(this);
     openButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside, [weakSelf](sys::Control&) {
         if (const auto self = weakSelf.lock()) self->onClickOpen();
