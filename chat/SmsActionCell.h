@@ -7,6 +7,7 @@
 #include "chat/MessageExt.h"
 #include "chat/MessageModel.h"
 #include "chat/SmsListCell.h"
+#include "chat/SmsPayloadRow.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "ui/QYCircleImageView.h"
@@ -31,19 +32,14 @@ public:
 
     void onReloadData(const std::shared_ptr<TNModelItem>& item) override {
         Side::onReloadData(item);
-        const auto model = std::dynamic_pointer_cast<MessageModel>(item);
-        const sys::Value ext =
-            model && model->message ? MessageExt::trustedExt(*model->message) : sys::Value();
-        type_ = MessageExt::stringForKey(ext, MessageExt::kAction);
+        type_ = MessageExt::stringForKey(payloadExt(item), MessageExt::kAction);
         const char* picture = pictureForType(type_);
         actionButton_->setImage(picture ? sys::Image::named(picture) : nullptr,
                                 sys::ControlState::Normal);
         const sys::Rect avatar = this->avatar_->frame();
         actionButton_->setFrame(
             {kRight ? avatar.minX() - 5 - 150 : avatar.maxX() + 5, 25, 150, 60});
-        sys::Rect rect = this->frame();
-        rect.size.height = kHeight;
-        this->setFrame(rect);
+        setRowHeight(*this, kHeight);
     }
     static std::optional<double> cellHeight(const std::shared_ptr<TNModelItem>&, std::int64_t) {
         return kHeight;
@@ -58,17 +54,8 @@ public:
 protected:
     void afterInit() override {
         Side::afterInit();
-        actionButton_ = sys::View::make<sys::Button>();
-        const std::weak_ptr<SmsActionCell> weakSelf =
-            std::static_pointer_cast<SmsActionCell>(this->shared_from_this());
-        actionButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside,
-                                 [weakSelf](sys::Control&) {
-                                     if (const auto self = weakSelf.lock()) {
-                                         self->onActionButtonClicked();
-                                     }
-                                 });
-        actionButton_->setAccessibilityIdentifier("toolCard");
-        this->contentView()->addSubview(actionButton_);
+        actionButton_ = addRowButton(*this, *this->contentView(), {},
+                                     &SmsActionCell::onActionButtonClicked, "toolCard");
     }
 
 private:

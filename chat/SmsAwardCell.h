@@ -9,6 +9,7 @@
 #include "chat/MessageModel.h"
 #include "chat/SmsAwardCellDelegate.h"
 #include "chat/SmsListCell.h"
+#include "chat/SmsPayloadRow.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
@@ -27,9 +28,7 @@ public:
 
     void onReloadData(const std::shared_ptr<TNModelItem>& item) override {
         Side::onReloadData(item);
-        const auto model = std::dynamic_pointer_cast<MessageModel>(item);
-        const sys::Value ext =
-            model && model->message ? MessageExt::trustedExt(*model->message) : sys::Value();
+        const sys::Value ext = payloadExt(item);
         if (MessageExt::stringForKey(ext, MessageExt::kAction) ==
             toString(ChatActionCode::RedPacket)) {
             titleLabel_->setText(MessageExt::stringForKey(ext, MessageExt::kMsg));
@@ -65,17 +64,10 @@ private:
         card->setBackgroundColor(sys::Color::clear());
         this->contentView()->addSubview(card);
 
-        cardButton_ = sys::View::make<sys::Button>(card->bounds());
+        cardButton_ =
+            addRowButton(*this, *card, card->bounds(), &SmsAwardCell::onButtonClicked, "awardCard");
         cardButton_->setImage(picture, sys::ControlState::Normal);
         cardButton_->setImage(picture, sys::ControlState::Highlighted);
-        const std::weak_ptr<SmsAwardCell> weakSelf =
-            std::static_pointer_cast<SmsAwardCell>(this->shared_from_this());
-        cardButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside,
-                               [weakSelf](sys::Control&) {
-                                   if (const auto self = weakSelf.lock()) self->onButtonClicked();
-                               });
-        cardButton_->setAccessibilityIdentifier("awardCard");
-        card->addSubview(cardButton_);
 
         titleLabel_ =
             sys::View::make<sys::Label>(sys::Rect{kRight ? 65.0 : 75.0, 22, size.width - 85, 12});

@@ -7,6 +7,7 @@
 #include "chat/MessageExt.h"
 #include "chat/MessageModel.h"
 #include "chat/SmsListCell.h"
+#include "chat/SmsPayloadRow.h"
 #include "platform/uikit/AttributedString.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
@@ -50,14 +51,10 @@ public:
             textLabel_->setAttributedText(std::nullopt);
             textLabel_->setText(model->content);
         } else {
-            const sys::Value ext =
-                model->message ? MessageExt::trustedExt(*model->message) : sys::Value();
             textLabel_->setAttributedText(
-                picksText(MessageExt::stringForKey(ext, MessageExt::kGoods)));
+                picksText(MessageExt::stringForKey(payloadExt(item), MessageExt::kGoods)));
         }
-        sys::Rect rect = this->frame();
-        rect.size.height = kHeight;
-        this->setFrame(rect);
+        setRowHeight(*this, kHeight);
     }
     static std::optional<double> cellHeight(const std::shared_ptr<TNModelItem>&, std::int64_t) {
         return kHeight;
@@ -73,18 +70,10 @@ protected:
     void afterInit() override {
         Side::afterInit();
         const sys::Rect avatar = this->avatar_->frame();
-        actionButton_ = sys::View::make<sys::Button>(
-            sys::Rect{kRight ? avatar.minX() - 5 - 190 : avatar.maxX() + 5, 10, 190, 65});
-        const std::weak_ptr<SmsGoodsCell> weakSelf =
-            std::static_pointer_cast<SmsGoodsCell>(this->shared_from_this());
-        actionButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside,
-                                 [weakSelf](sys::Control&) {
-                                     if (const auto self = weakSelf.lock()) {
-                                         self->onActionButtonClicked();
-                                     }
-                                 });
-        actionButton_->setAccessibilityIdentifier("goodsCard");
-        this->contentView()->addSubview(actionButton_);
+        actionButton_ =
+            addRowButton(*this, *this->contentView(),
+                         {kRight ? avatar.minX() - 5 - 190 : avatar.maxX() + 5, 10, 190, 65},
+                         &SmsGoodsCell::onActionButtonClicked, "goodsCard");
 
         textLabel_ =
             sys::View::make<sys::Label>(kRight ? sys::Rect{avatar.minX() - 15 - 152, 31, 152, 30}

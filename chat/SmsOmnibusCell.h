@@ -6,6 +6,7 @@
 #include "chat/MessageExt.h"
 #include "chat/MessageModel.h"
 #include "chat/SmsListCell.h"
+#include "chat/SmsPayloadRow.h"
 #include "platform/net/WebImage.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
@@ -25,11 +26,9 @@ public:
 
     void onReloadData(const std::shared_ptr<TNModelItem>& item) override {
         Side::onReloadData(item);
-        const auto model = std::dynamic_pointer_cast<MessageModel>(item);
-        const sys::Value ext =
-            model && model->message ? MessageExt::trustedExt(*model->message) : sys::Value();
         sys::setShowActivityIndicatorView(photoView_, true);
-        sys::setImageWithURL(photoView_, MessageExt::stringForKey(ext, MessageExt::kPhoto));
+        sys::setImageWithURL(photoView_,
+                             MessageExt::stringForKey(payloadExt(item), MessageExt::kPhoto));
     }
     // The prototype's picture bottom + 10, whatever the width.
     static std::optional<double> cellHeight(const std::shared_ptr<TNModelItem>&, std::int64_t) {
