@@ -96,7 +96,7 @@ TEST_F(PayloadFlowTest, TheGoddessesPicksAreReviewedAndHisLikesGoBackToHer) {
     const auto review = top<GoodsDetailOfChatVC>();
     ASSERT_TRUE(review);
     EXPECT_EQ(review->gids(), "11,12,13,14,15");
-    EXPECT_EQ(review->goddess()->userID(), kGoddessID) << "the verified sender";
+    EXPECT_EQ(review->goddess()->userID(), kPartnerID) << "the verified sender";
     review->onClickConfirm();
     loop().runUntilIdle();
     EXPECT_TRUE(shows(GoodsDetailOfChatVC::kNothingLiked));
@@ -123,7 +123,7 @@ TEST_F(PayloadFlowTest, AToolRequestIsAnsweredOnlyByTheChatOfTheGoddessWhoAsked)
     const auto chat = openChat();
     int keyboardsClosed = 0;
     sys::NotificationCenter::defaultCenter().addObserver(
-        this, SmsListVC::kToolsWriteShowNotification,
+        this, NOTI_TOOLS_WRITE_SHOW,
         [&](const sys::Notification&) { ++keyboardsClosed; });
 
     goddessSends("发来一个操作", {{"action", "1"}});
@@ -136,7 +136,7 @@ TEST_F(PayloadFlowTest, AToolRequestIsAnsweredOnlyByTheChatOfTheGoddessWhoAsked)
     const auto form = onWindow<PrivateSizeView>();
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->isEditable()) << "his own data";
-    EXPECT_EQ(form->goddessID(), kGoddessID);
+    EXPECT_EQ(form->goddessID(), kPartnerID);
     form->fieldForKey("age")->setText("1990");
     form->fieldForKey("weight")->setText("70");
     form->fieldForKey("height")->setText("175");
@@ -180,14 +180,14 @@ TEST_F(PayloadFlowTest, AnswerTextsFollowTheirToolCodes) {
     };
     std::vector<std::string> expected;
     for (Case c : cases) {
-        c.info.set("uid", kGoddessID);
+        c.info.set("uid", kPartnerID);
         sys::NotificationCenter::defaultCenter().post(NOTI_TOOLS_WRITE_FINISH, nullptr,
                                                       sys::Value(c.info));
         expected.push_back(c.text);
     }
     sys::NotificationCenter::defaultCenter().post(
         NOTI_TOOLS_WRITE_FINISH, nullptr,
-        sys::Value::dictionary({{"tool", "9"}, {"uid", kGoddessID}}));
+        sys::Value::dictionary({{"tool", "9"}, {"uid", kPartnerID}}));
     settle(*chat);
     EXPECT_EQ(texts(*chat), expected) << "an unknown tool sends nothing";
 }
@@ -200,7 +200,7 @@ TEST_F(PayloadFlowTest, APaidRedPacketIsSentShownOnBothPhonesAndReportedAfterIts
     finishTransitions();
     const auto money = top<AwardMoneyVC>();
     ASSERT_TRUE(money);
-    EXPECT_EQ(money->goddessID(), kGoddessID);
+    EXPECT_EQ(money->goddessID(), kPartnerID);
     money->priceTF()->setText("1.04");
     money->contentTV()->setText("买杯奶茶");
     money->onClickConfirm();
@@ -213,7 +213,7 @@ TEST_F(PayloadFlowTest, APaidRedPacketIsSentShownOnBothPhonesAndReportedAfterIts
     finishTransitions();
     EXPECT_EQ(navigator->topViewController(), chat) << "both red-packet screens went";
     const auto order = service.requests("GET", AwardPayVC::kPayListsPath).at(0);
-    EXPECT_EQ(order.queryValue("uid"), kGoddessID);
+    EXPECT_EQ(order.queryValue("uid"), kPartnerID);
     EXPECT_EQ(order.queryValue("type"), "3");
 
     const auto sent = goddessReceives(1);
@@ -221,9 +221,11 @@ TEST_F(PayloadFlowTest, APaidRedPacketIsSentShownOnBothPhonesAndReportedAfterIts
     EXPECT_EQ(sent->ext()["action"].asString(), "7");
     EXPECT_EQ(sent->ext()["order_id"].asString(), "A1");
     EXPECT_EQ(sent->ext()["msg"].asString(), "买杯奶茶");
-    ASSERT_TRUE(loop().runUntil([&] { return reports() == 1; }));
+    ASSERT_TRUE(loop().runUntil([&] {
+        return reports() == 1 && AwardSendReporter::sharedInstance().reportsUnderWay() == 0;
+    }));
     EXPECT_EQ(service.requests("GET", kSendSuccess)[0].queryValue("order_id"), "A1");
-    EXPECT_TRUE(AwardSendReporter::sharedInstance().pendingOrders().empty());
+    EXPECT_TRUE(AwardSendReporter::sharedInstance().pendingOrders().empty()) << "taken";
 
     const auto card = rowAt<SmsAwardRightCell>(*chat, 0);
     ASSERT_TRUE(card);
@@ -238,6 +240,8 @@ TEST_F(PayloadFlowTest, ARedPacketWhoseMessageFailsIsNotReported) {
     EXPECT_TRUE(chat->sendAwardMessge({{"order_id", "A2"}, {"msg", "晚安"}}));
     settle(*chat);
     loop().runUntilIdle();
+    EXPECT_EQ(AwardSendReporter::sharedInstance().reportsUnderWay(), 0u);
+    EXPECT_TRUE(AwardSendReporter::sharedInstance().pendingOrders().empty());
     EXPECT_EQ(reports(), 0u);
     EXPECT_TRUE(inbox->messages.empty());
 }

@@ -554,7 +554,7 @@ TEST_F(SmsListVCOpeningTest, AGoddessGetsTheRedDotUntilSheTapsTheToolsButton) {
                 sys::Value::dictionary({{"tool", "1"}, {"uid", "3"}}));
     EXPECT_FALSE(redDotShows(*chat)) << "another man's answer";
     center.post(NOTI_TOOS_RECEIVE_SUCCESS, nullptr,
-                sys::Value::dictionary({{"tool", "1"}, {"uid", kGoddessID}}));
+                sys::Value::dictionary({{"tool", "1"}, {"uid", kPartnerID}}));
     EXPECT_TRUE(redDotShows(*chat));
 }
 
