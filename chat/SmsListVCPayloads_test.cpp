@@ -123,8 +123,7 @@ TEST_F(PayloadFlowTest, AToolRequestIsAnsweredOnlyByTheChatOfTheGoddessWhoAsked)
     const auto chat = openChat();
     int keyboardsClosed = 0;
     sys::NotificationCenter::defaultCenter().addObserver(
-        this, NOTI_TOOLS_WRITE_SHOW,
-        [&](const sys::Notification&) { ++keyboardsClosed; });
+        this, NOTI_TOOLS_WRITE_SHOW, [&](const sys::Notification&) { ++keyboardsClosed; });
 
     goddessSends("发来一个操作", {{"action", "1"}});
     ASSERT_TRUE(loop().runUntil([&] { return texts(*chat).size() == 1; }));
