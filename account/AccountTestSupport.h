@@ -1,0 +1,107 @@
+#pragma once
+
+// Test support of the account screens: the application launched signed out against a fake
+// service, the root navigation stack, toasts and notification counters.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "account/UserCenter.h"
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/Window.h"
+#include "shell/drapolixAppDelegate.h"
+#include "testing/FakeService.h"
+#include "testing/SandboxTest.h"
+
+namespace accounttest {
+
+class AccountScreenTest : public testing::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        sys::Config::shared().setForTesting("api_host", service.baseUrl());
+    }
+
+    void TearDown() override {
+        sys::DispatchQueue::global().waitUntilIdle();
+        SandboxTest::TearDown();
+    }
+
+    // The app as a person starts it: signed out, the login screen at the root.
+    void launch() {
+        delegate = std::make_shared<drapolixAppDelegate>();
+        ASSERT_TRUE(sys::Application::shared().launch(delegate));
+        loop().runUntilIdle();
+    }
+
+    std::shared_ptr<sys::NavigationController> navigator() const {
+        return delegate->rootNavigatorController();
+    }
+    std::shared_ptr<sys::ViewController> topScreen() const {
+        const auto stack = navigator()->viewControllers();
+        return stack.empty() ? nullptr : stack.back();
+    }
+    // Pushes without animation and lets the screen appear.
+    void push(const std::shared_ptr<sys::ViewController>& screen) {
+        navigator()->pushViewController(screen, false);
+        loop().runUntilIdle();
+    }
+    // Lets animations and transitions (up to `seconds` long) end.
+    void settle(double seconds = 1) {
+        loop().runUntilIdle();
+        clock().advance(seconds);
+        loop().runUntilIdle();
+    }
+
+    // The texts of the toasts on the key window right now.
+    std::vector<std::string> toasts() {
+        loop().runUntilIdle();
+        std::vector<std::string> texts;
+        const auto window = sys::Application::shared().keyWindow();
+        if (!window) return texts;
+        for (const auto& view : window->subviews()) {
+            if (const auto label = std::dynamic_pointer_cast<sys::Label>(view)) {
+                texts.push_back(label->text());
+            }
+        }
+        return texts;
+    }
+
+    // Runs the loop until `done` holds (replies come back from the HTTP worker in real time).
+    bool waitFor(const std::function<bool()>& done) { return loop().runUntil(done, 10); }
+
+    // A signed-in user parsed from the service's JSON.
+    static std::shared_ptr<UserInfo> signIn(std::string_view json) {
+        auto user = std::make_shared<UserInfo>();
+        user->parseData(TNDataWrapper::dataWrapperWithObject(sys::Json::decode(json).value()));
+        UserCenter::sharedInstance().saveCurrentUser(user);
+        return user;
+    }
+
+    // Counts the posts of `name` for the rest of the test.
+    int& count(const char* name) {
+        counters_.push_back(std::make_unique<int>(0));
+        int* counter = counters_.back().get();
+        sys::NotificationCenter::defaultCenter().addObserver(
+            counter, name, [counter](const sys::Notification&) { ++*counter; });
+        return *counter;
+    }
+
+    testing::FakeService service;
+    std::shared_ptr<drapolixAppDelegate> delegate;
+
+private:
+    std::vector<std::unique_ptr<int>> counters_;
+};
+
+}  // namespace accounttest
