@@ -34,8 +34,7 @@ TEST_F(RecordWidgetsTest, PressThenReleaseOutsideReportsZeroThenTwoAndEndsTheRin
     clock().advance(0.7);
     const auto& ring = button->buttonLayer()->subviews()[1];
     ASSERT_EQ(ring->layerAnimations().size(), 1u);
-    EXPECT_EQ(ring->layerAnimations()[0].animation->repeatCount(),
-              sys::LayerAnimation::kForever);
+    EXPECT_EQ(ring->layerAnimations()[0].animation->repeatCount(), sys::LayerAnimation::kForever);
 
     button->recordButton()->sendActions(sys::ControlEvent::TouchUpOutside);
     loop().runUntilIdle();
@@ -68,10 +67,10 @@ TEST_F(RecordWidgetsTest, MeterBandsFollowTheLinearPeak) {
         double decibels;
         int band;
     };
-    for (const Case& c : {Case{-160, 1}, Case{20 * std::log10(0.05), 1},
-                          Case{20 * std::log10(0.0501), 2}, Case{-6, 11},
-                          Case{20 * std::log10(0.95), 19}, Case{20 * std::log10(0.951), 20},
-                          Case{0, 20}}) {
+    for (const Case& c :
+         {Case{-160, 1}, Case{20 * std::log10(0.05), 1}, Case{20 * std::log10(0.0501), 2},
+          Case{-6, 11}, Case{20 * std::log10(0.95), 19}, Case{20 * std::log10(0.951), 20},
+          Case{0, 20}}) {
         EXPECT_EQ(QYRecordView::bandForPeakPower(c.decibels), c.band) << c.decibels;
     }
 }

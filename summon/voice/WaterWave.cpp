@@ -13,8 +13,8 @@ constexpr int kRings = 3;
 constexpr double kCycle = 1.8;
 constexpr double kFadeIn = 0.3;
 
-std::shared_ptr<sys::BasicAnimation> part(const char* keyPath, double from, double to,
-                                          double begin, double duration) {
+std::shared_ptr<sys::BasicAnimation> part(const char* keyPath, double from, double to, double begin,
+                                          double duration) {
     auto animation = sys::BasicAnimation::withKeyPath(keyPath);
     animation->setFromValue(from);
     animation->setToValue(to);
