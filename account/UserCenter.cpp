@@ -9,8 +9,17 @@
 #include "platform/foundation/Plist.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/uikit/Application.h"
+#include "shell/HttpRequestEngine.h"
+#include "ui/NSMutableDictionary_Shortcuts.h"
 
 namespace {
+
+constexpr const char* kMobileLoginPath = "api/user/mobile_login";
+
+// A text parameter, or none (which leaves the key out) when it is empty.
+sys::Value optionalText(const std::string& text) {
+    return text.empty() ? sys::Value() : sys::Value(text);
+}
 
 std::filesystem::path userFilePath() {
     return sys::Paths::library() / "currentLoginUser";
@@ -107,6 +116,24 @@ void UserCenter::finishLogin(const TNDataWrapper& reply, const UserCenterLoginCa
     saveCurrentUser(user);
     sys::NotificationCenter::defaultCenter().post(UserCenterLoginNotification);
     if (callBack) callBack(true, false, std::nullopt, user);
+}
+
+void UserCenter::loginWithMobile(const std::string& mobile, const std::string& authCode,
+                                 const sys::Value& extraInfo, UserCenterLoginCallBack callBack) {
+    auto params = std::make_shared<sys::Dictionary>();
+    if (const auto extra = extraInfo.asDictionary()) {
+        for (const auto& [key, value] : *extra) params->set(key, value);
+    }
+    setObjectOrNil(*params, "code", optionalText(authCode));
+    setObjectOrNil(*params, "mobile", optionalText(mobile));
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        kMobileLoginPath, HttpRequestEngine::kPost, 0, sys::Value(params), nullptr,
+        [callBack](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            sharedInstance().finishLogin(TNDataWrapper::dataWrapperWithObject(reply), callBack);
+        },
+        [callBack](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            if (callBack) callBack(false, false, error.domain, nullptr);
+        });
 }
 
 void UserCenter::resetForTesting() {

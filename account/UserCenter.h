@@ -55,6 +55,13 @@ public:
     // the user). Runs on the main thread.
     void finishLogin(const TNDataWrapper& reply, const UserCenterLoginCallBack& callBack);
 
+    // Signs in with a mobile number and its SMS code: POST "api/user/mobile_login" with the
+    // extra parameters, "code" and "mobile" (an empty value leaves its key out). Success ends
+    // in finishLogin; a refusal or a transport failure gives (false, false, the error's text,
+    // none).
+    void loginWithMobile(const std::string& mobile, const std::string& authCode,
+                         const sys::Value& extraInfo, UserCenterLoginCallBack callBack);
+
     // Extra request parameters kept for the WeChat login in progress.
     const sys::Value& extraInfo() const { return extraInfo_; }
     void setExtraInfo(sys::Value extraInfo) { extraInfo_ = std::move(extraInfo); }

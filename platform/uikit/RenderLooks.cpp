@@ -37,7 +37,6 @@ constexpr Color kSelection{217 / 255.0, 217 / 255.0, 217 / 255.0, 1};
 constexpr Color kBar{247 / 255.0, 247 / 255.0, 247 / 255.0, 1};
 constexpr Color kHairline{0, 0, 0, 0.3};
 constexpr Color kIndicator{0, 0, 0, 0.35};
-constexpr double kTextFieldInset = 7;
 constexpr double kTextViewLinePadding = 5;
 
 Color dimmed(Color c, double factor) {
@@ -107,8 +106,9 @@ void textField(const TextField& field, Rect bounds, DisplayList& list) {
         case TextBorderStyle::None:
             break;
     }
-    const double inset = field.borderStyle() == TextBorderStyle::None ? 0 : kTextFieldInset;
-    double left = bounds.minX() + inset, right = bounds.maxX() - inset;
+    const Rect textRect =
+        field.isEditing() ? field.editingRectForBounds(bounds) : field.textRectForBounds(bounds);
+    double left = textRect.minX(), right = textRect.maxX();
     if (field.isLeftViewShown() && field.leftView()) left = field.leftView()->frame().maxX();
     if (field.isRightViewShown() && field.rightView()) right = field.rightView()->frame().minX();
     if (field.isClearButtonShown()) {
@@ -123,7 +123,7 @@ void textField(const TextField& field, Rect bounds, DisplayList& list) {
         list.add(L::StrokePath{std::move(cross), Color::whiteColor(), 1.5});
         right = button.x() - 4;
     }
-    const Rect area{left, bounds.y(), std::max(0.0, right - left), bounds.height()};
+    const Rect area{left, textRect.y(), std::max(0.0, right - left), textRect.height()};
     TextSetting setting;
     setting.alignment = field.textAlignment();
     setting.wraps = false;

@@ -210,4 +210,11 @@ std::string TextField::describeExtra() const {
     return out;
 }
 
+Rect TextField::textRectForBounds(Rect bounds) const {
+    constexpr double kMargin = 7;
+    if (borderStyle_ == TextBorderStyle::None) return bounds;
+    return {bounds.x() + kMargin, bounds.y(), std::max(0.0, bounds.width() - 2 * kMargin),
+            bounds.height()};
+}
+
 }  // namespace sys

@@ -136,6 +136,13 @@ public:
     // A tap inside starts editing.
     void touchesEnded(const std::vector<Touch>& touches) override;
 
+    // Where the text (or the placeholder) is set inside `bounds`, before side views and the
+    // clear button take their room: the bounds less a 7-point margin at either end unless the
+    // field has no border. Subclasses place it otherwise.
+    virtual Rect textRectForBounds(Rect bounds) const;
+    // The same while editing.
+    virtual Rect editingRectForBounds(Rect bounds) const { return textRectForBounds(bounds); }
+
     Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;
     // The text, or bullets for secure entry.
