@@ -864,6 +864,109 @@ TEST_F(DemoServiceTest, FanGroupsShareTheGoddessesFans) {
     EXPECT_EQ(rules->status, 200);
 }
 
+// ---- Onboarding and the profile: lists, edits, uploads.
+
+constexpr std::string_view kJpeg{"\xFF\xD8\xFF\xE0 a picture", 13};
+
+class ProfileEndpointsTest : public DemoServiceTest {
+protected:
+    // A multipart edit as the basic profile step sends it: fields signed by the screen.
+    Reply upload(const Params& fields, const std::vector<httplib::MultipartFormData>& files) {
+        httplib::MultipartFormDataItems items;
+        for (const auto& [key, value] : signedParams(fields)) items.push_back({key, value, "", ""});
+        for (const auto& file : files) items.push_back(file);
+        return replyOf(client().Post("/api/user/edit", items));
+    }
+    Reply edit(const std::string& token, Params params) {
+        params.emplace_back("token", token);
+        return post("/api/user/edit", params);
+    }
+};
+
+TEST_F(ProfileEndpointsTest, ListsOfStylesJobsAndStarSigns) {
+    const Reply jobs = get("/api/pub/job_list", {});
+    ASSERT_EQ(jobs.errCode(), kSuccess);
+    EXPECT_EQ(jobs.data()["list"].at(1)["name"].asString(), "工程师");
+    EXPECT_EQ(jobs.data()["list"].at(1)["id"].asString(), "2");
+    const Reply stars = get("/api/pub/star_list", {});
+    ASSERT_EQ(stars.data()["list"].count(), 12u);
+    EXPECT_EQ(stars.data()["list"].at(9)["name"].asString(), "魔羯");
+
+    const Reply mens = get("/api/home/kind_list", {{"token", signIn("13800000001")}});
+    const Reply goddesses = get("/api/home/kind_list", {{"token", signIn("13900000001")}});
+    ASSERT_EQ(mens.errCode(), kSuccess);
+    ASSERT_GT(mens.data().count(), 3u);
+    EXPECT_EQ(mens.data().at(0)["name"].asString(), "简约");
+    EXPECT_TRUE(mens.data().at(0)["photo"].asString().starts_with(service_->baseUrl() + "/pic/"));
+    EXPECT_NE(goddesses.data().at(0)["name"].asString(), "简约") << "each role its own list";
+    EXPECT_EQ(get("/api/home/kind_list", {}).data().at(0)["name"].asString(), "简约");
+}
+
+TEST_F(ProfileEndpointsTest, OnboardingSavesAvatarNicknameGenderThenStyles) {
+    const Reply login = [&] {
+        askForCode("13700000007");
+        return post("/api/user/mobile_login",
+                    {{"mobile", "13700000007"}, {"code", loggedCode("13700000007")}});
+    }();
+    const std::string token = login.data()["token"].asString();
+    EXPECT_EQ(login.data()["isFirst"].asString(), "1");
+    EXPECT_EQ(login.data()["edit_switch"].asString(), "1");
+
+    const Reply basic = upload({{"nickname", "小米"}, {"token", token}, {"sex", "0"}},
+                               {{"avatar", std::string(kJpeg), "avatar", "image/jpeg"}});
+    ASSERT_EQ(basic.errCode(), kSuccess) << basic.body;
+    EXPECT_EQ(basic.data()["nickname"].asString(), "小米");
+    EXPECT_EQ(basic.data()["sex"].asString(), "0");
+    EXPECT_EQ(basic.data()["token"].asString(), token) << "the client keeps the reply's user";
+    EXPECT_EQ(basic.data()["isFirst"].asString(), "1");
+    const std::string avatar = basic.data()["avatar"].asString();
+    ASSERT_TRUE(avatar.starts_with(service_->baseUrl() + "/upload/")) << avatar;
+    const auto picture = client().Get(avatar.substr(service_->baseUrl().size()));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->body, kJpeg);
+    EXPECT_EQ(picture->get_header_value("Content-Type"), "image/jpeg");
+
+    EXPECT_EQ(edit(token, {{"kid", "12,10,11,13"}}).errMsg(), "最多选择三个哦");
+    const Reply styles = edit(token, {{"kid", "12,10"}});
+    ASSERT_EQ(styles.errCode(), kSuccess) << styles.body;
+    EXPECT_EQ(styles.data()["kindname"].asString(), "文艺青年,阳光男孩");
+    EXPECT_EQ(styles.data()["isFirst"].asString(), "0") << "onboarding ends with the styles";
+    EXPECT_EQ(styles.data()["percentage"].asString(), "12");  // 1 of 8 parts
+
+    EXPECT_EQ(edit(token, {{"sex", "1"}}).errMsg(), "性别不可更改");
+    EXPECT_EQ(edit(token, {{"sex", "0"}}).errCode(), kSuccess);
+}
+
+TEST_F(ProfileEndpointsTest, EditsAreCheckedAndRolledBackTogether) {
+    const std::string token = signIn("13800000003");
+    const Reply job = edit(token, {{"jid", "3"}, {"star", "10"}, {"info", "你好"}});
+    ASSERT_EQ(job.errCode(), kSuccess) << job.body;
+    EXPECT_EQ(job.data()["jobname"].asString(), "设计师");
+    EXPECT_EQ(job.data()["starname"].asString(), "魔羯");
+    EXPECT_EQ(job.data()["info"].asString(), "你好");
+
+    struct Case {
+        Params params;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{{{"nickname", " \n"}}, "昵称不能为空"}, Case{{{"jid", "99"}}, "参数错误: jid"},
+          Case{{{"kid", "1,x"}}, "参数错误: kid"}, Case{{{"sex", "2"}}, "参数错误: sex"},
+          Case{{{"info", std::string(601, 'a')}}, "内容过长"},
+          Case{{{"info", "不会保存"}, {"star", "0"}}, "参数错误: star"}}) {
+        const Reply refused = edit(token, c.params);
+        EXPECT_EQ(refused.errCode(), kBadRequest) << c.message;
+        EXPECT_EQ(refused.errMsg(), c.message);
+    }
+    const Reply voice = upload({{"token", token}}, {{"voice", "not audio", "voice", "audio/AMR"}});
+    EXPECT_EQ(voice.errMsg(), "不支持的文件格式");
+    EXPECT_EQ(edit(token, {{"hobbies", "跑步"}}).data()["info"].asString(), "你好")
+        << "a refused edit keeps nothing";
+    EXPECT_EQ(edit(token, {}).data()["voice"].asString(), "");
+    EXPECT_EQ(client().Get("/upload/999")->status, 404);
+    EXPECT_EQ(client().Get("/upload/1x")->status, 404);
+}
+
 }  // namespace
 TEST_F(DemoServiceTest, ARedPacketIsPaidSentLookedAtAndOpenedByItsTwoUsersOnly) {
     const std::string man = signIn("13800000001");

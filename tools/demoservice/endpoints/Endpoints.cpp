@@ -15,6 +15,8 @@ ServiceDefinition demoEndpoints() {
     addGrabEndpoints(service);
     addMessageEndpoints(service);
     addPayEndpoints(service);
+    addHomeEndpoints(service);
+    addUploadEndpoints(service);
     return service;
 }
 

@@ -18,6 +18,8 @@ void addGrabEndpoints(ServiceDefinition& service);        // "/api/tools/": the 
 void addMessageEndpoints(ServiceDefinition& service);
 // "/callback/pay/": red packets paid from the balance, sent, looked at and opened
 void addPayEndpoints(ServiceDefinition& service);
+void addHomeEndpoints(ServiceDefinition& service);        // "/api/home/"
+void addUploadEndpoints(ServiceDefinition& service);      // "/upload/": what clients uploaded
 
 // Every family.
 ServiceDefinition demoEndpoints();

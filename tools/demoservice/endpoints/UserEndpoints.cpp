@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <random>
 #include <regex>
 
@@ -7,6 +9,7 @@
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/SessionTokens.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/Uploads.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
@@ -16,6 +19,15 @@ constexpr std::int64_t kCodeLifetimeSeconds = 600;
 constexpr std::int64_t kSearchPageSize = 10;
 constexpr std::int64_t kFriendsPageSize = 10;
 constexpr std::size_t kReportMaxLength = 200;
+constexpr std::size_t kMaxTextBytes = 600;
+constexpr std::size_t kMaxStyles = 3;
+
+// The free texts a user edits: request key and column alike.
+constexpr std::array<const char*, 6> kTextFields{"nickname", "info",    "province",
+                                                 "city",     "nsjob", "hobbies"};
+// What makes a goddess's profile complete, for "percentage".
+constexpr std::array<const char*, 8> kProfileParts{"photo", "info", "city",    "voice",
+                                                   "nsjob", "star", "hobbies", "kid"};
 
 std::string mobileOf(const ApiRequest& request) {
     static const std::regex kMobile("1[0-9]{10}");
@@ -79,13 +91,138 @@ ApiReply mobileLogin(const ApiRequest& request) {
     }
     auto user = store.queryOne("SELECT * FROM users WHERE mobile = ?", {mobile});
     if (!user) {
-        store.run("INSERT INTO users (mobile, isFirst) VALUES (?, 1)", {mobile});
+        // A goddess-to-be is asked to complete her profile after her styles ("edit_switch").
+        store.run("INSERT INTO users (mobile, isFirst, edit_switch) VALUES (?, 1, 1)", {mobile});
         user = store.queryOne("SELECT * FROM users WHERE uid = ?", {store.lastInsertId()});
     }
     const std::int64_t uid = user->get("uid").asInt();
     sys::Value data = userJson(*user, request);
     data.asDictionary()->set("token", SessionTokens::issue(store, uid, request.now()));
     writeLog("user " + std::to_string(uid) + " signed in");
+    return ApiReply::success(data);
+}
+
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// The integer ids of a comma-separated list; ApiError 400 for anything else.
+std::vector<std::int64_t> idList(const std::string& text) {
+    std::vector<std::int64_t> ids;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        const std::string piece = text.substr(start, end - start);
+        if (piece.empty() || piece.find_first_not_of("0123456789") != std::string::npos ||
+            piece.size() > 9) {
+            throw ApiError(kBadRequest, "参数错误: kid");
+        }
+        ids.push_back(std::stoll(piece));
+        start = end + 1;
+    }
+    return ids;
+}
+
+// The name of row `id` of a table of ids and names; ApiError 400 when there is none.
+std::string nameOf(Store& store, const char* table, const std::string& id, const char* key) {
+    const auto row = store.queryOne(
+        std::string("SELECT name FROM ") + quoteIdentifier(table) + " WHERE id = ?", {id});
+    if (!row) throw ApiError(kBadRequest, std::string("参数错误: ") + key);
+    return row->get("name").asString();
+}
+
+void setColumn(Store& store, std::int64_t uid, const char* column, const sys::Value& value) {
+    store.run("UPDATE users SET " + quoteIdentifier(column) + " = ? WHERE uid = ?", {value, uid});
+}
+
+// Styles: at most three ids of the list, kept in the order given, with their names.
+void editStyles(Store& store, std::int64_t uid, const std::string& kid) {
+    const auto ids = idList(kid);
+    if (ids.size() > kMaxStyles) throw ApiError(kBadRequest, "最多选择三个哦");
+    std::string names;
+    for (const std::int64_t id : ids) {
+        if (!names.empty()) names += ",";
+        names += nameOf(store, "kinds", std::to_string(id), "kid");
+    }
+    setColumn(store, uid, "kid", kid);
+    setColumn(store, uid, "kindname", names);
+}
+
+// The gender is chosen during onboarding and fixed once it is over.
+void editSex(Store& store, const Row& user, const std::string& sex) {
+    if (sex != "0" && sex != "1") throw ApiError(kBadRequest, "参数错误: sex");
+    const sys::Value& current = user.get("sex");
+    if (user.get("isFirst").asInt() == 0 && current.isNumber() &&
+        current.asInt() != std::stoll(sex)) {
+        throw ApiError(kBadRequest, "性别不可更改");
+    }
+    setColumn(store, user.get("uid").asInt(), "sex", std::stoll(sex));
+}
+
+// Saves what the request carries: texts, place, gender, styles, job, star sign, voice length
+// and the uploaded avatar, photo and voice clip. Onboarding ends with the first styles of a user who
+// has a nickname and a gender. The reply is the whole user, token included.
+ApiReply editUser(const ApiRequest& request) {
+    Store& store = request.store();
+    const std::int64_t uid = *request.userId();
+    const auto user = store.queryOne("SELECT * FROM users WHERE uid = ?", {uid});
+    if (!user) throw ApiError(kLoginExpired, "登录已过期，请重新登录");
+    const FormParams& params = request.params();
+
+    for (const char* key : kTextFields) {
+        const auto value = params.find(key);
+        if (!value) continue;
+        if (value->size() > kMaxTextBytes) throw ApiError(kBadRequest, "内容过长");
+        if (std::string_view(key) == "nickname" && isBlank(*value))
+            throw ApiError(kBadRequest, "昵称不能为空");
+        setColumn(store, uid, key, *value);
+    }
+    if (const auto sex = params.find("sex")) editSex(store, *user, *sex);
+    if (const auto jid = params.find("jid")) {
+        setColumn(store, uid, "jobname", nameOf(store, "jobs", *jid, "jid"));
+        setColumn(store, uid, "jid", *jid);
+    }
+    if (const auto star = params.find("star")) {
+        setColumn(store, uid, "starname", nameOf(store, "stars", *star, "star"));
+        setColumn(store, uid, "star", *star);
+    }
+    if (params.find("timespan")) {
+        const std::int64_t seconds = request.integer("timespan", 0);
+        if (seconds < 0) throw ApiError(kBadRequest, "参数错误: timespan");
+        setColumn(store, uid, "timespan", seconds);
+    }
+    for (const char* file : {"avatar", "photo", "voice"}) {
+        if (const UploadedFile* upload = request.file(file)) {
+            setColumn(store, uid, file, Uploads::store(store, *upload));
+        }
+    }
+    if (const auto location = params.find("location"); location && !location->empty()) {
+        store.run(
+            "INSERT INTO user_locations (uid, location, at) VALUES (?, ?, ?)"
+            " ON CONFLICT (uid) DO UPDATE SET location = excluded.location, at = excluded.at",
+            {uid, *location, request.now()});
+        writeLog("user " + std::to_string(uid) + " is in " + request.text("city"));
+    }
+    if (const auto kid = params.find("kid")) {
+        editStyles(store, uid, *kid);
+        const auto edited = store.queryOne("SELECT nickname, sex FROM users WHERE uid = ?", {uid});
+        if (!edited->get("nickname").asString().empty() && edited->get("sex").isNumber())
+            setColumn(store, uid, "isFirst", 0);
+    }
+
+    auto edited = store.queryOne("SELECT * FROM users WHERE uid = ?", {uid});
+    if (edited->get("sex").isNumber() && edited->get("sex").asInt() == 0) {
+        int filled = 0;
+        for (const char* part : kProfileParts) {
+            const sys::Value& value = edited->get(part);
+            filled += value.isString() && !value.asString().empty();
+        }
+        setColumn(store, uid, "percentage",
+                  std::to_string(filled * 100 / static_cast<int>(kProfileParts.size())));
+        edited = store.queryOne("SELECT * FROM users WHERE uid = ?", {uid});
+    }
+    sys::Value data = userJson(*edited, request);
+    data.asDictionary()->set("token", request.text("token"));
     return ApiReply::success(data);
 }
 
@@ -111,23 +248,6 @@ ApiReply updateDevice(const ApiRequest& request) {
          request.now()});
     writeLog("user " + std::to_string(uid) + " runs " + request.text("minfo"));
     return ApiReply::success();
-}
-
-// The user's province, city and position ("longitude,latitude"); answers the user.
-ApiReply editUser(const ApiRequest& request) {
-    const std::int64_t uid = *request.userId();
-    Store& store = request.store();
-    store.run("UPDATE users SET province = ?, city = ? WHERE uid = ?",
-              {request.text("province"), request.text("city"), uid});
-    if (const std::string location = request.text("location"); !location.empty()) {
-        store.run(
-            "INSERT INTO user_locations (uid, location, at) VALUES (?, ?, ?)"
-            " ON CONFLICT (uid) DO UPDATE SET location = excluded.location, at = excluded.at",
-            {uid, location, request.now()});
-    }
-    const auto user = store.queryOne("SELECT * FROM users WHERE uid = ?", {uid});
-    writeLog("user " + std::to_string(uid) + " is in " + request.text("city"));
-    return ApiReply::success(userJson(*user, request));
 }
 
 // The push service's registration of the signed-in user's device.
@@ -259,7 +379,10 @@ void addUserEndpoints(ServiceDefinition& service) {
     routes.post("/api/user/mobile_login", mobileLogin);
     routes.get("/api/user/search", searchUsers, {.access = Access::SignedIn});
     routes.post("/api/user/user_extend", updateDevice, {.access = Access::SignedIn});
-    routes.post("/api/user/edit", editUser, {.access = Access::SignedIn});
+    // Multipart uploads signed by the screen, unsigned picture uploads, and form posts through
+    // the request engine all edit the profile.
+    routes.post("/api/user/edit", editUser,
+                {.access = Access::SignedIn, .signature = SignatureRule::ifPresent()});
     routes.get("/api/user/push_ready", pushReady, {.access = Access::SignedIn});
     routes.get("/api/user/my_friends", myFriends, {.access = Access::SignedIn});
     routes.post("/api/user/report", reportUser, {.access = Access::SignedIn});
