@@ -15,13 +15,16 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/kits/Analytics.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Window.h"
 #include "shell/drapolixAppDelegate.h"
 #include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
+#include "ui/TNActionSheet.h"
 
 namespace accounttest {
 
@@ -79,6 +82,34 @@ protected:
 
     // Runs the loop until `done` holds (replies come back from the HTTP worker in real time).
     bool waitFor(const std::function<bool()>& done) { return loop().runUntil(done, 10); }
+
+    // The action sheet on screen, if any.
+    static std::shared_ptr<TNActionSheet> actionSheet() {
+        for (const auto& window : sys::Application::shared().windows()) {
+            if (auto sheet = window->findFirst<TNActionSheet>()) return sheet;
+        }
+        return nullptr;
+    }
+    // Presses the sheet's button titled `title`.
+    void pressSheetButton(const std::string& title) {
+        const auto sheet = actionSheet();
+        ASSERT_TRUE(sheet);
+        for (const auto& button : sheet->buttons()) {
+            if (button->title() == title) {
+                button->sendActions(sys::ControlEvent::TouchUpInside);
+                settle();
+                return;
+            }
+        }
+        FAIL() << "no button " << title;
+    }
+
+    // The analytics events raised so far.
+    static std::vector<std::string> events() {
+        std::vector<std::string> ids;
+        for (const auto& event : sys::Analytics::shared().events()) ids.push_back(event.id);
+        return ids;
+    }
 
     // A signed-in user parsed from the service's JSON.
     static std::shared_ptr<UserInfo> signIn(std::string_view json) {

@@ -1,0 +1,197 @@
+#include "account/ModifyUserInfoVC.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "account/AccountTestSupport.h"
+#include "account/LoginVC.h"
+#include "platform/foundation/Paths.h"
+#include "platform/uikit/GestureRecognizer.h"
+#include "platform/uikit/ProgressHUD.h"
+#include "shell/XAuthSign.h"
+
+namespace {
+
+// The reply of "api/user/edit" for a user of `sex`.
+std::string edited(const char* sex) {
+    return std::string(
+               R"({"errCode": 200, "data": {"uid": "3001", "token": "t-3001", "isFirst": "1",
+        "nickname": "小米", "sex": )") +
+           sex + "}}";
+}
+
+class BasicProfileTest : public accounttest::AccountScreenTest {
+protected:
+    void SetUp() override {
+        AccountScreenTest::SetUp();
+        launch();
+        service.reply("POST", "/api/user/edit", edited("\"1\""));
+    }
+
+    std::shared_ptr<ModifyUserInfoVC> open(
+        std::string_view user = R"({"uid": "3001", "token": "t-3001", "isFirst": "1"})") {
+        signIn(user);
+        auto screen = sys::Object::make<ModifyUserInfoVC>();
+        push(screen);
+        return screen;
+    }
+
+    void pickPhoto(ModifyUserInfoVC& screen) {
+        const auto tap = screen.avatarView()->gestureRecognizers().front();
+        tap->setState(sys::GestureRecognizerState::Ended);
+        settle();
+        const auto picker =
+            std::dynamic_pointer_cast<sys::ImagePicker>(screen.presentedViewController());
+        ASSERT_TRUE(picker);
+        EXPECT_TRUE(picker->allowsEditing());
+        picker->pickImageForTesting(
+            sys::Image::blank({40, 40}, 1, sys::Color::rgb255(200, 20, 20)));
+        settle();
+    }
+
+    void chooseGender(ModifyUserInfoVC& screen, const std::string& title) {
+        screen.genderButton()->sendActions(sys::ControlEvent::TouchUpInside);
+        settle();
+        pressSheetButton(title);
+    }
+
+    void confirm(ModifyUserInfoVC& screen) {
+        screen.confirmButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    }
+};
+
+TEST_F(BasicProfileTest, ChecksAvatarNicknameAndGenderInThatOrder) {
+    const auto screen = open();
+    EXPECT_EQ(screen->genderButton()->title(), ModifyUserInfoVC::kGenderWarning);
+    confirm(*screen);
+    EXPECT_EQ(toasts(), std::vector<std::string>{ModifyUserInfoVC::kNoAvatar});
+    pickPhoto(*screen);
+    EXPECT_TRUE(screen->avatarLabel()->isHidden());
+    clock().advance(2);
+    confirm(*screen);
+    EXPECT_EQ(toasts(), std::vector<std::string>{ModifyUserInfoVC::kNoNickname});
+    screen->nicknameField()->setText("  ");
+    clock().advance(2);
+    confirm(*screen);
+    EXPECT_EQ(toasts(), std::vector<std::string>{ModifyUserInfoVC::kNoGender})
+        << "blanks are a nickname";
+    chooseGender(*screen, "取消");
+    EXPECT_EQ(screen->genderType(), -1) << "cancel changes nothing";
+    EXPECT_EQ(service.requestCount(), 0u);
+}
+
+TEST_F(BasicProfileTest, UploadsThePickedPhotoWithSignedFieldsAndGoesToTheStyleOfTheRole) {
+    const auto screen = open();
+    pickPhoto(*screen);
+    screen->nicknameField()->setText("小米");
+    chooseGender(*screen, "女");
+    EXPECT_EQ(screen->genderButton()->title(), "女");
+    chooseGender(*screen, "男");
+    confirm(*screen);
+    loop().runUntilIdle();
+    const auto hud = sys::ProgressHUD::HUDForView(screen->view());
+    ASSERT_TRUE(hud);
+    EXPECT_EQ(hud->labelText(), ModifyUserInfoVC::kSaving);
+
+    ASSERT_TRUE(waitFor([&] { return topScreen() != screen; }));
+    settle();
+    EXPECT_EQ(topScreen()->className(), "MensStyleVC");
+    const auto request = service.lastRequest();
+    sys::Dictionary fields;
+    std::optional<testing::RecordedPart> avatar;
+    for (const auto& part : request.parts) {
+        if (part.fileName.empty())
+            fields.set(part.name, part.bytes);
+        else
+            avatar = part;
+    }
+    EXPECT_EQ(fields["nickname"], sys::Value("小米"));
+    EXPECT_EQ(fields["sex"], sys::Value("1")) << "the last choice counts";
+    EXPECT_EQ(fields["token"], sys::Value("t-3001"));
+    sys::Dictionary unsigned_ = fields;
+    unsigned_.remove("s");
+    EXPECT_EQ(XAuthSign::encryptionWithValueParams(unsigned_)["s"], fields["s"]);
+    ASSERT_TRUE(avatar);
+    EXPECT_EQ(avatar->name, "avatar");
+    EXPECT_EQ(avatar->fileName, "avatar");
+    EXPECT_EQ(avatar->contentType, "image/jpeg");
+    EXPECT_TRUE(sys::Image::decode(sys::Data(avatar->bytes.begin(), avatar->bytes.end())));
+    EXPECT_EQ(UserCenter::sharedInstance().currentUserInfo()->nickName(), "小米");
+    EXPECT_FALSE(sys::ProgressHUD::HUDForView(screen->view()));
+    // zc_1 again when the picker closes; the style screen's own event as it appears.
+    EXPECT_EQ(events(), (std::vector<std::string>{"zc_1", "zc_1", "zc_2", "zc_7"}));
+}
+
+TEST_F(BasicProfileTest, KnownAvatarAndNicknameNeedOnlyAGender) {
+    const auto jpeg = sys::Image::blank({20, 20}, 1, sys::Color::rgb255(0, 120, 0))->jpegData(0.9);
+    service.reply("GET", "/me.jpg-w190",
+                  testing::FakeReply{std::string(jpeg.begin(), jpeg.end()), 200, "image/jpeg"}.body,
+                  200, "image/jpeg");
+    const auto screen = open(R"({"uid": "3001", "token": "t-3001", "isFirst": "1",
+        "nickname": "微信用户", "avatar": ")" +
+                             service.baseUrl() + R"(/me.jpg"})");
+    EXPECT_EQ(screen->nicknameField()->text(), "微信用户");
+    EXPECT_TRUE(screen->avatarLabel()->isHidden());
+    ASSERT_TRUE(waitFor([&] { return screen->image() != nullptr; })) << "the avatar downloads";
+    chooseGender(*screen, "女");
+    service.reply("POST", "/api/user/edit", edited("\"0\""));
+    confirm(*screen);
+    ASSERT_TRUE(waitFor([&] { return topScreen() != screen; }));
+    settle();
+    EXPECT_EQ(topScreen()->className(), "GoddessStyleVC");
+    const auto parts = service.lastRequest().parts;
+    EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [](const auto& part) {
+        return part.name == "avatar";
+    })) << "the downloaded avatar goes up like a picked one";
+}
+
+TEST_F(BasicProfileTest, AnUnexpectedGenderGoesOnAsAGoddess) {
+    const auto screen = open(R"({"uid": "3001", "token": "t-3001", "isFirst": "1",
+        "nickname": "小米", "avatar": "http://127.0.0.1:1/none.jpg"})");
+    chooseGender(*screen, "男");
+    service.reply("POST", "/api/user/edit", edited("\"2\""));
+    confirm(*screen);
+    ASSERT_TRUE(waitFor([&] { return topScreen() != screen; }));
+    settle();
+    EXPECT_EQ(topScreen()->className(), "GoddessStyleVC");
+    EXPECT_EQ(events().back(), "zc_7");
+    const auto parts = service.lastRequest().parts;
+    EXPECT_TRUE(std::none_of(parts.begin(), parts.end(), [](const auto& part) {
+        return part.name == "avatar";
+    })) << "no picture yet: the avatar on the service stays";
+}
+
+TEST_F(BasicProfileTest, FailedUploadKeepsTheForm) {
+    const auto screen = open(R"({"uid": "3001", "token": "t-3001", "isFirst": "1",
+        "nickname": "小米", "avatar": "http://127.0.0.1:1/none.jpg"})");
+    chooseGender(*screen, "男");
+    service.reply("POST", "/api/user/edit", R"({"errCode": 400, "errMsg": "昵称已被使用"})");
+    confirm(*screen);
+    ASSERT_TRUE(waitFor([&] { return !toasts().empty(); }));
+    EXPECT_EQ(toasts(), std::vector<std::string>{"昵称已被使用"});
+    EXPECT_EQ(topScreen(), screen);
+    EXPECT_EQ(screen->genderType(), 1);
+    EXPECT_EQ(events(), std::vector<std::string>{"zc_1"});
+}
+
+TEST_F(BasicProfileTest, GoingBackSignsOutAndALineBreakClosesTheKeyboard) {
+    const auto screen = open();
+    screen->nicknameField()->becomeFirstResponder();
+    screen->nicknameField()->insertText("米");
+    screen->nicknameField()->insertText("\n");
+    EXPECT_FALSE(screen->nicknameField()->isFirstResponder());
+    EXPECT_EQ(screen->nicknameField()->text(), "米");
+
+    const int& logouts = count(UserCenterLogoutNotification);
+    screen->onRightSwipe();
+    settle();
+    EXPECT_EQ(logouts, 1);
+    EXPECT_FALSE(UserCenter::hasLogin());
+    EXPECT_FALSE(std::filesystem::exists(sys::Paths::library() / "currentLoginUser"));
+    EXPECT_EQ(navigator()->viewControllers().size(), 1u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<LoginVC>(topScreen())) << "a new login screen";
+}
+
+}  // namespace

@@ -1,0 +1,6 @@
+#pragma once
+
+// Ends onboarding: the application delegate installs the home of the signed-in user's role,
+// the men's for gender 1 and the goddesses' for every other value (so an unexpected gender
+// never leaves the user stuck on the last onboarding screen).
+void endOnboarding();
