@@ -1,0 +1,308 @@
+#include "account/PersonalInfoModificationVC.h"
+
+#include <algorithm>
+
+#include "account/GoddessStyleVC.h"
+#include "account/InfoSelectTableVC.h"
+#include "account/MensStyleVC.h"
+#include "account/PersonalInfoInputVC.h"
+#include "account/UserCenter.h"
+#include "platform/foundation/File.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/ClassRegistry.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/TableViewCell.h"
+#include "shell/HttpRequestEngine.h"
+#include "shell/XAuthSign.h"
+#include "summon/GoddessVoiceRecordVC.h"
+#include "summon/voice/FileUrl.h"
+#include "summon/voice/QYRecordAudio.h"
+#include "ui/GlobalConfig.h"
+#include "ui/NSMutableDictionary_Shortcuts.h"
+
+SYS_REGISTER_CLASS(PersonalInfoModificationVC, TNBaseViewController);
+
+namespace {
+
+constexpr double kRowHeight = 44;
+
+std::string shown(const std::string& text) {
+    return GlobalConfig::convertToString(sys::Value(text));
+}
+
+}  // namespace
+
+void PersonalInfoModificationVC::viewDidLoad() {
+    TNBaseViewController::viewDidLoad();
+    setTitle("个人信息");
+    editInfo_ = sys::Dictionary();
+    infoArray_.clear();
+    setupInfoArray();
+    const sys::ViewPtr root = view();
+    tableView_ = std::make_shared<sys::TableView>(root->bounds(), sys::TableViewStyle::Grouped);
+    tableView_->setAutoresizingMask(sys::AutoresizingFlexibleWidth |
+                                    sys::AutoresizingFlexibleHeight);
+    const auto self = sys::sharedFrom(this);
+    tableView_->setDataSource(std::static_pointer_cast<sys::TableViewDataSource>(self));
+    tableView_->setDelegate(std::static_pointer_cast<sys::TableViewDelegate>(self));
+    root->addSubview(tableView_);
+    auto background = std::make_shared<sys::View>();
+    background->setBackgroundColor(sys::Color::clear());
+    tableView_->setBackgroundView(background);
+}
+
+std::string PersonalInfoModificationVC::voiceText(const std::string& url, std::int64_t seconds) {
+    return !url.empty() && seconds > 0 ? std::to_string(seconds) + "\"" : "";
+}
+
+void PersonalInfoModificationVC::setupInfoArray() {
+    infoArray_.clear();
+    const auto user = UserCenter::sharedInstance().currentUserInfo();
+    if (!user) return;
+    const std::string& signature = user->signature();
+    infoArray_ = {
+        {"名字", shown(user->nickName())},
+        {"性别", user->gender() == 0 ? "女" : "男"},
+        {"签名", signature.empty() ? kNoSignature : shown(signature)},
+        {"城市", shown(user->city())},
+    };
+    if (user->gender() == 0) {
+        infoArray_.push_back({"喜欢的男生", voiceText(user->voiceUrl(), user->voiceTime())});
+    }
+    infoArray_.push_back({"职业", shown(user->gender() == 1 ? user->occupation() : user->nsjob())});
+    infoArray_.push_back({"星座", shown(user->constellation())});
+    infoArray_.push_back({"爱好", shown(user->hobbies())});
+    infoArray_.push_back({"范儿", shown(user->kidName())});
+}
+
+void PersonalInfoModificationVC::initializeData() {
+    const auto user = UserCenter::sharedInstance().currentUserInfo();
+    filePath_ = user ? user->voiceUrl() : std::string();
+}
+
+std::int64_t PersonalInfoModificationVC::numberOfRowsInSection(sys::TableView&, std::int64_t) {
+    return static_cast<std::int64_t>(infoArray_.size());
+}
+
+std::shared_ptr<sys::TableViewCell> PersonalInfoModificationVC::valueCell(sys::TableView& tableView,
+                                                                          const InfoRow& row,
+                                                                          bool disclosure) {
+    auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    if (!cell) {
+        cell =
+            sys::Object::make<sys::TableViewCell>(sys::TableViewCellStyle::Value1, kCellIdentifier);
+    }
+    cell->textLabel()->setFont(sys::Font::system(16));
+    cell->textLabel()->setText(row.first);
+    const auto detail = cell->detailTextLabel();
+    detail->setFont(sys::Font::system(14));
+    detail->setTextColor(sys::Color::named("lightGray").value());
+    detail->setTextAlignment(sys::TextAlignment::Right);
+    detail->setNumberOfLines(0);
+    detail->setText(row.second);
+    cell->setAccessoryType(disclosure ? sys::TableViewCellAccessoryType::DisclosureIndicator
+                                      : sys::TableViewCellAccessoryType::None);
+    return cell;
+}
+
+std::shared_ptr<sys::TableViewCell> PersonalInfoModificationVC::cellForRowAtIndexPath(
+    sys::TableView& tableView, const sys::IndexPath& indexPath) {
+    return valueCell(tableView, infoArray_.at(static_cast<std::size_t>(indexPath.row)),
+                     indexPath.row != 1);
+}
+
+double PersonalInfoModificationVC::textRowHeight(const std::string& text) {
+    const double height = sys::Font::measure(text, sys::Font::system(14), {200, 0}).height + 40;
+    return std::max(kRowHeight, text.empty() ? kRowHeight : height);
+}
+
+double PersonalInfoModificationVC::heightForRowAtIndexPath(sys::TableView&,
+                                                           const sys::IndexPath& indexPath) {
+    if (indexPath.row == 2 && infoArray_.size() > 2) return textRowHeight(infoArray_[2].second);
+    return kRowHeight;
+}
+
+void PersonalInfoModificationVC::push(const std::shared_ptr<sys::ViewController>& screen) {
+    if (const auto navigation = navigationController())
+        navigation->pushViewController(screen, true);
+}
+
+void PersonalInfoModificationVC::applyEdit(std::size_t row, const std::string& key,
+                                           const sys::Value& value, const std::string& text,
+                                           std::function<void()> done) {
+    setObjectOrNil(editInfo_, key, value);
+    if (row < infoArray_.size()) infoArray_[row].second = shown(text);
+    if (tableView_) tableView_->reloadData();
+    onEditFinishedSuccess(std::move(done));
+}
+
+void PersonalInfoModificationVC::editText(const std::string& title, const std::string& text,
+                                          std::function<void(const std::string&)> done) {
+    auto input = sys::Object::make<PersonalInfoInputVC>();
+    if (!title.empty()) input->setTitle(title);
+    input->setOriginalStr(text);
+    const std::weak_ptr<PersonalInfoModificationVC> weakSelf = sys::sharedFrom(this);
+    input->setCallBack([weakSelf, done](const std::string& typed) {
+        if (weakSelf.lock()) done(typed);
+    });
+    push(input);
+}
+
+void PersonalInfoModificationVC::pickFromList(
+    const std::string& path, const std::string& title,
+    std::function<void(const std::string& id, const std::string& name)> done) {
+    const std::weak_ptr<PersonalInfoModificationVC> weakSelf = sys::sharedFrom(this);
+    auto picker = InfoSelectTableVC::initWithInterface(
+        path, [weakSelf, done](const InfoSelectTableVC::Selection& selected) {
+            if (!weakSelf.lock() || selected.empty()) return;
+            done(selected.front()->infoID(), selected.front()->infoValue());
+        });
+    if (!title.empty()) picker->setTitle(title);
+    push(picker);
+}
+
+void PersonalInfoModificationVC::locateDistrict(std::function<void(const std::string&)> done) {
+    (void)done;
+}
+
+void PersonalInfoModificationVC::recordVoice(
+    std::function<void(const std::string& path, std::int64_t seconds)> done) {
+    auto recorder = sys::Object::make<GoddessVoiceRecordVC>();
+    const std::weak_ptr<PersonalInfoModificationVC> weakSelf = sys::sharedFrom(this);
+    recorder->setRecordCallback([weakSelf, done](const std::string& path, std::int64_t seconds) {
+        if (weakSelf.lock()) done(path, seconds);
+    });
+    push(recorder);
+}
+
+void PersonalInfoModificationVC::editStyles(std::function<void()> done) {
+    std::shared_ptr<UserGuideStyleVC> styles;
+    switch (UserCenter::currentUserGender()) {
+        case 1:
+            styles = sys::Object::make<MensStyleVC>();
+            break;
+        case 0:
+            styles = sys::Object::make<GoddessStyleVC>();
+            break;
+        default:
+            return;
+    }
+    const std::weak_ptr<PersonalInfoModificationVC> weakSelf = sys::sharedFrom(this);
+    styles->setBlock([weakSelf, done](const std::shared_ptr<StyleModelItem>&) {
+        if (weakSelf.lock()) done();
+    });
+    push(styles);
+}
+
+void PersonalInfoModificationVC::didSelectRowAtIndexPath(sys::TableView& tableView,
+                                                         const sys::IndexPath& indexPath) {
+    tableView.deselectRowAtIndexPath(indexPath, true);
+    const auto user = UserCenter::sharedInstance().currentUserInfo();
+    if (!user) return;
+    const std::size_t row = static_cast<std::size_t>(indexPath.row);
+    const std::size_t offset = user->gender() == 0 ? 1 : 0;
+    const std::weak_ptr<PersonalInfoModificationVC> weakSelf = sys::sharedFrom(this);
+    const auto self = [weakSelf] { return weakSelf.lock(); };
+    const std::string current = row < infoArray_.size() ? infoArray_[row].second : "";
+
+    if (row == 0) {
+        editText("", current, [self](const std::string& text) {
+            if (text.empty()) {
+                GlobalConfig::showAlertViewWithMessage(kEmptyNickname, 0);
+                return;
+            }
+            if (const auto s = self()) s->applyEdit(0, "nickname", text, text);
+        });
+    } else if (row == 2) {
+        editText("", user->signature(), [self](const std::string& text) {
+            if (const auto s = self()) s->applyEdit(2, "info", text, text);
+        });
+    } else if (row == 3) {
+        locateDistrict([self](const std::string& district) {
+            if (const auto s = self()) s->applyEdit(3, "city", district, district);
+        });
+    } else if (offset == 1 && row == 4) {
+        recordVoice([self](const std::string& path, std::int64_t seconds) {
+            const auto s = self();
+            if (!s) return;
+            s->setFilePath(path);
+            s->setTimeSpan(seconds);
+            s->applyEdit(4, "timespan", std::to_string(seconds), voiceText(path, seconds));
+        });
+    } else if (row == 4 + offset) {
+        if (user->gender() == 1) {
+            pickFromList("/api/pub/job_list", "",
+                         [self, row](const std::string& id, const std::string& name) {
+                             if (const auto s = self()) s->applyEdit(row, "jid", id, name);
+                         });
+        } else {
+            editText("", current, [self, row](const std::string& text) {
+                if (const auto s = self()) s->applyEdit(row, "nsjob", text, text);
+            });
+        }
+    } else if (row == 5 + offset) {
+        pickFromList("/api/pub/star_list", "",
+                     [self, row](const std::string& id, const std::string& name) {
+                         if (const auto s = self()) s->applyEdit(row, "star", id, name);
+                     });
+    } else if (row == 6 + offset) {
+        editText("", current, [self, row](const std::string& text) {
+            if (const auto s = self()) s->applyEdit(row, "hobbies", text, text);
+        });
+    } else if (row == 7 + offset) {
+        editStyles([self, row] {
+            const auto s = self();
+            if (!s || row >= s->infoArray_.size()) return;
+            const auto current = UserCenter::sharedInstance().currentUserInfo();
+            s->infoArray_[row].second = shown(current ? current->kidName() : "");
+            s->tableView_->reloadData();
+        });
+    }
+}
+
+void PersonalInfoModificationVC::onEditFinished() {
+    onEditFinishedSuccess([] {});
+}
+
+void PersonalInfoModificationVC::onEditFinishedSuccess(std::function<void()> done) {
+    if (editInfo_.empty()) return;
+    sys::Dictionary params = editInfo_;
+    params.set("token", UserCenter::currentUserAccessToken());
+    XAuthSign::encryptionWithValueParams(params);
+    startloading();
+
+    const auto user = UserCenter::sharedInstance().currentUserInfo();
+    std::optional<sys::Data> voice;
+    if (!user || filePath_ != user->voiceUrl()) {
+        const auto path = pathOfFileUrl(filePath_);
+        const auto recorded = path ? sys::readFile(*path) : std::nullopt;
+        if (recorded && !recorded->empty()) voice = QYRecordAudio::encodeWAVToAmr(recorded);
+    }
+    const std::weak_ptr<PersonalInfoModificationVC> weakSelf = sys::sharedFrom(this);
+    HttpRequestEngine::sharedInstance().makeRequestOfFilePostFromUrl(
+        kSavePath, sys::Value(std::make_shared<sys::Dictionary>(std::move(params))),
+        [voice](sys::MultipartFormData& form) {
+            if (voice && !voice->empty()) form.appendPart("voice", "voice", "audio/AMR", *voice);
+        },
+        [weakSelf, done](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            if (const auto self = weakSelf.lock()) self->saved(reply, done);
+        },
+        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            if (const auto self = weakSelf.lock()) self->endLoading();
+            GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+        });
+}
+
+void PersonalInfoModificationVC::saved(const sys::Value& reply, const std::function<void()>& done) {
+    endLoading();
+    auto user = std::make_shared<UserInfo>();
+    user->parseData(TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
+    UserCenter::sharedInstance().saveCurrentUser(user);
+    initializeData();
+    setupInfoArray();
+    if (tableView_) tableView_->reloadData();
+    editInfo_ = sys::Dictionary();
+    sys::NotificationCenter::defaultCenter().post(kUserInfoUpdateNotification);
+    if (done) done();
+}

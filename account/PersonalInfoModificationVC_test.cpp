@@ -1,0 +1,262 @@
+#include "account/PersonalInfoModificationVC.h"
+
+#include <gtest/gtest.h>
+
+#include "account/AccountTestSupport.h"
+#include "account/InfoSelectTableVC.h"
+#include "account/MensStyleVC.h"
+#include "account/PersonalInfoInputVC.h"
+#include "platform/foundation/File.h"
+#include "platform/media/AudioSession.h"
+#include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/TableViewCell.h"
+#include "platform/uikit/TextView.h"
+#include "shell/XAuthSign.h"
+#include "summon/GoddessVoiceRecordVC.h"
+#include "summon/voice/FileUrl.h"
+#include "summon/voice/QYRecordAudio.h"
+#include "ui/LoadingView.h"
+
+namespace {
+
+constexpr const char* kMan = R"({"uid": "1001", "token": "t-1001", "sex": 1, "nickname": "林默",
+    "city": "北京", "jobname": "工程师", "starname": "白羊", "hobbies": "跑步", "kindname": "简约"})";
+constexpr const char* kGoddess = R"({"uid": "2001", "token": "t-2001", "sex": 0,
+    "nickname": "苏小暖", "nsjob": "造型师", "voice": "http://v/1.amr", "timespan": "12"})";
+
+class ProfileEditorTest : public accounttest::AccountScreenTest {
+protected:
+    void SetUp() override {
+        AccountScreenTest::SetUp();
+        launch();
+        answer(kMan);
+    }
+
+    // The service answers every save with this user (its "data").
+    void answer(const std::string& user) {
+        service.reply("POST", "/api/user/edit", R"({"errCode": 200, "data": )" + user + "}");
+    }
+
+    std::shared_ptr<PersonalInfoModificationVC> open(const char* user) {
+        signIn(user);
+        auto screen = sys::Object::make<PersonalInfoModificationVC>();
+        push(screen);
+        return screen;
+    }
+
+    std::vector<std::string> titles(PersonalInfoModificationVC& screen) {
+        std::vector<std::string> out;
+        for (const auto& [title, text] : screen.infoArray()) out.push_back(title);
+        return out;
+    }
+
+    // Taps the row, types into the text input it opens and confirms.
+    void typeInto(PersonalInfoModificationVC& screen, std::int64_t row, const std::string& text) {
+        screen.tableView()->selectRow(sys::IndexPath::forRow(row, 0));
+        settle();
+        const auto input = std::dynamic_pointer_cast<PersonalInfoInputVC>(topScreen());
+        ASSERT_TRUE(input);
+        input->textView()->setText(text);
+        input->navigationItem()->rightBarButtonItem()->sendAction();
+        settle(0.5);  // the pop, while a toast (1 s) would still show
+    }
+
+    // The edit requests so far: their plain fields and the names of their file parts.
+    struct Save {
+        sys::Dictionary fields;
+        std::vector<std::string> files;
+    };
+    std::vector<Save> saves() const {
+        std::vector<Save> out;
+        for (const auto& request : service.requests("POST", "/api/user/edit")) {
+            Save save;
+            for (const auto& part : request.parts) {
+                if (part.fileName.empty()) {
+                    save.fields.set(part.name, part.bytes);
+                } else {
+                    save.files.push_back(part.name);
+                }
+            }
+            out.push_back(std::move(save));
+        }
+        return out;
+    }
+    // Until `count` saves reached the service and the screen's spinner stopped on the last.
+    bool waitForSaves(const TNBaseViewController& screen, std::size_t count) {
+        return waitFor([&] { return saves().size() == count && screen.loadingView()->isHidden(); });
+    }
+    static bool signatureHolds(const sys::Dictionary& fields) {
+        sys::Dictionary unsigned_ = fields;
+        unsigned_.remove("s");
+        return XAuthSign::encryptionWithValueParams(unsigned_)["s"] == fields["s"];
+    }
+};
+
+TEST_F(ProfileEditorTest, RowsPerRole) {
+    const auto man = open(kMan);
+    EXPECT_EQ(titles(*man), (std::vector<std::string>{"名字", "性别", "签名", "城市", "职业",
+                                                      "星座", "爱好", "范儿"}));
+    EXPECT_EQ(man->infoArray()[1].second, "男");
+    EXPECT_EQ(man->infoArray()[2].second, PersonalInfoModificationVC::kNoSignature);
+    EXPECT_EQ(man->infoArray()[4].second, "工程师");
+    settle();
+    const auto gender = man->tableView()->cellForRowAtIndexPath(sys::IndexPath::forRow(1, 0));
+    EXPECT_EQ(gender->accessoryType(), sys::TableViewCellAccessoryType::None);
+    EXPECT_EQ(
+        man->tableView()->cellForRowAtIndexPath(sys::IndexPath::forRow(0, 0))->accessoryType(),
+        sys::TableViewCellAccessoryType::DisclosureIndicator);
+    man->tableView()->selectRow(sys::IndexPath::forRow(1, 0));
+    settle();
+    EXPECT_EQ(topScreen(), man) << "the gender is not editable";
+
+    const auto goddess = open(kGoddess);
+    EXPECT_EQ(goddess->infoArray().size(), 9u);
+    EXPECT_EQ(goddess->infoArray()[1].second, "女");
+    EXPECT_EQ(goddess->infoArray()[4], (PersonalInfoModificationVC::InfoRow{"喜欢的男生", "12\""}));
+    EXPECT_EQ(goddess->infoArray()[5].second, "造型师");
+    const auto silent =
+        open(R"({"uid": "2002", "sex": 0, "voice": "http://v/2.amr", "timespan": 0})");
+    EXPECT_EQ(silent->infoArray()[4].second, "");
+}
+
+TEST_F(ProfileEditorTest, EachEditIsOneSignedSaveAndOneNotification) {
+    const auto screen = open(kMan);
+    const int& updates = count(kUserInfoUpdateNotification);
+    answer(
+        R"({"uid": "1001", "token": "t-1001", "sex": 1, "nickname": "林墨", "hobbies": "跑步"})");
+    typeInto(*screen, 0, "  林墨 ");
+    ASSERT_TRUE(waitForSaves(*screen, 1));
+    settle();
+    const auto save = saves().front();
+    EXPECT_EQ(save.fields["nickname"], sys::Value("林墨"));
+    EXPECT_EQ(save.fields["token"], sys::Value("t-1001"));
+    EXPECT_TRUE(signatureHolds(save.fields));
+    EXPECT_TRUE(save.files.empty());
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(UserCenter::sharedInstance().currentUserInfo()->nickName(), "林墨");
+    EXPECT_EQ(screen->infoArray()[3].second, "") << "rows rebuilt from the reply's user";
+    EXPECT_TRUE(screen->editInfo().empty());
+
+    typeInto(*screen, 0, " \n");
+    EXPECT_EQ(toasts(), std::vector<std::string>{PersonalInfoModificationVC::kEmptyNickname});
+    EXPECT_EQ(saves().size(), 1u) << "an empty nickname is refused without a request";
+    screen->onEditFinishedSuccess([] { FAIL() << "nothing pending, nothing runs"; });
+    settle();
+    EXPECT_EQ(saves().size(), 1u);
+}
+
+TEST_F(ProfileEditorTest, FailedSaveKeepsTheChangeForTheNextSaveWithAFreshSignature) {
+    const auto screen = open(kMan);
+    const int& updates = count(kUserInfoUpdateNotification);
+    service.reply("POST", "/api/user/edit", R"({"errCode": 500, "errMsg": "保存失败"})");
+    typeInto(*screen, 6, "游泳");
+    ASSERT_TRUE(waitForSaves(*screen, 1));
+    EXPECT_EQ(toasts(), std::vector<std::string>{"保存失败"});
+    EXPECT_EQ(screen->infoArray()[6].second, "游泳") << "the edited row stays";
+    EXPECT_EQ(screen->editInfo()["hobbies"], sys::Value("游泳"));
+    EXPECT_FALSE(screen->editInfo().contains("s")) << "pending edits are never signed in place";
+
+    answer(kMan);
+    typeInto(*screen, 2, "你好");
+    ASSERT_TRUE(waitForSaves(*screen, 2));
+    const auto second = saves().back();
+    EXPECT_EQ(second.fields["hobbies"], sys::Value("游泳"));
+    EXPECT_EQ(second.fields["info"], sys::Value("你好"));
+    EXPECT_TRUE(signatureHolds(second.fields));
+    EXPECT_EQ(updates, 1);
+}
+
+TEST_F(ProfileEditorTest, PickersSaveTheChosenIdAndShowItsName) {
+    service.reply("GET", "/api/pub/job_list",
+                  R"({"errCode": 200, "data": {"list": [{"id": "2", "name": "设计师"}]}})");
+    const auto screen = open(kMan);
+    screen->tableView()->selectRow(sys::IndexPath::forRow(4, 0));
+    settle();
+    const auto picker = std::dynamic_pointer_cast<InfoSelectTableVC>(topScreen());
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(waitFor([&] { return picker->infoArray().size() == 1; }));
+    settle();
+    picker->tableView()->selectRow(sys::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(waitForSaves(*screen, 1));
+    EXPECT_EQ(saves().front().fields["jid"], sys::Value("2"));
+}
+
+TEST_F(ProfileEditorTest, StyleRowShowsWhatTheStyleScreenSaved) {
+    service.reply("GET", "/api/home/kind_list",
+                  R"({"errCode": 200, "data": [{"id": "1", "name": "简约"}]})");
+    const auto screen = open(kMan);
+    screen->tableView()->selectRow(sys::IndexPath::forRow(7, 0));
+    settle();
+    const auto styles = std::dynamic_pointer_cast<MensStyleVC>(topScreen());
+    ASSERT_TRUE(styles);
+    ASSERT_TRUE(
+        waitFor([&] { return styles->collectionViewModel()->modelItemArray().size() == 1; }));
+    answer(R"({"uid": "1001", "token": "t-1001", "sex": 1, "kid": "1", "kindname": "简约,运动"})");
+    styles->collectionView()->selectItem(sys::IndexPath::forItem(0, 0));
+    styles->onConfirmButtonClicked();
+    ASSERT_TRUE(waitFor([&] { return topScreen() == screen; }));
+    settle();
+    EXPECT_EQ(screen->infoArray()[7].second, "简约,运动");
+    EXPECT_EQ(saves().size(), 1u) << "only the style screen's own save";
+}
+
+TEST_F(ProfileEditorTest, VoiceGoesUpOnlyWhileTheClipIsNew) {
+    const auto screen = open(kGoddess);
+    const auto clip = QYRecordAudio::filePath("AudioRecordTmp");
+    auto& audio = QYRecordAudio::sharedInstance();
+    sys::AudioSession::sharedInstance().setRecordPermissionForTesting(
+        sys::RecordPermission::Granted);
+    audio.startRecordWithFilePath(clip, nullptr);
+    loop().runUntilIdle();
+    clock().advance(3.2);
+    audio.stopRecord();
+
+    const auto record = [&](const std::string& path, std::int64_t seconds) {
+        screen->tableView()->selectRow(sys::IndexPath::forRow(4, 0));
+        settle();
+        const auto recorder = std::dynamic_pointer_cast<GoddessVoiceRecordVC>(topScreen());
+        ASSERT_TRUE(recorder);
+        recorder->recordCallback()(path, seconds);
+        recorder->navback();
+        settle();
+    };
+    service.reply("POST", "/api/user/edit", R"({"errCode": 500, "errMsg": "保存失败"})");
+    record(fileUrlForPath(clip), 3);
+    ASSERT_TRUE(waitForSaves(*screen, 1));
+    EXPECT_EQ(saves()[0].files, std::vector<std::string>{"voice"});
+    EXPECT_EQ(saves()[0].fields["timespan"], sys::Value("3"));
+    const auto amr = service.requests("POST", "/api/user/edit")[0].parts.back();
+    EXPECT_EQ(amr.contentType, "audio/AMR");
+    EXPECT_TRUE(amr.bytes.starts_with("#!AMR\n"));
+
+    answer(
+        R"({"uid": "2001", "token": "t-2001", "sex": 0, "voice": "http://v/3.amr", "timespan": "3"})");
+    typeInto(*screen, 7, "读书");
+    ASSERT_TRUE(waitForSaves(*screen, 2));
+    EXPECT_EQ(saves()[1].files, std::vector<std::string>{"voice"}) << "again after the failure";
+    typeInto(*screen, 7, "旅行");
+    ASSERT_TRUE(waitForSaves(*screen, 3));
+    EXPECT_TRUE(saves()[2].files.empty()) << "the saved clip is not sent again";
+    EXPECT_EQ(screen->filePath(), "http://v/3.amr");
+
+    record("file:///no/such/clip.caf", 5);
+    ASSERT_TRUE(waitForSaves(*screen, 4));
+    EXPECT_TRUE(saves()[3].files.empty());
+    EXPECT_EQ(saves()[3].fields["timespan"], sys::Value("5"));
+}
+
+TEST_F(ProfileEditorTest, SignatureRowIsAsHighAsItsText) {
+    const auto height = [](PersonalInfoModificationVC& screen, std::int64_t row) {
+        return screen.heightForRowAtIndexPath(*screen.tableView(), sys::IndexPath::forRow(row, 0));
+    };
+    // One line of 14 points (16.8 high) plus 40.
+    const auto screen = open(R"({"uid": "1001", "sex": 1, "info": "短"})");
+    EXPECT_DOUBLE_EQ(height(*screen, 2), 56.8);
+    const auto wordy = open(R"({"uid": "1001", "sex": 1,
+        "info": "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十"})");
+    EXPECT_DOUBLE_EQ(height(*wordy, 2), 3 * 16.8 + 40) << "forty characters on lines of fourteen";
+    EXPECT_EQ(height(*wordy, 3), 44);
+}
+
+}  // namespace
