@@ -80,6 +80,12 @@ protected:
         return texts;
     }
 
+    // The latest request of the route (the app's own start-up requests may come in between).
+    testing::RecordedRequest lastRequest(std::string_view method, std::string_view path) const {
+        const auto requests = service.requests(method, path);
+        return requests.empty() ? testing::RecordedRequest{} : requests.back();
+    }
+
     // Runs the loop until `done` holds (replies come back from the HTTP worker in real time).
     bool waitFor(const std::function<bool()>& done) { return loop().runUntil(done, 10); }
 

@@ -61,7 +61,7 @@ TEST_F(PickerTest, ListArrivesBeforeTheViewAndShowsInReplyOrder) {
     auto picker = InfoSelectTableVC::initWithInterface("/api/pub/job_list", nullptr);
     ASSERT_TRUE(waitFor([&] { return picker->infoArray().size() == 3; }));
     EXPECT_FALSE(picker->isViewLoaded()) << "requested before it is shown";
-    const auto request = service.lastRequest();
+    const auto request = lastRequest("GET", "/api/pub/job_list");
     EXPECT_EQ(request.method, "GET");
     EXPECT_TRUE(request.queryValue("s").has_value()) << "public parameters and signature";
     push(picker);

@@ -79,7 +79,7 @@ TEST_F(BasicProfileTest, ChecksAvatarNicknameAndGenderInThatOrder) {
         << "blanks are a nickname";
     chooseGender(*screen, "取消");
     EXPECT_EQ(screen->genderType(), -1) << "cancel changes nothing";
-    EXPECT_EQ(service.requestCount(), 0u);
+    EXPECT_TRUE(service.requests("POST", "/api/user/edit").empty());
 }
 
 TEST_F(BasicProfileTest, UploadsThePickedPhotoWithSignedFieldsAndGoesToTheStyleOfTheRole) {
@@ -98,7 +98,7 @@ TEST_F(BasicProfileTest, UploadsThePickedPhotoWithSignedFieldsAndGoesToTheStyleO
     ASSERT_TRUE(waitFor([&] { return topScreen() != screen; }));
     settle();
     EXPECT_EQ(topScreen()->className(), "MensStyleVC");
-    const auto request = service.lastRequest();
+    const auto request = lastRequest("POST", "/api/user/edit");
     sys::Dictionary fields;
     std::optional<testing::RecordedPart> avatar;
     for (const auto& part : request.parts) {
@@ -141,7 +141,7 @@ TEST_F(BasicProfileTest, KnownAvatarAndNicknameNeedOnlyAGender) {
     ASSERT_TRUE(waitFor([&] { return topScreen() != screen; }));
     settle();
     EXPECT_EQ(topScreen()->className(), "GoddessStyleVC");
-    const auto parts = service.lastRequest().parts;
+    const auto parts = lastRequest("POST", "/api/user/edit").parts;
     EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [](const auto& part) {
         return part.name == "avatar";
     })) << "the downloaded avatar goes up like a picked one";
@@ -157,7 +157,7 @@ TEST_F(BasicProfileTest, AnUnexpectedGenderGoesOnAsAGoddess) {
     settle();
     EXPECT_EQ(topScreen()->className(), "GoddessStyleVC");
     EXPECT_EQ(events().back(), "zc_7");
-    const auto parts = service.lastRequest().parts;
+    const auto parts = lastRequest("POST", "/api/user/edit").parts;
     EXPECT_TRUE(std::none_of(parts.begin(), parts.end(), [](const auto& part) {
         return part.name == "avatar";
     })) << "no picture yet: the avatar on the service stays";

@@ -66,12 +66,12 @@ TEST_F(PhoneLoginTest, CodeIsAskedForTheTrimmedNumberAndCountsSixtySecondsDown) 
     const auto screen = open();
     askForCode(*screen, "1380000");
     EXPECT_EQ(toasts(), std::vector<std::string>{PhoneLoginVC::kWrongNumber});
-    EXPECT_EQ(service.requestCount(), 0u);
+    EXPECT_TRUE(service.requests("POST", "/api/user/code").empty());
 
     clock().advance(2);
     askForCode(*screen, " \t13800000001  ");
     ASSERT_TRUE(waitFor([&] { return screen->isCounting(); }));
-    const auto request = service.lastRequest();
+    const auto request = lastRequest("POST", "/api/user/code");
     EXPECT_EQ(request.formValue("mobile"), "13800000001");
     // The screen signs {"mobile"} itself; the engine then signs everything, that "s" included.
     sys::Dictionary inner{{"mobile", "13800000001"}};
@@ -131,7 +131,7 @@ TEST_F(PhoneLoginTest, LoginRemembersTheNumberAndHandsTheUserOn) {
     screen->authCodeField()->setText(" 123456 ");
     screen->loginButton()->sendActions(sys::ControlEvent::TouchUpInside);
     ASSERT_TRUE(waitFor([&] { return !results.empty(); }));
-    const auto request = service.lastRequest();
+    const auto request = lastRequest("POST", "/api/user/mobile_login");
     EXPECT_EQ(request.formValue("code"), " 123456 ") << "the code goes as typed";
     EXPECT_EQ(request.formValue("mobile"), "13800000001");
     ASSERT_EQ(results.size(), 1u);

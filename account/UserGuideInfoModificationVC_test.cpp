@@ -111,7 +111,7 @@ TEST_F(ProfileCompletionTest, PictureShowsAtOnceAndUploadsWithTheTokenOnly) {
     settle(0.5);  // the dismissal, while the toast still shows
     EXPECT_FALSE(navigator()->presentedViewController());
     EXPECT_EQ(toasts(), std::vector<std::string>{"上传失败"});
-    const auto request = service.lastRequest();
+    const auto request = lastRequest("POST", "/api/user/edit");
     ASSERT_EQ(request.parts.size(), 2u);
     EXPECT_EQ(request.parts[0].name, "token") << "no public parameters, no signature";
     EXPECT_EQ(request.parts[1].name, "photo");
@@ -142,7 +142,7 @@ TEST_F(ProfileCompletionTest, ConfirmEndsOnboardingWithoutARequest) {
     settle();
     EXPECT_EQ(navigator()->viewControllers().front()->className(), "GoddessHomeVC");
     EXPECT_EQ(events(), (std::vector<std::string>{"zc_6", "zc_5"}));
-    EXPECT_EQ(service.requestCount(), 0u);
+    EXPECT_TRUE(service.requests("POST", "/api/user/edit").empty());
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(StyleChoiceTest, ManSavesThenOnboardingEndsInHisHome) {
     ASSERT_TRUE(waitFor(
         [&] { return navigator()->viewControllers().front()->className() == "HomeOfMensVC"; }));
     settle();
-    const auto request = service.lastRequest();
+    const auto request = lastRequest("POST", "/api/user/edit");
     EXPECT_EQ(request.formValue("kid"), "3,7");
     EXPECT_EQ(request.formValue("token"), "t-3001");
     EXPECT_EQ(navigator()->viewControllers().front()->className(), "HomeOfMensVC");

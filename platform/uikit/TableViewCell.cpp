@@ -135,10 +135,17 @@ void TableViewCell::layoutStandardViews(double width, double height) {
         case TableViewCellStyle::Value2: {
             double textRight = width - kMargin;
             if (detailTextLabel_) {
-                const Size size = detailTextLabel_->sizeThatFits({});
-                const double detailX = std::max(x, width - kMargin - size.width);
+                // The detail takes the room the text leaves, wrapping when it may.
+                const double title = textLabel_ && !textLabel_->text().empty()
+                                         ? textLabel_->sizeThatFits({}).width + kMargin
+                                         : 0;
+                const double room = std::max(0.0, width - kMargin - x - title);
+                const Size size = detailTextLabel_->sizeThatFits({room, 0});
+                const double detailWidth = std::min(size.width, room);
+                const double detailHeight = std::min(size.height, height);
+                const double detailX = width - kMargin - detailWidth;
                 detailTextLabel_->setFrame(
-                    {detailX, (height - size.height) / 2, width - kMargin - detailX, size.height});
+                    {detailX, (height - detailHeight) / 2, detailWidth, detailHeight});
                 textRight = detailX - kMargin;
             }
             if (textLabel_) textLabel_->setFrame({x, 0, std::max(0.0, textRight - x), height});
