@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,13 +20,26 @@
 #include <thread>
 #include <vector>
 
+#include "account/LoginVC.h"
+#include "account/ModifyUserInfoVC.h"
 #include "account/PeoplesListModel.h"
+#include "account/PersonalInfoInputVC.h"
+#include "account/PersonalInfoModificationVC.h"
+#include "account/PhoneLoginVC.h"
 #include "account/UserCenter.h"
+#include "account/UserGuideInfoModificationVC.h"
+#include "account/UserGuideStyleVC.h"
 #include "goods/catalogue/GoodsCategory_first.h"
 #include "platform/foundation/Config.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Control.h"
+#include "platform/uikit/GestureRecognizer.h"
+#include "platform/uikit/ImagePicker.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/TextView.h"
 #include "platform/uikit/Window.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/TNDataWrapper.h"
@@ -46,6 +60,7 @@
 #include "summon/MensDemandView.h"
 #include "testing/SandboxTest.h"
 #include "ui/QYAlertView.h"
+#include "ui/TNActionSheet.h"
 
 extern char** environ;
 
@@ -414,6 +429,139 @@ TEST_F(DemoServiceEndToEndTest, AGoddessSwitchesAutoGrabOnAndOpensTheChatOfTheSu
     EXPECT_EQ(chat->mensRequireView()->requireLabel()->text(), "需求：运动鞋");
     EXPECT_EQ(chat->mensRequireView()->sizeLabel()->text(), "体型：172cm 68kg");
     EXPECT_TRUE(chat->mensRequireView()->sizeButton()->isHidden());
+}
+
+// What a person does in scripts/run: sign in by phone with the code the service logs, finish
+// onboarding by role, edit the profile, quit, and find the session there at the next start.
+class AccountEndToEndTest : public DemoServiceEndToEndTest {
+protected:
+    // Runs the loop, moving the clock on in small steps, until `done` holds.
+    bool until(const std::function<bool()>& done) {
+        for (int step = 0; step < 400; ++step) {
+            if (loop().runUntil(done, 0.05)) return true;
+            clock().advance(0.25);
+        }
+        return done();
+    }
+
+    std::shared_ptr<sys::ViewController> top() const {
+        const auto navigator = delegate->rootNavigatorController();
+        return navigator->viewControllers().back();
+    }
+    template <class Screen>
+    std::shared_ptr<Screen> waitForTop() {
+        std::shared_ptr<Screen> screen;
+        until([&] { return (screen = std::dynamic_pointer_cast<Screen>(top())) != nullptr; });
+        return screen;
+    }
+    // The sheet on screen (the application's first window holds it), if any.
+    static std::shared_ptr<TNActionSheet> sheetShown() {
+        for (const auto& window : sys::Application::shared().windows()) {
+            if (auto sheet = window->findFirst<TNActionSheet>()) return sheet;
+        }
+        return nullptr;
+    }
+    void pressSheetButton(const std::string& title) {
+        std::shared_ptr<TNActionSheet> sheet;
+        ASSERT_TRUE(until([&] { return (sheet = sheetShown()) != nullptr; }));
+        for (const auto& button : sheet->buttons()) {
+            if (button->title() == title) button->sendActions(sys::ControlEvent::TouchUpInside);
+        }
+    }
+    void launchApp() {
+        delegate = std::make_shared<drapolixAppDelegate>();
+        ASSERT_TRUE(sys::Application::shared().launch(delegate));
+        loop().runUntilIdle();
+    }
+
+    std::shared_ptr<drapolixAppDelegate> delegate;
+};
+
+TEST_F(AccountEndToEndTest, NewUsersSignInFinishOnboardingEditAndStaySignedIn) {
+    struct Case {
+        const char* mobile;
+        const char* gender;  // the sheet's item
+        const char* home;
+    };
+    for (const Case& c :
+         {Case{"13700000001", "男", "HomeOfMensVC"}, Case{"13700000002", "女", "GoddessHomeVC"}}) {
+        SCOPED_TRACE(c.mobile);
+        launchApp();
+        const auto login = waitForTop<LoginVC>();
+        ASSERT_TRUE(login);
+        login->phoneLogin();
+        const auto phone = waitForTop<PhoneLoginVC>();
+        ASSERT_TRUE(phone);
+        phone->phoneField()->setText(c.mobile);
+        phone->authCodeBtn()->sendActions(sys::ControlEvent::TouchUpInside);
+        const auto line = service_->waitForLog(std::string("code for ") + c.mobile + ": ");
+        ASSERT_TRUE(line);
+        phone->authCodeField()->setText(line->substr(line->size() - 6));
+        phone->loginButton()->sendActions(sys::ControlEvent::TouchUpInside);
+
+        const auto basic = waitForTop<ModifyUserInfoVC>();
+        ASSERT_TRUE(basic) << "a new number starts onboarding";
+        basic->avatarView()->gestureRecognizers().front()->setState(
+            sys::GestureRecognizerState::Ended);
+        std::shared_ptr<sys::ImagePicker> picker;
+        ASSERT_TRUE(until([&] {
+            picker = std::dynamic_pointer_cast<sys::ImagePicker>(basic->presentedViewController());
+            return picker != nullptr;
+        }));
+        picker->pickImageForTesting(
+            sys::Image::blank({60, 60}, 1, sys::Color::rgb255(90, 40, 160)));
+        basic->nicknameField()->setText("新朋友");
+        basic->genderButton()->sendActions(sys::ControlEvent::TouchUpInside);
+        pressSheetButton(c.gender);
+        ASSERT_TRUE(until([&] { return !sheetShown(); }));
+        basic->confirmButton()->sendActions(sys::ControlEvent::TouchUpInside);
+
+        const auto styles = waitForTop<UserGuideStyleVC>();
+        ASSERT_TRUE(styles);
+        ASSERT_TRUE(
+            until([&] { return styles->collectionViewModel()->modelItemArray().size() > 2; }));
+        styles->collectionView()->selectItem(sys::IndexPath::forItem(0, 0));
+        styles->collectionView()->selectItem(sys::IndexPath::forItem(2, 0));
+        styles->onConfirmButtonClicked();
+        if (std::string(c.gender) == "女") {
+            // The demo asks new goddesses to complete their profile.
+            const auto completion = waitForTop<UserGuideInfoModificationVC>();
+            ASSERT_TRUE(completion);
+            completion->confirmButtonClicked();
+        }
+        ASSERT_TRUE(until([&] {
+            return delegate->rootNavigatorController()->viewControllers().front()->className() ==
+                   c.home;
+        }));
+        const auto user = UserCenter::sharedInstance().currentUserInfo();
+        EXPECT_FALSE(user->isFirst());
+        EXPECT_TRUE(user->avatarUrl().starts_with(service_->baseUrl() + "/upload/"))
+            << user->avatarUrl();
+        EXPECT_EQ(user->kidName().find(','), user->kidName().rfind(',')) << "two styles";
+
+        auto editor = sys::Object::make<PersonalInfoModificationVC>();
+        delegate->rootNavigatorController()->pushViewController(editor, false);
+        loop().runUntilIdle();
+        editor->tableView()->selectRow(
+            sys::IndexPath::forRow(std::string(c.gender) == "女" ? 7 : 6, 0));
+        const auto input = waitForTop<PersonalInfoInputVC>();
+        ASSERT_TRUE(input);
+        input->textView()->setText("爬山");
+        input->navigationItem()->rightBarButtonItem()->sendAction();
+        ASSERT_TRUE(until(
+            [&] { return UserCenter::sharedInstance().currentUserInfo()->hobbies() == "爬山"; }));
+
+        // Quit and start again: the session comes back from its file.
+        UserCenter::sharedInstance().resetForTesting();
+        launchApp();
+        EXPECT_EQ(delegate->rootNavigatorController()->viewControllers().front()->className(),
+                  c.home);
+        ASSERT_TRUE(UserCenter::hasLogin());
+        EXPECT_EQ(UserCenter::sharedInstance().currentUserInfo()->hobbies(), "爬山");
+        EXPECT_EQ(UserCenter::sharedInstance().currentUserInfo()->nickName(), "新朋友");
+        UserCenter::sharedInstance().logout();
+        loop().runUntilIdle();
+    }
 }
 
 }  // namespace
