@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/GroupedTable.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
@@ -31,15 +32,9 @@ void InfoSelectTableVC::requestData() {
 
 void InfoSelectTableVC::viewDidLoad() {
     TNBaseViewController::viewDidLoad();
-    const sys::ViewPtr root = view();
-    tableView_ = std::make_shared<sys::TableView>(root->bounds(), sys::TableViewStyle::Grouped);
-    tableView_->setAutoresizingMask(sys::AutoresizingFlexibleWidth |
-                                    sys::AutoresizingFlexibleHeight);
     const auto self = sys::sharedFrom(this);
-    tableView_->setDelegate(std::static_pointer_cast<sys::TableViewDelegate>(self));
-    tableView_->setDataSource(std::static_pointer_cast<sys::TableViewDataSource>(self));
-    tableView_->setBackgroundView(std::make_shared<sys::View>());
-    root->addSubview(tableView_);
+    tableView_ = addGroupedTable(*view(), std::static_pointer_cast<sys::TableViewDataSource>(self),
+                                 std::static_pointer_cast<sys::TableViewDelegate>(self));
 }
 
 bool InfoSelectTableVC::isSelected(const InfoItem* item) const {

@@ -153,8 +153,7 @@ void ModifyUserInfoVC::setupNickView(sys::View& row) {
     textField_->setBackgroundColor(sys::Color::clear());
     textField_->setFont(sys::Font::system(16));
     textField_->setReturnKeyType(sys::ReturnKeyType::Done);
-    textField_->setDelegate(
-        std::static_pointer_cast<sys::TextFieldDelegate>(sys::sharedFrom(this)));
+    textField_->setDelegate(std::static_pointer_cast<LineFeedEndsEditing>(sys::sharedFrom(this)));
     row.addSubview(textField_);
     addBottomLine(row);
 }
@@ -227,21 +226,6 @@ void ModifyUserInfoVC::didFinishPicking(sys::ImagePicker& picker,
 
 void ModifyUserInfoVC::didCancel(sys::ImagePicker& picker) {
     picker.dismissViewControllerAnimated(true);
-}
-
-bool ModifyUserInfoVC::textFieldShouldChangeCharactersInRange(sys::TextField& textField,
-                                                              sys::TextRange,
-                                                              const std::string& replacement) {
-    if (replacement == "\n") {
-        textField.resignFirstResponder();
-        return false;
-    }
-    return true;
-}
-
-bool ModifyUserInfoVC::textFieldShouldReturn(sys::TextField& textField) {
-    textField.resignFirstResponder();
-    return true;
 }
 
 void ModifyUserInfoVC::chooseGender(std::int64_t gender, const char* title) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "account/LineFeedEndsEditing.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImagePicker.h"
 #include "platform/uikit/ImageView.h"
@@ -20,7 +21,7 @@ struct Notification;
 // the style choice of the role follows. Going back signs the user out.
 class ModifyUserInfoVC : public TNBaseViewController,
                          public sys::ImagePickerDelegate,
-                         public sys::TextFieldDelegate {
+                         public LineFeedEndsEditing {
 public:
     static constexpr const char* kEditPath = "api/user/edit";
     static constexpr const char* kGenderWarning = "*注册后，性别不可更改";
@@ -58,9 +59,6 @@ public:
 
     void didFinishPicking(sys::ImagePicker& picker, const sys::ImagePickerMediaInfo& info) override;
     void didCancel(sys::ImagePicker& picker) override;
-    bool textFieldShouldChangeCharactersInRange(sys::TextField& textField, sys::TextRange range,
-                                                const std::string& replacement) override;
-    bool textFieldShouldReturn(sys::TextField& textField) override;
 
 private:
     void setupNickView(sys::View& row);

@@ -60,6 +60,16 @@ protected:
     void confirm(ModifyUserInfoVC& screen) {
         screen.confirmButton()->sendActions(sys::ControlEvent::TouchUpInside);
     }
+
+    // Confirms, waits for the next screen and answers whether the upload had an avatar part.
+    bool confirmAndSendAvatar(const std::shared_ptr<ModifyUserInfoVC>& screen) {
+        confirm(*screen);
+        EXPECT_TRUE(waitFor([&] { return topScreen() != screen; }));
+        settle();
+        const auto parts = lastRequest("POST", "/api/user/edit").parts;
+        return std::any_of(parts.begin(), parts.end(),
+                           [](const auto& part) { return part.name == "avatar"; });
+    }
 };
 
 TEST_F(BasicProfileTest, ChecksAvatarNicknameAndGenderInThatOrder) {
@@ -137,14 +147,8 @@ TEST_F(BasicProfileTest, KnownAvatarAndNicknameNeedOnlyAGender) {
     ASSERT_TRUE(waitFor([&] { return screen->image() != nullptr; })) << "the avatar downloads";
     chooseGender(*screen, "女");
     service.reply("POST", "/api/user/edit", edited("\"0\""));
-    confirm(*screen);
-    ASSERT_TRUE(waitFor([&] { return topScreen() != screen; }));
-    settle();
+    EXPECT_TRUE(confirmAndSendAvatar(screen)) << "the downloaded avatar goes up like a picked one";
     EXPECT_EQ(topScreen()->className(), "GoddessStyleVC");
-    const auto parts = lastRequest("POST", "/api/user/edit").parts;
-    EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [](const auto& part) {
-        return part.name == "avatar";
-    })) << "the downloaded avatar goes up like a picked one";
 }
 
 TEST_F(BasicProfileTest, AnUnexpectedGenderGoesOnAsAGoddess) {
@@ -152,15 +156,9 @@ TEST_F(BasicProfileTest, AnUnexpectedGenderGoesOnAsAGoddess) {
         "nickname": "小米", "avatar": "http://127.0.0.1:1/none.jpg"})");
     chooseGender(*screen, "男");
     service.reply("POST", "/api/user/edit", edited("\"2\""));
-    confirm(*screen);
-    ASSERT_TRUE(waitFor([&] { return topScreen() != screen; }));
-    settle();
+    EXPECT_FALSE(confirmAndSendAvatar(screen)) << "no picture yet: the avatar on the service stays";
     EXPECT_EQ(topScreen()->className(), "GoddessStyleVC");
     EXPECT_EQ(events().back(), "zc_7");
-    const auto parts = lastRequest("POST", "/api/user/edit").parts;
-    EXPECT_TRUE(std::none_of(parts.begin(), parts.end(), [](const auto& part) {
-        return part.name == "avatar";
-    })) << "no picture yet: the avatar on the service stays";
 }
 
 TEST_F(BasicProfileTest, FailedUploadKeepsTheForm) {

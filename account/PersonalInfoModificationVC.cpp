@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "account/GoddessStyleVC.h"
+#include "account/GroupedTable.h"
 #include "account/InfoSelectTableVC.h"
 #include "account/MensStyleVC.h"
 #include "account/PersonalInfoInputVC.h"
@@ -39,17 +40,9 @@ void PersonalInfoModificationVC::viewDidLoad() {
     editInfo_ = sys::Dictionary();
     infoArray_.clear();
     setupInfoArray();
-    const sys::ViewPtr root = view();
-    tableView_ = std::make_shared<sys::TableView>(root->bounds(), sys::TableViewStyle::Grouped);
-    tableView_->setAutoresizingMask(sys::AutoresizingFlexibleWidth |
-                                    sys::AutoresizingFlexibleHeight);
     const auto self = sys::sharedFrom(this);
-    tableView_->setDataSource(std::static_pointer_cast<sys::TableViewDataSource>(self));
-    tableView_->setDelegate(std::static_pointer_cast<sys::TableViewDelegate>(self));
-    root->addSubview(tableView_);
-    auto background = std::make_shared<sys::View>();
-    background->setBackgroundColor(sys::Color::clear());
-    tableView_->setBackgroundView(background);
+    tableView_ = addGroupedTable(*view(), std::static_pointer_cast<sys::TableViewDataSource>(self),
+                                 std::static_pointer_cast<sys::TableViewDelegate>(self));
 }
 
 std::string PersonalInfoModificationVC::voiceText(const std::string& url, std::int64_t seconds) {

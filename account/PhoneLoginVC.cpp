@@ -52,7 +52,7 @@ std::shared_ptr<BorderField> PhoneLoginVC::makeField(sys::Rect frame,
     field->setFont(sys::Font::system(14));
     field->setReturnKeyType(sys::ReturnKeyType::Done);
     field->setKeyboardType(sys::KeyboardType::DecimalPad);
-    field->setDelegate(std::static_pointer_cast<sys::TextFieldDelegate>(sys::sharedFrom(this)));
+    field->setDelegate(std::static_pointer_cast<LineFeedEndsEditing>(sys::sharedFrom(this)));
     loginView_->addSubview(field);
     return field;
 }
@@ -268,18 +268,4 @@ void PhoneLoginVC::onRightSwipe() {
     phoneField_->resignFirstResponder();
     authCodeField_->resignFirstResponder();
     TNBaseViewController::onRightSwipe();
-}
-
-bool PhoneLoginVC::textFieldShouldChangeCharactersInRange(sys::TextField& textField, sys::TextRange,
-                                                          const std::string& replacement) {
-    if (replacement == "\n") {
-        textField.resignFirstResponder();
-        return false;
-    }
-    return true;
-}
-
-bool PhoneLoginVC::textFieldShouldReturn(sys::TextField& textField) {
-    textField.resignFirstResponder();
-    return true;
 }

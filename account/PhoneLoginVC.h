@@ -6,6 +6,7 @@
 #include <string>
 
 #include "account/BorderField.h"
+#include "account/LineFeedEndsEditing.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Button.h"
@@ -18,7 +19,7 @@ struct Notification;
 // Sign-in by mobile number and SMS code. The code button counts 60 seconds down after a code
 // was sent; a successful login remembers the number (user defaults "phone") and hands the
 // result to loginCallBack, which routes the user on.
-class PhoneLoginVC : public TNBaseViewController, public sys::TextFieldDelegate {
+class PhoneLoginVC : public TNBaseViewController, public LineFeedEndsEditing {
 public:
     static constexpr std::int64_t kCountdownSeconds = 60;
     static constexpr const char* kPhoneKey = "phone";
@@ -59,11 +60,6 @@ public:
     void onTimer();
     void cancelTimer();
     void keyboardWillChangeFrame(const sys::Notification& notification);
-
-    // A line feed, typed (the return key) or pasted alone, ends editing of that field.
-    bool textFieldShouldChangeCharactersInRange(sys::TextField& textField, sys::TextRange range,
-                                                const std::string& replacement) override;
-    bool textFieldShouldReturn(sys::TextField& textField) override;
 
 private:
     std::shared_ptr<BorderField> makeField(sys::Rect frame, const std::string& placeholder);

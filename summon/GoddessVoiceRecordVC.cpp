@@ -110,31 +110,27 @@ void GoddessVoiceRecordVC::voiceRecordDidFinished(VoiceRecordControl&, const std
     timespan_ = static_cast<std::int64_t>(time);
     if (timespan_ <= 0) return;
     voiceInfoButton_->setTitle(std::to_string(timespan_) + "\"");
-    const std::weak_ptr<GoddessVoiceRecordVC> weakSelf = sys::sharedFrom(this);
-    sys::Animation::animate(kFade, [weakSelf] {
-        const auto self = weakSelf.lock();
-        if (!self) return;
-        self->deleteButton_->setAlpha(1);
-        self->voiceInfoButton_->setAlpha(1);
-        self->voiceRecord_->setAlpha(0);
-        self->confirmBtn_->setAlpha(1);
-        sys::Rect frame = self->confirmBtn_->frame();
-        frame.origin.y = self->voiceRecord_->frame().y() + 20;
-        self->confirmBtn_->setFrame(frame);
-    });
+    showRecording(true);
 }
 
 void GoddessVoiceRecordVC::onDeleteButtonClicked() {
+    showRecording(false);
+}
+
+void GoddessVoiceRecordVC::showRecording(bool recorded) {
     const std::weak_ptr<GoddessVoiceRecordVC> weakSelf = sys::sharedFrom(this);
-    sys::Animation::animate(kFade, [weakSelf] {
+    sys::Animation::animate(kFade, [weakSelf, recorded] {
         const auto self = weakSelf.lock();
         if (!self) return;
-        self->voiceInfoButton_->setAlpha(0);
-        self->deleteButton_->setAlpha(0);
-        self->voiceRecord_->setAlpha(1);
-        self->confirmBtn_->setAlpha(0);
+        const double shown = recorded ? 1 : 0;
+        self->deleteButton_->setAlpha(shown);
+        self->voiceInfoButton_->setAlpha(shown);
+        self->voiceRecord_->setAlpha(1 - shown);
+        self->confirmBtn_->setAlpha(shown);
+        // Recorded: the confirm button rises by the record control; otherwise it leaves the view.
         sys::Rect frame = self->confirmBtn_->frame();
-        frame.origin.y = self->view()->bounds().height();
+        frame.origin.y =
+            recorded ? self->voiceRecord_->frame().y() + 20 : self->view()->bounds().height();
         self->confirmBtn_->setFrame(frame);
     });
 }

@@ -43,6 +43,8 @@ public:
 
 private:
     void initializeViews();
+    // Play, delete and confirm shown with the record control hidden, or the other way round.
+    void showRecording(bool recorded);
     std::shared_ptr<sys::Button> addButton(sys::Rect frame, void (GoddessVoiceRecordVC::*action)());
 
     RecordCallback recordCallback_;
