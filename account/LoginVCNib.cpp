@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "account/LoginBackground.h"
+#include "account/SignInLook.h"
 #include "account/LoginVC.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Nib.h"

@@ -1,6 +1,6 @@
 #include "account/ModifyUserInfoVC.h"
 
-#include "account/LoginBackground.h"
+#include "account/SignInLook.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/Analytics.h"
@@ -69,14 +69,9 @@ void ModifyUserInfoVC::initializeView() {
     addLoginBackground(*root, 0.5);
     const std::weak_ptr<ModifyUserInfoVC> weakSelf = sys::sharedFrom(this);
 
-    auto back = sys::Button::withType(sys::ButtonType::Custom);
-    back->setFrame({0, 20, 44, 44});
-    back->setImage(sys::Image::named("back_black"));
-    back->setImage(sys::Image::named("back_black"), sys::ControlState::Highlighted);
-    back->addTarget(weakSelf, sys::ControlEvent::TouchUpInside, [weakSelf](sys::Control&) {
+    addBackButton(*root, weakSelf, [weakSelf] {
         if (const auto self = weakSelf.lock()) self->onRightSwipe();
     });
-    root->addSubview(back);
 
     topView_ = std::make_shared<sys::View>(sys::Rect{0, 0, width, 95});
     topView_->setBackgroundColor(sys::Color::clear());

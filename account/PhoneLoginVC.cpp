@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "account/LoginBackground.h"
+#include "account/SignInLook.h"
 #include "account/StringTrimming.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Animation.h"
@@ -77,13 +77,9 @@ void PhoneLoginVC::initializeView() {
         };
     };
 
-    auto back = sys::Button::withType(sys::ButtonType::Custom);
-    back->setFrame({0, 20, 44, 44});
-    back->setImage(sys::Image::named("back_black"));
-    back->setImage(sys::Image::named("back_black"), sys::ControlState::Highlighted);
-    back->addTarget(weakSelf, sys::ControlEvent::TouchUpInside,
-                    bind(static_cast<void (PhoneLoginVC::*)()>(&PhoneLoginVC::onRightSwipe)));
-    root->addSubview(back);
+    addBackButton(*root, weakSelf, [weakSelf] {
+        if (const auto self = weakSelf.lock()) self->onRightSwipe();
+    });
 
     loginView_ = std::make_shared<sys::View>(sys::Rect{0, 0, width, 0});
     root->addSubview(loginView_);

@@ -1,4 +1,6 @@
-#include "account/LoginBackground.h"
+#include "account/SignInLook.h"
+
+#include "platform/uikit/Button.h"
 
 #include "platform/uikit/ImageView.h"
 
@@ -15,4 +17,14 @@ void addLoginBackground(sys::View& root, double veilAlpha) {
     veil->setAutoresizingMask(fill);
     root.insertSubview(veil, 0);
     root.insertSubview(ground, 0);
+}
+
+void addBackButton(sys::View& root, std::weak_ptr<const void> owner, std::function<void()> action) {
+    auto back = sys::Button::withType(sys::ButtonType::Custom);
+    back->setFrame({0, 20, 44, 44});
+    back->setImage(sys::Image::named("back_black"));
+    back->setImage(sys::Image::named("back_black"), sys::ControlState::Highlighted);
+    back->addTarget(std::move(owner), sys::ControlEvent::TouchUpInside,
+                    [action = std::move(action)](sys::Control&) { action(); });
+    root.addSubview(back);
 }

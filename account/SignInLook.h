@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/uikit/View.h"
+
+// The look shared by the sign-in and onboarding screens built in code.
+
+// The ground of the sign-in screens: the picture "bg_login" under a white veil of `veilAlpha`,
+// both filling `root` and laid under everything it already holds.
+void addLoginBackground(sys::View& root, double veilAlpha);
+// The back button of those screens at the top left (0, 20, 44 x 44) with the picture
+// "back_black"; `action` runs on touch-up inside while `owner` lives.
+void addBackButton(sys::View& root, std::weak_ptr<const void> owner, std::function<void()> action);
