@@ -967,6 +967,39 @@ TEST_F(ProfileEndpointsTest, EditsAreCheckedAndRolledBackTogether) {
     EXPECT_EQ(client().Get("/upload/1x")->status, 404);
 }
 
+TEST_F(ProfileEndpointsTest, WeChatSignInKeepsOneAccountPerUnionId) {
+    const auto token = replyOf(client().Get("/sns/oauth2/access_token?appid=wx1&code=c"));
+    EXPECT_EQ(token.json["openid"].asString(), "demo-wechat-openid");
+    const auto profile = replyOf(client().Get("/sns/userinfo?access_token=t&openid=o"));
+    EXPECT_EQ(profile.json["unionid"].asString(), "demo-wechat-unionid");
+
+    // The client signs the WeChat fields, then the engine signs everything again.
+    const auto signIn = [&](const Params& fields) {
+        RequestSignature::Plain plain(fields.begin(), fields.end());
+        plain.emplace("device_os", "ios");
+        Params sent = fields;
+        sent.emplace_back("device_os", "ios");
+        const auto s = RequestSignature(kSalt).signTwice(
+            plain, {"avatar", "unionid", "province", "city", "nickname"});
+        sent.emplace_back("s", s.value_or(""));
+        return post("/api/user/weixin_login", sent, /*sign=*/false);
+    };
+    const Params wechat{{"avatar", "pic/avatar/wechat_WX.png"},
+                        {"unionid", "u-1"},
+                        {"city", "深圳"},
+                        {"nickname", "微信用户"}};
+    const Reply first = signIn(wechat);
+    ASSERT_EQ(first.errCode(), kSuccess) << first.body;
+    EXPECT_EQ(first.data()["isFirst"].asString(), "1");
+    EXPECT_EQ(first.data()["nickname"].asString(), "微信用户");
+    EXPECT_EQ(first.data()["avatar"].asString(), service_->baseUrl() + "/pic/avatar/wechat_WX.png");
+    EXPECT_EQ(first.data()["token"].asString().size(), 32u);
+    const Reply again = signIn(wechat);
+    EXPECT_EQ(again.data()["uid"], first.data()["uid"]);
+    EXPECT_EQ(signIn({{"nickname", "无名"}}).errCode(), kBadRequest);
+    EXPECT_TRUE(log_->contains("POST /api/user/weixin_login -> 200 (signature ok, signed twice)"));
+}
+
 }  // namespace
 TEST_F(DemoServiceTest, ARedPacketIsPaidSentLookedAtAndOpenedByItsTwoUsersOnly) {
     const std::string man = signIn("13800000001");

@@ -17,6 +17,7 @@ ServiceDefinition demoEndpoints() {
     addPayEndpoints(service);
     addHomeEndpoints(service);
     addUploadEndpoints(service);
+    addWeChatEndpoints(service);
     return service;
 }
 

@@ -20,6 +20,7 @@ void addMessageEndpoints(ServiceDefinition& service);
 void addPayEndpoints(ServiceDefinition& service);
 void addHomeEndpoints(ServiceDefinition& service);        // "/api/home/"
 void addUploadEndpoints(ServiceDefinition& service);      // "/upload/": what clients uploaded
+void addWeChatEndpoints(ServiceDefinition& service);      // WeChat sign-in and "/sns/" (demo)
 
 // Every family.
 ServiceDefinition demoEndpoints();
