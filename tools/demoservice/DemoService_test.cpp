@@ -979,7 +979,7 @@ TEST_F(ProfileEndpointsTest, WeChatSignInKeepsOneAccountPerUnionId) {
         plain.emplace("device_os", "ios");
         Params sent = fields;
         sent.emplace_back("device_os", "ios");
-        const auto s = RequestSignature(kSalt).signTwice(
+        const auto s = RequestSignature(kServiceSalt).signTwice(
             plain, {"avatar", "unionid", "province", "city", "nickname"});
         sent.emplace_back("s", s.value_or(""));
         return post("/api/user/weixin_login", sent, /*sign=*/false);
