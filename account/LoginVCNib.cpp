@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "account/SignInLook.h"
 #include "account/LoginVC.h"
+#include "account/SignInLook.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Nib.h"
 #include "platform/uikit/Screen.h"
@@ -12,10 +12,9 @@
 namespace {
 
 constexpr double kPanelHeight = 130;
-const sys::Color kPink = sys::Color::rgb255(255, 100, 165);
 
-std::shared_ptr<sys::Label> label(sys::Rect frame, std::string text, double size, sys::Color color,
-                                  sys::TextAlignment alignment) {
+std::shared_ptr<sys::Label> nibLabel(sys::Rect frame, std::string text, double size,
+                                     sys::Color color, sys::TextAlignment alignment) {
     auto l = std::make_shared<sys::Label>(frame);
     l->setText(std::move(text));
     l->setFont(sys::Font::boldSystem(size));
@@ -28,8 +27,8 @@ std::shared_ptr<sys::Label> label(sys::Rect frame, std::string text, double size
 // A picture holding one line of text (the captions are pictures of the file).
 std::shared_ptr<sys::ImageView> caption(sys::Rect frame, std::string text, double size) {
     auto view = std::make_shared<sys::ImageView>(frame);
-    view->addSubview(label({0, 0, frame.width(), frame.height()}, std::move(text), size,
-                           sys::Color::whiteColor(), sys::TextAlignment::Center));
+    view->addSubview(nibLabel({0, 0, frame.width(), frame.height()}, std::move(text), size,
+                              sys::Color::whiteColor(), sys::TextAlignment::Center));
     return view;
 }
 
@@ -50,10 +49,10 @@ std::shared_ptr<sys::ImageView> line(sys::Rect frame) {
 std::shared_ptr<sys::View> dataRow(double y, std::string name, std::string value) {
     auto row = std::make_shared<sys::View>(sys::Rect{70, y, 180, 28});
     row->setClipsToBounds(true);
-    row->addSubview(label({10, 0, 60, 28}, std::move(name), 15, sys::Color::white(1, 0.8),
-                          sys::TextAlignment::Left));
-    row->addSubview(label({70, 0, 110, 28}, std::move(value), 17, sys::Color::whiteColor(),
-                          sys::TextAlignment::Left));
+    row->addSubview(nibLabel({10, 0, 60, 28}, std::move(name), 15, sys::Color::white(1, 0.8),
+                             sys::TextAlignment::Left));
+    row->addSubview(nibLabel({70, 0, 110, 28}, std::move(value), 17, sys::Color::whiteColor(),
+                             sys::TextAlignment::Left));
     return row;
 }
 
@@ -124,8 +123,8 @@ std::vector<sys::ViewPtr> buildLoginVC(sys::Object* owner) {
     auto downLine = line({width / 2 - 1, 250, 2, 30});
     auto closing = std::make_shared<sys::View>(sys::Rect{40, 290, width - 80, 32});
     closing->setClipsToBounds(true);
-    closing->addSubview(label({0, 0, width - 80, 32}, "她懂你的身材，更懂你的风格", 17,
-                              sys::Color::whiteColor(), sys::TextAlignment::Center));
+    closing->addSubview(nibLabel({0, 0, width - 80, 32}, "她懂你的身材，更懂你的风格", 17,
+                                 sys::Color::whiteColor(), sys::TextAlignment::Center));
     auto closingLine = line({40, 324, width - 80, 1});
     auto arrow = std::make_shared<sys::View>(sys::Rect{width / 2 - 6, 330, 12, 20});
     arrow->setClipsToBounds(true);

@@ -28,10 +28,6 @@ namespace {
 
 constexpr double kRowHeight = 44;
 
-std::string shown(const std::string& text) {
-    return GlobalConfig::convertToString(sys::Value(text));
-}
-
 }  // namespace
 
 void PersonalInfoModificationVC::viewDidLoad() {
@@ -43,6 +39,10 @@ void PersonalInfoModificationVC::viewDidLoad() {
     const auto self = sys::sharedFrom(this);
     tableView_ = addGroupedTable(*view(), std::static_pointer_cast<sys::TableViewDataSource>(self),
                                  std::static_pointer_cast<sys::TableViewDelegate>(self));
+}
+
+std::string PersonalInfoModificationVC::shown(const std::string& text) {
+    return GlobalConfig::convertToString(sys::Value(text));
 }
 
 std::string PersonalInfoModificationVC::voiceText(const std::string& url, std::int64_t seconds) {

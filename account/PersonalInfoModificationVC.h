@@ -86,6 +86,8 @@ protected:
     void recordVoice(std::function<void(const std::string& path, std::int64_t seconds)> done);
     // Pushes the style grid of the user's role in editing mode; `done` runs after its save.
     void editStyles(std::function<void()> done);
+    // What a row shows of a stored text (`convertToString:`).
+    static std::string shown(const std::string& text);
     // "<seconds>\"" for a voice introduction, "" without one.
     static std::string voiceText(const std::string& url, std::int64_t seconds);
     void push(const std::shared_ptr<sys::ViewController>& screen);

@@ -19,10 +19,6 @@ SYS_REGISTER_CLASS(UserGuideInfoModificationVC, PersonalInfoModificationVC);
 
 namespace {
 
-std::string shown(const std::string& text) {
-    return GlobalConfig::convertToString(sys::Value(text));
-}
-
 std::shared_ptr<sys::NavigationController> rootNavigator() {
     const auto app = AppDelegate::current();
     return app ? app->rootNavigatorController() : nullptr;
