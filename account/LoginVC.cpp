@@ -6,6 +6,7 @@
 #include "account/LoginVCNib.h"
 #include "account/PhoneLoginVC.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/kits/WeChatKit.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/NavigationController.h"
@@ -57,8 +58,9 @@ void LoginVC::initializeView() {
     }
     if (avartView) avartView->setHidden(true);
     if (secondTextView) secondTextView->setHidden(true);
-    // No WeChat kit on this platform yet: the button stays hidden.
-    if (wechatButton) wechatButton->setHidden(true);
+    if (wechatButton && !sys::WeChatKit::shared().isWXAppInstalled()) {
+        wechatButton->setHidden(true);
+    }
 }
 
 void LoginVC::insertPage(const std::shared_ptr<sys::View>& page) {
@@ -218,5 +220,6 @@ void LoginVC::phoneLogin() {
 }
 
 void LoginVC::wechatLogin() {
-    // Nothing to do until the WeChat kit is on the platform.
+    if (!sys::WeChatKit::shared().isWXAppInstalled()) return;
+    UserCenter::sharedInstance().authWithWechatWithCallback(routingBlock(), sys::Value());
 }

@@ -6,6 +6,10 @@
 #include "account/PhoneLoginVC.h"
 #include "homes/GoddessHomeVC.h"
 #include "homes/HomeOfMensVC.h"
+#include "platform/kits/WeChatKit.h"
+#include "platform/uikit/ProgressHUD.h"
+#include "shell/AppKeys.h"
+#include "shell/XAuthSign.h"
 
 namespace {
 
@@ -42,7 +46,7 @@ TEST_F(LoginScreenTest, IntroductionPlaysItsThreePagesOnTheClock) {
     EXPECT_TRUE(belowPanel(login->firstView));
     EXPECT_TRUE(login->avartView->isHidden());
     EXPECT_TRUE(login->secondTextView->isHidden());
-    EXPECT_TRUE(login->wechatButton->isHidden()) << "no WeChat on this machine";
+    EXPECT_FALSE(login->wechatButton->isHidden()) << "WeChat is installed";
     EXPECT_EQ(login->firstTextView->alpha(), 1) << "fading in to 1 over the first second";
 
     clock().advance(2.99);
@@ -117,6 +121,247 @@ TEST_F(LoginScreenTest, FailedLoginShowsItsMessageAndStays) {
     login->routingBlock()(false, false, "登录失败，请检查网络", nullptr);
     EXPECT_EQ(toasts(), std::vector<std::string>{"登录失败，请检查网络"});
     EXPECT_EQ(topScreen(), login);
+}
+
+TEST_F(LoginScreenTest, WeChatButtonIsHiddenWithoutWeChat) {
+    sys::WeChatKit::shared().setInstalledForTesting(false);
+    auto screen = sys::Object::make<LoginVC>();
+    push(screen);
+    EXPECT_TRUE(screen->wechatButton->isHidden());
+    screen->wechatLogin();
+    EXPECT_TRUE(sys::WeChatKit::shared().authRequests().empty());
+}
+
+// WeChat's side: the app answers an authorisation by opening this app with its return URL; the
+// web API is the fake service (the "wechat_api_host" setting).
+class WeChatLoginTest : public LoginScreenTest {
+protected:
+    static constexpr const char* kToken = R"({"access_token": "at-1", "openid": "o-1"})";
+    static constexpr const char* kProfile =
+        R"({"openid": "o-1", "nickname": "微信用户", "headimgurl": "http://wx/h.png",
+            "unionid": "u-1", "province": "广东", "city": "深圳", "sex": 1})";
+    static constexpr const char* kMan =
+        R"({"errCode": 200, "data": {"uid": "77", "token": "t-77", "sex": 1, "isFirst": "0"}})";
+
+    void SetUp() override {
+        LoginScreenTest::SetUp();
+        sys::Config::shared().setForTesting("wechat_api_host", service.baseUrl());
+        sys::Config::shared().setForTesting("wechat_app_secret", "s3cr3t");
+        service.reply("GET", "/sns/oauth2/access_token", kToken, 200, "text/plain");
+        service.reply("GET", "/sns/userinfo", kProfile, 200, "text/plain");
+        service.reply("POST", "/api/user/weixin_login", kMan);
+    }
+
+    struct Result {
+        bool success;
+        std::optional<std::string> message;
+        std::string uid;
+    };
+
+    // Starts a login that records its results; answers the state the kit was asked to carry.
+    std::string startLogin(sys::Value extraInfo = {}) {
+        UserCenter::sharedInstance().authWithWechatWithCallback(
+            [this](bool success, bool, std::optional<std::string> message,
+                   std::shared_ptr<UserInfo> user) {
+                results.push_back({success, message, user ? user->userID() : ""});
+            },
+            std::move(extraInfo));
+        const auto requests = sys::WeChatKit::shared().authRequests();
+        return requests.empty() ? std::string() : requests.back().state;
+    }
+    void answer(std::int64_t errCode, const std::string& code, const std::string& state) {
+        const sys::WeChatResponse response{
+            sys::WeChatResponse::Kind::Auth, errCode, code, state, {}};
+        sys::Application::shared().receiveOpenURL(sys::WeChatKit::shared().returnURL(response),
+                                                  "com.tencent.xin");
+    }
+    bool hudShows() const {
+        return sys::ProgressHUD::HUDForView(sys::Application::shared().keyWindow()) != nullptr;
+    }
+    // Lets the three requests and their callbacks run.
+    void finish() {
+        waitFor([&] { return !results.empty(); });
+        settle();
+    }
+
+    std::vector<Result> results;
+};
+
+TEST_F(WeChatLoginTest, ApprovedLoginExchangesTheCodeAndSignsInWithTheProfile) {
+    const int& logins = count(UserCenterLoginNotification);
+    const std::string first = startLogin();
+    const std::string state = startLogin();
+    const auto asked = sys::WeChatKit::shared().authRequests();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].scope, "snsapi_userinfo");
+    EXPECT_EQ(state.size(), 32u);
+    EXPECT_NE(first, state) << "a fresh state for every request";
+    answer(sys::WeChatResponse::kSuccess, "code-1", first);
+    settle();
+    EXPECT_TRUE(service.requests("GET", "/sns/oauth2/access_token").empty()) << "replaced";
+
+    answer(sys::WeChatResponse::kSuccess, "code-1", state);
+    EXPECT_TRUE(hudShows());
+    finish();
+
+    const auto exchange = lastRequest("GET", "/sns/oauth2/access_token");
+    EXPECT_EQ(exchange.queryValue("code"), "code-1");
+    EXPECT_EQ(exchange.queryValue("appid"), AppKeys::weChatAppId());
+    EXPECT_EQ(exchange.queryValue("secret"), "s3cr3t");
+    EXPECT_EQ(exchange.queryValue("grant_type"), "authorization_code");
+    const auto profile = lastRequest("GET", "/sns/userinfo");
+    EXPECT_EQ(profile.queryValue("access_token"), "at-1");
+    EXPECT_EQ(profile.queryValue("openid"), "o-1");
+    EXPECT_EQ(profile.queryValue("lang"), "zh_CN");
+
+    const auto login = lastRequest("POST", "/api/user/weixin_login");
+    EXPECT_EQ(login.formValue("avatar"), "http://wx/h.png");
+    EXPECT_EQ(login.formValue("unionid"), "u-1");
+    EXPECT_EQ(login.formValue("province"), "广东");
+    EXPECT_EQ(login.formValue("city"), "深圳");
+    EXPECT_EQ(login.formValue("nickname"), "微信用户");
+    EXPECT_FALSE(login.formValue("openid")) << "WeChat's token and openid stay here";
+    EXPECT_FALSE(login.formValue("access_token"));
+    // The fields are signed here, then the engine signs everything, that "s" included.
+    sys::Dictionary inner;
+    for (const char* key : {"avatar", "unionid", "province", "city", "nickname"})
+        inner.set(key, *login.formValue(key));
+    XAuthSign::encryptionWithValueParams(inner);
+    sys::Dictionary outer;
+    for (const auto& [key, value] : login.form)
+        outer.set(key, key == "s" ? inner["s"] : sys::Value(value));
+    EXPECT_EQ(XAuthSign::encryptionWithValueParams(outer)["s"].asString(), login.formValue("s"));
+
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].success);
+    EXPECT_EQ(results[0].uid, "77");
+    EXPECT_EQ(UserCenter::currentUserAccessToken(), "t-77");
+    EXPECT_EQ(logins, 1);
+    EXPECT_FALSE(hudShows());
+}
+
+TEST_F(WeChatLoginTest, TheCodeTravelsEscaped) {
+    startLogin();
+    UserCenter::sharedInstance().getAccessToken("c&grant_type=x +/");
+    finish();
+    const auto exchange = lastRequest("GET", "/sns/oauth2/access_token");
+    EXPECT_EQ(exchange.queryValue("code"), "c&grant_type=x +/");
+    EXPECT_EQ(exchange.queryValue("grant_type"), "authorization_code");
+    EXPECT_EQ(exchange.query.size(), 4u);
+}
+
+TEST_F(WeChatLoginTest, RefusedCancelledOrForeignAnswersEndTheLoginSilently) {
+    struct Case {
+        const char* name;
+        std::int64_t errCode;
+        bool sameState;
+    };
+    for (const Case& c : {Case{"cancelled", sys::WeChatResponse::kUserCancel, true},
+                          Case{"foreign state", sys::WeChatResponse::kSuccess, false}}) {
+        const std::string state = startLogin();
+        answer(c.errCode, c.errCode == 0 ? "code-1" : "", c.sameState ? state : "WXLogin");
+        settle();
+        EXPECT_FALSE(hudShows()) << c.name;
+        EXPECT_TRUE(results.empty()) << c.name;
+    }
+    // An answer is taken once: a replay of an approved one is ignored too.
+    const std::string state = startLogin();
+    answer(sys::WeChatResponse::kSuccess, "code-1", state);
+    finish();
+    answer(sys::WeChatResponse::kSuccess, "code-1", state);
+    settle();
+    EXPECT_EQ(service.requests("GET", "/sns/oauth2/access_token").size(), 1u);
+    EXPECT_EQ(results.size(), 1u);
+}
+
+TEST_F(WeChatLoginTest, FailuresOfTheExchangeAndOfTheService) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* message;
+        bool serviceAsked;
+    };
+    const Case cases[] = {
+        {"no openid",
+         [&] { service.reply("GET", "/sns/oauth2/access_token", R"({"access_token": "a"})"); },
+         "微信授权失败，请重试", false},
+        {"exchange refused",
+         [&] { service.reply("GET", "/sns/oauth2/access_token", R"({"errcode": 40029})", 400); },
+         "微信授权失败，请重试", false},
+        {"no JSON object", [&] { service.reply("GET", "/sns/oauth2/access_token", R"(["a"])"); },
+         "微信授权失败，请重试", false},
+        {"service refuses",
+         [&] {
+             service.reply("POST", "/api/user/weixin_login",
+                           R"({"errCode": 400, "errMsg": "账号已冻结"})");
+         },
+         "登录失败，请检查网络", true},
+        {"service unreachable", [&] { service.dropConnection("POST", "/api/user/weixin_login"); },
+         "登录失败，请检查网络", true},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        const std::size_t before = service.requests("POST", "/api/user/weixin_login").size();
+        results.clear();
+        answer(sys::WeChatResponse::kSuccess, "code", startLogin());
+        finish();
+        ASSERT_EQ(results.size(), 1u) << c.name;
+        EXPECT_FALSE(results[0].success) << c.name;
+        EXPECT_EQ(results[0].message, c.message) << c.name;
+        EXPECT_EQ(service.requests("POST", "/api/user/weixin_login").size() > before,
+                  c.serviceAsked)
+            << c.name;
+        EXPECT_FALSE(hudShows()) << c.name;
+        EXPECT_FALSE(UserCenter::hasLogin()) << c.name;
+        service.reply("GET", "/sns/oauth2/access_token", kToken);
+        service.reply("POST", "/api/user/weixin_login", kMan);
+    }
+}
+
+TEST_F(WeChatLoginTest, ProfileFieldsAsWeChatGivesThemAndExtraParametersWin) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        sys::Value extra;
+        std::vector<std::pair<const char*, std::optional<std::string>>> expected;
+    };
+    const Case cases[] = {
+        {"no headimgurl",
+         [&] { service.reply("GET", "/sns/userinfo", R"({"unionid": "u-2", "city": "广州"})"); },
+         {},
+         {{"avatar", std::nullopt}, {"unionid", "u-2"}, {"city", "广州"}, {"nickname", {}}}},
+        {"profile fails",
+         [&] { service.dropConnection("GET", "/sns/userinfo"); },
+         {},
+         {{"avatar", {}}, {"unionid", {}}, {"province", {}}, {"city", {}}, {"nickname", {}}}},
+        {"extra nickname",
+         [&] { service.reply("GET", "/sns/userinfo", kProfile); },
+         sys::Value::dictionary({{"nickname", "小明"}, {"from", "invite"}}),
+         {{"nickname", "小明"}, {"from", "invite"}, {"unionid", "u-1"}}},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        results.clear();
+        answer(sys::WeChatResponse::kSuccess, "code", startLogin(c.extra));
+        finish();
+        ASSERT_EQ(results.size(), 1u) << c.name;
+        EXPECT_TRUE(results[0].success) << c.name;
+        const auto login = lastRequest("POST", "/api/user/weixin_login");
+        for (const auto& [key, value] : c.expected)
+            EXPECT_EQ(login.formValue(key), value) << c.name;
+        UserCenter::sharedInstance().logout();
+        settle();
+    }
+}
+
+TEST_F(WeChatLoginTest, TheButtonSignsInAndRoutesTheMan) {
+    login->wechatButton->sendActions(sys::ControlEvent::TouchUpInside);
+    const auto asked = sys::WeChatKit::shared().authRequests();
+    ASSERT_EQ(asked.size(), 1u);
+    answer(sys::WeChatResponse::kSuccess, "code", asked[0].state);
+    ASSERT_TRUE(waitFor([&] { return UserCenter::hasLogin(); }));
+    settle();
+    EXPECT_EQ(navigator()->viewControllers().front()->className(), "HomeOfMensVC");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "account/UserCenter.h"
 
+#include <array>
 #include <filesystem>
+#include <random>
 
 #include "chat/LianxuPushManger.h"
 #include "platform/foundation/File.h"
@@ -9,12 +11,42 @@
 #include "platform/foundation/Plist.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/ProgressHUD.h"
+#include "platform/uikit/Window.h"
+#include "shell/AppKeys.h"
 #include "shell/HttpRequestEngine.h"
+#include "shell/XAuthSign.h"
 #include "ui/NSMutableDictionary_Shortcuts.h"
 
 namespace {
 
 constexpr const char* kMobileLoginPath = "api/user/mobile_login";
+constexpr const char* kWeChatLoginPath = "api/user/weixin_login";
+constexpr const char* kWeChatAuthFailed = "微信授权失败，请重试";
+constexpr const char* kLoginFailed = "登录失败，请检查网络";
+constexpr double kWeChatTimeoutSeconds = 15;
+
+// The service's parameters and the fields of WeChat's profile they are copied from.
+constexpr std::array<std::pair<const char*, const char*>, 5> kWeChatProfileFields{{
+    {"avatar", "headimgurl"},
+    {"unionid", "unionid"},
+    {"province", "province"},
+    {"city", "city"},
+    {"nickname", "nickname"},
+}};
+
+// 32 hexadecimal digits from the system's random source: what the WeChat app must send back.
+std::string freshState() {
+    std::random_device random;
+    std::uniform_int_distribution<int> digit(0, 15);
+    std::string state;
+    for (int i = 0; i < 32; ++i) state += "0123456789abcdef"[digit(random)];
+    return state;
+}
+
+std::shared_ptr<sys::View> keyWindow() {
+    return sys::Application::shared().keyWindow();
+}
 
 // A text parameter, or none (which leaves the key out) when it is empty.
 sys::Value optionalText(const std::string& text) {
@@ -136,10 +168,114 @@ void UserCenter::loginWithMobile(const std::string& mobile, const std::string& a
         });
 }
 
+void UserCenter::authWithWechatWithCallback(UserCenterLoginCallBack callBack,
+                                            sys::Value extraInfo) {
+    loginCallBack_ = std::move(callBack);
+    extraInfo_ = std::move(extraInfo);
+    weChatState_ = freshState();
+    sys::WeChatKit::shared().sendAuthRequest("snsapi_userinfo", weChatState_);
+}
+
+void UserCenter::onResp(const sys::WeChatResponse& response) {
+    if (response.kind != sys::WeChatResponse::Kind::Auth) return;
+    // A response nobody asked for, or one forged by another app, carries no awaited state.
+    const bool awaited = !weChatState_.empty() && response.state == weChatState_;
+    if (!awaited) return;
+    weChatState_.clear();
+    if (response.errCode != sys::WeChatResponse::kSuccess) return;
+    getAccessToken(response.code);
+}
+
+sys::HttpClient& UserCenter::weChatClient() {
+    const std::string host = AppKeys::weChatApiHost();
+    if (!weChatClient_ || weChatClient_->baseUrl() != host) {
+        sys::HttpLimits limits = sys::HttpLimits::api();
+        limits.deadlineSeconds = kWeChatTimeoutSeconds;
+        weChatClient_ = std::make_unique<sys::HttpClient>(host, limits);
+        // WeChat answers JSON as text/plain.
+        weChatClient_->setAcceptableContentTypes({});
+    }
+    return *weChatClient_;
+}
+
+void UserCenter::getAccessToken(const std::string& code) {
+    if (const auto window = keyWindow()) sys::ProgressHUD::showHUDAddedTo(window, true);
+    // The client escapes each value into the query; the secret goes nowhere else.
+    const sys::Value query = sys::Value::dictionary({{"appid", AppKeys::weChatAppId()},
+                                                     {"secret", AppKeys::weChatAppSecret()},
+                                                     {"code", code},
+                                                     {"grant_type", "authorization_code"}});
+    weChatClient().get(
+        "sns/oauth2/access_token", query,
+        [](const std::shared_ptr<sys::HttpOperation>&, const sys::Value& reply) {
+            const std::string accessToken = reply["access_token"].asString();
+            const std::string openid = reply["openid"].asString();
+            if (!reply.isDictionary() || accessToken.empty() || openid.empty()) {
+                sharedInstance().endWeChatLogin(false, kWeChatAuthFailed);
+                return;
+            }
+            sharedInstance().requestWeChatProfile(accessToken, openid);
+        },
+        [](const std::shared_ptr<sys::HttpOperation>&, const sys::Error&) {
+            sharedInstance().endWeChatLogin(false, kWeChatAuthFailed);
+        });
+}
+
+void UserCenter::requestWeChatProfile(const std::string& accessToken, const std::string& openid) {
+    const sys::Value query = sys::Value::dictionary(
+        {{"access_token", accessToken}, {"openid", openid}, {"lang", "zh_CN"}});
+    weChatClient().get(
+        "sns/userinfo", query,
+        [](const std::shared_ptr<sys::HttpOperation>&, const sys::Value& reply) {
+            sys::Value profile = sys::Value::dictionary({});
+            if (reply.isDictionary()) {
+                for (const auto& [param, field] : kWeChatProfileFields) {
+                    if (reply.asDictionary()->contains(field)) {
+                        profile.asDictionary()->set(param, reply[field]);
+                    }
+                }
+            }
+            sharedInstance().loginWithWeChatProfile(std::move(profile));
+        },
+        // Without the profile the service is still asked, with no WeChat field.
+        [](const std::shared_ptr<sys::HttpOperation>&, const sys::Error&) {
+            sharedInstance().loginWithWeChatProfile(sys::Value::dictionary({}));
+        });
+}
+
+void UserCenter::loginWithWeChatProfile(sys::Value profile) {
+    auto params = profile.asDictionary();
+    if (const auto extra = extraInfo_.asDictionary()) {
+        for (const auto& [key, value] : *extra) params->set(key, value);
+    }
+    XAuthSign::encryptionWithValueParams(*params);
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        kWeChatLoginPath, HttpRequestEngine::kPost, 0, profile, nullptr,
+        [](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            UserCenter& center = sharedInstance();
+            if (const auto window = keyWindow()) sys::ProgressHUD::hideHUDForView(window, true);
+            const UserCenterLoginCallBack callBack = center.loginCallBack_;
+            center.finishLogin(TNDataWrapper::dataWrapperWithObject(reply), callBack);
+        },
+        // The service's own words are not passed on.
+        [](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+            sharedInstance().endWeChatLogin(true, kLoginFailed);
+        });
+}
+
+void UserCenter::endWeChatLogin(bool animated, const std::string& message) {
+    if (const auto window = keyWindow()) sys::ProgressHUD::hideHUDForView(window, animated);
+    if (const UserCenterLoginCallBack callBack = loginCallBack_) {
+        callBack(false, false, message, nullptr);
+    }
+}
+
 void UserCenter::resetForTesting() {
     std::lock_guard lock(mutex_);
     currentUser_.reset();
     extraInfo_ = {};
     loginCallBack_ = nullptr;
+    weChatState_.clear();
+    weChatClient_.reset();
     restored_.store(false, std::memory_order_release);
 }

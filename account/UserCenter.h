@@ -10,6 +10,8 @@
 
 #include "account/UserInfo.h"
 #include "platform/foundation/Value.h"
+#include "platform/kits/WeChatKit.h"
+#include "platform/net/HttpClient.h"
 #include "shell/TNDataWrapper.h"
 
 inline constexpr const char* UserCenterLoginNotification = "UserCenterLoginNotification";
@@ -62,6 +64,22 @@ public:
     void loginWithMobile(const std::string& mobile, const std::string& authCode,
                          const sys::Value& extraInfo, UserCenterLoginCallBack callBack);
 
+    // Signs in with WeChat: keeps the callback and the extra parameters, then asks the WeChat
+    // app for an authorisation (scope "snsapi_userinfo") that carries a fresh random state.
+    // The answer comes back through onResp.
+    void authWithWechatWithCallback(UserCenterLoginCallBack callBack, sys::Value extraInfo);
+    // An authorisation response of the WeChat app: one that carries the state of the request
+    // in progress and errCode 0 goes on to getAccessToken; a refusal, a cancel or any other
+    // state ends the login silently. Each state is taken once.
+    void onResp(const sys::WeChatResponse& response);
+    // Exchanges the authorisation code for an access token and the user's WeChat profile
+    // through WeChat's web API (the "wechat_api_host" setting), then signs in with the profile
+    // at "api/user/weixin_login" (the fields signed before the request engine signs the whole).
+    // A failed exchange gives (false, false, "微信授权失败，请重试", none), a refused or failed
+    // login (false, false, "登录失败，请检查网络", none). A progress HUD covers the key window
+    // meanwhile.
+    void getAccessToken(const std::string& code);
+
     // Extra request parameters kept for the WeChat login in progress.
     const sys::Value& extraInfo() const { return extraInfo_; }
     void setExtraInfo(sys::Value extraInfo) { extraInfo_ = std::move(extraInfo); }
@@ -79,6 +97,11 @@ private:
 
     // Restores the stored user once after creation (or after a reset).
     void restoreIfNeeded();
+    // The client of WeChat's web API host, made again when the setting changes.
+    sys::HttpClient& weChatClient();
+    void requestWeChatProfile(const std::string& accessToken, const std::string& openid);
+    void loginWithWeChatProfile(sys::Value profile);
+    void endWeChatLogin(bool animated, const std::string& message);
 
     mutable std::mutex mutex_;
     std::atomic<bool> restored_{false};
@@ -86,4 +109,7 @@ private:
     std::shared_ptr<UserInfo> currentUser_;
     sys::Value extraInfo_;
     UserCenterLoginCallBack loginCallBack_;
+    // The state of the WeChat authorisation in progress; empty when none is awaited.
+    std::string weChatState_;
+    std::unique_ptr<sys::HttpClient> weChatClient_;
 };

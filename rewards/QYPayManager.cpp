@@ -1,5 +1,6 @@
 #include "rewards/QYPayManager.h"
 
+#include "account/UserCenter.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/foundation/URL.h"
 #include "platform/kits/AlipayKit.h"
@@ -30,6 +31,11 @@ bool QYPayManager::handleOpenURL(const std::string& url) {
 }
 
 void QYPayManager::onResp(const sys::WeChatResponse& response) {
+    // Opened URLs arrive on the main thread: the sign-in goes on there.
+    if (response.kind == sys::WeChatResponse::Kind::Auth) {
+        UserCenter::sharedInstance().onResp(response);
+        return;
+    }
     if (response.kind != sys::WeChatResponse::Kind::Pay) return;
     finishPayment(response.errCode == sys::WeChatResponse::kSuccess, {});
 }

@@ -7,7 +7,8 @@
 #include "platform/kits/WeChatKit.h"
 
 // The payment manager: payments come back to the app as opened URLs; Alipay's ("safepay")
-// and WeChat's are read here and end the payment in progress.
+// and WeChat's are read here and end the payment in progress. WeChat's authorisation answers
+// go on to the session's WeChat sign-in.
 class QYPayManager : public sys::WeChatKitDelegate,
                      public std::enable_shared_from_this<QYPayManager> {
 public:

@@ -44,6 +44,10 @@ std::string AppKeys::weChatAppSecret() {
     return setting("wechat_app_secret", "0b7e4d1c9a2f6e3b8d5c0a1f7e2b9c4d");
 }
 
+std::string AppKeys::weChatApiHost() {
+    return setting("wechat_api_host", sys::Config::shared().apiHost());
+}
+
 std::string AppKeys::imAppKey() {
     return setting("im_app_key", "drapolix#client");
 }

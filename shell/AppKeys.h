@@ -13,12 +13,15 @@ public:
     // The identifier of the in-house distribution build.
     static constexpr const char* kInHouseBundleIdentifier = "com.drapolix.client.inhouse";
 
-    static std::string analyticsAppKey();   // "analytics_app_key": 24 lower-case hex digits
-    static std::string hotPatchAppKey();    // "hot_patch_app_key": 16 lower-case hex digits
-    static std::string pushAppKey();        // "push_app_key"
-    static std::string shareAppKey();       // "share_app_key"
-    static std::string weChatAppId();       // "wechat_app_id"
-    static std::string weChatAppSecret();   // "wechat_app_secret"
+    static std::string analyticsAppKey();  // "analytics_app_key": 24 lower-case hex digits
+    static std::string hotPatchAppKey();   // "hot_patch_app_key": 16 lower-case hex digits
+    static std::string pushAppKey();       // "push_app_key"
+    static std::string shareAppKey();      // "share_app_key"
+    static std::string weChatAppId();      // "wechat_app_id"
+    static std::string weChatAppSecret();  // "wechat_app_secret"
+    // "wechat_api_host": WeChat's open-platform web API; by default the API host, whose demo
+    // service stands in for it.
+    static std::string weChatApiHost();
     static std::string imAppKey();          // "im_app_key"
     static std::string imPushCertName();    // "im_push_cert_name"
     static std::string tradeAppKey();       // "trade_app_key"

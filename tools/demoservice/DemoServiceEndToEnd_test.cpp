@@ -31,6 +31,7 @@
 #include "account/UserGuideStyleVC.h"
 #include "goods/catalogue/GoodsCategory_first.h"
 #include "platform/foundation/Config.h"
+#include "platform/kits/WeChatKit.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Control.h"
@@ -559,6 +560,38 @@ TEST_F(AccountEndToEndTest, NewUsersSignInFinishOnboardingEditAndStaySignedIn) {
         ASSERT_TRUE(UserCenter::hasLogin());
         EXPECT_EQ(UserCenter::sharedInstance().currentUserInfo()->hobbies(), "爬山");
         EXPECT_EQ(UserCenter::sharedInstance().currentUserInfo()->nickName(), "新朋友");
+        UserCenter::sharedInstance().logout();
+        loop().runUntilIdle();
+    }
+}
+
+TEST_F(AccountEndToEndTest, WeChatSignInStartsOnboardingAndFindsTheAccountAgain) {
+    std::string firstUid;
+    for (const bool isNew : {true, false}) {
+        SCOPED_TRACE(isNew ? "new" : "known");
+        launchApp();
+        const auto login = waitForTop<LoginVC>();
+        ASSERT_TRUE(login);
+        login->wechatLogin();
+        // WeChat approves and opens the app with its answer.
+        auto& kit = sys::WeChatKit::shared();
+        ASSERT_FALSE(kit.authRequests().empty());
+        sys::Application::shared().receiveOpenURL(kit.returnURL({sys::WeChatResponse::Kind::Auth,
+                                                                 sys::WeChatResponse::kSuccess,
+                                                                 sys::WeChatKit::kDemoAuthCode,
+                                                                 kit.authRequests().back().state,
+                                                                 {}}),
+                                                  "com.tencent.xin");
+        const auto basic = waitForTop<ModifyUserInfoVC>();
+        ASSERT_TRUE(basic) << "onboarding is not finished";
+        const auto user = UserCenter::sharedInstance().currentUserInfo();
+        EXPECT_EQ(user->nickName(), "微信用户");
+        EXPECT_EQ(user->city(), "深圳");
+        if (isNew) {
+            firstUid = user->userID();
+        } else {
+            EXPECT_EQ(user->userID(), firstUid) << "one account per WeChat user";
+        }
         UserCenter::sharedInstance().logout();
         loop().runUntilIdle();
     }

@@ -23,7 +23,7 @@ constexpr std::size_t kMaxTextBytes = 600;
 constexpr std::size_t kMaxStyles = 3;
 
 // The free texts a user edits: request key and column alike.
-constexpr std::array<const char*, 6> kTextFields{"nickname", "info",    "province",
+constexpr std::array<const char*, 6> kTextFields{"nickname", "info",  "province",
                                                  "city",     "nsjob", "hobbies"};
 // What makes a goddess's profile complete, for "percentage".
 constexpr std::array<const char*, 8> kProfileParts{"photo", "info", "city",    "voice",
@@ -160,8 +160,8 @@ void editSex(Store& store, const Row& user, const std::string& sex) {
 }
 
 // Saves what the request carries: texts, place, gender, styles, job, star sign, voice length
-// and the uploaded avatar, photo and voice clip. Onboarding ends with the first styles of a user who
-// has a nickname and a gender. The reply is the whole user, token included.
+// and the uploaded avatar, photo and voice clip. Onboarding ends with the first styles of a user
+// who has a nickname and a gender. The reply is the whole user, token included.
 ApiReply editUser(const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t uid = *request.userId();
