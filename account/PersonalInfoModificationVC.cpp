@@ -10,11 +10,13 @@
 #include "account/UserCenter.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TableViewCell.h"
 #include "shell/HttpRequestEngine.h"
+#include "shell/WSLocation.h"
 #include "shell/XAuthSign.h"
 #include "summon/GoddessVoiceRecordVC.h"
 #include "summon/voice/FileUrl.h"
@@ -156,7 +158,28 @@ void PersonalInfoModificationVC::pickFromList(
 }
 
 void PersonalInfoModificationVC::locateDistrict(std::function<void(const std::string&)> done) {
-    (void)done;
+    const std::weak_ptr<PersonalInfoModificationVC> weakSelf = sys::sharedFrom(this);
+    // The locator keeps its block for later fixes; only the first answer belongs to this tap.
+    auto answered = std::make_shared<bool>(false);
+    WSLocation::shareInstance()->getLocationInfo(
+        [weakSelf, done = std::move(done), answered](
+            bool success, const std::optional<sys::Location>&,
+            const std::optional<sys::Placemark>& placemark) {
+            if (std::exchange(*answered, true) || !weakSelf.lock()) return;
+            const std::string district =
+                placemark ? placemark->subLocality.value_or(std::string()) : std::string();
+            if (success && !district.empty()) {
+                done(district);
+                return;
+            }
+            sys::RunLoop::main().post([success] {
+                if (success) {
+                    GlobalConfig::showAlertViewWithMessage(kNoDistrict, 0);
+                } else {
+                    GlobalConfig::alert(kNoLocation);
+                }
+            });
+        });
 }
 
 void PersonalInfoModificationVC::recordVoice(

@@ -7,7 +7,9 @@
 #include "account/MensStyleVC.h"
 #include "account/PersonalInfoInputVC.h"
 #include "platform/foundation/File.h"
+#include "platform/kits/LocationManager.h"
 #include "platform/media/AudioSession.h"
+#include "platform/uikit/AlertView.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/TableViewCell.h"
@@ -165,6 +167,48 @@ TEST_F(ProfileEditorTest, FailedSaveKeepsTheChangeForTheNextSaveWithAFreshSignat
     EXPECT_EQ(second.fields["info"], sys::Value("你好"));
     EXPECT_TRUE(signatureHolds(second.fields));
     EXPECT_EQ(updates, 1);
+}
+
+TEST_F(ProfileEditorTest, CityRowSavesTheDistrictOfTheDevicesPlace) {
+    struct Case {
+        const char* name;
+        std::optional<sys::Location> fix;  // none: locating fails
+        const char* saved;                 // none: nothing saved
+        const char* alert;
+    };
+    const sys::Location shanghai{{31.23, 121.47}, 10, {}};
+    const sys::Location nowhere{{0, 0}, 10, {}};
+    for (const Case& c : {
+             Case{"district", shanghai, "黄浦区", nullptr},
+             Case{"no place", nowhere, nullptr, PersonalInfoModificationVC::kNoLocation},
+             Case{"denied", std::nullopt, nullptr, PersonalInfoModificationVC::kNoLocation},
+         }) {
+        sys::LocationManager::setAuthorizationForTesting(sys::LocationAuthorization::WhenInUse);
+        const auto screen = open(kMan);
+        const std::size_t before = saves().size();
+        screen->tableView()->selectRow(sys::IndexPath::forRow(3, 0));
+        if (c.fix) {
+            sys::LocationManager::deliverLocation(*c.fix);
+        } else {
+            sys::LocationManager::failWithError({"denied", sys::LocationManager::kErrorDenied});
+        }
+        // A later fix belongs to no tap.
+        sys::LocationManager::deliverLocation(shanghai);
+        settle();
+        if (c.saved) waitFor([&] { return saves().size() > before; });
+        const auto all = saves();
+        if (c.saved) {
+            ASSERT_EQ(all.size(), before + 1) << c.name;
+            EXPECT_EQ(all.back().fields["city"].asString(), c.saved);
+        } else {
+            EXPECT_EQ(all.size(), before) << c.name;
+        }
+        const auto alerts = sys::AlertView::visibleAlerts();
+        EXPECT_EQ(alerts.empty() ? "" : alerts.front()->title(), c.alert ? c.alert : "") << c.name;
+        for (const auto& alert : alerts) alert->dismissWithClickedButtonIndex(0, false);
+        navigator()->popToRootViewControllerAnimated(false);
+        settle();
+    }
 }
 
 TEST_F(ProfileEditorTest, PickersSaveTheChosenIdAndShowItsName) {

@@ -111,8 +111,9 @@ TEST_F(SystemManagerTest, ASignedOutFixOrAnUnplacedOneUploadsNothing) {
 
 TEST_F(SystemManagerTest, APlaceWithoutACitySendsTheProvinceForBoth) {
     signIn(0);
-    manager()->uploadLocation(true, kShanghai,
-                              sys::Placemark{std::nullopt, std::nullopt, "浙江省", "中国"});
+    manager()->uploadLocation(
+        true, kShanghai,
+        sys::Placemark{std::nullopt, std::nullopt, "浙江省", "中国", std::nullopt});
     settle();
     const auto edits = service.requests("POST", kEdit);
     ASSERT_EQ(edits.size(), 1u);

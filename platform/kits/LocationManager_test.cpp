@@ -75,10 +75,11 @@ TEST_F(LocationManagerTest, GeocoderPlacesKnownCitiesOnTheRunLoop) {
         sys::LocationCoordinate where;
         const char* city;  // none: no result
         const char* province;
+        const char* district;
     };
-    for (const Case& c :
-         {Case{{31.23, 121.47}, "上海市", "上海市"}, Case{{30.27, 120.15}, "杭州市", "浙江省"},
-          Case{{0, 0}, nullptr, nullptr}}) {
+    for (const Case& c : {Case{{31.23, 121.47}, "上海市", "上海市", "黄浦区"},
+                          Case{{30.27, 120.15}, "杭州市", "浙江省", "上城区"},
+                          Case{{0, 0}, nullptr, nullptr, nullptr}}) {
         std::vector<sys::Placemark> found;
         std::optional<sys::Error> error;
         bool answered = false;
@@ -95,6 +96,7 @@ TEST_F(LocationManagerTest, GeocoderPlacesKnownCitiesOnTheRunLoop) {
             ASSERT_EQ(found.size(), 1u);
             EXPECT_EQ(found[0].locality, c.city);
             EXPECT_EQ(found[0].administrativeArea, c.province);
+            EXPECT_EQ(found[0].subLocality, c.district);
         } else {
             EXPECT_TRUE(found.empty());
             EXPECT_EQ(error->code, sys::Geocoder::kErrorNoResult);

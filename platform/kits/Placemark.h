@@ -11,6 +11,7 @@ struct Placemark {
     std::optional<std::string> locality;            // the city
     std::optional<std::string> administrativeArea;  // the province (or the municipality)
     std::optional<std::string> country;
+    std::optional<std::string> subLocality;  // the district within the city
     friend bool operator==(const Placemark&, const Placemark&) = default;
 };
 
