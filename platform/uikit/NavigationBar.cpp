@@ -175,6 +175,10 @@ void NavigationBar::rebuild() {
             const auto action = self->backAction_;
             action();
         });
+        // The arrow takes the button's left part; a title moved by the appearance (out of
+        // sight, to leave the arrow alone) stays clipped to the button.
+        backButton_->setContentEdgeInsets({0, kBackIndicatorWidth, 0, 0});
+        backButton_->setClipsToBounds(true);
         backButton_->sizeToFit();
         addSubview(backButton_);
     }

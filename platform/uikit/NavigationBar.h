@@ -41,6 +41,8 @@ public:
     static constexpr double kEdgeMargin = 16;
     // Between neighbouring items.
     static constexpr double kItemSpacing = 8;
+    // The back button's left part, where the bar's look draws the back arrow.
+    static constexpr double kBackIndicatorWidth = 14;
 
     NavigationBar();
     explicit NavigationBar(Rect frame);

@@ -86,6 +86,10 @@ TEST_F(NavigationBarTest, TheBackButtonTakesItsTitleFromTheScreenBelow) {
         ASSERT_EQ(bar->backButton() != nullptr, c.back.has_value());
         if (c.back) {
             EXPECT_EQ(bar->backButton()->currentTitle(), *c.back);
+            // Room for the arrow; a title moved away by the appearance does not show.
+            EXPECT_EQ(bar->backButton()->contentEdgeInsets().left,
+                      NavigationBar::kBackIndicatorWidth);
+            EXPECT_TRUE(bar->backButton()->clipsToBounds());
         }
     }
 }

@@ -330,6 +330,19 @@ void pullDownRefresh(const PullDownRefreshControl& control, Rect bounds, Display
         L::StrokePath{std::move(arc), control.bodyColor(), std::max(2.0, control.lineWidth() * 2)});
 }
 
+// The arrow in the left part of the bar's back button.
+void backArrow(const NavigationBar& bar, DisplayList& list) {
+    const auto back = bar.backButton();
+    if (!back || back->isHidden()) return;
+    const Rect f = back->frame();
+    const double x = f.x() + 2, cy = f.midY();
+    Path arrow;
+    arrow.moveTo({x + 7, cy - 9});
+    arrow.lineTo({x, cy});
+    arrow.lineTo({x + 7, cy + 9});
+    list.add(L::StrokePath{std::move(arrow), back->titleColor(), 2.5});
+}
+
 void navigationBar(const NavigationBar& bar, Rect bounds, DisplayList& list) {
     // At the top of a window the bar's ground reaches up under the status bar.
     const double top = bar.convertPoint({bounds.x(), bounds.y()}, nullptr).y;
@@ -337,12 +350,14 @@ void navigationBar(const NavigationBar& bar, Rect bounds, DisplayList& list) {
     const Rect ground{bounds.x(), bounds.y() - reach, bounds.width(), bounds.height() + reach};
     if (const ImagePtr image = bar.backgroundImage()) {
         recordPicture(image, ground, list);
+        backArrow(bar, list);
         return;
     }
     Color color = bar.barTintColor().value_or(kBar);
     if (bar.isTranslucent()) color = dimmed(color, 0.96);
     list.add(L::Fill{ground, 0, color});
     list.add(L::Fill{{bounds.x(), bounds.maxY() - 0.5, bounds.width(), 0.5}, 0, kHairline});
+    backArrow(bar, list);
 }
 
 void tableViewCell(const TableViewCell& cell, Rect bounds, DisplayList& list) {
