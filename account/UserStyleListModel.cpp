@@ -1,7 +1,6 @@
 #include "account/UserStyleListModel.h"
 
 #include <algorithm>
-#include <ranges>
 #include <string_view>
 
 #include "account/UserCenter.h"
@@ -12,11 +11,14 @@ SYS_REGISTER_CLASS(UserStyleListModel, TNListModel);
 
 namespace {
 
+// Whether `id` is one of the comma-separated ids of `kid`.
 bool listed(std::string_view kid, std::string_view id) {
-    for (const auto piece : kid | std::views::split(',')) {
-        if (std::string_view(piece.begin(), piece.end()) == id) return true;
+    while (true) {
+        const auto comma = kid.find(',');
+        if (kid.substr(0, comma) == id) return true;
+        if (comma == std::string_view::npos) return false;
+        kid.remove_prefix(comma + 1);
     }
-    return false;
 }
 
 }  // namespace
