@@ -22,9 +22,10 @@
 
 namespace {
 
-constexpr const char* kMan = R"({"uid": "1001", "token": "t-1001", "sex": 1, "nickname": "林默",
+constexpr const char* kEditedMan =
+    R"({"uid": "1001", "token": "t-1001", "sex": 1, "nickname": "林默",
     "city": "北京", "jobname": "工程师", "starname": "白羊", "hobbies": "跑步", "kindname": "简约"})";
-constexpr const char* kGoddess = R"({"uid": "2001", "token": "t-2001", "sex": 0,
+constexpr const char* kEditedGoddess = R"({"uid": "2001", "token": "t-2001", "sex": 0,
     "nickname": "苏小暖", "nsjob": "造型师", "voice": "http://v/1.amr", "timespan": "12"})";
 
 class ProfileEditorTest : public accounttest::AccountScreenTest {
@@ -32,7 +33,7 @@ protected:
     void SetUp() override {
         AccountScreenTest::SetUp();
         launch();
-        answer(kMan);
+        answer(kEditedMan);
     }
 
     // The service answers every save with this user (its "data").
@@ -96,7 +97,7 @@ protected:
 };
 
 TEST_F(ProfileEditorTest, RowsPerRole) {
-    const auto man = open(kMan);
+    const auto man = open(kEditedMan);
     EXPECT_EQ(titles(*man), (std::vector<std::string>{"名字", "性别", "签名", "城市", "职业",
                                                       "星座", "爱好", "范儿"}));
     EXPECT_EQ(man->infoArray()[1].second, "男");
@@ -112,7 +113,7 @@ TEST_F(ProfileEditorTest, RowsPerRole) {
     settle();
     EXPECT_EQ(topScreen(), man) << "the gender is not editable";
 
-    const auto goddess = open(kGoddess);
+    const auto goddess = open(kEditedGoddess);
     EXPECT_EQ(goddess->infoArray().size(), 9u);
     EXPECT_EQ(goddess->infoArray()[1].second, "女");
     EXPECT_EQ(goddess->infoArray()[4], (PersonalInfoModificationVC::InfoRow{"喜欢的男生", "12\""}));
@@ -123,7 +124,7 @@ TEST_F(ProfileEditorTest, RowsPerRole) {
 }
 
 TEST_F(ProfileEditorTest, EachEditIsOneSignedSaveAndOneNotification) {
-    const auto screen = open(kMan);
+    const auto screen = open(kEditedMan);
     const int& updates = count(kUserInfoUpdateNotification);
     answer(
         R"({"uid": "1001", "token": "t-1001", "sex": 1, "nickname": "林墨", "hobbies": "跑步"})");
@@ -149,7 +150,7 @@ TEST_F(ProfileEditorTest, EachEditIsOneSignedSaveAndOneNotification) {
 }
 
 TEST_F(ProfileEditorTest, FailedSaveKeepsTheChangeForTheNextSaveWithAFreshSignature) {
-    const auto screen = open(kMan);
+    const auto screen = open(kEditedMan);
     const int& updates = count(kUserInfoUpdateNotification);
     service.reply("POST", "/api/user/edit", R"({"errCode": 500, "errMsg": "保存失败"})");
     typeInto(*screen, 6, "游泳");
@@ -159,7 +160,7 @@ TEST_F(ProfileEditorTest, FailedSaveKeepsTheChangeForTheNextSaveWithAFreshSignat
     EXPECT_EQ(screen->editInfo()["hobbies"], sys::Value("游泳"));
     EXPECT_FALSE(screen->editInfo().contains("s")) << "pending edits are never signed in place";
 
-    answer(kMan);
+    answer(kEditedMan);
     typeInto(*screen, 2, "你好");
     ASSERT_TRUE(waitForSaves(*screen, 2));
     const auto second = saves().back();
@@ -184,7 +185,7 @@ TEST_F(ProfileEditorTest, CityRowSavesTheDistrictOfTheDevicesPlace) {
              Case{"denied", std::nullopt, nullptr, PersonalInfoModificationVC::kNoLocation},
          }) {
         sys::LocationManager::setAuthorizationForTesting(sys::LocationAuthorization::WhenInUse);
-        const auto screen = open(kMan);
+        const auto screen = open(kEditedMan);
         const std::size_t before = saves().size();
         screen->tableView()->selectRow(sys::IndexPath::forRow(3, 0));
         if (c.fix) {
@@ -214,7 +215,7 @@ TEST_F(ProfileEditorTest, CityRowSavesTheDistrictOfTheDevicesPlace) {
 TEST_F(ProfileEditorTest, PickersSaveTheChosenIdAndShowItsName) {
     service.reply("GET", "/api/pub/job_list",
                   R"({"errCode": 200, "data": {"list": [{"id": "2", "name": "设计师"}]}})");
-    const auto screen = open(kMan);
+    const auto screen = open(kEditedMan);
     screen->tableView()->selectRow(sys::IndexPath::forRow(4, 0));
     settle();
     const auto picker = std::dynamic_pointer_cast<InfoSelectTableVC>(topScreen());
@@ -229,7 +230,7 @@ TEST_F(ProfileEditorTest, PickersSaveTheChosenIdAndShowItsName) {
 TEST_F(ProfileEditorTest, StyleRowShowsWhatTheStyleScreenSaved) {
     service.reply("GET", "/api/home/kind_list",
                   R"({"errCode": 200, "data": [{"id": "1", "name": "简约"}]})");
-    const auto screen = open(kMan);
+    const auto screen = open(kEditedMan);
     screen->tableView()->selectRow(sys::IndexPath::forRow(7, 0));
     settle();
     const auto styles = std::dynamic_pointer_cast<MensStyleVC>(topScreen());
@@ -246,7 +247,7 @@ TEST_F(ProfileEditorTest, StyleRowShowsWhatTheStyleScreenSaved) {
 }
 
 TEST_F(ProfileEditorTest, VoiceGoesUpOnlyWhileTheClipIsNew) {
-    const auto screen = open(kGoddess);
+    const auto screen = open(kEditedGoddess);
     const auto clip = QYRecordAudio::filePath("AudioRecordTmp");
     auto& audio = QYRecordAudio::sharedInstance();
     sys::AudioSession::sharedInstance().setRecordPermissionForTesting(

@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr const char* kGoddess = R"({"uid": "2001", "token": "t-2001", "sex": 0, "isFirst": "0",
+constexpr const char* kCompletingGoddess =
+    R"({"uid": "2001", "token": "t-2001", "sex": 0, "isFirst": "0",
     "edit_switch": "1", "percentage": "40", "voice": "http://v/1.amr", "timespan": "12"})";
 
 class ProfileCompletionTest : public accounttest::AccountScreenTest {
@@ -24,7 +25,8 @@ protected:
         launch();
     }
 
-    std::shared_ptr<UserGuideInfoModificationVC> open(const std::string& user = kGoddess) {
+    std::shared_ptr<UserGuideInfoModificationVC> open(
+        const std::string& user = kCompletingGoddess) {
         signIn(user);
         auto screen = sys::Object::make<UserGuideInfoModificationVC>();
         push(screen);
