@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -175,7 +176,11 @@ public:
     void send(std::uint64_t generation, std::vector<XmppElement> stanzas) {
         push(Send{generation, std::move(stanzas)});
     }
-    void disconnect() { push(Disconnect{}); }
+    void disconnect() {
+        ++closesUnderWay_;
+        push(Disconnect{});
+    }
+    bool isClosing() const { return closesUnderWay_ > 0; }
 
 private:
     // One libstrophe connection: the connection's thread only.
@@ -327,16 +332,25 @@ private:
                     xmpp_stanza_release(stanza);
                 }
             }
-        } else if (current_) {
-            current_->silenced = true;
-            if (current_->connected && !current_->ended) {
-                // Ends the stream; the server's answer (or libstrophe's time-out) closes it.
-                xmpp_disconnect(current_->conn);
-                closing_.push_back(std::move(current_));
-            } else {
-                drop(current_);
-            }
+        } else {
+            close();
         }
+    }
+
+    void close() {
+        if (current_ && current_->connected && !current_->ended) {
+            current_->silenced = true;
+            // Ends the stream; the server's answer (or libstrophe's time-out) closes it, and
+            // the close is under way until then.
+            xmpp_disconnect(current_->conn);
+            closing_.push_back(std::move(current_));
+            return;
+        }
+        if (current_) {
+            current_->silenced = true;
+            drop(current_);
+        }
+        --closesUnderWay_;
     }
 
     void open(Connect& c) {
@@ -390,6 +404,7 @@ private:
             if ((*it)->ended) {
                 drop(*it);
                 it = closing_.erase(it);
+                --closesUnderWay_;
             } else {
                 ++it;
             }
@@ -550,6 +565,8 @@ private:
     xmpp_log_t log_{};
     std::unique_ptr<Session> current_;
     std::vector<std::unique_ptr<Session>> closing_;
+    // Closes asked for and not yet ended: any thread reads it.
+    std::atomic<int> closesUnderWay_{0};
     std::vector<std::pair<std::uint64_t, std::function<void(Listener&)>>> outbox_;
     static thread_local Worker* running_;
 };
@@ -580,6 +597,10 @@ void XmppStream::send(std::vector<XmppElement> stanzas) {
 void XmppStream::disconnect() {
     ++target_->generation;
     worker_->disconnect();
+}
+
+bool XmppStream::isClosing() const {
+    return worker_->isClosing();
 }
 
 }  // namespace sys

@@ -67,6 +67,8 @@ public:
     void send(std::vector<XmppElement> stanzas);
     // Closes the session politely.
     void disconnect();
+    // A close asked for is still under way: the server may not have seen the session go yet.
+    bool isClosing() const;
 
 private:
     struct Target;

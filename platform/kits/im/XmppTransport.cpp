@@ -406,6 +406,10 @@ bool XmppTransport::isConnected() const {
     return link_->connected;
 }
 
+bool XmppTransport::isClosing() const {
+    return link_->stream.isClosing();
+}
+
 void XmppTransport::send(IMPacket packet, SendCompletion done) {
     link_->send(std::move(packet), std::move(done));
 }

@@ -48,6 +48,9 @@ public:
     void login(std::string account, std::string password, Completion done) override;
     void logout() override;
     bool isConnected() const override;
+    // A logout's close of the stream is still under way: until it ends, the server may still
+    // route messages to the session going away.
+    bool isClosing() const;
     void send(IMPacket packet, SendCompletion done) override;
     void upload(Data bytes, UploadCompletion done) override;
     void download(std::string remotePath, DownloadCompletion done) override;

@@ -65,6 +65,7 @@ struct Heard : sys::IMChatDelegate {
 
 struct Phone {
     std::unique_ptr<sys::IMClient> client;
+    sys::XmppTransport* transport = nullptr;
     std::shared_ptr<Heard> heard = std::make_shared<Heard>();
 };
 
@@ -101,8 +102,9 @@ protected:
 
     Phone phone() {
         Phone p;
-        p.client =
-            std::make_unique<sys::IMClient>(std::make_unique<sys::XmppTransport>(settings()));
+        auto transport = std::make_unique<sys::XmppTransport>(settings());
+        p.transport = transport.get();
+        p.client = std::make_unique<sys::IMClient>(std::move(transport));
         p.client->addDelegate(p.heard);
         return p;
     }
@@ -270,6 +272,8 @@ TEST_F(XmppTransportTest, AnAccountAwayAtSendTimeGetsItsMessagesOnLogin) {
 
     // Away again after a logoff: only what came since arrives at the next login.
     carol.client->logoff(false);
+    // Sent before the server has seen carol go, it would reach the session going away.
+    ASSERT_TRUE(loop().runUntil([&] { return !carol.transport->isClosing(); }, kWait));
     send(*alice.client, "carol", sys::IMMessageBody::textBody("third"));
     ASSERT_TRUE(loop().runUntil([&] { return alice.heard->sent.size() == 4; }, kWait));
     ASSERT_EQ(login(*carol.client, "carol"), std::nullopt);
