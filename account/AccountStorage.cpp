@@ -1,8 +1,10 @@
 #include "account/AccountStorage.h"
 
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Plist.h"
+#include "platform/foundation/StoredDictionary.h"
 #include "platform/foundation/TestReset.h"
 #include "shell/TNDataWrapper.h"
 #include "ui/GlobalConfig.h"
@@ -28,9 +30,12 @@ std::filesystem::path AccountStorage::filePath() {
 
 void AccountStorage::load() {
     clear();
-    const auto stored = sys::Plist::read(filePath());
-    if (!stored || !stored->isDictionary()) return;
-    const TNDataWrapper record = TNDataWrapper::dataWrapperWithObject(*stored);
+    const sys::StoredDictionary stored = sys::StoredDictionary::read(filePath(), "account storage");
+    if (stored.state == sys::StoredDictionary::State::OutOfReach) {
+        sys::Log::write("account storage: " + stored.problem + "; it is left as it is");
+    }
+    if (stored.state != sys::StoredDictionary::State::Read) return;
+    const TNDataWrapper record = TNDataWrapper::dataWrapperWithObject(sys::Value(stored.values));
     accessToken_ = record.getStringForKey("accessToken");
     tokenSecret_ = record.getStringForKey("tokenSecret");
     uid_ = record.getStringForKey("uid");

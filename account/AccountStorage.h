@@ -36,7 +36,9 @@ public:
     std::int64_t gender() const { return gender_; }
     void setGender(std::int64_t value) { gender_ = value; }
 
-    // Empties the record, then reads it from the file when there is one.
+    // Empties the record, then reads it from the file when there is one. A damaged file is
+    // kept aside as "AccountStorage.dat.damaged-<UTC time>"; one that cannot be read is left
+    // as it is (see sys::StoredDictionary).
     void load();
     // Writes the record to the file atomically; false when it could not be written.
     bool save() const;

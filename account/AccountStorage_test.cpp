@@ -5,6 +5,8 @@
 #include <fstream>
 #include <functional>
 
+#include "account/DamagedFileCases.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Plist.h"
 #include "testing/SandboxTest.h"
 
@@ -83,6 +85,41 @@ TEST_F(AccountStorageTest, LoadEmptiesTheRecordWhenTheFileIsMissingOrUnreadable)
         EXPECT_FALSE(storage().isLogin());
         EXPECT_EQ(storage().gender(), 0);
     }
+}
+
+TEST_F(AccountStorageTest, ADamagedFileIsKeptAsideAndTheRecordStartsEmpty) {
+    const fs::path file = AccountStorage::filePath();
+    fs::create_directories(file.parent_path());
+    for (const auto& [what, bytes] : accounttest::damagedContents()) {
+        for (const fs::path& old : accounttest::keptAside(file)) fs::remove(old);
+        ASSERT_TRUE(sys::writeFileAtomically(file, bytes));
+        storage().setAccessToken("tok");
+        sys::Log::Capture log;
+        storage().load();
+        EXPECT_FALSE(storage().isLogin()) << what;
+        const auto kept = accounttest::keptAside(file);
+        ASSERT_EQ(kept.size(), 1u) << what;
+        EXPECT_EQ(sys::readFile(kept[0]), bytes) << what;
+        EXPECT_TRUE(log.contains("kept as " + kept[0].filename().string())) << what;
+
+        // The next save starts a fresh file; the copy stays.
+        storage().setAccessToken("new");
+        ASSERT_TRUE(storage().save());
+        storage().load();
+        EXPECT_EQ(storage().accessToken(), "new") << what;
+        EXPECT_EQ(accounttest::keptAside(file), kept) << what;
+    }
+}
+
+TEST_F(AccountStorageTest, AFileThatCannotBeReadIsLeftAlone) {
+    fs::create_directories(AccountStorage::filePath());  // a folder where the file should be
+    sys::Log::Capture log;
+    storage().load();
+    EXPECT_FALSE(storage().isLogin());
+    EXPECT_TRUE(fs::is_directory(AccountStorage::filePath()));
+    EXPECT_TRUE(accounttest::keptAside(AccountStorage::filePath()).empty());
+    EXPECT_TRUE(log.contains("cannot read AccountStorage.dat"))
+        << testing::PrintToString(log.lines());
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 
 #include "chat/LianxuPushManger.h"
 #include "platform/foundation/File.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Plist.h"
+#include "platform/foundation/StoredDictionary.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ProgressHUD.h"
@@ -57,12 +59,16 @@ std::filesystem::path userFilePath() {
     return sys::Paths::library() / "currentLoginUser";
 }
 
-// The stored user, or null when there is no file or it is not a property-list dictionary.
+// The stored user, or null when there is no file, it cannot be read (left as it is) or it is
+// damaged (kept aside).
 std::shared_ptr<UserInfo> readStoredUser() {
-    const auto stored = sys::Plist::read(userFilePath());
-    if (!stored || !stored->isDictionary()) return nullptr;
+    const sys::StoredDictionary stored = sys::StoredDictionary::read(userFilePath(), "user center");
+    if (stored.state == sys::StoredDictionary::State::OutOfReach) {
+        sys::Log::write("user center: " + stored.problem + "; it is left as it is");
+    }
+    if (stored.state != sys::StoredDictionary::State::Read) return nullptr;
     auto user = std::make_shared<UserInfo>();
-    user->parseData(TNDataWrapper::dataWrapperWithObject(*stored));
+    user->parseData(TNDataWrapper::dataWrapperWithObject(sys::Value(stored.values)));
     return user;
 }
 

@@ -25,7 +25,9 @@ using UserCenterLoginCallBack = std::function<void(
 // The session: who is signed in. The signed-in user is kept in the property list
 // "currentLoginUser" in the Library folder (owner-only, since it holds the access token) and
 // restored on the first use in a process, when that user has finished onboarding; the
-// restored user's IM account is then logged in.
+// restored user's IM account is then logged in. A damaged user file is kept aside as
+// "currentLoginUser.damaged-<UTC time>" and the session starts signed out; one that cannot be
+// read is left as it is (see sys::StoredDictionary).
 class UserCenter {
 public:
     static UserCenter& sharedInstance();

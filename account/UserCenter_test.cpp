@@ -7,10 +7,12 @@
 
 #include <filesystem>
 
+#include "account/DamagedFileCases.h"
 #include "chat/LianxuPushManger.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Plist.h"
@@ -45,7 +47,6 @@ protected:
         center().resetForTesting();
         im().resetForTesting();
     }
-
 };
 
 TEST_F(UserCenterTest, SignedOutWithoutAUserFile) {
@@ -118,6 +119,36 @@ TEST_F(UserCenterTest, DamagedUserFileStartsSignedOut) {
         EXPECT_EQ(center().currentUserInfo(), nullptr);
         EXPECT_TRUE(im().loginRequests().empty());
     }
+}
+
+TEST_F(UserCenterTest, ADamagedUserFileIsKeptAsideAndTheNextLoginStartsAfresh) {
+    for (const auto& [what, bytes] : accounttest::damagedContents()) {
+        for (const fs::path& old : accounttest::keptAside(userFile())) fs::remove(old);
+        ASSERT_TRUE(sys::writeFileAtomically(userFile(), bytes));
+        sys::Log::Capture log;
+        relaunch();
+        EXPECT_FALSE(UserCenter::hasLogin()) << what;
+        const auto kept = accounttest::keptAside(userFile());
+        ASSERT_EQ(kept.size(), 1u) << what;
+        EXPECT_EQ(sys::readFile(kept[0]), bytes) << what;
+        EXPECT_TRUE(log.contains("kept as " + kept[0].filename().string())) << what;
+
+        ASSERT_TRUE(center().saveCurrentUser(user(R"({"uid": "42", "token": "t"})")));
+        relaunch();
+        EXPECT_EQ(UserCenter::currentUserID(), "42") << what;
+        EXPECT_EQ(accounttest::keptAside(userFile()), kept) << what;
+    }
+}
+
+TEST_F(UserCenterTest, AUserFileThatCannotBeReadIsLeftAlone) {
+    fs::create_directories(userFile());  // a folder where the file should be
+    sys::Log::Capture log;
+    relaunch();
+    EXPECT_FALSE(UserCenter::hasLogin());
+    EXPECT_TRUE(fs::is_directory(userFile()));
+    EXPECT_TRUE(accounttest::keptAside(userFile()).empty());
+    EXPECT_TRUE(log.contains("cannot read currentLoginUser"))
+        << testing::PrintToString(log.lines());
 }
 
 TEST_F(UserCenterTest, LogoutSignsOutOnceAndClearsTheBadge) {

@@ -1,9 +1,9 @@
 #include "platform/foundation/UserDefaults.h"
 
-#include "platform/foundation/File.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Plist.h"
+#include "platform/foundation/StoredDictionary.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/foundation/TextNumbers.h"
 
@@ -26,43 +26,20 @@ UserDefaults& UserDefaults::standard() {
 void UserDefaults::loadLocked() const {
     if (loaded_) return;
     path_ = Paths::preferences() / kFileName;
-    values_ = std::make_shared<Dictionary>();
-    const std::string name = path_.filename().string();
-    std::error_code readError;
-    const auto bytes = readFile(path_, &readError);
-    if (!bytes && readError != std::errc::no_such_file_or_directory) {
-        // Not damaged, only out of reach: keep it, and write nothing over it.
-        const std::string problem = readError.message();
-        if (problem != readProblem_) {
-            Log::write("user defaults: cannot read " + name + " (" + problem +
-                       "); it is kept and no change is written until it can be read");
-        }
-        readProblem_ = problem;
+    StoredDictionary stored = StoredDictionary::read(path_, "user defaults");
+    values_ = std::move(stored.values);
+    if (stored.state != StoredDictionary::State::OutOfReach) {
+        loaded_ = true;
+        readProblem_.clear();
         return;
     }
-    loaded_ = true;
-    readProblem_.clear();
-    if (!bytes) return;
-    std::string error;
-    auto stored = Plist::decode(*bytes, &error);
-    if (stored && stored->isDictionary()) {
-        values_ = stored->asDictionary();
-        return;
+    // Not lost, only out of reach: keep it, and write nothing over it. Each use tries again,
+    // logging only when the reason changes.
+    if (stored.problem != readProblem_) {
+        Log::write("user defaults: " + stored.problem +
+                   "; it is kept and no change is written until it can be read");
     }
-    if (stored) error = "not a dictionary";
-    std::error_code moveError;
-    if (const auto kept = moveAside(path_, "damaged", &moveError)) {
-        Log::write("user defaults: " + name + " is damaged (" + error + "); kept as " +
-                   kept->filename().string() + ", starting empty");
-        return;
-    }
-    loaded_ = false;
-    const std::string problem =
-        "damaged (" + error + ") and cannot be moved aside (" + moveError.message() + ")";
-    if (problem != readProblem_) {
-        Log::write("user defaults: " + name + " is " + problem + "; no change is written over it");
-    }
-    readProblem_ = problem;
+    readProblem_ = std::move(stored.problem);
 }
 
 bool UserDefaults::writeLocked() {
