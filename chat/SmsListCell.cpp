@@ -22,16 +22,21 @@
 
 namespace {
 
-void pushProfile(std::shared_ptr<UserProfileVC> profile, const std::string& uid) {
+// The own profile and the other side's are of opposite kinds; gender 0 sees the others as plain
+// users. With nobody signed in, the others are goddesses.
+void pushProfile(const std::string& uid, bool ownProfile) {
+    const auto user = UserCenter::sharedInstance().currentUserInfo();
+    const bool genderZero = user && user->gender() == 0;
+    std::shared_ptr<UserProfileVC> profile;
+    if (genderZero == ownProfile) {
+        profile = std::make_shared<GoddessProfileVC>();
+    } else {
+        profile = std::make_shared<NormalUserProfileVC>();
+    }
     profile->setUid(uid);
     const auto delegate = AppDelegate::current();
     const auto navigator = delegate ? delegate->rootNavigatorController() : nullptr;
     if (navigator) navigator->pushViewController(std::move(profile), true);
-}
-
-std::int64_t currentGender() {
-    const auto user = UserCenter::sharedInstance().currentUserInfo();
-    return user ? user->gender() : -1;
 }
 
 }  // namespace
@@ -82,20 +87,11 @@ double SmsListCell::contentTop() const {
 }
 
 void SmsListCell::showProfileVCWithUid(const std::string& uid) {
-    if (currentGender() == 0) {
-        pushProfile(std::make_shared<NormalUserProfileVC>(), uid);
-    } else {
-        pushProfile(std::make_shared<GoddessProfileVC>(), uid);
-    }
+    pushProfile(uid, false);
 }
 
 void SmsListCell::showCurProfileVC() {
-    const std::string uid = UserCenter::currentUserID();
-    if (currentGender() == 0) {
-        pushProfile(std::make_shared<GoddessProfileVC>(), uid);
-    } else {
-        pushProfile(std::make_shared<NormalUserProfileVC>(), uid);
-    }
+    pushProfile(UserCenter::currentUserID(), true);
 }
 
 double SmsListCell::contentWidthLimit(bool right) const {
