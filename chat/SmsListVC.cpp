@@ -7,6 +7,7 @@
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatNotifications.h"
+#include "chat/ChatToolCode.h"
 #include "chat/DXMessageToolBar.h"
 #include "chat/DXRecordView.h"
 #include "chat/FastReplyView.h"
@@ -56,11 +57,6 @@ namespace {
 
 constexpr double kFadeSeconds = 0.2;
 constexpr double kBarResizeSeconds = 0.3;
-
-std::int64_t signedInGender() {
-    const auto user = UserCenter::sharedInstance().currentUserInfo();
-    return user ? user->gender() : -1;
-}
 
 std::shared_ptr<sys::ViewController> profileFor(bool goddess, const std::string& uid) {
     std::shared_ptr<UserProfileVC> profile;
@@ -751,7 +747,7 @@ sys::IMMessagePtr SmsListVC::sendGoodsFavMessage(const sys::Dictionary& goods) {
     view();
     auto message = model_->sendTextMessage(
         GlobalConfig::convertToString(goods.get("message")),
-        sys::Value::dictionary({{MessageExt::kFinish, kGoodsFavFinish},
+        sys::Value::dictionary({{MessageExt::kFinish, toString(ChatToolCode::LikedGoods)},
                                 {MessageExt::kGoods, goods.get(MessageExt::kGoods)}}));
     addChatToMessage(message);
     return message;

@@ -66,14 +66,11 @@ public:
     static constexpr std::int64_t kRedDotTag = 101;
     static constexpr double kHeaderSpacerHeight = 30;
     static constexpr double kScrollDelaySeconds = 0.5;
-    static constexpr const char* kPairKeyFormat = "TARGETID%@SENDERID%@";
     static constexpr const char* kEmptyTextToast = "请输入聊天内容";
     static constexpr const char* kVoiceDownloadingHint = "正在下载语音，稍后点击";
     static constexpr const char* kTooShortHint = "录音时间过短";
     static constexpr const char* kPhotoDeniedMessage = "请至设置-隐私，开启drapolix访问照片权限";
     static constexpr double kRequireViewHeight = 30;
-    // The goods message's extension marks it as the man's liked goods.
-    static constexpr const char* kGoodsFavFinish = "4";
 
     // The chat with the user of that id, nickname and avatar URL.
     SmsListVC(std::string uid, std::string nickName, std::string avatar);
