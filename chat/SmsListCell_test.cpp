@@ -126,7 +126,9 @@ TEST_F(SmsListCellTest, TheVoiceBubbleShowsLengthSpeakerAndTheUnplayedDot) {
         EXPECT_EQ(bubble->isReadView()->isHidden(), c.dotHidden);
         EXPECT_EQ(bubble->animationImageView()->frame().origin, c.speaker);
         EXPECT_EQ(bubble->lengthLabel()->frame().minX(), c.lengthX);
-        if (!c.isSender) EXPECT_EQ(bubble->isReadView()->frame().origin, (sys::Point{71, -5}));
+        if (!c.isSender) {
+            EXPECT_EQ(bubble->isReadView()->frame().origin, (sys::Point{71, -5}));
+        }
         model->isPlaying = true;
         cell->setData(model);
         EXPECT_TRUE(bubble->animationImageView()->isAnimating());
