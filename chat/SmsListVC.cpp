@@ -455,10 +455,7 @@ void SmsListVC::appendItemNow(const sys::IMMessagePtr& message) {
 void SmsListVC::addChatToMessage(const sys::IMMessagePtr& message) {
     afterQueue([message](SmsListVC& self) {
         self.appendItemNow(message);
-        const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(&self);
-        sys::RunLoop::main().postAfter(kScrollDelaySeconds, [weakSelf] {
-            if (auto self = weakSelf.lock()) self->scrollViewToBottom(true);
-        });
+        self.scrollToBottomSoon();
     });
     // The pair's first reply counts only for a message that reaches this chat's list.
     if (message) requestChatRecord();
@@ -476,12 +473,16 @@ void SmsListVC::addChatToMessages(const std::vector<sys::IMMessagePtr>& messages
         for (const auto& message : mine) appended |= self.model_->addChatToMessage(message);
         if (!appended) return;
         self.tableView_->reloadData();
-        const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(&self);
-        sys::RunLoop::main().postAfter(kScrollDelaySeconds, [weakSelf] {
-            if (auto self = weakSelf.lock()) self->scrollViewToBottom(true);
-        });
+        self.scrollToBottomSoon();
     });
     requestChatRecord();
+}
+
+void SmsListVC::scrollToBottomSoon() {
+    const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
+    sys::RunLoop::main().postAfter(kScrollDelaySeconds, [weakSelf] {
+        if (auto self = weakSelf.lock()) self->scrollViewToBottom(true);
+    });
 }
 
 void SmsListVC::scrollViewToBottom(bool animated) {

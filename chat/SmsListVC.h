@@ -261,6 +261,8 @@ private:
     // Runs `step` on the main run loop after everything queued on the chat's queue.
     void afterQueue(std::function<void(SmsListVC&)> step);
     void appendItemNow(const sys::IMMessagePtr& message);
+    // Scrolls to the last row once the new rows have been laid out.
+    void scrollToBottomSoon();
     void startRecording();
     void stopRecording();
     void cancleRecording();
