@@ -4,11 +4,12 @@
 #include "chat/MessageModel.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/kits/im/IMClient.h"
+#include "platform/kits/im/IMMessageBody.h"
 #include "platform/media/AudioDeviceService.h"
 
 namespace {
 
-constexpr std::int64_t kVoiceType = 5;
+constexpr auto kVoiceType = static_cast<std::int64_t>(sys::IMBodyType::Voice);
 
 // Marks the clip played, in the row and (once) in the message's stored extension.
 void markPlayed(MessageModel& model) {

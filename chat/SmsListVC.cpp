@@ -942,7 +942,7 @@ void SmsListVC::onClickSmsAudio(const std::shared_ptr<MessageModel>& item) {
         }
         return;
     }
-    if (item->type != 5) return;
+    if (item->type != static_cast<std::int64_t>(sys::IMBodyType::Voice)) return;
     const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
     const bool start = messageReadManager()->prepareMessageAudioModel(
         item, [weakSelf](const std::shared_ptr<MessageModel>& previous,
