@@ -25,6 +25,14 @@ sys::ImagePtr stretchedBackground() {
     return image ? image->resizable(sys::EdgeInsets{10, 0, 10, 0}) : nullptr;
 }
 
+// The text field and the hold-to-talk button take turns in the same place and look alike.
+void styleAsInputField(sys::View& view) {
+    view.setBackgroundColor(sys::Color::whiteColor());
+    view.layer().borderColor = kBorderGrey;
+    view.layer().borderWidth = 0.65;
+    view.layer().cornerRadius = 6;
+}
+
 void animateModeChange(const std::function<void()>& changes) {
     sys::Animation::animate(kModeAnimationSeconds, 0, sys::AnimationOptionCurveEaseInOut, changes);
 }
@@ -123,20 +131,14 @@ void DXMessageToolBar::setupSubviews() {
     inputTextView_->setEnablesReturnKeyAutomatically(true);
     inputTextView_->setPlaceHolder(std::string("回复"));
     inputTextView_->setDelegate(weakSelf);
-    inputTextView_->setBackgroundColor(sys::Color::whiteColor());
-    inputTextView_->layer().borderColor = kBorderGrey;
-    inputTextView_->layer().borderWidth = 0.65;
-    inputTextView_->layer().cornerRadius = 6;
+    styleAsInputField(*inputTextView_);
     inputTextView_->setAccessibilityIdentifier("chatInputTextView");
     previousTextViewContentHeight_ = getTextViewContentH();
 
     recordButton_ = sys::View::make<sys::Button>(textFrame);
     recordButton_->titleLabel()->setFont(sys::Font::system(14));
     recordButton_->setTitleColor(sys::Color::white(1.0 / 3));
-    recordButton_->setBackgroundColor(sys::Color::whiteColor());
-    recordButton_->layer().borderColor = kBorderGrey;
-    recordButton_->layer().borderWidth = 0.65;
-    recordButton_->layer().cornerRadius = 6;
+    styleAsInputField(*recordButton_);
     recordButton_->setTitle(std::string(kRecordTitle));
     recordButton_->setTitle(std::string(kReleaseTitle), sys::ControlState::Highlighted);
     recordButton_->setHidden(true);
