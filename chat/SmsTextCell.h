@@ -32,11 +32,9 @@ public:
 protected:
     void afterInit() override {
         Side::afterInit();
-        const sys::Rect time = this->timeLabel_->frame();
-        const double width =
-            kRight ? time.maxX() - 20 : this->frame().size.width - time.minX() - 20;
+        const double x = kRight ? 20 : this->timeLabel_->frame().minX();
         contentLabel_ = sys::View::make<sys::CopyableLabel>(
-            sys::Rect{kRight ? 20 : time.minX(), this->contentTop(), width, 0});
+            sys::Rect{x, this->contentTop(), this->contentWidthLimit(kRight), 0});
         contentLabel_->setFont(sys::Font::system(14));
         contentLabel_->setTextColor(sys::Color::black());
         contentLabel_->setNumberOfLines(0);
