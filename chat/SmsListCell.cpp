@@ -69,17 +69,21 @@ std::shared_ptr<MessageModel> SmsListCell::message() const {
 }
 
 void SmsListCell::showAvatarAndTime(const MessageModel& item) {
-    const auto placeholder = sys::Image::named(kAvatarPlaceholder);
-    avatar_->setImage(placeholder);
-    if (GlobalConfig::isKindOfNSStringClassAndLenthGreaterThanZero(sys::Value(item.headImageURL))) {
-        avatar_->setImageWithUrl(item.headImageURL, placeholder);
-    }
+    if (!measuringOnly_) showAvatar(item);
     timeLabel_->setText(
         exactFormattedTimeFromTimeInterval(item.message ? item.message->timestamp() : 0));
     timeLabel_->sizeToFit();
     sys::Rect rect = timeLabel_->frame();
     rect.size.height = kTimeLabelHeight;
     timeLabel_->setFrame(rect);
+}
+
+void SmsListCell::showAvatar(const MessageModel& item) {
+    const auto placeholder = sys::Image::named(kAvatarPlaceholder);
+    avatar_->setImage(placeholder);
+    if (GlobalConfig::isKindOfNSStringClassAndLenthGreaterThanZero(sys::Value(item.headImageURL))) {
+        avatar_->setImageWithUrl(item.headImageURL, placeholder);
+    }
 }
 
 double SmsListCell::contentTop() const {

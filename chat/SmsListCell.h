@@ -58,13 +58,23 @@ protected:
     void openPicture(const sys::ImageView& imageView);
 
     // The height of `item` in a row of class Cell, from one prototype kept for the whole run.
+    // The prototype never shows its avatar, so it loads no avatar picture.
     template <class Cell>
     static std::optional<double> prototypeHeight(const std::shared_ptr<TNModelItem>& item) {
-        static const auto prototype = sys::View::make<Cell>();
+        static const auto prototype = [] {
+            auto cell = sys::View::make<Cell>();
+            cell->measuringOnly_ = true;
+            return cell;
+        }();
         prototype->setData(item);
         return prototype->frame().size.height;
     }
 
     std::shared_ptr<QYCircleImageView> avatar_;
     std::shared_ptr<sys::Label> timeLabel_;
+
+private:
+    void showAvatar(const MessageModel& item);
+
+    bool measuringOnly_ = false;
 };

@@ -12,6 +12,7 @@
 #include "platform/uikit/CopyableLabel.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
 #include "ui/QYCircleImageView.h"
 
@@ -72,6 +73,22 @@ TEST_F(SmsListCellTest, RowHeightsComeFromTheTextMetricAndThePictures) {
     for (const Case& c : cases) {
         EXPECT_NEAR(height(c.cell, c.model), c.height, 1e-9) << c.cell << " " << c.model->content;
     }
+}
+
+TEST_F(SmsListCellTest, MeasuringARowLoadsNoAvatarWhileAShownRowDoes) {
+    testing::FakeService service;
+    service.hold("GET", "/measured.png");
+    service.hold("GET", "/shown.png");
+    const auto measured = text("好");
+    measured->headImageURL = service.baseUrl() + "/measured.png";
+    EXPECT_EQ(height("SmsTextLeftCell", measured), 65);
+
+    const auto shown = text("好");
+    shown->headImageURL = service.baseUrl() + "/shown.png";
+    const auto cell = sys::View::make<SmsTextLeftCell>();
+    cell->setData(shown);
+    ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", "/shown.png") == 1; }));
+    EXPECT_TRUE(service.requests("GET", "/measured.png").empty());
 }
 
 TEST_F(SmsListCellTest, AWidePictureIsScaledToTheRowKeepingItsShape) {
