@@ -44,10 +44,9 @@ public:
 protected:
     void afterInit() override {
         Side::afterInit();
-        const sys::Rect time = this->timeLabel_->frame();
-        const double side = kRight ? time.maxX() - 20 : this->frame().size.width - time.minX() - 20;
-        photoView_ = sys::View::make<sys::ImageView>(
-            sys::Rect{kRight ? 20 : time.minX(), time.maxY() + 2, side, side});
+        const double side = this->contentWidthLimit(kRight);
+        const double x = kRight ? 20 : this->timeLabel_->frame().minX();
+        photoView_ = sys::View::make<sys::ImageView>(sys::Rect{x, this->contentTop(), side, side});
         photoView_->setContentMode(sys::ContentMode::ScaleAspectFit);
         photoView_->setBackgroundColor(sys::Color::rgb255(197, 197, 197));
         photoView_->layer().shadowColor = sys::Color::black();
