@@ -6,9 +6,8 @@
 #include "chat/MessageModel.h"
 #include "chat/SmsAudioPlayback.h"
 #include "chat/SmsListCell.h"
+#include "chat/SmsPayloadRow.h"
 #include "chat/TVChatAudioBubbleView.h"
-#include "platform/uikit/Button.h"
-#include "platform/uikit/Label.h"
 
 // A voice message row on either side: the clip's bubble under the time label (at the left edge
 // of the time on the left, ending at its right edge on the right); a tap on it goes to the
@@ -47,14 +46,8 @@ protected:
         audioBubbleView_ = sys::View::make<TVChatAudioBubbleView>(sys::Rect{
             x, this->contentTop(), TVChatAudioBubbleView::kWidth, TVChatAudioBubbleView::kHeight});
         this->contentView()->addSubview(audioBubbleView_);
-        auto button = sys::View::make<sys::Button>(audioBubbleView_->bounds());
-        button->setAccessibilityIdentifier("audioBubbleButton");
-        const std::weak_ptr<SmsAudioCell> weakSelf =
-            std::static_pointer_cast<SmsAudioCell>(this->shared_from_this());
-        button->addTarget(weakSelf, sys::ControlEvent::TouchUpInside, [weakSelf](sys::Control&) {
-            if (auto self = weakSelf.lock()) self->onClickAudioBubble();
-        });
-        audioBubbleView_->addSubview(button);
+        addRowButton(*this, *audioBubbleView_, audioBubbleView_->bounds(),
+                     &SmsAudioCell::onClickAudioBubble, "audioBubbleButton");
     }
 
 private:

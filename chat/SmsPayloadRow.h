@@ -8,7 +8,7 @@
 #include "platform/uikit/Button.h"
 #include "ui/TNModelItem.h"
 
-// What the payload rows (goods, omnibus, tool requests, red packets) share.
+// What the payload rows (goods, omnibus, tool requests, red packets) and the voice rows share.
 
 // The trusted extension of a chat row's message; none for any other item.
 inline sys::Value payloadExt(const std::shared_ptr<TNModelItem>& item) {
