@@ -52,7 +52,6 @@ struct FastReplyVCNib {
             screen->contentView_ = area;
             screen->contentTV_ = text;
             screen->confirmButton_ = confirm;
-            screen->spaceLine_ = line;
             const std::weak_ptr<sys::ViewController> weakScreen = screen->weak_from_this();
             confirm->addAction(
                 sys::ControlEvent::TouchUpInside, [weakScreen](sys::Control& sender) {

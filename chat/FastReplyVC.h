@@ -65,5 +65,4 @@ private:
     std::weak_ptr<sys::View> contentView_;
     std::weak_ptr<sys::TextView> contentTV_;
     std::weak_ptr<sys::Button> confirmButton_;
-    std::weak_ptr<sys::View> spaceLine_;
 };
