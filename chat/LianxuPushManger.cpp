@@ -3,6 +3,7 @@
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/MessageExt.h"
+#include "chat/SystemChatUserID.h"
 #include "homes/HomeManagerView.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Log.h"
@@ -256,6 +257,11 @@ void LianxuPushManger::showLocalNotificationWithMessage(const sys::IMMessage& me
 std::string LianxuPushManger::chatIDForUserID(std::string_view userID) {
     if (userID.empty()) return {};
     return middleOfMd5(userID);
+}
+
+const std::string& LianxuPushManger::systemChatID() {
+    static const std::string chatID = chatIDForUserID(SystemChatUserID);
+    return chatID;
 }
 
 std::string LianxuPushManger::passwordForChatID(std::string_view chatID) {

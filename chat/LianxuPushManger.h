@@ -42,6 +42,9 @@ public:
     // The IM account name of a user: 16 lower-case hex digits, the middle of the MD5 of the id
     // ("abc" -> "3cd24fb0d6963f7d"); "" for an empty id.
     static std::string chatIDForUserID(std::string_view userID);
+    // The chat id of the service's own account (SystemChatUserID), worked out once: the
+    // per-message and per-row checks compare against it.
+    static const std::string& systemChatID();
     // The IM password of a chat id (the middle of the MD5 of the chat id and the salt).
     static std::string passwordForChatID(std::string_view chatID);
     // The push certificate name handed to the IM client at registration.

@@ -4,7 +4,6 @@
 #include "chat/ChatActionCode.h"
 #include "chat/ChatToolCode.h"
 #include "chat/LianxuPushManger.h"
-#include "chat/SystemChatUserID.h"
 #include "ui/GlobalConfig.h"
 
 namespace {
@@ -66,7 +65,7 @@ sys::Value MessageExt::trustedExt(const sys::IMMessage& message) {
     const sys::Value ext = message.ext();
     if (!ext.isDictionary()) return ext;
     const std::string from = message.from();
-    if (from == LianxuPushManger::chatIDForUserID(SystemChatUserID)) return ext;
+    if (from == LianxuPushManger::systemChatID()) return ext;
     const sys::Value& uid = ext[kSender][kUid];
     if (isNonEmptyString(uid) && LianxuPushManger::chatIDForUserID(uid.asString()) == from) {
         return ext;

@@ -6,7 +6,6 @@
 #include "chat/MessageExt.h"
 #include "chat/MsgListItem.h"
 #include "chat/MsgListModel.h"
-#include "chat/SystemChatUserID.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
@@ -123,7 +122,7 @@ void MsgListCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
     const auto row = std::dynamic_pointer_cast<MsgListItem>(item);
     if (!row || !row->conversation) return;
     const sys::IMConversation& conversation = *row->conversation;
-    if (conversation.chatter() == LianxuPushManger::chatIDForUserID(SystemChatUserID)) {
+    if (conversation.chatter() == LianxuPushManger::systemChatID()) {
         row->type = MsgListItem::kSystem;
     }
     if (const auto latest = conversation.latestMessage()) {

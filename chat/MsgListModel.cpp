@@ -42,7 +42,7 @@ std::vector<std::shared_ptr<MsgListItem>> MsgListModel::conversationsArray(sys::
 sys::Dictionary MsgListModel::verifiedOtherUser(const sys::IMConversation& conversation,
                                                 const std::string& currentUserID) {
     const std::string& chatter = conversation.chatter();
-    const bool system = chatter == LianxuPushManger::chatIDForUserID(SystemChatUserID);
+    const bool system = chatter == LianxuPushManger::systemChatID();
     auto messages = conversation.loadNumbersOfMessages(kMessagesSearchedForPeer,
                                                        std::numeric_limits<std::int64_t>::max());
     for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
