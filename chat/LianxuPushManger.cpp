@@ -106,9 +106,7 @@ public:
     }
     void didAutoLoginWithInfo(const sys::Value&, const std::optional<sys::Error>&) override {
         // The glue logs in on its own triggers only.
-        auto& client = sys::IMClient::shared();
-        client.setIsAutoLoginEnabled(false);
-        client.disableAutoLogin();
+        sys::IMClient::shared().disableAutoLogin();
     }
     void didAutoReconnectFinishedWithError(const std::optional<sys::Error>&) override {
         sys::NotificationCenter::defaultCenter().post(NOTI_LIANXU_LOGINSUCCESS);
