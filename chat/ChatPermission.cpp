@@ -3,8 +3,7 @@
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/SmsListVC.h"
-#include "homes/GoddessProfileVC.h"
-#include "homes/NormalUserProfileVC.h"
+#include "homes/UserProfileVC.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
@@ -29,19 +28,10 @@ void hideHUDs() {
 
 // Opens the signed-in user's own profile page.
 void openOwnProfile() {
-    std::shared_ptr<UserProfileVC> profile;
-    switch (UserCenter::currentUserGender()) {
-        case 0:
-            profile = sys::ViewController::make<GoddessProfileVC>();
-            break;
-        case 1:
-            profile = sys::ViewController::make<NormalUserProfileVC>();
-            break;
-        default:
-            return;
-    }
-    profile->setUid(UserCenter::currentUserID());
-    AppDelegate::pushOnRootNavigator(profile);
+    const std::int64_t gender = UserCenter::currentUserGender();
+    if (gender != 0 && gender != 1) return;
+    AppDelegate::pushOnRootNavigator(
+        UserProfileVC::pageOfUser(UserCenter::currentUserID(), gender == 0));
 }
 
 void showChoice(const std::string& message, const std::string& confirm,

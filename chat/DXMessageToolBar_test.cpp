@@ -145,7 +145,9 @@ TEST_F(DXMessageToolBarTest, ModesAndHeightsFollowTheButtons) {
         EXPECT_EQ(bar->frame().size.height, c.height);
         EXPECT_EQ(bar->frame().maxY(), 568) << "the bar keeps its bottom edge";
         EXPECT_EQ(bar->recordButton()->isHidden(), c.to != Mode::Voice);
-        if (!reports->heights.empty()) EXPECT_EQ(reports->heights.back(), c.height);
+        if (!reports->heights.empty()) {
+            EXPECT_EQ(reports->heights.back(), c.height);
+        }
         bar->resignFocus();
         window->endEditing(true);
     }

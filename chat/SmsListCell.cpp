@@ -5,8 +5,7 @@
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/MessageModel.h"
-#include "homes/GoddessProfileVC.h"
-#include "homes/NormalUserProfileVC.h"
+#include "homes/UserProfileVC.h"
 #include "platform/foundation/File.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/uikit/Image.h"
@@ -27,16 +26,7 @@ namespace {
 void pushProfile(const std::string& uid, bool ownProfile) {
     const auto user = UserCenter::sharedInstance().currentUserInfo();
     const bool genderZero = user && user->gender() == 0;
-    std::shared_ptr<UserProfileVC> profile;
-    if (genderZero == ownProfile) {
-        profile = std::make_shared<GoddessProfileVC>();
-    } else {
-        profile = std::make_shared<NormalUserProfileVC>();
-    }
-    profile->setUid(uid);
-    const auto delegate = AppDelegate::current();
-    const auto navigator = delegate ? delegate->rootNavigatorController() : nullptr;
-    if (navigator) navigator->pushViewController(std::move(profile), true);
+    AppDelegate::pushOnRootNavigator(UserProfileVC::pageOfUser(uid, genderZero == ownProfile));
 }
 
 }  // namespace

@@ -18,8 +18,7 @@
 #include "chat/MessageModelManager.h"
 #include "chat/MessageReadManager.h"
 #include "chat/QYStatusBarNotification.h"
-#include "homes/GoddessProfileVC.h"
-#include "homes/NormalUserProfileVC.h"
+#include "homes/UserProfileVC.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -57,17 +56,6 @@ namespace {
 
 constexpr double kFadeSeconds = 0.2;
 constexpr double kBarResizeSeconds = 0.3;
-
-std::shared_ptr<sys::ViewController> profileFor(bool goddess, const std::string& uid) {
-    std::shared_ptr<UserProfileVC> profile;
-    if (goddess) {
-        profile = std::make_shared<GoddessProfileVC>();
-    } else {
-        profile = std::make_shared<NormalUserProfileVC>();
-    }
-    profile->setUid(uid);
-    return profile;
-}
 
 }  // namespace
 
@@ -257,8 +245,8 @@ void SmsListVC::onProfileButtonClicked() {
         return;
     }
     if (const auto navigator = navigationController()) {
-        navigator->pushViewController(profileFor(userInfo_->gender() == 0, userInfo_->userID()),
-                                      true);
+        navigator->pushViewController(
+            UserProfileVC::pageOfUser(userInfo_->userID(), userInfo_->gender() == 0), true);
     }
 }
 
@@ -973,9 +961,8 @@ void SmsListVC::onClickSmsAvatar(const std::shared_ptr<MessageModel>& item) {
     const sys::Value ext =
         item && item->message ? MessageExt::trustedExt(*item->message) : sys::Value();
     const std::string uid = GlobalConfig::convertToString(ext[MessageExt::kUid]);
-    const auto delegate = AppDelegate::current();
-    const auto root = delegate ? delegate->rootNavigatorController() : nullptr;
-    if (root) root->pushViewController(profileFor(UserCenter::currentUserGender() != 0, uid), true);
+    AppDelegate::pushOnRootNavigator(
+        UserProfileVC::pageOfUser(uid, UserCenter::currentUserGender() != 0));
 }
 
 void SmsListVC::stopAudioPlaying() {
