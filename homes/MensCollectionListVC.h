@@ -2,15 +2,13 @@
 
 #include <string>
 
+#include "homes/HomeTabRootVC.h"
 #include "ui/TNBaseViewController.h"
 
 // The men's fitting-room tab.
-class MensCollectionListVC : public TNBaseViewController {
+class MensCollectionListVC : public HomeTabRootVC<TNBaseViewController> {
 public:
     static constexpr const char* kTitle = "试衣间";
 
     void viewDidLoad() override;
-    // A tab's root screen shows the role's tab bar while it is on screen.
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 };
