@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,23 +55,19 @@ protected:
         signInMan();
     }
 
-    void signInMan() {
-        auto man = std::make_shared<UserInfo>();
-        man->setUserID(std::string(kManID));
-        man->setNickName(std::string("林默"));
-        man->setAccessToken(std::string(kToken));
-        man->setGender(1);
-        UserCenter::sharedInstance().saveCurrentUser(man);
-    }
+    void signInMan() { signIn(kManID, "林默", 1); }
 
     // Makes a goddess the signed-in user in place of the man.
-    void signInGoddess() {
-        auto goddess = std::make_shared<UserInfo>();
-        goddess->setUserID(std::string(kGoddessID));
-        goddess->setNickName(std::string("苏小暖"));
-        goddess->setAccessToken(std::string(kToken));
-        goddess->setGender(0);
-        UserCenter::sharedInstance().saveCurrentUser(goddess);
+    void signInGoddess() { signIn(kGoddessID, "苏小暖", 0); }
+
+    // Saves a signed-in user of that role with the test token.
+    static void signIn(const char* userID, const char* nickName, std::int64_t gender) {
+        auto user = std::make_shared<UserInfo>();
+        user->setUserID(std::string(userID));
+        user->setNickName(std::string(nickName));
+        user->setAccessToken(std::string(kToken));
+        user->setGender(gender);
+        UserCenter::sharedInstance().saveCurrentUser(user);
     }
 
     // Logs an IM client in through the in-process service.
