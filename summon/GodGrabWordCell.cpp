@@ -15,13 +15,13 @@ GodGrabWordCell::GodGrabWordCell(std::string reuseIdentifier)
 }
 
 void GodGrabWordCell::initializeView() {
-    box_ =
+    const auto box =
         std::make_shared<sys::View>(sys::Rect{kRequestX, kRequestY, kWordBoxWidth, kWordBoxHeight});
     content_ = std::make_shared<sys::Label>(sys::Rect{15, 0, 0, kWordBoxHeight});
     content_->setFont(sys::Font::system(14));
     content_->setTextAlignment(sys::TextAlignment::Center);
-    box_->addSubview(content_);
-    baseView()->addSubview(box_);
+    box->addSubview(content_);
+    baseView()->addSubview(box);
 }
 
 void GodGrabWordCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {

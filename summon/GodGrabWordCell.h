@@ -13,12 +13,9 @@ public:
     void onReloadData(const std::shared_ptr<TNModelItem>& item) override;
 
     const std::shared_ptr<sys::Label>& content() const { return content_; }
-    const std::shared_ptr<sys::ImageView>& bgIV() const { return bgIV_; }
 
 private:
     void initializeView();
 
-    std::shared_ptr<sys::View> box_;
     std::shared_ptr<sys::Label> content_;
-    std::shared_ptr<sys::ImageView> bgIV_;
 };
