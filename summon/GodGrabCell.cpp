@@ -14,13 +14,13 @@
 #include "summon/RootNavigation.h"
 #include "ui/NSString_Extra.h"
 #include "ui/NSString_ImageAdjust.h"
-#include "ui/UIColor_Extends.h"
 
 namespace {
 
 constexpr double kGrabRowAvatarSize = 50;
 const sys::Color kGrabRowPink = sys::Color::rgb255(255, 100, 165);
 const sys::Color kGrabRowDarkGrey = sys::Color::white(1.0 / 3);
+const sys::Color kGrabRowGreen = sys::Color::rgb255(0x26, 0xba, 0x12);
 
 std::shared_ptr<sys::Label> makeGrabRowLabel(sys::Rect frame, double fontSize, sys::Color colour) {
     auto label = std::make_shared<sys::Label>(frame);
@@ -134,7 +134,7 @@ void GodGrabCell::refreshStatus() {
     switch (summons->status()) {
         case GodGrabModel::Won:
             status_->setText(kWonText);
-            status_->setTextColor(colorWithHexString("26ba12").value_or(sys::Color::black()));
+            status_->setTextColor(kGrabRowGreen);
             status_->setFont(sys::Font::system(14));
             arrow_->setHidden(false);
             break;
