@@ -6,12 +6,12 @@
 #include "platform/kits/AlipayKit.h"
 
 std::shared_ptr<QYPayManager> QYPayManager::sharedInstance() {
-    static std::shared_ptr<QYPayManager>* slot = [] {
-        static std::shared_ptr<QYPayManager> instance = std::make_shared<QYPayManager>();
-        sys::TestReset::add([] { instance->paymentResult_ = nullptr; });
-        return &instance;
+    static const std::shared_ptr<QYPayManager> instance = [] {
+        auto made = std::make_shared<QYPayManager>();
+        sys::TestReset::add([made] { made->paymentResult_ = nullptr; });
+        return made;
     }();
-    return *slot;
+    return instance;
 }
 
 bool QYPayManager::handleOpenURL(const std::string& url) {
