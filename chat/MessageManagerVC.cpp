@@ -56,16 +56,6 @@ void MessageManagerVC::titleViewSelectedIndex(std::int64_t index) {
     if (index != 0) TavikManager::addEventWithID(kGroupTabEvent);
 }
 
-void MessageManagerVC::viewWillAppear(bool animated) {
-    ColumnScrollVC::viewWillAppear(animated);
-    if (const auto bar = HomeManagerView::forCurrentRole()) bar->setHidden(false);
-}
-
-void MessageManagerVC::viewWillDisappear(bool animated) {
-    ColumnScrollVC::viewWillDisappear(animated);
-    if (const auto bar = HomeManagerView::forCurrentRole()) bar->setHidden(true);
-}
-
 void MessageManagerVC::viewDidLayoutSubviews() {
     ColumnScrollVC::viewDidLayoutSubviews();
     if (layingOut_ || !scrollView()) return;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "homes/HomeTabRootVC.h"
 #include "ui/ColumnScrollVC.h"
 
 namespace sys {
@@ -13,7 +14,7 @@ class BarButtonItem;
 
 // The goddesses' message centre, their message tab: the conversation list ("消息") beside
 // the fan groups ("分组"); tabs change through the titles only.
-class MessageManagerVC : public ColumnScrollVC {
+class MessageManagerVC : public HomeTabRootVC<ColumnScrollVC> {
 public:
     static constexpr const char* kGroupTabEvent = "chat_group_click";
 
@@ -22,9 +23,6 @@ public:
     void titleViewSelectedIndex(std::int64_t index) override;
 
     void viewDidLoad() override;
-    // A tab's root screen shows the role's tab bar while it is on screen.
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
     // The pages end above the role's tab bar.
     void viewDidLayoutSubviews() override;
 

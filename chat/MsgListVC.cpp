@@ -5,7 +5,6 @@
 #include "chat/MsgListModel.h"
 #include "chat/SmsListVC.h"
 #include "chat/SysListVC.h"
-#include "homes/HomeManagerView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/im/IMClient.h"
@@ -59,16 +58,6 @@ std::shared_ptr<sys::BarButtonItem> MsgListVC::setReadAllButton(sys::ViewControl
         button->sizeToFit();
     }
     return item;
-}
-
-void MsgListVC::viewWillAppear(bool animated) {
-    TNBaseTableViewController::viewWillAppear(animated);
-    if (const auto bar = HomeManagerView::forCurrentRole()) bar->setHidden(false);
-}
-
-void MsgListVC::viewWillDisappear(bool animated) {
-    TNBaseTableViewController::viewWillDisappear(animated);
-    if (const auto bar = HomeManagerView::forCurrentRole()) bar->setHidden(true);
 }
 
 void MsgListVC::requestData() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "homes/HomeTabRootVC.h"
 #include "ui/TNBaseTableViewController.h"
 
 class MsgListItem;
@@ -15,7 +16,7 @@ class BarButtonItem;
 // The conversation list: every conversation of the IM client's local store that holds a
 // message, newest first. A row opens its chat (the system account's row, its notices);
 // "设为已读" marks every message read; a swipe deletes a conversation.
-class MsgListVC : public TNBaseTableViewController {
+class MsgListVC : public HomeTabRootVC<TNBaseTableViewController> {
 public:
     static constexpr const char* kTitle = "消息";
     static constexpr const char* kReadAllTitle = "设为已读";
@@ -25,9 +26,6 @@ public:
     MsgListVC();
 
     void viewDidLoad() override;
-    // A tab's root screen shows the role's tab bar while it is on screen.
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // The right bar button "设为已读" (14-point title) of the message screens.
     static std::shared_ptr<sys::BarButtonItem> setReadAllButton(sys::ViewController& screen,
