@@ -292,9 +292,7 @@ void ModifyUserInfoVC::onConfirmButtonClicked() {
 }
 
 void ModifyUserInfoVC::saved(const sys::Value& reply) {
-    auto user = std::make_shared<UserInfo>();
-    user->parseData(TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
-    UserCenter::sharedInstance().saveCurrentUser(user);
+    UserCenter::sharedInstance().saveUserOfReply(TNDataWrapper::dataWrapperWithObject(reply));
     // Every gender but a man's goes on as a goddess, so no reply leaves the user stuck here.
     const char* next = UserCenter::currentUserGender() == 1 ? "MensStyleVC" : "GoddessStyleVC";
     const auto screen =

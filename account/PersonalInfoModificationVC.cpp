@@ -312,9 +312,7 @@ void PersonalInfoModificationVC::onEditFinishedSuccess(std::function<void()> don
 
 void PersonalInfoModificationVC::saved(const sys::Value& reply, const std::function<void()>& done) {
     endLoading();
-    auto user = std::make_shared<UserInfo>();
-    user->parseData(TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
-    UserCenter::sharedInstance().saveCurrentUser(user);
+    UserCenter::sharedInstance().saveUserOfReply(TNDataWrapper::dataWrapperWithObject(reply));
     initializeData();
     setupInfoArray();
     if (tableView_) tableView_->reloadData();

@@ -134,6 +134,13 @@ bool UserCenter::saveCurrentUser(std::shared_ptr<UserInfo> user) {
                              sys::Plist::Format::Xml, perms::owner_read | perms::owner_write);
 }
 
+std::shared_ptr<UserInfo> UserCenter::saveUserOfReply(const TNDataWrapper& reply) {
+    auto user = std::make_shared<UserInfo>();
+    user->parseData(reply.getDataWrapperForKey("data"));
+    saveCurrentUser(user);
+    return user;
+}
+
 void UserCenter::logout() {
     {
         std::lock_guard lock(mutex_);
@@ -149,9 +156,7 @@ void UserCenter::logout() {
 }
 
 void UserCenter::finishLogin(const TNDataWrapper& reply, const UserCenterLoginCallBack& callBack) {
-    auto user = std::make_shared<UserInfo>();
-    user->parseData(reply.getDataWrapperForKey("data"));
-    saveCurrentUser(user);
+    const auto user = saveUserOfReply(reply);
     sys::NotificationCenter::defaultCenter().post(UserCenterLoginNotification);
     if (callBack) callBack(true, false, std::nullopt, user);
 }

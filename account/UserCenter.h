@@ -50,6 +50,9 @@ public:
     // when the file could not be written (the user is current all the same, the old file
     // stays) or when `user` is null (nothing changes). Posts nothing.
     bool saveCurrentUser(std::shared_ptr<UserInfo> user);
+    // The user of the service reply's "data" becomes current and is saved (saveCurrentUser);
+    // returns it.
+    std::shared_ptr<UserInfo> saveUserOfReply(const TNDataWrapper& reply);
     // Signed in: removes the user file, forgets the user, posts UserCenterLogoutNotification
     // and sets the icon badge to -1. Signed out: nothing.
     void logout();

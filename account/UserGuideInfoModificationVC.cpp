@@ -234,8 +234,6 @@ void UserGuideInfoModificationVC::didFinishPicking(sys::ImagePicker&,
 
 void UserGuideInfoModificationVC::photoSaved(const sys::Value& reply) {
     endLoading();
-    auto user = std::make_shared<UserInfo>();
-    user->parseData(TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
-    UserCenter::sharedInstance().saveCurrentUser(user);
+    UserCenter::sharedInstance().saveUserOfReply(TNDataWrapper::dataWrapperWithObject(reply));
     refreshPercentView();
 }

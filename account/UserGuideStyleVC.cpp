@@ -143,9 +143,7 @@ void UserGuideStyleVC::onConfirmButtonClicked() {
 
 void UserGuideStyleVC::saved(const sys::Value& reply) {
     endLoading();
-    auto user = std::make_shared<UserInfo>();
-    user->parseData(TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
-    UserCenter::sharedInstance().saveCurrentUser(user);
+    UserCenter::sharedInstance().saveUserOfReply(TNDataWrapper::dataWrapperWithObject(reply));
     if (block_) {
         const auto keepAlive = shared_from_this();
         block_(nullptr);
