@@ -192,7 +192,7 @@ void PersonalInfoModificationVC::recordVoice(
     push(recorder);
 }
 
-void PersonalInfoModificationVC::editStyles(std::function<void()> done) {
+void PersonalInfoModificationVC::editStyles(std::size_t row) {
     std::shared_ptr<UserGuideStyleVC> styles;
     switch (UserCenter::currentUserGender()) {
         case 1:
@@ -205,8 +205,12 @@ void PersonalInfoModificationVC::editStyles(std::function<void()> done) {
             return;
     }
     const std::weak_ptr<PersonalInfoModificationVC> weakSelf = sys::sharedFrom(this);
-    styles->setBlock([weakSelf, done](const std::shared_ptr<StyleModelItem>&) {
-        if (weakSelf.lock()) done();
+    styles->setBlock([weakSelf, row](const std::shared_ptr<StyleModelItem>&) {
+        const auto self = weakSelf.lock();
+        if (!self || row >= self->infoArray_.size()) return;
+        const auto saved = UserCenter::sharedInstance().currentUserInfo();
+        self->infoArray_[row].second = shown(saved ? saved->kidName() : "");
+        self->tableView_->reloadData();
     });
     push(styles);
 }
@@ -267,13 +271,7 @@ void PersonalInfoModificationVC::didSelectRowAtIndexPath(sys::TableView& tableVi
             if (const auto s = self()) s->applyEdit(row, "hobbies", text, text);
         });
     } else if (row == 7 + offset) {
-        editStyles([self, row] {
-            const auto s = self();
-            if (!s || row >= s->infoArray_.size()) return;
-            const auto current = UserCenter::sharedInstance().currentUserInfo();
-            s->infoArray_[row].second = shown(current ? current->kidName() : "");
-            s->tableView_->reloadData();
-        });
+        editStyles(row);
     }
 }
 

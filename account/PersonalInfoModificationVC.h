@@ -84,8 +84,9 @@ protected:
     void locateDistrict(std::function<void(const std::string& district)> done);
     // Pushes the voice recorder; `done` gets the clip's file URL and whole seconds.
     void recordVoice(std::function<void(const std::string& path, std::int64_t seconds)> done);
-    // Pushes the style grid of the user's role in editing mode; `done` runs after its save.
-    void editStyles(std::function<void()> done);
+    // Pushes the style grid of the user's role in editing mode; after its save, row `row`
+    // shows the signed-in user's style names.
+    void editStyles(std::size_t row);
     // What a row shows of a stored text (`convertToString:`).
     static std::string shown(const std::string& text);
     // "<seconds>\"" for a voice introduction, "" without one.

@@ -175,13 +175,7 @@ void UserGuideInfoModificationVC::didSelectRowAtIndexPath(sys::TableView& tableV
             editText("爱好", current, textRow(6, "hobbies"));
             break;
         case 7:
-            editStyles([weakSelf] {
-                const auto self = weakSelf.lock();
-                const auto saved = UserCenter::sharedInstance().currentUserInfo();
-                if (!self || self->infoArray().size() <= 7) return;
-                self->infoArray()[7].second = shown(saved ? saved->kidName() : "");
-                self->tableView()->reloadData();
-            });
+            editStyles(7);
             break;
         default:
             break;
