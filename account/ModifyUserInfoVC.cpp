@@ -302,17 +302,12 @@ void ModifyUserInfoVC::saved(const sys::Value& reply) {
 }
 
 void ModifyUserInfoVC::keyboardWillChangeFrame(const sys::Notification& notification) {
-    const sys::Rect keyboard =
-        sys::Keyboard::rectFromValue(notification.userInfo[sys::kKeyboardFrameEndUserInfoKey]);
-    const double duration =
-        notification.userInfo[sys::kKeyboardAnimationDurationUserInfoKey].asDouble();
     const double height = view()->bounds().height();
-    const bool leaving = keyboard.y() >= height;
-    const double keyboardHeight = leaving ? 0 : keyboard.height();
-    const double formY = height - keyboardHeight - bottomView_->frame().height();
-    const double avatarY = topViewY(keyboardHeight);
+    const KeyboardCover cover = keyboardCover(notification, height);
+    const double formY = height - cover.height - bottomView_->frame().height();
+    const double avatarY = topViewY(cover.height);
     const auto self = sys::sharedFrom(this);
-    sys::Animation::animate(duration, [self, formY, avatarY] {
+    sys::Animation::animate(cover.duration, [self, formY, avatarY] {
         sys::Rect form = self->bottomView_->frame();
         form.origin.y = formY;
         self->bottomView_->setFrame(form);

@@ -128,16 +128,11 @@ void PhoneLoginVC::initializeData() {
 }
 
 void PhoneLoginVC::keyboardWillChangeFrame(const sys::Notification& notification) {
-    const sys::Rect keyboard =
-        sys::Keyboard::rectFromValue(notification.userInfo[sys::kKeyboardFrameEndUserInfoKey]);
-    const double duration =
-        notification.userInfo[sys::kKeyboardAnimationDurationUserInfoKey].asDouble();
     const double height = view()->bounds().height();
-    const double panelHeight = loginView_->frame().height();
-    const double y =
-        keyboard.y() < height ? height - keyboard.height() - panelHeight : height - panelHeight;
+    const KeyboardCover cover = keyboardCover(notification, height);
+    const double y = height - cover.height - loginView_->frame().height();
     const std::weak_ptr<sys::View> panel = loginView_;
-    sys::Animation::animate(duration, [panel, y] {
+    sys::Animation::animate(cover.duration, [panel, y] {
         if (const auto view = panel.lock()) {
             sys::Rect frame = view->frame();
             frame.origin.y = y;

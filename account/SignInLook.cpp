@@ -3,6 +3,7 @@
 #include "platform/uikit/Button.h"
 
 #include "platform/uikit/ImageView.h"
+#include "platform/uikit/Keyboard.h"
 
 void addLoginBackground(sys::View& root, double veilAlpha) {
     const unsigned fill = sys::AutoresizingFlexibleWidth | sys::AutoresizingFlexibleHeight;
@@ -27,4 +28,11 @@ void addBackButton(sys::View& root, std::weak_ptr<const void> owner, std::functi
     back->addTarget(std::move(owner), sys::ControlEvent::TouchUpInside,
                     [action = std::move(action)](sys::Control&) { action(); });
     root.addSubview(back);
+}
+
+KeyboardCover keyboardCover(const sys::Notification& notification, double viewHeight) {
+    const sys::Rect keyboard =
+        sys::Keyboard::rectFromValue(notification.userInfo[sys::kKeyboardFrameEndUserInfoKey]);
+    return {keyboard.y() < viewHeight ? keyboard.height() : 0,
+            notification.userInfo[sys::kKeyboardAnimationDurationUserInfoKey].asDouble()};
 }
