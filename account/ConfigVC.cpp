@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "account/GroupedTable.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -39,17 +40,10 @@ void ConfigVC::viewDidLoad() {
 }
 
 void ConfigVC::initializeView() {
-    tableView_ = std::make_shared<sys::TableView>(view()->bounds(), sys::TableViewStyle::Grouped);
-    tableView_->setAutoresizingMask(sys::AutoresizingFlexibleWidth |
-                                    sys::AutoresizingFlexibleHeight);
-    tableView_->setShowsVerticalScrollIndicator(false);
     const auto self = std::dynamic_pointer_cast<ConfigVC>(shared_from_this());
-    tableView_->setDataSource(self);
-    tableView_->setDelegate(self);
-    auto background = std::make_shared<sys::View>(tableView_->bounds());
-    background->setBackgroundColor(sys::Color::clear());
-    tableView_->setBackgroundView(background);
-    view()->addSubview(tableView_);
+    tableView_ = addGroupedTable(*view(), std::static_pointer_cast<sys::TableViewDataSource>(self),
+                                 std::static_pointer_cast<sys::TableViewDelegate>(self));
+    tableView_->setShowsVerticalScrollIndicator(false);
     measureCache(false);
 }
 
