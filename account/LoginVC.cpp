@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "account/LoginVCNib.h"
+#include "account/Onboarding.h"
 #include "account/PhoneLoginVC.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/WeChatKit.h"
@@ -11,7 +12,6 @@
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Screen.h"
-#include "shell/drapolixAppDelegate.h"
 #include "ui/GlobalConfig.h"
 #include "ui/UIView_Animation.h"
 
@@ -203,13 +203,7 @@ UserCenterLoginCallBack LoginVC::routingBlock() {
             }
             return;
         }
-        const auto app = std::dynamic_pointer_cast<drapolixAppDelegate>(AppDelegate::current());
-        if (!app) return;
-        if (user->gender() == 1) {
-            app->onUserGuideFinishedIsFirstStart(false);
-        } else {
-            app->onGoddessGuideFinishedIsFirstStart(false);
-        }
+        endOnboarding(user->gender());
     };
 }
 

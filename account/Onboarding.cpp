@@ -4,9 +4,13 @@
 #include "shell/drapolixAppDelegate.h"
 
 void endOnboarding() {
+    endOnboarding(UserCenter::currentUserGender());
+}
+
+void endOnboarding(std::int64_t gender) {
     const auto app = std::dynamic_pointer_cast<drapolixAppDelegate>(AppDelegate::current());
     if (!app) return;
-    if (UserCenter::currentUserGender() == 1) {
+    if (gender == 1) {
         app->onUserGuideFinishedIsFirstStart(false);
     } else {
         app->onGoddessGuideFinishedIsFirstStart(false);
