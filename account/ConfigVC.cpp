@@ -18,6 +18,7 @@
 #include "platform/uikit/TableViewCell.h"
 #include "shell/AppDelegate.h"
 #include "ui/GlobalConfig.h"
+#include "ui/LoadingHud_Add.h"
 
 SYS_REGISTER_CLASS(ConfigVC, TNBaseViewController);
 
@@ -159,10 +160,7 @@ sys::ViewPtr ConfigVC::viewForFooterInSection(sys::TableView& tableView, std::in
 
 void ConfigVC::didSelectRowAtIndexPath(sys::TableView&, const sys::IndexPath& indexPath) {
     if (indexPath.section != 1 || indexPath.row != 0) return;
-    const auto hud = sys::ProgressHUD::showHUDAddedTo(view(), true);
-    hud->setLabelText(kClearingText);
-    hud->setDimBackground(true);
-    hud->setRemoveFromSuperViewOnHide(true);
+    LoadingHud::showMessag(kClearingText, view());
     measureCache(true);
 }
 

@@ -14,6 +14,7 @@
 #include "shell/HttpRequestEngine.h"
 #include "shell/XAuthSign.h"
 #include "ui/GlobalConfig.h"
+#include "ui/LoadingHud_Add.h"
 #include "ui/NSMutableDictionary_Shortcuts.h"
 #include "ui/NSString_ImageAdjust.h"
 #include "ui/TNActionSheet.h"
@@ -259,10 +260,7 @@ void ModifyUserInfoVC::onConfirmButtonClicked() {
         return;
     }
     textField_->resignFirstResponder();
-    const auto hud = sys::ProgressHUD::showHUDAddedTo(view(), true);
-    hud->setLabelText(kSaving);
-    hud->setDimBackground(true);
-    hud->setRemoveFromSuperViewOnHide(true);
+    const auto hud = LoadingHud::showMessag(kSaving, view());
 
     sys::Dictionary params;
     setObjectOrNil(params, "nickname", nickname);
