@@ -42,8 +42,7 @@ void ConfigVC::viewDidLoad() {
 
 void ConfigVC::initializeView() {
     const auto self = std::dynamic_pointer_cast<ConfigVC>(shared_from_this());
-    tableView_ = addGroupedTable(*view(), std::static_pointer_cast<sys::TableViewDataSource>(self),
-                                 std::static_pointer_cast<sys::TableViewDelegate>(self));
+    tableView_ = addGroupedTable(*view(), self);
     tableView_->setShowsVerticalScrollIndicator(false);
     measureCache(false);
 }

@@ -33,8 +33,7 @@ void InfoSelectTableVC::requestData() {
 void InfoSelectTableVC::viewDidLoad() {
     TNBaseViewController::viewDidLoad();
     const auto self = sys::sharedFrom(this);
-    tableView_ = addGroupedTable(*view(), std::static_pointer_cast<sys::TableViewDataSource>(self),
-                                 std::static_pointer_cast<sys::TableViewDelegate>(self));
+    tableView_ = addGroupedTable(*view(), self);
 }
 
 bool InfoSelectTableVC::isSelected(const InfoItem* item) const {

@@ -39,8 +39,7 @@ void PersonalInfoModificationVC::viewDidLoad() {
     infoArray_.clear();
     setupInfoArray();
     const auto self = sys::sharedFrom(this);
-    tableView_ = addGroupedTable(*view(), std::static_pointer_cast<sys::TableViewDataSource>(self),
-                                 std::static_pointer_cast<sys::TableViewDelegate>(self));
+    tableView_ = addGroupedTable(*view(), self);
 }
 
 std::string PersonalInfoModificationVC::shown(const std::string& text) {
