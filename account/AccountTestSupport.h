@@ -28,6 +28,13 @@
 
 namespace accounttest {
 
+// A user parsed from the service's JSON.
+inline std::shared_ptr<UserInfo> userFromJson(std::string_view json) {
+    auto user = std::make_shared<UserInfo>();
+    user->parseData(TNDataWrapper::dataWrapperWithObject(sys::Json::decode(json).value()));
+    return user;
+}
+
 class AccountScreenTest : public testing::SandboxTest {
 protected:
     void SetUp() override {
@@ -119,8 +126,7 @@ protected:
 
     // A signed-in user parsed from the service's JSON.
     static std::shared_ptr<UserInfo> signIn(std::string_view json) {
-        auto user = std::make_shared<UserInfo>();
-        user->parseData(TNDataWrapper::dataWrapperWithObject(sys::Json::decode(json).value()));
+        auto user = userFromJson(json);
         UserCenter::sharedInstance().saveCurrentUser(user);
         return user;
     }

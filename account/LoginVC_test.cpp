@@ -32,12 +32,6 @@ protected:
         return panel != views.begin() && *(panel - 1) == page;
     }
 
-    std::shared_ptr<UserInfo> user(std::string_view json) {
-        auto parsed = std::make_shared<UserInfo>();
-        parsed->parseData(TNDataWrapper::dataWrapperWithObject(sys::Json::decode(json).value()));
-        return parsed;
-    }
-
     std::shared_ptr<LoginVC> login;
 };
 
@@ -107,7 +101,7 @@ TEST_F(LoginScreenTest, RoutingByOnboardingAndGender) {
         const auto screen =
             std::dynamic_pointer_cast<LoginVC>(navigator()->viewControllers().front());
         ASSERT_TRUE(screen);
-        const auto routed = user(c.user);
+        const auto routed = accounttest::userFromJson(c.user);
         UserCenter::sharedInstance().saveCurrentUser(routed);
         screen->routingBlock()(true, false, std::nullopt, routed);
         settle();

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "account/AccountTestSupport.h"
 #include "account/DamagedFileCases.h"
 #include "chat/LianxuPushManger.h"
 #include "platform/foundation/Config.h"
@@ -23,6 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using accounttest::userFromJson;
 
 class UserCenterTest : public testing::SandboxTest {
 protected:
@@ -35,12 +37,6 @@ protected:
     static fs::path userFile() { return sys::Paths::library() / "currentLoginUser"; }
     static UserCenter& center() { return UserCenter::sharedInstance(); }
     static sys::IMHub& im() { return sys::IMHub::shared(); }
-
-    static std::shared_ptr<UserInfo> user(std::string_view json) {
-        auto info = std::make_shared<UserInfo>();
-        info->parseData(TNDataWrapper::dataWrapperWithObject(sys::Json::decode(json).value()));
-        return info;
-    }
 
     // As at the next launch: the session is read from the sandbox again.
     static void relaunch() {
@@ -59,7 +55,8 @@ TEST_F(UserCenterTest, SignedOutWithoutAUserFile) {
 }
 
 TEST_F(UserCenterTest, SavedUserIsOwnerOnlyAndRestoredAtTheNextLaunch) {
-    const auto man = user(R"({"uid": "abc", "token": "t0k", "sex": 1, "nickname": "阿明"})");
+    const auto man =
+        userFromJson(R"({"uid": "abc", "token": "t0k", "sex": 1, "nickname": "阿明"})");
     const int& logins = count(UserCenterLoginNotification);
     ASSERT_TRUE(center().saveCurrentUser(man));
     EXPECT_EQ(center().currentUserInfo(), man) << "the object itself, not a copy";
@@ -133,7 +130,7 @@ TEST_F(UserCenterTest, ADamagedUserFileIsKeptAsideAndTheNextLoginStartsAfresh) {
         EXPECT_EQ(sys::readFile(kept[0]), bytes) << what;
         EXPECT_TRUE(log.contains("kept as " + kept[0].filename().string())) << what;
 
-        ASSERT_TRUE(center().saveCurrentUser(user(R"({"uid": "42", "token": "t"})")));
+        ASSERT_TRUE(center().saveCurrentUser(userFromJson(R"({"uid": "42", "token": "t"})")));
         relaunch();
         EXPECT_EQ(UserCenter::currentUserID(), "42") << what;
         EXPECT_EQ(accounttest::keptAside(userFile()), kept) << what;
@@ -152,7 +149,7 @@ TEST_F(UserCenterTest, AUserFileThatCannotBeReadIsLeftAlone) {
 }
 
 TEST_F(UserCenterTest, LogoutSignsOutOnceAndClearsTheBadge) {
-    center().saveCurrentUser(user(R"({"uid": "42", "token": "t"})"));
+    center().saveCurrentUser(userFromJson(R"({"uid": "42", "token": "t"})"));
     sys::Application::shared().setApplicationIconBadgeNumber(5);
     bool stateSeenByObserver = false;
     sys::NotificationCenter::defaultCenter().addObserver(
@@ -190,7 +187,7 @@ TEST_F(UserCenterTest, LogoutWhileSignedOutLeavesAnUnfinishedUserFile) {
 }
 
 TEST_F(UserCenterTest, UserWithoutIdIsCurrentButNotSignedIn) {
-    const auto nobody = user(R"({"uid": "", "token": "t", "sex": 1})");
+    const auto nobody = userFromJson(R"({"uid": "", "token": "t", "sex": 1})");
     center().saveCurrentUser(nobody);
     EXPECT_FALSE(UserCenter::hasLogin());
     EXPECT_EQ(center().currentUserInfo(), nobody);
@@ -200,7 +197,7 @@ TEST_F(UserCenterTest, UserWithoutIdIsCurrentButNotSignedIn) {
 
 TEST_F(UserCenterTest, FailedWriteKeepsTheUserCurrentAndTheOldFile) {
     fs::create_directories(userFile() / "blocker");  // a folder where the file should be
-    const auto man = user(R"({"uid": "42"})");
+    const auto man = userFromJson(R"({"uid": "42"})");
     EXPECT_FALSE(center().saveCurrentUser(man));
     EXPECT_EQ(center().currentUserInfo(), man);
     EXPECT_TRUE(fs::is_directory(userFile()));
@@ -231,11 +228,12 @@ private:
 };
 
 TEST_F(UserCenterTest, FailedWriteKeepsThePreviousFileContent) {
-    ASSERT_TRUE(center().saveCurrentUser(user(R"({"uid": "1", "token": "first"})")));
+    ASSERT_TRUE(center().saveCurrentUser(userFromJson(R"({"uid": "1", "token": "first"})")));
     const auto before = sys::readFile(userFile());
     ASSERT_TRUE(before.has_value());
 
-    const auto second = user(R"({"uid": "2", "token": "second", "nickname": "一个很长的名字"})");
+    const auto second =
+        userFromJson(R"({"uid": "2", "token": "second", "nickname": "一个很长的名字"})");
     {
         const FileSizeLimit limit(64);
         EXPECT_FALSE(center().saveCurrentUser(second));
