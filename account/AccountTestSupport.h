@@ -24,7 +24,9 @@
 #include "shell/drapolixAppDelegate.h"
 #include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
+#include "ui/LoadingView.h"
 #include "ui/TNActionSheet.h"
+#include "ui/TNBaseViewController.h"
 
 namespace accounttest {
 
@@ -95,6 +97,15 @@ protected:
 
     // Runs the loop until `done` holds (replies come back from the HTTP worker in real time).
     bool waitFor(const std::function<bool()>& done) { return loop().runUntil(done, 10); }
+
+    // Until `count` profile saves ("api/user/edit") reached the service and `screen`'s spinner
+    // stopped on the last.
+    bool waitForSaves(const TNBaseViewController& screen, std::size_t count) {
+        return waitFor([&] {
+            return service.requests("POST", "/api/user/edit").size() == count &&
+                   screen.loadingView()->isHidden();
+        });
+    }
 
     // The action sheet on screen, if any.
     static std::shared_ptr<TNActionSheet> actionSheet() {

@@ -85,10 +85,6 @@ protected:
         }
         return out;
     }
-    // Until `count` saves reached the service and the screen's spinner stopped on the last.
-    bool waitForSaves(const TNBaseViewController& screen, std::size_t count) {
-        return waitFor([&] { return saves().size() == count && screen.loadingView()->isHidden(); });
-    }
     static bool signatureHolds(const sys::Dictionary& fields) {
         sys::Dictionary unsigned_ = fields;
         unsigned_.remove("s");

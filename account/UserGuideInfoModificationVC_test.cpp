@@ -39,13 +39,6 @@ protected:
                       "sex": 0, "hobbies": "读书", "percentage": ")") +
                           percentage + R"("}})");
     }
-
-    bool waitForSaves(const UserGuideInfoModificationVC& screen, std::size_t count) {
-        return waitFor([&] {
-            return service.requests("POST", "/api/user/edit").size() == count &&
-                   screen.loadingView()->isHidden();
-        });
-    }
 };
 
 TEST_F(ProfileCompletionTest, RowsBarAndNoWayBack) {
