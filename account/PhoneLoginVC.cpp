@@ -180,10 +180,7 @@ void PhoneLoginVC::startTimer() {
     if (timer_) timer_->invalidate();
     authCodeBtn_->setUserInteractionEnabled(false);
     authCodeBtn_->setBackgroundColor(sys::Color::named("lightGray"));
-    {
-        std::lock_guard lock(remainLock_);
-        defaultRemain_ = kCountdownSeconds;
-    }
+    defaultRemain_ = kCountdownSeconds;
     // The timer holds the screen while it counts; cancelTimer lets it go.
     timer_ = sys::Timer::scheduled(
         1.0, true, [self = sys::sharedFrom(this)](sys::Timer&) { self->onTimer(); });
@@ -191,13 +188,11 @@ void PhoneLoginVC::startTimer() {
 }
 
 void PhoneLoginVC::onTimer() {
-    std::unique_lock lock(remainLock_);
     if (defaultRemain_ > 0) {
         --defaultRemain_;
         authCodeBtn_->setTitle(std::to_string(defaultRemain_) + "秒");
         return;
     }
-    lock.unlock();
     cancelTimer();
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "account/BorderField.h"
@@ -73,7 +72,6 @@ private:
     std::shared_ptr<sys::Button> authCodeBtn_;
     std::shared_ptr<sys::Button> loginButton_;
     std::shared_ptr<sys::View> loginView_;
-    std::mutex remainLock_;
     std::int64_t defaultRemain_ = 0;
     std::shared_ptr<sys::Timer> timer_;
     UserCenterLoginCallBack loginCallBack_;
