@@ -50,6 +50,13 @@ std::shared_ptr<sys::View> keyWindow() {
     return sys::Application::shared().keyWindow();
 }
 
+// The caller's extra request parameters (a dictionary, or nothing) over `params`.
+void addExtraInfo(sys::Dictionary& params, const sys::Value& extraInfo) {
+    if (const auto extra = extraInfo.asDictionary()) {
+        for (const auto& [key, value] : *extra) params.set(key, value);
+    }
+}
+
 // A text parameter, or none (which leaves the key out) when it is empty.
 sys::Value optionalText(const std::string& text) {
     return text.empty() ? sys::Value() : sys::Value(text);
@@ -164,9 +171,7 @@ void UserCenter::finishLogin(const TNDataWrapper& reply, const UserCenterLoginCa
 void UserCenter::loginWithMobile(const std::string& mobile, const std::string& authCode,
                                  const sys::Value& extraInfo, UserCenterLoginCallBack callBack) {
     auto params = std::make_shared<sys::Dictionary>();
-    if (const auto extra = extraInfo.asDictionary()) {
-        for (const auto& [key, value] : *extra) params->set(key, value);
-    }
+    addExtraInfo(*params, extraInfo);
     setObjectOrNil(*params, "code", optionalText(authCode));
     setObjectOrNil(*params, "mobile", optionalText(mobile));
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
@@ -256,9 +261,7 @@ void UserCenter::requestWeChatProfile(const std::string& accessToken, const std:
 
 void UserCenter::loginWithWeChatProfile(sys::Value profile) {
     auto params = profile.asDictionary();
-    if (const auto extra = extraInfo_.asDictionary()) {
-        for (const auto& [key, value] : *extra) params->set(key, value);
-    }
+    addExtraInfo(*params, extraInfo_);
     XAuthSign::encryptionWithValueParams(*params);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kWeChatLoginPath, HttpRequestEngine::kPost, 0, profile, nullptr,
