@@ -6,14 +6,6 @@
 #include "platform/uikit/BitmapContext.h"
 #include "platform/uikit/Path.h"
 
-namespace {
-
-sys::Rect inset(sys::Rect rect, double by) {
-    return {rect.x() + by, rect.y() + by, rect.width() - 2 * by, rect.height() - 2 * by};
-}
-
-}  // namespace
-
 QYCircleImageView::QYCircleImageView() = default;
 
 QYCircleImageView::QYCircleImageView(double radius)
@@ -91,7 +83,8 @@ void QYCircleImageView::drawRect(sys::BitmapContext& context, sys::Rect dirtyRec
     const double h = area.height();
 
     context.saveState();
-    if (!disableClip_) context.clipToRoundedRect(inset(area, borderWidth_), h / 2 - borderWidth_);
+    if (!disableClip_)
+        context.clipToRoundedRect(area.insetBy(borderWidth_, borderWidth_), h / 2 - borderWidth_);
     if (image_) context.drawImage(*image_, pictureRect(image_->size(), area.size));
     context.restoreState();
 
@@ -99,7 +92,7 @@ void QYCircleImageView::drawRect(sys::BitmapContext& context, sys::Rect dirtyRec
         *borderColor_ == sys::Color::clear()) {
         return;
     }
-    const sys::Path ring =
-        sys::Path::roundedRect(inset(area, borderWidth_ / 2), h / 2 - borderWidth_ / 2);
+    const sys::Path ring = sys::Path::roundedRect(area.insetBy(borderWidth_ / 2, borderWidth_ / 2),
+                                                  h / 2 - borderWidth_ / 2);
     context.strokePath(ring, *borderColor_, borderWidth_);
 }
