@@ -90,7 +90,6 @@ void WebImageView::setCoverImage(sys::ImagePtr image) {
 
 void WebImageView::addTarget(std::weak_ptr<const void> target, Action action) {
     target_ = std::move(target);
-    hasTarget_ = true;
     action_ = std::move(action);
     processEvent_ = true;
 }
@@ -103,7 +102,7 @@ void WebImageView::cancelCurrentImageLoad() {
 }
 
 bool WebImageView::handlesTaps() const {
-    return processEvent_ && hasTarget_ && !target_.expired() && action_;
+    return processEvent_ && !target_.expired() && action_;
 }
 
 void WebImageView::touchesBegan(const std::vector<sys::Touch>& touches) {

@@ -78,7 +78,6 @@ private:
     std::weak_ptr<WebImageViewDelegate> delegate_;
     sys::Value userInfo_;
     std::weak_ptr<const void> target_;
-    bool hasTarget_ = false;
     Action action_;
     std::optional<std::string> imageUrl_;
     bool isPressed_ = false;
