@@ -1,6 +1,5 @@
 #include "ui/TNBaseCollectionViewController.h"
 
-#include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/RefreshFooter.h"
 #include "ui/TNCollectionViewCell.h"
@@ -38,8 +37,7 @@ void TNBaseCollectionViewController::viewDidLoad() {
 
 void TNBaseCollectionViewController::setModelName(std::string name) {
     modelName_ = std::move(name);
-    model_ = sys::ClassRegistry::create<TNListModel>(modelName_);
-    if (!model_) model_ = std::make_shared<TNListModel>();
+    model_ = TNListModel::createNamed(modelName_);
 }
 
 void TNBaseCollectionViewController::setSupportPullDown(bool on) {

@@ -49,8 +49,7 @@ void TNBaseTableViewController::bindTableCell(std::string cellName, std::string 
     cellName_ = std::move(cellName);
     modelName_ = std::move(modelName);
     cellHeight_ = TNTableViewCell::cellHeightFunction(cellName_);
-    tableViewModel_ = sys::ClassRegistry::create<TNListModel>(modelName_);
-    if (!tableViewModel_) tableViewModel_ = std::make_shared<TNListModel>();
+    tableViewModel_ = TNListModel::createNamed(modelName_);
 }
 
 void TNBaseTableViewController::bindTableCellWithNibName(std::string cellName,

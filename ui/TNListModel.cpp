@@ -4,6 +4,11 @@
 
 SYS_REGISTER_CLASS(TNListModel, NSObject);
 
+std::shared_ptr<TNListModel> TNListModel::createNamed(const std::string& className) {
+    if (auto model = sys::ClassRegistry::create<TNListModel>(className)) return model;
+    return std::make_shared<TNListModel>();
+}
+
 std::string TNListModel::nextPage() const {
     return cursor_ && !cursor_->empty() ? *cursor_ : "0";
 }

@@ -18,6 +18,9 @@ class TNListModel : public sys::Object {
 public:
     using Items = std::vector<std::shared_ptr<TNModelItem>>;
 
+    // A new model of the class registered under the name; a plain TNListModel when none is.
+    static std::shared_ptr<TNListModel> createNamed(const std::string& className);
+
     Items& modelItemArray() { return items_; }
     const Items& modelItemArray() const { return items_; }
     void setModelItemArray(Items items) { items_ = std::move(items); }
