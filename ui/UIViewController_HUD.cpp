@@ -11,9 +11,7 @@ namespace {
 constexpr double kHintDuration = 2;
 
 bool isFourInchScreen() {
-    const sys::Screen& screen = sys::Screen::main();
-    const sys::Rect bounds = screen.bounds();
-    return bounds.width() * screen.scale() == 640 && bounds.height() * screen.scale() == 1136;
+    return sys::Screen::main().currentModeSize() == sys::Size{640, 1136};
 }
 
 }  // namespace
