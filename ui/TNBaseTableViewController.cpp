@@ -36,13 +36,7 @@ void TNBaseTableViewController::viewDidLoad() {
 HttpRequestTask TNBaseTableViewController::cursorPageTask(std::int64_t type, std::string path,
                                                           sys::Dictionary params) {
     if (type == 0) tableViewModel_->setNextPage(std::string());
-    params.set("nextpage", tableViewModel_->nextPage());
-    HttpRequestTask task;
-    task.requestUrl = std::move(path);
-    task.requestType = type;
-    task.observer = weak_from_this();
-    task.params = std::make_shared<sys::Dictionary>(std::move(params));
-    return task;
+    return pageTask(std::move(path), type, std::move(params));
 }
 
 void TNBaseTableViewController::bindTableCell(std::string cellName, std::string modelName) {
