@@ -1,6 +1,5 @@
 #include "ui/TNBaseCollectionViewController.h"
 
-#include "platform/uikit/NavigationController.h"
 #include "platform/uikit/RefreshFooter.h"
 #include "ui/TNCollectionViewCell.h"
 #include "ui/TNListModel.h"
@@ -54,10 +53,6 @@ void TNBaseCollectionViewController::setSupportPullDown(bool on) {
         refreshHeader_->removeFromSuperview();
         refreshHeader_.reset();
     }
-}
-
-void TNBaseCollectionViewController::back() {
-    if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
 }
 
 void TNBaseCollectionViewController::reloadData() {

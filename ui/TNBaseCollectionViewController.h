@@ -55,8 +55,6 @@ public:
         return refreshHeader_;
     }
 
-    // Pops the screen (a back-button action for subclasses).
-    void back();
     // The footer installed while pull-up is on and more pages exist, removed otherwise; then
     // the grid reloads. Subclasses call it after changing the list themselves.
     void reloadData();
