@@ -91,11 +91,9 @@ sys::ViewPtr StarView::starViewWithIndex(std::size_t index) {
 
 void StarView::createDisplayView() {
     const StarModel& m = *model_;
-    const sys::EdgeInsets& insets = m.edgeInsets;
     const sys::Rect own = frame();
-    auto area = std::make_shared<sys::View>(sys::Rect{insets.left, insets.top,
-                                                      own.width() - insets.left - insets.right,
-                                                      own.height() - insets.top - insets.bottom});
+    auto area = std::make_shared<sys::View>(
+        sys::Rect{0, 0, own.width(), own.height()}.insetBy(m.edgeInsets));
     area->setBackgroundColor(sys::Color::clear());
     addSubview(area);
 
