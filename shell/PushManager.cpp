@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "account/UserCenter.h"
+#include "platform/foundation/ResettableInstance.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestReset.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/PushService.h"
 #include "platform/media/AudioDeviceService.h"
@@ -45,13 +45,8 @@ void postToRouter(const sys::Value& payload) {
 }  // namespace
 
 std::shared_ptr<PushManager> PushManager::sharePushManager() {
-    static std::shared_ptr<PushManager>* slot = [] {
-        static std::shared_ptr<PushManager> manager;
-        sys::TestReset::add([] { manager.reset(); });
-        return &manager;
-    }();
-    if (!*slot) *slot = std::make_shared<PushManager>();
-    return *slot;
+    static sys::ResettableInstance<PushManager> instance;
+    return instance.get([] { return std::make_shared<PushManager>(); });
 }
 
 PushManager::~PushManager() {

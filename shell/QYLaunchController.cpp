@@ -4,8 +4,8 @@
 #include "feeds/OmnibusModel.h"
 #include "feeds/SceneModelItem.h"
 #include "homes/HomeManagerView.h"
+#include "platform/foundation/ResettableInstance.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/TestReset.h"
 #include "platform/foundation/URL.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
@@ -49,13 +49,8 @@ bool nothingToShowWhileActive(const std::string& type) {
 }  // namespace
 
 std::shared_ptr<QYLaunchController> QYLaunchController::sharedInstance() {
-    static std::shared_ptr<QYLaunchController>* slot = [] {
-        static std::shared_ptr<QYLaunchController> controller;
-        sys::TestReset::add([] { controller.reset(); });
-        return &controller;
-    }();
-    if (!*slot) *slot = std::make_shared<QYLaunchController>();
-    return *slot;
+    static sys::ResettableInstance<QYLaunchController> instance;
+    return instance.get([] { return std::make_shared<QYLaunchController>(); });
 }
 
 QYLaunchController::~QYLaunchController() {

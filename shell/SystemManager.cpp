@@ -2,7 +2,7 @@
 
 #include "account/UserCenter.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/TestReset.h"
+#include "platform/foundation/ResettableInstance.h"
 #include "shell/AppDelegate.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/QYAPPConfig.h"
@@ -22,13 +22,8 @@ std::string coordinateText(double degrees) {
 }  // namespace
 
 std::shared_ptr<SystemManager> SystemManager::sharedInstance() {
-    static std::shared_ptr<SystemManager>* slot = [] {
-        static std::shared_ptr<SystemManager> manager;
-        sys::TestReset::add([] { manager.reset(); });
-        return &manager;
-    }();
-    if (!*slot) *slot = std::make_shared<SystemManager>();
-    return *slot;
+    static sys::ResettableInstance<SystemManager> instance;
+    return instance.get([] { return std::make_shared<SystemManager>(); });
 }
 
 SystemManager::~SystemManager() {

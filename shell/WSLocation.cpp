@@ -1,18 +1,13 @@
 #include "shell/WSLocation.h"
 
-#include "platform/foundation/TestReset.h"
+#include "platform/foundation/ResettableInstance.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/kits/Geocoder.h"
 #include "ui/GlobalConfig.h"
 
 std::shared_ptr<WSLocation> WSLocation::shareInstance() {
-    static std::shared_ptr<WSLocation>* slot = [] {
-        static std::shared_ptr<WSLocation> location;
-        sys::TestReset::add([] { location.reset(); });
-        return &location;
-    }();
-    if (!*slot) *slot = std::make_shared<WSLocation>();
-    return *slot;
+    static sys::ResettableInstance<WSLocation> instance;
+    return instance.get([] { return std::make_shared<WSLocation>(); });
 }
 
 WSLocation::WSLocation() : manager_(sys::LocationManager::create()) {
