@@ -82,7 +82,7 @@ bool drapolixAppDelegate::didFinishLaunching(sys::Application& app,
     } else {
         showUserGuide();
     }
-    startServices(app, launchOptions);
+    startServices(launchOptions);
 
     auto& imageCache = sys::ImageCache::shared();
     imageCache.setMaxMemoryCountLimit(kImageCacheMemoryLimit);
@@ -100,8 +100,7 @@ bool drapolixAppDelegate::didFinishLaunching(sys::Application& app,
     return true;
 }
 
-void drapolixAppDelegate::startServices(sys::Application& app, const sys::Value& launchOptions) {
-    (void)app;
+void drapolixAppDelegate::startServices(const sys::Value& launchOptions) {
     QYLaunchController::sharedInstance()->launch();
     PushManager::sharePushManager()->setupPushWithOptions(launchOptions);
     LianxuPushManger::sharedInstance().setupPushApplication(launchOptions);

@@ -63,7 +63,7 @@ public:
 
 private:
     // The outside services and the app's own managers, in the order they must start.
-    void startServices(sys::Application& app, const sys::Value& launchOptions);
+    void startServices(const sys::Value& launchOptions);
     void installRoleHome(std::shared_ptr<HomeVC> home, bool barIsOfRole,
                          const std::function<std::shared_ptr<HomeManagerView>()>& roleBar,
                          bool isFirstStart);
