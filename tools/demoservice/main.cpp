@@ -135,11 +135,12 @@ int main(int argc, char** argv) {
             settings.im.fileHost = service.baseUrl();
             settings.serviceUrl = service.baseUrl();
             settings.goods = demoservice::DemoGoddesses::seededGoods(c.service.seedFolder);
-            goddesses.emplace(settings, seededAccounts(c));
+            const auto people = seededAccounts(c);
+            goddesses.emplace(settings, people);
             notices.emplace(
                 demoservice::DemoNotices::Settings{settings.im, service.baseUrl(),
                                                    c.service.dataFolder / "im_notices_sent"},
-                seededAccounts(c), systemAccount());
+                people, systemAccount());
         }
         // The goddesses' IM clients answer on the main run loop, which this thread runs.
         std::thread stopper([&stopSignals] {
