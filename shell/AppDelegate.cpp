@@ -13,11 +13,13 @@ std::shared_ptr<AppDelegate> AppDelegate::current() {
     return std::dynamic_pointer_cast<AppDelegate>(sys::Application::shared().delegate());
 }
 
-void AppDelegate::pushOnRootNavigator(const std::shared_ptr<sys::ViewController>& screen) {
+std::shared_ptr<sys::NavigationController> AppDelegate::currentRootNavigator() {
     const auto delegate = current();
-    if (const auto navigator = delegate ? delegate->rootNavigatorController() : nullptr) {
-        navigator->pushViewController(screen, true);
-    }
+    return delegate ? delegate->rootNavigatorController() : nullptr;
+}
+
+void AppDelegate::pushOnRootNavigator(const std::shared_ptr<sys::ViewController>& screen) {
+    if (const auto navigator = currentRootNavigator()) navigator->pushViewController(screen, true);
 }
 
 bool& AppDelegate::activeFlag() {

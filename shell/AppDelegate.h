@@ -39,6 +39,9 @@ public:
     std::shared_ptr<sys::NavigationController> rootNavigatorController() const {
         return rootNavigatorController_;
     }
+    // The current delegate's root navigation controller; none without a delegate or before a
+    // home or the login screen is installed.
+    static std::shared_ptr<sys::NavigationController> currentRootNavigator();
     // Pushes the screen, animated, on the current delegate's root navigator; nothing without
     // one.
     static void pushOnRootNavigator(const std::shared_ptr<sys::ViewController>& screen);

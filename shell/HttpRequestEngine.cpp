@@ -41,9 +41,7 @@ const std::vector<std::string>& apiContentTypes() {
 // The key window, or the view of the root navigation stack when no window is key.
 sys::ViewPtr hintHostView() {
     if (auto window = sys::Application::shared().keyWindow()) return window;
-    if (const auto delegate = AppDelegate::current()) {
-        if (const auto navigator = delegate->rootNavigatorController()) return navigator->view();
-    }
+    if (const auto navigator = AppDelegate::currentRootNavigator()) return navigator->view();
     return nullptr;
 }
 
@@ -84,9 +82,7 @@ void showCommonRewards(const sys::Value& reply) {
 }
 
 void popRootNavigatorToRoot() {
-    const auto delegate = AppDelegate::current();
-    if (!delegate) return;
-    if (const auto navigator = delegate->rootNavigatorController()) {
+    if (const auto navigator = AppDelegate::currentRootNavigator()) {
         navigator->popToRootViewControllerAnimated(true);
     }
 }

@@ -22,13 +22,8 @@
 
 namespace {
 
-std::shared_ptr<sys::NavigationController> rootNavigator() {
-    const auto delegate = AppDelegate::current();
-    return delegate ? delegate->rootNavigatorController() : nullptr;
-}
-
 bool topIsKindOf(std::initializer_list<const char*> classNames) {
-    const auto navigator = rootNavigator();
+    const auto navigator = AppDelegate::currentRootNavigator();
     const auto top = navigator ? navigator->topViewController() : nullptr;
     if (!top) return false;
     for (const char* name : classNames) {
@@ -146,13 +141,13 @@ void QYLaunchController::pushControllerWithParameterDictionary(const sys::Value&
 }
 
 void QYLaunchController::showScreen(std::shared_ptr<sys::ViewController> screen) {
-    if (const auto navigator = rootNavigator()) {
+    if (const auto navigator = AppDelegate::currentRootNavigator()) {
         navigator->pushViewController(std::move(screen), true);
         return;
     }
     // No stack yet: one more try shortly, for a user who is still signed in by then.
     sys::RunLoop::main().postAfter(kRetryDelay, [screen = std::move(screen)] {
-        const auto navigator = rootNavigator();
+        const auto navigator = AppDelegate::currentRootNavigator();
         if (navigator && UserCenter::hasLogin()) navigator->pushViewController(screen, true);
     });
 }

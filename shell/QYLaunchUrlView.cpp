@@ -6,7 +6,6 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/ImageView.h"
-#include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TapGestureRecognizer.h"
 #include "rewards/ShareModel.h"
 #include "shell/AppDelegate.h"
@@ -105,11 +104,7 @@ void QYLaunchUrlView::pushToWebView() {
     const std::string link = shareModel_ ? shareModel_->linkUrl() : std::string();
     auto page = sys::ViewController::make<QYWebShareVC>(link);
     page->setModel(shareModel_);
-    if (const auto delegate = AppDelegate::current()) {
-        if (const auto navigator = delegate->rootNavigatorController()) {
-            navigator->pushViewController(page, true);
-        }
-    }
+    AppDelegate::pushOnRootNavigator(page);
     QYStatisticManager::requestToSubmitStatisticDataWithPath(
         kClickEvent, sys::Dictionary{{"url", GlobalConfig::convertToString(link)}});
 }
