@@ -13,11 +13,6 @@
 
 namespace {
 
-sys::ResettableInstance<LocationManager>& locationInstance() {
-    static sys::ResettableInstance<LocationManager> holder;
-    return holder;
-}
-
 std::string degreesText(double degrees) {
     char text[64];
     std::snprintf(text, sizeof text, "%lf", degrees);
@@ -27,15 +22,12 @@ std::string degreesText(double degrees) {
 }  // namespace
 
 LocationManager& LocationManager::sharedInstance() {
-    return *locationInstance().get([] {
+    static sys::ResettableInstance<LocationManager> instance;
+    return *instance.get([] {
         auto manager = std::make_shared<LocationManager>(Key{});
         manager->manager_->setDelegate(manager);
         return manager;
     });
-}
-
-void LocationManager::resetForTesting() {
-    locationInstance().reset();
 }
 
 LocationManager::LocationManager(Key)

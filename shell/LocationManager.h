@@ -62,8 +62,6 @@ public:
                              const sys::Location& oldLocation) override;
     void didFailWithError(sys::LocationManager& manager, const sys::Error& error) override;
 
-    static void resetForTesting();
-
     // Only sharedInstance() makes one.
     struct Key {
         explicit Key() = default;
