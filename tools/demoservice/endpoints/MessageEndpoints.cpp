@@ -19,12 +19,6 @@ std::int64_t dayStart(std::int64_t now) {
     return local - local % 86400 - kChinaOffsetSeconds;
 }
 
-Row existingUser(Store& store, const std::string& uid) {
-    const auto user = store.queryOne("SELECT * FROM users WHERE uid = ?", {uid});
-    if (!user) throw ApiError(kBadRequest, "没有这个用户");
-    return *user;
-}
-
 bool follows(Store& store, std::int64_t uid, const std::string& target) {
     return store.queryOne("SELECT 1 FROM follows WHERE uid = ? AND target = ?", {uid, target})
         .has_value();

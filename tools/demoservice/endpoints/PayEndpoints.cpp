@@ -19,12 +19,6 @@ constexpr std::int64_t kOpened = 2;
 constexpr const char* kBalanceType = "3";
 constexpr double kStartingBalance = 200;
 
-Row userRow(Store& store, const std::string& uid) {
-    const auto user = store.queryOne("SELECT * FROM users WHERE uid = ?", {uid});
-    if (!user) throw ApiError(kBadRequest, "没有这个用户");
-    return *user;
-}
-
 std::string yuan(double amount) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", amount);
@@ -65,7 +59,7 @@ ApiReply payLists(const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t uid = *request.userId();
     const std::string receiver = request.required("uid");
-    userRow(store, receiver);
+    existingUser(store, receiver);
     const double price = std::strtod(request.required("price").c_str(), nullptr);
     if (!(price >= 1)) throw ApiError(kBadRequest, "红包金额不能低于1元哦");
     if (request.text("type") != kBalanceType) throw ApiError(kBadRequest, "请使用余额支付");
@@ -92,8 +86,8 @@ ApiReply sendSuccess(const ApiRequest& request) {
 
 ApiReply getOrder(const ApiRequest& request) {
     const Row packet = ownRedPacket(request);
-    sys::Value data =
-        userJson(userRow(request.store(), std::to_string(packet.get("sender").asInt())), request);
+    sys::Value data = userJson(
+        existingUser(request.store(), std::to_string(packet.get("sender").asInt())), request);
     const double price = std::strtod(packet.get("price").asString().c_str(), nullptr);
     const bool opened = packet.get("status").asInt() == kOpened;
     auto& fields = *data.asDictionary();

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "platform/foundation/Json.h"
+#include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/ErrorCodes.h"
 
 namespace demoservice {
 namespace {
@@ -35,6 +37,12 @@ sys::Value userJson(const Row& user, const ApiRequest& request) {
         }
     }
     return json;
+}
+
+Row existingUser(Store& store, const std::string& uid) {
+    const auto user = store.queryOne("SELECT * FROM users WHERE uid = ?", {uid});
+    if (!user) throw ApiError(kBadRequest, "没有这个用户");
+    return *user;
 }
 
 }  // namespace demoservice

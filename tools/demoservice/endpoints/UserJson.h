@@ -11,6 +11,9 @@ namespace demoservice {
 // the voice clip as full URLs; the mobile number never leaves the service.
 sys::Value userJson(const Row& user, const ApiRequest& request);
 
+// The row of "users" for the uid; a bad request ("没有这个用户") when there is none.
+Row existingUser(Store& store, const std::string& uid);
+
 // The columns of "users"; the seed file users.json fills them.
 inline constexpr const char* kUsersSchema =
     "CREATE TABLE IF NOT EXISTS users ("
