@@ -11,7 +11,6 @@
 #include "shell/AppDelegate.h"
 #include "shell/QYStatisticManager.h"
 #include "shell/QYWebShareVC.h"
-#include "ui/GlobalConfig.h"
 #include "ui/UIView_Frame.h"
 
 QYLaunchUrlView::QYLaunchUrlView(sys::Rect frame, std::string imageUrl,
@@ -105,6 +104,6 @@ void QYLaunchUrlView::pushToWebView() {
     auto page = sys::ViewController::make<QYWebShareVC>(link);
     page->setModel(shareModel_);
     AppDelegate::pushOnRootNavigator(page);
-    QYStatisticManager::requestToSubmitStatisticDataWithPath(
-        kClickEvent, sys::Dictionary{{"url", GlobalConfig::convertToString(link)}});
+    QYStatisticManager::requestToSubmitStatisticDataWithPath(kClickEvent,
+                                                             sys::Dictionary{{"url", link}});
 }

@@ -59,16 +59,12 @@ void QYWebShareVC::onClickShare() {
 void QYWebShareVC::shareTo(std::int64_t tag) {
     const std::int64_t type = tag == ShareView::kWeChatMomentsTag ? SVShare::kShareTypeWeixiTimeline
                                                                   : SVShare::kShareTypeWeixiSession;
-    const auto text = [this](const std::string& value) {
-        return GlobalConfig::convertToString(value);
-    };
     const ShareModel empty;
     const ShareModel& model = model_ ? *model_ : empty;
-    const std::string pageURL =
-        GlobalConfig::convertToString(URL() ? sys::Value(*URL()) : sys::Value());
+    const std::string pageURL = URL().value_or(std::string());
     SVShare::sharedInstance().shareWithType(
-        type, text(model.content()), nullptr, text(model.imageUrl()), text(model.linkUrl()),
-        text(model.title()), [pageURL](std::int64_t, std::int64_t state, const std::string&) {
+        type, model.content(), nullptr, model.imageUrl(), model.linkUrl(), model.title(),
+        [pageURL](std::int64_t, std::int64_t state, const std::string&) {
             if (state == 1) {
                 GlobalConfig::showAlertViewWithMessage(kSharedText, 0);
                 QYStatisticManager::requestToSubmitStatisticDataWithPath(
