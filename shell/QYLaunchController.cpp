@@ -80,11 +80,9 @@ void QYLaunchController::pushManager(const sys::Notification& notification) {
 
 void QYLaunchController::handleOpenURL(const std::string& url) {
     if (!url.starts_with(std::string(AppKeys::kURLScheme) + "://")) return;
-    const auto parsed = sys::URL::parse(url);
-    sys::Value query;
-    if (parsed && parsed->query) query = *parsed->query;
-    const auto parameters = parameterAnalysis(query);
-    pushControllerWithParameterDictionary(parameters ? sys::Value(*parameters) : sys::Value());
+    if (const auto parsed = sys::URL::parse(url); parsed && parsed->query) {
+        transitionControl(*parsed->query);
+    }
 }
 
 std::optional<sys::Dictionary> QYLaunchController::parameterAnalysis(const sys::Value& query) {
