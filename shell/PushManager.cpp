@@ -16,24 +16,15 @@
 
 namespace {
 
-// The platform's description of token bytes: "<0a1b2c3d 4e5f6a7b ...>".
-std::string describe(const sys::Data& bytes) {
-    std::string text = "<";
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0 && i % 4 == 0) text += ' ';
+// The token bytes as lower-case hex digits, without separators.
+std::string tokenText(const sys::Data& token) {
+    std::string text;
+    text.reserve(token.size() * 2);
+    for (const auto byte : token) {
         char hex[3];
-        std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
+        std::snprintf(hex, sizeof hex, "%02x", byte);
         text += hex;
     }
-    return text + ">";
-}
-
-std::string tokenText(const sys::Data& token) {
-    std::string text = describe(token);
-    const auto first = text.find_first_not_of("<>");
-    const auto last = text.find_last_not_of("<>");
-    text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-    std::erase(text, ' ');
     return text;
 }
 
