@@ -177,8 +177,7 @@ void ConfigVC::switchValueChanged(sys::Control& sender) {
 
 void ConfigVC::onLogoutClicked() {
     UserCenter::sharedInstance().logout();
-    const auto delegate = AppDelegate::current();
-    if (const auto navigator = delegate ? delegate->rootNavigatorController() : nullptr) {
+    if (const auto navigator = AppDelegate::currentRootNavigator()) {
         navigator->popToRootViewControllerAnimated(true);
     }
 }

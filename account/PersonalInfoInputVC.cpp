@@ -36,9 +36,7 @@ void PersonalInfoInputVC::finished() {
     const std::string text = trimmingWhitespaceAndNewlines(textView_ ? textView_->text() : "");
     const auto keepAlive = shared_from_this();
     if (callBack_) callBack_(text);
-    if (const auto app = AppDelegate::current()) {
-        if (const auto navigator = app->rootNavigatorController()) {
-            navigator->popViewControllerAnimated(true);
-        }
+    if (const auto navigator = AppDelegate::currentRootNavigator()) {
+        navigator->popViewControllerAnimated(true);
     }
 }

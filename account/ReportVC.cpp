@@ -109,8 +109,7 @@ void ReportVC::onClickConfirmButton(sys::Control&) {
                 self->endLoading();
             }
             GlobalConfig::alert(kThanksText);
-            const auto delegate = AppDelegate::current();
-            if (const auto navigator = delegate ? delegate->rootNavigatorController() : nullptr) {
+            if (const auto navigator = AppDelegate::currentRootNavigator()) {
                 navigator->popViewControllerAnimated(true);
             }
         },

@@ -17,15 +17,6 @@
 
 SYS_REGISTER_CLASS(UserGuideInfoModificationVC, PersonalInfoModificationVC);
 
-namespace {
-
-std::shared_ptr<sys::NavigationController> rootNavigator() {
-    const auto app = AppDelegate::current();
-    return app ? app->rootNavigatorController() : nullptr;
-}
-
-}  // namespace
-
 void UserGuideInfoModificationVC::viewDidLoad() {
     PersonalInfoModificationVC::viewDidLoad();
     initializeView();
@@ -189,7 +180,7 @@ void UserGuideInfoModificationVC::confirmButtonClicked() {
 
 void UserGuideInfoModificationVC::imageViewClicked() {
     if (!UserCenter::hasLogin()) return;
-    const auto navigator = rootNavigator();
+    const auto navigator = AppDelegate::currentRootNavigator();
     if (!navigator) return;
     auto picker = sys::Object::make<sys::ImagePicker>();
     picker->setSourceType(sys::ImagePickerSourceType::PhotoLibrary);
@@ -199,7 +190,8 @@ void UserGuideInfoModificationVC::imageViewClicked() {
 }
 
 void UserGuideInfoModificationVC::didCancel(sys::ImagePicker&) {
-    if (const auto navigator = rootNavigator()) navigator->dismissViewControllerAnimated(true);
+    if (const auto navigator = AppDelegate::currentRootNavigator())
+        navigator->dismissViewControllerAnimated(true);
 }
 
 void UserGuideInfoModificationVC::didFinishPicking(sys::ImagePicker&,
@@ -223,7 +215,8 @@ void UserGuideInfoModificationVC::didFinishPicking(sys::ImagePicker&,
                 GlobalConfig::showAlertViewWithMessage(error.domain, 0);
             });
     }
-    if (const auto navigator = rootNavigator()) navigator->dismissViewControllerAnimated(true);
+    if (const auto navigator = AppDelegate::currentRootNavigator())
+        navigator->dismissViewControllerAnimated(true);
 }
 
 void UserGuideInfoModificationVC::photoSaved(const sys::Value& reply) {

@@ -90,8 +90,7 @@ void ChatPermission::requestChatpermissionWithUser(const UserInfo& user,
 }
 
 std::shared_ptr<SmsListVC> ChatPermission::chatWithUser(const UserInfo& user) {
-    const auto delegate = AppDelegate::current();
-    const auto navigator = delegate ? delegate->rootNavigatorController() : nullptr;
+    const auto navigator = AppDelegate::currentRootNavigator();
     if (navigator) {
         for (const auto& screen : std::vector(navigator->viewControllers())) {
             auto chat = std::dynamic_pointer_cast<SmsListVC>(screen);

@@ -57,8 +57,7 @@ constexpr Forwarded kForwarded[] = {
 
 // The screens on which incoming messages are seen already.
 bool messagesAreOnScreen() {
-    const auto delegate = AppDelegate::current();
-    const auto navigator = delegate ? delegate->rootNavigatorController() : nullptr;
+    const auto navigator = AppDelegate::currentRootNavigator();
     const auto top = navigator ? navigator->topViewController() : nullptr;
     if (!top) return false;
     for (const char* name : {"MsgListVC", "MessageManagerVC", "SmsListVC"}) {

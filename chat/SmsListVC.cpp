@@ -547,8 +547,7 @@ void SmsListVC::initializeStatusBarNotification() {
         if (navigator) navigator->pushViewController(chat, true);
         sys::IMClient::shared().removeDelegate(self.get());
         sys::NotificationCenter::defaultCenter().removeObserver(self.get());
-        const auto delegate = AppDelegate::current();
-        const auto root = delegate ? delegate->rootNavigatorController() : nullptr;
+        const auto root = AppDelegate::currentRootNavigator();
         if (!root) return;
         auto stack = root->viewControllers();
         std::erase_if(stack, [&](const auto& screen) { return screen.get() == self.get(); });

@@ -126,8 +126,7 @@ void HomeManagerView::onClickItem(sys::Control& button) {
 }
 
 std::shared_ptr<sys::NavigationController> HomeManagerView::rootNavigator() {
-    const auto delegate = AppDelegate::current();
-    return delegate ? delegate->rootNavigatorController() : nullptr;
+    return AppDelegate::currentRootNavigator();
 }
 
 void HomeManagerView::onClickItemAtIndex(std::int64_t index) {

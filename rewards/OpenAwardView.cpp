@@ -60,8 +60,7 @@ void OpenAwardView::onClickOpen() {
             if (!self) return;
             auto detail = sys::ViewController::make<AwardResultVC>();
             detail->setModel(self->model_);
-            const auto delegate = AppDelegate::current();
-            const auto navigator = delegate ? delegate->rootNavigatorController() : nullptr;
+            const auto navigator = AppDelegate::currentRootNavigator();
             if (navigator) navigator->pushViewController(detail, true);
             self->removeFromSuperview();
         },

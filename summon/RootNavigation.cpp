@@ -7,8 +7,7 @@
 #include "shell/AppDelegate.h"
 
 std::shared_ptr<sys::NavigationController> appRootNavigator() {
-    const auto delegate = AppDelegate::current();
-    return delegate ? delegate->rootNavigatorController() : nullptr;
+    return AppDelegate::currentRootNavigator();
 }
 
 std::shared_ptr<sys::Window> appKeyWindow() {

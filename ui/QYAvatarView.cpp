@@ -1,26 +1,14 @@
 #include "ui/QYAvatarView.h"
 
 #include "account/UserInfo.h"
-#include "homes/GoddessProfileVC.h"
-#include "homes/NormalUserProfileVC.h"
+#include "homes/UserProfileVC.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TapGestureRecognizer.h"
 #include "shell/AppDelegate.h"
 
 void showProfileOfUser(const UserInfo& user) {
-    std::shared_ptr<UserProfileVC> profile;
-    if (user.gender() == 0) {
-        profile = sys::ViewController::make<GoddessProfileVC>();
-    } else if (user.gender() == 1) {
-        profile = sys::ViewController::make<NormalUserProfileVC>();
-    } else {
-        return;
-    }
-    profile->setUid(user.userID());
-    const auto delegate = AppDelegate::current();
-    if (const auto navigator = delegate ? delegate->rootNavigatorController() : nullptr) {
-        navigator->pushViewController(profile, true);
-    }
+    if (user.gender() != 0 && user.gender() != 1) return;
+    AppDelegate::pushOnRootNavigator(UserProfileVC::pageOfUser(user.userID(), user.gender() == 0));
 }
 
 QYAvatarView::QYAvatarView(double radius) : QYCircleImageView(radius) {
