@@ -95,7 +95,8 @@ sys::Dictionary UserInfo::extForMsg() const {
 
 std::shared_ptr<UserInfo> UserInfo::copy() const {
     std::shared_ptr<UserInfo> copy = makeCopy();
-    if (!copy || typeid(*copy) != typeid(*this)) {
+    const UserInfo* made = copy.get();
+    if (!made || typeid(*made) != typeid(*this)) {
         throw std::logic_error("UserInfo::copy: " + className() + " does not make its own copy");
     }
     return copy;
