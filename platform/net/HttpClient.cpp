@@ -297,7 +297,8 @@ HttpOperation::Outcome HttpClientCore::Transfer::outcome(CURLcode result) {
             curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
             out.redirectURL = location;
         }
-        out.reply = Value(out.bytes);
+        out.reply = Value(std::move(out.bytes));
+        out.bytes = Data();
         return out;
     }
     if (status < 200 || status > 299) {
