@@ -1,6 +1,6 @@
 #include "platform/net/HttpPageLoader.h"
 
-#include "platform/foundation/TestReset.h"
+#include "platform/foundation/ResettableInstance.h"
 #include "platform/net/HttpClient.h"
 
 namespace sys {
@@ -12,13 +12,8 @@ HttpPageLoader::HttpPageLoader() : client_(std::make_unique<HttpClient>()) {
 HttpPageLoader::~HttpPageLoader() = default;
 
 std::shared_ptr<HttpPageLoader> HttpPageLoader::shared() {
-    static std::shared_ptr<HttpPageLoader>* slot = [] {
-        static std::shared_ptr<HttpPageLoader> loader;
-        TestReset::add([] { loader.reset(); });
-        return &loader;
-    }();
-    if (!*slot) *slot = std::make_shared<HttpPageLoader>();
-    return *slot;
+    static ResettableInstance<HttpPageLoader> instance;
+    return instance.get([] { return std::make_shared<HttpPageLoader>(); });
 }
 
 std::function<void()> HttpPageLoader::load(const std::string& url, Completion completion) {
@@ -30,7 +25,7 @@ std::function<void()> HttpPageLoader::load(const std::string& url, Completion co
             Response response;
             response.statusCode = operation->statusCode();
             response.contentType = operation->contentType();
-            response.body = operation->responseData();
+            response.body = operation->takeResponseData();
             response.redirectURL = operation->redirectURL();
             if (*done) (*done)(response, std::nullopt);
         },
