@@ -31,10 +31,6 @@ constexpr double kThumbnailQuality = 0.7;
 constexpr std::int64_t kMaxThumbnailSourcePixels = 2048 * 2048;
 constexpr std::size_t kMaxMessageIdLength = 128;
 
-std::int64_t nowMilliseconds() {
-    return static_cast<std::int64_t>(RunLoop::main().date().secondsSince1970 * 1000.0);
-}
-
 std::string boolText(bool value) {
     return value ? "true" : "false";
 }
@@ -473,7 +469,7 @@ IMMessagePtr IMClient::sendMessage(IMMessagePtr message) {
     const auto s = store();
     message->setFrom(account());
     message->setConversationChatter(message->to());
-    message->setTimestamp(nowMilliseconds());
+    message->setTimestamp(IMTransport::nowMilliseconds());
     message->setIsRead(true);
     message->setDeliveryState(IMMessageStatus::Delivering);
 

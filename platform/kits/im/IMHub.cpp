@@ -10,10 +10,6 @@ namespace {
 
 constexpr const char* kFilePrefix = "hub://files/";
 
-std::int64_t hubNowMilliseconds() {
-    return static_cast<std::int64_t>(RunLoop::main().date().secondsSince1970 * 1000.0);
-}
-
 std::vector<IMPacket> decodeAll(const std::deque<std::string>& texts) {
     std::vector<IMPacket> packets;
     for (const std::string& text : texts) {
@@ -212,7 +208,7 @@ void IMHub::send(const Connection* connection, IMPacket packet, IMTransport::Sen
     }
     // The hub, not the sender, says who sent it and when.
     packet.from = session->second;
-    packet.timestamp = hubNowMilliseconds();
+    packet.timestamp = IMTransport::nowMilliseconds();
     const std::int64_t accepted = packet.timestamp;
     deliverLocked(packet.to, packet.encode());
     answer([done = std::move(done), accepted] {

@@ -44,6 +44,9 @@ public:
     // XmppTransport::settingsFromConfig) or "hub" (the IM service inside this process).
     static std::unique_ptr<IMTransport> makeConfigured();
 
+    // The main run loop's clock in milliseconds since 1970, the unit of packet time stamps.
+    static std::int64_t nowMilliseconds();
+
     // Not owned; the listener outlives the transport.
     virtual void setListener(Listener* listener) = 0;
     // Connects and authenticates the account.

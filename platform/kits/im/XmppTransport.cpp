@@ -18,10 +18,6 @@ namespace {
 
 constexpr const char* kPingXmlns = "urn:xmpp:ping";
 
-std::int64_t transportNowMilliseconds() {
-    return static_cast<std::int64_t>(RunLoop::main().date().secondsSince1970 * 1000.0);
-}
-
 Error errorOf(XmppStream::Failure failure) {
     switch (failure) {
         case XmppStream::Failure::Refused:
@@ -275,7 +271,7 @@ public:
 
     void received(const XmppElement& stanza) {
         XmppPacketCodec::Decoded decoded =
-            XmppPacketCodec::decode(stanza, settings.domain, transportNowMilliseconds());
+            XmppPacketCodec::decode(stanza, settings.domain, IMTransport::nowMilliseconds());
         if (!decoded.problem.empty()) Log::write("IM XMPP: " + decoded.problem);
         if (!decoded.packet) return;
         if (phase == Phase::LoggingIn) {
@@ -298,7 +294,7 @@ public:
         PendingSend send = std::move(it->second);
         pending.erase(it);
         cancelTask(send.timeout);
-        if (send.done) send.done(std::nullopt, transportNowMilliseconds());
+        if (send.done) send.done(std::nullopt, IMTransport::nowMilliseconds());
     }
 
     // A message the server could not deliver came back.
