@@ -227,6 +227,16 @@ struct IMStore::Impl {
 
     bool usable() const { return db && !migrationError; }
 
+    // What a "SELECT count(*) ... chatter = ?" statement counts for `chatter`; 0 without a store.
+    std::int64_t countFor(const char* sql, const std::string& chatter) const {
+        std::lock_guard lock(mutex);
+        if (!usable()) return 0;
+        Use use{prepare(sql)};
+        if (!use) return 0;
+        use.bind(1, chatter);
+        return use.step() == SQLITE_ROW ? use.integer(0) : 0;
+    }
+
     std::string encodeBodies(const IMMessage& message) const {
         Array records;
         for (const IMMessageBody& body : message.bodies()) {
@@ -421,21 +431,12 @@ std::vector<IMMessagePtr> IMStore::messagesBefore(const std::string& chatter, st
 }
 
 std::int64_t IMStore::unreadCount(const std::string& chatter) const {
-    std::lock_guard lock(impl_->mutex);
-    if (!impl_->usable()) return 0;
-    Use use{impl_->prepare("SELECT count(*) FROM messages WHERE chatter = ? AND is_read = 0")};
-    if (!use) return 0;
-    use.bind(1, chatter);
-    return use.step() == SQLITE_ROW ? use.integer(0) : 0;
+    return impl_->countFor("SELECT count(*) FROM messages WHERE chatter = ? AND is_read = 0",
+                           chatter);
 }
 
 std::int64_t IMStore::messageCount(const std::string& chatter) const {
-    std::lock_guard lock(impl_->mutex);
-    if (!impl_->usable()) return 0;
-    Use use{impl_->prepare("SELECT count(*) FROM messages WHERE chatter = ?")};
-    if (!use) return 0;
-    use.bind(1, chatter);
-    return use.step() == SQLITE_ROW ? use.integer(0) : 0;
+    return impl_->countFor("SELECT count(*) FROM messages WHERE chatter = ?", chatter);
 }
 
 std::int64_t IMStore::totalUnreadCount() const {
