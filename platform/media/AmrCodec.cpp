@@ -54,11 +54,13 @@ Data AmrCodec::encode(std::span<const std::int16_t> samples) {
     return out;
 }
 
+bool AmrCodec::hasFileMagic(const Data& file) {
+    return file.size() >= kFileMagic.size() &&
+           std::memcmp(file.data(), kFileMagic.data(), kFileMagic.size()) == 0;
+}
+
 std::optional<std::vector<std::int16_t>> AmrCodec::decode(const Data& file) {
-    if (file.size() < kFileMagic.size() ||
-        std::memcmp(file.data(), kFileMagic.data(), kFileMagic.size()) != 0) {
-        return std::nullopt;
-    }
+    if (!hasFileMagic(file)) return std::nullopt;
     std::size_t at = kFileMagic.size();
     if (at >= file.size()) return std::nullopt;
     const std::uint8_t header = file[at];

@@ -29,6 +29,9 @@ public:
     // (which end a clip).
     static int frameSize(std::uint8_t header);
 
+    // Whether the data start with kFileMagic.
+    static bool hasFileMagic(const Data& file);
+
     // Samples as an AMR file of 12.2 kbit/s frames; a final partial frame is dropped.
     static Data encode(std::span<const std::int16_t> samples);
 

@@ -1,6 +1,5 @@
 #include "platform/media/AudioDeviceService.h"
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -37,8 +36,7 @@ std::shared_ptr<AudioPlayer> playerForFile(const std::filesystem::path& path, st
         reason = "the file cannot be read";
         return nullptr;
     }
-    const std::string_view magic = AmrCodec::kFileMagic;
-    if (bytes->size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes->begin())) {
+    if (AmrCodec::hasFileMagic(*bytes)) {
         auto samples = AmrCodec::decode(*bytes);
         if (!samples) {
             reason = "the AMR clip holds no speech";
