@@ -13,10 +13,7 @@
 #include "platform/uikit/Keyboard.h"
 #include "platform/uikit/RenderLooks.h"
 #include "platform/uikit/Screen.h"
-#include "platform/uikit/TableView.h"
-#include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/TextPainter.h"
-#include "platform/uikit/TextView.h"
 #include "platform/uikit/Window.h"
 
 namespace sys {
@@ -31,15 +28,6 @@ struct Presented {
     double alpha;
     std::optional<Color> background;
 };
-
-// Tables, their cells and text views are white unless told otherwise, as on the phone.
-std::optional<Color> defaultBackground(const View& view) {
-    if (dynamic_cast<const TableView*>(&view) || dynamic_cast<const TableViewCell*>(&view) ||
-        dynamic_cast<const TextView*>(&view)) {
-        return Color::whiteColor();
-    }
-    return std::nullopt;
-}
 
 Presented presented(const View& view) {
     if (view.layerAnimations().empty())
@@ -81,7 +69,8 @@ void recordView(const View& view, const AffineTransform& placement, DisplayList&
                                 layer.shadowOffset, std::max(0.0, layer.shadowRadius)});
     }
     if (layer.masksToBounds) list.add(DisplayList::Clip{bounds, radius});
-    const std::optional<Color> background = p.background ? p.background : defaultBackground(view);
+    const std::optional<Color> background =
+        p.background ? p.background : view.defaultBackgroundColor();
     if (background && background->alpha > 0)
         list.add(DisplayList::Fill{bounds, radius, *background});
     if (layer.contents) {

@@ -142,6 +142,9 @@ public:
     explicit TableView(Rect frame, TableViewStyle style = TableViewStyle::Plain);
     ~TableView() override;
 
+    // White, as on the phone.
+    std::optional<Color> defaultBackgroundColor() const override { return Color::whiteColor(); }
+
     TableViewStyle style() const { return style_; }
 
     std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }

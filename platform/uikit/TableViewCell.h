@@ -37,6 +37,9 @@ public:
     explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default,
                            std::string reuseIdentifier = {});
 
+    // White, as on the phone.
+    std::optional<Color> defaultBackgroundColor() const override { return Color::whiteColor(); }
+
     TableViewCellStyle style() const { return style_; }
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
     // Set by a table for cells it makes from a registration.

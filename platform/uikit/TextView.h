@@ -48,6 +48,9 @@ public:
     TextView();
     explicit TextView(Rect frame);
 
+    // White, as on the phone.
+    std::optional<Color> defaultBackgroundColor() const override { return Color::whiteColor(); }
+
     const std::string& text() const { return input_.text(); }
     void setText(std::string text);
     const Font& font() const { return font_; }

@@ -110,6 +110,9 @@ public:
     void setAlpha(double alpha);
     std::optional<Color> backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(std::optional<Color> color);
+    // What is drawn behind the view while no background colour is set: nothing, unless a kind
+    // of view is filled by default.
+    virtual std::optional<Color> defaultBackgroundColor() const { return std::nullopt; }
     bool clipsToBounds() const { return layer_.masksToBounds; }
     void setClipsToBounds(bool clips) { layer_.masksToBounds = clips; }
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
