@@ -27,7 +27,7 @@ HttpLimits configuredLimits(std::string_view kind, HttpLimits defaults) {
 }  // namespace
 
 HttpLimits HttpLimits::api() {
-    return configuredLimits("api", {std::size_t{8} << 20, 60});
+    return configuredLimits("api", HttpLimits{});
 }
 
 HttpLimits HttpLimits::images() {

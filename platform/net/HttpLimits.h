@@ -9,6 +9,7 @@ namespace sys {
 // either fails cleanly (HttpErrorCode::kReplyTooLarge, HttpErrorCode::kTimedOut) and frees what
 // it had received.
 struct HttpLimits {
+    // The defaults are those of the "api" kind.
     std::size_t maxReplyBytes = std::size_t{8} << 20;
     double deadlineSeconds = 60;
 
