@@ -148,9 +148,9 @@ std::optional<sys::Data> wav_encode_to_amr(const sys::Data& data, int channels, 
 
 std::optional<sys::Data> amr_decode_to_wav(const sys::Data& input) {
     if (input.empty()) return std::nullopt;
-    const sys::Data unwrapped = startsWith(input, kAmrMagic) ? sys::Data{} : amr_unwrap_3gp(input);
+    const sys::Data unwrapped = AmrCodec::hasFileMagic(input) ? sys::Data{} : amr_unwrap_3gp(input);
     const sys::Data& data = unwrapped.empty() ? input : unwrapped;
-    if (!startsWith(data, kAmrMagic)) return std::nullopt;
+    if (!AmrCodec::hasFileMagic(data)) return std::nullopt;
 
     const std::optional<std::vector<std::int16_t>> samples = AmrCodec::decode(data);
     if (!samples) return data;

@@ -979,8 +979,8 @@ TEST_F(ProfileEndpointsTest, WeChatSignInKeepsOneAccountPerUnionId) {
         plain.emplace("device_os", "ios");
         Params sent = fields;
         sent.emplace_back("device_os", "ios");
-        const auto s = RequestSignature(kServiceSalt).signTwice(
-            plain, {"avatar", "unionid", "province", "city", "nickname"});
+        const auto s = RequestSignature(kServiceSalt)
+                           .signTwice(plain, {"avatar", "unionid", "province", "city", "nickname"});
         sent.emplace_back("s", s.value_or(""));
         return post("/api/user/weixin_login", sent, /*sign=*/false);
     };
@@ -1000,7 +1000,6 @@ TEST_F(ProfileEndpointsTest, WeChatSignInKeepsOneAccountPerUnionId) {
     EXPECT_TRUE(log_->contains("POST /api/user/weixin_login -> 200 (signature ok, signed twice)"));
 }
 
-}  // namespace
 TEST_F(DemoServiceTest, ARedPacketIsPaidSentLookedAtAndOpenedByItsTwoUsersOnly) {
     const std::string man = signIn("13800000001");
     const std::string goddess = signIn("13900000001");
@@ -1051,4 +1050,5 @@ TEST_F(DemoServiceTest, ARedPacketIsPaidSentLookedAtAndOpenedByItsTwoUsersOnly) 
         << "the seeded red packet waits for her";
 }
 
+}  // namespace
 }  // namespace demoservice
