@@ -66,6 +66,7 @@ struct VariableSite {
 std::vector<VariableSite> variableSites() {
     const Rule feedbackLevels = numbered("VoiceSearchFeedback", 3, 1, 20);
     const std::string hudPrefix = "ProgressHUD.bundle/";
+    const Rule tabIcons = matchesOf(R"re("(icon_\w+)")re", "homes/HomeManagerView.cpp");
     return {
         {"account/Constellation.cpp",
          "prefix + cid",
@@ -90,9 +91,10 @@ std::vector<VariableSite> variableSites() {
         {"chat/DXRecordView.cpp", "feedbackImage(1)", {feedbackLevels}},
         {"chat/DXRecordView.cpp", "imageNameForLevel(level)", {feedbackLevels}},
         {"summon/voice/QYRecordView.cpp", "name", {feedbackLevels}},
+        {"homes/HomeManagerView.cpp", "kTabIcons[i].normal", {tabIcons}},
         {"homes/HomeManagerView.cpp",
-         "name",
-         {matchesOf(R"re("(icon_\w+)")re", "homes/HomeManagerView.cpp")}},
+         "selected ? kTabIcons[p].selected : kTabIcons[p].normal",
+         {tabIcons}},
         {"summon/CallManager.cpp",
          R"("icon_vadu_0" + std::to_string(i))",
          {numbered("icon_vadu_0", 0, 1, 2)}},
