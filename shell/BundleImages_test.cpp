@@ -46,7 +46,7 @@ Rule argumentOf(std::string function, int index, std::string scope = {}, std::st
             std::move(scope),         std::move(prefix)};
 }
 
-// Group 1 of every match of `regex` in the code (comments left out).
+// Group 1 of every match of `regex` in a line of code holding a string (comments left out).
 Rule matchesOf(std::string regex, std::string scope = {}) {
     return {Rule::Kind::Match, std::move(regex), 0, 0, 0, std::move(scope), {}};
 }
@@ -299,9 +299,15 @@ public:
         : sources_(std::move(sources)), sites_(std::move(sites)) {
         static const std::regex definition(R"re(\b(k[A-Z]\w*)\s*=\s*"((?:[^"\\\n]|\\.)*)")re");
         for (const SourceFile& file : sources_) {
-            for (std::sregex_iterator it(file.code.begin(), file.code.end(), definition), end;
-                 it != end; ++it) {
-                constants_.emplace((*it)[1].str(), (*it)[2].str());
+            std::istringstream lines(file.code);
+            for (std::string line; std::getline(lines, line);) {
+                // A cheap look first: the regex is slow over a whole tree.
+                if (line.find(" k") == std::string::npos || line.find('"') == std::string::npos)
+                    continue;
+                for (std::sregex_iterator it(line.begin(), line.end(), definition), end; it != end;
+                     ++it) {
+                    constants_.emplace((*it)[1].str(), (*it)[2].str());
+                }
             }
         }
     }
@@ -387,9 +393,13 @@ private:
             if (!rule.scope.empty() && file.path != rule.scope) continue;
             if (rule.kind == Rule::Kind::Match) {
                 const std::regex pattern(rule.text);
-                for (std::sregex_iterator it(file.code.begin(), file.code.end(), pattern), end;
-                     it != end; ++it) {
-                    add((*it)[1].str());
+                std::istringstream lines(file.code);
+                for (std::string line; std::getline(lines, line);) {
+                    if (line.find('"') == std::string::npos) continue;
+                    for (std::sregex_iterator it(line.begin(), line.end(), pattern), end; it != end;
+                         ++it) {
+                        add((*it)[1].str());
+                    }
                 }
                 continue;
             }
