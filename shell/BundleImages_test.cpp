@@ -446,7 +446,7 @@ fs::path sourceRoot() {
 
 class BundleImagesTest : public testing::SandboxTest {};
 
-TEST_F(BundleImagesTest, everyNameTheClientAsksForResolves) {
+TEST_F(BundleImagesTest, EveryNameTheClientAsksForResolves) {
     std::vector<SourceFile> sources = readSources(sourceRoot());
     ASSERT_FALSE(sources.empty()) << "no client sources beside " << sys::bundleResourcesDirectory();
     const Scan scan = Scanner(std::move(sources), variableSites()).run();
@@ -475,7 +475,7 @@ TEST_F(BundleImagesTest, everyNameTheClientAsksForResolves) {
     }
 }
 
-TEST_F(BundleImagesTest, scanReportsWhatItCannotFollow) {
+TEST_F(BundleImagesTest, TheScanReportsWhatItCannotFollow) {
     const std::vector<SourceFile> sources{
         {"ui/A.cpp", withoutComments(R"(
             // Image::named("in_a_comment")
