@@ -1115,3 +1115,70 @@ TEST_F(DemoServiceTest, FilterOptionsAndCountsNarrowTheSeededGoods) {
 
 }  // namespace
 }  // namespace demoservice
+
+namespace demoservice {
+namespace {
+
+class WardrobeEndpointsTest : public DemoServiceTest {};
+
+TEST_F(WardrobeEndpointsTest, TheMansWardrobeIsSavedForHimAndReadByHisGoddess) {
+    const std::string man = signIn("13800000001");
+    const std::string goddess = signIn("13900000001");
+    const Reply size = get("/api/tools/size_edit", {{"uid", "1001"}, {"token", goddess}});
+    ASSERT_EQ(size.errCode(), kSuccess) << size.body;
+    EXPECT_EQ(size.data()["price_id"].asString(), "2");
+    EXPECT_EQ(size.data()["price_type"].asArray()->size(), 4u);
+    EXPECT_EQ(size.data()["age"].asString(), "") << "an age is no year of birth";
+
+    const Reply saved = get("/api/tools/size_add", {{"uid", "1002"}, {"height", "176"},
+                                                    {"weight", "70"}, {"age", "1990"},
+                                                    {"price_type", "4"}, {"token", man}});
+    ASSERT_EQ(saved.errCode(), kSuccess) << saved.body;
+    const Reply mine = get("/api/tools/size_edit", {{"uid", "1001"}, {"token", man}});
+    EXPECT_EQ(mine.data()["height"].asString(), "176") << "his own record, whatever uid said";
+    EXPECT_EQ(mine.data()["age"].asString(), "1990");
+    EXPECT_EQ(mine.data()["price_id"].asString(), "4");
+
+    EXPECT_EQ(post("/api/tools/lacks_addnew", {{"tid", "101"}, {"token", man}}).errCode(),
+              kSuccess);
+    EXPECT_EQ(get("/api/tools/lack_sortlist", {{"uid", "1001"}, {"token", goddess}})
+                  .data()["tid"]
+                  .asString(),
+              "101");
+    EXPECT_EQ(get("/api/tools/size_kid_add", {{"kid", "99"}, {"token", man}}).errCode(),
+              kBadRequest);
+    EXPECT_EQ(get("/api/tools/size_kid_add", {{"kid", "3"}, {"token", man}}).errCode(), kSuccess);
+    const Reply styles = get("/api/tools/size_kid_list", {{"uid", "1001"}, {"token", goddess}});
+    EXPECT_EQ(styles.data()["kid"].asString(), "3");
+    EXPECT_FALSE(styles.data()["list"].asArray()->empty());
+}
+
+TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner) {
+    const std::string man = signIn("13800000001");
+    const std::string other = signIn("13800000002");
+    const httplib::MultipartFormDataItems parts{{"token", man, "", ""},
+                                                {"uid", "1001", "", ""},
+                                                {"time", "1700000000.000000", "", ""},
+                                                {"photo", std::string(kJpeg), "photo", "image/jpeg"}};
+    const Reply added = replyOf(client().Post("/api/tools/photo_add", parts));
+    ASSERT_EQ(added.errCode(), kSuccess) << added.body;
+    const std::string pid = added.data()["pid"].asString();
+    const std::string url = added.data()["photo"].asString();
+    const auto picture = client().Get(url.substr(url.find("/upload/")) + "-w290");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->status, 200) << "a sized address serves the stored picture";
+
+    const Reply list = get("/api/tools/photo_list", {{"uid", "1001"}, {"token", other}});
+    ASSERT_EQ(list.data()["list"].asArray()->size(), 3u);
+    EXPECT_EQ((*list.data()["list"].asArray())[0]["pid"].asString(), pid);
+    EXPECT_EQ(get("/api/tools/photo_del", {{"pid", pid}, {"token", other}}).errCode(), kNotFound);
+    EXPECT_EQ(get("/api/tools/photo_del", {{"pid", pid}, {"token", man}}).errCode(), kSuccess);
+    EXPECT_EQ(get("/api/tools/photo_list", {{"uid", "1001"}, {"token", man}})
+                  .data()["list"]
+                  .asArray()
+                  ->size(),
+              2u);
+}
+
+}  // namespace
+}  // namespace demoservice

@@ -25,6 +25,9 @@ void addWeChatEndpoints(ServiceDefinition& service);      // WeChat sign-in and 
 // "/api/search/": the goods category tree and the goods filter
 void addGoodsEndpoints(ServiceDefinition& service);
 
+// "/api/tools/": the man's private wardrobe (size, wanted clothing, styles, photos)
+void addWardrobeEndpoints(ServiceDefinition& service);
+
 // Every family.
 ServiceDefinition demoEndpoints();
 

@@ -33,7 +33,11 @@ std::int64_t callsLeftToday(const ApiRequest& request, std::int64_t uid) {
 // The categories of the request panel and what is left of today's quota.
 ApiReply lackSortList(const ApiRequest& request) {
     const std::int64_t left = callsLeftToday(request, *request.userId());
+    // The wanted-clothing panel reads the man's saved choice from the same list.
+    const auto wanted = request.store().queryOne("SELECT tid FROM wardrobe_wants WHERE uid = ?",
+                                                 {request.integer("uid", *request.userId())});
     return ApiReply::success(sys::Value::dictionary({
+        {"tid", wanted ? wanted->get("tid").asString() : std::string()},
         {"list", GoodsCategories::tree(request)},
         {"hotlist", GoodsCategories::hotList(request)},
         {"call_nums", std::to_string(left)},
