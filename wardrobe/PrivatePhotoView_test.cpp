@@ -28,9 +28,9 @@ protected:
         service.reply("GET", PrivatePhotoView::kDeletePath, R"({"errCode":200,"data":{}})");
         service.reply("POST", PrivatePhotoView::kAddPath, [](const testing::RecordedRequest&) {
             ++uploads;
-            return testing::FakeReply{R"({"errCode":200,"data":{"pid":"n)" +
-                                      std::to_string(uploads) +
-                                      R"(","photo":"http://127.0.0.1:1/n.jpg","format_time":"今天"}})"};
+            return testing::FakeReply{
+                R"({"errCode":200,"data":{"pid":"n)" + std::to_string(uploads) +
+                R"(","photo":"http://127.0.0.1:1/n.jpg","format_time":"今天"}})"};
         });
     }
     static sys::ImagePtr picture() { return sys::Image::blank({40, 30}, 1, sys::Color::black()); }

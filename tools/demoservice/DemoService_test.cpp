@@ -1130,9 +1130,12 @@ TEST_F(WardrobeEndpointsTest, TheMansWardrobeIsSavedForHimAndReadByHisGoddess) {
     EXPECT_EQ(size.data()["price_type"].asArray()->size(), 4u);
     EXPECT_EQ(size.data()["age"].asString(), "") << "an age is no year of birth";
 
-    const Reply saved = get("/api/tools/size_add", {{"uid", "1002"}, {"height", "176"},
-                                                    {"weight", "70"}, {"age", "1990"},
-                                                    {"price_type", "4"}, {"token", man}});
+    const Reply saved = get("/api/tools/size_add", {{"uid", "1002"},
+                                                    {"height", "176"},
+                                                    {"weight", "70"},
+                                                    {"age", "1990"},
+                                                    {"price_type", "4"},
+                                                    {"token", man}});
     ASSERT_EQ(saved.errCode(), kSuccess) << saved.body;
     const Reply mine = get("/api/tools/size_edit", {{"uid", "1001"}, {"token", man}});
     EXPECT_EQ(mine.data()["height"].asString(), "176") << "his own record, whatever uid said";
@@ -1156,10 +1159,11 @@ TEST_F(WardrobeEndpointsTest, TheMansWardrobeIsSavedForHimAndReadByHisGoddess) {
 TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner) {
     const std::string man = signIn("13800000001");
     const std::string other = signIn("13800000002");
-    const httplib::MultipartFormDataItems parts{{"token", man, "", ""},
-                                                {"uid", "1001", "", ""},
-                                                {"time", "1700000000.000000", "", ""},
-                                                {"photo", std::string(kJpeg), "photo", "image/jpeg"}};
+    const httplib::MultipartFormDataItems parts{
+        {"token", man, "", ""},
+        {"uid", "1001", "", ""},
+        {"time", "1700000000.000000", "", ""},
+        {"photo", std::string(kJpeg), "photo", "image/jpeg"}};
     const Reply added = replyOf(client().Post("/api/tools/photo_add", parts));
     ASSERT_EQ(added.errCode(), kSuccess) << added.body;
     const std::string pid = added.data()["pid"].asString();

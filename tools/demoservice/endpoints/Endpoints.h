@@ -18,9 +18,9 @@ void addGrabEndpoints(ServiceDefinition& service);        // "/api/tools/": the 
 void addMessageEndpoints(ServiceDefinition& service);
 // "/callback/pay/": red packets paid from the balance, sent, looked at and opened
 void addPayEndpoints(ServiceDefinition& service);
-void addHomeEndpoints(ServiceDefinition& service);        // "/api/home/"
-void addUploadEndpoints(ServiceDefinition& service);      // "/upload/": what clients uploaded
-void addWeChatEndpoints(ServiceDefinition& service);      // WeChat sign-in and "/sns/" (demo)
+void addHomeEndpoints(ServiceDefinition& service);    // "/api/home/"
+void addUploadEndpoints(ServiceDefinition& service);  // "/upload/": what clients uploaded
+void addWeChatEndpoints(ServiceDefinition& service);  // WeChat sign-in and "/sns/" (demo)
 
 // "/api/search/": the goods category tree and the goods filter
 void addGoodsEndpoints(ServiceDefinition& service);

@@ -29,8 +29,7 @@ std::string birthYear(const std::string& stored) {
 ApiReply sizeEdit(const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t uid = wardrobeOwner(request);
-    const Row user =
-        *store.queryOne("SELECT height, weight, age FROM users WHERE uid = ?", {uid});
+    const Row user = *store.queryOne("SELECT height, weight, age FROM users WHERE uid = ?", {uid});
     const auto chosen = store.queryOne("SELECT price_id FROM wardrobe_sizes WHERE uid = ?", {uid});
     auto prices = sys::Value::array();
     for (const Row& row : store.query("SELECT id, name FROM price_ranges ORDER BY id")) {
@@ -50,9 +49,9 @@ ApiReply sizeEdit(const ApiRequest& request) {
 ApiReply sizeAdd(const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t uid = *request.userId();
-    store.run("UPDATE users SET height = ?, weight = ?, age = ? WHERE uid = ?",
-              {request.required("height"), request.required("weight"), request.required("age"),
-               uid});
+    store.run(
+        "UPDATE users SET height = ?, weight = ?, age = ? WHERE uid = ?",
+        {request.required("height"), request.required("weight"), request.required("age"), uid});
     if (const std::string price = request.text("price_type"); !price.empty()) {
         if (!store.queryOne("SELECT 1 FROM price_ranges WHERE id = ?", {price}))
             throw ApiError(kBadRequest, "没有这个价位");
@@ -77,7 +76,8 @@ ApiReply styleList(const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t uid = wardrobeOwner(request);
     auto list = sys::Value::array();
-    for (const Row& row : store.query("SELECT id, name, photo FROM kinds WHERE sex = 1 ORDER BY id")) {
+    for (const Row& row :
+         store.query("SELECT id, name, photo FROM kinds WHERE sex = 1 ORDER BY id")) {
         list.asArray()->push_back(sys::Value::dictionary({
             {"id", text(row, "id")},
             {"name", text(row, "name")},
@@ -149,9 +149,11 @@ ApiReply photoDel(const ApiRequest& request) {
 // The summon panel's category list ("/api/tools/lack_sortlist") also carries the man's wanted
 // clothing ("tid", table wardrobe_wants) for the wanted-clothing panel.
 void addWardrobeEndpoints(ServiceDefinition& service) {
-    service.table("CREATE TABLE IF NOT EXISTS price_ranges (id INTEGER PRIMARY KEY, name TEXT NOT NULL)");
     service.table(
-        "CREATE TABLE IF NOT EXISTS wardrobe_sizes (uid INTEGER PRIMARY KEY, price_id TEXT NOT NULL)");
+        "CREATE TABLE IF NOT EXISTS price_ranges (id INTEGER PRIMARY KEY, name TEXT NOT NULL)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS wardrobe_sizes (uid INTEGER PRIMARY KEY, price_id TEXT NOT "
+        "NULL)");
     service.table(
         "CREATE TABLE IF NOT EXISTS wardrobe_wants (uid INTEGER PRIMARY KEY, tid TEXT NOT NULL)");
     service.table(
