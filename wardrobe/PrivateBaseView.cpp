@@ -57,10 +57,13 @@ PrivateBaseView::Sheet PrivateBaseView::buildSheet(double height, const std::str
                                                          sys::Color::black());
     titleLabel->setAutoresizingMask(sys::AutoresizingFlexibleBottomMargin);
     content->addSubview(titleLabel);
-    auto button = GlobalConfig::createButtonWithFrame(
-        {(area.width() - 280) / 2, content->frame().height() - 10 - 40, 280, 40}, "", confirmTitle,
-        weak_from_this(), [action](sys::Control&) { action(); });
+    auto button = std::make_shared<sys::Button>(
+        sys::Rect{(area.width() - 280) / 2, content->frame().height() - 10 - 40, 280, 40});
+    button->setTitle(confirmTitle, sys::ControlState::Normal);
+    button->titleLabel()->setFont(sys::Font::system(14));
     button->setTitleColor(sys::Color::whiteColor(), sys::ControlState::Normal);
+    button->addTarget(weak_from_this(), sys::ControlEvent::TouchUpInside,
+                      [action](sys::Control&) { action(); });
     button->setBackgroundColor(sys::Color::black());
     button->setAutoresizingMask(sys::AutoresizingFlexibleTopMargin);
     content->addSubview(button);

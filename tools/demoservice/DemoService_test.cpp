@@ -1156,6 +1156,24 @@ TEST_F(WardrobeEndpointsTest, TheMansWardrobeIsSavedForHimAndReadByHisGoddess) {
     EXPECT_FALSE(styles.data()["list"].asArray()->empty());
 }
 
+TEST_F(WardrobeEndpointsTest, TheHubListsPoolsOnAFirstPageAndTheExtendedSetFromAChat) {
+    const std::string goddess = signIn("13900000001");
+    const Reply plain = get("/api/fitting_room/index",
+                            {{"nextpage", "0"}, {"type", ""}, {"uuid", ""}, {"token", goddess}});
+    ASSERT_EQ(plain.errCode(), kSuccess) << plain.body;
+    EXPECT_TRUE(plain.data()["feed_data"].isNone());
+    EXPECT_EQ(plain.data()["collection"]["count"].asString(), "6");
+    ASSERT_EQ(plain.data()["list"].asArray()->size(), 4u);
+    EXPECT_EQ((*plain.data()["list"].asArray())[0]["count"].asString(), "3");
+    EXPECT_EQ((*plain.data()["list"].asArray())[0]["status"].asString(), "1");
+    EXPECT_EQ(plain.data()["nextpage"].asString(), "0");
+    const Reply extended =
+        get("/api/fitting_room/index",
+            {{"nextpage", "0"}, {"type", "1"}, {"uuid", "1001"}, {"token", goddess}});
+    EXPECT_EQ(extended.data()["feed_data"]["title"].asString(), "九宫格");
+    EXPECT_FALSE(extended.data()["goods_num"].asString().empty());
+}
+
 TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner) {
     const std::string man = signIn("13800000001");
     const std::string other = signIn("13800000002");

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/Paging.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/Uploads.h"
@@ -144,6 +145,60 @@ ApiReply photoDel(const ApiRequest& request) {
     return ApiReply::success(sys::Value::dictionary());
 }
 
+constexpr std::int64_t kRoomsPageSize = 10;
+
+std::string countOf(Store& store, std::string_view sql, const std::vector<sys::Value>& params) {
+    const auto row = store.queryOne(sql, params);
+    return row ? text(*row, "n") : std::string("0");
+}
+
+sys::Value pool(const char* title, const std::string& count, const char* photo,
+                const ApiRequest& request) {
+    return sys::Value::dictionary(
+        {{"title", title}, {"count", count}, {"photo", request.absoluteUrl(photo)}});
+}
+
+// The goddess's picking hub: her fitting rooms page by page; on a first page also her shop
+// and her collection and, for the extended set ("type" "1", from a chat), the nine-cell and
+// omnibus pools; "goods_num" counts the whole catalogue.
+ApiReply fittingRoomIndex(const ApiRequest& request) {
+    Store& store = request.store();
+    const std::int64_t me = *request.userId();
+    const Paging paging(request, kRoomsPageSize);
+    const auto rows = store.query(
+        "SELECT r.fid, r.title, r.photo, r.status,"
+        " (SELECT COUNT(*) FROM fitting_room_goods g WHERE g.fid = r.fid) AS n"
+        " FROM fitting_rooms r WHERE r.uid = ? ORDER BY r.fid LIMIT ? OFFSET ?",
+        {me, paging.limit(), paging.offset()});
+    sys::Value data = paging.page(rows, [&](const Row& row) {
+        return sys::Value::dictionary({
+            {"id", text(row, "fid")},
+            {"title", text(row, "title")},
+            {"photo", request.absoluteUrl(text(row, "photo"))},
+            {"count", text(row, "n")},
+            {"status", text(row, "status")},
+        });
+    });
+    auto& fields = *data.asDictionary();
+    fields.set("goods_num", countOf(store, "SELECT COUNT(*) AS n FROM goods", {}));
+    if (paging.offset() == 0) {
+        if (request.text("type") == "1") {
+            fields.set("feed_data", pool("九宫格", "9", "pic/goods/pool_NINE.png", request));
+            fields.set("chosen_data", pool("精选集", "6", "pic/goods/pool_OMNI.png", request));
+        }
+        fields.set("shelves", pool("我的小店", "0", "pic/avatar/shop_SHOP.png", request));
+        fields.set(
+            "collection",
+            pool("我的收藏",
+                 countOf(store,
+                         "SELECT COUNT(*) AS n FROM fitting_room_goods g JOIN fitting_rooms r"
+                         " ON r.fid = g.fid WHERE r.uid = ?",
+                         {me}),
+                 "pic/goods/pool_FAV.png", request));
+    }
+    return ApiReply::success(data);
+}
+
 }  // namespace
 
 // The summon panel's category list ("/api/tools/lack_sortlist") also carries the man's wanted
@@ -165,6 +220,14 @@ void addWardrobeEndpoints(ServiceDefinition& service) {
         " photo TEXT NOT NULL,"
         " time TEXT NOT NULL DEFAULT '',"
         " format_time TEXT NOT NULL DEFAULT '')");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS fitting_rooms (fid INTEGER PRIMARY KEY, uid INTEGER NOT NULL,"
+        " title TEXT NOT NULL, photo TEXT NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT '0')");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS fitting_room_goods (fid INTEGER NOT NULL, gid INTEGER NOT NULL,"
+        " PRIMARY KEY (fid, gid))");
+    service.seed("fitting_rooms", "fitting_rooms.json");
+    service.seed("fitting_room_goods", "fitting_room_goods.json");
     service.seed("price_ranges", "price_ranges.json");
     service.seed("wardrobe_sizes", "wardrobe_sizes.json");
     service.seed("wardrobe_wants", "wardrobe_wants.json");
@@ -180,6 +243,7 @@ void addWardrobeEndpoints(ServiceDefinition& service) {
     routes.get("/api/tools/size_kid_add", styleAdd, signedIn);
     routes.get("/api/tools/photo_list", photoList, signedIn);
     routes.get("/api/tools/photo_del", photoDel, signedIn);
+    routes.get("/api/fitting_room/index", fittingRoomIndex, signedIn);
     // The album's upload goes out unsigned, with the man's token.
     routes.post("/api/tools/photo_add", photoAdd,
                 {.access = Access::SignedIn, .signature = SignatureRule::ifPresent()});
