@@ -157,8 +157,9 @@ std::shared_ptr<sys::TableViewCell> GoodsCategoryView::cellForRowAtIndexPath(
     if (!url.empty()) {
         sys::setImageWithURL(icon, imageUrlAdjustWithType(url, 2));
     } else {
-        icon->setImage(
-            sys::Image::named(numbered(chosen ? "item_goods_sel_%ld" : "item_goods_%ld", number)));
+        // The bundle draws the icons of the first five rows.
+        const char* format = chosen ? "item_goods_sel_%ld" : "item_goods_%ld";
+        icon->setImage(sys::Image::named(numbered(format, number)));
     }
     return cell;
 }

@@ -15,11 +15,8 @@ void GoodsDisplayView::afterInit() {
     const double width = bounds().width();
     setBackgroundColor(sys::Color::clear());
 
-    alphaView_ = std::make_shared<sys::View>(bounds());
-    alphaView_->setBackgroundColor(sys::Color::rgba(0, 0, 0, 0.5));
-    alphaView_->setAutoresizingMask(sys::AutoresizingFlexibleWidth |
-                                    sys::AutoresizingFlexibleHeight);
-    addSubview(alphaView_);
+    createTranslucentView();
+    alphaView_ = translucentView();
 
     auto bar = std::make_shared<sys::View>(sys::Rect{0, 0, width, kBarHeight});
     bar->setBackgroundColor(sys::Color::whiteColor());

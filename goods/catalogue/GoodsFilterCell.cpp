@@ -79,12 +79,3 @@ void GoodsFilterCell::refreshSelectedStatusWithItem(const std::shared_ptr<TNMode
     const auto brand = std::dynamic_pointer_cast<SelModelItem>(item);
     if (const auto frame = selLabel()) frame->layer().borderWidth = brand && brand->isSel() ? 1 : 0;
 }
-
-void GoodsFilterCell::touchesEnded(const std::vector<sys::Touch>& touches) {
-    (void)touches;
-    const auto item = std::dynamic_pointer_cast<SelModelItem>(modelItem());
-    if (!item) return;
-    item->setIsSel(!item->isSel());
-    refreshSelectedStatusWithItem(item);
-    if (const auto delegate = delegate_.lock()) delegate->GoodesFilterCellSelected(item);
-}

@@ -2,8 +2,7 @@
 
 #include <memory>
 
-#include "goods/catalogue/GoodsFilterCellDelegate.h"
-#include "ui/TNCollectionViewCell.h"
+#include "goods/catalogue/GoodsFilterItemCell.h"
 
 namespace sys {
 class ImageView;
@@ -13,7 +12,7 @@ class Label;
 // A brand tile of the goods filter: the brand's logo, or its name while there is no logo, and
 // a pink frame when chosen. Laid out by the interface file "GoodsFilterCell". A touch flips
 // the brand's mark, repaints and tells the panel.
-class GoodsFilterCell : public TNCollectionViewCell {
+class GoodsFilterCell : public GoodsFilterItemCell {
 public:
     static constexpr const char* kNibName = "GoodsFilterCell";
 
@@ -23,15 +22,11 @@ public:
     static void registerNib();
 
     void onReloadData(const std::shared_ptr<TNModelItem>& item) override;
-    void refreshSelectedStatusWithItem(const std::shared_ptr<TNModelItem>& item);
-    void touchesEnded(const std::vector<sys::Touch>& touches) override;
+    void refreshSelectedStatusWithItem(const std::shared_ptr<TNModelItem>& item) override;
 
     std::shared_ptr<sys::Label> nameLabel() const { return nameLabel_.lock(); }
     std::shared_ptr<sys::ImageView> photoIV() const { return photoIV_.lock(); }
     std::shared_ptr<sys::Label> selLabel() const { return selLabel_.lock(); }
-    void setDelegate(std::weak_ptr<GoodsFilterCellDelegate> delegate) {
-        delegate_ = std::move(delegate);
-    }
 
 private:
     static std::vector<sys::ViewPtr> build(sys::Object* owner);
@@ -39,5 +34,4 @@ private:
     std::weak_ptr<sys::Label> nameLabel_;
     std::weak_ptr<sys::ImageView> photoIV_;
     std::weak_ptr<sys::Label> selLabel_;
-    std::weak_ptr<GoodsFilterCellDelegate> delegate_;
 };

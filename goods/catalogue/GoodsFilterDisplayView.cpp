@@ -19,11 +19,8 @@ GoodsFilterDisplayView::GoodsFilterDisplayView(sys::Rect frame) : BaseView(frame
 void GoodsFilterDisplayView::afterInit() {
     BaseView::afterInit();
     setBackgroundColor(sys::Color::clear());
-    alphaView_ = std::make_shared<sys::View>(bounds());
-    alphaView_->setBackgroundColor(sys::Color::rgba(0, 0, 0, 0.5));
-    alphaView_->setAutoresizingMask(sys::AutoresizingFlexibleWidth |
-                                    sys::AutoresizingFlexibleHeight);
-    addSubview(alphaView_);
+    createTranslucentView();
+    alphaView_ = translucentView();
     filterView_ = sys::View::make<GoodsFilterView>(
         sys::Rect{kStripWidth, 0, bounds().width() - kStripWidth, bounds().height()});
     addSubview(filterView_);

@@ -1,5 +1,7 @@
 #include "goods/catalogue/GoodsFilterSelectorCell.h"
 
+#include <algorithm>
+
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
@@ -56,7 +58,7 @@ void GoodsFilterSelectorCell::refreshView() {
     titleLabel_->setCenter({titleLabel_->frame().width() / 2, height / 2});
     // In the cell's coordinates: from the end of the caption to the switch.
     const double left = container_->frame().x() + titleLabel_->frame().maxX();
-    detailLabel_->setFrame({left, 0, switchButton_->frame().x() - left, height});
+    detailLabel_->setFrame({left, 0, std::max(0.0, switchButton_->frame().x() - left), height});
 }
 
 void GoodsFilterSelectorCell::switchValueChanged() {

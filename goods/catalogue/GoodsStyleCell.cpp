@@ -12,7 +12,7 @@ const sys::Color kChosenGreen = sys::Color::rgb255(38, 186, 18);
 
 }  // namespace
 
-GoodsStyleCell::GoodsStyleCell(sys::Rect frame) : TNCollectionViewCell(frame) {
+GoodsStyleCell::GoodsStyleCell(sys::Rect frame) : GoodsFilterItemCell(frame) {
     label_ = createContentLabel();
     contentView()->addSubview(label_);
 }
@@ -43,13 +43,4 @@ void GoodsStyleCell::refreshSelectedStatusWithItem(const std::shared_ptr<TNModel
     label_->setBackgroundColor(marked ? kChosenGreen : kChipGround);
     label_->layer().borderWidth = marked ? 0 : 0.5;
     label_->setTextColor(marked ? sys::Color::whiteColor() : *sys::Color::named("gray"));
-}
-
-void GoodsStyleCell::touchesEnded(const std::vector<sys::Touch>& touches) {
-    (void)touches;
-    const auto item = std::dynamic_pointer_cast<SelModelItem>(modelItem());
-    if (!item) return;
-    item->setIsSel(!item->isSel());
-    refreshSelectedStatusWithItem(item);
-    if (const auto delegate = delegate_.lock()) delegate->GoodesFilterCellSelected(item);
 }

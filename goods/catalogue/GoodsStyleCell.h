@@ -2,8 +2,7 @@
 
 #include <memory>
 
-#include "goods/catalogue/GoodsFilterCellDelegate.h"
-#include "ui/TNCollectionViewCell.h"
+#include "goods/catalogue/GoodsFilterItemCell.h"
 
 namespace sys {
 class Label;
@@ -11,22 +10,17 @@ class Label;
 
 // A rounded style chip of the goods filter: green with white text when chosen. A touch flips
 // the style's mark, repaints and tells the panel.
-class GoodsStyleCell : public TNCollectionViewCell {
+class GoodsStyleCell : public GoodsFilterItemCell {
 public:
     explicit GoodsStyleCell(sys::Rect frame);
 
     // The pill-shaped label over the whole cell.
     std::shared_ptr<sys::Label> createContentLabel() const;
     void onReloadData(const std::shared_ptr<TNModelItem>& item) override;
-    void refreshSelectedStatusWithItem(const std::shared_ptr<TNModelItem>& item);
-    void touchesEnded(const std::vector<sys::Touch>& touches) override;
+    void refreshSelectedStatusWithItem(const std::shared_ptr<TNModelItem>& item) override;
 
     const std::shared_ptr<sys::Label>& label() const { return label_; }
-    void setDelegate(std::weak_ptr<GoodsFilterCellDelegate> delegate) {
-        delegate_ = std::move(delegate);
-    }
 
 private:
     std::shared_ptr<sys::Label> label_;
-    std::weak_ptr<GoodsFilterCellDelegate> delegate_;
 };

@@ -23,7 +23,8 @@ void LineAttributeView::setupButtonViewWithData(const sys::Value& attribute) {
     double x = 0;
     double y = title->frame().maxY() + 2;
     const auto self = std::static_pointer_cast<LineAttributeView>(shared_from_this());
-    for (const sys::Value& text : *GlobalConfig::convertToArray(attribute["list"])) {
+    const sys::ArrayPtr texts = GlobalConfig::convertToArray(attribute["list"]);
+    for (const sys::Value& text : *texts) {
         auto option = std::make_shared<SingleAttributeView>();
         option->setDelegate(std::static_pointer_cast<SingleAttributeViewDelegate>(self));
         option->setText(GlobalConfig::convertToString(text));

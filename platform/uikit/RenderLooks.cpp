@@ -254,7 +254,8 @@ void segmentedControl(const SegmentedControl& control, Rect bounds, DisplayList&
     if (count == 0) return;
     const Color tint = control.tintColor().value_or(kTint);
     const Rect outline = bounds.insetBy(0.5, 0.5);
-    list.add(L::Fill{outline, 4, Color::whiteColor()});
+    // The segments lie on the control's own background colour, white when it has none.
+    list.add(L::Fill{outline, 4, control.backgroundColor().value_or(Color::whiteColor())});
     for (std::size_t i = 0; i < count; ++i) {
         const Rect segment = control.rectForSegmentAtIndex(i);
         const bool selected = control.selectedSegmentIndex() == static_cast<std::int64_t>(i);

@@ -500,7 +500,8 @@ TEST_F(SummonEndpointsTest, ThePanelGetsTheCategoryTreeAndTheHotCategories) {
     EXPECT_EQ(list.at(0)["tid"].asString(), "1");
     EXPECT_EQ(list.at(0)["sub_list"].count(), 5u);
     EXPECT_EQ(list.at(0)["sub_list"].at(0)["name"].asString(), "T恤");
-    EXPECT_EQ(list.at(0)["photo"].asString(), service_->baseUrl() + "/pic/goods/cat1_SY.png");
+    EXPECT_EQ(list.at(0)["sub_list"].at(0)["photo"].asString(),
+              service_->baseUrl() + "/pic/goods/cat101_TX.png");
     EXPECT_EQ(reply.data()["hotlist"].count(), 12u);
     EXPECT_EQ(reply.data()["call_nums_msg"].asString(), "今天还可以召唤5次女神");
 }

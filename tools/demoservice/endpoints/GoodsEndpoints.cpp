@@ -94,33 +94,20 @@ private:
     std::vector<sys::Value> values_;
 };
 
-sys::Value brandList(const ApiRequest& request, const GoodsQuery& category) {
+// The rows of `table` (the brands, the styles) that the category's goods refer to through
+// `goodsColumn`, as {"id", "name", pictureKey} with the picture's address. The names are the
+// service's own constants, never a request's text.
+sys::Value referencedList(const ApiRequest& request, const GoodsQuery& category, const char* table,
+                          const char* goodsColumn, const char* pictureKey) {
     auto list = sys::Value::array();
-    for (const Row& row : request.store().query(
-             "SELECT DISTINCT b.id, b.name, b.logo FROM goods_brands b JOIN goods g"
-             " ON g.brand_id = b.id WHERE " +
-                 category.where() + " ORDER BY b.id",
-             category.values())) {
+    const std::string sql = std::string("SELECT DISTINCT t.id, t.name, t.") + pictureKey +
+                            " AS picture FROM " + table + " t JOIN goods g ON g." + goodsColumn +
+                            " = t.id WHERE " + category.where() + " ORDER BY t.id";
+    for (const Row& row : request.store().query(sql, category.values())) {
         list.asArray()->push_back(sys::Value::dictionary({
             {"id", row.get("id").numberText()},
             {"name", row.get("name")},
-            {"logo", request.absoluteUrl(row.get("logo").asString())},
-        }));
-    }
-    return list;
-}
-
-sys::Value kindList(const ApiRequest& request, const GoodsQuery& category) {
-    auto list = sys::Value::array();
-    for (const Row& row :
-         request.store().query("SELECT DISTINCT k.id, k.name, k.photo FROM kinds k JOIN goods g"
-                               " ON g.kid = k.id WHERE " +
-                                   category.where() + " ORDER BY k.id",
-                               category.values())) {
-        list.asArray()->push_back(sys::Value::dictionary({
-            {"id", row.get("id").numberText()},
-            {"name", row.get("name")},
-            {"photo", request.absoluteUrl(row.get("photo").asString())},
+            {pictureKey, request.absoluteUrl(row.get("picture").asString())},
         }));
     }
     return list;
@@ -150,8 +137,8 @@ ApiReply filterLists(const ApiRequest& request) {
     const std::string tid = request.text("tid");
     const GoodsQuery category(tid);
     auto data = sys::Value::dictionary({
-        {"brand_list", brandList(request, category)},
-        {"kind_list", kindList(request, category)},
+        {"brand_list", referencedList(request, category, "goods_brands", "brand_id", "logo")},
+        {"kind_list", referencedList(request, category, "kinds", "kid", "photo")},
         {"attr_list", attributeList(request, category)},
     });
     if (const std::string uuid = request.text("uuid"); !uuid.empty()) {
