@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/ImagePicker.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/PhotoLibrary.h"
+#include "ui/WSImagePicker.h"
 #include "wardrobe/PrivatePhotoCell.h"
 #include "wardrobe/PrivatePhotoModel.h"
 #include "wardrobe/WardrobeNotifications.h"
@@ -90,6 +94,37 @@ TEST_F(PrivatePhotoViewTest, UploadsCountWhatStaysAndDeletesNeedTheEditMode) {
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_FALSE(answers[0].cancelled);
     EXPECT_EQ(answers[0].result, sys::Value::dictionary({{"count", "1"}}));
+}
+
+TEST_F(PrivatePhotoViewTest, TheAddEntryPicksFromTheLibraryAndUploadsAtOnce) {
+    signIn(1);
+    const auto panel = open<PrivatePhotoView>();
+    settle();
+    sys::PhotoLibrary::shared().setAuthorizationStatusForTesting(
+        sys::PhotoAuthorizationStatus::Denied);
+    panel->didSelectItemAtIndexPath(*panel->collectionView(), sys::IndexPath::forItem(0, 0));
+    loop().runUntilIdle();
+    EXPECT_FALSE(navigator->presentedViewController()) << "refused: the settings alert instead";
+    const auto alerts = sys::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message(), WSImagePicker::kOpenSettingsMessage);
+
+    sys::PhotoLibrary::shared().setAuthorizationStatusForTesting(
+        sys::PhotoAuthorizationStatus::Authorized);
+    panel->didSelectItemAtIndexPath(*panel->collectionView(), sys::IndexPath::forItem(1, 0));
+    EXPECT_FALSE(navigator->presentedViewController()) << "only the add entry adds";
+    panel->didSelectItemAtIndexPath(*panel->collectionView(), sys::IndexPath::forItem(0, 0));
+    const auto picker =
+        std::dynamic_pointer_cast<sys::ImagePicker>(navigator->presentedViewController());
+    ASSERT_TRUE(picker);
+    picker->pickImageForTesting(picture());
+    settle();
+    EXPECT_EQ(service.requests("POST", PrivatePhotoView::kAddPath).size(), 1u);
+    EXPECT_EQ(pids(*panel), (std::vector<std::string>{"", "n1", "p1", ""}));
+    clock().advance(1);
+    loop().runUntilIdle();
+    EXPECT_FALSE(navigator->presentedViewController());
+    EXPECT_EQ(panel->alpha(), 1);
 }
 
 TEST_F(PrivatePhotoViewTest, ADeleteOfAnotherPanelsPhotoIsNotThisPanelsBusiness) {
