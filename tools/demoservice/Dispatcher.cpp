@@ -90,7 +90,7 @@ Dispatcher::Outcome Dispatcher::answer(const IncomingRequest& incoming) {
         !refused.empty()) {
         return refusal(kBadSignature, std::move(refused), verdict);
     }
-    Outcome outcome = callRoute(*route, params, files);
+    Outcome outcome = callRoute(*route, params, files, incoming.clientAddress);
     outcome.note = outcome.note.empty() ? verdict : verdict + "; " + outcome.note;
     return outcome;
 }
@@ -123,7 +123,8 @@ std::string Dispatcher::checkSignature(const SignatureRule& rule, const FormPara
 }
 
 Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const FormParams& params,
-                                          const std::vector<UploadedFile>& files) {
+                                          const std::vector<UploadedFile>& files,
+                                          const std::string& clientAddress) {
     try {
         Store::Transaction transaction(store_);
         const std::int64_t now = now_();
@@ -132,14 +133,14 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
         if (route.options.access == Access::SignedIn && !userId) {
             return refusal(kLoginExpired, "登录已过期，请重新登录", "no valid token");
         }
-        const ApiRequest request(params, files, {store_, now, baseUrl_, userId});
+        const ApiRequest request(params, files, {store_, now, baseUrl_, userId, clientAddress});
         ApiReply reply;
         try {
             reply = route.handler(request);
         } catch (const ApiError& error) {
             reply = ApiReply::failure(error.code(), error.what());
         }
-        if (reply.succeeded()) transaction.commit();
+        if (reply.succeeded() || reply.keepsChanges) transaction.commit();
         return {envelope(reply), reply.errCode, reply.succeeded() ? "" : reply.errMsg, who};
     } catch (const std::exception& error) {
         // The transaction rolled back; the store holds what it held before the request.

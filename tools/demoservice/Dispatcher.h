@@ -18,7 +18,8 @@ namespace demoservice {
 struct IncomingRequest {
     std::string method = {};
     std::string path = {};
-    std::string query = {};     // the URL-encoded query text
+    std::string query = {};  // the URL-encoded query text
+    std::string clientAddress = {};
     std::string formBody = {};  // an application/x-www-form-urlencoded body
     // The parts of a multipart body: plain fields (no file name) become parameters.
     std::vector<UploadedFile> parts = {};
@@ -52,7 +53,7 @@ private:
     static Outcome refusal(std::int64_t code, std::string message, std::string note);
     Outcome answer(const IncomingRequest& incoming);
     Outcome callRoute(const Router::Route& route, const FormParams& params,
-                      const std::vector<UploadedFile>& files);
+                      const std::vector<UploadedFile>& files, const std::string& clientAddress);
     // An empty text when the signature passes; else why it was refused.
     std::string checkSignature(const SignatureRule& rule, const FormParams& params,
                                std::string& verdict) const;
