@@ -1058,6 +1058,10 @@ TEST_F(ProfileEndpointsTest, EditsAreCheckedAndRolledBackTogether) {
     EXPECT_EQ(edit(token, {{"hobbies", "跑步"}}).data()["info"].asString(), "你好")
         << "a refused edit keeps nothing";
     EXPECT_EQ(edit(token, {}).data()["voice"].asString(), "");
+    const Reply unsignedForm =
+        post("/api/user/edit", {{"token", token}, {"nickname", "无签名"}}, /*sign=*/false);
+    EXPECT_EQ(unsignedForm.errCode(), kBadSignature) << "only uploads may come unsigned";
+    EXPECT_NE(edit(token, {}).data()["nickname"].asString(), "无签名");
     EXPECT_EQ(client().Get("/upload/999")->status, 404);
     EXPECT_EQ(client().Get("/upload/1x")->status, 404);
 }

@@ -86,7 +86,8 @@ Dispatcher::Outcome Dispatcher::answer(const IncomingRequest& incoming) {
     }
 
     std::string verdict;
-    if (std::string refused = checkSignature(route->options.signature, params, verdict);
+    if (std::string refused =
+            checkSignature(route->options.signature, params, !incoming.parts.empty(), verdict);
         !refused.empty()) {
         return refusal(kBadSignature, std::move(refused), verdict);
     }
@@ -96,10 +97,11 @@ Dispatcher::Outcome Dispatcher::answer(const IncomingRequest& incoming) {
 }
 
 std::string Dispatcher::checkSignature(const SignatureRule& rule, const FormParams& params,
-                                       std::string& verdict) const {
+                                       bool multipart, std::string& verdict) const {
     const auto sent = params.find("s");
     if (!sent) {
-        if (rule.kind == SignatureRule::Kind::IfPresent) {
+        // Only multipart uploads may come unsigned; a plain form to the same route may not.
+        if (rule.kind == SignatureRule::Kind::IfPresent && multipart) {
             verdict = "unsigned upload";
             return {};
         }

@@ -55,7 +55,7 @@ private:
     Outcome callRoute(const Router::Route& route, const FormParams& params,
                       const std::vector<UploadedFile>& files, const std::string& clientAddress);
     // An empty text when the signature passes; else why it was refused.
-    std::string checkSignature(const SignatureRule& rule, const FormParams& params,
+    std::string checkSignature(const SignatureRule& rule, const FormParams& params, bool multipart,
                                std::string& verdict) const;
 
     const ServiceDefinition& definition_;

@@ -99,6 +99,10 @@ TEST_F(DispatcherTest, UploadsAreCheckedWhenTheCallerSignedThem) {
     forged.parts.push_back({"s", "", "", "0123456789ABCDEF0123456789ABCDEF"});
     EXPECT_EQ(send(forged)["errCode"].asInt(), kBadSignature);
 
+    const IncomingRequest unsignedForm{
+        .method = "POST", .path = "/upload", .formBody = "token=abc"};
+    EXPECT_EQ(send(unsignedForm)["errCode"].asInt(), kBadSignature) << "forms are always signed";
+
     IncomingRequest signedUpload = unsigned_;
     signedUpload.parts.push_back({"s", "", "", *RequestSignature(kSalt).sign({{"token", "abc"}})});
     EXPECT_EQ(send(signedUpload)["errCode"].asInt(), 200);

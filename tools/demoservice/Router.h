@@ -21,7 +21,9 @@ struct SignatureRule {
     enum class Kind {
         Required,     // GET and POST through the request engine: a missing or wrong "s" is refused
         SignedTwice,  // the caller signed `firstKeys` itself, then the engine signed the whole
-        IfPresent,    // multipart uploads: checked when the caller signed, else logged unsigned
+        // Multipart uploads: checked when the caller signed, else logged unsigned. A plain form
+        // or query to the same route is held to Required.
+        IfPresent,
     };
     Kind kind = Kind::Required;
     std::vector<std::string> firstKeys;
