@@ -9,6 +9,7 @@
 #include "platform/foundation/Paths.h"
 #include "tools/demoservice/Dispatcher.h"
 #include "tools/demoservice/HttpServer.h"
+#include "tools/demoservice/RequestNonces.h"
 #include "tools/demoservice/SeedLoader.h"
 #include "tools/demoservice/SessionTokens.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
@@ -127,6 +128,7 @@ void DemoService::Impl::openStore() {
     }
     store.emplace(file);
     store->execute(SessionTokens::kSchema);
+    store->execute(RequestNonces::kSchema);
     for (const std::string& statement : definition.tables()) store->execute(statement);
     SeedLoader::loadMissing(*store, definition.seeds(), options.seedFolder, options.now());
 }

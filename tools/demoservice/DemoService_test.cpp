@@ -688,6 +688,8 @@ TEST_F(DemoServiceTest, AChatGetsItsPartnerAndReportsTheFirstReplyOnce) {
         reports += line.find("chats with user 2001") != std::string::npos;
     EXPECT_EQ(reports, 1u) << "one pair, one report";
     EXPECT_EQ(get("/api/user/user_reply", {{"uid", "2001"}}).errCode(), kLoginExpired);
+    EXPECT_EQ(get("/api/user/user_reply", {{"token", token}, {"uid", "1001"}}).errMsg(),
+              "不能和自己聊天");
 }
 
 TEST_F(DemoServiceTest, WebPagesAreServedAsHtml) {
@@ -1105,13 +1107,17 @@ TEST_F(DemoServiceTest, ARedPacketIsPaidSentLookedAtAndOpenedByItsTwoUsersOnly) 
     const std::string other = signIn("13900000002");
     EXPECT_EQ(get("/callback/pay/pay_type", {{"token", man}}).data()["unused_status"].asString(),
               "1");
-    EXPECT_EQ(get("/callback/pay/pay_lists",
-                  {{"token", man}, {"uid", "2001"}, {"price", "0.5"}, {"type", "3"}})
-                  .errCode(),
-              kBadRequest);
-    const Reply paid = get(
-        "/callback/pay/pay_lists",
-        {{"token", man}, {"uid", "2001"}, {"price", "5.0"}, {"msg", "买杯奶茶"}, {"type", "3"}});
+    EXPECT_EQ(
+        get("/callback/pay/pay_lists",
+            {{"token", man}, {"uid", "2001"}, {"price", "0.5"}, {"type", "3"}, {"nonce", "n0"}})
+            .errCode(),
+        kBadRequest);
+    const Reply paid = get("/callback/pay/pay_lists", {{"token", man},
+                                                       {"uid", "2001"},
+                                                       {"price", "5.0"},
+                                                       {"msg", "买杯奶茶"},
+                                                       {"type", "3"},
+                                                       {"nonce", "n1"}});
     ASSERT_EQ(paid.errCode(), kSuccess) << paid.body;
     const std::string order = paid.data()["order_id"].asString();
     ASSERT_FALSE(order.empty());
@@ -1147,6 +1153,48 @@ TEST_F(DemoServiceTest, ARedPacketIsPaidSentLookedAtAndOpenedByItsTwoUsersOnly) 
                   .asString(),
               "1")
         << "the seeded red packet waits for her";
+}
+
+TEST_F(DemoServiceTest, APaymentIsMadeOncePerNonceAndNeverToOneself) {
+    const std::string man = signIn("13800000001");
+    const auto balance = [&] {
+        return get("/callback/pay/pay_type", {{"token", man}}).data()["unused_num"].asString();
+    };
+    const auto pay = [&](const std::string& nonce, const std::string& receiver = "2001") {
+        Params params{{"token", man}, {"uid", receiver}, {"price", "5.0"}, {"type", "3"}};
+        if (!nonce.empty()) params.emplace_back("nonce", nonce);
+        return get("/callback/pay/pay_lists", params);
+    };
+    const std::string before = balance();
+    const Reply first = pay("a1b2c3");
+    ASSERT_EQ(first.errCode(), kSuccess) << first.body;
+    for (int replay = 0; replay < 4; ++replay) {
+        const Reply again = pay("a1b2c3");
+        EXPECT_EQ(again.body, first.body) << "the first payment's reply, not a second payment";
+    }
+    EXPECT_TRUE(
+        log_->contains("GET /callback/pay/pay_lists -> 200 (signature ok; user 1001, "
+                       "replayed)"));
+    const std::string after = balance();
+    EXPECT_EQ(std::stod(before) - std::stod(after), 5.0) << "debited once";
+
+    const Reply second = pay("d4e5f6");
+    ASSERT_EQ(second.errCode(), kSuccess);
+    EXPECT_NE(second.data()["order_id"].asString(), first.data()["order_id"].asString());
+
+    EXPECT_EQ(pay("").errMsg(), "缺少参数: nonce");
+    const Reply self = pay("g7h8", "1001");
+    EXPECT_EQ(self.errCode(), kBadRequest);
+    EXPECT_EQ(self.errMsg(), "不能给自己发红包");
+
+    // Another user's same nonce is another payment; a day later the nonce is forgotten.
+    const std::string other = signIn("13800000002");
+    const Reply theirs = get(
+        "/callback/pay/pay_lists",
+        {{"token", other}, {"uid", "2001"}, {"price", "1"}, {"type", "3"}, {"nonce", "a1b2c3"}});
+    EXPECT_NE(theirs.data()["order_id"].asString(), first.data()["order_id"].asString());
+    now_ += 24 * 3600;
+    EXPECT_NE(pay("a1b2c3").data()["order_id"].asString(), first.data()["order_id"].asString());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/RequestNonces.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/SessionTokens.h"
 
@@ -135,6 +136,22 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
         if (route.options.access == Access::SignedIn && !userId) {
             return refusal(kLoginExpired, "登录已过期，请重新登录", "no valid token");
         }
+        const auto nonce = params.find("nonce");
+        if (route.options.idempotent && nonce.value_or("").empty()) {
+            return refusal(kBadRequest, "缺少参数: nonce", who);
+        }
+        if (nonce && nonce->size() > RequestNonces::kMaxLength) {
+            return refusal(kBadRequest, "参数错误: nonce", who);
+        }
+        const std::string caller = userId ? std::to_string(*userId) : "";
+        if (nonce) {
+            if (auto first = RequestNonces::find(store_, caller, route.path, *nonce, now)) {
+                return {{200, kJsonType, std::move(first->body)},
+                        first->errCode,
+                        "",
+                        who.empty() ? "replayed" : who + ", replayed"};
+            }
+        }
         const ApiRequest request(params, files, {store_, now, baseUrl_, userId, clientAddress});
         ApiReply reply;
         try {
@@ -142,8 +159,15 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
         } catch (const ApiError& error) {
             reply = ApiReply::failure(error.code(), error.what());
         }
-        if (reply.succeeded() || reply.keepsChanges) transaction.commit();
-        return {envelope(reply), reply.errCode, reply.succeeded() ? "" : reply.errMsg, who};
+        OutgoingReply outgoing = envelope(reply);
+        if (reply.succeeded() || reply.keepsChanges) {
+            if (nonce) {
+                RequestNonces::keep(store_, caller, route.path, *nonce,
+                                    {reply.errCode, outgoing.body}, now);
+            }
+            transaction.commit();
+        }
+        return {std::move(outgoing), reply.errCode, reply.succeeded() ? "" : reply.errMsg, who};
     } catch (const std::exception& error) {
         // The transaction rolled back; the store holds what it held before the request.
         return refusal(kInternalError, "服务器内部错误", error.what());

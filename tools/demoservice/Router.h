@@ -38,6 +38,9 @@ struct SignatureRule {
 struct RouteOptions {
     Access access = Access::Public;
     SignatureRule signature = SignatureRule::required();
+    // The request must carry a "nonce" (payments): a replay gets the first reply again. Any
+    // other route honours a nonce when one is sent.
+    bool idempotent = false;
 };
 
 using ApiHandler = std::function<ApiReply(const ApiRequest&)>;

@@ -298,6 +298,7 @@ ApiReply userInfo(const ApiRequest& request) {
 ApiReply userReply(const ApiRequest& request) {
     const std::int64_t uid = *request.userId();
     const std::int64_t other = request.integer("uid", 0);
+    if (other == uid) throw ApiError(kBadRequest, "不能和自己聊天");
     if (!request.store().queryOne("SELECT uid FROM users WHERE uid = ?", {other})) {
         throw ApiError(kBadRequest, "用户不存在");
     }
