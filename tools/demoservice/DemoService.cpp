@@ -106,7 +106,7 @@ void send(const OutgoingReply& reply, httplib::Response& res) {
 struct DemoService::Impl {
     Options options;
     ServiceDefinition definition = demoEndpoints();
-    std::optional<Store> store;
+    std::optional<StorePool> stores;
     std::optional<Dispatcher> dispatcher;
     std::optional<HttpServer> server;
     int port = 0;
@@ -126,11 +126,13 @@ void DemoService::Impl::openStore() {
             std::filesystem::remove(file.string() + suffix);
         }
     }
-    store.emplace(file);
-    store->execute(SessionTokens::kSchema);
-    store->execute(RequestNonces::kSchema);
-    for (const std::string& statement : definition.tables()) store->execute(statement);
-    SeedLoader::loadMissing(*store, definition.seeds(), options.seedFolder, options.now());
+    stores.emplace(file);
+    const StorePool::Lease lease = stores->writer();
+    Store& store = lease.store();
+    store.execute(SessionTokens::kSchema);
+    store.execute(RequestNonces::kSchema);
+    for (const std::string& statement : definition.tables()) store.execute(statement);
+    SeedLoader::loadMissing(store, definition.seeds(), options.seedFolder, options.now());
 }
 
 void DemoService::Impl::listen() {
@@ -172,7 +174,7 @@ void DemoService::Impl::listen() {
     // The dispatcher needs the base URL, so the port is taken before serving starts: a request
     // arriving in between waits in the listen queue.
     port = server->bindTo(host, options.port);
-    dispatcher.emplace(definition, *store, RequestSignature(options.signingSalt), options.now,
+    dispatcher.emplace(definition, *stores, RequestSignature(options.signingSalt), options.now,
                        "http://" + host + ":" + std::to_string(port));
     server->start();
 }

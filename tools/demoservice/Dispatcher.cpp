@@ -26,11 +26,11 @@ Dispatcher::Outcome Dispatcher::refusal(std::int64_t code, std::string message, 
     return {envelope(ApiReply::failure(code, message)), code, message, std::move(note)};
 }
 
-Dispatcher::Dispatcher(const ServiceDefinition& definition, Store& store,
+Dispatcher::Dispatcher(const ServiceDefinition& definition, StorePool& stores,
                        RequestSignature signature, std::function<std::int64_t()> now,
                        std::string baseUrl)
     : definition_(definition),
-      store_(store),
+      stores_(stores),
       signature_(std::move(signature)),
       now_(std::move(now)),
       baseUrl_(std::move(baseUrl)) {}
@@ -40,7 +40,6 @@ OutgoingReply Dispatcher::envelope(const ApiReply& reply) {
 }
 
 OutgoingReply Dispatcher::handle(const IncomingRequest& incoming) {
-    std::lock_guard lock(mutex_);
     Outcome outcome = answer(incoming);
     std::string line =
         incoming.method + " " + incoming.path + " -> " + std::to_string(outcome.code);
@@ -54,8 +53,9 @@ Dispatcher::Outcome Dispatcher::answer(const IncomingRequest& incoming) {
     const Router& router = definition_.routes();
     if (incoming.method == "GET") {
         if (const auto* raw = router.findRaw(incoming.path)) {
-            RawReply bytes =
-                raw->handler(std::string_view(incoming.path).substr(raw->prefix.size()), store_);
+            const StorePool::Lease lease = stores_.reader();
+            RawReply bytes = raw->handler(
+                std::string_view(incoming.path).substr(raw->prefix.size()), lease.store());
             const int status = bytes.status;
             return {{status, std::move(bytes.contentType), std::move(bytes.body)}, status, "", ""};
         }
@@ -129,9 +129,13 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
                                           const std::vector<UploadedFile>& files,
                                           const std::string& clientAddress) {
     try {
-        Store::Transaction transaction(store_);
+        const bool reading = route.options.readsOnly;
+        const StorePool::Lease lease = reading ? stores_.reader() : stores_.writer();
+        Store& store = lease.store();
+        Store::Transaction transaction(
+            store, reading ? Store::Transaction::Kind::Read : Store::Transaction::Kind::Write);
         const std::int64_t now = now_();
-        const auto userId = SessionTokens::userFor(store_, params.find("token").value_or(""), now);
+        const auto userId = SessionTokens::userFor(store, params.find("token").value_or(""), now);
         const std::string who = userId ? "user " + std::to_string(*userId) : "";
         if (route.options.access == Access::SignedIn && !userId) {
             return refusal(kLoginExpired, "登录已过期，请重新登录", "no valid token");
@@ -145,14 +149,14 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
         }
         const std::string caller = userId ? std::to_string(*userId) : "";
         if (nonce) {
-            if (auto first = RequestNonces::find(store_, caller, route.path, *nonce, now)) {
+            if (auto first = RequestNonces::find(store, caller, route.path, *nonce, now)) {
                 return {{200, kJsonType, std::move(first->body)},
                         first->errCode,
                         "",
                         who.empty() ? "replayed" : who + ", replayed"};
             }
         }
-        const ApiRequest request(params, files, {store_, now, baseUrl_, userId, clientAddress});
+        const ApiRequest request(params, files, {store, now, baseUrl_, userId, clientAddress});
         ApiReply reply;
         try {
             reply = route.handler(request);
@@ -161,8 +165,8 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
         }
         OutgoingReply outgoing = envelope(reply);
         if (reply.succeeded() || reply.keepsChanges) {
-            if (nonce) {
-                RequestNonces::keep(store_, caller, route.path, *nonce,
+            if (nonce && !reading) {
+                RequestNonces::keep(store, caller, route.path, *nonce,
                                     {reply.errCode, outgoing.body}, now);
             }
             transaction.commit();

@@ -2,14 +2,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "tools/demoservice/ApiReply.h"
 #include "tools/demoservice/RequestSignature.h"
 #include "tools/demoservice/ServiceDefinition.h"
-#include "tools/demoservice/Store.h"
+#include "tools/demoservice/StorePool.h"
 #include "tools/demoservice/UploadedFile.h"
 
 namespace demoservice {
@@ -35,11 +34,12 @@ struct OutgoingReply {
 };
 
 // The road of every request: routing, parameters, signature, token, one transaction around
-// the handler (kept only when it succeeds), the envelope and one log line. Requests are
-// handled one at a time.
+// the handler (kept only when it succeeds), the envelope and one log line. Requests run on
+// many threads at once: requests that write one after the other on the pool's writer, the
+// others each on a reader of their own.
 class Dispatcher {
 public:
-    Dispatcher(const ServiceDefinition& definition, Store& store, RequestSignature signature,
+    Dispatcher(const ServiceDefinition& definition, StorePool& stores, RequestSignature signature,
                std::function<std::int64_t()> now, std::string baseUrl);
 
     OutgoingReply handle(const IncomingRequest& incoming);
@@ -59,11 +59,10 @@ private:
                                std::string& verdict) const;
 
     const ServiceDefinition& definition_;
-    Store& store_;
+    StorePool& stores_;
     RequestSignature signature_;
     std::function<std::int64_t()> now_;
     std::string baseUrl_;
-    std::mutex mutex_;
 };
 
 }  // namespace demoservice

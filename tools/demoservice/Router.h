@@ -41,6 +41,9 @@ struct RouteOptions {
     // The request must carry a "nonce" (payments): a replay gets the first reply again. Any
     // other route honours a nonce when one is sent.
     bool idempotent = false;
+    // The handler only reads: it runs on a read-only connection in a read transaction, beside
+    // other requests and the writer.
+    bool readsOnly = false;
 };
 
 using ApiHandler = std::function<ApiReply(const ApiRequest&)>;

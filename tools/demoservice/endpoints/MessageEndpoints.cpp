@@ -170,14 +170,16 @@ void addMessageEndpoints(ServiceDefinition& service) {
     service.seed("fan_group_members", "fan_group_members.json");
 
     Router& routes = service.routes();
-    routes.get("/api/relation/check_follow", checkFollow, {.access = Access::SignedIn});
+    routes.get("/api/relation/check_follow", checkFollow,
+               {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/api/relation/follow", follow, {.access = Access::SignedIn});
-    routes.get("/api/user/custom_list", replyList, {.access = Access::SignedIn});
+    routes.get("/api/user/custom_list", replyList, {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/api/user/custom_add", addReply, {.access = Access::SignedIn});
     routes.get("/api/user/custom_edit", editReply, {.access = Access::SignedIn});
     routes.get("/api/user/custom_del", deleteReply, {.access = Access::SignedIn});
-    routes.get("/api/msg/group_list", groupList, {.access = Access::SignedIn});
-    routes.get("/api/msg/group_peoples", groupPeoples, {.access = Access::SignedIn});
+    routes.get("/api/msg/group_list", groupList, {.access = Access::SignedIn, .readsOnly = true});
+    routes.get("/api/msg/group_peoples", groupPeoples,
+               {.access = Access::SignedIn, .readsOnly = true});
 }
 
 }  // namespace demoservice

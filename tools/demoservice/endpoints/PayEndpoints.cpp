@@ -129,12 +129,13 @@ void addPayEndpoints(ServiceDefinition& service) {
     service.seed("red_packets", "red_packets.json");
 
     Router& routes = service.routes();
-    routes.get("/callback/pay/pay_type", payType, {.access = Access::SignedIn});
+    routes.get("/callback/pay/pay_type", payType, {.access = Access::SignedIn, .readsOnly = true});
     // A payment: the client's nonce makes its retries answer the first payment's reply.
     routes.get("/callback/pay/pay_lists", payLists,
                {.access = Access::SignedIn, .idempotent = true});
     routes.get("/callback/pay/send_success", sendSuccess, {.access = Access::SignedIn});
-    routes.get("/callback/pay/get_order", getOrder, {.access = Access::SignedIn});
+    routes.get("/callback/pay/get_order", getOrder,
+               {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/callback/pay/accept_order", acceptOrder, {.access = Access::SignedIn});
 }
 

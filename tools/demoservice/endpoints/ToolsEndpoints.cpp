@@ -208,11 +208,12 @@ void addToolsEndpoints(ServiceDefinition& service) {
 
     Router& routes = service.routes();
     routes.get("/api/tools/call_appstate", appState, {.access = Access::SignedIn});
-    routes.get("/api/tools/lack_sortlist", lackSortList, {.access = Access::SignedIn});
+    routes.get("/api/tools/lack_sortlist", lackSortList,
+               {.access = Access::SignedIn, .readsOnly = true});
     // The summon upload goes out as the caller built it: multipart, without a signature.
     routes.post("/api/tools/call_info", callInfo,
                 {.access = Access::SignedIn, .signature = SignatureRule::ifPresent()});
-    routes.get("/api/tools/call_ns", callNs, {.access = Access::SignedIn});
+    routes.get("/api/tools/call_ns", callNs, {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/api/tools/call_confirm", callConfirm, {.access = Access::SignedIn});
 }
 

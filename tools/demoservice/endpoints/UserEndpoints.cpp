@@ -357,16 +357,16 @@ void addUserEndpoints(ServiceDefinition& service) {
     // The login screen signs {"mobile"} itself before the request engine signs the whole.
     routes.post("/api/user/code", sendCode, {.signature = SignatureRule::signedTwice({"mobile"})});
     routes.post("/api/user/mobile_login", mobileLogin);
-    routes.get("/api/user/search", searchUsers, {.access = Access::SignedIn});
+    routes.get("/api/user/search", searchUsers, {.access = Access::SignedIn, .readsOnly = true});
     routes.post("/api/user/user_extend", updateDevice, {.access = Access::SignedIn});
     // Multipart uploads signed by the screen, unsigned picture uploads, and form posts through
     // the request engine all edit the profile.
     routes.post("/api/user/edit", editUser,
                 {.access = Access::SignedIn, .signature = SignatureRule::ifPresent()});
     routes.get("/api/user/push_ready", pushReady, {.access = Access::SignedIn});
-    routes.get("/api/user/my_friends", myFriends, {.access = Access::SignedIn});
+    routes.get("/api/user/my_friends", myFriends, {.access = Access::SignedIn, .readsOnly = true});
     routes.post("/api/user/report", reportUser, {.access = Access::SignedIn});
-    routes.get("/api/user/get_userinfo", userInfo, {.access = Access::SignedIn});
+    routes.get("/api/user/get_userinfo", userInfo, {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/api/user/user_reply", userReply, {.access = Access::SignedIn});
 }
 
