@@ -401,18 +401,20 @@ bool HttpServer::readArrived(Connection& connection, Clock::time_point now) {
     if (received < 0 && (errno == EAGAIN || errno == EINTR)) return true;
     if (received <= 0) return false;
     if (connection.draining) return true;
-    if (connection.pending.empty()) {
-        // A kept-alive connection's next request starts: its head has its own deadline.
+    if (connection.pending.empty() && connection.served > 0) {
+        // A kept-alive connection's next request starts: its head gets the whole head time.
+        // A new connection's head runs on the clock of its accept.
         connection.since = now;
-        connection.deadline = std::min(connection.deadline, now + limits_.headerTimeout);
+        connection.deadline = now + limits_.headerTimeout;
     }
     connection.pending.append(buffer, static_cast<std::size_t>(received));
-    if (headEnd(connection.pending)) return false;
-    if (connection.pending.size() > limits_.maxHeadBytes) {
+    const auto end = headEnd(connection.pending);
+    if (end.value_or(connection.pending.size()) > limits_.maxHeadBytes) {
         refuse(connection, 431);
+        connection.pending.clear();
         return false;
     }
-    return true;
+    return !end;
 }
 
 void HttpServer::refuse(Connection& connection, int status) {

@@ -210,10 +210,14 @@ TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrderAndAnOversizedHeadIsRe
     const std::string& both = pipelined.received();
     EXPECT_LT(both.find("one"), both.find("pong")) << both;
 
-    RawConnection big(port_);
-    ASSERT_TRUE(big.send("GET /ping HTTP/1.1\r\nX-Big: " + std::string(2000, 'b')));
-    EXPECT_FALSE(big.receiveFor(2s));
-    EXPECT_TRUE(big.received().starts_with("HTTP/1.1 431")) << big.received();
+    for (const std::string& head :
+         {"GET /ping HTTP/1.1\r\nX-Big: " + std::string(2000, 'b'),
+          "GET /ping HTTP/1.1\r\nX-Big: " + std::string(2000, 'b') + "\r\n\r\n"}) {
+        RawConnection big(port_);
+        ASSERT_TRUE(big.send(head));
+        EXPECT_FALSE(big.receiveFor(2s));
+        EXPECT_TRUE(big.received().starts_with("HTTP/1.1 431")) << big.received();
+    }
 }
 
 }  // namespace
