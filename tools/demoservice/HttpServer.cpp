@@ -36,6 +36,7 @@ struct HttpServer::Connection {
     // Answered for the last time: what the client still sends is read and dropped until it
     // closes, so that closing with unread bytes does not reset the reply away.
     bool draining = false;
+    std::size_t drained = 0;
 };
 
 namespace {
@@ -45,8 +46,9 @@ using Clock = HttpServer::Clock;
 constexpr std::size_t kReceiveChunk = 16 * 1024;
 // Chunk framing around a capped body; past it a chunked body is cut off as unreadable.
 constexpr std::size_t kFramingAllowance = 64 * 1024;
-// How long a closing connection's last bytes are read and dropped.
+// How long and how far a closing connection's last bytes are read and dropped.
 constexpr auto kDrainTime = std::chrono::seconds(1);
+constexpr std::size_t kDrainBytes = 256 * 1024;
 
 int waitMs(Clock::duration duration) {
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
@@ -400,7 +402,10 @@ bool HttpServer::readArrived(Connection& connection, Clock::time_point now) {
     const ssize_t received = ::recv(connection.fd, buffer, sizeof buffer, 0);
     if (received < 0 && (errno == EAGAIN || errno == EINTR)) return true;
     if (received <= 0) return false;
-    if (connection.draining) return true;
+    if (connection.draining) {
+        connection.drained += static_cast<std::size_t>(received);
+        return connection.drained < kDrainBytes;
+    }
     if (connection.pending.empty() && connection.served > 0) {
         // A kept-alive connection's next request starts: its head gets the whole head time.
         // A new connection's head runs on the clock of its accept.
