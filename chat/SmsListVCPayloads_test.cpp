@@ -348,11 +348,11 @@ TEST_F(GoddessPayloadTest, HerPicksAndOmnibusGoThroughTheCartAndBringHerBackToTh
     for (const char* gid : {"11", "12", "13", "14", "15"}) {
         auto item = std::make_shared<GoodsItem>();
         item->setGid(gid);
-        cart.addGoods(item);
+        cart.saveGoods(item);
     }
     navigator->pushViewController(std::make_shared<sys::ViewController>(), false);
     cart.submitShoppingCart();
-    EXPECT_TRUE(cart.goods().empty());
+    EXPECT_EQ(cart.goodsCountOfShoppingCart(), 0u);
     cart.submitShoppingCart();
     auto omnibus = std::make_shared<OmnibusModel>();
     omnibus->setJid("j7");

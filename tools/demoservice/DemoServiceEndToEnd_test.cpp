@@ -29,27 +29,32 @@
 #include "account/UserCenter.h"
 #include "account/UserGuideInfoModificationVC.h"
 #include "account/UserGuideStyleVC.h"
+#include "chat/SmsListVC.h"
+#include "goods/catalogue/GoodsCategoryView.h"
 #include "goods/catalogue/GoodsCategory_first.h"
+#include "goods/catalogue/GoodsFilterDisplayView.h"
+#include "goods/catalogue/GoodsFilterListModel.h"
+#include "goods/catalogue/GoodsFilterView.h"
+#include "goods/catalogue/SelectorModelItem.h"
+#include "homes/GoddessManagerView.h"
 #include "platform/foundation/Config.h"
 #include "platform/kits/WeChatKit.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/Button.h"
 #include "platform/uikit/Control.h"
 #include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/ImagePicker.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/RangeSlider.h"
 #include "platform/uikit/TextView.h"
 #include "platform/uikit/Window.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/TNDataWrapper.h"
 #include "shell/XAuthSign.h"
 #include "shell/drapolixAppDelegate.h"
-#include "chat/SmsListVC.h"
-#include "homes/GoddessManagerView.h"
-#include "platform/uikit/Button.h"
-#include "platform/uikit/NavigationController.h"
 #include "summon/CallManager.h"
 #include "summon/GodActionListModel.h"
 #include "summon/GodGrabModel.h"
@@ -388,7 +393,8 @@ TEST_F(DemoServiceEndToEndTest, AGoddessSwitchesAutoGrabOnAndOpensTheChatOfTheSu
     const auto bar = GoddessManagerView::sharedInstance();
     bar->callManager()->currentCallView()->touchesEnded({});
     const auto navigator = delegate->rootNavigatorController();
-    const auto grab = std::dynamic_pointer_cast<GoddessActionVC>(navigator->presentedViewController());
+    const auto grab =
+        std::dynamic_pointer_cast<GoddessActionVC>(navigator->presentedViewController());
     ASSERT_TRUE(grab);
     ASSERT_TRUE(loop().runUntil([&] { return grab->model() != nullptr; }, 20));
     clock().advance(sys::ViewController::kTransitionDuration);
@@ -595,6 +601,32 @@ TEST_F(AccountEndToEndTest, WeChatSignInStartsOnboardingAndFindsTheAccountAgain)
         UserCenter::sharedInstance().logout();
         loop().runUntilIdle();
     }
+}
+
+TEST_F(DemoServiceEndToEndTest, TheGoodsFilterNarrowsTheSeededGoodsForAMan) {
+    signIn("13900000001");
+    const auto chooser = sys::View::make<GoodsCategoryView>(sys::Rect{0, 0, 320, 387});
+    ASSERT_TRUE(loop().runUntil([] { return !engine().manager().isNetworkActive(); }, 20));
+    ASSERT_EQ(chooser->tableView()->numberOfRowsInSection(0), 5);
+    EXPECT_EQ(chooser->collectionView()->numberOfItemsInSection(0), 16);
+
+    const auto holder = sys::View::make<GoodsFilterDisplayView>(sys::Rect{0, 0, 320, 568});
+    holder->viewShow(false, false);
+    holder->setCustomerID("1001");
+    holder->setTmpTid("101");
+    holder->viewShow(true, false);
+    const auto& panel = *holder->filterView();
+    ASSERT_TRUE(loop().runUntil([&] { return panel.count().has_value(); }, 20));
+    EXPECT_EQ(panel.count(), "3");
+    ASSERT_TRUE(panel.model());
+    EXPECT_EQ(panel.model()->brandList().size(), 3u);
+    ASSERT_EQ(panel.model()->selectorsArray().size(), 1u);
+    EXPECT_EQ(panel.model()->selectorsArray()[0]->detailContent(), "180cm 72kg");
+
+    panel.slider()->setLowerValue(60);
+    panel.slider()->setUpperValue(300);
+    holder->filterView()->sliderValueChangedDidEnd();
+    ASSERT_TRUE(loop().runUntil([&] { return panel.count() == "2"; }, 20));
 }
 
 }  // namespace

@@ -595,7 +595,8 @@ TEST_F(SummonEndpointsTest, ThePanelGetsTheCategoryTreeAndTheHotCategories) {
     EXPECT_EQ(list.at(0)["tid"].asString(), "1");
     EXPECT_EQ(list.at(0)["sub_list"].count(), 5u);
     EXPECT_EQ(list.at(0)["sub_list"].at(0)["name"].asString(), "T恤");
-    EXPECT_EQ(list.at(0)["photo"].asString(), service_->baseUrl() + "/pic/goods/cat1_SY.png");
+    EXPECT_EQ(list.at(0)["sub_list"].at(0)["photo"].asString(),
+              service_->baseUrl() + "/pic/goods/cat101_TX.png");
     EXPECT_EQ(reply.data()["hotlist"].count(), 12u);
     EXPECT_EQ(reply.data()["call_nums_msg"].asString(), "今天还可以召唤5次女神");
 }
@@ -1195,6 +1196,69 @@ TEST_F(DemoServiceTest, APaymentIsMadeOncePerNonceAndNeverToOneself) {
     EXPECT_NE(theirs.data()["order_id"].asString(), first.data()["order_id"].asString());
     now_ += 24 * 3600;
     EXPECT_NE(pay("a1b2c3").data()["order_id"].asString(), first.data()["order_id"].asString());
+}
+
+// ---- The goods catalogue's categories and filter.
+
+std::vector<std::string> texts(const sys::Value& list, const char* key) {
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i < list.count(); ++i) values.push_back(list.at(i)[key].asString());
+    return values;
+}
+
+TEST_F(DemoServiceTest, FilterOptionsAndCountsNarrowTheSeededGoods) {
+    const std::string token = signIn("13900000001");
+    const Reply tree = get("/api/search/sort_list", {{"token", token}});
+    ASSERT_EQ(tree.errCode(), kSuccess) << tree.body;
+    EXPECT_EQ(texts(tree.data(), "name"),
+              (std::vector<std::string>{"上衣", "外套", "裤子", "鞋子", "配饰"}));
+
+    const Reply options = post("/api/search/filter_lists",
+                               {{"token", token}, {"tid", "101"}, {"bid", "1"}, {"uuid", "1001"}});
+    ASSERT_EQ(options.errCode(), kSuccess) << options.body;
+    const sys::Value& data = options.data();
+    EXPECT_EQ(texts(data["brand_list"], "id"), (std::vector<std::string>{"1", "8", "13"}));
+    EXPECT_EQ(texts(data["kind_list"], "name"), (std::vector<std::string>{"简约", "商务", "休闲"}));
+    EXPECT_EQ(texts(data["attr_list"], "title"),
+              (std::vector<std::string>{"颜色", "季节", "版型"}));
+    EXPECT_EQ(data["attr_list"].at(0)["list"].count(), 3u);
+    EXPECT_EQ(data["boy_info"]["height"].asString(), "180");
+    EXPECT_EQ(data["boy_info"]["weight"].asString(), "72");
+    EXPECT_EQ(data["goods_num"].asString(), "3") << "the options carry no brand filter";
+    EXPECT_TRUE(post("/api/search/filter_lists", {{"token", token}, {"tid", "1"}})
+                    .data()["boy_info"]
+                    .isNone());
+    EXPECT_EQ(post("/api/search/filter_lists", {{"token", token}, {"tid", "1"}})
+                  .data()["brand_list"]
+                  .count(),
+              12u)
+        << "a first-level category holds its children's goods";
+
+    struct Case {
+        Params form;
+        const char* count;
+    };
+    const Case cases[] = {
+        {{}, "3"},
+        {{{"minprice", "60"}, {"maxprice", "300"}}, "2"},
+        {{{"minprice", "60"}, {"maxprice", "300"}, {"bid", "8,1"}}, "2"},
+        {{{"minprice", "60"}, {"maxprice", "300"}, {"bid", "13"}}, "0"},
+        {{{"attr", "灰色"}}, "1"},
+        {{{"attr", "灰色,冬季"}}, "0"},
+        {{{"kid", "5"}}, "1"},
+        {{{"height", "188"}, {"weight", ""}}, "1"},
+        {{{"height", ""}, {"weight", ""}}, "3"},
+    };
+    for (const Case& c : cases) {
+        Params form = c.form;
+        form.emplace_back("token", token);
+        form.emplace_back("tid", "101");
+        const Reply count = post("/api/search/filter_lists_num", form);
+        ASSERT_EQ(count.errCode(), kSuccess) << count.body;
+        EXPECT_EQ(count.data()["goods_num"].asString(), c.count) << c.form.size();
+    }
+    EXPECT_EQ(post("/api/search/filter_lists_num", {{"token", "nobody"}, {"tid", "101"}}).errCode(),
+              1);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ ServiceDefinition demoEndpoints() {
     addHomeEndpoints(service);
     addUploadEndpoints(service);
     addWeChatEndpoints(service);
+    addGoodsEndpoints(service);
     return service;
 }
 

@@ -22,6 +22,9 @@ void addHomeEndpoints(ServiceDefinition& service);        // "/api/home/"
 void addUploadEndpoints(ServiceDefinition& service);      // "/upload/": what clients uploaded
 void addWeChatEndpoints(ServiceDefinition& service);      // WeChat sign-in and "/sns/" (demo)
 
+// "/api/search/": the goods category tree and the goods filter
+void addGoodsEndpoints(ServiceDefinition& service);
+
 // Every family.
 ServiceDefinition demoEndpoints();
 
