@@ -115,28 +115,17 @@ void recordStatusBar(DisplayList& list) {
                       setting, list);
 }
 
-// A plain stand-in for the on-screen keyboard: the panel the layouts leave room for, with
-// three rows of keys and a space bar (typing comes from the desktop's keyboard).
+// A plain stand-in for the on-screen keyboard: the panel the layouts leave room for, with its
+// keys (Keyboard::keys: three rows of letters, delete, the space bar and return).
 void recordKeyboard(DisplayList& list) {
     const Keyboard& keyboard = Keyboard::sharedInstance();
     if (!keyboard.isVisible()) return;
-    const Rect panel = keyboard.frame();
-    list.add(DisplayList::Fill{panel, 0, Color::rgb255(209, 212, 217)});
-    const double keyHeight = 38, gap = 6, rowPitch = keyHeight + 16;
-    const int counts[] = {10, 9, 7};
-    for (int row = 0; row < 3; ++row) {
-        const double keyWidth = (panel.width() - gap * 11) / 10;
-        const double rowWidth = counts[row] * keyWidth + (counts[row] - 1) * gap;
-        double x = panel.x() + (panel.width() - rowWidth) / 2;
-        const double y = panel.y() + 10 + row * rowPitch;
-        for (int k = 0; k < counts[row]; ++k, x += keyWidth + gap)
-            list.add(DisplayList::Fill{{x, y, keyWidth, keyHeight}, 5, Color::whiteColor()});
+    list.add(DisplayList::Fill{keyboard.frame(), 0, Color::rgb255(209, 212, 217)});
+    for (const Keyboard::Key& key : keyboard.keys()) {
+        const bool letter = key.kind == Keyboard::Key::Kind::Character;
+        list.add(DisplayList::Fill{key.frame, 5,
+                                   letter ? Color::whiteColor() : Color::rgb255(171, 178, 190)});
     }
-    const double spaceWidth = panel.width() / 2;
-    list.add(DisplayList::Fill{
-        {panel.midX() - spaceWidth / 2, panel.y() + 10 + 3 * rowPitch, spaceWidth, keyHeight},
-        5,
-        Color::whiteColor()});
 }
 
 // Separable box blur of an A8 surface, three passes: close to a Gaussian.
