@@ -322,11 +322,13 @@ bool Application::touchDown(Point screenPoint) {
         keyDown_ = keyboard.keyAt(screenPoint);
         return true;
     }
-    if (statusBarFrame().contains(screenPoint)) {
+    const auto window = windowAt(screenPoint);
+    // A window at the status bar's level or above (a banner over the bar) takes its touches.
+    const bool overStatusBar = window && window->windowLevel() >= Window::kLevelStatusBar;
+    if (!overStatusBar && statusBarFrame().contains(screenPoint)) {
         touchTarget_ = TouchTarget::StatusBar;
         return true;
     }
-    const auto window = windowAt(screenPoint);
     return window && dispatch.touchDown(window, screenPoint) != nullptr;
 }
 

@@ -163,8 +163,9 @@ public:
     // ---- The window's events: what the desktop window hands over from its mouse and keyboard,
     // and all a journey test delivers to act as a person at the window. Points are screen
     // points.
-    // A finger put down: in the status bar it is a tap on the status bar (tapStatusBar() when
-    // it lifts there); on the keyboard while it is up, a key press (Keyboard) when it lifts on
+    // A finger put down: in the status bar (unless a window at the status bar's level or above
+    // lies there) it is a tap on the status bar (tapStatusBar() when it lifts there); on the
+    // keyboard while it is up, a key press (Keyboard) when it lifts on
     // the key it went down on; elsewhere the topmost visible window under the point takes the
     // touch through the event dispatch. False when nothing took it.
     bool touchDown(Point screenPoint);
