@@ -389,7 +389,7 @@ TEST_F(RendererTest, TheStandInKeyboardShowsTheTitlesOfItsKeys) {
     }
     std::string shown;
     for (const PlacedText& title : titles) shown += title.text + " ";
-    EXPECT_EQ(shown, "Q W E R T Y U I O P A S D F G H J K L Z X C V B N M space ");
+    EXPECT_EQ(shown, "q w e r t y u i o p a s d f g h j k l z x c v b n m delete space return ");
 
     // Each title is drawn dark on its white key.
     const ImagePtr screen = renderer.screenshot(1);
