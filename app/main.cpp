@@ -35,7 +35,8 @@ void printUsage(std::FILE* out) {
         "  --help             show this text\n"
         "The API host is the setting \"api_host\" (DRAPOLIX_API_HOST). Voice clips are\n"
         "recorded from \"audio_input\" (auto, microphone, signal, silence or a WAV file)\n"
-        "and played on the speakers and into \"audio_output_file\" when set.\n");
+        "and played on the speakers and into \"audio_output_file\" when set. The phone system\n"
+        "version the app reports and branches on is \"system_version\" (default 9.3).\n");
 }
 
 struct Options {

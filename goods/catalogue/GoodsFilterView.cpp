@@ -16,6 +16,7 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
+#include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/RangeSlider.h"
@@ -126,6 +127,18 @@ void GoodsFilterView::initializeView() {
     slider_->setMaximumValue(kMaxPrice);
     slider_->setLowerValue(kMinPrice);
     slider_->setUpperValue(kMaxPrice);
+    const sys::EdgeInsets caps{0, 5, 0, 5};
+    if (const auto track = sys::Image::named("slider_trackBackground")) {
+        slider_->setTrackBackgroundImage(track->resizable(caps));
+    }
+    if (const auto track = sys::Image::named("slider_track")) {
+        slider_->setTrackImage(track->resizable(caps));
+    }
+    const auto handle = sys::Image::named("slider_handle_h");
+    for (const auto state : {sys::ControlState::Normal, sys::ControlState::Highlighted}) {
+        slider_->setLowerHandleImage(handle, state);
+        slider_->setUpperHandleImage(handle, state);
+    }
     slider_->addAction(sys::ControlEvent::ValueChanged, [weakSelf](sys::Control&) {
         if (const auto self = panelOf(weakSelf)) self->sliderValueChanged();
     });

@@ -229,9 +229,30 @@ void slider(const Slider& control, Rect bounds, DisplayList& list) {
 
 void rangeSlider(const RangeSlider& control, Rect bounds, DisplayList& list) {
     const Rect lower = control.lowerThumbRect(), upper = control.upperThumbRect();
-    recordTrack(middleTrack(bounds), lower.midX(), upper.midX(), kTrack, kTint, list);
-    recordThumb(lower, Color::whiteColor(), list);
-    recordThumb(upper, Color::whiteColor(), list);
+    const ImagePtr background = control.trackBackgroundImage();
+    const ImagePtr between = control.trackImage();
+    if (background || between) {
+        // The pictures keep their own height across the middle of the bounds.
+        const double height = (background ? background : between)->size().height;
+        const Rect track{bounds.x(), bounds.midY() - height / 2, bounds.width(), height};
+        if (background) recordPicture(background, track, list);
+        if (between && upper.midX() > lower.midX()) {
+            recordPicture(between, {lower.midX(), track.y(), upper.midX() - lower.midX(), height},
+                          list);
+        }
+    } else {
+        recordTrack(middleTrack(bounds), lower.midX(), upper.midX(), kTrack, kTint, list);
+    }
+    const ControlState state = control.state();
+    const auto thumb = [&](const ImagePtr& image, Rect rect) {
+        if (image) {
+            recordPicture(image, contentModeRect(ContentMode::Center, image->size(), rect), list);
+        } else {
+            recordThumb(rect, Color::whiteColor(), list);
+        }
+    };
+    thumb(control.lowerHandleImage(state), lower);
+    thumb(control.upperHandleImage(state), upper);
 }
 
 void progressView(const ProgressView& view, Rect bounds, DisplayList& list) {

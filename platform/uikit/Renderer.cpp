@@ -116,37 +116,37 @@ void recordStatusBar(DisplayList& list) {
                       setting, list);
 }
 
-// A key of the stand-in keyboard: a white cap with its title in the middle.
-void recordKey(Rect key, std::string_view title, DisplayList& list) {
-    list.add(DisplayList::Fill{key, 5, Color::whiteColor()});
+// A key of the stand-in keyboard: its cap with its title in the middle.
+void recordKey(const Keyboard::Key& key, DisplayList& list) {
+    const bool character = key.kind == Keyboard::Key::Kind::Character;
+    list.add(DisplayList::Fill{key.frame, 5,
+                               character ? Color::whiteColor() : Color::rgb255(171, 178, 190)});
+    std::string title;
+    switch (key.kind) {
+        case Keyboard::Key::Kind::Character:
+            title = key.text == " " ? "space" : key.text;
+            break;
+        case Keyboard::Key::Kind::Delete:
+            title = "delete";
+            break;
+        case Keyboard::Key::Kind::Return:
+            title = "return";
+            break;
+    }
     TextSetting setting;
     setting.alignment = TextAlignment::Center;
     setting.wraps = false;
-    looks::recordText(TextBlock(title, Font::system(title.size() == 1 ? 18 : 14), Color::black()),
-                      key, setting, list);
+    looks::recordText(TextBlock(title, Font::system(title.size() == 1 ? 18 : 12), Color::black()),
+                      key.frame, setting, list);
 }
 
-// A plain stand-in for the on-screen keyboard: the panel the layouts leave room for, with
-// three rows of lettered keys and a space bar (typing comes from the desktop's keyboard).
+// A plain stand-in for the on-screen keyboard: the panel the layouts leave room for, with its
+// keys (Keyboard::keys: three rows of letters, delete, the space bar and return).
 void recordKeyboard(DisplayList& list) {
     const Keyboard& keyboard = Keyboard::sharedInstance();
     if (!keyboard.isVisible()) return;
-    const Rect panel = keyboard.frame();
-    list.add(DisplayList::Fill{panel, 0, Color::rgb255(209, 212, 217)});
-    const double keyHeight = 38, gap = 6, rowPitch = keyHeight + 16;
-    constexpr std::string_view rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    const double keyWidth = (panel.width() - gap * 11) / 10;
-    for (std::size_t row = 0; row < std::size(rows); ++row) {
-        const auto count = static_cast<double>(rows[row].size());
-        const double rowWidth = count * keyWidth + (count - 1) * gap;
-        double x = panel.x() + (panel.width() - rowWidth) / 2;
-        const double y = panel.y() + 10 + static_cast<double>(row) * rowPitch;
-        for (std::size_t k = 0; k < rows[row].size(); ++k, x += keyWidth + gap)
-            recordKey({x, y, keyWidth, keyHeight}, rows[row].substr(k, 1), list);
-    }
-    const double spaceWidth = panel.width() / 2;
-    recordKey({panel.midX() - spaceWidth / 2, panel.y() + 10 + 3 * rowPitch, spaceWidth, keyHeight},
-              "space", list);
+    list.add(DisplayList::Fill{keyboard.frame(), 0, Color::rgb255(209, 212, 217)});
+    for (const Keyboard::Key& key : keyboard.keys()) recordKey(key, list);
 }
 
 // Separable box blur of an A8 surface, three passes: close to a Gaussian.

@@ -1156,6 +1156,48 @@ TEST_F(DemoServiceTest, ARedPacketIsPaidSentLookedAtAndOpenedByItsTwoUsersOnly) 
         << "the seeded red packet waits for her";
 }
 
+TEST_F(DemoServiceTest, APaymentIsMadeOncePerNonceAndNeverToOneself) {
+    const std::string man = signIn("13800000001");
+    const auto balance = [&] {
+        return get("/callback/pay/pay_type", {{"token", man}}).data()["unused_num"].asString();
+    };
+    const auto pay = [&](const std::string& nonce, const std::string& receiver = "2001") {
+        Params params{{"token", man}, {"uid", receiver}, {"price", "5.0"}, {"type", "3"}};
+        if (!nonce.empty()) params.emplace_back("nonce", nonce);
+        return get("/callback/pay/pay_lists", params);
+    };
+    const std::string before = balance();
+    const Reply first = pay("a1b2c3");
+    ASSERT_EQ(first.errCode(), kSuccess) << first.body;
+    for (int replay = 0; replay < 4; ++replay) {
+        const Reply again = pay("a1b2c3");
+        EXPECT_EQ(again.body, first.body) << "the first payment's reply, not a second payment";
+    }
+    EXPECT_TRUE(
+        log_->contains("GET /callback/pay/pay_lists -> 200 (signature ok; user 1001, "
+                       "replayed)"));
+    const std::string after = balance();
+    EXPECT_EQ(std::stod(before) - std::stod(after), 5.0) << "debited once";
+
+    const Reply second = pay("d4e5f6");
+    ASSERT_EQ(second.errCode(), kSuccess);
+    EXPECT_NE(second.data()["order_id"].asString(), first.data()["order_id"].asString());
+
+    EXPECT_EQ(pay("").errMsg(), "缺少参数: nonce");
+    const Reply self = pay("g7h8", "1001");
+    EXPECT_EQ(self.errCode(), kBadRequest);
+    EXPECT_EQ(self.errMsg(), "不能给自己发红包");
+
+    // Another user's same nonce is another payment; a day later the nonce is forgotten.
+    const std::string other = signIn("13800000002");
+    const Reply theirs = get(
+        "/callback/pay/pay_lists",
+        {{"token", other}, {"uid", "2001"}, {"price", "1"}, {"type", "3"}, {"nonce", "a1b2c3"}});
+    EXPECT_NE(theirs.data()["order_id"].asString(), first.data()["order_id"].asString());
+    now_ += 24 * 3600;
+    EXPECT_NE(pay("a1b2c3").data()["order_id"].asString(), first.data()["order_id"].asString());
+}
+
 // ---- The goods catalogue's categories and filter.
 
 std::vector<std::string> texts(const sys::Value& list, const char* key) {
@@ -1218,12 +1260,6 @@ TEST_F(DemoServiceTest, FilterOptionsAndCountsNarrowTheSeededGoods) {
     EXPECT_EQ(post("/api/search/filter_lists_num", {{"token", "nobody"}, {"tid", "101"}}).errCode(),
               1);
 }
-
-}  // namespace
-}  // namespace demoservice
-
-namespace demoservice {
-namespace {
 
 class WardrobeEndpointsTest : public DemoServiceTest {};
 
@@ -1306,48 +1342,6 @@ TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner)
                   .asArray()
                   ->size(),
               2u);
-}
-
-TEST_F(DemoServiceTest, APaymentIsMadeOncePerNonceAndNeverToOneself) {
-    const std::string man = signIn("13800000001");
-    const auto balance = [&] {
-        return get("/callback/pay/pay_type", {{"token", man}}).data()["unused_num"].asString();
-    };
-    const auto pay = [&](const std::string& nonce, const std::string& receiver = "2001") {
-        Params params{{"token", man}, {"uid", receiver}, {"price", "5.0"}, {"type", "3"}};
-        if (!nonce.empty()) params.emplace_back("nonce", nonce);
-        return get("/callback/pay/pay_lists", params);
-    };
-    const std::string before = balance();
-    const Reply first = pay("a1b2c3");
-    ASSERT_EQ(first.errCode(), kSuccess) << first.body;
-    for (int replay = 0; replay < 4; ++replay) {
-        const Reply again = pay("a1b2c3");
-        EXPECT_EQ(again.body, first.body) << "the first payment's reply, not a second payment";
-    }
-    EXPECT_TRUE(
-        log_->contains("GET /callback/pay/pay_lists -> 200 (signature ok; user 1001, "
-                       "replayed)"));
-    const std::string after = balance();
-    EXPECT_EQ(std::stod(before) - std::stod(after), 5.0) << "debited once";
-
-    const Reply second = pay("d4e5f6");
-    ASSERT_EQ(second.errCode(), kSuccess);
-    EXPECT_NE(second.data()["order_id"].asString(), first.data()["order_id"].asString());
-
-    EXPECT_EQ(pay("").errMsg(), "缺少参数: nonce");
-    const Reply self = pay("g7h8", "1001");
-    EXPECT_EQ(self.errCode(), kBadRequest);
-    EXPECT_EQ(self.errMsg(), "不能给自己发红包");
-
-    // Another user's same nonce is another payment; a day later the nonce is forgotten.
-    const std::string other = signIn("13800000002");
-    const Reply theirs = get(
-        "/callback/pay/pay_lists",
-        {{"token", other}, {"uid", "2001"}, {"price", "1"}, {"type", "3"}, {"nonce", "a1b2c3"}});
-    EXPECT_NE(theirs.data()["order_id"].asString(), first.data()["order_id"].asString());
-    now_ += 24 * 3600;
-    EXPECT_NE(pay("a1b2c3").data()["order_id"].asString(), first.data()["order_id"].asString());
 }
 
 }  // namespace
