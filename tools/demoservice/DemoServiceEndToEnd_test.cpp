@@ -29,11 +29,14 @@
 #include "account/UserCenter.h"
 #include "account/UserGuideInfoModificationVC.h"
 #include "account/UserGuideStyleVC.h"
+#include "chat/SmsListVC.h"
 #include "goods/catalogue/GoodsCategory_first.h"
+#include "homes/GoddessManagerView.h"
 #include "platform/foundation/Config.h"
 #include "platform/kits/WeChatKit.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/Button.h"
 #include "platform/uikit/Control.h"
 #include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/ImagePicker.h"
@@ -46,10 +49,6 @@
 #include "shell/TNDataWrapper.h"
 #include "shell/XAuthSign.h"
 #include "shell/drapolixAppDelegate.h"
-#include "chat/SmsListVC.h"
-#include "homes/GoddessManagerView.h"
-#include "platform/uikit/Button.h"
-#include "platform/uikit/NavigationController.h"
 #include "summon/CallManager.h"
 #include "summon/GodActionListModel.h"
 #include "summon/GodGrabModel.h"
@@ -391,7 +390,8 @@ TEST_F(DemoServiceEndToEndTest, AGoddessSwitchesAutoGrabOnAndOpensTheChatOfTheSu
     const auto bar = GoddessManagerView::sharedInstance();
     bar->callManager()->currentCallView()->touchesEnded({});
     const auto navigator = delegate->rootNavigatorController();
-    const auto grab = std::dynamic_pointer_cast<GoddessActionVC>(navigator->presentedViewController());
+    const auto grab =
+        std::dynamic_pointer_cast<GoddessActionVC>(navigator->presentedViewController());
     ASSERT_TRUE(grab);
     ASSERT_TRUE(loop().runUntil([&] { return grab->model() != nullptr; }, 20));
     clock().advance(sys::ViewController::kTransitionDuration);
