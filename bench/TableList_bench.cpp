@@ -184,8 +184,8 @@ void BM_TableList1000_ScrollFrameDrawn(benchmark::State& state) {
 BENCHMARK(BM_TableList1000_ScrollFrameDrawn)->Unit(benchmark::kMicrosecond);
 
 // The same frames drawn directly: the list moves by the same step, and the rows it shows are
-// drawn with their round avatar in a white ring, the bold name and the grey line, over the
-// navigation bar's place.
+// drawn with their round avatar in a white ring, the bold name and the grey line, under the
+// navigation bar with the status bar's clock.
 void BM_BareCairoPangoListFrame(benchmark::State& state) {
     constexpr double kBar = 64;
     constexpr double kHeight = 568;
@@ -212,10 +212,10 @@ void BM_BareCairoPangoListFrame(benchmark::State& state) {
             canvas.circlePicture(avatar, 10, top + 10, 40, 1);
             canvas.text(names[static_cast<std::size_t>(row)], 15, true, 60, top + 10, 0);
             canvas.text(line, 13, false, 60, top + 32, 0.47);
-            canvas.fill(15, top + kRowHeight - 0.5, 305, 0.5, 0.78, 0.78, 0.8);
         }
         cairo_restore(cr);
         canvas.fill(0, 0, 320, kBar, 0.97, 0.97, 0.97);
+        canvas.text("17:03", 12, true, 145, 3, 0);
         canvas.fill(0, kBar - 0.5, 320, 0.5, 0.7, 0.7, 0.7);
         benchmark::DoNotOptimize(canvas.finish());
     }
