@@ -81,7 +81,9 @@ struct TextPainter::Impl {
     const Shaped& shape(const std::string& text, const Font& font) {
         std::string key = text;
         key += '\0';
-        key += std::to_string(font.pointSize);
+        // The size's own bytes: formatting a double every frame for every text cost more than
+        // the lookup.
+        key.append(reinterpret_cast<const char*>(&font.pointSize), sizeof font.pointSize);
         key += isBold(font) ? 'b' : 'r';
         if (font.italic) key += 'i';
         if (auto it = shaped.find(key); it != shaped.end()) return it->second;
