@@ -12,20 +12,27 @@ bool isAlphanumeric(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// A Lua string literal of any bytes: the letters and digits as they are, everything else as a
-// decimal escape, so no byte can end the literal or the table.
-std::string luaLiteral(std::string_view text) {
-    std::string literal = "\"";
+// The text with every byte but the letters and digits replaced by what `escape` makes of it.
+template <class Escape>
+std::string escapedBytes(std::string_view text, Escape escape) {
+    std::string escaped;
     for (const char c : text) {
-        if (isAlphanumeric(c)) {
-            literal += c;
-        } else {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\%03u", static_cast<unsigned char>(c));
-            literal += escape;
-        }
+        escaped += isAlphanumeric(c) ? std::string(1, c) : escape(static_cast<unsigned char>(c));
     }
-    return literal + "\"";
+    return escaped;
+}
+
+// A Lua string literal of any bytes, each other byte as a three-digit decimal escape: no byte
+// can end the literal or the table, and no digit after an escape can join it.
+std::string luaLiteral(std::string_view text) {
+    return "\"" +
+           escapedBytes(text,
+                        [](unsigned char byte) {
+                            char escape[5];
+                            std::snprintf(escape, sizeof escape, "\\%03u", byte);
+                            return std::string(escape);
+                        }) +
+           "\"";
 }
 
 }  // namespace
@@ -34,17 +41,11 @@ IMAccountFiles::IMAccountFiles(std::filesystem::path dataFolder, std::string dom
     : folder_(std::move(dataFolder) / encodedName(domain) / "accounts") {}
 
 std::string IMAccountFiles::encodedName(std::string_view name) {
-    std::string encoded;
-    for (const char c : name) {
-        if (isAlphanumeric(c)) {
-            encoded += c;
-        } else {
-            char escape[4];
-            std::snprintf(escape, sizeof escape, "%%%02x", static_cast<unsigned char>(c));
-            encoded += escape;
-        }
-    }
-    return encoded;
+    return escapedBytes(name, [](unsigned char byte) {
+        char escape[4];
+        std::snprintf(escape, sizeof escape, "%%%02x", byte);
+        return std::string(escape);
+    });
 }
 
 std::filesystem::path IMAccountFiles::fileOf(std::string_view name) const {

@@ -173,7 +173,7 @@ TEST_F(IMAccountsServiceTest, PasswordsLastAcrossRestartsAndEverySeededPersonHas
 
 TEST_F(IMAccountsServiceTest, AnyPasswordSurvivesTheAccountFile) {
     const IMAccountFiles files(server.dataFolder(), server.domain());
-    const std::string odd = R"(pa"ss\wo'rd]] ;})";
+    const std::string odd = R"(pa"5ss\wo'rd]] ;})";
     files.write("oddone", odd);
     EXPECT_TRUE(logsIn("oddone", odd));
     EXPECT_FALSE(logsIn("oddone", "pa"));
