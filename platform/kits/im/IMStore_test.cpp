@@ -55,11 +55,12 @@ TEST_F(IMStoreTest, KeepsEverythingAcrossARestart) {
     {
         sys::IMStore store(folder());
         ASSERT_EQ(store.openError(), std::nullopt);
-        ASSERT_TRUE(store.addMessage(*voice));
-        ASSERT_TRUE(store.addMessage(*text("t1", "bob", 2000)));
-        ASSERT_TRUE(store.addMessage(*text("t2", "carol", 3000)));
-        ASSERT_TRUE(store.addMessage(*text("t3", "dave", 4000)));
-        EXPECT_FALSE(store.addMessage(*text("t1", "bob", 9000))) << "a message is kept once";
+        ASSERT_EQ(store.addMessage(*voice), sys::IMStore::Insert::Added);
+        ASSERT_EQ(store.addMessage(*text("t1", "bob", 2000)), sys::IMStore::Insert::Added);
+        ASSERT_EQ(store.addMessage(*text("t2", "carol", 3000)), sys::IMStore::Insert::Added);
+        ASSERT_EQ(store.addMessage(*text("t3", "dave", 4000)), sys::IMStore::Insert::Added);
+        EXPECT_EQ(store.addMessage(*text("t1", "bob", 9000)), sys::IMStore::Insert::Duplicate)
+            << "a message is kept once";
         ASSERT_TRUE(store.markRead("bob", "t1", true));
         ASSERT_TRUE(store.removeConversations({"dave"}, false));
     }
@@ -83,7 +84,7 @@ TEST_F(IMStoreTest, KeepsEverythingAcrossARestart) {
     EXPECT_EQ(body->attachmentStatus, sys::IMDownloadStatus::Succeeded);
     EXPECT_EQ(bob[1]->firstBody()->text, "hi");
 
-    ASSERT_TRUE(store.addMessage(*text("t4", "dave", 5000)));
+    ASSERT_EQ(store.addMessage(*text("t4", "dave", 5000)), sys::IMStore::Insert::Added);
     EXPECT_EQ(store.conversations().size(), 3u) << "a new message brings the conversation back";
 }
 
@@ -91,7 +92,7 @@ TEST_F(IMStoreTest, PagesGoFromNewestToOlderInTimeThenArrivalOrder) {
     sys::IMStore store(folder());
     for (int i = 0; i < 45; ++i) {
         // Pairs of messages share a time: arrival decides between them.
-        ASSERT_TRUE(store.addMessage(*text("m" + std::to_string(i), "bob", 1000 + i / 2)));
+        ASSERT_EQ(store.addMessage(*text("m" + std::to_string(i), "bob", 1000 + i / 2)), sys::IMStore::Insert::Added);
     }
     const auto newest = store.messagesBefore("bob", 1'000'000, 20);
     ASSERT_EQ(newest.size(), 20u);
@@ -116,9 +117,9 @@ TEST_F(IMStoreTest, ReadMarksAndRemovalWithMessages) {
     image.localPath = file.string();
     auto picture = std::make_shared<sys::IMMessage>("p1", "me", std::vector{image});
     picture->setConversationChatter("bob");
-    ASSERT_TRUE(store.addMessage(*picture));
-    ASSERT_TRUE(store.addMessage(*text("t1", "bob", 1)));
-    ASSERT_TRUE(store.addMessage(*text("t2", "carol", 1)));
+    ASSERT_EQ(store.addMessage(*picture), sys::IMStore::Insert::Added);
+    ASSERT_EQ(store.addMessage(*text("t1", "bob", 1)), sys::IMStore::Insert::Added);
+    ASSERT_EQ(store.addMessage(*text("t2", "carol", 1)), sys::IMStore::Insert::Added);
     EXPECT_EQ(store.totalUnreadCount(), 3);
 
     ASSERT_TRUE(store.markAllRead("bob", true));
@@ -130,40 +131,45 @@ TEST_F(IMStoreTest, ReadMarksAndRemovalWithMessages) {
     ASSERT_TRUE(store.removeConversations({"bob", "carol"}, true));
     EXPECT_TRUE(store.conversations().empty());
     EXPECT_TRUE(store.messagesBefore("bob", 1'000'000, 20).empty());
-    EXPECT_EQ(store.message("t2"), nullptr);
+    EXPECT_EQ(store.message("carol", "carol", "t2"), nullptr);
     EXPECT_FALSE(fs::exists(file)) << "the messages' files go with them";
 }
 
 TEST_F(IMStoreTest, ValuesNeverChangeTheStatements) {
     sys::IMStore store(folder());
     const std::string chatter = "x'); DROP TABLE messages; --";
-    ASSERT_TRUE(store.addMessage(*text("a'b", chatter, 1, "it's \"quoted\" %s ?")));
-    ASSERT_TRUE(store.addMessage(*text("plain", "bob", 1)));
+    ASSERT_EQ(store.addMessage(*text("a'b", chatter, 1, "it's \"quoted\" %s ?")), sys::IMStore::Insert::Added);
+    ASSERT_EQ(store.addMessage(*text("plain", "bob", 1)), sys::IMStore::Insert::Added);
     EXPECT_EQ(store.messagesBefore(chatter, 10, 5).at(0)->firstBody()->text,
               "it's \"quoted\" %s ?");
     EXPECT_EQ(store.unreadCount("bob"), 1);
     EXPECT_EQ(store.conversations().size(), 2u);
 }
 
-TEST_F(IMStoreTest, DamagedFileIsKeptAsideAndAFreshStoreStarts) {
+TEST_F(IMStoreTest, DamagedFileIsKeptAsideAndEveryReadableRowGoesIntoAFreshStore) {
+    constexpr int kStored = 300;
     {
         sys::IMStore healthy(folder());
-        for (int i = 0; i < 200; ++i) {
-            ASSERT_TRUE(healthy.addMessage(
-                *text("m" + std::to_string(i), "bob", i, std::string(200, 'x'))));
+        for (int i = 0; i < kStored; ++i) {
+            ASSERT_EQ(healthy.addMessage(
+                          *text("m" + std::to_string(i), i % 2 ? "bob" : "carol", i,
+                                std::string(200, 'x'))),
+                      sys::IMStore::Insert::Added);
         }
     }
     const sys::Data good = *sys::readFile(databaseFile());
-    ASSERT_GT(good.size(), 8192u);
+    ASSERT_GT(good.size(), 16u * 4096);
     struct Case {
         const char* what;
         sys::Data bytes;
+        int atLeastKept;
     };
+    // One page in the middle of the file, whichever table or index it belongs to.
     sys::Data overwritten = good;
-    std::fill(overwritten.begin() + 4096, overwritten.begin() + 8192, 0xAB);
+    std::fill(overwritten.begin() + 12 * 4096, overwritten.begin() + 13 * 4096, 0xAB);
     const Case cases[] = {
-        {"not a database", sys::Data(3000, 0x5A)},
-        {"pages overwritten", overwritten},
+        {"not a database", sys::Data(3000, 0x5A), 0},
+        {"one page overwritten", overwritten, kStored - 4096 / 200},
     };
     for (const Case& c : cases) {
         fs::remove_all(folder());
@@ -172,13 +178,18 @@ TEST_F(IMStoreTest, DamagedFileIsKeptAsideAndAFreshStoreStarts) {
 
         const sys::Log::Capture log;
         sys::IMStore store(folder());
+        const auto kept = store.messagesBefore("bob", kStored, kStored).size() +
+                          store.messagesBefore("carol", kStored, kStored).size();
+        EXPECT_GE(static_cast<int>(kept), c.atLeastKept) << c.what;
         EXPECT_TRUE(log.contains("damaged")) << c.what;
         const auto error = store.openError();
         ASSERT_TRUE(error) << c.what;
         EXPECT_EQ(error->code, static_cast<std::int64_t>(sys::IMErrorCode::StoreDamaged));
         std::vector<fs::path> aside;
         for (const auto& entry : fs::directory_iterator(folder())) {
-            if (entry.path().filename().string().starts_with("messages.sqlite.damaged-")) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("messages.sqlite.damaged-") && !name.ends_with("-wal") &&
+                !name.ends_with("-shm")) {
                 aside.push_back(entry.path());
             }
         }
@@ -188,15 +199,17 @@ TEST_F(IMStoreTest, DamagedFileIsKeptAsideAndAFreshStoreStarts) {
         EXPECT_EQ(sys::readFile(aside[0]), c.bytes) << "the damaged file is kept as it was";
 
         EXPECT_TRUE(store.isOpen());
-        EXPECT_TRUE(store.addMessage(*text("new", "bob", 1)));
-        EXPECT_EQ(store.unreadCount("bob"), 1) << c.what;
+        EXPECT_EQ(store.addMessage(*text("new", "dave", 1)), sys::IMStore::Insert::Added);
+        EXPECT_EQ(store.unreadCount("dave"), 1) << c.what;
+        EXPECT_EQ(store.conversations().size(), kept > 0 ? 3u : 1u)
+            << "every conversation with a message that could be read is listed";
     }
 }
 
 TEST_F(IMStoreTest, StoreOfANewerClientIsLeftAlone) {
     {
         sys::IMStore store(folder());
-        ASSERT_TRUE(store.addMessage(*text("t1", "bob", 1)));
+        ASSERT_EQ(store.addMessage(*text("t1", "bob", 1)), sys::IMStore::Insert::Added);
         store.setSchemaVersionForTesting(sys::IMStore::kSchemaVersion + 1);
     }
     sys::IMStore store(folder());
@@ -204,7 +217,7 @@ TEST_F(IMStoreTest, StoreOfANewerClientIsLeftAlone) {
     EXPECT_EQ(store.migrationError()->code,
               static_cast<std::int64_t>(sys::IMErrorCode::StoreTooNew));
     EXPECT_FALSE(store.isOpen());
-    EXPECT_FALSE(store.addMessage(*text("t2", "bob", 2)));
+    EXPECT_NE(store.addMessage(*text("t2", "bob", 2)), sys::IMStore::Insert::Added);
     EXPECT_EQ(store.unreadCount("bob"), 0);
 
     const sys::IMStore again(folder());

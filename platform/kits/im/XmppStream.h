@@ -17,7 +17,10 @@ namespace sys {
 // again, or once the stream is gone.
 //
 // The stream answers the server's own requests itself (a ping with a result, anything else
-// with "service-unavailable"); every other stanza reaches the listener.
+// with "service-unavailable"); every other stanza reaches the listener. Where the server
+// offers stream management (XEP-0198), the stream switches it on: the server then keeps each
+// message it sent until the listener acknowledges it, and hands over again, after the next
+// login, whatever a broken session left unacknowledged.
 class XmppStream {
 public:
     enum class Failure {
@@ -65,6 +68,9 @@ public:
     void send(XmppElement stanza);
     // The same for stanzas that go out together, in order, on one turn of the thread.
     void send(std::vector<XmppElement> stanzas);
+    // The listener kept the received message with this receipt (XmppElement::receipt) for
+    // good: the server may forget it. Messages of an earlier session are not acknowledged.
+    void acknowledge(std::uint64_t receipt);
     // Closes the session politely.
     void disconnect();
     // A close asked for is still under way: the server may not have seen the session go yet.

@@ -54,6 +54,7 @@ public:
     void send(IMPacket packet, SendCompletion done) override;
     void upload(Data bytes, UploadCompletion done) override;
     void download(std::string remotePath, DownloadCompletion done) override;
+    void acknowledge(std::uint64_t receipt) override;
 
 private:
     class Link;
