@@ -129,7 +129,7 @@ TEST_F(LianxuPushMangerTest, FailureLoadsTheDataOnly) {
         sys::IMMessage kept("m1", "3cd24fb0d6963f7d", {sys::IMMessageBody::textBody("hi")});
         kept.setFrom("peer");
         kept.setConversationChatter("peer");
-        ASSERT_TRUE(store.addMessage(kept));
+        ASSERT_EQ(store.addMessage(kept), sys::IMStore::Insert::Added);
     }
     const int& successes = loginSuccessCount();
     hub().setRefusesLogins(true);
