@@ -633,7 +633,9 @@ private:
         const std::string_view text(msg);
         s->active = true;
         // The features the server offers once logged in are seen only here.
-        if (!s->connected && text.starts_with("RECV: <stream:features") &&
+        const bool features =
+            text.starts_with("RECV: <features") || text.starts_with("RECV: <stream:features");
+        if (!s->connected && features &&
             text.find(kStreamManagement) != std::string_view::npos) {
             s->managementOffered = true;
         }
