@@ -110,6 +110,9 @@ public:
     void didAutoReconnectFinishedWithError(const std::optional<sys::Error>&) override {
         sys::NotificationCenter::defaultCenter().post(NOTI_LIANXU_LOGINSUCCESS);
     }
+    // What the service kept while the account was away is stored now: counts and lists
+    // built before it are out of date.
+    void didFinishedReceiveOfflineMessages() override { glue_.refreshMessageNumber(); }
 
 private:
     LianxuPushManger& glue_;
@@ -247,8 +250,8 @@ void LianxuPushManger::showLocalNotificationWithMessage(const sys::IMMessage& me
     }
     note.timeZone = DeviceLocale::sharedInstance().timeZoneId();
     app.scheduleLocalNotification(std::move(note));
-    app.setApplicationIconBadgeNumber(
-        std::max<std::int64_t>(1, app.applicationIconBadgeNumber() + 1));
+    // The message is stored already: the badge is the unread total, never a running tally.
+    app.setApplicationIconBadgeNumber(std::max<std::int64_t>(1, loadAllUnreaderNumber()));
 }
 
 std::string LianxuPushManger::chatIDForUserID(std::string_view userID) {
@@ -293,6 +296,8 @@ void LianxuPushManger::userLogout() {
 
 void LianxuPushManger::loginOff() {
     sys::IMClient::shared().logoff(false);
+    // No account, no unread messages.
+    sys::Application::shared().setApplicationIconBadgeNumber(0);
 }
 
 void LianxuPushManger::loadDataFromDatabase() {

@@ -96,8 +96,8 @@ public:
     // The new-message sound and vibration as the settings allow, at most once per
     // kAlertIntervalSeconds of the run loop's monotonic clock.
     void playSoundAndVibration();
-    // A local notification for a message that arrived while the app was not active, and one
-    // more on the app's badge.
+    // A local notification for a message that arrived while the app was not active; the app's
+    // badge shows the unread total.
     void showLocalNotificationWithMessage(const sys::IMMessage& message);
     // Selects the message tab unless a message screen is on top (signed in only).
     void pushToMessageController();

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "account/UserInfo.h"
+#include "homes/MensManagerView.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Label.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -207,6 +210,42 @@ TEST_F(IMGlueSetUpTest, ANotificationOpensTheMessageTabUnlessTheAppWasActive) {
     EXPECT_EQ(unread, 3);
 }
 
+TEST_F(IMGlueSetUpTest, MessagesKeptWhileAwayAreCountedOnTheMessageTabAndTheBadgeAtLogin) {
+    LianxuPushManger::sharedInstance().setupPushApplication({});
+    sys::IMClient goddess(std::make_unique<sys::IMHubTransport>());
+    goddess.asyncLogin(LianxuPushManger::chatIDForUserID("7"), "pw", nullptr);
+    ASSERT_TRUE(loop().runUntil([&] { return goddess.isLoggedIn(); }));
+    for (const char* text : {"one", "two", "three"}) {
+        goddess.sendMessage(std::make_shared<sys::IMMessage>(
+            LianxuPushManger::chatIDForUserID("42"),
+            std::vector{sys::IMMessageBody::textBody(text)}));
+    }
+    loop().runUntilIdle();
+    std::int64_t countAtLogin = -1;
+    sys::NotificationCenter::defaultCenter().addObserver(
+        &countAtLogin, NOTI_LIANXU_LOGINSUCCESS, [&](const sys::Notification&) {
+            countAtLogin = LianxuPushManger::loadAllUnreaderNumber();
+        });
+
+    signIn(1, "42");
+    sys::NotificationCenter::defaultCenter().post(UserCenterLoginNotification);
+    ASSERT_TRUE(loop().runUntil([] { return sys::IMClient::shared().isLoggedIn(); }));
+    loop().runUntilIdle();
+    EXPECT_EQ(countAtLogin, 3) << "the login is announced once the kept messages are stored";
+    const auto bar = MensManagerView::sharedInstance();
+    EXPECT_EQ(bar->newMsgNum(), 3);
+    EXPECT_FALSE(bar->msgButton()->isHidden());
+    EXPECT_EQ(bar->msgCountLabel()->text(), "3");
+    EXPECT_EQ(app().applicationIconBadgeNumber(), 3);
+
+    LianxuPushManger::makeConversationAllMessageAsRead("7");
+    sys::NotificationCenter::defaultCenter().post(NOTI_UNREADMESSAGECHANGE);
+    EXPECT_EQ(bar->newMsgNum(), 0);
+    EXPECT_TRUE(bar->msgButton()->isHidden());
+    EXPECT_EQ(app().applicationIconBadgeNumber(), 0) << "the badge follows the unread total";
+    sys::NotificationCenter::defaultCenter().removeObserver(&countAtLogin);
+}
+
 // A signed-in man ("42") whose phone runs the glue, and a goddess ("7") on a second phone.
 class IMGlueArrivalTest : public IMGlueSetUpTest {
 protected:
@@ -335,11 +374,12 @@ TEST_F(IMGlueArrivalTest, ArrivalsInTheBackgroundBecomeLocalNotifications) {
     EXPECT_EQ(unread, 0) << "not active: no refresh";
 }
 
-TEST_F(IMGlueArrivalTest, TheBadgeIsAtLeastOneAfterALocalNotification) {
+TEST_F(IMGlueArrivalTest, TheBadgeIsTheUnreadTotalAfterALocalNotification) {
     app().setApplicationStateForTesting(sys::ApplicationState::Background);
     sys::UserDefaults::standard().setObject(false, kConfigVoiceKey);
+    // Whatever the badge showed before, it shows the unread messages after.
     for (const auto& [before, after] :
-         {std::pair{0, 1}, std::pair{-1, 1}, std::pair{-5, 1}, std::pair{3, 4}}) {
+         {std::pair{0, 1}, std::pair{-1, 2}, std::pair{9, 3}, std::pair{3, 4}}) {
         app().setApplicationIconBadgeNumber(before);
         arrive(sys::IMMessageBody::textBody("hi"));
         EXPECT_EQ(app().applicationIconBadgeNumber(), after) << before;

@@ -260,7 +260,7 @@ TEST_F(IMClientTest, BrokenConnectionIsMadeAgainAndWhatWasMissedFollows) {
     clock().advance(sys::IMHubTransport::kReconnectDelay);
     EXPECT_TRUE(bob->isConnected());
     EXPECT_EQ(bobHears->events,
-              (std::vector<std::string>{"reconnected", "offline", "offline end", "unread"}));
+              (std::vector<std::string>{"offline", "offline end", "unread", "reconnected"}));
     EXPECT_EQ(bobHears->reconnects[0], std::nullopt);
     EXPECT_EQ(bobHears->offline.at(0)->firstBody()->text, "meanwhile");
 }
