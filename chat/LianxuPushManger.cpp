@@ -2,6 +2,7 @@
 
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
+#include "chat/AwardSendReporter.h"
 #include "chat/MessageExt.h"
 #include "chat/SystemChatUserID.h"
 #include "homes/HomeManagerView.h"
@@ -281,6 +282,7 @@ void LianxuPushManger::loginTavimore(const UserInfo& user) {
         [this](const sys::Value& loginInfo, std::optional<sys::Error> error) {
             loadDataFromDatabase();
             if (loginInfo.isDictionary() && !error) {
+                AwardSendReporter::sharedInstance().resendUnsent();
                 sys::NotificationCenter::defaultCenter().post(NOTI_LIANXU_LOGINSUCCESS);
             }
         });

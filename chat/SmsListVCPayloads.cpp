@@ -220,6 +220,7 @@ void SmsListVC::awardPaid(const std::string& orderID, const std::string& payMess
         // Paid, but the service named no order: nothing can be sent for it.
         GlobalConfig::showAlertViewWithMessage(kAwardFailed, 0);
     } else {
+        AwardSendReporter::sharedInstance().paid(orderID);
         sendAwardMessge(
             sys::Dictionary{{MessageExt::kOrderId, orderID}, {MessageExt::kMsg, payMessage}});
     }
@@ -234,7 +235,12 @@ sys::IMMessagePtr SmsListVC::sendAwardMessge(const sys::Dictionary& award) {
         sys::Value::dictionary({{MessageExt::kAction, toString(ChatActionCode::RedPacket)},
                                 {MessageExt::kOrderId, entry(info, MessageExt::kOrderId)},
                                 {MessageExt::kMsg, entry(info, MessageExt::kMsg)}}));
-    if (message) addChatToMessage(message);
+    if (message) {
+        AwardSendReporter::sharedInstance().attachMessage(entry(info, MessageExt::kOrderId),
+                                                          message->conversationChatter(),
+                                                          message->messageId());
+        addChatToMessage(message);
+    }
     return message;
 }
 

@@ -3,6 +3,7 @@
 #include "chat/AwardSendReporter.h"
 #include "chat/ChatNotifications.h"
 #include "chat/ChatScreenTest.h"
+#include "chat/LianxuPushManger.h"
 #include "chat/SmsActionLeftCell.h"
 #include "chat/SmsAwardLeftCell.h"
 #include "chat/SmsAwardRightCell.h"
@@ -13,6 +14,7 @@
 #include "goods/detail/GoodsDetailOfChatVC.h"
 #include "goods/detail/GoodsShoppingCartOfChat.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/kits/im/IMHub.h"
 #include "platform/kits/im/IMHubTransport.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
@@ -233,16 +235,31 @@ TEST_F(PayloadFlowTest, APaidRedPacketIsSentShownOnBothPhonesAndReportedAfterIts
     EXPECT_EQ(chat->heightForRowAtIndexPath(*chat->tableView(), {0, 0}), 110);
 }
 
-TEST_F(PayloadFlowTest, ARedPacketWhoseMessageFailsIsNotReported) {
+TEST_F(PayloadFlowTest, ARedPacketWhoseMessageFailsIsKeptAndGoesOutAgainAfterTheNextLogin) {
+    auto& reporter = AwardSendReporter::sharedInstance();
     const auto chat = openChat();
-    sys::IMClient::shared().logoff(false);
-    EXPECT_TRUE(chat->sendAwardMessge({{"order_id", "A2"}, {"msg", "晚安"}}));
+    sys::IMHub::shared().dropNextMessages(1);
+    chat->awardPaid("A2", "晚安");
     settle(*chat);
     loop().runUntilIdle();
-    EXPECT_EQ(AwardSendReporter::sharedInstance().reportsUnderWay(), 0u);
-    EXPECT_TRUE(AwardSendReporter::sharedInstance().pendingOrders().empty());
-    EXPECT_EQ(reports(), 0u);
+    EXPECT_EQ(reports(), 0u) << "not reported while its message failed";
     EXPECT_TRUE(inbox->messages.empty());
+    const auto kept = reporter.orders();
+    ASSERT_EQ(kept.size(), 1u) << "paid: kept although its message failed";
+    EXPECT_EQ(kept[0].orderID, "A2");
+    EXPECT_FALSE(kept[0].sent);
+    ASSERT_FALSE(kept[0].messageID.empty());
+
+    // The app starts again: the IM account logs in anew, and the glue has the reporter look.
+    sys::IMClient::shared().logoff(false);
+    loginIM(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID(kManID));
+    reporter.resendUnsent();
+    const auto again = goddessReceives(1);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->messageId(), kept[0].messageID) << "the same message, sent again";
+    EXPECT_EQ(again->ext()["order_id"].asString(), "A2");
+    ASSERT_TRUE(loop().runUntil([&] { return reports() == 1 && reporter.reportsUnderWay() == 0; }));
+    EXPECT_TRUE(reporter.orders().empty()) << "reported and taken";
 }
 
 TEST_F(PayloadFlowTest, APaymentWithoutAnOrderIdShowsTheFailureAndSendsNothing) {

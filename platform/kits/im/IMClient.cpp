@@ -505,6 +505,31 @@ IMMessagePtr IMClient::sendMessage(IMMessagePtr message) {
     return message;
 }
 
+void IMClient::resendMessage(IMMessagePtr message) {
+    if (!message) return;
+    const auto s = store();
+    std::optional<Error> error;
+    if (!loggedIn_ || !s || message->from() != account()) {
+        error = imError(IMErrorCode::NotLoggedIn, "Not logged in to the IM service");
+    } else {
+        message->setDeliveryState(IMMessageStatus::Delivering);
+        if (!s->updateMessage(*message)) {
+            error = imError(IMErrorCode::StoreFailed, "The message could not be stored");
+        }
+    }
+    if (error) {
+        post([this, message, s, error] { finishSend(message, s, error); });
+        return;
+    }
+    startSending(std::move(message), s);
+}
+
+IMMessagePtr IMClient::storedMessage(const std::string& chatter, const std::string& sender,
+                                     const std::string& messageId) const {
+    const auto s = store();
+    return s ? s->message(chatter, sender, messageId) : nullptr;
+}
+
 void IMClient::startSending(IMMessagePtr message, std::shared_ptr<IMStore> s) {
     {
         std::lock_guard lock(mutex_);

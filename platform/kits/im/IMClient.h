@@ -118,6 +118,12 @@ public:
     // stored (then nothing is sent) or sent. Messages a closed app left waiting for the
     // service are sent again, with the same id, after the next login.
     IMMessagePtr sendMessage(IMMessagePtr message);
+    // Sends a stored message of this account again, with the same id (one that failed); the
+    // outcome reaches didSendMessage as for a new one.
+    void resendMessage(IMMessagePtr message);
+    // The stored message of that conversation, sender and id; none when there is none.
+    IMMessagePtr storedMessage(const std::string& chatter, const std::string& sender,
+                               const std::string& messageId) const;
     // Downloads the message's main attachment (again); the delegates also hear of it.
     void asyncFetchMessageAttachments(IMMessagePtr message, FetchCompletion completion);
 
