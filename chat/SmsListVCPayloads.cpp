@@ -57,7 +57,16 @@ void SmsListVC::addPayloadObservers() {
 
 bool SmsListVC::concernsThisChat(const sys::Notification& note) const {
     const std::string partner = entry(note.userInfo, kPartnerKey);
-    return !partner.empty() && partner == userInfo_->userID();
+    if (!partner.empty()) return partner == userInfo_->userID();
+    // Without a "uid" only the chat nearest the top of the stack takes it (the screen that
+    // posted it is over that chat), so no other chat answers.
+    const auto navigator = navigationController();
+    if (!navigator) return false;
+    const auto stack = navigator->viewControllers();
+    for (auto screen = stack.rbegin(); screen != stack.rend(); ++screen) {
+        if (dynamic_cast<const SmsListVC*>(screen->get())) return screen->get() == this;
+    }
+    return false;
 }
 
 void SmsListVC::backToChat() {

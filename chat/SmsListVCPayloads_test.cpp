@@ -148,7 +148,8 @@ TEST_F(PayloadFlowTest, AToolRequestIsAnsweredOnlyByTheChatOfTheGoddessWhoAsked)
     settle(*otherChat);
     EXPECT_TRUE(texts(*otherChat).empty()) << "the chat underneath sent nothing";
 
-    // An answer that names another goddess goes to her chat only; one naming nobody, nowhere.
+    // An answer that names another goddess goes to her chat only; one naming nobody to the
+    // chat nearest the top of the stack only.
     auto& center = sys::NotificationCenter::defaultCenter();
     center.post(NOTI_TOOLS_WRITE_FINISH, nullptr,
                 sys::Value::dictionary({{"tool", "5"}, {"name", "日系"}, {"uid", "3"}}));
@@ -157,7 +158,8 @@ TEST_F(PayloadFlowTest, AToolRequestIsAnsweredOnlyByTheChatOfTheGoddessWhoAsked)
     settle(*otherChat);
     settle(*chat);
     EXPECT_EQ(texts(*otherChat), std::vector<std::string>{"我喜欢日系的风格：）"});
-    EXPECT_EQ(texts(*chat).size(), 2u);
+    EXPECT_EQ(texts(*chat).size(), 3u);
+    EXPECT_NE(texts(*chat).back().find("卫衣"), std::string::npos) << texts(*chat).back();
     center.removeObserver(this);
 }
 
