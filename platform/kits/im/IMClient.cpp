@@ -427,6 +427,28 @@ std::vector<IMConversationPtr> IMClient::loadAllConversationsFromDatabase(bool a
     return loaded;
 }
 
+std::vector<IMClient::ConversationSummary> IMClient::loadConversationSummaries(std::size_t recent) {
+    const auto s = store();
+    std::vector<ConversationSummary> loaded;
+    if (!s) return loaded;
+    auto stored = s->summaries(recent);
+    std::lock_guard lock(mutex_);
+    std::vector<IMConversationPtr> listed;
+    for (IMStore::Summary& summary : stored) {
+        const IMStore::Conversation& c = summary.conversation;
+        auto known = std::find_if(conversations_.begin(), conversations_.end(),
+                                  [&](const auto& k) { return k->chatter() == c.chatter; });
+        IMConversationPtr conversation =
+            known != conversations_.end()
+                ? *known
+                : std::make_shared<IMConversation>(c.chatter, c.type, s, delegates_);
+        listed.push_back(conversation);
+        loaded.push_back({std::move(conversation), summary.unread, std::move(summary.recent)});
+    }
+    conversations_ = std::move(listed);
+    return loaded;
+}
+
 std::vector<IMConversationPtr> IMClient::conversations() const {
     std::lock_guard lock(mutex_);
     return conversations_;

@@ -101,6 +101,14 @@ public:
     // The stored conversations; with `appendToChat` they also become conversations().
     std::vector<IMConversationPtr> loadAllConversationsFromDatabase(bool appendToChat);
     std::vector<IMConversationPtr> conversations() const;
+    // The stored conversations, as loadAllConversationsFromDatabase(true) makes them, each with
+    // its unread count and its newest `recent` messages (newest first), read in one query.
+    struct ConversationSummary {
+        IMConversationPtr conversation;
+        std::int64_t unread = 0;
+        std::vector<IMMessagePtr> recent;
+    };
+    std::vector<ConversationSummary> loadConversationSummaries(std::size_t recent);
     // The conversation with that account (made, and listed, when new).
     IMConversationPtr conversationForChatter(const std::string& chatter,
                                              std::int64_t type = kIMOneToOneChat);

@@ -405,28 +405,31 @@ struct IMStore::Impl {
         }
     }
 
-    IMMessagePtr readMessage(const Use& row) const {
+    // The message whose kColumns start at column `at` of the row.
+    IMMessagePtr readMessage(const Use& row, int at = 0) const {
+        const auto text = [&](int column) { return row.text(at + column); };
+        const auto integer = [&](int column) { return row.integer(at + column); };
         std::vector<IMMessageBody> bodies;
-        if (auto records = Json::decode(row.text(10)); records && records->isArray()) {
+        if (auto records = Json::decode(text(10)); records && records->isArray()) {
             for (const Value& record : *records->asArray()) {
                 if (auto body = IMMessageBody::fromLocalRecord(record, files)) {
                     bodies.push_back(std::move(*body));
                 }
             }
         }
-        auto message = std::make_shared<IMMessage>(row.text(0), row.text(4), std::move(bodies));
-        message->setConversationChatter(row.text(1));
-        message->setMessageType(row.integer(2));
-        message->setFrom(row.text(3));
-        message->setGroupSenderName(row.text(5));
-        message->setTimestamp(row.integer(6));
-        message->setIsRead(row.integer(7) != 0);
-        const std::int64_t state = row.integer(8);
+        auto message = std::make_shared<IMMessage>(text(0), text(4), std::move(bodies));
+        message->setConversationChatter(text(1));
+        message->setMessageType(integer(2));
+        message->setFrom(text(3));
+        message->setGroupSenderName(text(5));
+        message->setTimestamp(integer(6));
+        message->setIsRead(integer(7) != 0);
+        const std::int64_t state = integer(8);
         message->setDeliveryState(state >= 0 && state <= 3 ? static_cast<IMMessageStatus>(state)
                                                            : IMMessageStatus::Failed);
-        message->setRequireEncryption(row.integer(9) != 0);
-        if (!row.isNull(11)) {
-            if (auto ext = Json::decode(row.text(11)); ext && ext->isDictionary()) {
+        message->setRequireEncryption(integer(9) != 0);
+        if (!row.isNull(at + 11)) {
+            if (auto ext = Json::decode(text(11)); ext && ext->isDictionary()) {
                 message->setExt(std::move(*ext));
             }
         }
@@ -712,6 +715,38 @@ std::vector<IMStore::Conversation> IMStore::conversations() const {
         Use use{impl_->prepare("SELECT chatter, type FROM conversations WHERE removed = 0")};
         if (!use) return list;
         while (impl_->stepped(use) == SQLITE_ROW) list.push_back({use.text(0), use.integer(1)});
+        return list;
+    });
+}
+
+std::vector<IMStore::Summary> IMStore::summaries(std::size_t recent) const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->attempt([&] {
+        std::vector<Summary> list;
+        if (!impl_->usable()) return list;
+        // Each conversation's newest messages through the time index, and the unread counts
+        // through the index of unread messages: no pass over the whole history.
+        static const std::string sql =
+            std::string("SELECT c.chatter, c.type, coalesce(u.unread, 0), m.seq IS NULL, ") +
+            "m.id, m.chatter, m.chat_type, m.sender, m.receiver, m.group_sender, m.time, "
+            "m.is_read, m.state, m.encrypted, m.bodies, m.ext "
+            "FROM conversations c "
+            "LEFT JOIN (SELECT chatter, count(*) AS unread FROM messages WHERE is_read = 0 "
+            "GROUP BY chatter) u ON u.chatter = c.chatter "
+            "LEFT JOIN messages m ON m.seq IN (SELECT seq FROM messages WHERE chatter = c.chatter "
+            "ORDER BY time DESC, seq DESC LIMIT ?) "
+            "WHERE c.removed = 0 ORDER BY c.chatter, m.time DESC, m.seq DESC";
+        Use use{impl_->prepare(sql.c_str())};
+        if (!use) return list;
+        const auto max = static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
+        use.bind(1, static_cast<std::int64_t>(std::min(recent, max)));
+        while (impl_->stepped(use) == SQLITE_ROW) {
+            const std::string chatter = use.text(0);
+            if (list.empty() || list.back().conversation.chatter != chatter) {
+                list.push_back({{chatter, use.integer(1)}, use.integer(2), {}});
+            }
+            if (use.integer(3) == 0) list.back().recent.push_back(impl_->readMessage(use, 4));
+        }
         return list;
     });
 }

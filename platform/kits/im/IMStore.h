@@ -78,6 +78,15 @@ public:
 
     // The conversations that are not removed.
     std::vector<Conversation> conversations() const;
+    // What a list of the conversations shows of each: its unread count and its newest
+    // `recent` messages (newest first), for every conversation that is not removed, in one
+    // query.
+    struct Summary {
+        Conversation conversation;
+        std::int64_t unread = 0;
+        std::vector<IMMessagePtr> recent;
+    };
+    std::vector<Summary> summaries(std::size_t recent) const;
     // In one transaction. Without `deleteMessages` a conversation only leaves the list (its
     // messages stay, and a new message brings it back); with it, its messages and their files go
     // too.

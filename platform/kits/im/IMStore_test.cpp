@@ -206,6 +206,57 @@ TEST_F(IMStoreTest, DamagedFileIsKeptAsideAndEveryReadableRowGoesIntoAFreshStore
     }
 }
 
+TEST_F(IMStoreTest, AnIdIsTheSendersOwnWithinItsConversation) {
+    sys::IMStore store(folder());
+    // My message to bob, and the same id in a message bob sent me and in one from carol.
+    auto mine = text("next-id", "bob", 10, "to bob");
+    mine->setFrom("me");
+    mine->setDeliveryState(sys::IMMessageStatus::Delivering);
+    ASSERT_EQ(store.addMessage(*mine), sys::IMStore::Insert::Added);
+    ASSERT_EQ(store.addMessage(*text("next-id", "bob", 11, "forged by bob")),
+              sys::IMStore::Insert::Added);
+    ASSERT_EQ(store.addMessage(*text("next-id", "carol", 12, "from carol")),
+              sys::IMStore::Insert::Added);
+    EXPECT_EQ(store.addMessage(*text("next-id", "bob", 13, "bob again")),
+              sys::IMStore::Insert::Duplicate);
+
+    mine->setDeliveryState(sys::IMMessageStatus::Delivered);
+    ASSERT_TRUE(store.updateMessage(*mine));
+    EXPECT_EQ(store.message("bob", "me", "next-id")->firstBody()->text, "to bob");
+    EXPECT_EQ(store.message("bob", "me", "next-id")->deliveryState(),
+              sys::IMMessageStatus::Delivered);
+    const auto forged = store.message("bob", "bob", "next-id");
+    ASSERT_TRUE(forged);
+    EXPECT_EQ(forged->firstBody()->text, "forged by bob");
+    EXPECT_EQ(forged->deliveryState(), sys::IMMessageStatus::Pending) << "not touched";
+    EXPECT_EQ(store.message("carol", "carol", "next-id")->firstBody()->text, "from carol");
+    EXPECT_TRUE(store.deliveringMessages().empty());
+}
+
+TEST_F(IMStoreTest, SummariesGiveEachListedConversationItsUnreadCountAndNewestMessages) {
+    sys::IMStore store(folder());
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_EQ(store.addMessage(*text("b" + std::to_string(i), "bob", 100 + i)),
+                  sys::IMStore::Insert::Added);
+    }
+    ASSERT_EQ(store.addMessage(*text("c1", "carol", 1)), sys::IMStore::Insert::Added);
+    ASSERT_EQ(store.addMessage(*text("d1", "dave", 1)), sys::IMStore::Insert::Added);
+    ASSERT_TRUE(store.markRead("bob", "b3", true));
+    ASSERT_TRUE(store.markAllRead("carol", true));
+    ASSERT_TRUE(store.removeConversations({"dave"}, false));
+
+    const auto summaries = store.summaries(20);
+    ASSERT_EQ(summaries.size(), 2u) << "a removed conversation is not listed";
+    EXPECT_EQ(summaries[0].conversation.chatter, "bob");
+    EXPECT_EQ(summaries[0].unread, 24);
+    ASSERT_EQ(summaries[0].recent.size(), 20u);
+    EXPECT_EQ(summaries[0].recent.front()->messageId(), "b24") << "newest first";
+    EXPECT_EQ(summaries[0].recent.back()->messageId(), "b5");
+    EXPECT_EQ(summaries[1].conversation.chatter, "carol");
+    EXPECT_EQ(summaries[1].unread, 0);
+    EXPECT_EQ(ids(summaries[1].recent), std::vector<std::string>{"c1"});
+}
+
 TEST_F(IMStoreTest, StoreOfANewerClientIsLeftAlone) {
     {
         sys::IMStore store(folder());

@@ -88,6 +88,39 @@ TEST(XmppPacketCodecTest, ServerDelayStampIsTheTimeOfAKeptMessage) {
     EXPECT_EQ(decoded.packet->timestamp, kNow);
 }
 
+TEST(XmppPacketCodecTest, ADelayTheSenderWroteInTheServersNameIsNotTheTime) {
+    // The sender's own element comes first; the server adds its stamp after it when it keeps
+    // the message.
+    XmppElement stanza = XmppPacketCodec::encode(samplePacket(), "localhost");
+    stanza.addChild(XmppElement("delay", "urn:xmpp:delay"))
+        .setAttribute("from", "localhost")
+        .setAttribute("stamp", "2099-01-01T00:00:00Z");
+    stanza.addChild(XmppElement("delay", "urn:xmpp:delay"))
+        .setAttribute("from", "localhost")
+        .setAttribute("stamp", "2023-11-14T22:13:20Z");
+    const auto decoded = XmppPacketCodec::decode(asDelivered(stanza), "localhost", kNow);
+    ASSERT_TRUE(decoded.packet);
+    EXPECT_EQ(decoded.packet->timestamp, 1'700'000'000'000) << "the server's, not 2099";
+}
+
+TEST(XmppPacketCodecTest, OnlyCharactersXmlAllowsLeaveInAStanza) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"plain 你好 😀 \t\n\r", "plain 你好 😀 \t\n\r"},
+        {"bell\x07 vt\x0B nul" + std::string(1, '\0'), "bell" + replacement + " vt" + replacement +
+                                                            " nul" + replacement},
+        {"\xEF\xBF\xBE", replacement},                        // U+FFFE
+        {"\xED\xA0\x80", replacement + replacement + replacement},  // a surrogate
+        {"\xC0\xAF", replacement + replacement},               // an overlong "/"
+        {"cut \xE4\xBD", "cut " + replacement + replacement},  // a sequence cut short
+    };
+    for (const Case& c : cases) EXPECT_EQ(XmppElement::xmlCharacters(c.in), c.out) << c.in;
+}
+
 TEST(XmppPacketCodecTest, BadOrStrangeMessagesSayWhatWasWrongAndKeepWhatCanBeShown) {
     auto withChild = [](XmppElement message, std::string name, std::string text) {
         message.addChild(XmppElement(std::move(name), XmppPacketCodec::kNamespace)).text =

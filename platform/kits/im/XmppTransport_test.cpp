@@ -245,6 +245,21 @@ TEST_F(XmppTransportTest, TwoProcessesExchangeTextPictureAndVoiceWithTheirExtens
     EXPECT_EQ(peer.wait(), 0) << peer.output();
 }
 
+TEST_F(XmppTransportTest, ControlCharactersTravelWithoutBreakingTheStream) {
+    Phone alice = phone();
+    Phone bob = phone();
+    ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    const std::string text = std::string("bell\x07 tab\x0B nul") + '\0' + " end";
+    send(*alice.client, "bob", sys::IMMessageBody::textBody(text));
+    send(*alice.client, "bob", sys::IMMessageBody::textBody("after"));
+    ASSERT_TRUE(loop().runUntil([&] { return bob.heard->received.size() == 2; }, kWait));
+    EXPECT_EQ(alice.heard->sent, (std::vector<std::optional<sys::Error>>(2, std::nullopt)));
+    EXPECT_EQ(bob.heard->received[0]->firstBody()->text, text) << "exactly as written";
+    EXPECT_EQ(bob.heard->received[1]->firstBody()->text, "after");
+    EXPECT_TRUE(alice.client->isConnected()) << "the server kept the stream";
+}
+
 // ---- Processes killed while messages travel: nothing the server took is lost.
 
 class XmppKillTest : public XmppTransportTest {
