@@ -665,6 +665,19 @@ private:
 
 thread_local XmppStream::Worker* XmppStream::Worker::running_ = nullptr;
 
+std::optional<XmppElement> XmppStream::parse(const std::string& xml) {
+    initializeLibrary();
+    xmpp_ctx_t* ctx = xmpp_ctx_new(nullptr, nullptr);
+    if (!ctx) return std::nullopt;
+    std::optional<XmppElement> element;
+    if (xmpp_stanza_t* stanza = xmpp_stanza_new_from_string(ctx, xml.c_str())) {
+        element = receivedElement(stanza);
+        xmpp_stanza_release(stanza);
+    }
+    xmpp_ctx_free(ctx);
+    return element;
+}
+
 XmppStream::XmppStream(Listener* listener)
     : target_(std::make_shared<Target>(listener)), worker_(std::make_unique<Worker>(target_)) {}
 

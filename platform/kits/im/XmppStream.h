@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ public:
     static constexpr std::size_t kMaxStanzaBytes = 64 * 1024;
     // Elements nested deeper than this are left out of a received stanza.
     static constexpr int kMaxDepth = 16;
+
+    // One stanza in XML text, read as a connection reads what the server sends: libstrophe's
+    // parser, then the stream's size and depth limits. None when the text does not parse.
+    static std::optional<XmppElement> parse(const std::string& xml);
 
     // The listener is not owned; it outlives the stream.
     explicit XmppStream(Listener* listener);
