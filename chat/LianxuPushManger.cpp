@@ -271,12 +271,16 @@ std::string LianxuPushManger::passwordForChatID(std::string_view chatID) {
 
 void LianxuPushManger::loginTavimore(const UserInfo& user) {
     if (user.userID().empty()) return;
-    if (sys::Config::shared().get(kPasswordSaltSetting).empty()) {
-        sys::Log::write("IM login not tried: the setting im_password_salt is empty");
-        return;
-    }
     std::string chatID = chatIDForUserID(user.userID());
-    std::string password = passwordForChatID(chatID);
+    // The password the service issued; the derived one only for a service that issues none.
+    std::string password = user.imPassword();
+    if (password.empty()) {
+        if (sys::Config::shared().get(kPasswordSaltSetting).empty()) {
+            sys::Log::write("IM login not tried: the setting im_password_salt is empty");
+            return;
+        }
+        password = passwordForChatID(chatID);
+    }
     sys::IMClient::shared().asyncLogin(
         std::move(chatID), std::move(password),
         [this](const sys::Value& loginInfo, std::optional<sys::Error> error) {

@@ -23,9 +23,10 @@ inline constexpr const char* NOTI_UNREADMESSAGECHANGE = "NOTI_UNREADMESSAGECHANG
 // (alert, unread-change notification or local notification).
 //
 // The IM account of a user: the chat id (the middle 16 hex digits of the MD5 of the user id) and
-// a password derived from it with the setting "im_password_salt" (sys::Config; its default
-// matches the demo service's accounts). The salt and the password are never logged; should the
-// salt be set empty, no login is tried.
+// the password the service issued at sign-in (UserInfo::imPassword). For a service that issues
+// none, a password derived from the chat id with the setting "im_password_salt" (sys::Config)
+// stands in; should the salt then be empty, no login is tried. Salt and passwords are never
+// logged.
 //
 // Everything but the static queries runs on the main run loop.
 class LianxuPushManger {

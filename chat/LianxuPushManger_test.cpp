@@ -16,6 +16,7 @@
 #include "platform/kits/im/IMStore.h"
 #include "platform/media/AudioDeviceService.h"
 #include "shell/ShellTestFixture.h"
+#include "shell/TNDataWrapper.h"
 #include "shell/drapolixAppDelegate.h"
 #include "testing/SandboxTest.h"
 
@@ -103,6 +104,32 @@ TEST_F(LianxuPushMangerTest, WithoutASaltNoLoginIsTriedAndTheLogSaysWhy) {
     EXPECT_TRUE(hub().loginRequests().empty());
     EXPECT_TRUE(im().requests().empty());
     EXPECT_TRUE(log.contains("im_password_salt is empty"));
+}
+
+TEST_F(LianxuPushMangerTest, TheIssuedPasswordLogsInAndTheDerivedOneNoLongerDoes) {
+    // The sign-in reply carries it; the user keeps it as it keeps the token.
+    UserInfo user;
+    user.parseData(TNDataWrapper::dataWrapperWithObject(
+        sys::Value::dictionary({{"uid", "abc"}, {"token", "t"}, {"im_password", "issued-7f3a"}})));
+    EXPECT_EQ(user.imPassword(), "issued-7f3a");
+    EXPECT_EQ(user.toDictioanry().get("im_password"), sys::Value("issued-7f3a"));
+
+    const sys::Log::Capture log;
+    sys::Config::shared().setForTesting("im_password_salt", "");
+    glue().loginTavimore(user);
+    loop().runUntilIdle();
+    ASSERT_TRUE(im().isLoggedIn()) << "an issued password needs no salt";
+    EXPECT_EQ(hub().loginRequests().back().password, "issued-7f3a");
+    glue().loginOff();
+
+    // The service set the account up with the issued password: the derived one is refused.
+    sys::Config::shared().setForTesting("im_password_salt", "0123456789ABCDEF");
+    glue().loginTavimore(userWithID("abc"));
+    loop().runUntilIdle();
+    EXPECT_FALSE(im().isLoggedIn());
+    EXPECT_EQ(hub().loginRequests().back().password,
+              LianxuPushManger::passwordForChatID("3cd24fb0d6963f7d"));
+    EXPECT_FALSE(log.contains("issued-7f3a"));
 }
 
 TEST_F(LianxuPushMangerTest, UserWithoutIdDoesNothing) {

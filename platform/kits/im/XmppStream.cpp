@@ -422,7 +422,11 @@ private:
         auto session = std::make_unique<Session>();
         session->generation = c.generation;
         session->conn = xmpp_conn_new(ctx_);
-        xmpp_conn_set_flags(session->conn, XMPP_CONN_FLAG_DISABLE_SM);
+        // The stream manages the stream itself (see managementElement): libstrophe's own
+        // would acknowledge messages before the listener has kept them.
+        xmpp_conn_set_flags(session->conn,
+                            XMPP_CONN_FLAG_DISABLE_SM |
+                                (c.endpoint.requireTls ? XMPP_CONN_FLAG_MANDATORY_TLS : 0));
         xmpp_conn_set_jid(session->conn, c.endpoint.jid.c_str());
         xmpp_conn_set_pass(session->conn, c.endpoint.password.c_str());
         xmpp_conn_set_sockopt_callback(session->conn, &Worker::onSocket);

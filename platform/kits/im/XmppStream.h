@@ -47,6 +47,8 @@ public:
         int port = 5222;
         std::string jid;  // account@domain/resource
         std::string password;
+        // No session without TLS (and a certificate that checks out).
+        bool requireTls = false;
     };
 
     // A received stanza larger than this (names, attributes and texts) reaches the listener
@@ -67,7 +69,8 @@ public:
     XmppStream& operator=(const XmppStream&) = delete;
 
     // Opens a new session (a connection there is, is dropped). TLS is used when the server
-    // offers it, with the certificate checked.
+    // offers it, with the certificate checked; an endpoint that requires it gets no session
+    // without it.
     void connect(Endpoint endpoint);
     // Sent on the session opened last, once it is up; dropped when there is none.
     void send(XmppElement stanza);

@@ -130,7 +130,8 @@ public:
         heldLive.clear();
         loginPing.clear();
         stream.connect({settings.host, settings.port,
-                        account + "@" + settings.domain + "/" + settings.resource, password});
+                        account + "@" + settings.domain + "/" + settings.resource, password,
+                        requiresTls(settings.host)});
         cancelTask(loginTimeout);
         loginTimeout = RunLoop::main().postAfter(kAnswerTimeout, guarded([this, s = session] {
                                                      loginTimeout = 0;
@@ -387,6 +388,25 @@ XmppTransport::Settings XmppTransport::settingsFromConfig() {
         Log::write("config: setting \"im_port\" is not a port number; using 5222");
     }
     return settings;
+}
+
+bool XmppTransport::requiresTls(std::string_view host) {
+    if (host == "localhost" || host == "::1" || host == "[::1]") return false;
+    // 127.0.0.0/8, written as four decimal numbers.
+    if (!host.starts_with("127.")) return true;
+    int parts = 0;
+    for (std::size_t at = 0; at <= host.size();) {
+        const std::size_t dot = std::min(host.find('.', at), host.size());
+        const std::string_view part = host.substr(at, dot - at);
+        int value = -1;
+        const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (part.empty() || ec != std::errc() || end != part.data() + part.size() || value > 255) {
+            return true;
+        }
+        ++parts;
+        at = dot + 1;
+    }
+    return parts != 4;
 }
 
 XmppTransport::XmppTransport(Settings settings)

@@ -23,6 +23,7 @@
 #include "platform/kits/im/IMHubTransport.h"
 #include "platform/kits/im/IMStore.h"
 #include "platform/kits/im/XmppPacketCodec.h"
+#include "platform/kits/im/XmppStream.h"
 #include "testing/ChildProcess.h"
 #include "testing/FakeService.h"
 #include "testing/FakeXmppServer.h"
@@ -576,6 +577,37 @@ TEST_F(XmppBadServerTest, XmlThatDoesNotParseEndsTheConnectionWhichComesBack) {
     EXPECT_EQ(server.sessions(), 2);
     server.send(message("m3", "<body>again</body>"));
     ASSERT_TRUE(loop().runUntil([&] { return bob.heard->receivedWithId("m3") != nullptr; }, kWait));
+}
+
+TEST_F(XmppBadServerTest, WhereTlsIsRequiredAServerWithoutItGetsNoLogin) {
+    // The same server over loopback, as a stream that must have TLS sees it.
+    struct Listener : sys::XmppStream::Listener {
+        bool connected = false;
+        std::optional<sys::XmppStream::Failure> ended;
+        void streamDidConnect() override { connected = true; }
+        void streamDidReceive(sys::XmppElement) override {}
+        void streamDidDisconnect(sys::XmppStream::Failure failure, std::string) override {
+            ended = failure;
+        }
+    } listener;
+    sys::XmppStream stream(&listener);
+    stream.connect({"127.0.0.1", server.port(), "bob@localhost/drapolix", password("bob"), true});
+    ASSERT_TRUE(loop().runUntil([&] { return listener.ended.has_value(); }, kWait));
+    EXPECT_FALSE(listener.connected);
+    EXPECT_EQ(server.received().find("<auth"), std::string::npos)
+        << "the password (PLAIN, all this server offers) never left in the clear";
+    EXPECT_EQ(server.sessions(), 0);
+
+    struct Case {
+        const char* host;
+        bool tls;
+    };
+    for (const Case& c : {Case{"127.0.0.1", false}, Case{"127.1.2.3", false},
+                          Case{"localhost", false}, Case{"::1", false}, Case{"10.0.0.7", true},
+                          Case{"im.example.com", true}, Case{"127.0.0.1.example.com", true},
+                          Case{"127.0.0.256", true}, Case{"127.evil", true}}) {
+        EXPECT_EQ(sys::XmppTransport::requiresTls(c.host), c.tls) << c.host;
+    }
 }
 
 // ---- Which transport the settings choose.
