@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 
 #include "platform/foundation/File.h"
@@ -255,6 +257,36 @@ TEST_F(IMStoreTest, SummariesGiveEachListedConversationItsUnreadCountAndNewestMe
     EXPECT_EQ(summaries[1].conversation.chatter, "carol");
     EXPECT_EQ(summaries[1].unread, 0);
     EXPECT_EQ(ids(summaries[1].recent), std::vector<std::string>{"c1"});
+}
+
+TEST_F(IMStoreTest, AStoreOfTheFirstVersionKeepsItsMessagesAndLearnsPerSenderIds) {
+    fs::create_directories(folder());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(databaseFile().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, R"sql(
+        CREATE TABLE conversations(chatter TEXT PRIMARY KEY, type INTEGER NOT NULL,
+                                   removed INTEGER NOT NULL DEFAULT 0);
+        CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE,
+            chatter TEXT NOT NULL, chat_type INTEGER NOT NULL, sender TEXT NOT NULL,
+            receiver TEXT NOT NULL, group_sender TEXT NOT NULL, time INTEGER NOT NULL,
+            is_read INTEGER NOT NULL, state INTEGER NOT NULL, encrypted INTEGER NOT NULL,
+            bodies TEXT NOT NULL, ext TEXT);
+        CREATE INDEX messages_by_time ON messages(chatter, time);
+        INSERT INTO conversations VALUES('bob', 0, 0);
+        INSERT INTO messages VALUES(1, 'x1', 'bob', 0, 'bob', 'me', '', 5, 0, 2, 0,
+                                    '[{"type":1,"text":"kept"}]', NULL);
+        PRAGMA user_version=1;)sql",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    sys::IMStore store(folder());
+    EXPECT_EQ(store.openError(), std::nullopt);
+    ASSERT_EQ(store.messagesBefore("bob", 10, 10).size(), 1u);
+    EXPECT_EQ(store.messagesBefore("bob", 10, 10)[0]->firstBody()->text, "kept");
+    EXPECT_EQ(store.addMessage(*text("x1", "carol", 6)), sys::IMStore::Insert::Added)
+        << "the same id from another sender is another message";
+    EXPECT_EQ(store.conversations().size(), 2u);
 }
 
 TEST_F(IMStoreTest, StoreOfANewerClientIsLeftAlone) {
