@@ -4,8 +4,6 @@
 
 #include "account/UserInfo.h"
 #include "homes/MensManagerView.h"
-#include "platform/uikit/Button.h"
-#include "platform/uikit/Label.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -15,6 +13,8 @@
 #include "platform/kits/im/IMHubTransport.h"
 #include "platform/kits/im/IMStore.h"
 #include "platform/media/AudioDeviceService.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Label.h"
 #include "shell/ShellTestFixture.h"
 #include "shell/TNDataWrapper.h"
 #include "shell/drapolixAppDelegate.h"
@@ -243,9 +243,9 @@ TEST_F(IMGlueSetUpTest, MessagesKeptWhileAwayAreCountedOnTheMessageTabAndTheBadg
     goddess.asyncLogin(LianxuPushManger::chatIDForUserID("7"), "pw", nullptr);
     ASSERT_TRUE(loop().runUntil([&] { return goddess.isLoggedIn(); }));
     for (const char* text : {"one", "two", "three"}) {
-        goddess.sendMessage(std::make_shared<sys::IMMessage>(
-            LianxuPushManger::chatIDForUserID("42"),
-            std::vector{sys::IMMessageBody::textBody(text)}));
+        goddess.sendMessage(
+            std::make_shared<sys::IMMessage>(LianxuPushManger::chatIDForUserID("42"),
+                                             std::vector{sys::IMMessageBody::textBody(text)}));
     }
     loop().runUntilIdle();
     std::int64_t countAtLogin = -1;

@@ -60,7 +60,8 @@ sys::Dictionary MsgListModel::verifiedOtherUser(const std::string& chatter,
                                                 const std::string& currentUserID) {
     const bool system = chatter == LianxuPushManger::systemChatID();
     for (const sys::IMMessagePtr& message : newestFirst) {
-        sys::Dictionary user = MessageExt::otherUser(MessageExt::trustedExt(*message), currentUserID);
+        sys::Dictionary user =
+            MessageExt::otherUser(MessageExt::trustedExt(*message), currentUserID);
         if (namesChatter(user, chatter)) return user;
         if (system) {
             user.set(MessageExt::kUid, sys::Value(std::string(SystemChatUserID)));

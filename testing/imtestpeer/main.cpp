@@ -120,7 +120,8 @@ public:
     void didSendMessage(const sys::IMMessagePtr& message,
                         const std::optional<sys::Error>& error) override {
         if (error) {
-            say(sys::Value::dictionary({{"failed", message->messageId()}, {"error", error->domain}}));
+            say(sys::Value::dictionary(
+                {{"failed", message->messageId()}, {"error", error->domain}}));
             return;
         }
         say(sys::Value::dictionary({{"sent", message->messageId()}}));
@@ -164,7 +165,8 @@ int main(int argc, char** argv) {
     sys::IMClient client(std::make_unique<sys::XmppTransport>(settings));
     const std::string mode = option.count("--mode") ? option["--mode"] : "echo";
     auto echo = std::make_shared<Echo>(client);
-    auto counter = std::make_shared<Counter>(sys::Paths::library() / "IMStore" / option["--account"]);
+    auto counter =
+        std::make_shared<Counter>(sys::Paths::library() / "IMStore" / option["--account"]);
     if (mode == "echo") {
         client.addDelegate(echo);
     } else {
@@ -178,24 +180,25 @@ int main(int argc, char** argv) {
         sys::RunLoop::main().post([] { sys::RunLoop::main().stop(); });
     });
     int status = 0;
-    client.asyncLogin(option["--account"], option["--password"],
-                      [&](const sys::Value&, std::optional<sys::Error> error) {
-                          if (error) {
-                              say(sys::Value::dictionary({{"error", error->domain}}));
-                              status = 1;
-                              sys::RunLoop::main().stop();
-                              return;
-                          }
-                          say(sys::Value::dictionary({{"ready", true}}));
-                          if (mode != "send") return;
-                          counter->reportIfSettled();
-                          const int count = std::stoi(option["--count"]);
-                          for (int i = 0; i < count; ++i) {
-                              client.sendMessage(std::make_shared<sys::IMMessage>(
-                                  option["--to"],
-                                  std::vector{sys::IMMessageBody::textBody("n" + std::to_string(i))}));
-                          }
-                      });
+    client.asyncLogin(
+        option["--account"], option["--password"],
+        [&](const sys::Value&, std::optional<sys::Error> error) {
+            if (error) {
+                say(sys::Value::dictionary({{"error", error->domain}}));
+                status = 1;
+                sys::RunLoop::main().stop();
+                return;
+            }
+            say(sys::Value::dictionary({{"ready", true}}));
+            if (mode != "send") return;
+            counter->reportIfSettled();
+            const int count = std::stoi(option["--count"]);
+            for (int i = 0; i < count; ++i) {
+                client.sendMessage(std::make_shared<sys::IMMessage>(
+                    option["--to"],
+                    std::vector{sys::IMMessageBody::textBody("n" + std::to_string(i))}));
+            }
+        });
     sys::RunLoop::main().run();
     client.logoff(false);
     if (status != 0) {

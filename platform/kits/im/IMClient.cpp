@@ -717,17 +717,16 @@ void IMClient::retryLater(std::vector<IMPacket> packets) {
         if (retryScheduled_) return;
         retryScheduled_ = true;
     }
-    RunLoop::main().postAfter(kStoreRetryDelay,
-                              [this, alive = std::weak_ptr<const bool>(alive_)] {
-                                  if (!alive.lock()) return;
-                                  std::vector<IMPacket> again;
-                                  {
-                                      std::lock_guard lock(mutex_);
-                                      retryScheduled_ = false;
-                                      again = std::exchange(unstored_, {});
-                                  }
-                                  if (!again.empty()) transportDidReceive(std::move(again), false);
-                              });
+    RunLoop::main().postAfter(kStoreRetryDelay, [this, alive = std::weak_ptr<const bool>(alive_)] {
+        if (!alive.lock()) return;
+        std::vector<IMPacket> again;
+        {
+            std::lock_guard lock(mutex_);
+            retryScheduled_ = false;
+            again = std::exchange(unstored_, {});
+        }
+        if (!again.empty()) transportDidReceive(std::move(again), false);
+    });
 }
 
 IMClient::Receipt IMClient::receive(const IMPacket& packet, IMMessagePtr& kept) {

@@ -5,9 +5,7 @@
 #include <cstdint>
 
 namespace sys {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 std::string IMMessage::newId() {
     std::uint8_t bits[16];

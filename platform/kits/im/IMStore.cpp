@@ -188,7 +188,8 @@ Salvaged salvageInto(sqlite3* fresh, const fs::path& damaged) {
                                -1, &keep, nullptr) == SQLITE_OK) {
             while (sqlite3_step(conversations) == SQLITE_ROW) {
                 for (int column = 0; column < 3; ++column) {
-                    sqlite3_bind_value(keep, column + 1, sqlite3_column_value(conversations, column));
+                    sqlite3_bind_value(keep, column + 1,
+                                       sqlite3_column_value(conversations, column));
                 }
                 sqlite3_step(keep);
                 sqlite3_reset(keep);
@@ -239,8 +240,8 @@ struct IMStore::Impl {
         if (!db) return nullptr;
         if (auto it = statements.find(sql); it != statements.end()) return it->second;
         sqlite3_stmt* statement = nullptr;
-        const int code = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement,
-                                            nullptr);
+        const int code =
+            sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
         if (code != SQLITE_OK) {
             noteError(code);
             Log::write(std::string("IM store: ") + sqlite3_errmsg(db));
@@ -250,7 +251,9 @@ struct IMStore::Impl {
         return statement;
     }
 
-    int exec(const char* sql) const { return noteError(sqlite3_exec(db, sql, nullptr, nullptr, nullptr)); }
+    int exec(const char* sql) const {
+        return noteError(sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+    }
 
     // Remembers that SQLite found the file damaged; answers the code.
     int noteError(int code) const {
@@ -490,7 +493,8 @@ struct IMStore::Impl {
         const int code = stepped(use);
         if (code == SQLITE_DONE) return Insert::Added;
         if (code == SQLITE_CONSTRAINT_UNIQUE) return Insert::Duplicate;
-        Log::write(std::string("IM store: a message could not be written: ") + sqlite3_errstr(code));
+        Log::write(std::string("IM store: a message could not be written: ") +
+                   sqlite3_errstr(code));
         return Insert::Failed;
     }
 
@@ -587,8 +591,9 @@ bool IMStore::updateMessage(const IMMessage& message) {
     std::lock_guard lock(impl_->mutex);
     return impl_->attempt([&] {
         if (!impl_->usable()) return false;
-        Use use{impl_->prepare("UPDATE messages SET is_read = ?, state = ?, bodies = ?, ext = ? "
-                               "WHERE chatter = ? AND sender = ? AND id = ?")};
+        Use use{
+            impl_->prepare("UPDATE messages SET is_read = ?, state = ?, bodies = ?, ext = ? "
+                           "WHERE chatter = ? AND sender = ? AND id = ?")};
         if (!use) return false;
         use.bind(1, std::int64_t{message.isRead()})
             .bind(2, static_cast<std::int64_t>(message.deliveryState()))
@@ -635,8 +640,8 @@ std::vector<IMMessagePtr> IMStore::deliveringMessages() const {
     return impl_->attempt([&] {
         std::vector<IMMessagePtr> list;
         if (!impl_->usable()) return list;
-        static const std::string sql = std::string("SELECT ") + kColumns +
-                                       " FROM messages WHERE state = 1 ORDER BY seq";
+        static const std::string sql =
+            std::string("SELECT ") + kColumns + " FROM messages WHERE state = 1 ORDER BY seq";
         Use use{impl_->prepare(sql.c_str())};
         return use ? impl_->readAll(use) : list;
     });
@@ -659,7 +664,9 @@ std::vector<IMMessagePtr> IMStore::messagesBefore(const std::string& chatter, st
         Use use{impl_->prepare(sql.c_str())};
         if (!use) return page;
         const auto max = static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
-        use.bind(1, chatter).bind(2, before).bind(3, static_cast<std::int64_t>(std::min(limit, max)));
+        use.bind(1, chatter)
+            .bind(2, before)
+            .bind(3, static_cast<std::int64_t>(std::min(limit, max)));
         page = impl_->readAll(use);
         std::reverse(page.begin(), page.end());
         return page;
@@ -679,8 +686,9 @@ std::int64_t IMStore::totalUnreadCount() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->attempt([&]() -> std::int64_t {
         if (!impl_->usable()) return 0;
-        Use use{impl_->prepare("SELECT count(*) FROM messages JOIN conversations USING (chatter) "
-                               "WHERE messages.is_read = 0 AND conversations.removed = 0")};
+        Use use{
+            impl_->prepare("SELECT count(*) FROM messages JOIN conversations USING (chatter) "
+                           "WHERE messages.is_read = 0 AND conversations.removed = 0")};
         return use && impl_->stepped(use) == SQLITE_ROW ? use.integer(0) : 0;
     });
 }
@@ -692,7 +700,8 @@ bool IMStore::markAllRead(const std::string& chatter, bool read) {
         Use use{
             impl_->prepare("UPDATE messages SET is_read = ? WHERE chatter = ? AND is_read <> ?")};
         return use &&
-               impl_->ran(use.bind(1, std::int64_t{read}).bind(2, chatter).bind(3, std::int64_t{read}));
+               impl_->ran(
+                   use.bind(1, std::int64_t{read}).bind(2, chatter).bind(3, std::int64_t{read}));
     });
 }
 

@@ -94,7 +94,8 @@ TEST_F(IMStoreTest, PagesGoFromNewestToOlderInTimeThenArrivalOrder) {
     sys::IMStore store(folder());
     for (int i = 0; i < 45; ++i) {
         // Pairs of messages share a time: arrival decides between them.
-        ASSERT_EQ(store.addMessage(*text("m" + std::to_string(i), "bob", 1000 + i / 2)), sys::IMStore::Insert::Added);
+        ASSERT_EQ(store.addMessage(*text("m" + std::to_string(i), "bob", 1000 + i / 2)),
+                  sys::IMStore::Insert::Added);
     }
     const auto newest = store.messagesBefore("bob", 1'000'000, 20);
     ASSERT_EQ(newest.size(), 20u);
@@ -140,7 +141,8 @@ TEST_F(IMStoreTest, ReadMarksAndRemovalWithMessages) {
 TEST_F(IMStoreTest, ValuesNeverChangeTheStatements) {
     sys::IMStore store(folder());
     const std::string chatter = "x'); DROP TABLE messages; --";
-    ASSERT_EQ(store.addMessage(*text("a'b", chatter, 1, "it's \"quoted\" %s ?")), sys::IMStore::Insert::Added);
+    ASSERT_EQ(store.addMessage(*text("a'b", chatter, 1, "it's \"quoted\" %s ?")),
+              sys::IMStore::Insert::Added);
     ASSERT_EQ(store.addMessage(*text("plain", "bob", 1)), sys::IMStore::Insert::Added);
     EXPECT_EQ(store.messagesBefore(chatter, 10, 5).at(0)->firstBody()->text,
               "it's \"quoted\" %s ?");
@@ -153,9 +155,8 @@ TEST_F(IMStoreTest, DamagedFileIsKeptAsideAndEveryReadableRowGoesIntoAFreshStore
     {
         sys::IMStore healthy(folder());
         for (int i = 0; i < kStored; ++i) {
-            ASSERT_EQ(healthy.addMessage(
-                          *text("m" + std::to_string(i), i % 2 ? "bob" : "carol", i,
-                                std::string(200, 'x'))),
+            ASSERT_EQ(healthy.addMessage(*text("m" + std::to_string(i), i % 2 ? "bob" : "carol", i,
+                                               std::string(200, 'x'))),
                       sys::IMStore::Insert::Added);
         }
     }

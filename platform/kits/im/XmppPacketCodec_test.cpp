@@ -136,12 +136,12 @@ TEST(XmppPacketCodecTest, OnlyCharactersXmlAllowsLeaveInAStanza) {
     };
     const Case cases[] = {
         {"plain 你好 😀 \t\n\r", "plain 你好 😀 \t\n\r"},
-        {"bell\x07 vt\x0B nul" + std::string(1, '\0'), "bell" + replacement + " vt" + replacement +
-                                                            " nul" + replacement},
-        {"\xEF\xBF\xBE", replacement},                        // U+FFFE
+        {"bell\x07 vt\x0B nul" + std::string(1, '\0'),
+         "bell" + replacement + " vt" + replacement + " nul" + replacement},
+        {"\xEF\xBF\xBE", replacement},                              // U+FFFE
         {"\xED\xA0\x80", replacement + replacement + replacement},  // a surrogate
-        {"\xC0\xAF", replacement + replacement},               // an overlong "/"
-        {"cut \xE4\xBD", "cut " + replacement + replacement},  // a sequence cut short
+        {"\xC0\xAF", replacement + replacement},                    // an overlong "/"
+        {"cut \xE4\xBD", "cut " + replacement + replacement},       // a sequence cut short
     };
     for (const Case& c : cases) EXPECT_EQ(XmppElement::xmlCharacters(c.in), c.out) << c.in;
 }

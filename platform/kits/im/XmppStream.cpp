@@ -13,8 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <shared_mutex>
 #include <string_view>
@@ -132,8 +132,7 @@ xmpp_stanza_t* libraryStanza(xmpp_ctx_t* ctx, const XmppElement& element) {
     xmpp_stanza_set_name(stanza, element.name.c_str());
     if (!element.xmlns.empty()) xmpp_stanza_set_ns(stanza, element.xmlns.c_str());
     for (const auto& [key, value] : element.attributes) {
-        xmpp_stanza_set_attribute(stanza, key.c_str(),
-                                  XmppElement::xmlCharacters(value).c_str());
+        xmpp_stanza_set_attribute(stanza, key.c_str(), XmppElement::xmlCharacters(value).c_str());
     }
     if (!element.text.empty()) {
         const std::string safe = XmppElement::xmlCharacters(element.text);
@@ -424,9 +423,9 @@ private:
         session->conn = xmpp_conn_new(ctx_);
         // The stream manages the stream itself (see managementElement): libstrophe's own
         // would acknowledge messages before the listener has kept them.
-        xmpp_conn_set_flags(session->conn,
-                            XMPP_CONN_FLAG_DISABLE_SM |
-                                (c.endpoint.requireTls ? XMPP_CONN_FLAG_MANDATORY_TLS : 0));
+        xmpp_conn_set_flags(
+            session->conn,
+            XMPP_CONN_FLAG_DISABLE_SM | (c.endpoint.requireTls ? XMPP_CONN_FLAG_MANDATORY_TLS : 0));
         xmpp_conn_set_jid(session->conn, c.endpoint.jid.c_str());
         xmpp_conn_set_pass(session->conn, c.endpoint.password.c_str());
         xmpp_conn_set_sockopt_callback(session->conn, &Worker::onSocket);
@@ -605,7 +604,8 @@ private:
         if (!worker) return 1;
         if (worker->managementElement(*s, stanza)) return 1;
         const bool message = named(stanza, "message");
-        const bool counts = s->managed && (message || named(stanza, "iq") || named(stanza, "presence"));
+        const bool counts =
+            s->managed && (message || named(stanza, "iq") || named(stanza, "presence"));
         if (counts) ++s->counted;
         const char* type = xmpp_stanza_get_type(stanza);
         if (named(stanza, "iq") && type &&
@@ -639,8 +639,7 @@ private:
         // The features the server offers once logged in are seen only here.
         const bool features =
             text.starts_with("RECV: <features") || text.starts_with("RECV: <stream:features");
-        if (!s->connected && features &&
-            text.find(kStreamManagement) != std::string_view::npos) {
+        if (!s->connected && features && text.find(kStreamManagement) != std::string_view::npos) {
             s->managementOffered = true;
         }
         if (level == XMPP_LEVEL_ERROR && where == "auth") s->authFailed = true;

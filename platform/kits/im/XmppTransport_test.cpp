@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -269,11 +269,12 @@ protected:
     std::unique_ptr<testing::ChildProcess> startPeer(const std::string& account,
                                                      const fs::path& home,
                                                      std::vector<std::string> mode) {
-        std::vector<std::string> args{IM_TEST_PEER,  "--port",     std::to_string(server.port()),
-                                      "--domain",    server.domain(), "--file-host",
-                                      files.baseUrl(), "--account", account,
-                                      "--password",  password(account), "--home",
-                                      home.string()};
+        std::vector<std::string> args{
+            IM_TEST_PEER,    "--port",          std::to_string(server.port()),
+            "--domain",      server.domain(),   "--file-host",
+            files.baseUrl(), "--account",       account,
+            "--password",    password(account), "--home",
+            home.string()};
         args.insert(args.end(), mode.begin(), mode.end());
         auto peer = std::make_unique<testing::ChildProcess>(args, true);
         EXPECT_TRUE(peer->waitForOutput(
@@ -302,8 +303,8 @@ protected:
                                                            const std::string& chatter) {
         const sys::IMStore store(folder);
         std::map<std::string, sys::IMMessagePtr> messages;
-        for (auto& m : store.messagesBefore(chatter, std::numeric_limits<std::int64_t>::max(),
-                                            100'000)) {
+        for (auto& m :
+             store.messagesBefore(chatter, std::numeric_limits<std::int64_t>::max(), 100'000)) {
             messages.emplace(m->messageId(), m);
         }
         return messages;
@@ -339,8 +340,8 @@ TEST_F(XmppKillTest, AReceiverKilledAgainAndAgainLosesNoMessageTheServerTook) {
     for (const auto& error : alice.heard->sent) ASSERT_EQ(error, std::nullopt);
 
     auto bob = startPeer("bob", home, {"--mode", "receive"});
-    ASSERT_TRUE(loop().runUntil([&] { return stored(bobStore, "alice").size() >= sent.size(); },
-                                kWait))
+    ASSERT_TRUE(
+        loop().runUntil([&] { return stored(bobStore, "alice").size() >= sent.size(); }, kWait))
         << stored(bobStore, "alice").size() << " of " << sent.size();
     bob->closeInput();
     EXPECT_EQ(bob->wait(), 0);
@@ -360,8 +361,8 @@ TEST_F(XmppKillTest, ASenderKilledAgainAndAgainLeavesNothingDeliveringAndNothing
     Phone bob = phone();
     ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
     for (int round = 0; round < kKills; ++round) {
-        auto alice = startPeer("alice", home,
-                               {"--mode", "send", "--to", "bob", "--count", std::to_string(kBurst)});
+        auto alice = startPeer(
+            "alice", home, {"--mode", "send", "--to", "bob", "--count", std::to_string(kBurst)});
         // Killed while its messages are on their way: stored, some confirmed, some not.
         const auto killAfter = std::uniform_int_distribution<std::size_t>(0, kBurst - 5)(random);
         ASSERT_TRUE(loop().runUntil(
@@ -602,10 +603,10 @@ TEST_F(XmppBadServerTest, WhereTlsIsRequiredAServerWithoutItGetsNoLogin) {
         const char* host;
         bool tls;
     };
-    for (const Case& c : {Case{"127.0.0.1", false}, Case{"127.1.2.3", false},
-                          Case{"localhost", false}, Case{"::1", false}, Case{"10.0.0.7", true},
-                          Case{"im.example.com", true}, Case{"127.0.0.1.example.com", true},
-                          Case{"127.0.0.256", true}, Case{"127.evil", true}}) {
+    for (const Case& c :
+         {Case{"127.0.0.1", false}, Case{"127.1.2.3", false}, Case{"localhost", false},
+          Case{"::1", false}, Case{"10.0.0.7", true}, Case{"im.example.com", true},
+          Case{"127.0.0.1.example.com", true}, Case{"127.0.0.256", true}, Case{"127.evil", true}}) {
         EXPECT_EQ(sys::XmppTransport::requiresTls(c.host), c.tls) << c.host;
     }
 }
