@@ -157,6 +157,7 @@ IMClient& IMClient::shared() {
     static IMClient& client = []() -> IMClient& {
         static NoDestructor<IMClient> instance(IMTransport::makeConfigured());
         TestReset::add([] { instance->resetForTesting(); });
+        if (TestReset::hasRun()) instance->resetForTesting();
         return *instance;
     }();
     return client;
