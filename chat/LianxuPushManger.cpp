@@ -302,8 +302,6 @@ void LianxuPushManger::userLogout() {
 
 void LianxuPushManger::loginOff() {
     sys::IMClient::shared().logoff(false);
-    // No account, no unread messages.
-    sys::Application::shared().setApplicationIconBadgeNumber(0);
 }
 
 void LianxuPushManger::loadDataFromDatabase() {
