@@ -5,6 +5,7 @@
 #include "account/UserCenter.h"
 #include "chat/ChatActionCode.h"
 #include "chat/MessageExt.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/foundation/UserDefaults.h"
@@ -17,6 +18,7 @@ constexpr const char* kOrderKey = "order_id";
 constexpr const char* kChatterKey = "chatter";
 constexpr const char* kMessageKey = "message_id";
 constexpr const char* kSentKey = "sent";
+constexpr const char* kContentKey = "content";
 
 std::string keyOf(const std::string& account) {
     return std::string(AwardSendReporter::kPendingKey) + "." + account;
@@ -61,12 +63,15 @@ void AwardSendReporter::paid(const std::string& orderID) {
     update(UserCenter::currentUserID(), orderID, [](Order&) {});
 }
 
-void AwardSendReporter::attachMessage(const std::string& orderID, const std::string& chatter,
-                                      const std::string& messageID) {
+void AwardSendReporter::attachMessage(const std::string& orderID, const sys::IMMessage& message) {
     if (orderID.empty()) return;
+    const auto body = message.firstBody();
+    const std::string content = sys::Json::encode(sys::Value::dictionary(
+        {{"text", body ? body->text : std::string()}, {"ext", message.ext()}}));
     update(UserCenter::currentUserID(), orderID, [&](Order& order) {
-        order.chatter = chatter;
-        order.messageID = messageID;
+        order.chatter = message.conversationChatter();
+        order.messageID = message.messageId();
+        order.content = content;
     });
 }
 
@@ -96,7 +101,17 @@ void AwardSendReporter::resendUnsent() {
         if (order.sent || order.messageID.empty()) continue;
         const sys::IMMessagePtr message =
             client.storedMessage(order.chatter, self, order.messageID);
-        if (!message) continue;
+        if (!message) {
+            // Never stored: made again as it was, with its id, and sent.
+            const auto content = sys::Json::decode(order.content);
+            if (!content || !content->isDictionary()) continue;
+            auto again = std::make_shared<sys::IMMessage>(
+                order.messageID, order.chatter,
+                std::vector{sys::IMMessageBody::textBody((*content)["text"].asString())});
+            again->setExt((*content)["ext"]);
+            client.sendMessage(again);
+            continue;
+        }
         switch (message->deliveryState()) {
             case sys::IMMessageStatus::Failed:
                 client.resendMessage(message);
@@ -160,7 +175,7 @@ std::vector<AwardSendReporter::Order> AwardSendReporter::ordersOf(const std::str
         std::vector<Order> moved = ordersOf(account);
         for (const sys::Value& id : *old.asArray()) {
             if (id.isString() && !id.asString().empty()) {
-                moved.push_back({id.asString(), "", "", true});
+                moved.push_back({id.asString(), "", "", true, ""});
             }
         }
         save(account, moved);
@@ -171,7 +186,7 @@ std::vector<AwardSendReporter::Order> AwardSendReporter::ordersOf(const std::str
         const std::string id = entry[kOrderKey].asString();
         if (id.empty()) continue;
         list.push_back({id, entry[kChatterKey].asString(), entry[kMessageKey].asString(),
-                        entry[kSentKey].asBool()});
+                        entry[kSentKey].asBool(), entry[kContentKey].asString()});
     }
     return list;
 }
@@ -182,7 +197,8 @@ void AwardSendReporter::save(const std::string& account, const std::vector<Order
         list.asArray()->push_back(sys::Value::dictionary({{kOrderKey, order.orderID},
                                                           {kChatterKey, order.chatter},
                                                           {kMessageKey, order.messageID},
-                                                          {kSentKey, order.sent}}));
+                                                          {kSentKey, order.sent},
+                                                          {kContentKey, order.content}}));
     }
     sys::UserDefaults::standard().setObject(list, keyOf(account));
 }
@@ -196,7 +212,7 @@ void AwardSendReporter::update(const std::string& account, const std::string& or
     std::vector<Order> list = ordersOf(account);
     auto found = std::find_if(list.begin(), list.end(),
                               [&](const Order& order) { return order.orderID == orderID; });
-    if (found == list.end()) found = list.insert(list.end(), Order{orderID, "", "", false});
+    if (found == list.end()) found = list.insert(list.end(), Order{orderID, "", "", false, ""});
     change(*found);
     save(account, list);
 }

@@ -11,15 +11,17 @@
 
 #include "platform/foundation/NoDestructor.h"
 #include "platform/kits/im/IMChatDelegate.h"
+#include "platform/kits/im/IMMessage.h"
 
 // Keeps every paid red packet until the service knows it reached the other user. The order is
 // written down, for the signed-in account, the moment the payment succeeds; its message is
 // attached once it is made. Once the message is sent (the IM client's did-send callback, never
 // for a message that failed) the order is reported ("/callback/pay/send_success" with its order
 // id). A red packet whose message failed, or whose app closed before the send was confirmed, is
-// sent again with the same message after the next IM login (resendUnsent). A report that fails
-// is tried again at once, up to kMaxAttempts times per order, and again at the next start and
-// whenever the network comes back; an order the service refuses outright is dropped.
+// sent again with the same message after the next IM login (resendUnsent); one whose message
+// was never stored (the IM account was logged out) is sent then as it was made, with its id. A
+// report that fails is tried again at once, up to kMaxAttempts times per order, and again at the
+// next start and whenever the network comes back; an order the service refuses outright is dropped.
 class AwardSendReporter : public sys::IMChatDelegate {
 public:
     static constexpr const char* kSendSuccessPath = "/callback/pay/send_success";
@@ -35,6 +37,8 @@ public:
         std::string messageID;
         // Its message was sent; the report is what is left.
         bool sent = false;
+        // The message's text and extension as compact JSON ({"text", "ext"}).
+        std::string content;
         friend bool operator==(const Order&, const Order&) = default;
     };
 
@@ -45,8 +49,7 @@ public:
     // The payment of the order succeeded: it is kept until it is reported.
     void paid(const std::string& orderID);
     // The order's red-packet message was made.
-    void attachMessage(const std::string& orderID, const std::string& chatter,
-                       const std::string& messageID);
+    void attachMessage(const std::string& orderID, const sys::IMMessage& message);
     // The order's message was sent: reports it (kept until the service has taken it).
     void reportSent(const std::string& orderID);
     // Tries every sent order still pending that is not under way.

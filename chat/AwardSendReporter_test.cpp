@@ -66,7 +66,8 @@ TEST_F(AwardSendReporterTest, OrdersAreKeptPerAccountAndOneRefusedOutrightIsDrop
     reporter.paid("B2");
     reporter.reportSent("C3");
     settle();
-    const std::vector<AwardSendReporter::Order> his{{"B2", "", "", false}, {"C3", "", "", true}};
+    const std::vector<AwardSendReporter::Order> his{{"B2", "", "", false, ""},
+                                                    {"C3", "", "", true, ""}};
     EXPECT_EQ(reporter.orders(), his);
     EXPECT_EQ(reporter.pendingOrders(), std::vector<std::string>{"C3"})
         << "B2's message has not gone out yet";

@@ -246,8 +246,7 @@ sys::IMMessagePtr SmsListVC::sendAwardMessge(const sys::Dictionary& award) {
                                 {MessageExt::kMsg, entry(info, MessageExt::kMsg)}}));
     if (message) {
         AwardSendReporter::sharedInstance().attachMessage(entry(info, MessageExt::kOrderId),
-                                                          message->conversationChatter(),
-                                                          message->messageId());
+                                                          *message);
         addChatToMessage(message);
     }
     return message;

@@ -264,6 +264,29 @@ TEST_F(PayloadFlowTest, ARedPacketWhoseMessageFailsIsKeptAndGoesOutAgainAfterThe
     EXPECT_TRUE(reporter.orders().empty()) << "reported and taken";
 }
 
+TEST_F(PayloadFlowTest, ARedPacketPaidWhileTheIMAccountIsAwayGoesOutAfterItsLogin) {
+    auto& reporter = AwardSendReporter::sharedInstance();
+    const auto chat = openChat();
+    sys::IMClient::shared().logoff(false);
+    chat->awardPaid("A3", "早安");
+    settle(*chat);
+    loop().runUntilIdle();
+    const auto kept = reporter.orders();
+    ASSERT_EQ(kept.size(), 1u) << "paid: kept although no message could be stored";
+    EXPECT_FALSE(kept[0].sent);
+
+    loginIM(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID(kManID));
+    reporter.resendUnsent();
+    const auto sent = goddessReceives(1);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->messageId(), kept[0].messageID);
+    EXPECT_EQ(textOf(sent), "【红包】");
+    EXPECT_EQ(sent->ext()["order_id"].asString(), "A3");
+    EXPECT_EQ(sent->ext()["msg"].asString(), "早安");
+    ASSERT_TRUE(loop().runUntil([&] { return reports() == 1 && reporter.reportsUnderWay() == 0; }));
+    EXPECT_TRUE(reporter.orders().empty());
+}
+
 TEST_F(PayloadFlowTest, APaymentWithoutAnOrderIdShowsTheFailureAndSendsNothing) {
     const auto chat = openChat();
     auto money = sys::ViewController::make<AwardMoneyVC>();
