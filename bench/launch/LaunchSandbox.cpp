@@ -36,7 +36,7 @@ int main() {
         message.setTimestamp(1765700000000 + i * 60000);
         message.setIsRead(true);
         message.setDeliveryState(sys::IMMessageStatus::Delivered);
-        if (!store->addMessage(message)) {
+        if (store->addMessage(message) != sys::IMStore::Insert::Added) {
             std::fprintf(stderr, "launch sandbox: message %d not stored\n", i);
             return 1;
         }
