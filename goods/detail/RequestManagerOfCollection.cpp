@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::int64_t kMan = 1;
+constexpr std::int64_t kManGender = 1;
 
 }  // namespace
 
@@ -18,7 +18,7 @@ void RequestManagerOfCollection::send(const char* path, sys::Dictionary params, 
         path, HttpRequestEngine::kGet, 0, sys::Value(std::move(params)), nullptr,
         [shared, tellsDressroom](const auto&, const sys::Value&) {
             if (*shared) (*shared)(true, std::nullopt);
-            if (tellsDressroom && UserCenter::currentUserGender() == kMan) {
+            if (tellsDressroom && UserCenter::currentUserGender() == kManGender) {
                 sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_NEW);
             }
         },
