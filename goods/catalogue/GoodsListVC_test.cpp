@@ -5,6 +5,7 @@
 #include "goods/catalogue/BrandModelItem.h"
 #include "goods/catalogue/GoodsCatalogueTest.h"
 #include "goods/catalogue/GoodsCategory_second.h"
+#include "goods/catalogue/GoodsDisplayView.h"
 #include "goods/catalogue/GoodsFilterDisplayView.h"
 #include "goods/catalogue/GoodsFilterListModel.h"
 #include "goods/catalogue/GoodsItem.h"
