@@ -47,7 +47,8 @@ protected:
         return list;
     }
     std::shared_ptr<GoodsCell> cell(GoodsDisplayListEditVC& screen, std::int64_t row) {
-        return std::dynamic_pointer_cast<GoodsCell>(screen.collectionView()->cellForItemAtIndexPath({0, row}));
+        return std::dynamic_pointer_cast<GoodsCell>(
+            screen.collectionView()->cellForItemAtIndexPath({0, row}));
     }
 };
 
@@ -69,15 +70,19 @@ TEST_F(GoodsDisplayListEditVCTest, ADeleteRemovesItsGoodsWhereverTheListNowHolds
     sys::Value posted;
     const auto token = std::make_shared<int>();
     sys::NotificationCenter::defaultCenter().addObserver(
-        token, NOTI_DRESSROOM_COLLECTIONCHANGED, [&](const sys::Notification& note) { posted = note.userInfo; });
+        token, NOTI_DRESSROOM_COLLECTIONCHANGED,
+        [&](const sys::Notification& note) { posted = note.userInfo; });
     service.reply("GET", RequestManagerOfCollection::kDeletePath, R"({"errCode":200,"data":{}})");
     service.hold("GET", RequestManagerOfCollection::kDeletePath);
     const auto screen = open({"g1", "g2", "g3"});
     screen->onClickEdit();
     screen->collectionView()->layoutIfNeeded();
     screen->goodsCellDelete(*cell(*screen, 1));
-    ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", RequestManagerOfCollection::kDeletePath) == 1; }));
-    EXPECT_EQ(service.requests("GET", RequestManagerOfCollection::kDeletePath).at(0).queryValue("gid"), "g2");
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return service.waiting("GET", RequestManagerOfCollection::kDeletePath) == 1; }));
+    EXPECT_EQ(
+        service.requests("GET", RequestManagerOfCollection::kDeletePath).at(0).queryValue("gid"),
+        "g2");
     fill(*screen, {"g0", "g1", "g3", "g2"});  // a refresh came first
     service.release("GET", RequestManagerOfCollection::kDeletePath);
     settle();
@@ -88,7 +93,8 @@ TEST_F(GoodsDisplayListEditVCTest, ADeleteRemovesItsGoodsWhereverTheListNowHolds
 
 TEST_F(GoodsDisplayListEditVCTest, AFailedDeleteChangesNothing) {
     const int& changes = count(NOTI_DRESSROOM_COLLECTIONCHANGED);
-    service.reply("GET", RequestManagerOfCollection::kDeletePath, R"({"errCode":500,"errMsg":"删除失败"})");
+    service.reply("GET", RequestManagerOfCollection::kDeletePath,
+                  R"({"errCode":500,"errMsg":"删除失败"})");
     const auto screen = open({"g1"});
     screen->goodsCellDelete(*cell(*screen, 0));
     settle();
@@ -111,7 +117,8 @@ TEST_F(GoodsDisplayListEditVCTest, ATapOpensTheDetailThatSuitsTheRole) {
     UserCenter::sharedInstance().saveCurrentUser(man);
     screen->TNBaseTableViewControllerItemSelected(goods("g1"), {0, 0});
     loop().runUntilIdle();
-    const auto bySource = std::dynamic_pointer_cast<GoodsDetailOfGoodsVC>(navigator->topViewController());
+    const auto bySource =
+        std::dynamic_pointer_cast<GoodsDetailOfGoodsVC>(navigator->topViewController());
     ASSERT_TRUE(bySource);
     EXPECT_EQ(bySource->goddess()->userID(), "7");
     EXPECT_EQ(bySource->goddess()->nickName(), "小雅");

@@ -21,9 +21,11 @@ constexpr const char* kSortList = R"({"errCode":200,"data":[]})";
 
 // A page whose one goods is named after the request's "tid" or "word".
 testing::FakeReply pageFor(const testing::RecordedRequest& request) {
-    const std::string tag = request.formValue("tid").value_or(request.queryValue("word").value_or(""));
-    return {R"({"errCode":200,"data":{"list":[{"gid":"g-)" + tag +
-            R"(","title":"T","price":"99","show_style":"0"}],"nextpage":"0","msg":"为你找到1件"}})"};
+    const std::string tag =
+        request.formValue("tid").value_or(request.queryValue("word").value_or(""));
+    return {
+        R"({"errCode":200,"data":{"list":[{"gid":"g-)" + tag +
+        R"(","title":"T","price":"99","show_style":"0"}],"nextpage":"0","msg":"为你找到1件"}})"};
 }
 
 std::shared_ptr<GoodsCategory_second> category(const std::string& tid, const std::string& name) {
@@ -85,10 +87,14 @@ TEST_F(GoodsListVCTest, EachKindOfListAsksInItsOwnForm) {
     };
     const std::vector<Case> cases = {
         {"all goods, nothing chosen",
-         [](GoodsListVC& s) { s.displayView()->viewShow(true, false), s.displayView()->viewShow(false, false); },
+         [](GoodsListVC& s) {
+             s.displayView()->viewShow(true, false), s.displayView()->viewShow(false, false);
+         },
          {{"tid", ""}, {"uid", ""}, {"token", kToken}, {"nextpage", "0"}, {"bid", std::nullopt}}},
         {"a category for a man",
-         [&](GoodsListVC& s) { s.setBoyInfo(man), s.goodsCategoryViewSelectedItem(category("101", "T恤")); },
+         [&](GoodsListVC& s) {
+             s.setBoyInfo(man), s.goodsCategoryViewSelectedItem(category("101", "T恤"));
+         },
          {{"tid", "101"}, {"uid", "1001"}, {"token", kToken}, {"nextpage", "0"}}},
         {"a filter on the category",
          [&](GoodsListVC& s) {
@@ -96,9 +102,17 @@ TEST_F(GoodsListVCTest, EachKindOfListAsksInItsOwnForm) {
              loop().runUntil([&] { return !s.isLoading(); });
              s.GoodsFilterSelected(filter);
          },
-         {{"tid", "101"}, {"uid", std::nullopt}, {"bid", "b7"}, {"kid", ""}, {"minprice", "100"},
-          {"maxprice", "300"}, {"height", ""}, {"weight", ""}, {"attr", ""},
-          {"token", kToken}, {"nextpage", "0"}}},
+         {{"tid", "101"},
+          {"uid", std::nullopt},
+          {"bid", "b7"},
+          {"kid", ""},
+          {"minprice", "100"},
+          {"maxprice", "300"},
+          {"height", ""},
+          {"weight", ""},
+          {"attr", ""},
+          {"token", kToken},
+          {"nextpage", "0"}}},
         {"back to all after a filter",
          [&](GoodsListVC& s) {
              s.GoodsFilterSelected(filter);
@@ -112,7 +126,8 @@ TEST_F(GoodsListVCTest, EachKindOfListAsksInItsOwnForm) {
         c.choose(*screen);
         settle();
         const auto sent = service.requests("POST", GoodsListVC::kCategoryPath).back();
-        for (const auto& [key, value] : c.expected) EXPECT_EQ(sent.formValue(key), value) << c.name << ": " << key;
+        for (const auto& [key, value] : c.expected)
+            EXPECT_EQ(sent.formValue(key), value) << c.name << ": " << key;
         navigator->popViewControllerAnimated(false);
         loop().runUntilIdle();
     }
@@ -130,9 +145,11 @@ TEST_F(GoodsListVCTest, TheLatestChoiceWinsOverAPageOnItsWay) {
     const auto screen = open(GoodsListVC::kCategoryList);
     service.hold("POST", GoodsListVC::kCategoryPath);
     screen->goodsCategoryViewSelectedItem(category("101", "T恤"));
-    ASSERT_TRUE(loop().runUntil([&] { return service.waiting("POST", GoodsListVC::kCategoryPath) == 1; }));
+    ASSERT_TRUE(
+        loop().runUntil([&] { return service.waiting("POST", GoodsListVC::kCategoryPath) == 1; }));
     screen->goodsCategoryViewSelectedItem(category("202", "风衣"));
-    ASSERT_TRUE(loop().runUntil([&] { return service.waiting("POST", GoodsListVC::kCategoryPath) == 2; }));
+    ASSERT_TRUE(
+        loop().runUntil([&] { return service.waiting("POST", GoodsListVC::kCategoryPath) == 2; }));
     EXPECT_EQ(screen->titleView()->titleLabel()->text(), "风衣");
     service.release("POST", GoodsListVC::kCategoryPath);
     settle();
@@ -143,7 +160,8 @@ TEST_F(GoodsListVCTest, TheLatestChoiceWinsOverAPageOnItsWay) {
 TEST_F(GoodsListVCTest, TheFilterHolderLeavesTheWindowWithItsScreen) {
     auto countHolders = [&] {
         int holders = 0;
-        for (const auto& view : window()->subviews()) holders += dynamic_cast<GoodsFilterDisplayView*>(view.get()) ? 1 : 0;
+        for (const auto& view : window()->subviews())
+            holders += dynamic_cast<GoodsFilterDisplayView*>(view.get()) ? 1 : 0;
         return holders;
     };
     {
@@ -160,9 +178,9 @@ TEST_F(GoodsListVCTest, TheFilterHolderLeavesTheWindowWithItsScreen) {
 TEST_F(GoodsListVCTest, TheHeaderShowsTheRepliesMessage) {
     const auto screen = open(GoodsListVC::kKeywordList, "衬衫");
     screen->collectionView()->layoutIfNeeded();
-    const auto header = std::dynamic_pointer_cast<GoodsListHeaderView>(
-        screen->viewForSupplementaryElementOfKind(*screen->collectionView(),
-                                                  sys::CollectionElementKindSectionHeader, {0, 0}));
+    const auto header =
+        std::dynamic_pointer_cast<GoodsListHeaderView>(screen->viewForSupplementaryElementOfKind(
+            *screen->collectionView(), sys::CollectionElementKindSectionHeader, {0, 0}));
     ASSERT_TRUE(header);
     EXPECT_EQ(header->label()->text(), "为你找到1件");
 }

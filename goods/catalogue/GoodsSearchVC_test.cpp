@@ -25,8 +25,10 @@ class GoodsSearchVCTest : public GoodsCatalogueTest {
 protected:
     void SetUp() override {
         GoodsCatalogueTest::SetUp();
-        service.reply("GET", GoodsSearchVC::kHotWordsPath, R"({"errCode":200,"data":["卫衣","风衣"]})");
-        service.reply("GET", "/api/search/listbywordprecision", R"({"errCode":200,"data":{"list":[]}})");
+        service.reply("GET", GoodsSearchVC::kHotWordsPath,
+                      R"({"errCode":200,"data":["卫衣","风衣"]})");
+        service.reply("GET", "/api/search/listbywordprecision",
+                      R"({"errCode":200,"data":{"list":[]}})");
     }
     std::shared_ptr<GoodsSearchVC> open() {
         auto screen = std::make_shared<GoodsSearchVC>();
@@ -68,7 +70,8 @@ TEST_F(GoodsSearchVCTest, ThePanelShowsTenRecentWordsAndTheHotWords) {
     const auto screen = open();
     auto& panel = *screen->collectView();
     auto& grid = *panel.collectionView();
-    EXPECT_EQ(service.requests("GET", GoodsSearchVC::kHotWordsPath).at(0).queryValue("token"), kToken);
+    EXPECT_EQ(service.requests("GET", GoodsSearchVC::kHotWordsPath).at(0).queryValue("token"),
+              kToken);
     ASSERT_EQ(panel.numberOfSectionsInCollectionView(grid), 2);
     EXPECT_EQ(panel.numberOfItemsInSection(grid, 0), 10);
     EXPECT_EQ(panel.numberOfItemsInSection(grid, 1), 2);
@@ -78,13 +81,16 @@ TEST_F(GoodsSearchVCTest, ThePanelShowsTenRecentWordsAndTheHotWords) {
 }
 
 TEST_F(GoodsSearchVCTest, SuggestionsFollowTheLatestText) {
-    service.reply("GET", GoodsSearchVC::kSuggestionsPath, [](const testing::RecordedRequest& request) {
-        return testing::FakeReply{R"({"errCode":200,"data":[")" + request.queryValue("word").value_or("") + R"(款"]})"};
-    });
+    service.reply(
+        "GET", GoodsSearchVC::kSuggestionsPath, [](const testing::RecordedRequest& request) {
+            return testing::FakeReply{R"({"errCode":200,"data":[")" +
+                                      request.queryValue("word").value_or("") + R"(款"]})"};
+        });
     const auto screen = open();
     service.hold("GET", GoodsSearchVC::kSuggestionsPath);
     type(*screen, "衬");
-    ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", GoodsSearchVC::kSuggestionsPath) == 1; }));
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return service.waiting("GET", GoodsSearchVC::kSuggestionsPath) == 1; }));
     EXPECT_TRUE(screen->collectView()->isHidden());
     type(*screen, "衬衫");  // while the first runs: nothing is sent yet
     service.release("GET", GoodsSearchVC::kSuggestionsPath);

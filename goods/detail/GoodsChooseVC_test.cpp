@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr const char* kPage = R"({"errCode":200,"data":{"list":[{"gid":"g1","title":"A","price":"10"},
+constexpr const char* kPage =
+    R"({"errCode":200,"data":{"list":[{"gid":"g1","title":"A","price":"10"},
     {"gid":"g2","title":"B","price":"20"},{"gid":"g3","title":"C","price":"30"},
     {"gid":"g4","title":"D","price":"40"}],"nextpage":"0","msg":""}})";
 
@@ -49,7 +50,8 @@ protected:
         return screen;
     }
     std::shared_ptr<GoodsItem> shown(const GoodsListVC& screen, std::size_t row) const {
-        return std::dynamic_pointer_cast<GoodsItem>(screen.collectionViewModel()->modelItemArray().at(row));
+        return std::dynamic_pointer_cast<GoodsItem>(
+            screen.collectionViewModel()->modelItemArray().at(row));
     }
     std::shared_ptr<UserInfo> man() const {
         auto user = std::make_shared<UserInfo>();
@@ -62,7 +64,8 @@ protected:
 };
 
 TEST_F(GoodsChooseVCTest, OpensOnTheMansWantedCategory) {
-    service.reply("GET", "/api/tools/lack_info", R"({"errCode":200,"data":{"tid":"101","name":"T恤"}})");
+    service.reply("GET", "/api/tools/lack_info",
+                  R"({"errCode":200,"data":{"tid":"101","name":"T恤"}})");
     const auto screen = open(man());
     EXPECT_EQ(service.requests("GET", "/api/tools/lack_info").at(0).queryValue("uid"), "1001");
     EXPECT_EQ(screen->titleView()->titleLabel()->text(), "T恤");
@@ -73,7 +76,8 @@ TEST_F(GoodsChooseVCTest, OpensOnTheMansWantedCategory) {
 }
 
 TEST_F(GoodsChooseVCTest, WithoutAWantedCategoryTheChooserOpens) {
-    service.reply("GET", "/api/tools/lack_info", R"({"errCode":200,"data":{"tid":"","name":"T恤"}})");
+    service.reply("GET", "/api/tools/lack_info",
+                  R"({"errCode":200,"data":{"tid":"","name":"T恤"}})");
     const auto screen = open(man());
     EXPECT_TRUE(screen->displayView()->show());
     EXPECT_TRUE(service.requests("POST", "/api/search/listbysort_new").empty());
@@ -93,11 +97,13 @@ TEST_F(GoodsChooseVCTest, PicksThroughTheCartAndTheReview) {
 
     screen->onClickShoppingCart();
     loop().runUntilIdle();
-    const auto review = std::dynamic_pointer_cast<GoodsShoppingCartVC>(navigator->topViewController());
+    const auto review =
+        std::dynamic_pointer_cast<GoodsShoppingCartVC>(navigator->topViewController());
     ASSERT_TRUE(review);
     EXPECT_EQ(review->collectionViewModel()->modelItemArray().size(), 3u);
     EXPECT_EQ(review->numLabel()->text(), "3");
-    const auto second = std::dynamic_pointer_cast<GoodsItem>(review->collectionViewModel()->modelItemArray()[1]);
+    const auto second =
+        std::dynamic_pointer_cast<GoodsItem>(review->collectionViewModel()->modelItemArray()[1]);
     review->goodsCellSelectedItem(second);
     EXPECT_FALSE(second->isSel());
     EXPECT_EQ(review->collectionViewModel()->modelItemArray().size(), 3u) << "it stays, grey";

@@ -24,6 +24,8 @@ void addWeChatEndpoints(ServiceDefinition& service);      // WeChat sign-in and 
 
 // "/api/search/": the goods category tree and the goods filter
 void addGoodsEndpoints(ServiceDefinition& service);
+// The goods lists and search, collections, detail lists and purchase reports
+void addGoodsListEndpoints(ServiceDefinition& service);
 
 // Every family.
 ServiceDefinition demoEndpoints();
