@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr std::int64_t kGoddessGender = 0;
-constexpr std::int64_t kManGender = 1;
+constexpr std::int64_t kBuyingGoddessGender = 0;
+constexpr std::int64_t kBuyingManGender = 1;
 constexpr const char* kChatPick = "2";
 
 // What the handlers need of one purchase, copied when the item is shown.
@@ -42,7 +42,8 @@ void messageAlert(const std::string& message) {
 
 // "0" for a goddess, else the record's source.
 std::string reportedType(const PurchaseRecord& record) {
-    return UserCenter::currentUserGender() == kGoddessGender ? std::string("0") : record.source;
+    return UserCenter::currentUserGender() == kBuyingGoddessGender ? std::string("0")
+                                                                   : record.source;
 }
 
 void sendBuyClickHit(const PurchaseRecord& record) {
@@ -137,7 +138,7 @@ void TaokeManager::showGoodsDetail() {
     showTaoKeItemDetailByOpenId();
     requestScanRecord();
     const PurchaseRecord record = recordOf(model_.get());
-    if (UserCenter::currentUserGender() == kManGender) {
+    if (UserCenter::currentUserGender() == kBuyingManGender) {
         TavikManager::addEventWithID(record.source == kChatPick ? "sp_5" : "sp_2");
     }
     sendBuyClickHit(record);
