@@ -13,6 +13,7 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Window.h"
 #include "shell/drapolixAppDelegate.h"
@@ -109,6 +110,27 @@ TEST_F(HomeManagerViewTest, TabsPopBackToTheirScreenOrPushANewOne) {
     }
 }
 
+TEST_F(HomeManagerViewTest, TabRootsShowNoBackButtonAndStayOnARightSwipe) {
+    for (const std::int64_t gender : {1, 0}) {
+        SCOPED_TRACE(gender);
+        TearDown();
+        SetUp();
+        launch(gender);
+        const auto roleBar = HomeManagerView::forCurrentRole();
+        ASSERT_TRUE(roleBar);
+        for (std::int64_t tab = 1; tab <= 3; ++tab) {
+            roleBar->pushControllerToIndex(tab);
+            loop().runUntilIdle();
+            const auto top =
+                std::dynamic_pointer_cast<TNBaseViewController>(navigator()->topViewController());
+            ASSERT_TRUE(top);
+            SCOPED_TRACE(top->className());
+            EXPECT_FALSE(navigator()->navigationBar()->backButton());
+            EXPECT_FALSE(top->enableRightSwipe());
+        }
+    }
+}
+
 TEST_F(HomeManagerViewTest, TabOverAnotherScreenPopsItAway) {
     launch(1);
     bar->pushControllerToIndex(1);
@@ -162,6 +184,27 @@ TEST_F(HomeManagerViewTest, TappingATabButtonSwitchesTabs) {
     launch(1);
     bar->itemArray()[2]->sendActions(sys::ControlEvent::TouchUpInside);
     EXPECT_EQ(stack(), (Stack{"HomeOfMensVC", "TabTestRoomVC"}));
+}
+
+TEST_F(HomeManagerViewTest, TheMessageTabShowsTheUnreadCountAndOpensWithIt) {
+    launch(1);
+    const auto mens = MensManagerView::sharedInstance();
+    struct Case {
+        std::int64_t count;
+        bool countShown;
+        std::string text;
+    };
+    for (const Case& c : {Case{1, true, "1"}, Case{120, true, "120"}, Case{0, false, "120"},
+                          Case{-1, false, "120"}}) {
+        mens->refreshNewNum(c.count);
+        EXPECT_EQ(mens->newMsgNum(), c.count);
+        EXPECT_EQ(mens->msgButton()->isHidden(), !c.countShown) << c.count;
+        EXPECT_EQ(mens->itemArray()[HomeTabIndexMessage]->isHidden(), c.countShown) << c.count;
+        EXPECT_EQ(mens->msgCountLabel()->text(), c.text) << "the text stays when hidden";
+    }
+    mens->refreshNewNum(5);
+    mens->msgButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    EXPECT_EQ(stack().back(), "MensMessageListVC");
 }
 
 TEST_F(HomeManagerViewTest, NewFittingRoomItemMarksTheMensBar) {

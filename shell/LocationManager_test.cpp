@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Config.h"
 #include "platform/uikit/Application.h"
 #include "shell/GPSHelper.h"
+#include "shell/WSLocation.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -162,6 +165,24 @@ TEST_F(LocationRequestsTest, ABlockThatAsksAgainIsAnsweredOnceMore) {
     EXPECT_EQ(answers[2].who, "inner");
 }
 
+TEST_F(LocationRequestsTest, TheLocatorAsksForAuthorisationFromSystemEightOnWhateverTheKernel) {
+    struct Case {
+        std::optional<std::string> setting;
+        const char* kernel;
+        bool asks;
+    };
+    for (const Case& c :
+         {Case{std::nullopt, "6.1.0-18-amd64", true}, Case{std::nullopt, "5.10.0", true},
+          Case{"7.1", "6.1.0-18-amd64", false}}) {
+        SCOPED_TRACE(c.kernel);
+        TearDown();
+        SetUp();
+        if (c.setting) sys::Config::shared().setForTesting("system_version", *c.setting);
+        sys::Application::shared().adoptMachineIdentity({c.kernel, "x86_64"});
+        EXPECT_EQ(WSLocation().locationManager()->hasRequestedAuthorization(), c.asks);
+    }
+}
+
 TEST_F(LocationRequestsTest, ServicesCountAsEnabledOnlyWhenAlwaysAllowed) {
     struct Case {
         const char* version;
@@ -174,7 +195,9 @@ TEST_F(LocationRequestsTest, ServicesCountAsEnabledOnlyWhenAlwaysAllowed) {
          {Case{"9.0", A::AlwaysAllowed, true, true}, Case{"9.0", A::WhenInUse, true, false},
           Case{"4.2", A::NotDetermined, true, false}, Case{"4.1", A::Denied, true, true},
           Case{"9.0", A::AlwaysAllowed, false, false}}) {
-        sys::Application::shared().setSystemVersionForTesting(c.version);
+        // The setting decides, whatever kernel the machine runs.
+        sys::Config::shared().setForTesting("system_version", c.version);
+        sys::Application::shared().adoptMachineIdentity({"5.10.0", "x86_64"});
         sys::LocationManager::setAuthorizationForTesting(c.status);
         sys::LocationManager::setLocationServicesEnabledForTesting(c.servicesOn);
         EXPECT_EQ(LocationManager::islocationServicesEnabled(), c.enabled) << c.version;

@@ -36,6 +36,7 @@
 #include "goods/catalogue/GoodsFilterListModel.h"
 #include "goods/catalogue/GoodsFilterView.h"
 #include "goods/catalogue/SelectorModelItem.h"
+#include "goods/catalogue/StyleModelItem.h"
 #include "homes/GoddessManagerView.h"
 #include "platform/foundation/Config.h"
 #include "platform/kits/WeChatKit.h"
@@ -67,6 +68,9 @@
 #include "testing/SandboxTest.h"
 #include "ui/QYAlertView.h"
 #include "ui/TNActionSheet.h"
+#include "wardrobe/PrivatePhotoView.h"
+#include "wardrobe/PrivateSizeView.h"
+#include "wardrobe/PrivateStyleView.h"
 
 extern char** environ;
 
@@ -212,6 +216,9 @@ protected:
         config.setForTesting("api_host", service_->baseUrl());
         config.setForTesting("statistics_host", service_->baseUrl());
         config.setForTesting("signing_salt", kSalt);
+        // As scripts/run sets them: the service stands in for WeChat's web API.
+        config.setForTesting("wechat_api_host", service_->baseUrl());
+        config.setForTesting("wechat_app_secret", "demo-wechat-secret");
     }
 
     void TearDown() override {
@@ -627,6 +634,48 @@ TEST_F(DemoServiceEndToEndTest, TheGoodsFilterNarrowsTheSeededGoodsForAMan) {
     panel.slider()->setUpperValue(300);
     holder->filterView()->sliderValueChangedDidEnd();
     ASSERT_TRUE(loop().runUntil([&] { return panel.count() == "2"; }, 20));
+}
+
+TEST_F(DemoServiceEndToEndTest, AMansWardrobeAnswersAreSavedAndHisGoddessReadsThem) {
+    signIn("13800000001");
+    const auto window = std::make_shared<sys::Window>();
+    window->makeKeyAndVisible();
+    const auto settled = [] { return !engine().manager().isNetworkActive(); };
+    std::vector<sys::Value> results;
+    const auto keep = [&](bool cancelled, const sys::Value& result) {
+        if (!cancelled) results.push_back(result);
+    };
+
+    // His size: the seeded price range is marked; the sliders' values are saved.
+    auto size = sys::View::make<PrivateSizeView>(window->bounds(), "1001", keep);
+    size->setGoddessID("2001");
+    window->addSubview(size);
+    ASSERT_TRUE(loop().runUntil([&] { return size->priceID() == "2"; }, 20));
+    EXPECT_EQ(size->height(), "180");
+    size->confirmButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(loop().runUntil([&] { return results.size() == 1; }, 20));
+    EXPECT_TRUE(service_->waitForLog("size of user 1001 saved"));
+
+    // His style: the first style is chosen and saved.
+    auto style = sys::View::make<PrivateStyleView>(window->bounds(), "1001", keep);
+    window->addSubview(style);
+    ASSERT_TRUE(loop().runUntil([&] { return !style->styleArray().empty(); }, 20));
+    EXPECT_EQ(style->selKid(), "1");
+    style->didSelectItemAtIndexPath(*style->collectionView(), sys::IndexPath::forItem(2, 0));
+    style->confirmButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(loop().runUntil([&] { return results.size() == 2; }, 20));
+    EXPECT_EQ(results[1]["name"].asString(), style->styleArray()[2]->name());
+
+    // His goddess sees the same answers, and his photos.
+    signIn("13900000001");
+    auto seen = sys::View::make<PrivateStyleView>(window->bounds(), "1001", keep);
+    window->addSubview(seen);
+    auto photos = sys::View::make<PrivatePhotoView>(window->bounds(), "1001", keep);
+    window->addSubview(photos);
+    ASSERT_TRUE(loop().runUntil(settled, 20));
+    loop().runUntilIdle();
+    EXPECT_EQ(seen->selKid(), style->styleArray()[2]->id());
+    EXPECT_EQ(photos->albumArray().size(), 2u) << "the seeded photos, no add entry";
 }
 
 }  // namespace

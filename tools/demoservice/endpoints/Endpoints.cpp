@@ -20,6 +20,7 @@ ServiceDefinition demoEndpoints() {
     addWeChatEndpoints(service);
     addGoodsEndpoints(service);
     addGoodsListEndpoints(service);
+    addWardrobeEndpoints(service);
     return service;
 }
 
