@@ -88,7 +88,8 @@ void HomeManagerView::createSubView() {
     const sys::Rect messagesFrame = itemArray_[HomeTabIndexMessage]->frame();
     msgButton_ = std::make_shared<sys::Button>(messagesFrame);
     msgButton_->setTag(kFirstItemTag + 4);
-    const sys::ImagePtr countIcon = iconNamed(goddess ? "icon_message_pink" : "icon_message_blue");
+    const sys::ImagePtr countIcon =
+        sys::Image::named(goddess ? "icon_message_pink" : "icon_message_blue");
     msgButton_->setBackgroundImage(countIcon);
     msgButton_->setBackgroundImage(countIcon, sys::ControlState::Highlighted);
     msgButton_->addAction(sys::ControlEvent::TouchUpInside,

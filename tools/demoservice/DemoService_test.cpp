@@ -1343,6 +1343,7 @@ TEST_F(GoodsListEndpointsTest, CollectionsPicksAndReports) {
     EXPECT_EQ(
         get("/api/operation/goods", {{"gid", "30003"}, {"type", "2"}, {"token", man}}).errMsg(),
         "没有编辑权限");
+}
 
 class WardrobeEndpointsTest : public DemoServiceTest {};
 
