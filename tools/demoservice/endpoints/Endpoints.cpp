@@ -19,6 +19,7 @@ ServiceDefinition demoEndpoints() {
     addUploadEndpoints(service);
     addWeChatEndpoints(service);
     addGoodsEndpoints(service);
+    addGoodsListEndpoints(service);
     addWardrobeEndpoints(service);
     return service;
 }
