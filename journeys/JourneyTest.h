@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "journeys/JourneyServices.h"
+#include "journeys/Person.h"
+#include "testing/SandboxTest.h"
+
+class drapolixAppDelegate;
+
+namespace journeys {
+
+// A journey: the whole app in this process, started as the program starts it, against the
+// demo service and an XMPP server of its own, and a person at its window.
+class JourneyTest : public testing::SandboxTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the app as the program does (launch, then its first screen settles).
+    void launchApp();
+    JourneyServices& services() { return *services_; }
+    Person& person() { return *person_; }
+
+    // The person signs in by phone from the first screen with the code the service sent:
+    // types the number, asks for the code, reads it, types it and confirms.
+    void signInByPhone(const std::string& mobile);
+    // Fails the test when the first row or field of the top screen lies under its navigation
+    // bar.
+    void expectFirstRowBelowTheBar(const std::string& screen);
+    // The view the screen shows first (the highest row, else the highest text field).
+    sys::ViewPtr firstRowOrField() const;
+
+private:
+    std::shared_ptr<sys::ManualClock> clock_;
+    std::unique_ptr<JourneyServices> services_;
+    std::unique_ptr<Person> person_;
+    std::shared_ptr<drapolixAppDelegate> delegate_;
+};
+
+}  // namespace journeys

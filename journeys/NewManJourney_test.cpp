@@ -1,0 +1,53 @@
+// A man new to the service signs in by phone, tells who he is, picks his styles and arrives
+// at his home.
+#include "journeys/JourneyTest.h"
+
+namespace journeys {
+namespace {
+
+class NewManJourney : public JourneyTest {};
+
+TEST_F(NewManJourney, SignsUpByPhoneAndArrivesAtHisHome) {
+    launchApp();
+    Person& me = person();
+    ASSERT_EQ(me.topScreenClass(), "LoginVC") << Person::screenDump();
+    signInByPhone("13700000011");
+
+    // Who he is: a photo from his album, a nickname, his gender.
+    ASSERT_TRUE(me.waitForScreen("ModifyUserInfoVC"));
+    me.settle();
+    expectFirstRowBelowTheBar("the profile step");
+    ASSERT_TRUE(me.tapImage("icon_avatar_add"));
+    ASSERT_TRUE(me.waitForScreen("ImagePicker"));
+    me.settle();
+    ASSERT_TRUE(me.tapFirstPicture());
+    ASSERT_TRUE(me.waitForScreen("ModifyUserInfoVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapFieldBeside("昵称"));
+    me.type("阿哲");
+    ASSERT_TRUE(me.tapText("*注册后，性别不可更改"));
+    ASSERT_TRUE(me.tapText("男"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("确定"));
+
+    // His styles: two tiles ticked, then confirmed.
+    ASSERT_TRUE(me.waitForScreen("MensStyleVC"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() >= 3; }));
+    me.settle();
+    expectFirstRowBelowTheBar("the style tiles");
+    ASSERT_TRUE(me.tapText("简约"));
+    ASSERT_TRUE(me.tapText("街头"));
+    me.settle();
+    EXPECT_EQ(me.picturesIn(me.visibleRows()[0], "PairCheckMark"), 1) << "简约 is ticked";
+    EXPECT_EQ(me.picturesIn(me.visibleRows()[1], "PairCheckMark"), 0) << "运动 is not";
+    EXPECT_EQ(me.picturesIn(me.visibleRows()[2], "PairCheckMark"), 1) << "街头 is ticked";
+    ASSERT_TRUE(me.tapText("确定"));
+
+    // His home, with the men's tab bar.
+    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    me.settle();
+    std::puts(Person::screenDump().c_str());
+}
+
+}  // namespace
+}  // namespace journeys
