@@ -33,15 +33,6 @@ constexpr std::array<TabIcons, 4> kTabIcons{{
 constexpr double kDotSize = 8;
 constexpr const char* kHomeScreenClass = "HomeVC";
 
-// The bundle image, or an image that only carries the name while the bundle lacks the file, so
-// the bar still knows which icon each tab shows.
-sys::ImagePtr iconNamed(const char* name) {
-    if (auto image = sys::Image::named(name)) return image;
-    return std::make_shared<const sys::Image>(
-        name, sys::Size{HomeManagerView::kItemSize, HomeManagerView::kItemSize}, 1,
-        sys::PixelBuffer{});
-}
-
 }  // namespace
 
 std::shared_ptr<HomeManagerView> HomeManagerView::forCurrentRole() {
@@ -74,7 +65,7 @@ void HomeManagerView::createSubView() {
     for (std::size_t i = 0; i < kTabIcons.size(); ++i) {
         auto button = std::make_shared<sys::Button>(sys::Rect{xs[i], y, kItemSize, kItemSize});
         button->setTag(kFirstItemTag + static_cast<std::int64_t>(i));
-        const sys::ImagePtr icon = iconNamed(kTabIcons[i].normal);
+        const sys::ImagePtr icon = sys::Image::named(kTabIcons[i].normal);
         // The rank and fitting-room tabs also show their icon in front of the background.
         if (i == HomeTabIndexRankList || i == HomeTabIndexDressRoom) {
             button->setImage(icon);
@@ -111,7 +102,7 @@ void HomeManagerView::refreshIconAtIndex(std::int64_t index) {
     for (std::size_t p = 0; p < itemArray_.size() && p < kTabIcons.size(); ++p) {
         const bool selected = static_cast<std::int64_t>(p) == index;
         const sys::ImagePtr icon =
-            iconNamed(selected ? kTabIcons[p].selected : kTabIcons[p].normal);
+            sys::Image::named(selected ? kTabIcons[p].selected : kTabIcons[p].normal);
         itemArray_[p]->setBackgroundImage(icon);
         itemArray_[p]->setBackgroundImage(icon, sys::ControlState::Highlighted);
     }

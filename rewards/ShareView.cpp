@@ -5,6 +5,7 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
+#include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Window.h"
@@ -14,6 +15,9 @@
 namespace {
 
 constexpr double kTargetSize = 64;
+constexpr double kIconSize = 32;
+constexpr double kIconTop = 7;
+constexpr double kTitleBottom = 7;
 
 }  // namespace
 
@@ -60,19 +64,19 @@ void ShareView::build(const sys::ViewPtr& superView) {
 
     const double gap = (bounds.width() - 4 * kTargetSize) / 5;
     const struct {
-        const char* title;
+        Target target;
         std::int64_t tag;
-    } targets[] = {
-        {"微信好友", kWeChatFriendsTag}, {"朋友圈", kWeChatMomentsTag}, {"QQ空间", kQZoneTag}};
+    } targets[] = {{{"微信好友", "share_wechat"}, kWeChatFriendsTag},
+                   {{"朋友圈", "share_moments"}, kWeChatMomentsTag},
+                   {{"QQ空间", "share_qzone"}, kQZoneTag}};
     double x = gap;
-    for (const auto& target : targets) {
-        sheet_->addSubview(
-            targetButton(target.title, target.tag, {x, 48, kTargetSize, kTargetSize}));
+    for (const auto& [target, tag] : targets) {
+        sheet_->addSubview(targetButton(target, tag, {x, 48, kTargetSize, kTargetSize}));
         x += kTargetSize + gap;
     }
     downloadView_ = std::make_shared<sys::View>(sys::Rect{x, 48, kTargetSize, kTargetSize});
-    downloadView_->addSubview(
-        targetButton("保存图片", kSavePictureTag, {0, 0, kTargetSize, kTargetSize}));
+    downloadView_->addSubview(targetButton({"保存图片", "share_save"}, kSavePictureTag,
+                                           {0, 0, kTargetSize, kTargetSize}));
     sheet_->addSubview(downloadView_);
 
     auto cancel =
@@ -88,10 +92,16 @@ void ShareView::build(const sys::ViewPtr& superView) {
     sheet_->addSubview(cancel);
 }
 
-std::shared_ptr<sys::Button> ShareView::targetButton(const char* title, std::int64_t tag,
+std::shared_ptr<sys::Button> ShareView::targetButton(Target target, std::int64_t tag,
                                                      sys::Rect frame) {
     auto button = std::make_shared<sys::Button>(frame);
-    button->setTitle(title);
+    // The icon above, the title at the foot of the tile.
+    auto icon = std::make_shared<sys::ImageView>(sys::Image::named(target.icon));
+    icon->setFrame({(frame.width() - kIconSize) / 2, kIconTop, kIconSize, kIconSize});
+    button->addSubview(icon);
+    button->setTitle(target.title);
+    button->setContentVerticalAlignment(sys::ControlContentVerticalAlignment::Bottom);
+    button->setContentEdgeInsets({0, 0, kTitleBottom, 0});
     button->titleLabel()->setFont(sys::Font::system(12));
     button->setTitleColor(sys::Color::white(0.2));
     button->setBackgroundColor(sys::Color::rgb255(240, 240, 240));

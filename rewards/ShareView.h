@@ -40,9 +40,15 @@ public:
     const sys::ViewPtr& sheet() const { return sheet_; }
 
 private:
+    // A share target's tile: its title and the bundle picture of its icon.
+    struct Target {
+        const char* title;
+        const char* icon;
+    };
+
     void build(const sys::ViewPtr& superView);
     void choose(std::int64_t tag);
-    std::shared_ptr<sys::Button> targetButton(const char* title, std::int64_t tag, sys::Rect frame);
+    std::shared_ptr<sys::Button> targetButton(Target target, std::int64_t tag, sys::Rect frame);
 
     ShareBlock shareBlock_;
     std::shared_ptr<sys::ImageView> background_;

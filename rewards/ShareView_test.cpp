@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
 #include "platform/uikit/Window.h"
 #include "testing/SandboxTest.h"
 
@@ -39,6 +44,32 @@ TEST_F(ShareViewTest, ATargetHidesThePanelThenTellsItsTag) {
     EXPECT_EQ(panel->superview(), window) << "still sliding out";
     clock().advance(ShareView::kSlideDuration);
     EXPECT_EQ(panel->superview(), nullptr);
+}
+
+TEST_F(ShareViewTest, EachTargetShowsItsOwnIconAboveItsTitle) {
+    const auto panel = ShareView::create({}, window, nullptr);
+    std::set<std::string> icons;
+    for (const std::int64_t tag : {ShareView::kWeChatFriendsTag, ShareView::kWeChatMomentsTag,
+                                   ShareView::kQZoneTag, ShareView::kSavePictureTag}) {
+        SCOPED_TRACE(tag);
+        const auto button =
+            std::dynamic_pointer_cast<sys::Button>(panel->sheet()->viewWithTag(tag));
+        ASSERT_TRUE(button);
+        button->layoutSubviews();
+        std::shared_ptr<sys::ImageView> icon;
+        for (const auto& subview : button->subviews()) {
+            const auto picture = std::dynamic_pointer_cast<sys::ImageView>(subview);
+            if (picture && picture->image()) icon = picture;
+        }
+        ASSERT_TRUE(icon) << "the icon picture is in the bundle";
+        icons.insert(icon->image()->name());
+        const sys::Rect title = button->titleLabel()->frame();
+        EXPECT_FALSE(button->titleLabel()->text().empty());
+        EXPECT_LE(icon->frame().maxY(), title.minY());
+        EXPECT_LE(title.maxY(), button->bounds().maxY());
+        EXPECT_GE(icon->frame().minY(), 0);
+    }
+    EXPECT_EQ(icons.size(), 4U);
 }
 
 }  // namespace

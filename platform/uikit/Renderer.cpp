@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -115,28 +116,37 @@ void recordStatusBar(DisplayList& list) {
                       setting, list);
 }
 
+// A key of the stand-in keyboard: a white cap with its title in the middle.
+void recordKey(Rect key, std::string_view title, DisplayList& list) {
+    list.add(DisplayList::Fill{key, 5, Color::whiteColor()});
+    TextSetting setting;
+    setting.alignment = TextAlignment::Center;
+    setting.wraps = false;
+    looks::recordText(TextBlock(title, Font::system(title.size() == 1 ? 18 : 14), Color::black()),
+                      key, setting, list);
+}
+
 // A plain stand-in for the on-screen keyboard: the panel the layouts leave room for, with
-// three rows of keys and a space bar (typing comes from the desktop's keyboard).
+// three rows of lettered keys and a space bar (typing comes from the desktop's keyboard).
 void recordKeyboard(DisplayList& list) {
     const Keyboard& keyboard = Keyboard::sharedInstance();
     if (!keyboard.isVisible()) return;
     const Rect panel = keyboard.frame();
     list.add(DisplayList::Fill{panel, 0, Color::rgb255(209, 212, 217)});
     const double keyHeight = 38, gap = 6, rowPitch = keyHeight + 16;
-    const int counts[] = {10, 9, 7};
-    for (int row = 0; row < 3; ++row) {
-        const double keyWidth = (panel.width() - gap * 11) / 10;
-        const double rowWidth = counts[row] * keyWidth + (counts[row] - 1) * gap;
+    constexpr std::string_view rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    const double keyWidth = (panel.width() - gap * 11) / 10;
+    for (std::size_t row = 0; row < std::size(rows); ++row) {
+        const auto count = static_cast<double>(rows[row].size());
+        const double rowWidth = count * keyWidth + (count - 1) * gap;
         double x = panel.x() + (panel.width() - rowWidth) / 2;
-        const double y = panel.y() + 10 + row * rowPitch;
-        for (int k = 0; k < counts[row]; ++k, x += keyWidth + gap)
-            list.add(DisplayList::Fill{{x, y, keyWidth, keyHeight}, 5, Color::whiteColor()});
+        const double y = panel.y() + 10 + static_cast<double>(row) * rowPitch;
+        for (std::size_t k = 0; k < rows[row].size(); ++k, x += keyWidth + gap)
+            recordKey({x, y, keyWidth, keyHeight}, rows[row].substr(k, 1), list);
     }
     const double spaceWidth = panel.width() / 2;
-    list.add(DisplayList::Fill{
-        {panel.midX() - spaceWidth / 2, panel.y() + 10 + 3 * rowPitch, spaceWidth, keyHeight},
-        5,
-        Color::whiteColor()});
+    recordKey({panel.midX() - spaceWidth / 2, panel.y() + 10 + 3 * rowPitch, spaceWidth, keyHeight},
+              "space", list);
 }
 
 // Separable box blur of an A8 surface, three passes: close to a Gaussian.

@@ -9,6 +9,7 @@
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/ImageProcessing.h"
 #include "platform/uikit/ImageView.h"
+#include "platform/uikit/Keyboard.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/TestPixels.h"
@@ -341,6 +342,32 @@ TEST_F(RendererTest, ScreenShowsVisibleWindowsOnBlack) {
     EXPECT_EQ(shown->pixels().width, 640);
     EXPECT_EQ(pixel(*shown, 320, 300), kWhite);
     EXPECT_EQ(pixel(*shown, 320, 700), kBlack);
+}
+
+TEST_F(RendererTest, TheStandInKeyboardShowsTheTitlesOfItsKeys) {
+    Keyboard::sharedInstance().show();
+    std::vector<PlacedText> titles;
+    const DisplayList screenList = renderer.recordScreen();
+    for (const DisplayList::Op& op : screenList.ops()) {
+        if (const auto* text = std::get_if<DisplayList::Text>(&op);
+            text && text->piece.box.y() >= Keyboard::sharedInstance().frame().y()) {
+            titles.push_back(text->piece);
+        }
+    }
+    std::string shown;
+    for (const PlacedText& title : titles) shown += title.text + " ";
+    EXPECT_EQ(shown, "Q W E R T Y U I O P A S D F G H J K L Z X C V B N M space ");
+
+    // Each title is drawn dark on its white key.
+    const ImagePtr screen = renderer.screenshot(1);
+    for (const PlacedText& title : titles) {
+        int dark = 0;
+        for (int y = static_cast<int>(title.box.y()); y < title.box.maxY(); ++y) {
+            for (int x = static_cast<int>(title.box.x()); x < title.box.maxX(); ++x)
+                dark += pixel(*screen, x, y)[0] < 100;
+        }
+        EXPECT_GT(dark, 3) << title.text;
+    }
 }
 
 }  // namespace
