@@ -64,8 +64,17 @@ void JourneyTest::signInByPhone(const std::string& mobile) {
     ASSERT_TRUE(me.tapText("确定"));
 }
 
+void JourneyTest::getPastTheWelcome(const std::string& invitation) {
+    Person& me = person();
+    ASSERT_TRUE(me.waitForText(invitation));
+    ASSERT_TRUE(me.tapText("取消"));
+    ASSERT_TRUE(me.tapImage("btn_close_blue"));
+    ASSERT_TRUE(me.tapText("积分 +5"));
+    me.settle();
+}
+
 sys::ViewPtr JourneyTest::firstRowOrField() const {
-    if (auto row = person_->firstVisibleRow()) return row;
+    if (auto row = person_->firstVisibleRow(Person::Reach::Sight)) return row;
     const auto screen = person_->topScreen();
     if (!screen || !screen->isViewLoaded()) return nullptr;
     sys::ViewPtr first;
@@ -81,10 +90,15 @@ sys::ViewPtr JourneyTest::firstRowOrField() const {
 void JourneyTest::expectFirstRowBelowTheBar(const std::string& screen) {
     const auto first = firstRowOrField();
     ASSERT_TRUE(first) << screen << " shows no row or field:\n" << Person::screenDump();
+    expectBelowTheBar(first, screen + ": its first row or field");
+}
+
+void JourneyTest::expectBelowTheBar(const sys::ViewPtr& view, const std::string& what) {
+    ASSERT_TRUE(view) << what << " does not show:\n" << Person::screenDump();
     const double bar = person_->navigationBarBottom();
-    EXPECT_GE(Person::screenFrame(*first).y() + 0.5, bar)
-        << screen << ": its first row or field (" << first->className() << ") starts at y "
-        << Person::screenFrame(*first).y() << ", under the navigation bar ending at " << bar;
+    const double top = Person::screenFrame(*view).y();
+    EXPECT_GE(top + 0.5, bar) << what << " (" << view->className() << ") starts at y " << top
+                              << ", under the navigation bar ending at " << bar;
 }
 
 }  // namespace journeys

@@ -26,9 +26,14 @@ protected:
     // The person signs in by phone from the first screen with the code the service sent:
     // types the number, asks for the code, reads it, types it and confirms.
     void signInByPhone(const std::string& mobile);
+    // What greets a signed-in person on a day's first start: the invitation to notifications
+    // (`invitation`, declined), the promotion (closed) and the daily points (tapped away).
+    void getPastTheWelcome(const std::string& invitation);
     // Fails the test when the first row or field of the top screen lies under its navigation
     // bar.
     void expectFirstRowBelowTheBar(const std::string& screen);
+    // Fails the test when `view` (what the screen shows first) lies under the navigation bar.
+    void expectBelowTheBar(const sys::ViewPtr& view, const std::string& what);
     // The view the screen shows first (the highest row, else the highest text field).
     sys::ViewPtr firstRowOrField() const;
 

@@ -38,15 +38,20 @@ TEST_F(NewManJourney, SignsUpByPhoneAndArrivesAtHisHome) {
     ASSERT_TRUE(me.tapText("简约"));
     ASSERT_TRUE(me.tapText("街头"));
     me.settle();
+    ASSERT_GE(me.visibleRows().size(), 3u);
     EXPECT_EQ(me.picturesIn(me.visibleRows()[0], "PairCheckMark"), 1) << "简约 is ticked";
     EXPECT_EQ(me.picturesIn(me.visibleRows()[1], "PairCheckMark"), 0) << "运动 is not";
     EXPECT_EQ(me.picturesIn(me.visibleRows()[2], "PairCheckMark"), 1) << "街头 is ticked";
     ASSERT_TRUE(me.tapText("确定"));
 
-    // His home, with the men's tab bar.
+    // His home, with the men's tab bar: each tab shows its icon.
     ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
     me.settle();
-    std::puts(Person::screenDump().c_str());
+    for (const char* icon : {"icon_home_h", "icon_rank", "icon_dressroom", "icon_message"}) {
+        const auto tab = me.findImage(icon);
+        ASSERT_TRUE(tab) << "no tab shows " << icon << ":\n" << Person::screenDump();
+        EXPECT_GT(Person::distinctColours(Person::screenFrame(*tab)), 2) << icon << " is drawn";
+    }
 }
 
 }  // namespace

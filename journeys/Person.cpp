@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <set>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
@@ -14,6 +15,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
+#include "platform/uikit/Renderer.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/TextField.h"
@@ -67,24 +69,44 @@ Rect visibleRect(const View& view) {
     return r.intersection(sys::Screen::main().bounds());
 }
 
-bool isAncestor(const View& ancestor, const View& view) {
-    for (auto v = view.superview(); v; v = v->superview()) {
-        if (v.get() == &ancestor) return true;
-    }
-    return false;
+// From the root of the tree down to `view`.
+std::vector<const View*> pathTo(const View& view) {
+    std::vector<const View*> path{&view};
+    for (auto v = view.superview(); v; v = v->superview()) path.push_back(v.get());
+    std::reverse(path.begin(), path.end());
+    return path;
 }
 
-// Whether a touch at the centre of what shows of `view` reaches it: the view hit there is
-// the view itself, inside it, or the container it is drawn in.
+// Whether `view` is drawn above `other`: where their branches part, its branch comes later.
+// A view on the way to the other (an ancestor) counts as drawn above it too, as its touches
+// reach it.
+bool drawnAbove(const View& view, const View& other) {
+    const auto mine = pathTo(view);
+    const auto theirs = pathTo(other);
+    if (mine.front() != theirs.front()) return false;
+    std::size_t i = 0;
+    while (i < mine.size() && i < theirs.size() && mine[i] == theirs[i]) ++i;
+    if (i == mine.size() || i == theirs.size()) return true;  // one holds the other
+    const auto& siblings = mine[i - 1]->subviews();
+    const auto indexOf = [&](const View* v) {
+        return std::find_if(siblings.begin(), siblings.end(),
+                            [&](const ViewPtr& s) { return s.get() == v; }) -
+               siblings.begin();
+    };
+    return indexOf(mine[i]) > indexOf(theirs[i]);
+}
+
+// Whether a touch at the centre of what shows of `view` reaches it or what it is drawn on:
+// the view hit there is the view, inside it, holds it, or lies below it (a caption over its
+// button); a view drawn above it covers it.
 bool reachable(const View& view) {
     const Rect shown = visibleRect(view);
     if (shown.isEmpty()) return false;
     const Point p = shown.center();
     const auto window = windowAt(p);
-    if (!window) return false;
+    if (!window || window.get() != view.window().get()) return false;
     const ViewPtr hit = window->hitTest(window->convertPointFrom(p, nullptr));
-    if (!hit) return false;
-    return hit.get() == &view || isAncestor(view, *hit) || isAncestor(*hit, view);
+    return hit && drawnAbove(view, *hit);
 }
 
 // Visits `view` and its visible subviews, front first (the last subview is drawn on top).
@@ -224,8 +246,9 @@ void Person::holdAt(Point p, double seconds) {
 
 // ---- Finding.
 
-ViewPtr Person::find(const std::function<bool(const View&)>& matches, Reach reach) const {
-    ViewPtr found;
+std::vector<ViewPtr> Person::findAll(const std::function<bool(const View&)>& matches, Reach reach,
+                                     bool firstOnly) const {
+    std::vector<ViewPtr> found;
     for (const auto& window : visibleWindowsFrontFirst()) {
         bool stop = false;
         visitFrontFirst(
@@ -235,13 +258,18 @@ ViewPtr Person::find(const std::function<bool(const View&)>& matches, Reach reac
                 if (reach == Reach::Touch ? !reachable(*v) : visibleRect(*v).isEmpty()) {
                     return false;
                 }
-                found = v;
-                return true;
+                found.push_back(v);
+                return firstOnly;
             },
             stop);
-        if (found) break;
+        if (stop) break;
     }
     return found;
+}
+
+ViewPtr Person::find(const std::function<bool(const View&)>& matches, Reach reach) const {
+    auto found = findAll(matches, reach, true);
+    return found.empty() ? nullptr : found.front();
 }
 
 ViewPtr Person::findText(const std::string& text) const {
@@ -264,20 +292,13 @@ ViewPtr Person::findImage(const std::string& imageName) const {
     });
 }
 
-std::vector<ViewPtr> Person::visibleRows() const {
-    std::vector<ViewPtr> rows;
-    const auto screen = topScreen();
-    if (!screen || !screen->isViewLoaded()) return rows;
-    bool stop = false;
-    visitFrontFirst(
-        screen->view(),
-        [&](const ViewPtr& v) {
-            const bool isRow = dynamic_cast<const sys::TableViewCell*>(v.get()) ||
-                               dynamic_cast<const sys::CollectionViewCell*>(v.get());
-            if (isRow && reachable(*v)) rows.push_back(v);
-            return false;
+std::vector<ViewPtr> Person::visibleRows(Reach reach) const {
+    std::vector<ViewPtr> rows = findAll(
+        [](const View& v) {
+            return dynamic_cast<const sys::TableViewCell*>(&v) ||
+                   dynamic_cast<const sys::CollectionViewCell*>(&v);
         },
-        stop);
+        reach, false);
     // Reading order: top to bottom, then left to right.
     std::stable_sort(rows.begin(), rows.end(), [](const ViewPtr& a, const ViewPtr& b) {
         const Rect ra = screenFrame(*a);
@@ -287,31 +308,27 @@ std::vector<ViewPtr> Person::visibleRows() const {
     return rows;
 }
 
-ViewPtr Person::firstVisibleRow() const {
-    const auto rows = visibleRows();
+ViewPtr Person::firstVisibleRow(Reach reach) const {
+    const auto rows = visibleRows(reach);
     return rows.empty() ? nullptr : rows.front();
 }
 
 ViewPtr Person::firstPicture() const {
-    const auto screen = topScreen();
-    if (!screen || !screen->isViewLoaded()) return nullptr;
     ViewPtr first;
-    bool stop = false;
-    visitFrontFirst(
-        screen->view(),
-        [&](const ViewPtr& v) {
-            const Rect at = screenFrame(*v);
-            if (picturesOf(*v).empty() && !drawsUnnamedPicture(*v)) return false;
-            if (at.width() < kPictureSide || at.height() < kPictureSide || !reachable(*v)) {
-                return false;
-            }
-            const Rect best = first ? screenFrame(*first) : Rect{};
-            if (!first || at.y() < best.y() || (at.y() == best.y() && at.x() < best.x())) {
-                first = v;
-            }
-            return false;
+    const auto pictures = findAll(
+        [](const View& v) {
+            const Rect at = screenFrame(v);
+            return (!picturesOf(v).empty() || drawsUnnamedPicture(v)) &&
+                   at.width() >= kPictureSide && at.height() >= kPictureSide;
         },
-        stop);
+        Reach::Touch, false);
+    for (const auto& picture : pictures) {
+        const Rect at = screenFrame(*picture);
+        const Rect best = first ? screenFrame(*first) : Rect{};
+        if (!first || at.y() < best.y() || (at.y() == best.y() && at.x() < best.x())) {
+            first = picture;
+        }
+    }
     return first;
 }
 
@@ -326,6 +343,37 @@ ViewPtr Person::fieldBeside(const std::string& label) const {
         const Rect field = screenFrame(v);
         return field.x() >= at.maxX() - 1 && field.y() < at.maxY() && at.y() < field.maxY();
     });
+}
+
+std::vector<std::string> Person::textsIn(const ViewPtr& view) const {
+    std::vector<std::string> texts;
+    if (!view) return texts;
+    bool stop = false;
+    visitFrontFirst(
+        view,
+        [&](const ViewPtr& v) {
+            const std::string drawn = drawnText(*v);
+            if (!drawn.empty() && !visibleRect(*v).isEmpty()) texts.push_back(drawn);
+            return false;
+        },
+        stop);
+    return texts;
+}
+
+ViewPtr Person::findImageIn(const ViewPtr& view, const std::string& imageName) const {
+    ViewPtr found;
+    if (!view) return found;
+    bool stop = false;
+    visitFrontFirst(
+        view,
+        [&](const ViewPtr& v) {
+            for (const auto& name : picturesOf(*v)) {
+                if (namesPicture(name, imageName) && reachable(*v)) found = v;
+            }
+            return found != nullptr;
+        },
+        stop);
+    return found;
 }
 
 int Person::picturesIn(const ViewPtr& view, const std::string& imageName) const {
@@ -346,14 +394,24 @@ int Person::picturesIn(const ViewPtr& view, const std::string& imageName) const 
 
 std::vector<std::string> Person::textsShown() const {
     std::vector<std::string> texts;
-    find(
-        [&](const View& v) {
-            const std::string drawn = drawnText(v);
-            if (!drawn.empty() && !visibleRect(v).isEmpty()) texts.push_back(drawn);
-            return false;
-        },
-        Reach::Sight);
+    for (const auto& view :
+         findAll([](const View& v) { return !drawnText(v).empty(); }, Reach::Sight, false)) {
+        texts.push_back(drawnText(*view));
+    }
     return texts;
+}
+
+ViewPtr Person::highestShownContaining(const std::string& fragment) const {
+    ViewPtr highest;
+    for (const auto& view : findAll(
+             [&](const View& v) {
+                 const std::string drawn = drawnText(v);
+                 return !drawn.empty() && drawn.find(fragment) != std::string::npos;
+             },
+             Reach::Sight, false)) {
+        if (!highest || screenFrame(*view).y() < screenFrame(*highest).y()) highest = view;
+    }
+    return highest;
 }
 
 bool Person::shows(const std::string& text) const {
@@ -370,6 +428,11 @@ bool Person::tapFound(const ViewPtr& view, const std::string& what) {
     }
     tapAt(visibleRect(*view).center());
     return true;
+}
+
+bool Person::tapImageIn(const ViewPtr& view, const std::string& imageName) {
+    return tapFound(lookFor([&] { return findImageIn(view, imageName); }),
+                    "the picture " + imageName + " in the view asked for");
 }
 
 bool Person::tapFirstPicture() {
@@ -412,6 +475,23 @@ bool Person::tapFirstRow() {
 
 bool Person::tap(const ViewPtr& view) {
     return tapFound(view && reachable(*view) ? view : nullptr, "the view asked for");
+}
+
+bool Person::tapBack() {
+    const auto back = lookFor([&] {
+        if (auto arrow = findImage("back_black")) return arrow;
+        const auto screen = topScreen();
+        const auto stack = screen ? screen->navigationController() : nullptr;
+        if (!stack || stack->isNavigationBarHidden()) return ViewPtr{};
+        // The bar's leftmost button.
+        ViewPtr left;
+        for (const auto& button : stack->navigationBar()->findAll<sys::Button>()) {
+            if (!reachable(*button)) continue;
+            if (!left || screenFrame(*button).x() < screenFrame(*left).x()) left = button;
+        }
+        return left;
+    });
+    return tapFound(back, "a way back");
 }
 
 bool Person::holdText(const std::string& text, double seconds) {
@@ -467,6 +547,24 @@ Rect Person::screenFrame(const View& view) {
     return r;
 }
 
+int Person::distinctColours(Rect screenRect) {
+    const sys::ImagePtr shot = sys::Renderer().screenshot(1);
+    const sys::PixelBuffer& pixels = shot->pixels();
+    std::set<std::uint32_t> colours;
+    const int x0 = std::max(0, static_cast<int>(std::floor(screenRect.minX())));
+    const int y0 = std::max(0, static_cast<int>(std::floor(screenRect.minY())));
+    const int x1 = std::min(pixels.width, static_cast<int>(std::ceil(screenRect.maxX())));
+    const int y1 = std::min(pixels.height, static_cast<int>(std::ceil(screenRect.maxY())));
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const std::uint8_t* p = pixels.at(x, y);
+            colours.insert(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                           std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+        }
+    }
+    return static_cast<int>(colours.size());
+}
+
 std::string Person::screenDump() {
     const auto window = sys::Application::shared().keyWindow();
     return window ? window->dumpTree() : std::string("(no key window)");
@@ -494,6 +592,19 @@ bool Person::waitUntil(const std::function<bool()>& done, double wallSeconds) {
 bool Person::waitForText(const std::string& text, double wallSeconds) {
     if (waitUntil([&] { return shows(text); }, wallSeconds)) return true;
     ADD_FAILURE() << "\"" << text << "\" never showed on " << topScreenClass() << ":\n"
+                  << screenDump();
+    return false;
+}
+
+bool Person::waitForTextContaining(const std::string& fragment, double wallSeconds) {
+    const auto shown = [&] {
+        for (const auto& text : textsShown()) {
+            if (text.find(fragment) != std::string::npos) return true;
+        }
+        return false;
+    };
+    if (waitUntil(shown, wallSeconds)) return true;
+    ADD_FAILURE() << "no text with \"" << fragment << "\" showed on " << topScreenClass() << ":\n"
                   << screenDump();
     return false;
 }

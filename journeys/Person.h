@@ -55,18 +55,26 @@ public:
     sys::ViewPtr findTextContaining(const std::string& fragment) const;
     // The frontmost reachable view drawing the picture `imageName`; null when none.
     sys::ViewPtr findImage(const std::string& imageName) const;
-    // The rows and cells of the lists the top screen shows, in reading order (top to bottom,
-    // then left to right).
-    std::vector<sys::ViewPtr> visibleRows() const;
-    sys::ViewPtr firstVisibleRow() const;
-    // The first photo-sized picture the top screen shows (an album's, a list's).
+    // Touch: what a finger reaches; Sight: what shows anywhere on screen, covered or not.
+    enum class Reach { Touch, Sight };
+    // The rows and cells of the lists on screen, in reading order (top to bottom, then left to
+    // right).
+    std::vector<sys::ViewPtr> visibleRows(Reach reach = Reach::Touch) const;
+    sys::ViewPtr firstVisibleRow(Reach reach = Reach::Touch) const;
+    // The first photo-sized picture on screen a finger reaches (an album's, a list's).
     sys::ViewPtr firstPicture() const;
     // The text field or text view to the right of the caption `label` on its line.
     sys::ViewPtr fieldBeside(const std::string& label) const;
+    // The texts `view` and its subviews draw, front first.
+    std::vector<std::string> textsIn(const sys::ViewPtr& view) const;
+    // The reachable view inside `view` drawing the picture `imageName`; null when none.
+    sys::ViewPtr findImageIn(const sys::ViewPtr& view, const std::string& imageName) const;
     // How many times `view` and its subviews show the picture `imageName`.
     int picturesIn(const sys::ViewPtr& view, const std::string& imageName) const;
     // Every drawn text on screen, front first (for reading outcomes).
     std::vector<std::string> textsShown() const;
+    // The highest view on screen (covered or not) whose drawn text holds `fragment`.
+    sys::ViewPtr highestShownContaining(const std::string& fragment) const;
     // Whether `text` is drawn somewhere on screen (covered or not).
     bool shows(const std::string& text) const;
 
@@ -76,10 +84,13 @@ public:
     bool tapTextContaining(const std::string& fragment);
     bool tapImage(const std::string& imageName);
     bool tapFirstRow();
+    bool tapImageIn(const sys::ViewPtr& view, const std::string& imageName);
     bool tapFirstPicture();
     bool tapFieldBeside(const std::string& label);
     bool tap(const sys::ViewPtr& view);
     // Holds a finger on the view showing `text` for `seconds`.
+    // The way back: the back button of the navigation bar or the screen's own back arrow.
+    bool tapBack();
     bool holdText(const std::string& text, double seconds);
     bool holdImage(const std::string& imageName, double seconds);
 
@@ -92,6 +103,8 @@ public:
     double navigationBarBottom() const;
     // Where `view` is on screen, in screen points.
     static sys::Rect screenFrame(const sys::View& view);
+    // How many colours the screen's pixels show in `screenRect` (1: a plain patch).
+    static int distinctColours(sys::Rect screenRect);
     // The key window's views, one per line (for failure messages).
     static std::string screenDump();
 
@@ -105,13 +118,15 @@ public:
     bool waitUntil(const std::function<bool()>& done, double wallSeconds = 30);
     // Waits until `text` shows; false (and a failure naming `text`) when it never does.
     bool waitForText(const std::string& text, double wallSeconds = 30);
+    bool waitForTextContaining(const std::string& fragment, double wallSeconds = 30);
     bool waitForScreen(const std::string& className, double wallSeconds = 30);
 
 private:
-    // Touch: reachable by a finger; Sight: anywhere on screen.
-    enum class Reach { Touch, Sight };
     sys::ViewPtr find(const std::function<bool(const sys::View&)>& matches,
                       Reach reach = Reach::Touch) const;
+    // Front first; with `firstOnly` it stops at the first.
+    std::vector<sys::ViewPtr> findAll(const std::function<bool(const sys::View&)>& matches,
+                                      Reach reach, bool firstOnly) const;
     bool tapFound(const sys::ViewPtr& view, const std::string& what);
     sys::ViewPtr lookFor(const std::function<sys::ViewPtr()>& look);
 
