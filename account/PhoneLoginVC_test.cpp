@@ -7,6 +7,7 @@
 #include "account/AccountTestSupport.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Keyboard.h"
 #include "shell/XAuthSign.h"
 
@@ -144,6 +145,26 @@ TEST_F(PhoneLoginTest, LoginRemembersTheNumberAndHandsTheUserOn) {
     EXPECT_TRUE(std::filesystem::exists(sys::Paths::library() / "currentLoginUser"));
     EXPECT_EQ(sys::UserDefaults::standard().stringForKey(PhoneLoginVC::kPhoneKey), "13800000001");
     EXPECT_EQ(open()->phoneField()->text(), "13800000001") << "prefilled next time";
+}
+
+TEST_F(PhoneLoginTest, TheNumberFieldTakesNoMoreThanElevenDigits) {
+    sys::UserDefaults::standard().setObject(sys::Value("13900000009"), PhoneLoginVC::kPhoneKey);
+    const auto screen = open();
+    const auto field = screen->phoneField();
+    auto& app = sys::Application::shared();
+    const sys::Rect onScreen = field->convertRect(field->bounds(), nullptr);
+    app.touchDown({onScreen.midX(), onScreen.midY()});
+    app.touchUp({onScreen.midX(), onScreen.midY()});
+    ASSERT_TRUE(field->isFirstResponder());
+
+    app.insertText("5");  // typed after the remembered number
+    EXPECT_EQ(field->text(), "13900000009");
+    app.deleteBackward();
+    app.insertText("58");
+    EXPECT_EQ(field->text(), "1390000000");
+    app.insertText("8");
+    app.insertText(" ");  // blanks are no digits
+    EXPECT_EQ(field->text(), "13900000008 ");
 }
 
 TEST_F(PhoneLoginTest, RefusedLoginShowsTheServiceTextAndKeepsTheOldNumber) {

@@ -47,6 +47,7 @@ public:
     bool canEditRowAtIndexPath(sys::TableView& tableView, const sys::IndexPath& indexPath) override;
     void commitEditingStyle(sys::TableView& tableView, sys::TableViewCellEditingStyle style,
                             const sys::IndexPath& indexPath) override;
+    bool implementsCommitEditingStyle() const override { return true; }
     void didSelectRowAtIndexPath(sys::TableView& tableView,
                                  const sys::IndexPath& indexPath) override;
     void TNBaseTableViewControllerItemSelected(const std::shared_ptr<TNModelItem>& item,

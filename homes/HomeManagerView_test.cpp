@@ -13,6 +13,7 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Window.h"
 #include "shell/drapolixAppDelegate.h"
@@ -106,6 +107,27 @@ TEST_F(HomeManagerViewTest, TabsPopBackToTheirScreenOrPushANewOne) {
         EXPECT_EQ(stack(), step.after);
         const auto shown = icons(*bar);
         EXPECT_EQ(std::count(shown.begin(), shown.end(), step.selectedIcon), 1);
+    }
+}
+
+TEST_F(HomeManagerViewTest, TabRootsShowNoBackButtonAndStayOnARightSwipe) {
+    for (const std::int64_t gender : {1, 0}) {
+        SCOPED_TRACE(gender);
+        TearDown();
+        SetUp();
+        launch(gender);
+        const auto roleBar = HomeManagerView::forCurrentRole();
+        ASSERT_TRUE(roleBar);
+        for (std::int64_t tab = 1; tab <= 3; ++tab) {
+            roleBar->pushControllerToIndex(tab);
+            loop().runUntilIdle();
+            const auto top =
+                std::dynamic_pointer_cast<TNBaseViewController>(navigator()->topViewController());
+            ASSERT_TRUE(top);
+            SCOPED_TRACE(top->className());
+            EXPECT_FALSE(navigator()->navigationBar()->backButton());
+            EXPECT_FALSE(top->enableRightSwipe());
+        }
     }
 }
 

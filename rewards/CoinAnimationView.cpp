@@ -1,5 +1,6 @@
 #include "rewards/CoinAnimationView.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
@@ -41,6 +42,18 @@ void CoinAnimationView::showCoinAnimationWithAwardNumber(const std::string& poin
     sys::Animation::animateWithSpring(kDropDuration, 0, 0.6, 1.0, sys::AnimationOptionNone, [&] {
         coin_->setFrame({(bounds.width() - kCoinSide) / 2, bounds.height() / 2 - kCoinSide - 10,
                          kCoinSide, kCoinSide});
+    });
+    // The award does not wait for a tap: it fades and goes by itself.
+    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
+    sys::RunLoop::main().postAfter(kShownDuration, [weakSelf] {
+        sys::Animation::animate(
+            kFadeDuration,
+            [weakSelf] {
+                if (const auto self = weakSelf.lock()) self->setAlpha(0);
+            },
+            [weakSelf](bool) {
+                if (const auto self = weakSelf.lock()) self->removeFromSuperview();
+            });
     });
 }
 

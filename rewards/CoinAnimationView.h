@@ -12,10 +12,14 @@ class Label;
 }  // namespace sys
 
 // The points award: a coin drops in with "积分 +<points>" and a title beneath, over the whole
-// window, until the user taps it.
+// window; after kShownDuration it fades out in kFadeDuration and removes itself. A tap
+// removes it at once.
 class CoinAnimationView : public sys::View {
 public:
     static constexpr double kDropDuration = 0.5;
+    // The coins' flights, the bag and the rising label, until the whole view fades.
+    static constexpr double kShownDuration = 2.99;
+    static constexpr double kFadeDuration = 1.0;
 
     explicit CoinAnimationView(sys::Rect frame);
 

@@ -66,7 +66,9 @@ protected:
         sys::Config::shared().setForTesting("api_host", service.baseUrl());
         sys::Config::shared().setForTesting("signing_salt", kSalt);
         sys::Config::shared().setForTesting("app_version", "2.3.0");
-        sys::Application::shared().setSystemVersionForTesting("8.1.2");
+        // The setting decides, whatever kernel the machine runs.
+        sys::Config::shared().setForTesting("system_version", "8.1.2");
+        sys::Application::shared().adoptMachineIdentity({"6.1.0-18-amd64", "x86_64"});
 
         delegate = std::make_shared<TestDelegate>();
         delegate->didFinishLaunching(sys::Application::shared(), {});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Config.h"
 #include "platform/uikit/Application.h"
 #include "shell/GPSHelper.h"
 #include "testing/SandboxTest.h"
@@ -174,7 +175,9 @@ TEST_F(LocationRequestsTest, ServicesCountAsEnabledOnlyWhenAlwaysAllowed) {
          {Case{"9.0", A::AlwaysAllowed, true, true}, Case{"9.0", A::WhenInUse, true, false},
           Case{"4.2", A::NotDetermined, true, false}, Case{"4.1", A::Denied, true, true},
           Case{"9.0", A::AlwaysAllowed, false, false}}) {
-        sys::Application::shared().setSystemVersionForTesting(c.version);
+        // The setting decides, whatever kernel the machine runs.
+        sys::Config::shared().setForTesting("system_version", c.version);
+        sys::Application::shared().adoptMachineIdentity({"5.10.0", "x86_64"});
         sys::LocationManager::setAuthorizationForTesting(c.status);
         sys::LocationManager::setLocationServicesEnabledForTesting(c.servicesOn);
         EXPECT_EQ(LocationManager::islocationServicesEnabled(), c.enabled) << c.version;

@@ -94,6 +94,15 @@ TEST_F(RewardReactionTest, PostRepliesAndRepeatsAddNothing) {
 
     sys::EventDispatch::sharedInstance().tap(app().keyWindow()->findFirst<CoinAnimationView>());
     EXPECT_EQ(coins(), 0u) << "a tap removes the coins";
+
+    // Untouched, the award fades and goes by itself.
+    ASSERT_TRUE(requestWithCommon(HttpRequestEngine::kGet, R"("point":"5")"));
+    ASSERT_EQ(coins(), 1u);
+    clock().advance(CoinAnimationView::kShownDuration + CoinAnimationView::kFadeDuration - 0.01);
+    EXPECT_EQ(coins(), 1u);
+    clock().advance(0.02);
+    loop().runUntilIdle();
+    EXPECT_EQ(coins(), 0u);
 }
 
 TEST_F(RewardReactionTest, ThePictureOpensThePromotedPageAndCloseFadesOut) {

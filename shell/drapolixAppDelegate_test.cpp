@@ -272,7 +272,9 @@ TEST_F(StartUpTest, LaterInvitationsRegisterDirectly) {
         SCOPED_TRACE(c.systemVersion);
         TearDown();
         SetUp();
-        app().setSystemVersionForTesting(c.systemVersion);
+        // The setting decides, whatever kernel the machine runs.
+        sys::Config::shared().setForTesting("system_version", c.systemVersion);
+        app().adoptMachineIdentity({"6.1.0-18-amd64", "x86_64"});
         defaults().setBool(true, kFirstPushKey);
         storeUser(0);
         launch();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "homes/GoddessManagerView.h"
+#include "platform/foundation/Config.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
@@ -43,7 +44,9 @@ TEST_F(GoddessCallManagerTest, TheTabBarButtonTurnsAndTurnsAgainAfterTheBackgrou
 
 TEST_F(GoddessCallManagerTest, ATapPresentsANewGrabScreenOverTheCurrentScreen) {
     for (const auto& [version, overContext] : {std::pair{"8.1", true}, {"7.1", false}}) {
-        sys::Application::shared().setSystemVersionForTesting(version);
+        // The setting decides, whatever kernel the machine runs.
+        sys::Config::shared().setForTesting("system_version", version);
+        sys::Application::shared().adoptMachineIdentity({"5.10.0", "x86_64"});
         navigator->setModalPresentationStyle(sys::ModalPresentationStyle::FullScreen);
         const auto manager = sys::Object::make<GoddessCallManager>();
         manager->callView();

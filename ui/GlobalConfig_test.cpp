@@ -327,7 +327,9 @@ TEST_F(GlobalConfigDeviceTest, VersionsComeFromSettingsAndTheDevice) {
     };
     for (const System& s : {System{"7.0", true}, System{"8.1.2", true}, System{"10.0", true},
                             System{"6.1.6", false}, System{"", false}}) {
-        sys::Application::shared().setSystemVersionForTesting(s.version);
+        // The setting decides, whatever kernel the machine runs.
+        sys::Config::shared().setForTesting("system_version", s.version);
+        sys::Application::shared().adoptMachineIdentity({"5.10.0", "x86_64"});
         EXPECT_EQ(GlobalConfig::systemVersion(), s.version);
         EXPECT_EQ(GlobalConfig::versionIsIOS7(), s.atLeast7) << s.version;
     }

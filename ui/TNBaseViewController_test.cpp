@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Config.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/Analytics.h"
 #include "platform/net/ImageCache.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/ImageView.h"
+#include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/SwipeGestureRecognizer.h"
 #include "platform/uikit/Window.h"
 #include "testing/SandboxTest.h"
@@ -86,6 +88,30 @@ TEST_F(TNBaseViewControllerTest, ViewIsWhiteAndStartsBelowTheBar) {
     EXPECT_EQ(home->view()->frame(), (sys::Rect{0, 64, 320, 504}));
     ASSERT_NE(home->loadingView(), nullptr);
     EXPECT_TRUE(home->loadingView()->isHidden());
+}
+
+TEST_F(TNBaseViewControllerTest, TheSystemVersionSettingNotTheKernelDecidesTheLayout) {
+    struct Case {
+        std::optional<std::string> setting;
+        const char* kernel;
+        double top;
+        std::optional<sys::Color> barTint;
+    };
+    for (const Case& c : {Case{std::nullopt, "6.1.0-18-amd64", 64, sys::Color::whiteColor()},
+                          Case{std::nullopt, "5.10.0", 64, sys::Color::whiteColor()},
+                          Case{"6.1", "6.1.0-18-amd64", 0, std::nullopt}}) {
+        SCOPED_TRACE(c.kernel);
+        TearDown();
+        SetUp();
+        if (c.setting) sys::Config::shared().setForTesting("system_version", *c.setting);
+        sys::Application::shared().adoptMachineIdentity({c.kernel, "x86_64"});
+        sys::NavigationBar::resetAppearanceForTesting();  // the fixture's bar has set it up
+        const auto screen = std::make_shared<HomeScreen>();
+        window->setRootViewController(std::make_shared<BaseNavigationController>(screen));
+        show();
+        EXPECT_EQ(screen->view()->frame().y(), c.top);
+        EXPECT_EQ(sys::NavigationBar::appearance().barTintColor, c.barTint);
+    }
 }
 
 TEST_F(TNBaseViewControllerTest, RightSwipePopsOnlyWhenEnabled) {

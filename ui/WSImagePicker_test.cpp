@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/Config.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/PhotoLibrary.h"
@@ -75,7 +76,9 @@ TEST_F(WSImagePickerTest, NoCameraAnswersStateZeroAndPresentsNothing) {
 
 TEST_F(WSImagePickerTest, DeniedLibraryAnswersStateOneThenLeadsToTheSettings) {
     sys::PhotoLibrary::shared().setAuthorizationStatusForTesting(Status::Denied);
-    sys::Application::shared().setSystemVersionForTesting("9.3");
+    // The setting decides, whatever kernel the machine runs.
+    sys::Config::shared().setForTesting("system_version", "9.3");
+    sys::Application::shared().adoptMachineIdentity({"6.1.0-18-amd64", "x86_64"});
     EXPECT_EQ(WSImagePicker::showImagePickerWithType(Source::PhotoLibrary, screen, recorder()),
               nullptr);
     ASSERT_EQ(answers.size(), 1u);
@@ -103,7 +106,9 @@ TEST_F(WSImagePickerTest, DeniedLibraryAnswersStateOneThenLeadsToTheSettings) {
 
 TEST_F(WSImagePickerTest, BelowVersionEightTheAlertHasOneButton) {
     sys::PhotoLibrary::shared().setAuthorizationStatusForTesting(Status::Denied);
-    sys::Application::shared().setSystemVersionForTesting("7.1");
+    // The setting decides, whatever kernel the machine runs.
+    sys::Config::shared().setForTesting("system_version", "7.1");
+    sys::Application::shared().adoptMachineIdentity({"6.1.0-18-amd64", "x86_64"});
     show(Source::PhotoLibrary);
     const auto alerts = sys::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);

@@ -16,12 +16,16 @@ constexpr std::string_view kApiHost = "api_host";
 constexpr std::string_view kStatisticsHost = "statistics_host";
 constexpr std::string_view kSigningSalt = "signing_salt";
 constexpr std::string_view kImPasswordSalt = "im_password_salt";
+constexpr std::string_view kSystemVersion = "system_version";
 
 std::optional<std::string> builtInDefault(std::string_view key) {
     if (key == kApiHost || key == kStatisticsHost) return "http://127.0.0.1:8080";
     if (key == kSigningSalt) return "Dr4poLix2Slt";
     // The IM service provisions its accounts with passwords derived with this salt.
     if (key == kImPasswordSalt) return "5D0A3F9C1E7B4286";
+    // The phone system the app says it runs on: its version branches and the "sys_ver" it
+    // reports read this, never the kernel's release.
+    if (key == kSystemVersion) return "9.3";
     return std::nullopt;
 }
 
@@ -91,6 +95,9 @@ std::string Config::apiHost() const {
 }
 std::string Config::statisticsHost() const {
     return get(kStatisticsHost);
+}
+std::string Config::systemVersion() const {
+    return get(kSystemVersion);
 }
 std::string Config::signingSalt() const {
     return get(kSigningSalt);

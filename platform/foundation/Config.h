@@ -24,6 +24,7 @@ public:
     std::string apiHost() const;         // "api_host": "http://127.0.0.1:8080"
     std::string statisticsHost() const;  // "statistics_host": "http://127.0.0.1:8080"
     std::string signingSalt() const;     // "signing_salt": 12 ASCII letters and digits
+    std::string systemVersion() const;   // "system_version": "9.3"
 
     // Tests: forget what was read and read again on next use; `overrides` win over all sources.
     void resetForTesting();

@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/foundation/Config.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ScrollView.h"
+#include "platform/uikit/TextField.h"
+#include "platform/uikit/TextView.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 
@@ -48,6 +52,17 @@ void warnControllers(const std::shared_ptr<ViewController>& root) {
     for (auto c = root; c; c = c->presentedViewController()) warnWithChildren(*c);
 }
 
+// The text input taking typed text now, if any.
+template <typename Fn>
+void withTextInput(Fn&& fn) {
+    Responder* responder = Responder::currentFirstResponder();
+    if (auto* field = dynamic_cast<TextField*>(responder)) {
+        fn(*field);
+    } else if (auto* view = dynamic_cast<TextView*>(responder)) {
+        fn(*view);
+    }
+}
+
 }  // namespace
 
 Application& Application::shared() {
@@ -60,7 +75,7 @@ Application& Application::shared() {
 
 Application::DeviceIdentity Application::machineIdentity() {
     utsname names{};
-    if (uname(&names) != 0) return {kPinnedSystemVersion, kPinnedDeviceMachine};
+    if (uname(&names) != 0) return {"", kPinnedDeviceMachine};
     return {names.release, names.machine};
 }
 
@@ -69,10 +84,9 @@ Application::Application()
       deviceModel_(kDefaultDeviceModel),
       deviceMachine_(kPinnedDeviceMachine) {}
 
-void Application::adoptMachineIdentity() {
-    DeviceIdentity identity = machineIdentity();
-    systemVersion_ = std::move(identity.systemVersion);
-    deviceMachine_ = std::move(identity.machine);
+void Application::adoptMachineIdentity(const DeviceIdentity& identity) {
+    systemVersion_ = Config::shared().systemVersion();
+    deviceMachine_ = identity.machine;
 }
 
 int Application::main(const DelegateFactory& delegateFactory, Value launchOptions) {
@@ -285,6 +299,58 @@ std::shared_ptr<ScrollView> Application::tapStatusBar() {
     return answering.front();
 }
 
+// ---- The window's events
+
+std::shared_ptr<Window> Application::windowAt(Point screenPoint) const {
+    const auto all = windows();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (!(*it)->isHidden() && (*it)->frame().contains(screenPoint)) return *it;
+    }
+    return nullptr;
+}
+
+bool Application::touchDown(Point screenPoint) {
+    EventDispatch& dispatch = EventDispatch::sharedInstance();
+    if (dispatch.isTouching()) dispatch.touchCancel();
+    statusBarTouched_ = statusBarFrame().contains(screenPoint) && !isIgnoringInteractionEvents();
+    if (statusBarTouched_) return true;
+    const auto window = windowAt(screenPoint);
+    return window && dispatch.touchDown(window, screenPoint) != nullptr;
+}
+
+void Application::touchMove(Point screenPoint) {
+    if (!statusBarTouched_) EventDispatch::sharedInstance().touchMove(screenPoint);
+}
+
+void Application::touchUp(Point screenPoint) {
+    if (!statusBarTouched_) return EventDispatch::sharedInstance().touchUp(screenPoint);
+    statusBarTouched_ = false;
+    if (statusBarFrame().contains(screenPoint)) tapStatusBar();
+}
+
+void Application::scrollWheel(Point screenPoint, Point delta) {
+    const auto window = windowAt(screenPoint);
+    if (!window || isIgnoringInteractionEvents()) return;
+    for (ViewPtr v = window->hitTest(window->convertPointFrom(screenPoint, nullptr)); v;
+         v = v->superview()) {
+        auto* scroll = dynamic_cast<ScrollView*>(v.get());
+        if (!scroll || !scroll->isScrollEnabled()) continue;
+        const Point now = scroll->contentOffset();
+        const Point next = scroll->clampedContentOffset({now.x + delta.x, now.y + delta.y});
+        if (next == now) continue;
+        scroll->setContentOffset(next);
+        return;
+    }
+}
+
+void Application::insertText(const std::string& text) {
+    withTextInput([&](auto& input) { input.insertText(text); });
+}
+
+void Application::deleteBackward() {
+    withTextInput([](auto& input) { input.deleteBackward(); });
+}
+
 void Application::endIgnoringInteractionEvents() {
     if (ignoring_ > 0) --ignoring_;
 }
@@ -293,6 +359,7 @@ void Application::endIgnoringInteractionEvents() {
 
 void Application::resetForTesting() {
     delegate_.reset();
+    statusBarTouched_ = false;
     launchOptions_ = Value();
     state_ = ApplicationState::Active;
     keyWindow_ = nullptr;

@@ -158,19 +158,40 @@ public:
     const std::vector<LocalNotification>& presentedLocalNotifications() const { return presented_; }
     void cancelAllLocalNotifications() { scheduled_.clear(); }
 
+    // ---- The window's events: what the desktop window hands over from its mouse and keyboard,
+    // and all a journey test delivers to act as a person at the window. Points are screen
+    // points.
+    // A finger put down: in the status bar it is a tap on the status bar (tapStatusBar() when
+    // it lifts there); elsewhere the topmost visible window under the point takes the touch
+    // through the event dispatch. False when nothing took it.
+    bool touchDown(Point screenPoint);
+    void touchMove(Point screenPoint);
+    void touchUp(Point screenPoint);
+    // A wheel turned over `screenPoint`: the innermost scroll view under the point that can
+    // still move by `delta` (in content offset) moves, no further than its ends.
+    void scrollWheel(Point screenPoint, Point delta);
+    // Typed (or composed) text for the text input that is first responder; "\n" is the
+    // return key.
+    void insertText(const std::string& text);
+    void deleteBackward();
+
     // ---- Touch handling (nested: every begin needs its end)
     void beginIgnoringInteractionEvents() { ++ignoring_; }
     void endIgnoringInteractionEvents();
     bool isIgnoringInteractionEvents() const { return ignoring_ > 0; }
 
     // ---- The device: pinned to "9.3" and "iPhone8,1" (and again by resetForTesting()) until
-    // the running app adopts the kernel's release and machine fields (uname).
+    // the running app adopts the machine it runs on.
     struct DeviceIdentity {
-        std::string systemVersion;  // "6.1.0-18-amd64"
+        std::string kernelRelease;  // "6.1.0-18-amd64"
         std::string machine;        // "x86_64"
     };
+    // What the kernel says (uname).
     static DeviceIdentity machineIdentity();
-    void adoptMachineIdentity();
+    // The running app's device: the machine of `identity`, and the phone-like system version
+    // of the settings (Config "system_version"). The kernel's release is no system version:
+    // every version branch of the client compares phone system versions.
+    void adoptMachineIdentity(const DeviceIdentity& identity = machineIdentity());
     const std::string& systemVersion() const { return systemVersion_; }
     void setSystemVersionForTesting(std::string version) { systemVersion_ = std::move(version); }
     // "iPhone"
@@ -190,6 +211,8 @@ private:
     Application();
 
     void post(const char* name);
+    // The topmost visible window under a screen point.
+    std::shared_ptr<Window> windowAt(Point screenPoint) const;
     // The application as a notification's object (owns nothing: it lives as long as the
     // process).
     std::shared_ptr<const void> asObject() const;
@@ -218,6 +241,7 @@ private:
     std::vector<LocalNotification> presented_;
 
     int ignoring_ = 0;
+    bool statusBarTouched_ = false;
 
     std::string systemVersion_;
     std::string deviceModel_;

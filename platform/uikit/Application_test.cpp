@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/foundation/Config.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -243,18 +244,27 @@ TEST_F(ApplicationTest, InteractionIgnoringNests) {
     EXPECT_TRUE(app().isIgnoringInteractionEvents());
 }
 
-TEST(ApplicationDeviceTest, TheMachineSaysWhatItIs) {
+TEST(ApplicationDeviceTest, TheMachineSaysWhatItIsAndTheSettingWhichSystemItPlays) {
     utsname names{};
     ASSERT_EQ(uname(&names), 0);
     const auto identity = sys::Application::machineIdentity();
-    EXPECT_EQ(identity.systemVersion, names.release);
+    EXPECT_EQ(identity.kernelRelease, names.release);
     EXPECT_EQ(identity.machine, names.machine);
     EXPECT_FALSE(identity.machine.empty());
 
     auto& app = sys::Application::shared();
-    app.adoptMachineIdentity();
-    EXPECT_EQ(app.systemVersion(), identity.systemVersion);
-    EXPECT_EQ(app.deviceMachine(), identity.machine);
+    for (const char* kernel :
+         {"6.1.0-18-amd64", "5.10.0", static_cast<const char*>(names.release)}) {
+        SCOPED_TRACE(kernel);
+        sys::TestReset::resetAll();
+        app.setSystemVersionForTesting("");
+        app.adoptMachineIdentity({kernel, "x86_64"});
+        EXPECT_EQ(app.systemVersion(), "9.3");
+        EXPECT_EQ(app.deviceMachine(), "x86_64");
+        sys::Config::shared().setForTesting("system_version", "7.1");
+        app.adoptMachineIdentity({kernel, "x86_64"});
+        EXPECT_EQ(app.systemVersion(), "7.1");
+    }
     sys::TestReset::resetAll();
 }
 

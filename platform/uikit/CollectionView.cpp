@@ -627,4 +627,30 @@ void CollectionView::cancelInteractiveMovement() {
     layoutItems();
 }
 
+// ---- A finger on the items
+
+bool CollectionView::canTap(const IndexPath& indexPath) {
+    auto d = delegate();
+    return allowsSelection_ && (!d || d->shouldHighlightItemAtIndexPath(*this, indexPath));
+}
+
+void CollectionView::touchesBegan(const std::vector<Touch>& touches) {
+    if (!tap_.began(touches, *this, [this](const IndexPath& p) { return canTap(p); }))
+        ScrollView::touchesBegan(touches);
+}
+
+void CollectionView::touchesMoved(const std::vector<Touch>& touches) {
+    if (!tap_.moved(touches)) ScrollView::touchesMoved(touches);
+}
+
+void CollectionView::touchesEnded(const std::vector<Touch>& touches) {
+    if (!tap_.ended(
+            touches, *this, [this](const IndexPath& p) { selectItem(p); }, [](const IndexPath&) {}))
+        ScrollView::touchesEnded(touches);
+}
+
+void CollectionView::touchesCancelled(const std::vector<Touch>& touches) {
+    if (!tap_.cancelled()) ScrollView::touchesCancelled(touches);
+}
+
 }  // namespace sys

@@ -14,6 +14,7 @@
 #include "platform/uikit/CollectionViewCell.h"
 #include "platform/uikit/CollectionViewFlowLayout.h"
 #include "platform/uikit/IndexPath.h"
+#include "platform/uikit/ListCellTap.h"
 #include "platform/uikit/ListCells.h"
 #include "platform/uikit/ListUpdateBatch.h"
 #include "platform/uikit/ReuseQueue.h"
@@ -68,6 +69,13 @@ public:
 // Display and selection of a collection view's items, and its scrolling.
 class CollectionViewDelegate : public virtual ScrollViewDelegate {
 public:
+    // Whether a finger on the item lights it up; an item that may not light up is not
+    // selected by a tap either.
+    virtual bool shouldHighlightItemAtIndexPath(CollectionView& collectionView,
+                                                const IndexPath& indexPath) {
+        (void)collectionView, (void)indexPath;
+        return true;
+    }
     virtual bool shouldSelectItemAtIndexPath(CollectionView& collectionView,
                                              const IndexPath& indexPath) {
         (void)collectionView, (void)indexPath;
@@ -135,7 +143,9 @@ public:
 // the layout are read at once on reloadData() (or the first layout), cells only for the items
 // whose frames meet the visible rect, when the view lays out (next turn of the run loop after
 // reloadData(), at once after scrolling, resizing or an update batch, or when a test asks).
-// Supplementary views (section headers and footers) are asked for in the same way.
+// Supplementary views (section headers and footers) are asked for in the same way. A finger on
+// an item highlights and taps it as a finger on a table's row does (shouldHighlight, then
+// selectItem()).
 class CollectionView : public ScrollView {
 public:
     // Registrations make views with the frame the layout gives them.
@@ -258,6 +268,10 @@ public:
     void layoutItemsInRect(Rect rect);
 
     void layoutSubviews() override;
+    void touchesBegan(const std::vector<Touch>& touches) override;
+    void touchesMoved(const std::vector<Touch>& touches) override;
+    void touchesEnded(const std::vector<Touch>& touches) override;
+    void touchesCancelled(const std::vector<Touch>& touches) override;
 
 protected:
     void contentOffsetDidChange() override;
@@ -292,6 +306,8 @@ private:
     void moveInternally(const IndexPath& from, const IndexPath& to);
     bool isInData(const IndexPath& indexPath) const;
     void checkIndexPath(const IndexPath& indexPath) const;
+    // Whether a finger may light up the item and tap it now.
+    bool canTap(const IndexPath& indexPath);
 
     std::shared_ptr<CollectionViewFlowLayout> layout_;
     std::weak_ptr<CollectionViewDataSource> dataSource_;
@@ -314,6 +330,7 @@ private:
     int updateDepth_ = 0;
     ListUpdateBatch batch_;
     std::optional<Movement> movement_;
+    ListCellTap<CollectionViewCell> tap_;
 };
 
 }  // namespace sys

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/uikit/Button.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Nib.h"
@@ -174,6 +175,7 @@ void TableView::reloadData() {
 }
 
 void TableView::reloadNow() {
+    hideDeleteConfirmation();
     loadData();
     cellsStale_ = true;
     cells_.clearSelection();
@@ -326,6 +328,7 @@ void TableView::reloadSections(const std::vector<std::int64_t>& sections, TableV
 }
 
 void TableView::applyBatch(const ListUpdateBatch& batch) {
+    hideDeleteConfirmation();
     if (!loaded_) {
         // Nothing was shown yet, so there is nothing to check the batch against.
         loadData();
@@ -360,6 +363,7 @@ void TableView::layoutSubviews() {
 }
 
 void TableView::contentOffsetDidChange() {
+    hideDeleteConfirmation();
     extraRect_.reset();
     layoutRows();
 }
@@ -688,10 +692,14 @@ void TableView::setEditing(bool editing, bool animated) {
     for (const auto& [path, cell] : cells_.visible()) cell->setEditing(editing, animated);
 }
 
+bool TableView::selectionAllowedNow() const {
+    return allowsSelection_ && (!editing_ || allowsSelectionDuringEditing_);
+}
+
 bool TableView::selectRow(const IndexPath& indexPath) {
     ensureLoaded();
     checkIndexPath(indexPath);
-    if (!allowsSelection_ || (editing_ && !allowsSelectionDuringEditing_)) return false;
+    if (!selectionAllowedNow()) return false;
     auto d = delegate();
     const std::optional<IndexPath> target =
         d ? d->willSelectRowAtIndexPath(*this, indexPath) : indexPath;
@@ -736,6 +744,80 @@ bool TableView::reorderRow(const IndexPath& from, const IndexPath& to) {
     source->moveRowAtIndexPath(*this, from, to);
     moveRowAtIndexPath(from, to);
     return true;
+}
+
+// ---- A finger on the rows
+
+bool TableView::canTap(const IndexPath& indexPath) {
+    auto d = delegate();
+    return selectionAllowedNow() && (!d || d->shouldHighlightRowAtIndexPath(*this, indexPath));
+}
+
+void TableView::touchesBegan(const std::vector<Touch>& touches) {
+    if (confirmingRow_) {
+        // The first touch after a swipe only puts the delete button away.
+        hideDeleteConfirmation();
+        if (tap_.began(touches, *this, [](const IndexPath&) { return false; })) return;
+    } else if (tap_.began(touches, *this, [this](const IndexPath& p) { return canTap(p); })) {
+        return;
+    }
+    ScrollView::touchesBegan(touches);
+}
+
+void TableView::touchesMoved(const std::vector<Touch>& touches) {
+    if (!tap_.moved(touches)) ScrollView::touchesMoved(touches);
+}
+
+void TableView::touchesEnded(const std::vector<Touch>& touches) {
+    const auto select = [this](const IndexPath& p) { selectRow(p); };
+    const auto swipe = [this](const IndexPath& p) {
+        if (offersSwipeToDelete(p)) showDeleteConfirmation(p);
+    };
+    if (!tap_.ended(touches, *this, select, swipe)) ScrollView::touchesEnded(touches);
+}
+
+void TableView::touchesCancelled(const std::vector<Touch>& touches) {
+    if (!tap_.cancelled()) ScrollView::touchesCancelled(touches);
+}
+
+// ---- Swipe to delete
+
+bool TableView::offersSwipeToDelete(const IndexPath& indexPath) {
+    auto source = dataSource();
+    if (editing_ || !source || !source->implementsCommitEditingStyle() ||
+        !source->canEditRowAtIndexPath(*this, indexPath))
+        return false;
+    auto d = delegate();
+    return !d ||
+           d->editingStyleForRowAtIndexPath(*this, indexPath) == TableViewCellEditingStyle::Delete;
+}
+
+void TableView::showDeleteConfirmation(const IndexPath& indexPath) {
+    constexpr double kButtonWidth = 74;
+    auto d = delegate();
+    const Rect row = rectForRowAtIndexPath(indexPath);
+    deleteButton_ =
+        View::make<Button>(Rect{row.maxX() - kButtonWidth, row.y(), kButtonWidth, row.height()});
+    deleteButton_->setBackgroundColor(Color::rgb255(255, 59, 48));
+    deleteButton_->setTitle(
+        d ? d->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, indexPath) : "删除");
+    deleteButton_->setTitleColor(Color::whiteColor());
+    const std::weak_ptr<View> weakSelf = weak_from_this();
+    deleteButton_->addAction(ControlEvent::TouchUpInside, [weakSelf](Control&) {
+        const auto self = std::static_pointer_cast<TableView>(weakSelf.lock());
+        if (!self || !self->confirmingRow_) return;
+        const IndexPath row = *self->confirmingRow_;
+        self->hideDeleteConfirmation();
+        self->commitEditingStyleForRow(row);
+    });
+    addSubview(deleteButton_);
+    confirmingRow_ = indexPath;
+}
+
+void TableView::hideDeleteConfirmation() {
+    if (deleteButton_) deleteButton_->removeFromSuperview();
+    deleteButton_.reset();
+    confirmingRow_.reset();
 }
 
 }  // namespace sys

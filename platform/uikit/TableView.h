@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/uikit/IndexPath.h"
+#include "platform/uikit/ListCellTap.h"
 #include "platform/uikit/ListCells.h"
 #include "platform/uikit/ListUpdateBatch.h"
 #include "platform/uikit/ReuseQueue.h"
@@ -18,6 +19,7 @@
 
 namespace sys {
 
+class Button;
 class TableView;
 
 enum class TableViewStyle { Plain, Grouped };
@@ -58,6 +60,8 @@ public:
                                     const IndexPath& indexPath) {
         (void)tableView, (void)style, (void)indexPath;
     }
+    // A table offers swipe to delete only when its data source commits edits.
+    virtual bool implementsCommitEditingStyle() const { return false; }
     virtual bool canMoveRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
         (void)tableView, (void)indexPath;
         return true;
@@ -99,6 +103,12 @@ public:
                                  const IndexPath& indexPath) {
         (void)tableView, (void)cell, (void)indexPath;
     }
+    // Whether a finger on the row lights it up; a row that may not light up is not selected
+    // by a tap either.
+    virtual bool shouldHighlightRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+        (void)tableView, (void)indexPath;
+        return true;
+    }
     // The row to select instead, or none to select nothing.
     virtual std::optional<IndexPath> willSelectRowAtIndexPath(TableView& tableView,
                                                               const IndexPath& indexPath) {
@@ -134,6 +144,15 @@ public:
 // Rows leaving the visible rect hand their cells to the reuse queue of their identifier.
 // Updates (insert/delete/reload/move) are checked against the data source's new counts as the
 // platform does: an inconsistent batch throws std::logic_error.
+//
+// A finger on a row highlights it while held (when the row may be selected and the delegate
+// lets it light up); lifted without having moved off as a tap, it selects the row as
+// selectRow() does. A touch the table's scrolling takes selects nothing; controls in a cell
+// keep their own touches. Touches beside the rows travel on up the responder chain.
+// A stroke to the left on a row that can be edited (when the data source commits edits and the
+// row's editing style is not None) shows the row's delete confirmation button at its right
+// end; a tap on it commits the edit (commitEditingStyleForRow), any other touch on the table
+// or a scroll puts it away.
 class TableView : public ScrollView {
 public:
     using CellFactory = std::function<std::shared_ptr<TableViewCell>()>;
@@ -255,6 +274,9 @@ public:
     // when the row can be edited and its editing style is not None, the data source's
     // commitEditingStyle is called with that style. False when the row cannot be edited.
     bool commitEditingStyleForRow(const IndexPath& indexPath);
+    // The delete confirmation a swipe showed, and its row; none while no row shows one.
+    const std::shared_ptr<Button>& deleteConfirmationButton() const { return deleteButton_; }
+    std::optional<IndexPath> rowShowingDeleteConfirmation() const { return confirmingRow_; }
     // A drag of the reorder control in editing mode: the table moves the row and tells the
     // data source (moveRowAtIndexPath). False outside editing or for a row that cannot move.
     bool reorderRow(const IndexPath& from, const IndexPath& to);
@@ -263,6 +285,10 @@ public:
     void layoutRowsInRect(Rect rect);
 
     void layoutSubviews() override;
+    void touchesBegan(const std::vector<Touch>& touches) override;
+    void touchesMoved(const std::vector<Touch>& touches) override;
+    void touchesEnded(const std::vector<Touch>& touches) override;
+    void touchesCancelled(const std::vector<Touch>& touches) override;
 
 protected:
     void contentOffsetDidChange() override;
@@ -299,8 +325,14 @@ private:
     template <typename Fn>
     void update(Fn record);
     void checkIndexPath(const IndexPath& indexPath) const;
+    // Whether a finger may light up the item and tap it now.
+    bool canTap(const IndexPath& indexPath);
     void checkSection(std::int64_t section) const;
     Rect visibleRect() const;
+    bool selectionAllowedNow() const;
+    bool offersSwipeToDelete(const IndexPath& indexPath);
+    void showDeleteConfirmation(const IndexPath& indexPath);
+    void hideDeleteConfirmation();
 
     TableViewStyle style_ = TableViewStyle::Plain;
     std::weak_ptr<TableViewDataSource> dataSource_;
@@ -330,6 +362,9 @@ private:
     std::map<std::int64_t, ViewPtr> headerViews_, footerViews_;
     int updateDepth_ = 0;
     ListUpdateBatch batch_;
+    ListCellTap<TableViewCell> tap_;
+    std::shared_ptr<Button> deleteButton_;
+    std::optional<IndexPath> confirmingRow_;
 };
 
 }  // namespace sys

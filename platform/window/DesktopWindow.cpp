@@ -10,13 +10,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BitmapContext.h"
-#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/Screen.h"
-#include "platform/uikit/ScrollView.h"
-#include "platform/uikit/TextField.h"
-#include "platform/uikit/TextView.h"
-#include "platform/uikit/Window.h"
+#include "platform/uikit/View.h"
 
 namespace sys {
 
@@ -31,26 +27,6 @@ constexpr int kDecorationAllowance = 60;
 bool isSet(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
-}
-
-// The topmost visible window of the application under a screen point.
-std::shared_ptr<Window> windowAt(Point p) {
-    const auto windows = Application::shared().windows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        if (!(*it)->isHidden() && (*it)->frame().contains(p)) return *it;
-    }
-    return nullptr;
-}
-
-// The text input taking typed text now, if any.
-template <typename Fn>
-void withTextInput(Fn&& fn) {
-    Responder* responder = Responder::currentFirstResponder();
-    if (auto* field = dynamic_cast<TextField*>(responder)) {
-        fn(*field);
-    } else if (auto* view = dynamic_cast<TextView*>(responder)) {
-        fn(*view);
-    }
 }
 
 }  // namespace
@@ -156,59 +132,41 @@ void DesktopWindow::processEvents() {
 
 void DesktopWindow::handleEvent(const void* raw) {
     const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
-    EventDispatch& dispatch = EventDispatch::sharedInstance();
     Application& app = Application::shared();
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button != SDL_BUTTON_LEFT) break;
             pointer_ = toPoints(event.button.x, event.button.y);
-            if (const auto window = windowAt(pointer_)) {
-                fingerDown_ = dispatch.touchDown(window, pointer_) != nullptr;
-            }
+            fingerDown_ = app.touchDown(pointer_);
             break;
         case SDL_MOUSEMOTION:
             pointer_ = toPoints(event.motion.x, event.motion.y);
-            if (fingerDown_) dispatch.touchMove(pointer_);
+            if (fingerDown_) app.touchMove(pointer_);
             break;
         case SDL_MOUSEBUTTONUP:
             if (event.button.button != SDL_BUTTON_LEFT || !fingerDown_) break;
             pointer_ = toPoints(event.button.x, event.button.y);
             fingerDown_ = false;
-            dispatch.touchUp(pointer_);
+            app.touchUp(pointer_);
             break;
         case SDL_MOUSEWHEEL: {
             const double flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-            const Point delta{event.wheel.preciseX * flip * kWheelStep,
-                              -event.wheel.preciseY * flip * kWheelStep};
-            const auto window = windowAt(pointer_);
-            if (!window) break;
-            // The innermost scroll view under the pointer that can still move that way.
-            for (ViewPtr v = window->hitTest(window->convertPointFrom(pointer_, nullptr)); v;
-                 v = v->superview()) {
-                auto* scroll = dynamic_cast<ScrollView*>(v.get());
-                if (!scroll || !scroll->isScrollEnabled()) continue;
-                const Point now = scroll->contentOffset();
-                const Point next = scroll->clampedContentOffset({now.x + delta.x, now.y + delta.y});
-                if (next == now) continue;
-                scroll->setContentOffset(next);
-                break;
-            }
+            app.scrollWheel(pointer_, {event.wheel.preciseX * flip * kWheelStep,
+                                       -event.wheel.preciseY * flip * kWheelStep});
             break;
         }
-        case SDL_TEXTINPUT: {
-            const std::string text = event.text.text;
-            withTextInput([&](auto& input) { input.insertText(text); });
+        case SDL_TEXTINPUT:
+            app.insertText(event.text.text);
             break;
-        }
         case SDL_KEYDOWN:
             switch (event.key.keysym.sym) {
                 case SDLK_BACKSPACE:
-                    withTextInput([](auto& input) { input.deleteBackward(); });
+                    app.deleteBackward();
                     break;
                 case SDLK_RETURN:
                 case SDLK_KP_ENTER:
                     // A field takes it as its return key, a text view as a new line.
-                    withTextInput([](auto& input) { input.insertText("\n"); });
+                    app.insertText("\n");
                     break;
                 default:
                     break;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Config.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/Paths.h"
 #include "platform/media/AudioDevice.h"
@@ -163,7 +164,9 @@ TEST_F(QYRecordAudioTest, RefusedMicrophoneShowsTheTwoButtonAlertAndRecordsNothi
 
     // Systems that cannot open the Settings page get the one-button alert.
     sys::AlertView::visibleAlerts()[0]->pressButtonAtIndex(0);
-    sys::Application::shared().setSystemVersionForTesting("7.1");
+    // The setting decides, whatever kernel the machine runs.
+    sys::Config::shared().setForTesting("system_version", "7.1");
+    sys::Application::shared().adoptMachineIdentity({"6.1.0-18-amd64", "x86_64"});
     audio.checkRecordPermission(nullptr);
     loop().runUntilIdle();
     alerts = sys::AlertView::visibleAlerts();
