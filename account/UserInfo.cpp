@@ -35,6 +35,7 @@ const UserInfo::TextKey UserInfo::kTextKeys[] = {
     {"info", &UserInfo::signature_, true},
     {"intro", &UserInfo::intro_, true},
     {"jid", &UserInfo::jid_, true},
+    {"im_password", &UserInfo::imPassword_, true},
     {"kid", &UserInfo::kid_, true},
     {"kindname", &UserInfo::kidName_, true},
     {"nsjob", &UserInfo::nsjob_, true},

@@ -53,6 +53,10 @@ public:
     void setSignature(Text value) { signature_ = std::move(value); }
     const std::string& intro() const { return text(intro_); }
     void setIntro(Text value) { intro_ = std::move(value); }
+    // The IM password the service issued with the sign-in reply; empty when it issued none
+    // (the IM login then derives one from the user id).
+    const std::string& imPassword() const { return text(imPassword_); }
+    void setImPassword(Text value) { imPassword_ = std::move(value); }
     const std::string& jid() const { return text(jid_); }
     void setJid(Text value) { jid_ = std::move(value); }
     // The job shown on profiles: a man's "jobname", anyone else's "nsjob".
@@ -157,6 +161,7 @@ private:
     Text signature_;
     Text intro_;
     Text jid_;
+    Text imPassword_;
     Text occupation_;
     Text kid_;
     Text kidName_;

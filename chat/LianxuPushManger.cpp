@@ -267,12 +267,14 @@ std::string LianxuPushManger::passwordForChatID(std::string_view chatID) {
 
 void LianxuPushManger::loginTavimore(const UserInfo& user) {
     if (user.userID().empty()) return;
-    if (sys::Config::shared().get(kPasswordSaltSetting).empty()) {
+    // The service's own password for this user when it issued one, else the derived one.
+    if (user.imPassword().empty() && sys::Config::shared().get(kPasswordSaltSetting).empty()) {
         sys::Log::write("IM login not tried: the setting im_password_salt is empty");
         return;
     }
     std::string chatID = chatIDForUserID(user.userID());
-    std::string password = passwordForChatID(chatID);
+    std::string password =
+        user.imPassword().empty() ? passwordForChatID(chatID) : user.imPassword();
     sys::IMClient::shared().asyncLogin(
         std::move(chatID), std::move(password),
         [this](const sys::Value& loginInfo, std::optional<sys::Error> error) {

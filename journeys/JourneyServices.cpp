@@ -4,7 +4,6 @@
 
 #include <signal.h>
 
-#include <sstream>
 #include <vector>
 
 #include "platform/foundation/Config.h"
@@ -45,10 +44,6 @@ std::optional<std::string> lineWith(const std::string& text, const std::string& 
 JourneyServices::JourneyServices(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
     if (!im_.isRunning()) return;
-    if (!createSeededIMAccounts()) {
-        ADD_FAILURE() << "the seeded IM accounts could not be created";
-        return;
-    }
     if (!startService(folder)) ADD_FAILURE() << "the demo service did not start:\n" << log();
 }
 
@@ -59,25 +54,12 @@ JourneyServices::~JourneyServices() {
     service_->wait();
 }
 
-bool JourneyServices::createSeededIMAccounts() {
-    testing::ChildProcess list(
-        serviceCommand(std::filesystem::temp_directory_path(), {"--im-accounts"}));
-    if (list.wait() != 0) return false;
-    std::istringstream lines(list.output());
-    std::string name;
-    std::string password;
-    int created = 0;
-    while (lines >> name >> password) {
-        if (!im_.addAccount(name, password)) return false;
-        ++created;
-    }
-    return created > 0;
-}
-
+// The service writes every user's IM account into the server's data folder itself.
 bool JourneyServices::startService(const std::filesystem::path& folder) {
     service_ = std::make_unique<testing::ChildProcess>(
-        serviceCommand(folder, {"--port", "0", "--data", (folder / "data").string(), "--im-port",
-                                std::to_string(im_.port()), "--im-domain", im_.domain()}));
+        serviceCommand(folder, {"--port", "0", "--data", (folder / "data").string(), "--im-data",
+                                im_.dataFolder().string(), "--im-domain", im_.domain(), "--im-port",
+                                std::to_string(im_.port())}));
     service_->waitForOutput(
         [](const std::string& out) { return lineWith(out, kUrlStart).has_value(); }, seconds(30));
     const auto line = lineWith(service_->output(), kUrlStart);

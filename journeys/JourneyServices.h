@@ -10,10 +10,10 @@
 
 namespace journeys {
 
-// The other side of a journey, as scripts/run starts it: an XMPP server (prosody) with the
-// seeded people's IM accounts, and the demo service in a child process on a free loopback
-// port, its data in `folder`, its seeded goddesses chatting over that server. The app's
-// settings point at both. A failure to start is a test failure.
+// The other side of a journey, as scripts/run starts it: an XMPP server (prosody), and the
+// demo service in a child process on a free loopback port, its data in `folder`, keeping its
+// users' IM accounts in the server's data folder, its seeded goddesses chatting over that
+// server. The app's settings point at both. A failure to start is a test failure.
 class JourneyServices {
 public:
     explicit JourneyServices(const std::filesystem::path& folder);
@@ -35,7 +35,6 @@ public:
     std::optional<std::string> signInCode(const std::string& mobile) const;
 
 private:
-    bool createSeededIMAccounts();
     bool startService(const std::filesystem::path& folder);
 
     testing::ProsodyServer im_;

@@ -27,7 +27,8 @@ protected:
     // types the number, asks for the code, reads it, types it and confirms.
     void signInByPhone(const std::string& mobile);
     // What greets a signed-in person on a day's first start: the invitation to notifications
-    // (`invitation`, declined), the promotion (closed) and the daily points (tapped away).
+    // (`invitation`, declined), the promotion (closed) and the daily points (they go by
+    // themselves).
     void getPastTheWelcome(const std::string& invitation);
     // Fails the test when the first row or field of the top screen lies under its navigation
     // bar.

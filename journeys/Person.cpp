@@ -11,7 +11,6 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/CollectionViewCell.h"
-#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
@@ -164,48 +163,37 @@ std::string drawnText(const View& view) {
 
 }  // namespace
 
-// ---- What the window delivers: the same calls the desktop window makes for its events.
+// ---- What the window delivers: the calls the desktop window makes for its events.
 
 void Person::press(Point p) {
-    const auto window = windowAt(p);
-    fingerDown_ = window && sys::EventDispatch::sharedInstance().touchDown(window, p) != nullptr;
+    fingerDown_ = sys::Application::shared().touchDown(p);
     sys::RunLoop::main().runUntilIdle();
 }
 
 void Person::move(Point p) {
-    if (fingerDown_) sys::EventDispatch::sharedInstance().touchMove(p);
+    if (fingerDown_) sys::Application::shared().touchMove(p);
     sys::RunLoop::main().runUntilIdle();
 }
 
 void Person::release(Point p) {
     if (!fingerDown_) return;
     fingerDown_ = false;
-    sys::EventDispatch::sharedInstance().touchUp(p);
+    sys::Application::shared().touchUp(p);
     sys::RunLoop::main().runUntilIdle();
 }
 
-template <typename Fn>
-static void withTextInput(Fn&& fn) {
-    sys::Responder* responder = sys::Responder::currentFirstResponder();
-    if (auto* field = dynamic_cast<sys::TextField*>(responder)) {
-        fn(*field);
-    } else if (auto* view = dynamic_cast<sys::TextView*>(responder)) {
-        fn(*view);
-    }
-}
-
 void Person::type(const std::string& text) {
-    withTextInput([&](auto& input) { input.insertText(text); });
+    sys::Application::shared().insertText(text);
     sys::RunLoop::main().runUntilIdle();
 }
 
 void Person::pressBackspace() {
-    withTextInput([](auto& input) { input.deleteBackward(); });
+    sys::Application::shared().deleteBackward();
     sys::RunLoop::main().runUntilIdle();
 }
 
 void Person::pressReturn() {
-    withTextInput([](auto& input) { input.insertText("\n"); });
+    sys::Application::shared().insertText("\n");
     sys::RunLoop::main().runUntilIdle();
 }
 
