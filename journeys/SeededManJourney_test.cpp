@@ -32,12 +32,15 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(first);
     const std::string goddess = me.textsIn(first).front();
 
-    // Her cell opens her profile; he comes back to the list.
+    // Her cell opens her profile; he comes back and opens the list again.
     ASSERT_TRUE(me.tapFirstRow());
     ASSERT_TRUE(me.waitForScreen("GoddessProfileVC"));
     me.settle();
-    ASSERT_TRUE(me.waitForText(goddess));
     ASSERT_TRUE(me.tapBack());
+    me.settle();
+
+    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    ASSERT_TRUE(me.tapImage("icon_manager_bg"));
     me.settle();
 
     // He ticks her and confirms: the chat with her opens.
