@@ -5,6 +5,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/KitDemoMode.h"
+#include "platform/kits/im/IMClient.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/TextField.h"
@@ -25,6 +26,7 @@ void JourneyTest::SetUp() {
     services_ = std::make_unique<JourneyServices>(sandbox() / "services");
     ASSERT_TRUE(services_->isRunning());
     services_->configureApp();
+    sys::IMClient::shared().useConfiguredTransportForTesting();
     // The person speaks into a microphone: the generated voice stands in for one.
     sys::Config::shared().setForTesting("audio_input", "signal");
     sys::Config::shared().setForTesting("audio_output", "none");

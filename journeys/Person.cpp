@@ -301,6 +301,11 @@ ViewPtr Person::firstVisibleRow(Reach reach) const {
     return rows.empty() ? nullptr : rows.front();
 }
 
+ViewPtr Person::lastRow() const {
+    const auto rows = visibleRows(Reach::Sight);
+    return rows.empty() ? nullptr : rows.back();
+}
+
 ViewPtr Person::firstPicture() const {
     ViewPtr first;
     const auto pictures = findAll(

@@ -61,6 +61,8 @@ public:
     // right).
     std::vector<sys::ViewPtr> visibleRows(Reach reach = Reach::Touch) const;
     sys::ViewPtr firstVisibleRow(Reach reach = Reach::Touch) const;
+    // The lowest row on screen (a chat's newest message).
+    sys::ViewPtr lastRow() const;
     // The first photo-sized picture on screen a finger reaches (an album's, a list's).
     sys::ViewPtr firstPicture() const;
     // The text field or text view to the right of the caption `label` on its line.

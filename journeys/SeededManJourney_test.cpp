@@ -1,6 +1,8 @@
 // A man the service knows summons goddesses by voice, looks at one and picks her, chats with
 // her in every way the chat offers, gets her goods pick, sends her a red packet, and finds the
 // chat again from his message tab.
+#include <algorithm>
+
 #include "journeys/JourneyTest.h"
 
 namespace journeys {
@@ -86,6 +88,7 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     me.settle();
     ASSERT_TRUE(me.tapFirstPicture());
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(me.waitForText("照片收到啦，这身很有型，我照着帮你搭。")) << "she comments on it";
     me.settle();
 
     // His voice: the record mode, a finger held on the button while he speaks.
@@ -93,6 +96,10 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     me.settle();
     ASSERT_TRUE(me.holdText("按下录音", 2));
     ASSERT_TRUE(me.waitForText("2'"));
+    ASSERT_TRUE(me.waitUntil([&] {
+        return std::ranges::count(me.textsIn(me.lastRow()), "收到你的语音啦，我这就去帮你挑。") ==
+               1;
+    })) << "her answer to his voice is the newest row";
     ASSERT_TRUE(me.tapImage("chatBar_keyboard"));
 
     // A red packet: the amount, the payment, the packet in the chat.
@@ -111,6 +118,7 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));
     ASSERT_TRUE(me.waitForText("查看红包"));
     EXPECT_TRUE(services().logLine("user 1001 paid red packet"));
+    ASSERT_TRUE(me.waitForText("谢谢你的红包！我会更用心帮你搭配的。"));
     me.settle();
 
     // Back home, his message tab lists the chat; its row opens it again.
@@ -124,7 +132,7 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(me.tapText(goddess));
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));
     me.settle();
-    EXPECT_TRUE(me.shows("查看红包")) << "the chat as he left it";
+    EXPECT_TRUE(me.waitForText("谢谢你的红包！我会更用心帮你搭配的。")) << "the chat as he left it";
 }
 
 }  // namespace
