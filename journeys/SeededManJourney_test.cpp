@@ -135,5 +135,31 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     EXPECT_TRUE(me.waitForText("谢谢你的红包！我会更用心帮你搭配的。")) << "the chat as he left it";
 }
 
+// Another man summons with a clothing label from the panel and meets the goddesses who answer.
+TEST_F(SeededManJourney, SummonsWithAClothingLabel) {
+    launchApp();
+    Person& me = person();
+    signInByPhone("13800000002");
+    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    getPastTheWelcome("打开推送，女神搭配师回复你时第一时间知道！");
+
+    ASSERT_TRUE(me.tapImage("icon_manager_vadu"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("T恤"));
+    me.settle();
+    ASSERT_TRUE(me.waitForText("你想买："));
+    ASSERT_TRUE(me.tapText("召唤女神"));
+    ASSERT_TRUE(
+        me.waitUntil([&] { return services().logLine("by user 1002: label").has_value(); }));
+
+    ASSERT_TRUE(me.waitForText("1"));
+    ASSERT_TRUE(me.tapImage("icon_manager_bg"));
+    ASSERT_TRUE(me.waitForText("位女神响应了你的召唤，选一位吧"));
+    me.settle();
+    ASSERT_TRUE(me.firstVisibleRow());
+    EXPECT_GT(Person::distinctColours(Person::screenFrame(*me.firstVisibleRow())), 2)
+        << "her cell shows her avatar and name";
+}
+
 }  // namespace
 }  // namespace journeys
