@@ -66,6 +66,14 @@ void JourneyTest::signInByPhone(const std::string& mobile) {
     ASSERT_TRUE(me.tapText("确定"));
 }
 
+void JourneyTest::arriveHome(const std::string& mobile, const std::string& homeScreen,
+                             const std::string& invitation) {
+    launchApp();
+    signInByPhone(mobile);
+    ASSERT_TRUE(person().waitForScreen(homeScreen));
+    getPastTheWelcome(invitation);
+}
+
 void JourneyTest::getPastTheWelcome(const std::string& invitation) {
     Person& me = person();
     ASSERT_TRUE(me.waitForText(invitation));

@@ -26,6 +26,10 @@ protected:
     // The person signs in by phone from the first screen with the code the service sent:
     // types the number, asks for the code, reads it, types it and confirms.
     void signInByPhone(const std::string& mobile);
+    // A person the service knows starts the app, signs in by phone and gets past the day's
+    // welcome to the home `homeScreen`.
+    void arriveHome(const std::string& mobile, const std::string& homeScreen,
+                    const std::string& invitation);
     // What greets a signed-in person on a day's first start: the invitation to notifications
     // (`invitation`, declined), the promotion (closed) and the daily points (they go by
     // themselves).

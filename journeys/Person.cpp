@@ -152,6 +152,27 @@ bool namesPicture(const std::string& name, const std::string& wanted) {
     return false;
 }
 
+bool drawsPicture(const View& view, const std::string& imageName) {
+    const auto names = picturesOf(view);
+    return std::ranges::any_of(
+        names, [&](const std::string& name) { return namesPicture(name, imageName); });
+}
+
+// `view` and the visible views inside it that `matches`, front first.
+std::vector<ViewPtr> inside(const ViewPtr& view, const std::function<bool(const View&)>& matches) {
+    std::vector<ViewPtr> found;
+    if (!view) return found;
+    bool stop = false;
+    visitFrontFirst(
+        view,
+        [&](const ViewPtr& v) {
+            if (matches(*v)) found.push_back(v);
+            return false;
+        },
+        stop);
+    return found;
+}
+
 // What the view draws as text: an empty field draws its placeholder.
 std::string drawnText(const View& view) {
     if (const auto* field = dynamic_cast<const sys::TextField*>(&view);
@@ -272,12 +293,7 @@ ViewPtr Person::findTextContaining(const std::string& fragment) const {
 }
 
 ViewPtr Person::findImage(const std::string& imageName) const {
-    return find([&](const View& v) {
-        for (const auto& name : picturesOf(v)) {
-            if (namesPicture(name, imageName)) return true;
-        }
-        return false;
-    });
+    return find([&](const View& v) { return drawsPicture(v, imageName); });
 }
 
 std::vector<ViewPtr> Person::visibleRows(Reach reach) const {
@@ -340,49 +356,24 @@ ViewPtr Person::fieldBeside(const std::string& label) const {
 
 std::vector<std::string> Person::textsIn(const ViewPtr& view) const {
     std::vector<std::string> texts;
-    if (!view) return texts;
-    bool stop = false;
-    visitFrontFirst(
-        view,
-        [&](const ViewPtr& v) {
-            const std::string drawn = drawnText(*v);
-            if (!drawn.empty() && !visibleRect(*v).isEmpty()) texts.push_back(drawn);
-            return false;
-        },
-        stop);
+    for (const auto& v : inside(view, [](const View& v) {
+             return !drawnText(v).empty() && !visibleRect(v).isEmpty();
+         })) {
+        texts.push_back(drawnText(*v));
+    }
     return texts;
 }
 
 ViewPtr Person::findImageIn(const ViewPtr& view, const std::string& imageName) const {
-    ViewPtr found;
-    if (!view) return found;
-    bool stop = false;
-    visitFrontFirst(
-        view,
-        [&](const ViewPtr& v) {
-            for (const auto& name : picturesOf(*v)) {
-                if (namesPicture(name, imageName) && reachable(*v)) found = v;
-            }
-            return found != nullptr;
-        },
-        stop);
-    return found;
+    const auto found =
+        inside(view, [&](const View& v) { return drawsPicture(v, imageName) && reachable(v); });
+    return found.empty() ? nullptr : found.front();
 }
 
 int Person::picturesIn(const ViewPtr& view, const std::string& imageName) const {
-    int count = 0;
-    if (!view) return count;
-    bool stop = false;
-    visitFrontFirst(
-        view,
-        [&](const ViewPtr& v) {
-            for (const auto& name : picturesOf(*v)) {
-                if (namesPicture(name, imageName) && !visibleRect(*v).isEmpty()) ++count;
-            }
-            return false;
-        },
-        stop);
-    return count;
+    return static_cast<int>(inside(view, [&](const View& v) {
+                                return drawsPicture(v, imageName) && !visibleRect(v).isEmpty();
+                            }).size());
 }
 
 std::vector<std::string> Person::textsShown() const {

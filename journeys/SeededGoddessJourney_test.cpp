@@ -12,11 +12,9 @@ using ::testing::IsSupersetOf;
 class SeededGoddessJourney : public JourneyTest {};
 
 TEST_F(SeededGoddessJourney, GrabsASummonsChatsAndReadsHerMessages) {
-    launchApp();
+    arriveHome("13900000001", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
+    ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
-    signInByPhone("13900000001");
-    ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
-    getPastTheWelcome("打开推送，男生召唤和奖励通知一条不漏~");
 
     // The grab screen: her tab bar's button; auto-grab wins her the latest open summons.
     ASSERT_TRUE(me.tapImage("icon_manager_bg"));

@@ -11,11 +11,9 @@ namespace {
 class SeededManJourney : public JourneyTest {};
 
 TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
-    launchApp();
+    arriveHome("13800000001", "HomeOfMensVC", "打开推送，女神搭配师回复你时第一时间知道！");
+    ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
-    signInByPhone("13800000001");
-    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
-    getPastTheWelcome("打开推送，女神搭配师回复你时第一时间知道！");
 
     // Summoning by voice: the tab bar's button opens the panel; he holds the button and speaks.
     ASSERT_TRUE(me.tapImage("icon_manager_vadu"));
@@ -137,11 +135,9 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
 
 // Another man summons with a clothing label from the panel and meets the goddesses who answer.
 TEST_F(SeededManJourney, SummonsWithAClothingLabel) {
-    launchApp();
+    arriveHome("13800000002", "HomeOfMensVC", "打开推送，女神搭配师回复你时第一时间知道！");
+    ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
-    signInByPhone("13800000002");
-    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
-    getPastTheWelcome("打开推送，女神搭配师回复你时第一时间知道！");
 
     ASSERT_TRUE(me.tapImage("icon_manager_vadu"));
     me.settle();
