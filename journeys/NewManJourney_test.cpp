@@ -20,6 +20,11 @@ TEST_F(NewManJourney, SignsUpByPhoneAndArrivesAtHisHome) {
     ASSERT_TRUE(me.tapImage("icon_avatar_add"));
     ASSERT_TRUE(me.waitForScreen("ImagePicker"));
     me.settle();
+    // The album's own bar ends below its "取消"; the first photo starts under it.
+    const auto cancel = me.findText("取消");
+    const auto photo = me.firstPicture();
+    ASSERT_TRUE(cancel && photo) << Person::screenDump();
+    EXPECT_GE(Person::screenFrame(*photo).y(), Person::screenFrame(*cancel).maxY());
     ASSERT_TRUE(me.tapFirstPicture());
     ASSERT_TRUE(me.waitForScreen("ModifyUserInfoVC"));
     me.settle();
