@@ -1,6 +1,7 @@
 #include "journeys/JourneyTest.h"
 
 #include <chrono>
+#include <cstdio>
 
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
@@ -33,6 +34,9 @@ void JourneyTest::SetUp() {
 }
 
 void JourneyTest::TearDown() {
+    // What the other side saw, for a journey that went wrong.
+    if (HasFailure() && services_)
+        std::fprintf(stderr, "demo service log:\n%s\n", services_->log().c_str());
     sys::DispatchQueue::global().waitUntilIdle();
     delegate_.reset();
     SandboxTest::TearDown();
