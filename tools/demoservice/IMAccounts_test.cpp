@@ -6,6 +6,7 @@
 #include <optional>
 #include <regex>
 
+#include "platform/foundation/Config.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
@@ -21,9 +22,10 @@ namespace {
 constexpr const char* kSigningSalt = "ImTestSalt";
 constexpr double kLoginWait = 30;
 
-// The password the client derives from the public account name when the service sends none.
+// The password the client derives from the public account name and its built-in salt when the
+// service sends none.
 std::string derivedPassword(const std::string& name) {
-    return sys::Digest::md5Hex(name + "0123456789ABCDEF").substr(8, 16);
+    return sys::Digest::md5Hex(name + sys::Config::shared().get("im_password_salt")).substr(8, 16);
 }
 
 bool isPassword(const std::string& text) {
