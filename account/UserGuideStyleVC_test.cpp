@@ -7,6 +7,7 @@
 #include "account/MensStyleVC.h"
 #include "account/UserGuideStyleCell.h"
 #include "account/UserStyleListModel.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/NavigationItem.h"
 
 namespace {
@@ -44,8 +45,14 @@ protected:
         return screen;
     }
 
+    // A finger on the tile, through the window's touch entry.
     static void tap(UserGuideStyleVC& screen, std::int64_t row) {
-        screen.collectionView()->selectItem(sys::IndexPath::forItem(row, 0));
+        const auto cell =
+            screen.collectionView()->cellForItemAtIndexPath(sys::IndexPath::forItem(row, 0));
+        ASSERT_TRUE(cell) << "tile " << row << " is not on screen";
+        const sys::Point at = cell->convertPoint(cell->bounds().center(), nullptr);
+        sys::Application::shared().touchDown(at);
+        sys::Application::shared().touchUp(at);
     }
 
     static std::vector<bool> checkMarks(UserGuideStyleVC& screen) {

@@ -27,6 +27,8 @@ public:
     // The sending account (the group sender's name in a group).
     std::string username;
     std::string goddessID;
+    // The other user of the chat the row shows in, set by the chat screen.
+    std::string partnerID;
     // Text with its emoticon codes turned into emoji.
     std::string content;
     sys::Size size;

@@ -11,6 +11,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/im/IMHub.h"
 #include "platform/uikit/AlertView.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/Label.h"
 #include "ui/LoadingView.h"
 
@@ -166,9 +168,9 @@ TEST_F(MsgListVCTest, TheOtherUserIsTheOneTheConversationBelongsTo) {
     EXPECT_EQ(mine->nickname, "沈曼");
 
     // A row whose user is unknown opens nothing; the others open their chat.
-    list->didSelectRowAtIndexPath(*list->tableView(), {0, 0});
+    sys::EventDispatch::sharedInstance().tap(cell(*list, 0));
     EXPECT_EQ(navigator->topViewController(), list);
-    list->didSelectRowAtIndexPath(*list->tableView(), {0, 1});
+    sys::EventDispatch::sharedInstance().tap(cell(*list, 1));
     const auto chat = std::dynamic_pointer_cast<SmsListVC>(navigator->topViewController());
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->userInfo()->userID(), "2003");
@@ -216,8 +218,12 @@ TEST_F(MsgListVCTest, ADeletedConversationStaysAwayUntilItsNextMessage) {
     sys::NotificationCenter::defaultCenter().addObserver(
         this, NOTI_UNREADMESSAGECHANGE, [&](const sys::Notification&) { ++unreadChanges; });
 
-    // Read already: the row goes at once.
-    list->commitEditingStyle(*list->tableView(), sys::TableViewCellEditingStyle::Delete, {0, 0});
+    // Read already: the row goes at once (a swipe to the left, then its delete button).
+    sys::EventDispatch::sharedInstance().swipe(cell(*list, 0), sys::SwipeDirectionLeft, 80);
+    const auto button = list->tableView()->deleteConfirmationButton();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->title(), "删除");
+    sys::EventDispatch::sharedInstance().tap(button);
     EXPECT_EQ(rows(*list), 1);
     EXPECT_EQ(unreadChanges, 0);
     // Two unread: they are read first, and the badges hear of it.

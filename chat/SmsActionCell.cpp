@@ -33,7 +33,9 @@ const char* SmsActionCellBase::pictureForType(const std::string& type) {
 }
 
 void SmsActionCellBase::openTool(const std::string& type, const MessageModel& item) {
-    const std::string partner = item.message ? MessageExt::otherUserID(*item.message) : "";
+    // The man of a goddess's panel is the partner of the chat the card shows in, never a uid
+    // the message's extension claims.
+    const std::string& partner = item.partnerID;
     const bool man = UserCenter::currentUserGender() == 1;
     const std::string uid = man ? UserCenter::currentUserID() : partner;
     const auto window = appKeyWindow();

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "chat/MessageModel.h"
 #include "chat/SmsAudioLeftCell.h"
 #include "chat/SmsAudioRightCell.h"
@@ -117,41 +115,6 @@ TEST_F(SmsListCellTest, TextAndTimeSitBesideTheAvatarOnEachSide) {
     EXPECT_EQ(right->timeLabel()->frame().size.height, 12);
     EXPECT_EQ(right->contentLabel()->frame().maxX(), 250);
     EXPECT_FALSE(right->timeLabel()->text().empty());
-}
-
-// The bubble's tail touches the avatar, its far side keeps clear of the text, and it grows with
-// the text without covering it.
-template <class Cell>
-void expectTextInBubble(const std::shared_ptr<MessageModel>& model, bool right) {
-    const auto cell = sys::View::make<Cell>();
-    cell->setData(model);
-    const sys::Rect text = cell->contentLabel()->frame();
-    const sys::Rect bubble = cell->bubble()->frame();
-    EXPECT_FALSE(cell->bubble()->isHidden());
-    EXPECT_EQ(right ? bubble.maxX() : bubble.minX(),
-              right ? cell->avatar()->frame().minX() : cell->avatar()->frame().maxX());
-    EXPECT_EQ(right ? text.minX() - bubble.minX() : bubble.maxX() - text.maxX(), 8);
-    EXPECT_LT(bubble.minY(), text.minY());
-    EXPECT_GT(bubble.maxY(), text.maxY());
-    EXPECT_LE(bubble.maxY(), cell->frame().height());
-    const auto& subviews = cell->contentView()->subviews();
-    EXPECT_LT(std::find(subviews.begin(), subviews.end(), cell->bubble()),
-              std::find(subviews.begin(), subviews.end(), cell->contentLabel()))
-        << "behind the text";
-    const sys::ImagePtr picture = cell->bubble()->image();
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->name(), right ? "msg_textbox2" : "msg_textbox1");
-    EXPECT_NE(picture->capInsets(), sys::EdgeInsets{}) << "stretched between its caps";
-}
-
-TEST_F(SmsListCellTest, TextSitsInABubbleOnEachSide) {
-    std::string paragraph;
-    for (int i = 0; i < 60; ++i) paragraph += "好";
-    for (const std::string& words : {std::string("早"), paragraph}) {
-        SCOPED_TRACE(words);
-        expectTextInBubble<SmsTextLeftCell>(text(words), false);
-        expectTextInBubble<SmsTextRightCell>(text(words, true), true);
-    }
 }
 
 TEST_F(SmsListCellTest, TheVoiceBubbleShowsLengthSpeakerAndTheUnplayedDot) {

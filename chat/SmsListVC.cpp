@@ -596,6 +596,7 @@ void SmsListVC::setupHeaderImageUrl(MessageModel& item) const {
 void SmsListVC::setGoddessID(MessageModel& item) const {
     item.goddessID =
         UserCenter::currentUserGender() != 0 ? userInfo_->userID() : UserCenter::currentUserID();
+    item.partnerID = userInfo_->userID();
 }
 
 // ---- The table.

@@ -37,6 +37,11 @@ protected:
         ChatScreenTest::SetUp();
         service.reply("GET", "/api/tools/lack_info", R"({"errCode":200,"data":{}})");
         service.reply("GET", kSendSuccess, R"({"errCode":200,"data":{}})");
+        service.reply("GET", PrivateSizeView::kLoadPath,
+                      R"({"errCode":200,"data":{"height":"175","weight":"70","age":"1990",)"
+                      R"("price_type":[{"id":"1","name":"200以下"},{"id":"2","name":"200-500"}],)"
+                      R"("price_id":"2"}})");
+        service.reply("GET", PrivateSizeView::kSavePath, R"({"errCode":200,"data":{}})");
         // Each chat's user record is that user's own.
         service.reply("GET", "/api/user/get_userinfo", [](const testing::RecordedRequest& request) {
             const std::string uid = request.queryValue("uid").value_or("");
@@ -134,12 +139,10 @@ TEST_F(PayloadFlowTest, AToolRequestIsAnsweredOnlyByTheChatOfTheGoddessWhoAsked)
     EXPECT_EQ(keyboardsClosed, 1);
     const auto form = onWindow<PrivateSizeView>();
     ASSERT_TRUE(form);
-    EXPECT_TRUE(form->isEditable()) << "his own data";
+    EXPECT_EQ(form->uid(), kManID) << "his own data";
     EXPECT_EQ(form->goddessID(), kPartnerID);
-    form->fieldForKey("age")->setText("1990");
-    form->fieldForKey("weight")->setText("70");
-    form->fieldForKey("height")->setText("175");
-    form->onClickSave();
+    ASSERT_TRUE(loop().runUntil([&] { return form->priceID() == "2"; }));
+    form->confirmButton()->sendActions(sys::ControlEvent::TouchUpInside);
 
     EXPECT_EQ(textOf(goddessReceives(1)), "我是1990年的 身高175cm 体重70kg。");
     EXPECT_EQ(inbox->messages[0]->ext()["finish"].asString(), "1");
@@ -157,6 +160,32 @@ TEST_F(PayloadFlowTest, AToolRequestIsAnsweredOnlyByTheChatOfTheGoddessWhoAsked)
     EXPECT_EQ(texts(*otherChat), std::vector<std::string>{"我喜欢日系的风格：）"});
     EXPECT_EQ(texts(*chat).size(), 2u);
     center.removeObserver(this);
+}
+
+TEST_F(PayloadFlowTest, AGoddesssPanelShowsTheChatPartnerWhateverTheCardClaims) {
+    auto goddess = std::make_shared<UserInfo>();
+    goddess->setUserID(std::string(kPartnerID));
+    goddess->setAccessToken(std::string("0123456789abcdef0123456789abcdef"));
+    goddess->setGender(0);
+    UserCenter::sharedInstance().saveCurrentUser(goddess);
+    MessageModel card;
+    card.partnerID = kManID;
+    card.goddessID = kPartnerID;
+    card.message = std::make_shared<sys::IMMessage>(
+        LianxuPushManger::chatIDForUserID(kPartnerID),
+        std::vector<sys::IMMessageBody>{sys::IMMessageBody::textBody("发来一个操作")});
+    card.message->setFrom(LianxuPushManger::chatIDForUserID("1999"));
+    card.message->setExt(
+        sys::Value::dictionary({{"action", "1"},
+                                {"sender", sys::Dictionary{{"uid", "1999"}}},
+                                {"target", sys::Dictionary{{"uid", kPartnerID}}}}));
+    SmsActionCellBase::openTool("1", card);
+    const auto form = onWindow<PrivateSizeView>();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->uid(), kManID);
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return service.requests("GET", PrivateSizeView::kLoadPath).size() == 1; }));
+    EXPECT_EQ(service.requests("GET", PrivateSizeView::kLoadPath)[0].queryValue("uid"), kManID);
 }
 
 TEST_F(PayloadFlowTest, AnswerTextsFollowTheirToolCodes) {
@@ -348,11 +377,11 @@ TEST_F(GoddessPayloadTest, HerPicksAndOmnibusGoThroughTheCartAndBringHerBackToTh
     for (const char* gid : {"11", "12", "13", "14", "15"}) {
         auto item = std::make_shared<GoodsItem>();
         item->setGid(gid);
-        cart.addGoods(item);
+        cart.saveGoods(item);
     }
     navigator->pushViewController(std::make_shared<sys::ViewController>(), false);
     cart.submitShoppingCart();
-    EXPECT_TRUE(cart.goods().empty());
+    EXPECT_EQ(cart.goodsCountOfShoppingCart(), 0u);
     cart.submitShoppingCart();
     auto omnibus = std::make_shared<OmnibusModel>();
     omnibus->setJid("j7");

@@ -91,6 +91,9 @@ std::vector<VariableSite> variableSites() {
         {"chat/DXRecordView.cpp", "feedbackImage(1)", {feedbackLevels}},
         {"chat/DXRecordView.cpp", "imageNameForLevel(level)", {feedbackLevels}},
         {"summon/voice/QYRecordView.cpp", "name", {feedbackLevels}},
+        {"goods/catalogue/GoodsCategoryView.cpp",
+         "numbered(format, number)",
+         {numbered("item_goods_", 0, 1, 5), numbered("item_goods_sel_", 0, 1, 5)}},
         {"homes/HomeManagerView.cpp", "kTabIcons[i].normal", {tabIcons}},
         {"homes/HomeManagerView.cpp",
          "selected ? kTabIcons[p].selected : kTabIcons[p].normal",
@@ -128,6 +131,9 @@ std::vector<VariableSite> variableSites() {
          "entry",
          {argumentOf("WSRotateView>", 2), argumentOf("setDataArray", 0)}},
         {"ui/WebImageView.cpp", "placeHolder", {argumentOf("setImageUrl", 1)}},
+        {"wardrobe/SizeSlider.cpp",
+         "range.thumbImage",
+         {matchesOf(R"re("(circle_black_\w+)")re", "wardrobe/SizeSlider.h")}},
         {"ui/QYSegmentView.cpp", "model.icon", {matchesOf(R"re(\bicon\s*=\s*"([^"]*)")re")}},
         {"ui/QYSegmentView.cpp",
          "selected ? segments_[i]->icon_h : segments_[i]->icon",
@@ -446,7 +452,7 @@ fs::path sourceRoot() {
 
 class BundleImagesTest : public testing::SandboxTest {};
 
-TEST_F(BundleImagesTest, everyNameTheClientAsksForResolves) {
+TEST_F(BundleImagesTest, EveryNameTheClientAsksForResolves) {
     std::vector<SourceFile> sources = readSources(sourceRoot());
     ASSERT_FALSE(sources.empty()) << "no client sources beside " << sys::bundleResourcesDirectory();
     const Scan scan = Scanner(std::move(sources), variableSites()).run();
@@ -475,7 +481,7 @@ TEST_F(BundleImagesTest, everyNameTheClientAsksForResolves) {
     }
 }
 
-TEST_F(BundleImagesTest, scanReportsWhatItCannotFollow) {
+TEST_F(BundleImagesTest, TheScanReportsWhatItCannotFollow) {
     const std::vector<SourceFile> sources{
         {"ui/A.cpp", withoutComments(R"(
             // Image::named("in_a_comment")

@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/Config.h"
 #include "platform/uikit/Application.h"
 #include "shell/GPSHelper.h"
+#include "shell/WSLocation.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -161,6 +163,24 @@ TEST_F(LocationRequestsTest, ABlockThatAsksAgainIsAnsweredOnceMore) {
     EXPECT_EQ(answers[0].who, "outer");
     EXPECT_EQ(answers[1].who, "second");
     EXPECT_EQ(answers[2].who, "inner");
+}
+
+TEST_F(LocationRequestsTest, TheLocatorAsksForAuthorisationFromSystemEightOnWhateverTheKernel) {
+    struct Case {
+        std::optional<std::string> setting;
+        const char* kernel;
+        bool asks;
+    };
+    for (const Case& c :
+         {Case{std::nullopt, "6.1.0-18-amd64", true}, Case{std::nullopt, "5.10.0", true},
+          Case{"7.1", "6.1.0-18-amd64", false}}) {
+        SCOPED_TRACE(c.kernel);
+        TearDown();
+        SetUp();
+        if (c.setting) sys::Config::shared().setForTesting("system_version", *c.setting);
+        sys::Application::shared().adoptMachineIdentity({c.kernel, "x86_64"});
+        EXPECT_EQ(WSLocation().locationManager()->hasRequestedAuthorization(), c.asks);
+    }
 }
 
 TEST_F(LocationRequestsTest, ServicesCountAsEnabledOnlyWhenAlwaysAllowed) {

@@ -5,6 +5,7 @@
 #include "chat/SmsListVC.h"
 #include "homes/NormalUserProfileVC.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TapGestureRecognizer.h"
@@ -139,13 +140,18 @@ TEST_F(GoddessActionListViewTest, OnlyAWonRowOpensItsChatAndOnlyOnce) {
     const auto panel = open(page({row(1001, R"(,"state":"3")"), row(1002, R"(,"state":"1")"),
                                   row(1003, R"(,"state":"2")"), row(1004, R"(,"state":"1")")},
                                  "0"));
-    for (const std::int64_t r : {0, 2}) panel->tableView()->selectRow(sys::IndexPath::forRow(r, 0));
+    // A finger on the row's cell.
+    const auto tapRow = [&](std::int64_t r) {
+        sys::EventDispatch::sharedInstance().tap(
+            panel->tableView()->cellForRowAtIndexPath(sys::IndexPath::forRow(r, 0)));
+    };
+    for (const std::int64_t r : {0, 2}) tapRow(r);
     EXPECT_TRUE(chats->opened.empty());
     EXPECT_EQ(navigator->viewControllers().size(), 1u);
 
-    panel->tableView()->selectRow(sys::IndexPath::forRow(1, 0));
-    panel->tableView()->selectRow(sys::IndexPath::forRow(1, 0));
-    panel->tableView()->selectRow(sys::IndexPath::forRow(3, 0));
+    tapRow(1);
+    tapRow(1);
+    tapRow(3);
     EXPECT_EQ(chats->opened, std::vector<std::string>{"1002"});
     EXPECT_TRUE(panel->isChat());
     ASSERT_EQ(navigator->viewControllers().size(), 2u);

@@ -4,6 +4,7 @@
 
 #include "homes/GoddessProfileVC.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/Label.h"
 #include "summon/GoddessSelectedCell.h"
 #include "summon/GoddessSelectedModel.h"
@@ -113,11 +114,13 @@ TEST_F(GoddessSelectViewTest, TappingAGoddessOpensHerProfileAndTheSheetGoesAtOnc
     sheet->setDataArray({goddess("2001")});
     const auto grid = sheet->collectionView()->collectionView();
     cells();
-    grid->selectItem(sys::IndexPath::forItem(3, 0));
+    sys::EventDispatch::sharedInstance().tap(
+        grid->cellForItemAtIndexPath(sys::IndexPath::forItem(3, 0)));
     EXPECT_TRUE(sheet->isShown()) << "an empty slot does nothing";
     EXPECT_EQ(navigator->viewControllers().size(), 1u);
 
-    grid->selectItem(sys::IndexPath::forItem(0, 0));
+    sys::EventDispatch::sharedInstance().tap(
+        grid->cellForItemAtIndexPath(sys::IndexPath::forItem(0, 0)));
     const auto profile =
         std::dynamic_pointer_cast<GoddessProfileVC>(navigator->viewControllers().back());
     ASSERT_TRUE(profile);

@@ -37,9 +37,11 @@ public:
     void didFinishPicking(sys::ImagePicker& picker, const sys::ImagePickerMediaInfo& info) override;
     void didCancel(sys::ImagePicker& picker) override;
 
+    // The alert that leads to the settings when the photos may not be read.
+    static void showAccessDeniedAlert();
+
 private:
     void failWith(std::int64_t state, const char* message);
-    static void showAccessDeniedAlert();
 
     Completion completion_;
 };

@@ -1,100 +1,172 @@
 #include "wardrobe/PrivateBaseView.h"
 
 #include "account/UserCenter.h"
+#include "platform/uikit/Animation.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
-#include "platform/uikit/TextField.h"
+#include "platform/uikit/Touch.h"
+#include "shell/HttpRequestEngine.h"
+#include "ui/GlobalConfig.h"
+#include "ui/LoadingView.h"
 
-PrivateBaseView::PrivateBaseView(sys::Rect frame, std::string userID, PrivateToolCompletion block)
-    : QYAnimationView(frame), userID_(std::move(userID)), block_(std::move(block)) {}
+PrivateBaseView::PrivateBaseView(sys::Rect frame, std::string uid, PrivateToolCompletion block)
+    : BaseView(frame), uid_(std::move(uid)), block_(std::move(block)) {}
 
-bool PrivateBaseView::isEditable() const {
-    return !userID_.empty() && userID_ == UserCenter::currentUserID();
+bool PrivateBaseView::isMaleOfCurrentUser() {
+    const auto user = UserCenter::sharedInstance().currentUserInfo();
+    return user && user->gender() == 1;
 }
 
 void PrivateBaseView::afterInit() {
-    QYAnimationView::afterInit();
-    // Waits below the window; shown, it slides up by its own height.
-    sys::Rect rect = frame();
-    rect.origin.y += rect.size.height;
-    setFrame(rect);
-    setDireciton(kUp);
-    setBackgroundColor(sys::Color::black().withAlpha(0.4));
-
-    const double width = rect.size.width;
-    auto panel = sys::View::make<sys::View>(sys::Rect{0, rect.size.height - 300, width, 300});
-    panel->setBackgroundColor(sys::Color::whiteColor());
-    addSubview(panel);
-    auto title = sys::View::make<sys::Label>(sys::Rect{0, 10, width, 30});
-    title->setTextAlignment(sys::TextAlignment::Center);
-    title->setFont(sys::Font::boldSystem(16));
-    title->setText(formTitle());
-    panel->addSubview(title);
-
-    const bool editable = isEditable();
-    double y = 50;
-    for (const auto& [key, placeholder] : formFields()) {
-        auto field = sys::View::make<sys::TextField>(sys::Rect{20, y, width - 40, 36});
-        field->setPlaceholder(placeholder);
-        field->setBorderStyle(sys::TextBorderStyle::RoundedRect);
-        field->setEnabled(editable);
-        field->setAccessibilityIdentifier(key);
-        panel->addSubview(field);
-        fields_.emplace_back(key, field);
-        y += 46;
-    }
-    const std::weak_ptr<PrivateBaseView> weakSelf = sys::sharedFrom(this);
-    const auto button = [&](const char* text, double x, void (PrivateBaseView::*action)()) {
-        auto control = sys::View::make<sys::Button>(sys::Rect{x, 250, 120, 36});
-        control->setTitle(text);
-        control->setTitleColor(sys::Color::whiteColor());
-        control->setBackgroundColor(sys::Color::rgb255(255, 100, 165));
-        control->addTarget(weakSelf, sys::ControlEvent::TouchUpInside,
-                           [weakSelf, action](sys::Control&) {
-                               if (const auto self = weakSelf.lock()) ((*self).*action)();
-                           });
-        panel->addSubview(control);
-    };
-    if (editable) button(kSaveTitle, width / 2 + 10, &PrivateBaseView::onClickSave);
-    button(kCloseTitle, editable ? width / 2 - 130 : (width - 120) / 2,
-           &PrivateBaseView::onClickClose);
-}
-
-void PrivateBaseView::viewDidDisapper(bool animated) {
-    QYAnimationView::viewDidDisapper(animated);
-    removeFromSuperview();
-}
-
-std::shared_ptr<sys::TextField> PrivateBaseView::fieldForKey(const std::string& key) const {
-    for (const auto& [name, field] : fields_) {
-        if (name == key) return field;
-    }
-    return nullptr;
-}
-
-sys::Value PrivateBaseView::savedResult() const {
-    sys::Value result = sys::Value::dictionary();
-    for (const auto& [key, field] : fields_) result.asDictionary()->set(key, field->text());
-    return result;
-}
-
-void PrivateBaseView::onClickSave() {
-    if (!isEditable()) return;
-    const sys::Value result = savedResult();
-    if (reportsSave(result)) {
-        finish(false, result);
+    BaseView::afterInit();
+    if (buildsViewsFirst()) {
+        setupView();
+        downloadData();
     } else {
-        finish(true, sys::Value());
+        downloadData();
+        setupView();
     }
 }
 
-void PrivateBaseView::onClickClose() {
-    finish(true, sys::Value());
+PrivateBaseView::Sheet PrivateBaseView::buildSheet(double height, const std::string& title,
+                                                   const std::string& confirmTitle,
+                                                   std::function<void()> action) {
+    const sys::Rect area = bounds();
+    auto backdrop = std::make_shared<sys::View>(area);
+    backdrop->setBackgroundColor(sys::Color::black());
+    backdrop->setAlpha(0.5);
+    addSubview(backdrop);
+
+    auto sheet = GlobalConfig::createViewWithFrame({0, area.height(), area.width(), height});
+    sheet->setAutoresizingMask(sys::AutoresizingFlexibleTopMargin);
+    addSubview(sheet);
+    setAnimationView(sheet);
+    constexpr unsigned kFlexible = sys::AutoresizingFlexibleWidth | sys::AutoresizingFlexibleHeight;
+    auto background = std::make_shared<sys::ImageView>(sheet->bounds());
+    if (const auto image = sys::Image::named(kSheetImage))
+        background->setImage(image->resizable({200, 0, 20, 0}));
+    background->setAutoresizingMask(kFlexible);
+    sheet->addSubview(background);
+    auto content = GlobalConfig::createViewWithFrame({0, 10, area.width(), height - 10});
+    content->setAutoresizingMask(kFlexible);
+    sheet->addSubview(content);
+
+    auto titleLabel = GlobalConfig::createLabelWithFrame({0, 0, area.width(), 60}, title, 18,
+                                                         sys::Color::black());
+    titleLabel->setAutoresizingMask(sys::AutoresizingFlexibleBottomMargin);
+    content->addSubview(titleLabel);
+    auto button = std::make_shared<sys::Button>(
+        sys::Rect{(area.width() - 280) / 2, content->frame().height() - 10 - 40, 280, 40});
+    button->setTitle(confirmTitle, sys::ControlState::Normal);
+    button->titleLabel()->setFont(sys::Font::system(14));
+    button->setTitleColor(sys::Color::whiteColor(), sys::ControlState::Normal);
+    button->addTarget(weak_from_this(), sys::ControlEvent::TouchUpInside,
+                      [action](sys::Control&) { action(); });
+    button->setBackgroundColor(sys::Color::black());
+    button->setAutoresizingMask(sys::AutoresizingFlexibleTopMargin);
+    content->addSubview(button);
+    setConfirmButton(button);
+    return {content, titleLabel};
 }
 
-void PrivateBaseView::finish(bool cancelled, const sys::Value& result) {
+void PrivateBaseView::showReadOnlyTitles(const std::shared_ptr<sys::Label>& title,
+                                         const std::string& text) {
+    if (isMaleOfCurrentUser()) return;
+    if (title) title->setText(text);
+    if (confirmButton_) {
+        confirmButton_->setTitle(kCloseTitle, sys::ControlState::Normal);
+        confirmButton_->setTitle(kCloseTitle, sys::ControlState::Highlighted);
+    }
+}
+
+void PrivateBaseView::viewShow(bool show, bool animated) {
+    if (show == shown_ || !animationView_) return;
+    shown_ = show;
+    const double duration = animated ? kSlideDuration : 0;
+    const sys::ViewPtr sheet = animationView_;
+    sys::Animation::animate(
+        duration,
+        [sheet, show] {
+            sys::Rect frame = sheet->frame();
+            frame.origin.y += show ? -frame.height() : frame.height();
+            sheet->setFrame(frame);
+        },
+        [weakSelf = weak_from_this(), show](bool) {
+            if (show) return;
+            if (const auto self = weakSelf.lock()) self->removeFromSuperview();
+        });
+}
+
+void PrivateBaseView::cancle() {
+    complete(true, sys::Value());
+    viewShow(false, true);
+}
+
+void PrivateBaseView::touchesEnded(const std::vector<sys::Touch>& touches) {
+    if (touches.empty() || !animationView_) return;
+    const sys::Point point = touches.front().locationInView(this);
+    if (!animationView_->frame().contains(point)) cancle();
+}
+
+void PrivateBaseView::startIndicator() {
+    if (const auto& indicator = refreshIndicator()) indicator->startAnimating();
+}
+
+void PrivateBaseView::stopIndicator() {
+    if (const auto& indicator = refreshIndicator()) indicator->stopAnimating();
+}
+
+void PrivateBaseView::setText(sys::Dictionary& params, std::string_view key,
+                              const std::string& text) {
+    if (!text.empty()) params.set(std::string(key), text);
+}
+
+void PrivateBaseView::toastError(const sys::Error& error) {
+    GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+}
+
+void PrivateBaseView::request(std::string_view path, std::int64_t method, const sys::Value& params,
+                              ReplyHandler onSuccess, std::function<void()> onFail) {
+    startIndicator();
+    // The request holds the panel until its reply has been handled.
+    const auto self = std::static_pointer_cast<PrivateBaseView>(shared_from_this());
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        path, method, 0, params, self,
+        [self, onSuccess](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            self->stopIndicator();
+            if (onSuccess) onSuccess(reply);
+        },
+        [self, onFail](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            self->stopIndicator();
+            toastError(error);
+            if (onFail) onFail();
+        });
+}
+
+void PrivateBaseView::save(std::string_view path, std::int64_t method, const sys::Value& params,
+                           ReplyHandler onSuccess) {
+    const auto button = confirmButton_;
+    if (button) button->setEnabled(false);
+    request(
+        path, method, params,
+        [button, onSuccess](const sys::Value& reply) {
+            if (button) button->setEnabled(true);
+            onSuccess(reply);
+        },
+        [button] {
+            if (button) button->setEnabled(true);
+        });
+}
+
+void PrivateBaseView::finishSave(const sys::Value& result) {
+    if (!result.isNone()) complete(false, result);
+    viewShow(false, true);
+}
+
+void PrivateBaseView::complete(bool cancelled, const sys::Value& result) {
     const PrivateToolCompletion block = std::move(block_);
     block_ = nullptr;
-    viewShow(false, true);
     if (block) block(cancelled, result);
 }

@@ -3,63 +3,102 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
-#include <vector>
 
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
-#include "ui/QYAnimationView.h"
+#include "ui/BaseView.h"
 
 namespace sys {
-class TextField;
-}
+class Button;
+class Label;
+}  // namespace sys
 
-// How a private-wardrobe form ended: (true, none) when closed or cancelled; (false, the saved
-// entries as strings) after a save.
+// How a private-wardrobe panel ended: (true, none) when it closed without a save; (false, the
+// saved entries as texts) after a save.
 using PrivateToolCompletion = std::function<void(bool cancelled, const sys::Value& result)>;
 
-// A form of the man's private wardrobe over the whole window, sliding up from the bottom. For
-// the man himself it edits his entries and reports them with its save; for anyone else it shows
-// them read-only and reports only a close.
-class PrivateBaseView : public QYAnimationView {
+// A panel of the man's private wardrobe over the whole key window: a sheet that slides up from
+// the bottom edge over a backdrop. The man edits and saves; anyone else sees the same panel
+// read-only, and its bottom button only closes it.
+class PrivateBaseView : public BaseView {
 public:
-    static constexpr const char* kSaveTitle = "保存";
     static constexpr const char* kCloseTitle = "关闭";
+    static constexpr double kSlideDuration = 0.3;
+    static constexpr const char* kSheetImage = "private_clo_bg";
 
-    PrivateBaseView(sys::Rect frame, std::string userID, PrivateToolCompletion block);
+    PrivateBaseView(sys::Rect frame, std::string uid, PrivateToolCompletion block);
 
-    const std::string& userID() const { return userID_; }
-    // The goddess whom the man answers; none when he fills the form in unasked.
+    // The man whose data the panel shows and saves.
+    const std::string& uid() const { return uid_; }
+    // The goddess whom the man answers; sent with every save as "goddess_uid" when known.
     const std::string& goddessID() const { return goddessID_; }
     void setGoddessID(std::string goddessID) { goddessID_ = std::move(goddessID); }
-    // Whether the signed-in user edits the form (it is his own data).
-    bool isEditable() const;
+    // The signed-in user is a man: he edits (asked anew each time).
+    static bool isMaleOfCurrentUser();
 
-    // The entry field of a key (none for a key the form does not have).
-    std::shared_ptr<sys::TextField> fieldForKey(const std::string& key) const;
-    void onClickSave();
-    void onClickClose();
+    const sys::ViewPtr& animationView() const { return animationView_; }
+    const std::shared_ptr<sys::Button>& confirmButton() const { return confirmButton_; }
+
+    // Slides the sheet up by its own height into view, or down out of it; once out of view the
+    // panel leaves its superview. Nothing when the sheet already is where it is asked to be.
+    void viewShow(bool show, bool animated);
+    bool isShown() const { return shown_; }
+    // Closes without a save: the completion hears (true, none).
+    void cancle();
+    // A touch that ends outside the sheet closes the panel.
+    void touchesEnded(const std::vector<sys::Touch>& touches) override;
 
 protected:
-    // The form's title and its entries: (key, placeholder).
-    virtual std::string formTitle() const = 0;
-    virtual std::vector<std::pair<std::string, std::string>> formFields() const = 0;
-    // The saved entries; the base gives each field's text under its key.
-    virtual sys::Value savedResult() const;
-    // Whether a save reports what was saved (else a cancel).
-    virtual bool reportsSave(const sys::Value& result) const {
-        (void)result;
-        return true;
-    }
-
+    // The load, then the views (the order the panel asks for).
     void afterInit() override;
-    // Gone from the window once it has slid away.
-    void viewDidDisapper(bool animated) override;
+    virtual void downloadData() = 0;
+    virtual void setupView() = 0;
+    virtual bool buildsViewsFirst() const { return false; }
+
+    void setAnimationView(sys::ViewPtr sheet) { animationView_ = std::move(sheet); }
+    void setConfirmButton(std::shared_ptr<sys::Button> button) {
+        confirmButton_ = std::move(button);
+    }
+    // The code-built panels' sheet: a dimmed backdrop, the sheet of `height` just below the
+    // bottom edge with its stretched background picture, a content view 10 points down, the
+    // title on it and the black bottom button calling `action`.
+    struct Sheet {
+        sys::ViewPtr content;
+        std::shared_ptr<sys::Label> title;
+    };
+    Sheet buildSheet(double height, const std::string& title, const std::string& confirmTitle,
+                     std::function<void()> action);
+    // The title and the bottom button "关闭" for anyone but the man.
+    void showReadOnlyTitles(const std::shared_ptr<sys::Label>& title, const std::string& text);
+
+    void startIndicator();
+    void stopIndicator();
+    // Sets `key` to a non-empty text; an unset (empty) text leaves the key out.
+    static void setText(sys::Dictionary& params, std::string_view key, const std::string& text);
+    // The error's text as a toast, when there is one.
+    static void toastError(const sys::Error& error);
+
+    using ReplyHandler = std::function<void(const sys::Value& reply)>;
+    // A request of the panel (observer the panel, type 0) with the indicator turning; a
+    // failure stops it and shows the error, then runs `onFail` when given.
+    void request(std::string_view path, std::int64_t method, const sys::Value& params,
+                 ReplyHandler onSuccess, std::function<void()> onFail = nullptr);
+    // A save: as request, with the bottom button disabled until the reply is in.
+    void save(std::string_view path, std::int64_t method, const sys::Value& params,
+              ReplyHandler onSuccess);
+    // After a save: the completion hears (false, result) when a result is given, then the
+    // sheet slides out.
+    void finishSave(const sys::Value& result);
+    // The completion, at most once per panel.
+    void complete(bool cancelled, const sys::Value& result);
 
 private:
-    void finish(bool cancelled, const sys::Value& result);
-
-    std::string userID_;
+    std::string uid_;
     std::string goddessID_;
     PrivateToolCompletion block_;
-    std::vector<std::pair<std::string, std::shared_ptr<sys::TextField>>> fields_;
+    sys::ViewPtr animationView_;
+    std::shared_ptr<sys::Button> confirmButton_;
+    bool shown_ = false;
 };

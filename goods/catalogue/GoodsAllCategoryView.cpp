@@ -136,7 +136,8 @@ std::shared_ptr<sys::CollectionViewCell> GoodsAllCategoryView::cellForItemAtInde
     cell->setIsShowSelStatus(isShowSelStatus_);
     if (const auto entry = entryAt(indexPath)) {
         cell->setModelItem(entry);
-        cell->cellIsSelected(selTid_ == entry->tid());
+        // No choice ("") marks nothing, blank filler entries included.
+        cell->cellIsSelected(!selTid_.empty() && selTid_ == entry->tid());
     }
     return cell;
 }

@@ -6,6 +6,7 @@
 #include "goods/catalogue/GoodsCategory_first.h"
 #include "goods/catalogue/GoodsCategory_second.h"
 #include "platform/foundation/Json.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/SegmentedControl.h"
 #include "testing/SandboxTest.h"
 #include "ui/BaseModel.h"
@@ -104,6 +105,26 @@ TEST_F(GoodsAllCategoryViewTest, ATabOpensItsCategoriesOnePickerHeightDown) {
     EXPECT_EQ(picker->selFirst(), picker->clothingArray()[1]);
     EXPECT_EQ(grid()->numberOfItemsInSection(1), 0) << "a category without children";
     EXPECT_EQ(grid()->contentOffset().y, 320) << "one picker height, whatever the content";
+}
+
+TEST_F(GoodsAllCategoryViewTest, CheckMarksFollowTheChosenTidAndNoChoiceMarksNothing) {
+    picker->setIsShowSelStatus(true);
+    picker->refreshViewWithHotArray(BaseModel::converToModelArray<GoodsCategory_second>(
+                                        json(R"([{"tid":"101","name":"T恤"}])")),
+                                    picker->clothingArray(), "");
+    const auto marked = [&](std::int64_t section, std::int64_t item) {
+        const auto cell = std::dynamic_pointer_cast<GoodsCategoryCell>(
+            grid()->cellForItemAtIndexPath(sys::IndexPath::forItem(item, section)));
+        return cell && !cell->selIV()->isHidden();
+    };
+    for (std::int64_t item = 0; item < 16; ++item) {
+        EXPECT_FALSE(marked(1, item)) << "blank entries are no choice, item " << item;
+    }
+    EXPECT_FALSE(marked(0, 0));
+    grid()->selectItem(sys::IndexPath::forItem(0, 1));
+    EXPECT_TRUE(marked(0, 0)) << "the hot entry of the same category";
+    EXPECT_TRUE(marked(1, 0));
+    EXPECT_FALSE(marked(1, 1));
 }
 
 }  // namespace

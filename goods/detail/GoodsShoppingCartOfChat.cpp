@@ -1,6 +1,6 @@
 #include "goods/detail/GoodsShoppingCartOfChat.h"
 
-#include "goods/catalogue/GoodsItem.h"
+#include "account/UserInfo.h"
 #include "platform/foundation/TestReset.h"
 
 GoodsShoppingCartOfChat& GoodsShoppingCartOfChat::sharedInstance() {
@@ -10,26 +10,19 @@ GoodsShoppingCartOfChat& GoodsShoppingCartOfChat::sharedInstance() {
     return *cart;
 }
 
-void GoodsShoppingCartOfChat::addGoods(std::shared_ptr<GoodsItem> item) {
-    if (item) goods_.push_back(std::move(item));
-}
-
-void GoodsShoppingCartOfChat::submitShoppingCart() {
-    const auto goods = goods_;
-    if (const auto delegate = delegate_.lock()) delegate->GoodsShoppingCartSubmit(goods);
-    if (cleanCartWhenSubmit_) goods_.clear();
-}
-
-void GoodsShoppingCartOfChat::submitOmnibus(const std::shared_ptr<OmnibusModel>& omnibus) {
-    const auto delegate = delegate_.lock();
-    if (delegate && delegate->implementsSubmitOmnibus()) {
-        delegate->GoodsShoppingCartSubmitOmnibus(omnibus);
+void GoodsShoppingCartOfChat::preparePickingFor(const std::shared_ptr<UserInfo>& man,
+                                                std::weak_ptr<GoodsShoppingCartDelegate> chat) {
+    setDelegate(std::move(chat));
+    setAddButtonTitle(kAddButtonTitle);
+    setShowBottomList(true);
+    const std::string manID = man ? man->userID() : std::string();
+    if (!customer_ || customer_->userID().empty() || customer_->userID() != manID) {
+        cleanShoppingCart();
+        customer_ = man;
     }
-    goods_.clear();
 }
 
 void GoodsShoppingCartOfChat::resetForTesting() {
-    delegate_.reset();
-    goods_.clear();
-    cleanCartWhenSubmit_ = true;
+    reset();
+    customer_.reset();
 }

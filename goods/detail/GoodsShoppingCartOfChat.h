@@ -1,34 +1,30 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
-#include "goods/detail/GoodsShoppingCartDelegate.h"
+#include "goods/detail/GoodsShoppingCart.h"
 #include "platform/foundation/NoDestructor.h"
 
-class GoodsItem;
-class OmnibusModel;
+class UserInfo;
 
-// The cart of a goddess's picks for the man of her chat: she adds goods, then hands them to the
-// cart's delegate (the chat screen), which sends them; the cart empties itself on a submit.
-class GoodsShoppingCartOfChat {
+// The one cart of a goddess's picks for the man of her current chat. It lives for the whole
+// process and remembers that man, so picks for him survive leaving and reopening the picking
+// screens, and picks for another man never reach his chat.
+class GoodsShoppingCartOfChat : public GoodsShoppingCart {
 public:
+    static constexpr const char* kAddButtonTitle = "推荐给他";
+
     static GoodsShoppingCartOfChat& sharedInstance();
 
-    std::shared_ptr<GoodsShoppingCartDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<GoodsShoppingCartDelegate> delegate) {
-        delegate_ = std::move(delegate);
-    }
-    const std::vector<std::shared_ptr<GoodsItem>>& goods() const { return goods_; }
-    void addGoods(std::shared_ptr<GoodsItem> item);
-    bool isCleanCartWhenSubmit() const { return cleanCartWhenSubmit_; }
-    void setIsCleanCartWhenSubmit(bool clean) { cleanCartWhenSubmit_ = clean; }
+    // The man she picks for (a plain setter).
+    const std::shared_ptr<UserInfo>& customer() const { return customer_; }
+    void setCustomer(std::shared_ptr<UserInfo> customer) { customer_ = std::move(customer); }
 
-    // The goods, in cart order, to the delegate; then the cart empties (when it cleans on
-    // submits, the default).
-    void submitShoppingCart();
-    // The omnibus to the delegate (when it takes omnibuses); the cart always empties.
-    void submitOmnibus(const std::shared_ptr<OmnibusModel>& omnibus);
+    // Readies the cart for picking for `man` in the chat of `chat`: the chat hears the submit,
+    // the picking screens pick several goods under "推荐给他", and the picks of another man
+    // (or of nobody known) are dropped before he becomes the customer.
+    void preparePickingFor(const std::shared_ptr<UserInfo>& man,
+                           std::weak_ptr<GoodsShoppingCartDelegate> chat);
 
     void resetForTesting();
 
@@ -36,7 +32,5 @@ private:
     friend class sys::NoDestructor<GoodsShoppingCartOfChat>;
     GoodsShoppingCartOfChat() = default;
 
-    std::weak_ptr<GoodsShoppingCartDelegate> delegate_;
-    std::vector<std::shared_ptr<GoodsItem>> goods_;
-    bool cleanCartWhenSubmit_ = true;
+    std::shared_ptr<UserInfo> customer_;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "platform/foundation/Config.h"
 #include "platform/foundation/File.h"
@@ -12,6 +13,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/uikit/EventDispatch.h"
+#include "platform/uikit/Keyboard.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TextField.h"
@@ -312,20 +314,43 @@ std::shared_ptr<Window> Application::windowAt(Point screenPoint) const {
 bool Application::touchDown(Point screenPoint) {
     EventDispatch& dispatch = EventDispatch::sharedInstance();
     if (dispatch.isTouching()) dispatch.touchCancel();
-    statusBarTouched_ = statusBarFrame().contains(screenPoint) && !isIgnoringInteractionEvents();
-    if (statusBarTouched_) return true;
+    touchTarget_ = TouchTarget::Views;
+    if (isIgnoringInteractionEvents()) return false;
+    const Keyboard& keyboard = Keyboard::sharedInstance();
+    if (keyboard.isVisible() && keyboard.frame().contains(screenPoint)) {
+        touchTarget_ = TouchTarget::Keyboard;
+        keyDown_ = keyboard.keyAt(screenPoint);
+        return true;
+    }
     const auto window = windowAt(screenPoint);
+    // A window at the status bar's level or above (a banner over the bar) takes its touches.
+    const bool overStatusBar = window && window->windowLevel() >= Window::kLevelStatusBar;
+    if (!overStatusBar && statusBarFrame().contains(screenPoint)) {
+        touchTarget_ = TouchTarget::StatusBar;
+        return true;
+    }
     return window && dispatch.touchDown(window, screenPoint) != nullptr;
 }
 
 void Application::touchMove(Point screenPoint) {
-    if (!statusBarTouched_) EventDispatch::sharedInstance().touchMove(screenPoint);
+    if (touchTarget_ == TouchTarget::Views) EventDispatch::sharedInstance().touchMove(screenPoint);
 }
 
 void Application::touchUp(Point screenPoint) {
-    if (!statusBarTouched_) return EventDispatch::sharedInstance().touchUp(screenPoint);
-    statusBarTouched_ = false;
-    if (statusBarFrame().contains(screenPoint)) tapStatusBar();
+    const TouchTarget target = std::exchange(touchTarget_, TouchTarget::Views);
+    switch (target) {
+        case TouchTarget::Views:
+            EventDispatch::sharedInstance().touchUp(screenPoint);
+            break;
+        case TouchTarget::StatusBar:
+            if (statusBarFrame().contains(screenPoint)) tapStatusBar();
+            break;
+        case TouchTarget::Keyboard: {
+            const auto key = std::exchange(keyDown_, std::nullopt);
+            if (key && Keyboard::sharedInstance().keyAt(screenPoint) == key) Keyboard::press(*key);
+            break;
+        }
+    }
 }
 
 void Application::scrollWheel(Point screenPoint, Point delta) {
@@ -359,7 +384,8 @@ void Application::endIgnoringInteractionEvents() {
 
 void Application::resetForTesting() {
     delegate_.reset();
-    statusBarTouched_ = false;
+    touchTarget_ = TouchTarget::Views;
+    keyDown_.reset();
     launchOptions_ = Value();
     state_ = ApplicationState::Active;
     keyWindow_ = nullptr;

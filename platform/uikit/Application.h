@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/uikit/ApplicationDelegate.h"
 #include "platform/uikit/Geometry.h"
+#include "platform/uikit/Keyboard.h"
 #include "platform/uikit/LocalNotification.h"
 #include "platform/uikit/Responder.h"
 #include "platform/uikit/UserNotificationSettings.h"
@@ -161,9 +163,11 @@ public:
     // ---- The window's events: what the desktop window hands over from its mouse and keyboard,
     // and all a journey test delivers to act as a person at the window. Points are screen
     // points.
-    // A finger put down: in the status bar it is a tap on the status bar (tapStatusBar() when
-    // it lifts there); elsewhere the topmost visible window under the point takes the touch
-    // through the event dispatch. False when nothing took it.
+    // A finger put down: in the status bar (unless a window at the status bar's level or above
+    // lies there) it is a tap on the status bar (tapStatusBar() when it lifts there); on the
+    // keyboard while it is up, a key press (Keyboard) when it lifts on
+    // the key it went down on; elsewhere the topmost visible window under the point takes the
+    // touch through the event dispatch. False when nothing took it.
     bool touchDown(Point screenPoint);
     void touchMove(Point screenPoint);
     void touchUp(Point screenPoint);
@@ -241,7 +245,10 @@ private:
     std::vector<LocalNotification> presented_;
 
     int ignoring_ = 0;
-    bool statusBarTouched_ = false;
+    enum class TouchTarget { Views, StatusBar, Keyboard };
+    TouchTarget touchTarget_ = TouchTarget::Views;
+    // The key a finger went down on.
+    std::optional<Keyboard::Key> keyDown_;
 
     std::string systemVersion_;
     std::string deviceModel_;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Screen.h"
 
 namespace sys {
@@ -67,6 +68,63 @@ void Keyboard::post(Rect begin, Rect end, bool visible) {
     center.post(kKeyboardWillChangeFrameNotification, nullptr, info);
     center.post(visible ? kKeyboardWillShowNotification : kKeyboardWillHideNotification, nullptr,
                 info);
+}
+
+std::vector<Keyboard::Key> Keyboard::keys() const {
+    if (!visible_) return {};
+    constexpr double kKeyHeight = 38, kGap = 6, kRowPitch = kKeyHeight + 16, kTop = 10;
+    const char* const rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    const Rect panel = frame();
+    const double keyWidth = (panel.width() - kGap * 11) / 10;
+    const double lastRowY = panel.y() + kTop + 3 * kRowPitch;
+    std::vector<Key> out;
+    for (int row = 0; row < 3; ++row) {
+        const std::string letters = rows[row];
+        const auto count = static_cast<double>(letters.size());
+        const double rowWidth = count * keyWidth + (count - 1) * kGap;
+        double x = panel.x() + (panel.width() - rowWidth) / 2;
+        const double y = panel.y() + kTop + row * kRowPitch;
+        for (const char letter : letters) {
+            out.push_back({{x, y, keyWidth, kKeyHeight}, Key::Kind::Character, {letter}});
+            x += keyWidth + kGap;
+        }
+    }
+    const double deleteWidth = keyWidth * 1.5;
+    out.push_back({{panel.maxX() - kGap - deleteWidth, panel.y() + kTop + 2 * kRowPitch,
+                    deleteWidth, kKeyHeight},
+                   Key::Kind::Delete,
+                   {}});
+    const double spaceWidth = panel.width() / 2;
+    out.push_back({{panel.midX() - spaceWidth / 2, lastRowY, spaceWidth, kKeyHeight},
+                   Key::Kind::Character,
+                   " "});
+    const double returnWidth = keyWidth * 2.5;
+    out.push_back({{panel.maxX() - kGap - returnWidth, lastRowY, returnWidth, kKeyHeight},
+                   Key::Kind::Return,
+                   {}});
+    return out;
+}
+
+std::optional<Keyboard::Key> Keyboard::keyAt(Point screenPoint) const {
+    for (const Key& key : keys()) {
+        if (key.frame.contains(screenPoint)) return key;
+    }
+    return std::nullopt;
+}
+
+void Keyboard::press(const Key& key) {
+    Application& app = Application::shared();
+    switch (key.kind) {
+        case Key::Kind::Character:
+            app.insertText(key.text);
+            break;
+        case Key::Kind::Delete:
+            app.deleteBackward();
+            break;
+        case Key::Kind::Return:
+            app.insertText("\n");
+            break;
+    }
 }
 
 Value Keyboard::rectValue(Rect r) {

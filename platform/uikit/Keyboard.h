@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/foundation/Value.h"
 #include "platform/uikit/Geometry.h"
@@ -26,8 +29,19 @@ inline constexpr const char* kKeyboardAnimationCurveUserInfoKey =
 // while up) or will-hide (going down). A keyboard that goes down starts from its frame on
 // screen and ends just below the screen; one that comes up the other way round, so its begin
 // frame's top edge is the screen's height.
+//
+// While up it takes the touches on its frame, as the phone's keyboard does (the views beneath
+// never see them): a finger lifted on the key it went down on presses that key.
 class Keyboard {
 public:
+    struct Key {
+        enum class Kind { Character, Delete, Return };
+        Rect frame;  // screen coordinates
+        Kind kind = Kind::Character;
+        std::string text;  // what a character key types
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+
     // The height of the default input mode.
     static constexpr double kHeight = 216;
     static constexpr double kAnimationDuration = 0.25;
@@ -47,6 +61,13 @@ public:
     // edge at once and is posted as a change of frame.
     double height() const { return height_; }
     void setHeight(double height);
+
+    // The stand-in keys while the keyboard is up (none while down): three rows of letters, the
+    // delete key after the last row, the space bar and the return key.
+    std::vector<Key> keys() const;
+    std::optional<Key> keyAt(Point screenPoint) const;
+    // What the key does to the text input that is first responder.
+    static void press(const Key& key);
 
     static Value rectValue(Rect r);
     static Rect rectFromValue(const Value& v);

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/TextField.h"
+#include "platform/uikit/Window.h"
 #include "testing/SandboxTest.h"
 
 namespace sys {
@@ -77,6 +81,51 @@ TEST_F(KeyboardTest, EveryChangeOfFramePostsItsFramesDurationAndCurve) {
         EXPECT_EQ(posted, (std::vector<Posted>{change, shown}));
         EXPECT_EQ(keyboard().frame(), step.end);
     }
+}
+
+TEST_F(KeyboardTest, ItsKeysTypeAndTheViewsBeneathSeeNoTouch) {
+    auto window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    auto field = std::make_shared<TextField>(Rect{20, 100, 280, 40});
+    int returns = 0;
+    field->addAction(ControlEvent::EditingDidEndOnExit, [&](Control&) { ++returns; });
+    auto beneath = std::make_shared<Button>(Rect{0, 360, 320, 208});
+    int beneathTaps = 0;
+    beneath->addAction(ControlEvent::TouchUpInside, [&](Control&) { ++beneathTaps; });
+    window->addSubview(field);
+    window->addSubview(beneath);
+    EXPECT_TRUE(keyboard().keys().empty());
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_TRUE(keyboard().isVisible());
+
+    auto& app = Application::shared();
+    auto keyCentre = [&](Keyboard::Key::Kind kind, const std::string& text) {
+        for (const auto& key : keyboard().keys()) {
+            if (key.kind == kind && key.text == text) return key.frame.center();
+        }
+        ADD_FAILURE() << "no key " << text;
+        return Point{};
+    };
+    auto tap = [&](Point at) {
+        app.touchDown(at);
+        app.touchUp(at);
+    };
+    using Kind = Keyboard::Key::Kind;
+    for (const char* letter : {"h", "i", " ", "q", "m"}) tap(keyCentre(Kind::Character, letter));
+    EXPECT_EQ(field->text(), "hi qm");
+    tap(keyCentre(Kind::Delete, ""));
+    EXPECT_EQ(field->text(), "hi q");
+    app.touchDown(keyCentre(Kind::Character, "a"));  // slid off onto another key
+    app.touchUp(keyCentre(Kind::Character, "s"));
+    tap({3, 560});  // the panel between keys
+    EXPECT_EQ(field->text(), "hi q");
+    EXPECT_EQ(beneathTaps, 0);
+
+    tap(keyCentre(Kind::Return, ""));
+    EXPECT_EQ(returns, 1);
+    field->resignFirstResponder();
+    tap({160, 450});  // with the keyboard down the button takes its tap
+    EXPECT_EQ(beneathTaps, 1);
 }
 
 }  // namespace

@@ -234,11 +234,23 @@ TEST_F(ListCellTapTest, ASwipeToTheLeftOffersTheDeleteButtonAndItsTapDeletes) {
     EXPECT_TRUE(rows->log.empty());
 }
 
-TEST_F(ListCellTapTest, ATapOnTheStatusBarScrollsTheListToItsTop) {
+TEST_F(ListCellTapTest, ATapOnTheStatusBarScrollsTheListToItsTopUnlessABannerLiesOverIt) {
     table->setContentOffset({0, 300});
     tap({160, 10});
     EXPECT_EQ(table->contentOffset().y, 0);
     EXPECT_TRUE(rows->log.empty());
+
+    auto banner = std::make_shared<Window>(Rect{0, 0, 320, 20});
+    banner->setWindowLevel(Window::kLevelStatusBar);
+    banner->setHidden(false);
+    auto button = View::make<Button>(banner->bounds());
+    int bannerTaps = 0;
+    button->addAction(ControlEvent::TouchUpInside, [&](Control&) { ++bannerTaps; });
+    banner->addSubview(button);
+    table->setContentOffset({0, 300});
+    tap({160, 10});
+    EXPECT_EQ(bannerTaps, 1);
+    EXPECT_EQ(table->contentOffset().y, 300);
 }
 
 class Items : public CollectionViewDataSource, public CollectionViewDelegate {

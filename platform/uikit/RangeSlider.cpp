@@ -50,6 +50,22 @@ double RangeSlider::valueForX(double x) const {
     return geometry().valueForX(x);
 }
 
+void RangeSlider::setLowerHandleImage(ImagePtr image, ControlState state) {
+    setValueForState(lowerHandleImages_, state, std::move(image));
+}
+
+ImagePtr RangeSlider::lowerHandleImage(ControlState state) const {
+    return valueForState(lowerHandleImages_, state).value_or(nullptr);
+}
+
+void RangeSlider::setUpperHandleImage(ImagePtr image, ControlState state) {
+    setValueForState(upperHandleImages_, state, std::move(image));
+}
+
+ImagePtr RangeSlider::upperHandleImage(ControlState state) const {
+    return valueForState(upperHandleImages_, state).value_or(nullptr);
+}
+
 Rect RangeSlider::lowerThumbRect() const {
     return geometry().thumbRect(lower_);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include "platform/uikit/Control.h"
 #include "platform/uikit/SliderTrack.h"
 
@@ -30,6 +32,18 @@ public:
     bool isContinuous() const { return continuous_; }
     void setContinuous(bool continuous) { continuous_ = continuous; }
 
+    // Pictures in place of the drawn track and thumbs (none: drawn). The track pictures are
+    // stretched along the track (give them cap insets); the whole track shows the background,
+    // the part between the thumbs the track picture.
+    ImagePtr trackBackgroundImage() const { return trackBackgroundImage_; }
+    void setTrackBackgroundImage(ImagePtr image) { trackBackgroundImage_ = std::move(image); }
+    ImagePtr trackImage() const { return trackImage_; }
+    void setTrackImage(ImagePtr image) { trackImage_ = std::move(image); }
+    void setLowerHandleImage(ImagePtr image, ControlState state = ControlState::Normal);
+    ImagePtr lowerHandleImage(ControlState state = ControlState::Normal) const;
+    void setUpperHandleImage(ImagePtr image, ControlState state = ControlState::Normal);
+    ImagePtr upperHandleImage(ControlState state = ControlState::Normal) const;
+
     Rect lowerThumbRect() const;
     Rect upperThumbRect() const;
     double valueForX(double x) const;
@@ -56,6 +70,10 @@ private:
     double upper_ = 1;
     bool continuous_ = true;
     Thumb dragging_ = Thumb::None;
+    ImagePtr trackBackgroundImage_;
+    ImagePtr trackImage_;
+    std::map<unsigned, ImagePtr> lowerHandleImages_;
+    std::map<unsigned, ImagePtr> upperHandleImages_;
     double lowerAtBegin_ = 0;
     double upperAtBegin_ = 0;
 };

@@ -229,9 +229,30 @@ void slider(const Slider& control, Rect bounds, DisplayList& list) {
 
 void rangeSlider(const RangeSlider& control, Rect bounds, DisplayList& list) {
     const Rect lower = control.lowerThumbRect(), upper = control.upperThumbRect();
-    recordTrack(middleTrack(bounds), lower.midX(), upper.midX(), kTrack, kTint, list);
-    recordThumb(lower, Color::whiteColor(), list);
-    recordThumb(upper, Color::whiteColor(), list);
+    const ImagePtr background = control.trackBackgroundImage();
+    const ImagePtr between = control.trackImage();
+    if (background || between) {
+        // The pictures keep their own height across the middle of the bounds.
+        const double height = (background ? background : between)->size().height;
+        const Rect track{bounds.x(), bounds.midY() - height / 2, bounds.width(), height};
+        if (background) recordPicture(background, track, list);
+        if (between && upper.midX() > lower.midX()) {
+            recordPicture(between, {lower.midX(), track.y(), upper.midX() - lower.midX(), height},
+                          list);
+        }
+    } else {
+        recordTrack(middleTrack(bounds), lower.midX(), upper.midX(), kTrack, kTint, list);
+    }
+    const ControlState state = control.state();
+    const auto thumb = [&](const ImagePtr& image, Rect rect) {
+        if (image) {
+            recordPicture(image, contentModeRect(ContentMode::Center, image->size(), rect), list);
+        } else {
+            recordThumb(rect, Color::whiteColor(), list);
+        }
+    };
+    thumb(control.lowerHandleImage(state), lower);
+    thumb(control.upperHandleImage(state), upper);
 }
 
 void progressView(const ProgressView& view, Rect bounds, DisplayList& list) {
@@ -254,7 +275,8 @@ void segmentedControl(const SegmentedControl& control, Rect bounds, DisplayList&
     if (count == 0) return;
     const Color tint = control.tintColor().value_or(kTint);
     const Rect outline = bounds.insetBy(0.5, 0.5);
-    list.add(L::Fill{outline, 4, Color::whiteColor()});
+    // The segments lie on the control's own background colour, white when it has none.
+    list.add(L::Fill{outline, 4, control.backgroundColor().value_or(Color::whiteColor())});
     for (std::size_t i = 0; i < count; ++i) {
         const Rect segment = control.rectForSegmentAtIndex(i);
         const bool selected = control.selectedSegmentIndex() == static_cast<std::int64_t>(i);

@@ -11,7 +11,9 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Keyboard.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/RangeSlider.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/SegmentedControl.h"
 #include "platform/uikit/TestPixels.h"
 #include "platform/uikit/Window.h"
 #include "testing/SandboxTest.h"
@@ -166,6 +168,37 @@ TEST_F(RendererTest, SmallHierarchies) {
              root.addSubview(frame);
          },
          {{10, 20, kBlue}, {69, 20, kBlue}, {40, 10, kBlue}, {12, 20, kWhite}, {40, 20, kWhite}}},
+        {"a range slider draws its track pictures and handle pictures",
+         [](View& root) {
+             auto range = View::make<RangeSlider>(Rect{0, 40, 100, 20});
+             range->setLowerValue(0.25);
+             range->setUpperValue(0.75);
+             const auto picture = [](Color colour, double side) {
+                 return Image::withPixels(
+                     PixelBuffer(static_cast<int>(side), static_cast<int>(side), colour));
+             };
+             range->setTrackBackgroundImage(picture(Color::rgba(1, 0, 0), 2)->resizable({}));
+             range->setTrackImage(picture(Color::rgba(0, 0, 1), 2)->resizable({}));
+             range->setLowerHandleImage(picture(Color::rgba(0, 1, 0), 6));
+             range->setUpperHandleImage(picture(Color::rgba(0, 1, 0), 6));
+             root.addSubview(range);
+         },
+         {{5, 50, kRed},
+          {95, 50, kRed},
+          {50, 50, kBlue},
+          {33, 50, kGreen},
+          {67, 50, kGreen},
+          {50, 45, kWhite}}},
+        {"a segmented control's segments lie on its own background colour",
+         [](View& root) {
+             auto tabs = std::make_shared<SegmentedControl>(std::vector<std::string>{"a", "b"});
+             tabs->setFrame({10, 70, 80, 20});
+             tabs->setBackgroundColor(Color::black());
+             tabs->setTintColor(Color::rgba(1, 0, 0));
+             tabs->setSelectedSegmentIndex(0);
+             root.addSubview(tabs);
+         },
+         {{85, 80, kBlack}, {15, 80, kRed}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,6 +315,59 @@ public:
     mutable int calls = 0;
 };
 
+TEST_F(RendererTest, ABackgroundShowsWhereverLaterViewsDoNotPaintItOverWhole) {
+    const Color red = Color::rgba(1, 0, 0);
+    const Color green = Color::rgba(0, 1, 0);
+    struct Covering {
+        const char* name;
+        std::function<void(View& root)> add;
+        int x, y;       // a pixel of the red box
+        bool redShows;  // some red left in it
+    };
+    const Covering cases[] = {
+        {"two halves",
+         [&](View& r) {
+             r.addSubview(box({10, 10, 20, 40}, green));
+             r.addSubview(box({30, 10, 20, 40}, green));
+         },
+         30, 20, false},
+        {"a gap between them",
+         [&](View& r) {
+             r.addSubview(box({10, 10, 20, 40}, green));
+             r.addSubview(box({31, 10, 19, 40}, green));
+         },
+         30, 20, true},
+        {"half a pixel off",
+         [&](View& r) {
+             r.addSubview(box({10.5, 10, 40, 40}, green));
+         },
+         10, 20, true},
+        {"rounded corners",
+         [&](View& r) {
+             auto cover = box({10, 10, 40, 40}, green);
+             cover->layer().cornerRadius = 10;
+             r.addSubview(cover);
+         },
+         10, 10, true},
+        {"in a translucent view",
+         [&](View& r) {
+             auto veil = std::make_shared<View>(Rect{10, 10, 40, 40});
+             veil->setAlpha(0.5);
+             veil->addSubview(box({0, 0, 40, 40}, green));
+             r.addSubview(veil);
+         },
+         20, 20, true},
+    };
+    for (const Covering& c : cases) {
+        const ImagePtr image = draw([&](View& root) {
+            root.addSubview(box({10, 10, 40, 40}, red));
+            c.add(root);
+        });
+        EXPECT_EQ(pixel(*image, c.x, c.y)[0] > 0, c.redShows) << c.name;
+        EXPECT_EQ(pixel(*image, 5, 5), kWhite) << c.name;
+    }
+}
+
 TEST_F(RendererTest, ViewsDrawThemselvesClippedToTheirBounds) {
     auto root = box({0, 0, 100, 100}, Color::whiteColor());
     auto target = std::make_shared<Target>(Rect{20, 20, 40, 40});
@@ -356,7 +442,7 @@ TEST_F(RendererTest, TheStandInKeyboardShowsTheTitlesOfItsKeys) {
     }
     std::string shown;
     for (const PlacedText& title : titles) shown += title.text + " ";
-    EXPECT_EQ(shown, "Q W E R T Y U I O P A S D F G H J K L Z X C V B N M space ");
+    EXPECT_EQ(shown, "q w e r t y u i o p a s d f g h j k l z x c v b n m delete space return ");
 
     // Each title is drawn dark on its white key.
     const ImagePtr screen = renderer.screenshot(1);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Application.h"
@@ -18,8 +19,12 @@
 namespace sys {
 namespace {
 
-class Rows : public TableViewDataSource {
+class Rows : public TableViewDataSource, public TableViewDelegate {
 public:
+    std::vector<std::int64_t> selected;
+    void didSelectRowAtIndexPath(TableView&, const IndexPath& path) override {
+        selected.push_back(path.row);
+    }
     std::int64_t numberOfRowsInSection(TableView&, std::int64_t) override { return 40; }
     std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&,
                                                          const IndexPath& path) override {
@@ -71,6 +76,7 @@ protected:
     std::shared_ptr<TableView> addTable() {
         auto table = std::make_shared<TableView>(Rect{0, 64, 320, 504});
         table->setDataSource(rows);
+        table->setDelegate(rows);
         window->addSubview(table);
         loop().runUntilIdle();
         return table;
@@ -120,6 +126,23 @@ TEST_F(DesktopWindowTest, ADragScrollsATableAndItCoasts) {
     EXPECT_GT(table->contentOffset().y, dragged);
     EXPECT_FALSE(table->isDecelerating());
     EXPECT_FALSE(table->visibleCells().empty());
+}
+
+TEST_F(DesktopWindowTest, AClickOnARowSelectsItAndADragDoesNot) {
+    const auto table = addTable();
+    mouse(SDL_MOUSEBUTTONDOWN, {160, 64 + 44 * 2 + 22});
+    desktop->processEvents();
+    EXPECT_TRUE(table->cellForRowAtIndexPath({0, 2})->isHighlighted());
+    mouse(SDL_MOUSEBUTTONUP, {160, 64 + 44 * 2 + 22});
+    desktop->processEvents();
+    EXPECT_EQ(rows->selected, std::vector<std::int64_t>{2});
+
+    mouse(SDL_MOUSEBUTTONDOWN, {160, 400});
+    for (double y = 380; y >= 200; y -= 30) mouse(SDL_MOUSEMOTION, {160, y});
+    mouse(SDL_MOUSEBUTTONUP, {160, 200});
+    desktop->processEvents();
+    EXPECT_GT(table->contentOffset().y, 0);
+    EXPECT_EQ(rows->selected, std::vector<std::int64_t>{2});
 }
 
 TEST_F(DesktopWindowTest, TheWheelScrollsTheListUnderThePointer) {

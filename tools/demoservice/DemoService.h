@@ -11,6 +11,8 @@
 
 #include "tools/demoservice/IMAccounts.h"
 
+#include "tools/demoservice/ConnectionLimits.h"
+
 namespace demoservice {
 
 // The demo service: the REST API the client talks to, on 127.0.0.1, with its state in one
@@ -31,6 +33,8 @@ public:
         // The XMPP server's accounts, where every user's IM account is created: at start-up
         // for the users there are, at sign-in for new ones. None: passwords are only issued.
         std::optional<IMAccountFiles> imServer;
+        // Deadlines, workers and connection counts; its body limit is `maxBodyBytes`.
+        ConnectionLimits connections;
     };
 
     // Throws std::runtime_error when the store cannot be opened or seeded, the IM accounts

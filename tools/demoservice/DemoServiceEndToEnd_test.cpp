@@ -29,27 +29,33 @@
 #include "account/UserCenter.h"
 #include "account/UserGuideInfoModificationVC.h"
 #include "account/UserGuideStyleVC.h"
+#include "chat/SmsListVC.h"
+#include "goods/catalogue/GoodsCategoryView.h"
 #include "goods/catalogue/GoodsCategory_first.h"
+#include "goods/catalogue/GoodsFilterDisplayView.h"
+#include "goods/catalogue/GoodsFilterListModel.h"
+#include "goods/catalogue/GoodsFilterView.h"
+#include "goods/catalogue/SelectorModelItem.h"
+#include "goods/catalogue/StyleModelItem.h"
+#include "homes/GoddessManagerView.h"
 #include "platform/foundation/Config.h"
 #include "platform/kits/WeChatKit.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/Button.h"
 #include "platform/uikit/Control.h"
 #include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/ImagePicker.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/RangeSlider.h"
 #include "platform/uikit/TextView.h"
 #include "platform/uikit/Window.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/TNDataWrapper.h"
 #include "shell/XAuthSign.h"
 #include "shell/drapolixAppDelegate.h"
-#include "chat/SmsListVC.h"
-#include "homes/GoddessManagerView.h"
-#include "platform/uikit/Button.h"
-#include "platform/uikit/NavigationController.h"
 #include "summon/CallManager.h"
 #include "summon/GodActionListModel.h"
 #include "summon/GodGrabModel.h"
@@ -62,6 +68,9 @@
 #include "testing/SandboxTest.h"
 #include "ui/QYAlertView.h"
 #include "ui/TNActionSheet.h"
+#include "wardrobe/PrivatePhotoView.h"
+#include "wardrobe/PrivateSizeView.h"
+#include "wardrobe/PrivateStyleView.h"
 
 extern char** environ;
 
@@ -207,6 +216,9 @@ protected:
         config.setForTesting("api_host", service_->baseUrl());
         config.setForTesting("statistics_host", service_->baseUrl());
         config.setForTesting("signing_salt", kSalt);
+        // As scripts/run sets them: the service stands in for WeChat's web API.
+        config.setForTesting("wechat_api_host", service_->baseUrl());
+        config.setForTesting("wechat_app_secret", "demo-wechat-secret");
     }
 
     void TearDown() override {
@@ -388,7 +400,8 @@ TEST_F(DemoServiceEndToEndTest, AGoddessSwitchesAutoGrabOnAndOpensTheChatOfTheSu
     const auto bar = GoddessManagerView::sharedInstance();
     bar->callManager()->currentCallView()->touchesEnded({});
     const auto navigator = delegate->rootNavigatorController();
-    const auto grab = std::dynamic_pointer_cast<GoddessActionVC>(navigator->presentedViewController());
+    const auto grab =
+        std::dynamic_pointer_cast<GoddessActionVC>(navigator->presentedViewController());
     ASSERT_TRUE(grab);
     ASSERT_TRUE(loop().runUntil([&] { return grab->model() != nullptr; }, 20));
     clock().advance(sys::ViewController::kTransitionDuration);
@@ -595,6 +608,74 @@ TEST_F(AccountEndToEndTest, WeChatSignInStartsOnboardingAndFindsTheAccountAgain)
         UserCenter::sharedInstance().logout();
         loop().runUntilIdle();
     }
+}
+
+TEST_F(DemoServiceEndToEndTest, TheGoodsFilterNarrowsTheSeededGoodsForAMan) {
+    signIn("13900000001");
+    const auto chooser = sys::View::make<GoodsCategoryView>(sys::Rect{0, 0, 320, 387});
+    ASSERT_TRUE(loop().runUntil([] { return !engine().manager().isNetworkActive(); }, 20));
+    ASSERT_EQ(chooser->tableView()->numberOfRowsInSection(0), 5);
+    EXPECT_EQ(chooser->collectionView()->numberOfItemsInSection(0), 16);
+
+    const auto holder = sys::View::make<GoodsFilterDisplayView>(sys::Rect{0, 0, 320, 568});
+    holder->viewShow(false, false);
+    holder->setCustomerID("1001");
+    holder->setTmpTid("101");
+    holder->viewShow(true, false);
+    const auto& panel = *holder->filterView();
+    ASSERT_TRUE(loop().runUntil([&] { return panel.count().has_value(); }, 20));
+    EXPECT_EQ(panel.count(), "3");
+    ASSERT_TRUE(panel.model());
+    EXPECT_EQ(panel.model()->brandList().size(), 3u);
+    ASSERT_EQ(panel.model()->selectorsArray().size(), 1u);
+    EXPECT_EQ(panel.model()->selectorsArray()[0]->detailContent(), "180cm 72kg");
+
+    panel.slider()->setLowerValue(60);
+    panel.slider()->setUpperValue(300);
+    holder->filterView()->sliderValueChangedDidEnd();
+    ASSERT_TRUE(loop().runUntil([&] { return panel.count() == "2"; }, 20));
+}
+
+TEST_F(DemoServiceEndToEndTest, AMansWardrobeAnswersAreSavedAndHisGoddessReadsThem) {
+    signIn("13800000001");
+    const auto window = std::make_shared<sys::Window>();
+    window->makeKeyAndVisible();
+    const auto settled = [] { return !engine().manager().isNetworkActive(); };
+    std::vector<sys::Value> results;
+    const auto keep = [&](bool cancelled, const sys::Value& result) {
+        if (!cancelled) results.push_back(result);
+    };
+
+    // His size: the seeded price range is marked; the sliders' values are saved.
+    auto size = sys::View::make<PrivateSizeView>(window->bounds(), "1001", keep);
+    size->setGoddessID("2001");
+    window->addSubview(size);
+    ASSERT_TRUE(loop().runUntil([&] { return size->priceID() == "2"; }, 20));
+    EXPECT_EQ(size->height(), "180");
+    size->confirmButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(loop().runUntil([&] { return results.size() == 1; }, 20));
+    EXPECT_TRUE(service_->waitForLog("size of user 1001 saved"));
+
+    // His style: the first style is chosen and saved.
+    auto style = sys::View::make<PrivateStyleView>(window->bounds(), "1001", keep);
+    window->addSubview(style);
+    ASSERT_TRUE(loop().runUntil([&] { return !style->styleArray().empty(); }, 20));
+    EXPECT_EQ(style->selKid(), "1");
+    style->didSelectItemAtIndexPath(*style->collectionView(), sys::IndexPath::forItem(2, 0));
+    style->confirmButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(loop().runUntil([&] { return results.size() == 2; }, 20));
+    EXPECT_EQ(results[1]["name"].asString(), style->styleArray()[2]->name());
+
+    // His goddess sees the same answers, and his photos.
+    signIn("13900000001");
+    auto seen = sys::View::make<PrivateStyleView>(window->bounds(), "1001", keep);
+    window->addSubview(seen);
+    auto photos = sys::View::make<PrivatePhotoView>(window->bounds(), "1001", keep);
+    window->addSubview(photos);
+    ASSERT_TRUE(loop().runUntil(settled, 20));
+    loop().runUntilIdle();
+    EXPECT_EQ(seen->selKid(), style->styleArray()[2]->id());
+    EXPECT_EQ(photos->albumArray().size(), 2u) << "the seeded photos, no add entry";
 }
 
 }  // namespace

@@ -281,6 +281,101 @@ TEST_F(DemoServiceTest, OversizedBodiesAreRefused) {
     EXPECT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess);
 }
 
+TEST_F(DemoServiceTest, ChunkedAndMultipartBodiesStopAtTheLimitAndKeepNothing) {
+    const std::string token = signIn("13800000001");
+    start(/*reset=*/false, /*maxBodyBytes=*/4096);
+    // Sent in pieces without a length, as a chunked body.
+    const auto chunked = [&](const std::string& path, const std::string& body,
+                             const std::string& type) {
+        return replyOf(client().Post(
+            path,
+            [&](std::size_t offset, httplib::DataSink& sink) {
+                const std::size_t piece = std::min<std::size_t>(1000, body.size() - offset);
+                sink.write(body.data() + offset, piece);
+                if (offset + piece == body.size()) sink.done();
+                return true;
+            },
+            type.c_str()));
+    };
+    const std::string form = encoded(signedParams({{"mobile", std::string(100'000, '1')}}));
+    const Reply form413 = chunked("/api/user/code", form, "application/x-www-form-urlencoded");
+    EXPECT_EQ(form413.errCode(), kTooLarge) << form413.body;
+
+    const std::string jpeg = "\xFF\xD8\xFF" + std::string(100'000, 'j');
+    const std::string multipart = "--b\r\nContent-Disposition: form-data; name=\"token\"\r\n\r\n" +
+                                  token +
+                                  "\r\n--b\r\nContent-Disposition: form-data; name=\"avatar\"; "
+                                  "filename=\"a.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n" +
+                                  jpeg + "\r\n--b--\r\n";
+    const Reply upload413 = chunked("/api/user/edit", multipart, "multipart/form-data; boundary=b");
+    EXPECT_EQ(upload413.errCode(), kTooLarge) << upload413.body;
+    EXPECT_EQ(client().Get("/upload/1")->status, 404) << "no upload kept";
+
+    // A body within the limit still goes through the same way.
+    const Reply small =
+        chunked("/api/user/edit", encoded(signedParams({{"token", token}, {"nickname", "小块"}})),
+                "application/x-www-form-urlencoded");
+    EXPECT_EQ(small.errCode(), kSuccess) << small.body;
+    EXPECT_EQ(small.data()["nickname"].asString(), "小块");
+}
+
+TEST_F(DemoServiceTest, ALoginCodeDiesAfterFiveWrongTriesAndCodesAreLimited) {
+    const auto login = [&](const std::string& mobile, const std::string& code) {
+        return post("/api/user/mobile_login", {{"mobile", mobile}, {"code", code}});
+    };
+    const std::string mobile = "13800000001";
+    ASSERT_EQ(askForCode(mobile).errCode(), kSuccess);
+    const std::string code = loggedCode(mobile);
+    const std::string wrong = code == "000000" ? "000001" : "000000";
+    const char* messages[] = {"验证码错误，还可以再试4次", "验证码错误，还可以再试3次",
+                              "验证码错误，还可以再试2次", "验证码错误，还可以再试1次",
+                              "验证码错误次数过多，请重新获取"};
+    for (const char* message : messages) {
+        const Reply refused = login(mobile, wrong);
+        EXPECT_EQ(refused.errCode(), kBadRequest);
+        EXPECT_EQ(refused.errMsg(), message);
+    }
+    const Reply sixth = login(mobile, code);
+    EXPECT_EQ(sixth.errCode(), kBadRequest) << "the right code after five wrong ones";
+    EXPECT_EQ(sixth.errMsg(), "验证码已失效，请重新获取");
+
+    // A new code works; one past its ten minutes does not.
+    ASSERT_EQ(askForCode(mobile).errCode(), kSuccess);
+    EXPECT_EQ(login(mobile, loggedCode(mobile)).errCode(), kSuccess);
+    ASSERT_EQ(askForCode(mobile).errCode(), kSuccess);
+    now_ += 601;
+    EXPECT_EQ(login(mobile, loggedCode(mobile)).errMsg(), "验证码错误或已过期");
+
+    // Five codes an hour for a number, then a clear refusal until the hour has passed.
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(askForCode(mobile).errCode(), kSuccess);
+    const Reply tooMany = askForCode(mobile);
+    EXPECT_EQ(tooMany.errCode(), kTooManyRequests);
+    EXPECT_EQ(tooMany.errMsg(), "这个号码获取验证码太频繁，请一小时后再试");
+    now_ += 3600;
+    EXPECT_EQ(askForCode(mobile).errCode(), kSuccess);
+}
+
+TEST_F(DemoServiceTest, OneAddressCannotAskForOrGuessCodesWithoutEnd) {
+    int asked = 0;
+    for (; asked < 30; ++asked) {
+        if (askForCode("1370000" + std::to_string(1000 + asked)).errCode() != kSuccess) break;
+    }
+    EXPECT_EQ(asked, 20) << "codes for twenty numbers an hour from one address";
+    EXPECT_EQ(askForCode("13799999999").errMsg(), "获取验证码太频繁，请稍后再试");
+
+    now_ += 3600;
+    ASSERT_EQ(askForCode("13800000002").errCode(), kSuccess);
+    const std::string code = loggedCode("13800000002");
+    for (int i = 0; i < 20; ++i) {
+        post("/api/user/mobile_login",
+             {{"mobile", "1370000" + std::to_string(2000 + i)}, {"code", "123456"}});
+    }
+    const Reply locked =
+        post("/api/user/mobile_login", {{"mobile", "13800000002"}, {"code", code}});
+    EXPECT_EQ(locked.errCode(), kTooManyRequests);
+    EXPECT_EQ(locked.errMsg(), "验证码错误次数过多，请稍后再试");
+}
+
 TEST_F(DemoServiceTest, RestartKeepsStateAndResetSeedsAfresh) {
     const std::string token = signIn("13700000000");  // a new user
     start();
@@ -500,7 +595,8 @@ TEST_F(SummonEndpointsTest, ThePanelGetsTheCategoryTreeAndTheHotCategories) {
     EXPECT_EQ(list.at(0)["tid"].asString(), "1");
     EXPECT_EQ(list.at(0)["sub_list"].count(), 5u);
     EXPECT_EQ(list.at(0)["sub_list"].at(0)["name"].asString(), "T恤");
-    EXPECT_EQ(list.at(0)["photo"].asString(), service_->baseUrl() + "/pic/goods/cat1_SY.png");
+    EXPECT_EQ(list.at(0)["sub_list"].at(0)["photo"].asString(),
+              service_->baseUrl() + "/pic/goods/cat101_TX.png");
     EXPECT_EQ(reply.data()["hotlist"].count(), 12u);
     EXPECT_EQ(reply.data()["call_nums_msg"].asString(), "今天还可以召唤5次女神");
 }
@@ -593,6 +689,8 @@ TEST_F(DemoServiceTest, AChatGetsItsPartnerAndReportsTheFirstReplyOnce) {
         reports += line.find("chats with user 2001") != std::string::npos;
     EXPECT_EQ(reports, 1u) << "one pair, one report";
     EXPECT_EQ(get("/api/user/user_reply", {{"uid", "2001"}}).errCode(), kLoginExpired);
+    EXPECT_EQ(get("/api/user/user_reply", {{"token", token}, {"uid", "1001"}}).errMsg(),
+              "不能和自己聊天");
 }
 
 TEST_F(DemoServiceTest, WebPagesAreServedAsHtml) {
@@ -963,6 +1061,10 @@ TEST_F(ProfileEndpointsTest, EditsAreCheckedAndRolledBackTogether) {
     EXPECT_EQ(edit(token, {{"hobbies", "跑步"}}).data()["info"].asString(), "你好")
         << "a refused edit keeps nothing";
     EXPECT_EQ(edit(token, {}).data()["voice"].asString(), "");
+    const Reply unsignedForm =
+        post("/api/user/edit", {{"token", token}, {"nickname", "无签名"}}, /*sign=*/false);
+    EXPECT_EQ(unsignedForm.errCode(), kBadSignature) << "only uploads may come unsigned";
+    EXPECT_NE(edit(token, {}).data()["nickname"].asString(), "无签名");
     EXPECT_EQ(client().Get("/upload/999")->status, 404);
     EXPECT_EQ(client().Get("/upload/1x")->status, 404);
 }
@@ -1006,13 +1108,17 @@ TEST_F(DemoServiceTest, ARedPacketIsPaidSentLookedAtAndOpenedByItsTwoUsersOnly) 
     const std::string other = signIn("13900000002");
     EXPECT_EQ(get("/callback/pay/pay_type", {{"token", man}}).data()["unused_status"].asString(),
               "1");
-    EXPECT_EQ(get("/callback/pay/pay_lists",
-                  {{"token", man}, {"uid", "2001"}, {"price", "0.5"}, {"type", "3"}})
-                  .errCode(),
-              kBadRequest);
-    const Reply paid = get(
-        "/callback/pay/pay_lists",
-        {{"token", man}, {"uid", "2001"}, {"price", "5.0"}, {"msg", "买杯奶茶"}, {"type", "3"}});
+    EXPECT_EQ(
+        get("/callback/pay/pay_lists",
+            {{"token", man}, {"uid", "2001"}, {"price", "0.5"}, {"type", "3"}, {"nonce", "n0"}})
+            .errCode(),
+        kBadRequest);
+    const Reply paid = get("/callback/pay/pay_lists", {{"token", man},
+                                                       {"uid", "2001"},
+                                                       {"price", "5.0"},
+                                                       {"msg", "买杯奶茶"},
+                                                       {"type", "3"},
+                                                       {"nonce", "n1"}});
     ASSERT_EQ(paid.errCode(), kSuccess) << paid.body;
     const std::string order = paid.data()["order_id"].asString();
     ASSERT_FALSE(order.empty());
@@ -1048,6 +1154,194 @@ TEST_F(DemoServiceTest, ARedPacketIsPaidSentLookedAtAndOpenedByItsTwoUsersOnly) 
                   .asString(),
               "1")
         << "the seeded red packet waits for her";
+}
+
+TEST_F(DemoServiceTest, APaymentIsMadeOncePerNonceAndNeverToOneself) {
+    const std::string man = signIn("13800000001");
+    const auto balance = [&] {
+        return get("/callback/pay/pay_type", {{"token", man}}).data()["unused_num"].asString();
+    };
+    const auto pay = [&](const std::string& nonce, const std::string& receiver = "2001") {
+        Params params{{"token", man}, {"uid", receiver}, {"price", "5.0"}, {"type", "3"}};
+        if (!nonce.empty()) params.emplace_back("nonce", nonce);
+        return get("/callback/pay/pay_lists", params);
+    };
+    const std::string before = balance();
+    const Reply first = pay("a1b2c3");
+    ASSERT_EQ(first.errCode(), kSuccess) << first.body;
+    for (int replay = 0; replay < 4; ++replay) {
+        const Reply again = pay("a1b2c3");
+        EXPECT_EQ(again.body, first.body) << "the first payment's reply, not a second payment";
+    }
+    EXPECT_TRUE(
+        log_->contains("GET /callback/pay/pay_lists -> 200 (signature ok; user 1001, "
+                       "replayed)"));
+    const std::string after = balance();
+    EXPECT_EQ(std::stod(before) - std::stod(after), 5.0) << "debited once";
+
+    const Reply second = pay("d4e5f6");
+    ASSERT_EQ(second.errCode(), kSuccess);
+    EXPECT_NE(second.data()["order_id"].asString(), first.data()["order_id"].asString());
+
+    EXPECT_EQ(pay("").errMsg(), "缺少参数: nonce");
+    const Reply self = pay("g7h8", "1001");
+    EXPECT_EQ(self.errCode(), kBadRequest);
+    EXPECT_EQ(self.errMsg(), "不能给自己发红包");
+
+    // Another user's same nonce is another payment; a day later the nonce is forgotten.
+    const std::string other = signIn("13800000002");
+    const Reply theirs = get(
+        "/callback/pay/pay_lists",
+        {{"token", other}, {"uid", "2001"}, {"price", "1"}, {"type", "3"}, {"nonce", "a1b2c3"}});
+    EXPECT_NE(theirs.data()["order_id"].asString(), first.data()["order_id"].asString());
+    now_ += 24 * 3600;
+    EXPECT_NE(pay("a1b2c3").data()["order_id"].asString(), first.data()["order_id"].asString());
+}
+
+// ---- The goods catalogue's categories and filter.
+
+std::vector<std::string> texts(const sys::Value& list, const char* key) {
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i < list.count(); ++i) values.push_back(list.at(i)[key].asString());
+    return values;
+}
+
+TEST_F(DemoServiceTest, FilterOptionsAndCountsNarrowTheSeededGoods) {
+    const std::string token = signIn("13900000001");
+    const Reply tree = get("/api/search/sort_list", {{"token", token}});
+    ASSERT_EQ(tree.errCode(), kSuccess) << tree.body;
+    EXPECT_EQ(texts(tree.data(), "name"),
+              (std::vector<std::string>{"上衣", "外套", "裤子", "鞋子", "配饰"}));
+
+    const Reply options = post("/api/search/filter_lists",
+                               {{"token", token}, {"tid", "101"}, {"bid", "1"}, {"uuid", "1001"}});
+    ASSERT_EQ(options.errCode(), kSuccess) << options.body;
+    const sys::Value& data = options.data();
+    EXPECT_EQ(texts(data["brand_list"], "id"), (std::vector<std::string>{"1", "8", "13"}));
+    EXPECT_EQ(texts(data["kind_list"], "name"), (std::vector<std::string>{"简约", "商务", "休闲"}));
+    EXPECT_EQ(texts(data["attr_list"], "title"),
+              (std::vector<std::string>{"颜色", "季节", "版型"}));
+    EXPECT_EQ(data["attr_list"].at(0)["list"].count(), 3u);
+    EXPECT_EQ(data["boy_info"]["height"].asString(), "180");
+    EXPECT_EQ(data["boy_info"]["weight"].asString(), "72");
+    EXPECT_EQ(data["goods_num"].asString(), "3") << "the options carry no brand filter";
+    EXPECT_TRUE(post("/api/search/filter_lists", {{"token", token}, {"tid", "1"}})
+                    .data()["boy_info"]
+                    .isNone());
+    EXPECT_EQ(post("/api/search/filter_lists", {{"token", token}, {"tid", "1"}})
+                  .data()["brand_list"]
+                  .count(),
+              12u)
+        << "a first-level category holds its children's goods";
+
+    struct Case {
+        Params form;
+        const char* count;
+    };
+    const Case cases[] = {
+        {{}, "3"},
+        {{{"minprice", "60"}, {"maxprice", "300"}}, "2"},
+        {{{"minprice", "60"}, {"maxprice", "300"}, {"bid", "8,1"}}, "2"},
+        {{{"minprice", "60"}, {"maxprice", "300"}, {"bid", "13"}}, "0"},
+        {{{"attr", "灰色"}}, "1"},
+        {{{"attr", "灰色,冬季"}}, "0"},
+        {{{"kid", "5"}}, "1"},
+        {{{"height", "188"}, {"weight", ""}}, "1"},
+        {{{"height", ""}, {"weight", ""}}, "3"},
+    };
+    for (const Case& c : cases) {
+        Params form = c.form;
+        form.emplace_back("token", token);
+        form.emplace_back("tid", "101");
+        const Reply count = post("/api/search/filter_lists_num", form);
+        ASSERT_EQ(count.errCode(), kSuccess) << count.body;
+        EXPECT_EQ(count.data()["goods_num"].asString(), c.count) << c.form.size();
+    }
+    EXPECT_EQ(post("/api/search/filter_lists_num", {{"token", "nobody"}, {"tid", "101"}}).errCode(),
+              1);
+}
+
+class WardrobeEndpointsTest : public DemoServiceTest {};
+
+TEST_F(WardrobeEndpointsTest, TheMansWardrobeIsSavedForHimAndReadByHisGoddess) {
+    const std::string man = signIn("13800000001");
+    const std::string goddess = signIn("13900000001");
+    const Reply size = get("/api/tools/size_edit", {{"uid", "1001"}, {"token", goddess}});
+    ASSERT_EQ(size.errCode(), kSuccess) << size.body;
+    EXPECT_EQ(size.data()["price_id"].asString(), "2");
+    EXPECT_EQ(size.data()["price_type"].asArray()->size(), 4u);
+    EXPECT_EQ(size.data()["age"].asString(), "") << "an age is no year of birth";
+
+    const Reply saved = get("/api/tools/size_add", {{"uid", "1002"},
+                                                    {"height", "176"},
+                                                    {"weight", "70"},
+                                                    {"age", "1990"},
+                                                    {"price_type", "4"},
+                                                    {"token", man}});
+    ASSERT_EQ(saved.errCode(), kSuccess) << saved.body;
+    const Reply mine = get("/api/tools/size_edit", {{"uid", "1001"}, {"token", man}});
+    EXPECT_EQ(mine.data()["height"].asString(), "176") << "his own record, whatever uid said";
+    EXPECT_EQ(mine.data()["age"].asString(), "1990");
+    EXPECT_EQ(mine.data()["price_id"].asString(), "4");
+
+    EXPECT_EQ(post("/api/tools/lacks_addnew", {{"tid", "101"}, {"token", man}}).errCode(),
+              kSuccess);
+    EXPECT_EQ(get("/api/tools/lack_sortlist", {{"uid", "1001"}, {"token", goddess}})
+                  .data()["tid"]
+                  .asString(),
+              "101");
+    EXPECT_EQ(get("/api/tools/size_kid_add", {{"kid", "99"}, {"token", man}}).errCode(),
+              kBadRequest);
+    EXPECT_EQ(get("/api/tools/size_kid_add", {{"kid", "3"}, {"token", man}}).errCode(), kSuccess);
+    const Reply styles = get("/api/tools/size_kid_list", {{"uid", "1001"}, {"token", goddess}});
+    EXPECT_EQ(styles.data()["kid"].asString(), "3");
+    EXPECT_FALSE(styles.data()["list"].asArray()->empty());
+}
+
+TEST_F(WardrobeEndpointsTest, TheHubListsPoolsOnAFirstPageAndTheExtendedSetFromAChat) {
+    const std::string goddess = signIn("13900000001");
+    const Reply plain = get("/api/fitting_room/index",
+                            {{"nextpage", "0"}, {"type", ""}, {"uuid", ""}, {"token", goddess}});
+    ASSERT_EQ(plain.errCode(), kSuccess) << plain.body;
+    EXPECT_TRUE(plain.data()["feed_data"].isNone());
+    EXPECT_EQ(plain.data()["collection"]["count"].asString(), "6");
+    ASSERT_EQ(plain.data()["list"].asArray()->size(), 4u);
+    EXPECT_EQ((*plain.data()["list"].asArray())[0]["count"].asString(), "3");
+    EXPECT_EQ((*plain.data()["list"].asArray())[0]["status"].asString(), "1");
+    EXPECT_EQ(plain.data()["nextpage"].asString(), "0");
+    const Reply extended =
+        get("/api/fitting_room/index",
+            {{"nextpage", "0"}, {"type", "1"}, {"uuid", "1001"}, {"token", goddess}});
+    EXPECT_EQ(extended.data()["feed_data"]["title"].asString(), "九宫格");
+    EXPECT_FALSE(extended.data()["goods_num"].asString().empty());
+}
+
+TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner) {
+    const std::string man = signIn("13800000001");
+    const std::string other = signIn("13800000002");
+    const httplib::MultipartFormDataItems parts{
+        {"token", man, "", ""},
+        {"uid", "1001", "", ""},
+        {"time", "1700000000.000000", "", ""},
+        {"photo", std::string(kJpeg), "photo", "image/jpeg"}};
+    const Reply added = replyOf(client().Post("/api/tools/photo_add", parts));
+    ASSERT_EQ(added.errCode(), kSuccess) << added.body;
+    const std::string pid = added.data()["pid"].asString();
+    const std::string url = added.data()["photo"].asString();
+    const auto picture = client().Get(url.substr(url.find("/upload/")) + "-w290");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->status, 200) << "a sized address serves the stored picture";
+
+    const Reply list = get("/api/tools/photo_list", {{"uid", "1001"}, {"token", other}});
+    ASSERT_EQ(list.data()["list"].asArray()->size(), 3u);
+    EXPECT_EQ((*list.data()["list"].asArray())[0]["pid"].asString(), pid);
+    EXPECT_EQ(get("/api/tools/photo_del", {{"pid", pid}, {"token", other}}).errCode(), kNotFound);
+    EXPECT_EQ(get("/api/tools/photo_del", {{"pid", pid}, {"token", man}}).errCode(), kSuccess);
+    EXPECT_EQ(get("/api/tools/photo_list", {{"uid", "1001"}, {"token", man}})
+                  .data()["list"]
+                  .asArray()
+                  ->size(),
+              2u);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ ServiceDefinition demoEndpoints() {
     addHomeEndpoints(service);
     addUploadEndpoints(service);
     addWeChatEndpoints(service);
+    addGoodsEndpoints(service);
+    addWardrobeEndpoints(service);
     return service;
 }
 

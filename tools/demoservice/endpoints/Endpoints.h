@@ -18,9 +18,16 @@ void addGrabEndpoints(ServiceDefinition& service);        // "/api/tools/": the 
 void addMessageEndpoints(ServiceDefinition& service);
 // "/callback/pay/": red packets paid from the balance, sent, looked at and opened
 void addPayEndpoints(ServiceDefinition& service);
-void addHomeEndpoints(ServiceDefinition& service);        // "/api/home/"
-void addUploadEndpoints(ServiceDefinition& service);      // "/upload/": what clients uploaded
-void addWeChatEndpoints(ServiceDefinition& service);      // WeChat sign-in and "/sns/" (demo)
+void addHomeEndpoints(ServiceDefinition& service);    // "/api/home/"
+void addUploadEndpoints(ServiceDefinition& service);  // "/upload/": what clients uploaded
+void addWeChatEndpoints(ServiceDefinition& service);  // WeChat sign-in and "/sns/" (demo)
+
+// "/api/search/": the goods category tree and the goods filter
+void addGoodsEndpoints(ServiceDefinition& service);
+
+// "/api/tools/": the man's private wardrobe (size, wanted clothing, styles, photos);
+// "/api/fitting_room/": the goddess's fitting rooms and picking pools
+void addWardrobeEndpoints(ServiceDefinition& service);
 
 // Every family.
 ServiceDefinition demoEndpoints();

@@ -39,7 +39,9 @@ void addUploadEndpoints(ServiceDefinition& service) {
     service.routes().raw("/upload/", [](std::string_view rest, Store& store) {
         std::int64_t id = 0;
         const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), id);
-        if (error != std::errc() || end != rest.data() + rest.size()) return notFound();
+        // The client asks for a size with a suffix ("-w290"); every size is the stored file.
+        const bool sized = end != rest.data() + rest.size() && *end == '-';
+        if (error != std::errc() || (end != rest.data() + rest.size() && !sized)) return notFound();
         const auto row =
             store.queryOne("SELECT content_type, bytes FROM uploads WHERE id = ?", {id});
         if (!row) return notFound();

@@ -1,0 +1,6 @@
+#include "feeds/NineCellListVC.h"
+
+void NineCellListVC::viewDidLoad() {
+    TNBaseViewController::viewDidLoad();
+    setTitle(kTitle);
+}

@@ -1,0 +1,6 @@
+#include "feeds/OmnibusListVC.h"
+
+void OmnibusListVC::viewDidLoad() {
+    TNBaseViewController::viewDidLoad();
+    setTitle(kTitle);
+}

@@ -1,0 +1,6 @@
+#include "goods/detail/GoodsChooseVC.h"
+
+void GoodsChooseVC::viewDidLoad() {
+    TNBaseViewController::viewDidLoad();
+    setTitle(kTitle);
+}

@@ -1,0 +1,252 @@
+#include <string>
+
+#include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/Paging.h"
+#include "tools/demoservice/ServiceLog.h"
+#include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/Uploads.h"
+
+namespace demoservice {
+namespace {
+
+std::string text(const Row& row, std::string_view column) {
+    const sys::Value& value = row.get(column);
+    return value.isNumber() ? value.numberText() : value.asString();
+}
+
+// The man whose wardrobe is read: "uid", or the caller.
+std::int64_t wardrobeOwner(const ApiRequest& request) {
+    const std::int64_t uid = request.integer("uid", *request.userId());
+    const auto user = request.store().queryOne("SELECT sex FROM users WHERE uid = ?", {uid});
+    if (!user) throw ApiError(kNotFound, "这个用户不存在");
+    return uid;
+}
+
+// Only four-digit years of birth are shown; older records kept an age instead.
+std::string birthYear(const std::string& stored) {
+    return stored.size() == 4 ? stored : std::string();
+}
+
+ApiReply sizeEdit(const ApiRequest& request) {
+    Store& store = request.store();
+    const std::int64_t uid = wardrobeOwner(request);
+    const Row user = *store.queryOne("SELECT height, weight, age FROM users WHERE uid = ?", {uid});
+    const auto chosen = store.queryOne("SELECT price_id FROM wardrobe_sizes WHERE uid = ?", {uid});
+    auto prices = sys::Value::array();
+    for (const Row& row : store.query("SELECT id, name FROM price_ranges ORDER BY id")) {
+        prices.asArray()->push_back(
+            sys::Value::dictionary({{"id", text(row, "id")}, {"name", text(row, "name")}}));
+    }
+    return ApiReply::success(sys::Value::dictionary({
+        {"height", text(user, "height")},
+        {"weight", text(user, "weight")},
+        {"age", birthYear(text(user, "age"))},
+        {"price_type", prices},
+        {"price_id", chosen ? text(*chosen, "price_id") : std::string()},
+    }));
+}
+
+// A man writes only his own size, whatever "uid" says.
+ApiReply sizeAdd(const ApiRequest& request) {
+    Store& store = request.store();
+    const std::int64_t uid = *request.userId();
+    store.run(
+        "UPDATE users SET height = ?, weight = ?, age = ? WHERE uid = ?",
+        {request.required("height"), request.required("weight"), request.required("age"), uid});
+    if (const std::string price = request.text("price_type"); !price.empty()) {
+        if (!store.queryOne("SELECT 1 FROM price_ranges WHERE id = ?", {price}))
+            throw ApiError(kBadRequest, "没有这个价位");
+        store.run("INSERT OR REPLACE INTO wardrobe_sizes (uid, price_id) VALUES (?, ?)",
+                  {uid, price});
+    }
+    writeLog("size of user " + std::to_string(uid) + " saved");
+    return ApiReply::success(sys::Value::dictionary());
+}
+
+ApiReply lacksAddNew(const ApiRequest& request) {
+    const std::string tid = request.required("tid");
+    Store& store = request.store();
+    if (!store.queryOne("SELECT 1 FROM goods_categories WHERE tid = ? AND parent_tid != ''", {tid}))
+        throw ApiError(kBadRequest, "没有这个品类");
+    store.run("INSERT OR REPLACE INTO wardrobe_wants (uid, tid) VALUES (?, ?)",
+              {*request.userId(), tid});
+    return ApiReply::success(sys::Value::dictionary());
+}
+
+ApiReply styleList(const ApiRequest& request) {
+    Store& store = request.store();
+    const std::int64_t uid = wardrobeOwner(request);
+    auto list = sys::Value::array();
+    for (const Row& row :
+         store.query("SELECT id, name, photo FROM kinds WHERE sex = 1 ORDER BY id")) {
+        list.asArray()->push_back(sys::Value::dictionary({
+            {"id", text(row, "id")},
+            {"name", text(row, "name")},
+            {"photo", request.absoluteUrl(text(row, "photo"))},
+        }));
+    }
+    const auto liked = store.queryOne("SELECT kid FROM wardrobe_styles WHERE uid = ?", {uid});
+    return ApiReply::success(sys::Value::dictionary(
+        {{"kid", liked ? text(*liked, "kid") : std::string()}, {"list", list}}));
+}
+
+ApiReply styleAdd(const ApiRequest& request) {
+    const std::string kid = request.required("kid");
+    Store& store = request.store();
+    if (!store.queryOne("SELECT 1 FROM kinds WHERE id = ? AND sex = 1", {kid}))
+        throw ApiError(kBadRequest, "没有这个风格");
+    store.run("INSERT OR REPLACE INTO wardrobe_styles (uid, kid) VALUES (?, ?)",
+              {*request.userId(), kid});
+    return ApiReply::success(sys::Value::dictionary());
+}
+
+sys::Value photoJson(const Row& row, const ApiRequest& request) {
+    return sys::Value::dictionary({
+        {"pid", text(row, "pid")},
+        {"photo", request.absoluteUrl(text(row, "photo"))},
+        {"time", text(row, "time")},
+        {"format_time", text(row, "format_time")},
+    });
+}
+
+ApiReply photoList(const ApiRequest& request) {
+    const std::int64_t uid = wardrobeOwner(request);
+    auto list = sys::Value::array();
+    for (const Row& row : request.store().query(
+             "SELECT * FROM wardrobe_photos WHERE uid = ? ORDER BY pid DESC", {uid})) {
+        list.asArray()->push_back(photoJson(row, request));
+    }
+    return ApiReply::success(sys::Value::dictionary({{"list", list}}));
+}
+
+ApiReply photoAdd(const ApiRequest& request) {
+    const UploadedFile* photo = request.file("photo");
+    if (!photo) throw ApiError(kBadRequest, "没有照片");
+    Store& store = request.store();
+    const std::string path = Uploads::store(store, *photo);
+    const std::int64_t uid = *request.userId();
+    store.run(
+        "INSERT INTO wardrobe_photos (uid, photo, time, format_time) VALUES (?, ?, ?, '刚刚')",
+        {uid, path, request.text("time")});
+    const std::int64_t pid = store.lastInsertId();
+    writeLog("photo " + std::to_string(pid) + " added by user " + std::to_string(uid));
+    return ApiReply::success(
+        photoJson(*store.queryOne("SELECT * FROM wardrobe_photos WHERE pid = ?", {pid}), request));
+}
+
+// Only the man's own photos can go.
+ApiReply photoDel(const ApiRequest& request) {
+    const std::int64_t pid = request.integer("pid", 0);
+    Store& store = request.store();
+    if (!store.queryOne("SELECT 1 FROM wardrobe_photos WHERE pid = ? AND uid = ?",
+                        {pid, *request.userId()}))
+        throw ApiError(kNotFound, "照片不存在");
+    store.run("DELETE FROM wardrobe_photos WHERE pid = ?", {pid});
+    return ApiReply::success(sys::Value::dictionary());
+}
+
+constexpr std::int64_t kRoomsPageSize = 10;
+
+std::string countOf(Store& store, std::string_view sql, const std::vector<sys::Value>& params) {
+    const auto row = store.queryOne(sql, params);
+    return row ? text(*row, "n") : std::string("0");
+}
+
+sys::Value pool(const char* title, const std::string& count, const char* photo,
+                const ApiRequest& request) {
+    return sys::Value::dictionary(
+        {{"title", title}, {"count", count}, {"photo", request.absoluteUrl(photo)}});
+}
+
+// The goddess's picking hub: her fitting rooms page by page; on a first page also her shop
+// and her collection and, for the extended set ("type" "1", from a chat), the nine-cell and
+// omnibus pools; "goods_num" counts the whole catalogue.
+ApiReply fittingRoomIndex(const ApiRequest& request) {
+    Store& store = request.store();
+    const std::int64_t me = *request.userId();
+    const Paging paging(request, kRoomsPageSize);
+    const auto rows = store.query(
+        "SELECT r.fid, r.title, r.photo, r.status,"
+        " (SELECT COUNT(*) FROM fitting_room_goods g WHERE g.fid = r.fid) AS n"
+        " FROM fitting_rooms r WHERE r.uid = ? ORDER BY r.fid LIMIT ? OFFSET ?",
+        {me, paging.limit(), paging.offset()});
+    sys::Value data = paging.page(rows, [&](const Row& row) {
+        return sys::Value::dictionary({
+            {"id", text(row, "fid")},
+            {"title", text(row, "title")},
+            {"photo", request.absoluteUrl(text(row, "photo"))},
+            {"count", text(row, "n")},
+            {"status", text(row, "status")},
+        });
+    });
+    auto& fields = *data.asDictionary();
+    fields.set("goods_num", countOf(store, "SELECT COUNT(*) AS n FROM goods", {}));
+    if (paging.offset() == 0) {
+        if (request.text("type") == "1") {
+            fields.set("feed_data", pool("九宫格", "9", "pic/goods/pool_NINE.png", request));
+            fields.set("chosen_data", pool("精选集", "6", "pic/goods/pool_OMNI.png", request));
+        }
+        fields.set("shelves", pool("我的小店", "0", "pic/avatar/shop_SHOP.png", request));
+        fields.set(
+            "collection",
+            pool("我的收藏",
+                 countOf(store,
+                         "SELECT COUNT(*) AS n FROM fitting_room_goods g JOIN fitting_rooms r"
+                         " ON r.fid = g.fid WHERE r.uid = ?",
+                         {me}),
+                 "pic/goods/pool_FAV.png", request));
+    }
+    return ApiReply::success(data);
+}
+
+}  // namespace
+
+// The summon panel's category list ("/api/tools/lack_sortlist") also carries the man's wanted
+// clothing ("tid", table wardrobe_wants) for the wanted-clothing panel.
+void addWardrobeEndpoints(ServiceDefinition& service) {
+    service.table(
+        "CREATE TABLE IF NOT EXISTS price_ranges (id INTEGER PRIMARY KEY, name TEXT NOT NULL)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS wardrobe_sizes (uid INTEGER PRIMARY KEY, price_id TEXT NOT "
+        "NULL)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS wardrobe_wants (uid INTEGER PRIMARY KEY, tid TEXT NOT NULL)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS wardrobe_styles (uid INTEGER PRIMARY KEY, kid TEXT NOT NULL)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS wardrobe_photos ("
+        " pid INTEGER PRIMARY KEY,"
+        " uid INTEGER NOT NULL,"
+        " photo TEXT NOT NULL,"
+        " time TEXT NOT NULL DEFAULT '',"
+        " format_time TEXT NOT NULL DEFAULT '')");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS fitting_rooms (fid INTEGER PRIMARY KEY, uid INTEGER NOT NULL,"
+        " title TEXT NOT NULL, photo TEXT NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT '0')");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS fitting_room_goods (fid INTEGER NOT NULL, gid INTEGER NOT NULL,"
+        " PRIMARY KEY (fid, gid))");
+    service.seed("fitting_rooms", "fitting_rooms.json");
+    service.seed("fitting_room_goods", "fitting_room_goods.json");
+    service.seed("price_ranges", "price_ranges.json");
+    service.seed("wardrobe_sizes", "wardrobe_sizes.json");
+    service.seed("wardrobe_wants", "wardrobe_wants.json");
+    service.seed("wardrobe_styles", "wardrobe_styles.json");
+    service.seed("wardrobe_photos", "wardrobe_photos.json");
+
+    Router& routes = service.routes();
+    const RouteOptions signedIn{.access = Access::SignedIn};
+    routes.get("/api/tools/size_edit", sizeEdit, signedIn);
+    routes.get("/api/tools/size_add", sizeAdd, signedIn);
+    routes.post("/api/tools/lacks_addnew", lacksAddNew, signedIn);
+    routes.get("/api/tools/size_kid_list", styleList, signedIn);
+    routes.get("/api/tools/size_kid_add", styleAdd, signedIn);
+    routes.get("/api/tools/photo_list", photoList, signedIn);
+    routes.get("/api/tools/photo_del", photoDel, signedIn);
+    routes.get("/api/fitting_room/index", fittingRoomIndex, signedIn);
+    // The album's upload goes out unsigned, with the man's token.
+    routes.post("/api/tools/photo_add", photoAdd,
+                {.access = Access::SignedIn, .signature = SignatureRule::ifPresent()});
+}
+
+}  // namespace demoservice
