@@ -38,7 +38,7 @@ constexpr const char* kAddImage = "button_add";
 constexpr const char* kEditImage = "icon_edit";
 constexpr const char* kEditingImage = "icon_edit_h";
 // The unread rooms' notice of the service.
-constexpr const char* NOTI_DRESSROOM_UNREADER = "NOTI_DRESSROOM_UNREADER";
+constexpr const char* kDressroomUnread = "NOTI_DRESSROOM_UNREADER";
 constexpr double kJpegQuality = 0.7;
 
 void pushOnRoot(const std::shared_ptr<sys::ViewController>& screen) {
@@ -119,7 +119,7 @@ void GoddessDressRoomListVC::initializeData() {
     type_ = 0;
     listModel()->setType(0);
     for (const char* name : {NOTI_DRESSROOM_COLLECTIONCHANGED, NOTI_GOODS_COLLECTION_DELETE,
-                             NOTI_GOODS_COLLECTION_ADD, NOTI_DRESSROOM_UNREADER}) {
+                             NOTI_GOODS_COLLECTION_ADD, kDressroomUnread}) {
         sys::NotificationCenter::defaultCenter().addObserver(
             weak_from_this(), name,
             whileAlive(weak_from_this(), [](GoddessDressRoomListVC& self,
