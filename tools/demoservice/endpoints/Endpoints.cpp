@@ -21,6 +21,7 @@ ServiceDefinition demoEndpoints() {
     addGoodsEndpoints(service);
     addWardrobeEndpoints(service);
     addGoodsListEndpoints(service);
+    addFittingRoomEndpoints(service);
     return service;
 }
 
