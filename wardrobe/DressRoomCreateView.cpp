@@ -32,7 +32,7 @@ void DressRoomCreateView::afterInit() {
     displayView_->setBackgroundColor(sys::Color::whiteColor());
     addSubview(displayView_);
     titleTF_ = std::make_shared<sys::TextField>(sys::Rect{20, 84, width - 120, 40});
-    titleTF_->setPlaceholder(kPlaceholder);
+    titleTF_->setPlaceholder(kNamePlaceholder);
     titleTF_->setFont(sys::Font::system(14));
     displayView_->addSubview(titleTF_);
     createButton_ = std::make_shared<sys::Button>(sys::Rect{width - 90, 84, 70, 40});

@@ -21,7 +21,7 @@ public:
 
     static constexpr const char* kPath = "/api/fitting_room/install";
     static constexpr const char* kEmptyNameMessage = "名称不能为空哦";
-    static constexpr const char* kPlaceholder = "试衣间名称";
+    static constexpr const char* kNamePlaceholder = "试衣间名称";
     static constexpr const char* kCreateTitle = "创建";
 
     explicit DressRoomCreateView(sys::Rect frame);
