@@ -32,6 +32,8 @@ void RankCell::afterInit() {
 void RankCell::buildCommon(double nicknameHeight) {
     const double width = frame().width();
     const double height = frame().height();
+    // White texts stay readable while a photo loads.
+    contentView()->setBackgroundColor(sys::Color::rgb255(200, 200, 200));
     photoIV_ = std::make_shared<sys::ImageView>(sys::Rect{0, 0, width, height});
     photoIV_->setContentMode(sys::ContentMode::ScaleAspectFill);
     photoIV_->setClipsToBounds(true);
@@ -46,9 +48,6 @@ void RankCell::buildCommon(double nicknameHeight) {
     contentView()->addSubview(tagView_);
     signLabel_ = std::make_shared<sys::Label>(sys::Rect{10, height - 40, width - 20, 24});
     signLabel_->setTextColor(sys::Color::whiteColor());
-    signLabel_->layer().shadowColor = sys::Color::black();
-    signLabel_->layer().shadowOpacity = 1;
-    signLabel_->layer().shadowRadius = 1;
     contentView()->addSubview(signLabel_);
 }
 
@@ -64,13 +63,12 @@ void RankCell::fillTags(const sys::Value& tags, const std::shared_ptr<StarModel>
     tagView_->addSubview(sys::View::make<StarView>(tagView_->bounds(), words, model));
 }
 
-void RankCell::fillSignature(const std::string& signature, double fontSize, double shadowOffset) {
+void RankCell::fillSignature(const std::string& signature, double fontSize) {
     if (signature.empty()) {
         signLabel_->setAttributedText(std::nullopt);
         signLabel_->setText({});
         return;
     }
-    signLabel_->layer().shadowOffset = {shadowOffset, shadowOffset};
     signLabel_->setAttributedText(sys::AttributedString(signature, sys::Font::system(fontSize)));
 }
 
@@ -82,7 +80,7 @@ void RankCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
     if (const auto background = sys::Image::named(kNicknameImage))
         nicknameBGIV_->setImage(background->resizable({0, 5, 0, 10}));
     nicknameLabel_->setText(user->nickName());
-    fillSignature(user->signature(), 10, 1);
+    fillSignature(user->signature(), 10);
     symbolIV_->setHidden(user->signature().empty());
     auto model = std::make_shared<StarModel>();
     model->opaque = 0.7;

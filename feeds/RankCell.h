@@ -35,7 +35,7 @@ protected:
     // The parts both cells share, sized for the cell.
     void buildCommon(double nicknameHeight);
     void fillTags(const sys::Value& tags, const std::shared_ptr<StarModel>& model);
-    void fillSignature(const std::string& signature, double fontSize, double shadowOffset);
+    void fillSignature(const std::string& signature, double fontSize);
 
     std::shared_ptr<sys::ImageView> photoIV_;
     std::shared_ptr<sys::ImageView> nicknameBGIV_;

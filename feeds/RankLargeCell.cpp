@@ -42,6 +42,8 @@ void RankLargeCell::afterInit() {
     chatButton_->setTitleColor(sys::Color::whiteColor(), sys::ControlState::Normal);
     chatButton_->setBackgroundColor(sys::Color::rgb255(0xFF, 0x64, 0xA5));
     chatButton_->layer().cornerRadius = 30;
+    chatButton_->titleLabel()->setNumberOfLines(2);
+    chatButton_->titleLabel()->setFont(sys::Font::system(14));
     chatButton_->addTarget(
         weak_from_this(), sys::ControlEvent::TouchUpInside,
         [weakSelf = weak_from_this()](sys::Control&) {
@@ -59,7 +61,7 @@ void RankLargeCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
         nicknameBGIV_->setImage(background->resizable({0, 5, 0, 10}));
     nicknameLabel_->setText(user->nickName());
     chatButton_->setHidden(UserCenter::currentUserGender() == 0);
-    fillSignature(user->signature(), 14, 2);
+    fillSignature(user->signature(), 14);
     auto model = std::make_shared<StarModel>();
     model->interItemNumber = 1;
     model->lineSpace = 0;

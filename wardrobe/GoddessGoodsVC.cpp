@@ -26,6 +26,7 @@ GoddessGoodsVC::GoddessGoodsVC() {
 
 void GoddessGoodsVC::viewDidLoad() {
     TNBaseCollectionViewController::viewDidLoad();
+    setTitle(kTitle);
     setSupportPullUp(true);
     setSupportPullDown(true);
     requestData(0);
