@@ -81,10 +81,11 @@ void TNListPageLoader::requestData(std::int64_t type) {
 }
 
 void TNListPageLoader::supersedeRequestData(std::int64_t type) {
+    // The running request is left to end (cancelling by observer would also cancel the
+    // screen's other requests); its reply is dropped.
     if (loading_) {
         ++generation_;
         loading_ = false;
-        cancelRequest();
     }
     requestData(type);
 }

@@ -36,8 +36,8 @@ public:
     // Asks for one page: type 0 the first page (refresh), 1 the next. A call while a page
     // request runs is dropped, not queued; a screen without a task for the type asks nothing.
     void requestData(std::int64_t type);
-    // Asks for one page even while one is on its way: the running request is superseded (a
-    // GET is cancelled) and its reply, whenever it comes, is dropped.
+    // Asks for one page even while one is on its way: the running request is superseded and
+    // its reply, whenever it comes, is dropped.
     void supersedeRequestData(std::int64_t type);
     // The request of one page; none (the base) makes no request. Subclasses give the path, the
     // method, the parameters ("nextpage": "0" for type 0, the model's nextPage() for type 1) and,

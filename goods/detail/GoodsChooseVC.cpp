@@ -163,7 +163,21 @@ void GoodsChooseVC::refreshBottomView() {
 }
 
 void GoodsChooseVC::onClickConfirm() {
-    if (cart_) cart_->submitShoppingCart();
+    if (!cart_) return;
+    cart_->submitShoppingCart();
+    // Emptying the cart posts nothing: the bar and the marks follow the cart here.
+    refreshMarksAndBar();
+}
+
+void GoodsChooseVC::refreshMarksAndBar() {
+    if (!cart_) return;
+    for (const auto& item : collectionViewModel()->modelItemArray()) {
+        if (const auto goods = std::dynamic_pointer_cast<GoodsItem>(item)) {
+            goods->setIsSel(cart_->isGoodsInShoppingCart(goods));
+        }
+    }
+    collectionView()->reloadData();
+    refreshBottomView();
 }
 
 void GoodsChooseVC::onClickShoppingCart() {
@@ -182,4 +196,10 @@ void GoodsChooseVC::goodsCellSelectedItem(const std::shared_ptr<GoodsItem>& good
         cart_->changedGoods(goods);
         cart_->submitShoppingCart();
     }
+}
+
+void GoodsChooseVC::viewWillAppear(bool animated) {
+    GoodsListVC::viewWillAppear(animated);
+    // Back from the cart review, whose confirm may have emptied the cart.
+    if (isViewLoaded()) refreshMarksAndBar();
 }

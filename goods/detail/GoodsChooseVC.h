@@ -30,6 +30,7 @@ public:
     const std::shared_ptr<sys::Label>& numLabel() const { return numLabel_; }
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void requestForMensRequire();
     void createView();
     void refreshBottomView();
@@ -39,6 +40,8 @@ public:
 
 private:
     void showChooser();
+    // Marks the goods on screen from the cart and repaints the bar.
+    void refreshMarksAndBar();
 
     std::shared_ptr<GoodsShoppingCart> cart_;
     std::shared_ptr<sys::Button> confirmButton_;

@@ -112,6 +112,11 @@ TEST_F(GoodsChooseVCTest, PicksThroughTheCartAndTheReview) {
     review->onClickConfirm();
     EXPECT_EQ(receiver->submits, (std::vector<std::vector<std::string>>{{"g1", "g3"}}));
     EXPECT_EQ(cart->goodsCountOfShoppingCart(), 0u);
+    EXPECT_EQ(review->numLabel()->text(), "") << "the bar follows the emptied cart";
+    navigator->popViewControllerAnimated(false);
+    loop().runUntilIdle();
+    EXPECT_EQ(screen->numLabel()->text(), "");
+    EXPECT_FALSE(shown(*screen, 0)->isSel());
 }
 
 TEST_F(GoodsChooseVCTest, APageMarksThePicksTheCartHolds) {

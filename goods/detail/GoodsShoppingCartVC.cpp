@@ -100,7 +100,10 @@ void GoodsShoppingCartVC::refreshBottomView() {
 }
 
 void GoodsShoppingCartVC::onClickConfirm() {
-    if (cart_) cart_->submitShoppingCart();
+    if (!cart_) return;
+    cart_->submitShoppingCart();
+    // Emptying the cart posts nothing: the bar follows the cart here.
+    refreshBottomView();
 }
 
 void GoodsShoppingCartVC::TNBaseCollectionViewControllerModifyLayout(

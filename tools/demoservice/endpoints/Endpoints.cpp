@@ -19,8 +19,8 @@ ServiceDefinition demoEndpoints() {
     addUploadEndpoints(service);
     addWeChatEndpoints(service);
     addGoodsEndpoints(service);
-    addWardrobeEndpoints(service);
     addGoodsListEndpoints(service);
+    addWardrobeEndpoints(service);
     addFittingRoomEndpoints(service);
     return service;
 }
