@@ -1400,6 +1400,59 @@ TEST_F(WardrobeEndpointsTest, TheHubListsPoolsOnAFirstPageAndTheExtendedSetFromA
     EXPECT_FALSE(extended.data()["goods_num"].asString().empty());
 }
 
+TEST_F(WardrobeEndpointsTest, AGoddessKeepsHerRoomsAndOnlySheChangesThem) {
+    const std::string goddess = signIn("13900000001");
+    const std::string other = signIn("13900000002");
+    const Reply created = post("/api/fitting_room/install", {{"title", " "}, {"token", goddess}});
+    ASSERT_EQ(created.errCode(), kSuccess) << created.body;
+    const std::string fid = created.data()["id"].asString();
+    EXPECT_EQ(created.data()["title"].asString(), " ");
+    EXPECT_EQ(created.data()["count"].asString(), "0");
+
+    const httplib::MultipartFormDataItems parts{
+        {"id", fid, "", ""},
+        {"token", goddess, "", ""},
+        {"photo", std::string(kJpeg), "photo", "image/jpeg"}};
+    const Reply saved = replyOf(client().Post("/api/fitting_room/save", parts));
+    ASSERT_EQ(saved.errCode(), kSuccess) << saved.body;
+    EXPECT_NE(saved.data()["photo"].asString().find("/upload/"), std::string::npos);
+    const httplib::MultipartFormDataItems foreign{
+        {"id", fid, "", ""},
+        {"token", other, "", ""},
+        {"photo", std::string(kJpeg), "photo", "image/jpeg"}};
+    EXPECT_EQ(replyOf(client().Post("/api/fitting_room/save", foreign)).errCode(), kNotFound);
+
+    const Reply goods =
+        get("/api/fitting_room/get_one_fitting_room", {{"fid", "1"}, {"token", goddess}});
+    ASSERT_EQ(goods.errCode(), kSuccess) << goods.body;
+    EXPECT_EQ(goods.data()["list"].asArray()->size(), 3u);
+    EXPECT_FALSE(goods.data()["share_url"].asString().empty());
+    EXPECT_EQ(
+        get("/api/goods/goods_del_collection", {{"gid", "30001"}, {"fid", "1"}, {"token", goddess}})
+            .errCode(),
+        kSuccess);
+    EXPECT_EQ(get("/api/fitting_room/get_one_fitting_room", {{"fid", "1"}, {"token", goddess}})
+                  .data()["list"]
+                  .asArray()
+                  ->size(),
+              2u);
+    EXPECT_EQ(
+        get("/api/fitting_room/get_one_fitting_room", {{"fid", "1"}, {"token", other}}).errCode(),
+        kNotFound);
+
+    const Reply fans = get("/api/fitting_room/init", {{"nextpage", ""}, {"token", goddess}});
+    ASSERT_EQ(fans.errCode(), kSuccess) << fans.body;
+    const Reply shop = get("/api/goods/show", {{"token", goddess}});
+    ASSERT_EQ(shop.errCode(), kSuccess) << shop.body;
+    EXPECT_EQ(shop.data()["list"].asArray()->size(), 3u);
+    EXPECT_EQ(shop.data()["list"].at(2)["sale_num"].asString(), "12");
+
+    EXPECT_EQ(get("/api/fitting_room/del", {{"fid", fid}, {"token", other}}).errCode(), kNotFound);
+    EXPECT_EQ(get("/api/fitting_room/del", {{"fid", fid}, {"token", goddess}}).errCode(), kSuccess);
+    EXPECT_EQ(get("/api/fitting_room/del", {{"fid", fid}, {"token", goddess}}).errCode(),
+              kNotFound);
+}
+
 TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner) {
     const std::string man = signIn("13800000001");
     const std::string other = signIn("13800000002");

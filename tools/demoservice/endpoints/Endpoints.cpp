@@ -21,6 +21,7 @@ ServiceDefinition demoEndpoints() {
     addGoodsEndpoints(service);
     addGoodsListEndpoints(service);
     addWardrobeEndpoints(service);
+    addFittingRoomEndpoints(service);
     return service;
 }
 

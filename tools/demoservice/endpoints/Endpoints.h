@@ -30,6 +30,9 @@ void addGoodsListEndpoints(ServiceDefinition& service);
 // "/api/tools/": the man's private wardrobe (size, wanted clothing, styles, photos);
 // "/api/fitting_room/": the goddess's fitting rooms and picking pools
 void addWardrobeEndpoints(ServiceDefinition& service);
+// "/api/fitting_room/": the fans' rooms, room creation, deletion, picture and goods;
+// "/api/goods/show": the goddess's shop
+void addFittingRoomEndpoints(ServiceDefinition& service);
 
 // Every family.
 ServiceDefinition demoEndpoints();

@@ -187,6 +187,13 @@ ApiReply uncollect(const ApiRequest& request) {
     for (const std::string& gid : gidList(request.text("gid"))) {
         request.store().run("DELETE FROM goods_collections WHERE uid = ? AND gid = ? AND fid = ?",
                             {uid, gid, request.text("fid")});
+        // A seeded room's goods go too (only from the caller's own room).
+        if (const std::string fid = request.text("fid"); !fid.empty()) {
+            request.store().run(
+                "DELETE FROM fitting_room_goods WHERE fid = (SELECT fid FROM fitting_rooms"
+                " WHERE fid = ? AND uid = ?) AND gid = ?",
+                {fid, uid, gid});
+        }
     }
     return ApiReply::success();
 }
