@@ -1,5 +1,6 @@
 #include "rewards/AwardPayVC.h"
 
+#include "platform/foundation/Random.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/Label.h"
@@ -8,6 +9,21 @@
 #include "ui/GlobalConfig.h"
 
 SYS_REGISTER_CLASS(AwardPayVC, TNBaseViewController);
+
+namespace {
+
+// 128 random bits as 32 hex digits.
+std::string freshNonce() {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string nonce;
+    for (int word = 0; word < 4; ++word) {
+        std::uint32_t bits = sys::Random::uniform32();
+        for (int digit = 0; digit < 8; ++digit, bits >>= 4) nonce += kHex[bits & 0xF];
+    }
+    return nonce;
+}
+
+}  // namespace
 
 void AwardPayVC::viewDidLoad() {
     TNBaseViewController::viewDidLoad();
@@ -39,6 +55,7 @@ void AwardPayVC::initializeView() {
 }
 
 void AwardPayVC::onClickPay() {
+    if (paymentNonce_.empty()) paymentNonce_ = freshNonce();
     startloading();
     const std::weak_ptr<AwardPayVC> weakSelf = sys::sharedFrom(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
@@ -46,7 +63,8 @@ void AwardPayVC::onClickPay() {
         sys::Value::dictionary({{"price", GlobalConfig::convertToString(sys::Value(payMoney))},
                                 {"uid", GlobalConfig::convertToString(sys::Value(goddessID))},
                                 {"msg", GlobalConfig::convertToString(sys::Value(payMessage))},
-                                {"type", kBalanceType}}),
+                                {"type", kBalanceType},
+                                {"nonce", paymentNonce_}}),
         shared_from_this(),
         [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             const auto self = weakSelf.lock();

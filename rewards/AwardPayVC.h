@@ -28,7 +28,11 @@ public:
     void onClickPay();
 
     const std::shared_ptr<sys::Label>& priceLabel() const { return priceLabel_; }
+    // The payment's "nonce": drawn at the first try and sent again with every retry of this
+    // screen's payment, so the service pays it once however often it is sent.
+    const std::string& paymentNonce() const { return paymentNonce_; }
 
 private:
     std::shared_ptr<sys::Label> priceLabel_;
+    std::string paymentNonce_;
 };

@@ -15,6 +15,9 @@ struct ApiReply {
     sys::Value data = sys::Value::dictionary();
     // Reward and promotion reactions the client reads from GET replies ("point", "url_info").
     sys::Value common = sys::Value::dictionary();
+    // A refusal that still keeps what the handler wrote (a counted wrong try); a success
+    // always keeps it.
+    bool keepsChanges = false;
 
     static ApiReply success(sys::Value data = sys::Value::dictionary()) {
         ApiReply reply;

@@ -23,6 +23,7 @@ public:
         std::int64_t now = 0;  // seconds since 1970
         std::string baseUrl;   // "http://127.0.0.1:PORT"
         std::optional<std::int64_t> userId;
+        std::string clientAddress = {};  // the caller's IP address
     };
 
     ApiRequest(const FormParams& params, const std::vector<UploadedFile>& files, Context context)
@@ -51,6 +52,7 @@ public:
     Store& store() const { return context_.store; }
     std::int64_t now() const { return context_.now; }
     const std::string& baseUrl() const { return context_.baseUrl; }
+    const std::string& clientAddress() const { return context_.clientAddress; }
     // A stored picture or page path ("pic/avatar/1001_LM.png") as a full URL on this service;
     // full URLs and "" stay as they are.
     std::string absoluteUrl(std::string_view path) const;

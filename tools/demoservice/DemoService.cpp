@@ -5,10 +5,11 @@
 #include <chrono>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 #include "platform/foundation/Paths.h"
 #include "tools/demoservice/Dispatcher.h"
+#include "tools/demoservice/HttpServer.h"
+#include "tools/demoservice/RequestNonces.h"
 #include "tools/demoservice/SeedLoader.h"
 #include "tools/demoservice/SessionTokens.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
@@ -33,29 +34,40 @@ IncomingRequest incomingOf(const httplib::Request& req) {
     IncomingRequest incoming;
     incoming.method = req.method;
     incoming.path = req.path;
+    incoming.clientAddress = req.remote_addr;
     if (const auto mark = req.target.find('?'); mark != std::string::npos) {
         incoming.query = req.target.substr(mark + 1);
     }
     return incoming;
 }
 
-// Reads the body into `incoming`; false when it could not be read whole.
+// Reads the body into `incoming`; false when it could not be read whole or passed `maxBytes`
+// (then `incoming.tooLarge`), whatever its framing: what was read is dropped.
 bool readBody(const httplib::Request& req, const httplib::ContentReader& reader,
-              IncomingRequest& incoming) {
+              std::size_t maxBytes, IncomingRequest& incoming) {
+    std::size_t total = 0;
+    const auto fits = [&](std::size_t length) {
+        total += length;
+        incoming.tooLarge = total > maxBytes;
+        return !incoming.tooLarge;
+    };
     if (req.is_multipart_form_data()) {
-        return reader(
+        const bool read = reader(
             [&](const httplib::MultipartFormData& header) {
                 incoming.parts.push_back({header.name, header.filename, header.content_type, {}});
                 return true;
             },
             [&](const char* data, std::size_t length) {
-                if (incoming.parts.empty()) return false;
+                if (incoming.parts.empty() || !fits(length)) return false;
                 incoming.parts.back().bytes.append(data, length);
                 return true;
             });
+        if (!read) incoming.parts.clear();
+        return read;
     }
     std::string body;
     const bool read = reader([&](const char* data, std::size_t length) {
+        if (!fits(length)) return false;
         body.append(data, length);
         return true;
     });
@@ -72,6 +84,10 @@ std::string transportMessage(int status) {
     switch (status) {
         case 413:
             return "请求体过大";
+        case 431:
+            return "请求头过大";
+        case 503:
+            return "服务繁忙，请稍后再试";
         case 404:
         case 405:
             return "不支持的请求";
@@ -90,10 +106,9 @@ void send(const OutgoingReply& reply, httplib::Response& res) {
 struct DemoService::Impl {
     Options options;
     ServiceDefinition definition = demoEndpoints();
-    std::optional<Store> store;
+    std::optional<StorePool> stores;
     std::optional<Dispatcher> dispatcher;
-    httplib::Server server;
-    std::thread thread;
+    std::optional<HttpServer> server;
     int port = 0;
 
     void openStore();
@@ -111,36 +126,36 @@ void DemoService::Impl::openStore() {
             std::filesystem::remove(file.string() + suffix);
         }
     }
-    store.emplace(file);
-    store->execute(SessionTokens::kSchema);
-    for (const std::string& statement : definition.tables()) store->execute(statement);
-    SeedLoader::loadMissing(*store, definition.seeds(), options.seedFolder, options.now());
+    stores.emplace(file);
+    const StorePool::Lease lease = stores->writer();
+    Store& store = lease.store();
+    store.execute(SessionTokens::kSchema);
+    store.execute(RequestNonces::kSchema);
+    for (const std::string& statement : definition.tables()) store.execute(statement);
+    SeedLoader::loadMissing(store, definition.seeds(), options.seedFolder, options.now());
 }
 
 void DemoService::Impl::listen() {
-    // httplib's default lets a second server share the port (SO_REUSEPORT): a second service
-    // on a taken port must fail instead of silently splitting the requests.
-    server.set_socket_options([](socket_t socket) {
-        int yes = 1;
-        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ConnectionLimits limits = options.connections;
+    limits.maxBodyBytes = options.maxBodyBytes;
+    server.emplace(limits, [](int status) {
+        return Dispatcher::envelope(ApiReply::failure(status, transportMessage(status))).body;
     });
-    server.set_payload_max_length(options.maxBodyBytes);
-    server.set_keep_alive_timeout(1);
-    server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    server->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         serve(incomingOf(req), res);
     });
-    server.Post(".*", httplib::Server::HandlerWithContentReader(
-                          [this](const httplib::Request& req, httplib::Response& res,
-                                 const httplib::ContentReader& reader) {
-                              IncomingRequest incoming = incomingOf(req);
-                              if (!readBody(req, reader, incoming)) {
-                                  // httplib marks a body over the limit with 413.
-                                  incoming.tooLarge = res.status == 413;
-                                  incoming.malformedBody = !incoming.tooLarge;
-                              }
-                              serve(incoming, res);
-                          }));
-    server.set_error_handler(
+    server->Post(".*", httplib::Server::HandlerWithContentReader(
+                           [this](const httplib::Request& req, httplib::Response& res,
+                                  const httplib::ContentReader& reader) {
+                               IncomingRequest incoming = incomingOf(req);
+                               if (!readBody(req, reader, options.maxBodyBytes, incoming)) {
+                                   // httplib marks a body over the limit with 413 too.
+                                   incoming.tooLarge = incoming.tooLarge || res.status == 413;
+                                   incoming.malformedBody = !incoming.tooLarge;
+                               }
+                               serve(incoming, res);
+                           }));
+    server->set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
             if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
             const int status = res.status;
@@ -149,26 +164,19 @@ void DemoService::Impl::listen() {
             res.set_content(reply.body, reply.contentType.c_str());
             return httplib::Server::HandlerResponse::Handled;
         }));
-    server.set_exception_handler(
+    server->set_exception_handler(
         [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
             res.status = 500;
             send(Dispatcher::envelope(ApiReply::failure(kInternalError, "服务器内部错误")), res);
         });
 
     const std::string host = "127.0.0.1";
-    if (options.port == 0) {
-        port = server.bind_to_any_port(host);
-    } else {
-        port = server.bind_to_port(host, options.port) ? options.port : -1;
-    }
-    if (port <= 0) {
-        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(options.port));
-    }
-    dispatcher.emplace(definition, *store, RequestSignature(options.signingSalt), options.now,
+    // The dispatcher needs the base URL, so the port is taken before serving starts: a request
+    // arriving in between waits in the listen queue.
+    port = server->bindTo(host, options.port);
+    dispatcher.emplace(definition, *stores, RequestSignature(options.signingSalt), options.now,
                        "http://" + host + ":" + std::to_string(port));
-    thread = std::thread([this] { server.listen_after_bind(); });
-    // stop() only takes effect once the accept loop runs; the socket already accepts.
-    while (!server.is_running()) std::this_thread::yield();
+    server->start();
 }
 
 DemoService::DemoService(Options options) : impl_(std::make_unique<Impl>()) {
@@ -183,8 +191,7 @@ DemoService::DemoService(Options options) : impl_(std::make_unique<Impl>()) {
 }
 
 DemoService::~DemoService() {
-    impl_->server.stop();
-    if (impl_->thread.joinable()) impl_->thread.join();
+    if (impl_->server) impl_->server->close();
 }
 
 int DemoService::port() const {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "tools/demoservice/ConnectionLimits.h"
+
 namespace demoservice {
 
 // The demo service: the REST API the client talks to, on 127.0.0.1, with its state in one
@@ -24,6 +26,8 @@ public:
         // Seconds since 1970; the system clock when empty (tests move it).
         std::function<std::int64_t()> now;
         std::size_t maxBodyBytes = 8 * 1024 * 1024;
+        // Deadlines, workers and connection counts; its body limit is `maxBodyBytes`.
+        ConnectionLimits connections;
     };
 
     // Throws std::runtime_error when the store cannot be opened or seeded, or the port is taken.

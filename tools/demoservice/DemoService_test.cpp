@@ -281,6 +281,101 @@ TEST_F(DemoServiceTest, OversizedBodiesAreRefused) {
     EXPECT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess);
 }
 
+TEST_F(DemoServiceTest, ChunkedAndMultipartBodiesStopAtTheLimitAndKeepNothing) {
+    const std::string token = signIn("13800000001");
+    start(/*reset=*/false, /*maxBodyBytes=*/4096);
+    // Sent in pieces without a length, as a chunked body.
+    const auto chunked = [&](const std::string& path, const std::string& body,
+                             const std::string& type) {
+        return replyOf(client().Post(
+            path,
+            [&](std::size_t offset, httplib::DataSink& sink) {
+                const std::size_t piece = std::min<std::size_t>(1000, body.size() - offset);
+                sink.write(body.data() + offset, piece);
+                if (offset + piece == body.size()) sink.done();
+                return true;
+            },
+            type.c_str()));
+    };
+    const std::string form = encoded(signedParams({{"mobile", std::string(100'000, '1')}}));
+    const Reply form413 = chunked("/api/user/code", form, "application/x-www-form-urlencoded");
+    EXPECT_EQ(form413.errCode(), kTooLarge) << form413.body;
+
+    const std::string jpeg = "\xFF\xD8\xFF" + std::string(100'000, 'j');
+    const std::string multipart = "--b\r\nContent-Disposition: form-data; name=\"token\"\r\n\r\n" +
+                                  token +
+                                  "\r\n--b\r\nContent-Disposition: form-data; name=\"avatar\"; "
+                                  "filename=\"a.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n" +
+                                  jpeg + "\r\n--b--\r\n";
+    const Reply upload413 = chunked("/api/user/edit", multipart, "multipart/form-data; boundary=b");
+    EXPECT_EQ(upload413.errCode(), kTooLarge) << upload413.body;
+    EXPECT_EQ(client().Get("/upload/1")->status, 404) << "no upload kept";
+
+    // A body within the limit still goes through the same way.
+    const Reply small =
+        chunked("/api/user/edit", encoded(signedParams({{"token", token}, {"nickname", "小块"}})),
+                "application/x-www-form-urlencoded");
+    EXPECT_EQ(small.errCode(), kSuccess) << small.body;
+    EXPECT_EQ(small.data()["nickname"].asString(), "小块");
+}
+
+TEST_F(DemoServiceTest, ALoginCodeDiesAfterFiveWrongTriesAndCodesAreLimited) {
+    const auto login = [&](const std::string& mobile, const std::string& code) {
+        return post("/api/user/mobile_login", {{"mobile", mobile}, {"code", code}});
+    };
+    const std::string mobile = "13800000001";
+    ASSERT_EQ(askForCode(mobile).errCode(), kSuccess);
+    const std::string code = loggedCode(mobile);
+    const std::string wrong = code == "000000" ? "000001" : "000000";
+    const char* messages[] = {"验证码错误，还可以再试4次", "验证码错误，还可以再试3次",
+                              "验证码错误，还可以再试2次", "验证码错误，还可以再试1次",
+                              "验证码错误次数过多，请重新获取"};
+    for (const char* message : messages) {
+        const Reply refused = login(mobile, wrong);
+        EXPECT_EQ(refused.errCode(), kBadRequest);
+        EXPECT_EQ(refused.errMsg(), message);
+    }
+    const Reply sixth = login(mobile, code);
+    EXPECT_EQ(sixth.errCode(), kBadRequest) << "the right code after five wrong ones";
+    EXPECT_EQ(sixth.errMsg(), "验证码已失效，请重新获取");
+
+    // A new code works; one past its ten minutes does not.
+    ASSERT_EQ(askForCode(mobile).errCode(), kSuccess);
+    EXPECT_EQ(login(mobile, loggedCode(mobile)).errCode(), kSuccess);
+    ASSERT_EQ(askForCode(mobile).errCode(), kSuccess);
+    now_ += 601;
+    EXPECT_EQ(login(mobile, loggedCode(mobile)).errMsg(), "验证码错误或已过期");
+
+    // Five codes an hour for a number, then a clear refusal until the hour has passed.
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(askForCode(mobile).errCode(), kSuccess);
+    const Reply tooMany = askForCode(mobile);
+    EXPECT_EQ(tooMany.errCode(), kTooManyRequests);
+    EXPECT_EQ(tooMany.errMsg(), "这个号码获取验证码太频繁，请一小时后再试");
+    now_ += 3600;
+    EXPECT_EQ(askForCode(mobile).errCode(), kSuccess);
+}
+
+TEST_F(DemoServiceTest, OneAddressCannotAskForOrGuessCodesWithoutEnd) {
+    int asked = 0;
+    for (; asked < 30; ++asked) {
+        if (askForCode("1370000" + std::to_string(1000 + asked)).errCode() != kSuccess) break;
+    }
+    EXPECT_EQ(asked, 20) << "codes for twenty numbers an hour from one address";
+    EXPECT_EQ(askForCode("13799999999").errMsg(), "获取验证码太频繁，请稍后再试");
+
+    now_ += 3600;
+    ASSERT_EQ(askForCode("13800000002").errCode(), kSuccess);
+    const std::string code = loggedCode("13800000002");
+    for (int i = 0; i < 20; ++i) {
+        post("/api/user/mobile_login",
+             {{"mobile", "1370000" + std::to_string(2000 + i)}, {"code", "123456"}});
+    }
+    const Reply locked =
+        post("/api/user/mobile_login", {{"mobile", "13800000002"}, {"code", code}});
+    EXPECT_EQ(locked.errCode(), kTooManyRequests);
+    EXPECT_EQ(locked.errMsg(), "验证码错误次数过多，请稍后再试");
+}
+
 TEST_F(DemoServiceTest, RestartKeepsStateAndResetSeedsAfresh) {
     const std::string token = signIn("13700000000");  // a new user
     start();
@@ -594,6 +689,8 @@ TEST_F(DemoServiceTest, AChatGetsItsPartnerAndReportsTheFirstReplyOnce) {
         reports += line.find("chats with user 2001") != std::string::npos;
     EXPECT_EQ(reports, 1u) << "one pair, one report";
     EXPECT_EQ(get("/api/user/user_reply", {{"uid", "2001"}}).errCode(), kLoginExpired);
+    EXPECT_EQ(get("/api/user/user_reply", {{"token", token}, {"uid", "1001"}}).errMsg(),
+              "不能和自己聊天");
 }
 
 TEST_F(DemoServiceTest, WebPagesAreServedAsHtml) {
@@ -964,6 +1061,10 @@ TEST_F(ProfileEndpointsTest, EditsAreCheckedAndRolledBackTogether) {
     EXPECT_EQ(edit(token, {{"hobbies", "跑步"}}).data()["info"].asString(), "你好")
         << "a refused edit keeps nothing";
     EXPECT_EQ(edit(token, {}).data()["voice"].asString(), "");
+    const Reply unsignedForm =
+        post("/api/user/edit", {{"token", token}, {"nickname", "无签名"}}, /*sign=*/false);
+    EXPECT_EQ(unsignedForm.errCode(), kBadSignature) << "only uploads may come unsigned";
+    EXPECT_NE(edit(token, {}).data()["nickname"].asString(), "无签名");
     EXPECT_EQ(client().Get("/upload/999")->status, 404);
     EXPECT_EQ(client().Get("/upload/1x")->status, 404);
 }
@@ -1007,13 +1108,17 @@ TEST_F(DemoServiceTest, ARedPacketIsPaidSentLookedAtAndOpenedByItsTwoUsersOnly) 
     const std::string other = signIn("13900000002");
     EXPECT_EQ(get("/callback/pay/pay_type", {{"token", man}}).data()["unused_status"].asString(),
               "1");
-    EXPECT_EQ(get("/callback/pay/pay_lists",
-                  {{"token", man}, {"uid", "2001"}, {"price", "0.5"}, {"type", "3"}})
-                  .errCode(),
-              kBadRequest);
-    const Reply paid = get(
-        "/callback/pay/pay_lists",
-        {{"token", man}, {"uid", "2001"}, {"price", "5.0"}, {"msg", "买杯奶茶"}, {"type", "3"}});
+    EXPECT_EQ(
+        get("/callback/pay/pay_lists",
+            {{"token", man}, {"uid", "2001"}, {"price", "0.5"}, {"type", "3"}, {"nonce", "n0"}})
+            .errCode(),
+        kBadRequest);
+    const Reply paid = get("/callback/pay/pay_lists", {{"token", man},
+                                                       {"uid", "2001"},
+                                                       {"price", "5.0"},
+                                                       {"msg", "买杯奶茶"},
+                                                       {"type", "3"},
+                                                       {"nonce", "n1"}});
     ASSERT_EQ(paid.errCode(), kSuccess) << paid.body;
     const std::string order = paid.data()["order_id"].asString();
     ASSERT_FALSE(order.empty());
@@ -1201,6 +1306,48 @@ TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner)
                   .asArray()
                   ->size(),
               2u);
+}
+
+TEST_F(DemoServiceTest, APaymentIsMadeOncePerNonceAndNeverToOneself) {
+    const std::string man = signIn("13800000001");
+    const auto balance = [&] {
+        return get("/callback/pay/pay_type", {{"token", man}}).data()["unused_num"].asString();
+    };
+    const auto pay = [&](const std::string& nonce, const std::string& receiver = "2001") {
+        Params params{{"token", man}, {"uid", receiver}, {"price", "5.0"}, {"type", "3"}};
+        if (!nonce.empty()) params.emplace_back("nonce", nonce);
+        return get("/callback/pay/pay_lists", params);
+    };
+    const std::string before = balance();
+    const Reply first = pay("a1b2c3");
+    ASSERT_EQ(first.errCode(), kSuccess) << first.body;
+    for (int replay = 0; replay < 4; ++replay) {
+        const Reply again = pay("a1b2c3");
+        EXPECT_EQ(again.body, first.body) << "the first payment's reply, not a second payment";
+    }
+    EXPECT_TRUE(
+        log_->contains("GET /callback/pay/pay_lists -> 200 (signature ok; user 1001, "
+                       "replayed)"));
+    const std::string after = balance();
+    EXPECT_EQ(std::stod(before) - std::stod(after), 5.0) << "debited once";
+
+    const Reply second = pay("d4e5f6");
+    ASSERT_EQ(second.errCode(), kSuccess);
+    EXPECT_NE(second.data()["order_id"].asString(), first.data()["order_id"].asString());
+
+    EXPECT_EQ(pay("").errMsg(), "缺少参数: nonce");
+    const Reply self = pay("g7h8", "1001");
+    EXPECT_EQ(self.errCode(), kBadRequest);
+    EXPECT_EQ(self.errMsg(), "不能给自己发红包");
+
+    // Another user's same nonce is another payment; a day later the nonce is forgotten.
+    const std::string other = signIn("13800000002");
+    const Reply theirs = get(
+        "/callback/pay/pay_lists",
+        {{"token", other}, {"uid", "2001"}, {"price", "1"}, {"type", "3"}, {"nonce", "a1b2c3"}});
+    EXPECT_NE(theirs.data()["order_id"].asString(), first.data()["order_id"].asString());
+    now_ += 24 * 3600;
+    EXPECT_NE(pay("a1b2c3").data()["order_id"].asString(), first.data()["order_id"].asString());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/RequestNonces.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/SessionTokens.h"
 
@@ -25,11 +26,11 @@ Dispatcher::Outcome Dispatcher::refusal(std::int64_t code, std::string message, 
     return {envelope(ApiReply::failure(code, message)), code, message, std::move(note)};
 }
 
-Dispatcher::Dispatcher(const ServiceDefinition& definition, Store& store,
+Dispatcher::Dispatcher(const ServiceDefinition& definition, StorePool& stores,
                        RequestSignature signature, std::function<std::int64_t()> now,
                        std::string baseUrl)
     : definition_(definition),
-      store_(store),
+      stores_(stores),
       signature_(std::move(signature)),
       now_(std::move(now)),
       baseUrl_(std::move(baseUrl)) {}
@@ -39,7 +40,6 @@ OutgoingReply Dispatcher::envelope(const ApiReply& reply) {
 }
 
 OutgoingReply Dispatcher::handle(const IncomingRequest& incoming) {
-    std::lock_guard lock(mutex_);
     Outcome outcome = answer(incoming);
     std::string line =
         incoming.method + " " + incoming.path + " -> " + std::to_string(outcome.code);
@@ -53,8 +53,9 @@ Dispatcher::Outcome Dispatcher::answer(const IncomingRequest& incoming) {
     const Router& router = definition_.routes();
     if (incoming.method == "GET") {
         if (const auto* raw = router.findRaw(incoming.path)) {
-            RawReply bytes =
-                raw->handler(std::string_view(incoming.path).substr(raw->prefix.size()), store_);
+            const StorePool::Lease lease = stores_.reader();
+            RawReply bytes = raw->handler(
+                std::string_view(incoming.path).substr(raw->prefix.size()), lease.store());
             const int status = bytes.status;
             return {{status, std::move(bytes.contentType), std::move(bytes.body)}, status, "", ""};
         }
@@ -86,20 +87,22 @@ Dispatcher::Outcome Dispatcher::answer(const IncomingRequest& incoming) {
     }
 
     std::string verdict;
-    if (std::string refused = checkSignature(route->options.signature, params, verdict);
+    if (std::string refused =
+            checkSignature(route->options.signature, params, !incoming.parts.empty(), verdict);
         !refused.empty()) {
         return refusal(kBadSignature, std::move(refused), verdict);
     }
-    Outcome outcome = callRoute(*route, params, files);
+    Outcome outcome = callRoute(*route, params, files, incoming.clientAddress);
     outcome.note = outcome.note.empty() ? verdict : verdict + "; " + outcome.note;
     return outcome;
 }
 
 std::string Dispatcher::checkSignature(const SignatureRule& rule, const FormParams& params,
-                                       std::string& verdict) const {
+                                       bool multipart, std::string& verdict) const {
     const auto sent = params.find("s");
     if (!sent) {
-        if (rule.kind == SignatureRule::Kind::IfPresent) {
+        // Only multipart uploads may come unsigned; a plain form to the same route may not.
+        if (rule.kind == SignatureRule::Kind::IfPresent && multipart) {
             verdict = "unsigned upload";
             return {};
         }
@@ -123,24 +126,52 @@ std::string Dispatcher::checkSignature(const SignatureRule& rule, const FormPara
 }
 
 Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const FormParams& params,
-                                          const std::vector<UploadedFile>& files) {
+                                          const std::vector<UploadedFile>& files,
+                                          const std::string& clientAddress) {
     try {
-        Store::Transaction transaction(store_);
+        const bool reading = route.options.readsOnly;
+        const StorePool::Lease lease = reading ? stores_.reader() : stores_.writer();
+        Store& store = lease.store();
+        Store::Transaction transaction(
+            store, reading ? Store::Transaction::Kind::Read : Store::Transaction::Kind::Write);
         const std::int64_t now = now_();
-        const auto userId = SessionTokens::userFor(store_, params.find("token").value_or(""), now);
+        const auto userId = SessionTokens::userFor(store, params.find("token").value_or(""), now);
         const std::string who = userId ? "user " + std::to_string(*userId) : "";
         if (route.options.access == Access::SignedIn && !userId) {
             return refusal(kLoginExpired, "登录已过期，请重新登录", "no valid token");
         }
-        const ApiRequest request(params, files, {store_, now, baseUrl_, userId});
+        const auto nonce = params.find("nonce");
+        if (route.options.idempotent && nonce.value_or("").empty()) {
+            return refusal(kBadRequest, "缺少参数: nonce", who);
+        }
+        if (nonce && nonce->size() > RequestNonces::kMaxLength) {
+            return refusal(kBadRequest, "参数错误: nonce", who);
+        }
+        const std::string caller = userId ? std::to_string(*userId) : "";
+        if (nonce) {
+            if (auto first = RequestNonces::find(store, caller, route.path, *nonce, now)) {
+                return {{200, kJsonType, std::move(first->body)},
+                        first->errCode,
+                        "",
+                        who.empty() ? "replayed" : who + ", replayed"};
+            }
+        }
+        const ApiRequest request(params, files, {store, now, baseUrl_, userId, clientAddress});
         ApiReply reply;
         try {
             reply = route.handler(request);
         } catch (const ApiError& error) {
             reply = ApiReply::failure(error.code(), error.what());
         }
-        if (reply.succeeded()) transaction.commit();
-        return {envelope(reply), reply.errCode, reply.succeeded() ? "" : reply.errMsg, who};
+        OutgoingReply outgoing = envelope(reply);
+        if (reply.succeeded() || reply.keepsChanges) {
+            if (nonce && !reading) {
+                RequestNonces::keep(store, caller, route.path, *nonce,
+                                    {reply.errCode, outgoing.body}, now);
+            }
+            transaction.commit();
+        }
+        return {std::move(outgoing), reply.errCode, reply.succeeded() ? "" : reply.errMsg, who};
     } catch (const std::exception& error) {
         // The transaction rolled back; the store holds what it held before the request.
         return refusal(kInternalError, "服务器内部错误", error.what());

@@ -2,14 +2,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "tools/demoservice/ApiReply.h"
 #include "tools/demoservice/RequestSignature.h"
 #include "tools/demoservice/ServiceDefinition.h"
-#include "tools/demoservice/Store.h"
+#include "tools/demoservice/StorePool.h"
 #include "tools/demoservice/UploadedFile.h"
 
 namespace demoservice {
@@ -18,7 +17,8 @@ namespace demoservice {
 struct IncomingRequest {
     std::string method = {};
     std::string path = {};
-    std::string query = {};     // the URL-encoded query text
+    std::string query = {};  // the URL-encoded query text
+    std::string clientAddress = {};
     std::string formBody = {};  // an application/x-www-form-urlencoded body
     // The parts of a multipart body: plain fields (no file name) become parameters.
     std::vector<UploadedFile> parts = {};
@@ -34,11 +34,12 @@ struct OutgoingReply {
 };
 
 // The road of every request: routing, parameters, signature, token, one transaction around
-// the handler (kept only when it succeeds), the envelope and one log line. Requests are
-// handled one at a time.
+// the handler (kept only when it succeeds), the envelope and one log line. Requests run on
+// many threads at once: requests that write one after the other on the pool's writer, the
+// others each on a reader of their own.
 class Dispatcher {
 public:
-    Dispatcher(const ServiceDefinition& definition, Store& store, RequestSignature signature,
+    Dispatcher(const ServiceDefinition& definition, StorePool& stores, RequestSignature signature,
                std::function<std::int64_t()> now, std::string baseUrl);
 
     OutgoingReply handle(const IncomingRequest& incoming);
@@ -52,17 +53,16 @@ private:
     static Outcome refusal(std::int64_t code, std::string message, std::string note);
     Outcome answer(const IncomingRequest& incoming);
     Outcome callRoute(const Router::Route& route, const FormParams& params,
-                      const std::vector<UploadedFile>& files);
+                      const std::vector<UploadedFile>& files, const std::string& clientAddress);
     // An empty text when the signature passes; else why it was refused.
-    std::string checkSignature(const SignatureRule& rule, const FormParams& params,
+    std::string checkSignature(const SignatureRule& rule, const FormParams& params, bool multipart,
                                std::string& verdict) const;
 
     const ServiceDefinition& definition_;
-    Store& store_;
+    StorePool& stores_;
     RequestSignature signature_;
     std::function<std::int64_t()> now_;
     std::string baseUrl_;
-    std::mutex mutex_;
 };
 
 }  // namespace demoservice

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <stdexcept>
 
 #include "platform/foundation/Json.h"
@@ -41,12 +43,29 @@ protected:
                     {{"bytes", voice ? static_cast<std::int64_t>(voice->bytes.size()) : -1}}));
             },
             {.signature = SignatureRule::ifPresent()});
+        definition_.routes().get(
+            "/notes/count",
+            [](const ApiRequest& request) {
+                return ApiReply::success(sys::Value::dictionary(
+                    {{"count", static_cast<std::int64_t>(
+                                   request.store().query("SELECT * FROM notes").size())}}));
+            },
+            {.readsOnly = true});
+        definition_.routes().get(
+            "/notes/sneak",
+            [](const ApiRequest& request) {
+                request.store().run("INSERT INTO notes (text) VALUES ('sneaked')");
+                return ApiReply::success();
+            },
+            {.readsOnly = true});
+        stores_.emplace(file_);
         dispatcher_.emplace(
-            definition_, *store_, RequestSignature(kSalt), [] { return 0; }, "http://127.0.0.1:1");
+            definition_, *stores_, RequestSignature(kSalt), [] { return 0; }, "http://127.0.0.1:1");
     }
 
     void TearDown() override {
         dispatcher_.reset();
+        stores_.reset();
         store_.reset();
         std::filesystem::remove(file_);
     }
@@ -59,6 +78,7 @@ protected:
 
     std::filesystem::path file_;
     std::optional<Store> store_;
+    std::optional<StorePool> stores_;
     ServiceDefinition definition_;
     std::optional<Dispatcher> dispatcher_;
 };
@@ -99,9 +119,36 @@ TEST_F(DispatcherTest, UploadsAreCheckedWhenTheCallerSignedThem) {
     forged.parts.push_back({"s", "", "", "0123456789ABCDEF0123456789ABCDEF"});
     EXPECT_EQ(send(forged)["errCode"].asInt(), kBadSignature);
 
+    const IncomingRequest unsignedForm{
+        .method = "POST", .path = "/upload", .formBody = "token=abc"};
+    EXPECT_EQ(send(unsignedForm)["errCode"].asInt(), kBadSignature) << "forms are always signed";
+
     IncomingRequest signedUpload = unsigned_;
     signedUpload.parts.push_back({"s", "", "", *RequestSignature(kSalt).sign({{"token", "abc"}})});
     EXPECT_EQ(send(signedUpload)["errCode"].asInt(), 200);
+}
+
+TEST_F(DispatcherTest, ReadsRunBesideTheWriterAndCannotWrite) {
+    const auto count = [this] {
+        const IncomingRequest request{.method = "GET", .path = "/notes/count"};
+        return send(request)["data"]["count"].asInt();
+    };
+    std::future<std::int64_t> read;
+    {
+        // A writer in the middle of its transaction: a read neither waits for it nor sees it.
+        const StorePool::Lease writing = stores_->writer();
+        Store::Transaction transaction(writing.store());
+        writing.store().run("INSERT INTO notes (text) VALUES ('pending')");
+        read = std::async(std::launch::async, count);
+        EXPECT_EQ(read.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        transaction.commit();
+    }
+    EXPECT_EQ(read.get(), 0);
+    EXPECT_EQ(count(), 1);
+
+    const IncomingRequest sneak{.method = "GET", .path = "/notes/sneak"};
+    EXPECT_EQ(send(sneak)["errCode"].asInt(), kInternalError) << "a reading route cannot write";
+    EXPECT_EQ(noteCount(), 1u);
 }
 
 }  // namespace

@@ -21,7 +21,9 @@ struct SignatureRule {
     enum class Kind {
         Required,     // GET and POST through the request engine: a missing or wrong "s" is refused
         SignedTwice,  // the caller signed `firstKeys` itself, then the engine signed the whole
-        IfPresent,    // multipart uploads: checked when the caller signed, else logged unsigned
+        // Multipart uploads: checked when the caller signed, else logged unsigned. A plain form
+        // or query to the same route is held to Required.
+        IfPresent,
     };
     Kind kind = Kind::Required;
     std::vector<std::string> firstKeys;
@@ -36,6 +38,12 @@ struct SignatureRule {
 struct RouteOptions {
     Access access = Access::Public;
     SignatureRule signature = SignatureRule::required();
+    // The request must carry a "nonce" (payments): a replay gets the first reply again. Any
+    // other route honours a nonce when one is sent.
+    bool idempotent = false;
+    // The handler only reads: it runs on a read-only connection in a read transaction, beside
+    // other requests and the writer.
+    bool readsOnly = false;
 };
 
 using ApiHandler = std::function<ApiReply(const ApiRequest&)>;

@@ -84,22 +84,23 @@ sys::Value columnValue(sqlite3_stmt* statement, int column) {
     }
 }
 
-Statement bound(sqlite3* db, std::string_view sql, const std::vector<sys::Value>& params) {
-    Statement statement = prepare(db, sql);
-    if (sqlite3_bind_parameter_count(statement.get()) != static_cast<int>(params.size())) {
-        throw StoreError("bind: the statement takes " +
-                         std::to_string(sqlite3_bind_parameter_count(statement.get())) +
-                         " parameters, " + std::to_string(params.size()) + " given");
-    }
-    for (std::size_t i = 0; i < params.size(); ++i) {
-        bindValue(db, statement.get(), static_cast<int>(i + 1), params[i]);
-    }
-    return statement;
-}
-
 }  // namespace
 
-Store::Store(const std::filesystem::path& file) {
+// A kept statement, reset and cleared of its bindings once the caller is done with it, however
+// that ends.
+struct Store::CachedStatement {
+    sqlite3_stmt* statement;
+    explicit CachedStatement(sqlite3_stmt* s) : statement(s) {}
+    ~CachedStatement() {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+    CachedStatement(const CachedStatement&) = delete;
+    CachedStatement& operator=(const CachedStatement&) = delete;
+    sqlite3_stmt* get() const { return statement; }
+};
+
+Store::Store(const std::filesystem::path& file, Access access) {
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -107,12 +108,40 @@ Store::Store(const std::filesystem::path& file) {
         db_ = nullptr;
         throw StoreError("cannot open " + file.string() + ": " + message);
     }
-    // Write-ahead logging: a commit is durable for the next start without an fsync per request.
-    execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
+    // Write-ahead logging: a commit is durable for the next start without an fsync per request,
+    // and readers read their snapshot beside the one writer. Writers wait for each other.
+    execute(
+        "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;"
+        " PRAGMA busy_timeout = 5000");
+    if (access == Access::ReadOnly) execute("PRAGMA query_only = ON");
 }
 
 Store::~Store() {
+    for (const auto& [sql, statement] : statements_) sqlite3_finalize(statement);
     sqlite3_close(db_);
+}
+
+sqlite3_stmt* Store::bound(std::string_view sql, const std::vector<sys::Value>& params) {
+    auto found = statements_.find(std::string(sql));
+    if (found == statements_.end()) {
+        Statement fresh = prepare(db_, sql);
+        found = statements_.emplace(std::string(sql), fresh.release()).first;
+    }
+    sqlite3_stmt* statement = found->second;
+    if (sqlite3_bind_parameter_count(statement) != static_cast<int>(params.size())) {
+        throw StoreError("bind: the statement takes " +
+                         std::to_string(sqlite3_bind_parameter_count(statement)) + " parameters, " +
+                         std::to_string(params.size()) + " given");
+    }
+    try {
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            bindValue(db_, statement, static_cast<int>(i + 1), params[i]);
+        }
+    } catch (const StoreError&) {
+        sqlite3_clear_bindings(statement);
+        throw;
+    }
+    return statement;
 }
 
 void Store::execute(std::string_view sql) {
@@ -125,7 +154,7 @@ void Store::execute(std::string_view sql) {
 }
 
 std::vector<Row> Store::query(std::string_view sql, const std::vector<sys::Value>& params) {
-    Statement statement = bound(db_, sql, params);
+    const CachedStatement statement(bound(sql, params));
     std::vector<Row> rows;
     const int columns = sqlite3_column_count(statement.get());
     for (;;) {
@@ -149,7 +178,7 @@ std::optional<Row> Store::queryOne(std::string_view sql, const std::vector<sys::
 }
 
 std::int64_t Store::run(std::string_view sql, const std::vector<sys::Value>& params) {
-    Statement statement = bound(db_, sql, params);
+    const CachedStatement statement(bound(sql, params));
     int rc = SQLITE_ROW;
     while (rc == SQLITE_ROW) rc = sqlite3_step(statement.get());
     if (rc != SQLITE_DONE) fail(db_, "step");
@@ -169,21 +198,21 @@ std::vector<std::string> Store::columns(std::string_view table) {
     return names;
 }
 
-Store::Transaction::Transaction(Store& store) : store_(store) {
-    store_.execute("BEGIN IMMEDIATE");
+Store::Transaction::Transaction(Store& store, Kind kind) : store_(store) {
+    store_.run(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
 Store::Transaction::~Transaction() {
     if (!open_) return;
     try {
-        store_.execute("ROLLBACK");
+        store_.run("ROLLBACK");
     } catch (const StoreError&) {
         // Nothing more can be done: SQLite already rolled back on the failure that got here.
     }
 }
 
 void Store::Transaction::commit() {
-    store_.execute("COMMIT");
+    store_.run("COMMIT");
     open_ = false;
 }
 

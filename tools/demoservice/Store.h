@@ -6,11 +6,13 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/foundation/Value.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace demoservice {
 
@@ -24,12 +26,17 @@ public:
 };
 
 // The service's state: one SQLite file. Outside values only ever enter SQL as bound
-// parameters; `execute` takes fixed statements (schema) only. Not thread-safe: the service
-// serialises its requests.
+// parameters; `execute` takes fixed statements (schema) only. One connection, for one thread
+// at a time (StorePool hands them out); its statements are prepared once and kept.
 class Store {
 public:
+    enum class Access {
+        ReadWrite,
+        ReadOnly,  // any write fails: for the requests that only read
+    };
+
     // Opens or creates the file. Throws StoreError.
-    explicit Store(const std::filesystem::path& file);
+    explicit Store(const std::filesystem::path& file, Access access = Access::ReadWrite);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -48,10 +55,12 @@ public:
     // The column names of a table; empty when there is no such table.
     std::vector<std::string> columns(std::string_view table);
 
-    // BEGIN IMMEDIATE; rolled back when destroyed without commit().
+    // BEGIN IMMEDIATE (a writer's) or BEGIN (a reader's: one snapshot, no lock held against
+    // the writer); rolled back when destroyed without commit().
     class Transaction {
     public:
-        explicit Transaction(Store& store);
+        enum class Kind { Write, Read };
+        explicit Transaction(Store& store, Kind kind = Kind::Write);
         ~Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
@@ -63,7 +72,13 @@ public:
     };
 
 private:
+    struct CachedStatement;
+    // The kept statement of `sql` (prepared at its first use) with `params` bound, ready to
+    // step; the caller resets it through a CachedStatement.
+    sqlite3_stmt* bound(std::string_view sql, const std::vector<sys::Value>& params);
+
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
 // An identifier for SQL text ("name" with inner quotes doubled). Only for names checked

@@ -2,6 +2,7 @@
 
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/Paging.h"
+#include "tools/demoservice/ServiceDay.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/UserJson.h"
@@ -12,12 +13,6 @@ namespace {
 // Chats a man may start a day (UTC+8 days), counted by the users he newly follows.
 constexpr std::int64_t kDailyChats = 10;
 constexpr std::int64_t kFansPageSize = 20;
-constexpr std::int64_t kChinaOffsetSeconds = 8 * 3600;
-
-std::int64_t dayStart(std::int64_t now) {
-    const std::int64_t local = now + kChinaOffsetSeconds;
-    return local - local % 86400 - kChinaOffsetSeconds;
-}
 
 bool follows(Store& store, std::int64_t uid, const std::string& target) {
     return store.queryOne("SELECT 1 FROM follows WHERE uid = ? AND target = ?", {uid, target})
@@ -43,7 +38,7 @@ ApiReply checkFollow(const ApiRequest& request) {
             sys::Value::dictionary({{"user_status", "1"}, {"call_nums", ""}, {"msg", ""}}));
     }
     const auto used = store.queryOne("SELECT count(*) AS n FROM follows WHERE uid = ? AND at >= ?",
-                                     {uid, dayStart(request.now())});
+                                     {uid, serviceDayStart(request.now())});
     const std::int64_t left = kDailyChats - (used ? used->get("n").asInt() : 0);
     const std::string msg =
         left > 0 ? "和TA聊天将用掉一次今天的聊天机会，还剩" + std::to_string(left) + "次"
@@ -175,14 +170,16 @@ void addMessageEndpoints(ServiceDefinition& service) {
     service.seed("fan_group_members", "fan_group_members.json");
 
     Router& routes = service.routes();
-    routes.get("/api/relation/check_follow", checkFollow, {.access = Access::SignedIn});
+    routes.get("/api/relation/check_follow", checkFollow,
+               {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/api/relation/follow", follow, {.access = Access::SignedIn});
-    routes.get("/api/user/custom_list", replyList, {.access = Access::SignedIn});
+    routes.get("/api/user/custom_list", replyList, {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/api/user/custom_add", addReply, {.access = Access::SignedIn});
     routes.get("/api/user/custom_edit", editReply, {.access = Access::SignedIn});
     routes.get("/api/user/custom_del", deleteReply, {.access = Access::SignedIn});
-    routes.get("/api/msg/group_list", groupList, {.access = Access::SignedIn});
-    routes.get("/api/msg/group_peoples", groupPeoples, {.access = Access::SignedIn});
+    routes.get("/api/msg/group_list", groupList, {.access = Access::SignedIn, .readsOnly = true});
+    routes.get("/api/msg/group_peoples", groupPeoples,
+               {.access = Access::SignedIn, .readsOnly = true});
 }
 
 }  // namespace demoservice

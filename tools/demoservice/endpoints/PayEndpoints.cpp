@@ -60,6 +60,7 @@ ApiReply payLists(const ApiRequest& request) {
     const std::int64_t uid = *request.userId();
     const std::string receiver = request.required("uid");
     existingUser(store, receiver);
+    if (receiver == std::to_string(uid)) throw ApiError(kBadRequest, "不能给自己发红包");
     const double price = std::strtod(request.required("price").c_str(), nullptr);
     if (!(price >= 1)) throw ApiError(kBadRequest, "红包金额不能低于1元哦");
     if (request.text("type") != kBalanceType) throw ApiError(kBadRequest, "请使用余额支付");
@@ -128,10 +129,13 @@ void addPayEndpoints(ServiceDefinition& service) {
     service.seed("red_packets", "red_packets.json");
 
     Router& routes = service.routes();
-    routes.get("/callback/pay/pay_type", payType, {.access = Access::SignedIn});
-    routes.get("/callback/pay/pay_lists", payLists, {.access = Access::SignedIn});
+    routes.get("/callback/pay/pay_type", payType, {.access = Access::SignedIn, .readsOnly = true});
+    // A payment: the client's nonce makes its retries answer the first payment's reply.
+    routes.get("/callback/pay/pay_lists", payLists,
+               {.access = Access::SignedIn, .idempotent = true});
     routes.get("/callback/pay/send_success", sendSuccess, {.access = Access::SignedIn});
-    routes.get("/callback/pay/get_order", getOrder, {.access = Access::SignedIn});
+    routes.get("/callback/pay/get_order", getOrder,
+               {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/callback/pay/accept_order", acceptOrder, {.access = Access::SignedIn});
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/ServiceDay.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsCategories.h"
@@ -13,19 +14,10 @@
 namespace demoservice {
 namespace {
 
-// Days are counted in the service's time zone (UTC+8): the quota renews at local midnight.
-constexpr std::int64_t kZoneOffsetSeconds = 8 * 3600;
-constexpr std::int64_t kSecondsPerDay = 24 * 3600;
-
-std::int64_t dayStart(std::int64_t now) {
-    const std::int64_t local = now + kZoneOffsetSeconds;
-    return local - local % kSecondsPerDay - kZoneOffsetSeconds;
-}
-
 std::int64_t callsLeftToday(const ApiRequest& request, std::int64_t uid) {
     const auto row = request.store().queryOne(
         "SELECT COUNT(*) AS used FROM summon_calls WHERE uid = ? AND created_at >= ?",
-        {uid, dayStart(request.now())});
+        {uid, serviceDayStart(request.now())});
     const std::int64_t used = row ? row->get("used").asInt() : 0;
     return used >= SummonPlan::kDailyCalls ? 0 : SummonPlan::kDailyCalls - used;
 }
@@ -158,7 +150,7 @@ ApiReply appState(const ApiRequest& request) {
     ApiReply reply = ApiReply::success();
     if (state == "online" &&
         store.run("INSERT OR IGNORE INTO daily_rewards (uid, day) VALUES (?, ?)",
-                  {uid, dayStart(request.now())}) == 1) {
+                  {uid, serviceDayStart(request.now())}) == 1) {
         reply.common = dailyReward(request);
         writeLog("user " + std::to_string(uid) + " earns the daily points");
     }
@@ -220,11 +212,12 @@ void addToolsEndpoints(ServiceDefinition& service) {
 
     Router& routes = service.routes();
     routes.get("/api/tools/call_appstate", appState, {.access = Access::SignedIn});
-    routes.get("/api/tools/lack_sortlist", lackSortList, {.access = Access::SignedIn});
+    routes.get("/api/tools/lack_sortlist", lackSortList,
+               {.access = Access::SignedIn, .readsOnly = true});
     // The summon upload goes out as the caller built it: multipart, without a signature.
     routes.post("/api/tools/call_info", callInfo,
                 {.access = Access::SignedIn, .signature = SignatureRule::ifPresent()});
-    routes.get("/api/tools/call_ns", callNs, {.access = Access::SignedIn});
+    routes.get("/api/tools/call_ns", callNs, {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/api/tools/call_confirm", callConfirm, {.access = Access::SignedIn});
 }
 

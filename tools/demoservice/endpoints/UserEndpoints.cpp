@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <random>
 #include <regex>
 
 #include "platform/foundation/Utf8.h"
@@ -9,13 +8,13 @@
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/SessionTokens.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/LoginCodes.h"
 #include "tools/demoservice/endpoints/Uploads.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
 namespace {
 
-constexpr std::int64_t kCodeLifetimeSeconds = 600;
 constexpr std::int64_t kSearchPageSize = 10;
 constexpr std::int64_t kFriendsPageSize = 10;
 constexpr std::size_t kReportMaxLength = 200;
@@ -34,14 +33,6 @@ std::string mobileOf(const ApiRequest& request) {
     std::string mobile = request.required("mobile");
     if (!std::regex_match(mobile, kMobile)) throw ApiError(kBadRequest, "请输入正确的手机号");
     return mobile;
-}
-
-std::string randomCode() {
-    std::random_device random;
-    std::uniform_int_distribution<int> digit(0, 9);
-    std::string code;
-    for (int i = 0; i < 6; ++i) code += static_cast<char>('0' + digit(random));
-    return code;
 }
 
 // "a%b_c" -> "a\%b\_c": the text matches itself only, inside a LIKE pattern with ESCAPE '\'.
@@ -69,12 +60,7 @@ std::size_t utf16Units(std::string_view text) {
 // Sends a code by "SMS": the log line is what a person reads to sign in.
 ApiReply sendCode(const ApiRequest& request) {
     const std::string mobile = mobileOf(request);
-    const std::string code = randomCode();
-    request.store().run(
-        "INSERT INTO sms_codes (mobile, code, expires_at) VALUES (?, ?, ?)"
-        " ON CONFLICT (mobile) DO UPDATE SET code = excluded.code, expires_at = "
-        "excluded.expires_at",
-        {mobile, code, request.now() + kCodeLifetimeSeconds});
+    const std::string code = LoginCodes::issue(request, mobile);
     writeLog("code for " + mobile + ": " + code);
     return ApiReply::success();
 }
@@ -85,10 +71,7 @@ ApiReply mobileLogin(const ApiRequest& request) {
     const std::string mobile = mobileOf(request);
     const std::string code = request.required("code");
     Store& store = request.store();
-    if (store.run("DELETE FROM sms_codes WHERE mobile = ? AND code = ? AND expires_at > ?",
-                  {mobile, code, request.now()}) == 0) {
-        throw ApiError(kBadRequest, "验证码错误或已过期");
-    }
+    if (auto refused = LoginCodes::redeem(request, mobile, code)) return std::move(*refused);
     auto user = store.queryOne("SELECT * FROM users WHERE mobile = ?", {mobile});
     if (!user) {
         // A goddess-to-be is asked to complete her profile after her styles ("edit_switch").
@@ -315,6 +298,7 @@ ApiReply userInfo(const ApiRequest& request) {
 ApiReply userReply(const ApiRequest& request) {
     const std::int64_t uid = *request.userId();
     const std::int64_t other = request.integer("uid", 0);
+    if (other == uid) throw ApiError(kBadRequest, "不能和自己聊天");
     if (!request.store().queryOne("SELECT uid FROM users WHERE uid = ?", {other})) {
         throw ApiError(kBadRequest, "用户不存在");
     }
@@ -329,11 +313,7 @@ ApiReply userReply(const ApiRequest& request) {
 
 void addUserEndpoints(ServiceDefinition& service) {
     service.table(kUsersSchema);
-    service.table(
-        "CREATE TABLE IF NOT EXISTS sms_codes ("
-        " mobile TEXT PRIMARY KEY,"
-        " code TEXT NOT NULL,"
-        " expires_at INTEGER NOT NULL)");
+    LoginCodes::addTables(service);
     service.table(
         "CREATE TABLE IF NOT EXISTS user_devices ("
         " uid INTEGER PRIMARY KEY,"
@@ -377,16 +357,16 @@ void addUserEndpoints(ServiceDefinition& service) {
     // The login screen signs {"mobile"} itself before the request engine signs the whole.
     routes.post("/api/user/code", sendCode, {.signature = SignatureRule::signedTwice({"mobile"})});
     routes.post("/api/user/mobile_login", mobileLogin);
-    routes.get("/api/user/search", searchUsers, {.access = Access::SignedIn});
+    routes.get("/api/user/search", searchUsers, {.access = Access::SignedIn, .readsOnly = true});
     routes.post("/api/user/user_extend", updateDevice, {.access = Access::SignedIn});
     // Multipart uploads signed by the screen, unsigned picture uploads, and form posts through
     // the request engine all edit the profile.
     routes.post("/api/user/edit", editUser,
                 {.access = Access::SignedIn, .signature = SignatureRule::ifPresent()});
     routes.get("/api/user/push_ready", pushReady, {.access = Access::SignedIn});
-    routes.get("/api/user/my_friends", myFriends, {.access = Access::SignedIn});
+    routes.get("/api/user/my_friends", myFriends, {.access = Access::SignedIn, .readsOnly = true});
     routes.post("/api/user/report", reportUser, {.access = Access::SignedIn});
-    routes.get("/api/user/get_userinfo", userInfo, {.access = Access::SignedIn});
+    routes.get("/api/user/get_userinfo", userInfo, {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/api/user/user_reply", userReply, {.access = Access::SignedIn});
 }
 

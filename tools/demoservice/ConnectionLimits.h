@@ -1,0 +1,39 @@
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <thread>
+
+namespace demoservice {
+
+// What one client may cost the service: every wait is bounded, and a slow or idle connection
+// holds a descriptor, never a worker.
+struct ConnectionLimits {
+    // From a request's first byte (a new connection's accept) to the end of its head.
+    std::chrono::milliseconds headerTimeout{5000};
+    // From a request's first byte to the last byte of its reply.
+    std::chrono::milliseconds requestTimeout{30000};
+    // The longest wait for the client to send more of a body, or to take more of a reply.
+    std::chrono::milliseconds readTimeout{5000};
+    std::chrono::milliseconds writeTimeout{5000};
+    // How long a kept-alive connection may wait for its next request.
+    std::chrono::milliseconds keepAliveTimeout{5000};
+    // How long a worker waits for the next request on its connection before handing the
+    // connection back: a client that reuses its connection is answered without a hand-over.
+    std::chrono::milliseconds linger{20};
+    std::size_t workers = machineWorkers();
+    std::size_t queueLength = 16 * machineWorkers();  // requests waiting for a worker
+    std::size_t maxConnections = 4096;                // open at once, capped by the fd limit
+    std::size_t maxHeadBytes = 16 * 1024;
+    std::size_t maxBodyBytes = 8 * 1024 * 1024;
+    std::size_t maxRequestsPerConnection = 10000;
+    int backlog = 4096;
+
+    // Two workers per core, at least four: handlers mostly wait on the store.
+    static std::size_t machineWorkers() {
+        return std::max<std::size_t>(4, 2 * std::thread::hardware_concurrency());
+    }
+};
+
+}  // namespace demoservice

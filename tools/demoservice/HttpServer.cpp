@@ -1,0 +1,524 @@
+#include "tools/demoservice/HttpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <tuple>
+
+namespace demoservice {
+
+struct HttpServer::Connection {
+    explicit Connection(int socket) : fd(socket) {}
+    ~Connection() { ::close(fd); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const int fd;
+    std::string pending;  // received and not handled yet: the next request's first bytes
+    // The first byte of the current request (or the accept, or the start of the idle wait).
+    Clock::time_point since;
+    Clock::time_point deadline;  // when the poller gives up waiting
+    std::size_t served = 0;
+    // Answered for the last time: what the client still sends is read and dropped until it
+    // closes, so that closing with unread bytes does not reset the reply away.
+    bool draining = false;
+    std::size_t drained = 0;
+};
+
+namespace {
+
+using Clock = HttpServer::Clock;
+
+constexpr std::size_t kReceiveChunk = 16 * 1024;
+// Chunk framing around a capped body; past it a chunked body is cut off as unreadable.
+constexpr std::size_t kFramingAllowance = 64 * 1024;
+// How long and how far a closing connection's last bytes are read and dropped.
+constexpr auto kDrainTime = std::chrono::seconds(1);
+constexpr std::size_t kDrainBytes = 256 * 1024;
+
+int waitMs(Clock::duration duration) {
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
+    return static_cast<int>(std::clamp<std::int64_t>(ms, 0, 60'000));
+}
+
+// The end of the head (the first byte after its blank line) in `bytes`, if it is all there.
+std::optional<std::size_t> headEnd(std::string_view bytes) {
+    const std::size_t crlf = bytes.find("\r\n\r\n");
+    const std::size_t lf = bytes.find("\n\n");
+    const std::size_t end = std::min(crlf == std::string_view::npos ? crlf : crlf + 4,
+                                     lf == std::string_view::npos ? lf : lf + 2);
+    if (end == std::string_view::npos) return std::nullopt;
+    return end;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// The first value of a header field in a request head, without surrounding blanks.
+std::optional<std::string_view> headerField(std::string_view head, std::string_view name) {
+    std::size_t start = head.find('\n');  // past the request line
+    while (start != std::string_view::npos && start + 1 < head.size()) {
+        ++start;
+        const std::size_t end = std::min(head.find('\n', start), head.size());
+        const std::string_view line = head.substr(start, end - start);
+        const std::size_t colon = line.find(':');
+        if (colon != std::string_view::npos && equalsIgnoringCase(line.substr(0, colon), name)) {
+            std::string_view value = line.substr(colon + 1);
+            const std::size_t first = value.find_first_not_of(" \t");
+            if (first == std::string_view::npos) return std::string_view();
+            value = value.substr(first);
+            return value.substr(0, value.find_last_not_of(" \t\r") + 1);
+        }
+        start = end;
+    }
+    return std::nullopt;
+}
+
+// How much of the wire a request may take after its head, and whether its connection can carry
+// another request afterwards.
+struct BodyFraming {
+    std::size_t budget = 0;
+    bool reusable = true;  // the body's end is known exactly
+};
+
+BodyFraming framingOf(std::string_view head, std::size_t maxBody) {
+    if (headerField(head, "Transfer-Encoding")) {
+        return {2 * maxBody + kFramingAllowance, false};
+    }
+    if (const auto length = headerField(head, "Content-Length")) {
+        std::size_t value = 0;
+        const auto [end, error] = std::from_chars(length->data(), length->end(), value);
+        // Past the limit the parser refuses the body (413) without it being read.
+        if (error != std::errc() || end != length->end() || value > maxBody) return {0, false};
+        return {value, true};
+    }
+    const std::string_view method = head.substr(0, head.find(' '));
+    // The parser reads such a body up to the end of the connection.
+    if (method == "POST" || method == "PUT" || method == "PATCH") return {maxBody + 1, false};
+    return {0, true};
+}
+
+void setNoDelay(int fd) {
+    int yes = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+}
+
+// Sends what the socket takes right now; the rest of a refusal is not worth waiting for.
+void sendNow(int fd, std::string_view bytes) {
+    [[maybe_unused]] const auto sent =
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+std::string statusText(int status) {
+    switch (status) {
+        case 431:
+            return "Request Header Fields Too Large";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Error";
+    }
+}
+
+std::pair<std::string, int> addressOf(int fd, bool peer) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    const int rc = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length)
+                        : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    if (rc != 0 || address.ss_family != AF_INET) return {"", 0};
+    const auto& inet = reinterpret_cast<const sockaddr_in&>(address);
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &inet.sin_addr, text, sizeof text);
+    return {text, ntohs(inet.sin_port)};
+}
+
+// One request's view of its connection: the bytes already received first, then the socket,
+// never more than the head and the body's budget, every wait bounded by the read or write
+// timeout and by the request's deadline.
+class RequestStream final : public httplib::Stream {
+public:
+    RequestStream(int fd, std::string& pending, std::size_t allowed, Clock::time_point deadline,
+                  const HttpServer::Limits& limits)
+        : fd_(fd), pending_(pending), allowed_(allowed), deadline_(deadline), limits_(limits) {}
+
+    ~RequestStream() override { pending_.erase(0, offset_); }
+
+    bool is_readable() const override {
+        return offset_ < pending_.size() || waitFor(POLLIN, limits_.readTimeout);
+    }
+    bool is_writable() const override { return waitFor(POLLOUT, limits_.writeTimeout); }
+
+    ssize_t read(char* ptr, std::size_t size) override {
+        if (delivered_ >= allowed_) return 0;
+        if (offset_ == pending_.size() && !receive()) return -1;
+        const std::size_t count =
+            std::min({size, allowed_ - delivered_, pending_.size() - offset_});
+        std::memcpy(ptr, pending_.data() + offset_, count);
+        offset_ += count;
+        delivered_ += count;
+        return static_cast<ssize_t>(count);
+    }
+
+    ssize_t write(const char* ptr, std::size_t size) override {
+        for (;;) {
+            const ssize_t sent = ::send(fd_, ptr, size, MSG_NOSIGNAL);
+            if (sent >= 0) return sent;
+            if (errno != EAGAIN && errno != EINTR) return -1;
+            if (!waitFor(POLLOUT, limits_.writeTimeout)) return -1;
+        }
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        std::tie(ip, port) = addressOf(fd_, /*peer=*/true);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        std::tie(ip, port) = addressOf(fd_, /*peer=*/false);
+    }
+    socket_t socket() const override { return fd_; }
+
+    // Whether exactly the request's bytes were taken, so the next request starts where it ends.
+    bool tookAll() const { return delivered_ == allowed_; }
+
+private:
+    bool waitFor(short events, std::chrono::milliseconds timeout) const {
+        const auto left = deadline_ - Clock::now();
+        if (left <= Clock::duration::zero()) return false;
+        pollfd entry{fd_, events, 0};
+        const int ready = ::poll(&entry, 1, waitMs(std::min<Clock::duration>(left, timeout)));
+        return ready > 0 && (entry.revents & (events | POLLHUP | POLLERR)) != 0;
+    }
+
+    bool receive() {
+        pending_.erase(0, offset_);
+        offset_ = 0;
+        char buffer[kReceiveChunk];
+        for (;;) {
+            const ssize_t received = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (received > 0) {
+                pending_.append(buffer, static_cast<std::size_t>(received));
+                return true;
+            }
+            if (received == 0 || (errno != EAGAIN && errno != EINTR)) return false;
+            if (!waitFor(POLLIN, limits_.readTimeout)) return false;
+        }
+    }
+
+    const int fd_;
+    std::string& pending_;
+    std::size_t offset_ = 0;
+    const std::size_t allowed_;
+    std::size_t delivered_ = 0;
+    const Clock::time_point deadline_;
+    const HttpServer::Limits& limits_;
+};
+
+std::size_t descriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1 << 20;
+    return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+}  // namespace
+
+HttpServer::HttpServer(Limits limits, std::function<std::string(int)> refusalBody)
+    : limits_(std::move(limits)), refusalBody_(std::move(refusalBody)) {
+    set_payload_max_length(limits_.maxBodyBytes);
+    set_keep_alive_timeout(
+        std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveTimeout).count());
+    set_keep_alive_max_count(limits_.maxRequestsPerConnection);
+}
+
+HttpServer::~HttpServer() {
+    close();
+}
+
+int HttpServer::bindTo(const std::string& host, int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const std::string where = host + ":" + std::to_string(port);
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
+        throw std::runtime_error("not an IPv4 address: " + host);
+    }
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    int yes = 1;
+    // SO_REUSEADDR only: a second service on a taken port must fail, not share it.
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    setNoDelay(listener_);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || wakeFd_ < 0 ||
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, limits_.backlog) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        const std::string reason = std::strerror(errno);
+        close();
+        throw std::runtime_error("cannot listen on " + where + ": " + reason);
+    }
+    return ntohs(address.sin_port);
+}
+
+void HttpServer::start() {
+    // Room for the store's and the log's descriptors beside the connections.
+    maxOpen_ = std::min(limits_.maxConnections, std::max<std::size_t>(descriptorLimit(), 128) - 64);
+    running_ = true;
+    for (std::size_t i = 0; i < std::max<std::size_t>(1, limits_.workers); ++i) {
+        workers_.emplace_back([this] { workLoop(); });
+    }
+    poller_ = std::thread([this] { pollLoop(); });
+}
+
+void HttpServer::close() {
+    {
+        std::lock_guard lock(mutex_);
+        running_ = false;
+        // Wakes the workers out of their reads and writes.
+        for (const int fd : busy_) ::shutdown(fd, SHUT_RDWR);
+    }
+    queued_.notify_all();
+    if (wakeFd_ >= 0) wake();
+    if (poller_.joinable()) poller_.join();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+    queue_.clear();
+    returned_.clear();
+    waiting_.clear();
+    for (int* fd : {&listener_, &wakeFd_}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+}
+
+void HttpServer::wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
+}
+
+void HttpServer::pollLoop() {
+    std::vector<pollfd> entries;
+    while (running_) {
+        Clock::time_point now = Clock::now();
+        {
+            std::lock_guard lock(mutex_);
+            for (ConnectionPtr& connection : returned_) waiting_.push_back(std::move(connection));
+            returned_.clear();
+        }
+        // Connections past their deadline are closed; the nearest other deadline bounds the wait.
+        std::erase_if(waiting_, [&](const ConnectionPtr& c) {
+            if (c->deadline > now) return false;
+            --openConnections_;
+            return true;
+        });
+        Clock::time_point nearest = now + std::chrono::seconds(1);
+        for (const ConnectionPtr& connection : waiting_) {
+            nearest = std::min(nearest, connection->deadline);
+        }
+
+        entries.clear();
+        entries.push_back({wakeFd_, POLLIN, 0});
+        const bool accepting = openConnections_ < maxOpen_ || !waiting_.empty();
+        entries.push_back({accepting ? listener_ : -1, POLLIN, 0});
+        for (const ConnectionPtr& connection : waiting_) {
+            entries.push_back({connection->fd, POLLIN, 0});
+        }
+        if (::poll(entries.data(), entries.size(), waitMs(nearest - now)) < 0 && errno != EINTR) {
+            break;
+        }
+        now = Clock::now();
+        if (entries[0].revents != 0) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto drained = ::read(wakeFd_, &count, sizeof count);
+        }
+        // The waiting connections first: accepting may evict some of them.
+        std::vector<ConnectionPtr> staying;
+        staying.reserve(waiting_.size());
+        for (std::size_t i = 0; i < waiting_.size(); ++i) {
+            ConnectionPtr& connection = waiting_[i];
+            if (entries[i + 2].revents == 0 || readArrived(*connection, now)) {
+                staying.push_back(std::move(connection));
+                continue;
+            }
+            if (headEnd(connection->pending)) {
+                dispatch(std::move(connection));
+            } else {
+                --openConnections_;
+            }
+        }
+        waiting_ = std::move(staying);
+        if (entries[1].revents != 0) acceptAll(now);
+    }
+    openConnections_ -= waiting_.size();
+    waiting_.clear();
+}
+
+void HttpServer::acceptAll(Clock::time_point now) {
+    for (int accepted = 0; accepted < 256; ++accepted) {
+        if (openConnections_ >= maxOpen_ && !makeRoom()) {
+            return;
+        }
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        setNoDelay(fd);
+        auto connection = std::make_unique<Connection>(fd);
+        connection->since = now;
+        connection->deadline = now + limits_.headerTimeout;
+        ++openConnections_;
+        waiting_.push_back(std::move(connection));
+    }
+}
+
+// Closes the waiting connection that has waited longest, so that a flood of idle or slow
+// connections gives way to new ones instead of shutting them out.
+bool HttpServer::makeRoom() {
+    if (waiting_.empty()) return false;
+    const auto oldest = std::ranges::min_element(
+        waiting_,
+        [](const ConnectionPtr& a, const ConnectionPtr& b) { return a->since < b->since; });
+    waiting_.erase(oldest);
+    --openConnections_;
+    return true;
+}
+
+bool HttpServer::readArrived(Connection& connection, Clock::time_point now) {
+    char buffer[kReceiveChunk];
+    const ssize_t received = ::recv(connection.fd, buffer, sizeof buffer, 0);
+    if (received < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+    if (received <= 0) return false;
+    if (connection.draining) {
+        connection.drained += static_cast<std::size_t>(received);
+        return connection.drained < kDrainBytes;
+    }
+    if (connection.pending.empty() && connection.served > 0) {
+        // A kept-alive connection's next request starts: its head gets the whole head time.
+        // A new connection's head runs on the clock of its accept.
+        connection.since = now;
+        connection.deadline = now + limits_.headerTimeout;
+    }
+    connection.pending.append(buffer, static_cast<std::size_t>(received));
+    const auto end = headEnd(connection.pending);
+    if (end.value_or(connection.pending.size()) > limits_.maxHeadBytes) {
+        refuse(connection, 431);
+        connection.pending.clear();
+        return false;
+    }
+    return !end;
+}
+
+void HttpServer::refuse(Connection& connection, int status) {
+    const std::string body = refusalBody_ ? refusalBody_(status) : std::string();
+    sendNow(connection.fd, "HTTP/1.1 " + std::to_string(status) + " " + statusText(status) +
+                               "\r\nContent-Type: application/json; charset=utf-8"
+                               "\r\nContent-Length: " +
+                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                               body);
+}
+
+void HttpServer::dispatch(ConnectionPtr connection) {
+    {
+        std::lock_guard lock(mutex_);
+        if (running_ && queue_.size() < limits_.queueLength) {
+            queue_.push_back(std::move(connection));
+            queued_.notify_one();
+            return;
+        }
+    }
+    refuse(*connection, 503);
+    --openConnections_;
+}
+
+void HttpServer::workLoop() {
+    for (;;) {
+        ConnectionPtr connection;
+        {
+            std::unique_lock lock(mutex_);
+            queued_.wait(lock, [this] { return !running_ || !queue_.empty(); });
+            if (!running_) return;
+            connection = std::move(queue_.front());
+            queue_.pop_front();
+            busy_.insert(connection->fd);
+        }
+        const int fd = connection->fd;
+        serve(std::move(connection));
+        std::lock_guard lock(mutex_);
+        busy_.erase(fd);
+    }
+}
+
+void HttpServer::serve(ConnectionPtr connection) {
+    for (;;) {
+        const std::size_t head = *headEnd(connection->pending);
+        const BodyFraming framing =
+            framingOf(std::string_view(connection->pending).substr(0, head), limits_.maxBodyBytes);
+        ++connection->served;
+        const bool last = !running_ || !framing.reusable ||
+                          connection->served >= limits_.maxRequestsPerConnection;
+        bool clientClosing = false;
+        bool answered = false;
+        bool tookAll = false;
+        {
+            RequestStream stream(connection->fd, connection->pending, head + framing.budget,
+                                 connection->since + limits_.requestTimeout, limits_);
+            answered = process_request(stream, last, clientClosing, nullptr);
+            tookAll = stream.tookAll();
+        }
+        if (!answered) {
+            --openConnections_;
+            return;
+        }
+        if (clientClosing || last || !tookAll) {
+            ::shutdown(connection->fd, SHUT_WR);
+            connection->draining = true;
+            connection->pending.clear();
+            connection->deadline = Clock::now() + kDrainTime;
+            return handBack(std::move(connection));
+        }
+        const Clock::time_point now = Clock::now();
+        connection->since = now;
+        // Bytes of the next request already here put it on the head's clock.
+        connection->deadline =
+            now + (connection->pending.empty() ? limits_.keepAliveTimeout : limits_.headerTimeout);
+        if (connection->pending.empty()) {
+            pollfd entry{connection->fd, POLLIN, 0};
+            if (::poll(&entry, 1, waitMs(limits_.linger)) > 0 &&
+                !readArrived(*connection, Clock::now())) {
+                if (!headEnd(connection->pending)) {
+                    --openConnections_;
+                    return;
+                }
+            }
+        }
+        if (!headEnd(connection->pending)) return handBack(std::move(connection));
+    }
+}
+
+void HttpServer::handBack(ConnectionPtr connection) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!running_) {
+            --openConnections_;
+            return;
+        }
+        returned_.push_back(std::move(connection));
+    }
+    wake();
+}
+
+}  // namespace demoservice

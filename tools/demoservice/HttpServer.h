@@ -1,0 +1,85 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/demoservice/ConnectionLimits.h"
+
+namespace demoservice {
+
+// cpp-httplib's request parsing and routing behind a connection layer of our own: one thread
+// waits on every connection that has no whole request head yet (new, kept alive, or slow), and
+// only a connection with a whole head reaches a worker. A slow or idle client costs one
+// connection, never a worker; every request runs against deadlines; a full queue is answered
+// with 503 at once. Handlers are registered on the base class as usual.
+class HttpServer final : public httplib::Server {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    using Limits = ConnectionLimits;
+
+    // `refusalBody` gives the body of the replies the connection layer writes itself (503 when
+    // the queue is full, 431 for an oversized head).
+    HttpServer(Limits limits, std::function<std::string(int status)> refusalBody);
+    ~HttpServer() override;
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Listens on host:port (0: a free port); the port. Connections wait in the listen queue
+    // until start(). Throws std::runtime_error when the address cannot be taken.
+    int bindTo(const std::string& host, int port);
+    void start();
+    // Stops accepting, closes every connection and waits for the workers. Idempotent.
+    void close();
+
+    const Limits& limits() const { return limits_; }
+
+private:
+    struct Connection;
+    using ConnectionPtr = std::unique_ptr<Connection>;
+
+    void pollLoop();
+    void acceptAll(Clock::time_point now);
+    bool makeRoom();
+    // Reads what arrived; false when the connection is finished (closed, refused or handed on).
+    bool readArrived(Connection& connection, Clock::time_point now);
+    void dispatch(ConnectionPtr connection);
+    void refuse(Connection& connection, int status);
+
+    void workLoop();
+    void serve(ConnectionPtr connection);
+    void handBack(ConnectionPtr connection);
+    void wake();
+
+    const Limits limits_;
+    const std::function<std::string(int)> refusalBody_;
+    int listener_ = -1;
+    int wakeFd_ = -1;
+    std::size_t maxOpen_ = 0;
+    std::atomic<bool> running_{false};
+    std::atomic<std::size_t> openConnections_{0};
+
+    std::thread poller_;
+    std::vector<ConnectionPtr> waiting_;  // the poller's own
+
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::deque<ConnectionPtr> queue_;
+    std::vector<ConnectionPtr> returned_;  // from the workers, for the poller
+    std::set<int> busy_;                   // sockets a worker is serving
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace demoservice

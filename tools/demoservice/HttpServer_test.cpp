@@ -1,0 +1,224 @@
+#include "tools/demoservice/HttpServer.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace demoservice {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A client socket driven by hand: partial heads, dripped bytes, idle connections.
+class RawConnection {
+public:
+    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawConnection() { ::close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return connected_; }
+    bool send(const std::string& bytes) {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+
+    // Reads whatever arrives within `wait`; false once the service closed the connection.
+    bool receiveFor(std::chrono::milliseconds wait) {
+        const auto until = Clock::now() + wait;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+            if (left <= 0ms) return true;
+            pollfd entry{fd_, POLLIN, 0};
+            if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0) return true;
+            char buffer[4096];
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) return false;
+            received_.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    // Sends `drip` one byte at a time, each after a pause of `pause` spent waiting on the
+    // socket, until the service closes the connection or `limit` passes; whether it closed.
+    bool dripUntilClosed(const std::string& drip, std::chrono::milliseconds pause,
+                         std::chrono::milliseconds limit) {
+        const auto until = Clock::now() + limit;
+        for (std::size_t i = 0; Clock::now() < until; ++i) {
+            if (!receiveFor(pause)) return true;
+            if (!send(std::string(1, drip[i % drip.size()]))) return true;
+        }
+        return false;
+    }
+
+    const std::string& received() const { return received_; }
+
+private:
+    int fd_;
+    bool connected_ = false;
+    std::string received_;
+};
+
+class HttpServerTest : public ::testing::Test {
+protected:
+    void start(ConnectionLimits limits) {
+        server_ = std::make_unique<HttpServer>(
+            limits, [](int status) { return "refused " + std::to_string(status); });
+        server_->Get("/ping", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("pong", "text/plain");
+        });
+        server_->Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.body, "text/plain");
+        });
+        port_ = server_->bindTo("127.0.0.1", 0);
+        server_->start();
+    }
+
+    // A normal client that gives up after a second.
+    httplib::Client client() const {
+        httplib::Client client("127.0.0.1", port_);
+        client.set_connection_timeout(1s);
+        client.set_read_timeout(1s);
+        client.set_write_timeout(1s);
+        client.set_keep_alive(true);
+        return client;
+    }
+
+    std::unique_ptr<HttpServer> server_;
+    int port_ = 0;
+};
+
+TEST_F(HttpServerTest, SlowAndIdleClientsLeaveTheWorkersToOthers) {
+    ConnectionLimits limits;
+    limits.workers = 2;
+    limits.headerTimeout = 60s;  // the slow clients stay for the whole test
+    limits.keepAliveTimeout = 60s;
+    start(limits);
+
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 64; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(slow.back()->send("GET /ping HTTP/1.1\r\nHost: x\r\nX-Slow: "));
+    }
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 1000; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+
+    httplib::Client normal = client();
+    for (int i = 0; i < 3; ++i) {  // the same kept-alive connection
+        const auto reply = normal.Get("/ping");
+        ASSERT_TRUE(reply) << "request " << i << ": " << httplib::to_string(reply.error());
+        EXPECT_EQ(reply->body, "pong");
+    }
+    EXPECT_TRUE(client().Post("/echo", "hello", "text/plain"));
+    for (auto& connection : slow) EXPECT_TRUE(connection->receiveFor(0ms)) << "still open";
+}
+
+TEST_F(HttpServerTest, DeadlinesCloseSlowHeadsSlowBodiesAndIdleConnections) {
+    ConnectionLimits limits;
+    limits.headerTimeout = 300ms;
+    limits.requestTimeout = 600ms;
+    limits.readTimeout = 2s;  // the drip never stays silent that long
+    limits.keepAliveTimeout = 300ms;
+    start(limits);
+
+    RawConnection head(port_);
+    ASSERT_TRUE(head.send("GET /ping HTTP/1.1\r\n"));
+    EXPECT_TRUE(head.dripUntilClosed("X-Slow: 1\r\n", 50ms, 5s)) << "a head past its deadline";
+    EXPECT_EQ(head.received(), "");
+
+    RawConnection body(port_);
+    ASSERT_TRUE(body.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n"));
+    EXPECT_TRUE(body.dripUntilClosed("x", 50ms, 5s)) << "a body past the request's deadline";
+    EXPECT_EQ(body.received().find("HTTP/1.1 200"), std::string::npos);
+
+    RawConnection idle(port_);
+    ASSERT_TRUE(idle.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_FALSE(idle.receiveFor(5s)) << "a kept-alive connection past its idle time";
+    EXPECT_TRUE(idle.received().starts_with("HTTP/1.1 200")) << idle.received();
+    EXPECT_TRUE(idle.received().ends_with("pong"));
+
+    EXPECT_TRUE(client().Get("/ping"));
+}
+
+TEST_F(HttpServerTest, AFullQueueIsAnsweredAtOnce) {
+    ConnectionLimits limits;
+    limits.workers = 1;
+    limits.queueLength = 1;
+    start(limits);
+
+    // The one worker waits for this body; the 100 shows it took the request.
+    RawConnection busy(port_);
+    ASSERT_TRUE(busy.send(
+        "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nExpect: 100-continue\r\n\r\n"));
+    while (busy.received().find("100 Continue") == std::string::npos) {
+        ASSERT_TRUE(busy.receiveFor(100ms));
+    }
+    RawConnection queued(port_);
+    ASSERT_TRUE(queued.send("GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    RawConnection refused(port_);
+    ASSERT_TRUE(refused.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_FALSE(refused.receiveFor(2s));
+    EXPECT_TRUE(refused.received().starts_with("HTTP/1.1 503")) << refused.received();
+    EXPECT_TRUE(refused.received().ends_with("refused 503"));
+
+    ASSERT_TRUE(busy.send("ok"));
+    while (!busy.received().ends_with("ok")) ASSERT_TRUE(busy.receiveFor(100ms));
+    EXPECT_FALSE(queued.receiveFor(2s));
+    EXPECT_TRUE(queued.received().ends_with("pong")) << queued.received();
+}
+
+TEST_F(HttpServerTest, AConnectionFloodGivesWayToNewClients) {
+    ConnectionLimits limits;
+    limits.maxConnections = 32;
+    limits.headerTimeout = 60s;
+    start(limits);
+    std::vector<std::unique_ptr<RawConnection>> flood;
+    for (int i = 0; i < 100; ++i) flood.push_back(std::make_unique<RawConnection>(port_));
+    const auto reply = client().Get("/ping");
+    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    EXPECT_EQ(reply->body, "pong");
+    EXPECT_FALSE(flood.front()->receiveFor(2s)) << "the longest waiting made room";
+}
+
+TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrderAndAnOversizedHeadIsRefused) {
+    ConnectionLimits limits;
+    limits.maxHeadBytes = 1024;
+    start(limits);
+    RawConnection pipelined(port_);
+    ASSERT_TRUE(
+        pipelined.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\none"
+                       "GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    EXPECT_FALSE(pipelined.receiveFor(2s));
+    const std::string& both = pipelined.received();
+    EXPECT_LT(both.find("one"), both.find("pong")) << both;
+
+    for (const std::string& head :
+         {"GET /ping HTTP/1.1\r\nX-Big: " + std::string(2000, 'b'),
+          "GET /ping HTTP/1.1\r\nX-Big: " + std::string(2000, 'b') + "\r\n\r\n"}) {
+        RawConnection big(port_);
+        ASSERT_TRUE(big.send(head));
+        EXPECT_FALSE(big.receiveFor(2s));
+        EXPECT_TRUE(big.received().starts_with("HTTP/1.1 431")) << big.received();
+    }
+}
+
+}  // namespace
+}  // namespace demoservice

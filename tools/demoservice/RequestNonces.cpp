@@ -1,0 +1,27 @@
+#include "tools/demoservice/RequestNonces.h"
+
+namespace demoservice {
+
+std::optional<RequestNonces::FirstReply> RequestNonces::find(Store& store,
+                                                             const std::string& caller,
+                                                             const std::string& path,
+                                                             const std::string& nonce,
+                                                             std::int64_t now) {
+    const auto row = store.queryOne(
+        "SELECT err_code, reply FROM request_nonces"
+        " WHERE caller = ? AND path = ? AND nonce = ? AND at > ?",
+        {caller, path, nonce, now - kKeptSeconds});
+    if (!row) return std::nullopt;
+    return FirstReply{row->get("err_code").asInt(), row->get("reply").asString()};
+}
+
+void RequestNonces::keep(Store& store, const std::string& caller, const std::string& path,
+                         const std::string& nonce, const FirstReply& reply, std::int64_t now) {
+    store.run("DELETE FROM request_nonces WHERE at <= ?", {now - kKeptSeconds});
+    store.run(
+        "INSERT OR REPLACE INTO request_nonces (caller, path, nonce, err_code, reply, at)"
+        " VALUES (?, ?, ?, ?, ?, ?)",
+        {caller, path, nonce, reply.errCode, reply.body, now});
+}
+
+}  // namespace demoservice

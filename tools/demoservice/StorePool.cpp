@@ -1,0 +1,35 @@
+#include "tools/demoservice/StorePool.h"
+
+namespace demoservice {
+
+StorePool::Lease::Lease(StorePool& pool, std::unique_lock<std::mutex> writing, Store* store,
+                        std::unique_ptr<Store> reader)
+    : pool_(&pool), writing_(std::move(writing)), store_(store), reader_(std::move(reader)) {}
+
+StorePool::Lease::~Lease() {
+    if (!reader_) return;
+    std::lock_guard lock(pool_->readersMutex_);
+    pool_->idleReaders_.push_back(std::move(reader_));
+}
+
+StorePool::Lease StorePool::writer() {
+    std::unique_lock lock(writerMutex_);
+    if (!writer_) writer_ = std::make_unique<Store>(file_);
+    return Lease(*this, std::move(lock), writer_.get(), nullptr);
+}
+
+StorePool::Lease StorePool::reader() {
+    std::unique_ptr<Store> reader;
+    {
+        std::lock_guard lock(readersMutex_);
+        if (!idleReaders_.empty()) {
+            reader = std::move(idleReaders_.back());
+            idleReaders_.pop_back();
+        }
+    }
+    if (!reader) reader = std::make_unique<Store>(file_, Store::Access::ReadOnly);
+    Store* store = reader.get();
+    return Lease(*this, {}, store, std::move(reader));
+}
+
+}  // namespace demoservice

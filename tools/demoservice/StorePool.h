@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "tools/demoservice/Store.h"
+
+namespace demoservice {
+
+// The service's connections to its store, for requests on many threads: one writer, held by
+// one request at a time, and read-only connections for requests that only read, one per
+// request running at once. In WAL mode the readers read their snapshot beside the writer, so a
+// read waits for no lock of the service's.
+class StorePool {
+public:
+    explicit StorePool(std::filesystem::path file) : file_(std::move(file)) {}
+
+    // A connection for the lease's lifetime.
+    class Lease {
+    public:
+        Lease(Lease&&) = default;
+        ~Lease();
+        Store& store() const { return *store_; }
+
+    private:
+        friend class StorePool;
+        Lease(StorePool& pool, std::unique_lock<std::mutex> writing, Store* store,
+              std::unique_ptr<Store> reader);
+
+        StorePool* pool_;
+        std::unique_lock<std::mutex> writing_;
+        Store* store_;
+        std::unique_ptr<Store> reader_;
+    };
+
+    // Waits until the writer is free. Throws StoreError when the file cannot be opened.
+    Lease writer();
+    Lease reader();
+
+private:
+    const std::filesystem::path file_;
+    std::mutex writerMutex_;
+    std::unique_ptr<Store> writer_;
+    std::mutex readersMutex_;
+    std::vector<std::unique_ptr<Store>> idleReaders_;
+};
+
+}  // namespace demoservice
