@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Json.h"
 #include "shell/TNDataWrapper.h"
+#include "wardrobe/WardrobeTest.h"
 
 namespace feeds_test {
 
@@ -21,5 +22,9 @@ Record parsed(std::string_view json) {
     record.parseData(wrap(json));
     return record;
 }
+
+// The screens of the feeds share the wardrobe's harness: the app's window and root navigator,
+// the API host on a fake service, a signed-in man or goddess and the toasts.
+using ScreenTest = WardrobeTest;
 
 }  // namespace feeds_test

@@ -15,7 +15,7 @@ namespace {
 TEST(SceneRecordsTest, OneFlatObjectFillsSceneGoodsAndGoddess) {
     const auto scene = parsed<SceneLinkCustomModelItem>(
         R"({"sid": 31, "info": "好看", "voice": "http://v/1.amr", "timespan": "15",
-            "gid": "", "id": "88", "img": "http://i/1.jpg", "fav_count": "4", "uid": "7",
+            "gid": "", "id": "88", "img": "http://i/1.jpg", "count": "4", "uid": "7",
             "nickname": "Lan", "size": "M", "size_msg": "偏大", "msg": "立即购买", "fav": 1})");
     EXPECT_EQ(scene.sid(), "31");
     EXPECT_EQ(scene.describeContent(), "好看");
@@ -24,6 +24,7 @@ TEST(SceneRecordsTest, OneFlatObjectFillsSceneGoodsAndGoddess) {
     EXPECT_EQ(scene.voiceTime(), 15);
     EXPECT_EQ(scene.goods()->gid(), "88");
     EXPECT_EQ(scene.goods()->img(), "http://i/1.jpg");
+    EXPECT_EQ(scene.goods()->favCount(), "4");
     EXPECT_EQ(scene.user()->userID(), "7");
     EXPECT_EQ(scene.user()->nickName(), "Lan");
     EXPECT_EQ(scene.user()->signature(), "好看");
