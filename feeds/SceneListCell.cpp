@@ -300,10 +300,10 @@ void SceneListCell::onClickFav() {
         std::static_pointer_cast<SceneListCell>(shared_from_this());
     const std::weak_ptr<sys::Button> weakButton = button;
     button->setEnabled(false);
-    auto done = [weakSelf, weakButton, scene](bool success, const std::string& error) {
+    auto done = [weakSelf, weakButton, scene](bool success, std::optional<sys::Error> error) {
         if (const auto again = weakButton.lock()) again->setEnabled(true);
         if (!success) {
-            GlobalConfig::showAlertViewWithMessage(error, 0);
+            GlobalConfig::showAlertViewWithMessage(error ? error->domain : std::string(), 0);
             return;
         }
         const std::int64_t n = integerValueOfText(scene->goods()->favCount());

@@ -7,33 +7,53 @@
 
 namespace {
 
-void send(const char* path, sys::Dictionary params, RequestManagerOfCollection::Block block,
-          bool announceToMen) {
-    auto shared = std::make_shared<RequestManagerOfCollection::Block>(std::move(block));
-    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
-        path, HttpRequestEngine::kGet, 0,
-        sys::Value(std::make_shared<sys::Dictionary>(std::move(params))), nullptr,
-        [shared, announceToMen](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
-            if (announceToMen && UserCenter::currentUserGender() == 1) {
-                sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_NEW);
-            }
-            if (*shared) (*shared)(true, "");
-        },
-        [shared](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (*shared) (*shared)(false, error.domain);
-        });
-}
+constexpr std::int64_t kMan = 1;
 
 }  // namespace
 
+void RequestManagerOfCollection::send(const char* path, sys::Dictionary params, bool tellsDressroom,
+                                      ResultBlock block) {
+    auto shared = std::make_shared<ResultBlock>(std::move(block));
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        path, HttpRequestEngine::kGet, 0, sys::Value(std::move(params)), nullptr,
+        [shared, tellsDressroom](const auto&, const sys::Value&) {
+            if (*shared) (*shared)(true, std::nullopt);
+            if (tellsDressroom && UserCenter::currentUserGender() == kMan) {
+                sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_NEW);
+            }
+        },
+        [shared](const auto&, const sys::Error& error) {
+            if (*shared) (*shared)(false, error);
+        });
+}
+
 void RequestManagerOfCollection::requestForAddGoodsToCollectionWithGoodsID(
     const std::string& gid, const std::string& userID, const std::string& sourceType,
-    const std::string& sourceID, Block block) {
+    const std::string& sourceID, ResultBlock block) {
     send(kAddPath, {{"gid", gid}, {"uid", userID}, {"type", sourceType}, {"detailid", sourceID}},
-         std::move(block), true);
+         true, std::move(block));
+}
+
+void RequestManagerOfCollection::requestForAddGoodsToDressroomWithGoodsID(
+    const std::string& gid, const std::string& dressroomID, ResultBlock block) {
+    send(kAddPath, {{"gid", gid}, {"fid", dressroomID}}, false, std::move(block));
+}
+
+void RequestManagerOfCollection::requestForAddOmnibus(const std::string& jid, ResultBlock block) {
+    send(kAddPath, {{"jid", jid}}, true, std::move(block));
 }
 
 void RequestManagerOfCollection::requestForDeleteGoodsOfCollectionWithGoodsID(
-    const std::string& gid, Block block) {
-    send(kDeletePath, {{"gid", gid}}, std::move(block), false);
+    const std::string& gid, ResultBlock block) {
+    send(kDeletePath, {{"gid", gid}}, false, std::move(block));
+}
+
+void RequestManagerOfCollection::requestForDeleteGoodsOfOmnibusWithOmnibusID(const std::string& jid,
+                                                                             ResultBlock block) {
+    send(kDeletePath, {{"jid", jid}}, false, std::move(block));
+}
+
+void RequestManagerOfCollection::requestForDeleteGoodsOfDressroomWithGoodsID(
+    const std::string& gid, const std::string& dressroomID, ResultBlock block) {
+    send(kDeletePath, {{"gid", gid}, {"fid", dressroomID}}, false, std::move(block));
 }
