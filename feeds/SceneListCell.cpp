@@ -2,13 +2,13 @@
 
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
-#include "feeds/IntegerText.h"
 #include "feeds/SceneDetailOfGoddessVC.h"
 #include "feeds/SceneListModelItem.h"
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/GoodsDetailOfSceneVC.h"
 #include "goods/detail/RequestManagerOfCollection.h"
 #include "homes/GoddessProfileVC.h"
+#include "platform/foundation/TextNumbers.h"
 #include "platform/net/WebImage.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"
@@ -306,7 +306,7 @@ void SceneListCell::onClickFav() {
             GlobalConfig::showAlertViewWithMessage(error ? error->domain : std::string(), 0);
             return;
         }
-        const std::int64_t n = integerValueOfText(scene->goods()->favCount());
+        const std::int64_t n = sys::TextNumbers::integerValue(scene->goods()->favCount());
         if (scene->isFav()) {
             if (n > 0) scene->goods()->setFavCount(std::to_string(n - 1));
         } else {

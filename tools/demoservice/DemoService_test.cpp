@@ -1350,5 +1350,66 @@ TEST_F(DemoServiceTest, APaymentIsMadeOncePerNonceAndNeverToOneself) {
     EXPECT_NE(pay("a1b2c3").data()["order_id"].asString(), first.data()["order_id"].asString());
 }
 
+TEST_F(DemoServiceTest, SceneFeedDetailLikesAndDeletion) {
+    const std::string man = signIn("13800000001");
+    const Reply first = get("/api/home/scene_lists", {{"token", man}, {"nextpage", "0"}});
+    ASSERT_EQ(first.errCode(), kSuccess) << first.body;
+    const sys::Value rows = first.data()["list"];
+    ASSERT_EQ(rows.count(), 5u);
+    EXPECT_EQ(first.data()["nextpage"].asString(), "5");
+    const std::string time = first.data()["time"].asString();
+    EXPECT_FALSE(time.empty());
+    const sys::Value& row = rows.at(0);
+    EXPECT_FALSE(row["nickname"].asString().empty());
+    ASSERT_GE(row["goods_list"].count(), 1u);
+    const sys::Value& scene = row["goods_list"].at(0);
+    for (const char* key : {"sid", "gid", "img", "price", "title", "count", "fav", "uid"}) {
+        EXPECT_FALSE(scene[key].asString().empty()) << key;
+    }
+    const Reply next =
+        get("/api/home/scene_lists", {{"token", man}, {"nextpage", "5"}, {"time", time}});
+    EXPECT_EQ(next.data()["list"].count(), 1u);
+    EXPECT_EQ(next.data()["nextpage"].asString(), "0");
+
+    // A voiced scene serves its clip.
+    const Reply detail = get("/api/goods/get_goods", {{"token", man}, {"sid", "6"}});
+    ASSERT_EQ(detail.errCode(), kSuccess) << detail.body;
+    const sys::Value entries = detail.data()["list"];
+    ASSERT_EQ(entries.count(), 5u);
+    EXPECT_EQ(entries.at(0)["sid"].asString(), "6");
+    const std::string voice = entries.at(0)["voice"].asString();
+    ASSERT_FALSE(voice.empty());
+    const auto clip = client().Get(voice.substr(voice.find("/scene/")));
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->status, 200);
+    EXPECT_TRUE(clip->body.starts_with("#!AMR"));
+
+    // Likes count once per person and come back in the like state.
+    const std::string gid = entries.at(1)["gid"].asString();
+    const std::string before = entries.at(1)["count"].asString();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(
+            get("/api/goods/goods_collection",
+                {{"token", man}, {"gid", gid}, {"uid", "2002"}, {"type", "1"}, {"detailid", "7"}})
+                .errCode(),
+            kSuccess);
+    }
+    const auto liked = get("/api/goods/get_goods", {{"token", man}, {"gid", gid}, {"fid", "1"}});
+    EXPECT_EQ(liked.data()["list"].at(0)["fav"].asString(), "1");
+    EXPECT_EQ(std::stoi(liked.data()["list"].at(0)["count"].asString()), std::stoi(before) + 1);
+    get("/api/goods/goods_del_collection", {{"token", man}, {"gid", gid}});
+    EXPECT_EQ(get("/api/goods/get_goods", {{"token", man}, {"gid", gid}, {"fid", "1"}})
+                  .data()["list"]
+                  .at(0)["fav"]
+                  .asString(),
+              "0");
+
+    // Only the goddess who posted a scene deletes it.
+    EXPECT_EQ(get("/api/product/del", {{"token", man}, {"sid", "6"}}).errCode(), kBadRequest);
+    const std::string goddess = signIn("13900000002");
+    EXPECT_EQ(get("/api/product/del", {{"token", goddess}, {"sid", "6"}}).errCode(), kSuccess);
+    EXPECT_EQ(get("/api/goods/get_goods", {{"token", man}, {"sid", "6"}}).errCode(), kNotFound);
+}
+
 }  // namespace
 }  // namespace demoservice

@@ -20,6 +20,7 @@ ServiceDefinition demoEndpoints() {
     addWeChatEndpoints(service);
     addGoodsEndpoints(service);
     addWardrobeEndpoints(service);
+    addFeedEndpoints(service);
     return service;
 }
 

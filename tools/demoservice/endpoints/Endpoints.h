@@ -29,6 +29,10 @@ void addGoodsEndpoints(ServiceDefinition& service);
 // "/api/fitting_room/": the goddess's fitting rooms and picking pools
 void addWardrobeEndpoints(ServiceDefinition& service);
 
+// "/api/home/scene_lists", the scene detail and deletion, nine-cell posts and the goods
+// collection ("/api/goods/goods_collection", "goods_del_collection")
+void addFeedEndpoints(ServiceDefinition& service);
+
 // Every family.
 ServiceDefinition demoEndpoints();
 

@@ -1,0 +1,230 @@
+#include <string>
+
+#include "platform/foundation/TextNumbers.h"
+#include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/ErrorCodes.h"
+#include "tools/demoservice/Paging.h"
+#include "tools/demoservice/ServiceLog.h"
+#include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/UserJson.h"
+
+namespace demoservice {
+namespace {
+
+constexpr const char* kSceneVoicePrefix = "/scene/voice/";
+constexpr std::int64_t kSceneRowsPerPage = 5;
+constexpr std::int64_t kScenesPerRow = 5;
+constexpr std::int64_t kLikersShown = 8;
+
+std::string text(const Row& row, std::string_view column) {
+    const sys::Value& value = row.get(column);
+    return value.isNumber() ? value.numberText() : value.asString();
+}
+
+std::string countOf(Store& store, std::string_view sql, const std::vector<sys::Value>& params) {
+    const auto row = store.queryOne(sql, params);
+    return row ? text(*row, "n") : std::string("0");
+}
+
+// The goods' fields as the client's goods record reads them, with its like count and likers.
+void addGoodsFields(sys::Dictionary& json, const Row& goods, const ApiRequest& request) {
+    Store& store = request.store();
+    const std::int64_t gid = goods.get("gid").asInt();
+    json.set("gid", text(goods, "gid"));
+    json.set("title", text(goods, "title"));
+    json.set("price", text(goods, "price"));
+    json.set("bc_reserve_price", text(goods, "bc_reserve_price"));
+    json.set("point", text(goods, "point"));
+    json.set("img", request.absoluteUrl(text(goods, "pic")));
+    json.set("open_iid", text(goods, "open_iid"));
+    json.set("status", text(goods, "status"));
+    json.set("count",
+             countOf(store, "SELECT COUNT(*) AS n FROM goods_collections WHERE gid = ?", {gid}));
+    auto likers = sys::Value::array();
+    for (const Row& user :
+         store.query("SELECT u.* FROM goods_collections c JOIN users u ON u.uid = c.uid"
+                     " WHERE c.gid = ? ORDER BY c.rowid DESC LIMIT ?",
+                     {gid, kLikersShown})) {
+        likers.asArray()->push_back(userJson(user, request));
+    }
+    json.set("love_person", likers);
+    json.set("share_title", text(goods, "title"));
+    json.set("share_msg", "女神推荐：" + text(goods, "title"));
+    json.set("share_img", request.absoluteUrl(text(goods, "pic")));
+    json.set("share_url", request.absoluteUrl("show/goods/" + text(goods, "gid")));
+}
+
+bool likedByCaller(const ApiRequest& request, std::int64_t gid) {
+    const auto uid = request.userId();
+    return uid && request.store().queryOne(
+                      "SELECT 1 FROM goods_collections WHERE uid = ? AND gid = ?", {*uid, gid});
+}
+
+// One scene as one flat object: the goddess's fields, the goods' fields, then the scene's own,
+// which win where the names meet ("info", "voice", "timespan").
+sys::Value sceneJson(const Row& scene, const ApiRequest& request) {
+    Store& store = request.store();
+    auto json = std::make_shared<sys::Dictionary>();
+    if (const auto user = store.queryOne("SELECT * FROM users WHERE uid = ?", {scene.get("uid")})) {
+        *json = *userJson(*user, request).asDictionary();
+    }
+    if (const auto goods =
+            store.queryOne("SELECT * FROM goods WHERE gid = ?", {scene.get("gid")})) {
+        addGoodsFields(*json, *goods, request);
+    }
+    const bool voiced = scene.get("voice").isData();
+    json->set("sid", text(scene, "sid"));
+    json->set("info", text(scene, "info"));
+    json->set("voice", voiced ? request.absoluteUrl(kSceneVoicePrefix + text(scene, "sid") + ".amr")
+                              : std::string());
+    json->set("timespan", voiced ? text(scene, "timespan") : std::string("0"));
+    json->set("fav", likedByCaller(request, scene.get("gid").asInt()) ? "1" : "0");
+    json->set("msg", "去看看");
+    return json;
+}
+
+// The scene feed: goddesses with scenes, the latest poster first, each with her newest scenes.
+// "time" pins the feed to the moment of its first page, so new scenes don't shift later pages.
+ApiReply sceneLists(const ApiRequest& request) {
+    Store& store = request.store();
+    const Paging paging(request, kSceneRowsPerPage);
+    std::string time = request.text("time");
+    if (time.empty()) time = std::to_string(request.now());
+    const std::int64_t until = sys::TextNumbers::integerValue(time);
+    const auto goddesses = store.query(
+        "SELECT u.*, MAX(s.created_at) AS latest FROM scenes s JOIN users u ON u.uid = s.uid"
+        " WHERE s.created_at <= ? GROUP BY u.uid ORDER BY latest DESC LIMIT ? OFFSET ?",
+        {until, paging.limit(), paging.offset()});
+    sys::Value data = paging.page(goddesses, [&](const Row& goddess) {
+        Row user = goddess;
+        user.remove("latest");
+        auto row = userJson(user, request);
+        auto scenes = sys::Value::array();
+        for (const Row& scene : store.query("SELECT * FROM scenes WHERE uid = ? AND created_at <= ?"
+                                            " ORDER BY created_at DESC, sid DESC LIMIT ?",
+                                            {goddess.get("uid"), until, kScenesPerRow})) {
+            scenes.asArray()->push_back(sceneJson(scene, request));
+        }
+        row.asDictionary()->set("goods_list", scenes);
+        return row;
+    });
+    data.asDictionary()->set("time", time);
+    return ApiReply::success(data);
+}
+
+// The entries of the scene detail: by "sid" that scene, then the other scenes of its goddess;
+// by "gid" (with "fid" or "jid") the scenes of that goods, or the goods alone when it has none.
+ApiReply getGoods(const ApiRequest& request) {
+    Store& store = request.store();
+    auto list = sys::Value::array();
+    if (const std::string sid = request.text("sid"); !sid.empty()) {
+        const auto scene = store.queryOne("SELECT * FROM scenes WHERE sid = ?", {sid});
+        if (!scene) throw ApiError(kNotFound, "该商品已被删除");
+        list.asArray()->push_back(sceneJson(*scene, request));
+        for (const Row& other :
+             store.query("SELECT * FROM scenes WHERE uid = ? AND sid != ? ORDER BY created_at DESC",
+                         {scene->get("uid"), scene->get("sid")})) {
+            list.asArray()->push_back(sceneJson(other, request));
+        }
+    } else {
+        const std::string gid = request.required("gid");
+        const auto scenes =
+            store.query("SELECT * FROM scenes WHERE gid = ? ORDER BY created_at DESC", {gid});
+        for (const Row& scene : scenes) list.asArray()->push_back(sceneJson(scene, request));
+        if (scenes.empty()) {
+            const auto goods = store.queryOne("SELECT * FROM goods WHERE gid = ?", {gid});
+            if (!goods) throw ApiError(kNotFound, "没有这件商品");
+            auto entry = std::make_shared<sys::Dictionary>();
+            addGoodsFields(*entry, *goods, request);
+            entry->set("fav", likedByCaller(request, goods->get("gid").asInt()) ? "1" : "0");
+            list.asArray()->push_back(entry);
+        }
+    }
+    return ApiReply::success(sys::Value::dictionary({{"list", list}}));
+}
+
+// A goddess deletes one of her own scenes; anyone else's is refused.
+ApiReply productDel(const ApiRequest& request) {
+    Store& store = request.store();
+    const std::string sid = request.required("sid");
+    const auto scene = store.queryOne("SELECT uid FROM scenes WHERE sid = ?", {sid});
+    if (!scene) throw ApiError(kNotFound, "该商品已被删除");
+    if (scene->get("uid").asInt() != *request.userId())
+        throw ApiError(kBadRequest, "只能删除自己的商品");
+    store.run("DELETE FROM scenes WHERE sid = ?", {sid});
+    writeLog("scene " + sid + " deleted by user " + std::to_string(*request.userId()));
+    return ApiReply::success(sys::Value::dictionary());
+}
+
+// The caller's collection of goods: "gid" may join several ids with ",".
+ApiReply goodsCollection(const ApiRequest& request) {
+    Store& store = request.store();
+    const std::string gids = request.required("gid");
+    std::size_t start = 0;
+    while (start <= gids.size()) {
+        const std::size_t end = std::min(gids.find(',', start), gids.size());
+        const std::string gid = gids.substr(start, end - start);
+        if (!store.queryOne("SELECT 1 FROM goods WHERE gid = ?", {gid}))
+            throw ApiError(kNotFound, "没有这件商品");
+        store.run(
+            "INSERT OR IGNORE INTO goods_collections (uid, gid, type, detailid)"
+            " VALUES (?, ?, ?, ?)",
+            {*request.userId(), gid, request.text("type"), request.text("detailid")});
+        start = end + 1;
+    }
+    return ApiReply::success(sys::Value::dictionary());
+}
+
+ApiReply goodsDelCollection(const ApiRequest& request) {
+    request.store().run("DELETE FROM goods_collections WHERE uid = ? AND gid = ?",
+                        {*request.userId(), request.required("gid")});
+    return ApiReply::success(sys::Value::dictionary());
+}
+
+}  // namespace
+
+void addFeedEndpoints(ServiceDefinition& service) {
+    service.table(
+        "CREATE TABLE IF NOT EXISTS scenes ("
+        " sid INTEGER PRIMARY KEY,"
+        " uid INTEGER NOT NULL,"
+        " gid INTEGER NOT NULL,"
+        " info TEXT NOT NULL DEFAULT '',"
+        " voice BLOB,"
+        " timespan INTEGER NOT NULL DEFAULT 0,"
+        " created_at INTEGER NOT NULL)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS goods_collections ("
+        " uid INTEGER NOT NULL,"
+        " gid INTEGER NOT NULL,"
+        " type TEXT NOT NULL DEFAULT '',"
+        " detailid TEXT NOT NULL DEFAULT '',"
+        " PRIMARY KEY (uid, gid))");
+    service.seed("scenes", "scenes.json");
+    service.seed("goods_collections", "goods_collections.json");
+
+    Router& routes = service.routes();
+    const RouteOptions signedIn{.access = Access::SignedIn};
+    const RouteOptions reading{.access = Access::SignedIn, .readsOnly = true};
+    routes.get("/api/home/scene_lists", sceneLists, reading);
+    routes.get("/api/goods/get_goods", getGoods, reading);
+    routes.get("/api/product/del", productDel, signedIn);
+    routes.get("/api/goods/goods_collection", goodsCollection, signedIn);
+    routes.get("/api/goods/goods_del_collection", goodsDelCollection, signedIn);
+    routes.raw(kSceneVoicePrefix, [](std::string_view rest, Store& store) {
+        const RawReply missing{404, "text/plain; charset=utf-8", "no such voice\n"};
+        constexpr std::string_view kAmr = ".amr";
+        if (!rest.ends_with(kAmr)) return missing;
+        rest.remove_suffix(kAmr.size());
+        if (rest.empty() || rest.find_first_not_of("0123456789") != std::string_view::npos) {
+            return missing;
+        }
+        const auto row = store.queryOne("SELECT voice FROM scenes WHERE sid = ?",
+                                        {sys::TextNumbers::integerValue(rest)});
+        if (!row || !row->get("voice").isData()) return missing;
+        const sys::Data& bytes = row->get("voice").asData();
+        return RawReply{200, "audio/AMR", std::string(bytes.begin(), bytes.end())};
+    });
+}
+
+}  // namespace demoservice
