@@ -31,8 +31,8 @@ namespace {
 constexpr double kAvatarSide = 44;
 constexpr double kMargin = 12;
 constexpr double kPicturesTop = 76;
-constexpr double kBigPicture = 174;
-constexpr double kSmallPicture = 85;
+constexpr double kBigPicture = 146;
+constexpr double kSmallPicture = 71;
 constexpr double kPictureGap = 4;
 constexpr double kCommentTop = kPicturesTop + kBigPicture + 12;
 const sys::Color kGrey = sys::Color::white(0.45);
