@@ -28,17 +28,17 @@ TN_REGISTER_TABLE_CELL(SceneListCell, TNTableViewCell);
 
 namespace {
 
-constexpr double kAvatarSide = 44;
-constexpr double kMargin = 12;
-constexpr double kPicturesTop = 76;
-constexpr double kBigPicture = 146;
-constexpr double kSmallPicture = 71;
-constexpr double kPictureGap = 4;
-constexpr double kCommentTop = kPicturesTop + kBigPicture + 12;
-const sys::Color kGrey = sys::Color::white(0.45);
+constexpr double kRowAvatarSide = 44;
+constexpr double kRowMargin = 12;
+constexpr double kRowPicturesTop = 76;
+constexpr double kRowBigPicture = 146;
+constexpr double kRowSmallPicture = 71;
+constexpr double kRowPictureGap = 4;
+constexpr double kRowCommentTop = kRowPicturesTop + kRowBigPicture + 12;
+const sys::Color kRowGrey = sys::Color::white(0.45);
 
-std::shared_ptr<sys::Label> addLabel(sys::View& parent, sys::Rect frame, double fontSize,
-                                     sys::Color colour) {
+std::shared_ptr<sys::Label> addRowLabel(sys::View& parent, sys::Rect frame, double fontSize,
+                                        sys::Color colour) {
     auto label = std::make_shared<sys::Label>(frame);
     label->setFont(sys::Font::system(fontSize));
     label->setTextColor(colour);
@@ -48,11 +48,12 @@ std::shared_ptr<sys::Label> addLabel(sys::View& parent, sys::Rect frame, double 
 
 // The first picture is large on the left; the other four stand two by two beside it.
 sys::Rect pictureFrame(std::size_t index) {
-    if (index == 0) return {kMargin, 0, kBigPicture, kBigPicture};
+    if (index == 0) return {kRowMargin, 0, kRowBigPicture, kRowBigPicture};
     const double column = static_cast<double>((index - 1) % 2);
     const double line = static_cast<double>((index - 1) / 2);
-    return {kMargin + kBigPicture + kPictureGap + column * (kSmallPicture + kPictureGap),
-            line * (kSmallPicture + kPictureGap), kSmallPicture, kSmallPicture};
+    return {
+        kRowMargin + kRowBigPicture + kRowPictureGap + column * (kRowSmallPicture + kRowPictureGap),
+        line * (kRowSmallPicture + kRowPictureGap), kRowSmallPicture, kRowSmallPicture};
 }
 
 }  // namespace
@@ -66,7 +67,7 @@ std::vector<sys::ViewPtr> SceneListCell::build(sys::Object*) {
     const double width = kDefaultWidth;
 
     auto avatar =
-        std::make_shared<sys::ImageView>(sys::Rect{kMargin, 14, kAvatarSide, kAvatarSide});
+        std::make_shared<sys::ImageView>(sys::Rect{kRowMargin, 14, kRowAvatarSide, kRowAvatarSide});
     avatar->setContentMode(sys::ContentMode::ScaleAspectFill);
     avatar->setUserInteractionEnabled(true);
     content->addSubview(avatar);
@@ -77,12 +78,12 @@ std::vector<sys::ViewPtr> SceneListCell::build(sys::Object*) {
             if (const auto self = weakCell.lock()) self->headerIconClick();
         }));
 
-    cell->nickNameLabel_ = addLabel(*content, {66, 14, 150, 20}, 15, sys::Color::black());
+    cell->nickNameLabel_ = addRowLabel(*content, {66, 14, 150, 20}, 15, sys::Color::black());
     auto level = std::make_shared<sys::ImageView>(sys::Rect{width - 52, 16, 40, 16});
     level->setAutoresizingMask(sys::AutoresizingFlexibleLeftMargin);
     content->addSubview(level);
     cell->levelIV_ = level;
-    auto sign = addLabel(*content, {66, 36, width - 78, 16}, 12, kGrey);
+    auto sign = addRowLabel(*content, {66, 36, width - 78, 16}, 12, kRowGrey);
     sign->setAutoresizingMask(sys::AutoresizingFlexibleWidth);
     cell->signLabel_ = sign;
     auto tags = std::make_shared<sys::View>(sys::Rect{66, 55, width - 78, 14});
@@ -90,7 +91,7 @@ std::vector<sys::ViewPtr> SceneListCell::build(sys::Object*) {
     content->addSubview(tags);
     cell->tagsView_ = tags;
 
-    auto scene = std::make_shared<sys::View>(sys::Rect{0, kPicturesTop, width, kBigPicture});
+    auto scene = std::make_shared<sys::View>(sys::Rect{0, kRowPicturesTop, width, kRowBigPicture});
     content->addSubview(scene);
     cell->sceneView_ = scene;
     for (std::size_t i = 0; i < kPictureCount; ++i) {
@@ -108,7 +109,7 @@ std::vector<sys::ViewPtr> SceneListCell::build(sys::Object*) {
             self->onClickedScene(tap.locationInView(self->sceneView().get()));
         }));
 
-    auto record = std::make_shared<sys::View>(sys::Rect{kMargin, kCommentTop, 56, 56});
+    auto record = std::make_shared<sys::View>(sys::Rect{kRowMargin, kRowCommentTop, 56, 56});
     content->addSubview(record);
     cell->recordDisplayView_ = record;
     cell->recordView_ = std::make_shared<RecordPlayCircleView>(record->bounds());
@@ -116,20 +117,20 @@ std::vector<sys::ViewPtr> SceneListCell::build(sys::Object*) {
     cell->recordView_->layer().cornerRadius = 28;
     record->addSubview(cell->recordView_);
 
-    auto comment =
-        addLabel(*content, {kMargin, kCommentTop, width - 110, 60}, 14, sys::Color::white(0.2));
+    auto comment = addRowLabel(*content, {kRowMargin, kRowCommentTop, width - 110, 60}, 14,
+                               sys::Color::white(0.2));
     comment->setNumberOfLines(3);
     comment->setAutoresizingMask(sys::AutoresizingFlexibleWidth);
     cell->contentLabel_ = comment;
 
-    auto fav = std::make_shared<sys::Button>(sys::Rect{width - 84, kCommentTop + 14, 32, 32});
+    auto fav = std::make_shared<sys::Button>(sys::Rect{width - 84, kRowCommentTop + 14, 32, 32});
     fav->setAutoresizingMask(sys::AutoresizingFlexibleLeftMargin);
     fav->addTarget(weakCell, sys::ControlEvent::TouchUpInside, [weakCell](sys::Control&) {
         if (const auto self = weakCell.lock()) self->onClickFav();
     });
     content->addSubview(fav);
     cell->favButton_ = fav;
-    auto count = addLabel(*content, {width - 50, kCommentTop + 20, 40, 20}, 13, kGrey);
+    auto count = addRowLabel(*content, {width - 50, kRowCommentTop + 20, 40, 20}, 13, kRowGrey);
     count->setAutoresizingMask(sys::AutoresizingFlexibleLeftMargin);
     cell->favCount_ = count;
 
