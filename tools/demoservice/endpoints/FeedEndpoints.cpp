@@ -5,6 +5,7 @@
 #include "tools/demoservice/ErrorCodes.h"
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/ServiceLog.h"
+#include "tools/demoservice/UploadedFile.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
@@ -156,6 +157,62 @@ ApiReply productDel(const ApiRequest& request) {
     return ApiReply::success(sys::Value::dictionary());
 }
 
+// The goods a goddess writes a scene about, with her scene of it when she has one.
+ApiReply goodsInfo(const ApiRequest& request) {
+    Store& store = request.store();
+    const std::string gid = request.required("gid");
+    if (const auto scene = store.queryOne(
+            "SELECT * FROM scenes WHERE uid = ? AND gid = ? ORDER BY sid DESC LIMIT 1",
+            {*request.userId(), gid})) {
+        return ApiReply::success(sceneJson(*scene, request));
+    }
+    const auto goods = store.queryOne("SELECT * FROM goods WHERE gid = ?", {gid});
+    if (!goods) throw ApiError(kNotFound, "没有这件商品");
+    auto json = std::make_shared<sys::Dictionary>();
+    addGoodsFields(*json, *goods, request);
+    return ApiReply::success(json);
+}
+
+// A voice part must be an AMR-NB clip; a scene needs a comment of either kind.
+sys::Value voiceOf(const ApiRequest& request) {
+    const UploadedFile* voice = request.file("voice");
+    if (!voice) return {};
+    if (!voice->bytes.starts_with("#!AMR\n")) throw ApiError(kBadRequest, "语音格式不对");
+    return sys::Value(sys::Data(voice->bytes.begin(), voice->bytes.end()));
+}
+
+ApiReply addScene(const ApiRequest& request) {
+    Store& store = request.store();
+    const std::string gid = request.required("gid");
+    if (!store.queryOne("SELECT 1 FROM goods WHERE gid = ?", {gid}))
+        throw ApiError(kNotFound, "没有这件商品");
+    const std::string info = request.text("info");
+    const sys::Value voice = voiceOf(request);
+    if (info.empty() && voice.isNothing()) throw ApiError(kBadRequest, "请录入语音或添加描述");
+    store.run(
+        "INSERT INTO scenes (uid, gid, info, voice, timespan, created_at)"
+        " VALUES (?, ?, ?, ?, ?, ?)",
+        {*request.userId(), gid, info, voice, request.integer("timespan", 0), request.now()});
+    const auto row = store.queryOne("SELECT last_insert_rowid() AS sid");
+    writeLog("scene " + text(*row, "sid") + " published by user " +
+             std::to_string(*request.userId()));
+    return ApiReply::success(sys::Value::dictionary({{"sid", text(*row, "sid")}}));
+}
+
+ApiReply editScene(const ApiRequest& request) {
+    Store& store = request.store();
+    const std::string sid = request.required("sid");
+    const auto scene = store.queryOne("SELECT * FROM scenes WHERE sid = ?", {sid});
+    if (!scene) throw ApiError(kNotFound, "该商品已被删除");
+    if (scene->get("uid").asInt() != *request.userId())
+        throw ApiError(kBadRequest, "只能修改自己的商品");
+    sys::Value voice = voiceOf(request);
+    if (voice.isNothing() && request.text("voice_del") != "1") voice = scene->get("voice");
+    store.run("UPDATE scenes SET info = ?, voice = ?, timespan = ? WHERE sid = ?",
+              {request.text("info"), voice, request.integer("timespan", 0), sid});
+    return ApiReply::success(sys::Value::dictionary({{"sid", sid}}));
+}
+
 // The caller's collection of goods: "gid" may join several ids with ",".
 ApiReply goodsCollection(const ApiRequest& request) {
     Store& store = request.store();
@@ -209,6 +266,11 @@ void addFeedEndpoints(ServiceDefinition& service) {
     routes.get("/api/home/scene_lists", sceneLists, reading);
     routes.get("/api/goods/get_goods", getGoods, reading);
     routes.get("/api/product/del", productDel, signedIn);
+    routes.get("/api/goods/nv_goodsinfo", goodsInfo, reading);
+    // The editor's upload goes out unsigned, with the goddess's token.
+    const RouteOptions upload{.access = Access::SignedIn, .signature = SignatureRule::ifPresent()};
+    routes.post("/api/product/add_goods", addScene, upload);
+    routes.post("/api/product/edit_goods", editScene, upload);
     routes.get("/api/goods/goods_collection", goodsCollection, signedIn);
     routes.get("/api/goods/goods_del_collection", goodsDelCollection, signedIn);
     routes.raw(kSceneVoicePrefix, [](std::string_view rest, Store& store) {
