@@ -167,7 +167,9 @@ TEST_F(SceneEditorTest, EditingTellsWhetherTheClipStays) {
     for (const auto& request : requests) {
         for (const auto& part : request.parts) {
             if (part.name == "voice_del") voiceDel.push_back(part.bytes);
-            if (part.name == "sid") EXPECT_EQ(part.bytes, "5");
+            if (part.name == "sid") {
+                EXPECT_EQ(part.bytes, "5");
+            }
         }
     }
     EXPECT_EQ(voiceDel, (std::vector<std::string>{"0", "1"}));
