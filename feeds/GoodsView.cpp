@@ -27,12 +27,11 @@ void GoodsView::setIndex(std::int64_t index) {
 }
 
 // The cell is filled here, on the main run loop, so a reused grid never keeps an earlier
-// post's picture past the goods it now shows.
+// post's picture.
 void GoodsView::setGoods(std::shared_ptr<GoodsItem> goods) {
     goods_ = std::move(goods);
     sys::cancelCurrentImageLoad(*imageview_);
     imageview_->setImage(nullptr);
-    setUserInteractionEnabled(goods_ != nullptr);
     if (goods_) sys::setImageWithURL(imageview_, goods_->img());
 }
 

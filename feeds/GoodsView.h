@@ -31,7 +31,7 @@ public:
     void setIndex(std::int64_t index);
     const std::shared_ptr<sys::ImageView>& imageview() const { return imageview_; }
     const std::shared_ptr<GoodsItem>& goods() const { return goods_; }
-    // Shows the goods; none empties the cell and makes it take no touches.
+    // Shows the goods; none empties the cell.
     void setGoods(std::shared_ptr<GoodsItem> goods);
     void setDelegate(std::weak_ptr<GoodsViewDelegate> delegate) { delegate_ = std::move(delegate); }
 

@@ -23,7 +23,6 @@ NineCellView::NineCellView(sys::Rect frame, const NineCellLayoutModel& layout) :
                 sys::Rect{inset.left + column * (cell.width + horizontalGap),
                           inset.top + row * (cell.height + verticalGap), cell.width, cell.height});
             view->setIndex(column + 3 * row);
-            view->setUserInteractionEnabled(false);
             addSubview(view);
             viewArray_.push_back(std::move(view));
         }
@@ -36,7 +35,9 @@ void NineCellView::setDelegate(const std::weak_ptr<GoodsViewDelegate>& delegate)
 
 void NineCellView::setGoodsArray(const std::vector<std::shared_ptr<GoodsItem>>& goods) {
     for (std::size_t k = 0; k < viewArray_.size(); ++k) {
-        viewArray_[k]->setGoods(k < goods.size() ? goods[k] : nullptr);
+        const bool filled = k < goods.size();
+        viewArray_[k]->setGoods(filled ? goods[k] : nullptr);
+        viewArray_[k]->setUserInteractionEnabled(filled);
     }
 }
 

@@ -23,7 +23,7 @@ public:
 
     const std::vector<std::shared_ptr<GoodsView>>& viewArray() const { return viewArray_; }
     void setDelegate(const std::weak_ptr<GoodsViewDelegate>& delegate);
-    // Cell k of viewArray shows goods k; cells past the goods are emptied.
+    // Cell k of viewArray shows goods k; cells past the goods are emptied and take no touches.
     void setGoodsArray(const std::vector<std::shared_ptr<GoodsItem>>& goods);
     // Puts a goods with an id into the cell at the slot.
     void setGoods(const std::shared_ptr<GoodsItem>& goods, std::int64_t slot);

@@ -4,6 +4,7 @@
 #include "account/UserInfo.h"
 #include "feeds/EssenceModelItem.h"
 #include "feeds/NineCellModel.h"
+#include "feeds/NineCellPubVC.h"
 #include "feeds/NineCellView.h"
 #include "feeds/SceneDetailOfGoddessVC.h"
 #include "goods/catalogue/GoodsItem.h"
@@ -105,6 +106,9 @@ std::vector<sys::ViewPtr> NineListCell::build(sys::Object*) {
     edit->setTitle(std::string("编辑"));
     edit->setTitleColor(kNineAccent);
     edit->titleLabel()->setFont(sys::Font::system(13));
+    edit->addTarget(weakCell, sys::ControlEvent::TouchUpInside, [weakCell](sys::Control&) {
+        if (const auto self = weakCell.lock()) self->onClickedEdit();
+    });
     content->addSubview(edit);
     cell->editButton_ = edit;
 
@@ -303,6 +307,14 @@ void NineListCell::headerIconClick() {
     auto profile = sys::ViewController::make<GoddessProfileVC>();
     profile->setUid(nine->user()->userID());
     AppDelegate::pushOnRootNavigator(profile);
+}
+
+void NineListCell::onClickedEdit() {
+    const auto nine = post();
+    if (!nine || UserCenter::currentUserID() != nine->user()->userID()) return;
+    auto editor = sys::ViewController::make<NineCellPubVC>();
+    editor->setFid(nine->fid());
+    AppDelegate::pushOnRootNavigator(editor);
 }
 
 void NineListCell::onClickedShare() {

@@ -37,6 +37,8 @@ public:
     void goodsViewSelected(GoodsView& view) override;
     void headerIconClick();
     void onClickedShare();
+    // The author edits her post.
+    void onClickedEdit();
     // Shares the post to the platform of the share panel's button.
     void shareWithTag(std::int64_t tag, const std::string& title, const std::string& url,
                       const std::string& text, const std::string& image);
