@@ -1411,5 +1411,45 @@ TEST_F(DemoServiceTest, SceneFeedDetailLikesAndDeletion) {
     EXPECT_EQ(get("/api/goods/get_goods", {{"token", man}, {"sid", "6"}}).errCode(), kNotFound);
 }
 
+TEST_F(DemoServiceTest, NineCellPostsArePublishedEditedAndSharedForPoints) {
+    const std::string goddess = signIn("13900000001");
+    const std::string nine = "30001,30002,30003,30004,30005,30006,30007,30008,30009";
+    const Reply loaded = get("/api/goods/feed_update", {{"token", goddess}, {"fid", "1"}});
+    ASSERT_EQ(loaded.errCode(), kSuccess) << loaded.body;
+    EXPECT_EQ(loaded.data()["goods"].count(), 9u);
+    EXPECT_EQ(loaded.data()["total_point"].asString(), "100");
+    EXPECT_EQ(loaded.data()["bag_num"].asString(), "10");
+
+    const auto add = [&](const std::string& gids, const std::string& num,
+                         const std::string& point) {
+        return post("/api/goods/feed_add", {{"token", goddess},
+                                            {"gid", gids},
+                                            {"title", "十个字以上的九宫格文字"},
+                                            {"num", num},
+                                            {"point", point}});
+    };
+    EXPECT_EQ(add("30001,30001,30003,30004,30005,30006,30007,30008,30009", "1", "1").errMsg(),
+              "商品不能重复");
+    EXPECT_EQ(add(nine, "50", "5").errMsg(), "积分不足");
+    EXPECT_EQ(add(nine, "2", "5").errCode(), kSuccess);
+    const std::string other = signIn("13900000002");
+    EXPECT_EQ(get("/api/goods/feed_update", {{"token", other}, {"fid", "1"}}).errCode(),
+              kBadRequest);
+
+    // The first sharers win the red packet once each.
+    const std::string man = signIn("13800000001");
+    const Reply info = get("/api/config/feed_get_share", {{"token", man}, {"fid", "1"}});
+    EXPECT_EQ(info.data()["point"].asString(), "5");
+    EXPECT_EQ(
+        get("/api/config/feed_share", {{"token", man}, {"fid", "1"}}).data()["point"].asString(),
+        "5");
+    EXPECT_EQ(
+        get("/api/config/feed_share", {{"token", man}, {"fid", "1"}}).data()["point"].asString(),
+        "0");
+    const Reply after = get("/api/goods/feed_update", {{"token", goddess}, {"fid", "1"}});
+    EXPECT_EQ(after.data()["num"].asString(), "1");
+    EXPECT_EQ(after.data()["user_avatars"].count(), 1u);
+}
+
 }  // namespace
 }  // namespace demoservice

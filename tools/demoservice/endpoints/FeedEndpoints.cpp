@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "platform/foundation/TextNumbers.h"
@@ -213,6 +214,150 @@ ApiReply editScene(const ApiRequest& request) {
     return ApiReply::success(sys::Value::dictionary({{"sid", sid}}));
 }
 
+std::int64_t pointsOf(Store& store, std::int64_t uid) {
+    const auto row = store.queryOne("SELECT points FROM user_points WHERE uid = ?", {uid});
+    return row ? row->get("points").asInt() : 100;
+}
+
+// A nine-cell post as one flat object: the goddess's fields, the post's, its goods in grid
+// order and the goddesses who shared it.
+sys::Value ninePostJson(const Row& post, const ApiRequest& request) {
+    Store& store = request.store();
+    auto json = std::make_shared<sys::Dictionary>();
+    if (const auto user = store.queryOne("SELECT * FROM users WHERE uid = ?", {post.get("uid")})) {
+        *json = *userJson(*user, request).asDictionary();
+    }
+    json->set("fid", text(post, "fid"));
+    json->set("title", text(post, "title"));
+    json->set("point", text(post, "point"));
+    json->set("bag_num", text(post, "bag_num"));
+    auto goods = sys::Value::array();
+    const std::string gids = text(post, "gids");
+    for (std::size_t start = 0; start < gids.size();) {
+        const std::size_t end = std::min(gids.find(',', start), gids.size());
+        if (const auto row = store.queryOne("SELECT * FROM goods WHERE gid = ?",
+                                            {gids.substr(start, end - start)})) {
+            auto item = std::make_shared<sys::Dictionary>();
+            addGoodsFields(*item, *row, request);
+            goods.asArray()->push_back(item);
+        }
+        start = end + 1;
+    }
+    json->set("goods", goods);
+    auto sharers = sys::Value::array();
+    for (const Row& user : store.query("SELECT u.* FROM nine_shares s JOIN users u ON u.uid = s.uid"
+                                       " WHERE s.fid = ? ORDER BY s.rowid",
+                                       {post.get("fid")})) {
+        sharers.asArray()->push_back(userJson(user, request));
+    }
+    json->set("num", std::to_string(sharers.count()));
+    json->set("user_avatars", sharers);
+    json->set("share_title", text(post, "title"));
+    json->set("share_msg", "来看看女神的九宫格");
+    json->set("share_url", request.absoluteUrl("show/nine/" + text(post, "fid")));
+    return json;
+}
+
+Row ownPost(const ApiRequest& request) {
+    const auto post = request.store().queryOne("SELECT * FROM nine_posts WHERE fid = ?",
+                                               {request.required("fid")});
+    if (!post) throw ApiError(kNotFound, "九宫格不存在");
+    if (post->get("uid").asInt() != *request.userId())
+        throw ApiError(kBadRequest, "只能修改自己的九宫格");
+    return *post;
+}
+
+ApiReply feedUpdate(const ApiRequest& request) {
+    sys::Value post = ninePostJson(ownPost(request), request);
+    post.asDictionary()->set("total_point",
+                             std::to_string(pointsOf(request.store(), *request.userId())));
+    return ApiReply::success(post);
+}
+
+// Nine distinct goods, a text of ten characters and red packets the goddess can pay for.
+struct NinePost {
+    std::string gids;
+    std::string title;
+    std::int64_t bags = 0;
+    std::int64_t point = 0;
+};
+
+NinePost checkedPost(const ApiRequest& request) {
+    NinePost post{request.required("gid"), request.required("title"), request.integer("num", -1),
+                  request.integer("point", -1)};
+    std::vector<std::string> gids;
+    for (std::size_t start = 0; start <= post.gids.size();) {
+        const std::size_t end = std::min(post.gids.find(',', start), post.gids.size());
+        const std::string gid = post.gids.substr(start, end - start);
+        if (std::find(gids.begin(), gids.end(), gid) != gids.end())
+            throw ApiError(kBadRequest, "商品不能重复");
+        if (!request.store().queryOne("SELECT 1 FROM goods WHERE gid = ?", {gid}))
+            throw ApiError(kNotFound, "没有这件商品");
+        gids.push_back(gid);
+        start = end + 1;
+    }
+    if (gids.size() != 9) throw ApiError(kBadRequest, "商品不够九个哦");
+    if (post.bags < 0 || post.point < 0) throw ApiError(kBadRequest, "红包个数和积分须为整数");
+    if (post.bags * post.point > pointsOf(request.store(), *request.userId()))
+        throw ApiError(kBadRequest, "积分不足");
+    return post;
+}
+
+ApiReply feedAdd(const ApiRequest& request) {
+    const NinePost post = checkedPost(request);
+    request.store().run(
+        "INSERT INTO nine_posts (uid, title, gids, point, bag_num, created_at)"
+        " VALUES (?, ?, ?, ?, ?, ?)",
+        {*request.userId(), post.title, post.gids, post.point, post.bags, request.now()});
+    writeLog("nine-cell post published by user " + std::to_string(*request.userId()));
+    return ApiReply::success(sys::Value::dictionary());
+}
+
+ApiReply feedSave(const ApiRequest& request) {
+    const Row existing = ownPost(request);
+    const NinePost post = checkedPost(request);
+    request.store().run(
+        "UPDATE nine_posts SET title = ?, gids = ?, point = ?, bag_num = ? WHERE fid = ?",
+        {post.title, post.gids, post.point, post.bags, existing.get("fid")});
+    return ApiReply::success(sys::Value::dictionary());
+}
+
+ApiReply feedGetShare(const ApiRequest& request) {
+    const auto post = request.store().queryOne("SELECT * FROM nine_posts WHERE fid = ?",
+                                               {request.required("fid")});
+    if (!post) throw ApiError(kNotFound, "九宫格不存在");
+    const auto shares = request.store().queryOne(
+        "SELECT COUNT(*) AS n FROM nine_shares WHERE fid = ?", {post->get("fid")});
+    const bool bagsLeft = shares->get("n").asInt() < post->get("bag_num").asInt();
+    return ApiReply::success(sys::Value::dictionary({
+        {"title", "分享九宫格赚积分"},
+        {"msg", "分享到朋友圈，得" + text(*post, "point") + "积分"},
+        {"point", bagsLeft ? text(*post, "point") : std::string("0")},
+        {"share_title", text(*post, "title")},
+        {"share_url", request.absoluteUrl("show/nine/" + text(*post, "fid"))},
+        {"share_msg", "来看看女神的九宫格"},
+    }));
+}
+
+// A share counts once per person; the first bag_num sharers win the red packet's points.
+ApiReply feedShare(const ApiRequest& request) {
+    Store& store = request.store();
+    const auto post =
+        store.queryOne("SELECT * FROM nine_posts WHERE fid = ?", {request.required("fid")});
+    if (!post) throw ApiError(kNotFound, "九宫格不存在");
+    const std::int64_t me = *request.userId();
+    if (store.queryOne("SELECT 1 FROM nine_shares WHERE fid = ? AND uid = ?",
+                       {post->get("fid"), me})) {
+        return ApiReply::success(sys::Value::dictionary({{"point", "0"}}));
+    }
+    const auto shares =
+        store.queryOne("SELECT COUNT(*) AS n FROM nine_shares WHERE fid = ?", {post->get("fid")});
+    store.run("INSERT INTO nine_shares (fid, uid) VALUES (?, ?)", {post->get("fid"), me});
+    const bool wins = shares->get("n").asInt() < post->get("bag_num").asInt();
+    return ApiReply::success(
+        sys::Value::dictionary({{"point", wins ? text(*post, "point") : std::string("0")}}));
+}
+
 // The caller's collection of goods: "gid" may join several ids with ",".
 ApiReply goodsCollection(const ApiRequest& request) {
     Store& store = request.store();
@@ -257,7 +402,24 @@ void addFeedEndpoints(ServiceDefinition& service) {
         " type TEXT NOT NULL DEFAULT '',"
         " detailid TEXT NOT NULL DEFAULT '',"
         " PRIMARY KEY (uid, gid))");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS nine_posts ("
+        " fid INTEGER PRIMARY KEY,"
+        " uid INTEGER NOT NULL,"
+        " title TEXT NOT NULL,"
+        " gids TEXT NOT NULL,"
+        " point INTEGER NOT NULL DEFAULT 0,"
+        " bag_num INTEGER NOT NULL DEFAULT 0,"
+        " num INTEGER NOT NULL DEFAULT 0,"
+        " created_at INTEGER NOT NULL)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS nine_shares (fid INTEGER NOT NULL, uid INTEGER NOT NULL,"
+        " PRIMARY KEY (fid, uid))");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS user_points (uid INTEGER PRIMARY KEY, points INTEGER NOT "
+        "NULL)");
     service.seed("scenes", "scenes.json");
+    service.seed("nine_posts", "nine_posts.json");
     service.seed("goods_collections", "goods_collections.json");
 
     Router& routes = service.routes();
@@ -267,6 +429,11 @@ void addFeedEndpoints(ServiceDefinition& service) {
     routes.get("/api/goods/get_goods", getGoods, reading);
     routes.get("/api/product/del", productDel, signedIn);
     routes.get("/api/goods/nv_goodsinfo", goodsInfo, reading);
+    routes.get("/api/goods/feed_update", feedUpdate, reading);
+    routes.post("/api/goods/feed_add", feedAdd, signedIn);
+    routes.post("/api/goods/feed_save", feedSave, signedIn);
+    routes.get("/api/config/feed_get_share", feedGetShare, reading);
+    routes.get("/api/config/feed_share", feedShare, signedIn);
     // The editor's upload goes out unsigned, with the goddess's token.
     const RouteOptions upload{.access = Access::SignedIn, .signature = SignatureRule::ifPresent()};
     routes.post("/api/product/add_goods", addScene, upload);
