@@ -12,6 +12,7 @@
 #include "homes/GoddessProfileVC.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/net/WebImage.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/AttributedString.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"
@@ -19,14 +20,20 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Nib.h"
+#include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/TapGestureRecognizer.h"
 #include "platform/uikit/TextRange.h"
+#include "platform/uikit/Window.h"
+#include "rewards/CoinAnimationView.h"
 #include "rewards/SVShare.h"
+#include "rewards/ShareModel.h"
+#include "rewards/ShareOfPointView.h"
 #include "rewards/ShareView.h"
 #include "shell/AppDelegate.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/QYStatisticManager.h"
 #include "ui/GlobalConfig.h"
+#include "ui/LoadingHud_Add.h"
 #include "ui/NSString_ImageAdjust.h"
 #include "ui/QYAvatarsView.h"
 #include "ui/StarModel.h"
@@ -336,6 +343,21 @@ void NineListCell::onClickedShare() {
             const std::string title = data.getStringForKey("share_title");
             const std::string url = data.getStringForKey("share_url");
             const std::string text = data.getStringForKey("share_msg");
+            if (sys::TextNumbers::integerValue(data.getStringForKey("point")) >= 1) {
+                ShareModel model;
+                model.setTitle(title);
+                model.setLinkUrl(url);
+                model.setContent(text);
+                model.setImageUrl(image);
+                auto panel = ShareOfPointView::create(
+                    model, self->post()->fid(), data.getStringForKey("title"),
+                    data.getStringForKey("msg"), [weakSelf](std::int64_t, bool success) {
+                        const auto cell = weakSelf.lock();
+                        if (cell && success) cell->reportShareForPoints();
+                    });
+                panel->shareViewShow(true);
+                return;
+            }
             auto panel = ShareView::create(sys::Rect{}, nullptr,
                                            [weakSelf, title, url, text, image](std::int64_t tag) {
                                                if (const auto cell = weakSelf.lock())
@@ -345,6 +367,37 @@ void NineListCell::onClickedShare() {
             panel->shareViewShow(true, true);
         },
         [](const std::shared_ptr<RequestOperation>&, const sys::Error&) {});
+}
+
+// A failed report shows why, so the goddess knows her points did not come.
+void NineListCell::reportShareForPoints() {
+    const auto nine = post();
+    if (!nine) return;
+    const auto hud = LoadingHud::showMessag("", nullptr);
+    const std::string fid = nine->fid();
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        kShareReportPath, HttpRequestEngine::kGet, 0, sys::Value::dictionary({{"fid", fid}}),
+        shared_from_this(),
+        [hud, fid](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            if (hud) hud->removeFromSuperview();
+            const std::string point = TNDataWrapper::dataWrapperWithObject(reply)
+                                          .getDataWrapperForKey("data")
+                                          .getStringForKey("point");
+            const auto window = sys::Application::shared().keyWindow();
+            if (sys::TextNumbers::integerValue(point) >= 1 && window) {
+                auto coins = std::make_shared<CoinAnimationView>(window->bounds());
+                window->addSubview(coins);
+                coins->showCoinAnimationWithAwardNumber(point, "分享得分");
+                return;
+            }
+            GlobalConfig::showAlertViewWithMessage("分享成功", 0);
+            QYStatisticManager::requestToSubmitStatisticDataWithPath(
+                "home_share_nine_success", sys::Value::dictionary({{"fid", fid}}));
+        },
+        [hud](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            if (hud) hud->removeFromSuperview();
+            if (!error.domain.empty()) GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+        });
 }
 
 void NineListCell::shareWithTag(std::int64_t tag, const std::string& title, const std::string& url,

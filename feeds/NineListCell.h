@@ -39,6 +39,8 @@ public:
     void onClickedShare();
     // The author edits her post.
     void onClickedEdit();
+    // After a share for points: asks the service for the award and shows it.
+    void reportShareForPoints();
     // Shares the post to the platform of the share panel's button.
     void shareWithTag(std::int64_t tag, const std::string& title, const std::string& url,
                       const std::string& text, const std::string& image);

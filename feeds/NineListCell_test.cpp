@@ -11,6 +11,8 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Nib.h"
+#include "rewards/CoinAnimationView.h"
+#include "rewards/ShareOfPointView.h"
 #include "rewards/ShareView.h"
 
 namespace {
@@ -133,6 +135,49 @@ TEST_F(NineListCellTest, ShareAsksForTheTextsThenOpensThePanel) {
         if (std::dynamic_pointer_cast<ShareView>(view)) panel = true;
     }
     EXPECT_TRUE(panel);
+}
+
+TEST_F(NineListCellTest, ASharedPostWithPointsEndsInTheAward) {
+    signIn(0);
+    const auto row = cell();
+    row->setData(entry(R"({"uid": "2002", "fid": "7", "point": "2"})"));
+    service.reply("GET", "/api/config/feed_get_share",
+                  R"({"errCode": 200, "data": {"title": "分享赚积分", "msg": "分享得2积分",
+                      "point": "2", "share_title": "T", "share_url": "http://s"}})");
+    row->onClickedShare();
+    settle();
+    std::shared_ptr<ShareOfPointView> panel;
+    for (const auto& view : window()->subviews()) {
+        if (auto found = std::dynamic_pointer_cast<ShareOfPointView>(view)) panel = found;
+    }
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->titleLabel()->text(), "分享赚积分");
+    EXPECT_EQ(panel->messageLabel()->text(), "分享得2积分");
+    EXPECT_EQ(panel->fid(), "7");
+
+    const auto coins = [this] {
+        std::size_t count = 0;
+        for (const auto& view : window()->subviews()) {
+            if (std::dynamic_pointer_cast<CoinAnimationView>(view)) ++count;
+        }
+        return count;
+    };
+    service.reply("GET", "/api/config/feed_share", R"({"errCode": 200, "data": {"point": "2"}})");
+    row->reportShareForPoints();
+    settle();
+    EXPECT_EQ(sent("GET", "/api/config/feed_share", "fid"), "7");
+    EXPECT_EQ(coins(), 1u);
+
+    service.reply("GET", "/api/config/feed_share", R"({"errCode": 200, "data": {"point": "0"}})");
+    row->reportShareForPoints();
+    settle();
+    EXPECT_EQ(coins(), 1u);
+    EXPECT_EQ(toasts().back(), "分享成功");
+
+    service.reply("GET", "/api/config/feed_share", R"({"errCode": 500, "errMsg": "红包已领完"})");
+    row->reportShareForPoints();
+    settle();
+    EXPECT_EQ(toasts().back(), "红包已领完");
 }
 
 }  // namespace
