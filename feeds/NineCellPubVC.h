@@ -60,8 +60,9 @@ public:
     const std::shared_ptr<sys::Label>& pointLabel() const { return pointLabel_; }
     const std::shared_ptr<GoodsShoppingCart>& cart() const { return cart_; }
 
+    void initializeView() override;
+
 private:
-    void initializeView();
     void refreshTotalPointLabel();
     void refreshNineViewWithSelectedIndex(std::int64_t slot);
     void resignFocus();

@@ -18,7 +18,7 @@ public:
     void parseData(const TNDataWrapper& data) override;
     // Key-value filling: "fav" sets isFav (a number equal to 1 or the text "1"); other keys
     // without a property are ignored.
-    void setValueForUndefinedKey(const sys::Value& value, std::string_view key);
+    void setValueForUndefinedKey(const sys::Value& value, std::string_view key) override;
 
     const std::shared_ptr<UserInfo>& user() const { return user_; }
     void setUser(std::shared_ptr<UserInfo> user) { user_ = std::move(user); }
