@@ -34,6 +34,10 @@ public:
     // Whole seconds of the last kept recording.
     const std::optional<std::string>& recordTime() const { return records_->recordTime(); }
     bool isRecord() const { return records_->isRecord(); }
+    void setIsRecord(bool kept) { records_->setIsRecord(kept); }
+    void setRecordTime(std::optional<std::string> seconds) {
+        records_->setRecordTime(std::move(seconds));
+    }
 
     // The button at recordButtonFrame(): codes 0, 1, 2 start, stop and cancel a recording.
     void createRecordButton();

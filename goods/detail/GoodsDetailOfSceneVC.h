@@ -11,9 +11,13 @@ public:
 
     const std::string& sid() const { return sid_; }
     void setSid(std::string sid) { sid_ = std::move(sid); }
+    // Every scene of the goods instead of the one scene.
+    bool showAllScene() const { return showAllScene_; }
+    void setShowAllScene(bool all) { showAllScene_ = all; }
 
     void viewDidLoad() override;
 
 private:
     std::string sid_;
+    bool showAllScene_ = false;
 };

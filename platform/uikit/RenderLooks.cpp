@@ -509,7 +509,9 @@ void recordText(const TextBlock& text, Rect rect, const TextSetting& setting, Di
 
 void recordSpinner(Point center, double radius, Color color, DisplayList& list) {
     constexpr int kSpokes = 12;
-    const int head = static_cast<int>(std::floor(RunLoop::main().now() * kSpokes)) % kSpokes;
+    // The clock reads seconds since 1970: wrap before narrowing, so the spoke index stays small.
+    const int head =
+        static_cast<int>(std::fmod(std::floor(RunLoop::main().now() * kSpokes), kSpokes));
     for (int i = 0; i < kSpokes; ++i) {
         const double angle = 2 * std::numbers::pi * i / kSpokes - std::numbers::pi / 2;
         const int age = (head - i + kSpokes) % kSpokes;

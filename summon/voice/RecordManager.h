@@ -20,6 +20,9 @@ public:
     // Whole seconds of the last accepted recording ("%.0f").
     const std::optional<std::string>& recordTime() const { return recordTime_; }
     bool isRecord() const { return isRecord_; }
+    // A screen that shows a clip kept elsewhere (a scene's voice on the service) sets these.
+    void setIsRecord(bool kept) { isRecord_ = kept; }
+    void setRecordTime(std::optional<std::string> seconds) { recordTime_ = std::move(seconds); }
     const RecordAudioBlock& block() const { return block_; }
     // Hears the statuses of recordings started by startRecord().
     void setBlock(RecordAudioBlock block) { block_ = std::move(block); }

@@ -22,6 +22,7 @@ ServiceDefinition demoEndpoints() {
     addGoodsListEndpoints(service);
     addWardrobeEndpoints(service);
     addFittingRoomEndpoints(service);
+    addFeedEndpoints(service);
     return service;
 }
 

@@ -34,6 +34,10 @@ void addWardrobeEndpoints(ServiceDefinition& service);
 // "/api/goods/show": the goddess's shop
 void addFittingRoomEndpoints(ServiceDefinition& service);
 
+// "/api/home/scene_lists", the scene detail and deletion, nine-cell posts and the goods
+// collection ("/api/goods/goods_collection", "goods_del_collection")
+void addFeedEndpoints(ServiceDefinition& service);
+
 // Every family.
 ServiceDefinition demoEndpoints();
 

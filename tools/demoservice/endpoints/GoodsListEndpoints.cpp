@@ -303,7 +303,6 @@ void addGoodsListEndpoints(ServiceDefinition& service) {
     routes.get("/api/goods/goods_collection", collect, signedIn);
     routes.get("/api/goods/goods_del_collection", uncollect, signedIn);
     routes.get("/api/goods/scene_list", detailList);
-    routes.get("/api/goods/get_goods", detailList);
     routes.get("/api/goods/feed_list", detailList);
     routes.get("/api/goods/goods_like_sortns", picksOfChat, signedIn);
     routes.post("/api/goods/goods_like", likePick, signedIn);

@@ -1,0 +1,282 @@
+#include "feeds/NineCellPubVC.h"
+
+#include <algorithm>
+
+#include "feeds/FeedsNotifications.h"
+#include "feeds/NineCellModel.h"
+#include "feeds/NineCellView.h"
+#include "goods/catalogue/GoodsItem.h"
+#include "goods/detail/GoodsShoppingCart.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/AttributedString.h"
+#include "platform/uikit/ClassRegistry.h"
+#include "platform/uikit/Font.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/TextField.h"
+#include "platform/uikit/TextRange.h"
+#include "shell/AppDelegate.h"
+#include "shell/HttpRequestEngine.h"
+#include "ui/GlobalConfig.h"
+#include "wardrobe/GoddessDressRoomVC.h"
+
+SYS_REGISTER_CLASS(NineCellPubVC, TNBaseViewController);
+
+namespace {
+
+constexpr double kPubGrid = 315;
+const sys::Color kPubAccent = sys::Color::rgb255(255, 100, 165);
+
+// A count the service can take: a whole number above zero, nothing else.
+bool isPositiveWholeNumber(const std::string& text) {
+    return !text.empty() && text.size() <= 9 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           std::stoll(text) > 0;
+}
+
+std::shared_ptr<sys::TextField> numberField(sys::Rect frame, const char* placeholder) {
+    auto field = std::make_shared<sys::TextField>(frame);
+    field->setPlaceholder(placeholder);
+    field->setKeyboardType(sys::KeyboardType::NumberPad);
+    field->setBackgroundColor(sys::Color::white(1));
+    field->setFont(sys::Font::system(14));
+    return field;
+}
+
+}  // namespace
+
+void NineCellPubVC::viewDidLoad() {
+    TNBaseViewController::viewDidLoad();
+    initializeView();
+    if (!fid_.empty()) requestData();
+}
+
+void NineCellPubVC::initializeView() {
+    view()->setBackgroundColor(sys::Color::rgb255(238, 238, 238));
+    setTitle("九宫格");
+    const std::weak_ptr<NineCellPubVC> weakSelf =
+        std::static_pointer_cast<NineCellPubVC>(shared_from_this());
+    navigationItem()->setRightBarButtonItem(std::make_shared<sys::BarButtonItem>(
+        "发布", sys::BarButtonItemStyle::Plain, [weakSelf](sys::BarButtonItem&) {
+            if (const auto self = weakSelf.lock()) self->onClickedConfirm();
+        }));
+
+    const double width = view()->bounds().size.width;
+    NineCellLayoutModel layout;
+    layout.size = {105, 105};
+    nineView_ = sys::View::make<NineCellView>(
+        sys::Rect{(width - kPubGrid) / 2, 8, kPubGrid, kPubGrid}, layout);
+    nineView_->setDelegate(std::static_pointer_cast<NineCellPubVC>(shared_from_this()));
+    nineView_->setEnableMove(true);
+    view()->addSubview(nineView_);
+    for (std::int64_t slot = 0; slot < 9; ++slot) {
+        nineView_->goodsViewOfIndex(slot)->imageview()->setImage(
+            sys::Image::named(slot == 0 ? "bg_ninecell_add" : "bg_ninecell_one"));
+    }
+
+    const double top = kPubGrid + 16;
+    textView_ = std::make_shared<sys::TextView>(sys::Rect{10, top, width - 20, 70});
+    textView_->setFont(sys::Font::system(14));
+    textView_->setText(kHint);
+    textView_->setDelegate(std::static_pointer_cast<NineCellPubVC>(shared_from_this()));
+    view()->addSubview(textView_);
+    bagTF_ = numberField({10, top + 78, (width - 30) / 2, 32}, "红包个数");
+    view()->addSubview(bagTF_);
+    pointTF_ = numberField({20 + (width - 30) / 2, top + 78, (width - 30) / 2, 32}, "每个红包积分");
+    view()->addSubview(pointTF_);
+    pointLabel_ = std::make_shared<sys::Label>(sys::Rect{10, top + 114, width - 20, 20});
+    pointLabel_->setFont(sys::Font::system(12));
+    pointLabel_->setTextColor(sys::Color::white(0.45));
+    view()->addSubview(pointLabel_);
+    addIndex_ = 0;
+    refreshTotalPointLabel();
+}
+
+void NineCellPubVC::requestData() {
+    startloading();
+    const std::weak_ptr<NineCellPubVC> weakSelf =
+        std::static_pointer_cast<NineCellPubVC>(shared_from_this());
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        kLoadPath, HttpRequestEngine::kGet, 0,
+        sys::Value::dictionary({{"fid", GlobalConfig::convertToString(sys::Value(fid_))}}),
+        shared_from_this(),
+        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto self = weakSelf.lock();
+            if (!self) return;
+            self->endLoading();
+            NineCellModel post;
+            post.parseData(
+                TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
+            self->refreshViewWithNineCellModel(post);
+        },
+        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+            if (const auto self = weakSelf.lock()) self->endLoading();
+        });
+}
+
+void NineCellPubVC::refreshViewWithNineCellModel(const NineCellModel& post) {
+    nineView_->setGoodsArray(post.goodsArray());
+    for (const auto& cell : nineView_->viewArray()) cell->setUserInteractionEnabled(true);
+    addIndex_ = kEveryCell;
+    point_ = post.totalPoint();
+    refreshTotalPointLabel();
+    bagTF_->setText(post.bagNum());
+    pointTF_->setText(post.point());
+    textView_->setText(post.content());
+}
+
+void NineCellPubVC::refreshTotalPointLabel() {
+    if (point_.empty()) {
+        pointLabel_->setText("");
+        return;
+    }
+    const std::string prefix = "(我的积分";
+    sys::AttributedString text(prefix + point_ + ")", sys::Font::system(12));
+    text.setColor(kPubAccent,
+                  {sys::TextRange::utf16Length(prefix), sys::TextRange::utf16Length(point_)});
+    pointLabel_->setAttributedText(text);
+}
+
+void NineCellPubVC::goodsViewSelected(GoodsView& view) {
+    const std::int64_t slot = view.index();
+    if (slot > addIndex_) return;
+    index_ = slot;
+    cart_ = std::make_shared<GoodsShoppingCart>();
+    cart_->setDelegate(std::static_pointer_cast<NineCellPubVC>(shared_from_this()));
+    cart_->setAddButtonTitle("添加");
+    cart_->setShowBottomList(view.goods() == nullptr);
+    auto hub = sys::ViewController::make<GoddessDressRoomVC>();
+    hub->setCart(cart_);
+    AppDelegate::pushOnRootNavigator(hub);
+}
+
+// Picks go into the cells from the tapped one on. A goods already in the grid is not placed
+// twice, and the goddess hears how many picks found no cell.
+void NineCellPubVC::GoodsShoppingCartSubmit(const std::vector<std::shared_ptr<GoodsItem>>& goods) {
+    const bool multiPick = cart_ && cart_->showBottomList();
+    std::vector<std::string> inGrid;
+    for (const auto& item : nineView_->goodsItems()) inGrid.push_back(item->gid());
+    const auto already = [&inGrid](const std::shared_ptr<GoodsItem>& item) {
+        return std::find(inGrid.begin(), inGrid.end(), item->gid()) != inGrid.end();
+    };
+    std::size_t refused = 0;
+    std::size_t dropped = 0;
+    if (multiPick) {
+        std::int64_t slot = index_;
+        std::int64_t last = -1;
+        for (const auto& item : goods) {
+            if (!item || item->gid().empty() || already(item)) {
+                ++refused;
+                continue;
+            }
+            if (slot > 8) {
+                ++dropped;
+                continue;
+            }
+            nineView_->setGoods(item, slot);
+            inGrid.push_back(item->gid());
+            last = slot++;
+        }
+        if (last >= 0) refreshNineViewWithSelectedIndex(last);
+    } else if (!goods.empty()) {
+        if (already(goods.front())) {
+            ++refused;
+        } else {
+            nineView_->setGoods(goods.front(), index_);
+        }
+    }
+    if (refused > 0) {
+        GlobalConfig::showAlertViewWithMessage("这件商品已经在九宫格里了", 0);
+    } else if (dropped > 0) {
+        GlobalConfig::showAlertViewWithMessage(
+            "九宫格已满，" + std::to_string(dropped) + "件商品没有放入", 0);
+    }
+    if (const auto root = AppDelegate::currentRootNavigator()) {
+        root->popToViewController(shared_from_this(), true);
+    }
+}
+
+void NineCellPubVC::refreshNineViewWithSelectedIndex(std::int64_t slot) {
+    if (const auto next = nineView_->goodsViewOfIndex(slot + 1)) {
+        next->imageview()->setImage(sys::Image::named("bg_ninecell_add"));
+    }
+    addIndex_ = slot + 1;
+}
+
+sys::Dictionary NineCellPubVC::postArgument() const {
+    sys::Dictionary form{
+        {"num", bagTF_->text()},
+        {"point", pointTF_->text()},
+        {"title", textView_->text()},
+        {"gid", GoodsItem::gidListOfGoodsArray(nineView_->goodsItems())},
+    };
+    if (!fid_.empty()) form.set("fid", fid_);
+    return form;
+}
+
+void NineCellPubVC::onClickedConfirm() {
+    const auto fail = [](const char* message) {
+        GlobalConfig::showAlertViewWithMessage(message, 0);
+    };
+    if (nineView_->goodsItems().size() < 9) return fail("商品不够九个哦");
+    const std::string& text = textView_->text();
+    if (text == kHint || sys::TextRange::utf16Length(text) < 10) return fail("输入字数最少为10字");
+    if (bagTF_->text().empty()) return fail("请设置红包个数");
+    if (pointTF_->text().empty()) return fail("请设置每个红包的积分");
+    if (!isPositiveWholeNumber(bagTF_->text())) return fail("红包个数须为正整数");
+    if (!isPositiveWholeNumber(pointTF_->text())) return fail("红包积分须为正整数");
+    startloading();
+    const std::weak_ptr<NineCellPubVC> weakSelf =
+        std::static_pointer_cast<NineCellPubVC>(shared_from_this());
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        fid_.empty() ? kAddPath : kSavePath, HttpRequestEngine::kPost, 0,
+        sys::Value(std::make_shared<sys::Dictionary>(postArgument())), shared_from_this(),
+        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
+            const auto self = weakSelf.lock();
+            if (!self) return;
+            self->endLoading();
+            sys::NotificationCenter::defaultCenter().post(NOTI_NINEGOODSCHANGED);
+            if (const auto navigation = self->navigationController())
+                navigation->popToRootViewControllerAnimated(true);
+        },
+        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            const auto self = weakSelf.lock();
+            if (!self) return;
+            self->endLoading();
+            if (!error.domain.empty()) GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+        });
+}
+
+void NineCellPubVC::resignFocus() {
+    textView_->resignFirstResponder();
+    bagTF_->resignFirstResponder();
+    pointTF_->resignFirstResponder();
+}
+
+void NineCellPubVC::navback() {
+    resignFocus();
+    const std::weak_ptr<NineCellPubVC> weakSelf =
+        std::static_pointer_cast<NineCellPubVC>(shared_from_this());
+    showAlertViewWithTitle(
+        "", "确认放弃当前页面操作？", "取消",
+        [weakSelf](std::int64_t index) {
+            const auto self = weakSelf.lock();
+            if (!self || index != 1) return;
+            if (const auto navigation = self->navigationController())
+                navigation->popViewControllerAnimated(true);
+        },
+        "确定");
+}
+
+void NineCellPubVC::textViewDidBeginEditing(sys::TextView& textView) {
+    if (textView.text() == kHint) textView.setText("");
+}
+
+bool NineCellPubVC::textViewShouldChangeTextInRange(sys::TextView& textView, sys::TextRange,
+                                                    const std::string& replacement) {
+    if (replacement == "\n") textView.resignFirstResponder();
+    return true;
+}

@@ -1,0 +1,148 @@
+#include "feeds/NineCellPubVC.h"
+
+#include <gtest/gtest.h>
+
+#include "feeds/FeedsNotifications.h"
+#include "feeds/FeedsTest.h"
+#include "feeds/NineCellView.h"
+#include "goods/catalogue/GoodsItem.h"
+#include "goods/detail/GoodsShoppingCart.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/TextField.h"
+#include "wardrobe/GoddessDressRoomVC.h"
+
+namespace {
+
+std::vector<std::shared_ptr<GoodsItem>> picks(int from, int count) {
+    std::vector<std::shared_ptr<GoodsItem>> goods;
+    for (int i = from; i < from + count; ++i) {
+        auto item = std::make_shared<GoodsItem>();
+        item->setGid("g" + std::to_string(i));
+        goods.push_back(std::move(item));
+    }
+    return goods;
+}
+
+class NineCellPubTest : public feeds_test::ScreenTest {
+protected:
+    void SetUp() override {
+        WardrobeTest::SetUp();
+        signIn(0);
+        service.reply("GET", "/api/fitting_room/index",
+                      R"({"errCode": 200, "data": {"list": [], "nextpage": "0"}})");
+    }
+    std::shared_ptr<NineCellPubVC> openPub(const std::string& fid = "") {
+        auto pub = sys::ViewController::make<NineCellPubVC>();
+        pub->setPoint("120");
+        pub->setFid(fid);
+        navigator->pushViewController(pub, false);
+        settle();
+        return pub;
+    }
+    // Taps the cell at the slot and picks the goods in the hub it opens.
+    void pick(NineCellPubVC& pub, std::int64_t slot,
+              const std::vector<std::shared_ptr<GoodsItem>>& goods) {
+        pub.goodsViewSelected(*pub.nineView()->goodsViewOfIndex(slot));
+        clock().advance(sys::ViewController::kTransitionDuration);
+        ASSERT_TRUE(std::dynamic_pointer_cast<GoddessDressRoomVC>(navigator->topViewController()));
+        pub.GoodsShoppingCartSubmit(goods);
+        clock().advance(sys::ViewController::kTransitionDuration);
+        loop().runUntilIdle();
+    }
+    static std::vector<std::string> gids(const NineCellPubVC& pub) {
+        std::vector<std::string> ids;
+        for (const auto& item : pub.nineView()->goodsItems()) ids.push_back(item->gid());
+        return ids;
+    }
+};
+
+TEST_F(NineCellPubTest, CellsAreFilledInOrderAndExtraPicksAreNamed) {
+    auto pub = openPub();
+    EXPECT_EQ(pub->pointLabel()->text(), "(我的积分120)");
+    pub->goodsViewSelected(*pub->nineView()->goodsViewOfIndex(1));
+    EXPECT_EQ(navigator->topViewController(), pub) << "only the next empty cell opens";
+
+    pick(*pub, 0, picks(0, 3));
+    EXPECT_EQ(gids(*pub), (std::vector<std::string>{"g0", "g1", "g2"}));
+    EXPECT_EQ(pub->addIndex(), 3);
+    EXPECT_EQ(navigator->topViewController(), pub);
+    pub->goodsViewSelected(*pub->nineView()->goodsViewOfIndex(1));
+    EXPECT_FALSE(pub->cart()->showBottomList()) << "a filled cell takes one goods";
+    pub->GoodsShoppingCartSubmit(picks(10, 1));
+    clock().advance(sys::ViewController::kTransitionDuration);
+    EXPECT_EQ(gids(*pub), (std::vector<std::string>{"g0", "g10", "g2"}));
+
+    pick(*pub, 3, picks(3, 2));
+    pick(*pub, 5, {picks(0, 1)[0]});
+    EXPECT_EQ(toasts().back(), "这件商品已经在九宫格里了");
+    EXPECT_EQ(gids(*pub).size(), 5u);
+    pick(*pub, 5, picks(20, 6));
+    EXPECT_EQ(gids(*pub).size(), 9u);
+    EXPECT_EQ(toasts().back(), "九宫格已满，2件商品没有放入");
+}
+
+TEST_F(NineCellPubTest, PublishingChecksEachFieldInTurn) {
+    auto pub = openPub();
+    pick(*pub, 0, picks(0, 8));
+    pub->onClickedConfirm();
+    EXPECT_EQ(toasts().back(), "商品不够九个哦");
+    pick(*pub, 8, picks(8, 1));
+    pub->textView()->setText("九个字的一段话而已");
+    pub->onClickedConfirm();
+    EXPECT_EQ(toasts().back(), "输入字数最少为10字");
+    pub->textView()->setText("十个字的一段话而已了");
+    pub->onClickedConfirm();
+    EXPECT_EQ(toasts().back(), "请设置红包个数");
+    pub->bagTF()->setText("3");
+    pub->onClickedConfirm();
+    EXPECT_EQ(toasts().back(), "请设置每个红包的积分");
+    for (const char* bad : {"0", "-2", "2.5", "x"}) {
+        pub->pointTF()->setText(bad);
+        pub->onClickedConfirm();
+        EXPECT_EQ(toasts().back(), "红包积分须为正整数") << bad;
+    }
+    EXPECT_TRUE(service.requests("POST", NineCellPubVC::kAddPath).empty());
+
+    service.reply("POST", NineCellPubVC::kAddPath, R"({"errCode": 200, "data": {}})");
+    int changed = 0;
+    sys::NotificationCenter::defaultCenter().addObserver(
+        this, NOTI_NINEGOODSCHANGED, [&](const sys::Notification&) { ++changed; });
+    pub->pointTF()->setText("5");
+    const auto first = pub->nineView()->goodsViewOfIndex(0);
+    pub->nineView()->goodsViewLongPressed(*first, sys::GestureRecognizerState::Began, {10, 10});
+    pub->nineView()->goodsViewLongPressed(*first, sys::GestureRecognizerState::Changed,
+                                          {10 + 105, 10});
+    pub->nineView()->goodsViewLongPressed(*first, sys::GestureRecognizerState::Ended, {10, 10});
+    pub->onClickedConfirm();
+    settle();
+    sys::NotificationCenter::defaultCenter().removeObserver(this);
+    EXPECT_EQ(sent("POST", NineCellPubVC::kAddPath, "gid"), "g1,g0,g2,g3,g4,g5,g6,g7,g8");
+    EXPECT_EQ(sent("POST", NineCellPubVC::kAddPath, "num"), "3");
+    EXPECT_EQ(sent("POST", NineCellPubVC::kAddPath, "point"), "5");
+    EXPECT_EQ(sent("POST", NineCellPubVC::kAddPath, "title"), "十个字的一段话而已了");
+    EXPECT_EQ(sent("POST", NineCellPubVC::kAddPath, "fid"), std::nullopt);
+    EXPECT_EQ(changed, 1);
+}
+
+TEST_F(NineCellPubTest, AnEditLoadsThePostAndSavesUnderItsId) {
+    service.reply(
+        "GET", NineCellPubVC::kLoadPath,
+        R"({"errCode": 200, "data": {"fid": "4", "title": "原来的九宫格文字内容", "point": "5",
+                      "bag_num": "2", "total_point": "80", "goods": [{"gid": "a"}, {"gid": "b"},
+                      {"gid": "c"}, {"gid": "d"}, {"gid": "e"}, {"gid": "f"}, {"gid": "g"},
+                      {"gid": "h"}, {"gid": "i"}]}})");
+    auto pub = openPub("4");
+    EXPECT_EQ(sent("GET", NineCellPubVC::kLoadPath, "fid"), "4");
+    EXPECT_EQ(pub->bagTF()->text(), "2");
+    EXPECT_EQ(pub->pointTF()->text(), "5");
+    EXPECT_EQ(pub->pointLabel()->text(), "(我的积分80)");
+    EXPECT_EQ(pub->addIndex(), NineCellPubVC::kEveryCell);
+    service.reply("POST", NineCellPubVC::kSavePath, R"({"errCode": 500, "errMsg": "积分不足"})");
+    pub->onClickedConfirm();
+    settle();
+    EXPECT_EQ(toasts().back(), "积分不足");
+    EXPECT_EQ(sent("POST", NineCellPubVC::kSavePath, "fid"), "4");
+}
+
+}  // namespace

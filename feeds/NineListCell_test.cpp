@@ -1,0 +1,183 @@
+#include "feeds/NineListCell.h"
+
+#include <gtest/gtest.h>
+
+#include "feeds/EssenceModelItem.h"
+#include "feeds/FeedsTest.h"
+#include "feeds/NineCellView.h"
+#include "feeds/SceneDetailOfGoddessVC.h"
+#include "goods/detail/GoodsDetailOfNineCellVC.h"
+#include "platform/uikit/AttributedString.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/Nib.h"
+#include "rewards/CoinAnimationView.h"
+#include "rewards/ShareOfPointView.h"
+#include "rewards/ShareView.h"
+
+namespace {
+
+std::shared_ptr<EssenceModelItem> entry(const std::string& post) {
+    auto item = std::make_shared<EssenceModelItem>();
+    item->setNineItem(std::make_shared<NineCellModel>(feeds_test::parsed<NineCellModel>(post)));
+    return item;
+}
+
+class NineListCellTest : public feeds_test::ScreenTest {
+protected:
+    std::shared_ptr<NineListCell> cell() {
+        return std::dynamic_pointer_cast<NineListCell>(
+            sys::Nib::loadNibNamed(NineListCell::kNibName).at(0));
+    }
+};
+
+TEST_F(NineListCellTest, TheShareAreaOffersPointsToGoddessesOnly) {
+    struct Case {
+        std::int64_t gender;
+        const char* point;
+        const char* pointText;
+        const char* shareText;
+    };
+    for (const Case& c : {Case{1, "5", "", "分享"}, Case{0, "5", "+5", "分享赚分"},
+                          Case{0, "0", "", "分享"}, Case{0, "", "", "分享"}}) {
+        signIn(c.gender);
+        const auto row = cell();
+        row->setData(
+            entry(std::string(R"({"uid": "2009", "fid": "3", "point": ")") + c.point + R"("})"));
+        EXPECT_EQ(row->pointLabel()->text(), c.pointText) << c.gender << c.point;
+        EXPECT_EQ(row->shareTextLabel()->text(), c.shareText) << c.gender << c.point;
+    }
+}
+
+TEST_F(NineListCellTest, SharersCountOrTheRedPacketNotice) {
+    signIn(0);
+    const auto row = cell();
+    row->setData(entry(R"({"uid": "2009", "num": "3", "bag_num": "10"})"));
+    ASSERT_TRUE(row->countLabel()->attributedText());
+    EXPECT_EQ(row->countLabel()->text(), "共有3位女神\n参加分享返积分");
+    EXPECT_EQ(row->countLabel()->attributedText()->colorAt(2), sys::Color::rgb255(255, 100, 165));
+    EXPECT_EQ(row->bagAlertLabel()->text(), "");
+
+    row->setData(entry(R"({"uid": "2009", "num": "0", "bag_num": "10"})"));
+    EXPECT_EQ(row->countLabel()->text(), "");
+    EXPECT_EQ(row->bagAlertLabel()->text(), "女神设定前10人分享有彩头");
+    signIn(1);
+    row->setData(entry(R"({"uid": "2009", "num": "0", "bag_num": "10"})"));
+    EXPECT_EQ(row->bagAlertLabel()->text(), "");
+}
+
+TEST_F(NineListCellTest, TheAuthorSeesTheEditButtonAndRowsForgetTheirFormerPost) {
+    signIn(0);
+    const auto row = cell();
+    row->setData(entry(R"({"uid": "2001", "title": "周末穿搭", "tags": ["甜美"],
+                           "goods": [{"gid": "a"}, {"gid": "b"}, {"gid": "c"}]})"));
+    EXPECT_FALSE(row->editButton()->isHidden());
+    EXPECT_EQ(row->titleLabel()->text(), "周末穿搭");
+    EXPECT_EQ(row->tagsView()->subviews().size(), 1u);
+    EXPECT_EQ(row->nineView()->goodsItems().size(), 3u);
+
+    row->setData(entry(R"({"uid": "2002", "goods": [{"gid": "d"}]})"));
+    EXPECT_TRUE(row->editButton()->isHidden());
+    EXPECT_TRUE(row->tagsView()->subviews().empty());
+    ASSERT_EQ(row->nineView()->goodsItems().size(), 1u);
+    EXPECT_FALSE(row->nineView()->viewArray()[1]->goods());
+}
+
+TEST_F(NineListCellTest, AGoodsOpensTheDetailOfTheViewersRole) {
+    for (const std::int64_t gender : {1, 0}) {
+        signIn(gender);
+        const auto row = cell();
+        row->setData(
+            entry(R"({"uid": "2002", "fid": "7", "goods": [{"gid": "a"}, {"gid": "b"}]})"));
+        row->goodsViewSelected(*row->nineView()->viewArray()[1]);
+        clock().advance(sys::ViewController::kTransitionDuration);
+        const auto top = navigator->topViewController();
+        if (gender == 1) {
+            const auto detail = std::dynamic_pointer_cast<GoodsDetailOfNineCellVC>(top);
+            ASSERT_TRUE(detail);
+            EXPECT_EQ(detail->fid(), "7");
+            EXPECT_EQ(detail->gid(), "b");
+        } else {
+            const auto detail = std::dynamic_pointer_cast<SceneDetailOfGoddessVC>(top);
+            ASSERT_TRUE(detail);
+            EXPECT_EQ(detail->fid(), "7");
+            EXPECT_EQ(detail->gid(), "b");
+        }
+        navigator->popToRootViewControllerAnimated(false);
+    }
+}
+
+TEST_F(NineListCellTest, EntriesWithoutAPostTakeNoRoom) {
+    EXPECT_EQ(NineListCell::cellHeight(std::make_shared<EssenceModelItem>(), 320), 0);
+    const auto shortTitle = NineListCell::cellHeight(entry(R"({"title": "短"})"), 320);
+    const auto longTitle = NineListCell::cellHeight(
+        entry(
+            R"({"title": "很长很长的一段文字，很长很长的一段文字，很长很长的一段文字，很长很长的一段文字"})"),
+        320);
+    ASSERT_TRUE(shortTitle && longTitle);
+    EXPECT_GT(*shortTitle, NineListCell::kGridSide);
+    EXPECT_GT(*longTitle, *shortTitle);
+}
+
+TEST_F(NineListCellTest, ShareAsksForTheTextsThenOpensThePanel) {
+    signIn(1);
+    const auto row = cell();
+    row->setData(
+        entry(R"({"uid": "2002", "fid": "7", "goods": [{"gid": "a", "img": "http://i/a"}]})"));
+    service.reply("GET", "/api/config/feed_get_share",
+                  R"({"errCode": 200, "data": {"share_title": "T", "share_url": "http://s",
+                      "share_msg": "M", "point": "0"}})");
+    row->onClickedShare();
+    settle();
+    EXPECT_EQ(sent("GET", "/api/config/feed_get_share", "fid"), "7");
+    bool panel = false;
+    for (const auto& view : window()->subviews()) {
+        if (std::dynamic_pointer_cast<ShareView>(view)) panel = true;
+    }
+    EXPECT_TRUE(panel);
+}
+
+TEST_F(NineListCellTest, ASharedPostWithPointsEndsInTheAward) {
+    signIn(0);
+    const auto row = cell();
+    row->setData(entry(R"({"uid": "2002", "fid": "7", "point": "2"})"));
+    service.reply("GET", "/api/config/feed_get_share",
+                  R"({"errCode": 200, "data": {"title": "分享赚积分", "msg": "分享得2积分",
+                      "point": "2", "share_title": "T", "share_url": "http://s"}})");
+    row->onClickedShare();
+    settle();
+    std::shared_ptr<ShareOfPointView> panel;
+    for (const auto& view : window()->subviews()) {
+        if (auto found = std::dynamic_pointer_cast<ShareOfPointView>(view)) panel = found;
+    }
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->titleLabel()->text(), "分享赚积分");
+    EXPECT_EQ(panel->messageLabel()->text(), "分享得2积分");
+    EXPECT_EQ(panel->fid(), "7");
+
+    const auto coins = [this] {
+        std::size_t count = 0;
+        for (const auto& view : window()->subviews()) {
+            if (std::dynamic_pointer_cast<CoinAnimationView>(view)) ++count;
+        }
+        return count;
+    };
+    service.reply("GET", "/api/config/feed_share", R"({"errCode": 200, "data": {"point": "2"}})");
+    row->reportShareForPoints();
+    settle();
+    EXPECT_EQ(sent("GET", "/api/config/feed_share", "fid"), "7");
+    EXPECT_EQ(coins(), 1u);
+
+    service.reply("GET", "/api/config/feed_share", R"({"errCode": 200, "data": {"point": "0"}})");
+    row->reportShareForPoints();
+    settle();
+    EXPECT_EQ(coins(), 1u);
+    EXPECT_EQ(toasts().back(), "分享成功");
+
+    service.reply("GET", "/api/config/feed_share", R"({"errCode": 500, "errMsg": "红包已领完"})");
+    row->reportShareForPoints();
+    settle();
+    EXPECT_EQ(toasts().back(), "红包已领完");
+}
+
+}  // namespace

@@ -1,0 +1,424 @@
+#include <algorithm>
+#include <string>
+
+#include "platform/foundation/TextNumbers.h"
+#include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/ErrorCodes.h"
+#include "tools/demoservice/Paging.h"
+#include "tools/demoservice/ServiceLog.h"
+#include "tools/demoservice/UploadedFile.h"
+#include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/UserJson.h"
+
+namespace demoservice {
+namespace {
+
+constexpr const char* kSceneVoicePrefix = "/scene/voice/";
+constexpr std::int64_t kSceneRowsPerPage = 5;
+constexpr std::int64_t kScenesPerRow = 5;
+constexpr std::int64_t kLikersShown = 8;
+
+std::string text(const Row& row, std::string_view column) {
+    const sys::Value& value = row.get(column);
+    return value.isNumber() ? value.numberText() : value.asString();
+}
+
+std::string countOf(Store& store, std::string_view sql, const std::vector<sys::Value>& params) {
+    const auto row = store.queryOne(sql, params);
+    return row ? text(*row, "n") : std::string("0");
+}
+
+// The goods' fields as the client's goods record reads them, with its like count and likers.
+void addGoodsFields(sys::Dictionary& json, const Row& goods, const ApiRequest& request) {
+    Store& store = request.store();
+    const std::int64_t gid = goods.get("gid").asInt();
+    json.set("gid", text(goods, "gid"));
+    json.set("title", text(goods, "title"));
+    json.set("price", text(goods, "price"));
+    json.set("bc_reserve_price", text(goods, "bc_reserve_price"));
+    json.set("point", text(goods, "point"));
+    json.set("img", request.absoluteUrl(text(goods, "pic")));
+    json.set("open_iid", text(goods, "open_iid"));
+    json.set("status", text(goods, "status"));
+    json.set("count",
+             countOf(store, "SELECT COUNT(*) AS n FROM goods_collections WHERE gid = ?", {gid}));
+    auto likers = sys::Value::array();
+    for (const Row& user :
+         store.query("SELECT u.* FROM goods_collections c JOIN users u ON u.uid = c.uid"
+                     " WHERE c.gid = ? ORDER BY c.rowid DESC LIMIT ?",
+                     {gid, kLikersShown})) {
+        likers.asArray()->push_back(userJson(user, request));
+    }
+    json.set("love_person", likers);
+    json.set("share_title", text(goods, "title"));
+    json.set("share_msg", "女神推荐：" + text(goods, "title"));
+    json.set("share_img", request.absoluteUrl(text(goods, "pic")));
+    json.set("share_url", request.absoluteUrl("show/goods/" + text(goods, "gid")));
+}
+
+bool likedByCaller(const ApiRequest& request, std::int64_t gid) {
+    const auto uid = request.userId();
+    return uid && request.store().queryOne(
+                      "SELECT 1 FROM goods_collections WHERE uid = ? AND gid = ?", {*uid, gid});
+}
+
+// One scene as one flat object: the goddess's fields, the goods' fields, then the scene's own,
+// which win where the names meet ("info", "voice", "timespan").
+sys::Value sceneJson(const Row& scene, const ApiRequest& request) {
+    Store& store = request.store();
+    auto json = std::make_shared<sys::Dictionary>();
+    if (const auto user = store.queryOne("SELECT * FROM users WHERE uid = ?", {scene.get("uid")})) {
+        *json = *userJson(*user, request).asDictionary();
+    }
+    if (const auto goods =
+            store.queryOne("SELECT * FROM goods WHERE gid = ?", {scene.get("gid")})) {
+        addGoodsFields(*json, *goods, request);
+    }
+    const bool voiced = scene.get("voice").isData();
+    json->set("sid", text(scene, "sid"));
+    json->set("info", text(scene, "info"));
+    json->set("voice", voiced ? request.absoluteUrl(kSceneVoicePrefix + text(scene, "sid") + ".amr")
+                              : std::string());
+    json->set("timespan", voiced ? text(scene, "timespan") : std::string("0"));
+    json->set("fav", likedByCaller(request, scene.get("gid").asInt()) ? "1" : "0");
+    json->set("msg", "去看看");
+    return json;
+}
+
+// The scene feed: goddesses with scenes, the latest poster first, each with her newest scenes.
+// "time" pins the feed to the moment of its first page, so new scenes don't shift later pages.
+ApiReply sceneLists(const ApiRequest& request) {
+    Store& store = request.store();
+    const Paging paging(request, kSceneRowsPerPage);
+    std::string time = request.text("time");
+    if (time.empty()) time = std::to_string(request.now());
+    const std::int64_t until = sys::TextNumbers::integerValue(time);
+    const auto goddesses = store.query(
+        "SELECT u.*, MAX(s.created_at) AS latest FROM scenes s JOIN users u ON u.uid = s.uid"
+        " WHERE s.created_at <= ? GROUP BY u.uid ORDER BY latest DESC LIMIT ? OFFSET ?",
+        {until, paging.limit(), paging.offset()});
+    sys::Value data = paging.page(goddesses, [&](const Row& goddess) {
+        Row user = goddess;
+        user.remove("latest");
+        auto row = userJson(user, request);
+        auto scenes = sys::Value::array();
+        for (const Row& scene : store.query("SELECT * FROM scenes WHERE uid = ? AND created_at <= ?"
+                                            " ORDER BY created_at DESC, sid DESC LIMIT ?",
+                                            {goddess.get("uid"), until, kScenesPerRow})) {
+            scenes.asArray()->push_back(sceneJson(scene, request));
+        }
+        row.asDictionary()->set("goods_list", scenes);
+        return row;
+    });
+    data.asDictionary()->set("time", time);
+    return ApiReply::success(data);
+}
+
+// The entries of the scene detail: by "sid" that scene, then the other scenes of its goddess;
+// by "gid" (with "fid" or "jid") the scenes of that goods, or the goods alone when it has none.
+ApiReply getGoods(const ApiRequest& request) {
+    Store& store = request.store();
+    auto list = sys::Value::array();
+    if (const std::string sid = request.text("sid"); !sid.empty()) {
+        const auto scene = store.queryOne("SELECT * FROM scenes WHERE sid = ?", {sid});
+        if (!scene) throw ApiError(kNotFound, "该商品已被删除");
+        list.asArray()->push_back(sceneJson(*scene, request));
+        for (const Row& other :
+             store.query("SELECT * FROM scenes WHERE uid = ? AND sid != ? ORDER BY created_at DESC",
+                         {scene->get("uid"), scene->get("sid")})) {
+            list.asArray()->push_back(sceneJson(other, request));
+        }
+    } else {
+        const std::string gid = request.required("gid");
+        const auto scenes =
+            store.query("SELECT * FROM scenes WHERE gid = ? ORDER BY created_at DESC", {gid});
+        for (const Row& scene : scenes) list.asArray()->push_back(sceneJson(scene, request));
+        if (scenes.empty()) {
+            const auto goods = store.queryOne("SELECT * FROM goods WHERE gid = ?", {gid});
+            if (!goods) throw ApiError(kNotFound, "没有这件商品");
+            auto entry = std::make_shared<sys::Dictionary>();
+            addGoodsFields(*entry, *goods, request);
+            entry->set("fav", likedByCaller(request, goods->get("gid").asInt()) ? "1" : "0");
+            list.asArray()->push_back(entry);
+        }
+    }
+    return ApiReply::success(sys::Value::dictionary({{"list", list}}));
+}
+
+// A goddess deletes one of her own scenes; anyone else's is refused.
+ApiReply productDel(const ApiRequest& request) {
+    Store& store = request.store();
+    const std::string sid = request.required("sid");
+    const auto scene = store.queryOne("SELECT uid FROM scenes WHERE sid = ?", {sid});
+    if (!scene) throw ApiError(kNotFound, "该商品已被删除");
+    if (scene->get("uid").asInt() != *request.userId())
+        throw ApiError(kBadRequest, "只能删除自己的商品");
+    store.run("DELETE FROM scenes WHERE sid = ?", {sid});
+    writeLog("scene " + sid + " deleted by user " + std::to_string(*request.userId()));
+    return ApiReply::success(sys::Value::dictionary());
+}
+
+// The goods a goddess writes a scene about, with her scene of it when she has one.
+ApiReply goodsInfo(const ApiRequest& request) {
+    Store& store = request.store();
+    const std::string gid = request.required("gid");
+    if (const auto scene = store.queryOne(
+            "SELECT * FROM scenes WHERE uid = ? AND gid = ? ORDER BY sid DESC LIMIT 1",
+            {*request.userId(), gid})) {
+        return ApiReply::success(sceneJson(*scene, request));
+    }
+    const auto goods = store.queryOne("SELECT * FROM goods WHERE gid = ?", {gid});
+    if (!goods) throw ApiError(kNotFound, "没有这件商品");
+    auto json = std::make_shared<sys::Dictionary>();
+    addGoodsFields(*json, *goods, request);
+    return ApiReply::success(json);
+}
+
+// A voice part must be an AMR-NB clip; a scene needs a comment of either kind.
+sys::Value voiceOf(const ApiRequest& request) {
+    const UploadedFile* voice = request.file("voice");
+    if (!voice) return {};
+    if (!voice->bytes.starts_with("#!AMR\n")) throw ApiError(kBadRequest, "语音格式不对");
+    return sys::Value(sys::Data(voice->bytes.begin(), voice->bytes.end()));
+}
+
+ApiReply addScene(const ApiRequest& request) {
+    Store& store = request.store();
+    const std::string gid = request.required("gid");
+    if (!store.queryOne("SELECT 1 FROM goods WHERE gid = ?", {gid}))
+        throw ApiError(kNotFound, "没有这件商品");
+    const std::string info = request.text("info");
+    const sys::Value voice = voiceOf(request);
+    if (info.empty() && voice.isNothing()) throw ApiError(kBadRequest, "请录入语音或添加描述");
+    store.run(
+        "INSERT INTO scenes (uid, gid, info, voice, timespan, created_at)"
+        " VALUES (?, ?, ?, ?, ?, ?)",
+        {*request.userId(), gid, info, voice, request.integer("timespan", 0), request.now()});
+    const auto row = store.queryOne("SELECT last_insert_rowid() AS sid");
+    writeLog("scene " + text(*row, "sid") + " published by user " +
+             std::to_string(*request.userId()));
+    return ApiReply::success(sys::Value::dictionary({{"sid", text(*row, "sid")}}));
+}
+
+ApiReply editScene(const ApiRequest& request) {
+    Store& store = request.store();
+    const std::string sid = request.required("sid");
+    const auto scene = store.queryOne("SELECT * FROM scenes WHERE sid = ?", {sid});
+    if (!scene) throw ApiError(kNotFound, "该商品已被删除");
+    if (scene->get("uid").asInt() != *request.userId())
+        throw ApiError(kBadRequest, "只能修改自己的商品");
+    sys::Value voice = voiceOf(request);
+    if (voice.isNothing() && request.text("voice_del") != "1") voice = scene->get("voice");
+    store.run("UPDATE scenes SET info = ?, voice = ?, timespan = ? WHERE sid = ?",
+              {request.text("info"), voice, request.integer("timespan", 0), sid});
+    return ApiReply::success(sys::Value::dictionary({{"sid", sid}}));
+}
+
+std::int64_t pointsOf(Store& store, std::int64_t uid) {
+    const auto row = store.queryOne("SELECT points FROM user_points WHERE uid = ?", {uid});
+    return row ? row->get("points").asInt() : 100;
+}
+
+// A nine-cell post as one flat object: the goddess's fields, the post's, its goods in grid
+// order and the goddesses who shared it.
+sys::Value ninePostJson(const Row& post, const ApiRequest& request) {
+    Store& store = request.store();
+    auto json = std::make_shared<sys::Dictionary>();
+    if (const auto user = store.queryOne("SELECT * FROM users WHERE uid = ?", {post.get("uid")})) {
+        *json = *userJson(*user, request).asDictionary();
+    }
+    json->set("fid", text(post, "fid"));
+    json->set("title", text(post, "title"));
+    json->set("point", text(post, "point"));
+    json->set("bag_num", text(post, "bag_num"));
+    auto goods = sys::Value::array();
+    const std::string gids = text(post, "gids");
+    for (std::size_t start = 0; start < gids.size();) {
+        const std::size_t end = std::min(gids.find(',', start), gids.size());
+        if (const auto row = store.queryOne("SELECT * FROM goods WHERE gid = ?",
+                                            {gids.substr(start, end - start)})) {
+            auto item = std::make_shared<sys::Dictionary>();
+            addGoodsFields(*item, *row, request);
+            goods.asArray()->push_back(item);
+        }
+        start = end + 1;
+    }
+    json->set("goods", goods);
+    auto sharers = sys::Value::array();
+    for (const Row& user : store.query("SELECT u.* FROM nine_shares s JOIN users u ON u.uid = s.uid"
+                                       " WHERE s.fid = ? ORDER BY s.rowid",
+                                       {post.get("fid")})) {
+        sharers.asArray()->push_back(userJson(user, request));
+    }
+    json->set("num", std::to_string(sharers.count()));
+    json->set("user_avatars", sharers);
+    json->set("share_title", text(post, "title"));
+    json->set("share_msg", "来看看女神的九宫格");
+    json->set("share_url", request.absoluteUrl("show/nine/" + text(post, "fid")));
+    return json;
+}
+
+Row ownPost(const ApiRequest& request) {
+    const auto post = request.store().queryOne("SELECT * FROM nine_posts WHERE fid = ?",
+                                               {request.required("fid")});
+    if (!post) throw ApiError(kNotFound, "九宫格不存在");
+    if (post->get("uid").asInt() != *request.userId())
+        throw ApiError(kBadRequest, "只能修改自己的九宫格");
+    return *post;
+}
+
+ApiReply feedUpdate(const ApiRequest& request) {
+    sys::Value post = ninePostJson(ownPost(request), request);
+    post.asDictionary()->set("total_point",
+                             std::to_string(pointsOf(request.store(), *request.userId())));
+    return ApiReply::success(post);
+}
+
+// Nine distinct goods, a text of ten characters and red packets the goddess can pay for.
+struct NinePost {
+    std::string gids;
+    std::string title;
+    std::int64_t bags = 0;
+    std::int64_t point = 0;
+};
+
+NinePost checkedPost(const ApiRequest& request) {
+    NinePost post{request.required("gid"), request.required("title"), request.integer("num", -1),
+                  request.integer("point", -1)};
+    std::vector<std::string> gids;
+    for (std::size_t start = 0; start <= post.gids.size();) {
+        const std::size_t end = std::min(post.gids.find(',', start), post.gids.size());
+        const std::string gid = post.gids.substr(start, end - start);
+        if (std::find(gids.begin(), gids.end(), gid) != gids.end())
+            throw ApiError(kBadRequest, "商品不能重复");
+        if (!request.store().queryOne("SELECT 1 FROM goods WHERE gid = ?", {gid}))
+            throw ApiError(kNotFound, "没有这件商品");
+        gids.push_back(gid);
+        start = end + 1;
+    }
+    if (gids.size() != 9) throw ApiError(kBadRequest, "商品不够九个哦");
+    if (post.bags < 0 || post.point < 0) throw ApiError(kBadRequest, "红包个数和积分须为整数");
+    if (post.bags * post.point > pointsOf(request.store(), *request.userId()))
+        throw ApiError(kBadRequest, "积分不足");
+    return post;
+}
+
+ApiReply feedAdd(const ApiRequest& request) {
+    const NinePost post = checkedPost(request);
+    request.store().run(
+        "INSERT INTO nine_posts (uid, title, gids, point, bag_num, created_at)"
+        " VALUES (?, ?, ?, ?, ?, ?)",
+        {*request.userId(), post.title, post.gids, post.point, post.bags, request.now()});
+    writeLog("nine-cell post published by user " + std::to_string(*request.userId()));
+    return ApiReply::success(sys::Value::dictionary());
+}
+
+ApiReply feedSave(const ApiRequest& request) {
+    const Row existing = ownPost(request);
+    const NinePost post = checkedPost(request);
+    request.store().run(
+        "UPDATE nine_posts SET title = ?, gids = ?, point = ?, bag_num = ? WHERE fid = ?",
+        {post.title, post.gids, post.point, post.bags, existing.get("fid")});
+    return ApiReply::success(sys::Value::dictionary());
+}
+
+ApiReply feedGetShare(const ApiRequest& request) {
+    const auto post = request.store().queryOne("SELECT * FROM nine_posts WHERE fid = ?",
+                                               {request.required("fid")});
+    if (!post) throw ApiError(kNotFound, "九宫格不存在");
+    const auto shares = request.store().queryOne(
+        "SELECT COUNT(*) AS n FROM nine_shares WHERE fid = ?", {post->get("fid")});
+    const bool bagsLeft = shares->get("n").asInt() < post->get("bag_num").asInt();
+    return ApiReply::success(sys::Value::dictionary({
+        {"title", "分享九宫格赚积分"},
+        {"msg", "分享到朋友圈，得" + text(*post, "point") + "积分"},
+        {"point", bagsLeft ? text(*post, "point") : std::string("0")},
+        {"share_title", text(*post, "title")},
+        {"share_url", request.absoluteUrl("show/nine/" + text(*post, "fid"))},
+        {"share_msg", "来看看女神的九宫格"},
+    }));
+}
+
+// A share counts once per person; the first bag_num sharers win the red packet's points.
+ApiReply feedShare(const ApiRequest& request) {
+    Store& store = request.store();
+    const auto post =
+        store.queryOne("SELECT * FROM nine_posts WHERE fid = ?", {request.required("fid")});
+    if (!post) throw ApiError(kNotFound, "九宫格不存在");
+    const std::int64_t me = *request.userId();
+    if (store.queryOne("SELECT 1 FROM nine_shares WHERE fid = ? AND uid = ?",
+                       {post->get("fid"), me})) {
+        return ApiReply::success(sys::Value::dictionary({{"point", "0"}}));
+    }
+    const auto shares =
+        store.queryOne("SELECT COUNT(*) AS n FROM nine_shares WHERE fid = ?", {post->get("fid")});
+    store.run("INSERT INTO nine_shares (fid, uid) VALUES (?, ?)", {post->get("fid"), me});
+    const bool wins = shares->get("n").asInt() < post->get("bag_num").asInt();
+    return ApiReply::success(
+        sys::Value::dictionary({{"point", wins ? text(*post, "point") : std::string("0")}}));
+}
+
+// The caller's collection of goods: "gid" may join several ids with ",".
+void addFeedEndpoints(ServiceDefinition& service) {
+    service.table(
+        "CREATE TABLE IF NOT EXISTS scenes ("
+        " sid INTEGER PRIMARY KEY,"
+        " uid INTEGER NOT NULL,"
+        " gid INTEGER NOT NULL,"
+        " info TEXT NOT NULL DEFAULT '',"
+        " voice BLOB,"
+        " timespan INTEGER NOT NULL DEFAULT 0,"
+        " created_at INTEGER NOT NULL)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS nine_posts ("
+        " fid INTEGER PRIMARY KEY,"
+        " uid INTEGER NOT NULL,"
+        " title TEXT NOT NULL,"
+        " gids TEXT NOT NULL,"
+        " point INTEGER NOT NULL DEFAULT 0,"
+        " bag_num INTEGER NOT NULL DEFAULT 0,"
+        " num INTEGER NOT NULL DEFAULT 0,"
+        " created_at INTEGER NOT NULL)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS nine_shares (fid INTEGER NOT NULL, uid INTEGER NOT NULL,"
+        " PRIMARY KEY (fid, uid))");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS user_points (uid INTEGER PRIMARY KEY, points INTEGER NOT "
+        "NULL)");
+    service.seed("scenes", "scenes.json");
+    service.seed("nine_posts", "nine_posts.json");
+    service.seed("goods_collections", "goods_collections.json");
+
+    Router& routes = service.routes();
+    const RouteOptions signedIn{.access = Access::SignedIn};
+    const RouteOptions reading{.access = Access::SignedIn, .readsOnly = true};
+    routes.get("/api/home/scene_lists", sceneLists, reading);
+    routes.get("/api/goods/get_goods", getGoods, reading);
+    routes.get("/api/product/del", productDel, signedIn);
+    routes.get("/api/goods/nv_goodsinfo", goodsInfo, reading);
+    routes.get("/api/goods/feed_update", feedUpdate, reading);
+    routes.post("/api/goods/feed_add", feedAdd, signedIn);
+    routes.post("/api/goods/feed_save", feedSave, signedIn);
+    routes.get("/api/config/feed_get_share", feedGetShare, reading);
+    routes.get("/api/config/feed_share", feedShare, signedIn);
+    // The editor's upload goes out unsigned, with the goddess's token.
+    const RouteOptions upload{.access = Access::SignedIn, .signature = SignatureRule::ifPresent()};
+    routes.post("/api/product/add_goods", addScene, upload);
+    routes.post("/api/product/edit_goods", editScene, upload);
+    routes.raw(kSceneVoicePrefix, [](std::string_view rest, Store& store) {
+        const RawReply missing{404, "text/plain; charset=utf-8", "no such voice\n"};
+        constexpr std::string_view kAmr = ".amr";
+        if (!rest.ends_with(kAmr)) return missing;
+        rest.remove_suffix(kAmr.size());
+        if (rest.empty() || rest.find_first_not_of("0123456789") != std::string_view::npos) {
+            return missing;
+        }
+        const auto row = store.queryOne("SELECT voice FROM scenes WHERE sid = ?",
+                                        {sys::TextNumbers::integerValue(rest)});
+        if (!row || !row->get("voice").isData()) return missing;
+        const sys::Data& bytes = row->get("voice").asData();
+        return RawReply{200, "audio/AMR", std::string(bytes.begin(), bytes.end())};
+    });
+}
+
+}  // namespace demoservice
