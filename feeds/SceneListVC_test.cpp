@@ -7,6 +7,7 @@
 #include "feeds/SceneDetailOfGoddessVC.h"
 #include "feeds/SceneListCell.h"
 #include "feeds/SceneListModelItem.h"
+#include "ui/TNListModel.h"
 #include "goods/detail/GoodsDetailOfSceneVC.h"
 #include "goods/detail/RequestManagerOfCollection.h"
 #include "homes/GoddessProfileVC.h"

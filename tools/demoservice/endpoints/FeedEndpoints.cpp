@@ -358,7 +358,8 @@ ApiReply feedShare(const ApiRequest& request) {
         sys::Value::dictionary({{"point", wins ? text(*post, "point") : std::string("0")}}));
 }
 
-// The caller's collection of goods: "gid" may join several ids with ",".
+}  // namespace
+
 void addFeedEndpoints(ServiceDefinition& service) {
     service.table(
         "CREATE TABLE IF NOT EXISTS scenes ("
