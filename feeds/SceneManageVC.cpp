@@ -167,7 +167,7 @@ void SceneManageVC::observeKeyboard() {
 
 std::string SceneManageVC::getSceneDescription() const {
     const std::string& text = desTextView_->text();
-    return text == kPlaceholder ? std::string() : text;
+    return text == kCommentHint ? std::string() : text;
 }
 
 std::optional<sys::Data> SceneManageVC::getLocalRecord() const {
@@ -206,7 +206,7 @@ void SceneManageVC::requestData() {
 
 void SceneManageVC::refreshView() {
     const SceneEditModelItem& scene = *model_;
-    desTextView_->setText(scene.describeContent().empty() ? std::string(kPlaceholder)
+    desTextView_->setText(scene.describeContent().empty() ? std::string(kCommentHint)
                                                           : scene.describeContent());
     if (scene.streenSnapImage()) {
         clotingImageView_->setImage(scene.streenSnapImage());
@@ -273,7 +273,7 @@ void SceneManageVC::onClickDelButton() {
 }
 
 void SceneManageVC::textViewDidBeginEditing(sys::TextView& textView) {
-    if (textView.text() == kPlaceholder) textView.setText("");
+    if (textView.text() == kCommentHint) textView.setText("");
 }
 
 // Deleting is always allowed; anything else may not take the comment past its limit.

@@ -25,7 +25,7 @@ class SceneEditModelItem;
 class SceneManageVC : public CommonRecordVC, public sys::TextViewDelegate {
 public:
     static constexpr const char* kInfoPath = "/api/goods/nv_goodsinfo";
-    static constexpr const char* kPlaceholder = "说说为什么挑这件";
+    static constexpr const char* kCommentHint = "说说为什么挑这件";
     static constexpr std::size_t kMinimumLength = 10;
     static constexpr std::size_t kMaximumLength = 60;
 

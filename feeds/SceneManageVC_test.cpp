@@ -70,7 +70,7 @@ TEST_F(SceneEditorTest, TheGoodsShowsAndTheCommentStartsAsAPrompt) {
     EXPECT_EQ(sent("GET", SceneManageVC::kInfoPath, "gid"), "30001");
     EXPECT_EQ(editor->desTextLabel()->text(), "纯棉T恤");
     EXPECT_EQ(editor->priceLabel()->text(), "￥79.00");
-    EXPECT_EQ(editor->desTextView()->text(), SceneManageVC::kPlaceholder);
+    EXPECT_EQ(editor->desTextView()->text(), SceneManageVC::kCommentHint);
     EXPECT_TRUE(editor->recordPlayView()->isHidden());
     EXPECT_FALSE(editor->recordButton()->isHidden());
     editor->desTextView()->becomeFirstResponder();

@@ -453,6 +453,18 @@ bool Person::tapImage(const std::string& imageName) {
     return tapFound(lookFor([&] { return findImage(imageName); }), "the picture " + imageName);
 }
 
+bool Person::tapAnyImage(const std::vector<std::string>& imageNames) {
+    const auto look = [&]() -> sys::ViewPtr {
+        for (const std::string& name : imageNames) {
+            if (sys::ViewPtr found = findImage(name)) return found;
+        }
+        return nullptr;
+    };
+    std::string names;
+    for (const std::string& name : imageNames) names += (names.empty() ? "" : " or ") + name;
+    return tapFound(lookFor(look), "the picture " + names);
+}
+
 bool Person::tapFirstRow() {
     return tapFound(lookFor([&] { return firstVisibleRow(); }), "a row");
 }

@@ -85,6 +85,8 @@ public:
     bool tapText(const std::string& text);
     bool tapTextContaining(const std::string& fragment);
     bool tapImage(const std::string& imageName);
+    // The first of these pictures that shows (a tab drawn differently while it has news).
+    bool tapAnyImage(const std::vector<std::string>& imageNames);
     bool tapFirstRow();
     bool tapImageIn(const sys::ViewPtr& view, const std::string& imageName);
     bool tapFirstPicture();

@@ -44,7 +44,8 @@ TEST_F(SeededGoddessJourney, GrabsASummonsChatsAndReadsHerMessages) {
     me.settle();
 
     // Her message centre: the system notices wait for her in their row.
-    ASSERT_TRUE(me.tapImage("icon_message"));
+    // With news the tab shows its count over the icon.
+    ASSERT_TRUE(me.tapAnyImage({"icon_message", "icon_message_pink"}));
     ASSERT_TRUE(me.waitForScreen("MessageManagerVC"));
     ASSERT_TRUE(me.waitForText("系统通知"));
     me.settle();

@@ -124,7 +124,8 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
     me.settle();
-    ASSERT_TRUE(me.tapImage("icon_message"));
+    // With news the tab shows its count over the icon.
+    ASSERT_TRUE(me.tapAnyImage({"icon_message", "icon_message_blue"}));
     ASSERT_TRUE(me.waitForText(goddess));
     me.settle();
     expectFirstRowBelowTheBar("his messages");
