@@ -46,7 +46,6 @@ void AwardPayCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
     selIV()->setImage(sys::Image::named(method->isSel() ? "PairCheckMark" : "icon_unsel_gray"));
 }
 
-std::optional<double> AwardPayCell::cellHeight(const std::shared_ptr<TNModelItem>&,
-                                               std::int64_t) {
+std::optional<double> AwardPayCell::cellHeight(const std::shared_ptr<TNModelItem>&, std::int64_t) {
     return kRowHeight;
 }

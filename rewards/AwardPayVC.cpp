@@ -28,8 +28,8 @@ std::string freshNonce() {
     return nonce;
 }
 
-std::shared_ptr<CommonModelItem> methodRow(std::string name, std::string content,
-                                           std::string photo, std::int64_t serial) {
+std::shared_ptr<CommonModelItem> methodRow(std::string name, std::string content, std::string photo,
+                                           std::int64_t serial) {
     auto item = std::make_shared<CommonModelItem>();
     item->setName(std::move(name));
     item->setContent(std::move(content));
@@ -97,9 +97,10 @@ void AwardPayVC::initializeData() {
     auto& rows = tableViewModel()->modelItemArray();
     rows.clear();
     if (methodAllowed(MethodList, "unused_status")) {
-        rows.push_back(methodRow("使用个人余额支付",
-                                 remainMoney ? "当前余额：" + *remainMoney + "元" : "余额以支付时为准",
-                                 "logo", kBalanceSerial));
+        rows.push_back(
+            methodRow("使用个人余额支付",
+                      remainMoney ? "当前余额：" + *remainMoney + "元" : "余额以支付时为准", "logo",
+                      kBalanceSerial));
     }
     if (methodAllowed(MethodList, "wx_status") && sys::WeChatKit::shared().isWXAppInstalled()) {
         rows.push_back(methodRow("微信支付", "", "icon_wechat", kWeChatSerial));
@@ -134,9 +135,12 @@ void AwardPayVC::onClickPay() {
         const auto row = std::dynamic_pointer_cast<CommonModelItem>(item);
         if (!row || !row->isSel()) continue;
         switch (row->serialNum()) {
-            case kBalanceSerial: return onClickRemainPay();
-            case kWeChatSerial: return onClickWechatpay();
-            default: return onClickAlipay();
+            case kBalanceSerial:
+                return onClickRemainPay();
+            case kWeChatSerial:
+                return onClickWechatpay();
+            default:
+                return onClickAlipay();
         }
     }
     GlobalConfig::alert(kNoMethod);

@@ -57,8 +57,7 @@ public:
     std::string paymentNonce(const std::string& type) const;
 
 private:
-    void requestOrder(const std::string& type,
-                      std::function<void(const sys::Value& data)> onOrder);
+    void requestOrder(const std::string& type, std::function<void(const sys::Value& data)> onOrder);
     void onClickRemainPay();
     void onClickWechatpay();
     void onClickAlipay();

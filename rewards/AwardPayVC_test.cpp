@@ -137,7 +137,8 @@ TEST_F(AwardPayVCTest, EveryTryOfOnePaymentCarriesTheSameFreshNonce) {
 
 TEST_F(AwardPayVCTest, TheServiceFlagsAndWeChatInstallChooseTheRows) {
     const auto dict = [](sys::Value u, sys::Value w, sys::Value a) {
-        return sys::Value::dictionary({{"unused_status", u}, {"wx_status", w}, {"alipay_status", a}});
+        return sys::Value::dictionary(
+            {{"unused_status", u}, {"wx_status", w}, {"alipay_status", a}});
     };
     EXPECT_EQ(rows(*payScreen()),
               (std::vector<std::string>{"使用个人余额支付", "微信支付", "支付宝支付"}));

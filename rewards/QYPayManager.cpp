@@ -57,8 +57,9 @@ std::shared_ptr<QYPayManager> QYPayManager::sharedInstance() {
 }
 
 void QYPayManager::registerWechatAPPID() {
-    sys::WeChatKit::shared().registerApp(AppKeys::weChatAppId(),
-                                         GlobalConfig::convertToString(sys::Value(GlobalConfig::appVersion())));
+    sys::WeChatKit::shared().registerApp(
+        AppKeys::weChatAppId(),
+        GlobalConfig::convertToString(sys::Value(GlobalConfig::appVersion())));
 }
 
 void QYPayManager::wechatPay(const sys::Value& fields, Callback callback) {
@@ -86,15 +87,14 @@ void QYPayManager::alipay(const std::string& orderString, Callback callback) {
     const std::string serial = std::to_string(++alipaySerial_);
     start(Channel::Alipay, serial, std::move(callback));
     const std::weak_ptr<QYPayManager> weak = weak_from_this();
-    sys::AlipayKit::shared().payOrder(orderString, kReturnScheme,
-                                      [weak, serial](const sys::Value& result) {
-                                          const auto self = weak.lock();
-                                          if (!self || !self->pending_ ||
-                                              self->pending_->order != serial) {
-                                              return;
-                                          }
-                                          self->handleCallbackInfoOfAlipay(result);
-                                      });
+    sys::AlipayKit::shared().payOrder(
+        orderString, kReturnScheme, [weak, serial](const sys::Value& result) {
+            const auto self = weak.lock();
+            if (!self || !self->pending_ || self->pending_->order != serial) {
+                return;
+            }
+            self->handleCallbackInfoOfAlipay(result);
+        });
 }
 
 bool QYPayManager::handleOpenURL(const std::string& url) {

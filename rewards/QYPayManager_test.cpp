@@ -36,9 +36,8 @@ protected:
     }
     static std::shared_ptr<QYPayManager> manager() { return QYPayManager::sharedInstance(); }
     QYPayManager::Callback record() {
-        return [this](const QYPayManager::Outcome& outcome) {
-            results.push_back(describe(outcome));
-        };
+        return
+            [this](const QYPayManager::Outcome& outcome) { results.push_back(describe(outcome)); };
     }
     static std::string wechatURL(const std::string& key, int ret) {
         return sys::WeChatKit::shared().returnURL(
@@ -61,9 +60,9 @@ TEST_F(QYPayManagerTest, WeChatSendsTheSevenFieldsAndReadsTheResponse) {
     manager()->wechatPay(fields, record());
     ASSERT_EQ(sys::WeChatKit::shared().payRequests().size(), 1u);
     const auto sent = sys::WeChatKit::shared().payRequests()[0];
-    EXPECT_EQ(sent.openId + sent.partnerId + sent.prepayId + sent.package + sent.nonceStr +
-                  sent.sign,
-              "wxabc1900000109wx2017Sign=WXPay5K8264ILTKCH16CQC380BEC2BFD727A4B6845133519F3AD6");
+    EXPECT_EQ(
+        sent.openId + sent.partnerId + sent.prepayId + sent.package + sent.nonceStr + sent.sign,
+        "wxabc1900000109wx2017Sign=WXPay5K8264ILTKCH16CQC380BEC2BFD727A4B6845133519F3AD6");
     EXPECT_EQ(sent.timeStamp, 1412000000);
     EXPECT_TRUE(manager()->isPaymentPending());
 
@@ -78,7 +77,8 @@ TEST_F(QYPayManagerTest, WeChatSendsTheSevenFieldsAndReadsTheResponse) {
 }
 
 TEST_F(QYPayManagerTest, IncompleteWeChatFieldsFailWithAMessage) {
-    for (const char* missing : {"partnerid", "prepayid", "package", "noncestr", "timestamp", "sign"}) {
+    for (const char* missing :
+         {"partnerid", "prepayid", "package", "noncestr", "timestamp", "sign"}) {
         auto fields = wechatFields();
         fields.asDictionary()->set(missing, "");
         manager()->wechatPay(fields, record());
@@ -99,9 +99,9 @@ TEST_F(QYPayManagerTest, IncompleteWeChatFieldsFailWithAMessage) {
 
 TEST_F(QYPayManagerTest, AlipayStatusesByUrlAndByCallback) {
     const std::vector<std::pair<std::string, std::string>> table = {
-        {"9000", "paid|signed-result|"},  {"6001", "not paid||"},    {"4000", "not paid||"},
-        {"6002", "not paid||"},           {"8000", "ask service||"}, {"6004", "ask service||"},
-        {"", "ask service||"},            {"1234", "ask service||"},
+        {"9000", "paid|signed-result|"}, {"6001", "not paid||"},    {"4000", "not paid||"},
+        {"6002", "not paid||"},          {"8000", "ask service||"}, {"6004", "ask service||"},
+        {"", "ask service||"},           {"1234", "ask service||"},
     };
     for (const auto& [status, expected] : table) {
         results.clear();
