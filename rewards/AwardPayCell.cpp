@@ -43,6 +43,10 @@ void AwardPayCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
     iconIV()->setImage(sys::Image::named(method->photo()));
     titleLabel()->setText(method->name());
     detailLabel()->setText(method->content());
+    // A row without a detail line centres its name.
+    sys::Rect title = titleLabel()->frame();
+    title.origin.y = method->content().empty() ? (kRowHeight - title.height()) / 2 : 10;
+    titleLabel()->setFrame(title);
     selIV()->setImage(sys::Image::named(method->isSel() ? "PairCheckMark" : "icon_unsel_gray"));
 }
 

@@ -9,7 +9,10 @@
 #include "platform/kits/WeChatKit.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
+#include "platform/uikit/TextField.h"
+#include "platform/uikit/TextView.h"
 #include "platform/uikit/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppKeys.h"
@@ -229,6 +232,43 @@ TEST_F(AwardPayVCTest, AlipayResultsByStatus) {
     settle();
     EXPECT_EQ(confirmations(), 1u) << "still processing: the service is asked";
     EXPECT_EQ(paid, (std::vector<std::string>{"RP9|2001|买杯奶茶"}));
+}
+
+TEST_F(AwardPayVCTest, TheAmountScreenChecksTheAmountAndHandsOnTheServicesMethods) {
+    service.reply("GET", AwardMoneyVC::kPayTypePath,
+                  R"({"errCode":200,"data":{"unused_num":"4.5","msg":"早安",)"
+                  R"("unused_status":"1","wx_status":"0","alipay_status":"1"}})");
+    auto money = sys::ViewController::make<AwardMoneyVC>();
+    money->setGoddessID("2001");
+    navigator->pushViewController(money, false);
+    settle();
+    EXPECT_EQ(money->remainMoneyLabel()->text(), "可用余额：4.5 元");
+    EXPECT_EQ(money->contentTV()->text(), "早安") << "the service's message";
+
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"abc", AwardMoneyVC::kWrongAmount}, {"1.04", AwardMoneyVC::kWrongAmount},
+        {"nan", AwardMoneyVC::kWrongAmount}, {"1e3", AwardMoneyVC::kWrongAmount},
+        {"-5", AwardMoneyVC::kWrongAmount},  {"99999999", AwardMoneyVC::kWrongAmount},
+        {"0.9", AwardMoneyVC::kTooSmall},    {"0", AwardMoneyVC::kWrongAmount},
+    };
+    for (const auto& [amount, message] : refused) {
+        clock().advance(5);  // the last toast has gone
+        loop().runUntilIdle();
+        ASSERT_FALSE(shows(message));
+        money->priceTF()->setText(amount);
+        money->onClickConfirm();
+        loop().runUntilIdle();
+        EXPECT_TRUE(shows(message)) << amount;
+        EXPECT_EQ(navigator->topViewController(), money) << amount;
+    }
+    money->priceTF()->setText("12.");
+    money->onClickConfirm();
+    loop().runUntilIdle();
+    const auto pay = std::dynamic_pointer_cast<AwardPayVC>(navigator->topViewController());
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->payMoney, "12.0");
+    EXPECT_EQ(pay->remainMoney.value_or(""), "4.5");
+    EXPECT_EQ(rows(*pay), (std::vector<std::string>{"使用个人余额支付", "支付宝支付"}));
 }
 
 }  // namespace
