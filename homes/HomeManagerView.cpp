@@ -3,12 +3,15 @@
 #include <array>
 
 #include "account/UserCenter.h"
+#include "chat/LianxuPushManger.h"
 #include "homes/GoddessManagerView.h"
 #include "homes/MensManagerView.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/Color.h"
+#include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
@@ -31,6 +34,8 @@ constexpr std::array<TabIcons, 4> kTabIcons{{
 }};
 
 constexpr double kDotSize = 8;
+constexpr double kCountTextHeight = 12;
+constexpr double kCountFontSize = 11;
 constexpr const char* kHomeScreenClass = "HomeVC";
 
 }  // namespace
@@ -79,6 +84,25 @@ void HomeManagerView::createSubView() {
         itemArray_.push_back(std::move(button));
     }
 
+    const bool goddess = UserCenter::currentUserGender() == 0;
+    const sys::Rect messagesFrame = itemArray_[HomeTabIndexMessage]->frame();
+    msgButton_ = std::make_shared<sys::Button>(messagesFrame);
+    msgButton_->setTag(kFirstItemTag + 4);
+    const sys::ImagePtr countIcon =
+        sys::Image::named(goddess ? "icon_message_pink" : "icon_message_blue");
+    msgButton_->setBackgroundImage(countIcon);
+    msgButton_->setBackgroundImage(countIcon, sys::ControlState::Highlighted);
+    msgButton_->addAction(sys::ControlEvent::TouchUpInside,
+                          [this](sys::Control& sender) { onClickItem(sender); });
+    msgButton_->setHidden(true);
+    addSubview(msgButton_);
+    msgCountLabel_ =
+        std::make_shared<sys::Label>(sys::Rect{0, 11, messagesFrame.width(), kCountTextHeight});
+    msgCountLabel_->setTextAlignment(sys::TextAlignment::Center);
+    msgCountLabel_->setFont(sys::Font::system(kCountFontSize));
+    msgCountLabel_->setTextColor(goddess ? sys::Color::black() : sys::Color::whiteColor());
+    msgButton_->addSubview(msgCountLabel_);
+
     redCircle_ = std::make_shared<sys::Label>(sys::Rect{0, 0, kDotSize, kDotSize});
     redCircle_->setBackgroundColor(sys::Color::rgb255(255, 100, 165));
     redCircle_->layer().cornerRadius = kDotSize / 2;
@@ -90,12 +114,38 @@ void HomeManagerView::createSubView() {
 
 void HomeManagerView::initializeData() {
     const std::weak_ptr<sys::View> weakSelf = weak_from_this();
+    for (const char* name : {NOTI_UNREADMESSAGECHANGE, NOTI_LIANXU_LOGINSUCCESS}) {
+        sys::NotificationCenter::defaultCenter().addObserver(
+            static_cast<const void*>(this), name, [weakSelf](const sys::Notification&) {
+                if (const auto self = std::static_pointer_cast<HomeManagerView>(weakSelf.lock())) {
+                    self->refreshMsgCount();
+                }
+            });
+    }
     sys::NotificationCenter::defaultCenter().addObserver(
         static_cast<const void*>(this), NOTI_DRESSROOM_NEW, [weakSelf](const sys::Notification&) {
             if (const auto self = std::static_pointer_cast<HomeManagerView>(weakSelf.lock())) {
                 self->refreshDressroom();
             }
         });
+}
+
+void HomeManagerView::refreshNewNum(std::int64_t count) {
+    newMsgNum_ = count;
+    const bool counting = count > 0;
+    itemArray_[HomeTabIndexMessage]->setHidden(counting);
+    msgButton_->setHidden(!counting);
+    if (counting) msgCountLabel_->setText(std::to_string(count));
+}
+
+void HomeManagerView::refreshMsgCount() {
+    if (!UserCenter::hasLogin()) return;
+    const std::int64_t count = LianxuPushManger::loadAllUnreaderNumber();
+    refreshNewNum(count);
+    // Nothing unread shows no badge; one already cleared (-1 also clears the notification
+    // centre's entries) stays so.
+    auto& app = sys::Application::shared();
+    if (count > 0 || app.applicationIconBadgeNumber() > 0) app.setApplicationIconBadgeNumber(count);
 }
 
 void HomeManagerView::refreshIconAtIndex(std::int64_t index) {
@@ -113,7 +163,9 @@ void HomeManagerView::pushControllerToIndex(std::int64_t index) {
 }
 
 void HomeManagerView::onClickItem(sys::Control& button) {
-    onClickItemAtIndex(button.tag() - kFirstItemTag);
+    // The count button stands in for the messages tab.
+    const bool countButton = button.tag() == msgButton_->tag();
+    onClickItemAtIndex(countButton ? HomeTabIndexMessage : button.tag() - kFirstItemTag);
 }
 
 std::shared_ptr<sys::NavigationController> HomeManagerView::rootNavigator() {
