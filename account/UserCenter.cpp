@@ -144,6 +144,13 @@ bool UserCenter::saveCurrentUser(std::shared_ptr<UserInfo> user) {
 std::shared_ptr<UserInfo> UserCenter::saveUserOfReply(const TNDataWrapper& reply) {
     auto user = std::make_shared<UserInfo>();
     user->parseData(reply.getDataWrapperForKey("data"));
+    // Only the sign-in reply carries the IM password: later replies about the same user keep it.
+    if (user->imPassword().empty()) {
+        const auto current = currentUserInfo();
+        if (current && current->userID() == user->userID() && !current->imPassword().empty()) {
+            user->setImPassword(current->imPassword());
+        }
+    }
     saveCurrentUser(user);
     return user;
 }

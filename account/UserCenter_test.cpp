@@ -267,4 +267,20 @@ TEST_F(UserCenterTest, FinishedLoginSavesThenNotifiesThenCallsBack) {
     EXPECT_TRUE(UserCenter::hasLogin()) << "signed in during onboarding as well";
 }
 
+TEST_F(UserCenterTest, TheIssuedIMPasswordOutlivesLaterRepliesAndARestart) {
+    const auto reply = [](const char* json) {
+        return TNDataWrapper::dataWrapperWithObject(*sys::Json::decode(json));
+    };
+    center().finishLogin(reply(R"({"data": {"uid": 42, "isFirst": "0", "im_password": "p1"}})"),
+                         nullptr);
+    // An edit's reply names the user without the password.
+    center().saveUserOfReply(reply(R"({"data": {"uid": 42, "isFirst": "0", "nickname": "A"}})"));
+    EXPECT_EQ(center().currentUserInfo()->imPassword(), "p1");
+    relaunch();
+    EXPECT_EQ(center().currentUserInfo()->imPassword(), "p1");
+    // Another user's reply never takes it.
+    center().saveUserOfReply(reply(R"({"data": {"uid": 43, "isFirst": "0"}})"));
+    EXPECT_EQ(center().currentUserInfo()->imPassword(), "");
+}
+
 }  // namespace

@@ -96,6 +96,17 @@ TEST_F(LianxuPushMangerTest, AFreshInstallLogsInWithTheDefaultSaltAndNeverLogsIt
     }
 }
 
+TEST_F(LianxuPushMangerTest, ThePasswordTheServiceIssuedWinsOverTheDerivedOne) {
+    sys::Config::shared().setForTesting("im_password_salt", "");
+    UserInfo user = userWithID("abc");
+    user.setImPassword("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+    glue().loginTavimore(user);
+    loop().runUntilIdle();
+    EXPECT_EQ(hub().loginRequests(),
+              (std::vector<sys::IMHub::LoginRequest>{
+                  {"3cd24fb0d6963f7d", "0f1e2d3c4b5a69788796a5b4c3d2e1f0"}}));
+}
+
 TEST_F(LianxuPushMangerTest, WithoutASaltNoLoginIsTriedAndTheLogSaysWhy) {
     sys::Config::shared().setForTesting("im_password_salt", "");
     sys::Log::Capture log;

@@ -1,14 +1,200 @@
 #include "feeds/RankListVC.h"
 
+#include "account/UserCenter.h"
+#include "account/UserInfo.h"
+#include "chat/SmsListVC.h"
+#include "feeds/RankCell.h"
+#include "feeds/RankLargeCell.h"
+#include "homes/GoddessProfileVC.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/AlertView.h"
 #include "platform/uikit/ClassRegistry.h"
+#include "platform/uikit/CollectionViewFlowLayout.h"
+#include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
+#include "shell/AppDelegate.h"
+#include "shell/HttpRequestEngine.h"
+#include "shell/QYStatisticManager.h"
+#include "shell/TNDataWrapper.h"
+#include "ui/GlobalConfig.h"
+#include "ui/TNListModel.h"
+#include "ui/UIViewController_BarButtonItem.h"
 
 SYS_REGISTER_CLASS(RankListVC, TNBaseViewController);
 
+namespace {
+
+constexpr const char* kLargeCell = "RankLargeCell";
+constexpr const char* kCell = "RankCell";
+
+template <class Action>
+auto whileAlive(const std::weak_ptr<sys::ViewController>& weakSelf, Action action) {
+    return [weakSelf, action](auto&&... args) {
+        if (const auto self = std::static_pointer_cast<RankListVC>(weakSelf.lock()))
+            action(*self, std::forward<decltype(args)>(args)...);
+    };
+}
+
+}  // namespace
+
+RankListVC::RankListVC() {
+    setModelName("PeoplesListModel");
+}
+
 void RankListVC::viewDidLoad() {
-    TNBaseViewController::viewDidLoad();
+    TNBaseCollectionViewController::viewDidLoad();
+    initializeView();
+    requestData(0);
+}
+
+void RankListVC::initializeView() {
     setTitle(kTitle);
     // A tab's root: the tab bar leaves it, never a back button or a right swipe.
     navigationItem()->setHidesBackButton(true);
     setEnableRightSwipe(false);
+    const std::int64_t gender = UserCenter::currentUserGender();
+    if (gender == 0) {
+        setBarButtonWithNormalImg(
+            *this, "btn_request", "btn_request",
+            whileAlive(weak_from_this(),
+                       [](RankListVC& self, sys::Control&) { self.requestForDisplay(); }),
+            2);
+    } else if (gender == 1) {
+        setBarButtonWithNormalImg(
+            *this, "icon_search_50", std::nullopt,
+            whileAlive(weak_from_this(),
+                       [](RankListVC& self, sys::Control&) { self.onClickedSearch(); }),
+            2);
+    }
+    setSupportPullUp(true);
+    setSupportPullDown(true);
+    collectionView()->registerClass<RankLargeCell>(kLargeCell);
+    collectionView()->registerClass<RankCell>(kCell);
+}
+
+std::optional<HttpRequestTask> RankListVC::makeRequestTaskWithType(std::int64_t type) {
+    return pageTask(kPath, type, sys::Dictionary{{"token", UserCenter::currentUserAccessToken()}});
+}
+
+void RankListVC::TNBaseCollectionViewControllerModifyLayout(sys::CollectionViewFlowLayout& layout) {
+    layout.setSectionInset({0, 0, 45, 0});
+    layout.setMinimumLineSpacing(0);
+    layout.setMinimumInteritemSpacing(0);
+}
+
+sys::Size RankListVC::sizeForItemAtIndexPath(sys::CollectionView&, sys::CollectionViewFlowLayout&,
+                                             const sys::IndexPath& indexPath) {
+    return indexPath.row == 0 ? RankLargeCell::cellSize() : RankCell::cellSize();
+}
+
+std::shared_ptr<sys::CollectionViewCell> RankListVC::cellForItemAtIndexPath(
+    sys::CollectionView& collectionView, const sys::IndexPath& indexPath) {
+    const auto& model = collectionViewModel();
+    const auto count = static_cast<std::int64_t>(model->modelItemArray().size());
+    if (count == indexPath.row + 2 && model->hasMoreData() && !isLoading()) requestData(1);
+    auto cell =
+        std::dynamic_pointer_cast<RankCell>(collectionView.dequeueReusableCellWithReuseIdentifier(
+            indexPath.row == 0 ? kLargeCell : kCell, indexPath));
+    cell->setModelItem(model->itemForIndexPath(0, indexPath.row));
+    return cell;
+}
+
+void RankListVC::TNBaseTableViewControllerItemSelected(const std::shared_ptr<TNModelItem>& item,
+                                                       const sys::IndexPath& indexPath) {
+    const auto user = std::dynamic_pointer_cast<UserInfo>(item);
+    const auto navigator = navigationController();
+    if (!user || user->userID().empty() || !navigator) return;
+    auto profile = sys::ViewController::make<GoddessProfileVC>();
+    profile->setUid(user->userID());
+    navigator->pushViewController(profile, true);
+    QYStatisticManager::requestToSubmitStatisticDataWithPath(
+        "rank_ns_click",
+        sys::Value::dictionary({{"uid", GlobalConfig::convertToString(sys::Value(user->userID()))},
+                                {"location", std::to_string(indexPath.row + 1)}}));
+}
+
+void RankListVC::onClickedSearch() {
+    const auto navigator = navigationController();
+    const auto search = std::dynamic_pointer_cast<sys::ViewController>(
+        GlobalConfig::viewController("UserSearchVC"));
+    if (navigator && search) navigator->pushViewController(search, true);
+}
+
+void RankListVC::requestForDisplay() {
+    startloading();
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        kCheckPath, HttpRequestEngine::kGet, 0,
+        sys::Value(sys::Dictionary{{"token", UserCenter::currentUserAccessToken()}}),
+        shared_from_this(),
+        whileAlive(weak_from_this(), [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
+                                        const sys::Value& reply) { self.checked(reply); }),
+        whileAlive(weak_from_this(), [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
+                                        const sys::Error& error) {
+            self.endLoading();
+            GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+        }));
+}
+
+void RankListVC::checked(const sys::Value& reply) {
+    endLoading();
+    const TNDataWrapper data =
+        TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
+    const std::string message = data.getStringForKey("msg");
+    const auto weakSelf = weak_from_this();
+    std::shared_ptr<sys::AlertView> alert;
+    if (data.getStringForKey("status") == "1") {
+        alert = sys::View::make<sys::AlertView>(
+            "", message.empty() ? kApplyQuestion : message, sys::AlertButton{"取消", nullptr},
+            std::vector<sys::AlertButton>{
+                {"确定", whileAlive(weakSelf, [](RankListVC& self) { self.apply(); })}});
+    } else {
+        alert = sys::View::make<sys::AlertView>(
+            "", message.empty() ? kIncompleteMessage : message, sys::AlertButton{"忽略", nullptr},
+            std::vector<sys::AlertButton>{{"完善资料", whileAlive(weakSelf, [](RankListVC& self) {
+                                               self.completeProfile();
+                                           })}});
+    }
+    alert->show();
+}
+
+void RankListVC::apply() {
+    if (UserCenter::currentUserID().empty()) return;
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        kUserInfoPath, HttpRequestEngine::kGet, 0,
+        sys::Value(sys::Dictionary{{"uid", kCustomerServiceUserID}}), shared_from_this(),
+        whileAlive(weak_from_this(),
+                   [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
+                      const sys::Value& reply) {
+                       const sys::Value& data = reply["data"];
+                       if (!GlobalConfig::isKindOfNSDictionaryClassAndCountGreaterThanZero(data))
+                           return;
+                       UserInfo service;
+                       service.parseData(TNDataWrapper::dataWrapperWithObject(data));
+                       self.openServiceChat(service.userID(), service.nickName(),
+                                            service.avatarUrl());
+                   }),
+        whileAlive(weak_from_this(), [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
+                                        const sys::Error&) {
+            self.openServiceChat(kCustomerServiceUserID, kCustomerServiceName, "");
+        }));
+    QYStatisticManager::requestToSubmitStatisticDataWithPath(
+        "rank_up_click", sys::Value::dictionary({{"uid", UserCenter::currentUserID()}}));
+}
+
+void RankListVC::openServiceChat(const std::string& uid, const std::string& nickName,
+                                 const std::string& avatar) {
+    auto chat = sys::ViewController::make<SmsListVC>(uid, nickName, avatar);
+    AppDelegate::pushOnRootNavigator(chat);
+    // The chat holds itself only while it is shown: a closed chat sends nothing.
+    sys::RunLoop::main().postAfter(kMessageDelay, [weakChat = std::weak_ptr<SmsListVC>(chat)] {
+        if (const auto opened = weakChat.lock()) opened->sendMessage(kApplyMessage);
+    });
+}
+
+void RankListVC::completeProfile() {
+    const auto user = UserCenter::sharedInstance().currentUserInfo();
+    if (!user || user->userID().empty()) return;
+    auto profile = sys::ViewController::make<GoddessProfileVC>();
+    profile->setUid(user->userID());
+    AppDelegate::pushOnRootNavigator(profile);
 }

@@ -53,9 +53,11 @@ void TNListPageLoader::requestData(std::int64_t type) {
     const std::weak_ptr<sys::ViewController> weakScreen = screen().weak_from_this();
     observer_ = weakScreen;
     askedForPages_ = true;
-    auto succeeded = [this, weakScreen, type](const std::shared_ptr<RequestOperation>& operation,
-                                              const sys::Value& reply) {
-        if (!weakScreen.lock()) return;
+    const std::uint64_t generation = generation_;
+    auto succeeded = [this, weakScreen, type, generation](
+                         const std::shared_ptr<RequestOperation>& operation,
+                         const sys::Value& reply) {
+        if (!weakScreen.lock() || generation != generation_) return;
         const TNDataWrapper envelope = TNDataWrapper::dataWrapperWithObject(reply);
         const std::int64_t code = envelope.getIntegerForKey("errCode");
         if (code == kSuccessCode) {
@@ -64,9 +66,9 @@ void TNListPageLoader::requestData(std::int64_t type) {
             onRequestFail(operation, type, sys::Error{envelope.getStringForKey("errMsg"), code});
         }
     };
-    auto failed = [this, weakScreen, type](const std::shared_ptr<RequestOperation>& operation,
-                                           const sys::Error& error) {
-        if (weakScreen.lock()) onRequestFail(operation, type, error);
+    auto failed = [this, weakScreen, type, generation](
+                      const std::shared_ptr<RequestOperation>& operation, const sys::Error& error) {
+        if (weakScreen.lock() && generation == generation_) onRequestFail(operation, type, error);
     };
     const auto operation = HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         task->requestUrl, task->requestMethod, type, sys::Value(task->params),
@@ -76,6 +78,16 @@ void TNListPageLoader::requestData(std::int64_t type) {
     TNBaseTableViewControllerRequestStart();
     pageRequestDidStart(type);
     if (type == kRefresh && pageListModel()->modelItemArray().empty()) screen().startloading();
+}
+
+void TNListPageLoader::supersedeRequestData(std::int64_t type) {
+    // The running request is left to end (cancelling by observer would also cancel the
+    // screen's other requests); its reply is dropped.
+    if (loading_) {
+        ++generation_;
+        loading_ = false;
+    }
+    requestData(type);
 }
 
 void TNListPageLoader::onRequestSuccess(const std::shared_ptr<RequestOperation>& operation) {

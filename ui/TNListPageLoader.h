@@ -36,6 +36,9 @@ public:
     // Asks for one page: type 0 the first page (refresh), 1 the next. A call while a page
     // request runs is dropped, not queued; a screen without a task for the type asks nothing.
     void requestData(std::int64_t type);
+    // Asks for one page even while one is on its way: the running request is superseded and
+    // its reply, whenever it comes, is dropped.
+    void supersedeRequestData(std::int64_t type);
     // The request of one page; none (the base) makes no request. Subclasses give the path, the
     // method, the parameters ("nextpage": "0" for type 0, the model's nextPage() for type 1) and,
     // to have it cancelled with the screen, the screen as observer.
@@ -93,4 +96,6 @@ private:
     // The screen, kept to cancel its requests while it is being destroyed.
     std::weak_ptr<const void> observer_;
     bool askedForPages_ = false;
+    // Bumped by every superseding request; a reply of an older generation is stale.
+    std::uint64_t generation_ = 0;
 };

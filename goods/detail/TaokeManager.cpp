@@ -1,11 +1,178 @@
 #include "goods/detail/TaokeManager.h"
 
+#include "account/UserCenter.h"
+#include "goods/catalogue/GoodsItem.h"
+#include "goods/catalogue/TJGoodsItem.h"
+#include "goods/detail/ClothingWebVC.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/kits/TradeKit.h"
+#include "platform/uikit/AlertView.h"
+#include "shell/AppDelegate.h"
 #include "shell/AppKeys.h"
+#include "shell/HttpRequestEngine.h"
+#include "shell/QYStatisticManager.h"
+#include "shell/TavikManager.h"
+#include "ui/GlobalConfig.h"
+
+namespace {
+
+constexpr std::int64_t kBuyingGoddessGender = 0;
+constexpr std::int64_t kBuyingManGender = 1;
+constexpr const char* kChatPick = "2";
+
+// What the handlers need of one purchase, copied when the item is shown.
+struct PurchaseRecord {
+    std::string userID;
+    std::string gid;
+    std::string source;
+    std::string detailID;
+};
+
+PurchaseRecord recordOf(const TJGoodsItem* model) {
+    if (!model) return {};
+    return {model->userID(), model->gid(), model->source(), model->detailID()};
+}
+
+void messageAlert(const std::string& message) {
+    std::make_shared<sys::AlertView>("", message,
+                                     std::optional<sys::AlertButton>(sys::AlertButton{"确定", {}}))
+        ->show();
+}
+
+// "0" for a goddess, else the record's source.
+std::string reportedType(const PurchaseRecord& record) {
+    return UserCenter::currentUserGender() == kBuyingGoddessGender ? std::string("0")
+                                                                   : record.source;
+}
+
+void sendBuyClickHit(const PurchaseRecord& record) {
+    QYStatisticManager::requestToSubmitStatisticDataWithPath(
+        "product_buy_click", sys::Value::dictionary({{"gid", record.gid},
+                                                     {"uid", record.userID},
+                                                     {"detailid", record.detailID},
+                                                     {"from", record.source}}));
+}
+
+std::string joined(const sys::Value& list) {
+    std::string text;
+    if (!list.isArray()) return text;
+    for (const sys::Value& id : *list.asArray()) {
+        text += (text.empty() ? "" : ",") + GlobalConfig::convertToString(id);
+    }
+    return text;
+}
+
+// Runs on the main run loop: the purchase report, the toast and the events.
+void reportTrade(const PurchaseRecord& record, const sys::Value& result) {
+    const std::string paid = joined(result["paySuccessOrders"]);
+    const std::string failed = joined(result["payFailedOrders"]);
+    if (!paid.empty()) GlobalConfig::showAlertViewWithMessage(TaokeManager::kBought, 0);
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        TaokeManager::kPurchasePath, HttpRequestEngine::kPost, 0,
+        sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()},
+                                {"uid", record.userID},
+                                {"gid", record.gid},
+                                {"tb_oid", paid},
+                                {"error_oid", failed},
+                                {"type", reportedType(record)},
+                                {"disdetailed_id", record.detailID}}),
+        nullptr, [](const auto&, const sys::Value&) {}, [](const auto&, const sys::Error&) {});
+    TavikManager::addEventWithID(record.source == kChatPick ? "sp_6" : "sp_3");
+    sendBuyClickHit(record);
+}
+
+// Runs on the main run loop: the buyer signed in inside the kit, when there is one.
+void reportBuyer(const std::string& buyerId, const std::string& buyerName) {
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        TaokeManager::kBuyerPath, HttpRequestEngine::kGet, 0,
+        sys::Value::dictionary({{"buyer_id", buyerId}, {"buyer_name", buyerName}}), nullptr,
+        [](const auto&, const sys::Value&) {}, [](const auto&, const sys::Error&) {});
+}
+
+}  // namespace
 
 void TaokeManager::asyncTaokeLogin() {
     sys::TradeKit::shared().asyncInit(
         AppKeys::tradeAppKey(), [] { sys::Log::write("初始化成功"); },
         [](const sys::Error& error) { sys::Log::write("初始化失败：" + error.domain); });
+}
+
+std::shared_ptr<TaokeManager> TaokeManager::create() {
+    return std::shared_ptr<TaokeManager>(new TaokeManager());
+}
+
+std::shared_ptr<TaokeManager> TaokeManager::buyGoods(
+    const GoodsItem& goods, std::shared_ptr<TJGoodsItem> purchaseRecord,
+    const std::shared_ptr<sys::ViewController>& screen, bool alerts) {
+    if (goods.soldType() == GoodsItem::kOffShelf) {
+        if (alerts) GlobalConfig::alert(kOffShelf);
+        return nullptr;
+    }
+    if (!goods.open_iid().empty()) {
+        auto manager = create();
+        manager->setOpenID(goods.open_iid());
+        manager->setParentVC(screen);
+        manager->setModel(std::move(purchaseRecord));
+        manager->showGoodsDetail();
+        return manager;
+    }
+    if (ClothingWebVC::isPurchaseLink(goods.ad_link())) {
+        auto page = std::make_shared<ClothingWebVC>(goods.ad_link());
+        page->setModel(std::move(purchaseRecord));
+        AppDelegate::pushOnRootNavigator(page);
+        return nullptr;
+    }
+    if (alerts) GlobalConfig::alert(kNoPurchaseLink);
+    return nullptr;
+}
+
+void TaokeManager::showGoodsDetail() {
+    if (!tradeData_) {
+        if (openID_.empty()) return messageAlert(kNoGoodsId);
+        tradeData_ = ALBBTradeModel{openID_, 0};
+    } else if (tradeData_->openItemId.empty()) {
+        return messageAlert(kNoGoodsId);
+    }
+    if (!parentVC()) return messageAlert(kNoParent);
+    showTaoKeItemDetailByOpenId();
+    requestScanRecord();
+    const PurchaseRecord record = recordOf(model_.get());
+    if (UserCenter::currentUserGender() == kBuyingManGender) {
+        TavikManager::addEventWithID(record.source == kChatPick ? "sp_5" : "sp_2");
+    }
+    sendBuyClickHit(record);
+}
+
+void TaokeManager::showTaoKeItemDetailByOpenId() {
+    // The handlers may run on the kit's thread: they carry their own copy of the purchase, so
+    // a later tap or a closed screen never empties the report, and they hop to the main run
+    // loop before touching the session or sending anything.
+    const PurchaseRecord record = recordOf(model_.get());
+    sys::TradeKit::shared().showItem(
+        tradeData_->openItemId, sys::TradeAffiliateParams{AppKeys::tradeAffiliateId(), {}, {}},
+        [record](const sys::Value& result) {
+            sys::Value copy = result.deepCopy(false);
+            sys::RunLoop::main().post([record, copy] { reportTrade(record, copy); });
+        },
+        [](const sys::Error&) {
+            sys::TradeKit& kit = sys::TradeKit::shared();
+            if (!kit.isSignedIn()) return;
+            sys::RunLoop::main().post(
+                [id = kit.signedInUserId(), nick = kit.signedInNick()] { reportBuyer(id, nick); });
+        });
+}
+
+void TaokeManager::requestScanRecord() {
+    if (!UserCenter::hasLogin()) return;
+    const PurchaseRecord record = recordOf(model_.get());
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        kVisitPath, HttpRequestEngine::kGet, 0,
+        sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()},
+                                {"type", reportedType(record)},
+                                {"gid", record.gid},
+                                {"uid", record.userID},
+                                {"disdetailed_id", record.detailID}}),
+        shared_from_this(), [](const auto&, const sys::Value&) {},
+        [](const auto&, const sys::Error&) {});
 }

@@ -1,9 +1,64 @@
 #pragma once
 
-// The app's glue to the mall's affiliate trade kit.
-class TaokeManager {
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "goods/detail/ALBBTradeModel.h"
+#include "platform/foundation/Value.h"
+
+namespace sys {
+class ViewController;
+}
+class GoodsItem;
+class TJGoodsItem;
+
+// The app's glue to the mall's affiliate trade kit: one manager per buy tap shows the item by
+// its open id with the service's affiliate pid, reports the visit, and, when the kit reports a
+// trade, the paid and failed orders (or, on failure, the kit's signed-in buyer).
+class TaokeManager : public std::enable_shared_from_this<TaokeManager> {
 public:
+    static constexpr const char* kVisitPath = "/api/counts/taobao";
+    static constexpr const char* kPurchasePath = "/api/goods/tbcount";
+    static constexpr const char* kBuyerPath = "/api/pub/user_tb";
+    static constexpr const char* kOffShelf = "此商品已下架";
+    static constexpr const char* kNoPurchaseLink = "此商品暂无购买链接";
+    static constexpr const char* kNoGoodsId = "未获取到商品ID";
+    static constexpr const char* kNoParent = "没有父视图";
+    static constexpr const char* kBought = "购买成功";
+
     // Starts the kit's asynchronous initialisation; the outcome goes to the log only
     // ("初始化成功", or "初始化失败：" and the error).
     static void asyncTaokeLogin();
+
+    // The buy action of the goods screens: off-shelf goods stop (with the alert when
+    // `alerts`); goods with an open id go to the kit through a new manager, which is returned
+    // for the screen to keep; goods with an https advertising link open the purchase web page;
+    // any other goods has no purchase link (said when `alerts`).
+    static std::shared_ptr<TaokeManager> buyGoods(
+        const GoodsItem& goods, std::shared_ptr<TJGoodsItem> purchaseRecord,
+        const std::shared_ptr<sys::ViewController>& screen, bool alerts);
+
+    static std::shared_ptr<TaokeManager> create();
+
+    const std::string& openID() const { return openID_; }
+    void setOpenID(std::string id) { openID_ = std::move(id); }
+    std::shared_ptr<sys::ViewController> parentVC() const { return parentVC_.lock(); }
+    void setParentVC(std::weak_ptr<sys::ViewController> screen) { parentVC_ = std::move(screen); }
+    const std::shared_ptr<TJGoodsItem>& model() const { return model_; }
+    void setModel(std::shared_ptr<TJGoodsItem> record) { model_ = std::move(record); }
+    const std::optional<ALBBTradeModel>& tradeData() const { return tradeData_; }
+
+    // Shows the item in the kit, reports the visit, the analytics event and the statistics hit.
+    void showGoodsDetail();
+    void showTaoKeItemDetailByOpenId();
+    void requestScanRecord();
+
+private:
+    TaokeManager() = default;
+
+    std::optional<ALBBTradeModel> tradeData_;
+    std::string openID_;
+    std::weak_ptr<sys::ViewController> parentVC_;
+    std::shared_ptr<TJGoodsItem> model_;
 };

@@ -48,9 +48,46 @@ bool TradeKit::isInitialised() const {
 
 void TradeKit::showItem(std::string openId, TradeAffiliateParams params, TradeSuccess success,
                         TradeFailure failure) {
-    std::lock_guard lock(mutex_);
-    shown_.push_back({std::move(openId), std::move(params)});
-    pendingTrade_.emplace(std::move(success), std::move(failure));
+    {
+        std::lock_guard lock(mutex_);
+        shown_.push_back({openId, std::move(params)});
+        pendingTrade_.emplace(std::move(success), std::move(failure));
+    }
+    if (KitDemoMode::isOn()) buyInDemo(openId);
+}
+
+void TradeKit::buyInDemo(const std::string& openId) {
+    KitDemoMode::log("trade kit", "showing item " + openId);
+    KitDemoMode::confirm(
+        "购买", "用演示账号购买这件商品？",
+        [openId] {
+            TradeKit& kit = TradeKit::shared();
+            // Only the main thread touches the demo thread; the last one has reported by now
+            // or reports before the next starts.
+            if (kit.demoThread_.joinable()) kit.demoThread_.join();
+            std::string order;
+            {
+                std::lock_guard lock(kit.mutex_);
+                if (kit.nick_.empty()) {
+                    kit.nick_ = "demo_buyer";
+                    kit.userId_ = "2088000000000001";
+                }
+                order = "DEMO" + std::to_string(++kit.demoOrders_) + "-" + openId;
+            }
+            kit.demoThread_ = std::thread([order] {
+                KitDemoMode::log("trade kit", "paid order " + order);
+                TradeKit::shared().finishTrade(
+                    Value::dictionary({{"paySuccessOrders", Value::array({Value(order)})},
+                                       {"payFailedOrders", Value::array()}}));
+            });
+        },
+        [] {
+            TradeKit::shared().finishTrade({}, Error{"已取消", 1});
+        });
+}
+
+TradeKit::~TradeKit() {
+    if (demoThread_.joinable()) demoThread_.join();
 }
 
 std::vector<TradeKit::ShownItem> TradeKit::shownItems() const {
@@ -66,6 +103,11 @@ bool TradeKit::isSignedIn() const {
 std::string TradeKit::signedInNick() const {
     std::lock_guard lock(mutex_);
     return nick_;
+}
+
+std::string TradeKit::signedInUserId() const {
+    std::lock_guard lock(mutex_);
+    return userId_;
 }
 
 bool TradeKit::handleOpenURL(const std::string& url) {
@@ -109,17 +151,20 @@ void TradeKit::finishTrade(const Value& result, std::optional<Error> error) {
     }
 }
 
-void TradeKit::signIn(std::string nick) {
+void TradeKit::signIn(std::string nick, std::string userId) {
     std::lock_guard lock(mutex_);
     nick_ = std::move(nick);
+    userId_ = std::move(userId);
 }
 
 void TradeKit::signOut() {
     std::lock_guard lock(mutex_);
     nick_.clear();
+    userId_.clear();
 }
 
 void TradeKit::resetForTesting() {
+    if (demoThread_.joinable()) demoThread_.join();
     std::lock_guard lock(mutex_);
     crashHandlerEnabled_ = true;
     appKey_.clear();
@@ -128,6 +173,8 @@ void TradeKit::resetForTesting() {
     shown_.clear();
     pendingTrade_.reset();
     nick_.clear();
+    userId_.clear();
+    demoOrders_ = 0;
     scheme_.clear();
     handledURLs_.clear();
 }

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/Error.h"
@@ -22,8 +23,9 @@ struct TradeAffiliateParams {
 // The mall's affiliate trade kit: initialised asynchronously, it shows a mall item by its open
 // id with affiliate parameters and reports a purchase (or a failure) through the trade
 // callbacks; it keeps a signed-in account of its own and takes back its own return URLs
-// ("mallkit<app key>://..."). This implementation records what the app asked; tests (and the demo)
-// end the initialisation and the trades with finishInit() and finishTrade().
+// ("mallkit<app key>://..."). This implementation records what the app asked; tests end the
+// initialisation and the trades with finishInit() and finishTrade(). In the demo a shown item
+// is bought once the person confirms, and the kit's own thread reports the paid order.
 class TradeKit {
 public:
     using InitSuccess = std::function<void()>;
@@ -56,6 +58,7 @@ public:
     // The kit's own account.
     bool isSignedIn() const;
     std::string signedInNick() const;
+    std::string signedInUserId() const;
 
     // True for the kit's own return URLs ("mallkit<app key>://...", known once asyncInit ran).
     bool handleOpenURL(const std::string& url);
@@ -64,15 +67,20 @@ public:
     // ---- The kit's side.
     // Ends a pending initialisation: success without an error.
     void finishInit(std::optional<Error> error = std::nullopt);
-    // Ends the trade of the item shown last: a result, or an error.
+    // Ends the trade of the item shown last: a result, or an error. The handlers run on the
+    // calling thread, as the kit calls them on its own.
     void finishTrade(const Value& result, std::optional<Error> error = std::nullopt);
-    void signIn(std::string nick);
+    void signIn(std::string nick, std::string userId = {});
     void signOut();
 
     void resetForTesting();
 
 private:
     TradeKit() = default;
+    ~TradeKit();
+    // In the demo a shown item is bought after the person confirms; the kit's own thread
+    // reports the paid order.
+    void buyInDemo(const std::string& openId);
 
     mutable std::mutex mutex_;
     bool crashHandlerEnabled_ = true;
@@ -82,7 +90,10 @@ private:
     std::vector<ShownItem> shown_;
     std::optional<std::pair<TradeSuccess, TradeFailure>> pendingTrade_;
     std::string nick_;
+    std::string userId_;
     std::string scheme_;
+    std::thread demoThread_;
+    int demoOrders_ = 0;
     std::vector<std::string> handledURLs_;
 };
 

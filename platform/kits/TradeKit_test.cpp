@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/kits/KitDemoMode.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -40,6 +45,38 @@ TEST_F(TradeKitTest, InitialisationAndTradesEndOnceThroughTheirCallbacks) {
     kit().signIn("淘淘");
     EXPECT_TRUE(kit().isSignedIn());
     EXPECT_EQ(kit().signedInNick(), "淘淘");
+}
+
+TEST_F(TradeKitTest, TheDemoBuysAConfirmedItemOnTheKitsOwnThread) {
+    sys::KitDemoMode::setOn(true);
+    std::mutex lock;
+    std::optional<std::string> paid;
+    std::thread::id caller;
+    kit().showItem(
+        "AAF7", {"mm_1", "", ""},
+        [&](const sys::Value& result) {
+            std::lock_guard guard(lock);
+            paid = result["paySuccessOrders"].at(0).asString();
+            caller = std::this_thread::get_id();
+        },
+        nullptr);
+    ASSERT_TRUE(loop().runUntil([&] {
+        std::lock_guard guard(lock);
+        return paid.has_value();
+    }));
+    sys::KitDemoMode::setOn(false);
+    kit().resetForTesting();  // joins the kit's thread
+    EXPECT_EQ(*paid, "DEMO1-AAF7");
+    EXPECT_NE(caller, std::this_thread::get_id());
+}
+
+TEST_F(TradeKitTest, TheSignedInBuyerHasAnIdAndANick) {
+    kit().signIn("淘淘", "2088007");
+    EXPECT_EQ(kit().signedInUserId(), "2088007");
+    EXPECT_EQ(kit().signedInNick(), "淘淘");
+    kit().signOut();
+    EXPECT_FALSE(kit().isSignedIn());
+    EXPECT_EQ(kit().signedInUserId(), "");
 }
 
 }  // namespace

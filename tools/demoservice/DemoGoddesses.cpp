@@ -128,7 +128,13 @@ private:
                          account_.password});
     }
 
-    void streamDidConnect() override { announce(kAnsweringPriority); }
+    // Her first presence is negative: the server hands the messages it kept for her account
+    // (the notices) only to a first presence of priority 0 or more, so they wait for the person
+    // who signs in as her.
+    void streamDidConnect() override {
+        stream_.send(std::vector{presence(kAsidePriority)});
+        announce(kAnsweringPriority);
+    }
 
     // Tells the server her priority; the ping after it comes back once the server took it.
     void announce(int priority) {

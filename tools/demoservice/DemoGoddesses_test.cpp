@@ -262,6 +262,20 @@ TEST_F(DemoGoddessesTest, APersonSignedInAsAGoddessGetsHerMessagesAndTheScriptWa
     EXPECT_TRUE(log.contains("IM: goddess 苏小暖 steps aside for a person signed in"));
 }
 
+TEST_F(DemoGoddessesTest, WhatTheServerKeptForHerWaitsForThePersonWhoSignsInAsHer) {
+    // The notice account writes to her while nobody is signed in as her: the server keeps it.
+    Session notices(im());
+    ASSERT_TRUE(logIn(notices, system));
+    ASSERT_TRUE(sendConfirmed(notices, suXiaonuan, "【通知】"));
+
+    // The script comes online and answers, yet leaves the kept notice alone.
+    const auto goddesses = startGoddesses({});
+    Session herself(im());
+    ASSERT_TRUE(logIn(herself, suXiaonuan));
+    ASSERT_TRUE(loop().runUntil([&] { return !herself.received.empty(); }, kWait));
+    EXPECT_EQ(textOf(herself.received[0]), "【通知】");
+}
+
 TEST(DemoGoddessesSeedTest, AMissingGoodsFileIsAnError) {
     EXPECT_THROW(DemoGoddesses::seededGoods("/nonexistent-seed-folder"), std::runtime_error);
 }

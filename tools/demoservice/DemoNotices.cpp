@@ -2,6 +2,7 @@
 
 #include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/kits/im/IMMessageBody.h"
 #include "tools/demoservice/ServiceLog.h"
 
@@ -45,6 +46,7 @@ public:
         transport_->login(system_.name, system_.password, [this](std::optional<sys::Error> e) {
             if (e) {
                 writeLog("IM: the system account could not log in: " + e->domain);
+                over();
                 return;
             }
             sendAll();
@@ -79,14 +81,20 @@ private:
         }
     }
 
+    void over() const {
+        if (settings_.done) sys::RunLoop::main().post(settings_.done);
+    }
+
     void finish() {
         if (failed_) {
             writeLog("IM: some notices could not be sent; they go again at the next start");
+            over();
             return;
         }
         sys::writeFileAtomically(settings_.sentMarker, sys::Data{'1'});
         writeLog("IM: the system account sent its notices to " + std::to_string(people_.size()) +
                  " people");
+        over();
     }
 
     const Settings settings_;
@@ -100,7 +108,10 @@ private:
 
 DemoNotices::DemoNotices(Settings settings, const std::vector<IMAccount>& people,
                          const IMAccount& system) {
-    if (std::filesystem::exists(settings.sentMarker)) return;
+    if (std::filesystem::exists(settings.sentMarker)) {
+        if (settings.done) sys::RunLoop::main().post(settings.done);
+        return;
+    }
     sender_ = std::make_unique<Sender>(settings, people, system);
 }
 

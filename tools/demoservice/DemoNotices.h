@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ public:
         std::string serviceUrl;
         // Written once every notice went out; while it exists nothing is sent again.
         std::filesystem::path sentMarker;
+        // Called on the run loop once the sending is over: the notices went out, could not go,
+        // or had gone at an earlier start.
+        std::function<void()> done;
     };
 
     // The "system" payloads of the notices, newest last.

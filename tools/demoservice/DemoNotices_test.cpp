@@ -57,9 +57,12 @@ TEST_F(DemoNoticesTest, EveryoneGetsTheNoticesOnce) {
     ASSERT_TRUE(loop().runUntil([&] { return loggedIn; }, kNoticeWait));
 
     const auto marker = sys::Paths::root() / "notices_sent";
+    int over = 0;
     {
-        DemoNotices notices({im(), "http://127.0.0.1:8080", marker}, {man}, system);
-        ASSERT_TRUE(loop().runUntil([&] { return std::filesystem::exists(marker); }, kNoticeWait));
+        DemoNotices notices({im(), "http://127.0.0.1:8080", marker, [&] { ++over; }}, {man},
+                            system);
+        ASSERT_TRUE(loop().runUntil([&] { return over == 1; }, kNoticeWait));
+        EXPECT_TRUE(std::filesystem::exists(marker)) << "the sending is over once all went out";
     }
     ASSERT_TRUE(loop().runUntil([&] { return inbox->received.size() == 2; }, kNoticeWait));
     const sys::IMMessagePtr promotion = inbox->received[1];
@@ -70,9 +73,11 @@ TEST_F(DemoNoticesTest, EveryoneGetsTheNoticesOnce) {
     EXPECT_EQ((*payload)["data"]["link"].asString(), "http://127.0.0.1:8080/show/promo/spring");
     EXPECT_EQ((*payload)["data"]["share_title"].asString(), "春装搭配节");
 
-    // The marker stands: nothing goes again.
-    DemoNotices again({im(), "http://127.0.0.1:8080", marker}, {man}, system);
+    // The marker stands: nothing goes again, and the sending is over at once.
+    DemoNotices again({im(), "http://127.0.0.1:8080", marker, [&] { ++over; }}, {man}, system);
     EXPECT_FALSE(again.isSending());
+    loop().runUntilIdle();
+    EXPECT_EQ(over, 2);
 }
 
 }  // namespace

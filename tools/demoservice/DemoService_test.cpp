@@ -1289,6 +1289,90 @@ TEST_F(DemoServiceTest, FilterOptionsAndCountsNarrowTheSeededGoods) {
               1);
 }
 
+// The goods lists, search, collections and purchase reports of the catalogue.
+class GoodsListEndpointsTest : public DemoServiceTest {
+protected:
+    std::vector<std::string> gidsOf(const Reply& reply) const {
+        std::vector<std::string> gids;
+        for (const sys::Value& goods : *reply.data()["list"].asArray())
+            gids.push_back(goods["gid"].asString());
+        return gids;
+    }
+};
+
+TEST_F(GoodsListEndpointsTest, ListsPageByCategoryFilterAndWord) {
+    const std::string token = signIn("13900000001");
+    const Reply all =
+        post("/api/search/listbysort_new", {{"tid", ""}, {"token", token}, {"nextpage", "0"}});
+    ASSERT_EQ(all.errCode(), kSuccess) << all.body;
+    EXPECT_EQ(gidsOf(all).size(), 10u);
+    EXPECT_EQ(all.data()["nextpage"].asString(), "10");
+    EXPECT_EQ(all.data()["msg"].asString(), "共找到72件商品");
+    EXPECT_FALSE(all.data()["list"].at(0)["img"].asString().empty());
+
+    const Reply shirts =
+        post("/api/search/listbysort_new",
+             {{"tid", "102"}, {"maxprice", "150"}, {"token", token}, {"nextpage", "0"}});
+    ASSERT_EQ(shirts.errCode(), kSuccess) << shirts.body;
+    for (const sys::Value& goods : *shirts.data()["list"].asArray()) {
+        EXPECT_LE(std::stod(goods["price"].asString()), 150.0);
+    }
+
+    const Reply word = get("/api/search/listbywordprecision", {{"word", "衬衫"}, {"token", token}});
+    ASSERT_EQ(word.errCode(), kSuccess) << word.body;
+    ASSERT_FALSE(gidsOf(word).empty());
+    for (const sys::Value& goods : *word.data()["list"].asArray()) {
+        EXPECT_NE(goods["title"].asString().find("衬衫"), std::string::npos);
+    }
+    EXPECT_EQ(post("/api/search/listbysort_new", {{"tid", ""}}).errCode(), kLoginExpired);
+}
+
+TEST_F(GoodsListEndpointsTest, HotWordsAndSuggestions) {
+    const Reply hot = get("/api/search/hotwords", {});
+    ASSERT_EQ(hot.errCode(), kSuccess) << hot.body;
+    EXPECT_EQ(hot.data().at(0).asString(), "衬衫");
+    const Reply some = get("/api/search/listbyword", {{"word", "卫衣"}});
+    ASSERT_EQ(some.errCode(), kSuccess) << some.body;
+    ASSERT_TRUE(some.data().isArray());
+    EXPECT_EQ(some.data().at(0).asString(), "卫衣");
+    EXPECT_GT(some.data().count(), 1u);
+}
+
+TEST_F(GoodsListEndpointsTest, CollectionsPicksAndReports) {
+    const std::string man = signIn("13800000001");
+    ASSERT_EQ(get("/api/goods/goods_collection",
+                  {{"gid", "30001,30002"}, {"uid", "1001"}, {"token", man}})
+                  .errCode(),
+              kSuccess);
+    const Reply entries = get("/api/goods/scene_list", {{"gid", "30001"}, {"token", man}});
+    ASSERT_EQ(entries.errCode(), kSuccess) << entries.body;
+    EXPECT_EQ(entries.data()["list"].at(0)["gid"].asString(), "30001");
+    EXPECT_EQ(entries.data()["list"].at(0)["fav"].asString(), "1");
+    ASSERT_EQ(get("/api/goods/goods_del_collection", {{"gid", "30001"}, {"token", man}}).errCode(),
+              kSuccess);
+    EXPECT_EQ(get("/api/goods/scene_list", {{"gid", "30001"}, {"token", man}})
+                  .data()["list"]
+                  .at(0)["fav"]
+                  .asString(),
+              "0");
+
+    ASSERT_EQ(post("/api/goods/goods_like",
+                   {{"uid", "2001"}, {"gid", "30003"}, {"islike", "1"}, {"token", man}})
+                  .errCode(),
+              kSuccess);
+    const Reply picks = get("/api/goods/goods_like_sortns",
+                            {{"uid", "2001"}, {"gids", "30003,30004"}, {"token", man}});
+    ASSERT_EQ(picks.errCode(), kSuccess) << picks.body;
+    EXPECT_EQ(picks.data()["list"].at(0)["fav"].asString(), "1");
+    EXPECT_EQ(picks.data()["list"].at(1)["fav"].asString(), "0");
+
+    EXPECT_EQ(post("/api/goods/tbcount", {{"gid", "30003"}, {"tb_oid", "A1,A2"}}).errCode(),
+              kSuccess);
+    EXPECT_EQ(
+        get("/api/operation/goods", {{"gid", "30003"}, {"type", "2"}, {"token", man}}).errMsg(),
+        "没有编辑权限");
+}
+
 class WardrobeEndpointsTest : public DemoServiceTest {};
 
 TEST_F(WardrobeEndpointsTest, TheMansWardrobeIsSavedForHimAndReadByHisGoddess) {
@@ -1342,6 +1426,59 @@ TEST_F(WardrobeEndpointsTest, TheHubListsPoolsOnAFirstPageAndTheExtendedSetFromA
             {{"nextpage", "0"}, {"type", "1"}, {"uuid", "1001"}, {"token", goddess}});
     EXPECT_EQ(extended.data()["feed_data"]["title"].asString(), "九宫格");
     EXPECT_FALSE(extended.data()["goods_num"].asString().empty());
+}
+
+TEST_F(WardrobeEndpointsTest, AGoddessKeepsHerRoomsAndOnlySheChangesThem) {
+    const std::string goddess = signIn("13900000001");
+    const std::string other = signIn("13900000002");
+    const Reply created = post("/api/fitting_room/install", {{"title", " "}, {"token", goddess}});
+    ASSERT_EQ(created.errCode(), kSuccess) << created.body;
+    const std::string fid = created.data()["id"].asString();
+    EXPECT_EQ(created.data()["title"].asString(), " ");
+    EXPECT_EQ(created.data()["count"].asString(), "0");
+
+    const httplib::MultipartFormDataItems parts{
+        {"id", fid, "", ""},
+        {"token", goddess, "", ""},
+        {"photo", std::string(kJpeg), "photo", "image/jpeg"}};
+    const Reply saved = replyOf(client().Post("/api/fitting_room/save", parts));
+    ASSERT_EQ(saved.errCode(), kSuccess) << saved.body;
+    EXPECT_NE(saved.data()["photo"].asString().find("/upload/"), std::string::npos);
+    const httplib::MultipartFormDataItems foreign{
+        {"id", fid, "", ""},
+        {"token", other, "", ""},
+        {"photo", std::string(kJpeg), "photo", "image/jpeg"}};
+    EXPECT_EQ(replyOf(client().Post("/api/fitting_room/save", foreign)).errCode(), kNotFound);
+
+    const Reply goods =
+        get("/api/fitting_room/get_one_fitting_room", {{"fid", "1"}, {"token", goddess}});
+    ASSERT_EQ(goods.errCode(), kSuccess) << goods.body;
+    EXPECT_EQ(goods.data()["list"].asArray()->size(), 3u);
+    EXPECT_FALSE(goods.data()["share_url"].asString().empty());
+    EXPECT_EQ(
+        get("/api/goods/goods_del_collection", {{"gid", "30001"}, {"fid", "1"}, {"token", goddess}})
+            .errCode(),
+        kSuccess);
+    EXPECT_EQ(get("/api/fitting_room/get_one_fitting_room", {{"fid", "1"}, {"token", goddess}})
+                  .data()["list"]
+                  .asArray()
+                  ->size(),
+              2u);
+    EXPECT_EQ(
+        get("/api/fitting_room/get_one_fitting_room", {{"fid", "1"}, {"token", other}}).errCode(),
+        kNotFound);
+
+    const Reply fans = get("/api/fitting_room/init", {{"nextpage", ""}, {"token", goddess}});
+    ASSERT_EQ(fans.errCode(), kSuccess) << fans.body;
+    const Reply shop = get("/api/goods/show", {{"token", goddess}});
+    ASSERT_EQ(shop.errCode(), kSuccess) << shop.body;
+    EXPECT_EQ(shop.data()["list"].asArray()->size(), 3u);
+    EXPECT_EQ(shop.data()["list"].at(2)["sale_num"].asString(), "12");
+
+    EXPECT_EQ(get("/api/fitting_room/del", {{"fid", fid}, {"token", other}}).errCode(), kNotFound);
+    EXPECT_EQ(get("/api/fitting_room/del", {{"fid", fid}, {"token", goddess}}).errCode(), kSuccess);
+    EXPECT_EQ(get("/api/fitting_room/del", {{"fid", fid}, {"token", goddess}}).errCode(),
+              kNotFound);
 }
 
 TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner) {

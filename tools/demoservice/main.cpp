@@ -119,10 +119,12 @@ int main(int argc, char** argv) {
             settings.serviceUrl = service.baseUrl();
             settings.goods = demoservice::DemoGoddesses::seededGoods(c.service.seedFolder);
             const auto& people = service.seededIMAccounts();
-            goddesses.emplace(settings, people);
+            // The goddesses log in once the notices are out: a scripted goddess online would
+            // take the notices meant for the person who signs in as her later.
             notices.emplace(
-                demoservice::DemoNotices::Settings{settings.im, service.baseUrl(),
-                                                   c.service.dataFolder / "im_notices_sent"},
+                demoservice::DemoNotices::Settings{
+                    settings.im, service.baseUrl(), c.service.dataFolder / "im_notices_sent",
+                    [&goddesses, settings, &people] { goddesses.emplace(settings, people); }},
                 people, service.systemIMAccount());
         }
         // The goddesses' IM clients answer on the main run loop, which this thread runs.

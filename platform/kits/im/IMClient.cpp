@@ -923,6 +923,13 @@ void IMClient::removeDelegate(const IMChatDelegate* delegate) {
     delegates_->remove(delegate);
 }
 
+void IMClient::useConfiguredTransportForTesting() {
+    endSession();
+    transport_->setListener(nullptr);
+    transport_ = IMTransport::makeConfigured();
+    transport_->setListener(this);
+}
+
 void IMClient::resetForTesting() {
     endSession();
     delegates_->clear();

@@ -154,6 +154,9 @@ public:
 
     // Logged off, no delegates, nothing recorded, first settings; requests() recorded from now.
     void resetForTesting();
+    // Tests that point the IM settings elsewhere: the transport is made again from them (the
+    // shared client's is made once, from the settings of its first use).
+    void useConfiguredTransportForTesting();
 
 private:
     struct PendingUpload;

@@ -19,7 +19,9 @@ ServiceDefinition demoEndpoints() {
     addUploadEndpoints(service);
     addWeChatEndpoints(service);
     addGoodsEndpoints(service);
+    addGoodsListEndpoints(service);
     addWardrobeEndpoints(service);
+    addFittingRoomEndpoints(service);
     return service;
 }
 

@@ -24,10 +24,15 @@ void addWeChatEndpoints(ServiceDefinition& service);  // WeChat sign-in and "/sn
 
 // "/api/search/": the goods category tree and the goods filter
 void addGoodsEndpoints(ServiceDefinition& service);
+// The goods lists and search, collections, detail lists and purchase reports
+void addGoodsListEndpoints(ServiceDefinition& service);
 
 // "/api/tools/": the man's private wardrobe (size, wanted clothing, styles, photos);
 // "/api/fitting_room/": the goddess's fitting rooms and picking pools
 void addWardrobeEndpoints(ServiceDefinition& service);
+// "/api/fitting_room/": the fans' rooms, room creation, deletion, picture and goods;
+// "/api/goods/show": the goddess's shop
+void addFittingRoomEndpoints(ServiceDefinition& service);
 
 // Every family.
 ServiceDefinition demoEndpoints();

@@ -1,0 +1,125 @@
+#include "feeds/RankListVC.h"
+
+#include <gtest/gtest.h>
+
+#include "chat/SmsListVC.h"
+#include "feeds/RankCell.h"
+#include "feeds/RankLargeCell.h"
+#include "homes/GoddessProfileVC.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "ui/TNListModel.h"
+#include "wardrobe/WardrobeTest.h"
+
+namespace {
+
+std::string goddess(int id, const char* signature) {
+    return R"({"uid":")" + std::to_string(id) + R"(","nickname":"女神)" + std::to_string(id) +
+           R"(","info":")" + signature + R"(","tags":["温柔","会搭"]})";
+}
+
+class RankListVCTest : public WardrobeTest {
+protected:
+    void SetUp() override {
+        WardrobeTest::SetUp();
+        sys::Config::shared().setForTesting("statistics_host", service.baseUrl());
+        service.reply("GET", "/c.html", "ok", 200, "text/plain");
+        service.reply("GET", std::string("/") + RankListVC::kPath,
+                      R"({"errCode":200,"data":{"nextpage":"0","list":[)" + goddess(2001, "你好") +
+                          "," + goddess(2002, "") + "," + goddess(2003, "嗨") + "]}}");
+    }
+    std::shared_ptr<RankListVC> openRank() {
+        auto rank = sys::ViewController::make<RankListVC>();
+        navigator->pushViewController(rank, false);
+        loop().runUntilIdle();
+        settle();
+        rank->collectionView()->layoutIfNeeded();
+        return rank;
+    }
+    template <class Cell>
+    std::shared_ptr<Cell> cellAt(RankListVC& rank, std::int64_t item) {
+        return std::dynamic_pointer_cast<Cell>(
+            rank.collectionView()->cellForItemAtIndexPath(sys::IndexPath::forItem(item, 0)));
+    }
+    std::vector<std::string> events() {
+        std::vector<std::string> tags;
+        for (const auto& hit : service.requests("GET", "/c.html"))
+            tags.push_back(*hit.queryValue("tag"));
+        return tags;
+    }
+};
+
+TEST_F(RankListVCTest, TheFirstGoddessIsLargeAndATapOpensHerProfileWithItsEvent) {
+    signIn(1);
+    const auto rank = openRank();
+    EXPECT_EQ(rank->title(), RankListVC::kTitle);
+    EXPECT_EQ(sent("GET", "/api/home/nvshen_tuijian", "token"), kToken);
+    EXPECT_EQ(sent("GET", "/api/home/nvshen_tuijian", "nextpage"), "0");
+    const auto large = cellAt<RankLargeCell>(*rank, 0);
+    ASSERT_TRUE(large);
+    EXPECT_FALSE(large->chatButton()->isHidden()) << "a man sees the personal tailor";
+    EXPECT_EQ(large->nicknameLabel()->text(), "女神2001");
+    const auto half = cellAt<RankCell>(*rank, 1);
+    ASSERT_TRUE(half);
+    EXPECT_FALSE(std::dynamic_pointer_cast<RankLargeCell>(half));
+    EXPECT_TRUE(half->symbolIV()->isHidden()) << "no signature, no symbol";
+    EXPECT_FALSE(cellAt<RankCell>(*rank, 2)->symbolIV()->isHidden());
+    EXPECT_FALSE(half->tagView()->subviews().empty());
+    EXPECT_EQ(rank->sizeForItemAtIndexPath(*rank->collectionView(),
+                                           *std::make_shared<sys::CollectionViewFlowLayout>(),
+                                           sys::IndexPath::forItem(1, 0))
+                      .width *
+                  2,
+              large->frame().width());
+
+    const auto& items = rank->collectionViewModel()->modelItemArray();
+    rank->TNBaseTableViewControllerItemSelected(items[2], sys::IndexPath::forItem(2, 0));
+    clock().advance(1);
+    loop().runUntilIdle();
+    const auto profile =
+        std::dynamic_pointer_cast<GoddessProfileVC>(navigator->topViewController());
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->uid(), "2003");
+    ASSERT_TRUE(loop().runUntil([&] { return !events().empty(); }));
+    const auto hit = service.requests("GET", "/c.html").at(0);
+    EXPECT_EQ(hit.queryValue("tag"), "rank_ns_click");
+    EXPECT_EQ(hit.queryValue("location"), "3");
+}
+
+TEST_F(RankListVCTest, AGoddessAppliesAndLandsInTheServiceChatEvenWhenItsRecordFails) {
+    signIn(0);
+    service.reply("GET", RankListVC::kCheckPath,
+                  R"({"errCode":200,"data":{"status":"1","msg":""}})");
+    service.reply("GET", RankListVC::kUserInfoPath, R"({"errCode":500,"errMsg":"忙"})");
+    const auto rank = openRank();
+    EXPECT_TRUE(cellAt<RankLargeCell>(*rank, 0)->chatButton()->isHidden());
+    rank->requestForDisplay();
+    settle();
+    auto alerts = sys::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message(), RankListVC::kApplyQuestion);
+    alerts[0]->pressButtonWithTitle("确定");
+    settle();
+    EXPECT_EQ(sent("GET", RankListVC::kUserInfoPath, "uid"), "31");
+    clock().advance(0.5);
+    loop().runUntilIdle();
+    const auto chat = std::dynamic_pointer_cast<SmsListVC>(navigator->topViewController());
+    ASSERT_TRUE(chat) << "the fallback chat with customer service";
+    ASSERT_TRUE(loop().runUntil([&] {
+        const auto tags = events();
+        return std::find(tags.begin(), tags.end(), "rank_up_click") != tags.end();
+    }));
+
+    service.reply("GET", RankListVC::kCheckPath,
+                  R"({"errCode":200,"data":{"status":"0","msg":""}})");
+    rank->requestForDisplay();
+    settle();
+    alerts = sys::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message(), RankListVC::kIncompleteMessage);
+    alerts[0]->pressButtonWithTitle("忽略");
+}
+
+}  // namespace

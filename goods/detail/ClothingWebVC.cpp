@@ -1,0 +1,85 @@
+#include "goods/detail/ClothingWebVC.h"
+
+#include "account/UserCenter.h"
+#include "goods/catalogue/TJGoodsItem.h"
+#include "platform/foundation/PercentEscape.h"
+#include "platform/foundation/URL.h"
+#include "platform/uikit/ClassRegistry.h"
+#include "shell/HttpRequestEngine.h"
+
+namespace {
+
+constexpr const char* kVisitPath = "/api/counts/taobao";
+constexpr const char* kPurchasePath = "/api/goods/tbcount";
+
+std::string httpsOnly(const std::string& url) {
+    return ClothingWebVC::isPurchaseLink(url) ? url : std::string();
+}
+
+}  // namespace
+
+ClothingWebVC::ClothingWebVC(const std::string& url) : QYWebVC(httpsOnly(url)) {}
+
+bool ClothingWebVC::isPurchaseLink(const std::string& url) {
+    const auto parsed = sys::URL::parse(url);
+    return parsed && parsed->scheme == "https" && !parsed->host.empty();
+}
+
+std::vector<std::string> ClothingWebVC::cashierOrderIds(const std::string& url) {
+    std::vector<std::string> ids;
+    const auto parsed = sys::URL::parse(url);
+    if (!parsed || parsed->scheme != "https" || parsed->host != kCashierHost ||
+        !parsed->port.empty() || (parsed->path != kTradePayPath && parsed->path != kBatchPayPath) ||
+        !parsed->query) {
+        return ids;
+    }
+    const std::string& query = *parsed->query;
+    for (std::size_t start = 0; start <= query.size();) {
+        const std::size_t end = std::min(query.find('&', start), query.size());
+        const std::string_view piece(query.data() + start, end - start);
+        const std::size_t equals = piece.find('=');
+        if (equals != std::string_view::npos &&
+            sys::percentDecode(piece.substr(0, equals), '+') == kOrderIdKey) {
+            const std::string id = sys::percentDecode(piece.substr(equals + 1), '+');
+            if (!id.empty()) ids.push_back(id);
+        }
+        start = end + 1;
+    }
+    return ids;
+}
+
+void ClothingWebVC::viewDidAppear(bool animated) {
+    QYWebVC::viewDidAppear(animated);
+    requestScanRecord();
+}
+
+bool ClothingWebVC::shouldStartLoad(sys::WebView&, const std::string& url,
+                                    sys::WebViewNavigationType) {
+    for (const std::string& id : cashierOrderIds(url)) {
+        if (reportedOrders_.insert(id).second) updateSuccessData(id);
+    }
+    return true;
+}
+
+void ClothingWebVC::requestScanRecord() {
+    if (!UserCenter::hasLogin()) return;
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        kVisitPath, HttpRequestEngine::kGet, 0,
+        sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()},
+                                {"type", model_ ? model_->source() : std::string()},
+                                {"gid", model_ ? model_->gid() : std::string()},
+                                {"uid", model_ ? model_->userID() : std::string()}}),
+        shared_from_this(), [](const auto&, const sys::Value&) {},
+        [](const auto&, const sys::Error&) {});
+}
+
+void ClothingWebVC::updateSuccessData(const std::string& orderId) {
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        kPurchasePath, HttpRequestEngine::kPost, 0,
+        sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()},
+                                {"uid", model_ ? model_->userID() : std::string()},
+                                {"gid", model_ ? model_->gid() : std::string()},
+                                {"tb_oid", orderId}}),
+        shared_from_this(), [](const auto&, const sys::Value&) {},
+        [](const auto&, const sys::Error&) {});
+}

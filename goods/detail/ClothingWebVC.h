@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "shell/QYWebVC.h"
+
+class TJGoodsItem;
+
+// The purchase web page of a goods without a mall open id: the goods' advertising link in the
+// web screen. Each appearance reports a visit; the pages the person reaches are watched for the
+// payment cashier, whose order ids are reported as purchases.
+class ClothingWebVC : public QYWebVC {
+public:
+    static constexpr const char* kCashierHost = "mclient.alipay.com";
+    static constexpr const char* kTradePayPath = "/w/trade_pay.do";
+    static constexpr const char* kBatchPayPath = "/batch_payment.do";
+    static constexpr const char* kOrderIdKey = "pay_order_id";
+
+    // Only an https link opens; any other text gives a page that loads nothing.
+    explicit ClothingWebVC(const std::string& url);
+
+    // An https address: the only purchase links the page opens.
+    static bool isPurchaseLink(const std::string& url);
+    // The order ids a request to the cashier carries ("pay_order_id" in its query, decoded);
+    // none for any other address.
+    static std::vector<std::string> cashierOrderIds(const std::string& url);
+
+    const std::shared_ptr<TJGoodsItem>& model() const { return model_; }
+    void setModel(std::shared_ptr<TJGoodsItem> record) { model_ = std::move(record); }
+
+    void viewDidAppear(bool animated) override;
+    // Reports each order id of a cashier request once; every request loads.
+    bool shouldStartLoad(sys::WebView& webView, const std::string& url,
+                         sys::WebViewNavigationType type) override;
+    void requestScanRecord();
+    void updateSuccessData(const std::string& orderId);
+
+private:
+    std::shared_ptr<TJGoodsItem> model_;
+    std::set<std::string> reportedOrders_;
+};

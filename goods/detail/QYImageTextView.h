@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/uikit/WebView.h"
+
+namespace sys {
+class ActivityIndicatorView;
+class GestureRecognizer;
+}  // namespace sys
+
+// The picture-and-text page of a goods, laid over the whole navigation controller: it grows
+// out of the centre, hides the status bar while shown and closes on a tap anywhere.
+class QYImageTextView : public sys::View, public sys::WebViewDelegate {
+public:
+    static constexpr double kDuration = 0.5;
+
+    // White, hidden, clipping; the page starts loading at once.
+    QYImageTextView(sys::Rect frame, std::string url);
+
+    // The page of a goods on the API host, the goods id escaped as a query value; none for an
+    // empty id.
+    static std::optional<std::string> detailUrlOfGoods(const std::string& gid);
+
+    void showQYimageTextViewAnimation(bool animated);
+    // Shrinks into the centre, then leaves its super view.
+    void hiddenQYimageTextViewAnimation(bool animated);
+    void tap(sys::GestureRecognizer& recognizer);
+    void touchesEnded(const std::vector<sys::Touch>& touches) override;
+
+    void didStartLoad(sys::WebView& webView) override;
+    void didFinishLoad(sys::WebView& webView) override;
+
+    const std::string& url() const { return url_; }
+    const std::shared_ptr<sys::WebView>& webView() const { return webView_; }
+    const std::shared_ptr<sys::ActivityIndicatorView>& actView() const { return actView_; }
+
+protected:
+    void afterInit() override;
+
+private:
+    void createWebView();
+
+    std::string url_;
+    std::shared_ptr<sys::WebView> webView_;
+    std::shared_ptr<sys::ActivityIndicatorView> actView_;
+};

@@ -1,0 +1,189 @@
+#include "goods/detail/TaokeManager.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "goods/catalogue/GoodsCatalogueTest.h"
+#include "goods/catalogue/GoodsItem.h"
+#include "goods/catalogue/TJGoodsItem.h"
+#include "goods/detail/ClothingWebVC.h"
+#include "platform/kits/TradeKit.h"
+#include "platform/uikit/AlertView.h"
+
+namespace {
+
+constexpr const char* kReportOk = R"({"errCode":200,"data":{}})";
+
+std::shared_ptr<TJGoodsItem> purchase(const std::string& source, const std::string& detail) {
+    auto record = std::make_shared<TJGoodsItem>();
+    record->setUserID(std::string("2001"));
+    record->setGid(std::string("30001"));
+    record->setSource(source);
+    record->setDetailID(detail);
+    return record;
+}
+
+GoodsItem goodsWith(const std::string& openId, const std::string& adLink, std::int64_t sold = 0) {
+    GoodsItem goods;
+    goods.setGid(std::string("30001"));
+    goods.setOpen_iid(openId);
+    goods.setAd_link(adLink);
+    goods.setSoldType(sold);
+    return goods;
+}
+
+class TaokeManagerTest : public GoodsCatalogueTest {
+protected:
+    void SetUp() override {
+        GoodsCatalogueTest::SetUp();
+        sys::Config::shared().setForTesting("trade_affiliate_id", "mm_12345678_0_0");
+        service.reply("GET", TaokeManager::kVisitPath, kReportOk);
+        service.reply("POST", TaokeManager::kPurchasePath, kReportOk);
+        service.reply("GET", TaokeManager::kBuyerPath, kReportOk);
+    }
+    sys::TradeKit& kit() { return sys::TradeKit::shared(); }
+};
+
+TEST_F(TaokeManagerTest, TheBuyActionTakesTheRoadTheGoodsOffers) {
+    struct Case {
+        const char* name;
+        GoodsItem goods;
+        bool alerts;
+        std::size_t shownInKit;
+        bool webPage;
+        const char* alert;
+    };
+    const std::vector<Case> cases = {
+        {"off the shelf", goodsWith("AAF1", "https://shop.example/1", 1), true, 0, false,
+         TaokeManager::kOffShelf},
+        {"off the shelf, quietly", goodsWith("AAF1", "", 1), false, 0, false, nullptr},
+        {"open id wins over a link", goodsWith("AAF1", "https://shop.example/1"), true, 1, false,
+         nullptr},
+        {"a link only", goodsWith("", "https://shop.example/1"), true, 0, true, nullptr},
+        {"a plain http link is no purchase link", goodsWith("", "http://shop.example/1"), true, 0,
+         false, TaokeManager::kNoPurchaseLink},
+        {"nothing to buy with", goodsWith("", ""), true, 0, false, TaokeManager::kNoPurchaseLink},
+    };
+    for (const Case& c : cases) {
+        kit().resetForTesting();
+        const std::size_t alertsBefore = sys::AlertView::visibleAlerts().size();
+        const auto screen = navigator->topViewController();
+        const auto manager = TaokeManager::buyGoods(c.goods, purchase("4", ""), screen, c.alerts);
+        loop().runUntilIdle();
+        EXPECT_EQ(kit().shownItems().size(), c.shownInKit) << c.name;
+        EXPECT_EQ(manager != nullptr, c.shownInKit == 1) << c.name;
+        const auto page = std::dynamic_pointer_cast<ClothingWebVC>(navigator->topViewController());
+        EXPECT_EQ(page != nullptr, c.webPage) << c.name;
+        if (page) {
+            EXPECT_EQ(page->model()->gid(), "30001");
+            navigator->popViewControllerAnimated(false);
+        }
+        const auto alerts = sys::AlertView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), alertsBefore + (c.alert ? 1 : 0)) << c.name;
+        if (c.alert) {
+            EXPECT_EQ(alerts.back()->title(), c.alert) << c.name;
+        }
+    }
+    settle();
+}
+
+TEST_F(TaokeManagerTest, AShownItemCarriesThePidAndReportsTheVisit) {
+    auto man = UserCenter::sharedInstance().currentUserInfo();
+    man->setGender(1);
+    UserCenter::sharedInstance().saveCurrentUser(man);
+    const auto manager = TaokeManager::buyGoods(
+        goodsWith("AAF0030001demo", ""), purchase("2", "c9"), navigator->topViewController(), true);
+    ASSERT_TRUE(manager);
+    settle();
+    ASSERT_EQ(kit().shownItems().size(), 1u);
+    EXPECT_EQ(kit().shownItems()[0].openId, "AAF0030001demo");
+    EXPECT_EQ(kit().shownItems()[0].params.pid, "mm_12345678_0_0");
+    const auto visit = service.requests("GET", TaokeManager::kVisitPath).at(0);
+    EXPECT_EQ(visit.queryValue("type"), "2");
+    EXPECT_EQ(visit.queryValue("gid"), "30001");
+    EXPECT_EQ(visit.queryValue("uid"), "2001");
+    EXPECT_EQ(visit.queryValue("disdetailed_id"), "c9");
+    EXPECT_EQ(visit.queryValue("token"), kToken);
+}
+
+TEST_F(TaokeManagerTest, APaidTradeFromTheKitsThreadIsReportedOnTheMainLoop) {
+    auto manager = TaokeManager::buyGoods(goodsWith("AAF1", ""), purchase("4", ""),
+                                          navigator->topViewController(), false);
+    settle();
+    manager.reset();  // the screen went away, or a later tap replaced the manager
+    std::thread kitThread([] {
+        sys::TradeKit::shared().finishTrade(
+            sys::Value::dictionary({{"paySuccessOrders", sys::Value::array({"A1", "A2", "A3"})},
+                                    {"payFailedOrders", sys::Value::array()}}));
+    });
+    kitThread.join();
+    EXPECT_TRUE(service.requests("POST", TaokeManager::kPurchasePath).empty())
+        << "nothing is sent from the kit's thread";
+    settle();
+    const auto report = service.requests("POST", TaokeManager::kPurchasePath).at(0);
+    EXPECT_EQ(report.formValue("tb_oid"), "A1,A2,A3");
+    EXPECT_EQ(report.formValue("error_oid"), "");
+    EXPECT_EQ(report.formValue("gid"), "30001");
+    EXPECT_EQ(report.formValue("uid"), "2001");
+    EXPECT_EQ(report.formValue("type"), "0") << "a goddess reports type 0";
+    EXPECT_EQ(report.formValue("disdetailed_id"), "");
+    EXPECT_TRUE(shows(TaokeManager::kBought));
+}
+
+TEST_F(TaokeManagerTest, AFailedTradeReportsTheKitsBuyerOnlyWhenOneIsSignedIn) {
+    auto manager = TaokeManager::buyGoods(goodsWith("AAF1", ""), purchase("4", ""),
+                                          navigator->topViewController(), false);
+    kit().finishTrade({}, sys::Error{"cancelled", 1});
+    settle();
+    EXPECT_TRUE(service.requests("GET", TaokeManager::kBuyerPath).empty());
+
+    kit().signIn("买家小王", "2088001");
+    manager = TaokeManager::buyGoods(goodsWith("AAF1", ""), purchase("4", ""),
+                                     navigator->topViewController(), false);
+    kit().finishTrade({}, sys::Error{"failed", 2});
+    settle();
+    const auto buyer = service.requests("GET", TaokeManager::kBuyerPath).at(0);
+    EXPECT_EQ(buyer.queryValue("buyer_id"), "2088001");
+    EXPECT_EQ(buyer.queryValue("buyer_name"), "买家小王");
+    EXPECT_TRUE(service.requests("POST", TaokeManager::kPurchasePath).empty());
+}
+
+TEST_F(TaokeManagerTest, TheCashierWatchTakesOrderIdsOnlyFromTheCashierPages) {
+    struct Case {
+        std::string url;
+        std::vector<std::string> ids;
+    };
+    const std::vector<Case> cases = {
+        {"https://mclient.alipay.com/w/trade_pay.do?alipay_trade_no=9&pay_order_id=P100", {"P100"}},
+        {"https://mclient.alipay.com/batch_payment.do?pay_order_id=P1&x=1&pay_order_id=P2",
+         {"P1", "P2"}},
+        {"https://mclient.alipay.com/w/trade_pay.do?pay_order_id=&pay_order_id", {}},
+        {"https://mclient.alipay.com/w/trade_pay.do?pay_order_id=P%2033", {"P 33"}},
+        {"https://shop.example/w/trade_pay.do?pay_order_id=P3", {}},
+        {"https://mclient.alipay.com.evil.example/w/trade_pay.do?pay_order_id=P4", {}},
+        {"http://mclient.alipay.com/w/trade_pay.do?pay_order_id=P5", {}},
+        {"https://mclient.alipay.com/other.do?pay_order_id=P6", {}},
+        {"https://shop.example/"
+         "go?to=https%3A%2F%2Fmclient.alipay.com%2Fw%2Ftrade_pay.do%3Fpay_order_id%3DP7",
+         {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ClothingWebVC::cashierOrderIds(c.url), c.ids) << c.url;
+
+    auto page = std::make_shared<ClothingWebVC>("https://shop.example/item/1");
+    page->setModel(purchase("4", ""));
+    const std::string cashier = "https://mclient.alipay.com/w/trade_pay.do?a=1&pay_order_id=P9";
+    EXPECT_TRUE(
+        page->shouldStartLoad(*page->webView(), cashier, sys::WebViewNavigationType::Other));
+    EXPECT_TRUE(
+        page->shouldStartLoad(*page->webView(), cashier, sys::WebViewNavigationType::Other));
+    settle();
+    const auto reports = service.requests("POST", TaokeManager::kPurchasePath);
+    ASSERT_EQ(reports.size(), 1u) << "once per order id";
+    EXPECT_EQ(reports[0].formValue("tb_oid"), "P9");
+    EXPECT_EQ(reports[0].formValue("gid"), "30001");
+    EXPECT_FALSE(reports[0].formValue("type"));
+    EXPECT_FALSE(ClothingWebVC("http://shop.example/1").URL());
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "testing/ChildProcess.h"
+#include "testing/ProsodyServer.h"
+
+namespace journeys {
+
+// The other side of a journey, as scripts/run starts it: an XMPP server (prosody), and the
+// demo service in a child process on a free loopback port, its data in `folder`, keeping its
+// users' IM accounts in the server's data folder, its seeded goddesses chatting over that
+// server. The app's settings point at both. A failure to start is a test failure.
+class JourneyServices {
+public:
+    explicit JourneyServices(const std::filesystem::path& folder);
+    ~JourneyServices();
+    JourneyServices(const JourneyServices&) = delete;
+    JourneyServices& operator=(const JourneyServices&) = delete;
+
+    bool isRunning() const { return service_ != nullptr; }
+    const std::string& baseUrl() const { return baseUrl_; }
+    // Points the app's settings (API, statistics, IM) at the services.
+    void configureApp() const;
+
+    // What the service logged so far.
+    std::string log() const;
+    // The first logged line holding `fragment`, if one was logged yet.
+    std::optional<std::string> logLine(const std::string& fragment) const;
+    // The sign-in code the service issued for `mobile` (it logs the codes a person types), if
+    // it did yet.
+    std::optional<std::string> signInCode(const std::string& mobile) const;
+
+private:
+    bool startService(const std::filesystem::path& folder);
+
+    testing::ProsodyServer im_;
+    std::unique_ptr<testing::ChildProcess> service_;
+    std::string baseUrl_;
+};
+
+}  // namespace journeys

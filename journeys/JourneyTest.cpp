@@ -1,0 +1,120 @@
+#include "journeys/JourneyTest.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "platform/foundation/Config.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/kits/KitDemoMode.h"
+#include "platform/kits/im/IMClient.h"
+#include "platform/media/AudioDevice.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/TextField.h"
+#include "platform/uikit/ViewController.h"
+#include "shell/drapolixAppDelegate.h"
+
+namespace journeys {
+
+void JourneyTest::SetUp() {
+    SandboxTest::SetUp();
+    // Today's date: the service stamps what it sends with the real time.
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    clock_ = std::make_shared<sys::ManualClock>(sys::Date{now});
+    loop().setClock(clock_);
+    person_ = std::make_unique<Person>(*clock_);
+
+    services_ = std::make_unique<JourneyServices>(sandbox() / "services");
+    ASSERT_TRUE(services_->isRunning());
+    services_->configureApp();
+    sys::IMClient::shared().useConfiguredTransportForTesting();
+    // The person speaks into a microphone: the generated voice stands in for one.
+    sys::Config::shared().setForTesting("audio_input", "signal");
+    sys::Config::shared().setForTesting("audio_output", "none");
+}
+
+void JourneyTest::TearDown() {
+    // What the other side saw, for a journey that went wrong.
+    if (HasFailure() && services_)
+        std::fprintf(stderr, "demo service log:\n%s\n", services_->log().c_str());
+    sys::DispatchQueue::global().waitUntilIdle();
+    delegate_.reset();
+    SandboxTest::TearDown();
+    services_.reset();
+}
+
+void JourneyTest::launchApp() {
+    // As the program's main does.
+    sys::KitDemoMode::setOn(true);
+    sys::Application::shared().adoptMachineIdentity();
+    sys::AudioDevice::shared().useConfiguredDevices();
+    delegate_ = std::make_shared<drapolixAppDelegate>();
+    ASSERT_TRUE(sys::Application::shared().launch(delegate_));
+    person().settle();
+}
+
+void JourneyTest::signInByPhone(const std::string& mobile) {
+    Person& me = person();
+    ASSERT_TRUE(me.tapText("手机号登录"));
+    ASSERT_TRUE(me.waitForScreen("PhoneLoginVC"));
+    me.settle();
+    expectFirstRowBelowTheBar("the phone sign-in");
+    ASSERT_TRUE(me.tapText("输入手机号"));
+    me.type(mobile);
+    ASSERT_TRUE(me.tapText("获取验证码"));
+    std::optional<std::string> code;
+    ASSERT_TRUE(me.waitUntil([&] { return (code = services().signInCode(mobile)).has_value(); }))
+        << "the service sent no code for " << mobile;
+    ASSERT_TRUE(me.tapText("输入验证码"));
+    me.type(*code);
+    ASSERT_TRUE(me.tapText("确定"));
+}
+
+void JourneyTest::arriveHome(const std::string& mobile, const std::string& homeScreen,
+                             const std::string& invitation) {
+    launchApp();
+    signInByPhone(mobile);
+    ASSERT_TRUE(person().waitForScreen(homeScreen));
+    getPastTheWelcome(invitation);
+}
+
+void JourneyTest::getPastTheWelcome(const std::string& invitation) {
+    Person& me = person();
+    ASSERT_TRUE(me.waitForText(invitation));
+    ASSERT_TRUE(me.tapText("取消"));
+    ASSERT_TRUE(me.tapImage("btn_close_blue"));
+    EXPECT_TRUE(services().logLine("earns the daily points"));
+    EXPECT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }))
+        << "the daily points go by themselves";
+    me.settle();
+}
+
+sys::ViewPtr JourneyTest::firstRowOrField() const {
+    if (auto row = person_->firstVisibleRow(Person::Reach::Sight)) return row;
+    const auto screen = person_->topScreen();
+    if (!screen || !screen->isViewLoaded()) return nullptr;
+    sys::ViewPtr first;
+    for (const auto& field : screen->view()->findAll<sys::TextField>()) {
+        if (!field->isVisibleInHierarchy()) continue;
+        if (!first || Person::screenFrame(*field).y() < Person::screenFrame(*first).y()) {
+            first = field;
+        }
+    }
+    return first;
+}
+
+void JourneyTest::expectFirstRowBelowTheBar(const std::string& screen) {
+    const auto first = firstRowOrField();
+    ASSERT_TRUE(first) << screen << " shows no row or field:\n" << Person::screenDump();
+    expectBelowTheBar(first, screen + ": its first row or field");
+}
+
+void JourneyTest::expectBelowTheBar(const sys::ViewPtr& view, const std::string& what) {
+    ASSERT_TRUE(view) << what << " does not show:\n" << Person::screenDump();
+    const double bar = person_->navigationBarBottom();
+    const double top = Person::screenFrame(*view).y();
+    EXPECT_GE(top + 0.5, bar) << what << " (" << view->className() << ") starts at y " << top
+                              << ", under the navigation bar ending at " << bar;
+}
+
+}  // namespace journeys

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "journeys/JourneyServices.h"
+#include "journeys/Person.h"
+#include "testing/SandboxTest.h"
+
+class drapolixAppDelegate;
+
+namespace journeys {
+
+// A journey: the whole app in this process, started as the program starts it, against the
+// demo service and an XMPP server of its own, and a person at its window.
+class JourneyTest : public testing::SandboxTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the app as the program does (launch, then its first screen settles).
+    void launchApp();
+    JourneyServices& services() { return *services_; }
+    Person& person() { return *person_; }
+
+    // The person signs in by phone from the first screen with the code the service sent:
+    // types the number, asks for the code, reads it, types it and confirms.
+    void signInByPhone(const std::string& mobile);
+    // A person the service knows starts the app, signs in by phone and gets past the day's
+    // welcome to the home `homeScreen`.
+    void arriveHome(const std::string& mobile, const std::string& homeScreen,
+                    const std::string& invitation);
+    // What greets a signed-in person on a day's first start: the invitation to notifications
+    // (`invitation`, declined), the promotion (closed) and the daily points (they go by
+    // themselves).
+    void getPastTheWelcome(const std::string& invitation);
+    // Fails the test when the first row or field of the top screen lies under its navigation
+    // bar.
+    void expectFirstRowBelowTheBar(const std::string& screen);
+    // Fails the test when `view` (what the screen shows first) lies under the navigation bar.
+    void expectBelowTheBar(const sys::ViewPtr& view, const std::string& what);
+    // The view the screen shows first (the highest row, else the highest text field).
+    sys::ViewPtr firstRowOrField() const;
+
+private:
+    std::shared_ptr<sys::ManualClock> clock_;
+    std::unique_ptr<JourneyServices> services_;
+    std::unique_ptr<Person> person_;
+    std::shared_ptr<drapolixAppDelegate> delegate_;
+};
+
+}  // namespace journeys

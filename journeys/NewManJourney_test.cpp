@@ -1,0 +1,63 @@
+// A man new to the service signs in by phone, tells who he is, picks his styles and arrives
+// at his home.
+#include "journeys/JourneyTest.h"
+
+namespace journeys {
+namespace {
+
+class NewManJourney : public JourneyTest {};
+
+TEST_F(NewManJourney, SignsUpByPhoneAndArrivesAtHisHome) {
+    launchApp();
+    Person& me = person();
+    ASSERT_EQ(me.topScreenClass(), "LoginVC") << Person::screenDump();
+    signInByPhone("13700000011");
+
+    // Who he is: a photo from his album, a nickname, his gender.
+    ASSERT_TRUE(me.waitForScreen("ModifyUserInfoVC"));
+    me.settle();
+    expectFirstRowBelowTheBar("the profile step");
+    ASSERT_TRUE(me.tapImage("icon_avatar_add"));
+    ASSERT_TRUE(me.waitForScreen("ImagePicker"));
+    me.settle();
+    // The album's own bar ends below its "取消"; the first photo starts under it.
+    const auto cancel = me.findText("取消");
+    const auto photo = me.firstPicture();
+    ASSERT_TRUE(cancel && photo) << Person::screenDump();
+    EXPECT_GE(Person::screenFrame(*photo).y(), Person::screenFrame(*cancel).maxY());
+    ASSERT_TRUE(me.tapFirstPicture());
+    ASSERT_TRUE(me.waitForScreen("ModifyUserInfoVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapFieldBeside("昵称"));
+    me.type("阿哲");
+    ASSERT_TRUE(me.tapText("*注册后，性别不可更改"));
+    ASSERT_TRUE(me.tapText("男"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("确定"));
+
+    // His styles: two tiles ticked, then confirmed.
+    ASSERT_TRUE(me.waitForScreen("MensStyleVC"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() >= 3; }));
+    me.settle();
+    expectFirstRowBelowTheBar("the style tiles");
+    ASSERT_TRUE(me.tapText("简约"));
+    ASSERT_TRUE(me.tapText("街头"));
+    me.settle();
+    ASSERT_GE(me.visibleRows().size(), 3u);
+    EXPECT_EQ(me.picturesIn(me.visibleRows()[0], "PairCheckMark"), 1) << "简约 is ticked";
+    EXPECT_EQ(me.picturesIn(me.visibleRows()[1], "PairCheckMark"), 0) << "运动 is not";
+    EXPECT_EQ(me.picturesIn(me.visibleRows()[2], "PairCheckMark"), 1) << "街头 is ticked";
+    ASSERT_TRUE(me.tapText("确定"));
+
+    // His home, with the men's tab bar: each tab shows its icon.
+    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    me.settle();
+    for (const char* icon : {"icon_home_h", "icon_rank", "icon_dressroom", "icon_message"}) {
+        const auto tab = me.findImage(icon);
+        ASSERT_TRUE(tab) << "no tab shows " << icon << ":\n" << Person::screenDump();
+        EXPECT_GT(Person::distinctColours(Person::screenFrame(*tab)), 2) << icon << " is drawn";
+    }
+}
+
+}  // namespace
+}  // namespace journeys

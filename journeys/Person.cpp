@@ -1,0 +1,603 @@
+#include "journeys/Person.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <set>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/CollectionViewCell.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/NavigationBar.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/Renderer.h"
+#include "platform/uikit/Screen.h"
+#include "platform/uikit/TableViewCell.h"
+#include "platform/uikit/TextField.h"
+#include "platform/uikit/TextView.h"
+#include "platform/uikit/ViewController.h"
+#include "platform/uikit/Window.h"
+
+namespace journeys {
+namespace {
+
+using sys::Point;
+using sys::Rect;
+using sys::View;
+using sys::ViewPtr;
+
+// How long a finger rests between its press and its release in a tap.
+constexpr double kTapHold = 0.05;
+// The clock's step while time passes.
+constexpr double kStep = 1.0 / 30;
+// How long (wall time) a person looks for what to touch before giving up.
+constexpr double kLookingWall = 20;
+// The least side of a picture a person would tap as a photo.
+constexpr double kPictureSide = 40;
+
+// The application's visible windows, topmost first.
+std::vector<std::shared_ptr<sys::Window>> visibleWindowsFrontFirst() {
+    std::vector<std::shared_ptr<sys::Window>> shown;
+    const auto windows = sys::Application::shared().windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (!(*it)->isHidden()) shown.push_back(*it);
+    }
+    return shown;
+}
+
+std::shared_ptr<sys::Window> windowAt(Point p) {
+    for (const auto& window : visibleWindowsFrontFirst()) {
+        if (window->frame().contains(p)) return window;
+    }
+    return nullptr;
+}
+
+// The part of `view` on screen: its frame clipped by every clipping ancestor, its window and
+// the screen (empty when it shows nowhere).
+Rect visibleRect(const View& view) {
+    Rect r = Person::screenFrame(view);
+    for (auto above = view.superview(); above; above = above->superview()) {
+        if (above->clipsToBounds() || !above->superview()) {
+            r = r.intersection(Person::screenFrame(*above));
+        }
+    }
+    return r.intersection(sys::Screen::main().bounds());
+}
+
+// From the root of the tree down to `view`.
+std::vector<const View*> pathTo(const View& view) {
+    std::vector<const View*> path{&view};
+    for (auto v = view.superview(); v; v = v->superview()) path.push_back(v.get());
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+// Whether `view` is drawn above `other`: where their branches part, its branch comes later.
+// A view on the way to the other (an ancestor) counts as drawn above it too, as its touches
+// reach it.
+bool drawnAbove(const View& view, const View& other) {
+    const auto mine = pathTo(view);
+    const auto theirs = pathTo(other);
+    if (mine.front() != theirs.front()) return false;
+    std::size_t i = 0;
+    while (i < mine.size() && i < theirs.size() && mine[i] == theirs[i]) ++i;
+    if (i == mine.size() || i == theirs.size()) return true;  // one holds the other
+    const auto& siblings = mine[i - 1]->subviews();
+    const auto indexOf = [&](const View* v) {
+        return std::find_if(siblings.begin(), siblings.end(),
+                            [&](const ViewPtr& s) { return s.get() == v; }) -
+               siblings.begin();
+    };
+    return indexOf(mine[i]) > indexOf(theirs[i]);
+}
+
+// Whether a touch at the centre of what shows of `view` reaches it or what it is drawn on:
+// the view hit there is the view, inside it, holds it, or lies below it (a caption over its
+// button); a view drawn above it covers it.
+bool reachable(const View& view) {
+    const Rect shown = visibleRect(view);
+    if (shown.isEmpty()) return false;
+    const Point p = shown.center();
+    const auto window = windowAt(p);
+    if (!window || window.get() != view.window().get()) return false;
+    const ViewPtr hit = window->hitTest(window->convertPointFrom(p, nullptr));
+    return hit && drawnAbove(view, *hit);
+}
+
+// Visits `view` and its visible subviews, front first (the last subview is drawn on top).
+void visitFrontFirst(const ViewPtr& view, const std::function<bool(const ViewPtr&)>& fn,
+                     bool& stop) {
+    if (stop || view->isHidden() || view->alpha() <= 0.01) return;
+    const auto& children = view->subviews();
+    for (auto it = children.rbegin(); it != children.rend() && !stop; ++it) {
+        visitFrontFirst(*it, fn, stop);
+    }
+    if (!stop && fn(view)) stop = true;
+}
+
+// The picture `view` draws itself (a button's image or background, an image view's image).
+std::vector<std::string> picturesOf(const View& view) {
+    std::vector<std::string> names;
+    if (const auto* image = dynamic_cast<const sys::ImageView*>(&view); image && image->image()) {
+        names.push_back(image->image()->name());
+    } else if (const auto* button = dynamic_cast<const sys::Button*>(&view)) {
+        if (const auto picture = button->currentImage()) names.push_back(picture->name());
+        if (const auto ground = button->currentBackgroundImage()) names.push_back(ground->name());
+    }
+    return names;
+}
+
+// Pictures made from data (an album's photos, downloaded pictures) have no name.
+bool drawsUnnamedPicture(const View& view) {
+    if (const auto* image = dynamic_cast<const sys::ImageView*>(&view)) {
+        return image->image() && image->image()->name().empty();
+    }
+    if (const auto* button = dynamic_cast<const sys::Button*>(&view)) {
+        const auto ground = button->currentBackgroundImage();
+        return ground && ground->name().empty();
+    }
+    return false;
+}
+
+// An image's name as it was asked for ("icon_message" for "icon_message@2x.png").
+bool namesPicture(const std::string& name, const std::string& wanted) {
+    if (name == wanted) return true;
+    for (const char* suffix : {".png", "@2x.png", ".jpg"}) {
+        if (name == wanted + suffix) return true;
+    }
+    return false;
+}
+
+bool drawsPicture(const View& view, const std::string& imageName) {
+    const auto names = picturesOf(view);
+    return std::ranges::any_of(
+        names, [&](const std::string& name) { return namesPicture(name, imageName); });
+}
+
+// `view` and the visible views inside it that `matches`, front first.
+std::vector<ViewPtr> inside(const ViewPtr& view, const std::function<bool(const View&)>& matches) {
+    std::vector<ViewPtr> found;
+    if (!view) return found;
+    bool stop = false;
+    visitFrontFirst(
+        view,
+        [&](const ViewPtr& v) {
+            if (matches(*v)) found.push_back(v);
+            return false;
+        },
+        stop);
+    return found;
+}
+
+// What the view draws as text: an empty field draws its placeholder.
+std::string drawnText(const View& view) {
+    if (const auto* field = dynamic_cast<const sys::TextField*>(&view);
+        field && field->text().empty()) {
+        return field->placeholder();
+    }
+    return view.displayText();
+}
+
+}  // namespace
+
+// ---- What the window delivers: the calls the desktop window makes for its events.
+
+void Person::press(Point p) {
+    fingerDown_ = sys::Application::shared().touchDown(p);
+    sys::RunLoop::main().runUntilIdle();
+}
+
+void Person::move(Point p) {
+    if (fingerDown_) sys::Application::shared().touchMove(p);
+    sys::RunLoop::main().runUntilIdle();
+}
+
+void Person::release(Point p) {
+    if (!fingerDown_) return;
+    fingerDown_ = false;
+    sys::Application::shared().touchUp(p);
+    sys::RunLoop::main().runUntilIdle();
+}
+
+void Person::type(const std::string& text) {
+    sys::Application::shared().insertText(text);
+    sys::RunLoop::main().runUntilIdle();
+}
+
+void Person::pressBackspace() {
+    sys::Application::shared().deleteBackward();
+    sys::RunLoop::main().runUntilIdle();
+}
+
+void Person::pressReturn() {
+    sys::Application::shared().insertText("\n");
+    sys::RunLoop::main().runUntilIdle();
+}
+
+void Person::goToBackground() {
+    sys::Application::shared().resignActive();
+    sys::Application::shared().enterBackground();
+    sys::RunLoop::main().runUntilIdle();
+}
+
+void Person::comeBack() {
+    sys::Application::shared().becomeActive();
+    sys::RunLoop::main().runUntilIdle();
+}
+
+// ---- Gestures.
+
+void Person::tapAt(Point p) {
+    press(p);
+    clock_.advance(kTapHold);
+    release(p);
+}
+
+void Person::drag(Point from, Point to, int steps) {
+    press(from);
+    for (int i = 1; i <= steps; ++i) {
+        clock_.advance(kStep / 2);
+        const double t = static_cast<double>(i) / steps;
+        move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    }
+    release(to);
+}
+
+void Person::holdAt(Point p, double seconds) {
+    press(p);
+    wait(seconds);
+    release(p);
+}
+
+// ---- Finding.
+
+std::vector<ViewPtr> Person::findAll(const std::function<bool(const View&)>& matches, Reach reach,
+                                     bool firstOnly) const {
+    std::vector<ViewPtr> found;
+    for (const auto& window : visibleWindowsFrontFirst()) {
+        bool stop = false;
+        visitFrontFirst(
+            window,
+            [&](const ViewPtr& v) {
+                if (!matches(*v)) return false;
+                if (reach == Reach::Touch ? !reachable(*v) : visibleRect(*v).isEmpty()) {
+                    return false;
+                }
+                found.push_back(v);
+                return firstOnly;
+            },
+            stop);
+        if (stop) break;
+    }
+    return found;
+}
+
+ViewPtr Person::find(const std::function<bool(const View&)>& matches, Reach reach) const {
+    auto found = findAll(matches, reach, true);
+    return found.empty() ? nullptr : found.front();
+}
+
+ViewPtr Person::findText(const std::string& text) const {
+    return find([&](const View& v) { return drawnText(v) == text; });
+}
+
+ViewPtr Person::findTextContaining(const std::string& fragment) const {
+    return find([&](const View& v) {
+        const std::string drawn = drawnText(v);
+        return !drawn.empty() && drawn.find(fragment) != std::string::npos;
+    });
+}
+
+ViewPtr Person::findImage(const std::string& imageName) const {
+    return find([&](const View& v) { return drawsPicture(v, imageName); });
+}
+
+std::vector<ViewPtr> Person::visibleRows(Reach reach) const {
+    std::vector<ViewPtr> rows = findAll(
+        [](const View& v) {
+            return dynamic_cast<const sys::TableViewCell*>(&v) ||
+                   dynamic_cast<const sys::CollectionViewCell*>(&v);
+        },
+        reach, false);
+    // Reading order: top to bottom, then left to right.
+    std::stable_sort(rows.begin(), rows.end(), [](const ViewPtr& a, const ViewPtr& b) {
+        const Rect ra = screenFrame(*a);
+        const Rect rb = screenFrame(*b);
+        return ra.y() != rb.y() ? ra.y() < rb.y() : ra.x() < rb.x();
+    });
+    return rows;
+}
+
+ViewPtr Person::firstVisibleRow(Reach reach) const {
+    const auto rows = visibleRows(reach);
+    return rows.empty() ? nullptr : rows.front();
+}
+
+ViewPtr Person::lastRow() const {
+    const auto rows = visibleRows(Reach::Sight);
+    return rows.empty() ? nullptr : rows.back();
+}
+
+ViewPtr Person::firstPicture() const {
+    ViewPtr first;
+    const auto pictures = findAll(
+        [](const View& v) {
+            const Rect at = screenFrame(v);
+            return (!picturesOf(v).empty() || drawsUnnamedPicture(v)) &&
+                   at.width() >= kPictureSide && at.height() >= kPictureSide;
+        },
+        Reach::Touch, false);
+    for (const auto& picture : pictures) {
+        const Rect at = screenFrame(*picture);
+        const Rect best = first ? screenFrame(*first) : Rect{};
+        if (!first || at.y() < best.y() || (at.y() == best.y() && at.x() < best.x())) {
+            first = picture;
+        }
+    }
+    return first;
+}
+
+ViewPtr Person::fieldBeside(const std::string& label) const {
+    const auto caption = findText(label);
+    if (!caption) return nullptr;
+    const Rect at = screenFrame(*caption);
+    return find([&](const View& v) {
+        if (!dynamic_cast<const sys::TextField*>(&v) && !dynamic_cast<const sys::TextView*>(&v)) {
+            return false;
+        }
+        const Rect field = screenFrame(v);
+        return field.x() >= at.maxX() - 1 && field.y() < at.maxY() && at.y() < field.maxY();
+    });
+}
+
+std::vector<std::string> Person::textsIn(const ViewPtr& view) const {
+    std::vector<std::string> texts;
+    for (const auto& v : inside(view, [](const View& v) {
+             return !drawnText(v).empty() && !visibleRect(v).isEmpty();
+         })) {
+        texts.push_back(drawnText(*v));
+    }
+    return texts;
+}
+
+ViewPtr Person::findImageIn(const ViewPtr& view, const std::string& imageName) const {
+    const auto found =
+        inside(view, [&](const View& v) { return drawsPicture(v, imageName) && reachable(v); });
+    return found.empty() ? nullptr : found.front();
+}
+
+int Person::picturesIn(const ViewPtr& view, const std::string& imageName) const {
+    return static_cast<int>(inside(view, [&](const View& v) {
+                                return drawsPicture(v, imageName) && !visibleRect(v).isEmpty();
+                            }).size());
+}
+
+std::vector<std::string> Person::textsShown() const {
+    std::vector<std::string> texts;
+    for (const auto& view :
+         findAll([](const View& v) { return !drawnText(v).empty(); }, Reach::Sight, false)) {
+        texts.push_back(drawnText(*view));
+    }
+    return texts;
+}
+
+ViewPtr Person::highestShownContaining(const std::string& fragment) const {
+    ViewPtr highest;
+    for (const auto& view : findAll(
+             [&](const View& v) {
+                 const std::string drawn = drawnText(v);
+                 return !drawn.empty() && drawn.find(fragment) != std::string::npos;
+             },
+             Reach::Sight, false)) {
+        if (!highest || screenFrame(*view).y() < screenFrame(*highest).y()) highest = view;
+    }
+    return highest;
+}
+
+bool Person::shows(const std::string& text) const {
+    return find([&](const View& v) { return drawnText(v) == text; }, Reach::Sight) != nullptr;
+}
+
+// ---- Tapping what was found.
+
+bool Person::tapFound(const ViewPtr& view, const std::string& what) {
+    if (!view) {
+        ADD_FAILURE() << "nothing to tap shows " << what << " on " << topScreenClass() << ":\n"
+                      << screenDump();
+        return false;
+    }
+    tapAt(visibleRect(*view).center());
+    return true;
+}
+
+bool Person::tapImageIn(const ViewPtr& view, const std::string& imageName) {
+    return tapFound(lookFor([&] { return findImageIn(view, imageName); }),
+                    "the picture " + imageName + " in the view asked for");
+}
+
+bool Person::tapFirstPicture() {
+    return tapFound(lookFor([&] { return firstPicture(); }), "a picture");
+}
+
+bool Person::tapFieldBeside(const std::string& label) {
+    return tapFound(lookFor([&] { return fieldBeside(label); }),
+                    "a field beside \"" + label + "\"");
+}
+
+// A person looks until what they want shows (a spinner over it goes, a list loads) and the
+// screen has stopped moving (touches are ignored while a sheet slides in).
+sys::ViewPtr Person::lookFor(const std::function<sys::ViewPtr()>& look) {
+    sys::ViewPtr found;
+    const auto ready = [&] {
+        found = look();
+        return found && !sys::Application::shared().isIgnoringInteractionEvents();
+    };
+    if (!ready()) waitUntil(ready, kLookingWall);
+    return found;
+}
+
+bool Person::tapText(const std::string& text) {
+    return tapFound(lookFor([&] { return findText(text); }), "\"" + text + "\"");
+}
+
+bool Person::tapTextContaining(const std::string& fragment) {
+    return tapFound(lookFor([&] { return findTextContaining(fragment); }),
+                    "a text with \"" + fragment + "\"");
+}
+
+bool Person::tapImage(const std::string& imageName) {
+    return tapFound(lookFor([&] { return findImage(imageName); }), "the picture " + imageName);
+}
+
+bool Person::tapFirstRow() {
+    return tapFound(lookFor([&] { return firstVisibleRow(); }), "a row");
+}
+
+bool Person::tap(const ViewPtr& view) {
+    return tapFound(view && reachable(*view) ? view : nullptr, "the view asked for");
+}
+
+bool Person::tapBack() {
+    const auto back = lookFor([&] {
+        if (auto arrow = findImage("back_black")) return arrow;
+        const auto screen = topScreen();
+        const auto stack = screen ? screen->navigationController() : nullptr;
+        if (!stack || stack->isNavigationBarHidden()) return ViewPtr{};
+        // The bar's leftmost button.
+        ViewPtr left;
+        for (const auto& button : stack->navigationBar()->findAll<sys::Button>()) {
+            if (!reachable(*button)) continue;
+            if (!left || screenFrame(*button).x() < screenFrame(*left).x()) left = button;
+        }
+        return left;
+    });
+    return tapFound(back, "a way back");
+}
+
+bool Person::holdText(const std::string& text, double seconds) {
+    const auto view = lookFor([&] { return findText(text); });
+    if (!view) return tapFound(nullptr, "\"" + text + "\"");
+    holdAt(visibleRect(*view).center(), seconds);
+    return true;
+}
+
+bool Person::holdImage(const std::string& imageName, double seconds) {
+    const auto view = lookFor([&] { return findImage(imageName); });
+    if (!view) return tapFound(nullptr, "the picture " + imageName);
+    holdAt(visibleRect(*view).center(), seconds);
+    return true;
+}
+
+// ---- Reading.
+
+std::shared_ptr<sys::ViewController> Person::topScreen() const {
+    const auto window = sys::Application::shared().keyWindow();
+    if (!window) return nullptr;
+    auto screen = window->rootViewController();
+    while (screen) {
+        if (auto presented = screen->presentedViewController()) {
+            screen = presented;
+        } else if (auto* stack = dynamic_cast<sys::NavigationController*>(screen.get());
+                   stack && stack->topViewController()) {
+            screen = stack->topViewController();
+        } else {
+            break;
+        }
+    }
+    return screen;
+}
+
+std::string Person::topScreenClass() const {
+    const auto screen = topScreen();
+    return screen ? screen->className() : "(none)";
+}
+
+double Person::navigationBarBottom() const {
+    const auto screen = topScreen();
+    const auto stack = screen ? screen->navigationController() : nullptr;
+    if (!stack || stack->isNavigationBarHidden()) return 0;
+    const auto& bar = stack->navigationBar();
+    if (!bar || !bar->isVisibleInHierarchy() || !bar->window()) return 0;
+    return screenFrame(*bar).maxY();
+}
+
+Rect Person::screenFrame(const View& view) {
+    Rect r = view.convertRect(view.bounds(), nullptr);
+    if (const auto window = view.window()) r = r.offsetBy(window->frame().x(), window->frame().y());
+    return r;
+}
+
+int Person::distinctColours(Rect screenRect) {
+    const sys::ImagePtr shot = sys::Renderer().screenshot(1);
+    const sys::PixelBuffer& pixels = shot->pixels();
+    std::set<std::uint32_t> colours;
+    const int x0 = std::max(0, static_cast<int>(std::floor(screenRect.minX())));
+    const int y0 = std::max(0, static_cast<int>(std::floor(screenRect.minY())));
+    const int x1 = std::min(pixels.width, static_cast<int>(std::ceil(screenRect.maxX())));
+    const int y1 = std::min(pixels.height, static_cast<int>(std::ceil(screenRect.maxY())));
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const std::uint8_t* p = pixels.at(x, y);
+            colours.insert(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                           std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+        }
+    }
+    return static_cast<int>(colours.size());
+}
+
+std::string Person::screenDump() {
+    const auto window = sys::Application::shared().keyWindow();
+    return window ? window->dumpTree() : std::string("(no key window)");
+}
+
+// ---- Time.
+
+void Person::wait(double seconds) {
+    for (double passed = 0; passed < seconds - 1e-9; passed += kStep) {
+        clock_.advance(std::min(kStep, seconds - passed));
+        sys::RunLoop::main().runUntilIdle();
+    }
+}
+
+bool Person::waitUntil(const std::function<bool()>& done, double wallSeconds) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + duration<double>(wallSeconds);
+    while (steady_clock::now() < deadline) {
+        if (sys::RunLoop::main().runUntil(done, 0.02)) return true;
+        clock_.advance(kStep);
+    }
+    return done();
+}
+
+bool Person::waitForText(const std::string& text, double wallSeconds) {
+    if (waitUntil([&] { return shows(text); }, wallSeconds)) return true;
+    ADD_FAILURE() << "\"" << text << "\" never showed on " << topScreenClass() << ":\n"
+                  << screenDump();
+    return false;
+}
+
+bool Person::waitForTextContaining(const std::string& fragment, double wallSeconds) {
+    const auto shown = [&] {
+        for (const auto& text : textsShown()) {
+            if (text.find(fragment) != std::string::npos) return true;
+        }
+        return false;
+    };
+    if (waitUntil(shown, wallSeconds)) return true;
+    ADD_FAILURE() << "no text with \"" << fragment << "\" showed on " << topScreenClass() << ":\n"
+                  << screenDump();
+    return false;
+}
+
+bool Person::waitForScreen(const std::string& className, double wallSeconds) {
+    if (waitUntil([&] { return topScreenClass() == className; }, wallSeconds)) return true;
+    ADD_FAILURE() << className << " never came; on top: " << topScreenClass() << "\n"
+                  << screenDump();
+    return false;
+}
+
+}  // namespace journeys

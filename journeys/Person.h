@@ -1,0 +1,139 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/uikit/Geometry.h"
+#include "platform/uikit/View.h"
+
+namespace sys {
+class ViewController;
+class Window;
+}  // namespace sys
+
+namespace journeys {
+
+// A person at the desktop window: acts only through the events the window hands the
+// application (a finger's press, move and release at a screen point, typed text, Backspace
+// and Return, going to the background), finds what to touch by what is drawn (a text, a
+// picture, the first row of a list) and reads outcomes from the screen's views.
+//
+// Time: the clock is manual; waiting moves it on a little at a time while the run loop takes
+// the network's and the IM server's answers, up to a wall-time cap. A step that cannot be
+// done (nothing shows the text, something covers it, a wait runs out) is a test failure that
+// shows the screen's views.
+class Person {
+public:
+    explicit Person(sys::ManualClock& clock) : clock_(clock) {}
+
+    // ---- What the window delivers.
+    void press(sys::Point screenPoint);
+    void move(sys::Point screenPoint);
+    void release(sys::Point screenPoint);
+    void type(const std::string& text);
+    void pressBackspace();
+    void pressReturn();
+    void goToBackground();
+    void comeBack();
+
+    // ---- A person's gestures, made of the window's events.
+    // Down and up at one point, a moment apart.
+    void tapAt(sys::Point screenPoint);
+    // Down at `from`, moves in steps to `to`, up there (a scroll or a swipe).
+    void drag(sys::Point from, sys::Point to, int steps = 8);
+    // Down at a point, held for `seconds` of the clock, then up.
+    void holdAt(sys::Point screenPoint, double seconds);
+
+    // ---- Finding what is drawn. "Reachable": on screen, not covered (a touch at its centre
+    // lands on it, in it or on its container).
+    // The frontmost reachable view whose drawn text is `text`; null when none.
+    sys::ViewPtr findText(const std::string& text) const;
+    // The frontmost reachable view whose drawn text holds `fragment`; null when none.
+    sys::ViewPtr findTextContaining(const std::string& fragment) const;
+    // The frontmost reachable view drawing the picture `imageName`; null when none.
+    sys::ViewPtr findImage(const std::string& imageName) const;
+    // Touch: what a finger reaches; Sight: what shows anywhere on screen, covered or not.
+    enum class Reach { Touch, Sight };
+    // The rows and cells of the lists on screen, in reading order (top to bottom, then left to
+    // right).
+    std::vector<sys::ViewPtr> visibleRows(Reach reach = Reach::Touch) const;
+    sys::ViewPtr firstVisibleRow(Reach reach = Reach::Touch) const;
+    // The lowest row on screen (a chat's newest message).
+    sys::ViewPtr lastRow() const;
+    // The first photo-sized picture on screen a finger reaches (an album's, a list's).
+    sys::ViewPtr firstPicture() const;
+    // The text field or text view to the right of the caption `label` on its line.
+    sys::ViewPtr fieldBeside(const std::string& label) const;
+    // The texts `view` and its subviews draw, front first.
+    std::vector<std::string> textsIn(const sys::ViewPtr& view) const;
+    // The reachable view inside `view` drawing the picture `imageName`; null when none.
+    sys::ViewPtr findImageIn(const sys::ViewPtr& view, const std::string& imageName) const;
+    // How many times `view` and its subviews show the picture `imageName`.
+    int picturesIn(const sys::ViewPtr& view, const std::string& imageName) const;
+    // Every drawn text on screen, front first (for reading outcomes).
+    std::vector<std::string> textsShown() const;
+    // The highest view on screen (covered or not) whose drawn text holds `fragment`.
+    sys::ViewPtr highestShownContaining(const std::string& fragment) const;
+    // Whether `text` is drawn somewhere on screen (covered or not).
+    bool shows(const std::string& text) const;
+
+    // Taps what shows `text` / the picture / the row, once it shows (waiting for it as for the
+    // network); false (and a failure) when nothing does.
+    bool tapText(const std::string& text);
+    bool tapTextContaining(const std::string& fragment);
+    bool tapImage(const std::string& imageName);
+    bool tapFirstRow();
+    bool tapImageIn(const sys::ViewPtr& view, const std::string& imageName);
+    bool tapFirstPicture();
+    bool tapFieldBeside(const std::string& label);
+    bool tap(const sys::ViewPtr& view);
+    // Holds a finger on the view showing `text` for `seconds`.
+    // The way back: the back button of the navigation bar or the screen's own back arrow.
+    bool tapBack();
+    bool holdText(const std::string& text, double seconds);
+    bool holdImage(const std::string& imageName, double seconds);
+
+    // ---- Reading the screen.
+    // The screen on top: the key window's root, through presented screens and navigation
+    // stacks.
+    std::shared_ptr<sys::ViewController> topScreen() const;
+    std::string topScreenClass() const;
+    // The bottom edge of the navigation bar over the top screen in screen points (0: none shows).
+    double navigationBarBottom() const;
+    // Where `view` is on screen, in screen points.
+    static sys::Rect screenFrame(const sys::View& view);
+    // How many colours the screen's pixels show in `screenRect` (1: a plain patch).
+    static int distinctColours(sys::Rect screenRect);
+    // The key window's views, one per line (for failure messages).
+    static std::string screenDump();
+
+    // ---- Time.
+    // Moves the clock on by `seconds` in small steps, running what falls due.
+    void wait(double seconds);
+    // Lets transitions and animations end (a second of the clock).
+    void settle() { wait(1); }
+    // Runs until `done` holds, moving the clock on as real time passes; false after
+    // `wallSeconds`.
+    bool waitUntil(const std::function<bool()>& done, double wallSeconds = 30);
+    // Waits until `text` shows; false (and a failure naming `text`) when it never does.
+    bool waitForText(const std::string& text, double wallSeconds = 30);
+    bool waitForTextContaining(const std::string& fragment, double wallSeconds = 30);
+    bool waitForScreen(const std::string& className, double wallSeconds = 30);
+
+private:
+    sys::ViewPtr find(const std::function<bool(const sys::View&)>& matches,
+                      Reach reach = Reach::Touch) const;
+    // Front first; with `firstOnly` it stops at the first.
+    std::vector<sys::ViewPtr> findAll(const std::function<bool(const sys::View&)>& matches,
+                                      Reach reach, bool firstOnly) const;
+    bool tapFound(const sys::ViewPtr& view, const std::string& what);
+    sys::ViewPtr lookFor(const std::function<sys::ViewPtr()>& look);
+
+    sys::ManualClock& clock_;
+    bool fingerDown_ = false;
+};
+
+}  // namespace journeys

@@ -1,0 +1,162 @@
+// A man the service knows summons goddesses by voice, looks at one and picks her, chats with
+// her in every way the chat offers, gets her goods pick, sends her a red packet, and finds the
+// chat again from his message tab.
+#include <algorithm>
+
+#include "journeys/JourneyTest.h"
+
+namespace journeys {
+namespace {
+
+class SeededManJourney : public JourneyTest {};
+
+TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
+    arriveHome("13800000001", "HomeOfMensVC", "打开推送，女神搭配师回复你时第一时间知道！");
+    ASSERT_FALSE(HasFatalFailure());
+    Person& me = person();
+
+    // Summoning by voice: the tab bar's button opens the panel; he holds the button and speaks.
+    ASSERT_TRUE(me.tapImage("icon_manager_vadu"));
+    me.settle();
+    ASSERT_TRUE(me.holdText("按住 说出你想买的衣服", 3));
+    me.settle();
+    ASSERT_TRUE(me.tapText("召唤女神"));
+    ASSERT_TRUE(
+        me.waitUntil([&] { return services().logLine("by user 1001: voice of 3 s").has_value(); }));
+
+    // The goddesses answer one after another; the button counts them and opens their list.
+    ASSERT_TRUE(me.waitForText("1"));
+    ASSERT_TRUE(me.tapImage("icon_manager_bg"));
+    me.settle();
+    const auto first = me.firstVisibleRow();
+    ASSERT_TRUE(first);
+    const std::string goddess = me.textsIn(first).front();
+
+    // Her cell opens her profile; he comes back and opens the list again.
+    ASSERT_TRUE(me.tapFirstRow());
+    ASSERT_TRUE(me.waitForScreen("GoddessProfileVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapBack());
+    me.settle();
+
+    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    ASSERT_TRUE(me.tapImage("icon_manager_bg"));
+    me.settle();
+
+    // He ticks her and confirms: the chat with her opens.
+    ASSERT_TRUE(me.waitForText(goddess));
+    ASSERT_TRUE(me.tapImageIn(me.firstVisibleRow(), "PairUnCheckMark"));
+    ASSERT_TRUE(me.tapTextContaining("确定（"));
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    me.settle();
+    ASSERT_TRUE(me.waitForText(goddess)) << "her name is the chat's title";
+    ASSERT_TRUE(me.waitForTextContaining("需求："));
+    expectBelowTheBar(me.highestShownContaining("需求："), "the chat's demand strip");
+
+    // The chat opens with his request, and she greets him.
+    ASSERT_TRUE(me.waitForText("我选了你哦，拜托帮我挑件衣服呗"));
+    ASSERT_TRUE(me.waitForTextContaining("你好，我是" + goddess));
+
+    // Text: the goddess answers with her goods pick, which opens.
+    ASSERT_TRUE(me.tapText("回复"));
+    me.type("想要通勤的");
+    me.pressReturn();
+    ASSERT_TRUE(me.waitForText("想要通勤的"));
+    ASSERT_TRUE(me.waitForTextContaining("帮你挑的3件"));
+    ASSERT_TRUE(me.tapTextContaining("帮你挑的3件"));
+    ASSERT_TRUE(me.waitForText("她帮你挑的衣服"));
+    me.settle();
+    expectBelowTheBar(me.highestShownContaining("商品"), "her picks");
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    me.settle();
+
+    // An emoticon from the face panel.
+    ASSERT_TRUE(me.tapImage("chatBar_face"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("\U0001F60A"));
+    ASSERT_TRUE(me.tapText("发送"));
+    ASSERT_TRUE(me.waitForText("\U0001F60A"));
+
+    // A photo from his album.
+    ASSERT_TRUE(me.tapImage("chatBar_more"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("照片"));
+    ASSERT_TRUE(me.waitForScreen("ImagePicker"));
+    me.settle();
+    ASSERT_TRUE(me.tapFirstPicture());
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(me.waitForText("照片收到啦，这身很有型，我照着帮你搭。")) << "she comments on it";
+    me.settle();
+
+    // His voice: the record mode, a finger held on the button while he speaks.
+    ASSERT_TRUE(me.tapImage("chatBar_record"));
+    me.settle();
+    ASSERT_TRUE(me.holdText("按下录音", 2));
+    ASSERT_TRUE(me.waitForText("2'"));
+    ASSERT_TRUE(me.waitUntil([&] {
+        return std::ranges::count(me.textsIn(me.lastRow()), "收到你的语音啦，我这就去帮你挑。") ==
+               1;
+    })) << "her answer to his voice is the newest row";
+    ASSERT_TRUE(me.tapImage("chatBar_keyboard"));
+
+    // A red packet: the amount, the payment, the packet in the chat.
+    ASSERT_TRUE(me.tapImage("chatBar_more"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("红包"));
+    ASSERT_TRUE(me.waitForText("塞钱进红包"));
+    me.settle();
+    expectFirstRowBelowTheBar("the red packet");
+    ASSERT_TRUE(me.tapText("填写金额"));
+    me.type("5");
+    ASSERT_TRUE(me.tapText("塞钱进红包"));
+    ASSERT_TRUE(me.waitForText("需要支付5.0元"));
+    me.settle();
+    expectBelowTheBar(me.highestShownContaining("需要支付"), "the payment");
+    ASSERT_TRUE(me.tapText("立即支付"));
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(me.waitForText("查看红包"));
+    EXPECT_TRUE(services().logLine("user 1001 paid red packet"));
+    ASSERT_TRUE(me.waitForText("谢谢你的红包！我会更用心帮你搭配的。"));
+    me.settle();
+
+    // Back home, his message tab lists the chat; its row opens it again.
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapImage("icon_message"));
+    ASSERT_TRUE(me.waitForText(goddess));
+    me.settle();
+    expectFirstRowBelowTheBar("his messages");
+    ASSERT_TRUE(me.tapText(goddess));
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    me.settle();
+    EXPECT_TRUE(me.waitForText("谢谢你的红包！我会更用心帮你搭配的。")) << "the chat as he left it";
+}
+
+// Another man summons with a clothing label from the panel and meets the goddesses who answer.
+TEST_F(SeededManJourney, SummonsWithAClothingLabel) {
+    arriveHome("13800000002", "HomeOfMensVC", "打开推送，女神搭配师回复你时第一时间知道！");
+    ASSERT_FALSE(HasFatalFailure());
+    Person& me = person();
+
+    ASSERT_TRUE(me.tapImage("icon_manager_vadu"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("T恤"));
+    me.settle();
+    ASSERT_TRUE(me.waitForText("你想买："));
+    ASSERT_TRUE(me.tapText("召唤女神"));
+    ASSERT_TRUE(
+        me.waitUntil([&] { return services().logLine("by user 1002: label").has_value(); }));
+
+    ASSERT_TRUE(me.waitForText("1"));
+    ASSERT_TRUE(me.tapImage("icon_manager_bg"));
+    ASSERT_TRUE(me.waitForText("位女神响应了你的召唤，选一位吧"));
+    me.settle();
+    ASSERT_TRUE(me.firstVisibleRow());
+    EXPECT_GT(Person::distinctColours(Person::screenFrame(*me.firstVisibleRow())), 2)
+        << "her cell shows her avatar and name";
+}
+
+}  // namespace
+}  // namespace journeys

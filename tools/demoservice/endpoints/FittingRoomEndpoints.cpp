@@ -1,0 +1,155 @@
+#include <string>
+
+#include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/Paging.h"
+#include "tools/demoservice/ServiceLog.h"
+#include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/Uploads.h"
+#include "tools/demoservice/endpoints/UserJson.h"
+
+namespace demoservice {
+namespace {
+
+constexpr std::int64_t kPageSize = 10;
+
+std::string field(const Row& row, std::string_view column) {
+    const sys::Value& value = row.get(column);
+    return value.isNumber() ? value.numberText() : value.asString();
+}
+
+sys::Value roomJson(const Row& row, const ApiRequest& request) {
+    return sys::Value::dictionary({
+        {"id", field(row, "fid")},
+        {"title", field(row, "title")},
+        {"photo", request.absoluteUrl(field(row, "photo"))},
+        {"count", field(row, "n")},
+        {"status", field(row, "status")},
+    });
+}
+
+// The caller's own room "fid" (or "id"), with its goods count.
+Row ownRoom(const ApiRequest& request, std::string_view key) {
+    const auto row = request.store().queryOne(
+        "SELECT r.*, (SELECT COUNT(*) FROM fitting_room_goods g WHERE g.fid = r.fid) AS n"
+        " FROM fitting_rooms r WHERE r.fid = ? AND r.uid = ?",
+        {request.integer(key, 0), *request.userId()});
+    if (!row) throw ApiError(kNotFound, "试衣间不存在");
+    return *row;
+}
+
+// The goddess's fans, each entry standing for his fitting room (his liked goods).
+ApiReply fansRooms(const ApiRequest& request) {
+    const Paging paging(request, kPageSize);
+    const auto rows = request.store().query(
+        "SELECT u.uid, u.nickname, u.avatar,"
+        " (SELECT COUNT(*) FROM goods_collections c WHERE c.uid = u.uid AND c.fid = '') AS n"
+        " FROM relations r JOIN users u ON u.uid = r.man_uid WHERE r.goddess_uid = ?"
+        " ORDER BY u.uid LIMIT ? OFFSET ?",
+        {*request.userId(), paging.limit(), paging.offset()});
+    return ApiReply::success(paging.page(rows, [&](const Row& row) {
+        return sys::Value::dictionary({
+            {"id", field(row, "uid")},
+            {"title", field(row, "nickname") + "的试衣间"},
+            {"photo", request.absoluteUrl(field(row, "avatar"))},
+            {"count", field(row, "n")},
+            {"status", "0"},
+        });
+    }));
+}
+
+ApiReply createRoom(const ApiRequest& request) {
+    const std::string title = request.required("title");
+    Store& store = request.store();
+    store.run("INSERT INTO fitting_rooms (uid, title) VALUES (?, ?)", {*request.userId(), title});
+    const std::int64_t fid = store.lastInsertId();
+    writeLog("fitting room " + std::to_string(fid) + " created");
+    return ApiReply::success(roomJson(
+        *store.queryOne("SELECT *, 0 AS n FROM fitting_rooms WHERE fid = ?", {fid}), request));
+}
+
+ApiReply deleteRoom(const ApiRequest& request) {
+    const Row room = ownRoom(request, "fid");
+    Store& store = request.store();
+    store.run("DELETE FROM fitting_room_goods WHERE fid = ?", {room.get("fid")});
+    store.run("DELETE FROM fitting_rooms WHERE fid = ?", {room.get("fid")});
+    return ApiReply::success(sys::Value::dictionary());
+}
+
+ApiReply saveRoomPicture(const ApiRequest& request) {
+    const UploadedFile* photo = request.file("photo");
+    if (!photo) throw ApiError(kBadRequest, "没有照片");
+    const Row room = ownRoom(request, "id");
+    Store& store = request.store();
+    store.run("UPDATE fitting_rooms SET photo = ? WHERE fid = ?",
+              {Uploads::store(store, *photo), room.get("fid")});
+    return ApiReply::success(roomJson(ownRoom(request, "id"), request));
+}
+
+// The goods of one of the caller's rooms: the seeded ones and those added since.
+ApiReply roomGoods(const ApiRequest& request) {
+    const Row room = ownRoom(request, "fid");
+    const std::string fid = field(room, "fid");
+    const Paging paging(request, kPageSize);
+    const auto rows = request.store().query(
+        "SELECT g.gid, g.title, g.price, g.pic, g.status FROM goods g WHERE g.gid IN"
+        " (SELECT gid FROM fitting_room_goods WHERE fid = ?"
+        "  UNION SELECT CAST(gid AS INTEGER) FROM goods_collections WHERE fid = ?)"
+        " ORDER BY g.gid LIMIT ? OFFSET ?",
+        {room.get("fid"), fid, paging.limit(), paging.offset()});
+    sys::Value data = paging.page(rows, [&](const Row& row) {
+        const std::string picture = request.absoluteUrl(field(row, "pic"));
+        return sys::Value::dictionary({{"gid", field(row, "gid")},
+                                       {"title", field(row, "title")},
+                                       {"price", field(row, "price")},
+                                       {"img", picture},
+                                       {"photo", picture},
+                                       {"status", field(row, "status")}});
+    });
+    auto& fields = *data.asDictionary();
+    fields.set("share_title", "我的试衣间「" + field(room, "title") + "」");
+    fields.set("share_msg", "来看看我为你挑的衣服");
+    fields.set("share_img", request.absoluteUrl("pic/goods/pool_FAV.png"));
+    fields.set("share_url", request.absoluteUrl("show/room?fid=" + fid));
+    return ApiReply::success(data);
+}
+
+// The goddess's shop: the goods she published as scenes.
+ApiReply shop(const ApiRequest& request) {
+    const Paging paging(request, kPageSize);
+    const auto rows = request.store().query(
+        "SELECT s.sid, s.info, s.voice, s.sale_num, g.price, g.pic FROM goddess_shop s"
+        " JOIN goods g ON g.gid = s.gid WHERE s.uid = ? ORDER BY s.sid LIMIT ? OFFSET ?",
+        {*request.userId(), paging.limit(), paging.offset()});
+    return ApiReply::success(paging.page(rows, [&](const Row& row) {
+        const std::string picture = request.absoluteUrl(field(row, "pic"));
+        return sys::Value::dictionary({{"sid", field(row, "sid")},
+                                       {"info", field(row, "info")},
+                                       {"voice", field(row, "voice")},
+                                       {"sale_num", field(row, "sale_num")},
+                                       {"price", field(row, "price")},
+                                       {"photo", picture},
+                                       {"img", picture}});
+    }));
+}
+
+}  // namespace
+
+void addFittingRoomEndpoints(ServiceDefinition& service) {
+    service.table(
+        "CREATE TABLE IF NOT EXISTS goddess_shop (sid INTEGER PRIMARY KEY, uid INTEGER NOT NULL,"
+        " gid INTEGER NOT NULL, info TEXT NOT NULL DEFAULT '', voice TEXT NOT NULL DEFAULT '',"
+        " sale_num INTEGER NOT NULL DEFAULT 0)");
+    service.seed("goddess_shop", "goddess_shop.json");
+    Router& routes = service.routes();
+    const RouteOptions signedIn{.access = Access::SignedIn};
+    routes.get("/api/fitting_room/init", fansRooms, signedIn);
+    routes.post("/api/fitting_room/install", createRoom, signedIn);
+    routes.get("/api/fitting_room/del", deleteRoom, signedIn);
+    routes.get("/api/fitting_room/get_one_fitting_room", roomGoods, signedIn);
+    routes.get("/api/goods/show", shop, signedIn);
+    // The picture goes out through the bare HTTP client: unsigned, with the goddess's token.
+    routes.post("/api/fitting_room/save", saveRoomPicture,
+                {.access = Access::SignedIn, .signature = SignatureRule::ifPresent()});
+}
+
+}  // namespace demoservice

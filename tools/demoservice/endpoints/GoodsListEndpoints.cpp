@@ -1,0 +1,315 @@
+// The goods lists, search, collections, detail lists and purchase reports of the catalogue.
+
+#include <string>
+#include <vector>
+
+#include "platform/foundation/TextNumbers.h"
+#include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/ErrorCodes.h"
+#include "tools/demoservice/Paging.h"
+#include "tools/demoservice/Router.h"
+#include "tools/demoservice/endpoints/Endpoints.h"
+
+namespace demoservice {
+namespace {
+
+constexpr std::int64_t kGoodsPage = 10;
+constexpr std::int64_t kSuggestions = 10;
+
+std::string cell(const Row& row, std::string_view key) {
+    const sys::Value& value = row.get(key);
+    return value.isString() ? value.asString() : value.numberText();
+}
+
+// A goods row as the client reads a goods record.
+sys::Value goodsJson(const ApiRequest& request, const Row& row) {
+    const std::string picture = request.absoluteUrl(cell(row, "pic"));
+    return sys::Value::dictionary({
+        {"gid", cell(row, "gid")},
+        {"title", cell(row, "title")},
+        {"price", cell(row, "price")},
+        {"bc_reserve_price", cell(row, "bc_reserve_price")},
+        {"point", cell(row, "point")},
+        {"img", picture},
+        {"photo", picture},
+        {"status", cell(row, "status")},
+        {"is_square", cell(row, "is_square")},
+        {"open_iid", cell(row, "open_iid")},
+        {"ad_link", cell(row, "ad_link")},
+    });
+}
+
+// A detail entry: the goods with its recommending goddess (the first seeded goddess) and the
+// man's like.
+sys::Value entryJson(const ApiRequest& request, const Row& row, bool liked) {
+    sys::Value entry = goodsJson(request, row);
+    auto& fields = *entry.asDictionary();
+    fields.set("fav", liked ? "1" : "0");
+    fields.set("size", "M");
+    fields.set("size_msg", "按你的身高体重推荐");
+    fields.set("msg", "去购买");
+    return entry;
+}
+
+sys::Value page(const ApiRequest& request, const std::string& where, std::vector<sys::Value> values,
+                const std::string& message) {
+    const Paging paging(request, kGoodsPage);
+    values.emplace_back(static_cast<std::int64_t>(paging.limit()));
+    values.emplace_back(static_cast<std::int64_t>(paging.offset()));
+    const auto rows = request.store().query(
+        "SELECT g.* FROM goods g WHERE " + where + " ORDER BY g.gid LIMIT ? OFFSET ?", values);
+    sys::Value data = paging.page(rows, [&](const Row& row) { return goodsJson(request, row); });
+    data.asDictionary()->set("msg", message);
+    return data;
+}
+
+// The goods of a category, narrowed by the filter form when one is sent. A man's size
+// ("height"/"weight") narrows only through the filter's switch row.
+ApiReply listBySort(const ApiRequest& request) {
+    std::string where = "1";
+    std::vector<sys::Value> values;
+    auto add = [&](const std::string& clause, std::vector<sys::Value> bound) {
+        where += " AND " + clause;
+        for (auto& value : bound) values.push_back(std::move(value));
+    };
+    if (const std::string tid = request.text("tid"); !tid.empty()) {
+        add("(g.tid = ? OR g.tid IN (SELECT tid FROM goods_categories WHERE parent_tid = ?))",
+            {tid, tid});
+    }
+    const std::string bid = request.text("bid");
+    for (std::size_t start = 0; start < bid.size();) {
+        const std::size_t comma = std::min(bid.find(',', start), bid.size());
+        if (comma > start) {
+            add("g.brand_id = ?",
+                {sys::TextNumbers::integerValue(bid.substr(start, comma - start))});
+        }
+        start = comma + 1;
+    }
+    if (const std::string kid = request.text("kid"); !kid.empty()) {
+        add("g.kid = ?", {sys::TextNumbers::integerValue(kid)});
+    }
+    if (const std::string low = request.text("minprice"); !low.empty()) {
+        add("CAST(g.price AS REAL) >= ?", {sys::TextNumbers::doubleValue(low)});
+    }
+    if (const std::string high = request.text("maxprice"); !high.empty()) {
+        add("CAST(g.price AS REAL) <= ?", {sys::TextNumbers::doubleValue(high)});
+    }
+    if (const std::string height = request.text("height"); !height.empty()) {
+        add("? BETWEEN g.min_height AND g.max_height", {sys::TextNumbers::doubleValue(height)});
+    }
+    if (const std::string weight = request.text("weight"); !weight.empty()) {
+        add("? BETWEEN g.min_weight AND g.max_weight", {sys::TextNumbers::doubleValue(weight)});
+    }
+    const auto count =
+        request.store().queryOne("SELECT COUNT(*) AS n FROM goods g WHERE " + where, values);
+    const std::string total = count ? cell(*count, "n") : "0";
+    return ApiReply::success(page(request, where, values, "共找到" + total + "件商品"));
+}
+
+ApiReply listByWord(const ApiRequest& request) {
+    const std::string word = request.text("word");
+    return ApiReply::success(
+        page(request, "instr(g.title, ?) > 0", {word}, "“" + word + "”的搜索结果"));
+}
+
+ApiReply hotWords(const ApiRequest& request) {
+    sys::Array words;
+    for (const Row& row : request.store().query("SELECT word FROM goods_hotwords ORDER BY rank")) {
+        words.push_back(sys::Value(cell(row, "word")));
+    }
+    return ApiReply::success(sys::Value(std::move(words)));
+}
+
+// Suggestions: the hot words and goods titles that contain the text.
+ApiReply suggestions(const ApiRequest& request) {
+    const std::string word = request.text("word");
+    sys::Array words;
+    if (!word.empty()) {
+        for (const Row& row : request.store().query(
+                 "SELECT word FROM (SELECT word, 0 AS o FROM goods_hotwords WHERE instr(word, ?1) "
+                 "> 0"
+                 " UNION SELECT title AS word, 1 AS o FROM goods WHERE instr(title, ?1) > 0)"
+                 " ORDER BY o, word LIMIT ?2",
+                 {word, kSuggestions})) {
+            words.push_back(sys::Value(cell(row, "word")));
+        }
+    }
+    return ApiReply::success(sys::Value(std::move(words)));
+}
+
+// Only editors move goods in the catalogue's order.
+ApiReply changeWeight(const ApiRequest& request) {
+    const auto editor = request.store().queryOne("SELECT uid FROM goods_editors WHERE uid = ?",
+                                                 {request.userId().value_or(0)});
+    if (!editor) throw ApiError(kBadRequest, "没有编辑权限");
+    request.store().run("INSERT INTO goods_weight_changes (uid, gid, type) VALUES (?, ?, ?)",
+                        {*request.userId(), request.text("gid"), request.text("type")});
+    return ApiReply::success(sys::Value::dictionary({{"msg", "已提交，稍后生效"}}));
+}
+
+std::vector<std::string> gidList(const std::string& text) {
+    std::vector<std::string> gids;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        if (comma > start) gids.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return gids;
+}
+
+ApiReply collect(const ApiRequest& request) {
+    const std::int64_t uid = *request.userId();
+    if (const std::string jid = request.text("jid"); !jid.empty()) {
+        request.store().run(
+            "INSERT OR IGNORE INTO goods_collections (uid, gid, fid, jid) VALUES (?, '', '', ?)",
+            {uid, jid});
+        return ApiReply::success();
+    }
+    const auto gids = gidList(request.text("gid"));
+    if (gids.empty()) throw ApiError(kBadRequest, "缺少商品");
+    for (const std::string& gid : gids) {
+        request.store().run(
+            "INSERT OR IGNORE INTO goods_collections (uid, gid, fid, jid, goddess_uid, type, "
+            "detailid)"
+            " VALUES (?, ?, ?, '', ?, ?, ?)",
+            {uid, gid, request.text("fid"), request.text("uid"), request.text("type"),
+             request.text("detailid")});
+    }
+    return ApiReply::success();
+}
+
+ApiReply uncollect(const ApiRequest& request) {
+    const std::int64_t uid = *request.userId();
+    if (const std::string jid = request.text("jid"); !jid.empty()) {
+        request.store().run("DELETE FROM goods_collections WHERE uid = ? AND jid = ?", {uid, jid});
+        return ApiReply::success();
+    }
+    for (const std::string& gid : gidList(request.text("gid"))) {
+        request.store().run("DELETE FROM goods_collections WHERE uid = ? AND gid = ? AND fid = ?",
+                            {uid, gid, request.text("fid")});
+        // A seeded room's goods go too (only from the caller's own room).
+        if (const std::string fid = request.text("fid"); !fid.empty()) {
+            request.store().run(
+                "DELETE FROM fitting_room_goods WHERE fid = (SELECT fid FROM fitting_rooms"
+                " WHERE fid = ? AND uid = ?) AND gid = ?",
+                {fid, uid, gid});
+        }
+    }
+    return ApiReply::success();
+}
+
+bool collected(const ApiRequest& request, const std::string& gid) {
+    return request.store()
+        .queryOne("SELECT 1 FROM goods_collections WHERE uid = ? AND gid = ? AND fid = ''",
+                  {request.userId().value_or(0), gid})
+        .has_value();
+}
+
+// Detail entries: the goods asked for first, then the rest of its category.
+ApiReply detailList(const ApiRequest& request) {
+    const std::string gid = request.text("gid");
+    sys::Array list;
+    const auto first = request.store().queryOne("SELECT * FROM goods WHERE gid = ?",
+                                                {sys::TextNumbers::integerValue(gid)});
+    const std::string tid = first ? cell(*first, "tid") : std::string();
+    for (const Row& row : request.store().query(
+             "SELECT * FROM goods WHERE tid = ? OR gid = ? ORDER BY gid = ? DESC, gid LIMIT 10",
+             {tid, sys::TextNumbers::integerValue(gid), sys::TextNumbers::integerValue(gid)})) {
+        list.push_back(entryJson(request, row, collected(request, cell(row, "gid"))));
+    }
+    return ApiReply::success(sys::Value::dictionary({{"list", sys::Value(std::move(list))}}));
+}
+
+// The goods a goddess picked in a chat, in the order picked, with the man's likes of them.
+ApiReply picksOfChat(const ApiRequest& request) {
+    sys::Array list;
+    for (const std::string& gid : gidList(request.text("gids"))) {
+        const auto row = request.store().queryOne("SELECT * FROM goods WHERE gid = ?",
+                                                  {sys::TextNumbers::integerValue(gid)});
+        if (!row) continue;
+        const bool liked = request.store()
+                               .queryOne(
+                                   "SELECT 1 FROM goods_pick_likes WHERE man_uid = ? AND "
+                                   "goddess_uid = ? AND gid = ?",
+                                   {request.userId().value_or(0), request.text("uid"), gid})
+                               .has_value();
+        list.push_back(entryJson(request, *row, liked));
+    }
+    return ApiReply::success(sys::Value::dictionary({{"list", sys::Value(std::move(list))}}));
+}
+
+ApiReply likePick(const ApiRequest& request) {
+    const std::vector<sys::Value> key{*request.userId(), request.text("uid"), request.text("gid")};
+    if (request.text("islike") == "1") {
+        request.store().run(
+            "INSERT OR IGNORE INTO goods_pick_likes (man_uid, goddess_uid, gid) VALUES (?, ?, ?)",
+            key);
+    } else {
+        request.store().run(
+            "DELETE FROM goods_pick_likes WHERE man_uid = ? AND goddess_uid = ? AND gid = ?", key);
+    }
+    return ApiReply::success();
+}
+
+// The report's own parameters as one JSON object; the token stays out.
+sys::Value reportedParams(const ApiRequest& request) {
+    sys::Dictionary params;
+    for (const auto& [key, value] : request.params().plain()) {
+        if (key != "token" && key != "s") params.set(key, value);
+    }
+    return sys::Value(std::move(params));
+}
+
+// The visit, purchase and buyer reports are kept as they came.
+ApiHandler report(std::string kind) {
+    return [kind](const ApiRequest& request) {
+        request.store().run("INSERT INTO goods_reports (kind, uid, params) VALUES (?, ?, ?)",
+                            {kind, request.userId().value_or(0), reportedParams(request)});
+        return ApiReply::success();
+    };
+}
+
+}  // namespace
+
+void addGoodsListEndpoints(ServiceDefinition& service) {
+    service.table(
+        "CREATE TABLE IF NOT EXISTS goods_hotwords (word TEXT PRIMARY KEY, rank INTEGER NOT NULL)");
+    service.seed("goods_hotwords", "goods_hotwords.json");
+    service.table("CREATE TABLE IF NOT EXISTS goods_editors (uid INTEGER PRIMARY KEY)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS goods_weight_changes (uid INTEGER NOT NULL, gid TEXT NOT NULL,"
+        " type TEXT NOT NULL)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS goods_collections (uid INTEGER NOT NULL, gid TEXT NOT NULL,"
+        " fid TEXT NOT NULL DEFAULT '', jid TEXT NOT NULL DEFAULT '', goddess_uid TEXT NOT NULL "
+        "DEFAULT '',"
+        " type TEXT NOT NULL DEFAULT '', detailid TEXT NOT NULL DEFAULT '', UNIQUE (uid, gid, fid, "
+        "jid))");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS goods_pick_likes (man_uid INTEGER NOT NULL, goddess_uid TEXT "
+        "NOT NULL,"
+        " gid TEXT NOT NULL, UNIQUE (man_uid, goddess_uid, gid))");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS goods_reports (id INTEGER PRIMARY KEY, kind TEXT NOT NULL,"
+        " uid INTEGER NOT NULL, params TEXT NOT NULL)");
+
+    auto& routes = service.routes();
+    const RouteOptions signedIn{.access = Access::SignedIn};
+    routes.post("/api/search/listbysort_new", listBySort, signedIn);
+    routes.get("/api/search/listbywordprecision", listByWord, signedIn);
+    routes.get("/api/search/hotwords", hotWords);
+    routes.get("/api/search/listbyword", suggestions);
+    routes.get("/api/operation/goods", changeWeight, signedIn);
+    routes.get("/api/goods/goods_collection", collect, signedIn);
+    routes.get("/api/goods/goods_del_collection", uncollect, signedIn);
+    routes.get("/api/goods/scene_list", detailList);
+    routes.get("/api/goods/get_goods", detailList);
+    routes.get("/api/goods/feed_list", detailList);
+    routes.get("/api/goods/goods_like_sortns", picksOfChat, signedIn);
+    routes.post("/api/goods/goods_like", likePick, signedIn);
+    routes.get("/api/counts/taobao", report("visit"), signedIn);
+    routes.post("/api/goods/tbcount", report("purchase"));
+    routes.get("/api/pub/user_tb", report("buyer"));
+}
+
+}  // namespace demoservice

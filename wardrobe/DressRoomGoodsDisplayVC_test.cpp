@@ -1,0 +1,156 @@
+#include "wardrobe/DressRoomGoodsDisplayVC.h"
+
+#include <gtest/gtest.h>
+
+#include "goods/catalogue/GoodsItem.h"
+#include "goods/detail/GoodsShoppingCart.h"
+#include "goods/detail/RequestManagerOfCollection.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Button.h"
+#include "rewards/ShareView.h"
+#include "ui/TNListModel.h"
+#include "wardrobe/DressRoomModelItem.h"
+#include "wardrobe/GoddessDressRoomVC.h"
+#include "wardrobe/WardrobeTest.h"
+
+namespace {
+
+constexpr const char* kRoomPath = DressRoomGoodsDisplayVC::kPath;
+
+std::string goods(const char* gid) {
+    return R"({"gid":")" + std::string(gid) + R"(","title":"衣服","price":"10"})";
+}
+
+class DressRoomGoodsDisplayVCTest : public WardrobeTest {
+protected:
+    void SetUp() override {
+        WardrobeTest::SetUp();
+        signIn(0);
+        service.reply("GET", kRoomPath,
+                      R"({"errCode":200,"data":{"nextpage":"0","share_title":"房",)"
+                      R"("uuid_data":{"uid":"1001","nickname":"林默","city":"上海"},"list":[)" +
+                          goods("g1") + "," + goods("g2") + "," + goods("g3") + "]}}");
+        service.reply("GET", RequestManagerOfCollection::kDeletePath, R"({"errCode":200})");
+        service.reply("GET", RequestManagerOfCollection::kAddPath, R"({"errCode":200})");
+        room->setValueForKey(sys::Value("r1"), "id");
+        room->setValueForKey(sys::Value("通勤"), "title");
+    }
+    std::shared_ptr<DressRoomGoodsDisplayVC> openRoom() {
+        auto screen = sys::ViewController::make<DressRoomGoodsDisplayVC>();
+        screen->setModel(room);
+        navigator->pushViewController(screen, false);
+        loop().runUntilIdle();
+        settle();
+        return screen;
+    }
+    static std::vector<std::string> gids(const DressRoomGoodsDisplayVC& screen) {
+        std::vector<std::string> out;
+        for (const auto& item : screen.collectionViewModel()->modelItemArray())
+            out.push_back(std::dynamic_pointer_cast<GoodsItem>(item)->gid());
+        return out;
+    }
+    std::shared_ptr<GoodsCell> cellAt(DressRoomGoodsDisplayVC& screen, std::int64_t item) {
+        screen.collectionView()->layoutIfNeeded();
+        return std::dynamic_pointer_cast<GoodsCell>(
+            screen.collectionView()->cellForItemAtIndexPath(sys::IndexPath::forItem(item, 0)));
+    }
+    std::shared_ptr<DressRoomModelItem> room = std::make_shared<DressRoomModelItem>();
+};
+
+TEST_F(DressRoomGoodsDisplayVCTest, TheRoomShowsItsOwnerAndGoodsAndDeletesInEditMode) {
+    const auto screen = openRoom();
+    EXPECT_EQ(screen->title(), "通勤の试衣间");
+    EXPECT_EQ(sent("GET", kRoomPath, "fid"), "r1");
+    EXPECT_EQ(sent("GET", kRoomPath, "nextpage"), "0");
+    EXPECT_EQ(gids(*screen), (std::vector<std::string>{"g1", "g2", "g3"}));
+    sys::CollectionViewFlowLayout layout;
+    EXPECT_EQ(screen->referenceSizeForHeaderInSection(*screen->collectionView(), layout, 0).height,
+              80);
+
+    EXPECT_TRUE(cellAt(*screen, 1)->delButton()->isHidden());
+    screen->onClickEdit();
+    const auto cell = cellAt(*screen, 1);
+    EXPECT_FALSE(cell->delButton()->isHidden());
+    int changes = 0;
+    sys::NotificationCenter::defaultCenter().addObserver(
+        screen.get(), NOTI_DRESSROOM_COLLECTIONCHANGED,
+        [&](const sys::Notification&) { ++changes; });
+    service.hold("GET", RequestManagerOfCollection::kDeletePath);
+    screen->goodsCellDelete(*cell);
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return service.waiting("GET", RequestManagerOfCollection::kDeletePath) == 1; }));
+    // The list changes under the request: the reply still removes the goods it named.
+    auto& items = screen->collectionViewModel()->modelItemArray();
+    items.erase(items.begin());
+    screen->reloadData();
+    service.release("GET", RequestManagerOfCollection::kDeletePath);
+    settle();
+    EXPECT_EQ(sent("GET", RequestManagerOfCollection::kDeletePath, "gid"), "g2");
+    EXPECT_EQ(gids(*screen), (std::vector<std::string>{"g3"}));
+    EXPECT_EQ(changes, 1);
+    sys::NotificationCenter::defaultCenter().removeObserver(screen.get());
+
+    service.reply("GET", kRoomPath, R"({"errCode":200,"data":{"nextpage":"0","list":[]}})");
+    screen->requestData(0);
+    settle();
+    EXPECT_EQ(screen->referenceSizeForHeaderInSection(*screen->collectionView(), layout, 0).height,
+              0)
+        << "no owner, no strip";
+    screen->onClickShare();
+    EXPECT_FALSE(screen->shareView()) << "an empty room is not shared";
+}
+
+TEST_F(DressRoomGoodsDisplayVCTest, PicksFromTheHubAreAddedAndTheRoomReloads) {
+    const auto screen = openRoom();
+    screen->onClickAdd();
+    clock().advance(1);
+    loop().runUntilIdle();
+    const auto hub = std::dynamic_pointer_cast<GoddessDressRoomVC>(navigator->topViewController());
+    ASSERT_TRUE(hub);
+    ASSERT_EQ(hub->cart(), screen->cart());
+    EXPECT_EQ(screen->cart()->addButtonTitle(), "收藏");
+    EXPECT_TRUE(screen->cart()->showBottomList());
+
+    const auto requestsBefore = service.requests("GET", kRoomPath).size();
+    auto first = std::make_shared<GoodsItem>();
+    first->setGid(std::string("g7"));
+    auto second = std::make_shared<GoodsItem>();
+    second->setGid(std::string("g8"));
+    screen->GoodsShoppingCartSubmit({first, second});
+    settle();
+    clock().advance(1);
+    loop().runUntilIdle();
+    EXPECT_EQ(sent("GET", RequestManagerOfCollection::kAddPath, "gid"), "g7,g8");
+    EXPECT_EQ(sent("GET", RequestManagerOfCollection::kAddPath, "fid"), "r1");
+    EXPECT_EQ(navigator->topViewController(), screen);
+    settle();
+    EXPECT_EQ(service.requests("GET", kRoomPath).size(), requestsBefore + 1)
+        << "the change heard while the hub was on top reloads the room";
+
+    screen->onClickShare();
+    ASSERT_TRUE(screen->shareView());
+    const auto panel = screen->shareView();
+    screen->onClickShare();
+    EXPECT_EQ(screen->shareView(), panel) << "one panel at a time";
+}
+
+TEST_F(DressRoomGoodsDisplayVCTest, ARoomScreenGoneBeforeItsPageIsLeftAlone) {
+    service.hold("GET", kRoomPath);
+    std::weak_ptr<DressRoomGoodsDisplayVC> weakScreen;
+    {
+        auto screen = sys::ViewController::make<DressRoomGoodsDisplayVC>();
+        screen->setModel(room);
+        navigator->pushViewController(screen, false);
+        loop().runUntilIdle();
+        weakScreen = screen;
+        navigator->popViewControllerAnimated(false);
+    }
+    loop().runUntilIdle();
+    EXPECT_TRUE(weakScreen.expired());
+    service.release("GET", kRoomPath);
+    loop().runUntilIdle();
+    sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_COLLECTIONCHANGED);
+    EXPECT_TRUE(toasts().empty());
+}
+
+}  // namespace
