@@ -233,13 +233,14 @@ TEST_F(PayloadFlowTest, APaidRedPacketIsSentShownOnBothPhonesAndReportedAfterIts
     const auto money = top<AwardMoneyVC>();
     ASSERT_TRUE(money);
     EXPECT_EQ(money->goddessID(), kPartnerID);
-    money->priceTF()->setText("1.04");
+    money->priceTF()->setText("1.0");
     money->contentTV()->setText("买杯奶茶");
     money->onClickConfirm();
     finishTransitions();
     const auto pay = top<AwardPayVC>();
     ASSERT_TRUE(pay);
     EXPECT_EQ(pay->payMoney, "1.0");
+    pay->TNBaseTableViewControllerItemSelected(nullptr, {0, 0});  // the balance
     pay->onClickPay();
     ASSERT_TRUE(loop().runUntil([&] { return !texts(*chat).empty(); }));
     finishTransitions();

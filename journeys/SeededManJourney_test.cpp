@@ -113,6 +113,7 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(me.waitForText("需要支付5.0元"));
     me.settle();
     expectBelowTheBar(me.highestShownContaining("需要支付"), "the payment");
+    ASSERT_TRUE(me.tapText("使用个人余额支付"));
     ASSERT_TRUE(me.tapText("立即支付"));
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));
     ASSERT_TRUE(me.waitForText("查看红包"));

@@ -2,11 +2,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/foundation/Value.h"
 
 #include "ui/TNBaseViewController.h"
 
 namespace sys {
+class Label;
 class TextField;
 class TextView;
 }  // namespace sys
@@ -25,6 +29,8 @@ public:
     static constexpr const char* kTooSmall = "红包金额不能低于1元哦";
     static constexpr const char* kTooLong = "留言要精练哦（30字以内）";
     static constexpr std::size_t kMaxMessageLength = 30;
+    static constexpr const char* kPayTypePath = "/callback/pay/pay_type";
+    static constexpr double kMaxAmount = 20000;
 
     const std::string& goddessID() const { return goddessID_; }
     void setGoddessID(std::string goddessID) { goddessID_ = std::move(goddessID); }
@@ -33,14 +39,25 @@ public:
 
     void viewDidLoad() override;
     void initializeView() override;
+    // Asks the service for the balance, the payment methods and the default message.
+    void initializeData();
     // Checks the amount and the message and pushes the payment screen.
     void onClickConfirm();
 
     const std::shared_ptr<sys::TextField>& priceTF() const { return priceTF_; }
     const std::shared_ptr<sys::TextView>& contentTV() const { return contentTV_; }
 
+    const std::optional<std::string>& remainMoney() const { return remainMoney_; }
+    const std::shared_ptr<sys::Label>& remainMoneyLabel() const { return remainMoneyLabel_; }
+
 private:
+    // Shared by every red packet of the run; a message from the service replaces it.
+    static std::string& defaultMessage();
+
     std::string goddessID_;
+    std::optional<std::string> remainMoney_;
+    sys::Value methodDic_;
+    std::shared_ptr<sys::Label> remainMoneyLabel_;
     SuccessBlock successBlock_;
     std::shared_ptr<sys::TextField> priceTF_;
     std::shared_ptr<sys::TextView> contentTV_;

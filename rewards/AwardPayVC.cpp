@@ -1,14 +1,19 @@
 #include "rewards/AwardPayVC.h"
 
 #include "platform/foundation/Random.h"
+#include "platform/foundation/TextNumbers.h"
+#include "platform/kits/WeChatKit.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/Label.h"
+#include "rewards/AwardPayCell.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/TNDataWrapper.h"
+#include "ui/CommonListModel.h"
 #include "ui/GlobalConfig.h"
+#include "ui/TNListModel.h"
 
-SYS_REGISTER_CLASS(AwardPayVC, TNBaseViewController);
+SYS_REGISTER_CLASS(AwardPayVC, TNBaseTableViewController);
 
 namespace {
 
@@ -23,39 +28,134 @@ std::string freshNonce() {
     return nonce;
 }
 
+std::shared_ptr<CommonModelItem> methodRow(std::string name, std::string content, std::string photo,
+                                           std::int64_t serial) {
+    auto item = std::make_shared<CommonModelItem>();
+    item->setName(std::move(name));
+    item->setContent(std::move(content));
+    item->setPhoto(std::move(photo));
+    item->setSerialNum(serial);
+    return item;
+}
+
+// Only the text "0" switches a method off.
+bool methodAllowed(const sys::Value& flags, const char* key) {
+    return GlobalConfig::convertToString(flags[key]) != "0";
+}
+
+// Red packet states the service reports for a paid order (paid, sent, opened).
+bool isPaidStatus(const std::string& status) {
+    return status == "0" || status == "1" || status == "2";
+}
+
 }  // namespace
 
 void AwardPayVC::viewDidLoad() {
-    TNBaseViewController::viewDidLoad();
+    TNBaseTableViewController::viewDidLoad();
     initializeView();
+    initializeData();
+    if (sys::WeChatKit::shared().isWXAppInstalled()) {
+        QYPayManager::sharedInstance()->registerWechatAPPID();
+    }
 }
 
 void AwardPayVC::initializeView() {
     setTitle(kTitle);
     view()->setBackgroundColor(sys::Color::rgb255(243, 243, 243));
-    priceLabel_ = sys::View::make<sys::Label>(sys::Rect{20, 10, 280, 20});
+    const double width = view()->bounds().size.width;
+
+    auto header = sys::View::make<sys::View>(sys::Rect{0, 0, width, 40});
+    priceLabel_ = sys::View::make<sys::Label>(sys::Rect{20, 10, width - 40, 20});
     priceLabel_->setFont(sys::Font::system(14));
+    priceLabel_->setTextColor(sys::Color::black());
     priceLabel_->setText("需要支付" + payMoney + "元");
-    view()->addSubview(priceLabel_);
+    priceLabel_->sizeToFit();
+    sys::Rect frame = priceLabel_->frame();
+    frame.origin.y = (40 - frame.height()) / 2;
+    priceLabel_->setFrame(frame);
+    header->addSubview(priceLabel_);
+    tableView()->setTableHeaderView(header);
 
-    auto method = sys::View::make<sys::Label>(sys::Rect{0, 40, view()->bounds().size.width, 50});
-    method->setBackgroundColor(sys::Color::whiteColor());
-    method->setText("    余额支付");
-    view()->addSubview(method);
-
-    auto pay = sys::View::make<sys::Button>(sys::Rect{20, 130, 280, 40});
+    auto footer = sys::View::make<sys::View>(sys::Rect{0, 0, width, 200});
+    auto pay = sys::View::make<sys::Button>(sys::Rect{(width - 280) / 2, 80, 280, 40});
     pay->setTitle("立即支付");
-    pay->setBackgroundColor(sys::Color::rgb255(255, 128, 0));
+    pay->setBackgroundColor(sys::Color{1.0, 0.5, 0.0, 1.0});
+    pay->layer().cornerRadius = 5;
+    pay->setClipsToBounds(true);
     pay->setAccessibilityIdentifier("awardPay");
     const std::weak_ptr<AwardPayVC> weakSelf = sys::sharedFrom(this);
     pay->addTarget(weakSelf, sys::ControlEvent::TouchUpInside, [weakSelf](sys::Control&) {
         if (const auto self = weakSelf.lock()) self->onClickPay();
     });
-    view()->addSubview(pay);
+    footer->addSubview(pay);
+    tableView()->setTableFooterView(footer);
+
+    bindTableCell("AwardPayCell", "CommonListModel");
+}
+
+void AwardPayVC::initializeData() {
+    auto& rows = tableViewModel()->modelItemArray();
+    rows.clear();
+    if (methodAllowed(MethodList, "unused_status")) {
+        rows.push_back(
+            methodRow("使用个人余额支付",
+                      remainMoney ? "当前余额：" + *remainMoney + "元" : "余额以支付时为准", "logo",
+                      kBalanceSerial));
+    }
+    if (methodAllowed(MethodList, "wx_status") && sys::WeChatKit::shared().isWXAppInstalled()) {
+        rows.push_back(methodRow("微信支付", "", "icon_wechat", kWeChatSerial));
+    }
+    if (methodAllowed(MethodList, "alipay_status")) {
+        rows.push_back(methodRow("支付宝支付", "", "icon_alipay", kAlipaySerial));
+    }
+    tableView()->reloadData();
+}
+
+void AwardPayVC::TNBaseTableViewControllerItemSelected(const std::shared_ptr<TNModelItem>&,
+                                                       const sys::IndexPath& indexPath) {
+    const auto& rows = tableViewModel()->modelItemArray();
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const auto row = std::dynamic_pointer_cast<CommonModelItem>(rows[index]);
+        if (!row) continue;
+        bool selected = static_cast<std::int64_t>(index) == indexPath.row;
+        if (selected && row->serialNum() == kBalanceSerial && remainMoney &&
+            !remainMoney->empty() &&
+            sys::TextNumbers::floatValue(payMoney) > sys::TextNumbers::floatValue(*remainMoney)) {
+            selected = false;
+            GlobalConfig::showAlertViewWithMessage(kLowBalance, 0);
+        }
+        row->setIsSel(selected);
+    }
+    tableView()->reloadData();
 }
 
 void AwardPayVC::onClickPay() {
-    if (paymentNonce_.empty()) paymentNonce_ = freshNonce();
+    if (paying_) return;  // an order or payment is under way: no second order
+    for (const auto& item : tableViewModel()->modelItemArray()) {
+        const auto row = std::dynamic_pointer_cast<CommonModelItem>(item);
+        if (!row || !row->isSel()) continue;
+        switch (row->serialNum()) {
+            case kBalanceSerial:
+                return onClickRemainPay();
+            case kWeChatSerial:
+                return onClickWechatpay();
+            default:
+                return onClickAlipay();
+        }
+    }
+    GlobalConfig::alert(kNoMethod);
+}
+
+std::string AwardPayVC::paymentNonce(const std::string& type) const {
+    const auto found = paymentNonces_.find(type);
+    return found == paymentNonces_.end() ? std::string() : found->second;
+}
+
+void AwardPayVC::requestOrder(const std::string& type,
+                              std::function<void(const sys::Value& data)> onOrder) {
+    auto& nonce = paymentNonces_[type];
+    if (nonce.empty()) nonce = freshNonce();
+    paying_ = true;
     startloading();
     const std::weak_ptr<AwardPayVC> weakSelf = sys::sharedFrom(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
@@ -63,23 +163,97 @@ void AwardPayVC::onClickPay() {
         sys::Value::dictionary({{"price", GlobalConfig::convertToString(sys::Value(payMoney))},
                                 {"uid", GlobalConfig::convertToString(sys::Value(goddessID))},
                                 {"msg", GlobalConfig::convertToString(sys::Value(payMessage))},
-                                {"type", kBalanceType},
-                                {"nonce", paymentNonce_}}),
+                                {"type", type},
+                                {"nonce", nonce}}),
         shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+        [weakSelf, onOrder = std::move(onOrder)](const std::shared_ptr<RequestOperation>&,
+                                                 const sys::Value& reply) {
             const auto self = weakSelf.lock();
             if (!self) return;
             self->endLoading();
-            const std::string orderID =
+            self->orderID_ =
                 TNDataWrapper::dataWrapperWithObject(reply["data"]).getStringForKey("order_id");
-            if (self->successBlock) {
-                self->successBlock(orderID, self->goddessID, self->payMessage);
-            }
+            if (self->orderID_.empty()) return self->failPayment(kBadOrder, false);
+            onOrder(reply["data"]);
         },
         [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             const auto self = weakSelf.lock();
             if (!self) return;
             self->endLoading();
-            GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+            self->failPayment(error.domain, false);
         });
+}
+
+void AwardPayVC::onClickRemainPay() {
+    const std::weak_ptr<AwardPayVC> weakSelf = sys::sharedFrom(this);
+    requestOrder(kBalanceType, [weakSelf](const sys::Value&) {
+        // The service answers an order from the balance only once it has paid it.
+        if (const auto self = weakSelf.lock()) self->requestForOrderStatusWithCallBackInfo();
+    });
+}
+
+void AwardPayVC::onClickWechatpay() {
+    const auto self = std::static_pointer_cast<AwardPayVC>(shared_from_this());
+    requestOrder(kWeChatType, [self](const sys::Value& data) {
+        const sys::Value fields = data["wx_str"];
+        if (!fields.isDictionary() || fields.asDictionary()->empty()) {
+            return self->failPayment(kBadOrder, false);
+        }
+        // The result holds the screen: a payment that ends after the man left still counts.
+        QYPayManager::sharedInstance()->wechatPay(
+            fields, [self](const QYPayManager::Outcome& outcome) { self->onPayOutcome(outcome); });
+    });
+}
+
+void AwardPayVC::onClickAlipay() {
+    const auto self = std::static_pointer_cast<AwardPayVC>(shared_from_this());
+    requestOrder(kAlipayType, [self](const sys::Value& data) {
+        const std::string order = GlobalConfig::convertToString(data["ali_str"]);
+        if (order.empty()) return self->failPayment(kBadOrder, false);
+        QYPayManager::sharedInstance()->alipay(
+            order, [self](const QYPayManager::Outcome& outcome) { self->onPayOutcome(outcome); });
+    });
+}
+
+void AwardPayVC::onPayOutcome(const QYPayManager::Outcome& outcome) {
+    if (outcome.kind == QYPayManager::Outcome::Kind::NotPaid) {
+        return outcome.message.empty() ? failPayment(kPayFailed, true)
+                                       : failPayment(outcome.message, false);
+    }
+    confirmOrder();
+}
+
+void AwardPayVC::confirmOrder() {
+    startloading();
+    const auto self = std::static_pointer_cast<AwardPayVC>(shared_from_this());
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        kOrderStatusPath, HttpRequestEngine::kGet, 0,
+        sys::Value::dictionary({{"order_id", orderID_}}), nullptr,
+        [self](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            self->endLoading();
+            const auto data = TNDataWrapper::dataWrapperWithObject(reply["data"]);
+            if (data.getStringForKey("order_id") != self->orderID_ ||
+                !isPaidStatus(data.getStringForKey("status"))) {
+                return self->failPayment(kPayFailed, true);
+            }
+            self->requestForOrderStatusWithCallBackInfo();
+        },
+        [self](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            self->endLoading();
+            self->failPayment(error.domain, false);
+        });
+}
+
+void AwardPayVC::requestForOrderStatusWithCallBackInfo() {
+    paying_ = false;
+    if (successBlock) successBlock(orderID_, goddessID, payMessage);
+}
+
+void AwardPayVC::failPayment(const std::string& message, bool asAlert) {
+    paying_ = false;
+    if (asAlert) {
+        GlobalConfig::alert(message);
+    } else {
+        GlobalConfig::showAlertViewWithMessage(message, 0);
+    }
 }

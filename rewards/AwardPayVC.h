@@ -1,38 +1,74 @@
 #pragma once
 
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/foundation/Value.h"
 #include "rewards/AwardMoneyVC.h"
-#include "ui/TNBaseViewController.h"
+#include "rewards/QYPayManager.h"
+#include "ui/TNBaseTableViewController.h"
 
 namespace sys {
 class Label;
 }
 
-// "选择支付方式": creates the red packet's order on the service and pays it. Only the payment
-// from the man's balance with the service is offered here; the order's id goes to the success
-// block, which may be empty when the service sent none.
-class AwardPayVC : public TNBaseViewController {
+// "选择支付方式": lists the payment methods the service allows (balance, WeChat Pay, Alipay),
+// creates the red packet's order on the service and pays it. A payment through WeChat or Alipay
+// counts as paid only once the service confirms the order; then the success block hears
+// (order id, goddess id, message). Taps on pay are ignored while an order or payment is under
+// way.
+class AwardPayVC : public TNBaseTableViewController {
 public:
     static constexpr const char* kTitle = "选择支付方式";
     static constexpr const char* kPayListsPath = "/callback/pay/pay_lists";
+    static constexpr const char* kOrderStatusPath = "/callback/pay/get_order";
     static constexpr const char* kBalanceType = "3";
+    static constexpr const char* kWeChatType = "2";
+    static constexpr const char* kAlipayType = "1";
+    static constexpr std::int64_t kBalanceSerial = 2;
+    static constexpr std::int64_t kWeChatSerial = 1;
+    static constexpr std::int64_t kAlipaySerial = 0;
+    static constexpr const char* kNoMethod = "请选择支付方式";
+    static constexpr const char* kLowBalance = "余额不足，不能使用余额支付";
+    static constexpr const char* kBadOrder = "订单信息有误，无法支付";
+    static constexpr const char* kPayFailed = "支付失败";
 
     std::string goddessID;
     std::string payMessage;
     std::string payMoney;
+    std::optional<std::string> remainMoney;
+    sys::Value MethodList;  // "unused_status", "wx_status", "alipay_status"
     AwardMoneyVC::SuccessBlock successBlock;
 
     void viewDidLoad() override;
     void initializeView() override;
+    void initializeData();
+    void TNBaseTableViewControllerItemSelected(const std::shared_ptr<TNModelItem>& item,
+                                               const sys::IndexPath& indexPath) override;
     void onClickPay();
 
+    const std::string& orderID() const { return orderID_; }
+    bool isPaying() const { return paying_; }
     const std::shared_ptr<sys::Label>& priceLabel() const { return priceLabel_; }
-    // The payment's "nonce": drawn at the first try and sent again with every retry of this
-    // screen's payment, so the service pays it once however often it is sent.
-    const std::string& paymentNonce() const { return paymentNonce_; }
+    // The nonce of a payment type: drawn at its first try and sent again with every retry of
+    // this screen's payment of that type, so the service creates its order once.
+    std::string paymentNonce(const std::string& type) const;
 
 private:
+    void requestOrder(const std::string& type, std::function<void(const sys::Value& data)> onOrder);
+    void onClickRemainPay();
+    void onClickWechatpay();
+    void onClickAlipay();
+    void onPayOutcome(const QYPayManager::Outcome& outcome);
+    // Asks the service whether the order is paid; only then is the red packet sent.
+    void confirmOrder();
+    void requestForOrderStatusWithCallBackInfo();
+    void failPayment(const std::string& message, bool asAlert);
+
     std::shared_ptr<sys::Label> priceLabel_;
-    std::string paymentNonce_;
+    std::map<std::string, std::string> paymentNonces_;
+    std::string orderID_;
+    bool paying_ = false;
 };

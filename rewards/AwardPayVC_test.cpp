@@ -2,50 +2,125 @@
 
 #include <gtest/gtest.h>
 
+#include "account/UserCenter.h"
+#include "account/UserInfo.h"
 #include "platform/foundation/Config.h"
+#include "platform/kits/AlipayKit.h"
+#include "platform/kits/WeChatKit.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/TextField.h"
+#include "platform/uikit/TextView.h"
+#include "platform/uikit/Window.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppKeys.h"
 #include "shell/HttpRequestEngine.h"
 #include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
+#include "ui/CommonModelItem.h"
+#include "ui/TNListModel.h"
 
 namespace {
 
+constexpr const char* kWeChatOrder =
+    R"({"errCode":200,"data":{"order_id":"RP8","wx_str":{"appid":"wxabc","partnerid":"19",)"
+    R"("prepayid":"wx8","package":"Sign=WXPay","noncestr":"n8","timestamp":1412000000,)"
+    R"("sign":"s8"}}})";
+constexpr const char* kAlipayOrder =
+    R"({"errCode":200,"data":{"order_id":"RP9","ali_str":"out_trade_no=\"RP9\"&sign=\"x\""}})";
+
 class AwardPayVCTest : public testing::SandboxTest {
 protected:
+    class Delegate : public AppDelegate {
+    public:
+        using AppDelegate::setRootNavigatorController;
+    };
+
     void SetUp() override {
         SandboxTest::SetUp();
         sys::Config::shared().setForTesting("api_host", service.baseUrl());
+        delegate = std::make_shared<Delegate>();
+        delegate->didFinishLaunching(sys::Application::shared(), {});
+        navigator =
+            std::make_shared<sys::NavigationController>(std::make_shared<sys::ViewController>());
+        delegate->setRootNavigatorController(navigator);
+        delegate->window()->setRootViewController(navigator);
+        auto user = std::make_shared<UserInfo>();
+        user->setUserID(std::string("1001"));
+        user->setAccessToken(std::string("0123456789abcdef0123456789abcdef"));
+        UserCenter::sharedInstance().saveCurrentUser(user);
         service.reply("GET", AwardPayVC::kPayListsPath,
                       R"({"errCode":200,"errMsg":"","data":{"order_id":"RP7"}})");
     }
 
-    std::shared_ptr<AwardPayVC> payScreen() {
+    std::shared_ptr<AwardPayVC> payScreen(sys::Value flags = {}, std::string balance = "200.0") {
         auto pay = sys::ViewController::make<AwardPayVC>();
         pay->goddessID = "2001";
         pay->payMoney = "5.0";
         pay->payMessage = "买杯奶茶";
-        pay->view();
+        pay->remainMoney = balance;
+        pay->MethodList = std::move(flags);
+        pay->successBlock = [this](const std::string& order, const std::string& goddess,
+                                   const std::string& message) {
+            paid.push_back(order + "|" + goddess + "|" + message);
+        };
+        navigator->pushViewController(pay, false);
+        loop().runUntilIdle();
         return pay;
     }
-
-    // Taps pay and waits until the service has the request; its nonce.
+    std::vector<std::string> rows(const AwardPayVC& screen) const {
+        std::vector<std::string> names;
+        for (const auto& item : screen.tableViewModel()->modelItemArray()) {
+            const auto row = std::static_pointer_cast<CommonModelItem>(item);
+            names.push_back(row->name() + (row->isSel() ? "*" : ""));
+        }
+        return names;
+    }
+    void select(AwardPayVC& screen, std::int64_t row) {
+        screen.TNBaseTableViewControllerItemSelected(nullptr, {0, row});
+        loop().runUntilIdle();
+    }
+    void settle() {
+        ASSERT_TRUE(loop().runUntil(
+            [] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); }));
+        loop().runUntilIdle();
+    }
+    // Taps pay and waits until the service has answered; the order request's nonce.
     std::string pay(AwardPayVC& screen) {
-        const std::size_t before = service.requests("GET", AwardPayVC::kPayListsPath).size();
         screen.onClickPay();
-        EXPECT_TRUE(loop().runUntil([&] {
-            return service.requests("GET", AwardPayVC::kPayListsPath).size() > before &&
-                   !HttpRequestEngine::sharedInstance().manager().isNetworkActive();
-        }));
+        settle();
         return service.requests("GET", AwardPayVC::kPayListsPath)
             .back()
             .queryValue("nonce")
             .value_or("");
     }
+    bool shows(const std::string& text) const {
+        return delegate->window()->findByText(text) != nullptr;
+    }
+    static std::string alertTitle() {
+        const auto alerts = sys::AlertView::visibleAlerts();
+        return alerts.empty() ? "" : alerts.back()->title();
+    }
+    void orderStatus(const std::string& order, const std::string& status) {
+        service.reply("GET", AwardPayVC::kOrderStatusPath,
+                      R"({"errCode":200,"data":{"order_id":")" + order + R"(","status":")" +
+                          status + R"("}})");
+    }
+    std::size_t confirmations() const {
+        return service.requests("GET", AwardPayVC::kOrderStatusPath).size();
+    }
 
     testing::FakeService service;
+    std::shared_ptr<Delegate> delegate;
+    std::shared_ptr<sys::NavigationController> navigator;
+    std::vector<std::string> paid;
 };
 
 TEST_F(AwardPayVCTest, EveryTryOfOnePaymentCarriesTheSameFreshNonce) {
     const auto screen = payScreen();
+    select(*screen, 0);
     const std::string nonce = pay(*screen);
     EXPECT_EQ(nonce.size(), 32u);
     EXPECT_EQ(nonce.find_first_not_of("0123456789abcdef"), std::string::npos) << nonce;
@@ -56,9 +131,144 @@ TEST_F(AwardPayVCTest, EveryTryOfOnePaymentCarriesTheSameFreshNonce) {
                      .value_or("")
                      .empty())
         << "the nonce is signed with the rest";
+    EXPECT_EQ(paid, (std::vector<std::string>(2, "RP7|2001|买杯奶茶")));
 
     const auto another = payScreen();
+    select(*another, 0);
     EXPECT_NE(pay(*another), nonce) << "another payment, another nonce";
+}
+
+TEST_F(AwardPayVCTest, TheServiceFlagsAndWeChatInstallChooseTheRows) {
+    const auto dict = [](sys::Value u, sys::Value w, sys::Value a) {
+        return sys::Value::dictionary(
+            {{"unused_status", u}, {"wx_status", w}, {"alipay_status", a}});
+    };
+    EXPECT_EQ(rows(*payScreen()),
+              (std::vector<std::string>{"使用个人余额支付", "微信支付", "支付宝支付"}));
+    EXPECT_EQ(rows(*payScreen(dict("0", "1", "0"))), (std::vector<std::string>{"微信支付"}));
+    EXPECT_EQ(rows(*payScreen(dict(std::int64_t{0}, "0", "1"))),
+              (std::vector<std::string>{"使用个人余额支付", "支付宝支付"}))
+        << "a number 0 leaves its row";
+
+    sys::WeChatKit::shared().setInstalledForTesting(false);
+    const auto none = payScreen(dict("0", "1", "0"));
+    EXPECT_TRUE(rows(*none).empty());
+    none->onClickPay();
+    EXPECT_EQ(alertTitle(), AwardPayVC::kNoMethod);
+    EXPECT_TRUE(service.requests("GET", AwardPayVC::kPayListsPath).empty());
+}
+
+TEST_F(AwardPayVCTest, ALowBalanceCannotBeChosen) {
+    const auto low = payScreen({}, "4.5");
+    select(*low, 1);
+    select(*low, 0);
+    EXPECT_TRUE(shows(AwardPayVC::kLowBalance));
+    EXPECT_EQ(rows(*low), (std::vector<std::string>{"使用个人余额支付", "微信支付", "支付宝支付"}))
+        << "none chosen";
+    const auto enough = payScreen({}, "5");
+    select(*enough, 0);
+    select(*enough, 0);
+    EXPECT_EQ(rows(*enough)[0], "使用个人余额支付*");
+}
+
+TEST_F(AwardPayVCTest, ABalanceReplyWithoutAnOrderIsAFailure) {
+    service.reply("GET", AwardPayVC::kPayListsPath, R"({"errCode":200,"data":{}})");
+    const auto screen = payScreen();
+    select(*screen, 0);
+    pay(*screen);
+    EXPECT_TRUE(shows(AwardPayVC::kBadOrder));
+    EXPECT_TRUE(paid.empty());
+    EXPECT_FALSE(screen->isPaying());
+}
+
+TEST_F(AwardPayVCTest, AWeChatPaymentIsPaidOnlyWhenTheServiceConfirmsIt) {
+    service.reply("GET", AwardPayVC::kPayListsPath, kWeChatOrder);
+    const auto screen = payScreen();
+    EXPECT_EQ(sys::WeChatKit::shared().appId(), AppKeys::weChatAppId()) << "registered on load";
+    select(*screen, 1);
+    pay(*screen);
+    ASSERT_EQ(sys::WeChatKit::shared().payRequests().size(), 1u);
+    EXPECT_EQ(sys::WeChatKit::shared().payRequests()[0].timeStamp, 1412000000);
+    screen->onClickPay();
+    settle();
+    EXPECT_EQ(service.requests("GET", AwardPayVC::kPayListsPath).size(), 1u)
+        << "no second order while one is being paid";
+
+    // WeChat says paid, but the service has not seen the money.
+    orderStatus("RP8", "-1");
+    QYPayManager::sharedInstance()->handleOpenURL(AppKeys::weChatAppId() +
+                                                  "://pay/?returnKey=wx8&ret=0");
+    settle();
+    EXPECT_EQ(confirmations(), 1u);
+    EXPECT_EQ(alertTitle(), AwardPayVC::kPayFailed);
+    EXPECT_TRUE(paid.empty());
+
+    orderStatus("RP8", "0");
+    pay(*screen);
+    QYPayManager::sharedInstance()->handleOpenURL(AppKeys::weChatAppId() +
+                                                  "://pay/?returnKey=wx8&ret=0");
+    settle();
+    EXPECT_EQ(service.requests("GET", AwardPayVC::kOrderStatusPath).back().queryValue("order_id"),
+              "RP8");
+    EXPECT_EQ(paid, (std::vector<std::string>{"RP8|2001|买杯奶茶"}));
+}
+
+TEST_F(AwardPayVCTest, AlipayResultsByStatus) {
+    service.reply("GET", AwardPayVC::kPayListsPath, kAlipayOrder);
+    orderStatus("RP9", "0");
+    const auto screen = payScreen();
+    select(*screen, 2);
+
+    pay(*screen);
+    EXPECT_EQ(sys::AlipayKit::shared().orders().back().orderString,
+              "out_trade_no=\"RP9\"&sign=\"x\"");
+    sys::AlipayKit::shared().finishInAppForTesting(sys::Dictionary{{"resultStatus", "6001"}});
+    settle();
+    EXPECT_EQ(alertTitle(), AwardPayVC::kPayFailed);
+    EXPECT_EQ(confirmations(), 0u) << "a cancel needs no confirmation";
+
+    pay(*screen);
+    sys::AlipayKit::shared().finishInAppForTesting(sys::Dictionary{{"resultStatus", "8000"}});
+    settle();
+    EXPECT_EQ(confirmations(), 1u) << "still processing: the service is asked";
+    EXPECT_EQ(paid, (std::vector<std::string>{"RP9|2001|买杯奶茶"}));
+}
+
+TEST_F(AwardPayVCTest, TheAmountScreenChecksTheAmountAndHandsOnTheServicesMethods) {
+    service.reply("GET", AwardMoneyVC::kPayTypePath,
+                  R"({"errCode":200,"data":{"unused_num":"4.5","msg":"早安",)"
+                  R"("unused_status":"1","wx_status":"0","alipay_status":"1"}})");
+    auto money = sys::ViewController::make<AwardMoneyVC>();
+    money->setGoddessID("2001");
+    navigator->pushViewController(money, false);
+    settle();
+    EXPECT_EQ(money->remainMoneyLabel()->text(), "可用余额：4.5 元");
+    EXPECT_EQ(money->contentTV()->text(), "早安") << "the service's message";
+
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"abc", AwardMoneyVC::kWrongAmount}, {"1.04", AwardMoneyVC::kWrongAmount},
+        {"nan", AwardMoneyVC::kWrongAmount}, {"1e3", AwardMoneyVC::kWrongAmount},
+        {"-5", AwardMoneyVC::kWrongAmount},  {"99999999", AwardMoneyVC::kWrongAmount},
+        {"0.9", AwardMoneyVC::kTooSmall},    {"0", AwardMoneyVC::kWrongAmount},
+    };
+    for (const auto& [amount, message] : refused) {
+        clock().advance(5);  // the last toast has gone
+        loop().runUntilIdle();
+        ASSERT_FALSE(shows(message));
+        money->priceTF()->setText(amount);
+        money->onClickConfirm();
+        loop().runUntilIdle();
+        EXPECT_TRUE(shows(message)) << amount;
+        EXPECT_EQ(navigator->topViewController(), money) << amount;
+    }
+    money->priceTF()->setText("12.");
+    money->onClickConfirm();
+    loop().runUntilIdle();
+    const auto pay = std::dynamic_pointer_cast<AwardPayVC>(navigator->topViewController());
+    ASSERT_TRUE(pay);
+    EXPECT_EQ(pay->payMoney, "12.0");
+    EXPECT_EQ(pay->remainMoney.value_or(""), "4.5");
+    EXPECT_EQ(rows(*pay), (std::vector<std::string>{"使用个人余额支付", "支付宝支付"}));
 }
 
 }  // namespace

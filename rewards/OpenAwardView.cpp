@@ -8,6 +8,7 @@
 #include "rewards/AwardResultVC.h"
 #include "shell/AppDelegate.h"
 #include "shell/HttpRequestEngine.h"
+#include "shell/TNDataWrapper.h"
 #include "ui/GlobalConfig.h"
 
 OpenAwardView::OpenAwardView(std::shared_ptr<AwardResultModel> model) : model_(std::move(model)) {}
@@ -49,22 +50,44 @@ void OpenAwardView::viewDidDisapper(bool animated) {
 }
 
 void OpenAwardView::onClickOpen() {
+    if (opening_) return;
+    opening_ = true;
     const std::weak_ptr<OpenAwardView> weakSelf = sys::sharedFrom(this);
-    const std::string orderID = model_ ? model_->orderID : std::string();
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
-        kAcceptPath, HttpRequestEngine::kGet, 0,
-        sys::Value::dictionary({{"order_id", GlobalConfig::convertToString(sys::Value(orderID))}}),
-        shared_from_this(),
+        kAcceptPath, HttpRequestEngine::kGet, 0, orderParams(), shared_from_this(),
         [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
-            const auto self = weakSelf.lock();
-            if (!self) return;
-            auto detail = sys::ViewController::make<AwardResultVC>();
-            detail->setModel(self->model_);
-            const auto navigator = AppDelegate::currentRootNavigator();
-            if (navigator) navigator->pushViewController(detail, true);
-            self->removeFromSuperview();
+            if (const auto self = weakSelf.lock()) self->showAcceptedDetail();
         },
-        [](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            if (const auto self = weakSelf.lock()) self->opening_ = false;
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+        });
+}
+
+sys::Value OpenAwardView::orderParams() const {
+    const std::string orderID = model_ ? model_->orderID : std::string();
+    return sys::Value::dictionary(
+        {{"order_id", GlobalConfig::convertToString(sys::Value(orderID))}});
+}
+
+void OpenAwardView::showAcceptedDetail() {
+    // The card's model predates the opening: the detail shows the red packet as it is now.
+    const auto self = std::static_pointer_cast<OpenAwardView>(shared_from_this());
+    const auto show = [self](std::shared_ptr<AwardResultModel> model) {
+        auto detail = sys::ViewController::make<AwardResultVC>();
+        detail->setModel(std::move(model));
+        if (const auto navigator = AppDelegate::currentRootNavigator()) {
+            navigator->pushViewController(detail, true);
+        }
+        self->removeFromSuperview();
+    };
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        kOrderPath, HttpRequestEngine::kGet, 0, orderParams(), nullptr,
+        [show](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            show(AwardResultModel::modelWithData(
+                TNDataWrapper::dataWrapperWithObject(reply["data"])));
+        },
+        [show, self](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+            show(self->model_);  // opened all the same; the older state is all there is
         });
 }

@@ -1,17 +1,100 @@
 #include "rewards/QYPayManager.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "account/UserCenter.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/foundation/URL.h"
 #include "platform/kits/AlipayKit.h"
+#include "shell/AppKeys.h"
+#include "ui/GlobalConfig.h"
+
+namespace {
+
+// The service sends some fields as numbers (the timestamp): read them as their text.
+std::string fieldText(const sys::Value& value) {
+    if (value.isString()) return value.asString();
+    if (value.isInt()) return std::to_string(value.asInt());
+    if (value.isDouble() && std::isfinite(value.asDouble()) &&
+        value.asDouble() == std::floor(value.asDouble())) {
+        return std::to_string(static_cast<std::int64_t>(value.asDouble()));
+    }
+    return {};
+}
+
+// A positive 32-bit timestamp, or none.
+std::optional<std::uint32_t> timestampOf(const std::string& text) {
+    std::uint32_t stamp = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), stamp);
+    if (error != std::errc{} || end != text.data() + text.size() || stamp == 0) return {};
+    return stamp;
+}
+
+QYPayManager::Outcome::Kind alipayKind(const std::string& status) {
+    using Kind = QYPayManager::Outcome::Kind;
+    if (status == sys::AlipayKit::kSuccessStatus) return Kind::Paid;
+    // Failed, cancelled, network error: the payment was not made.
+    if (status == "4000" || status == sys::AlipayKit::kCancelledStatus || status == "6002") {
+        return Kind::NotPaid;
+    }
+    // "8000" processing, "6004" unknown, anything else: only the service knows.
+    return Kind::Unknown;
+}
+
+}  // namespace
 
 std::shared_ptr<QYPayManager> QYPayManager::sharedInstance() {
     static const std::shared_ptr<QYPayManager> instance = [] {
         auto made = std::make_shared<QYPayManager>();
-        sys::TestReset::add([made] { made->paymentResult_ = nullptr; });
+        sys::TestReset::add([made] {
+            made->pending_.reset();
+            made->alipaySerial_ = 0;
+        });
         return made;
     }();
     return instance;
+}
+
+void QYPayManager::registerWechatAPPID() {
+    sys::WeChatKit::shared().registerApp(
+        AppKeys::weChatAppId(),
+        GlobalConfig::convertToString(sys::Value(GlobalConfig::appVersion())));
+}
+
+void QYPayManager::wechatPay(const sys::Value& fields, Callback callback) {
+    sys::WeChatPayRequest request;
+    request.openId = fieldText(fields["appid"]);
+    request.partnerId = fieldText(fields["partnerid"]);
+    request.prepayId = fieldText(fields["prepayid"]);
+    request.package = fieldText(fields["package"]);
+    request.nonceStr = fieldText(fields["noncestr"]);
+    request.sign = fieldText(fields["sign"]);
+    const auto stamp = timestampOf(fieldText(fields["timestamp"]));
+    start(Channel::WeChat, request.prepayId, std::move(callback));
+    const bool complete = !request.partnerId.empty() && !request.prepayId.empty() &&
+                          !request.nonceStr.empty() && !request.package.empty() && stamp &&
+                          !request.sign.empty();
+    if (complete) {
+        request.timeStamp = *stamp;
+        if (sys::WeChatKit::shared().sendPayRequest(request)) return;
+    }
+    finish(Channel::WeChat, request.prepayId,
+           {Outcome::Kind::NotPaid, {}, complete ? "" : kBadOrderMessage});
+}
+
+void QYPayManager::alipay(const std::string& orderString, Callback callback) {
+    const std::string serial = std::to_string(++alipaySerial_);
+    start(Channel::Alipay, serial, std::move(callback));
+    const std::weak_ptr<QYPayManager> weak = weak_from_this();
+    sys::AlipayKit::shared().payOrder(
+        orderString, kReturnScheme, [weak, serial](const sys::Value& result) {
+            const auto self = weak.lock();
+            if (!self || !self->pending_ || self->pending_->order != serial) {
+                return;
+            }
+            self->handleCallbackInfoOfAlipay(result);
+        });
 }
 
 bool QYPayManager::handleOpenURL(const std::string& url) {
@@ -20,14 +103,20 @@ bool QYPayManager::handleOpenURL(const std::string& url) {
         const std::weak_ptr<QYPayManager> weak = weak_from_this();
         return sys::AlipayKit::shared().processOrderWithPaymentResult(
             url, [weak](const sys::Value& result) {
-                const auto self = weak.lock();
-                if (!self) return;
-                const bool success =
-                    result["resultStatus"].asString() == sys::AlipayKit::kSuccessStatus;
-                self->finishPayment(success, result["memo"].asString());
+                if (const auto self = weak.lock()) self->handleCallbackInfoOfAlipay(result);
             });
     }
     return sys::WeChatKit::shared().handleOpenURL(url, weak_from_this());
+}
+
+void QYPayManager::handleCallbackInfoOfAlipay(const sys::Value& result) {
+    // Only the answer to the Alipay payment this app started counts.
+    if (!pending_ || pending_->channel != Channel::Alipay) return;
+    const auto kind = alipayKind(GlobalConfig::convertToString(result["resultStatus"]));
+    finish(Channel::Alipay, pending_->order,
+           {kind,
+            kind == Outcome::Kind::Paid ? GlobalConfig::convertToString(result["result"]) : "",
+            {}});
 }
 
 void QYPayManager::onResp(const sys::WeChatResponse& response) {
@@ -37,9 +126,21 @@ void QYPayManager::onResp(const sys::WeChatResponse& response) {
         return;
     }
     if (response.kind != sys::WeChatResponse::Kind::Pay) return;
-    finishPayment(response.errCode == sys::WeChatResponse::kSuccess, {});
+    finish(Channel::WeChat, response.returnKey,
+           {response.errCode == sys::WeChatResponse::kSuccess ? Outcome::Kind::Paid
+                                                              : Outcome::Kind::NotPaid,
+            {},
+            {}});
 }
 
-void QYPayManager::finishPayment(bool success, const std::string& message) {
-    if (auto result = std::exchange(paymentResult_, nullptr)) result(success, message);
+void QYPayManager::start(Channel channel, std::string order, Callback callback) {
+    // A payment still pending is dropped: its late answer no longer matches.
+    pending_ = Pending{channel, std::move(order), std::move(callback)};
+}
+
+void QYPayManager::finish(Channel channel, const std::string& order, Outcome outcome) {
+    if (!pending_ || pending_->channel != channel || pending_->order != order) return;
+    const Callback callback = std::move(pending_->callback);
+    pending_.reset();
+    if (callback) callback(outcome);
 }

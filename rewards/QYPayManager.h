@@ -1,35 +1,70 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/foundation/Value.h"
 #include "platform/kits/WeChatKit.h"
 
-// The payment manager: payments come back to the app as opened URLs; Alipay's ("safepay")
-// and WeChat's are read here and end the payment in progress. WeChat's authorisation answers
-// go on to the session's WeChat sign-in.
+// The one way the app pays with WeChat Pay or Alipay, and where both answer when they hand
+// control back. At most one payment is pending; it is tagged with its channel and order so a
+// late answer of another payment is ignored. A kit's word is never final: the caller confirms
+// a paid (or undecided) payment with the service before it shows it as paid. WeChat's
+// authorisation answers go on to the session's WeChat sign-in.
 class QYPayManager : public sys::WeChatKitDelegate,
                      public std::enable_shared_from_this<QYPayManager> {
 public:
-    // (success, the service's words for the outcome).
-    using PaymentResult = std::function<void(bool success, const std::string& message)>;
+    enum class Channel { WeChat, Alipay };
+
+    struct Outcome {
+        enum class Kind {
+            Paid,     // the kit reports the payment made
+            NotPaid,  // failed or cancelled
+            Unknown,  // still processing or an unknown answer: ask the service
+        };
+        Kind kind = Kind::NotPaid;
+        std::string resultText;  // Alipay's "result" of a paid payment
+        std::string message;     // why the payment could not start, when it could not
+    };
+    using Callback = std::function<void(const Outcome&)>;
+
+    static constexpr const char* kReturnScheme = "drapolix";
+    static constexpr const char* kBadOrderMessage = "订单信息有误，无法支付";
 
     static std::shared_ptr<QYPayManager> sharedInstance();
+
+    // Registers the app's WeChat id, described by the app version.
+    void registerWechatAPPID();
+
+    // Starts a WeChat payment with the service's fields ("appid", "partnerid", "prepayid",
+    // "package", "noncestr", "timestamp", "sign"); incomplete fields end it at once, not paid.
+    void wechatPay(const sys::Value& fields, Callback callback);
+    // Starts an Alipay payment of the service's order string.
+    void alipay(const std::string& orderString, Callback callback);
 
     // A URL whose host is "safepay" goes to Alipay's result processing, any other to WeChat's
     // with this manager as delegate. Answers whether one of them took it.
     bool handleOpenURL(const std::string& url);
-
-    // Who hears how the payment in progress ended (told once, then forgotten).
-    void setPaymentResult(PaymentResult result) { paymentResult_ = std::move(result); }
-
+    void handleCallbackInfoOfAlipay(const sys::Value& result);
     void onResp(const sys::WeChatResponse& response) override;
+
+    bool isPaymentPending() const { return pending_.has_value(); }
 
     QYPayManager() = default;
 
 private:
-    void finishPayment(bool success, const std::string& message);
+    struct Pending {
+        Channel channel;
+        std::string order;  // WeChat: the prepay id; Alipay: the serial of the pay call
+        Callback callback;
+    };
 
-    PaymentResult paymentResult_;
+    void start(Channel channel, std::string order, Callback callback);
+    void finish(Channel channel, const std::string& order, Outcome outcome);
+
+    std::optional<Pending> pending_;
+    std::uint64_t alipaySerial_ = 0;
 };

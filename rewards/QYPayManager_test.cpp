@@ -4,34 +4,140 @@
 
 #include "platform/kits/AlipayKit.h"
 #include "platform/kits/WeChatKit.h"
+#include "shell/AppKeys.h"
 #include "testing/SandboxTest.h"
 
 namespace {
 
+using Kind = QYPayManager::Outcome::Kind;
+
+sys::Value wechatFields() {
+    return sys::Value::dictionary({{"appid", "wxabc"},
+                                   {"partnerid", "1900000109"},
+                                   {"prepayid", "wx2017"},
+                                   {"package", "Sign=WXPay"},
+                                   {"noncestr", "5K8264ILTKCH16CQ"},
+                                   {"timestamp", "1412000000"},
+                                   {"sign", "C380BEC2BFD727A4B6845133519F3AD6"}});
+}
+
+std::string describe(const QYPayManager::Outcome& outcome) {
+    const char* kind = outcome.kind == Kind::Paid      ? "paid"
+                       : outcome.kind == Kind::NotPaid ? "not paid"
+                                                       : "ask service";
+    return std::string(kind) + "|" + outcome.resultText + "|" + outcome.message;
+}
+
 class QYPayManagerTest : public testing::SandboxTest {
 protected:
-    std::vector<std::string> results;
-    void expectResult() {
-        QYPayManager::sharedInstance()->setPaymentResult(
-            [this](bool success, const std::string& message) {
-                results.push_back((success ? "paid " : "not paid ") + message);
-            });
+    void SetUp() override {
+        testing::SandboxTest::SetUp();
+        manager()->registerWechatAPPID();
     }
+    static std::shared_ptr<QYPayManager> manager() { return QYPayManager::sharedInstance(); }
+    QYPayManager::Callback record() {
+        return
+            [this](const QYPayManager::Outcome& outcome) { results.push_back(describe(outcome)); };
+    }
+    static std::string wechatURL(const std::string& key, int ret) {
+        return sys::WeChatKit::shared().returnURL(
+            {sys::WeChatResponse::Kind::Pay, ret, {}, {}, key});
+    }
+    static std::string safepayURL(const std::string& status) {
+        return sys::AlipayKit::resultURL(
+            QYPayManager::kReturnScheme,
+            sys::Dictionary{{"resultStatus", status}, {"result", "signed-result"}});
+    }
+    std::vector<std::string> results;
 };
 
-TEST_F(QYPayManagerTest, SafepayGoesToAlipayEverythingElseToWeChat) {
-    sys::WeChatKit::shared().registerApp("wxabc");
-    const auto manager = QYPayManager::sharedInstance();
+TEST_F(QYPayManagerTest, WeChatSendsTheSevenFieldsAndReadsTheResponse) {
+    EXPECT_EQ(sys::WeChatKit::shared().appId(), AppKeys::weChatAppId());
+    EXPECT_FALSE(sys::WeChatKit::shared().appDescription().empty()) << "the app version";
 
-    expectResult();
-    EXPECT_TRUE(manager->handleOpenURL(sys::AlipayKit::resultURL(
-        "drapolix", sys::Dictionary{{"resultStatus", "9000"}, {"memo", "成功"}})));
-    expectResult();
-    EXPECT_TRUE(manager->handleOpenURL("wxabc://pay/?returnKey=&ret=-2"));
-    expectResult();
-    EXPECT_FALSE(manager->handleOpenURL("drapolix://?type=5"));
-    EXPECT_TRUE(manager->handleOpenURL("wxabc://oauth?code=1")) << "WeChat's, though no payment";
-    EXPECT_EQ(results, (std::vector<std::string>{"paid 成功", "not paid "}));
+    auto fields = wechatFields();
+    fields.asDictionary()->set("timestamp", std::int64_t{1412000000});  // a number is read too
+    manager()->wechatPay(fields, record());
+    ASSERT_EQ(sys::WeChatKit::shared().payRequests().size(), 1u);
+    const auto sent = sys::WeChatKit::shared().payRequests()[0];
+    EXPECT_EQ(
+        sent.openId + sent.partnerId + sent.prepayId + sent.package + sent.nonceStr + sent.sign,
+        "wxabc1900000109wx2017Sign=WXPay5K8264ILTKCH16CQC380BEC2BFD727A4B6845133519F3AD6");
+    EXPECT_EQ(sent.timeStamp, 1412000000);
+    EXPECT_TRUE(manager()->isPaymentPending());
+
+    EXPECT_TRUE(manager()->handleOpenURL(wechatURL("other-order", 0)));
+    EXPECT_TRUE(results.empty()) << "another order's answer is ignored";
+    manager()->handleOpenURL(safepayURL("9000"));
+    EXPECT_TRUE(results.empty()) << "an Alipay answer never ends a WeChat payment";
+    manager()->handleOpenURL(wechatURL("wx2017", sys::WeChatResponse::kUserCancel));
+    manager()->handleOpenURL(wechatURL("wx2017", 0));
+    EXPECT_EQ(results, (std::vector<std::string>{"not paid||"})) << "told once";
+    EXPECT_FALSE(manager()->isPaymentPending());
+}
+
+TEST_F(QYPayManagerTest, IncompleteWeChatFieldsFailWithAMessage) {
+    for (const char* missing :
+         {"partnerid", "prepayid", "package", "noncestr", "timestamp", "sign"}) {
+        auto fields = wechatFields();
+        fields.asDictionary()->set(missing, "");
+        manager()->wechatPay(fields, record());
+    }
+    auto zeroStamp = wechatFields();
+    zeroStamp.asDictionary()->set("timestamp", "abc");
+    manager()->wechatPay(zeroStamp, record());
+    EXPECT_TRUE(sys::WeChatKit::shared().payRequests().empty());
+    EXPECT_EQ(results, std::vector<std::string>(7, "not paid||订单信息有误，无法支付"));
+
+    results.clear();
+    auto noAppId = wechatFields();
+    noAppId.asDictionary()->set("appid", "");
+    manager()->wechatPay(noAppId, record());
+    EXPECT_EQ(sys::WeChatKit::shared().payRequests().size(), 1u) << "the app id is not required";
+    EXPECT_TRUE(results.empty());
+}
+
+TEST_F(QYPayManagerTest, AlipayStatusesByUrlAndByCallback) {
+    const std::vector<std::pair<std::string, std::string>> table = {
+        {"9000", "paid|signed-result|"}, {"6001", "not paid||"},    {"4000", "not paid||"},
+        {"6002", "not paid||"},          {"8000", "ask service||"}, {"6004", "ask service||"},
+        {"", "ask service||"},           {"1234", "ask service||"},
+    };
+    for (const auto& [status, expected] : table) {
+        results.clear();
+        manager()->alipay("partner=\"2088\"&out_trade_no=\"RP1\"", record());
+        EXPECT_TRUE(manager()->handleOpenURL(safepayURL(status)));
+        EXPECT_EQ(results, std::vector<std::string>{expected}) << "status " << status;
+
+        results.clear();
+        manager()->alipay("order", record());
+        sys::AlipayKit::shared().finishInAppForTesting(
+            sys::Dictionary{{"resultStatus", status}, {"result", "signed-result"}});
+        EXPECT_EQ(results, std::vector<std::string>{expected}) << "callback " << status;
+    }
+    const auto orders = sys::AlipayKit::shared().orders();
+    ASSERT_FALSE(orders.empty());
+    EXPECT_EQ(orders.front().orderString, "partner=\"2088\"&out_trade_no=\"RP1\"");
+    EXPECT_EQ(orders.front().fromScheme, "drapolix");
+}
+
+TEST_F(QYPayManagerTest, ForgedAndLateAnswersAreIgnored) {
+    // A "safepay" URL with no Alipay payment started here is a forgery.
+    manager()->handleOpenURL(safepayURL("9000"));
+    EXPECT_FALSE(manager()->isPaymentPending());
+
+    // Alipay's in-app callback of a replaced payment arrives late.
+    manager()->alipay("first", record());
+    manager()->wechatPay(wechatFields(), record());
+    sys::AlipayKit::shared().finishInAppForTesting(sys::Dictionary{{"resultStatus", "9000"}});
+    manager()->handleOpenURL(safepayURL("9000"));
+    EXPECT_TRUE(results.empty()) << "the WeChat payment is pending";
+
+    manager()->alipay("second", record());
+    manager()->handleOpenURL(wechatURL("wx2017", 0));
+    EXPECT_TRUE(results.empty()) << "a late WeChat answer does not end the Alipay payment";
+    manager()->handleOpenURL(safepayURL("9000"));
+    EXPECT_EQ(results, (std::vector<std::string>{"paid|signed-result|"}));
 }
 
 }  // namespace

@@ -67,8 +67,7 @@ void ShareView::build(const sys::ViewPtr& superView) {
         Target target;
         std::int64_t tag;
     } targets[] = {{{"微信好友", "share_wechat"}, kWeChatFriendsTag},
-                   {{"朋友圈", "share_moments"}, kWeChatMomentsTag},
-                   {{"QQ空间", "share_qzone"}, kQZoneTag}};
+                   {{"朋友圈", "share_moments"}, kWeChatMomentsTag}};
     double x = gap;
     for (const auto& [target, tag] : targets) {
         sheet_->addSubview(targetButton(target, tag, {x, 48, kTargetSize, kTargetSize}));
@@ -121,6 +120,7 @@ void ShareView::choose(std::int64_t tag) {
 }
 
 void ShareView::shareViewShow(bool show, bool animated) {
+    showing_ = show;
     const sys::Rect bounds = this->bounds();
     const double y = show ? bounds.height() - kSheetHeight : bounds.height();
     const std::weak_ptr<sys::View> weak = weak_from_this();
@@ -130,7 +130,9 @@ void ShareView::shareViewShow(bool show, bool animated) {
             const sys::Rect frame = sheet_->frame();
             sheet_->setFrame({frame.x(), y, frame.width(), frame.height()});
         },
-        [weak, show](bool) {
-            if (const auto self = weak.lock(); self && !show) self->removeFromSuperview();
+        [weak](bool) {
+            // A hide cut short still takes the panel away, unless it is being shown again.
+            const auto self = std::static_pointer_cast<ShareView>(weak.lock());
+            if (self && !self->showing_) self->removeFromSuperview();
         });
 }

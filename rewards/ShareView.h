@@ -13,7 +13,8 @@ class ImageView;
 
 // The share panel: a sheet of share targets over a blurred picture of the view it covers.
 // A tap on a target hides the panel, then hands the target's tag to the block: 101 WeChat
-// friends, 102 WeChat moments, 103 QQ zone, 106 save the picture.
+// friends, 102 WeChat moments, 106 save the picture. QQ zone (103) is never connected, so it
+// has no tile.
 class ShareView : public BaseView {
 public:
     using ShareBlock = std::function<void(std::int64_t tag)>;
@@ -54,4 +55,5 @@ private:
     std::shared_ptr<sys::ImageView> background_;
     sys::ViewPtr sheet_;
     sys::ViewPtr downloadView_;
+    bool showing_ = false;
 };

@@ -38,19 +38,37 @@ TEST_F(ShareViewTest, ATargetHidesThePanelThenTellsItsTag) {
     clock().advance(ShareView::kSlideDuration);
     EXPECT_EQ(panel->sheet()->frame().y(), 568 - ShareView::kSheetHeight);
 
-    std::dynamic_pointer_cast<sys::Button>(panel->sheet()->viewWithTag(ShareView::kQZoneTag))
+    EXPECT_EQ(panel->sheet()->viewWithTag(ShareView::kQZoneTag), nullptr) << "never connected";
+    std::dynamic_pointer_cast<sys::Button>(
+        panel->sheet()->viewWithTag(ShareView::kWeChatMomentsTag))
         ->sendActions(sys::ControlEvent::TouchUpInside);
-    EXPECT_EQ(events, (std::vector<std::string>{"chose 103 hidden"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"chose 102 hidden"}));
     EXPECT_EQ(panel->superview(), window) << "still sliding out";
     clock().advance(ShareView::kSlideDuration);
     EXPECT_EQ(panel->superview(), nullptr);
 }
 
+TEST_F(ShareViewTest, AHideCutShortStillRemovesThePanelButAShowKeepsIt) {
+    const auto panel = ShareView::create({0, 0, 320, 568}, window, nullptr);
+    panel->shareViewShow(true, false);
+    panel->shareViewShow(false, true);
+    panel->sheet()->removeAllAnimations();
+    loop().runUntilIdle();
+    EXPECT_EQ(panel->superview(), nullptr);
+
+    const auto again = ShareView::create({0, 0, 320, 568}, window, nullptr);
+    again->shareViewShow(false, true);
+    again->shareViewShow(true, true);
+    clock().advance(ShareView::kSlideDuration);
+    loop().runUntilIdle();
+    EXPECT_EQ(again->superview(), window) << "shown again before the hide ended";
+}
+
 TEST_F(ShareViewTest, EachTargetShowsItsOwnIconAboveItsTitle) {
     const auto panel = ShareView::create({}, window, nullptr);
     std::set<std::string> icons;
-    for (const std::int64_t tag : {ShareView::kWeChatFriendsTag, ShareView::kWeChatMomentsTag,
-                                   ShareView::kQZoneTag, ShareView::kSavePictureTag}) {
+    for (const std::int64_t tag :
+         {ShareView::kWeChatFriendsTag, ShareView::kWeChatMomentsTag, ShareView::kSavePictureTag}) {
         SCOPED_TRACE(tag);
         const auto button =
             std::dynamic_pointer_cast<sys::Button>(panel->sheet()->viewWithTag(tag));
@@ -69,7 +87,7 @@ TEST_F(ShareViewTest, EachTargetShowsItsOwnIconAboveItsTitle) {
         EXPECT_LE(title.maxY(), button->bounds().maxY());
         EXPECT_GE(icon->frame().minY(), 0);
     }
-    EXPECT_EQ(icons.size(), 4U);
+    EXPECT_EQ(icons.size(), 3U);
 }
 
 }  // namespace

@@ -439,11 +439,19 @@ TEST_F(StartUpTest, OpenedURLsReachEveryHandlerInTurnAndAlwaysSucceed) {
 
     // WeChat's answer to a payment: seen by the share kit first, then the payment manager.
     std::vector<std::string> order;
-    QYPayManager::sharedInstance()->setPaymentResult([&](bool success, const std::string&) {
-        order.push_back(std::string("paid ") + (success ? "yes" : "no") + " after " +
-                        std::to_string(shareKit.offeredURLs().size()) + " offers");
-    });
-    EXPECT_TRUE(app().receiveOpenURL(AppKeys::weChatAppId() + "://pay/?returnKey=&ret=0"));
+    QYPayManager::sharedInstance()->wechatPay(
+        sys::Value::dictionary({{"partnerid", "p"},
+                                {"prepayid", "wx1"},
+                                {"package", "Sign=WXPay"},
+                                {"noncestr", "n"},
+                                {"timestamp", "1412000000"},
+                                {"sign", "s"}}),
+        [&](const QYPayManager::Outcome& outcome) {
+            const bool success = outcome.kind == QYPayManager::Outcome::Kind::Paid;
+            order.push_back(std::string("paid ") + (success ? "yes" : "no") + " after " +
+                            std::to_string(shareKit.offeredURLs().size()) + " offers");
+        });
+    EXPECT_TRUE(app().receiveOpenURL(AppKeys::weChatAppId() + "://pay/?returnKey=wx1&ret=0"));
     EXPECT_EQ(order, (std::vector<std::string>{"paid yes after 2 offers"}));
 
     const std::string tradeReturn = "mallkit" + AppKeys::tradeAppKey() + "://back";

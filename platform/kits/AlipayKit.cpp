@@ -1,5 +1,7 @@
 #include "platform/kits/AlipayKit.h"
 
+#include <utility>
+
 #include "platform/foundation/Json.h"
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/RunLoop.h"
@@ -31,10 +33,10 @@ AlipayKit& AlipayKit::shared() {
 }
 
 void AlipayKit::payOrder(std::string orderString, std::string fromScheme, ResultCallback callback) {
-    (void)callback;  // the Alipay app is there: the result comes back through the return URL
     {
         std::lock_guard lock(mutex_);
         orders_.push_back({orderString, fromScheme});
+        inAppCallback_ = std::move(callback);
     }
     if (!KitDemoMode::isOn()) return;
     KitDemoMode::log("Alipay kit", "an order awaits confirmation");
@@ -53,6 +55,15 @@ void AlipayKit::payOrder(std::string orderString, std::string fromScheme, Result
 std::vector<AlipayKit::Order> AlipayKit::orders() const {
     std::lock_guard lock(mutex_);
     return orders_;
+}
+
+void AlipayKit::finishInAppForTesting(const Value& result) {
+    ResultCallback callback;
+    {
+        std::lock_guard lock(mutex_);
+        callback = std::exchange(inAppCallback_, nullptr);
+    }
+    if (callback) callback(result);
 }
 
 bool AlipayKit::processOrderWithPaymentResult(const std::string& url,
@@ -77,6 +88,7 @@ std::string AlipayKit::resultURL(const std::string& scheme, const Value& result)
 void AlipayKit::resetForTesting() {
     std::lock_guard lock(mutex_);
     orders_.clear();
+    inAppCallback_ = nullptr;
 }
 
 }  // namespace sys

@@ -35,6 +35,8 @@ public:
     // with the app, the result comes back through the return URL.
     void payOrder(std::string orderString, std::string fromScheme, ResultCallback callback);
     std::vector<Order> orders() const;
+    // Ends the latest order inside the app: its callback hears `result` (once).
+    void finishInAppForTesting(const Value& result);
 
     // Reads a "safepay" return URL and calls `callback` with the result dictionary; false (and no
     // call) for any other URL.
@@ -50,6 +52,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<Order> orders_;
+    ResultCallback inAppCallback_;
 };
 
 }  // namespace sys

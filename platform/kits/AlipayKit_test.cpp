@@ -33,6 +33,17 @@ TEST_F(AlipayKitTest, ReadsOnlySafepayResults) {
     EXPECT_EQ(calls, 0);
 }
 
+TEST_F(AlipayKitTest, AnInAppEndReachesTheLatestOrdersCallbackOnce) {
+    std::vector<std::string> heard;
+    kit().payOrder("order=1", "drapolix", [&](const sys::Value&) { heard.push_back("first"); });
+    kit().payOrder("order=2", "drapolix", [&](const sys::Value& r) {
+        heard.push_back("second " + r["resultStatus"].asString());
+    });
+    kit().finishInAppForTesting(sys::Dictionary{{"resultStatus", "6001"}});
+    kit().finishInAppForTesting(sys::Dictionary{{"resultStatus", "9000"}});
+    EXPECT_EQ(heard, (std::vector<std::string>{"second 6001"}));
+}
+
 class AlipayKitTestDemo : public kittest::DemoKitTest {
 protected:
     static sys::AlipayKit& kit() { return sys::AlipayKit::shared(); }

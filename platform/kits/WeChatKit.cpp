@@ -39,15 +39,21 @@ WeChatKit& WeChatKit::shared() {
     return instance;
 }
 
-bool WeChatKit::registerApp(std::string appId) {
+bool WeChatKit::registerApp(std::string appId, std::string description) {
     std::lock_guard lock(mutex_);
     appId_ = std::move(appId);
+    description_ = std::move(description);
     return !appId_.empty();
 }
 
 std::string WeChatKit::appId() const {
     std::lock_guard lock(mutex_);
     return appId_;
+}
+
+std::string WeChatKit::appDescription() const {
+    std::lock_guard lock(mutex_);
+    return description_;
 }
 
 bool WeChatKit::isWXAppInstalled() const {
@@ -85,15 +91,15 @@ bool WeChatKit::sendPayRequest(WeChatPayRequest request) {
                          "payment request " + request.prepayId + " awaits confirmation");
         KitDemoMode::confirm(
             "微信支付", "确认支付这笔订单？",
-            [] {
+            [key = request.prepayId] {
                 KitDemoMode::log("WeChat kit", "payment confirmed");
                 WeChatKit::shared().answerLater(
-                    {WeChatResponse::Kind::Pay, WeChatResponse::kSuccess, {}, {}, {}});
+                    {WeChatResponse::Kind::Pay, WeChatResponse::kSuccess, {}, {}, key});
             },
-            [] {
+            [key = request.prepayId] {
                 KitDemoMode::log("WeChat kit", "payment cancelled");
                 WeChatKit::shared().answerLater(
-                    {WeChatResponse::Kind::Pay, WeChatResponse::kUserCancel, {}, {}, {}});
+                    {WeChatResponse::Kind::Pay, WeChatResponse::kUserCancel, {}, {}, key});
             });
     }
     return true;
@@ -177,6 +183,7 @@ void WeChatKit::answerLater(WeChatResponse response) const {
 void WeChatKit::resetForTesting() {
     std::lock_guard lock(mutex_);
     appId_.clear();
+    description_.clear();
     installed_ = true;
     authRequests_.clear();
     payRequests_.clear();

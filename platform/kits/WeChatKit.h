@@ -31,6 +31,7 @@ public:
 };
 
 struct WeChatPayRequest {
+    std::string openId;  // the app id the payment is for
     std::string partnerId;
     std::string prepayId;
     std::string package;
@@ -44,7 +45,8 @@ struct WeChatPayRequest {
 // "share"); handleOpenURL reads that answer and tells the delegate. This implementation records
 // the requests; tests answer them by handing such a URL to the app. In demo mode the kit answers
 // itself through the app's open-URL callback: authorisation is approved for the demo account,
-// a payment asks the person to confirm first.
+// a payment asks the person to confirm first. A pay response carries the request's prepay id as
+// its return key, so the app can tell which payment it answers.
 class WeChatKit {
 public:
     static constexpr const char* kDemoAuthCode = "demo-wechat-auth-code";
@@ -59,8 +61,9 @@ public:
     WeChatKit(const WeChatKit&) = delete;
     WeChatKit& operator=(const WeChatKit&) = delete;
 
-    bool registerApp(std::string appId);
+    bool registerApp(std::string appId, std::string description = {});
     std::string appId() const;
+    std::string appDescription() const;
     bool isWXAppInstalled() const;
     void setInstalledForTesting(bool installed);
 
@@ -87,6 +90,7 @@ private:
 
     mutable std::mutex mutex_;
     std::string appId_;
+    std::string description_;
     bool installed_ = true;
     std::vector<AuthRequest> authRequests_;
     std::vector<WeChatPayRequest> payRequests_;

@@ -55,7 +55,7 @@ TEST_F(WeChatKitTestDemo, TheDemoApprovesAuthorisationAndAsksBeforePaying) {
     ASSERT_EQ(app->urls.size(), 1u);
     EXPECT_EQ(kit().responseForURL(app->urls[0])->code, sys::WeChatKit::kDemoAuthCode);
 
-    kit().sendPayRequest({"partner", "prepay-1", "Sign=WXPay", "nonce", 1, "sign"});
+    kit().sendPayRequest({"wxabc", "partner", "prepay-1", "Sign=WXPay", "nonce", 1, "sign"});
     const auto alerts = sys::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_TRUE(app->urls.size() == 1u) << "nothing before the person answers";
@@ -63,6 +63,7 @@ TEST_F(WeChatKitTestDemo, TheDemoApprovesAuthorisationAndAsksBeforePaying) {
     clock().advance(sys::WeChatKit::kDemoAnswerDelay);
     ASSERT_EQ(app->urls.size(), 2u);
     EXPECT_EQ(kit().responseForURL(app->urls[1])->errCode, sys::WeChatResponse::kSuccess);
+    EXPECT_EQ(kit().responseForURL(app->urls[1])->returnKey, "prepay-1") << "names its payment";
 }
 
 }  // namespace

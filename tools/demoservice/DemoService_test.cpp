@@ -1102,6 +1102,34 @@ TEST_F(ProfileEndpointsTest, WeChatSignInKeepsOneAccountPerUnionId) {
     EXPECT_TRUE(log_->contains("POST /api/user/weixin_login -> 200 (signature ok, signed twice)"));
 }
 
+TEST_F(DemoServiceTest, ARedPacketPaidByWeChatOrAlipayCarriesTheProvidersOrderAndSparesTheBalance) {
+    const std::string man = signIn("13800000001");
+    const auto payType = get("/callback/pay/pay_type", {{"token", man}}).data();
+    EXPECT_EQ(payType["wx_status"].asString() + payType["alipay_status"].asString(), "11");
+    const auto order = [&](const std::string& type, const std::string& nonce) {
+        return get(
+            "/callback/pay/pay_lists",
+            {{"token", man}, {"uid", "2001"}, {"price", "500"}, {"type", type}, {"nonce", nonce}});
+    };
+    const Reply wechat = order("2", "w1");
+    ASSERT_EQ(wechat.errCode(), kSuccess) << wechat.body << " (more than the balance: no matter)";
+    const std::string id = wechat.data()["order_id"].asString();
+    EXPECT_EQ(wechat.data()["wx_str"]["prepayid"].asString(), "wx" + id);
+    EXPECT_TRUE(wechat.data()["wx_str"]["timestamp"].isNumber());
+    const Reply alipay = order("1", "a1");
+    EXPECT_NE(alipay.data()["ali_str"].asString().find("out_trade_no=\"" +
+                                                       alipay.data()["order_id"].asString()),
+              std::string::npos);
+    EXPECT_EQ(order("9", "x1").errCode(), kBadRequest);
+    EXPECT_EQ(get("/callback/pay/get_order", {{"token", man}, {"order_id", id}})
+                  .data()["status"]
+                  .asString(),
+              "0")
+        << "confirmed paid";
+    EXPECT_EQ(get("/callback/pay/pay_type", {{"token", man}}).data()["unused_num"].asString(),
+              payType["unused_num"].asString());
+}
+
 TEST_F(DemoServiceTest, ARedPacketIsPaidSentLookedAtAndOpenedByItsTwoUsersOnly) {
     const std::string man = signIn("13800000001");
     const std::string goddess = signIn("13900000001");

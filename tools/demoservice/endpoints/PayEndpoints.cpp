@@ -5,6 +5,7 @@
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/ProviderOrders.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
@@ -17,6 +18,8 @@ constexpr std::int64_t kPaid = 0;
 constexpr std::int64_t kWaiting = 1;
 constexpr std::int64_t kOpened = 2;
 constexpr const char* kBalanceType = "3";
+constexpr const char* kWeChatType = "2";
+constexpr const char* kAlipayType = "1";
 constexpr double kStartingBalance = 200;
 
 std::string yuan(double amount) {
@@ -27,7 +30,8 @@ std::string yuan(double amount) {
 
 double balanceOf(Store& store, std::int64_t uid) {
     const auto spent = store.queryOne(
-        "SELECT coalesce(sum(CAST(price AS REAL)), 0) AS spent FROM red_packets WHERE sender = ?",
+        "SELECT coalesce(sum(CAST(price AS REAL)), 0) AS spent FROM red_packets"
+        " WHERE sender = ? AND channel = '3'",
         {uid});
     return kStartingBalance - (spent ? spent->get("spent").asDouble() : 0);
 }
@@ -50,11 +54,12 @@ ApiReply payType(const ApiRequest& request) {
         sys::Value::dictionary({{"unused_num", yuan(balanceOf(request.store(), *request.userId()))},
                                 {"msg", "恭喜发财"},
                                 {"unused_status", "1"},
-                                {"wx_status", "0"},
-                                {"alipay_status", "0"}}));
+                                {"wx_status", "1"},
+                                {"alipay_status", "1"}}));
 }
 
-// Creates and pays a red packet from the man's balance; the order id is the client's to send.
+// Creates and pays a red packet from the man's balance, or creates it with the order details
+// of WeChat or Alipay, whose (demo) provider counts it paid; the order id is the client's to send.
 ApiReply payLists(const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t uid = *request.userId();
@@ -63,16 +68,26 @@ ApiReply payLists(const ApiRequest& request) {
     if (receiver == std::to_string(uid)) throw ApiError(kBadRequest, "不能给自己发红包");
     const double price = std::strtod(request.required("price").c_str(), nullptr);
     if (!(price >= 1)) throw ApiError(kBadRequest, "红包金额不能低于1元哦");
-    if (request.text("type") != kBalanceType) throw ApiError(kBadRequest, "请使用余额支付");
-    if (price > balanceOf(store, uid)) throw ApiError(kBadRequest, "余额不足");
+    const std::string type = request.text("type");
+    if (type != kBalanceType && type != kWeChatType && type != kAlipayType) {
+        throw ApiError(kBadRequest, "请选择支付方式");
+    }
+    if (type == kBalanceType && price > balanceOf(store, uid)) {
+        throw ApiError(kBadRequest, "余额不足");
+    }
     store.run(
-        "INSERT INTO red_packets (sender, receiver, price, msg, status, at)"
-        " VALUES (?, ?, ?, ?, ?, ?)",
-        {uid, receiver, yuan(price), request.text("msg"), kPaid, request.now()});
+        "INSERT INTO red_packets (sender, receiver, price, msg, status, at, channel)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {uid, receiver, yuan(price), request.text("msg"), kPaid, request.now(), type});
     const std::string orderID = "RP" + std::to_string(store.lastInsertId());
     store.run("UPDATE red_packets SET order_id = ? WHERE id = ?", {orderID, store.lastInsertId()});
     writeLog("user " + std::to_string(uid) + " paid red packet " + orderID + " for " + receiver);
-    return ApiReply::success(sys::Value::dictionary({{"order_id", orderID}}));
+    auto reply = sys::Value::dictionary({{"order_id", orderID}});
+    if (type == kWeChatType)
+        reply.asDictionary()->set("wx_str", weChatPayFields(orderID, request.now()));
+    if (type == kAlipayType)
+        reply.asDictionary()->set("ali_str", alipayOrderString(orderID, yuan(price)));
+    return ApiReply::success(reply);
 }
 
 // The sender's chat message went out: the red packet now waits for the goddess.
@@ -125,7 +140,8 @@ void addPayEndpoints(ServiceDefinition& service) {
         " price TEXT NOT NULL,"
         " msg TEXT NOT NULL DEFAULT '',"
         " status INTEGER NOT NULL,"
-        " at INTEGER NOT NULL)");
+        " at INTEGER NOT NULL,"
+        " channel TEXT NOT NULL DEFAULT '3')");
     service.seed("red_packets", "red_packets.json");
 
     Router& routes = service.routes();
