@@ -20,6 +20,7 @@ ServiceDefinition demoEndpoints() {
     addWeChatEndpoints(service);
     addGoodsEndpoints(service);
     addWardrobeEndpoints(service);
+    addHomePanelEndpoints(service);
     return service;
 }
 
