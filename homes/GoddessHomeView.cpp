@@ -51,15 +51,15 @@ enum CardTag : std::int64_t {
     kFuncView = 303,
 };
 
-constexpr double kWidth = 260;
-constexpr double kIconX = 22;
+constexpr double kCardWidth = 260;
+constexpr double kGoddessIconX = 22;
 constexpr double kBarX = 20;
 
-struct MenuRow {
+struct GoddessMenuRow {
     const char* title;
     const char* icon;
 };
-constexpr MenuRow kRows[GoddessHomeView::kRowCount] = {
+constexpr GoddessMenuRow kGoddessRows[GoddessHomeView::kRowCount] = {
     {"邀请好友", "item_tool_people"},  {"联系客服", "icon_chat"},
     {"关于drapolix", "item_tool_app"}, {"喜欢，赏个好评！", "item_tool_perfect"},
     {"设置", "item_tool_config"},
@@ -72,7 +72,7 @@ std::shared_ptr<T> add(const sys::ViewPtr& parent, std::shared_ptr<T> view, std:
     return view;
 }
 
-std::shared_ptr<sys::Label> whiteLabel(sys::Rect frame, double fontSize, int lines = 1) {
+std::shared_ptr<sys::Label> cardWhiteLabel(sys::Rect frame, double fontSize, int lines = 1) {
     auto label = std::make_shared<sys::Label>(frame);
     label->setFont(sys::Font::system(fontSize));
     label->setTextColor(sys::Color::whiteColor());
@@ -83,42 +83,44 @@ std::shared_ptr<sys::Label> whiteLabel(sys::Rect frame, double fontSize, int lin
 // The card: her own zone (avatar, name, star sign, VIP, completeness, tags), the heat zone
 // (texts, multiplier, bar, order marker) and the zone of points and fans.
 std::vector<sys::ViewPtr> buildCard(sys::Object*) {
-    auto card = std::make_shared<sys::View>(sys::Rect{0, 0, kWidth, 300});
+    auto card = std::make_shared<sys::View>(sys::Rect{0, 0, kCardWidth, 300});
 
-    auto user = add(card, std::make_shared<sys::View>(sys::Rect{0, 0, kWidth, 150}), kUserInfoView);
+    auto user =
+        add(card, std::make_shared<sys::View>(sys::Rect{0, 0, kCardWidth, 150}), kUserInfoView);
     auto avatar = add(user, std::make_shared<sys::ImageView>(sys::Rect{20, 40, 70, 70}), kHeaderIV);
     avatar->layer().cornerRadius = 35;
     avatar->setClipsToBounds(true);
-    add(user, whiteLabel({104, 44, 120, 20}, 16), kNickname);
+    add(user, cardWhiteLabel({104, 44, 120, 20}, 16), kNickname);
     add(user, std::make_shared<sys::ImageView>(sys::Rect{104, 68, 16, 16}), kCosIV);
     add(user, std::make_shared<sys::ImageView>(sys::Rect{124, 68, 16, 16}), kVip)
         ->setImage(sys::Image::named("icon_vip"));
-    add(user, whiteLabel({104, 88, 150, 16}, 12), kInfo);
-    add(user, std::make_shared<sys::View>(sys::Rect{20, 120, kWidth - 40, 14}), kTagView);
+    add(user, cardWhiteLabel({104, 88, 150, 16}, 12), kInfo);
+    add(user, std::make_shared<sys::View>(sys::Rect{20, 120, kCardWidth - 40, 14}), kTagView);
 
     auto heat =
-        add(card, std::make_shared<sys::View>(sys::Rect{0, 150, kWidth, 90}), kTemperatureView);
-    add(heat, whiteLabel({20, 6, 150, 18}, 13), kMsg);
-    auto multiple = add(heat, whiteLabel({180, 6, 60, 18}, 13), kMultiple);
+        add(card, std::make_shared<sys::View>(sys::Rect{0, 150, kCardWidth, 90}), kTemperatureView);
+    add(heat, cardWhiteLabel({20, 6, 150, 18}, 13), kMsg);
+    auto multiple = add(heat, cardWhiteLabel({180, 6, 60, 18}, 13), kMultiple);
     multiple->setTextColor(sys::Color::rgb255(255, 100, 165));
-    add(heat, whiteLabel({20, 26, kWidth - 40, 30}, 11, 2), kContent);
+    add(heat, cardWhiteLabel({20, 26, kCardWidth - 40, 30}, 11, 2), kContent);
     auto bar = add(heat, std::make_shared<sys::Label>(sys::Rect{kBarX, 64, 1, 6}), kPercent);
     bar->setBackgroundColor(sys::Color::rgb255(255, 100, 165));
-    auto sub = add(heat, whiteLabel({kBarX - 15, 72, 30, 14}, 10), kPercentSub);
+    auto sub = add(heat, cardWhiteLabel({kBarX - 15, 72, 30, 14}, 10), kPercentSub);
     sub->setTextAlignment(sys::TextAlignment::Center);
     sub->setText("热度");
-    add(heat, std::make_shared<sys::ImageView>(sys::Rect{kWidth - 30, 60, 12, 12}), kOrderIcon)
+    add(heat, std::make_shared<sys::ImageView>(sys::Rect{kCardWidth - 30, 60, 12, 12}), kOrderIcon)
         ->setImage(sys::Image::named("icon_red_dot"));
 
-    auto func = add(card, std::make_shared<sys::View>(sys::Rect{0, 240, kWidth, 60}), kFuncView);
-    for (const auto& [x, tag] : {std::pair{0.0, kPoint}, std::pair{kWidth / 2, kFans}}) {
-        auto counter = add(func, whiteLabel({x, 5, kWidth / 2, 50}, 13, 2), tag);
+    auto func =
+        add(card, std::make_shared<sys::View>(sys::Rect{0, 240, kCardWidth, 60}), kFuncView);
+    for (const auto& [x, tag] : {std::pair{0.0, kPoint}, std::pair{kCardWidth / 2, kFans}}) {
+        auto counter = add(func, cardWhiteLabel({x, 5, kCardWidth / 2, 50}, 13, 2), tag);
         counter->setTextAlignment(sys::TextAlignment::Center);
     }
     return {card};
 }
 
-[[maybe_unused]] const bool registered =
+[[maybe_unused]] const bool goddessCardRegistered =
     (sys::Nib::registerBuilder(GoddessHomeView::kNibName, buildCard), true);
 
 bool ended(const sys::GestureRecognizer& recognizer) {
@@ -360,8 +362,9 @@ std::int64_t GoddessHomeView::numberOfRowsInSection(sys::TableView&, std::int64_
 std::shared_ptr<sys::TableViewCell> GoddessHomeView::cellForRowAtIndexPath(
     sys::TableView& tableView, const sys::IndexPath& indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
-    const MenuRow item = row < std::size(kRows) ? kRows[row] : MenuRow{"", ""};
-    return SidePanelRow::make(kIconX, item.icon, item.title, tableView.frame().width());
+    const GoddessMenuRow item =
+        row < std::size(kGoddessRows) ? kGoddessRows[row] : GoddessMenuRow{"", ""};
+    return SidePanelRow::make(kGoddessIconX, item.icon, item.title, tableView.frame().width());
 }
 
 double GoddessHomeView::heightForRowAtIndexPath(sys::TableView&, const sys::IndexPath&) {

@@ -34,21 +34,21 @@ constexpr std::int64_t kInfoTag = 204;
 constexpr std::int64_t kGoddessCountTag = 205;
 constexpr std::int64_t kBuyCountTag = 206;
 constexpr std::int64_t kExitTag = 207;
-constexpr double kWidth = 260;
-constexpr double kIconX = 29;
+constexpr double kMensHeaderWidth = 260;
+constexpr double kMensIconX = 29;
 
-struct MenuRow {
+struct MensMenuRow {
     const char* title;
     const char* icon;
 };
-constexpr MenuRow kRows[MensHomeView::kRowCount] = {
+constexpr MensMenuRow kMensRows[MensHomeView::kRowCount] = {
     {"邀请好友", "item_tool_people"},
     {"关于drapolix", "item_tool_config"},
     {"喜欢，赏个好评！", "item_tool_perfect"},
     {"设置", "item_tool_app"},
 };
 
-std::shared_ptr<sys::Label> whiteLabel(sys::Rect frame, double fontSize) {
+std::shared_ptr<sys::Label> mensWhiteLabel(sys::Rect frame, double fontSize) {
     auto label = std::make_shared<sys::Label>(frame);
     label->setFont(sys::Font::system(fontSize));
     label->setTextColor(sys::Color::whiteColor());
@@ -56,7 +56,7 @@ std::shared_ptr<sys::Label> whiteLabel(sys::Rect frame, double fontSize) {
 }
 
 std::shared_ptr<sys::Label> counterLabel(sys::Rect frame, std::int64_t tag) {
-    auto label = whiteLabel(frame, 13);
+    auto label = mensWhiteLabel(frame, 13);
     label->setTag(tag);
     label->setNumberOfLines(2);
     label->setTextAlignment(sys::TextAlignment::Center);
@@ -66,30 +66,31 @@ std::shared_ptr<sys::Label> counterLabel(sys::Rect frame, std::int64_t tag) {
 // The header: the avatar's zone with name, star sign and completeness; the counters' zone
 // (goddesses on the left, purchases on the right); the exit button below both.
 std::vector<sys::ViewPtr> buildHeader(sys::Object*) {
-    auto header = std::make_shared<sys::View>(sys::Rect{0, 0, kWidth, 230});
-    auto person = std::make_shared<sys::View>(sys::Rect{0, 0, kWidth, 130});
+    auto header = std::make_shared<sys::View>(sys::Rect{0, 0, kMensHeaderWidth, 230});
+    auto person = std::make_shared<sys::View>(sys::Rect{0, 0, kMensHeaderWidth, 130});
     auto avatar = std::make_shared<sys::ImageView>(sys::Rect{20, 40, 70, 70});
     avatar->setTag(kHeaderIVTag);
     avatar->layer().cornerRadius = 35;
     avatar->setClipsToBounds(true);
     person->addSubview(avatar);
-    auto name = whiteLabel({104, 50, 140, 20}, 16);
+    auto name = mensWhiteLabel({104, 50, 140, 20}, 16);
     name->setTag(kNameTag);
     person->addSubview(name);
     auto star = std::make_shared<sys::ImageView>(sys::Rect{104, 74, 16, 16});
     star->setTag(kConstellationTag);
     person->addSubview(star);
-    auto info = whiteLabel({104, 94, 150, 16}, 12);
+    auto info = mensWhiteLabel({104, 94, 150, 16}, 12);
     info->setTag(kInfoTag);
     person->addSubview(info);
     header->addSubview(person);
 
-    auto counters = std::make_shared<sys::View>(sys::Rect{0, 130, kWidth, 50});
-    counters->addSubview(counterLabel({0, 0, kWidth / 2, 50}, kGoddessCountTag));
-    counters->addSubview(counterLabel({kWidth / 2, 0, kWidth / 2, 50}, kBuyCountTag));
+    auto counters = std::make_shared<sys::View>(sys::Rect{0, 130, kMensHeaderWidth, 50});
+    counters->addSubview(counterLabel({0, 0, kMensHeaderWidth / 2, 50}, kGoddessCountTag));
+    counters->addSubview(
+        counterLabel({kMensHeaderWidth / 2, 0, kMensHeaderWidth / 2, 50}, kBuyCountTag));
     header->addSubview(counters);
 
-    auto exit = std::make_shared<sys::Button>(sys::Rect{20, 190, kWidth - 40, 30});
+    auto exit = std::make_shared<sys::Button>(sys::Rect{20, 190, kMensHeaderWidth - 40, 30});
     exit->setTag(kExitTag);
     exit->setTitle("退出登录");
     exit->setTitleColor(sys::Color::whiteColor());
@@ -99,7 +100,7 @@ std::vector<sys::ViewPtr> buildHeader(sys::Object*) {
     return {header};
 }
 
-[[maybe_unused]] const bool registered =
+[[maybe_unused]] const bool mensHeaderRegistered =
     (sys::Nib::registerBuilder(MensHomeView::kNibName, buildHeader), true);
 
 template <class T>
@@ -259,8 +260,8 @@ std::int64_t MensHomeView::numberOfRowsInSection(sys::TableView&, std::int64_t) 
 std::shared_ptr<sys::TableViewCell> MensHomeView::cellForRowAtIndexPath(
     sys::TableView& tableView, const sys::IndexPath& indexPath) {
     const auto row = static_cast<std::size_t>(indexPath.row);
-    const MenuRow item = row < std::size(kRows) ? kRows[row] : MenuRow{"", ""};
-    return SidePanelRow::make(kIconX, item.icon, item.title, tableView.frame().width());
+    const MensMenuRow item = row < std::size(kMensRows) ? kMensRows[row] : MensMenuRow{"", ""};
+    return SidePanelRow::make(kMensIconX, item.icon, item.title, tableView.frame().width());
 }
 
 double MensHomeView::heightForRowAtIndexPath(sys::TableView&, const sys::IndexPath&) {
