@@ -12,7 +12,9 @@
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Screen.h"
+#include "shell/AppKeys.h"
 #include "ui/GlobalConfig.h"
+#include "ui/LoadingHud_Add.h"
 #include "ui/UIView_Animation.h"
 
 SYS_REGISTER_CLASS(LoginVC, TNBaseViewController);
@@ -58,9 +60,7 @@ void LoginVC::initializeView() {
     }
     if (avartView) avartView->setHidden(true);
     if (secondTextView) secondTextView->setHidden(true);
-    if (wechatButton && !sys::WeChatKit::shared().isWXAppInstalled()) {
-        wechatButton->setHidden(true);
-    }
+    if (wechatButton && !weChatLoginOffered()) wechatButton->setHidden(true);
 }
 
 void LoginVC::insertPage(const std::shared_ptr<sys::View>& page) {
@@ -192,7 +192,7 @@ UserCenterLoginCallBack LoginVC::routingBlock() {
                         std::shared_ptr<UserInfo> user) {
         const auto screen = weakScreen.lock();
         if (!success || !user) {
-            GlobalConfig::showAlertViewWithMessage(message.value_or(""), 0);
+            LoadingHud::showError(message.value_or(""), screen ? screen->view() : nullptr);
             return;
         }
         if (user->isFirst()) {
@@ -213,7 +213,13 @@ void LoginVC::phoneLogin() {
     if (const auto navigation = navigationController()) navigation->pushViewController(phone, true);
 }
 
+bool LoginVC::weChatLoginOffered() {
+    // Without the app secret (a setting with no default) the code exchange cannot work, so
+    // the button is not shown at all.
+    return sys::WeChatKit::shared().isWXAppInstalled() && !AppKeys::weChatAppSecret().empty();
+}
+
 void LoginVC::wechatLogin() {
-    if (!sys::WeChatKit::shared().isWXAppInstalled()) return;
+    if (!weChatLoginOffered()) return;
     UserCenter::sharedInstance().authWithWechatWithCallback(routingBlock(), sys::Value());
 }

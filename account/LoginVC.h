@@ -28,8 +28,10 @@ public:
 
     // The phone button: the phone login screen with the routing block.
     void phoneLogin();
-    // The WeChat button: the WeChat login with the routing block, when WeChat is installed.
+    // The WeChat button: the WeChat login with the routing block, when it is offered.
     void wechatLogin();
+    // WeChat is installed and the app secret is set; otherwise the button is hidden.
+    static bool weChatLoginOffered();
 
     // What both logins hand their result to.
     UserCenterLoginCallBack routingBlock();

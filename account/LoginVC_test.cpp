@@ -6,6 +6,7 @@
 #include "account/PhoneLoginVC.h"
 #include "homes/GoddessHomeVC.h"
 #include "homes/HomeOfMensVC.h"
+#include "platform/foundation/Log.h"
 #include "platform/kits/WeChatKit.h"
 #include "platform/uikit/ProgressHUD.h"
 #include "shell/AppKeys.h"
@@ -17,6 +18,7 @@ class LoginScreenTest : public accounttest::AccountScreenTest {
 protected:
     void SetUp() override {
         AccountScreenTest::SetUp();
+        sys::Config::shared().setForTesting("wechat_app_secret", "s3cr3t");
         launch();
         login = std::dynamic_pointer_cast<LoginVC>(navigator()->viewControllers().front());
         ASSERT_TRUE(login);
@@ -113,17 +115,41 @@ TEST_F(LoginScreenTest, RoutingByOnboardingAndGender) {
 
 TEST_F(LoginScreenTest, FailedLoginShowsItsMessageAndStays) {
     login->routingBlock()(false, false, "登录失败，请检查网络", nullptr);
-    EXPECT_EQ(toasts(), std::vector<std::string>{"登录失败，请检查网络"});
+    const auto error = sys::ProgressHUD::HUDForView(login->view());
+    ASSERT_NE(error, nullptr) << "an error HUD over the login screen";
+    EXPECT_EQ(error->labelText(), "登录失败，请检查网络");
+    EXPECT_EQ(error->mode(), sys::ProgressHUDMode::CustomView) << "with the error icon";
+    EXPECT_TRUE(toasts().empty());
     EXPECT_EQ(topScreen(), login);
+    clock().advance(0.7 + sys::ProgressHUD::kAnimationDuration + 0.01);
+    EXPECT_EQ(error->superview(), nullptr) << "gone after 0.7 s";
 }
 
-TEST_F(LoginScreenTest, WeChatButtonIsHiddenWithoutWeChat) {
-    sys::WeChatKit::shared().setInstalledForTesting(false);
-    auto screen = sys::Object::make<LoginVC>();
-    push(screen);
-    EXPECT_TRUE(screen->wechatButton->isHidden());
-    screen->wechatLogin();
-    EXPECT_TRUE(sys::WeChatKit::shared().authRequests().empty());
+TEST_F(LoginScreenTest, WeChatButtonShowsOnlyWithWeChatAndItsSecret) {
+    struct Case {
+        const char* name;
+        bool installed;
+        const char* secret;  // "": unset
+        bool offered;
+    };
+    for (const Case& c : {Case{"no WeChat", false, "s3cr3t", false},
+                          Case{"no secret", true, "", false}, Case{"both", true, "s3cr3t", true}}) {
+        sys::Config::shared().setForTesting("wechat_app_secret", c.secret);
+        sys::WeChatKit::shared().setInstalledForTesting(c.installed);
+        const std::size_t asked = sys::WeChatKit::shared().authRequests().size();
+        auto screen = sys::Object::make<LoginVC>();
+        push(screen);
+        EXPECT_EQ(screen->wechatButton->isHidden(), !c.offered) << c.name;
+        screen->wechatLogin();
+        EXPECT_EQ(sys::WeChatKit::shared().authRequests().size(), asked + (c.offered ? 1 : 0))
+            << c.name;
+    }
+}
+
+TEST_F(LoginScreenTest, WeChatTalksToItsOwnHttpsHostByDefault) {
+    sys::Config::shared().resetForTesting();
+    EXPECT_EQ(AppKeys::weChatApiHost(), "https://api.weixin.qq.com");
+    EXPECT_EQ(AppKeys::weChatAppSecret(), "") << "no built-in secret";
 }
 
 // WeChat's side: the app answers an authorisation by opening this app with its return URL; the
@@ -140,7 +166,6 @@ protected:
     void SetUp() override {
         LoginScreenTest::SetUp();
         sys::Config::shared().setForTesting("wechat_api_host", service.baseUrl());
-        sys::Config::shared().setForTesting("wechat_app_secret", "s3cr3t");
         service.reply("GET", "/sns/oauth2/access_token", kToken, 200, "text/plain");
         service.reply("GET", "/sns/userinfo", kProfile, 200, "text/plain");
         service.reply("POST", "/api/user/weixin_login", kMan);
@@ -232,6 +257,19 @@ TEST_F(WeChatLoginTest, ApprovedLoginExchangesTheCodeAndSignsInWithTheProfile) {
     EXPECT_EQ(UserCenter::currentUserAccessToken(), "t-77");
     EXPECT_EQ(logins, 1);
     EXPECT_FALSE(hudShows());
+}
+
+TEST_F(WeChatLoginTest, TheSecretNeverReachesTheLog) {
+    sys::Log::Capture log;
+    for (const int status : {200, 400}) {
+        results.clear();
+        if (status != 200) service.reply("GET", "/sns/oauth2/access_token", "{}", status);
+        answer(sys::WeChatResponse::kSuccess, "code-1", startLogin());
+        finish();
+    }
+    ASSERT_EQ(service.requests("GET", "/sns/oauth2/access_token").size(), 2u);
+    EXPECT_EQ(lastRequest("GET", "/sns/oauth2/access_token").queryValue("secret"), "s3cr3t");
+    EXPECT_FALSE(log.contains("s3cr3t"));
 }
 
 TEST_F(WeChatLoginTest, TheCodeTravelsEscaped) {

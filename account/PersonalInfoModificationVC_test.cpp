@@ -172,13 +172,17 @@ TEST_F(ProfileEditorTest, CityRowSavesTheDistrictOfTheDevicesPlace) {
         std::optional<sys::Location> fix;  // none: locating fails
         const char* saved;                 // none: nothing saved
         const char* alert;
+        const char* toast;
     };
     const sys::Location shanghai{{31.23, 121.47}, 10, {}};
     const sys::Location nowhere{{0, 0}, 10, {}};
     for (const Case& c : {
-             Case{"district", shanghai, "黄浦区", nullptr},
-             Case{"no place", nowhere, nullptr, PersonalInfoModificationVC::kNoLocation},
-             Case{"denied", std::nullopt, nullptr, PersonalInfoModificationVC::kNoLocation},
+             Case{"district", shanghai, "黄浦区", nullptr, nullptr},
+             // Located but placed nowhere: the device's location works, only the place is
+             // unknown.
+             Case{"no place", nowhere, nullptr, nullptr, PersonalInfoModificationVC::kNoDistrict},
+             Case{"denied", std::nullopt, nullptr, PersonalInfoModificationVC::kNoLocation,
+                  nullptr},
          }) {
         sys::LocationManager::setAuthorizationForTesting(sys::LocationAuthorization::WhenInUse);
         const auto screen = open(kEditedMan);
@@ -191,6 +195,10 @@ TEST_F(ProfileEditorTest, CityRowSavesTheDistrictOfTheDevicesPlace) {
         }
         // A later fix belongs to no tap.
         sys::LocationManager::deliverLocation(shanghai);
+        if (c.toast) {
+            EXPECT_TRUE(waitFor([&] { return !toasts().empty(); })) << c.name;
+        }
+        const auto shownToasts = toasts();
         settle();
         if (c.saved) waitFor([&] { return saves().size() > before; });
         const auto all = saves();
@@ -202,6 +210,9 @@ TEST_F(ProfileEditorTest, CityRowSavesTheDistrictOfTheDevicesPlace) {
         }
         const auto alerts = sys::AlertView::visibleAlerts();
         EXPECT_EQ(alerts.empty() ? "" : alerts.front()->title(), c.alert ? c.alert : "") << c.name;
+        EXPECT_EQ(shownToasts,
+                  c.toast ? std::vector<std::string>{c.toast} : std::vector<std::string>{})
+            << c.name;
         for (const auto& alert : alerts) alert->dismissWithClickedButtonIndex(0, false);
         navigator()->popToRootViewControllerAnimated(false);
         settle();

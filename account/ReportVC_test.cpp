@@ -64,6 +64,9 @@ TEST_F(ReportVCTest, TheTextIsCheckedBeforeItIsSent) {
         // Characters outside the basic plane count two units each.
         {repeated("😡", 100), true, ReportVC::kThanksText},
         {repeated("😡", 100) + "a", false, ReportVC::kTooLongText},
+        // A two-unit character ending exactly on the limit, and one straddling it.
+        {repeated("骗", 198) + "😡", true, ReportVC::kThanksText},
+        {repeated("骗", 199) + "😡", false, ReportVC::kTooLongText},
         {" \n ", true, ReportVC::kThanksText},
     };
     for (const Case& c : cases) {

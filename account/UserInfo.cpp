@@ -28,6 +28,7 @@ const UserInfo::TextKey UserInfo::kTextKeys[] = {
     {"uid", &UserInfo::userID_, true},
     {"nickname", &UserInfo::nickName_, true},
     {"token", &UserInfo::accessToken_, true},
+    {"im_password", &UserInfo::imPassword_, true},
     {"avatar", &UserInfo::avatarUrl_, true},
     {"province", &UserInfo::province_, true},
     {"city", &UserInfo::city_, true},

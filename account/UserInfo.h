@@ -39,6 +39,11 @@ public:
     // The login token of the signed-in user, sent as the request parameter "token".
     const std::string& accessToken() const { return text(accessToken_); }
     void setAccessToken(Text value) { accessToken_ = std::move(value); }
+    // The password of the user's IM account as the service issued it at sign-in
+    // ("im_password"); kept and never shown or logged, like the token. Empty when the service
+    // issued none.
+    const std::string& imPassword() const { return text(imPassword_); }
+    void setImPassword(Text value) { imPassword_ = std::move(value); }
     const std::string& avatarUrl() const { return text(avatarUrl_); }
     void setAvatarUrl(Text value) { avatarUrl_ = std::move(value); }
     const std::string& province() const { return text(province_); }
@@ -150,6 +155,7 @@ private:
     Text userID_;
     Text nickName_;
     Text accessToken_;
+    Text imPassword_;
     Text avatarUrl_;
     Text province_;
     Text city_;

@@ -1,4 +1,5 @@
-// The app's --screenshot end to end: the real binary, a fresh sandbox, no display.
+// The app's --screenshot and --first-frame end to end: the real binary, a fresh sandbox, no
+// display.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -7,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +43,24 @@ TEST(ScreenshotTest, StartUpScreenIsWrittenAsAPhoneSizedPng) {
                        std::uint32_t{pixels[i + 3]} << 24);
     }
     EXPECT_GT(colours.size(), 10u);
+    fs::remove_all(home);
+}
+
+TEST(FirstFrameTest, TheLaunchDrawsOneFrameAndEnds) {
+    const fs::path home =
+        fs::temp_directory_path() / ("drapolix-frame-" + std::to_string(getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    const fs::path out = home / "out.txt";
+    const std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY DRAPOLIX_HOME='" + home.string() +
+        "' DRAPOLIX_API_HOST=http://127.0.0.1:9 '" DRAPOLIX_APP "' --first-frame > '" +
+        out.string() + "' 2> /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream printed(out);
+    std::string line;
+    ASSERT_TRUE(std::getline(printed, line));
+    EXPECT_TRUE(line.starts_with("first frame: ")) << line;
     fs::remove_all(home);
 }
 

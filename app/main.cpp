@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -10,7 +11,9 @@
 #include "platform/kits/KitDemoMode.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/BitmapContext.h"
 #include "platform/uikit/Renderer.h"
+#include "platform/uikit/Screen.h"
 #include "platform/uikit/Window.h"
 #include "platform/window/DesktopWindow.h"
 #include "shell/drapolixAppDelegate.h"
@@ -23,7 +26,8 @@ constexpr double kScreenshotScale = 2;
 void printUsage(std::FILE* out) {
     std::fprintf(
         out,
-        "usage: drapolix [--zoom 1|2] | --print-tree | --screenshot FILE.png | --help\n"
+        "usage: drapolix [--zoom 1|2] | --print-tree | --screenshot FILE.png | --first-frame |\n"
+        "       --help\n"
         "  (no option)        run the application until it is terminated: in a desktop window\n"
         "                     when a display is there (DISPLAY or WAYLAND_DISPLAY), else\n"
         "                     headless, printing the key window's view tree once start-up has\n"
@@ -32,6 +36,8 @@ void printUsage(std::FILE* out) {
         "  --print-tree       start headless, print the key window's view tree and exit\n"
         "  --screenshot FILE  start headless, let start-up settle, write the screen as a PNG of\n"
         "                     640 x 1136 pixels and exit (no display needed)\n"
+        "  --first-frame      start headless, draw the first frame as the window would and\n"
+        "                     end at once (for timing a launch as a whole process)\n"
         "  --help             show this text\n"
         "The API host is the setting \"api_host\" (DRAPOLIX_API_HOST). Voice clips are\n"
         "recorded from \"audio_input\" (auto, microphone, signal, silence or a WAV file)\n"
@@ -40,7 +46,7 @@ void printUsage(std::FILE* out) {
 }
 
 struct Options {
-    enum class Mode { Run, PrintTree, Screenshot, Help } mode = Mode::Run;
+    enum class Mode { Run, PrintTree, Screenshot, FirstFrame, Help } mode = Mode::Run;
     std::string screenshotPath;
     int zoom = 0;
 };
@@ -60,6 +66,8 @@ std::optional<Options> parse(int argc, char** argv) {
             if (!setMode(Options::Mode::Help)) return std::nullopt;
         } else if (arg == "--print-tree") {
             if (!setMode(Options::Mode::PrintTree)) return std::nullopt;
+        } else if (arg == "--first-frame") {
+            if (!setMode(Options::Mode::FirstFrame)) return std::nullopt;
         } else if (arg == "--screenshot" && i + 1 < argc) {
             if (!setMode(Options::Mode::Screenshot)) return std::nullopt;
             options.screenshotPath = argv[++i];
@@ -127,6 +135,19 @@ int screenshot(const std::string& path) {
     return 0;
 }
 
+// The launch up to its first frame: the delegate's start-up, then the screen drawn once at the
+// phone's scale, as the desktop window's first tick draws it. Ends without tearing down, so a
+// timing of the whole process ends where the first frame is.
+int firstFrame() {
+    sys::Application::shared().launch(makeDelegate());
+    sys::Renderer renderer;
+    sys::BitmapContext canvas(sys::Screen::main().bounds().size, kScreenshotScale);
+    renderer.play(renderer.recordScreen(), canvas);
+    std::printf("first frame: %d\n", canvas.nativePixels().data[0]);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 int runHeadless() {
     // Delayed work that is due at once runs after everything already posted: start-up has
     // settled by then.
@@ -165,6 +186,8 @@ int main(int argc, char** argv) {
             return printTree();
         case Options::Mode::Screenshot:
             return screenshot(options->screenshotPath);
+        case Options::Mode::FirstFrame:
+            return firstFrame();
         case Options::Mode::Run:
             break;
     }

@@ -1,11 +1,14 @@
-// Drawing a whole window at the phone's scale, beside the floor any drawing of that size pays:
-// a bare cairo fill of a surface of the same size.
+// Drawing a whole window at the phone's scale (a navigation bar over a table whose first 8 rows
+// fill the screen), beside the same screen drawn by a bare cairo and pango program, and the floor
+// any drawing of that size pays: a bare cairo fill of a surface of the same size.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/BareScreen.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/BitmapContext.h"
 #include "platform/uikit/ImageView.h"
@@ -55,7 +58,8 @@ public:
     double heightForRowAtIndexPath(sys::TableView&, const sys::IndexPath&) override { return 64; }
 };
 
-// A navigation bar over a table of 20 rows with avatars and two lines of text each.
+// A navigation bar over a table of 20 rows with avatars and two lines of text each; 8 of them
+// are on the screen.
 class Screen {
 public:
     Screen() {
@@ -113,6 +117,43 @@ void BM_RecordWholeWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordWholeWindow)->Unit(benchmark::kMicrosecond);
 
+// The same screen drawn directly: the status bar's clock, the bar with its title and hairline,
+// then each row on screen
+// with its round avatar, two lines of text, chevron and separator.
+void BM_BareCairoPangoWindow(benchmark::State& state) {
+    constexpr double kBar = 64;
+    constexpr double kRow = 64;
+    constexpr int kRowsOnScreen = 8;
+    barescreen::Canvas canvas(320, 568);
+    std::vector<cairo_surface_t*> avatars;
+    std::vector<std::string> names;
+    for (int row = 0; row < kRowsOnScreen; ++row) {
+        avatars.push_back(barescreen::picture(static_cast<std::uint8_t>(row * 4), 0,
+                                              static_cast<std::uint8_t>(160 + row * 4), true));
+        names.push_back("女神 Stylist " + std::to_string(row));
+    }
+    for (auto _ : state) {
+        canvas.clear(1, 1, 1);
+        canvas.fill(0, 0, 320, kBar, 0.97, 0.97, 0.97);
+        canvas.text("16:36", 15, true, 140, 2, 0);
+        canvas.text("推荐女神", 17, true, 126, 31, 0);
+        canvas.fill(0, kBar - 0.5, 320, 0.5, 0.7, 0.7, 0.7);
+        for (int row = 0; row < kRowsOnScreen; ++row) {
+            const double top = kBar + row * kRow;
+            canvas.circlePicture(avatars[static_cast<std::size_t>(row)], 15, top + 12, 40, 0);
+            canvas.text(names[static_cast<std::size_t>(row)], 17, false, 70, top + 14.6, 0);
+            canvas.text("擅长日系穿搭 · 5 years · 上海", 12, false, 70, top + 35, 0);
+            canvas.chevron(300, top + kRow / 2);
+            canvas.fill(15, top + kRow - 0.5, 305, 0.5, 0.78, 0.78, 0.8);
+        }
+        benchmark::DoNotOptimize(canvas.finish());
+    }
+    for (cairo_surface_t* avatar : avatars) cairo_surface_destroy(avatar);
+    state.counters["rows"] = kRowsOnScreen;
+}
+BENCHMARK(BM_BareCairoPangoWindow)->Unit(benchmark::kMillisecond);
+
+// The floor: one white fill of the canvas, nothing drawn on it.
 void BM_BareCairoFill(benchmark::State& state) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 1136);
     cairo_t* cr = cairo_create(surface);

@@ -1,13 +1,21 @@
 // One GET through the request engine (public parameters, signature, envelope, callback on the
-// main run loop) beside a bare libcurl GET of the same URL to the same local service, with the
-// same transfer options (compression asked on both sides) over a kept-alive connection.
+// main run loop) beside a bare program doing the same work: the parameters signed and escaped
+// into the URL on the calling thread, libcurl on a worker thread over a kept-alive connection
+// with the same transfer options, the reply decoded there and handed back. A second, cheaper
+// line: libcurl alone on the calling thread with the engine's pre-signed URL and no decoding.
 #include <benchmark/benchmark.h>
 
 #include <curl/curl.h>
+#include <nlohmann/json.hpp>
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include <unistd.h>
 
@@ -17,7 +25,9 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "shell/HttpRequestEngine.h"
+#include "shell/XAuthSign.h"
 #include "testing/FakeService.h"
+#include "ui/GlobalConfig.h"
 
 namespace {
 
@@ -102,6 +112,8 @@ std::size_t appendBody(char* bytes, std::size_t size, std::size_t count, void* b
     return size * count;
 }
 
+void setTransferOptions(CURL* easy, bool compressed, std::string& body);
+
 // The same GET with one reused easy handle (its connection stays open between requests) and
 // the options the engine's client sets on every transfer; `compressed` as the engine's side.
 void bareCurlGets(benchmark::State& state, bool compressed) {
@@ -113,7 +125,20 @@ void bareCurlGets(benchmark::State& state, bool compressed) {
     }
     CURL* easy = curl_easy_init();
     std::string body;
+    setTransferOptions(easy, compressed, body);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    for (auto _ : state) {
+        body.clear();
+        if (curl_easy_perform(easy) != CURLE_OK) {
+            state.SkipWithError("curl failed");
+            break;
+        }
+        benchmark::DoNotOptimize(body.size());
+    }
+    curl_easy_cleanup(easy);
+}
+
+void setTransferOptions(CURL* easy, bool compressed, std::string& body) {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -127,15 +152,6 @@ void bareCurlGets(benchmark::State& state, bool compressed) {
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 30L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-    for (auto _ : state) {
-        body.clear();
-        if (curl_easy_perform(easy) != CURLE_OK) {
-            state.SkipWithError("curl failed");
-            break;
-        }
-        benchmark::DoNotOptimize(body.size());
-    }
-    curl_easy_cleanup(easy);
 }
 
 void BM_BareCurlGet(benchmark::State& state) {
@@ -147,5 +163,111 @@ void BM_BareCurlGetUncompressed(benchmark::State& state) {
     bareCurlGets(state, false);
 }
 BENCHMARK(BM_BareCurlGetUncompressed)->UseRealTime();
+
+// A worker thread with one reused easy handle: it takes a URL, fetches it and decodes the reply.
+class CurlWorker {
+public:
+    explicit CurlWorker(bool compressed) : thread_([this, compressed] { run(compressed); }) {}
+    ~CurlWorker() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    CurlWorker(const CurlWorker&) = delete;
+    CurlWorker& operator=(const CurlWorker&) = delete;
+
+    // The reply's data version, or none when the GET failed.
+    std::optional<std::string> get(std::string url) {
+        std::unique_lock lock(mutex_);
+        url_ = std::move(url);
+        answered_ = false;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return answered_; });
+        return answer_;
+    }
+
+private:
+    void run(bool compressed) {
+        CURL* easy = curl_easy_init();
+        std::string body;
+        setTransferOptions(easy, compressed, body);
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [&] { return stopping_ || !url_.empty(); });
+            if (stopping_) break;
+            const std::string url = std::exchange(url_, {});
+            lock.unlock();
+            body.clear();
+            curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+            std::optional<std::string> answer;
+            if (curl_easy_perform(easy) == CURLE_OK) {
+                const auto reply = nlohmann::json::parse(body, nullptr, false);
+                if (reply.is_object() && reply.value("errCode", 0) == 200) {
+                    answer = reply["data"].value("version", "");
+                }
+            }
+            lock.lock();
+            answer_ = std::move(answer);
+            answered_ = true;
+            changed_.notify_all();
+        }
+        curl_easy_cleanup(easy);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string url_;
+    std::optional<std::string> answer_;
+    bool answered_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// The engine's public parameters and signature, escaped into the URL as its client does.
+std::string signedUrl(CURL* escaper) {
+    sys::Dictionary params{{"nextpage", "0"}, {"type", "1"}};
+    params.set("token", UserCenter::currentUserAccessToken());
+    params.set("device_os", "ios");
+    params.set("version", GlobalConfig::appVersion());
+    params.set("sys_ver", GlobalConfig::systemVersion());
+    XAuthSign::encryptionWithValueParams(params);
+    std::string url = setup().service.baseUrl() + kPath;
+    char separator = '?';
+    for (const auto& [key, value] : params) {
+        char* escaped = curl_easy_escape(escaper, value.asString().c_str(), 0);
+        url += separator + key + '=' + escaped;
+        curl_free(escaped);
+        separator = '&';
+    }
+    return url;
+}
+
+void bareWorkerGets(benchmark::State& state, bool compressed) {
+    setup();
+    CURL* escaper = curl_easy_init();
+    CurlWorker worker(compressed);
+    for (auto _ : state) {
+        const auto version = worker.get(signedUrl(escaper));
+        if (!version) {
+            state.SkipWithError("the bare GET failed");
+            break;
+        }
+        benchmark::DoNotOptimize(version->size());
+    }
+    curl_easy_cleanup(escaper);
+}
+
+void BM_BareCurlWorkerGet(benchmark::State& state) {
+    bareWorkerGets(state, true);
+}
+BENCHMARK(BM_BareCurlWorkerGet)->UseRealTime();
+
+void BM_BareCurlWorkerGetUncompressed(benchmark::State& state) {
+    bareWorkerGets(state, false);
+}
+BENCHMARK(BM_BareCurlWorkerGetUncompressed)->UseRealTime();
 
 }  // namespace

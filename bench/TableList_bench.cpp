@@ -1,15 +1,19 @@
 // A paged table list screen of 1,000 rows (avatar and two lines of text): reloading it, and
 // scrolling through every row frame by frame (layout and cell reuse, then the whole screen
-// drawn at scale 2), per frame.
+// drawn at scale 2), per frame; beside a bare cairo and pango program drawing the same list
+// frame by frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "bench/BareScreen.h"
 #include "platform/foundation/Paths.h"
 #include "platform/uikit/BitmapContext.h"
 #include "platform/uikit/Label.h"
@@ -178,5 +182,46 @@ void BM_TableList1000_ScrollFrameDrawn(benchmark::State& state) {
     state.counters["rows"] = kRows;
 }
 BENCHMARK(BM_TableList1000_ScrollFrameDrawn)->Unit(benchmark::kMicrosecond);
+
+// The same frames drawn directly: the list moves by the same step, and the rows it shows are
+// drawn with their round avatar in a white ring, the bold name and the grey line, under the
+// navigation bar with the status bar's clock.
+void BM_BareCairoPangoListFrame(benchmark::State& state) {
+    constexpr double kBar = 64;
+    constexpr double kHeight = 568;
+    const double end = kRows * kRowHeight - (kHeight - kBar);
+    barescreen::Canvas canvas(320, kHeight);
+    cairo_surface_t* avatar = barescreen::picture(255, 100, 158, false);
+    std::vector<std::string> names;
+    for (int i = 0; i < kRows; ++i) names.push_back("女神 " + std::to_string(i));
+    const std::string line = "刚刚推荐了一件连衣裙，点开看看合不合身";
+    double y = 0;
+    double step = kFrameStep;
+    for (auto _ : state) {
+        if (y + step > end || y + step < 0) step = -step;
+        y += step;
+        canvas.clear(1, 1, 1);
+        cairo_t* cr = canvas.cr();
+        cairo_save(cr);
+        cairo_rectangle(cr, 0, kBar, 320, kHeight - kBar);
+        cairo_clip(cr);
+        const int first = static_cast<int>(y / kRowHeight);
+        const int last = std::min(kRows - 1, static_cast<int>((y + kHeight - kBar) / kRowHeight));
+        for (int row = first; row <= last; ++row) {
+            const double top = kBar + row * kRowHeight - y;
+            canvas.circlePicture(avatar, 10, top + 10, 40, 1);
+            canvas.text(names[static_cast<std::size_t>(row)], 15, true, 60, top + 10, 0);
+            canvas.text(line, 13, false, 60, top + 32, 0.47);
+        }
+        cairo_restore(cr);
+        canvas.fill(0, 0, 320, kBar, 0.97, 0.97, 0.97);
+        canvas.text("17:03", 12, true, 145, 3, 0);
+        canvas.fill(0, kBar - 0.5, 320, 0.5, 0.7, 0.7, 0.7);
+        benchmark::DoNotOptimize(canvas.finish());
+    }
+    cairo_surface_destroy(avatar);
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_BareCairoPangoListFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,8 +7,13 @@
 //              the kit does it) and the second phone has it.
 //   Answered:  the second phone answers each text as it arrives; done when the first hears
 //              the answer.
+// The bare pair runs twice for Delivered: with the kit's storage (the same three durable
+// SQLite commits: the sender's message before it leaves, the receiver's on arrival, the
+// sender's confirmed state; WAL, synchronous=FULL, the store's own schema), which is the
+// comparison that counts, and without any storage, for reference.
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
 #include <strophe.h>
 
 #include <filesystem>
@@ -22,9 +27,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/im/IMClient.h"
+#include "platform/kits/im/IMStore.h"
 #include "platform/kits/im/XmppPacketCodec.h"
 #include "platform/kits/im/XmppTransport.h"
 #include "testing/ProsodyServer.h"
@@ -166,6 +173,61 @@ xmpp_stanza_t* bareStanza(xmpp_ctx_t* ctx, const std::string& to, const std::str
     return message;
 }
 
+// One phone's messages as the kit's store keeps them, written with bare statements.
+class BareStore {
+public:
+    explicit BareStore(const fs::path& folder) {
+        fs::remove_all(folder);
+        sys::IMStore{folder};  // the schema
+        sqlite3_open_v2((folder / sys::IMStore::kDatabaseName).c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr,
+                     nullptr);
+        sqlite3_prepare_v2(db_,
+                           "INSERT INTO messages(id, chatter, chat_type, sender, receiver, "
+                           "group_sender, time, is_read, state, encrypted, bodies, ext) "
+                           "VALUES(?, ?, 0, ?, ?, '', ?, 0, 1, 0, ?, NULL)",
+                           -1, &insert_, nullptr);
+        sqlite3_prepare_v2(db_,
+                           "UPDATE messages SET state = 2 WHERE chatter = ? AND sender = ? AND "
+                           "id = ?",
+                           -1, &confirm_, nullptr);
+        bodies_ = sys::Json::encode(
+            sys::Value(sys::Array{sys::IMMessageBody::textBody("ping").wireRecord()}));
+    }
+    ~BareStore() {
+        sqlite3_finalize(insert_);
+        sqlite3_finalize(confirm_);
+        sqlite3_close(db_);
+    }
+    BareStore(const BareStore&) = delete;
+    BareStore& operator=(const BareStore&) = delete;
+
+    void add(const std::string& id, const char* chatter, const char* sender, const char* receiver) {
+        sqlite3_bind_text(insert_, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert_, 2, chatter, -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert_, 3, sender, -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert_, 4, receiver, -1, SQLITE_STATIC);
+        sqlite3_bind_int64(insert_, 5, sys::IMTransport::nowMilliseconds());
+        sqlite3_bind_text(insert_, 6, bodies_.c_str(), -1, SQLITE_STATIC);
+        sqlite3_step(insert_);
+        sqlite3_reset(insert_);
+    }
+    void confirm(const std::string& id, const char* chatter, const char* sender) {
+        sqlite3_bind_text(confirm_, 1, chatter, -1, SQLITE_STATIC);
+        sqlite3_bind_text(confirm_, 2, sender, -1, SQLITE_STATIC);
+        sqlite3_bind_text(confirm_, 3, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(confirm_);
+        sqlite3_reset(confirm_);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* confirm_ = nullptr;
+    std::string bodies_;
+};
+
 struct BarePair {
     xmpp_ctx_t* ctx = nullptr;
     // Made once: the pair sends the same stanzas again and again.
@@ -179,6 +241,10 @@ struct BarePair {
     int answered = 0;
     int confirmed = 0;
     bool failed = false;
+    // With storage: each side's store and the id of the message under way.
+    std::unique_ptr<BareStore> sent;
+    std::unique_ptr<BareStore> kept;
+    std::string id;
 };
 
 void onBareConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, int, xmpp_stream_error_t*,
@@ -201,6 +267,7 @@ int onBareMessage(xmpp_conn_t* conn, xmpp_stanza_t*, void* userdata) {
         return 1;
     }
     ++pair->received;
+    if (pair->kept) pair->kept->add(pair->id, "bare-a", "bare-a", "bare-b");
     if (!pair->answers) return 1;
     xmpp_send(conn, pair->reply);
     return 1;
@@ -229,7 +296,9 @@ void runBare(BarePair& pair) {
 }
 
 int onBarePingResult(xmpp_conn_t*, xmpp_stanza_t*, void* userdata) {
-    ++static_cast<BarePair*>(userdata)->confirmed;
+    auto* pair = static_cast<BarePair*>(userdata);
+    if (pair->sent) pair->sent->confirm(pair->id, "bare-b", "bare-a");
+    ++pair->confirmed;
     return 1;
 }
 
@@ -247,7 +316,7 @@ xmpp_conn_t* bareConnection(BarePair& pair, const std::string& account) {
     return conn;
 }
 
-void bareLibstrophe(benchmark::State& state, bool answered) {
+void bareLibstrophe(benchmark::State& state, bool answered, bool stored = false) {
     if (!server().isRunning()) {
         state.SkipWithError("prosody did not start");
         return;
@@ -255,6 +324,13 @@ void bareLibstrophe(benchmark::State& state, bool answered) {
     xmpp_initialize();
     BarePair pair;
     pair.answers = answered;
+    const fs::path home =
+        fs::temp_directory_path() / ("drapolix-bench-bare-" + std::to_string(::getpid()));
+    if (stored) {
+        pair.sent = std::make_unique<BareStore>(home / "a");
+        pair.kept = std::make_unique<BareStore>(home / "b");
+    }
+    int sequence = 0;
     pair.ctx = xmpp_ctx_new(nullptr, nullptr);
     pair.message = bareStanza(pair.ctx, "bare-b", "ping");
     pair.reply = bareStanza(pair.ctx, "bare-a", "pong");
@@ -273,6 +349,8 @@ void bareLibstrophe(benchmark::State& state, bool answered) {
         const int received = pair.received;
         const int confirmed = pair.confirmed;
         const int answers = pair.answered;
+        pair.id = "bare-" + std::to_string(++sequence);
+        if (pair.sent) pair.sent->add(pair.id, "bare-b", "bare-a", "bare-b");
         xmpp_send(pair.a, pair.message);
         if (!answered) xmpp_send_raw_string(pair.a, "%s", ping.c_str());
         auto done = [&] {
@@ -286,8 +364,14 @@ void bareLibstrophe(benchmark::State& state, bool answered) {
     xmpp_conn_release(pair.a);
     xmpp_conn_release(pair.b);
     xmpp_ctx_free(pair.ctx);
+    pair.sent.reset();
+    pair.kept.reset();
+    fs::remove_all(home);
 }
 
+void XmppDeliveredBareLibstropheWithStorage(benchmark::State& state) {
+    bareLibstrophe(state, false, true);
+}
 void XmppDeliveredBareLibstrophe(benchmark::State& state) {
     bareLibstrophe(state, false);
 }
@@ -296,6 +380,7 @@ void XmppAnsweredBareLibstrophe(benchmark::State& state) {
 }
 
 BENCHMARK(XmppDeliveredThroughTheKit)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(XmppDeliveredBareLibstropheWithStorage)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(XmppDeliveredBareLibstrophe)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(XmppAnsweredThroughTheKit)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(XmppAnsweredBareLibstrophe)->Unit(benchmark::kMicrosecond)->UseRealTime();

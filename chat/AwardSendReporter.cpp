@@ -2,12 +2,35 @@
 
 #include <algorithm>
 
+#include "account/UserCenter.h"
 #include "chat/ChatActionCode.h"
 #include "chat/MessageExt.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/im/IMClient.h"
 #include "shell/HttpRequestEngine.h"
+
+namespace {
+
+constexpr const char* kOrderKey = "order_id";
+constexpr const char* kChatterKey = "chatter";
+constexpr const char* kMessageKey = "message_id";
+constexpr const char* kSentKey = "sent";
+constexpr const char* kContentKey = "content";
+
+std::string keyOf(const std::string& account) {
+    return std::string(AwardSendReporter::kPendingKey) + "." + account;
+}
+
+// A failure that trying again cannot mend: the service answered and refused the report.
+bool refusedForGood(const sys::Error& error) {
+    return error.code != HttpRequestEngine::kTransportFailureCode && error.code > 0 &&
+           error.code < 500;
+}
+
+}  // namespace
 
 AwardSendReporter& AwardSendReporter::sharedInstance() {
     static sys::NoDestructor<AwardSendReporter> reporter;
@@ -35,59 +58,169 @@ void AwardSendReporter::didSendMessage(const sys::IMMessagePtr& message,
     if (!orderID.empty()) reportSent(orderID);
 }
 
+void AwardSendReporter::paid(const std::string& orderID) {
+    if (orderID.empty()) return;
+    update(UserCenter::currentUserID(), orderID, [](Order&) {});
+}
+
+void AwardSendReporter::attachMessage(const std::string& orderID, const sys::IMMessage& message) {
+    if (orderID.empty()) return;
+    const auto body = message.firstBody();
+    const std::string content = sys::Json::encode(sys::Value::dictionary(
+        {{"text", body ? body->text : std::string()}, {"ext", message.ext()}}));
+    update(UserCenter::currentUserID(), orderID, [&](Order& order) {
+        order.chatter = message.conversationChatter();
+        order.messageID = message.messageId();
+        order.content = content;
+    });
+}
+
 void AwardSendReporter::reportSent(const std::string& orderID) {
     if (orderID.empty()) return;
-    setPending(orderID, true);
+    const std::string account = UserCenter::currentUserID();
+    update(account, orderID, [](Order& order) { order.sent = true; });
     failures_.erase(orderID);
-    send(orderID);
+    send(account, orderID);
 }
 
 void AwardSendReporter::retryPending() {
+    const std::string account = UserCenter::currentUserID();
     for (const std::string& orderID : pendingOrders()) {
         if (inFlight_.contains(orderID)) continue;
         failures_.erase(orderID);
-        send(orderID);
+        send(account, orderID);
     }
 }
 
-void AwardSendReporter::send(const std::string& orderID) {
+void AwardSendReporter::resendUnsent() {
+    auto& client = sys::IMClient::shared();
+    const sys::Value info = client.loginInfo();
+    const std::string self = info["username"].asString();
+    if (self.empty()) return;
+    for (const Order& order : orders()) {
+        if (order.sent || order.messageID.empty()) continue;
+        const sys::IMMessagePtr message =
+            client.storedMessage(order.chatter, self, order.messageID);
+        if (!message) {
+            // Never stored: made again as it was, with its id, and sent.
+            const auto content = sys::Json::decode(order.content);
+            if (!content || !content->isDictionary()) continue;
+            auto again = std::make_shared<sys::IMMessage>(
+                order.messageID, order.chatter,
+                std::vector{sys::IMMessageBody::textBody((*content)["text"].asString())});
+            again->setExt((*content)["ext"]);
+            client.sendMessage(again);
+            continue;
+        }
+        switch (message->deliveryState()) {
+            case sys::IMMessageStatus::Failed:
+                client.resendMessage(message);
+                break;
+            case sys::IMMessageStatus::Delivered:
+                reportSent(order.orderID);
+                break;
+            default:
+                // On its way: the client sends what it left after its login by itself.
+                break;
+        }
+    }
+}
+
+void AwardSendReporter::send(const std::string& account, const std::string& orderID) {
+    if (account.empty()) return;
     inFlight_.insert(orderID);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kSendSuccessPath, HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{MessageExt::kOrderId, orderID}}), nullptr,
-        [this, orderID](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
+        [this, account, orderID](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
             inFlight_.erase(orderID);
             failures_.erase(orderID);
-            setPending(orderID, false);
+            forget(account, orderID);
         },
-        [this, orderID](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+        [this, account, orderID](const std::shared_ptr<RequestOperation>&,
+                                 const sys::Error& error) {
             inFlight_.erase(orderID);
-            if (++failures_[orderID] < kMaxAttempts) send(orderID);
+            if (refusedForGood(error)) {
+                sys::Log::write("red packet " + orderID + ": the service refused its report (" +
+                                error.domain + "); not tried again");
+                failures_.erase(orderID);
+                forget(account, orderID);
+                return;
+            }
+            if (++failures_[orderID] < kMaxAttempts) send(account, orderID);
         });
 }
 
-std::vector<std::string> AwardSendReporter::pendingOrders() const {
-    std::vector<std::string> orders;
-    const sys::Value stored = sys::UserDefaults::standard().objectForKey(kPendingKey);
-    if (!stored.isArray()) return orders;
-    for (const sys::Value& order : *stored.asArray()) {
-        if (order.isString() && !order.asString().empty()) orders.push_back(order.asString());
-    }
-    return orders;
+std::vector<AwardSendReporter::Order> AwardSendReporter::orders() const {
+    return ordersOf(UserCenter::currentUserID());
 }
 
-void AwardSendReporter::setPending(const std::string& orderID, bool pending) {
-    std::vector<std::string> orders = pendingOrders();
-    const auto found = std::find(orders.begin(), orders.end(), orderID);
-    if (pending == (found != orders.end())) return;
-    if (pending) {
-        orders.push_back(orderID);
-    } else {
-        orders.erase(found);
+std::vector<std::string> AwardSendReporter::pendingOrders() const {
+    std::vector<std::string> ids;
+    for (const Order& order : orders()) {
+        if (order.sent) ids.push_back(order.orderID);
     }
+    return ids;
+}
+
+std::vector<AwardSendReporter::Order> AwardSendReporter::ordersOf(const std::string& account) {
+    std::vector<Order> list;
+    if (account.empty()) return list;
+    auto& defaults = sys::UserDefaults::standard();
+    // The list the device kept before lists were kept per account: its orders were sent, and
+    // go to the account signed in now.
+    const sys::Value old = defaults.objectForKey(kPendingKey);
+    if (old.isArray()) {
+        defaults.removeObjectForKey(kPendingKey);
+        std::vector<Order> moved = ordersOf(account);
+        for (const sys::Value& id : *old.asArray()) {
+            if (id.isString() && !id.asString().empty()) {
+                moved.push_back({id.asString(), "", "", true, ""});
+            }
+        }
+        save(account, moved);
+    }
+    const sys::Value stored = defaults.objectForKey(keyOf(account));
+    if (!stored.isArray()) return list;
+    for (const sys::Value& entry : *stored.asArray()) {
+        const std::string id = entry[kOrderKey].asString();
+        if (id.empty()) continue;
+        list.push_back({id, entry[kChatterKey].asString(), entry[kMessageKey].asString(),
+                        entry[kSentKey].asBool(), entry[kContentKey].asString()});
+    }
+    return list;
+}
+
+void AwardSendReporter::save(const std::string& account, const std::vector<Order>& orders) {
     sys::Value list = sys::Value::array();
-    for (const std::string& order : orders) list.asArray()->push_back(order);
-    sys::UserDefaults::standard().setObject(list, kPendingKey);
+    for (const Order& order : orders) {
+        list.asArray()->push_back(sys::Value::dictionary({{kOrderKey, order.orderID},
+                                                          {kChatterKey, order.chatter},
+                                                          {kMessageKey, order.messageID},
+                                                          {kSentKey, order.sent},
+                                                          {kContentKey, order.content}}));
+    }
+    sys::UserDefaults::standard().setObject(list, keyOf(account));
+}
+
+void AwardSendReporter::update(const std::string& account, const std::string& orderID,
+                               const std::function<void(Order&)>& change) {
+    if (account.empty()) {
+        sys::Log::write("red packet " + orderID + ": nobody signed in, not kept");
+        return;
+    }
+    std::vector<Order> list = ordersOf(account);
+    auto found = std::find_if(list.begin(), list.end(),
+                              [&](const Order& order) { return order.orderID == orderID; });
+    if (found == list.end()) found = list.insert(list.end(), Order{orderID, "", "", false, ""});
+    change(*found);
+    save(account, list);
+}
+
+void AwardSendReporter::forget(const std::string& account, const std::string& orderID) {
+    std::vector<Order> list = ordersOf(account);
+    std::erase_if(list, [&](const Order& order) { return order.orderID == orderID; });
+    save(account, list);
 }
 
 void AwardSendReporter::resetForTesting() {

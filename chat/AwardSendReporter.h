@@ -1,37 +1,66 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/NoDestructor.h"
 #include "platform/kits/im/IMChatDelegate.h"
+#include "platform/kits/im/IMMessage.h"
 
-// Tells the service that a paid red packet reached the other user ("/callback/pay/send_success"
-// with its order id). The report goes out only once the red-packet message has been sent
-// successfully (the IM client's did-send callback), never for a message that failed. A report
-// that fails is tried again at once, up to kMaxAttempts times per order; an order still
-// unreported stays on the list kept in the user defaults and is tried again at the next start
-// of the app and whenever the network comes back, so no paid red packet is forgotten.
+// Keeps every paid red packet until the service knows it reached the other user. The order is
+// written down, for the signed-in account, the moment the payment succeeds; its message is
+// attached once it is made. Once the message is sent (the IM client's did-send callback, never
+// for a message that failed) the order is reported ("/callback/pay/send_success" with its order
+// id). A red packet whose message failed, or whose app closed before the send was confirmed, is
+// sent again with the same message after the next IM login (resendUnsent); one whose message
+// was never stored (the IM account was logged out) is sent then as it was made, with its id. A
+// report that fails is tried again at once, up to kMaxAttempts times per order, and again at the
+// next start and whenever the network comes back; an order the service refuses outright is dropped.
 class AwardSendReporter : public sys::IMChatDelegate {
 public:
     static constexpr const char* kSendSuccessPath = "/callback/pay/send_success";
+    // The pending orders of an account are kept in the user defaults under this key, a dot and
+    // the account's user id. The key alone held one list for the whole device before.
     static constexpr const char* kPendingKey = "AwardSendPendingOrders";
     static constexpr int kMaxAttempts = 3;
+
+    struct Order {
+        std::string orderID;
+        // The red packet's message once it was made: its conversation and id.
+        std::string chatter;
+        std::string messageID;
+        // Its message was sent; the report is what is left.
+        bool sent = false;
+        // The message's text and extension as compact JSON ({"text", "ext"}).
+        std::string content;
+        friend bool operator==(const Order&, const Order&) = default;
+    };
 
     static AwardSendReporter& sharedInstance();
 
     // Starts listening to the IM client's did-send callbacks.
     void startObserving();
-    // Reports the order (kept on the pending list until the service has taken it).
+    // The payment of the order succeeded: it is kept until it is reported.
+    void paid(const std::string& orderID);
+    // The order's red-packet message was made.
+    void attachMessage(const std::string& orderID, const sys::IMMessage& message);
+    // The order's message was sent: reports it (kept until the service has taken it).
     void reportSent(const std::string& orderID);
-    // Tries every order still pending that is not under way.
+    // Tries every sent order still pending that is not under way.
     void retryPending();
+    // Sends again the message of every order whose message failed, and reports those whose
+    // message went out unnoticed; after an IM login.
+    void resendUnsent();
 
-    // The orders that wait for the service to take their report.
+    // The signed-in account's orders that wait for their message or their report.
+    std::vector<Order> orders() const;
+    // The ids of those whose message was sent and whose report is outstanding.
     std::vector<std::string> pendingOrders() const;
     // Reports sent whose answer has not come back yet.
     std::size_t reportsUnderWay() const { return inFlight_.size(); }
@@ -45,8 +74,13 @@ private:
     friend class sys::NoDestructor<AwardSendReporter>;
     AwardSendReporter() = default;
 
-    void send(const std::string& orderID);
-    void setPending(const std::string& orderID, bool pending);
+    void send(const std::string& account, const std::string& orderID);
+    static std::vector<Order> ordersOf(const std::string& account);
+    static void save(const std::string& account, const std::vector<Order>& orders);
+    // Changes the account's order (made when missing); nothing without an account.
+    static void update(const std::string& account, const std::string& orderID,
+                       const std::function<void(Order&)>& change);
+    static void forget(const std::string& account, const std::string& orderID);
 
     std::set<std::string> inFlight_;
     std::map<std::string, int> failures_;

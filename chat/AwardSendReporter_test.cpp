@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "shell/QYNetworkingReachabilityManager.h"
 #include "summon/SummonTest.h"
@@ -51,6 +52,42 @@ TEST_F(AwardSendReporterTest, EachOrderIsTriedABoundedNumberOfTimesAndKeptUntilT
     reporter.retryPending();
     settle();
     EXPECT_EQ(reportedOrders().size(), 8u) << "nothing left to report";
+}
+
+TEST_F(AwardSendReporterTest, OrdersAreKeptPerAccountAndOneRefusedOutrightIsDropped) {
+    service.reply("GET", AwardSendReporter::kSendSuccessPath,
+                  R"({"errCode":404,"errMsg":"订单不存在"})");
+    reporter.reportSent("A1");
+    settle();
+    EXPECT_EQ(reportedOrders().size(), 1u) << "refused: trying again cannot help";
+    EXPECT_TRUE(reporter.orders().empty());
+
+    failReports();
+    reporter.paid("B2");
+    reporter.reportSent("C3");
+    settle();
+    const std::vector<AwardSendReporter::Order> his{{"B2", "", "", false, ""},
+                                                    {"C3", "", "", true, ""}};
+    EXPECT_EQ(reporter.orders(), his);
+    EXPECT_EQ(reporter.pendingOrders(), std::vector<std::string>{"C3"})
+        << "B2's message has not gone out yet";
+
+    signInGoddess();
+    EXPECT_TRUE(reporter.orders().empty()) << "another account on the same phone";
+    acceptReports();
+    reporter.retryPending();
+    settle();
+    EXPECT_EQ(reportedOrders().size(), 4u) << "nothing of his goes out for her";
+    signInMan();
+    EXPECT_EQ(reporter.orders(), his);
+}
+
+TEST_F(AwardSendReporterTest, TheListTheDeviceKeptGoesToTheAccountSignedIn) {
+    sys::UserDefaults::standard().setObject(sys::Value::array({"OLD1"}),
+                                            AwardSendReporter::kPendingKey);
+    EXPECT_EQ(reporter.pendingOrders(), std::vector<std::string>{"OLD1"});
+    EXPECT_TRUE(
+        sys::UserDefaults::standard().objectForKey(AwardSendReporter::kPendingKey).isNone());
 }
 
 TEST_F(AwardSendReporterTest, PendingOrdersGoOutAgainWhenTheNetworkReturns) {

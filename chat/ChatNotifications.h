@@ -2,6 +2,10 @@
 
 // The chat's tool requests between the two phones (a goddess asks for the man's size or wanted
 // clothing; he answers), as notifications inside one phone.
+//
+// Which chat handles one: its "uid" names the other user of the chat that handles it. Without
+// a "uid" (screens over a chat post so) only the chat nearest the top of the navigation stack
+// handles it; with no chat on the stack, none does.
 
 // A goddess asks for a tool: {"tool": the code}; the chat sends the request to the man.
 inline constexpr const char* NOTI_TOOLS_SENDTOOLS = "NOTI_TOOLS_SENDTOOLS";

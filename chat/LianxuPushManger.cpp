@@ -2,6 +2,7 @@
 
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
+#include "chat/AwardSendReporter.h"
 #include "chat/MessageExt.h"
 #include "chat/SystemChatUserID.h"
 #include "homes/HomeManagerView.h"
@@ -110,6 +111,9 @@ public:
     void didAutoReconnectFinishedWithError(const std::optional<sys::Error>&) override {
         sys::NotificationCenter::defaultCenter().post(NOTI_LIANXU_LOGINSUCCESS);
     }
+    // What the service kept while the account was away is stored now: counts and lists
+    // built before it are out of date.
+    void didFinishedReceiveOfflineMessages() override { glue_.refreshMessageNumber(); }
 
 private:
     LianxuPushManger& glue_;
@@ -247,8 +251,8 @@ void LianxuPushManger::showLocalNotificationWithMessage(const sys::IMMessage& me
     }
     note.timeZone = DeviceLocale::sharedInstance().timeZoneId();
     app.scheduleLocalNotification(std::move(note));
-    app.setApplicationIconBadgeNumber(
-        std::max<std::int64_t>(1, app.applicationIconBadgeNumber() + 1));
+    // The message is stored already: the badge is the unread total, never a running tally.
+    app.setApplicationIconBadgeNumber(std::max<std::int64_t>(1, loadAllUnreaderNumber()));
 }
 
 std::string LianxuPushManger::chatIDForUserID(std::string_view userID) {
@@ -267,17 +271,22 @@ std::string LianxuPushManger::passwordForChatID(std::string_view chatID) {
 
 void LianxuPushManger::loginTavimore(const UserInfo& user) {
     if (user.userID().empty()) return;
-    if (sys::Config::shared().get(kPasswordSaltSetting).empty()) {
-        sys::Log::write("IM login not tried: the setting im_password_salt is empty");
-        return;
-    }
     std::string chatID = chatIDForUserID(user.userID());
-    std::string password = passwordForChatID(chatID);
+    // The password the service issued; the derived one only for a service that issues none.
+    std::string password = user.imPassword();
+    if (password.empty()) {
+        if (sys::Config::shared().get(kPasswordSaltSetting).empty()) {
+            sys::Log::write("IM login not tried: the setting im_password_salt is empty");
+            return;
+        }
+        password = passwordForChatID(chatID);
+    }
     sys::IMClient::shared().asyncLogin(
         std::move(chatID), std::move(password),
         [this](const sys::Value& loginInfo, std::optional<sys::Error> error) {
             loadDataFromDatabase();
             if (loginInfo.isDictionary() && !error) {
+                AwardSendReporter::sharedInstance().resendUnsent();
                 sys::NotificationCenter::defaultCenter().post(NOTI_LIANXU_LOGINSUCCESS);
             }
         });

@@ -23,9 +23,10 @@ inline constexpr const char* NOTI_UNREADMESSAGECHANGE = "NOTI_UNREADMESSAGECHANG
 // (alert, unread-change notification or local notification).
 //
 // The IM account of a user: the chat id (the middle 16 hex digits of the MD5 of the user id) and
-// a password derived from it with the setting "im_password_salt" (sys::Config; its default
-// matches the demo service's accounts). The salt and the password are never logged; should the
-// salt be set empty, no login is tried.
+// the password the service issued at sign-in (UserInfo::imPassword). For a service that issues
+// none, a password derived from the chat id with the setting "im_password_salt" (sys::Config)
+// stands in; should the salt then be empty, no login is tried. Salt and passwords are never
+// logged.
 //
 // Everything but the static queries runs on the main run loop.
 class LianxuPushManger {
@@ -96,8 +97,8 @@ public:
     // The new-message sound and vibration as the settings allow, at most once per
     // kAlertIntervalSeconds of the run loop's monotonic clock.
     void playSoundAndVibration();
-    // A local notification for a message that arrived while the app was not active, and one
-    // more on the app's badge.
+    // A local notification for a message that arrived while the app was not active; the app's
+    // badge shows the unread total.
     void showLocalNotificationWithMessage(const sys::IMMessage& message);
     // Selects the message tab unless a message screen is on top (signed in only).
     void pushToMessageController();

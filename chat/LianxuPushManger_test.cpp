@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "account/UserInfo.h"
+#include "homes/MensManagerView.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -12,7 +13,10 @@
 #include "platform/kits/im/IMHubTransport.h"
 #include "platform/kits/im/IMStore.h"
 #include "platform/media/AudioDeviceService.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Label.h"
 #include "shell/ShellTestFixture.h"
+#include "shell/TNDataWrapper.h"
 #include "shell/drapolixAppDelegate.h"
 #include "testing/SandboxTest.h"
 
@@ -102,6 +106,32 @@ TEST_F(LianxuPushMangerTest, WithoutASaltNoLoginIsTriedAndTheLogSaysWhy) {
     EXPECT_TRUE(log.contains("im_password_salt is empty"));
 }
 
+TEST_F(LianxuPushMangerTest, TheIssuedPasswordLogsInAndTheDerivedOneNoLongerDoes) {
+    // The sign-in reply carries it; the user keeps it as it keeps the token.
+    UserInfo user;
+    user.parseData(TNDataWrapper::dataWrapperWithObject(
+        sys::Value::dictionary({{"uid", "abc"}, {"token", "t"}, {"im_password", "issued-7f3a"}})));
+    EXPECT_EQ(user.imPassword(), "issued-7f3a");
+    EXPECT_EQ(user.toDictioanry().get("im_password"), sys::Value("issued-7f3a"));
+
+    const sys::Log::Capture log;
+    sys::Config::shared().setForTesting("im_password_salt", "");
+    glue().loginTavimore(user);
+    loop().runUntilIdle();
+    ASSERT_TRUE(im().isLoggedIn()) << "an issued password needs no salt";
+    EXPECT_EQ(hub().loginRequests().back().password, "issued-7f3a");
+    glue().loginOff();
+
+    // The service set the account up with the issued password: the derived one is refused.
+    sys::Config::shared().setForTesting("im_password_salt", "0123456789ABCDEF");
+    glue().loginTavimore(userWithID("abc"));
+    loop().runUntilIdle();
+    EXPECT_FALSE(im().isLoggedIn());
+    EXPECT_EQ(hub().loginRequests().back().password,
+              LianxuPushManger::passwordForChatID("3cd24fb0d6963f7d"));
+    EXPECT_FALSE(log.contains("issued-7f3a"));
+}
+
 TEST_F(LianxuPushMangerTest, UserWithoutIdDoesNothing) {
     const int& successes = loginSuccessCount();
     glue().loginTavimore(UserInfo());
@@ -129,7 +159,7 @@ TEST_F(LianxuPushMangerTest, FailureLoadsTheDataOnly) {
         sys::IMMessage kept("m1", "3cd24fb0d6963f7d", {sys::IMMessageBody::textBody("hi")});
         kept.setFrom("peer");
         kept.setConversationChatter("peer");
-        ASSERT_TRUE(store.addMessage(kept));
+        ASSERT_EQ(store.addMessage(kept), sys::IMStore::Insert::Added);
     }
     const int& successes = loginSuccessCount();
     hub().setRefusesLogins(true);
@@ -205,6 +235,42 @@ TEST_F(IMGlueSetUpTest, ANotificationOpensTheMessageTabUnlessTheAppWasActive) {
     clock().advance(1);
     EXPECT_EQ(navigator()->viewControllers().size(), 2u) << "already there";
     EXPECT_EQ(unread, 3);
+}
+
+TEST_F(IMGlueSetUpTest, MessagesKeptWhileAwayAreCountedOnTheMessageTabAndTheBadgeAtLogin) {
+    LianxuPushManger::sharedInstance().setupPushApplication({});
+    sys::IMClient goddess(std::make_unique<sys::IMHubTransport>());
+    goddess.asyncLogin(LianxuPushManger::chatIDForUserID("7"), "pw", nullptr);
+    ASSERT_TRUE(loop().runUntil([&] { return goddess.isLoggedIn(); }));
+    for (const char* text : {"one", "two", "three"}) {
+        goddess.sendMessage(
+            std::make_shared<sys::IMMessage>(LianxuPushManger::chatIDForUserID("42"),
+                                             std::vector{sys::IMMessageBody::textBody(text)}));
+    }
+    loop().runUntilIdle();
+    std::int64_t countAtLogin = -1;
+    sys::NotificationCenter::defaultCenter().addObserver(
+        &countAtLogin, NOTI_LIANXU_LOGINSUCCESS, [&](const sys::Notification&) {
+            countAtLogin = LianxuPushManger::loadAllUnreaderNumber();
+        });
+
+    signIn(1, "42");
+    sys::NotificationCenter::defaultCenter().post(UserCenterLoginNotification);
+    ASSERT_TRUE(loop().runUntil([] { return sys::IMClient::shared().isLoggedIn(); }));
+    loop().runUntilIdle();
+    EXPECT_EQ(countAtLogin, 3) << "the login is announced once the kept messages are stored";
+    const auto bar = MensManagerView::sharedInstance();
+    EXPECT_EQ(bar->newMsgNum(), 3);
+    EXPECT_FALSE(bar->msgButton()->isHidden());
+    EXPECT_EQ(bar->msgCountLabel()->text(), "3");
+    EXPECT_EQ(app().applicationIconBadgeNumber(), 3);
+
+    LianxuPushManger::makeConversationAllMessageAsRead("7");
+    sys::NotificationCenter::defaultCenter().post(NOTI_UNREADMESSAGECHANGE);
+    EXPECT_EQ(bar->newMsgNum(), 0);
+    EXPECT_TRUE(bar->msgButton()->isHidden());
+    EXPECT_EQ(app().applicationIconBadgeNumber(), 0) << "the badge follows the unread total";
+    sys::NotificationCenter::defaultCenter().removeObserver(&countAtLogin);
 }
 
 // A signed-in man ("42") whose phone runs the glue, and a goddess ("7") on a second phone.
@@ -335,11 +401,12 @@ TEST_F(IMGlueArrivalTest, ArrivalsInTheBackgroundBecomeLocalNotifications) {
     EXPECT_EQ(unread, 0) << "not active: no refresh";
 }
 
-TEST_F(IMGlueArrivalTest, TheBadgeIsAtLeastOneAfterALocalNotification) {
+TEST_F(IMGlueArrivalTest, TheBadgeIsTheUnreadTotalAfterALocalNotification) {
     app().setApplicationStateForTesting(sys::ApplicationState::Background);
     sys::UserDefaults::standard().setObject(false, kConfigVoiceKey);
+    // Whatever the badge showed before, it shows the unread messages after.
     for (const auto& [before, after] :
-         {std::pair{0, 1}, std::pair{-1, 1}, std::pair{-5, 1}, std::pair{3, 4}}) {
+         {std::pair{0, 1}, std::pair{-1, 2}, std::pair{9, 3}, std::pair{3, 4}}) {
         app().setApplicationIconBadgeNumber(before);
         arrive(sys::IMMessageBody::textBody("hi"));
         EXPECT_EQ(app().applicationIconBadgeNumber(), after) << before;

@@ -121,22 +121,7 @@ std::int64_t MsgListCell::unreadMessageCountByConversation(
 void MsgListCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
     const auto row = std::dynamic_pointer_cast<MsgListItem>(item);
     if (!row || !row->conversation) return;
-    const sys::IMConversation& conversation = *row->conversation;
-    if (conversation.chatter() == LianxuPushManger::systemChatID()) {
-        row->type = MsgListItem::kSystem;
-    }
-    if (const auto latest = conversation.latestMessage()) {
-        row->info = subTitleMessageByConversation(latest);
-        row->num = unreadMessageCountByConversation(conversation);
-        // The other user comes from the conversation's own account, never from an extension
-        // entry that another user could have written.
-        const sys::Dictionary other =
-            MsgListModel::verifiedOtherUser(conversation, UserCenter::currentUserID());
-        row->avatar = GlobalConfig::convertToString(other.get(MessageExt::kAvatar));
-        row->nickname = GlobalConfig::convertToString(other.get(MessageExt::kNickname));
-        row->uid = GlobalConfig::convertToString(other.get(MessageExt::kUid));
-    }
-    row->format_time = lastMessageTimeByConversation(conversation);
+    // The list worked the row out off the main thread (MsgListModel::conversationsArray).
 
     if (const auto label = summaryLabel()) label->setText(row->info);
     if (const auto label = timeLabel()) label->setText(row->format_time);

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "account/UserCenter.h"
 #include "chat/LianxuPushManger.h"
 #include "chat/MessageExt.h"
+#include "chat/MsgListCell.h"
 #include "chat/SystemChatUserID.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/uikit/ClassRegistry.h"
+#include "ui/GlobalConfig.h"
+#include "ui/NSDate_Category.h"
 
 SYS_REGISTER_CLASS(MsgListModel, TNListModel);
 
@@ -25,13 +29,25 @@ bool namesChatter(const sys::Dictionary& user, const std::string& chatter) {
 
 std::vector<std::shared_ptr<MsgListItem>> MsgListModel::conversationsArray(sys::IMClient& client) {
     std::vector<std::shared_ptr<MsgListItem>> rows;
-    for (const auto& conversation : client.loadAllConversationsFromDatabase(true)) {
-        const auto latest = conversation->latestMessage();
-        if (!latest) continue;
+    const std::string self = UserCenter::currentUserID();
+    for (auto& summary : client.loadConversationSummaries(kMessagesSearchedForPeer)) {
+        if (summary.recent.empty()) continue;
+        const sys::IMMessagePtr& latest = summary.recent.front();
+        const std::string& chatter = summary.conversation->chatter();
         auto row = std::make_shared<MsgListItem>();
         row->time = latest->timestamp();
-        row->type = MsgListItem::kChat;
-        row->conversation = conversation;
+        row->type =
+            chatter == LianxuPushManger::systemChatID() ? MsgListItem::kSystem : MsgListItem::kChat;
+        row->info = MsgListCell::subTitleMessageByConversation(latest);
+        row->num = summary.unread;
+        row->format_time = formattedTimeFromTimeInterval(latest->timestamp());
+        // The other user comes from the conversation's own account, never from an extension
+        // entry that another user could have written.
+        const sys::Dictionary other = verifiedOtherUser(chatter, summary.recent, self);
+        row->avatar = GlobalConfig::convertToString(other.get(MessageExt::kAvatar));
+        row->nickname = GlobalConfig::convertToString(other.get(MessageExt::kNickname));
+        row->uid = GlobalConfig::convertToString(other.get(MessageExt::kUid));
+        row->conversation = std::move(summary.conversation);
         rows.push_back(std::move(row));
     }
     std::stable_sort(rows.begin(), rows.end(),
@@ -39,14 +55,13 @@ std::vector<std::shared_ptr<MsgListItem>> MsgListModel::conversationsArray(sys::
     return rows;
 }
 
-sys::Dictionary MsgListModel::verifiedOtherUser(const sys::IMConversation& conversation,
+sys::Dictionary MsgListModel::verifiedOtherUser(const std::string& chatter,
+                                                const std::vector<sys::IMMessagePtr>& newestFirst,
                                                 const std::string& currentUserID) {
-    const std::string& chatter = conversation.chatter();
     const bool system = chatter == LianxuPushManger::systemChatID();
-    auto messages = conversation.loadNumbersOfMessages(kMessagesSearchedForPeer,
-                                                       std::numeric_limits<std::int64_t>::max());
-    for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
-        sys::Dictionary user = MessageExt::otherUser(MessageExt::trustedExt(**it), currentUserID);
+    for (const sys::IMMessagePtr& message : newestFirst) {
+        sys::Dictionary user =
+            MessageExt::otherUser(MessageExt::trustedExt(*message), currentUserID);
         if (namesChatter(user, chatter)) return user;
         if (system) {
             user.set(MessageExt::kUid, sys::Value(std::string(SystemChatUserID)));

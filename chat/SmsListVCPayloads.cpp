@@ -57,7 +57,16 @@ void SmsListVC::addPayloadObservers() {
 
 bool SmsListVC::concernsThisChat(const sys::Notification& note) const {
     const std::string partner = entry(note.userInfo, kPartnerKey);
-    return !partner.empty() && partner == userInfo_->userID();
+    if (!partner.empty()) return partner == userInfo_->userID();
+    // Without a "uid" only the chat nearest the top of the stack takes it (the screen that
+    // posted it is over that chat), so no other chat answers.
+    const auto navigator = navigationController();
+    if (!navigator) return false;
+    const auto stack = navigator->viewControllers();
+    for (auto screen = stack.rbegin(); screen != stack.rend(); ++screen) {
+        if (dynamic_cast<const SmsListVC*>(screen->get())) return screen->get() == this;
+    }
+    return false;
 }
 
 void SmsListVC::backToChat() {
@@ -220,6 +229,7 @@ void SmsListVC::awardPaid(const std::string& orderID, const std::string& payMess
         // Paid, but the service named no order: nothing can be sent for it.
         GlobalConfig::showAlertViewWithMessage(kAwardFailed, 0);
     } else {
+        AwardSendReporter::sharedInstance().paid(orderID);
         sendAwardMessge(
             sys::Dictionary{{MessageExt::kOrderId, orderID}, {MessageExt::kMsg, payMessage}});
     }
@@ -234,7 +244,11 @@ sys::IMMessagePtr SmsListVC::sendAwardMessge(const sys::Dictionary& award) {
         sys::Value::dictionary({{MessageExt::kAction, toString(ChatActionCode::RedPacket)},
                                 {MessageExt::kOrderId, entry(info, MessageExt::kOrderId)},
                                 {MessageExt::kMsg, entry(info, MessageExt::kMsg)}}));
-    if (message) addChatToMessage(message);
+    if (message) {
+        AwardSendReporter::sharedInstance().attachMessage(entry(info, MessageExt::kOrderId),
+                                                          *message);
+        addChatToMessage(message);
+    }
     return message;
 }
 

@@ -3,6 +3,7 @@
 #include "chat/AwardSendReporter.h"
 #include "chat/ChatNotifications.h"
 #include "chat/ChatScreenTest.h"
+#include "chat/LianxuPushManger.h"
 #include "chat/SmsActionLeftCell.h"
 #include "chat/SmsAwardLeftCell.h"
 #include "chat/SmsAwardRightCell.h"
@@ -13,6 +14,7 @@
 #include "goods/detail/GoodsDetailOfChatVC.h"
 #include "goods/detail/GoodsShoppingCartOfChat.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/kits/im/IMHub.h"
 #include "platform/kits/im/IMHubTransport.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
@@ -149,7 +151,8 @@ TEST_F(PayloadFlowTest, AToolRequestIsAnsweredOnlyByTheChatOfTheGoddessWhoAsked)
     settle(*otherChat);
     EXPECT_TRUE(texts(*otherChat).empty()) << "the chat underneath sent nothing";
 
-    // An answer that names another goddess goes to her chat only; one naming nobody, nowhere.
+    // An answer that names another goddess goes to her chat only; one naming nobody to the
+    // chat nearest the top of the stack only.
     auto& center = sys::NotificationCenter::defaultCenter();
     center.post(NOTI_TOOLS_WRITE_FINISH, nullptr,
                 sys::Value::dictionary({{"tool", "5"}, {"name", "日系"}, {"uid", "3"}}));
@@ -158,7 +161,8 @@ TEST_F(PayloadFlowTest, AToolRequestIsAnsweredOnlyByTheChatOfTheGoddessWhoAsked)
     settle(*otherChat);
     settle(*chat);
     EXPECT_EQ(texts(*otherChat), std::vector<std::string>{"我喜欢日系的风格：）"});
-    EXPECT_EQ(texts(*chat).size(), 2u);
+    EXPECT_EQ(texts(*chat).size(), 3u);
+    EXPECT_NE(texts(*chat).back().find("卫衣"), std::string::npos) << texts(*chat).back();
     center.removeObserver(this);
 }
 
@@ -262,16 +266,54 @@ TEST_F(PayloadFlowTest, APaidRedPacketIsSentShownOnBothPhonesAndReportedAfterIts
     EXPECT_EQ(chat->heightForRowAtIndexPath(*chat->tableView(), {0, 0}), 110);
 }
 
-TEST_F(PayloadFlowTest, ARedPacketWhoseMessageFailsIsNotReported) {
+TEST_F(PayloadFlowTest, ARedPacketWhoseMessageFailsIsKeptAndGoesOutAgainAfterTheNextLogin) {
+    auto& reporter = AwardSendReporter::sharedInstance();
     const auto chat = openChat();
-    sys::IMClient::shared().logoff(false);
-    EXPECT_TRUE(chat->sendAwardMessge({{"order_id", "A2"}, {"msg", "晚安"}}));
+    sys::IMHub::shared().dropNextMessages(1);
+    chat->awardPaid("A2", "晚安");
     settle(*chat);
     loop().runUntilIdle();
-    EXPECT_EQ(AwardSendReporter::sharedInstance().reportsUnderWay(), 0u);
-    EXPECT_TRUE(AwardSendReporter::sharedInstance().pendingOrders().empty());
-    EXPECT_EQ(reports(), 0u);
+    EXPECT_EQ(reports(), 0u) << "not reported while its message failed";
     EXPECT_TRUE(inbox->messages.empty());
+    const auto kept = reporter.orders();
+    ASSERT_EQ(kept.size(), 1u) << "paid: kept although its message failed";
+    EXPECT_EQ(kept[0].orderID, "A2");
+    EXPECT_FALSE(kept[0].sent);
+    ASSERT_FALSE(kept[0].messageID.empty());
+
+    // The app starts again: the IM account logs in anew, and the glue has the reporter look.
+    sys::IMClient::shared().logoff(false);
+    loginIM(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID(kManID));
+    reporter.resendUnsent();
+    const auto again = goddessReceives(1);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->messageId(), kept[0].messageID) << "the same message, sent again";
+    EXPECT_EQ(again->ext()["order_id"].asString(), "A2");
+    ASSERT_TRUE(loop().runUntil([&] { return reports() == 1 && reporter.reportsUnderWay() == 0; }));
+    EXPECT_TRUE(reporter.orders().empty()) << "reported and taken";
+}
+
+TEST_F(PayloadFlowTest, ARedPacketPaidWhileTheIMAccountIsAwayGoesOutAfterItsLogin) {
+    auto& reporter = AwardSendReporter::sharedInstance();
+    const auto chat = openChat();
+    sys::IMClient::shared().logoff(false);
+    chat->awardPaid("A3", "早安");
+    settle(*chat);
+    loop().runUntilIdle();
+    const auto kept = reporter.orders();
+    ASSERT_EQ(kept.size(), 1u) << "paid: kept although no message could be stored";
+    EXPECT_FALSE(kept[0].sent);
+
+    loginIM(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID(kManID));
+    reporter.resendUnsent();
+    const auto sent = goddessReceives(1);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->messageId(), kept[0].messageID);
+    EXPECT_EQ(textOf(sent), "【红包】");
+    EXPECT_EQ(sent->ext()["order_id"].asString(), "A3");
+    EXPECT_EQ(sent->ext()["msg"].asString(), "早安");
+    ASSERT_TRUE(loop().runUntil([&] { return reports() == 1 && reporter.reportsUnderWay() == 0; }));
+    EXPECT_TRUE(reporter.orders().empty());
 }
 
 TEST_F(PayloadFlowTest, APaymentWithoutAnOrderIdShowsTheFailureAndSendsNothing) {

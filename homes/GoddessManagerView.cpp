@@ -47,5 +47,6 @@ void GoddessManagerView::refreshAllMessage() {
         sys::Application::shared().setApplicationIconBadgeNumber(-1);
         return;
     }
+    refreshMsgCount();
     refreshDressroom();
 }

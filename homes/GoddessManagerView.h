@@ -26,7 +26,8 @@ public:
 protected:
     // Signed in: asks the service whether fitting rooms have new goods and marks that tab.
     void refreshDressroom() override;
-    // Signed in: the fitting-room check; signed out: no badge on the app's icon.
+    // Signed in: the unread count and the fitting-room check; signed out: no badge on the
+    // app's icon.
     void refreshAllMessage() override;
 
 private:

@@ -3,13 +3,16 @@
 #include <array>
 
 #include "account/UserCenter.h"
+#include "chat/LianxuPushManger.h"
 #include "homes/GoddessManagerView.h"
 #include "homes/MensManagerView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/Color.h"
+#include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
@@ -32,6 +35,8 @@ constexpr std::array<TabIcons, 4> kTabIcons{{
 }};
 
 constexpr double kDotSize = 8;
+constexpr double kCountTextHeight = 12;
+constexpr double kCountFontSize = 11;
 constexpr const char* kHomeScreenClass = "HomeVC";
 
 }  // namespace
@@ -80,6 +85,25 @@ void HomeManagerView::createSubView() {
         itemArray_.push_back(std::move(button));
     }
 
+    const bool goddess = UserCenter::currentUserGender() == 0;
+    const sys::Rect messagesFrame = itemArray_[HomeTabIndexMessage]->frame();
+    msgButton_ = std::make_shared<sys::Button>(messagesFrame);
+    msgButton_->setTag(kFirstItemTag + 4);
+    const sys::ImagePtr countIcon =
+        sys::Image::named(goddess ? "icon_message_pink" : "icon_message_blue");
+    msgButton_->setBackgroundImage(countIcon);
+    msgButton_->setBackgroundImage(countIcon, sys::ControlState::Highlighted);
+    msgButton_->addAction(sys::ControlEvent::TouchUpInside,
+                          [this](sys::Control& sender) { onClickItem(sender); });
+    msgButton_->setHidden(true);
+    addSubview(msgButton_);
+    msgCountLabel_ =
+        std::make_shared<sys::Label>(sys::Rect{0, 11, messagesFrame.width(), kCountTextHeight});
+    msgCountLabel_->setTextAlignment(sys::TextAlignment::Center);
+    msgCountLabel_->setFont(sys::Font::system(kCountFontSize));
+    msgCountLabel_->setTextColor(goddess ? sys::Color::black() : sys::Color::whiteColor());
+    msgButton_->addSubview(msgCountLabel_);
+
     redCircle_ = std::make_shared<sys::Label>(sys::Rect{0, 0, kDotSize, kDotSize});
     redCircle_->setBackgroundColor(sys::Color::rgb255(255, 100, 165));
     redCircle_->layer().cornerRadius = kDotSize / 2;
@@ -90,6 +114,8 @@ void HomeManagerView::createSubView() {
 }
 
 void HomeManagerView::initializeData() {
+    observeOnMain(NOTI_UNREADMESSAGECHANGE, &HomeManagerView::refreshMsgCount);
+    observeOnMain(NOTI_LIANXU_LOGINSUCCESS, &HomeManagerView::refreshMsgCount);
     observeOnMain(NOTI_DRESSROOM_NEW, &HomeManagerView::refreshDressroom);
     observeOnMain(kAppDidBecomeActiveNotification, &HomeManagerView::refreshAllMessage);
 }
@@ -108,6 +134,24 @@ void HomeManagerView::observeOnMain(const char* name, void (HomeManagerView::*ha
         });
 }
 
+void HomeManagerView::refreshNewNum(std::int64_t count) {
+    newMsgNum_ = count;
+    const bool counting = count > 0;
+    itemArray_[HomeTabIndexMessage]->setHidden(counting);
+    msgButton_->setHidden(!counting);
+    if (counting) msgCountLabel_->setText(std::to_string(count));
+}
+
+void HomeManagerView::refreshMsgCount() {
+    if (!UserCenter::hasLogin()) return;
+    const std::int64_t count = LianxuPushManger::loadAllUnreaderNumber();
+    refreshNewNum(count);
+    // Nothing unread shows no badge; one already cleared (-1 also clears the notification
+    // centre's entries) stays so.
+    auto& app = sys::Application::shared();
+    if (count > 0 || app.applicationIconBadgeNumber() > 0) app.setApplicationIconBadgeNumber(count);
+}
+
 void HomeManagerView::refreshIconAtIndex(std::int64_t index) {
     for (std::size_t p = 0; p < itemArray_.size() && p < kTabIcons.size(); ++p) {
         const bool selected = static_cast<std::int64_t>(p) == index;
@@ -123,7 +167,9 @@ void HomeManagerView::pushControllerToIndex(std::int64_t index) {
 }
 
 void HomeManagerView::onClickItem(sys::Control& button) {
-    onClickItemAtIndex(button.tag() - kFirstItemTag);
+    // The count button stands in for the messages tab.
+    const bool countButton = button.tag() == msgButton_->tag();
+    onClickItemAtIndex(countButton ? HomeTabIndexMessage : button.tag() - kFirstItemTag);
 }
 
 std::shared_ptr<sys::NavigationController> HomeManagerView::rootNavigator() {

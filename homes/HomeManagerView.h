@@ -61,9 +61,21 @@ public:
     // Puts the one red dot on that tab's button; nothing out of range.
     void showNewMessageAtIndex(std::uint64_t index);
 
+    // Shows the unread count on the messages tab: above 0 the count button (over the messages
+    // tab button, with the count as decimal text) replaces the plain one; otherwise the plain
+    // one shows.
+    void refreshNewNum(std::int64_t count);
+    std::int64_t newMsgNum() const { return newMsgNum_; }
+    // The unread-count or sign-in notification arrived: signed in, the unread total goes on the
+    // messages tab and on the application icon's badge.
+    void refreshMsgCount();
+
     // The four tab buttons (tags 100 to 103) in tab order.
     const std::vector<std::shared_ptr<sys::Button>>& itemArray() const { return itemArray_; }
     const std::shared_ptr<sys::Label>& redCircle() const { return redCircle_; }
+    // The messages button that carries the count (tag 104), and its text.
+    const std::shared_ptr<sys::Button>& msgButton() const { return msgButton_; }
+    const std::shared_ptr<sys::Label>& msgCountLabel() const { return msgCountLabel_; }
 
 protected:
     // Starts observing the bar's notifications; run once the bar is owned by a shared pointer.
@@ -80,5 +92,8 @@ private:
     static std::shared_ptr<sys::NavigationController> rootNavigator();
 
     std::vector<std::shared_ptr<sys::Button>> itemArray_;
+    std::shared_ptr<sys::Button> msgButton_;
+    std::shared_ptr<sys::Label> msgCountLabel_;
     std::shared_ptr<sys::Label> redCircle_;
+    std::int64_t newMsgNum_ = 0;
 };

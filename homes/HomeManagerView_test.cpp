@@ -187,6 +187,27 @@ TEST_F(HomeManagerViewTest, TappingATabButtonSwitchesTabs) {
     EXPECT_EQ(stack(), (Stack{"HomeOfMensVC", "TabTestRoomVC"}));
 }
 
+TEST_F(HomeManagerViewTest, TheMessageTabShowsTheUnreadCountAndOpensWithIt) {
+    launch(1);
+    const auto mens = MensManagerView::sharedInstance();
+    struct Case {
+        std::int64_t count;
+        bool countShown;
+        std::string text;
+    };
+    for (const Case& c : {Case{1, true, "1"}, Case{120, true, "120"}, Case{0, false, "120"},
+                          Case{-1, false, "120"}}) {
+        mens->refreshNewNum(c.count);
+        EXPECT_EQ(mens->newMsgNum(), c.count);
+        EXPECT_EQ(mens->msgButton()->isHidden(), !c.countShown) << c.count;
+        EXPECT_EQ(mens->itemArray()[HomeTabIndexMessage]->isHidden(), c.countShown) << c.count;
+        EXPECT_EQ(mens->msgCountLabel()->text(), c.text) << "the text stays when hidden";
+    }
+    mens->refreshNewNum(5);
+    mens->msgButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    EXPECT_EQ(stack().back(), "MensMessageListVC");
+}
+
 TEST_F(HomeManagerViewTest, NewFittingRoomItemMarksTheMensBarOnTheMainLoop) {
     const auto mens = MensManagerView::sharedInstance();
     std::thread poster([] { sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_NEW); });

@@ -41,11 +41,11 @@ std::string AppKeys::weChatAppId() {
 }
 
 std::string AppKeys::weChatAppSecret() {
-    return setting("wechat_app_secret", "0b7e4d1c9a2f6e3b8d5c0a1f7e2b9c4d");
+    return setting("wechat_app_secret", "");
 }
 
 std::string AppKeys::weChatApiHost() {
-    return setting("wechat_api_host", sys::Config::shared().apiHost());
+    return setting("wechat_api_host", "https://api.weixin.qq.com");
 }
 
 std::string AppKeys::imAppKey() {

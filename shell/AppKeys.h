@@ -4,8 +4,8 @@
 #include <vector>
 
 // The app keys, ids and secrets of the outside services, and the service's own web hosts. Each
-// is a setting (sys::Config: config.json, or DRAPOLIX_<KEY> in the environment) with a built-in
-// default; none of them is ever logged.
+// is a setting (sys::Config: config.json, or DRAPOLIX_<KEY> in the environment), most with a
+// built-in default; none of them is ever logged.
 class AppKeys {
 public:
     // The app's own URL scheme: "drapolix://" links, Alipay's return scheme.
@@ -18,9 +18,10 @@ public:
     static std::string pushAppKey();       // "push_app_key"
     static std::string shareAppKey();      // "share_app_key"
     static std::string weChatAppId();      // "wechat_app_id"
-    static std::string weChatAppSecret();  // "wechat_app_secret"
-    // "wechat_api_host": WeChat's open-platform web API; by default the API host, whose demo
-    // service stands in for it.
+    // "wechat_app_secret": no default; without it WeChat sign-in is not offered.
+    static std::string weChatAppSecret();
+    // "wechat_api_host": WeChat's open-platform web API, by default WeChat's own https host
+    // (the demo points it at the demo service).
     static std::string weChatApiHost();
     static std::string imAppKey();          // "im_app_key"
     static std::string imPushCertName();    // "im_push_cert_name"

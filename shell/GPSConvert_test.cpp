@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -25,6 +27,25 @@ TEST(GPSConvertTest, WorksInUnitsOfA3686400thDegree) {
 
     EXPECT_FALSE(convert.ws84_gcj02(units(116.4), units(39.9), 5001, 0, 0)) << "too high";
     EXPECT_TRUE(convert.ws84_gcj02(units(116.4), units(39.9), 5000, 0, 0));
+}
+
+TEST(GPSConvertTest, DegreesBeyondThe32BitUnitsStopAtTheirEnds) {
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double degrees;
+        std::int32_t units;  // what the converter is fed instead
+    };
+    for (const Case& c : {Case{1e4, kMax}, Case{-1e4, kMin}, Case{kInf, kMax}, Case{-kInf, kMin},
+                          Case{std::numeric_limits<double>::quiet_NaN(), 0}}) {
+        const GPSPoint converted = GPSConvert().convertLat(c.degrees, c.degrees);
+        const auto expected = GPSConvert().ws84_gcj02(c.units, c.units, 0, 0, 0);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(converted.lat, expected->lat / GPSConvert::kUnitsPerDegree) << c.degrees;
+        EXPECT_EQ(converted.lng, expected->lng / GPSConvert::kUnitsPerDegree) << c.degrees;
+        EXPECT_TRUE(std::isfinite(converted.lat) && std::isfinite(converted.lng)) << c.degrees;
+    }
 }
 
 TEST(GPSConvertTest, AJumpTooFastAfterTwoMinutesIsLeftUnconverted) {

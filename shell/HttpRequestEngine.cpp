@@ -46,7 +46,8 @@ sys::ViewPtr hintHostView() {
 }
 
 // The reward reactions of a GET reply's "common" part: the coin animation for points, the
-// promotion pop-up 2 s later (4 s after coins). One of each at a time on the key window.
+// promotion pop-up 2 s later (4 s after coins). Every reply adds its own; replies in quick
+// succession stack, and each closes on its own.
 void showCommonRewards(const sys::Value& reply) {
     const sys::Value& common = reply["common"];
     if (!GlobalConfig::isKindOfNSDictionaryClassAndCountGreaterThanZero(common)) return;
@@ -55,12 +56,10 @@ void showCommonRewards(const sys::Value& reply) {
 
     double delay = kPromotionDelay;
     if (GlobalConfig::isKindOfNSStringClassAndLenthGreaterThanZero(common["point"])) {
-        if (window->findAll<CoinAnimationView>().empty()) {
-            const auto coins = sys::View::make<CoinAnimationView>(window->bounds());
-            window->addSubview(coins);
-            coins->showCoinAnimationWithAwardNumber(
-                common["point"].asString(), GlobalConfig::convertToString(common["point_msg"]));
-        }
+        const auto coins = sys::View::make<CoinAnimationView>(window->bounds());
+        window->addSubview(coins);
+        coins->showCoinAnimationWithAwardNumber(common["point"].asString(),
+                                                GlobalConfig::convertToString(common["point_msg"]));
         delay = kPromotionDelayAfterCoins;
     }
     const sys::Value& info = common["url_info"];
@@ -74,7 +73,6 @@ void showCommonRewards(const sys::Value& reply) {
         !GlobalConfig::isKindOfNSStringClassAndLenthGreaterThanZero(info["imageurl"])) {
         return;
     }
-    if (!window->findAll<QYLaunchUrlView>().empty()) return;
     const auto popUp = sys::View::make<QYLaunchUrlView>(
         window->bounds(), info["imageurl"].asString(), std::move(model));
     window->addSubview(popUp);

@@ -52,6 +52,21 @@ TEST_F(PushManagerTest, TheRegistrationGoesUpForTheSignedInUserWithTheTokenText)
     EXPECT_EQ(sent[0].queryValue("token"), "token-42");
 }
 
+TEST_F(PushManagerTest, BeforeAnyDeviceTokenTheRegistrationGoesUpWithAnEmptyOne) {
+    service.reply("GET", PushManager::kPushReadyPath, R"({"errCode":200})");
+    manager()->setupPushWithOptions({});
+    EXPECT_EQ(manager()->deviceToken(), "");
+    signIn(1);
+    client().finishSetup("rid-1");
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return sys::UserDefaults::standard().boolForKey(kPushRegisterSuccessKey); }));
+    const auto sent = service.requests("GET", PushManager::kPushReadyPath);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].queryValue("client_id"), "rid-1");
+    EXPECT_EQ(sent[0].queryValue("device_token"), "") << "sent, and empty";
+    EXPECT_EQ(sent[0].queryValue("token"), "token-42");
+}
+
 TEST_F(PushManagerTest, CustomMessagesReachTheRouterOnTheMainThreadWithTheAlertSound) {
     recordRoutes();
     sys::UserDefaults::standard().setBool(true, kConfigVoiceKey);

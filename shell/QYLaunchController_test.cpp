@@ -51,6 +51,7 @@ TEST_F(LaunchRoutingTest, PushesFollowTheStateTheAlertAndTheScreenOnTop) {
         bool asks;                             // an alert asks first ("前往" answers it)
         const char* top;                       // the top screen afterwards
         int dressRoomNews;
+        std::int64_t gender = 1;
     };
     const Case cases[] = {
         {"rank while active",
@@ -133,12 +134,25 @@ TEST_F(LaunchRoutingTest, PushesFollowTheStateTheAlertAndTheScreenOnTop) {
          "HomeOfMensVC",
          0},
         {"unknown type", ApplicationState::Background, payload("12"), {}, false, "HomeOfMensVC", 0},
+        {"fitting room on top", ApplicationState::Active, payload("6", "新衣"),
+         HomeTabIndexDressRoom, false, "MensCollectionListVC", 0},
+        {"goddess's fitting room on top", ApplicationState::Active, payload("6", "新衣"),
+         HomeTabIndexDressRoom, false, "GoddessDressRoomListVC", 0, 0},
+        {"fitting room elsewhere", ApplicationState::Active, payload("6", "新衣"),
+         HomeTabIndexRankList, true, "MensCollectionListVC", 0},
+        // The man's message tab is a subclass of the message list.
+        {"messages subclass on top", ApplicationState::Active, payload("11", "新消息"),
+         HomeTabIndexMessage, false, "MensMessageListVC", 0},
+        {"goddess's messages on top", ApplicationState::Active, payload("11", "新消息"),
+         HomeTabIndexMessage, false, "MessageManagerVC", 0, 0},
+        {"messages elsewhere", ApplicationState::Active, payload("11", "新消息"),
+         HomeTabIndexRankList, true, "MensMessageListVC", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        signIn(1);
+        signIn(c.gender);
         if (c.tabFirst) showTab(*c.tabFirst);
         const int& news = count(NOTI_DRESSROOM_NEW);
         app().setApplicationStateForTesting(c.state);

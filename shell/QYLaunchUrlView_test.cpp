@@ -79,7 +79,7 @@ TEST_F(RewardReactionTest, CoinsFirstThenThePromotionTwoOrFourSecondsLater) {
     }
 }
 
-TEST_F(RewardReactionTest, PostRepliesAndRepeatsAddNothing) {
+TEST_F(RewardReactionTest, PostRepliesAddNothingAndRepeatsStack) {
     ASSERT_TRUE(
         requestWithCommon(HttpRequestEngine::kPost, R"("point":"5",)" + std::string(kUrlInfo)));
     EXPECT_EQ(coins(), 0u);
@@ -89,20 +89,29 @@ TEST_F(RewardReactionTest, PostRepliesAndRepeatsAddNothing) {
         ASSERT_TRUE(
             requestWithCommon(HttpRequestEngine::kGet, R"("point":"5",)" + std::string(kUrlInfo)));
     }
-    EXPECT_EQ(coins(), 1u) << "one coin animation at a time";
-    EXPECT_EQ(app().keyWindow()->findAll<QYLaunchUrlView>().size(), 1u) << "one pop-up at a time";
+    EXPECT_EQ(coins(), 2u) << "each reply its own coins";
+    const auto popUps = app().keyWindow()->findAll<QYLaunchUrlView>();
+    ASSERT_EQ(popUps.size(), 2u) << "each reply its own pop-up";
 
     sys::EventDispatch::sharedInstance().tap(app().keyWindow()->findFirst<CoinAnimationView>());
-    EXPECT_EQ(coins(), 0u) << "a tap removes the coins";
+    EXPECT_EQ(coins(), 1u) << "a tap removes the coins it hit";
 
-    // Untouched, the award fades and goes by itself.
+    clock().advance(4 + QYLaunchUrlView::kDropDuration);
+    popUps.back()->close();
+    clock().advance(QYLaunchUrlView::kCloseDuration + 0.01);
+    EXPECT_EQ(popUps.back()->superview(), nullptr);
+    EXPECT_EQ(popUps.front()->superview(), app().keyWindow()) << "each closes on its own";
+
+    // Untouched, an award fades and goes by itself.
+    loop().runUntilIdle();
+    const std::size_t before = coins();
     ASSERT_TRUE(requestWithCommon(HttpRequestEngine::kGet, R"("point":"5")"));
-    ASSERT_EQ(coins(), 1u);
+    ASSERT_EQ(coins(), before + 1);
     clock().advance(CoinAnimationView::kShownDuration + CoinAnimationView::kFadeDuration - 0.01);
-    EXPECT_EQ(coins(), 1u);
+    EXPECT_EQ(coins(), before + 1);
     clock().advance(0.02);
     loop().runUntilIdle();
-    EXPECT_EQ(coins(), 0u);
+    EXPECT_EQ(coins(), before);
 }
 
 TEST_F(RewardReactionTest, ThePictureOpensThePromotedPageAndCloseFadesOut) {

@@ -85,6 +85,9 @@ void SystemManager::updateUserLocation() {
 void SystemManager::uploadLocation(bool success, const std::optional<sys::Location>& location,
                                    const std::optional<sys::Placemark>& placemark) {
     if (!UserCenter::hasLogin() || !success || !location) return;
+    // A position nobody could place would blank the person's stored province and city; it is
+    // left for a later fix rather than spending the run's one upload.
+    if (!placemark) return;
     if (locationUploads_ > 0) return;
     locationUploads_ = 1;
 

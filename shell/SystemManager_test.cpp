@@ -100,7 +100,7 @@ TEST_F(SystemManagerTest, ASignedOutFixOrAnUnplacedOneUploadsNothing) {
     sys::NotificationCenter::defaultCenter().post(UserCenterLoginNotification);
     sys::LocationManager::deliverLocation({{0, 0}, 10, {}});  // nowhere the geocoder knows
     settle();
-    EXPECT_EQ(requests("POST", kEdit), 0u) << "a failed geocoding is a failure";
+    EXPECT_EQ(requests("POST", kEdit), 0u) << "an unplaced fix sends no empty place";
 
     sys::LocationManager::failWithError({"denied", sys::LocationManager::kErrorDenied});
     manager()->updateUserLocation();

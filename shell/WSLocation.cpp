@@ -59,9 +59,8 @@ void WSLocation::didUpdateToLocation(sys::LocationManager& manager,
             if (!self) return;
             self->placemark_.reset();
             if (!placemarks.empty()) self->placemark_ = placemarks.front();
-            if (!self->block_) return;
-            // A position nobody could place is no usable fix.
-            self->block_(!error.has_value(), self->location_, self->placemark_);
+            (void)error;  // an unplaced position is still a fix, handed on without a placemark
+            if (self->block_) self->block_(true, self->location_, self->placemark_);
         });
     manager.stopUpdatingLocation();
 }

@@ -13,8 +13,8 @@ using LocationInfoBlock =
                        const std::optional<sys::Placemark>& placemark)>;
 
 // One fix of the device's position, reverse-geocoded, handed to the block stored last. The
-// block stays stored and hears every later fix. A failed fix or a failed geocoding reports
-// failure.
+// block stays stored and hears every later fix. A failed fix reports failure; a failed
+// geocoding reports success without a placemark.
 class WSLocation : public sys::LocationManagerDelegate,
                    public std::enable_shared_from_this<WSLocation> {
 public:

@@ -225,11 +225,8 @@ void drapolixAppDelegate::requestForPushPermisson() {
     const auto& app = sys::Application::shared();
     const unsigned allowed = systemIsAtLeast8() ? app.currentUserNotificationSettings().types
                                                 : app.enabledRemoteNotificationTypes();
-    // Already allowed: nothing to ask, but the device still needs its token.
-    if (allowed != sys::UserNotificationTypeNone) {
-        registerRemoteNotification();
-        return;
-    }
+    // Already allowed: nothing to ask; the next role home registers directly.
+    if (allowed != sys::UserNotificationTypeNone) return;
 
     const std::weak_ptr<drapolixAppDelegate> weakSelf = self();
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(

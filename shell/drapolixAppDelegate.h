@@ -10,6 +10,7 @@
 
 class HomeManagerView;
 class HomeVC;
+class QYRecordAudio;
 
 // Vibration and sound of new-message alerts; filled with YES at start-up only when missing.
 inline constexpr const char* kConfigShakeKey = "CONFIG_SHAKE";
@@ -53,13 +54,17 @@ public:
     void onGoddessGuideFinishedIsFirstStart(bool isFirstStart);
 
     // The first time: "first_push" is recorded and, only when notifications are off, an alert
-    // with the service's texts asks before registering (when they are on it registers at once).
-    // Later: registers directly.
+    // with the service's texts asks before registering (when they are on, nothing is registered
+    // in that run). Later: registers directly.
     void requestForPushPermisson();
     void registerRemoteNotification();
 
     // The role tab bar lying over the window; none until a role home is installed.
     std::shared_ptr<HomeManagerView> managerView() const { return managerView_; }
+    // A recorder kept for whoever sets one; the recorder is a process-long singleton, so this
+    // only points at it. Nothing sets it yet.
+    QYRecordAudio* recordAudio() const { return recordAudio_; }
+    void setRecordAudio(QYRecordAudio* recorder) { recordAudio_ = recorder; }
 
 private:
     // The outside services and the app's own managers, in the order they must start.
@@ -71,4 +76,5 @@ private:
     std::shared_ptr<drapolixAppDelegate> self();
 
     std::shared_ptr<HomeManagerView> managerView_;
+    QYRecordAudio* recordAudio_ = nullptr;
 };

@@ -148,6 +148,7 @@ TEST_F(StartUpTest, FirstScreenBarAndInvitationByStoredUser) {
         EXPECT_TRUE(defaults().boolForKey(kConfigVoiceKey));
         EXPECT_EQ(sys::ImageCache::shared().maxMemoryCountLimit(), 100u);
         EXPECT_EQ(sys::ImageCache::shared().maxCacheSize(), 209715200u);
+        EXPECT_EQ(delegate->recordAudio(), nullptr) << "the start-up sets no recorder";
 
         const auto bar = delegate->managerView();
         if (c.barClass) {
@@ -170,8 +171,10 @@ TEST_F(StartUpTest, FirstScreenBarAndInvitationByStoredUser) {
         clock().advance(0.02);
         EXPECT_EQ(defaults().objectForKey(kFirstPushKey).isNone(), c.barClass == nullptr)
             << "the invitation runs 3 s after a role home is installed, never for the login";
-        EXPECT_EQ(registeredForNotifications(), c.barClass != nullptr)
-            << "notifications already on: the first invitation registers without asking";
+        // Notifications already on: the first invitation neither asks nor registers.
+        EXPECT_FALSE(app().isRegisteredForRemoteNotifications());
+        EXPECT_TRUE(app().userNotificationSettingsRequests().empty());
+        EXPECT_TRUE(service.requests("GET", drapolixAppDelegate::kPushMessagePath).empty());
     }
 }
 

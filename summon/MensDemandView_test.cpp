@@ -14,6 +14,7 @@
 #include "platform/uikit/Label.h"
 #include "shell/HttpRequestEngine.h"
 #include "summon/SummonTest.h"
+#include "summon/voice/QYBlackVoiceAnimationView.h"
 #include "summon/voice/QYRecordAudio.h"
 #include "summon/voice/RecordManager.h"
 
@@ -153,6 +154,28 @@ TEST_F(MensDemandViewTest, AKeptRecordingIsReportedOnlyWhileItsFileCanBeRead) {
     EXPECT_EQ(requests->recordings,
               (std::vector<std::pair<std::size_t, std::string>>{{bytes->size(), "3"}}));
     EXPECT_FALSE(panel->isShown());
+}
+
+TEST_F(MensDemandViewTest, ThePlayButtonAnimatesTheLoudspeakerWhileTheRecordingPlays) {
+    open(R"({"errCode":200,"data":{"call_nums":"1"}})");
+    sys::AudioDevice::shared().injectInput(std::vector<std::int16_t>(24000, 800));
+    panel->recordManager()->startRecord();
+    loop().runUntilIdle();
+    clock().advance(2);
+    ASSERT_TRUE(panel->recordManager()->stopRecord());
+    panel->recordStoped();
+
+    const auto voice = panel->bottom_recordVoice();
+    ASSERT_NE(voice, nullptr);
+    const auto play = std::dynamic_pointer_cast<sys::Control>(voice->superview());
+    ASSERT_NE(play, nullptr) << "the loudspeaker sits on the play button";
+    EXPECT_FALSE(voice->isAnimating());
+    play->sendActions(sys::ControlEvent::TouchUpInside);
+    loop().runUntilIdle();
+    EXPECT_TRUE(voice->isAnimating()) << "on at status 3, preparing playback";
+    clock().advance(2.5);
+    loop().runUntilIdle();
+    EXPECT_FALSE(voice->isAnimating()) << "off at status 5, stopped";
 }
 
 TEST_F(MensDemandViewTest, ATouchOutsideTheCardClosesThePanel) {

@@ -131,7 +131,8 @@ void ProsodyServer::writeConfig() const {
         << "authentication = \"internal_hashed\"\n"
         << "storage = \"internal\"\n"
         << "log = { info = \"*stdout\" }\n"
-        << "modules_enabled = { \"roster\", \"saslauth\", \"disco\", \"ping\", \"posix\" }\n"
+        << "modules_enabled = { \"roster\", \"saslauth\", \"disco\", \"ping\", \"posix\", "
+           "\"smacks\" }\n"
         << "modules_disabled = { \"s2s\" }\n"
         << "VirtualHost \"" << kDomain << "\"\n";
 }

@@ -27,6 +27,8 @@ public:
     int port() const { return port_; }
     std::string domain() const { return kDomain; }
     bool isRunning() const { return process_ != nullptr; }
+    // Where it keeps its accounts and messages (its "data_path").
+    std::filesystem::path dataFolder() const { return folder_ / "data"; }
 
     // Creates an account (prosodyctl register); false when that failed.
     bool addAccount(const std::string& name, const std::string& password);

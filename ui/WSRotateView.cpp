@@ -1,12 +1,12 @@
 #include "ui/WSRotateView.h"
 
-#include <cctype>
 #include <cmath>
 
 #include "platform/net/WebImage.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/PageControl.h"
 #include "platform/uikit/TapGestureRecognizer.h"
+#include "ui/GlobalConfig.h"
 #include "ui/NSString_ImageAdjust.h"
 #include "ui/UIView_Timer.h"
 
@@ -128,17 +128,8 @@ std::int64_t WSRotateView::currentPage() const {
 }
 
 bool WSRotateView::isValidateUrl(const sys::Value& value) {
-    if (!value.isString()) return false;
-    const std::string& text = value.asString();
-    // "htt", one or more "p", ":", then no white space.
-    if (text.rfind("htt", 0) != 0) return false;
-    std::size_t i = 3;
-    while (i < text.size() && text[i] == 'p') ++i;
-    if (i == 3 || i >= text.size() || text[i] != ':') return false;
-    for (++i; i < text.size(); ++i) {
-        if (std::isspace(static_cast<unsigned char>(text[i]))) return false;
-    }
-    return true;
+    // One rule with the rest of the app: an https picture loads like an http one.
+    return GlobalConfig::isValidateUrl(value);
 }
 
 void WSRotateView::setImage(const std::shared_ptr<sys::ImageView>& imageView, std::int64_t index) {

@@ -51,7 +51,7 @@ public:
     void startAutoRotate();
     void stopAutoRotate();
 
-    // A text that as a whole matches "http+:[^\s]*".
+    // The app's one web-address rule (GlobalConfig::isValidateUrl): http or https.
     static bool isValidateUrl(const sys::Value& value);
     // Fills the page's picture: a web address with the "-h450" size, else the bundle image.
     void setImage(const std::shared_ptr<sys::ImageView>& imageView, std::int64_t index);

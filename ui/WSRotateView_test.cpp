@@ -13,6 +13,7 @@
 #include "platform/uikit/Window.h"
 #include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
+#include "ui/GlobalConfig.h"
 #include "ui/UrlImageCache.h"
 
 namespace {
@@ -116,16 +117,17 @@ TEST_F(WSRotateViewTest, WebAddressesLoadAtHeight450AndOtherEntriesAreBundleImag
     EXPECT_EQ(shown[1]->layer().cornerRadius, 75);
 }
 
-TEST_F(WSRotateViewTest, OnlyHttpSchemesCountAsWebAddresses) {
+TEST_F(WSRotateViewTest, HttpAndHttpsCountAsWebAddresses) {
     struct Case {
         sys::Value value;
         bool valid;
     };
     for (const Case& c : {Case{"http://img.example.com/a.jpg", true}, Case{"httppp:x", true},
-                          Case{"https://img.example.com/a.jpg", false}, Case{"ftp://x", false},
+                          Case{"https://img.example.com/a.jpg", true}, Case{"ftp://x", false},
                           Case{"http://a b", false}, Case{"", false}, Case{sys::Value(5), false},
                           Case{"photo_1", false}}) {
         EXPECT_EQ(WSRotateView::isValidateUrl(c.value), c.valid) << c.value.description();
+        EXPECT_EQ(GlobalConfig::isValidateUrl(c.value), c.valid) << "one rule for both";
     }
 }
 

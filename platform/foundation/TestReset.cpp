@@ -9,6 +9,7 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::vector<std::function<void()>> resets;
+    bool ran = false;
 };
 
 Registry& registry() {
@@ -30,9 +31,16 @@ void TestReset::resetAll() {
         auto& r = registry();
         std::lock_guard lock(r.mutex);
         resets = r.resets;
+        r.ran = true;
     }
     // Later singletons often build on earlier ones: undo them first.
     for (auto it = resets.rbegin(); it != resets.rend(); ++it) (*it)();
+}
+
+bool TestReset::hasRun() {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.ran;
 }
 
 }  // namespace sys

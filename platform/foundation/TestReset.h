@@ -10,6 +10,9 @@ class TestReset {
 public:
     static void add(std::function<void()> reset);
     static void resetAll();
+    // resetAll() ran in this process: it is a test's, and a singleton made only now starts in
+    // the state a reset gives.
+    static bool hasRun();
 };
 
 }  // namespace sys

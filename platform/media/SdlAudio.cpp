@@ -8,17 +8,27 @@
 #include <string>
 
 #include "platform/foundation/Log.h"
+#include "platform/media/SdlLibrary.h"
 
 namespace sys {
 namespace {
+
+// Only reached once audioReady() found the library.
+const SdlLibrary& sdl() {
+    return *SdlLibrary::get();
+}
 
 // SDL counts subsystem initialisations; the audio part stays up for the rest of the process.
 // SDL must not take over SIGINT and SIGTERM: the program ends on them as before.
 bool audioReady() {
     static const bool ready = [] {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
-        Log::write(std::string("audio: no sound system (") + SDL_GetError() + ")");
+        if (!SdlLibrary::get()) {
+            Log::write("audio: no sound system (SDL2 is not installed)");
+            return false;
+        }
+        sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (sdl().InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
+        Log::write(std::string("audio: no sound system (") + sdl().GetError() + ")");
         return false;
     }();
     return ready;
@@ -34,11 +44,11 @@ public:
         want.samples = 256;
         want.callback = &Capture::arrived;
         want.userdata = this;
-        device_ = SDL_OpenAudioDevice(nullptr, 1, &want, nullptr, 0);
-        if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+        device_ = sdl().OpenAudioDevice(nullptr, 1, &want, nullptr, 0);
+        if (device_ != 0) sdl().PauseAudioDevice(device_, 0);
     }
     ~Capture() override {
-        if (device_ != 0) SDL_CloseAudioDevice(device_);
+        if (device_ != 0) sdl().CloseAudioDevice(device_);
     }
     bool isOpen() const { return device_ != 0; }
 
@@ -75,16 +85,17 @@ public:
         want.format = AUDIO_S16SYS;
         want.channels = static_cast<Uint8>(clip.channels);
         want.samples = 1024;
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        device_ = sdl().OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
         if (device_ == 0) return;
-        SDL_QueueAudio(device_, clip.samples.data(), static_cast<Uint32>(clip.samples.size() * 2));
-        SDL_PauseAudioDevice(device_, 0);
+        sdl().QueueAudio(device_, clip.samples.data(),
+                         static_cast<Uint32>(clip.samples.size() * 2));
+        sdl().PauseAudioDevice(device_, 0);
     }
     void finish(const PcmBuffer&, std::size_t) override { close(); }
 
 private:
     void close() {
-        if (device_ != 0) SDL_CloseAudioDevice(device_);
+        if (device_ != 0) sdl().CloseAudioDevice(device_);
         device_ = 0;
     }
 
@@ -94,18 +105,18 @@ private:
 }  // namespace
 
 bool SdlAudio::hasCaptureDevice() {
-    return audioReady() && SDL_GetNumAudioDevices(1) > 0;
+    return audioReady() && sdl().GetNumAudioDevices(1) > 0;
 }
 
 bool SdlAudio::hasPlaybackDevice() {
-    return audioReady() && SDL_GetNumAudioDevices(0) > 0;
+    return audioReady() && sdl().GetNumAudioDevices(0) > 0;
 }
 
 std::unique_ptr<AudioInput> SdlAudio::openCapture(int sampleRate) {
     if (!audioReady()) return nullptr;
     auto capture = std::make_unique<Capture>(sampleRate);
     if (!capture->isOpen()) {
-        Log::write(std::string("audio: cannot open the microphone (") + SDL_GetError() + ")");
+        Log::write(std::string("audio: cannot open the microphone (") + sdl().GetError() + ")");
         return nullptr;
     }
     return capture;

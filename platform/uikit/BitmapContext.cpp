@@ -1,6 +1,7 @@
 #include "platform/uikit/BitmapContext.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/uikit/CairoSupport.h"
@@ -21,6 +22,25 @@ struct BitmapContext::Canvas {
     // The straight RGBA copy, rebuilt when drawing has happened since.
     PixelBuffer pixels;
     bool pixelsStale = true;
+    // Pictures drawn with drawImage, converted once per image (by its identity) for the views
+    // that draw the same picture every frame; emptied when they hold too many pixels.
+    std::unordered_map<std::uint64_t, cairo::SurfacePtr> pictures;
+    std::int64_t picturePixels = 0;
+    static constexpr std::int64_t kMaxPicturePixels = std::int64_t{4} << 20;
+
+    cairo_surface_t* pictureFor(const Image& image) {
+        if (const auto it = pictures.find(image.identity()); it != pictures.end()) {
+            return it->second.get();
+        }
+        const std::int64_t count =
+            std::int64_t{image.pixels().width} * std::int64_t{image.pixels().height};
+        if (picturePixels + count > kMaxPicturePixels) {
+            pictures.clear();
+            picturePixels = 0;
+        }
+        picturePixels += count;
+        return (pictures[image.identity()] = cairo::surfaceFromPixels(image.pixels())).get();
+    }
 
     void attach(cairo::SurfacePtr s, double scale) {
         surface = std::move(s);
@@ -242,9 +262,9 @@ void BitmapContext::clipToMask(const Image& mask, Rect rect) {
 
 void BitmapContext::drawImage(const Image& image, Rect rect, Interpolation interpolation) {
     if (image.pixels().empty()) return;
-    const cairo::SurfacePtr picture = cairo::surfaceFromPixels(image.pixels());
+    cairo_surface_t* picture = canvas_->pictureFor(image);
     cairo_t* cr = canvas_->cr.get();
-    paint([&] { cairo::paintImage(cr, picture.get(), image, rect, interpolation); });
+    paint([&] { cairo::paintImage(cr, picture, image, rect, interpolation); });
 }
 
 }  // namespace sys

@@ -32,6 +32,22 @@ ImagePtr quadrants() {
     return Image::withPixels(std::move(pixels));
 }
 
+TEST(BitmapContextTest, EachImageDrawsItsOwnPixelsAlsoAfterAnotherWasDrawnAndFreed) {
+    BitmapContext context({2, 2}, 1);
+    for (const Color colour : {Color::rgba(1, 0, 0), Color::rgba(0, 0, 1), Color::rgba(1, 0, 0)}) {
+        // Each picture is made afresh (and the previous one freed), so a kept conversion of an
+        // earlier picture must never stand in for it.
+        context.drawImage(*Image::withPixels(PixelBuffer(2, 2, colour)), {0, 0, 2, 2});
+        EXPECT_EQ(pixel(context, 1, 1), (Rgba{static_cast<int>(colour.red * 255), 0,
+                                              static_cast<int>(colour.blue * 255), 255}));
+    }
+    const ImagePtr kept = quadrants();
+    for (int round = 0; round < 2; ++round) {
+        context.drawImage(*kept, {0, 0, 2, 2});
+        expectPixels(context, {{0, 0, kRed}, {1, 0, kGreen}, {0, 1, kBlue}, {1, 1, kWhite}});
+    }
+}
+
 TEST(BitmapContextTest, FillsThroughTheTransformAtTheContextScale) {
     BitmapContext context({10, 10}, 2);
     ASSERT_EQ(context.pixels().width, 20);

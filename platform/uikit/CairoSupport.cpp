@@ -124,8 +124,15 @@ std::array<Part, 3> cutAxis(double capLow, double capHigh, double sourcePixels, 
 // only its own pixels, its edges repeated outwards, so no neighbour bleeds into it.
 void paintPart(cairo_t* cr, cairo_surface_t* picture, Rect source, Rect dest,
                Interpolation interpolation) {
-    const SurfacePtr part{cairo_surface_create_for_rectangle(picture, source.x(), source.y(),
-                                                             source.width(), source.height())};
+    // The whole picture needs no subsurface: cairo copies a padded subsurface on every paint,
+    // while the picture itself goes to pixman as it is.
+    const bool whole = source.x() == 0 && source.y() == 0 &&
+                       source.width() == cairo_image_surface_get_width(picture) &&
+                       source.height() == cairo_image_surface_get_height(picture);
+    const SurfacePtr part{whole ? cairo_surface_reference(picture)
+                                : cairo_surface_create_for_rectangle(picture, source.x(),
+                                                                     source.y(), source.width(),
+                                                                     source.height())};
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part.get());
     cairo_matrix_t m;
     cairo_matrix_init_scale(&m, source.width() / dest.width(), source.height() / dest.height());

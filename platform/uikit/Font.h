@@ -11,9 +11,11 @@ struct Font {
     std::string name = "System";
     double pointSize = 17;
     bool bold = false;
+    bool italic = false;
 
     static Font system(double size) { return {"System", size, false}; }
     static Font boldSystem(double size) { return {"System-Bold", size, true}; }
+    static Font italicSystem(double size) { return {"System-Italic", size, false, true}; }
     static Font named(std::string name, double size) { return {std::move(name), size, false}; }
 
     double lineHeight() const { return pointSize * 1.2; }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -307,7 +308,11 @@ double PixelBuffer::validScale(double scale) {
 }
 
 Image::Image(std::string name, Size size, double scale, PixelBuffer pixels, EdgeInsets caps)
-    : name_(std::move(name)),
+    : identity_([] {
+          static std::atomic<std::uint64_t> next{1};
+          return next.fetch_add(1, std::memory_order_relaxed);
+      }()),
+      name_(std::move(name)),
       size_(size),
       scale_(PixelBuffer::validScale(scale)),
       pixels_(std::move(pixels)),

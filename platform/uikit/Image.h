@@ -68,6 +68,8 @@ public:
     Data pngData() const;
 
     const std::string& name() const { return name_; }
+    // A number no other image of this process has, so converted copies can be kept by it.
+    std::uint64_t identity() const { return identity_; }
     Size size() const { return size_; }  // points
     double scale() const { return scale_; }
     const PixelBuffer& pixels() const { return pixels_; }
@@ -78,6 +80,7 @@ public:
     Image(std::string name, Size size, double scale, PixelBuffer pixels, EdgeInsets caps = {});
 
 private:
+    std::uint64_t identity_;
     std::string name_;
     Size size_;
     double scale_ = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -217,6 +218,92 @@ struct Overloaded : Fs... {
 template <class... Fs>
 Overloaded(Fs...) -> Overloaded<Fs...>;
 
+// The parts of `piece` outside `cut` (at most four rectangles).
+void subtract(const Rect& piece, const Rect& cut, std::vector<Rect>& out) {
+    if (!piece.intersects(cut)) {
+        out.push_back(piece);
+        return;
+    }
+    const double top = std::max(piece.minY(), cut.minY());
+    const double bottom = std::min(piece.maxY(), cut.maxY());
+    if (cut.minY() > piece.minY())
+        out.push_back({piece.minX(), piece.minY(), piece.width(), cut.minY() - piece.minY()});
+    if (cut.maxY() < piece.maxY())
+        out.push_back({piece.minX(), cut.maxY(), piece.width(), piece.maxY() - cut.maxY()});
+    if (cut.minX() > piece.minX())
+        out.push_back({piece.minX(), top, cut.minX() - piece.minX(), bottom - top});
+    if (cut.maxX() < piece.maxX())
+        out.push_back({cut.maxX(), top, piece.maxX() - cut.maxX(), bottom - top});
+}
+
+// The fills whose every pixel later opaque fills paint over again: the screen's black behind the
+// windows, a table's background under its rows. Only whole pixels of a square, opaque fill outside
+// any transparency layer count as painted over; only fills are dropped, whatever else lies
+// beneath is drawn as before.
+std::vector<bool> paintedOverFills(const DisplayList& list, double scale) {
+    using L = DisplayList;
+    struct State {
+        AffineTransform ctm;
+        std::optional<Rect> clip;  // device pixels; none: the whole canvas
+        int layers = 0;
+    };
+    const auto& ops = list.ops();
+    std::vector<bool> dropped(ops.size(), false);
+    std::vector<std::pair<std::size_t, Rect>> fills;    // device boxes, whole pixels outward
+    std::vector<std::pair<std::size_t, Rect>> opaques;  // device rects, whole pixels inward
+    std::vector<State> saved;
+    State state{AffineTransform::scale(scale, scale), std::nullopt, 0};
+    const auto axisAligned = [](const AffineTransform& t) { return t.b == 0 && t.c == 0; };
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        const L::Op& op = ops[i];
+        if (std::holds_alternative<L::Save>(op)) {
+            saved.push_back(state);
+        } else if (std::holds_alternative<L::Restore>(op)) {
+            if (saved.empty()) return dropped;
+            state = saved.back();
+            saved.pop_back();
+        } else if (const auto* t = std::get_if<L::Transform>(&op)) {
+            state.ctm = t->transform.concat(state.ctm);
+        } else if (const auto* c = std::get_if<L::Clip>(&op)) {
+            // A rounded clip surely keeps the rectangle inset by its radius.
+            const Rect kept = axisAligned(state.ctm)
+                                  ? state.ctm.apply(c->rect.insetBy(c->radius, c->radius))
+                                  : Rect{};
+            state.clip = state.clip ? state.clip->intersection(kept) : kept;
+        } else if (std::holds_alternative<L::BeginLayer>(op)) {
+            ++state.layers;
+        } else if (std::holds_alternative<L::EndLayer>(op)) {
+            --state.layers;
+        } else if (const auto* f = std::get_if<L::Fill>(&op)) {
+            const Rect box = state.ctm.apply(f->rect);
+            const double x0 = std::floor(box.minX()), y0 = std::floor(box.minY());
+            fills.emplace_back(
+                i, Rect{x0, y0, std::ceil(box.maxX()) - x0, std::ceil(box.maxY()) - y0});
+            if (state.layers == 0 && f->radius <= 0 && f->color.alpha >= 1 &&
+                axisAligned(state.ctm)) {
+                const Rect painted = state.clip ? box.intersection(*state.clip) : box;
+                const double px0 = std::ceil(painted.minX()), py0 = std::ceil(painted.minY());
+                const double px1 = std::floor(painted.maxX()), py1 = std::floor(painted.maxY());
+                if (px1 > px0 && py1 > py0)
+                    opaques.emplace_back(i, Rect{px0, py0, px1 - px0, py1 - py0});
+            }
+        }
+    }
+    std::vector<Rect> left, next;
+    for (const auto& [index, box] : fills) {
+        left.assign(1, box);
+        for (const auto& [later, cut] : opaques) {
+            if (later <= index) continue;
+            next.clear();
+            for (const Rect& piece : left) subtract(piece, cut, next);
+            left.swap(next);
+            if (left.empty()) break;
+        }
+        dropped[index] = left.empty();
+    }
+    return dropped;
+}
+
 }  // namespace
 
 struct Renderer::Caches {
@@ -267,7 +354,10 @@ DisplayList Renderer::recordScreen() const {
 void Renderer::play(const DisplayList& list, BitmapContext& context) {
     using L = DisplayList;
     caches_->forgetGoneImages();
-    for (const L::Op& op : list.ops()) {
+    const std::vector<bool> paintedOver = paintedOverFills(list, context.scale());
+    for (std::size_t i = 0; i < list.ops().size(); ++i) {
+        if (paintedOver[i]) continue;
+        const L::Op& op = list.ops()[i];
         std::visit(
             Overloaded{
                 [&](const L::Save&) { context.saveState(); },

@@ -315,6 +315,59 @@ public:
     mutable int calls = 0;
 };
 
+TEST_F(RendererTest, ABackgroundShowsWhereverLaterViewsDoNotPaintItOverWhole) {
+    const Color red = Color::rgba(1, 0, 0);
+    const Color green = Color::rgba(0, 1, 0);
+    struct Covering {
+        const char* name;
+        std::function<void(View& root)> add;
+        int x, y;       // a pixel of the red box
+        bool redShows;  // some red left in it
+    };
+    const Covering cases[] = {
+        {"two halves",
+         [&](View& r) {
+             r.addSubview(box({10, 10, 20, 40}, green));
+             r.addSubview(box({30, 10, 20, 40}, green));
+         },
+         30, 20, false},
+        {"a gap between them",
+         [&](View& r) {
+             r.addSubview(box({10, 10, 20, 40}, green));
+             r.addSubview(box({31, 10, 19, 40}, green));
+         },
+         30, 20, true},
+        {"half a pixel off",
+         [&](View& r) {
+             r.addSubview(box({10.5, 10, 40, 40}, green));
+         },
+         10, 20, true},
+        {"rounded corners",
+         [&](View& r) {
+             auto cover = box({10, 10, 40, 40}, green);
+             cover->layer().cornerRadius = 10;
+             r.addSubview(cover);
+         },
+         10, 10, true},
+        {"in a translucent view",
+         [&](View& r) {
+             auto veil = std::make_shared<View>(Rect{10, 10, 40, 40});
+             veil->setAlpha(0.5);
+             veil->addSubview(box({0, 0, 40, 40}, green));
+             r.addSubview(veil);
+         },
+         20, 20, true},
+    };
+    for (const Covering& c : cases) {
+        const ImagePtr image = draw([&](View& root) {
+            root.addSubview(box({10, 10, 40, 40}, red));
+            c.add(root);
+        });
+        EXPECT_EQ(pixel(*image, c.x, c.y)[0] > 0, c.redShows) << c.name;
+        EXPECT_EQ(pixel(*image, 5, 5), kWhite) << c.name;
+    }
+}
+
 TEST_F(RendererTest, ViewsDrawThemselvesClippedToTheirBounds) {
     auto root = box({0, 0, 100, 100}, Color::whiteColor());
     auto target = std::make_shared<Target>(Rect{20, 20, 40, 40});

@@ -57,11 +57,12 @@ struct TextPainter::Impl {
         shaped.clear();
     }
 
-    static PangoFontDescription* describe(bool bold, double size) {
+    static PangoFontDescription* describe(bool bold, double size, bool italic = false) {
         PangoFontDescription* description = pango_font_description_new();
         pango_font_description_set_family_static(description, kFontFamily);
         pango_font_description_set_weight(description,
                                           bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        if (italic) pango_font_description_set_style(description, PANGO_STYLE_ITALIC);
         pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
         return description;
     }
@@ -80,12 +81,15 @@ struct TextPainter::Impl {
     const Shaped& shape(const std::string& text, const Font& font) {
         std::string key = text;
         key += '\0';
-        key += std::to_string(font.pointSize);
+        // The size's own bytes: formatting a double every frame for every text cost more than
+        // the lookup.
+        key.append(reinterpret_cast<const char*>(&font.pointSize), sizeof font.pointSize);
         key += isBold(font) ? 'b' : 'r';
+        if (font.italic) key += 'i';
         if (auto it = shaped.find(key); it != shaped.end()) return it->second;
         if (shaped.size() >= kMaxCachedLayouts) clear();
         PangoLayout* layout = pango_layout_new(context);
-        PangoFontDescription* description = describe(isBold(font), font.pointSize);
+        PangoFontDescription* description = describe(isBold(font), font.pointSize, font.italic);
         pango_layout_set_font_description(layout, description);
         pango_font_description_free(description);
         pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/SdlLibrary.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BitmapContext.h"
 #include "platform/uikit/Renderer.h"
@@ -17,6 +18,11 @@
 namespace sys {
 
 namespace {
+
+// Only reached once open() found the library.
+const SdlLibrary& sdl() {
+    return *SdlLibrary::get();
+}
 
 constexpr double kFrameInterval = 1.0 / 60;
 // How far one notch of the wheel scrolls.
@@ -43,10 +49,10 @@ struct DesktopWindow::Impl {
 
     ~Impl() {
         if (timer) timer->invalidate();
-        if (texture) SDL_DestroyTexture(texture);
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (texture) sdl().DestroyTexture(texture);
+        if (renderer) sdl().DestroyRenderer(renderer);
+        if (window) sdl().DestroyWindow(window);
+        sdl().QuitSubSystem(SDL_INIT_VIDEO);
     }
 };
 
@@ -59,14 +65,18 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open() {
 }
 
 std::unique_ptr<DesktopWindow> DesktopWindow::open(Options options) {
+    if (!SdlLibrary::get()) {
+        Log::write("desktop window: SDL2 is not installed");
+        return nullptr;
+    }
     // The input method shows its own window for composed text; SDL hands over the result.
-    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    sdl().SetHint(SDL_HINT_IME_SHOW_UI, "1");
     // A click that focuses the window is a touch too.
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    sdl().SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // SIGINT and SIGTERM end the program as they always did (the audio layer says the same).
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log::write(std::string("desktop window: no video (") + SDL_GetError() + ")");
+    sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::write(std::string("desktop window: no video (") + sdl().GetError() + ")");
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
@@ -74,27 +84,28 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Options options) {
     if (zoom != 1 && zoom != 2) {
         SDL_Rect usable{};
         const double needed = Screen::main().bounds().height() * 2 + kDecorationAllowance;
-        zoom = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h >= needed ? 2 : 1;
+        zoom = sdl().GetDisplayUsableBounds(0, &usable) == 0 && usable.h >= needed ? 2 : 1;
     }
     const Size points = Screen::main().bounds().size;
     const int width = static_cast<int>(std::lround(points.width * zoom));
     const int height = static_cast<int>(std::lround(points.height * zoom));
-    impl->window = SDL_CreateWindow("drapolix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    width, height, SDL_WINDOW_SHOWN);
+    impl->window = sdl().CreateWindow("drapolix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      width, height, SDL_WINDOW_SHOWN);
     // Each frame arrives whole from the renderer: SDL only copies it to the window, which its
     // software renderer does without loading a GL driver.
-    if (impl->window) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (impl->window)
+        impl->renderer = sdl().CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (impl->renderer) {
-        impl->texture = SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_STREAMING, width, height);
+        impl->texture = sdl().CreateTexture(impl->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                            SDL_TEXTUREACCESS_STREAMING, width, height);
     }
     if (!impl->texture) {
-        Log::write(std::string("desktop window: cannot open (") + SDL_GetError() + ")");
+        Log::write(std::string("desktop window: cannot open (") + sdl().GetError() + ")");
         return nullptr;
     }
     impl->canvas = std::make_unique<BitmapContext>(points, zoom);
     // Text input is on from the start in SDL; it follows the first responder from here.
-    SDL_StopTextInput();
+    sdl().StopTextInput();
     return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(impl), zoom));
 }
 
@@ -104,7 +115,7 @@ DesktopWindow::DesktopWindow(std::unique_ptr<Impl> impl, int zoom)
 DesktopWindow::~DesktopWindow() = default;
 
 std::uint32_t DesktopWindow::windowId() const {
-    return SDL_GetWindowID(impl_->window);
+    return sdl().GetWindowID(impl_->window);
 }
 
 void DesktopWindow::start() {
@@ -124,7 +135,7 @@ Point DesktopWindow::toPoints(double x, double y) const {
 
 void DesktopWindow::processEvents() {
     SDL_Event event;
-    while (!closed_ && SDL_PollEvent(&event)) handleEvent(&event);
+    while (!closed_ && sdl().PollEvent(&event)) handleEvent(&event);
     if (closed_) return;
     updateTextInput();
     redrawIfChanged();
@@ -213,10 +224,10 @@ void DesktopWindow::updateTextInput() {
         const Rect r = responder->convertRect(responder->bounds(), nullptr);
         SDL_Rect at{static_cast<int>(r.x() * zoom_), static_cast<int>(r.y() * zoom_),
                     static_cast<int>(r.width() * zoom_), static_cast<int>(r.height() * zoom_)};
-        SDL_SetTextInputRect(&at);
-        if (!SDL_IsTextInputActive()) SDL_StartTextInput();
-    } else if (SDL_IsTextInputActive()) {
-        SDL_StopTextInput();
+        sdl().SetTextInputRect(&at);
+        if (!sdl().IsTextInputActive()) sdl().StartTextInput();
+    } else if (sdl().IsTextInputActive()) {
+        sdl().StopTextInput();
     }
 }
 
@@ -225,10 +236,10 @@ void DesktopWindow::redrawIfChanged() {
     if (impl_->drawnOnce && list == impl_->shown) return;
     impl_->screen.play(list, *impl_->canvas);
     const BitmapContext::NativePixels frame = impl_->canvas->nativePixels();
-    SDL_UpdateTexture(impl_->texture, nullptr, frame.data, frame.stride);
-    SDL_RenderClear(impl_->renderer);
-    SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
-    SDL_RenderPresent(impl_->renderer);
+    sdl().UpdateTexture(impl_->texture, nullptr, frame.data, frame.stride);
+    sdl().RenderClear(impl_->renderer);
+    sdl().RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
+    sdl().RenderPresent(impl_->renderer);
     impl_->shown = std::move(list);
     impl_->drawnOnce = true;
     ++framesDrawn_;

@@ -1,9 +1,16 @@
 // The other phone of the IM tests: a separate process with its own IM client over XMPP. It
-// logs in, prints "ready", and for every message it receives (attachments downloaded) prints
-// one JSON line of what arrived, then sends the same content back to the sender with the
-// extension plus "echo": the original's id. It ends when its standard input closes.
+// logs in, prints "ready" and then, by its --mode:
+//   echo (the default): for every message it receives (attachments downloaded) prints one JSON
+//     line of what arrived, then sends the same content back to the sender with the extension
+//     plus "echo": the original's id;
+//   receive: prints {"got": id} for every message it received (and stored);
+//   send: sends --count texts to --to at once and prints {"sent": id} for every one the server
+//     confirmed; then, and right after the login, {"settled": true} whenever no message of its
+//     store waits for the server any more (the client resends what an earlier run left).
+// It ends when its standard input closes.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +24,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/im/IMClient.h"
+#include "platform/kits/im/IMStore.h"
 #include "platform/kits/im/XmppTransport.h"
 
 namespace {
@@ -98,6 +106,38 @@ private:
     sys::IMClient& client_;
 };
 
+// Receives and reports what it stored; or sends and reports what the server confirmed.
+class Counter final : public sys::IMChatDelegate {
+public:
+    explicit Counter(std::filesystem::path storeFolder) : storeFolder_(std::move(storeFolder)) {}
+
+    void didReceiveMessage(const sys::IMMessagePtr& message) override {
+        say(sys::Value::dictionary({{"got", message->messageId()}}));
+    }
+    void didReceiveOfflineMessages(const std::vector<sys::IMMessagePtr>& messages) override {
+        for (const auto& message : messages) didReceiveMessage(message);
+    }
+    void didSendMessage(const sys::IMMessagePtr& message,
+                        const std::optional<sys::Error>& error) override {
+        if (error) {
+            say(sys::Value::dictionary(
+                {{"failed", message->messageId()}, {"error", error->domain}}));
+            return;
+        }
+        say(sys::Value::dictionary({{"sent", message->messageId()}}));
+        reportIfSettled();
+    }
+
+    void reportIfSettled() const {
+        // A second connection to the store: what the client keeps, not what it remembers.
+        const sys::IMStore store(storeFolder_);
+        if (store.deliveringMessages().empty()) say(sys::Value::dictionary({{"settled", true}}));
+    }
+
+private:
+    std::filesystem::path storeFolder_;
+};
+
 std::map<std::string, std::string> options(int argc, char** argv) {
     std::map<std::string, std::string> values;
     for (int i = 1; i + 1 < argc; i += 2) values[argv[i]] = argv[i + 1];
@@ -123,8 +163,15 @@ int main(int argc, char** argv) {
     settings.domain = option["--domain"];
     settings.fileHost = option["--file-host"];
     sys::IMClient client(std::make_unique<sys::XmppTransport>(settings));
+    const std::string mode = option.count("--mode") ? option["--mode"] : "echo";
     auto echo = std::make_shared<Echo>(client);
-    client.addDelegate(echo);
+    auto counter =
+        std::make_shared<Counter>(sys::Paths::library() / "IMStore" / option["--account"]);
+    if (mode == "echo") {
+        client.addDelegate(echo);
+    } else {
+        client.addDelegate(counter);
+    }
 
     std::thread watch([] {
         char buffer[256];
@@ -133,16 +180,25 @@ int main(int argc, char** argv) {
         sys::RunLoop::main().post([] { sys::RunLoop::main().stop(); });
     });
     int status = 0;
-    client.asyncLogin(option["--account"], option["--password"],
-                      [&](const sys::Value&, std::optional<sys::Error> error) {
-                          if (error) {
-                              say(sys::Value::dictionary({{"error", error->domain}}));
-                              status = 1;
-                              sys::RunLoop::main().stop();
-                              return;
-                          }
-                          say(sys::Value::dictionary({{"ready", true}}));
-                      });
+    client.asyncLogin(
+        option["--account"], option["--password"],
+        [&](const sys::Value&, std::optional<sys::Error> error) {
+            if (error) {
+                say(sys::Value::dictionary({{"error", error->domain}}));
+                status = 1;
+                sys::RunLoop::main().stop();
+                return;
+            }
+            say(sys::Value::dictionary({{"ready", true}}));
+            if (mode != "send") return;
+            counter->reportIfSettled();
+            const int count = std::stoi(option["--count"]);
+            for (int i = 0; i < count; ++i) {
+                client.sendMessage(std::make_shared<sys::IMMessage>(
+                    option["--to"],
+                    std::vector{sys::IMMessageBody::textBody("n" + std::to_string(i))}));
+            }
+        });
     sys::RunLoop::main().run();
     client.logoff(false);
     if (status != 0) {

@@ -1,13 +1,18 @@
 #include "tools/demoservice/DemoGoddesses.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <set>
 #include <stdexcept>
 
 #include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/kits/im/IMMessageBody.h"
+#include "platform/kits/im/IMTransport.h"
+#include "platform/kits/im/XmppPacketCodec.h"
+#include "platform/kits/im/XmppStream.h"
 #include "tools/demoservice/ServiceLog.h"
 
 namespace demoservice {
@@ -15,17 +20,59 @@ namespace {
 
 using People = std::map<std::string, IMAccount>;  // by account name
 
-// The value of "action" that marks a goddess's goods picks in a chat message's extension.
+// Values of "action" in a chat message's extension: a goddess's goods picks, a red packet.
 constexpr const char* kGoodsPicksAction = "4";
+constexpr const char* kRedPacketAction = "7";
 
-bool hasVoice(const sys::Value& bodies) {
-    const sys::ArrayPtr records = bodies.asArray();
-    if (!records) return false;
-    for (const sys::Value& record : *records) {
-        if (record["type"].asInt() == static_cast<std::int64_t>(sys::IMBodyType::Voice))
-            return true;
+// Presence priorities: the scripted goddess's own while she answers, and while a person signed
+// in as her has her messages (the server hands none to a negative priority).
+constexpr int kAnsweringPriority = 0;
+constexpr int kAsidePriority = -1;
+constexpr double kReconnectDelay = 2.0;
+
+enum class Arrival { Text, Picture, Voice, RedPacket, Other };
+
+Arrival arrivalOf(const sys::IMPacket& packet) {
+    const sys::ArrayPtr bodies = packet.bodies.asArray();
+    if (!bodies || bodies->empty()) return Arrival::Other;
+    switch (static_cast<sys::IMBodyType>((*bodies)[0]["type"].asInt())) {
+        case sys::IMBodyType::Text:
+            return packet.ext["action"].asString() == kRedPacketAction ? Arrival::RedPacket
+                                                                       : Arrival::Text;
+        case sys::IMBodyType::Image:
+            return Arrival::Picture;
+        case sys::IMBodyType::Voice:
+            return Arrival::Voice;
+        case sys::IMBodyType::Video:
+        case sys::IMBodyType::Location:
+            break;
     }
-    return false;
+    return Arrival::Other;
+}
+
+sys::XmppElement presence(int priority) {
+    sys::XmppElement element("presence");
+    sys::XmppElement level("priority");
+    level.text = std::to_string(priority);
+    element.addChild(std::move(level));
+    return element;
+}
+
+sys::XmppElement ping(const std::string& id, const std::string& domain) {
+    sys::XmppElement iq("iq");
+    iq.setAttribute("type", "get").setAttribute("id", id).setAttribute("to", domain);
+    iq.addChild(sys::XmppElement("ping", "urn:xmpp:ping"));
+    return iq;
+}
+
+// The priority an available presence announces (0 when it names none).
+int priorityOf(const sys::XmppElement& presence) {
+    const sys::XmppElement* element = presence.child("priority");
+    int priority = 0;
+    if (element)
+        std::from_chars(element->text.data(), element->text.data() + element->text.size(),
+                        priority);
+    return priority;
 }
 
 }  // namespace
@@ -50,53 +97,164 @@ std::vector<std::string> DemoGoddesses::seededGoods(const std::filesystem::path&
     return ids;
 }
 
-class DemoGoddesses::Goddess final : public sys::IMTransport::Listener {
+class DemoGoddesses::Goddess final : public sys::XmppStream::Listener {
 public:
     Goddess(const Settings& settings, IMAccount account, std::shared_ptr<const People> people)
         : account_(std::move(account)),
+          im_(settings.im),
           serviceUrl_(settings.serviceUrl),
           goods_(settings.goods),
           people_(std::move(people)),
-          transport_(std::make_unique<sys::XmppTransport>(settings.im)) {
-        transport_->setListener(this);
-        transport_->login(account_.name, account_.password, [this](std::optional<sys::Error> e) {
-            writeLog("IM: goddess " + account_.nickname +
-                     (e ? " could not log in: " + e->domain : std::string(" is online")));
-        });
+          systemAccount_(IMAccounts::nameFor(IMAccounts::kSystemUid)),
+          stream_(this) {
+        connect();
     }
 
-    ~Goddess() override { transport_->setListener(nullptr); }
+    ~Goddess() override {
+        if (reconnectTask_) sys::RunLoop::main().cancel(reconnectTask_);
+        stream_.disconnect();
+    }
 
-    bool isOnline() const { return transport_->isConnected(); }
+    bool isOnline() const { return online_; }
+    bool isAnswering() const { return answering_; }
 
 private:
-    void transportDidReceive(std::vector<sys::IMPacket> packets, bool) override {
-        for (const sys::IMPacket& packet : packets) answer(packet);
-    }
-    void transportDidLoseConnection(const sys::Error& error) override {
-        writeLog("IM: goddess " + account_.nickname + " lost the connection: " + error.domain);
-    }
-    void transportDidReconnect(std::optional<sys::Error> error) override {
-        writeLog("IM: goddess " + account_.nickname +
-                 (error ? " could not reconnect: " + error->domain : std::string(" is back")));
+    // ---- The session.
+
+    void connect() {
+        reconnectTask_ = 0;
+        stream_.connect({im_.host, im_.port,
+                         account_.name + "@" + im_.domain + "/" + DemoGoddesses::kResource,
+                         account_.password});
     }
 
-    void answer(const sys::IMPacket& packet) {
-        const auto man = people_->find(packet.from);
-        const std::string who = man == people_->end() ? packet.from : man->second.nickname;
-        const bool first = greeted_.insert(packet.from).second;
-        if (first) say(packet.from, greetingOf(account_.nickname), who, "a greeting");
-        if (hasVoice(packet.bodies)) {
-            say(packet.from, kVoiceReply, who, "a reply to a voice message");
-        } else if (!first && !goods_.empty()) {
-            pick(packet.from, who);
-        } else if (!first) {
-            say(packet.from, kTextReply, who, "a reply");
+    void streamDidConnect() override { announce(kAnsweringPriority); }
+
+    // Tells the server her priority; the ping after it comes back once the server took it.
+    void announce(int priority) {
+        priority_ = priority;
+        answering_ = false;
+        settledPing_ = "settled-" + std::to_string(++pings_);
+        stream_.send(std::vector{presence(priority), ping(settledPing_, im_.domain)});
+    }
+
+    void settled() {
+        if (!online_) writeLog("IM: goddess " + account_.nickname + " is online");
+        online_ = true;
+        answering_ = priority_ >= 0;
+    }
+
+    void streamDidDisconnect(sys::XmppStream::Failure failure, std::string detail) override {
+        writeLog("IM: goddess " + account_.nickname +
+                 (online_ ? " lost the connection: " : " could not log in: ") + detail);
+        online_ = answering_ = false;
+        others_.clear();
+        // A refused password or another login under her resource is not tried again.
+        if (failure == sys::XmppStream::Failure::Refused ||
+            failure == sys::XmppStream::Failure::Conflict)
+            return;
+        reconnectTask_ = sys::RunLoop::main().postAfter(kReconnectDelay, [this] { connect(); });
+    }
+
+    void streamDidReceive(sys::XmppElement stanza) override {
+        if (stanza.name == "iq" && stanza.attribute("type") == "result" &&
+            stanza.attribute("id") == settledPing_) {
+            settled();
+        } else if (stanza.name == "presence") {
+            presenceArrived(stanza);
+        } else if (stanza.name == "message" && stanza.attribute("type") != "error") {
+            messageArrived(stanza);
         }
     }
 
+    // ---- Another session of her account: a person signed in as her.
+
+    void presenceArrived(const sys::XmppElement& stanza) {
+        const std::string_view from = stanza.attribute("from");
+        const std::string bare = account_.name + "@" + im_.domain;
+        if (!from.starts_with(bare + "/")) return;
+        const std::string resource(from.substr(bare.size() + 1));
+        if (resource == DemoGoddesses::kResource) return;
+        const bool wasAside = !others_.empty();
+        const std::string_view type = stanza.attribute("type");
+        if (type.empty() && priorityOf(stanza) >= 0) {
+            others_.insert(resource);
+        } else if (type.empty() || type == "unavailable") {
+            others_.erase(resource);
+        }
+        if (!wasAside && !others_.empty()) {
+            writeLog("IM: goddess " + account_.nickname + " steps aside for a person signed in");
+            announce(kAsidePriority);
+        } else if (wasAside && others_.empty()) {
+            writeLog("IM: goddess " + account_.nickname + " answers again");
+            // A fresh initial presence: the server hands over what it kept in between.
+            sys::XmppElement gone("presence");
+            gone.setAttribute("type", "unavailable");
+            stream_.send(std::move(gone));
+            announce(kAnsweringPriority);
+        }
+    }
+
+    // ---- Answering.
+
+    void messageArrived(const sys::XmppElement& stanza) {
+        const auto decoded =
+            sys::XmppPacketCodec::decode(stanza, im_.domain, sys::IMTransport::nowMilliseconds());
+        if (!decoded.packet) return;
+        const sys::IMPacket& packet = *decoded.packet;
+        // Meant for the person signed in as her, or the service's own notices.
+        if (!others_.empty() || packet.from == systemAccount_ || packet.from == account_.name)
+            return;
+        answer(packet);
+    }
+
+    void answer(const sys::IMPacket& packet) {
+        const sys::Value partner = partnerOf(packet);
+        const std::string who =
+            partner["nickname"].asString().empty() ? packet.from : partner["nickname"].asString();
+        const bool first = greeted_.insert(packet.from).second;
+        if (first) say(packet.from, partner, greetingOf(account_.nickname), who, "a greeting");
+        switch (arrivalOf(packet)) {
+            case Arrival::Voice:
+                say(packet.from, partner, kVoiceReply, who, "a reply to a voice message");
+                break;
+            case Arrival::Picture:
+                say(packet.from, partner, kPictureReply, who, "a reply to a picture");
+                break;
+            case Arrival::RedPacket:
+                say(packet.from, partner, kRedPacketReply, who, "thanks for a red packet");
+                break;
+            case Arrival::Text:
+                // The greeting answers a first text.
+                if (first) break;
+                if (goods_.empty()) {
+                    say(packet.from, partner, kTextReply, who, "a reply");
+                } else {
+                    pick(packet.from, partner, who);
+                }
+                break;
+            case Arrival::Other:
+                break;
+        }
+    }
+
+    // The user who wrote, as the chat's extension names its users: the sender entry of the
+    // message when its user id is the account the server says sent it, else the seeded person
+    // of that account, else an empty entry.
+    sys::Value partnerOf(const sys::IMPacket& packet) const {
+        const sys::Value& sender = packet.ext["sender"];
+        const std::string uid = sender["uid"].asString();
+        if (!uid.empty() && IMAccounts::nameFor(uid) == packet.from) {
+            return sys::Value::dictionary({{"uid", uid},
+                                           {"nickname", sender["nickname"].asString()},
+                                           {"avatar", sender["avatar"].asString()}});
+        }
+        const auto person = people_->find(packet.from);
+        return person == people_->end() ? entryOf(nullptr) : entryOf(&person->second);
+    }
+
     // The next few seeded goods, so that picks in a row differ.
-    void pick(const std::string& to, const std::string& who) {
+    void pick(const std::string& to, const sys::Value& partner, const std::string& who) {
         const std::size_t count = std::min(kPickSize, goods_.size());
         std::string ids;
         for (std::size_t i = 0; i < count; ++i) {
@@ -104,7 +262,7 @@ private:
             ids += goods_[(nextGoods_ + i) % goods_.size()];
         }
         nextGoods_ = (nextGoods_ + count) % goods_.size();
-        say(to, pickTextOf(count), who, "a goods pick",
+        say(to, partner, pickTextOf(count), who, "a goods pick",
             {{"action", kGoodsPicksAction}, {"goods", std::move(ids)}});
     }
 
@@ -117,33 +275,38 @@ private:
                                        {"avatar", avatar}});
     }
 
-    void say(const std::string& to, const std::string& text, const std::string& who,
-             const char* what, sys::Dictionary payload = {}) {
-        const auto man = people_->find(to);
+    void say(const std::string& to, const sys::Value& partner, const std::string& text,
+             const std::string& who, const char* what, sys::Dictionary payload = {}) {
         sys::IMPacket packet;
         packet.id = "demo-" + account_.name + "-" + std::to_string(++sent_);
         packet.to = to;
         packet.bodies = sys::Value(sys::Array{sys::IMMessageBody::textBody(text).wireRecord()});
-        sys::Dictionary ext{{"sender", entryOf(&account_)},
-                            {"target", entryOf(man == people_->end() ? nullptr : &man->second)}};
+        sys::Dictionary ext{{"sender", entryOf(&account_)}, {"target", partner}};
         for (auto& [key, value] : payload) ext.set(key, value);
         packet.ext = sys::Value(std::make_shared<sys::Dictionary>(std::move(ext)));
-        transport_->send(
-            std::move(packet), [this, who, what](std::optional<sys::Error> e, std::int64_t) {
-                writeLog("IM: goddess " + account_.nickname + (e ? " could not send " : " sent ") +
-                         what + " to " + who + (e ? ": " + e->domain : std::string()));
-            });
+        stream_.send(sys::XmppPacketCodec::encode(packet, im_.domain));
+        writeLog("IM: goddess " + account_.nickname + " sends " + what + " to " + who);
     }
 
     const IMAccount account_;
+    const sys::XmppTransport::Settings im_;
     const std::string serviceUrl_;
     const std::vector<std::string> goods_;
     const std::shared_ptr<const People> people_;
-    // The men who have had their greeting.
+    const std::string systemAccount_;
+    // The people who have had their greeting.
     std::set<std::string> greeted_;
     std::uint64_t sent_ = 0;
     std::size_t nextGoods_ = 0;
-    std::unique_ptr<sys::XmppTransport> transport_;
+    // Her account's other sessions that take her messages (resources).
+    std::set<std::string> others_;
+    int priority_ = kAnsweringPriority;
+    std::string settledPing_;
+    std::uint64_t pings_ = 0;
+    bool online_ = false;
+    bool answering_ = false;
+    sys::RunLoop::TaskId reconnectTask_ = 0;
+    sys::XmppStream stream_;
 };
 
 DemoGoddesses::DemoGoddesses(Settings settings, const std::vector<IMAccount>& people) {
@@ -158,9 +321,13 @@ DemoGoddesses::DemoGoddesses(Settings settings, const std::vector<IMAccount>& pe
 DemoGoddesses::~DemoGoddesses() = default;
 
 std::size_t DemoGoddesses::online() const {
-    std::size_t count = 0;
-    for (const auto& goddess : goddesses_) count += goddess->isOnline() ? 1 : 0;
-    return count;
+    return std::count_if(goddesses_.begin(), goddesses_.end(),
+                         [](const auto& goddess) { return goddess->isOnline(); });
+}
+
+std::size_t DemoGoddesses::answering() const {
+    return std::count_if(goddesses_.begin(), goddesses_.end(),
+                         [](const auto& goddess) { return goddess->isAnswering(); });
 }
 
 }  // namespace demoservice

@@ -6,21 +6,32 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Value.h"
 #include "platform/kits/im/XmppTransport.h"
 #include "tools/demoservice/IMAccounts.h"
 
 namespace demoservice {
 
 // The seeded goddesses as chat partners for a person trying the app: each logs in to the IM
-// service over XMPP (the kit's own transport) with the account the client derives, and answers
-// the men who write to her by a script: a greeting the first time a man writes, a word back on
-// a voice message, and goods picked for him from the seeded goods on anything else (a short
-// answer when there are no goods). Replies carry the chat's extension (the two users; a pick
-// also the goods action with the picked goods ids), so the app shows them as hers. Works on the
-// main run loop, which must be running.
+// service over XMPP with her account and answers the people who write to her by a script. The
+// first time someone writes she greets them; then her answer fits what arrived: goods picked
+// for him from the seeded goods for a text (a short answer when there are no goods), a comment
+// for a picture or a voice message, thanks for a red packet. She never answers the service's
+// own notice account. Replies carry the chat's extension (the two users; a pick also the goods
+// action with the picked goods ids), so the app shows them as hers.
+//
+// A person may sign in to the app as one of these goddesses: the scripted one logs in under a
+// resource of her own and steps aside while another session of her account is present (a
+// negative priority, so the server hands that session every message to her address, and she
+// answers nothing meanwhile). When it ends she comes back and takes what the server kept for
+// her. Works on the main run loop, which must be running.
 class DemoGoddesses {
 public:
+    // The resource the scripted goddesses log in under; the app uses another.
+    static constexpr const char* kResource = "demo-script";
     static constexpr const char* kVoiceReply = "收到你的语音啦，我这就去帮你挑。";
+    static constexpr const char* kPictureReply = "照片收到啦，这身很有型，我照着帮你搭。";
+    static constexpr const char* kRedPacketReply = "谢谢你的红包！我会更用心帮你搭配的。";
     static constexpr const char* kTextReply = "好的，我记下了，稍等我帮你看看。";
     static std::string greetingOf(const std::string& nickname);
     // How many goods one pick holds, and its text.
@@ -31,6 +42,7 @@ public:
     static std::vector<std::string> seededGoods(const std::filesystem::path& seedFolder);
 
     struct Settings {
+        // The IM server; the file host is not used.
         sys::XmppTransport::Settings im;
         // The service's base URL: avatars in the extension are full addresses on it.
         std::string serviceUrl;
@@ -46,6 +58,9 @@ public:
 
     // Goddesses logged in right now.
     std::size_t online() const;
+    // Goddesses logged in whom the server hands the messages to their address: online and
+    // not standing aside for a person.
+    std::size_t answering() const;
 
 private:
     class Goddess;

@@ -4,6 +4,8 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/kits/im/IMClient.h"
+#include "platform/kits/im/IMMessageBody.h"
+#include "platform/uikit/Image.h"
 #include "testing/FakeService.h"
 #include "testing/ProsodyServer.h"
 #include "testing/SandboxTest.h"
@@ -19,15 +21,41 @@ struct Heard : sys::IMChatDelegate {
     void didReceiveMessage(const sys::IMMessagePtr& m) override { received.push_back(m); }
 };
 
+// A bare XMPP session of an account: what reaches it, and its sends confirmed by the server.
+struct Session : sys::IMTransport::Listener {
+    explicit Session(const sys::XmppTransport::Settings& settings) : transport(settings) {
+        transport.setListener(this);
+    }
+    ~Session() override { transport.setListener(nullptr); }
+    void transportDidReceive(std::vector<sys::IMPacket> packets, bool) override {
+        for (auto& packet : packets) received.push_back(std::move(packet));
+    }
+    void transportDidLoseConnection(const sys::Error&) override {}
+    void transportDidReconnect(std::optional<sys::Error>) override {}
+
+    sys::XmppTransport transport;
+    std::vector<sys::IMPacket> received;
+};
+
+std::string textOf(const sys::IMPacket& packet) {
+    const sys::ArrayPtr bodies = packet.bodies.asArray();
+    return bodies && !bodies->empty() ? (*bodies)[0]["text"].asString() : std::string();
+}
+
 IMAccount person(std::int64_t uid, std::int64_t sex, std::string nickname) {
     IMAccount account;
     account.uid = uid;
     account.sex = sex;
     account.nickname = std::move(nickname);
     account.avatar = "pic/avatar/" + std::to_string(uid) + ".png";
-    account.name = IMAccounts::nameFor(std::to_string(uid));
-    account.password = IMAccounts::passwordFor(account.name, "salt");
+    account.name = IMAccounts::nameFor(uid);
+    account.password = IMAccounts::newPassword();
     return account;
+}
+
+sys::Value entry(const IMAccount& account) {
+    return sys::Value::dictionary(
+        {{"uid", std::to_string(account.uid)}, {"nickname", account.nickname}, {"avatar", ""}});
 }
 
 class DemoGoddessesTest : public testing::SandboxTest {
@@ -35,8 +63,11 @@ protected:
     void SetUp() override {
         SandboxTest::SetUp();
         ASSERT_TRUE(server.isRunning());
-        for (const IMAccount& p : people) ASSERT_TRUE(server.addAccount(p.name, p.password));
-        // Where the man's voice clip goes; the goddess only reads its type.
+        const IMAccountFiles accounts(server.dataFolder(), server.domain());
+        for (const IMAccount* p : {&seededMan, &newMan, &suXiaonuan, &xiaQing, &system}) {
+            accounts.write(p->name, p->password);
+        }
+        // Where the man's pictures and voice clips go; the goddess only reads their type.
         files.reply("POST", "/im/files",
                     R"({"errCode":200,"data":{"url":")" + files.baseUrl() + R"(/im/files/1"}})");
     }
@@ -49,85 +80,186 @@ protected:
         return settings;
     }
 
-    bool logIn(sys::IMClient& client, const IMAccount& account) {
+    template <class Client>
+    bool logIn(Client& client, const IMAccount& account) {
         bool loggedIn = false;
-        client.asyncLogin(account.name, account.password,
-                          [&](const sys::Value&, std::optional<sys::Error> e) { loggedIn = !e; });
+        if constexpr (std::is_same_v<Client, sys::IMClient>) {
+            client.asyncLogin(
+                account.name, account.password,
+                [&](const sys::Value&, std::optional<sys::Error> e) { loggedIn = !e; });
+        } else {
+            client.transport.login(account.name, account.password,
+                                   [&](std::optional<sys::Error> e) { loggedIn = !e; });
+        }
         return loop().runUntil([&] { return loggedIn; }, kWait);
     }
 
-    void say(sys::IMClient& client, const std::string& to, sys::IMMessageBody body) {
-        client.sendMessage(std::make_shared<sys::IMMessage>(to, std::vector{std::move(body)}));
+    // A text from the man to a goddess, sent as the app sends it: with the chat's extension.
+    void write(sys::IMClient& client, const IMAccount& from, const IMAccount& to,
+               sys::IMMessageBody body, sys::Dictionary payload = {}) {
+        auto message = std::make_shared<sys::IMMessage>(to.name, std::vector{std::move(body)});
+        sys::Dictionary ext{{"sender", entry(from)}, {"target", entry(to)}};
+        for (auto& [key, value] : payload) ext.set(key, value);
+        message->setExt(sys::Value(std::make_shared<sys::Dictionary>(std::move(ext))));
+        client.sendMessage(message);
+    }
+
+    // Sends a text from the session and returns once the server confirmed it.
+    bool sendConfirmed(Session& session, const IMAccount& to, const std::string& text) {
+        sys::IMPacket packet;
+        packet.id = "t-" + text;
+        packet.to = to.name;
+        packet.bodies = sys::Value(sys::Array{sys::IMMessageBody::textBody(text).wireRecord()});
+        bool confirmed = false;
+        session.transport.send(packet,
+                               [&](std::optional<sys::Error> e, std::int64_t) { confirmed = !e; });
+        return loop().runUntil([&] { return confirmed; }, kWait);
+    }
+
+    std::unique_ptr<DemoGoddesses> startGoddesses(std::vector<std::string> goods) {
+        auto goddesses = std::make_unique<DemoGoddesses>(
+            DemoGoddesses::Settings{im(), "http://127.0.0.1:8080", std::move(goods)}, people);
+        EXPECT_TRUE(loop().runUntil([&] { return goddesses->answering() == 2; }, kWait));
+        return goddesses;
     }
 
     testing::ProsodyServer server;
     testing::FakeService files;
-    const std::vector<IMAccount> people = {person(1001, 1, "林默"), person(2001, 0, "苏小暖"),
-                                           person(2002, 0, "夏晴")};
+    const IMAccount seededMan = person(1001, 1, "林默");
+    // A man who signed up after the seeding: the goddesses know him from his messages only.
+    const IMAccount newMan = person(3001, 1, "新来的");
+    const IMAccount suXiaonuan = person(2001, 0, "苏小暖");
+    const IMAccount xiaQing = person(2002, 0, "夏晴");
+    const IMAccount system = person(IMAccounts::kSystemUid, 2, "系统通知");
+    const std::vector<IMAccount> people = {seededMan, suXiaonuan, xiaQing};
 };
 
-TEST_F(DemoGoddessesTest, AGoddessGreetsAManAnswersHisVoiceAndPicksSeededGoods) {
-    sys::Log::Capture log;
+TEST_F(DemoGoddessesTest, AGoddessGreetsThenAnswersWhatArrivedInKind) {
     const std::vector<std::string> goods =
         DemoGoddesses::seededGoods(DemoService::defaultSeedFolder());
-    ASSERT_GE(goods.size(), 4u);
-    DemoGoddesses goddesses({im(), "http://127.0.0.1:8080", goods}, people);
-    ASSERT_TRUE(loop().runUntil([&] { return goddesses.online() == 2; }, kWait));
-
-    const IMAccount& man = people[0];
-    const IMAccount& goddess = people[1];
+    ASSERT_GE(goods.size(), 6u);
+    const auto goddesses = startGoddesses(goods);
     sys::IMClient client(std::make_unique<sys::XmppTransport>(im()));
     auto heard = std::make_shared<Heard>();
     client.addDelegate(heard);
-    ASSERT_TRUE(logIn(client, man));
+    ASSERT_TRUE(logIn(client, newMan));
 
-    say(client, goddess.name, sys::IMMessageBody::textBody("你好"));
+    // A first text has the greeting alone as its answer.
+    write(client, newMan, suXiaonuan, sys::IMMessageBody::textBody("你好"));
     ASSERT_TRUE(loop().runUntil([&] { return heard->received.size() == 1; }, kWait));
-    const sys::IMMessagePtr greeting = heard->received[0];
-    EXPECT_EQ(greeting->from(), goddess.name);
-    EXPECT_EQ(greeting->firstBody()->text, DemoGoddesses::greetingOf("苏小暖"));
-    EXPECT_EQ(greeting->ext()["sender"]["uid"].asString(), "2001") << "her own user id";
-    EXPECT_EQ(greeting->ext()["sender"]["avatar"].asString(),
-              "http://127.0.0.1:8080/pic/avatar/2001.png");
-    EXPECT_EQ(greeting->ext()["target"]["uid"].asString(), "1001");
+    EXPECT_EQ(heard->received[0]->firstBody()->text, DemoGoddesses::greetingOf("苏小暖"));
 
-    say(client, goddess.name, sys::IMMessageBody::voiceDataBody({1, 2, 3}, "v.amr", 3));
-    ASSERT_TRUE(loop().runUntil([&] { return heard->received.size() == 2; }, kWait));
-    EXPECT_EQ(heard->received[1]->firstBody()->text, DemoGoddesses::kVoiceReply);
-
-    // Each text after the greeting gets the next few seeded goods, as the chat's goods picks.
-    say(client, goddess.name, sys::IMMessageBody::textBody("想要通勤的"));
-    say(client, goddess.name, sys::IMMessageBody::textBody("再来几件"));
-    ASSERT_TRUE(loop().runUntil([&] { return heard->received.size() == 4; }, kWait));
-    const std::string firstPick = goods[0] + "," + goods[1] + "," + goods[2];
-    const std::string secondPick =
-        goods[3] + "," + goods[4 % goods.size()] + "," + goods[5 % goods.size()];
-    for (const auto& [index, ids] : {std::pair{2, firstPick}, std::pair{3, secondPick}}) {
-        const sys::IMMessagePtr pick = heard->received[index];
-        EXPECT_EQ(pick->firstBody()->text, DemoGoddesses::pickTextOf(3));
-        EXPECT_EQ(pick->ext()["action"].asString(), "4");
-        EXPECT_EQ(pick->ext()["goods"].asString(), ids);
-        EXPECT_EQ(pick->ext()["sender"]["uid"].asString(), "2001");
-        EXPECT_EQ(pick->ext()["target"]["uid"].asString(), "1001");
+    const auto picture =
+        sys::Image::withPixels(sys::PixelBuffer(40, 30, sys::Color::rgb255(200, 40, 90)));
+    struct Case {
+        const char* what;
+        sys::IMMessageBody body;
+        sys::Dictionary payload;
+        std::string answer;
+        std::string goods;  // the picked goods ids; "" for a plain answer
+    };
+    const std::vector<Case> cases{
+        {"text",
+         sys::IMMessageBody::textBody("想要通勤的"),
+         {},
+         DemoGoddesses::pickTextOf(3),
+         goods[0] + "," + goods[1] + "," + goods[2]},
+        {"picture",
+         sys::IMMessageBody::imageBody(picture, "me.jpg"),
+         {},
+         DemoGoddesses::kPictureReply,
+         ""},
+        {"voice",
+         sys::IMMessageBody::voiceDataBody({1, 2, 3}, "v.amr", 3),
+         {},
+         DemoGoddesses::kVoiceReply,
+         ""},
+        {"red packet",
+         sys::IMMessageBody::textBody("【红包】"),
+         {{"action", "7"}, {"msg", "恭喜发财"}, {"order_id", "88"}},
+         DemoGoddesses::kRedPacketReply,
+         ""},
+        {"emoticon text",
+         sys::IMMessageBody::textBody("[微笑]"),
+         {},
+         DemoGoddesses::pickTextOf(3),
+         goods[3] + "," + goods[4] + "," + goods[5]},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = heard->received.size();
+        write(client, newMan, suXiaonuan, c.body, c.payload);
+        ASSERT_TRUE(loop().runUntil([&] { return heard->received.size() == before + 1; }, kWait))
+            << c.what;
+        const sys::IMMessagePtr answer = heard->received.back();
+        EXPECT_EQ(answer->from(), suXiaonuan.name) << c.what;
+        EXPECT_EQ(answer->firstBody()->text, c.answer) << c.what;
+        EXPECT_EQ(answer->ext()["action"].asString(), c.goods.empty() ? "" : "4") << c.what;
+        EXPECT_EQ(answer->ext()["goods"].asString(), c.goods) << c.what;
+        EXPECT_EQ(answer->ext()["sender"]["uid"].asString(), "2001") << c.what;
+        EXPECT_EQ(answer->ext()["sender"]["avatar"].asString(),
+                  "http://127.0.0.1:8080/pic/avatar/2001.png");
+        // He is named as his own messages name him, the server having vouched for the sender.
+        EXPECT_EQ(answer->ext()["target"]["uid"].asString(), "3001") << c.what;
+        EXPECT_EQ(answer->ext()["target"]["nickname"].asString(), "新来的") << c.what;
     }
-    // The server confirms her messages in order, the pick after the greeting.
-    EXPECT_TRUE(loop().runUntil(
-        [&] { return log.contains("IM: goddess 苏小暖 sent a goods pick to 林默"); }, kWait));
-    EXPECT_TRUE(log.contains("IM: goddess 苏小暖 sent a greeting to 林默"));
 }
 
-TEST_F(DemoGoddessesTest, WithoutSeededGoodsAGoddessAnswersInWords) {
-    DemoGoddesses goddesses({im(), "http://127.0.0.1:8080", {}}, people);
-    ASSERT_TRUE(loop().runUntil([&] { return goddesses.online() == 2; }, kWait));
-    sys::IMClient client(std::make_unique<sys::XmppTransport>(im()));
-    auto heard = std::make_shared<Heard>();
-    client.addDelegate(heard);
-    ASSERT_TRUE(logIn(client, people[0]));
-    say(client, people[2].name, sys::IMMessageBody::textBody("你好"));
-    say(client, people[2].name, sys::IMMessageBody::textBody("想要通勤的"));
-    ASSERT_TRUE(loop().runUntil([&] { return heard->received.size() == 2; }, kWait));
-    EXPECT_EQ(heard->received[1]->firstBody()->text, DemoGoddesses::kTextReply);
-    EXPECT_FALSE(heard->received[1]->ext().asDictionary()->contains("action"));
+TEST_F(DemoGoddessesTest, AGoddessNeverAnswersTheNoticeAccountAndWithoutGoodsAnswersInWords) {
+    sys::Log::Capture log;
+    const auto goddesses = startGoddesses({});
+    Session notices(im());
+    ASSERT_TRUE(logIn(notices, system));
+    ASSERT_TRUE(sendConfirmed(notices, xiaQing, "【通知】"));
+
+    // A plain XMPP client without the chat's extension: the seeded man by his account.
+    Session man(im());
+    ASSERT_TRUE(logIn(man, seededMan));
+    ASSERT_TRUE(sendConfirmed(man, xiaQing, "你好"));
+    ASSERT_TRUE(sendConfirmed(man, xiaQing, "想要通勤的"));
+    ASSERT_TRUE(loop().runUntil([&] { return man.received.size() == 2; }, kWait));
+    EXPECT_EQ(textOf(man.received[0]), DemoGoddesses::greetingOf("夏晴"));
+    EXPECT_EQ(textOf(man.received[1]), DemoGoddesses::kTextReply);
+    EXPECT_EQ(man.received[1].ext["target"]["uid"].asString(), "1001");
+    EXPECT_EQ(man.received[1].ext["target"]["nickname"].asString(), "林默");
+
+    // Whatever she had sent the notice account came before her answers to the man, and before
+    // the server's confirmation of this.
+    ASSERT_TRUE(sendConfirmed(notices, seededMan, "【通知】"));
+    EXPECT_TRUE(notices.received.empty());
+    EXPECT_TRUE(log.contains("IM: goddess 夏晴 sends a greeting to 林默"));
+}
+
+TEST_F(DemoGoddessesTest, APersonSignedInAsAGoddessGetsHerMessagesAndTheScriptWaits) {
+    sys::Log::Capture log;
+    const auto goddesses = startGoddesses({});
+    Session man(im());
+    ASSERT_TRUE(logIn(man, seededMan));
+
+    // A session of her account with the app's resource and plain presence: a person.
+    auto herself = std::make_unique<Session>(im());
+    ASSERT_TRUE(logIn(*herself, suXiaonuan));
+    ASSERT_TRUE(loop().runUntil([&] { return goddesses->answering() == 1; }, kWait));
+    EXPECT_EQ(goddesses->online(), 2u);
+    ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "在吗"));
+    ASSERT_TRUE(loop().runUntil([&] { return herself->received.size() == 1; }, kWait));
+    EXPECT_EQ(textOf(herself->received[0]), "在吗");
+
+    // She signs out: the script answers again, and had not seen the first message (else this
+    // text would get a plain answer after the greeting, before the voice answer).
+    herself.reset();
+    ASSERT_TRUE(loop().runUntil([&] { return goddesses->answering() == 2; }, kWait));
+    ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "你好"));
+    sys::IMPacket voice;
+    voice.id = "voice-1";
+    voice.to = suXiaonuan.name;
+    voice.bodies = sys::Value(
+        sys::Array{sys::IMMessageBody::voiceDataBody({1, 2, 3}, "v.amr", 3).wireRecord()});
+    man.transport.send(voice, nullptr);
+    ASSERT_TRUE(loop().runUntil([&] { return man.received.size() >= 2; }, kWait));
+    ASSERT_EQ(man.received.size(), 2u);
+    EXPECT_EQ(textOf(man.received[0]), DemoGoddesses::greetingOf("苏小暖"));
+    EXPECT_EQ(textOf(man.received[1]), DemoGoddesses::kVoiceReply);
+    EXPECT_TRUE(log.contains("IM: goddess 苏小暖 steps aside for a person signed in"));
 }
 
 TEST(DemoGoddessesSeedTest, AMissingGoodsFileIsAnError) {

@@ -59,8 +59,8 @@ private:
 
     void sendAll() {
         const auto texts = payloads(settings_.serviceUrl);
-        const sys::Value sender =
-            sys::Value::dictionary({{"uid", kSystemUid}, {"nickname", kNickname}, {"avatar", ""}});
+        const sys::Value sender = sys::Value::dictionary(
+            {{"uid", std::to_string(system_.uid)}, {"nickname", system_.nickname}, {"avatar", ""}});
         for (const IMAccount& person : people_) {
             for (const std::string& system : texts) {
                 sys::IMPacket packet;

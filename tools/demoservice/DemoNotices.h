@@ -18,9 +18,6 @@ namespace demoservice {
 // are offline. Works on the main run loop, which must be running.
 class DemoNotices {
 public:
-    static constexpr const char* kSystemUid = "666";
-    static constexpr const char* kNickname = "系统通知";
-
     struct Settings {
         sys::XmppTransport::Settings im;
         std::string serviceUrl;

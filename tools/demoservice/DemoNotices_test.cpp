@@ -25,10 +25,15 @@ protected:
         ASSERT_TRUE(server.isRunning());
         man.uid = 1001;
         man.sex = 1;
-        man.name = IMAccounts::nameFor("1001");
-        man.password = IMAccounts::passwordFor(man.name, "salt");
-        ASSERT_TRUE(server.addAccount(man.name, man.password));
-        ASSERT_TRUE(server.addAccount(system.name, system.password));
+        man.name = IMAccounts::nameFor(man.uid);
+        man.password = IMAccounts::newPassword();
+        system.uid = IMAccounts::kSystemUid;
+        system.nickname = "系统通知";
+        system.name = IMAccounts::nameFor(system.uid);
+        system.password = IMAccounts::newPassword();
+        const IMAccountFiles accounts(server.dataFolder(), server.domain());
+        accounts.write(man.name, man.password);
+        accounts.write(system.name, system.password);
     }
     sys::XmppTransport::Settings im() const {
         sys::XmppTransport::Settings settings;
@@ -39,7 +44,7 @@ protected:
 
     testing::ProsodyServer server;
     IMAccount man;
-    const IMAccount system = IMAccounts::system("salt");
+    IMAccount system;
 };
 
 TEST_F(DemoNoticesTest, EveryoneGetsTheNoticesOnce) {

@@ -110,6 +110,8 @@ struct DemoService::Impl {
     std::optional<Dispatcher> dispatcher;
     std::optional<HttpServer> server;
     int port = 0;
+    std::vector<IMAccount> seededIMAccounts;
+    IMAccount systemIMAccount;
 
     void openStore();
     void listen();
@@ -133,6 +135,11 @@ void DemoService::Impl::openStore() {
     store.execute(RequestNonces::kSchema);
     for (const std::string& statement : definition.tables()) store.execute(statement);
     SeedLoader::loadMissing(store, definition.seeds(), options.seedFolder, options.now());
+    IMAccounts& imAccounts = *definition.imAccounts();
+    if (options.imServer) imAccounts.useServer(*options.imServer);
+    imAccounts.provisionAll(store);
+    seededIMAccounts = IMAccounts::seeded(store, options.seedFolder);
+    systemIMAccount = IMAccounts::system(store);
 }
 
 void DemoService::Impl::listen() {
@@ -200,6 +207,14 @@ int DemoService::port() const {
 
 std::string DemoService::baseUrl() const {
     return "http://127.0.0.1:" + std::to_string(impl_->port);
+}
+
+const std::vector<IMAccount>& DemoService::seededIMAccounts() const {
+    return impl_->seededIMAccounts;
+}
+
+const IMAccount& DemoService::systemIMAccount() const {
+    return impl_->systemIMAccount;
 }
 
 std::filesystem::path DemoService::defaultDataFolder() {

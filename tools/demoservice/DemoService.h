@@ -5,7 +5,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "tools/demoservice/IMAccounts.h"
 
 #include "tools/demoservice/ConnectionLimits.h"
 
@@ -28,9 +32,13 @@ public:
         std::size_t maxBodyBytes = 8 * 1024 * 1024;
         // Deadlines, workers and connection counts; its body limit is `maxBodyBytes`.
         ConnectionLimits connections;
+        // The XMPP server's accounts, where every user's IM account is created: at start-up
+        // for the users there are, at sign-in for new ones. None: passwords are only issued.
+        std::optional<IMAccountFiles> imServer;
     };
 
-    // Throws std::runtime_error when the store cannot be opened or seeded, or the port is taken.
+    // Throws std::runtime_error when the store cannot be opened or seeded, the IM accounts
+    // cannot be created, or the port is taken.
     explicit DemoService(Options options);
     ~DemoService();
     DemoService(const DemoService&) = delete;
@@ -38,6 +46,11 @@ public:
 
     int port() const;
     std::string baseUrl() const;  // "http://127.0.0.1:PORT"
+
+    // The IM accounts of the seeded people and of the service's own notice sender, with
+    // their passwords, as they stood at start-up.
+    const std::vector<IMAccount>& seededIMAccounts() const;
+    const IMAccount& systemIMAccount() const;
 
     // "demoservice" under the sandbox root.
     static std::filesystem::path defaultDataFolder();

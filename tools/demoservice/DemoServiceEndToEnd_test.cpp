@@ -216,6 +216,9 @@ protected:
         config.setForTesting("api_host", service_->baseUrl());
         config.setForTesting("statistics_host", service_->baseUrl());
         config.setForTesting("signing_salt", kSalt);
+        // As scripts/run sets them: the service stands in for WeChat's web API.
+        config.setForTesting("wechat_api_host", service_->baseUrl());
+        config.setForTesting("wechat_app_secret", "demo-wechat-secret");
     }
 
     void TearDown() override {

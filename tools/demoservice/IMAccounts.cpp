@@ -1,5 +1,9 @@
 #include "tools/demoservice/IMAccounts.h"
 
+#include <sys/random.h>
+
+#include <array>
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/foundation/Digest.h"
@@ -7,24 +11,65 @@
 #include "platform/foundation/Json.h"
 
 namespace demoservice {
-namespace {
-
-std::string middleOfMd5(std::string_view text) {
-    return sys::Digest::md5Hex(text).substr(8, 16);
-}
-
-}  // namespace
 
 std::string IMAccounts::nameFor(std::string_view uid) {
-    return uid.empty() ? std::string() : middleOfMd5(uid);
+    return uid.empty() ? std::string() : sys::Digest::md5Hex(uid).substr(8, 16);
 }
 
-std::string IMAccounts::passwordFor(std::string_view name, std::string_view salt) {
-    return middleOfMd5(std::string(name) + std::string(salt));
+std::string IMAccounts::newPassword() {
+    std::array<unsigned char, 16> bytes{};
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("no random bytes for an IM password");
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    std::string hex;
+    for (const unsigned char byte : bytes) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        hex += digits;
+    }
+    return hex;
 }
 
-std::vector<IMAccount> IMAccounts::seeded(const std::filesystem::path& seedFolder,
-                                          std::string_view salt) {
+std::optional<std::string> IMAccounts::storedPassword(Store& store, std::int64_t uid) {
+    const auto row = store.queryOne("SELECT password FROM im_accounts WHERE uid = ?", {uid});
+    if (!row) return std::nullopt;
+    return row->get("password").asString();
+}
+
+std::string IMAccounts::issue(Store& store, std::int64_t uid) {
+    if (auto password = storedPassword(store, uid)) return *password;
+    std::string password = newPassword();
+    store.run("INSERT INTO im_accounts (uid, password) VALUES (?, ?)", {uid, password});
+    return password;
+}
+
+std::string IMAccounts::passwordOf(Store& store, std::int64_t uid) const {
+    std::string password = issue(store, uid);
+    if (server_) server_->write(nameFor(uid), password);
+    return password;
+}
+
+void IMAccounts::provisionAll(Store& store) const {
+    Store::Transaction transaction(store);
+    for (const Row& user : store.query("SELECT uid FROM users WHERE uid NOT IN "
+                                       "(SELECT uid FROM im_accounts)")) {
+        issue(store, user.get("uid").asInt());
+    }
+    issue(store, kSystemUid);
+    transaction.commit();
+    if (!server_) return;
+    for (const Row& account : store.query("SELECT uid, password FROM im_accounts")) {
+        server_->write(nameFor(account.get("uid").asInt()), account.get("password").asString());
+    }
+}
+
+std::vector<IMAccount> IMAccounts::seeded(Store& store, const std::filesystem::path& seedFolder) {
     const auto file = seedFolder / "users.json";
     const auto bytes = sys::readFile(file);
     const auto users = bytes ? sys::Json::decode(*bytes) : std::nullopt;
@@ -33,24 +78,25 @@ std::vector<IMAccount> IMAccounts::seeded(const std::filesystem::path& seedFolde
     for (const sys::Value& user : *users->asArray()) {
         IMAccount account;
         account.uid = user["uid"].asInt();
-        if (account.uid <= 0) continue;
+        const auto password = storedPassword(store, account.uid);
+        if (account.uid <= 0 || !password) continue;
         account.sex = user["sex"].asInt();
         account.nickname = user["nickname"].asString();
         account.avatar = user["avatar"].asString();
-        account.name = nameFor(std::to_string(account.uid));
-        account.password = passwordFor(account.name, salt);
+        account.name = nameFor(account.uid);
+        account.password = *password;
         accounts.push_back(std::move(account));
     }
     return accounts;
 }
 
-IMAccount IMAccounts::system(std::string_view salt) {
+IMAccount IMAccounts::system(Store& store) {
     IMAccount account;
-    account.uid = 666;
+    account.uid = kSystemUid;
     account.sex = 2;
-    account.nickname = "系统通知";
-    account.name = nameFor("666");
-    account.password = passwordFor(account.name, salt);
+    account.nickname = kSystemNickname;
+    account.name = nameFor(kSystemUid);
+    account.password = issue(store, kSystemUid);
     return account;
 }
 

@@ -2,13 +2,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tools/demoservice/IMAccountFiles.h"
+#include "tools/demoservice/Store.h"
+
 namespace demoservice {
 
-// One of the service's people with the account the client logs in to the IM service with.
+// One of the service's people with the account they log in to the IM service with.
 struct IMAccount {
     std::int64_t uid = 0;
     std::int64_t sex = 0;  // 1 a man; anything else a goddess
@@ -20,20 +24,45 @@ struct IMAccount {
     bool isGoddess() const { return sex != 1; }
 };
 
-// The IM accounts of the service's people, derived as the client derives them so that the
-// service can create them on the IM server: the account name is the 16 hex digits in the
-// middle of the MD5 of the user id, the password the same of the name followed by the salt
-// (the client's setting "im_password_salt").
+// The IM accounts of the service's people. The account name is public, derived from the user
+// id as the client derives it (the 16 hex digits in the middle of the MD5 of the id); the
+// password is the service's secret: 32 random hex digits issued once per user, kept in the
+// store and handed to that user alone in the sign-in reply. The service's own account, which
+// sends the system notices (user id "666"), gets one the same way and never hands it out.
 class IMAccounts {
 public:
+    static constexpr std::int64_t kSystemUid = 666;
+    static constexpr const char* kSystemNickname = "系统通知";
+    static constexpr const char* kSchema =
+        "CREATE TABLE IF NOT EXISTS im_accounts (uid INTEGER PRIMARY KEY, password TEXT NOT NULL)";
+
     static std::string nameFor(std::string_view uid);
-    static std::string passwordFor(std::string_view name, std::string_view salt);
-    // The people of users.json in the seed folder. Throws std::runtime_error when the file
-    // cannot be read.
-    static std::vector<IMAccount> seeded(const std::filesystem::path& seedFolder,
-                                         std::string_view salt);
-    // The service's own account, which sends the system notices (user id "666", sex 2).
-    static IMAccount system(std::string_view salt);
+    static std::string nameFor(std::int64_t uid) { return nameFor(std::to_string(uid)); }
+    // 128 bits from the kernel's random source as 32 lower-case hex digits.
+    static std::string newPassword();
+
+    // Accounts are created on that XMPP server from now on; without one, passwords are
+    // issued and kept only.
+    void useServer(IMAccountFiles server) { server_ = std::move(server); }
+
+    // The user's IM password, issued and stored the first time it is asked for; the account
+    // exists on the server before it returns. Throws std::runtime_error when it cannot be
+    // created there.
+    std::string passwordOf(Store& store, std::int64_t uid) const;
+    // Issues a password to every user of the store and to the system account that have none,
+    // and creates every account on the server (again: the server's folder may be new).
+    void provisionAll(Store& store) const;
+
+    // The people of users.json in the seed folder with their passwords from the store (after
+    // provisionAll). Throws std::runtime_error when the file cannot be read.
+    static std::vector<IMAccount> seeded(Store& store, const std::filesystem::path& seedFolder);
+    static IMAccount system(Store& store);
+
+private:
+    static std::optional<std::string> storedPassword(Store& store, std::int64_t uid);
+    static std::string issue(Store& store, std::int64_t uid);
+
+    std::optional<IMAccountFiles> server_;
 };
 
 }  // namespace demoservice

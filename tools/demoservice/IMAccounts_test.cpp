@@ -1,35 +1,184 @@
 #include "tools/demoservice/IMAccounts.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
-#include <algorithm>
+#include <optional>
+#include <regex>
 
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Digest.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/kits/im/XmppTransport.h"
+#include "testing/ProsodyServer.h"
+#include "testing/SandboxTest.h"
 #include "tools/demoservice/DemoService.h"
+#include "tools/demoservice/RequestSignature.h"
 
 namespace demoservice {
 namespace {
 
-// The same values the client's own derivation is pinned to.
-TEST(IMAccountsTest, AccountsDeriveAsTheClientDerivesThem) {
-    EXPECT_EQ(IMAccounts::nameFor("abc"), "3cd24fb0d6963f7d");
-    EXPECT_EQ(IMAccounts::nameFor(""), "");
-    EXPECT_EQ(IMAccounts::passwordFor("3cd24fb0d6963f7d", "0123456789ABCDEF"), "415f71775a3d2735");
-    EXPECT_EQ(IMAccounts::passwordFor("3cd24fb0d6963f7d", ""), "6397f91310c19b28");
+constexpr const char* kSigningSalt = "ImTestSalt";
+constexpr double kLoginWait = 30;
+
+// The password the client derives from the public account name and its built-in salt when the
+// service sends none.
+std::string derivedPassword(const std::string& name) {
+    return sys::Digest::md5Hex(name + sys::Config::shared().get("im_password_salt")).substr(8, 16);
 }
 
-TEST(IMAccountsTest, EverySeededPersonHasAnAccount) {
-    const auto people = IMAccounts::seeded(DemoService::defaultSeedFolder(), "salt");
-    ASSERT_FALSE(people.empty());
-    const auto goddesses =
-        std::count_if(people.begin(), people.end(), [](const auto& p) { return p.isGoddess(); });
-    EXPECT_GT(goddesses, 0);
-    EXPECT_LT(goddesses, static_cast<long>(people.size()));
-    for (const IMAccount& person : people) {
-        EXPECT_EQ(person.name, IMAccounts::nameFor(std::to_string(person.uid)));
-        EXPECT_EQ(person.password, IMAccounts::passwordFor(person.name, "salt"));
-        EXPECT_FALSE(person.nickname.empty());
+bool isPassword(const std::string& text) {
+    return std::regex_match(text, std::regex("[0-9a-f]{32}"));
+}
+
+// The same values the client's own derivation is pinned to.
+TEST(IMAccountsTest, NamesDeriveAsTheClientDerivesThem) {
+    EXPECT_EQ(IMAccounts::nameFor("abc"), "3cd24fb0d6963f7d");
+    EXPECT_EQ(IMAccounts::nameFor(""), "");
+    EXPECT_EQ(IMAccounts::nameFor(666), IMAccounts::nameFor("666"));
+}
+
+TEST(IMAccountsTest, PasswordsAreRandom128BitHex) {
+    const std::string first = IMAccounts::newPassword();
+    EXPECT_TRUE(isPassword(first)) << first;
+    EXPECT_NE(first, IMAccounts::newPassword());
+}
+
+TEST(IMAccountFilesTest, NamesAreEncodedAsTheServerEncodesThem) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"localhost", "localhost"},
+        {"chat.example.com", "chat%2eexample%2ecom"},
+        {"a-b_c", "a%2db%5fc"},
+        {"3cd24fb0d6963f7d", "3cd24fb0d6963f7d"},
+    };
+    for (const auto& [name, encoded] : cases) {
+        EXPECT_EQ(IMAccountFiles::encodedName(name), encoded) << name;
     }
-    EXPECT_THROW(IMAccounts::seeded("/nonexistent", ""), std::runtime_error);
+    const IMAccountFiles files("/data", "chat.example.com");
+    EXPECT_EQ(files.fileOf("ab12"), "/data/chat%2eexample%2ecom/accounts/ab12.dat");
+}
+
+// The service beside a real XMPP server, creating its accounts in the server's data folder.
+class IMAccountsServiceTest : public testing::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        ASSERT_TRUE(server.isRunning());
+        start();
+    }
+
+    void start() {
+        service.reset();
+        DemoService::Options options;
+        options.dataFolder = sandbox() / "service";
+        options.signingSalt = kSigningSalt;
+        options.imServer.emplace(server.dataFolder(), server.domain());
+        service = std::make_unique<DemoService>(std::move(options));
+    }
+
+    // Whether the XMPP server lets the account log in with that password.
+    bool logsIn(const std::string& name, const std::string& password) {
+        sys::XmppTransport::Settings settings;
+        settings.port = server.port();
+        settings.domain = server.domain();
+        sys::XmppTransport transport(settings);
+        std::optional<bool> accepted;
+        transport.login(name, password, [&](std::optional<sys::Error> e) { accepted = !e; });
+        EXPECT_TRUE(loop().runUntil([&] { return accepted.has_value(); }, kLoginWait));
+        return accepted.value_or(false);
+    }
+
+    sys::Value post(const std::string& path, RequestSignature::Plain plain,
+                    const std::vector<std::string>& signedFirst = {}) {
+        const RequestSignature signature(kSigningSalt);
+        const auto s =
+            signedFirst.empty() ? signature.sign(plain) : signature.signTwice(plain, signedFirst);
+        httplib::Params params(plain.begin(), plain.end());
+        params.emplace("s", s.value_or(""));
+        const auto result = httplib::Client("127.0.0.1", service->port()).Post(path, params);
+        if (!result) return {};
+        replies += result->body;
+        return sys::Json::decode(result->body).value_or(sys::Value());
+    }
+
+    // Signs in by phone with the code the log shows; the user dictionary of the reply.
+    sys::Value signIn(const std::string& mobile) {
+        sys::Log::Capture log;
+        post("/api/user/code", {{"mobile", mobile}}, {"mobile"});
+        std::string code;
+        for (const auto& line : log.lines()) {
+            if (line.starts_with("code for " + mobile + ": ")) code = line.substr(line.size() - 6);
+        }
+        const sys::Value reply =
+            post("/api/user/mobile_login", {{"mobile", mobile}, {"code", code}});
+        EXPECT_EQ(reply["errCode"].asInt(), 200) << sys::Json::encode(reply);
+        return reply["data"];
+    }
+
+    testing::ProsodyServer server;
+    std::unique_ptr<DemoService> service;
+    // Every reply body, to look for what must never leave the service.
+    std::string replies;
+};
+
+TEST_F(IMAccountsServiceTest,
+       SignInRepliesCarryAnIMPasswordTheServerAcceptsInsteadOfTheDerivedOne) {
+    const sys::Value seeded = signIn("13800000001");
+    const sys::Value fresh = signIn("13700000042");
+    const sys::Value again = signIn("13700000042");
+    for (const sys::Value* user : {&seeded, &fresh}) {
+        const std::string uid = (*user)["uid"].asString();
+        const std::string password = (*user)["im_password"].asString();
+        const std::string name = IMAccounts::nameFor(uid);
+        ASSERT_TRUE(isPassword(password)) << uid;
+        EXPECT_TRUE(logsIn(name, password)) << uid;
+        EXPECT_FALSE(logsIn(name, derivedPassword(name))) << uid;
+    }
+    EXPECT_EQ(seeded["uid"].asString(), "1001");
+    EXPECT_NE(seeded["im_password"].asString(), fresh["im_password"].asString());
+    EXPECT_EQ(again["im_password"].asString(), fresh["im_password"].asString());
+
+    // The WeChat sign-in of a new user too.
+    const sys::Value weChat =
+        post("/api/user/weixin_login", {{"unionid", "union-7"}, {"nickname", "微信用户"}},
+             {"avatar", "unionid", "province", "city", "nickname"})["data"];
+    const std::string weChatName = IMAccounts::nameFor(weChat["uid"].asString());
+    EXPECT_TRUE(logsIn(weChatName, weChat["im_password"].asString()));
+
+    // The notice account's password works and never leaves the service.
+    const IMAccount system = service->systemIMAccount();
+    EXPECT_EQ(system.name, IMAccounts::nameFor("666"));
+    EXPECT_TRUE(logsIn(system.name, system.password));
+    EXPECT_FALSE(logsIn(system.name, derivedPassword(system.name)));
+    EXPECT_EQ(replies.find(system.password), std::string::npos);
+}
+
+TEST_F(IMAccountsServiceTest, PasswordsLastAcrossRestartsAndEverySeededPersonHasOne) {
+    const std::vector<IMAccount> before = service->seededIMAccounts();
+    ASSERT_GE(before.size(), 2u);
+    std::set<std::string> passwords;
+    for (const IMAccount& person : before) {
+        EXPECT_EQ(person.name, IMAccounts::nameFor(person.uid));
+        EXPECT_FALSE(person.nickname.empty());
+        EXPECT_TRUE(isPassword(person.password));
+        passwords.insert(person.password);
+    }
+    EXPECT_EQ(passwords.size(), before.size()) << "one password each";
+
+    start();
+    const std::vector<IMAccount> after = service->seededIMAccounts();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].password, before[i].password);
+    EXPECT_TRUE(logsIn(after.back().name, after.back().password));
+}
+
+TEST_F(IMAccountsServiceTest, AnyPasswordSurvivesTheAccountFile) {
+    const IMAccountFiles files(server.dataFolder(), server.domain());
+    const std::string odd = R"(pa"5ss\wo'rd]] ;})";
+    files.write("oddone", odd);
+    EXPECT_TRUE(logsIn("oddone", odd));
+    EXPECT_FALSE(logsIn("oddone", "pa"));
 }
 
 }  // namespace

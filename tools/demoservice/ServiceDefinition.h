@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tools/demoservice/IMAccounts.h"
 #include "tools/demoservice/Router.h"
 
 namespace demoservice {
@@ -31,8 +33,13 @@ public:
     const std::vector<std::string>& tables() const { return tables_; }
     const std::vector<SeedFile>& seeds() const { return seeds_; }
 
+    // The IM accounts the sign-in endpoints issue; the service tells it its IM server before
+    // the first request.
+    const std::shared_ptr<IMAccounts>& imAccounts() const { return imAccounts_; }
+
 private:
     Router router_;
+    std::shared_ptr<IMAccounts> imAccounts_ = std::make_shared<IMAccounts>();
     std::vector<std::string> tables_;
     std::vector<SeedFile> seeds_;
 };

@@ -1,13 +1,15 @@
-// drapolix-demo-service [--port N] [--data DIR] [--reset] [--im-port N [--im-domain D]]
-// drapolix-demo-service --im-accounts
+// drapolix-demo-service [--port N] [--data DIR] [--reset] [--im-data DIR] [--im-port N]
+//                       [--im-domain D]
 //
 // The REST API on 127.0.0.1 with seeded data. Prints its base URL as the first line of
 // standard output once it accepts connections; logs to standard error; stops on SIGINT or
-// SIGTERM. With an IM port, the seeded goddesses chat over the XMPP server on that port.
+// SIGTERM. With the XMPP server's data folder, every user's IM account is created there; with
+// an IM port, the seeded goddesses chat over the XMPP server on that port.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,25 +19,22 @@
 #include "tools/demoservice/DemoGoddesses.h"
 #include "tools/demoservice/DemoNotices.h"
 #include "tools/demoservice/DemoService.h"
-#include "tools/demoservice/IMAccounts.h"
 
 namespace {
 
 void printUsage(std::FILE* out) {
     std::fputs(
-        "usage: drapolix-demo-service [--port N] [--data DIR] [--reset] [--im-port N [--im-domain "
-        "D]]\n"
-        "       drapolix-demo-service --im-accounts\n"
+        "usage: drapolix-demo-service [--port N] [--data DIR] [--reset] [--im-data DIR]\n"
+        "                             [--im-port N] [--im-domain D]\n"
         "  --port N       listen on 127.0.0.1:N (default 8080; 0 picks a free port)\n"
         "  --data DIR     keep the state in DIR (default: demoservice under the sandbox root)\n"
         "  --reset        start again from the seed files in resources/demo\n"
+        "  --im-data DIR  the XMPP server's (prosody's) data folder: every user's IM account\n"
+        "                 is created there, with a password the sign-in reply hands its user\n"
         "  --im-port N    the seeded goddesses chat over the XMPP server on 127.0.0.1:N\n"
         "  --im-domain D  the XMPP domain of the accounts (default localhost)\n"
-        "  --im-accounts  print the IM account name and password of every seeded user, one\n"
-        "                 per line, and exit (to create them on the XMPP server)\n"
         "The first line on standard output is the base URL; the log goes to standard error.\n"
-        "The signature salt is the client's setting \"signing_salt\" (DRAPOLIX_SIGNING_SALT),\n"
-        "the IM password salt its \"im_password_salt\" (DRAPOLIX_IM_PASSWORD_SALT).\n",
+        "The signature salt is the client's setting \"signing_salt\" (DRAPOLIX_SIGNING_SALT).\n",
         out);
 }
 
@@ -43,7 +42,7 @@ struct Command {
     demoservice::DemoService::Options service;
     std::optional<int> imPort;
     std::string imDomain = "localhost";
-    bool listAccounts = false;
+    std::filesystem::path imData;
 };
 
 std::optional<int> portOf(const char* text) {
@@ -67,14 +66,14 @@ std::optional<Command> parse(int argc, char** argv, int& exitCode) {
         }
         if (arg == "--reset") {
             command.service.reset = true;
-        } else if (arg == "--im-accounts") {
-            command.listAccounts = true;
         } else if (arg == "--port" && hasValue && portOf(argv[i + 1])) {
             command.service.port = *portOf(argv[++i]);
         } else if (arg == "--im-port" && hasValue && portOf(argv[i + 1])) {
             command.imPort = *portOf(argv[++i]);
         } else if (arg == "--im-domain" && hasValue && *argv[i + 1]) {
             command.imDomain = argv[++i];
+        } else if (arg == "--im-data" && hasValue && *argv[i + 1]) {
+            command.imData = argv[++i];
         } else if (arg == "--data" && hasValue && *argv[i + 1]) {
             command.service.dataFolder = argv[++i];
         } else {
@@ -85,25 +84,10 @@ std::optional<Command> parse(int argc, char** argv, int& exitCode) {
         }
     }
     command.service.signingSalt = sys::Config::shared().signingSalt();
-    return command;
-}
-
-std::vector<demoservice::IMAccount> seededAccounts(const Command& command) {
-    return demoservice::IMAccounts::seeded(command.service.seedFolder,
-                                           sys::Config::shared().get("im_password_salt"));
-}
-
-demoservice::IMAccount systemAccount() {
-    return demoservice::IMAccounts::system(sys::Config::shared().get("im_password_salt"));
-}
-
-int listAccounts(const Command& command) {
-    auto accounts = seededAccounts(command);
-    accounts.push_back(systemAccount());
-    for (const demoservice::IMAccount& account : accounts) {
-        std::printf("%s %s\n", account.name.c_str(), account.password.c_str());
+    if (!command.imData.empty()) {
+        command.service.imServer.emplace(command.imData, command.imDomain);
     }
-    return 0;
+    return command;
 }
 
 }  // namespace
@@ -121,7 +105,6 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     try {
-        if (command->listAccounts) return listAccounts(*command);
         const Command& c = *command;
         demoservice::DemoService service(command->service);
         std::printf("%s\n", service.baseUrl().c_str());
@@ -135,12 +118,12 @@ int main(int argc, char** argv) {
             settings.im.fileHost = service.baseUrl();
             settings.serviceUrl = service.baseUrl();
             settings.goods = demoservice::DemoGoddesses::seededGoods(c.service.seedFolder);
-            const auto people = seededAccounts(c);
+            const auto& people = service.seededIMAccounts();
             goddesses.emplace(settings, people);
             notices.emplace(
                 demoservice::DemoNotices::Settings{settings.im, service.baseUrl(),
                                                    c.service.dataFolder / "im_notices_sent"},
-                people, systemAccount());
+                people, service.systemIMAccount());
         }
         // The goddesses' IM clients answer on the main run loop, which this thread runs.
         std::thread stopper([&stopSignals] {

@@ -30,6 +30,12 @@ constexpr double kThumbnailQuality = 0.7;
 // before it is decoded.
 constexpr std::int64_t kMaxThumbnailSourcePixels = 2048 * 2048;
 constexpr std::size_t kMaxMessageIdLength = 128;
+// A received message the store could not take is tried again after this many seconds.
+constexpr double kStoreRetryDelay = 1.0;
+
+std::string sendingKey(const IMMessage& message) {
+    return message.conversationChatter() + "\n" + message.messageId();
+}
 
 std::string boolText(bool value) {
     return value ? "true" : "false";
@@ -151,6 +157,7 @@ IMClient& IMClient::shared() {
     static IMClient& client = []() -> IMClient& {
         static NoDestructor<IMClient> instance(IMTransport::makeConfigured());
         TestReset::add([] { instance->resetForTesting(); });
+        if (TestReset::hasRun()) instance->resetForTesting();
         return *instance;
     }();
     return client;
@@ -169,7 +176,7 @@ IMClient::~IMClient() {
 
 void IMClient::record(std::string request) {
     std::lock_guard lock(mutex_);
-    requests_.push_back(std::move(request));
+    if (recordsRequests_) requests_.push_back(std::move(request));
 }
 
 std::vector<std::string> IMClient::requests() const {
@@ -294,6 +301,7 @@ void IMClient::asyncLogin(std::string username, std::string password, LoginCompl
                           if (!error) {
                               loggedIn_ = true;
                               connected_ = true;
+                              resendLeftovers();
                           }
                           if (completion) completion(error ? Value() : loginInfo(), error);
                       });
@@ -312,6 +320,8 @@ void IMClient::endSession() {
         conversations_.clear();
         autoLoginCredentials_.reset();
         autoLoginRunning_ = false;
+        sending_.clear();
+        unstored_.clear();
     }
     if (closing) closing->close();
 }
@@ -375,6 +385,7 @@ void IMClient::autoLogin() {
             if (!error) {
                 loggedIn_ = true;
                 connected_ = true;
+                resendLeftovers();
             }
             const Value info = error ? Value() : loginInfo();
             delegates_->forEach(
@@ -414,6 +425,28 @@ std::vector<IMConversationPtr> IMClient::loadAllConversationsFromDatabase(bool a
                              : std::make_shared<IMConversation>(c.chatter, c.type, s, delegates_));
     }
     if (appendToChat) conversations_ = loaded;
+    return loaded;
+}
+
+std::vector<IMClient::ConversationSummary> IMClient::loadConversationSummaries(std::size_t recent) {
+    const auto s = store();
+    std::vector<ConversationSummary> loaded;
+    if (!s) return loaded;
+    auto stored = s->summaries(recent);
+    std::lock_guard lock(mutex_);
+    std::vector<IMConversationPtr> listed;
+    for (IMStore::Summary& summary : stored) {
+        const IMStore::Conversation& c = summary.conversation;
+        auto known = std::find_if(conversations_.begin(), conversations_.end(),
+                                  [&](const auto& k) { return k->chatter() == c.chatter; });
+        IMConversationPtr conversation =
+            known != conversations_.end()
+                ? *known
+                : std::make_shared<IMConversation>(c.chatter, c.type, s, delegates_);
+        listed.push_back(conversation);
+        loaded.push_back({std::move(conversation), summary.unread, std::move(summary.recent)});
+    }
+    conversations_ = std::move(listed);
     return loaded;
 }
 
@@ -459,7 +492,7 @@ std::int64_t IMClient::loadTotalUnreadMessagesCountFromDatabase() const {
 
 bool IMClient::updateMessageExtToDB(const IMMessage& message) {
     const auto s = store();
-    return s && s->updateExt(message.messageId(), message.ext());
+    return s && s->updateExt(message);
 }
 
 // ---- Sending.
@@ -479,22 +512,73 @@ IMMessagePtr IMClient::sendMessage(IMMessagePtr message) {
     } else {
         error = writeOutgoingFiles(*message, *s);
     }
+    if (error) message->setDeliveryState(IMMessageStatus::Failed);
+    // Stored before it leaves: a message that cannot be kept is not sent, and one the app
+    // is closed on is sent again after the next login.
+    const IMStore::Insert stored = s ? s->addMessage(*message) : IMStore::Insert::Failed;
+    if (!error && stored != IMStore::Insert::Added) {
+        message->setDeliveryState(IMMessageStatus::Failed);
+        error = imError(IMErrorCode::StoreFailed, "The message could not be stored");
+    }
     if (error) {
-        if (s) s->addMessage(*message);
         post([this, message, s, error] { finishSend(message, s, error); });
         return message;
+    }
+    startSending(message, s);
+    return message;
+}
+
+void IMClient::resendMessage(IMMessagePtr message) {
+    if (!message) return;
+    const auto s = store();
+    std::optional<Error> error;
+    if (!loggedIn_ || !s || message->from() != account()) {
+        error = imError(IMErrorCode::NotLoggedIn, "Not logged in to the IM service");
+    } else {
+        message->setDeliveryState(IMMessageStatus::Delivering);
+        if (!s->updateMessage(*message)) {
+            error = imError(IMErrorCode::StoreFailed, "The message could not be stored");
+        }
+    }
+    if (error) {
+        post([this, message, s, error] { finishSend(message, s, error); });
+        return;
+    }
+    startSending(std::move(message), s);
+}
+
+IMMessagePtr IMClient::storedMessage(const std::string& chatter, const std::string& sender,
+                                     const std::string& messageId) const {
+    const auto s = store();
+    return s ? s->message(chatter, sender, messageId) : nullptr;
+}
+
+void IMClient::startSending(IMMessagePtr message, std::shared_ptr<IMStore> s) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!sending_.insert(sendingKey(*message)).second) return;
     }
     std::vector<PendingUpload> uploads;
     const auto bodies = message->bodies();
     for (std::size_t i = 0; i < bodies.size(); ++i) {
-        if (!bodies[i].localPath.empty()) uploads.push_back({i, false});
-        if (!bodies[i].thumbnailLocalPath.empty()) uploads.push_back({i, true});
+        if (!bodies[i].localPath.empty() && bodies[i].remotePath.empty()) {
+            uploads.push_back({i, false});
+        }
+        if (!bodies[i].thumbnailLocalPath.empty() && bodies[i].thumbnailRemotePath.empty()) {
+            uploads.push_back({i, true});
+        }
     }
-    // The packet is on its way while the message is written: the transport answers on a later
-    // turn of the run loop, so the message is stored before anyone hears that it was sent.
-    upload(message, s, std::make_shared<const std::vector<PendingUpload>>(std::move(uploads)), 0);
-    s->addMessage(*message);
-    return message;
+    upload(std::move(message), std::move(s),
+           std::make_shared<const std::vector<PendingUpload>>(std::move(uploads)), 0);
+}
+
+void IMClient::resendLeftovers() {
+    const auto s = store();
+    if (!s) return;
+    for (IMMessagePtr& message : s->deliveringMessages()) {
+        if (message->from() != account()) continue;
+        startSending(std::move(message), s);
+    }
 }
 
 std::optional<Error> IMClient::writeOutgoingFiles(IMMessage& message, const IMStore& s) {
@@ -583,6 +667,10 @@ void IMClient::sendPacket(IMMessagePtr message, std::shared_ptr<IMStore> s) {
 
 void IMClient::finishSend(const IMMessagePtr& message, const std::shared_ptr<IMStore>& s,
                           std::optional<Error> error) {
+    {
+        std::lock_guard lock(mutex_);
+        sending_.erase(sendingKey(*message));
+    }
     message->setDeliveryState(error ? IMMessageStatus::Failed : IMMessageStatus::Delivered);
     if (s) s->updateMessage(*message);
     delegates_->forEach([&](IMChatDelegate& delegate) { delegate.didSendMessage(message, error); });
@@ -592,12 +680,24 @@ void IMClient::finishSend(const IMMessagePtr& message, const std::shared_ptr<IMS
 
 void IMClient::transportDidReceive(std::vector<IMPacket> packets, bool offline) {
     std::vector<IMMessagePtr> received;
+    std::vector<IMPacket> unstored;
     for (IMPacket& packet : packets) {
-        if (auto message = receive(std::move(packet))) received.push_back(std::move(message));
+        IMMessagePtr kept;
+        const Receipt receipt = receive(packet, kept);
+        if (receipt == Receipt::LeftToService) continue;
+        if (receipt == Receipt::NotStored) {
+            unstored.push_back(std::move(packet));
+            continue;
+        }
+        transport_->acknowledge(packet.receipt);
+        if (kept) received.push_back(std::move(kept));
     }
-    if (offline && !received.empty()) {
-        delegates_->forEach(
-            [&](IMChatDelegate& delegate) { delegate.didReceiveOfflineMessages(received); });
+    if (!unstored.empty()) retryLater(std::move(unstored));
+    if (offline) {
+        if (!received.empty()) {
+            delegates_->forEach(
+                [&](IMChatDelegate& delegate) { delegate.didReceiveOfflineMessages(received); });
+        }
         delegates_->forEach(
             [](IMChatDelegate& delegate) { delegate.didFinishedReceiveOfflineMessages(); });
     } else {
@@ -611,12 +711,33 @@ void IMClient::transportDidReceive(std::vector<IMPacket> packets, bool offline) 
     for (const IMMessagePtr& message : received) downloadAutomatically(message);
 }
 
-IMMessagePtr IMClient::receive(IMPacket packet) {
+void IMClient::retryLater(std::vector<IMPacket> packets) {
+    {
+        std::lock_guard lock(mutex_);
+        for (IMPacket& packet : packets) unstored_.push_back(std::move(packet));
+        if (retryScheduled_) return;
+        retryScheduled_ = true;
+    }
+    RunLoop::main().postAfter(kStoreRetryDelay, [this, alive = std::weak_ptr<const bool>(alive_)] {
+        if (!alive.lock()) return;
+        std::vector<IMPacket> again;
+        {
+            std::lock_guard lock(mutex_);
+            retryScheduled_ = false;
+            again = std::exchange(unstored_, {});
+        }
+        if (!again.empty()) transportDidReceive(std::move(again), false);
+    });
+}
+
+IMClient::Receipt IMClient::receive(const IMPacket& packet, IMMessagePtr& kept) {
     const auto s = store();
-    if (!s || !loggedIn_ || packet.to != account() || packet.from.empty() || packet.id.empty() ||
+    // Unacknowledged, the service keeps it until a store can take it.
+    if (!s || !s->isOpen()) return Receipt::LeftToService;
+    if (packet.to != account() || packet.from.empty() || packet.id.empty() ||
         packet.id.size() > kMaxMessageIdLength) {
         Log::write("IM client: a packet that is not for this account was dropped");
-        return nullptr;
+        return Receipt::Refused;
     }
     const fs::path folder = s->filesFolder();
     std::vector<IMMessageBody> bodies;
@@ -642,9 +763,20 @@ IMMessagePtr IMClient::receive(IMPacket packet) {
     message->setIsRead(false);
     message->setDeliveryState(IMMessageStatus::Delivered);
     message->setRequireEncryption(packet.encrypted);
-    message->setExt(std::move(packet.ext));
-    if (!s->addMessage(*message)) return nullptr;  // delivered before
-    return message;
+    message->setExt(packet.ext);
+    switch (s->addMessage(*message)) {
+        case IMStore::Insert::Added:
+            kept = std::move(message);
+            return Receipt::Kept;
+        case IMStore::Insert::Duplicate:
+            // The sender sent it again (its app was closed before the service confirmed it).
+            return Receipt::Kept;
+        case IMStore::Insert::Failed:
+            break;
+    }
+    Log::write("IM client: message " + packet.id + " from " + packet.from +
+               " could not be stored; it is tried again");
+    return Receipt::NotStored;
 }
 
 void IMClient::downloadAutomatically(const IMMessagePtr& message) {
@@ -752,6 +884,7 @@ void IMClient::transportDidLoseConnection(const Error& error) {
 
 void IMClient::transportDidReconnect(std::optional<Error> error) {
     connected_ = !error;
+    if (!error) resendLeftovers();
     delegates_->forEach(
         [&](IMChatDelegate& delegate) { delegate.didAutoReconnectFinishedWithError(error); });
 }
@@ -794,6 +927,7 @@ void IMClient::resetForTesting() {
     endSession();
     delegates_->clear();
     std::lock_guard lock(mutex_);
+    recordsRequests_ = true;
     requests_.clear();
     appKey_.clear();
     apnsCertName_.clear();

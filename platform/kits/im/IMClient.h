@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,14 @@ public:
     // The stored conversations; with `appendToChat` they also become conversations().
     std::vector<IMConversationPtr> loadAllConversationsFromDatabase(bool appendToChat);
     std::vector<IMConversationPtr> conversations() const;
+    // The stored conversations, as loadAllConversationsFromDatabase(true) makes them, each with
+    // its unread count and its newest `recent` messages (newest first), read in one query.
+    struct ConversationSummary {
+        IMConversationPtr conversation;
+        std::int64_t unread = 0;
+        std::vector<IMMessagePtr> recent;
+    };
+    std::vector<ConversationSummary> loadConversationSummaries(std::size_t recent);
     // The conversation with that account (made, and listed, when new).
     IMConversationPtr conversationForChatter(const std::string& chatter,
                                              std::int64_t type = kIMOneToOneChat);
@@ -111,10 +120,18 @@ public:
     bool updateMessageExtToDB(const IMMessage& message);
 
     // ---- Messages.
-    // Fills in the sender and time, keeps the message in the store, writes its attachments to
-    // the client's own files and sends it; answers the same message at once. The outcome
-    // reaches the delegates' didSendMessage.
+    // Fills in the sender and time, writes its attachments to the client's own files, keeps
+    // the message in the store and then sends it; answers the same message at once. The
+    // outcome reaches the delegates' didSendMessage: an error when the message could not be
+    // stored (then nothing is sent) or sent. Messages a closed app left waiting for the
+    // service are sent again, with the same id, after the next login.
     IMMessagePtr sendMessage(IMMessagePtr message);
+    // Sends a stored message of this account again, with the same id (one that failed); the
+    // outcome reaches didSendMessage as for a new one.
+    void resendMessage(IMMessagePtr message);
+    // The stored message of that conversation, sender and id; none when there is none.
+    IMMessagePtr storedMessage(const std::string& chatter, const std::string& sender,
+                               const std::string& messageId) const;
     // Downloads the message's main attachment (again); the delegates also hear of it.
     void asyncFetchMessageAttachments(IMMessagePtr message, FetchCompletion completion);
 
@@ -131,14 +148,19 @@ public:
 
     // ---- What the app asked, in order, as calls: "login(name)", "logoff(false)",
     // "migrateLocalData()", "loadLocalData()", "loadAllConversationsFromDatabase(true)",
-    // "registerApp(cert)", "applicationEvent(n)" ... (never a key or a password).
+    // "registerApp(cert)", "applicationEvent(n)" ... (never a key or a password). Kept only
+    // once resetForTesting() ran: the app itself keeps nothing of it.
     std::vector<std::string> requests() const;
 
-    // Logged off, no delegates, nothing recorded, first settings.
+    // Logged off, no delegates, nothing recorded, first settings; requests() recorded from now.
     void resetForTesting();
 
 private:
     struct PendingUpload;
+
+    // What became of a received packet: kept (or a duplicate), refused for good, not stored
+    // this time (tried again), or left to the service because no store is open.
+    enum class Receipt { Kept, Refused, NotStored, LeftToService };
 
     void transportDidReceive(std::vector<IMPacket> packets, bool offline) override;
     void transportDidLoseConnection(const Error& error) override;
@@ -158,11 +180,19 @@ private:
     void upload(IMMessagePtr message, std::shared_ptr<IMStore> store,
                 std::shared_ptr<const std::vector<PendingUpload>> uploads, std::size_t next);
     void sendPacket(IMMessagePtr message, std::shared_ptr<IMStore> store);
+    // Uploads what is not uploaded yet, then sends the packet.
+    void startSending(IMMessagePtr message, std::shared_ptr<IMStore> store);
+    // After a login: the messages a closed app left waiting, again with the same ids.
+    void resendLeftovers();
     void finishSend(const IMMessagePtr& message, const std::shared_ptr<IMStore>& store,
                     std::optional<Error> error);
 
     // Receiving.
-    IMMessagePtr receive(IMPacket packet);
+    // The message of a packet it kept (none when the packet was a duplicate or refused).
+    Receipt receive(const IMPacket& packet, IMMessagePtr& kept);
+    // Packets the store could not take are tried again a while later; their service keeps
+    // them until then.
+    void retryLater(std::vector<IMPacket> packets);
     void downloadAutomatically(const IMMessagePtr& message);
     void download(IMMessagePtr message, std::size_t body, bool thumbnail,
                   std::function<void(std::optional<Error>)> done);
@@ -185,7 +215,12 @@ private:
     bool autoLogin_ = false;
     std::optional<std::pair<std::string, std::string>> autoLoginCredentials_;
     bool autoLoginRunning_ = false;
+    bool recordsRequests_ = false;
     std::vector<std::string> requests_;
+    // "<chatter>\n<id>" of the messages on their way.
+    std::set<std::string> sending_;
+    std::vector<IMPacket> unstored_;
+    bool retryScheduled_ = false;
 };
 
 }  // namespace sys

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
+#include <optional>
 
 #include "platform/foundation/File.h"
+#include "platform/foundation/Log.h"
 #include "platform/kits/im/IMErrorCode.h"
 #include "platform/kits/im/IMHub.h"
 #include "platform/kits/im/IMHubTransport.h"
+#include "platform/kits/im/IMStore.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -260,7 +265,7 @@ TEST_F(IMClientTest, BrokenConnectionIsMadeAgainAndWhatWasMissedFollows) {
     clock().advance(sys::IMHubTransport::kReconnectDelay);
     EXPECT_TRUE(bob->isConnected());
     EXPECT_EQ(bobHears->events,
-              (std::vector<std::string>{"reconnected", "offline", "offline end", "unread"}));
+              (std::vector<std::string>{"offline", "offline end", "unread", "reconnected"}));
     EXPECT_EQ(bobHears->reconnects[0], std::nullopt);
     EXPECT_EQ(bobHears->offline.at(0)->firstBody()->text, "meanwhile");
 }
@@ -289,6 +294,62 @@ TEST_F(IMClientTest, AutomaticLoginOnReturnToTheForeground) {
     bob->applicationEvent(sys::IMApplicationEvent::WillEnterForeground);
     loop().runUntilIdle();
     EXPECT_EQ(bobHears->autoLogins.size(), 1u) << "switched off: the credentials are gone";
+}
+
+// Another connection holding the write lock of an account's store: every write of the
+// client's own then fails, as SQLite makes it.
+class StoreLock {
+public:
+    explicit StoreLock(const fs::path& folder) {
+        const fs::path file = folder / sys::IMStore::kDatabaseName;
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~StoreLock() {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(IMClientTest, AMessageThatCannotBeStoredIsAnErrorAndIsNotSent) {
+    login(*alice, "alice");
+    login(*bob, "bob");
+    {
+        const StoreLock lock(sandbox() / "Library" / "IMStore" / "alice");
+        const auto message = send(*alice, "bob", sys::IMMessageBody::textBody("hi"));
+        loop().runUntilIdle();
+        EXPECT_EQ(message->deliveryState(), sys::IMMessageStatus::Failed);
+        ASSERT_EQ(aliceHears->sendErrors.size(), 1u);
+        ASSERT_TRUE(aliceHears->sendErrors[0]);
+        EXPECT_EQ(aliceHears->sendErrors[0]->code,
+                  static_cast<std::int64_t>(sys::IMErrorCode::StoreFailed));
+    }
+    EXPECT_TRUE(bobHears->received.empty()) << "nothing left that the sender does not keep";
+}
+
+TEST_F(IMClientTest, AReceivedMessageThatCannotBeStoredIsTriedAgainNotTakenForADuplicate) {
+    login(*alice, "alice");
+    login(*bob, "bob");
+    const sys::Log::Capture log;
+    std::optional<StoreLock> lock;
+    lock.emplace(sandbox() / "Library" / "IMStore" / "bob");
+    const auto sent = send(*alice, "bob", sys::IMMessageBody::textBody("hi"));
+    loop().runUntilIdle();
+    EXPECT_TRUE(bobHears->received.empty());
+    EXPECT_TRUE(log.contains("message " + sent->messageId() + " from alice could not be stored"));
+
+    clock().advance(1);
+    EXPECT_TRUE(bobHears->received.empty()) << "still locked";
+    lock.reset();
+    clock().advance(2);
+    ASSERT_EQ(bobHears->received.size(), 1u);
+    EXPECT_EQ(bobHears->received[0]->messageId(), sent->messageId());
+    EXPECT_EQ(bob->conversationForChatter("alice")->messagesCount(), 1);
 }
 
 TEST_F(IMClientTest, SendingWhileLoggedOutFails) {

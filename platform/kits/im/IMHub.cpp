@@ -135,9 +135,10 @@ void IMHub::login(std::weak_ptr<Connection> connection, std::string account, std
     }
     record.online = live;
     sessions_[live.get()] = account;
+    // What was kept reaches the client before the login is said to be complete.
     answer([this, done = std::move(done), account] {
-        if (done) done(std::nullopt);
         flushOffline(account);
+        if (done) done(std::nullopt);
     });
 }
 

@@ -1,29 +1,31 @@
 #include "platform/kits/im/IMMessage.h"
 
-#include <atomic>
-#include <random>
+#include <sys/random.h>
 
-#include "platform/foundation/Digest.h"
+#include <cstdint>
 
 namespace sys {
-namespace {
+namespace {}  // namespace
 
-// Unique across processes and phones: a random part fixed per process and a counter.
-std::string newMessageId() {
-    static const std::string prefix = [] {
-        std::random_device device;
-        std::string seed;
-        for (int i = 0; i < 4; ++i) seed += std::to_string(device());
-        return Digest::md5Hex(seed).substr(0, 16);
-    }();
-    static std::atomic<std::uint64_t> counter{0};
-    return prefix + "-" + std::to_string(++counter);
+std::string IMMessage::newId() {
+    std::uint8_t bits[16];
+    std::size_t filled = 0;
+    while (filled < sizeof bits) {
+        const ssize_t got = ::getrandom(bits + filled, sizeof bits - filled, 0);
+        if (got > 0) filled += static_cast<std::size_t>(got);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id;
+    id.reserve(2 * sizeof bits);
+    for (const std::uint8_t byte : bits) {
+        id += kHex[byte >> 4];
+        id += kHex[byte & 0xf];
+    }
+    return id;
 }
 
-}  // namespace
-
 IMMessage::IMMessage(std::string receiver, std::vector<IMMessageBody> bodies)
-    : IMMessage(newMessageId(), std::move(receiver), std::move(bodies)) {}
+    : IMMessage(newId(), std::move(receiver), std::move(bodies)) {}
 
 IMMessage::IMMessage(std::string messageId, std::string receiver, std::vector<IMMessageBody> bodies)
     : id_(std::move(messageId)), to_(std::move(receiver)), bodies_(std::move(bodies)) {

@@ -30,11 +30,14 @@ class IMMessage {
 public:
     // A new message to `receiver` (an account name); the client fills the sender and time
     // when it sends it.
+    // A new message with an id of its own (newId()).
     IMMessage(std::string receiver, std::vector<IMMessageBody> bodies);
     // A message with a known id (received or read back from the store).
     IMMessage(std::string messageId, std::string receiver, std::vector<IMMessageBody> bodies);
 
     IMMessage(const IMMessage&) = delete;
+    // 128 random bits in hex: nobody can tell a sender's next id from the ones it sent before.
+    static std::string newId();
     IMMessage& operator=(const IMMessage&) = delete;
 
     std::string messageId() const;

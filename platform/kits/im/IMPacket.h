@@ -20,6 +20,9 @@ struct IMPacket {
     bool encrypted = false;
     Value bodies;  // array of IMMessageBody wire records
     Value ext;     // dictionary, or none
+    // The transport's mark of a received packet, handed back to IMTransport::acknowledge once
+    // the packet is kept (never part of the packet's text).
+    std::uint64_t receipt = 0;
 
     // JSON text.
     std::string encode() const;

@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A message is known by its conversation, its sender and its id: ids come from senders, and
+// another sender's id must never stand for one of this conversation's messages.
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS conversations(
     chatter TEXT PRIMARY KEY,
@@ -27,7 +29,7 @@ CREATE TABLE IF NOT EXISTS conversations(
     removed INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS messages(
     seq INTEGER PRIMARY KEY,
-    id TEXT NOT NULL UNIQUE,
+    id TEXT NOT NULL,
     chatter TEXT NOT NULL,
     chat_type INTEGER NOT NULL,
     sender TEXT NOT NULL,
@@ -38,9 +40,22 @@ CREATE TABLE IF NOT EXISTS messages(
     state INTEGER NOT NULL,
     encrypted INTEGER NOT NULL,
     bodies TEXT NOT NULL,
-    ext TEXT);
+    ext TEXT,
+    UNIQUE(chatter, sender, id));
 CREATE INDEX IF NOT EXISTS messages_by_time ON messages(chatter, time);
 CREATE INDEX IF NOT EXISTS messages_unread ON messages(chatter) WHERE is_read = 0;
+CREATE INDEX IF NOT EXISTS messages_delivering ON messages(seq) WHERE state = 1;
+)sql";
+
+// The first version kept ids unique over the whole store.
+constexpr const char* kFromVersion1 = R"sql(
+DROP INDEX IF EXISTS messages_by_time;
+DROP INDEX IF EXISTS messages_unread;
+ALTER TABLE messages RENAME TO messages_v1;
+)sql";
+constexpr const char* kFromVersion1Copy = R"sql(
+INSERT INTO messages SELECT * FROM messages_v1;
+DROP TABLE messages_v1;
 )sql";
 
 constexpr const char* kColumns =
@@ -94,6 +109,106 @@ bool isDamage(int code) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+constexpr const char* kInsertMessage =
+    "INSERT INTO messages(id, chatter, chat_type, sender, receiver, group_sender, time, is_read, "
+    "state, encrypted, bodies, ext) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+// What could be read out of a damaged file.
+struct Salvaged {
+    std::int64_t messages = 0;
+    std::int64_t unreadable = 0;  // stretches of rows skipped
+};
+
+// Copies every row of the damaged file's tables that SQLite can still read into `fresh`: rows
+// are read in order of their sequence number, and past a page that cannot be read the walk
+// goes on one sequence number at a time until rows come again.
+Salvaged salvageInto(sqlite3* fresh, const fs::path& damaged) {
+    Salvaged saved;
+    sqlite3* old = nullptr;
+    if (sqlite3_open_v2(damaged.c_str(), &old, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(old);
+        return saved;
+    }
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* write = nullptr;
+    std::int64_t last = 0;
+    // Where the walk ends; far ahead when even the highest number cannot be read.
+    std::int64_t end = std::int64_t{1} << 24;
+    sqlite3_exec(
+        old, "SELECT max(seq) FROM messages",
+        [](void* out, int, char** values, char**) {
+            if (values[0]) *static_cast<std::int64_t*>(out) = std::atoll(values[0]);
+            return 0;
+        },
+        &end, nullptr);
+    const bool prepared =
+        sqlite3_prepare_v2(old,
+                           "SELECT seq, id, chatter, chat_type, sender, receiver, group_sender, "
+                           "time, is_read, state, encrypted, bodies, ext FROM messages "
+                           "WHERE seq > ? ORDER BY seq",
+                           -1, &read, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(fresh,
+                           "INSERT OR IGNORE INTO messages(seq, id, chatter, chat_type, sender, "
+                           "receiver, group_sender, time, is_read, state, encrypted, bodies, ext) "
+                           "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                           -1, &write, nullptr) == SQLITE_OK;
+    if (prepared) {
+        sqlite3_exec(fresh, "BEGIN", nullptr, nullptr, nullptr);
+        bool skipping = false;
+        while (last < end) {
+            sqlite3_bind_int64(read, 1, last);
+            int code;
+            while ((code = sqlite3_step(read)) == SQLITE_ROW) {
+                for (int column = 0; column < 13; ++column) {
+                    sqlite3_bind_value(write, column + 1, sqlite3_column_value(read, column));
+                }
+                if (sqlite3_step(write) == SQLITE_DONE && sqlite3_changes(fresh) == 1) {
+                    ++saved.messages;
+                }
+                sqlite3_reset(write);
+                last = sqlite3_column_int64(read, 0);
+                skipping = false;
+            }
+            sqlite3_reset(read);
+            if (code == SQLITE_DONE) break;
+            if (!skipping) ++saved.unreadable;
+            skipping = true;
+            ++last;
+        }
+        // Conversations as they were where that can be read; every conversation with a
+        // message in any case.
+        sqlite3_stmt* conversations = nullptr;
+        sqlite3_stmt* keep = nullptr;
+        if (sqlite3_prepare_v2(old, "SELECT chatter, type, removed FROM conversations", -1,
+                               &conversations, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(fresh,
+                               "INSERT OR IGNORE INTO conversations(chatter, type, removed) "
+                               "VALUES(?, ?, ?)",
+                               -1, &keep, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(conversations) == SQLITE_ROW) {
+                for (int column = 0; column < 3; ++column) {
+                    sqlite3_bind_value(keep, column + 1,
+                                       sqlite3_column_value(conversations, column));
+                }
+                sqlite3_step(keep);
+                sqlite3_reset(keep);
+            }
+        }
+        sqlite3_finalize(conversations);
+        sqlite3_finalize(keep);
+        sqlite3_exec(fresh,
+                     "INSERT OR IGNORE INTO conversations(chatter, type, removed) "
+                     "SELECT chatter, min(chat_type), 0 FROM messages GROUP BY chatter;"
+                     "COMMIT",
+                     nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+    sqlite3_close(old);
+    return saved;
+}
+
 }  // namespace
 
 struct IMStore::Impl {
@@ -107,6 +222,8 @@ struct IMStore::Impl {
     std::set<std::string, std::less<>> live;
     std::optional<Error> openError;
     std::optional<Error> migrationError;
+    // SQLite called the file damaged during the call under way.
+    mutable bool damaged = false;
 
     ~Impl() { closeLocked(); }
 
@@ -123,8 +240,10 @@ struct IMStore::Impl {
         if (!db) return nullptr;
         if (auto it = statements.find(sql); it != statements.end()) return it->second;
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
-            SQLITE_OK) {
+        const int code =
+            sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        if (code != SQLITE_OK) {
+            noteError(code);
             Log::write(std::string("IM store: ") + sqlite3_errmsg(db));
             return nullptr;
         }
@@ -132,9 +251,35 @@ struct IMStore::Impl {
         return statement;
     }
 
-    int exec(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+    int exec(const char* sql) const {
+        return noteError(sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+    }
 
-    // Opens the file and checks that it is a sound store of a version this client knows. The
+    // Remembers that SQLite found the file damaged; answers the code.
+    int noteError(int code) const {
+        if (isDamage(code)) damaged = true;
+        return code;
+    }
+    bool ran(Use& use) const {
+        const int code = use.step();
+        noteError(code);
+        return code == SQLITE_DONE;
+    }
+    int stepped(Use& use) const { return noteError(use.step()); }
+
+    // Runs one call on the store. When SQLite found the file damaged during it, the store is
+    // rebuilt from what can still be read and the call runs once more on the rebuilt store.
+    template <class Fn>
+    auto attempt(Fn fn) {
+        damaged = false;
+        auto result = fn();
+        if (!damaged) return result;
+        rebuild();
+        return fn();
+    }
+
+    // Opens the file and checks that it is a store of a version this client knows (without
+    // reading it through: that would make every launch slower as the history grows). The
     // answer is SQLITE_OK or the error that stopped it.
     int openFile(const fs::path& path) {
         int code = sqlite3_open_v2(path.c_str(), &db,
@@ -143,17 +288,9 @@ struct IMStore::Impl {
         if (code != SQLITE_OK) return code;
         sqlite3_extended_result_codes(db, 1);
         if ((code = exec("PRAGMA journal_mode=WAL")) != SQLITE_OK) return code;
-        if ((code = exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return code;
-        bool sound = false;
-        code = sqlite3_exec(
-            db, "PRAGMA quick_check(1)",
-            [](void* out, int, char** values, char**) {
-                *static_cast<bool*>(out) = values[0] && std::string_view(values[0]) == "ok";
-                return 0;
-            },
-            &sound, nullptr);
-        if (code != SQLITE_OK) return code;
-        if (!sound) return SQLITE_CORRUPT;
+        // A message is acknowledged to the service once it is committed, so the commit has to
+        // outlive a power cut, not only the process.
+        if ((code = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return code;
         return migrate();
     }
 
@@ -173,9 +310,11 @@ struct IMStore::Impl {
             return SQLITE_OK;
         }
         if (version == kSchemaVersion) return SQLITE_OK;
-        const std::string script = std::string("BEGIN;") + kSchema +
-                                   "PRAGMA user_version=" + std::to_string(kSchemaVersion) +
-                                   ";COMMIT;";
+        std::string script = "BEGIN;";
+        if (version == 1) script += kFromVersion1;
+        script += kSchema;
+        if (version == 1) script += kFromVersion1Copy;
+        script += "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
         const int created = sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr);
         if (created != SQLITE_OK) exec("ROLLBACK");
         return created;
@@ -186,25 +325,39 @@ struct IMStore::Impl {
         fs::create_directories(files, ec);
         fs::permissions(folder, fs::perms::owner_all, ec);
         const fs::path path = folder / kDatabaseName;
-        int code = openFile(path);
+        const int code = openFile(path);
         if (code == SQLITE_OK) return;
         closeLocked();
-        if (!isDamage(code)) {
-            openError = imError(IMErrorCode::StoreFailed, "The message store could not be opened");
-            Log::write("IM store: cannot open " + path.string() + ": " + sqlite3_errstr(code));
+        if (isDamage(code)) {
+            rebuild();
             return;
         }
+        openError = imError(IMErrorCode::StoreFailed, "The message store could not be opened");
+        Log::write("IM store: cannot open " + path.string() + ": " + sqlite3_errstr(code));
+    }
+
+    // Moves the damaged file aside, starts a fresh store and copies into it every row that can
+    // still be read.
+    void rebuild() {
+        damaged = false;
+        closeLocked();
+        const fs::path path = folder / kDatabaseName;
         const fs::path aside = moveAside(path);
-        openError = imError(IMErrorCode::StoreDamaged,
-                            "The message store was damaged; a new one was started and the "
-                            "damaged file was kept as " +
-                                aside.filename().string());
-        Log::write("IM store: " + openError->domain);
         migrationError.reset();
-        if ((code = openFile(path)) != SQLITE_OK) {
+        if (openFile(path) != SQLITE_OK) {
             closeLocked();
             openError = imError(IMErrorCode::StoreFailed, "The message store could not be opened");
+            Log::write("IM store: the message store was damaged and no new one could be started");
+            return;
         }
+        const Salvaged saved = salvageInto(db, aside);
+        openError = imError(IMErrorCode::StoreDamaged,
+                            "The message store was damaged; a new one was started with the " +
+                                std::to_string(saved.messages) +
+                                " messages that could be read, and the damaged file was kept as " +
+                                aside.filename().string());
+        Log::write("IM store: " + openError->domain + " (" + std::to_string(saved.unreadable) +
+                   " unreadable stretches skipped)");
     }
 
     // Moves the database and its journal files aside; answers the database's new path.
@@ -228,13 +381,15 @@ struct IMStore::Impl {
     bool usable() const { return db && !migrationError; }
 
     // What a "SELECT count(*) ... chatter = ?" statement counts for `chatter`; 0 without a store.
-    std::int64_t countFor(const char* sql, const std::string& chatter) const {
+    std::int64_t countFor(const char* sql, const std::string& chatter) {
         std::lock_guard lock(mutex);
-        if (!usable()) return 0;
-        Use use{prepare(sql)};
-        if (!use) return 0;
-        use.bind(1, chatter);
-        return use.step() == SQLITE_ROW ? use.integer(0) : 0;
+        return attempt([&]() -> std::int64_t {
+            if (!usable()) return 0;
+            Use use{prepare(sql)};
+            if (!use) return 0;
+            use.bind(1, chatter);
+            return stepped(use) == SQLITE_ROW ? use.integer(0) : 0;
+        });
     }
 
     std::string encodeBodies(const IMMessage& message) const {
@@ -253,42 +408,94 @@ struct IMStore::Impl {
         }
     }
 
-    IMMessagePtr readMessage(const Use& row) const {
+    // The message whose kColumns start at column `at` of the row.
+    IMMessagePtr readMessage(const Use& row, int at = 0) const {
+        const auto text = [&](int column) { return row.text(at + column); };
+        const auto integer = [&](int column) { return row.integer(at + column); };
         std::vector<IMMessageBody> bodies;
-        if (auto records = Json::decode(row.text(10)); records && records->isArray()) {
+        if (auto records = Json::decode(text(10)); records && records->isArray()) {
             for (const Value& record : *records->asArray()) {
                 if (auto body = IMMessageBody::fromLocalRecord(record, files)) {
                     bodies.push_back(std::move(*body));
                 }
             }
         }
-        auto message = std::make_shared<IMMessage>(row.text(0), row.text(4), std::move(bodies));
-        message->setConversationChatter(row.text(1));
-        message->setMessageType(row.integer(2));
-        message->setFrom(row.text(3));
-        message->setGroupSenderName(row.text(5));
-        message->setTimestamp(row.integer(6));
-        message->setIsRead(row.integer(7) != 0);
-        const std::int64_t state = row.integer(8);
+        auto message = std::make_shared<IMMessage>(text(0), text(4), std::move(bodies));
+        message->setConversationChatter(text(1));
+        message->setMessageType(integer(2));
+        message->setFrom(text(3));
+        message->setGroupSenderName(text(5));
+        message->setTimestamp(integer(6));
+        message->setIsRead(integer(7) != 0);
+        const std::int64_t state = integer(8);
         message->setDeliveryState(state >= 0 && state <= 3 ? static_cast<IMMessageStatus>(state)
                                                            : IMMessageStatus::Failed);
-        message->setRequireEncryption(row.integer(9) != 0);
-        if (!row.isNull(11)) {
-            if (auto ext = Json::decode(row.text(11)); ext && ext->isDictionary()) {
+        message->setRequireEncryption(integer(9) != 0);
+        if (!row.isNull(at + 11)) {
+            if (auto ext = Json::decode(text(11)); ext && ext->isDictionary()) {
                 message->setExt(std::move(*ext));
             }
         }
         return message;
     }
 
+    std::vector<IMMessagePtr> readAll(Use& use) const {
+        std::vector<IMMessagePtr> list;
+        while (stepped(use) == SQLITE_ROW) list.push_back(readMessage(use));
+        return list;
+    }
+
     bool keepConversation(const std::string& chatter, std::int64_t type) {
-        if (live.contains(chatter)) return true;
         Use use{
             prepare("INSERT INTO conversations(chatter, type, removed) VALUES(?, ?, 0) "
                     "ON CONFLICT(chatter) DO UPDATE SET removed = 0")};
-        if (!use || !use.bind(1, chatter).bind(2, type).run()) return false;
-        live.insert(chatter);
-        return true;
+        return use && ran(use.bind(1, chatter).bind(2, type));
+    }
+
+    Insert insert(const IMMessage& message) {
+        if (!usable()) return Insert::Failed;
+        const std::string chatter = message.conversationChatter();
+        // The message and a conversation row it brings are one commit: a crash between two
+        // would leave the message out of the list.
+        const bool withConversation = !live.contains(chatter);
+        if (withConversation && exec("BEGIN IMMEDIATE") != SQLITE_OK) return Insert::Failed;
+        Insert result = insertRow(message);
+        if (result == Insert::Added && withConversation &&
+            !keepConversation(chatter, message.messageType())) {
+            result = Insert::Failed;
+        }
+        if (withConversation) {
+            if (result != Insert::Failed && exec("COMMIT") == SQLITE_OK) {
+                live.insert(chatter);
+            } else {
+                exec("ROLLBACK");
+                result = Insert::Failed;
+            }
+        }
+        return result;
+    }
+
+    Insert insertRow(const IMMessage& message) {
+        Use use{prepare(kInsertMessage)};
+        if (!use) return Insert::Failed;
+        use.bind(1, message.messageId())
+            .bind(2, message.conversationChatter())
+            .bind(3, message.messageType())
+            .bind(4, message.from())
+            .bind(5, message.to())
+            .bind(6, message.groupSenderName())
+            .bind(7, message.timestamp())
+            .bind(8, std::int64_t{message.isRead()})
+            .bind(9, static_cast<std::int64_t>(message.deliveryState()))
+            .bind(10, std::int64_t{message.requireEncryption()})
+            .bind(11, encodeBodies(message));
+        bindExt(use, 12, message.ext());
+        const int code = stepped(use);
+        if (code == SQLITE_DONE) return Insert::Added;
+        if (code == SQLITE_CONSTRAINT_UNIQUE) return Insert::Duplicate;
+        Log::write(std::string("IM store: a message could not be written: ") +
+                   sqlite3_errstr(code));
+        return Insert::Failed;
     }
 
     // The attachment files of a conversation's messages.
@@ -297,7 +504,7 @@ struct IMStore::Impl {
         Use use{prepare("SELECT bodies FROM messages WHERE chatter = ?")};
         if (!use) return paths;
         use.bind(1, chatter);
-        while (use.step() == SQLITE_ROW) {
+        while (stepped(use) == SQLITE_ROW) {
             auto records = Json::decode(use.text(0));
             if (!records || !records->isArray()) continue;
             for (const Value& record : *records->asArray()) {
@@ -308,6 +515,33 @@ struct IMStore::Impl {
             }
         }
         return paths;
+    }
+
+    bool removeLocked(const std::vector<std::string>& chatters, bool deleteMessages,
+                      std::vector<fs::path>& unused) {
+        if (!usable() || exec("BEGIN") != SQLITE_OK) return false;
+        bool ok = true;
+        for (const std::string& chatter : chatters) {
+            live.erase(chatter);
+            if (!deleteMessages) {
+                Use use{prepare("UPDATE conversations SET removed = 1 WHERE chatter = ?")};
+                ok = ok && use && ran(use.bind(1, chatter));
+                continue;
+            }
+            std::vector<fs::path> found = filesOf(chatter);
+            unused.insert(unused.end(), found.begin(), found.end());
+            Use messages{prepare("DELETE FROM messages WHERE chatter = ?")};
+            ok = ok && messages && ran(messages.bind(1, chatter));
+            Use conversation{prepare("DELETE FROM conversations WHERE chatter = ?")};
+            ok = ok && conversation && ran(conversation.bind(1, chatter));
+        }
+        if (!ok || exec("COMMIT") != SQLITE_OK) {
+            exec("ROLLBACK");
+            live.clear();
+            unused.clear();
+            return false;
+        }
+        return true;
     }
 };
 
@@ -348,64 +582,69 @@ void IMStore::close() {
     impl_->closeLocked();
 }
 
-bool IMStore::addMessage(const IMMessage& message) {
+IMStore::Insert IMStore::addMessage(const IMMessage& message) {
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->usable()) return false;
-    Use use{impl_->prepare(
-        "INSERT OR IGNORE INTO messages(id, chatter, chat_type, sender, receiver, group_sender, "
-        "time, is_read, state, encrypted, bodies, ext) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "?)")};
-    if (!use) return false;
-    const std::string chatter = message.conversationChatter();
-    use.bind(1, message.messageId())
-        .bind(2, chatter)
-        .bind(3, message.messageType())
-        .bind(4, message.from())
-        .bind(5, message.to())
-        .bind(6, message.groupSenderName())
-        .bind(7, message.timestamp())
-        .bind(8, std::int64_t{message.isRead()})
-        .bind(9, static_cast<std::int64_t>(message.deliveryState()))
-        .bind(10, std::int64_t{message.requireEncryption()})
-        .bind(11, impl_->encodeBodies(message));
-    Impl::bindExt(use, 12, message.ext());
-    if (!use.run() || sqlite3_changes(impl_->db) != 1) return false;
-    return impl_->keepConversation(chatter, message.messageType());
+    return impl_->attempt([&] { return impl_->insert(message); });
 }
 
 bool IMStore::updateMessage(const IMMessage& message) {
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->usable()) return false;
-    Use use{impl_->prepare(
-        "UPDATE messages SET is_read = ?, state = ?, bodies = ?, ext = ? WHERE id = ?")};
-    if (!use) return false;
-    use.bind(1, std::int64_t{message.isRead()})
-        .bind(2, static_cast<std::int64_t>(message.deliveryState()))
-        .bind(3, impl_->encodeBodies(message))
-        .bind(5, message.messageId());
-    Impl::bindExt(use, 4, message.ext());
-    return use.run() && sqlite3_changes(impl_->db) == 1;
+    return impl_->attempt([&] {
+        if (!impl_->usable()) return false;
+        Use use{
+            impl_->prepare("UPDATE messages SET is_read = ?, state = ?, bodies = ?, ext = ? "
+                           "WHERE chatter = ? AND sender = ? AND id = ?")};
+        if (!use) return false;
+        use.bind(1, std::int64_t{message.isRead()})
+            .bind(2, static_cast<std::int64_t>(message.deliveryState()))
+            .bind(3, impl_->encodeBodies(message))
+            .bind(5, message.conversationChatter())
+            .bind(6, message.from())
+            .bind(7, message.messageId());
+        Impl::bindExt(use, 4, message.ext());
+        return impl_->ran(use) && sqlite3_changes(impl_->db) == 1;
+    });
 }
 
-bool IMStore::updateExt(const std::string& messageId, const Value& ext) {
+bool IMStore::updateExt(const IMMessage& message) {
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->usable()) return false;
-    Use use{impl_->prepare("UPDATE messages SET ext = ? WHERE id = ?")};
-    if (!use) return false;
-    Impl::bindExt(use, 1, ext);
-    use.bind(2, messageId);
-    return use.run() && sqlite3_changes(impl_->db) == 1;
+    return impl_->attempt([&] {
+        if (!impl_->usable()) return false;
+        Use use{impl_->prepare(
+            "UPDATE messages SET ext = ? WHERE chatter = ? AND sender = ? AND id = ?")};
+        if (!use) return false;
+        Impl::bindExt(use, 1, message.ext());
+        use.bind(2, message.conversationChatter())
+            .bind(3, message.from())
+            .bind(4, message.messageId());
+        return impl_->ran(use) && sqlite3_changes(impl_->db) == 1;
+    });
 }
 
-IMMessagePtr IMStore::message(const std::string& messageId) const {
+IMMessagePtr IMStore::message(const std::string& chatter, const std::string& sender,
+                              const std::string& messageId) const {
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->usable()) return nullptr;
-    static const std::string sql =
-        std::string("SELECT ") + kColumns + " FROM messages WHERE id = ?";
-    Use use{impl_->prepare(sql.c_str())};
-    if (!use) return nullptr;
-    use.bind(1, messageId);
-    return use.step() == SQLITE_ROW ? impl_->readMessage(use) : nullptr;
+    return impl_->attempt([&]() -> IMMessagePtr {
+        if (!impl_->usable()) return nullptr;
+        static const std::string sql = std::string("SELECT ") + kColumns +
+                                       " FROM messages WHERE chatter = ? AND sender = ? AND id = ?";
+        Use use{impl_->prepare(sql.c_str())};
+        if (!use) return nullptr;
+        use.bind(1, chatter).bind(2, sender).bind(3, messageId);
+        return impl_->stepped(use) == SQLITE_ROW ? impl_->readMessage(use) : nullptr;
+    });
+}
+
+std::vector<IMMessagePtr> IMStore::deliveringMessages() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->attempt([&] {
+        std::vector<IMMessagePtr> list;
+        if (!impl_->usable()) return list;
+        static const std::string sql =
+            std::string("SELECT ") + kColumns + " FROM messages WHERE state = 1 ORDER BY seq";
+        Use use{impl_->prepare(sql.c_str())};
+        return use ? impl_->readAll(use) : list;
+    });
 }
 
 IMMessagePtr IMStore::latestMessage(const std::string& chatter) const {
@@ -415,19 +654,23 @@ IMMessagePtr IMStore::latestMessage(const std::string& chatter) const {
 
 std::vector<IMMessagePtr> IMStore::messagesBefore(const std::string& chatter, std::int64_t before,
                                                   std::size_t limit) const {
-    std::vector<IMMessagePtr> page;
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->usable() || limit == 0) return page;
-    static const std::string sql = std::string("SELECT ") + kColumns +
-                                   " FROM messages WHERE chatter = ? AND time < ? "
-                                   "ORDER BY time DESC, seq DESC LIMIT ?";
-    Use use{impl_->prepare(sql.c_str())};
-    if (!use) return page;
-    const auto max = static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
-    use.bind(1, chatter).bind(2, before).bind(3, static_cast<std::int64_t>(std::min(limit, max)));
-    while (use.step() == SQLITE_ROW) page.push_back(impl_->readMessage(use));
-    std::reverse(page.begin(), page.end());
-    return page;
+    return impl_->attempt([&] {
+        std::vector<IMMessagePtr> page;
+        if (!impl_->usable() || limit == 0) return page;
+        static const std::string sql = std::string("SELECT ") + kColumns +
+                                       " FROM messages WHERE chatter = ? AND time < ? "
+                                       "ORDER BY time DESC, seq DESC LIMIT ?";
+        Use use{impl_->prepare(sql.c_str())};
+        if (!use) return page;
+        const auto max = static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
+        use.bind(1, chatter)
+            .bind(2, before)
+            .bind(3, static_cast<std::int64_t>(std::min(limit, max)));
+        page = impl_->readAll(use);
+        std::reverse(page.begin(), page.end());
+        return page;
+    });
 }
 
 std::int64_t IMStore::unreadCount(const std::string& chatter) const {
@@ -441,66 +684,89 @@ std::int64_t IMStore::messageCount(const std::string& chatter) const {
 
 std::int64_t IMStore::totalUnreadCount() const {
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->usable()) return 0;
-    Use use{
-        impl_->prepare("SELECT count(*) FROM messages JOIN conversations USING (chatter) "
-                       "WHERE messages.is_read = 0 AND conversations.removed = 0")};
-    return use && use.step() == SQLITE_ROW ? use.integer(0) : 0;
+    return impl_->attempt([&]() -> std::int64_t {
+        if (!impl_->usable()) return 0;
+        Use use{
+            impl_->prepare("SELECT count(*) FROM messages JOIN conversations USING (chatter) "
+                           "WHERE messages.is_read = 0 AND conversations.removed = 0")};
+        return use && impl_->stepped(use) == SQLITE_ROW ? use.integer(0) : 0;
+    });
 }
 
 bool IMStore::markAllRead(const std::string& chatter, bool read) {
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->usable()) return false;
-    Use use{impl_->prepare("UPDATE messages SET is_read = ? WHERE chatter = ? AND is_read <> ?")};
-    if (!use) return false;
-    return use.bind(1, std::int64_t{read}).bind(2, chatter).bind(3, std::int64_t{read}).run();
+    return impl_->attempt([&] {
+        if (!impl_->usable()) return false;
+        Use use{
+            impl_->prepare("UPDATE messages SET is_read = ? WHERE chatter = ? AND is_read <> ?")};
+        return use &&
+               impl_->ran(
+                   use.bind(1, std::int64_t{read}).bind(2, chatter).bind(3, std::int64_t{read}));
+    });
 }
 
 bool IMStore::markRead(const std::string& chatter, const std::string& messageId, bool read) {
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->usable()) return false;
-    Use use{impl_->prepare("UPDATE messages SET is_read = ? WHERE chatter = ? AND id = ?")};
-    if (!use) return false;
-    return use.bind(1, std::int64_t{read}).bind(2, chatter).bind(3, messageId).run() &&
-           sqlite3_changes(impl_->db) == 1;
+    return impl_->attempt([&] {
+        if (!impl_->usable()) return false;
+        Use use{impl_->prepare("UPDATE messages SET is_read = ? WHERE chatter = ? AND id = ?")};
+        if (!use) return false;
+        return impl_->ran(use.bind(1, std::int64_t{read}).bind(2, chatter).bind(3, messageId)) &&
+               sqlite3_changes(impl_->db) > 0;
+    });
 }
 
 std::vector<IMStore::Conversation> IMStore::conversations() const {
-    std::vector<Conversation> list;
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->usable()) return list;
-    Use use{impl_->prepare("SELECT chatter, type FROM conversations WHERE removed = 0")};
-    if (!use) return list;
-    while (use.step() == SQLITE_ROW) list.push_back({use.text(0), use.integer(1)});
-    return list;
+    return impl_->attempt([&] {
+        std::vector<Conversation> list;
+        if (!impl_->usable()) return list;
+        Use use{impl_->prepare("SELECT chatter, type FROM conversations WHERE removed = 0")};
+        if (!use) return list;
+        while (impl_->stepped(use) == SQLITE_ROW) list.push_back({use.text(0), use.integer(1)});
+        return list;
+    });
+}
+
+std::vector<IMStore::Summary> IMStore::summaries(std::size_t recent) const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->attempt([&] {
+        std::vector<Summary> list;
+        if (!impl_->usable()) return list;
+        // Each conversation's newest messages through the time index, and the unread counts
+        // through the index of unread messages: no pass over the whole history.
+        static const std::string sql =
+            std::string("SELECT c.chatter, c.type, coalesce(u.unread, 0), m.seq IS NULL, ") +
+            "m.id, m.chatter, m.chat_type, m.sender, m.receiver, m.group_sender, m.time, "
+            "m.is_read, m.state, m.encrypted, m.bodies, m.ext "
+            "FROM conversations c "
+            "LEFT JOIN (SELECT chatter, count(*) AS unread FROM messages WHERE is_read = 0 "
+            "GROUP BY chatter) u ON u.chatter = c.chatter "
+            "LEFT JOIN messages m ON m.seq IN (SELECT seq FROM messages WHERE chatter = c.chatter "
+            "ORDER BY time DESC, seq DESC LIMIT ?) "
+            "WHERE c.removed = 0 ORDER BY c.chatter, m.time DESC, m.seq DESC";
+        Use use{impl_->prepare(sql.c_str())};
+        if (!use) return list;
+        const auto max = static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
+        use.bind(1, static_cast<std::int64_t>(std::min(recent, max)));
+        while (impl_->stepped(use) == SQLITE_ROW) {
+            const std::string chatter = use.text(0);
+            if (list.empty() || list.back().conversation.chatter != chatter) {
+                list.push_back({{chatter, use.integer(1)}, use.integer(2), {}});
+            }
+            if (use.integer(3) == 0) list.back().recent.push_back(impl_->readMessage(use, 4));
+        }
+        return list;
+    });
 }
 
 bool IMStore::removeConversations(const std::vector<std::string>& chatters, bool deleteMessages) {
     std::vector<fs::path> unused;
     {
         std::lock_guard lock(impl_->mutex);
-        if (!impl_->usable()) return false;
-        if (impl_->exec("BEGIN") != SQLITE_OK) return false;
-        bool ok = true;
-        for (const std::string& chatter : chatters) {
-            impl_->live.erase(chatter);
-            if (!deleteMessages) {
-                Use use{impl_->prepare("UPDATE conversations SET removed = 1 WHERE chatter = ?")};
-                ok = ok && use && use.bind(1, chatter).run();
-                continue;
-            }
-            std::vector<fs::path> files = impl_->filesOf(chatter);
-            unused.insert(unused.end(), files.begin(), files.end());
-            Use messages{impl_->prepare("DELETE FROM messages WHERE chatter = ?")};
-            ok = ok && messages && messages.bind(1, chatter).run();
-            Use conversation{impl_->prepare("DELETE FROM conversations WHERE chatter = ?")};
-            ok = ok && conversation && conversation.bind(1, chatter).run();
-        }
-        if (!ok || impl_->exec("COMMIT") != SQLITE_OK) {
-            impl_->exec("ROLLBACK");
-            impl_->live.clear();
-            return false;
-        }
+        const bool removed =
+            impl_->attempt([&] { return impl_->removeLocked(chatters, deleteMessages, unused); });
+        if (!removed) return false;
     }
     std::error_code ec;
     for (const fs::path& file : unused) fs::remove(file, ec);
@@ -510,6 +776,11 @@ bool IMStore::removeConversations(const std::vector<std::string>& chatters, bool
 void IMStore::setSchemaVersionForTesting(int version) {
     std::lock_guard lock(impl_->mutex);
     if (impl_->db) impl_->exec(("PRAGMA user_version=" + std::to_string(version)).c_str());
+}
+
+void IMStore::setWritesFailForTesting(bool fail) {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->db) impl_->exec(fail ? "PRAGMA query_only=1" : "PRAGMA query_only=0");
 }
 
 }  // namespace sys

@@ -25,13 +25,17 @@ public:
         friend bool operator==(const Conversation&, const Conversation&) = default;
     };
 
-    static constexpr int kSchemaVersion = 1;
+    // What became of a message given to addMessage.
+    enum class Insert { Added, Duplicate, Failed };
+
+    static constexpr int kSchemaVersion = 2;
     static constexpr const char* kDatabaseName = "messages.sqlite";
 
     // Opens the store kept in `folder` (created, owner-only, when missing): the database
-    // kDatabaseName and the attachments folder "files". A database file that is damaged is
-    // moved aside (kDatabaseName + ".damaged-<seconds since 1970>") and a fresh store is
-    // started; openError() says so.
+    // kDatabaseName and the attachments folder "files". The file is not read through at
+    // opening: once SQLite finds it damaged (then or later), it is moved aside
+    // (kDatabaseName + ".damaged-<seconds since 1970>"), a fresh store starts with every row
+    // that could still be read, and openError() says so.
     explicit IMStore(std::filesystem::path folder);
     ~IMStore();
     IMStore(const IMStore&) = delete;
@@ -47,14 +51,19 @@ public:
     // Every later call answers as an empty store.
     void close();
 
-    // False when a message with the same id is already stored (or the write failed). A new
-    // message brings back a removed conversation.
-    bool addMessage(const IMMessage& message);
-    // Writes the read mark, delivery state, bodies and extension of a stored message.
+    // A message is known by its conversation, its sender and its id: Duplicate when that one is
+    // stored already. The message and its conversation (a new message brings back a removed
+    // one) are written in one durable commit.
+    Insert addMessage(const IMMessage& message);
+    // Writes the read mark, delivery state, bodies and extension of the stored message of the
+    // same conversation, sender and id.
     bool updateMessage(const IMMessage& message);
-    bool updateExt(const std::string& messageId, const Value& ext);
+    bool updateExt(const IMMessage& message);
 
-    IMMessagePtr message(const std::string& messageId) const;
+    IMMessagePtr message(const std::string& chatter, const std::string& sender,
+                         const std::string& messageId) const;
+    // Messages still waiting for the service to take them, oldest first.
+    std::vector<IMMessagePtr> deliveringMessages() const;
     IMMessagePtr latestMessage(const std::string& chatter) const;
     // The newest `limit` messages of the conversation older than `before` (milliseconds since
     // 1970), oldest first.
@@ -69,6 +78,15 @@ public:
 
     // The conversations that are not removed.
     std::vector<Conversation> conversations() const;
+    // What a list of the conversations shows of each: its unread count and its newest
+    // `recent` messages (newest first), for every conversation that is not removed, in one
+    // query.
+    struct Summary {
+        Conversation conversation;
+        std::int64_t unread = 0;
+        std::vector<IMMessagePtr> recent;
+    };
+    std::vector<Summary> summaries(std::size_t recent) const;
     // In one transaction. Without `deleteMessages` a conversation only leaves the list (its
     // messages stay, and a new message brings it back); with it, its messages and their files go
     // too.
@@ -76,6 +94,8 @@ public:
 
     // Marks the file as written by another version of the client.
     void setSchemaVersionForTesting(int version);
+    // While set, every write fails as a full disk would make it.
+    void setWritesFailForTesting(bool fail);
 
 private:
     struct Impl;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 
 #include "platform/foundation/File.h"
@@ -55,11 +57,12 @@ TEST_F(IMStoreTest, KeepsEverythingAcrossARestart) {
     {
         sys::IMStore store(folder());
         ASSERT_EQ(store.openError(), std::nullopt);
-        ASSERT_TRUE(store.addMessage(*voice));
-        ASSERT_TRUE(store.addMessage(*text("t1", "bob", 2000)));
-        ASSERT_TRUE(store.addMessage(*text("t2", "carol", 3000)));
-        ASSERT_TRUE(store.addMessage(*text("t3", "dave", 4000)));
-        EXPECT_FALSE(store.addMessage(*text("t1", "bob", 9000))) << "a message is kept once";
+        ASSERT_EQ(store.addMessage(*voice), sys::IMStore::Insert::Added);
+        ASSERT_EQ(store.addMessage(*text("t1", "bob", 2000)), sys::IMStore::Insert::Added);
+        ASSERT_EQ(store.addMessage(*text("t2", "carol", 3000)), sys::IMStore::Insert::Added);
+        ASSERT_EQ(store.addMessage(*text("t3", "dave", 4000)), sys::IMStore::Insert::Added);
+        EXPECT_EQ(store.addMessage(*text("t1", "bob", 9000)), sys::IMStore::Insert::Duplicate)
+            << "a message is kept once";
         ASSERT_TRUE(store.markRead("bob", "t1", true));
         ASSERT_TRUE(store.removeConversations({"dave"}, false));
     }
@@ -83,7 +86,7 @@ TEST_F(IMStoreTest, KeepsEverythingAcrossARestart) {
     EXPECT_EQ(body->attachmentStatus, sys::IMDownloadStatus::Succeeded);
     EXPECT_EQ(bob[1]->firstBody()->text, "hi");
 
-    ASSERT_TRUE(store.addMessage(*text("t4", "dave", 5000)));
+    ASSERT_EQ(store.addMessage(*text("t4", "dave", 5000)), sys::IMStore::Insert::Added);
     EXPECT_EQ(store.conversations().size(), 3u) << "a new message brings the conversation back";
 }
 
@@ -91,7 +94,8 @@ TEST_F(IMStoreTest, PagesGoFromNewestToOlderInTimeThenArrivalOrder) {
     sys::IMStore store(folder());
     for (int i = 0; i < 45; ++i) {
         // Pairs of messages share a time: arrival decides between them.
-        ASSERT_TRUE(store.addMessage(*text("m" + std::to_string(i), "bob", 1000 + i / 2)));
+        ASSERT_EQ(store.addMessage(*text("m" + std::to_string(i), "bob", 1000 + i / 2)),
+                  sys::IMStore::Insert::Added);
     }
     const auto newest = store.messagesBefore("bob", 1'000'000, 20);
     ASSERT_EQ(newest.size(), 20u);
@@ -116,9 +120,9 @@ TEST_F(IMStoreTest, ReadMarksAndRemovalWithMessages) {
     image.localPath = file.string();
     auto picture = std::make_shared<sys::IMMessage>("p1", "me", std::vector{image});
     picture->setConversationChatter("bob");
-    ASSERT_TRUE(store.addMessage(*picture));
-    ASSERT_TRUE(store.addMessage(*text("t1", "bob", 1)));
-    ASSERT_TRUE(store.addMessage(*text("t2", "carol", 1)));
+    ASSERT_EQ(store.addMessage(*picture), sys::IMStore::Insert::Added);
+    ASSERT_EQ(store.addMessage(*text("t1", "bob", 1)), sys::IMStore::Insert::Added);
+    ASSERT_EQ(store.addMessage(*text("t2", "carol", 1)), sys::IMStore::Insert::Added);
     EXPECT_EQ(store.totalUnreadCount(), 3);
 
     ASSERT_TRUE(store.markAllRead("bob", true));
@@ -130,40 +134,45 @@ TEST_F(IMStoreTest, ReadMarksAndRemovalWithMessages) {
     ASSERT_TRUE(store.removeConversations({"bob", "carol"}, true));
     EXPECT_TRUE(store.conversations().empty());
     EXPECT_TRUE(store.messagesBefore("bob", 1'000'000, 20).empty());
-    EXPECT_EQ(store.message("t2"), nullptr);
+    EXPECT_EQ(store.message("carol", "carol", "t2"), nullptr);
     EXPECT_FALSE(fs::exists(file)) << "the messages' files go with them";
 }
 
 TEST_F(IMStoreTest, ValuesNeverChangeTheStatements) {
     sys::IMStore store(folder());
     const std::string chatter = "x'); DROP TABLE messages; --";
-    ASSERT_TRUE(store.addMessage(*text("a'b", chatter, 1, "it's \"quoted\" %s ?")));
-    ASSERT_TRUE(store.addMessage(*text("plain", "bob", 1)));
+    ASSERT_EQ(store.addMessage(*text("a'b", chatter, 1, "it's \"quoted\" %s ?")),
+              sys::IMStore::Insert::Added);
+    ASSERT_EQ(store.addMessage(*text("plain", "bob", 1)), sys::IMStore::Insert::Added);
     EXPECT_EQ(store.messagesBefore(chatter, 10, 5).at(0)->firstBody()->text,
               "it's \"quoted\" %s ?");
     EXPECT_EQ(store.unreadCount("bob"), 1);
     EXPECT_EQ(store.conversations().size(), 2u);
 }
 
-TEST_F(IMStoreTest, DamagedFileIsKeptAsideAndAFreshStoreStarts) {
+TEST_F(IMStoreTest, DamagedFileIsKeptAsideAndEveryReadableRowGoesIntoAFreshStore) {
+    constexpr int kStored = 300;
     {
         sys::IMStore healthy(folder());
-        for (int i = 0; i < 200; ++i) {
-            ASSERT_TRUE(healthy.addMessage(
-                *text("m" + std::to_string(i), "bob", i, std::string(200, 'x'))));
+        for (int i = 0; i < kStored; ++i) {
+            ASSERT_EQ(healthy.addMessage(*text("m" + std::to_string(i), i % 2 ? "bob" : "carol", i,
+                                               std::string(200, 'x'))),
+                      sys::IMStore::Insert::Added);
         }
     }
     const sys::Data good = *sys::readFile(databaseFile());
-    ASSERT_GT(good.size(), 8192u);
+    ASSERT_GT(good.size(), 16u * 4096);
     struct Case {
         const char* what;
         sys::Data bytes;
+        int atLeastKept;
     };
+    // One page in the middle of the file, whichever table or index it belongs to.
     sys::Data overwritten = good;
-    std::fill(overwritten.begin() + 4096, overwritten.begin() + 8192, 0xAB);
+    std::fill(overwritten.begin() + 12 * 4096, overwritten.begin() + 13 * 4096, 0xAB);
     const Case cases[] = {
-        {"not a database", sys::Data(3000, 0x5A)},
-        {"pages overwritten", overwritten},
+        {"not a database", sys::Data(3000, 0x5A), 0},
+        {"one page overwritten", overwritten, kStored - 4096 / 200},
     };
     for (const Case& c : cases) {
         fs::remove_all(folder());
@@ -172,13 +181,18 @@ TEST_F(IMStoreTest, DamagedFileIsKeptAsideAndAFreshStoreStarts) {
 
         const sys::Log::Capture log;
         sys::IMStore store(folder());
+        const auto kept = store.messagesBefore("bob", kStored, kStored).size() +
+                          store.messagesBefore("carol", kStored, kStored).size();
+        EXPECT_GE(static_cast<int>(kept), c.atLeastKept) << c.what;
         EXPECT_TRUE(log.contains("damaged")) << c.what;
         const auto error = store.openError();
         ASSERT_TRUE(error) << c.what;
         EXPECT_EQ(error->code, static_cast<std::int64_t>(sys::IMErrorCode::StoreDamaged));
         std::vector<fs::path> aside;
         for (const auto& entry : fs::directory_iterator(folder())) {
-            if (entry.path().filename().string().starts_with("messages.sqlite.damaged-")) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("messages.sqlite.damaged-") && !name.ends_with("-wal") &&
+                !name.ends_with("-shm")) {
                 aside.push_back(entry.path());
             }
         }
@@ -188,15 +202,98 @@ TEST_F(IMStoreTest, DamagedFileIsKeptAsideAndAFreshStoreStarts) {
         EXPECT_EQ(sys::readFile(aside[0]), c.bytes) << "the damaged file is kept as it was";
 
         EXPECT_TRUE(store.isOpen());
-        EXPECT_TRUE(store.addMessage(*text("new", "bob", 1)));
-        EXPECT_EQ(store.unreadCount("bob"), 1) << c.what;
+        EXPECT_EQ(store.addMessage(*text("new", "dave", 1)), sys::IMStore::Insert::Added);
+        EXPECT_EQ(store.unreadCount("dave"), 1) << c.what;
+        EXPECT_EQ(store.conversations().size(), kept > 0 ? 3u : 1u)
+            << "every conversation with a message that could be read is listed";
     }
+}
+
+TEST_F(IMStoreTest, AnIdIsTheSendersOwnWithinItsConversation) {
+    sys::IMStore store(folder());
+    // My message to bob, and the same id in a message bob sent me and in one from carol.
+    auto mine = text("next-id", "bob", 10, "to bob");
+    mine->setFrom("me");
+    mine->setDeliveryState(sys::IMMessageStatus::Delivering);
+    ASSERT_EQ(store.addMessage(*mine), sys::IMStore::Insert::Added);
+    ASSERT_EQ(store.addMessage(*text("next-id", "bob", 11, "forged by bob")),
+              sys::IMStore::Insert::Added);
+    ASSERT_EQ(store.addMessage(*text("next-id", "carol", 12, "from carol")),
+              sys::IMStore::Insert::Added);
+    EXPECT_EQ(store.addMessage(*text("next-id", "bob", 13, "bob again")),
+              sys::IMStore::Insert::Duplicate);
+
+    mine->setDeliveryState(sys::IMMessageStatus::Delivered);
+    ASSERT_TRUE(store.updateMessage(*mine));
+    EXPECT_EQ(store.message("bob", "me", "next-id")->firstBody()->text, "to bob");
+    EXPECT_EQ(store.message("bob", "me", "next-id")->deliveryState(),
+              sys::IMMessageStatus::Delivered);
+    const auto forged = store.message("bob", "bob", "next-id");
+    ASSERT_TRUE(forged);
+    EXPECT_EQ(forged->firstBody()->text, "forged by bob");
+    EXPECT_EQ(forged->deliveryState(), sys::IMMessageStatus::Pending) << "not touched";
+    EXPECT_EQ(store.message("carol", "carol", "next-id")->firstBody()->text, "from carol");
+    EXPECT_TRUE(store.deliveringMessages().empty());
+}
+
+TEST_F(IMStoreTest, SummariesGiveEachListedConversationItsUnreadCountAndNewestMessages) {
+    sys::IMStore store(folder());
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_EQ(store.addMessage(*text("b" + std::to_string(i), "bob", 100 + i)),
+                  sys::IMStore::Insert::Added);
+    }
+    ASSERT_EQ(store.addMessage(*text("c1", "carol", 1)), sys::IMStore::Insert::Added);
+    ASSERT_EQ(store.addMessage(*text("d1", "dave", 1)), sys::IMStore::Insert::Added);
+    ASSERT_TRUE(store.markRead("bob", "b3", true));
+    ASSERT_TRUE(store.markAllRead("carol", true));
+    ASSERT_TRUE(store.removeConversations({"dave"}, false));
+
+    const auto summaries = store.summaries(20);
+    ASSERT_EQ(summaries.size(), 2u) << "a removed conversation is not listed";
+    EXPECT_EQ(summaries[0].conversation.chatter, "bob");
+    EXPECT_EQ(summaries[0].unread, 24);
+    ASSERT_EQ(summaries[0].recent.size(), 20u);
+    EXPECT_EQ(summaries[0].recent.front()->messageId(), "b24") << "newest first";
+    EXPECT_EQ(summaries[0].recent.back()->messageId(), "b5");
+    EXPECT_EQ(summaries[1].conversation.chatter, "carol");
+    EXPECT_EQ(summaries[1].unread, 0);
+    EXPECT_EQ(ids(summaries[1].recent), std::vector<std::string>{"c1"});
+}
+
+TEST_F(IMStoreTest, AStoreOfTheFirstVersionKeepsItsMessagesAndLearnsPerSenderIds) {
+    fs::create_directories(folder());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(databaseFile().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, R"sql(
+        CREATE TABLE conversations(chatter TEXT PRIMARY KEY, type INTEGER NOT NULL,
+                                   removed INTEGER NOT NULL DEFAULT 0);
+        CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE,
+            chatter TEXT NOT NULL, chat_type INTEGER NOT NULL, sender TEXT NOT NULL,
+            receiver TEXT NOT NULL, group_sender TEXT NOT NULL, time INTEGER NOT NULL,
+            is_read INTEGER NOT NULL, state INTEGER NOT NULL, encrypted INTEGER NOT NULL,
+            bodies TEXT NOT NULL, ext TEXT);
+        CREATE INDEX messages_by_time ON messages(chatter, time);
+        INSERT INTO conversations VALUES('bob', 0, 0);
+        INSERT INTO messages VALUES(1, 'x1', 'bob', 0, 'bob', 'me', '', 5, 0, 2, 0,
+                                    '[{"type":1,"text":"kept"}]', NULL);
+        PRAGMA user_version=1;)sql",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    sys::IMStore store(folder());
+    EXPECT_EQ(store.openError(), std::nullopt);
+    ASSERT_EQ(store.messagesBefore("bob", 10, 10).size(), 1u);
+    EXPECT_EQ(store.messagesBefore("bob", 10, 10)[0]->firstBody()->text, "kept");
+    EXPECT_EQ(store.addMessage(*text("x1", "carol", 6)), sys::IMStore::Insert::Added)
+        << "the same id from another sender is another message";
+    EXPECT_EQ(store.conversations().size(), 2u);
 }
 
 TEST_F(IMStoreTest, StoreOfANewerClientIsLeftAlone) {
     {
         sys::IMStore store(folder());
-        ASSERT_TRUE(store.addMessage(*text("t1", "bob", 1)));
+        ASSERT_EQ(store.addMessage(*text("t1", "bob", 1)), sys::IMStore::Insert::Added);
         store.setSchemaVersionForTesting(sys::IMStore::kSchemaVersion + 1);
     }
     sys::IMStore store(folder());
@@ -204,7 +301,7 @@ TEST_F(IMStoreTest, StoreOfANewerClientIsLeftAlone) {
     EXPECT_EQ(store.migrationError()->code,
               static_cast<std::int64_t>(sys::IMErrorCode::StoreTooNew));
     EXPECT_FALSE(store.isOpen());
-    EXPECT_FALSE(store.addMessage(*text("t2", "bob", 2)));
+    EXPECT_NE(store.addMessage(*text("t2", "bob", 2)), sys::IMStore::Insert::Added);
     EXPECT_EQ(store.unreadCount("bob"), 0);
 
     const sys::IMStore again(folder());

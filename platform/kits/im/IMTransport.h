@@ -22,8 +22,10 @@ public:
     class Listener {
     public:
         virtual ~Listener() = default;
-        // Packets for the logged-in account. After each (re)login the packets the service kept
-        // while the account was away come as one batch with `offline` set (none: no batch).
+        // Packets for the account logging in or logged in. After each (re)login the packets the
+        // service kept while the account was away come as one batch with `offline` set (none:
+        // no batch), before the login is said to be complete. Each packet is handed back to
+        // acknowledge() once it is kept for good; until then the service keeps it too.
         virtual void transportDidReceive(std::vector<IMPacket> packets, bool offline) = 0;
         // The connection broke; the transport reconnects by itself unless the error says the
         // account logged in elsewhere.
@@ -58,6 +60,10 @@ public:
     virtual void send(IMPacket packet, SendCompletion done) = 0;
     virtual void upload(Data bytes, UploadCompletion done) = 0;
     virtual void download(std::string remotePath, DownloadCompletion done) = 0;
+    // The listener kept the packet with this receipt for good: the service may forget it. A
+    // packet never acknowledged comes again after the next login. A transport whose service
+    // hands each packet over once (the hub inside the process) has nothing to tell.
+    virtual void acknowledge(std::uint64_t /*receipt*/) {}
 };
 
 }  // namespace sys

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,9 @@ struct XmppElement {
     // Set on a received stanza that was larger than the connection accepts: only its name, its
     // namespace and its attributes were kept.
     bool oversized = false;
+    // Set on a received message when the stream counts stanzas for the server (stream
+    // management): handed back to XmppStream::acknowledge once the message is kept.
+    std::uint64_t receipt = 0;
 
     XmppElement() = default;
     XmppElement(std::string name, std::string xmlns = {})
@@ -32,6 +36,11 @@ struct XmppElement {
     // The first child of that name (and namespace, unless empty); null when there is none.
     const XmppElement* child(std::string_view childName, std::string_view childXmlns = {}) const;
     XmppElement& addChild(XmppElement element);
+
+    // The text with only characters XML allows: every other character, and every byte that
+    // is not part of UTF-8, becomes U+FFFD. A control character in a stanza would make the
+    // server end the stream.
+    static std::string xmlCharacters(std::string_view text);
 };
 
 }  // namespace sys

@@ -1,11 +1,11 @@
 #include "platform/kits/im/XmppPacketCodec.h"
 
-#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <ctime>
 
 #include "platform/foundation/Json.h"
+#include "platform/kits/im/IMMessage.h"
 #include "platform/kits/im/IMMessageBody.h"
 
 namespace sys {
@@ -30,12 +30,6 @@ std::string fallbackText(const Value& bodies) {
         text += part;
     }
     return text;
-}
-
-// An id for a message its sender sent without a usable one.
-std::string freshId(std::int64_t now) {
-    static std::atomic<std::uint64_t> counter{0};
-    return "xmpp-" + std::to_string(now) + "-" + std::to_string(++counter);
 }
 
 void addProblem(std::string& problems, std::string_view problem) {
@@ -174,13 +168,18 @@ XmppPacketCodec::Decoded XmppPacketCodec::decode(const XmppElement& message,
     }
 
     packet.id = std::string(message.attribute("id"));
-    if (packet.id.empty() || packet.id.size() > kMaxIdLength) packet.id = freshId(now);
+    if (packet.id.empty() || packet.id.size() > kMaxIdLength) packet.id = IMMessage::newId();
     packet.from = *sender;
     packet.to = *receiver;
     packet.bodies = Value(std::move(records));
     packet.timestamp = now;
-    if (const XmppElement* delay = message.child("delay", kDelayNamespace);
-        delay && delay->attribute("from") == domain) {
+    // The server adds its own stamp after whatever the sender put in, so only the last delay
+    // element can be the server's.
+    const XmppElement* delay = nullptr;
+    for (const XmppElement& child : message.children) {
+        if (child.name == "delay" && child.xmlns == kDelayNamespace) delay = &child;
+    }
+    if (delay && delay->attribute("from") == domain) {
         if (const auto stamp = parseStamp(delay->attribute("stamp"))) {
             packet.timestamp = *stamp;
             decoded.delayed = true;

@@ -47,7 +47,8 @@ public:
     static XmppElement encode(const IMPacket& packet, std::string_view domain,
                               std::size_t* size = nullptr);
     // A received message stanza. The packet's sender is the account the server says sent it;
-    // its time is the server's delay stamp, or `now` (milliseconds since 1970).
+    // its time is the server's delay stamp (the last delay element, from the service's domain),
+    // or `now` (milliseconds since 1970).
     static Decoded decode(const XmppElement& message, std::string_view domain, std::int64_t now);
 
     // Milliseconds since 1970 of an XMPP date-time ("2024-05-01T10:20:30.250Z", offsets too).

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/kits/im/IMMessageBody.h"
+#include "platform/kits/im/XmppStream.h"
 
 namespace {
 
@@ -86,6 +87,63 @@ TEST(XmppPacketCodecTest, ServerDelayStampIsTheTimeOfAKeptMessage) {
     decoded = XmppPacketCodec::decode(asDelivered(stanza), "localhost", kNow);
     EXPECT_FALSE(decoded.delayed);
     EXPECT_EQ(decoded.packet->timestamp, kNow);
+}
+
+TEST(XmppPacketCodecTest, ADelayTheSenderWroteInTheServersNameIsNotTheTime) {
+    // The sender's own element comes first; the server adds its stamp after it when it keeps
+    // the message.
+    XmppElement stanza = XmppPacketCodec::encode(samplePacket(), "localhost");
+    stanza.addChild(XmppElement("delay", "urn:xmpp:delay"))
+        .setAttribute("from", "localhost")
+        .setAttribute("stamp", "2099-01-01T00:00:00Z");
+    stanza.addChild(XmppElement("delay", "urn:xmpp:delay"))
+        .setAttribute("from", "localhost")
+        .setAttribute("stamp", "2023-11-14T22:13:20Z");
+    const auto decoded = XmppPacketCodec::decode(asDelivered(stanza), "localhost", kNow);
+    ASSERT_TRUE(decoded.packet);
+    EXPECT_EQ(decoded.packet->timestamp, 1'700'000'000'000) << "the server's, not 2099";
+}
+
+TEST(XmppPacketCodecTest, TextReadByTheConnectionsParserDecodes) {
+    const auto stanza = sys::XmppStream::parse(
+        R"(<message type="chat" id="i1" from="alice@localhost/d" to="bob@localhost/d">)"
+        R"(<body>hi &amp; bye</body><ext xmlns="urn:drapolix:im:1">{"n":1}</ext>)"
+        R"(<delay xmlns="urn:xmpp:delay" from="localhost" stamp="2023-11-14T22:13:20Z"/>)"
+        R"(<a><b><c><d><e><f><g><h><i><j><k><l><m><n><o><p><q/></p></o></n></m></l></k>)"
+        R"(</j></i></h></g></f></e></d></c></b></a></message>)");
+    ASSERT_TRUE(stanza);
+    const auto decoded = XmppPacketCodec::decode(*stanza, "localhost", kNow);
+    ASSERT_TRUE(decoded.packet);
+    EXPECT_EQ(decoded.packet->id, "i1");
+    EXPECT_EQ(decoded.packet->bodies.asArray()->at(0)["text"].asString(), "hi & bye");
+    EXPECT_EQ(sys::Json::encode(decoded.packet->ext), R"({"n":1})");
+    EXPECT_EQ(decoded.packet->timestamp, 1'700'000'000'000);
+    const XmppElement* deepest = stanza->child("a");
+    int depth = 2;
+    while (deepest && !deepest->children.empty()) {
+        deepest = &deepest->children.front();
+        ++depth;
+    }
+    EXPECT_EQ(depth, sys::XmppStream::kMaxDepth) << "deeper elements are left out";
+    EXPECT_FALSE(sys::XmppStream::parse("<message><body>cut"));
+}
+
+TEST(XmppPacketCodecTest, OnlyCharactersXmlAllowsLeaveInAStanza) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"plain 你好 😀 \t\n\r", "plain 你好 😀 \t\n\r"},
+        {"bell\x07 vt\x0B nul" + std::string(1, '\0'),
+         "bell" + replacement + " vt" + replacement + " nul" + replacement},
+        {"\xEF\xBF\xBE", replacement},                              // U+FFFE
+        {"\xED\xA0\x80", replacement + replacement + replacement},  // a surrogate
+        {"\xC0\xAF", replacement + replacement},                    // an overlong "/"
+        {"cut \xE4\xBD", "cut " + replacement + replacement},       // a sequence cut short
+    };
+    for (const Case& c : cases) EXPECT_EQ(XmppElement::xmlCharacters(c.in), c.out) << c.in;
 }
 
 TEST(XmppPacketCodecTest, BadOrStrangeMessagesSayWhatWasWrongAndKeepWhatCanBeShown) {

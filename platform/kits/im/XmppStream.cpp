@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <shared_mutex>
 #include <string_view>
@@ -36,6 +37,12 @@ constexpr int kIdleWaitMs = 100;
 constexpr int kShortWaitMs = 10;
 
 constexpr const char* kPingNamespace = "urn:xmpp:ping";
+constexpr const char* kStreamManagement = "urn:xmpp:sm:3";
+
+bool named(xmpp_stanza_t* stanza, const char* name) {
+    const char* actual = xmpp_stanza_get_name(stanza);
+    return actual && std::strcmp(actual, name) == 0;
+}
 
 std::string_view streamErrorName(xmpp_error_type_t type) {
     static constexpr std::array<std::string_view, 24> names = {"bad-format",
@@ -125,11 +132,12 @@ xmpp_stanza_t* libraryStanza(xmpp_ctx_t* ctx, const XmppElement& element) {
     xmpp_stanza_set_name(stanza, element.name.c_str());
     if (!element.xmlns.empty()) xmpp_stanza_set_ns(stanza, element.xmlns.c_str());
     for (const auto& [key, value] : element.attributes) {
-        xmpp_stanza_set_attribute(stanza, key.c_str(), value.c_str());
+        xmpp_stanza_set_attribute(stanza, key.c_str(), XmppElement::xmlCharacters(value).c_str());
     }
     if (!element.text.empty()) {
+        const std::string safe = XmppElement::xmlCharacters(element.text);
         xmpp_stanza_t* text = xmpp_stanza_new(ctx);
-        xmpp_stanza_set_text_with_size(text, element.text.data(), element.text.size());
+        xmpp_stanza_set_text_with_size(text, safe.data(), safe.size());
         xmpp_stanza_add_child_ex(stanza, text, 0);
     }
     for (const XmppElement& child : element.children) {
@@ -180,6 +188,9 @@ public:
         ++closesUnderWay_;
         push(Disconnect{});
     }
+    void acknowledge(std::uint64_t generation, std::uint64_t receipt) {
+        push(Acknowledge{generation, receipt});
+    }
     bool isClosing() const { return closesUnderWay_ > 0; }
 
 private:
@@ -196,6 +207,20 @@ private:
         bool parseFailed = false;
         // libstrophe did something (it says so in its log) since this was last cleared.
         bool active = false;
+        // Stream management: the server offered it, and it is on. Once on, the stanzas that
+        // arrive are counted, and the server hears how many of them are handled: every one up
+        // to the first message that the listener has not acknowledged yet.
+        bool managementOffered = false;
+        bool managed = false;
+        std::uint64_t counted = 0;
+        // Receipt -> its stanza's count.
+        std::map<std::uint64_t, std::uint64_t> unacknowledged;
+        // The server asked how many are handled and has not heard all of them yet.
+        bool answerOwed = false;
+
+        std::uint64_t handled() const {
+            return unacknowledged.empty() ? counted : unacknowledged.begin()->second - 1;
+        }
     };
 
     struct Connect {
@@ -207,7 +232,11 @@ private:
         std::vector<XmppElement> stanzas;
     };
     struct Disconnect {};
-    using Command = std::variant<Connect, Send, Disconnect>;
+    struct Acknowledge {
+        std::uint64_t generation;
+        std::uint64_t receipt;
+    };
+    using Command = std::variant<Connect, Send, Disconnect, Acknowledge>;
 
     void push(Command command) {
         {
@@ -314,7 +343,7 @@ private:
 
     bool needsLibraryAlone(const std::deque<Command>& commands) const {
         const bool opens = std::any_of(commands.begin(), commands.end(), [](const Command& c) {
-            return !std::holds_alternative<Send>(c);
+            return std::holds_alternative<Connect>(c) || std::holds_alternative<Disconnect>(c);
         });
         const bool loggingIn = current_ && !current_->connected && !current_->ended;
         return opens || loggingIn || !closing_.empty();
@@ -332,9 +361,43 @@ private:
                     xmpp_stanza_release(stanza);
                 }
             }
+        } else if (auto* a = std::get_if<Acknowledge>(&command)) {
+            acknowledged(*a);
         } else {
             close();
         }
+    }
+
+    void acknowledged(const Acknowledge& a) {
+        Session* s = current_.get();
+        if (!s || s->generation != a.generation || s->ended) return;
+        if (s->unacknowledged.erase(a.receipt) == 0 || !s->answerOwed) return;
+        tellHandled(*s);
+    }
+
+    void tellHandled(Session& s) {
+        xmpp_stanza_t* answer = xmpp_stanza_new(ctx_);
+        xmpp_stanza_set_name(answer, "a");
+        xmpp_stanza_set_ns(answer, kStreamManagement);
+        xmpp_stanza_set_attribute(answer, "h", std::to_string(s.handled() & 0xFFFFFFFFu).c_str());
+        xmpp_send(s.conn, answer);
+        xmpp_stanza_release(answer);
+        s.answerOwed = s.handled() != s.counted;
+    }
+
+    // Stream management's own elements; false for anything else.
+    bool managementElement(Session& s, xmpp_stanza_t* element) {
+        const char* ns = xmpp_stanza_get_ns(element);
+        if (!ns || std::strcmp(ns, kStreamManagement) != 0) return false;
+        if (named(element, "enabled")) {
+            s.managed = true;
+            s.counted = 0;
+        } else if (named(element, "r") && s.managed) {
+            tellHandled(s);
+        } else if (named(element, "failed")) {
+            Log::write("XMPP: the server did not switch stream management on");
+        }
+        return true;
     }
 
     void close() {
@@ -358,7 +421,11 @@ private:
         auto session = std::make_unique<Session>();
         session->generation = c.generation;
         session->conn = xmpp_conn_new(ctx_);
-        xmpp_conn_set_flags(session->conn, XMPP_CONN_FLAG_DISABLE_SM);
+        // The stream manages the stream itself (see managementElement): libstrophe's own
+        // would acknowledge messages before the listener has kept them.
+        xmpp_conn_set_flags(
+            session->conn,
+            XMPP_CONN_FLAG_DISABLE_SM | (c.endpoint.requireTls ? XMPP_CONN_FLAG_MANDATORY_TLS : 0));
         xmpp_conn_set_jid(session->conn, c.endpoint.jid.c_str());
         xmpp_conn_set_pass(session->conn, c.endpoint.password.c_str());
         xmpp_conn_set_sockopt_callback(session->conn, &Worker::onSocket);
@@ -483,13 +550,22 @@ private:
         return xmpp_sockopt_cb_keepalive(conn, socket);
     }
 
-    static void onConnection(xmpp_conn_t*, xmpp_conn_event_t event, int error,
+    static void onConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, int error,
                              xmpp_stream_error_t* streamError, void* userdata) {
         auto* s = static_cast<Session*>(userdata);
         Worker* worker = running_;
         if (!worker || event == XMPP_CONN_RAW_CONNECT) return;
         if (event == XMPP_CONN_CONNECT) {
             s->connected = true;
+            // Before anything else goes out: from here on the server keeps every stanza it
+            // sends until this side says it is handled.
+            if (s->managementOffered) {
+                xmpp_stanza_t* enable = xmpp_stanza_new(worker->ctx_);
+                xmpp_stanza_set_name(enable, "enable");
+                xmpp_stanza_set_ns(enable, kStreamManagement);
+                xmpp_send(conn, enable);
+                xmpp_stanza_release(enable);
+            }
             if (!s->silenced) {
                 worker->post(s->generation, [](Listener& l) { l.streamDidConnect(); });
             }
@@ -526,15 +602,27 @@ private:
         auto* s = static_cast<Session*>(userdata);
         Worker* worker = running_;
         if (!worker) return 1;
-        const char* name = xmpp_stanza_get_name(stanza);
+        if (worker->managementElement(*s, stanza)) return 1;
+        const bool message = named(stanza, "message");
+        const bool counts =
+            s->managed && (message || named(stanza, "iq") || named(stanza, "presence"));
+        if (counts) ++s->counted;
         const char* type = xmpp_stanza_get_type(stanza);
-        if (name && std::strcmp(name, "iq") == 0 && type &&
+        if (named(stanza, "iq") && type &&
             (std::strcmp(type, "get") == 0 || std::strcmp(type, "set") == 0)) {
             worker->answerRequest(conn, stanza);
             return 1;
         }
         if (s->silenced) return 1;
-        worker->post(s->generation, [element = receivedElement(stanza)](Listener& l) mutable {
+        XmppElement element = receivedElement(stanza);
+        // A message counts as handled once the listener has kept it (acknowledge()); a
+        // message it never acknowledges stays with the server, which hands it over again.
+        const bool bounce = type && std::strcmp(type, "error") == 0;
+        if (counts && message && !bounce) {
+            element.receipt = ++worker->receipts_;
+            s->unacknowledged.emplace(element.receipt, s->counted);
+        }
+        worker->post(s->generation, [element = std::move(element)](Listener& l) mutable {
             l.streamDidReceive(std::move(element));
         });
         return 1;
@@ -548,6 +636,12 @@ private:
         const std::string_view where(area);
         const std::string_view text(msg);
         s->active = true;
+        // The features the server offers once logged in are seen only here.
+        const bool features =
+            text.starts_with("RECV: <features") || text.starts_with("RECV: <stream:features");
+        if (!s->connected && features && text.find(kStreamManagement) != std::string_view::npos) {
+            s->managementOffered = true;
+        }
         if (level == XMPP_LEVEL_ERROR && where == "auth") s->authFailed = true;
         if (text.starts_with("parse error")) s->parseFailed = true;
         if (level == XMPP_LEVEL_ERROR) Log::write("XMPP " + std::string(where) + ": " + msg);
@@ -568,10 +662,24 @@ private:
     // Closes asked for and not yet ended: any thread reads it.
     std::atomic<int> closesUnderWay_{0};
     std::vector<std::pair<std::uint64_t, std::function<void(Listener&)>>> outbox_;
+    std::uint64_t receipts_ = 0;
     static thread_local Worker* running_;
 };
 
 thread_local XmppStream::Worker* XmppStream::Worker::running_ = nullptr;
+
+std::optional<XmppElement> XmppStream::parse(const std::string& xml) {
+    initializeLibrary();
+    xmpp_ctx_t* ctx = xmpp_ctx_new(nullptr, nullptr);
+    if (!ctx) return std::nullopt;
+    std::optional<XmppElement> element;
+    if (xmpp_stanza_t* stanza = xmpp_stanza_new_from_string(ctx, xml.c_str())) {
+        element = receivedElement(stanza);
+        xmpp_stanza_release(stanza);
+    }
+    xmpp_ctx_free(ctx);
+    return element;
+}
 
 XmppStream::XmppStream(Listener* listener)
     : target_(std::make_shared<Target>(listener)), worker_(std::make_unique<Worker>(target_)) {}
@@ -592,6 +700,10 @@ void XmppStream::send(XmppElement stanza) {
 
 void XmppStream::send(std::vector<XmppElement> stanzas) {
     worker_->send(target_->generation, std::move(stanzas));
+}
+
+void XmppStream::acknowledge(std::uint64_t receipt) {
+    if (receipt != 0) worker_->acknowledge(target_->generation, receipt);
 }
 
 void XmppStream::disconnect() {

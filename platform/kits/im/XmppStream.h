@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@ namespace sys {
 // again, or once the stream is gone.
 //
 // The stream answers the server's own requests itself (a ping with a result, anything else
-// with "service-unavailable"); every other stanza reaches the listener.
+// with "service-unavailable"); every other stanza reaches the listener. Where the server
+// offers stream management (XEP-0198), the stream switches it on: the server then keeps each
+// message it sent until the listener acknowledges it, and hands over again, after the next
+// login, whatever a broken session left unacknowledged.
 class XmppStream {
 public:
     enum class Failure {
@@ -43,6 +47,8 @@ public:
         int port = 5222;
         std::string jid;  // account@domain/resource
         std::string password;
+        // No session without TLS (and a certificate that checks out).
+        bool requireTls = false;
     };
 
     // A received stanza larger than this (names, attributes and texts) reaches the listener
@@ -50,6 +56,10 @@ public:
     static constexpr std::size_t kMaxStanzaBytes = 64 * 1024;
     // Elements nested deeper than this are left out of a received stanza.
     static constexpr int kMaxDepth = 16;
+
+    // One stanza in XML text, read as a connection reads what the server sends: libstrophe's
+    // parser, then the stream's size and depth limits. None when the text does not parse.
+    static std::optional<XmppElement> parse(const std::string& xml);
 
     // The listener is not owned; it outlives the stream.
     explicit XmppStream(Listener* listener);
@@ -59,12 +69,16 @@ public:
     XmppStream& operator=(const XmppStream&) = delete;
 
     // Opens a new session (a connection there is, is dropped). TLS is used when the server
-    // offers it, with the certificate checked.
+    // offers it, with the certificate checked; an endpoint that requires it gets no session
+    // without it.
     void connect(Endpoint endpoint);
     // Sent on the session opened last, once it is up; dropped when there is none.
     void send(XmppElement stanza);
     // The same for stanzas that go out together, in order, on one turn of the thread.
     void send(std::vector<XmppElement> stanzas);
+    // The listener kept the received message with this receipt (XmppElement::receipt) for
+    // good: the server may forget it. Messages of an earlier session are not acknowledged.
+    void acknowledge(std::uint64_t receipt);
     // Closes the session politely.
     void disconnect();
     // A close asked for is still under way: the server may not have seen the session go yet.

@@ -130,7 +130,8 @@ public:
         heldLive.clear();
         loginPing.clear();
         stream.connect({settings.host, settings.port,
-                        account + "@" + settings.domain + "/" + settings.resource, password});
+                        account + "@" + settings.domain + "/" + settings.resource, password,
+                        requiresTls(settings.host)});
         cancelTask(loginTimeout);
         loginTimeout = RunLoop::main().postAfter(kAnswerTimeout, guarded([this, s = session] {
                                                      loginTimeout = 0;
@@ -160,13 +161,15 @@ public:
         const std::uint64_t s = session;
         std::vector<IMPacket> offline = std::exchange(heldOffline, {});
         std::vector<IMPacket> live = std::exchange(heldLive, {});
+        // What the server kept is with the listener before the login is said to be complete,
+        // so whoever hears of the login sees it.
+        if (!offline.empty() && listener) listener->transportDidReceive(std::move(offline), true);
+        if (session != s) return;
         if (reconnecting) {
             if (listener) listener->transportDidReconnect(std::nullopt);
         } else if (Completion done = std::exchange(loginDone, nullptr)) {
             done(std::nullopt);
         }
-        if (session != s) return;
-        if (!offline.empty() && listener) listener->transportDidReceive(std::move(offline), true);
         if (session != s) return;
         if (!live.empty() && listener) listener->transportDidReceive(std::move(live), false);
     }
@@ -270,15 +273,24 @@ public:
     }
 
     void received(const XmppElement& stanza) {
-        XmppPacketCodec::Decoded decoded =
-            XmppPacketCodec::decode(stanza, settings.domain, IMTransport::nowMilliseconds());
+        // Logged out: left unacknowledged, the server keeps it for the next login.
+        if (phase == Phase::Offline) return;
+        const std::int64_t now = IMTransport::nowMilliseconds();
+        XmppPacketCodec::Decoded decoded = XmppPacketCodec::decode(stanza, settings.domain, now);
         if (!decoded.problem.empty()) Log::write("IM XMPP: " + decoded.problem);
-        if (!decoded.packet) return;
+        if (!decoded.packet) {
+            stream.acknowledge(stanza.receipt);
+            return;
+        }
+        decoded.packet->receipt = stanza.receipt;
         if (phase == Phase::LoggingIn) {
             (decoded.delayed ? heldOffline : heldLive).push_back(std::move(*decoded.packet));
-        } else if (phase == Phase::Online && listener) {
-            listener->transportDidReceive({std::move(*decoded.packet)}, false);
+            return;
         }
+        // Only the server's stamp on what it kept while the account was away counts; a live
+        // message is dated by its arrival, whatever delay its sender put in.
+        decoded.packet->timestamp = now;
+        if (listener) listener->transportDidReceive({std::move(*decoded.packet)}, false);
     }
 
     void answered(const XmppElement& iq) {
@@ -378,6 +390,25 @@ XmppTransport::Settings XmppTransport::settingsFromConfig() {
     return settings;
 }
 
+bool XmppTransport::requiresTls(std::string_view host) {
+    if (host == "localhost" || host == "::1" || host == "[::1]") return false;
+    // 127.0.0.0/8, written as four decimal numbers.
+    if (!host.starts_with("127.")) return true;
+    int parts = 0;
+    for (std::size_t at = 0; at <= host.size();) {
+        const std::size_t dot = std::min(host.find('.', at), host.size());
+        const std::string_view part = host.substr(at, dot - at);
+        int value = -1;
+        const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (part.empty() || ec != std::errc() || end != part.data() + part.size() || value > 255) {
+            return true;
+        }
+        ++parts;
+        at = dot + 1;
+    }
+    return parts != 4;
+}
+
 XmppTransport::XmppTransport(Settings settings)
     : link_(std::make_shared<Link>(std::move(settings))) {}
 
@@ -408,6 +439,10 @@ bool XmppTransport::isClosing() const {
 
 void XmppTransport::send(IMPacket packet, SendCompletion done) {
     link_->send(std::move(packet), std::move(done));
+}
+
+void XmppTransport::acknowledge(std::uint64_t receipt) {
+    link_->stream.acknowledge(receipt);
 }
 
 void XmppTransport::upload(Data bytes, UploadCompletion done) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/kits/im/IMTransport.h"
 
@@ -38,6 +39,9 @@ public:
     // From sys::Config: "im_host" (127.0.0.1), "im_port" (5222), "im_domain" (localhost),
     // "im_file_host" (the API host).
     static Settings settingsFromConfig();
+    // Only a server on this machine is reached without TLS: a login anywhere else travels
+    // encrypted to a server whose certificate checks out, or not at all.
+    static bool requiresTls(std::string_view host);
 
     explicit XmppTransport(Settings settings);
     ~XmppTransport() override;
@@ -54,6 +58,7 @@ public:
     void send(IMPacket packet, SendCompletion done) override;
     void upload(Data bytes, UploadCompletion done) override;
     void download(std::string remotePath, DownloadCompletion done) override;
+    void acknowledge(std::uint64_t receipt) override;
 
 private:
     class Link;

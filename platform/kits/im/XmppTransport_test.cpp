@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <limits>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "platform/foundation/Config.h"
@@ -14,10 +17,13 @@
 #include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/IMErrorCode.h"
 #include "platform/kits/im/IMHubTransport.h"
+#include "platform/kits/im/IMStore.h"
 #include "platform/kits/im/XmppPacketCodec.h"
+#include "platform/kits/im/XmppStream.h"
 #include "testing/ChildProcess.h"
 #include "testing/FakeService.h"
 #include "testing/FakeXmppServer.h"
@@ -240,6 +246,156 @@ TEST_F(XmppTransportTest, TwoProcessesExchangeTextPictureAndVoiceWithTheirExtens
     EXPECT_EQ(peer.wait(), 0) << peer.output();
 }
 
+TEST_F(XmppTransportTest, ControlCharactersTravelWithoutBreakingTheStream) {
+    Phone alice = phone();
+    Phone bob = phone();
+    ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    const std::string text = std::string("bell\x07 tab\x0B nul") + '\0' + " end";
+    send(*alice.client, "bob", sys::IMMessageBody::textBody(text));
+    send(*alice.client, "bob", sys::IMMessageBody::textBody("after"));
+    ASSERT_TRUE(loop().runUntil([&] { return bob.heard->received.size() == 2; }, kWait));
+    EXPECT_EQ(alice.heard->sent, (std::vector<std::optional<sys::Error>>(2, std::nullopt)));
+    EXPECT_EQ(bob.heard->received[0]->firstBody()->text, text) << "exactly as written";
+    EXPECT_EQ(bob.heard->received[1]->firstBody()->text, "after");
+    EXPECT_TRUE(alice.client->isConnected()) << "the server kept the stream";
+}
+
+// ---- Processes killed while messages travel: nothing the server took is lost.
+
+class XmppKillTest : public XmppTransportTest {
+protected:
+    // The other phone, in `mode` (see im_test_peer), with its files in `home`.
+    std::unique_ptr<testing::ChildProcess> startPeer(const std::string& account,
+                                                     const fs::path& home,
+                                                     std::vector<std::string> mode) {
+        std::vector<std::string> args{
+            IM_TEST_PEER,    "--port",          std::to_string(server.port()),
+            "--domain",      server.domain(),   "--file-host",
+            files.baseUrl(), "--account",       account,
+            "--password",    password(account), "--home",
+            home.string()};
+        args.insert(args.end(), mode.begin(), mode.end());
+        auto peer = std::make_unique<testing::ChildProcess>(args, true);
+        EXPECT_TRUE(peer->waitForOutput(
+            [](const std::string& out) { return out.find(R"("ready":true)") != std::string::npos; },
+            std::chrono::seconds(30)))
+            << peer->output();
+        return peer;
+    }
+
+    static std::size_t linesWith(const std::string& output, std::string_view key) {
+        std::size_t count = 0;
+        for (std::size_t at = output.find(key); at != std::string::npos;
+             at = output.find(key, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    static void kill(testing::ChildProcess& peer) {
+        peer.signal(SIGKILL);
+        EXPECT_EQ(peer.wait(), 128 + SIGKILL);
+    }
+
+    // Every message of `chatter`'s conversation in the store in `folder`, by id.
+    static std::map<std::string, sys::IMMessagePtr> stored(const fs::path& folder,
+                                                           const std::string& chatter) {
+        const sys::IMStore store(folder);
+        std::map<std::string, sys::IMMessagePtr> messages;
+        for (auto& m :
+             store.messagesBefore(chatter, std::numeric_limits<std::int64_t>::max(), 100'000)) {
+            messages.emplace(m->messageId(), m);
+        }
+        return messages;
+    }
+
+    // Fixed, so that a failure comes back at the same kills.
+    std::mt19937 random{26};
+};
+
+TEST_F(XmppKillTest, AReceiverKilledAgainAndAgainLosesNoMessageTheServerTook) {
+    constexpr int kKills = 12;
+    constexpr int kBurst = 20;
+    const fs::path home = sandbox() / "bob";
+    const fs::path bobStore = home / "Library" / "IMStore" / "bob";
+    Phone alice = phone();
+    ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
+    std::vector<sys::IMMessagePtr> sent;
+    for (int round = 0; round < kKills; ++round) {
+        auto bob = startPeer("bob", home, {"--mode", "receive"});
+        for (int i = 0; i < kBurst; ++i) {
+            sent.push_back(send(*alice.client, "bob",
+                                sys::IMMessageBody::textBody("r" + std::to_string(round) + "-" +
+                                                             std::to_string(i))));
+        }
+        // Killed while the burst is arriving: some stored, some on the way, some not yet sent.
+        const auto killAfter = std::uniform_int_distribution<std::size_t>(1, kBurst - 8)(random);
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return linesWith(bob->output(), R"("got")") >= killAfter; }, kWait))
+            << bob->output();
+        kill(*bob);
+    }
+    ASSERT_TRUE(loop().runUntil([&] { return alice.heard->sent.size() == sent.size(); }, kWait));
+    for (const auto& error : alice.heard->sent) ASSERT_EQ(error, std::nullopt);
+
+    auto bob = startPeer("bob", home, {"--mode", "receive"});
+    ASSERT_TRUE(
+        loop().runUntil([&] { return stored(bobStore, "alice").size() >= sent.size(); }, kWait))
+        << stored(bobStore, "alice").size() << " of " << sent.size();
+    bob->closeInput();
+    EXPECT_EQ(bob->wait(), 0);
+    const auto kept = stored(bobStore, "alice");
+    EXPECT_EQ(kept.size(), sent.size()) << "each message once";
+    for (const auto& message : sent) {
+        ASSERT_TRUE(kept.contains(message->messageId())) << message->firstBody()->text;
+        EXPECT_EQ(kept.at(message->messageId())->firstBody()->text, message->firstBody()->text);
+    }
+}
+
+TEST_F(XmppKillTest, ASenderKilledAgainAndAgainLeavesNothingDeliveringAndNothingLost) {
+    constexpr int kKills = 12;
+    constexpr int kBurst = 20;
+    const fs::path home = sandbox() / "alice";
+    const fs::path aliceStore = home / "Library" / "IMStore" / "alice";
+    Phone bob = phone();
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    for (int round = 0; round < kKills; ++round) {
+        auto alice = startPeer(
+            "alice", home, {"--mode", "send", "--to", "bob", "--count", std::to_string(kBurst)});
+        // Killed while its messages are on their way: stored, some confirmed, some not.
+        const auto killAfter = std::uniform_int_distribution<std::size_t>(0, kBurst - 5)(random);
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return linesWith(alice->output(), R"("sent")") >= killAfter; }, kWait))
+            << alice->output();
+        kill(*alice);
+    }
+    // Opened once more, it sends what it left with the same ids.
+    auto alice = startPeer("alice", home, {"--mode", "send", "--to", "bob", "--count", "0"});
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return alice->output().find(R"("settled":true)") != std::string::npos; }, kWait))
+        << alice->output();
+    alice->closeInput();
+    EXPECT_EQ(alice->wait(), 0);
+    EXPECT_EQ(linesWith(alice->output(), R"("failed")"), 0u) << alice->output();
+
+    const auto sent = stored(aliceStore, "bob");
+    ASSERT_GE(sent.size(), static_cast<std::size_t>(kKills) * kBurst)
+        << "every message is stored before it leaves";
+    EXPECT_TRUE(sys::IMStore(aliceStore).deliveringMessages().empty());
+    const auto conversation = bob.client->conversationForChatter("alice");
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return conversation->messagesCount() >= static_cast<std::int64_t>(sent.size()); },
+        kWait))
+        << conversation->messagesCount() << " of " << sent.size();
+    const auto received = stored(sys::Paths::library() / "IMStore" / "bob", "alice");
+    EXPECT_EQ(received.size(), sent.size()) << "a message sent again is kept once";
+    for (const auto& [id, message] : sent) {
+        EXPECT_EQ(message->deliveryState(), sys::IMMessageStatus::Delivered) << id;
+        EXPECT_TRUE(received.contains(id)) << message->firstBody()->text;
+    }
+}
+
 TEST_F(XmppTransportTest, AnAccountAwayAtSendTimeGetsItsMessagesOnLogin) {
     Phone alice = phone();
     ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
@@ -422,6 +578,37 @@ TEST_F(XmppBadServerTest, XmlThatDoesNotParseEndsTheConnectionWhichComesBack) {
     EXPECT_EQ(server.sessions(), 2);
     server.send(message("m3", "<body>again</body>"));
     ASSERT_TRUE(loop().runUntil([&] { return bob.heard->receivedWithId("m3") != nullptr; }, kWait));
+}
+
+TEST_F(XmppBadServerTest, WhereTlsIsRequiredAServerWithoutItGetsNoLogin) {
+    // The same server over loopback, as a stream that must have TLS sees it.
+    struct Listener : sys::XmppStream::Listener {
+        bool connected = false;
+        std::optional<sys::XmppStream::Failure> ended;
+        void streamDidConnect() override { connected = true; }
+        void streamDidReceive(sys::XmppElement) override {}
+        void streamDidDisconnect(sys::XmppStream::Failure failure, std::string) override {
+            ended = failure;
+        }
+    } listener;
+    sys::XmppStream stream(&listener);
+    stream.connect({"127.0.0.1", server.port(), "bob@localhost/drapolix", password("bob"), true});
+    ASSERT_TRUE(loop().runUntil([&] { return listener.ended.has_value(); }, kWait));
+    EXPECT_FALSE(listener.connected);
+    EXPECT_EQ(server.received().find("<auth"), std::string::npos)
+        << "the password (PLAIN, all this server offers) never left in the clear";
+    EXPECT_EQ(server.sessions(), 0);
+
+    struct Case {
+        const char* host;
+        bool tls;
+    };
+    for (const Case& c :
+         {Case{"127.0.0.1", false}, Case{"127.1.2.3", false}, Case{"localhost", false},
+          Case{"::1", false}, Case{"10.0.0.7", true}, Case{"im.example.com", true},
+          Case{"127.0.0.1.example.com", true}, Case{"127.0.0.256", true}, Case{"127.evil", true}}) {
+        EXPECT_EQ(sys::XmppTransport::requiresTls(c.host), c.tls) << c.host;
+    }
 }
 
 // ---- Which transport the settings choose.

@@ -6,7 +6,6 @@
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/ServiceLog.h"
-#include "tools/demoservice/SessionTokens.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/LoginCodes.h"
 #include "tools/demoservice/endpoints/Uploads.h"
@@ -67,7 +66,7 @@ ApiReply sendCode(const ApiRequest& request) {
 
 // Signs in with the code: a number seen for the first time becomes a new user who still has
 // onboarding ahead ("isFirst" "1").
-ApiReply mobileLogin(const ApiRequest& request) {
+ApiReply mobileLogin(const ApiRequest& request, const IMAccounts& imAccounts) {
     const std::string mobile = mobileOf(request);
     const std::string code = request.required("code");
     Store& store = request.store();
@@ -78,10 +77,8 @@ ApiReply mobileLogin(const ApiRequest& request) {
         store.run("INSERT INTO users (mobile, isFirst, edit_switch) VALUES (?, 1, 1)", {mobile});
         user = store.queryOne("SELECT * FROM users WHERE uid = ?", {store.lastInsertId()});
     }
-    const std::int64_t uid = user->get("uid").asInt();
-    sys::Value data = userJson(*user, request);
-    data.asDictionary()->set("token", SessionTokens::issue(store, uid, request.now()));
-    writeLog("user " + std::to_string(uid) + " signed in");
+    sys::Value data = signedInUserJson(*user, request, imAccounts);
+    writeLog("user " + user->get("uid").numberText() + " signed in");
     return ApiReply::success(data);
 }
 
@@ -314,6 +311,7 @@ ApiReply userReply(const ApiRequest& request) {
 void addUserEndpoints(ServiceDefinition& service) {
     service.table(kUsersSchema);
     LoginCodes::addTables(service);
+    service.table(IMAccounts::kSchema);
     service.table(
         "CREATE TABLE IF NOT EXISTS user_devices ("
         " uid INTEGER PRIMARY KEY,"
@@ -356,7 +354,10 @@ void addUserEndpoints(ServiceDefinition& service) {
     Router& routes = service.routes();
     // The login screen signs {"mobile"} itself before the request engine signs the whole.
     routes.post("/api/user/code", sendCode, {.signature = SignatureRule::signedTwice({"mobile"})});
-    routes.post("/api/user/mobile_login", mobileLogin);
+    routes.post("/api/user/mobile_login",
+                [imAccounts = service.imAccounts()](const ApiRequest& request) {
+                    return mobileLogin(request, *imAccounts);
+                });
     routes.get("/api/user/search", searchUsers, {.access = Access::SignedIn, .readsOnly = true});
     routes.post("/api/user/user_extend", updateDevice, {.access = Access::SignedIn});
     // Multipart uploads signed by the screen, unsigned picture uploads, and form posts through

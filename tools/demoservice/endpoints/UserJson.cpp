@@ -6,6 +6,7 @@
 #include "platform/foundation/Json.h"
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/ErrorCodes.h"
+#include "tools/demoservice/SessionTokens.h"
 
 namespace demoservice {
 namespace {
@@ -36,6 +37,15 @@ sys::Value userJson(const Row& user, const ApiRequest& request) {
             json->set(name, value);
         }
     }
+    return json;
+}
+
+sys::Value signedInUserJson(const Row& user, const ApiRequest& request,
+                            const IMAccounts& imAccounts) {
+    const std::int64_t uid = user.get("uid").asInt();
+    sys::Value json = userJson(user, request);
+    json.asDictionary()->set("token", SessionTokens::issue(request.store(), uid, request.now()));
+    json.asDictionary()->set("im_password", imAccounts.passwordOf(request.store(), uid));
     return json;
 }
 

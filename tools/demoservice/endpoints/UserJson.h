@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Value.h"
 #include "tools/demoservice/ApiRequest.h"
+#include "tools/demoservice/IMAccounts.h"
 #include "tools/demoservice/Store.h"
 
 namespace demoservice {
@@ -10,6 +11,11 @@ namespace demoservice {
 // column under its own name (ids, counts and flags as texts), "tags" as an array, pictures and
 // the voice clip as full URLs; the mobile number never leaves the service.
 sys::Value userJson(const Row& user, const ApiRequest& request);
+
+// The reply to a sign-in: the user object of the signed-in user with a new session "token"
+// and the user's IM password, "im_password" (the IM account exists once this returns).
+sys::Value signedInUserJson(const Row& user, const ApiRequest& request,
+                            const IMAccounts& imAccounts);
 
 // The row of "users" for the uid; a bad request ("没有这个用户") when there is none.
 Row existingUser(Store& store, const std::string& uid);

@@ -1,7 +1,6 @@
 #include "platform/foundation/Json.h"
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/ServiceLog.h"
-#include "tools/demoservice/SessionTokens.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
@@ -37,7 +36,7 @@ RawReply weChatWebApi(std::string_view path) {
 
 // Signs in by WeChat: the account of the union id, or a new user with onboarding ahead who
 // starts with WeChat's nickname, avatar and place.
-ApiReply weixinLogin(const ApiRequest& request) {
+ApiReply weixinLogin(const ApiRequest& request, const IMAccounts& imAccounts) {
     const std::string unionid = request.required("unionid");
     Store& store = request.store();
     std::optional<std::int64_t> uid;
@@ -55,8 +54,7 @@ ApiReply weixinLogin(const ApiRequest& request) {
     }
     const auto user = store.queryOne("SELECT * FROM users WHERE uid = ?", {*uid});
     if (!user) throw ApiError(kBadRequest, "账号不存在");
-    sys::Value data = userJson(*user, request);
-    data.asDictionary()->set("token", SessionTokens::issue(store, *uid, request.now()));
+    sys::Value data = signedInUserJson(*user, request, imAccounts);
     writeLog("user " + std::to_string(*uid) + " signed in by WeChat");
     return ApiReply::success(data);
 }
@@ -70,7 +68,10 @@ void addWeChatEndpoints(ServiceDefinition& service) {
         " uid INTEGER NOT NULL)");
     service.routes().raw("/sns/", [](std::string_view path, Store&) { return weChatWebApi(path); });
     // The client signs the WeChat fields itself before the request engine signs the whole.
-    service.routes().post("/api/user/weixin_login", weixinLogin,
+    service.routes().post("/api/user/weixin_login",
+                          [imAccounts = service.imAccounts()](const ApiRequest& request) {
+                              return weixinLogin(request, *imAccounts);
+                          },
                           {.signature = SignatureRule::signedTwice(kWeChatFields)});
 }
 
