@@ -27,7 +27,7 @@ public:
     void showLeftView() override;
     // The publish button on the right of the navigation bar and the side panel on the key
     // window.
-    void initializeView();
+    void initializeView() override;
     // Shows or hides the publishing pop-up (made on the first tap); the button's image turns
     // by 45 degrees while it shows.
     void onClickPub();

@@ -71,8 +71,8 @@ public:
     std::shared_ptr<sys::Label> label(std::int64_t tag) const;
 
 private:
-    void initializeView();
-    void initializeData();
+    void initializeView() override;
+    void initializeData() override;
     void showCard(const sys::Value& reply);
     void showPercentage(std::int64_t percent);
     void openCustomerService();

@@ -62,8 +62,8 @@ public:
     const std::shared_ptr<sys::Button>& exitButton() const { return exitButton_; }
 
 private:
-    void initializeView();
-    void initializeData();
+    void initializeView() override;
+    void initializeData() override;
     void showCounters(const std::string& buys, const std::string& info, const std::string& girls);
 
     sys::ViewPtr headerView_;
