@@ -278,6 +278,7 @@ TEST_F(IMGlueSetUpTest, MessagesKeptWhileAwayAreCountedOnTheMessageTabAndTheBadg
 
     LianxuPushManger::makeConversationAllMessageAsRead("7");
     sys::NotificationCenter::defaultCenter().post(NOTI_UNREADMESSAGECHANGE);
+    loop().runUntilIdle();
     EXPECT_EQ(bar->newMsgNum(), 0);
     EXPECT_TRUE(bar->msgButton()->isHidden());
     EXPECT_EQ(app().applicationIconBadgeNumber(), 0) << "the badge follows the unread total";

@@ -1,5 +1,11 @@
 #include "homes/GoddessManagerView.h"
 
+#include "account/UserCenter.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/TextNumbers.h"
+#include "platform/uikit/Application.h"
+#include "shell/HttpRequestEngine.h"
+#include "shell/TNDataWrapper.h"
 #include "summon/GoddessCallManager.h"
 
 GoddessManagerView::GoddessManagerView() {
@@ -15,4 +21,32 @@ void GoddessManagerView::initializeView() {
 
 std::vector<std::string> GoddessManagerView::subViewControllerNames() const {
     return {"GoddessHomeVC", "RankListVC", "GoddessDressRoomListVC", "MessageManagerVC"};
+}
+
+void GoddessManagerView::refreshDressroom() {
+    if (!UserCenter::hasLogin()) return;
+    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        kUnreadPath, HttpRequestEngine::kGet, 0,
+        sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()}}),
+        shared_from_this(),
+        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto self = std::static_pointer_cast<GoddessManagerView>(weakSelf.lock());
+            const std::string rooms = TNDataWrapper::dataWrapperWithObject(reply)
+                                          .getDataWrapperForKey("data")
+                                          .getStringForKey("fitting_room_num");
+            if (!self || sys::TextNumbers::integerValue(rooms) <= 0) return;
+            self->showNewMessageAtIndex(HomeTabIndexDressRoom);
+            sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_UNREADER);
+        },
+        [](const std::shared_ptr<RequestOperation>&, const sys::Error&) {});
+}
+
+void GoddessManagerView::refreshAllMessage() {
+    if (!UserCenter::hasLogin()) {
+        sys::Application::shared().setApplicationIconBadgeNumber(-1);
+        return;
+    }
+    refreshMsgCount();
+    refreshDressroom();
 }

@@ -7,6 +7,7 @@
 #include "homes/GoddessManagerView.h"
 #include "homes/MensManagerView.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ClassRegistry.h"
@@ -113,20 +114,23 @@ void HomeManagerView::createSubView() {
 }
 
 void HomeManagerView::initializeData() {
+    observeOnMain(NOTI_UNREADMESSAGECHANGE, &HomeManagerView::refreshMsgCount);
+    observeOnMain(NOTI_LIANXU_LOGINSUCCESS, &HomeManagerView::refreshMsgCount);
+    observeOnMain(NOTI_DRESSROOM_NEW, &HomeManagerView::refreshDressroom);
+    observeOnMain(kAppDidBecomeActiveNotification, &HomeManagerView::refreshAllMessage);
+}
+
+void HomeManagerView::observeOnMain(const char* name, void (HomeManagerView::*handler)()) {
     const std::weak_ptr<sys::View> weakSelf = weak_from_this();
-    for (const char* name : {NOTI_UNREADMESSAGECHANGE, NOTI_LIANXU_LOGINSUCCESS}) {
-        sys::NotificationCenter::defaultCenter().addObserver(
-            static_cast<const void*>(this), name, [weakSelf](const sys::Notification&) {
+    // Some posters run on background queues; the bar's views and the icon badge are only
+    // touched on the main run loop.
+    sys::NotificationCenter::defaultCenter().addObserver(
+        static_cast<const void*>(this), name, [weakSelf, handler](const sys::Notification&) {
+            sys::RunLoop::main().post([weakSelf, handler] {
                 if (const auto self = std::static_pointer_cast<HomeManagerView>(weakSelf.lock())) {
-                    self->refreshMsgCount();
+                    ((*self).*handler)();
                 }
             });
-    }
-    sys::NotificationCenter::defaultCenter().addObserver(
-        static_cast<const void*>(this), NOTI_DRESSROOM_NEW, [weakSelf](const sys::Notification&) {
-            if (const auto self = std::static_pointer_cast<HomeManagerView>(weakSelf.lock())) {
-                self->refreshDressroom();
-            }
         });
 }
 

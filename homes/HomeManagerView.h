@@ -80,8 +80,12 @@ public:
 protected:
     // Starts observing the bar's notifications; run once the bar is owned by a shared pointer.
     void initializeData();
+    // Calls `handler` on the main run loop each time `name` is posted, from any thread.
+    void observeOnMain(const char* name, void (HomeManagerView::*handler)());
     // NOTI_DRESSROOM_NEW arrived.
     virtual void refreshDressroom() {}
+    // The app became active (also right after a role home was installed).
+    virtual void refreshAllMessage() {}
 
 private:
     void createSubView();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "account/UserCenter.h"
@@ -207,9 +208,12 @@ TEST_F(HomeManagerViewTest, TheMessageTabShowsTheUnreadCountAndOpensWithIt) {
     EXPECT_EQ(stack().back(), "MensMessageListVC");
 }
 
-TEST_F(HomeManagerViewTest, NewFittingRoomItemMarksTheMensBar) {
+TEST_F(HomeManagerViewTest, NewFittingRoomItemMarksTheMensBarOnTheMainLoop) {
     const auto mens = MensManagerView::sharedInstance();
-    sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_NEW);
+    std::thread poster([] { sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_NEW); });
+    poster.join();
+    EXPECT_TRUE(mens->redCircle()->isHidden()) << "nothing touched off the main loop";
+    loop().runUntilIdle();
     EXPECT_FALSE(mens->redCircle()->isHidden());
     EXPECT_EQ(mens->redCircle()->tag(), HomeTabIndexDressRoom);
 }

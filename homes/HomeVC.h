@@ -11,6 +11,8 @@ class HomeManagerView;
 // the bar is hidden.
 class HomeVC : public TNBaseViewController {
 public:
+    // Puts the side-panel button on the left of the navigation bar.
+    void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 

@@ -1,7 +1,7 @@
 #include "homes/MensGoddessVC.h"
 
 #include "account/UserCenter.h"
-#include "homes/UserProfileVC.h"
+#include "homes/PeopleListActions.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/Image.h"
@@ -25,12 +25,10 @@ void MensGoddessVC::initializeView() {
     } else {
         setTitle("我的女神");
         const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
-        navigationItem()->setRightBarButtonItem(std::make_shared<sys::BarButtonItem>(
-            sys::Image::named("icon_search_50"), sys::BarButtonItemStyle::Plain,
-            [weakSelf](sys::BarButtonItem&) {
-                if (const auto self = std::static_pointer_cast<MensGoddessVC>(weakSelf.lock()))
-                    self->onClickedSearch();
-            }));
+        PeopleListActions::addSearchButton(*this, [weakSelf] {
+            if (const auto self = std::static_pointer_cast<MensGoddessVC>(weakSelf.lock()))
+                self->onClickedSearch();
+        });
     }
     setSupportPullUp(true);
     setSupportPullDown(true);
@@ -60,16 +58,9 @@ std::optional<HttpRequestTask> MensGoddessVC::makeRequestTaskWithType(std::int64
 
 void MensGoddessVC::TNBaseTableViewControllerItemSelected(const std::shared_ptr<TNModelItem>& item,
                                                           const sys::IndexPath&) {
-    const auto person = std::dynamic_pointer_cast<UserInfo>(item);
-    const auto navigation = navigationController();
-    if (!person || !navigation) return;
-    navigation->pushViewController(UserProfileVC::pageOfUser(person->userID(), true), true);
+    PeopleListActions::openProfile(item, navigationController());
 }
 
 void MensGoddessVC::onClickedSearch() {
-    auto search = std::dynamic_pointer_cast<sys::ViewController>(
-        GlobalConfig::viewController("UserSearchVC"));
-    if (const auto navigation = navigationController(); search && navigation) {
-        navigation->pushViewController(std::move(search), true);
-    }
+    PeopleListActions::openUserSearch(navigationController());
 }

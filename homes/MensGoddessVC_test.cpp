@@ -37,12 +37,12 @@ TEST_F(MensGoddessVCTest, ARowOpensTheGoddessAndSearchOpensTheUserSearch) {
     navigator->pushViewController(list, false);
     auto person = std::make_shared<PeopleModelItem>();
     person->setUserID("2003");
-    person->setGender(1);
+    person->setGender(0);
     list->TNBaseTableViewControllerItemSelected(person, sys::IndexPath::forRow(0, 0));
     clock().advance(sys::ViewController::kTransitionDuration);
     const auto profile =
         std::dynamic_pointer_cast<GoddessProfileVC>(navigator->topViewController());
-    ASSERT_TRUE(profile) << "always the goddess page";
+    ASSERT_TRUE(profile) << "a goddess's row opens her page";
     EXPECT_EQ(profile->uid(), "2003");
 
     navigator->popToViewController(list, false);

@@ -20,3 +20,7 @@ std::vector<std::string> MensManagerView::subViewControllerNames() const {
 void MensManagerView::refreshDressroom() {
     showNewMessageAtIndex(HomeTabIndexDressRoom);
 }
+
+void MensManagerView::refreshAllMessage() {
+    refreshMsgCount();
+}

@@ -21,6 +21,8 @@ public:
 protected:
     // An item was added to the man's fitting room: the dot goes on that tab at once.
     void refreshDressroom() override;
+    // The app became active: the unread count again.
+    void refreshAllMessage() override;
 
 private:
     // Makes the summon flow and puts its button in the middle of the bar.

@@ -67,7 +67,13 @@ std::vector<VariableSite> variableSites() {
     const Rule feedbackLevels = numbered("VoiceSearchFeedback", 3, 1, 20);
     const std::string hudPrefix = "ProgressHUD.bundle/";
     const Rule tabIcons = matchesOf(R"re("(icon_\w+)")re", "homes/HomeManagerView.cpp");
+    const std::string panelRow = R"re(\{"[^"]*", "(\w+)"\})re";
     return {
+        {"homes/SidePanelRow.cpp",
+         "icon",
+         {matchesOf(panelRow, "homes/MensHomeView.cpp"),
+          matchesOf(panelRow, "homes/GoddessHomeView.cpp")}},
+        {"homes/HomeIntroOverlay.cpp", "image", {argumentOf("HomeIntroOverlay::show", 0)}},
         {"account/Constellation.cpp",
          "prefix + cid",
          {numbered("constellation_", 0, 1, 12), numbered("constellation_blue_", 0, 1, 12)}},

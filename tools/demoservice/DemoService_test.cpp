@@ -1509,5 +1509,25 @@ TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner)
               2u);
 }
 
+TEST_F(DemoServiceTest, TheRoleHomesPanelsCountTheirPeopleAndPurchases) {
+    const std::string man = signIn("13800000001");
+    const Reply counters = get("/api/user/boy_info", {{"token", man}});
+    ASSERT_EQ(counters.errCode(), kSuccess) << counters.body;
+    EXPECT_EQ(counters.data()["buy_num"].asString(), "3");
+    EXPECT_EQ(counters.data()["girl_num"].asString(), "2");
+    EXPECT_EQ(counters.data()["info_num"].asString(), "75") << "6 of the 8 profile fields";
+
+    const std::string goddess = signIn("13900000001");
+    const Reply card = get("/api/user/nv_user_list", {{"token", goddess}});
+    ASSERT_EQ(card.errCode(), kSuccess) << card.body;
+    EXPECT_EQ(card.data()["vip"].asString(), "1");
+    EXPECT_EQ(card.data()["tags"].asArray()->size(), 2u);
+    EXPECT_FALSE(card.data()["follow_num"].asString().empty());
+    const Reply check = get("/api/user/check_collocation", {{"token", goddess}});
+    EXPECT_EQ(check.data()["status"].asString(), "1") << "a VIP goddess is a stylist";
+    EXPECT_EQ(get("/api/user/unread_num", {{"token", goddess}}).errCode(), kSuccess);
+    EXPECT_EQ(get("/api/user/love", {{"token", man}}).data()["list"].asArray()->size(), 4u);
+}
+
 }  // namespace
 }  // namespace demoservice

@@ -23,6 +23,7 @@ ServiceDefinition demoEndpoints() {
     addWardrobeEndpoints(service);
     addFittingRoomEndpoints(service);
     addFeedEndpoints(service);
+    addHomePanelEndpoints(service);
     return service;
 }
 

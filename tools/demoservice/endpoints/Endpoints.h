@@ -21,6 +21,8 @@ void addPayEndpoints(ServiceDefinition& service);
 void addHomeEndpoints(ServiceDefinition& service);    // "/api/home/"
 void addUploadEndpoints(ServiceDefinition& service);  // "/upload/": what clients uploaded
 void addWeChatEndpoints(ServiceDefinition& service);  // WeChat sign-in and "/sns/" (demo)
+// "/api/user/": the role homes' side panels, tab dot and publishing check
+void addHomePanelEndpoints(ServiceDefinition& service);
 
 // "/api/search/": the goods category tree and the goods filter
 void addGoodsEndpoints(ServiceDefinition& service);

@@ -1,0 +1,70 @@
+#include "homes/GoddessManagerView.h"
+
+#include <gtest/gtest.h>
+
+#include "homes/HomesTest.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Label.h"
+#include "shell/AppDelegate.h"
+
+namespace {
+
+class GoddessManagerViewTest : public HomesTest {
+protected:
+    void SetUp() override {
+        HomesTest::SetUp();
+        signInGoddess();
+        bar = GoddessManagerView::sharedInstance();
+        sys::NotificationCenter::defaultCenter().addObserver(
+            this, NOTI_DRESSROOM_UNREADER, [this](const sys::Notification&) { ++reloads; });
+    }
+    void TearDown() override {
+        sys::NotificationCenter::defaultCenter().removeObserver(this);
+        HomesTest::TearDown();
+    }
+
+    void becomeActive() {
+        sys::NotificationCenter::defaultCenter().post(kAppDidBecomeActiveNotification);
+        loop().runUntilIdle();
+        settle();
+    }
+
+    int reloads = 0;
+    std::shared_ptr<GoddessManagerView> bar;
+};
+
+TEST_F(GoddessManagerViewTest, FittingRoomsWithNewGoodsMarkTheTabAndReloadTheList) {
+    struct Case {
+        const char* reply;
+        bool dot;
+        int reloads;
+    };
+    // The dot stays once shown: only a switch to the tab clears it.
+    for (const Case& c : {Case{R"({"errCode":200,"data":{"fitting_room_num":"0"}})", false, 0},
+                          Case{R"({"errCode":200,"data":{}})", false, 0},
+                          Case{R"({"errCode":200,"data":{"fitting_room_num":2}})", true, 1},
+                          Case{R"({"errCode":200,"data":{"fitting_room_num":"0"}})", true, 1},
+                          Case{R"({"errCode":500})", true, 1}}) {
+        SCOPED_TRACE(c.reply);
+        service.reply("GET", GoddessManagerView::kUnreadPath, c.reply);
+        becomeActive();
+        EXPECT_EQ(!bar->redCircle()->isHidden(), c.dot);
+        EXPECT_EQ(reloads, c.reloads);
+    }
+    EXPECT_EQ(bar->redCircle()->tag(), HomeTabIndexDressRoom);
+    EXPECT_EQ(service.requests("GET", GoddessManagerView::kUnreadPath).back().queryValue("token"),
+              std::optional<std::string>(kToken));
+}
+
+TEST_F(GoddessManagerViewTest, SignedOutTheAppClearsItsBadgeAndAsksNothing) {
+    sys::Application::shared().setApplicationIconBadgeNumber(4);
+    UserCenter::sharedInstance().logout();
+    becomeActive();
+    sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_NEW);
+    loop().runUntilIdle();
+    EXPECT_EQ(sys::Application::shared().applicationIconBadgeNumber(), -1);
+    EXPECT_TRUE(service.requests("GET", GoddessManagerView::kUnreadPath).empty());
+}
+
+}  // namespace

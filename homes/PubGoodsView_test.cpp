@@ -1,0 +1,73 @@
+#include "homes/PubGoodsView.h"
+
+#include <gtest/gtest.h>
+
+#include "goods/detail/GoodsShoppingCart.h"
+#include "homes/GoddessHomeVC.h"
+#include "homes/HomesTest.h"
+#include "platform/uikit/Button.h"
+#include "wardrobe/GoddessDressRoomVC.h"
+
+namespace {
+
+class PubGoodsViewTest : public HomesTest {
+protected:
+    void SetUp() override {
+        HomesTest::SetUp();
+        signInGoddess();
+        home = sys::ViewController::make<GoddessHomeVC>();
+        navigator->setViewControllers({home}, false);
+        loop().runUntilIdle();
+        settle();
+    }
+
+    // A tap on the publish button with that answer to the check.
+    void tapPublish(const std::string& check) {
+        service.reply("GET", PubGoodsView::kCheckPath, check);
+        home->rightNavButton()->sendActions(sys::ControlEvent::TouchUpInside);
+        clock().advance(1);
+        settle();
+    }
+
+    std::shared_ptr<GoddessHomeVC> home;
+};
+
+TEST_F(PubGoodsViewTest, EachShowingChecksWhetherGoodsSetsAreUnlocked) {
+    ASSERT_TRUE(home->rightNavButton());
+    tapPublish(R"({"errCode":200,"data":{"status":"1","point":"120"}})");
+    const auto pop = home->pubView();
+    ASSERT_TRUE(pop);
+    EXPECT_TRUE(pop->show());
+    EXPECT_TRUE(pop->pubGoodsesButton()->isEnabled());
+    EXPECT_EQ(pop->pubGoodsesButton()->title(), PubGoodsView::kUnlockedTitle);
+    EXPECT_EQ(pop->point(), "120");
+
+    tapPublish(R"({"errCode":200,"data":{"status":"1","point":"999"}})");
+    EXPECT_FALSE(pop->show()) << "the second tap hides it without a check";
+    EXPECT_EQ(service.requests("GET", PubGoodsView::kCheckPath).size(), 1u);
+
+    tapPublish(R"({"errCode":200,"data":{"status":"0","point":"5"}})");
+    EXPECT_FALSE(pop->pubGoodsesButton()->isEnabled());
+    EXPECT_EQ(pop->pubGoodsesButton()->title(), PubGoodsView::kLockedTitle);
+    EXPECT_EQ(pop->point(), "120") << "a locked check keeps the points";
+
+    pop->viewShow(false, false);
+    tapPublish(R"({"errCode":500})");
+    EXPECT_FALSE(pop->pubGoodsesButton()->isEnabled()) << "a failed check changes nothing";
+}
+
+TEST_F(PubGoodsViewTest, ASingleGoodsOpensThePickingWithACartAndThePopUpHides) {
+    tapPublish(R"({"errCode":200,"data":{"status":"0"}})");
+    const auto pop = home->pubView();
+    ASSERT_TRUE(pop);
+    pop->pubGoodsButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    EXPECT_FALSE(pop->show());
+    const auto picking = std::dynamic_pointer_cast<GoddessDressRoomVC>(topAfterPush());
+    ASSERT_TRUE(picking);
+    ASSERT_TRUE(home->cart());
+    EXPECT_EQ(picking->cart(), home->cart());
+    EXPECT_EQ(home->cart()->addButtonTitle(), std::optional<std::string>("添加"));
+    EXPECT_FALSE(home->cart()->showBottomList());
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include <string>
+
+#include "platform/foundation/Json.h"
+#include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/ErrorCodes.h"
+
+#include "tools/demoservice/endpoints/Endpoints.h"
+
+namespace demoservice {
+
+namespace {
+
+// How much of a profile is filled in, in percent of the fields the editors offer.
+std::string profileCompleteness(const Row& user) {
+    static constexpr const char* kFields[] = {"nickname", "avatar",  "photo",  "city",
+                                              "star",     "hobbies", "height", "weight"};
+    int filled = 0;
+    for (const char* field : kFields) {
+        const sys::Value value = user.get(field);
+        if (value.isString() && !value.asString().empty()) ++filled;
+    }
+    return std::to_string(filled * 100 / static_cast<int>(std::size(kFields)));
+}
+
+Row caller(const ApiRequest& request) {
+    const auto user =
+        request.store().queryOne("SELECT * FROM users WHERE uid = ?", {*request.userId()});
+    if (!user) throw ApiError(kNotFound, "这个用户不存在");
+    return *user;
+}
+
+std::string countOf(const ApiRequest& request, const char* sql, std::int64_t uid) {
+    const auto row = request.store().queryOne(sql, {uid});
+    return row ? row->get("n").numberText() : "0";
+}
+
+// The man's side panel: his purchases, his profile's completeness and his goddesses.
+ApiReply boyInfo(const ApiRequest& request) {
+    const Row user = caller(request);
+    const std::int64_t uid = *request.userId();
+    return ApiReply::success(sys::Value::dictionary({
+        {"buy_num", user.get("goods_buy_num").numberText()},
+        {"info_num", profileCompleteness(user)},
+        {"girl_num",
+         countOf(request, "SELECT COUNT(*) AS n FROM relations WHERE man_uid = ?", uid)},
+    }));
+}
+
+// The goddess's side panel: her card's texts, points and fans.
+ApiReply goddessCard(const ApiRequest& request) {
+    const Row user = caller(request);
+    const std::int64_t uid = *request.userId();
+    const auto decoded = sys::Json::decode(user.get("tags").asString());
+    const sys::Value tags = decoded && decoded->isArray() ? *decoded : sys::Value::array();
+    return ApiReply::success(sys::Value::dictionary({
+        {"info_num", profileCompleteness(user)},
+        {"msg", "本周热度"},
+        {"content", "多回复男士的消息可以提升热度"},
+        {"multiple", "1.5"},
+        {"linkwebview", request.absoluteUrl("/show/point_mall")},
+        {"point_count", "120"},
+        {"follow_num",
+         countOf(request, "SELECT COUNT(*) AS n FROM relations WHERE goddess_uid = ?", uid)},
+        {"tags", tags},
+        {"vip", user.get("vip").numberText()},
+        {"percentage", "60"},
+        {"order_status", "1"},
+    }));
+}
+
+// Fitting rooms of the goddess whose goods changed since she last looked.
+ApiReply unreadNum(const ApiRequest& request) {
+    const std::string rooms =
+        countOf(request, "SELECT COUNT(*) AS n FROM fitting_rooms WHERE uid = ? AND status = '1'",
+                *request.userId());
+    return ApiReply::success(sys::Value::dictionary({{"fitting_room_num", rooms}}));
+}
+
+// Goods sets are unlocked for stylists: the demo's VIP goddesses.
+ApiReply checkCollocation(const ApiRequest& request) {
+    const Row user = caller(request);
+    const bool stylist = user.get("vip").isNumber() && user.get("vip").asInt() == 1;
+    return ApiReply::success(sys::Value::dictionary({
+        {"status", stylist ? "1" : "0"},
+        {"point", "120"},
+    }));
+}
+
+// The scenes a user liked: the demo hands every user the same few.
+ApiReply likedScenes(const ApiRequest& request) {
+    auto list = sys::Value::array();
+    for (int i = 1; i <= 4; ++i) {
+        list.asArray()->push_back(sys::Value::dictionary({
+            {"sid", std::to_string(i)},
+            {"info", "喜欢的场景 " + std::to_string(i)},
+            {"photo", request.absoluteUrl("/pic/scene" + std::to_string(i) + ".jpg")},
+        }));
+    }
+    return ApiReply::success(sys::Value::dictionary({{"list", list}}));
+}
+
+}  // namespace
+
+void addHomePanelEndpoints(ServiceDefinition& service) {
+    auto& routes = service.routes();
+    routes.get("/api/user/boy_info", boyInfo, {.access = Access::SignedIn, .readsOnly = true});
+    routes.get("/api/user/nv_user_list", goddessCard,
+               {.access = Access::SignedIn, .readsOnly = true});
+    routes.get("/api/user/unread_num", unreadNum, {.access = Access::SignedIn, .readsOnly = true});
+    routes.get("/api/user/check_collocation", checkCollocation,
+               {.access = Access::SignedIn, .readsOnly = true});
+    routes.get("/api/user/love", likedScenes, {.access = Access::SignedIn, .readsOnly = true});
+}
+
+}  // namespace demoservice
