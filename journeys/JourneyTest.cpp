@@ -11,6 +11,8 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/ViewController.h"
+#include "homes/GoddessHomeVC.h"
+#include "homes/HomeOfMensVC.h"
 #include "shell/drapolixAppDelegate.h"
 
 namespace journeys {
@@ -87,6 +89,13 @@ void JourneyTest::getPastTheWelcome(const std::string& invitation) {
     EXPECT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }))
         << "the daily points go by themselves";
     me.settle();
+    // The home's first-time tip lies over everything until a tap puts it away.
+    for (const char* tip : {HomeOfMensVC::kIntroImage, GoddessHomeVC::kIntroImage}) {
+        if (me.findImage(tip)) {
+            ASSERT_TRUE(me.tapImage(tip));
+            me.settle();
+        }
+    }
 }
 
 sys::ViewPtr JourneyTest::firstRowOrField() const {
