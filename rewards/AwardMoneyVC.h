@@ -40,7 +40,7 @@ public:
     void viewDidLoad() override;
     void initializeView() override;
     // Asks the service for the balance, the payment methods and the default message.
-    void initializeData();
+    void initializeData() override;
     // Checks the amount and the message and pushes the payment screen.
     void onClickConfirm();
 

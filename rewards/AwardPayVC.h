@@ -44,7 +44,7 @@ public:
 
     void viewDidLoad() override;
     void initializeView() override;
-    void initializeData();
+    void initializeData() override;
     void TNBaseTableViewControllerItemSelected(const std::shared_ptr<TNModelItem>& item,
                                                const sys::IndexPath& indexPath) override;
     void onClickPay();
