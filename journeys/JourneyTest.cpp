@@ -89,7 +89,12 @@ void JourneyTest::getPastTheWelcome(const std::string& invitation) {
     EXPECT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }))
         << "the daily points go by themselves";
     me.settle();
+    putAwayTheFirstTimeTip();
+}
+
+void JourneyTest::putAwayTheFirstTimeTip() {
     // The home's first-time tip lies over everything until a tap puts it away.
+    Person& me = person();
     for (const char* tip : {HomeOfMensVC::kIntroImage, GoddessHomeVC::kIntroImage}) {
         if (me.findImage(tip)) {
             ASSERT_TRUE(me.tapImage(tip));

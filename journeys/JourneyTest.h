@@ -33,6 +33,8 @@ protected:
     // What greets a signed-in person on a day's first start: the invitation to notifications
     // (`invitation`, declined), the promotion (closed) and the daily points (they go by
     // themselves).
+    // Taps away the home's first-time tip when it shows.
+    void putAwayTheFirstTimeTip();
     void getPastTheWelcome(const std::string& invitation);
     // Fails the test when the first row or field of the top screen lies under its navigation
     // bar.

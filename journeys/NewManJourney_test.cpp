@@ -52,7 +52,9 @@ TEST_F(NewManJourney, SignsUpByPhoneAndArrivesAtHisHome) {
     // His home, with the men's tab bar: each tab shows its icon.
     ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
     me.settle();
+    putAwayTheFirstTimeTip();
     for (const char* icon : {"icon_home_h", "icon_rank", "icon_dressroom", "icon_message"}) {
+        me.waitUntil([&] { return me.findImage(icon) != nullptr; });
         const auto tab = me.findImage(icon);
         ASSERT_TRUE(tab) << "no tab shows " << icon << ":\n" << Person::screenDump();
         EXPECT_GT(Person::distinctColours(Person::screenFrame(*tab)), 2) << icon << " is drawn";

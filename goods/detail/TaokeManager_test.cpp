@@ -172,6 +172,8 @@ TEST_F(TaokeManagerTest, TheCashierWatchTakesOrderIdsOnlyFromTheCashierPages) {
 
     auto page = std::make_shared<ClothingWebVC>("https://shop.example/item/1");
     page->setModel(purchase("4", ""));
+    ASSERT_TRUE(page->view()) << "the page's web view comes with its view";
+    ASSERT_TRUE(page->webView());
     const std::string cashier = "https://mclient.alipay.com/w/trade_pay.do?a=1&pay_order_id=P9";
     EXPECT_TRUE(
         page->shouldStartLoad(*page->webView(), cashier, sys::WebViewNavigationType::Other));
