@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "homes/GoddessHomeVC.h"
+#include "homes/HomeOfMensVC.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/KitDemoMode.h"
@@ -11,8 +13,6 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/ViewController.h"
-#include "homes/GoddessHomeVC.h"
-#include "homes/HomeOfMensVC.h"
 #include "shell/drapolixAppDelegate.h"
 
 namespace journeys {
