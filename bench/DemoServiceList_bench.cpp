@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/foundation/Config.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
@@ -23,7 +24,10 @@
 
 namespace {
 
-constexpr const char* kSalt = "B3nchSalt";
+// The signing salt both sides of the benchmark share: the setting "bench_signing_salt".
+std::string benchSalt() {
+    return sys::Config::shared().get("bench_signing_salt", "B3nchSalt");
+}
 constexpr const char* kMobile = "13800000001";
 
 // The friends query of the endpoint, for a man.
@@ -61,10 +65,10 @@ struct DemoServiceBench {
         std::filesystem::remove_all(folder);
         demoservice::DemoService::Options options;
         options.dataFolder = folder;
-        options.signingSalt = kSalt;
+        options.signingSalt = benchSalt();
         service = std::make_unique<demoservice::DemoService>(std::move(options));
         signIn();
-        const demoservice::RequestSignature signature(kSalt);
+        const demoservice::RequestSignature signature(benchSalt());
         const std::string s = *signature.sign({{"token", token}, {"nextpage", "0"}});
         listTarget =
             "/api/user/my_friends?" + encodedQuery({{"token", token}, {"nextpage", "0"}, {"s", s}});
@@ -79,7 +83,7 @@ struct DemoServiceBench {
     }
 
     void signIn() {
-        const demoservice::RequestSignature signature(kSalt);
+        const demoservice::RequestSignature signature(benchSalt());
         httplib::Client client("127.0.0.1", service->port());
         const auto s = signature.signTwice({{"mobile", kMobile}}, {"mobile"});
         client.Post("/api/user/code", encodedQuery({{"mobile", kMobile}, {"s", *s}}),
