@@ -1,5 +1,7 @@
 #include "wardrobe/GoddessGoodsVC.h"
+#include "feeds/FeedsNotifications.h"
 
+#include "feeds/FeedsNotifications.h"
 #include "feeds/SceneDetailOfGoddessVC.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/ClassRegistry.h"
@@ -14,7 +16,6 @@ SYS_REGISTER_CLASS(GoddessGoodsVC, TNBaseViewController);
 namespace {
 
 // Posted when one of her scenes was deleted.
-constexpr const char* kSceneChanged = "NOTI_SCENECHANGED";
 
 }  // namespace
 
@@ -31,7 +32,8 @@ void GoddessGoodsVC::viewDidLoad() {
     setSupportPullDown(true);
     requestData(0);
     sys::NotificationCenter::defaultCenter().addObserver(
-        weak_from_this(), kSceneChanged, [weakSelf = weak_from_this()](const sys::Notification&) {
+        weak_from_this(), NOTI_SCENECHANGED,
+        [weakSelf = weak_from_this()](const sys::Notification&) {
             if (const auto self = std::static_pointer_cast<GoddessGoodsVC>(weakSelf.lock()))
                 self->sceneChanged();
         });
