@@ -1,5 +1,4 @@
 #include "wardrobe/GoddessGoodsVC.h"
-#include "feeds/FeedsNotifications.h"
 
 #include "feeds/FeedsNotifications.h"
 #include "feeds/SceneDetailOfGoddessVC.h"
