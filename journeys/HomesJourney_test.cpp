@@ -1,6 +1,7 @@
 // A goddess and then a man go round their homes: the tabs with the unread count and the new
-// fitting-room dot, the side panel's counters, the people lists and a profile, the settings
-// and signing out, then the other role signs in on the same phone.
+// fitting-room dot, the side panel's counters, the people lists, the user search, a profile,
+// the purchases, about, and signing out in the settings; then the other role signs in on the
+// same phone.
 #include <gmock/gmock.h>
 
 #include "journeys/JourneyTest.h"
@@ -114,6 +115,13 @@ TEST_F(HomesJourney, AGoddessAndThenAManGoRoundTheirHomes) {
     me.settle();
     expectFirstRowBelowTheBar("her fans");
     EXPECT_THAT(me.textsIn(me.firstVisibleRow()), Contains("林默"));
+    // Her own list has the user search behind its right button.
+    ASSERT_TRUE(me.tapImage("icon_search_50"));
+    ASSERT_TRUE(me.waitForScreen("UserSearchVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("取消"));
+    ASSERT_TRUE(me.waitForScreen("GoddessFansVC"));
+    me.settle();
     ASSERT_TRUE(me.tapFirstRow());
     ASSERT_TRUE(me.waitForScreen("NormalUserProfileVC")) << "a man's row opens a man's page";
     me.settle();
@@ -167,6 +175,13 @@ TEST_F(HomesJourney, AGoddessAndThenAManGoRoundTheirHomes) {
     })) << "the goods' pictures never showed";
     me.settle();
     expectFirstRowBelowTheBar("his purchases");
+    backToThePanel("HomeOfMensVC", "(3)\n购买记录");
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The menu's about screen.
+    ASSERT_TRUE(me.tapText("关于drapolix"));
+    ASSERT_TRUE(me.waitForScreen("AboutUsVC"));
+    me.settle();
     backToThePanel("HomeOfMensVC", "(3)\n购买记录");
     ASSERT_FALSE(HasFatalFailure());
 
