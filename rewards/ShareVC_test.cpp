@@ -8,6 +8,7 @@
 #include "platform/kits/Analytics.h"
 #include "platform/kits/ShareKit.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/Window.h"
