@@ -109,15 +109,13 @@ void CoinAnimationView::initCoinViewWithInt(int index) {
 void CoinAnimationView::setAnimationWithLayer(const std::shared_ptr<sys::ImageView>& coin) {
     const sys::Point end = coin->center();
     // The start lies fully below the screen, over a fixed range of the phone's width.
-    const sys::Point start{
-        static_cast<double>(randomBelow(320)),
-        static_cast<double>(static_cast<std::int64_t>(sys::Screen::main().bounds().height() +
-                                                      coin->bounds().height()))};
+    const sys::Point start{static_cast<double>(randomBelow(320)),
+                           static_cast<double>(static_cast<std::int64_t>(
+                               sys::Screen::main().bounds().height() + coin->bounds().height()))};
     // Half of a random rise, minus the landing height: the arc's control point lies above the
     // view's top.
     const std::int64_t rise = randomBelow(static_cast<std::int64_t>(end.y));
-    const sys::Point control{end.x + (start.x - end.x) / 2,
-                             static_cast<double>(rise / 2) - end.y};
+    const sys::Point control{end.x + (start.x - end.x) / 2, static_cast<double>(rise / 2) - end.y};
 
     auto path = sys::KeyframeAnimation::withKeyPath("position");
     path->setPath(quadraticArc(start, control, end));
@@ -167,20 +165,24 @@ void CoinAnimationView::awardLabelAnimation() {
         label->setAlpha(alpha);
         label->setCenter({label->center().x, label->center().y - 15});
     };
-    sys::Animation::animate(kLabelRise, [rise] { rise(1); }, [weak, rise](bool) {
-        sys::Animation::animate(kLabelFade, [rise] { rise(0); }, [weak](bool) {
+    sys::Animation::animate(
+        kLabelRise, [rise] { rise(1); },
+        [weak, rise](bool) {
             sys::Animation::animate(
-                kViewFade,
-                [weak] {
-                    if (const auto self = weak.lock()) self->setAlpha(0);
-                },
+                kLabelFade, [rise] { rise(0); },
                 [weak](bool) {
-                    sys::RunLoop::main().post([weak] {
-                        if (const auto self = weak.lock()) self->removeFromSuperview();
-                    });
+                    sys::Animation::animate(
+                        kViewFade,
+                        [weak] {
+                            if (const auto self = weak.lock()) self->setAlpha(0);
+                        },
+                        [weak](bool) {
+                            sys::RunLoop::main().post([weak] {
+                                if (const auto self = weak.lock()) self->removeFromSuperview();
+                            });
+                        });
                 });
         });
-    });
 }
 
 void CoinAnimationView::touchesEnded(const std::vector<sys::Touch>& touches) {

@@ -29,8 +29,8 @@ public:
     static constexpr double kViewFade = 1.0;
     // From the start until the view has faded out (the last coin's launch and flight, the
     // label's rise and fade, the view's fade).
-    static constexpr double kTotalDuration = (kCoinCount - 1) * kCoinInterval + kFlightDuration +
-                                             kLabelRise + kLabelFade + kViewFade;
+    static constexpr double kTotalDuration =
+        (kCoinCount - 1) * kCoinInterval + kFlightDuration + kLabelRise + kLabelFade + kViewFade;
     static constexpr const char* kFlightKey = "position and transform";
 
     explicit CoinAnimationView(sys::Rect frame);

@@ -10,7 +10,8 @@ TEST(OrderTest, SetPartsAreWrittenInTheirFixedOrder) {
     order.tradeNO = "RP1";
     order.partner = "2088";
     order.appenv = "";
-    EXPECT_EQ(order.description(), R"(partner="2088"&out_trade_no="RP1"&total_fee="5.0"&appenv="")");
+    EXPECT_EQ(order.description(),
+              R"(partner="2088"&out_trade_no="RP1"&total_fee="5.0"&appenv="")");
 }
 
 TEST(OrderTest, WithoutAPartnerTheStringStartsWithTheJoiner) {

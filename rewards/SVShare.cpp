@@ -83,8 +83,7 @@ void SVShare::connectWeChatWithAppId(const std::string& appId) {
     manager().connectWeChatWithAppId(appId);
 }
 
-void SVShare::connectEvernoteCN(const std::string& consumerKey,
-                                const std::string& consumerSecret) {
+void SVShare::connectEvernoteCN(const std::string& consumerKey, const std::string& consumerSecret) {
     manager().connectEvernoteCN(consumerKey, consumerSecret);
 }
 

@@ -68,8 +68,7 @@ std::optional<std::string> SVShareManager::getAppSecretWithType(SVShareType type
 }
 
 bool SVShareManager::hasSet(SVShareType type) const {
-    return std::find(arrayShareType_.begin(), arrayShareType_.end(), type) !=
-           arrayShareType_.end();
+    return std::find(arrayShareType_.begin(), arrayShareType_.end(), type) != arrayShareType_.end();
 }
 
 void SVShareManager::record(SVShareType type) {
@@ -195,9 +194,9 @@ void SVShareManager::authWithType(SVShareType type, ResultBlock result) {
         return;
     }
     sys::ShareKit::shared().authorize(
-        platformOf(type), [result = std::move(result)](sys::SharePlatform platform,
-                                                       sys::ShareState state,
-                                                       const std::string& error) {
+        platformOf(type),
+        [result = std::move(result)](sys::SharePlatform platform, sys::ShareState state,
+                                     const std::string& error) {
             if (!isResultState(state) || !result) return;
             result(static_cast<SVShareType>(platform), static_cast<std::int64_t>(state),
                    state == sys::ShareState::Fail ? error : std::string());

@@ -64,11 +64,11 @@ TEST_F(SVShareManagerTest, OnlyAFinalReportOfOneTwoOrThreeReachesTheCaller) {
     manager().connectWeChatWithAppId("wxabc");
     std::vector<std::string> results;
     const auto share = [&] {
-        manager().shareWithType(23, "t", nullptr, "http://p", "http://l", "T",
-                                [&](SVShareType type, std::int64_t state, const std::string& e) {
-                                    results.push_back(std::to_string(type) + "/" +
-                                                      std::to_string(state) + "/" + e);
-                                });
+        manager().shareWithType(
+            23, "t", nullptr, "http://p", "http://l", "T",
+            [&](SVShareType type, std::int64_t state, const std::string& e) {
+                results.push_back(std::to_string(type) + "/" + std::to_string(state) + "/" + e);
+            });
     };
     share();
     EXPECT_EQ(kit().shareRequests().back().options.title, "分享");

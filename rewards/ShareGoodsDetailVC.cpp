@@ -9,8 +9,7 @@
 namespace {
 
 std::string elementText(const sys::WebView& webView, const std::string& id) {
-    return webView.stringByEvaluatingJavaScript("document.getElementById('" + id +
-                                                "').innerHTML");
+    return webView.stringByEvaluatingJavaScript("document.getElementById('" + id + "').innerHTML");
 }
 
 std::string withPlainAmpersands(std::string link) {
@@ -41,13 +40,13 @@ void ShareGoodsDetailVC::didFinishLoad(sys::WebView& webView) {
     if (sharedArray_) return;
     // An entry is kept only for its link element, so entries past the page's elements with an
     // id cannot count; the bound keeps a page's absurd "num" from holding the screen up.
-    const auto count =
-        std::min(sys::TextNumbers::integerValue(elementText(webView, "num")),
-                 static_cast<std::int64_t>(webView.document().elementCount()));
+    const auto count = std::min(sys::TextNumbers::integerValue(elementText(webView, "num")),
+                                static_cast<std::int64_t>(webView.document().elementCount()));
     std::vector<ShareGoodsItem> items;
     for (std::int64_t i = 1; i <= count; ++i) {
         const std::string n = std::to_string(i);
-        ShareGoodsItem item{elementText(webView, "title_" + n), elementText(webView, "content_" + n),
+        ShareGoodsItem item{elementText(webView, "title_" + n),
+                            elementText(webView, "content_" + n),
                             elementText(webView, "photo_" + n),
                             withPlainAmpersands(elementText(webView, "url_" + n))};
         if (!item.url.empty()) items.push_back(std::move(item));

@@ -37,14 +37,15 @@ protected:
 };
 
 TEST_F(ShareGoodsDetailVCTest, AClickLinkHandsOverTheEntriesThatHaveALink) {
-    service.reply("GET", "/share.html",
-                  "<p id='num'>3</p>"
-                  "<p id='title_1'>衬衫</p><p id='content_1'>好看</p><p id='photo_1'>http://p/1.png</p>"
-                  "<p id='url_1'>http://g/1?a=1&amp;b=2</p>"
-                  "<p id='title_2'>裤子</p><p id='url_2'></p>"
-                  "<p id='title_3'>外套</p><p id='url_3'>http://g/3</p>"
-                  "<a href='/go/cl%69ck'>分享</a><a href='/next.html'>下一页</a>",
-                  200, "text/html; charset=utf-8");
+    service.reply(
+        "GET", "/share.html",
+        "<p id='num'>3</p>"
+        "<p id='title_1'>衬衫</p><p id='content_1'>好看</p><p id='photo_1'>http://p/1.png</p>"
+        "<p id='url_1'>http://g/1?a=1&amp;b=2</p>"
+        "<p id='title_2'>裤子</p><p id='url_2'></p>"
+        "<p id='title_3'>外套</p><p id='url_3'>http://g/3</p>"
+        "<a href='/go/cl%69ck'>分享</a><a href='/next.html'>下一页</a>",
+        200, "text/html; charset=utf-8");
     service.reply("GET", "/next.html", "<p id='num'>1</p><p id='url_1'>http://x</p>", 200,
                   "text/html; charset=utf-8");
     const auto screen = open("/share.html");

@@ -81,8 +81,7 @@ void ShareVC::requestData() {
                 return given.empty() ? fallback : given;
             };
             self->useInvitation({pick("invite", builtIn.title), pick("share_msg", builtIn.content),
-                                 pick("share_url", builtIn.url),
-                                 pick("share_img", builtIn.image)});
+                                 pick("share_url", builtIn.url), pick("share_img", builtIn.image)});
         },
         [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
             if (const auto self = std::static_pointer_cast<ShareVC>(weakSelf.lock())) {
@@ -99,8 +98,8 @@ std::shared_ptr<sys::TableViewCell> ShareVC::cellForRowAtIndexPath(
     sys::TableView& tableView, const sys::IndexPath& indexPath) {
     auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
     if (!cell) {
-        cell = sys::View::make<sys::TableViewCell>(sys::TableViewCellStyle::Default,
-                                                   kCellIdentifier);
+        cell =
+            sys::View::make<sys::TableViewCell>(sys::TableViewCellStyle::Default, kCellIdentifier);
     }
     const auto& [picture, text] = shareArray_.at(static_cast<std::size_t>(indexPath.row));
     cell->textLabel()->setFont(sys::Font::system(15));

@@ -70,9 +70,8 @@ TEST_F(ShareViewTest, TheBlurCoversTheWindowAndATapOnItClosesWithoutAChoice) {
     below->setBackgroundColor(sys::Color::rgb255(255, 100, 165));
     window->addSubview(below);
     int chosen = 0;
-    const auto panel = ShareView::create({0, 64, 100, 100}, nullptr, [&](std::int64_t) {
-        ++chosen;
-    });
+    const auto panel =
+        ShareView::create({0, 64, 100, 100}, nullptr, [&](std::int64_t) { ++chosen; });
     ASSERT_TRUE(panel->blurredPicture()->image()) << "taken of the window, not of a view";
     EXPECT_EQ(panel->blurredPicture()->frame(), window->bounds());
     EXPECT_EQ(panel->sheet()->frame().y(), 568);

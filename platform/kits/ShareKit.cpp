@@ -77,8 +77,9 @@ void ShareKit::connectPlatform(SharePlatform platform, ShareCredentials credenti
 
 void ShareKit::recordConnection(SharePlatform platform, std::string appId) {
     std::lock_guard lock(mutex_);
-    const auto found = std::find_if(connections_.begin(), connections_.end(),
-                                    [platform](const Connection& c) { return c.platform == platform; });
+    const auto found =
+        std::find_if(connections_.begin(), connections_.end(),
+                     [platform](const Connection& c) { return c.platform == platform; });
     if (found != connections_.end()) {
         found->appId = std::move(appId);
         return;
@@ -97,8 +98,8 @@ bool ShareKit::isConnected(SharePlatform platform) const {
                        [platform](const Connection& c) { return c.platform == platform; });
 }
 
-void ShareKit::showShareView(SharePlatform platform, ShareContent content,
-                             ShareViewOptions options, ReportHandler report) {
+void ShareKit::showShareView(SharePlatform platform, ShareContent content, ShareViewOptions options,
+                             ReportHandler report) {
     const bool connected = isConnected(platform);
     const std::string title = content.title;
     {

@@ -23,11 +23,11 @@ protected:
     std::vector<std::string>& share(SharePlatform platform) {
         sys::ShareContent content;
         content.title = "title";
-        kit().showShareView(platform, content, {},
-                            [this](SharePlatform, ShareState state, const std::string&, bool end) {
-                                reports_.push_back(std::to_string(static_cast<int>(state)) +
-                                                   (end ? " end" : ""));
-                            });
+        kit().showShareView(
+            platform, content, {},
+            [this](SharePlatform, ShareState state, const std::string&, bool end) {
+                reports_.push_back(std::to_string(static_cast<int>(state)) + (end ? " end" : ""));
+            });
         return reports_;
     }
 
@@ -72,10 +72,9 @@ TEST_F(ShareKitTest, AnUnconnectedPlatformFailsAndANewShareCancelsTheOpenOne) {
 
 TEST_F(ShareKitTest, AnAuthorisationIsRememberedUntilCancelled) {
     std::vector<ShareState> states;
-    kit().authorize(SharePlatform::WeChatSession,
-                    [&](SharePlatform, ShareState state, const std::string&) {
-                        states.push_back(state);
-                    });
+    kit().authorize(
+        SharePlatform::WeChatSession,
+        [&](SharePlatform, ShareState state, const std::string&) { states.push_back(state); });
     kit().finishAuthorization(ShareState::Success);
     kit().finishAuthorization(ShareState::Fail);
     EXPECT_EQ(states, (std::vector<ShareState>{ShareState::Success}));
