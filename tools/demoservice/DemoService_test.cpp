@@ -1553,5 +1553,20 @@ TEST_F(DemoServiceTest, LikedScenesAndPurchasesAreTheirOwnersOrTheAskedUsers) {
               1u);
 }
 
+TEST_F(DemoServiceTest, TheInvitationLeadsToTheUsersInvitationPage) {
+    const std::string token = signIn("13800000001");
+    EXPECT_EQ(get("/api/config/index", {}).errCode(), kLoginExpired);
+    const Reply invitation = get("/api/config/index", {{"token", token}});
+    ASSERT_EQ(invitation.errCode(), kSuccess) << invitation.body;
+    EXPECT_FALSE(invitation.data()["invite"].asString().empty());
+    EXPECT_FALSE(invitation.data()["share_msg"].asString().empty());
+    const std::string page = invitation.data()["share_url"].asString();
+    EXPECT_EQ(page, service_->baseUrl() + "/show/ad/invite?uid=1001");
+    EXPECT_EQ(client().Get(page.substr(service_->baseUrl().size()))->status, 200);
+    const std::string picture = invitation.data()["share_img"].asString();
+    ASSERT_TRUE(picture.starts_with(service_->baseUrl())) << picture;
+    EXPECT_EQ(client().Get(picture.substr(service_->baseUrl().size()))->status, 200);
+}
+
 }  // namespace
 }  // namespace demoservice
