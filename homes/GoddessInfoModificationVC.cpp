@@ -55,9 +55,9 @@ void GoddessInfoModificationVC::addTableHeaderView() {
     headerLeftLabel_ = headerLabel(*header, {0, 0, left(*progressView_) - 10, 20}, 14, kPink,
                                    sys::TextAlignment::Right);
     setCenterY(*headerLeftLabel_, centerY(*progressView_));
-    headerRightLabel_ = headerLabel(*header,
-                                    {right(*progressView_) + 10, 0, w - right(*progressView_), 20},
-                                    14, kPink, sys::TextAlignment::Left);
+    headerRightLabel_ =
+        headerLabel(*header, {right(*progressView_) + 10, 0, w - right(*progressView_), 20}, 14,
+                    kPink, sys::TextAlignment::Left);
     setCenterY(*headerRightLabel_, centerY(*progressView_));
     tableView()->setTableHeaderView(header);
 }
@@ -67,8 +67,7 @@ void GoddessInfoModificationVC::requestData() {
     const std::weak_ptr<GoddessInfoModificationVC> weakSelf =
         std::static_pointer_cast<GoddessInfoModificationVC>(sys::sharedFrom(this));
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
-        kLevelPath, 0, 0,
-        sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()}}),
+        kLevelPath, 0, 0, sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()}}),
         sys::sharedFrom(this),
         [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             if (const auto self = weakSelf.lock()) self->showLevel(reply);

@@ -65,8 +65,8 @@ void GoddessProfileItemView::afterInit() {
     shade->setUserInteractionEnabled(false);
     addSubview(shade);
 
-    favButton_ = std::make_shared<sys::Button>(sys::Rect{
-        right(*photo_) - kFavSide, bottom(*photo_) - kFavSide, kFavSide, kFavSide});
+    favButton_ = std::make_shared<sys::Button>(
+        sys::Rect{right(*photo_) - kFavSide, bottom(*photo_) - kFavSide, kFavSide, kFavSide});
     favButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside, [weakSelf](sys::Control&) {
         if (const auto self = weakSelf.lock()) self->onClickFav();
     });
@@ -80,8 +80,7 @@ void GoddessProfileItemView::afterInit() {
     const sys::Size clockSize = clockImage ? clockImage->size() : sys::Size{10, 10};
     clock_ = std::make_shared<sys::ImageView>(sys::Rect{{}, clockSize});
     clock_->setImage(clockImage);
-    clock_->setCenter(
-        {clockSize.width / 2, bottom(*photo_) + 6 + clockSize.height / 2});
+    clock_->setCenter({clockSize.width / 2, bottom(*photo_) + 6 + clockSize.height / 2});
     addSubview(clock_);
     time_ = addLabel(*this, 10, sys::Color::named("lightGray").value());
 

@@ -65,8 +65,8 @@ void GoddessProfileVC::setupBottomView() {
     const bool ownPage = UserCenter::hasLogin() && UserCenter::currentUserID() == uid();
     if (!man && !ownPage) return;
     const double w = width(*view());
-    bottomView_ = std::make_shared<sys::View>(
-        sys::Rect{0, height(*view()) - kBarHeight, w, kBarHeight});
+    bottomView_ =
+        std::make_shared<sys::View>(sys::Rect{0, height(*view()) - kBarHeight, w, kBarHeight});
     bottomView_->setBackgroundColor(sys::Color::whiteColor());
     bottomView_->setAutoresizingMask(sys::AutoresizingFlexibleWidth |
                                      sys::AutoresizingFlexibleTopMargin);
@@ -159,8 +159,7 @@ void GoddessProfileVC::onClickedChat() {
 void GoddessProfileVC::requestForFollow(const UserInfo& user) {
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kFollowPath, 0, 0,
-        sys::Value::dictionary(
-            {{"token", UserCenter::currentUserAccessToken()},
-             {"uid", GlobalConfig::convertToString(sys::Value(user.userID()))}}),
+        sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()},
+                                {"uid", GlobalConfig::convertToString(sys::Value(user.userID()))}}),
         sys::sharedFrom(this), nullptr, nullptr);
 }

@@ -32,8 +32,8 @@ void UserProfileFamilyView::afterInit() {
         avataArray_.push_back(std::move(avatar));
     }
     const auto arrow = sys::Image::named("RightArrow");
-    arrowImageView_ = std::make_shared<sys::ImageView>(
-        sys::Rect{{}, arrow ? arrow->size() : sys::Size{8, 13}});
+    arrowImageView_ =
+        std::make_shared<sys::ImageView>(sys::Rect{{}, arrow ? arrow->size() : sys::Size{8, 13}});
     arrowImageView_->setImage(arrow);
     arrowImageView_->setCenter({r - width(*arrowImageView_) / 2 - 5, h / 2});
     addSubview(arrowImageView_);
@@ -56,8 +56,7 @@ void UserProfileFamilyView::afterInit() {
 }
 
 sys::Point UserProfileFamilyView::avatarCentre(std::size_t index) const {
-    return {right(*prefixLabel_) + 20 + 40 * static_cast<double>(index),
-            (height(*this) - 3) / 2};
+    return {right(*prefixLabel_) + 20 + 40 * static_cast<double>(index), (height(*this) - 3) / 2};
 }
 
 void UserProfileFamilyView::updateWithUser(std::shared_ptr<UserInfo> user) {

@@ -1,5 +1,6 @@
 #include "homes/UserProfileHeaderView.h"
 
+#include "account/PersonalInfoModificationVC.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatPermission.h"
@@ -14,7 +15,6 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Window.h"
-#include "account/PersonalInfoModificationVC.h"
 #include "shell/AppDelegate.h"
 #include "shell/HttpRequestEngine.h"
 #include "summon/voice/RecordPlayView.h"
@@ -86,7 +86,8 @@ UserProfileHeaderView::UserProfileHeaderView(sys::Rect frame)
     : sys::View(frame), headerWidth_(frame.width()) {}
 
 bool UserProfileHeaderView::showsOwnProfile() const {
-    return UserCenter::hasLogin() && userInfo_ && userInfo_->userID() == UserCenter::currentUserID();
+    return UserCenter::hasLogin() && userInfo_ &&
+           userInfo_->userID() == UserCenter::currentUserID();
 }
 
 void UserProfileHeaderView::updateWithUserInfo(std::shared_ptr<UserInfo> user, double) {
@@ -289,8 +290,8 @@ double UserProfileHeaderView::layoutLowerBlock(sys::View& parent, double y, bool
     y += 3;
 
     if (!familyView_) {
-        familyView_ = sys::View::make<UserProfileFamilyView>(
-            sys::Rect{10, 0, w - 20, kFamilyRowHeight});
+        familyView_ =
+            sys::View::make<UserProfileFamilyView>(sys::Rect{10, 0, w - 20, kFamilyRowHeight});
         parent.addSubview(familyView_);
     }
     familyView_->updateWithUser(userInfo_);
@@ -326,14 +327,15 @@ void UserProfileHeaderView::refresh() {
     const auto user = UserCenter::sharedInstance().currentUserInfo();
     if (!user) return;
     if (profileImageView_) sys::setImageWithURL(profileImageView_, user->profileImage(), nullptr);
-    if (avatar_) avatar_->setImageWithUrl(user->avatarUrl(), sys::Image::named("placeHolder_header"));
+    if (avatar_)
+        avatar_->setImageWithUrl(user->avatarUrl(), sys::Image::named("placeHolder_header"));
 }
 
 void UserProfileHeaderView::modifyWithOffsetY(double offset) {
     if (!profileImageView_) return;
-    profileImageView_->setFrame(offset < 0
-                                    ? sys::Rect{0, offset, headerWidth_, kPhotoOffsetHeight - offset}
-                                    : sys::Rect{0, 0, headerWidth_, kPhotoOffsetHeight});
+    profileImageView_->setFrame(
+        offset < 0 ? sys::Rect{0, offset, headerWidth_, kPhotoOffsetHeight - offset}
+                   : sys::Rect{0, 0, headerWidth_, kPhotoOffsetHeight});
 }
 
 void UserProfileHeaderView::changeProfileImage() {
@@ -362,8 +364,7 @@ void UserProfileHeaderView::openPicker(std::weak_ptr<sys::View> target) {
     auto picker = sys::Object::make<sys::ImagePicker>();
     picker->setSourceType(sys::ImagePickerSourceType::PhotoLibrary);
     picker->setAllowsEditing(true);
-    picker->setDelegate(
-        std::static_pointer_cast<UserProfileHeaderView>(shared_from_this()));
+    picker->setDelegate(std::static_pointer_cast<UserProfileHeaderView>(shared_from_this()));
     navigator->presentViewController(picker, true);
 }
 
@@ -385,7 +386,9 @@ void UserProfileHeaderView::didFinishPicking(sys::ImagePicker& picker,
                 form.appendPart(part, part, "image/jpeg", picked->jpegData(kJpegQuality));
             },
             [self, picked, avatar](const std::shared_ptr<RequestOperation>&,
-                                   const sys::Value& reply) { self->uploaded(reply, picked, avatar); },
+                                   const sys::Value& reply) {
+                self->uploaded(reply, picked, avatar);
+            },
             [](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
                 GlobalConfig::showAlertViewWithMessage(error.domain, 0);
             });

@@ -12,8 +12,8 @@
 #include "platform/uikit/ClassRegistry.h"
 #include "shell/AppDelegate.h"
 #include "ui/TNListModel.h"
-#include "ui/UIView_Frame.h"
 #include "ui/UIViewController_BarButtonItem.h"
+#include "ui/UIView_Frame.h"
 
 SYS_REGISTER_CLASS(UserProfileVC, TNBaseTableViewController);
 
@@ -84,8 +84,7 @@ std::shared_ptr<UserInfo> UserProfileVC::shownUser() const {
     return model ? model->userInfo() : nullptr;
 }
 
-std::optional<HttpRequestTask> UserProfileVC::profilePageTask(std::int64_t type,
-                                                              const char* path) {
+std::optional<HttpRequestTask> UserProfileVC::profilePageTask(std::int64_t type, const char* path) {
     auto params = std::make_shared<sys::Dictionary>();
     params->set("uid", uid_);
     if (type == 1 && tableViewModel()->hasMoreData()) {

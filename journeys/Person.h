@@ -109,6 +109,9 @@ public:
     static sys::Rect screenFrame(const sys::View& view);
     // How many colours the screen's pixels show in `screenRect` (1: a plain patch).
     static int distinctColours(sys::Rect screenRect);
+    // Writes what the screen shows as a PNG (at scale 2) into the folder named by the
+    // environment's DRAPOLIX_JOURNEY_SHOTS, as `name`.png; nothing without it.
+    static void keepScreen(const std::string& name);
     // The key window's views, one per line (for failure messages).
     static std::string screenDump();
 

@@ -1,0 +1,93 @@
+#include "homes/UserProfileHeaderView.h"
+
+#include <gtest/gtest.h>
+
+#include "account/UserInfo.h"
+#include "homes/GoddessProfileHeaderView.h"
+#include "homes/HomesTest.h"
+#include "homes/UserProfileFamilyView.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Label.h"
+#include "ui/QYCircleImageView.h"
+#include "ui/UIView_Frame.h"
+
+namespace {
+
+constexpr double kWidth = 320;
+
+std::shared_ptr<UserInfo> user(const std::string& uid, std::int64_t gender,
+                               const std::string& nickname) {
+    auto record = std::make_shared<UserInfo>();
+    record->setUserID(uid);
+    record->setGender(gender);
+    record->setNickName(nickname);
+    return record;
+}
+
+using UserProfileHeaderViewTest = HomesTest;
+
+TEST_F(UserProfileHeaderViewTest, AMansBareRecordOverlapsThePhotoAndEndsUnderTheRule) {
+    auto header = UserProfileHeaderView::initWithUserInfo(nullptr, kWidth);
+    EXPECT_EQ(height(*header), 0) << "created empty";
+    header->updateWithUserInfo(user("1002", 1, "周野"), kWidth);
+    EXPECT_EQ(y(*header->userInfoView()), kWidth - 40);
+    EXPECT_EQ(height(*header), kWidth + 73) << "top block 110, the rule 3";
+    header->updateWithUserInfo(nullptr, kWidth);
+    EXPECT_EQ(height(*header), kWidth + 73) << "a null record changes nothing";
+}
+
+TEST_F(UserProfileHeaderViewTest, TheChatButtonShowsOnlyToTheOtherRole) {
+    struct Case {
+        std::int64_t shown;
+        bool goddessViewer;
+        const char* title;  // none: hidden
+    };
+    for (const Case& c : {Case{0, false, "私人\n订制"}, Case{1, true, "私信"},
+                          Case{1, false, nullptr}, Case{0, true, nullptr}}) {
+        if (c.goddessViewer)
+            signInGoddess();
+        else
+            signInMan();
+        auto header =
+            UserProfileHeaderView::initWithUserInfo(user("2009", c.shown, "某人"), kWidth);
+        const auto& button = header->personalTailorBtn();
+        EXPECT_EQ(button->isHidden(), c.title == nullptr) << c.shown << c.goddessViewer;
+        if (c.title) {
+            EXPECT_EQ(button->title(sys::ControlState::Normal), c.title);
+        }
+    }
+}
+
+TEST_F(UserProfileHeaderViewTest, InfoLinesAndFamilyFollowEveryUpdate) {
+    auto header = GoddessProfileHeaderView::initWithUserInfo(nullptr, kWidth);
+    auto goddess = user("2002", 0, "叶知秋");
+    goddess->setCity("成都");
+    goddess->setWeather("晴");
+    goddess->setBuyer_num(12);
+    std::vector<std::shared_ptr<UserInfo>> family;
+    for (int i = 0; i < 8; ++i) family.push_back(std::make_shared<UserInfo>());
+    goddess->setFamily(family);
+    header->updateWithUserInfo(goddess, kWidth);
+    EXPECT_EQ(header->extraInfoLabel()->text(), "城市：成都\n已为12人提供穿衣建议")
+        << "no weather on a goddess's header";
+    const auto& row = header->familyView();
+    ASSERT_FALSE(row->isHidden());
+    ASSERT_EQ(row->avataArray().size(), 6u);
+    EXPECT_EQ(row->avataArray()[5]->center().x, 220);
+    EXPECT_EQ(row->numLabel()->text(), "12人") << "the record's count, not the avatars'";
+    const double withFamily = height(*header);
+
+    auto later = user("2002", 0, "知秋");
+    later->setSignature("帮你挑");
+    later->setTags(sys::Value::array({sys::Value("文艺")}));
+    header->updateWithUserInfo(later, kWidth);
+    EXPECT_EQ(header->nickNameLabel()->text(), "知秋") << "the top block follows the record";
+    EXPECT_FALSE(header->tagsView()->isHidden());
+    EXPECT_EQ(header->signatureLabel()->text(), "帮你挑");
+    EXPECT_TRUE(header->familyView()->isHidden());
+    EXPECT_TRUE(header->extraInfoLabel()->isHidden());
+    EXPECT_EQ(height(*header), kWidth + 80 + 2 + height(*header->signatureLabel()) + 2 + 3);
+    EXPECT_LT(height(*header), withFamily);
+}
+
+}  // namespace
