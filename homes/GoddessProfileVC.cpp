@@ -62,8 +62,7 @@ std::optional<HttpRequestTask> GoddessProfileVC::makeRequestTaskWithType(std::in
 
 void GoddessProfileVC::setupBottomView() {
     const bool man = UserCenter::currentUserGender() == 1;
-    const bool ownPage = UserCenter::hasLogin() && UserCenter::currentUserID() == uid();
-    if (!man && !ownPage) return;
+    if (!man && !(isOwnPage() && UserCenter::hasLogin())) return;
     const double w = width(*view());
     bottomView_ =
         std::make_shared<sys::View>(sys::Rect{0, height(*view()) - kBarHeight, w, kBarHeight});

@@ -36,9 +36,7 @@ void UserProfileVC::viewDidLoad() {
     TNBaseTableViewController::viewDidLoad();
     headerView_ = userHeaderView();
     tableView()->setTableHeaderView(headerView_);
-    // Without an id the page is the viewer's own, and it shows the viewer.
     ownPage_ = uid_.empty() || (UserCenter::hasLogin() && uid_ == UserCenter::currentUserID());
-    if (uid_.empty()) uid_ = UserCenter::currentUserID();
     const std::weak_ptr<UserProfileVC> weakSelf =
         std::static_pointer_cast<UserProfileVC>(sys::sharedFrom(this));
     if (ownPage_) {
@@ -86,7 +84,8 @@ std::shared_ptr<UserInfo> UserProfileVC::shownUser() const {
 
 std::optional<HttpRequestTask> UserProfileVC::profilePageTask(std::int64_t type, const char* path) {
     auto params = std::make_shared<sys::Dictionary>();
-    params->set("uid", uid_);
+    // Without an id the page is the viewer's own, and it asks for the viewer.
+    params->set("uid", uid_.empty() ? UserCenter::currentUserID() : uid_);
     if (type == 1 && tableViewModel()->hasMoreData()) {
         params->set("nextpage", tableViewModel()->nextPage());
     }
