@@ -1,6 +1,6 @@
-// A man opens a goddess's profile from her avatar in his list of goddesses, looks at her
-// header, family row and shows, likes one, plays a voiced one and starts a chat from her page;
-// a goddess edits her own profile.
+// A man opens a goddess's profile from her avatar in his fitting room, looks at her header,
+// family row and shows, likes one, plays a voiced one and starts a chat from her page; a
+// goddess edits her own profile.
 #include "journeys/JourneyTest.h"
 
 namespace journeys {
@@ -13,15 +13,15 @@ TEST_F(ProfileJourney, AManOpensAGoddessesProfileFromHerAvatarAndChatsFromIt) {
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
 
-    // His side panel counts his goddesses; their list shows each one's avatar.
-    ASSERT_TRUE(me.tapImage("bg_bar_list"));
-    ASSERT_TRUE(me.waitForText("(2)\n我的女神"));
-    me.settle();
-    ASSERT_TRUE(me.tapText("(2)\n我的女神"));
-    ASSERT_TRUE(me.waitForScreen("MensGoddessVC"));
+    // His fitting room names the goddess who recommended each goods, beside her avatar.
+    ASSERT_TRUE(me.tapImage("icon_dressroom"));
+    ASSERT_TRUE(me.waitForScreen("MensCollectionListVC"));
+    ASSERT_TRUE(me.waitForText("我的试衣间"));
     ASSERT_TRUE(me.waitForText("叶知秋"));
     me.settle();
-    ASSERT_TRUE(me.tapText("叶知秋"));
+    Person::keepScreen("fitting-room");
+    const sys::Rect name = Person::screenFrame(*me.findText("叶知秋"));
+    me.tapAt({name.minX() - 18, name.midY()});  // her avatar, left of her name
 
     // Her page: her name as the title, her photo over her header, her signature and the bar
     // to share her page or chat with her.
