@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "account/PersonalInfoModificationVC.h"
 #include "account/UserInfo.h"
 #include "homes/GoddessProfileHeaderView.h"
 #include "homes/HomesTest.h"
 #include "homes/UserProfileFamilyView.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImagePicker.h"
 #include "platform/uikit/Label.h"
 #include "ui/QYCircleImageView.h"
 #include "ui/UIView_Frame.h"
@@ -88,6 +94,41 @@ TEST_F(UserProfileHeaderViewTest, InfoLinesAndFamilyFollowEveryUpdate) {
     EXPECT_TRUE(header->extraInfoLabel()->isHidden());
     EXPECT_EQ(height(*header), kWidth + 80 + 2 + height(*header->signatureLabel()) + 2 + 3);
     EXPECT_LT(height(*header), withFamily);
+}
+
+TEST_F(UserProfileHeaderViewTest, OnesOwnAvatarIsPickedAndUploadedOthersIsOnlyEnlarged) {
+    service.reply("POST", "/api/user/edit",
+                  R"({"errCode": 200, "data": {"uid": "1001", "sex": "1", "nickname": "林默",)"
+                  R"( "avatar": "http://a/new.png"}})");
+    std::vector<std::string> posted;
+    auto& center = sys::NotificationCenter::defaultCenter();
+    for (const char* name : {kUserAvatarModificationNotification, kUserInfoUpdateNotification}) {
+        center.addObserver(this, name,
+                           [&posted, name](const sys::Notification&) { posted.push_back(name); });
+    }
+    auto someone = UserProfileHeaderView::initWithUserInfo(user("1002", 1, "周野"), kWidth);
+    someone->avatarChange();
+    EXPECT_FALSE(navigator->presentedViewController()) << "no picker for another's avatar";
+
+    auto own = UserProfileHeaderView::initWithUserInfo(user(kManID, 1, "林默"), kWidth);
+    own->avatarChange();
+    const auto picker =
+        std::dynamic_pointer_cast<sys::ImagePicker>(navigator->presentedViewController());
+    ASSERT_TRUE(picker);
+    picker->pickImageForTesting(sys::Image::blank({40, 40}, 1, sys::Color::rgb255(200, 20, 20)));
+    settle();
+    const auto uploads = service.requests("POST", "/api/user/edit");
+    ASSERT_EQ(uploads.size(), 1u);
+    const auto file = std::ranges::find_if(uploads[0].parts,
+                                           [](const auto& part) { return !part.fileName.empty(); });
+    ASSERT_NE(file, uploads[0].parts.end());
+    EXPECT_EQ(file->name, "avatar");
+    EXPECT_EQ(file->fileName, "avatar");
+    EXPECT_EQ(file->contentType, "image/jpeg");
+    EXPECT_EQ(UserCenter::sharedInstance().currentUserInfo()->avatarUrl(), "http://a/new.png");
+    EXPECT_EQ(posted, (std::vector<std::string>{kUserAvatarModificationNotification,
+                                                kUserInfoUpdateNotification}));
+    center.removeObserver(this);
 }
 
 }  // namespace
