@@ -1568,5 +1568,41 @@ TEST_F(DemoServiceTest, TheInvitationLeadsToTheUsersInvitationPage) {
     EXPECT_EQ(client().Get(picture.substr(service_->baseUrl().size()))->status, 200);
 }
 
+TEST_F(DemoServiceTest, ProfilePagesCarryTheUserFamilyAndListsAndTheGoddessHerLevel) {
+    const std::string man = signIn("13800000001");
+    const Reply goddess = get("/api/user/nsshow", {{"uid", "2002"}, {"token", man}});
+    ASSERT_EQ(goddess.errCode(), kSuccess) << goddess.body;
+    EXPECT_EQ(goddess.data()["nickname"].asString(), "叶知秋");
+    EXPECT_EQ(goddess.data()["family"].asArray()->size(), 1u) << "her fan 1001";
+    EXPECT_FALSE(goddess.data()["share_url"].asString().empty());
+    const auto shows = goddess.data()["list"];
+    ASSERT_EQ(shows.count(), 5u);
+    EXPECT_EQ(shows.at(4)["sid"].asString(), "6");
+    EXPECT_TRUE(shows.at(4)["voice"].asString().ends_with("/scene/voice/6.amr"));
+    EXPECT_EQ(shows.at(4)["info"].asString(), "") << "a voiced show says it by voice";
+    EXPECT_EQ(shows.at(2)["count"].asString(), "2");
+    EXPECT_EQ(goddess.data()["nextpage"].asString(), "0");
+    EXPECT_EQ(get("/api/user/nsshow", {{"uid", "9"}, {"token", man}}).errCode(), kBadRequest);
+
+    const Reply mine = get("/api/user/boyshow_new", {{"uid", "1001"}, {"token", man}});
+    ASSERT_EQ(mine.errCode(), kSuccess) << mine.body;
+    EXPECT_EQ(mine.data()["family"].asArray()->size(), 2u) << "his goddesses";
+    const auto liked = mine.data()["list"];
+    ASSERT_EQ(liked.count(), 4u);
+    EXPECT_EQ(liked.at(0)["nickname"].asString(), "叶知秋") << "the goddess who picked it";
+    EXPECT_EQ(liked.at(0)["type"].asString(), "2");
+    EXPECT_EQ(liked.at(3)["nickname"].asString(), "") << "liked on his own";
+    EXPECT_EQ(get("/api/goods/goods_like_listall", {{"uid", "1001"}, {"token", man}})
+                  .data()["list"]
+                  .count(),
+              4u);
+
+    const Reply level = get("/api/user/ns_level", {{"token", signIn("13900000002")}});
+    ASSERT_EQ(level.errCode(), kSuccess) << level.body;
+    EXPECT_EQ(level.data()["now_level_name"].asString(), "Lv.4");
+    EXPECT_EQ(level.data()["next_level_name"].asString(), "Lv.5");
+    EXPECT_EQ(level.data()["percent"].asString(), "46");
+}
+
 }  // namespace
 }  // namespace demoservice

@@ -25,6 +25,7 @@ ServiceDefinition demoEndpoints() {
     addFeedEndpoints(service);
     addHomePanelEndpoints(service);
     addInviteEndpoints(service);
+    addProfileEndpoints(service);
     return service;
 }
 
