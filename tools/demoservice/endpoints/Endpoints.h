@@ -40,6 +40,11 @@ void addFittingRoomEndpoints(ServiceDefinition& service);
 // collection ("/api/goods/goods_collection", "goods_del_collection")
 void addFeedEndpoints(ServiceDefinition& service);
 
+// The goods detail side: one goods, one scene, similar goods, the goddess's shop goods and
+// collection, purchases, likers, the liked goods' share page and "/show/ad/detail"
+void addGoodsDetailEndpoints(ServiceDefinition& service);
+// Whether the service refuses likes of the goods (seeded, so a refusal can be shown).
+bool isLikeRefused(Store& store, const std::string& gid);
 // Every family.
 ServiceDefinition demoEndpoints();
 
