@@ -100,7 +100,8 @@ TEST_F(PayloadFlowTest, TheGoddessesPicksAreReviewedAndHisLikesGoBackToHer) {
 
     std::string entries;
     for (const char* gid : {"11", "12", "13", "14", "15"}) {
-        entries += std::string(entries.empty() ? "" : ",") + R"({"gid":")" + gid + R"(","fav":"0"})";
+        entries +=
+            std::string(entries.empty() ? "" : ",") + R"({"gid":")" + gid + R"(","fav":"0"})";
     }
     service.reply("GET", "/api/goods/goods_like_sortns",
                   R"({"errCode":200,"data":{"list":[)" + entries + "]}}");

@@ -111,6 +111,9 @@ public:
     static int distinctColours(sys::Rect screenRect);
     // The key window's views, one per line (for failure messages).
     static std::string screenDump();
+    // Writes the screen at the phone's pixels as `name`.png into the folder the environment's
+    // DRAPOLIX_JOURNEY_SHOTS names, for a person to look at; nothing when it names none.
+    static void keepScreenshot(const std::string& name);
 
     // ---- Time.
     // Moves the clock on by `seconds` in small steps, running what falls due.

@@ -56,8 +56,7 @@ void GoddessCollectionListVC::initializeData() {
     }
 }
 
-std::optional<HttpRequestTask> GoddessCollectionListVC::makeRequestTaskWithType(
-    std::int64_t type) {
+std::optional<HttpRequestTask> GoddessCollectionListVC::makeRequestTaskWithType(std::int64_t type) {
     return pageTask(kPath, type, {});
 }
 

@@ -34,6 +34,6 @@ void GoodsFavUserListVC::TNBaseTableViewControllerItemSelected(
     const auto person = std::dynamic_pointer_cast<UserInfo>(item);
     const auto navigator = navigationController();
     if (!person || !navigator) return;
-    navigator->pushViewController(UserProfileVC::pageOfUser(person->userID(), person->gender() != 1),
-                                  true);
+    navigator->pushViewController(
+        UserProfileVC::pageOfUser(person->userID(), person->gender() != 1), true);
 }

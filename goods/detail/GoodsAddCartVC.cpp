@@ -56,8 +56,7 @@ void GoodsAddCartVC::TNBaseCollectionViewControllerModifyLayout(
     layout.setItemSize(GoodsSelectCell::cellSize());
 }
 
-void GoodsAddCartVC::collectionViewInitWithCell(TNCollectionViewCell& cell,
-                                                const sys::IndexPath&) {
+void GoodsAddCartVC::collectionViewInitWithCell(TNCollectionViewCell& cell, const sys::IndexPath&) {
     auto* goodsCell = dynamic_cast<GoodsSelectCell*>(&cell);
     if (!goodsCell) return;
     goodsCell->setDelegate(

@@ -37,19 +37,23 @@ std::vector<sys::ViewPtr> GoodsBuyCell::build(sys::Object*) {
     photo->setClipsToBounds(true);
     photo->setBackgroundColor(sys::Color::white(0.96));
     content->addSubview(photo);
-    auto soldOut = std::make_shared<sys::ImageView>(sys::Image::named(GoodsSelectCell::kSoldOutImage));
+    auto soldOut =
+        std::make_shared<sys::ImageView>(sys::Image::named(GoodsSelectCell::kSoldOutImage));
     soldOut->setCenter({size.width / 2, kBuyPhotoHeight / 2});
     soldOut->setHidden(true);
     content->addSubview(soldOut);
-    auto title = std::make_shared<sys::Label>(sys::Rect{6, kBuyPhotoHeight + 6, size.width - 12, 36});
+    auto title =
+        std::make_shared<sys::Label>(sys::Rect{6, kBuyPhotoHeight + 6, size.width - 12, 36});
     title->setFont(sys::Font::system(12));
     title->setTextColor(sys::Color::white(0.2));
     title->setNumberOfLines(2);
     content->addSubview(title);
-    auto price = std::make_shared<sys::Label>(sys::Rect{6, kBuyPhotoHeight + 46, size.width - 12, 20});
+    auto price =
+        std::make_shared<sys::Label>(sys::Rect{6, kBuyPhotoHeight + 46, size.width - 12, 20});
     price->setFont(sys::Font::boldSystem(14));
     content->addSubview(price);
-    auto points = std::make_shared<sys::Label>(sys::Rect{6, kBuyPhotoHeight + 66, size.width - 12, 16});
+    auto points =
+        std::make_shared<sys::Label>(sys::Rect{6, kBuyPhotoHeight + 66, size.width - 12, 16});
     points->setFont(sys::Font::system(11));
     points->setTextColor(goods_palette::kDisabledGrey);
     content->addSubview(points);
@@ -120,7 +124,8 @@ void GoodsBuyCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
 void GoodsBuyCell::refreshSelectButton() {
     const auto record = goods();
     if (const auto button = selectButton()) {
-        button->setBackgroundColor(record && record->isSel() ? goods_palette::kSelectedGreen : goods_palette::kDisabledGrey);
+        button->setBackgroundColor(record && record->isSel() ? goods_palette::kSelectedGreen
+                                                             : goods_palette::kDisabledGrey);
     }
 }
 

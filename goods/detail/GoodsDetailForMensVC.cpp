@@ -132,14 +132,14 @@ std::vector<sys::ViewPtr> GoodsDetailForMensVC::build(sys::Object* owner) {
     auto fav = sys::Button::withType(sys::ButtonType::Custom);
     fav->setFrame({10, buttonsTop, 40, 40});
     goods->addSubview(fav);
-    auto similar =
-        captionButton({58, buttonsTop, 80, 40}, "找相似", sys::Color::whiteColor(), goods_palette::kPink);
+    auto similar = captionButton({58, buttonsTop, 80, 40}, "找相似", sys::Color::whiteColor(),
+                                 goods_palette::kPink);
     goods->addSubview(similar);
-    auto share =
-        captionButton({146, buttonsTop, 60, 40}, "分享", sys::Color::whiteColor(), goods_palette::kDetailBlue);
+    auto share = captionButton({146, buttonsTop, 60, 40}, "分享", sys::Color::whiteColor(),
+                               goods_palette::kDetailBlue);
     goods->addSubview(share);
-    auto buy = captionButton({214, buttonsTop, width - 224, 40}, "去购买", goods_palette::kDetailBlue,
-                             sys::Color::whiteColor());
+    auto buy = captionButton({214, buttonsTop, width - 224, 40}, "去购买",
+                             goods_palette::kDetailBlue, sys::Color::whiteColor());
     goods->addSubview(buy);
 
     if (auto* screenOwner = dynamic_cast<GoodsDetailForMensVC*>(owner)) {
@@ -228,13 +228,13 @@ void GoodsDetailForMensVC::initializeView() {
         return;
     }
     const double x = detailLabel_->frame().minX();
-    playView_ = sys::View::make<RecordPlayView>(sys::Rect{
-        x, 0, userInfoView_->frame().width() - x, userInfoView_->frame().height()});
+    playView_ = sys::View::make<RecordPlayView>(
+        sys::Rect{x, 0, userInfoView_->frame().width() - x, userInfoView_->frame().height()});
     playView_->setHidden(true);
     userInfoView_->addSubview(playView_);
     headerIV_->setUserInteractionEnabled(true);
-    headerIV_->addGestureRecognizer(gesture(std::make_shared<sys::TapGestureRecognizer>(),
-                                            &GoodsDetailForMensVC::headerTap));
+    headerIV_->addGestureRecognizer(
+        gesture(std::make_shared<sys::TapGestureRecognizer>(), &GoodsDetailForMensVC::headerTap));
 }
 
 void GoodsDetailForMensVC::createRightnavigationBar() {
@@ -262,19 +262,19 @@ void GoodsDetailForMensVC::requestDataWithRequestManager(
     requestManager_ = std::move(manager);
     startloading();
     const std::weak_ptr<GoodsDetailForMensVC> weakSelf = sys::sharedFrom(this);
-    requestManager_->requestDataWithCompletionBlock(
-        [weakSelf](bool success, const RequestManager::Entries& list,
-                   std::optional<sys::Error> error) {
-            const auto self = weakSelf.lock();
-            if (!self) return;
-            self->endLoading();
-            if (!success) {
-                GlobalConfig::showAlertViewWithMessage(error ? error->domain : std::string(), 0);
-                return;
-            }
-            self->displayArray_ = list;
-            self->refreshViewOfRequestSuccess();
-        });
+    requestManager_->requestDataWithCompletionBlock([weakSelf](bool success,
+                                                               const RequestManager::Entries& list,
+                                                               std::optional<sys::Error> error) {
+        const auto self = weakSelf.lock();
+        if (!self) return;
+        self->endLoading();
+        if (!success) {
+            GlobalConfig::showAlertViewWithMessage(error ? error->domain : std::string(), 0);
+            return;
+        }
+        self->displayArray_ = list;
+        self->refreshViewOfRequestSuccess();
+    });
 }
 
 void GoodsDetailForMensVC::loadFromSource(std::shared_ptr<GoodsDetailRequestManager> manager,
@@ -345,7 +345,8 @@ void GoodsDetailForMensVC::refreshGoodsInfoView() {
         }
         const bool buyable = !goods.ad_link().empty() || !goods.open_iid().empty();
         const bool greyed = goods.soldType() == GoodsItem::kOffShelf || !buyable;
-        buyButton_->setBackgroundColor(greyed ? goods_palette::kDisabledGrey : goods_palette::kDetailBlue);
+        buyButton_->setBackgroundColor(greyed ? goods_palette::kDisabledGrey
+                                              : goods_palette::kDetailBlue);
         soldOutIV_->setHidden(!greyed);
     }
     refreshFavButton();
@@ -699,16 +700,15 @@ void GoodsDetailForMensVC::GoodsShoppingCartSubmit(
     }
     const auto self = sys::sharedFrom(this);
     const auto item = [self](const char* title, int red, int green, int blue, std::int64_t kind) {
-        auto button =
-            TNButtonItem::itemWithTitle(title, [self, kind] { self->requestChatWithGoddessOfType(kind); });
+        auto button = TNButtonItem::itemWithTitle(
+            title, [self, kind] { self->requestChatWithGoddessOfType(kind); });
         button->setColor(sys::Color::rgb255(red, green, blue));
         return button;
     };
-    const auto sheet =
-        TNActionSheet::create(std::string(kAdviceTitle), nullptr, nullptr, nullptr,
-                              {item("求助作者", 253, 147, 189, kAskAuthor),
-                               item("求助我的女神", 252, 109, 165, kAskMyGoddess),
-                               item("求助搭配专家", 252, 72, 140, kAskExpert)});
+    const auto sheet = TNActionSheet::create(std::string(kAdviceTitle), nullptr, nullptr, nullptr,
+                                             {item("求助作者", 253, 147, 189, kAskAuthor),
+                                              item("求助我的女神", 252, 109, 165, kAskMyGoddess),
+                                              item("求助搭配专家", 252, 72, 140, kAskExpert)});
     if (sheet) sheet->show();
 }
 
@@ -734,9 +734,8 @@ void GoodsDetailForMensVC::sendAdviceRequest(std::int64_t kind, const std::strin
     const auto self = sys::sharedFrom(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kAdvicePath, HttpRequestEngine::kGet, 0,
-        sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()},
-                                {"uid", uid},
-                                {"gids", gids}}),
+        sys::Value::dictionary(
+            {{"token", UserCenter::currentUserAccessToken()}, {"uid", uid}, {"gids", gids}}),
         self,
         [self, gids, count](const auto&, const sys::Value& reply) {
             hideKeyWindowHUDs();
@@ -759,9 +758,8 @@ void GoodsDetailForMensVC::sendAdviceRequest(std::int64_t kind, const std::strin
             std::make_shared<sys::AlertView>(
                 "", message, sys::AlertButton{"取消", {}},
                 std::vector<sys::AlertButton>{
-                    {"发起", [self, advising, gids, count] {
-                         self->chatWithUser(advising, gids, count);
-                     }}})
+                    {"发起",
+                     [self, advising, gids, count] { self->chatWithUser(advising, gids, count); }}})
                 ->show();
         },
         [](const auto&, const sys::Error& error) {

@@ -120,8 +120,7 @@ public:
     virtual void removeGoodsFromFavSuccess(const std::shared_ptr<GoodsItem>& goods);
     void pushToNextItemAnimation(bool animated);
     void backToPrevItem();
-    void animationWithImage(sys::ImagePtr image, std::int64_t direction,
-                            std::int64_t subDirection);
+    void animationWithImage(sys::ImagePtr image, std::int64_t direction, std::int64_t subDirection);
     void animatonOfFavWithImage(sys::ImagePtr image, std::function<void()> completion);
 
     // ---- Advice on the liked goods.

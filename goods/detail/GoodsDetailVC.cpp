@@ -238,8 +238,8 @@ void GoodsDetailVC::onClickFav() {
         RequestManagerOfCollection::requestForDeleteGoodsOfCollectionWithGoodsID(goods->gid(),
                                                                                  done);
     } else {
-        RequestManagerOfCollection::requestForAddGoodsToCollectionWithGoodsID(goods->gid(), "",
-                                                                              "", "", done);
+        RequestManagerOfCollection::requestForAddGoodsToCollectionWithGoodsID(goods->gid(), "", "",
+                                                                              "", done);
     }
 }
 

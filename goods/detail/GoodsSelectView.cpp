@@ -43,11 +43,10 @@ void GoodsSelectView::createView() {
                                     sys::AutoresizingFlexibleHeight);
     addSubview(alphaView_);
 
-    auto sheet = std::make_shared<sys::View>(
-        sys::Rect{0, height - kSheetHeight, width, kSheetHeight});
+    auto sheet =
+        std::make_shared<sys::View>(sys::Rect{0, height - kSheetHeight, width, kSheetHeight});
     sheet->setBackgroundColor(sys::Color::whiteColor());
-    sheet->setAutoresizingMask(sys::AutoresizingFlexibleWidth |
-                               sys::AutoresizingFlexibleTopMargin);
+    sheet->setAutoresizingMask(sys::AutoresizingFlexibleWidth | sys::AutoresizingFlexibleTopMargin);
     addSubview(sheet);
 
     auto title = std::make_shared<sys::Label>();
@@ -70,13 +69,14 @@ void GoodsSelectView::createView() {
         sheet->addSubview(made);
         return made;
     };
-    friendAdvice_ = button({10, buttonY, buttonWidth, kButtonHeight}, "求朋友建议", goods_palette::kDetailBlue);
+    friendAdvice_ =
+        button({10, buttonY, buttonWidth, kButtonHeight}, "求朋友建议", goods_palette::kDetailBlue);
     friendAdvice_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside, [weakSelf](sys::Control&) {
         if (const auto self = weakSelf.lock()) self->onClickFriendAdvice();
     });
-    goddessAdvice_ = button({friendAdvice_->frame().maxX() + 10, buttonY, buttonWidth,
-                             kButtonHeight},
-                            "求女神建议", goods_palette::kPink);
+    goddessAdvice_ =
+        button({friendAdvice_->frame().maxX() + 10, buttonY, buttonWidth, kButtonHeight},
+               "求女神建议", goods_palette::kPink);
     goddessAdvice_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside,
                               [weakSelf](sys::Control&) {
                                   if (const auto self = weakSelf.lock())
@@ -174,8 +174,8 @@ void GoodsSelectView::requestShareModel(
         return;
     }
     refreshIndicator()->startAnimating();
-    auto shared = std::make_shared<std::function<void(std::shared_ptr<ShareModel>)>>(
-        std::move(completion));
+    auto shared =
+        std::make_shared<std::function<void(std::shared_ptr<ShareModel>)>>(std::move(completion));
     const std::weak_ptr<GoodsSelectView> weakSelf = sys::sharedFrom(this);
     const auto stopSpinner = [weakSelf] {
         if (const auto self = weakSelf.lock()) self->refreshIndicator()->stopAnimating();
@@ -218,7 +218,8 @@ std::int64_t GoodsSelectView::numberOfItemsInSection(sys::CollectionView&, std::
 
 std::shared_ptr<sys::CollectionViewCell> GoodsSelectView::cellForItemAtIndexPath(
     sys::CollectionView& collectionView, const sys::IndexPath& indexPath) {
-    auto cell = collectionView.dequeueReusableCellWithReuseIdentifier(kLikedCellIdentifier, indexPath);
+    auto cell =
+        collectionView.dequeueReusableCellWithReuseIdentifier(kLikedCellIdentifier, indexPath);
     if (auto goodsCell = std::dynamic_pointer_cast<GoodsSelectCell>(cell)) {
         goodsCell->setModelItem(dataArray_.at(static_cast<std::size_t>(indexPath.item())));
         goodsCell->setDelegate(

@@ -1341,7 +1341,7 @@ TEST_F(GoodsListEndpointsTest, HotWordsAndSuggestions) {
 TEST_F(GoodsListEndpointsTest, CollectionsPicksAndReports) {
     const std::string man = signIn("13800000001");
     ASSERT_EQ(get("/api/goods/goods_collection",
-                  {{"gid", "30001,30003"}, {"uid", "1001"}, {"token", man}})
+                  {{"gid", "30001,30002"}, {"uid", "1001"}, {"token", man}})
                   .errCode(),
               kSuccess);
     const Reply entries = get("/api/goods/scene_list", {{"gid", "30001"}, {"token", man}});
@@ -1582,18 +1582,18 @@ TEST_F(GoodsListEndpointsTest, TheGoodsDetailSideServesOneGoodsItsNeighboursAndI
 TEST_F(GoodsListEndpointsTest, TheSeededUnlikableGoodsIsRefusedEverywhere) {
     const std::string man = signIn("13800000001");
     EXPECT_EQ(post("/api/goods/goods_like",
-                   {{"uid", "2001"}, {"gid", "30002"}, {"islike", "1"}, {"token", man}})
+                   {{"uid", "2001"}, {"gid", "30008"}, {"islike", "1"}, {"token", man}})
                   .errMsg(),
               "这件商品暂时不能喜欢");
     EXPECT_EQ(
-        get("/api/goods/goods_collection", {{"gid", "30005,30002"}, {"token", man}}).errCode(),
+        get("/api/goods/goods_collection", {{"gid", "30005,30008"}, {"token", man}}).errCode(),
         kBadRequest);
     EXPECT_EQ(
         get("/api/goods/goods_info", {{"gid", "30005"}, {"token", man}}).data()["fav"].asString(),
         "0")
         << "a refused collect keeps none of its goods";
     EXPECT_EQ(post("/api/goods/goods_like",
-                   {{"uid", "2001"}, {"gid", "30002"}, {"islike", "0"}, {"token", man}})
+                   {{"uid", "2001"}, {"gid", "30008"}, {"islike", "0"}, {"token", man}})
                   .errCode(),
               kSuccess);
 }

@@ -43,6 +43,9 @@ void addFeedEndpoints(ServiceDefinition& service);
 // The goods detail side: one goods, one scene, similar goods, the goddess's shop goods and
 // collection, purchases, likers, the liked goods' share page and "/show/ad/detail"
 void addGoodsDetailEndpoints(ServiceDefinition& service);
+// The detail entries of "/api/goods/scene_list": a goddess's scenes from the scene "sid" on,
+// else the goods "gid" and the rest of its category.
+ApiReply detailEntries(const ApiRequest& request);
 // Whether the service refuses likes of the goods (seeded, so a refusal can be shown).
 bool isLikeRefused(Store& store, const std::string& gid);
 // Every family.

@@ -43,14 +43,13 @@ bool collectedBy(const ApiRequest& request, const std::string& gid) {
 
 // One entry of a goods detail: the recommending goddess (when known), the goods over her keys,
 // the scene's comment, the size advice, the buy button's caption and the viewer's like.
-sys::Value detailEntry(const ApiRequest& request, const Row& goods,
-                       const std::optional<Row>& scene) {
+sys::Value detailEntry(const ApiRequest& request, const Row& goods, const std::optional<Row>& scene,
+                       const sys::Value& goddessUid = sys::Value()) {
     sys::Value entry = sys::Value::dictionary();
-    if (scene) {
-        if (const auto goddess = request.store().queryOne("SELECT * FROM users WHERE uid = ?",
-                                                          {scene->get("uid")})) {
-            entry = userJson(*goddess, request);
-        }
+    const sys::Value goddessId = scene ? scene->get("uid") : goddessUid;
+    if (const auto goddess =
+            request.store().queryOne("SELECT * FROM users WHERE uid = ?", {goddessId})) {
+        entry = userJson(*goddess, request);
     }
     auto& fields = *entry.asDictionary();
     const sys::Value goodsFields = goodsJson(request, goods);
@@ -230,7 +229,42 @@ RawReply pictureAndText(std::string_view query, Store& store) {
                         "</p><p>面料舒适，版型合身，女神搭配师推荐。</p></body></html>"};
 }
 
+// The entries from one goods on: the goods, then the rest of its category, credited to the
+// goddess named (else to the goddess of the goods' scene).
+ApiReply goodsListFrom(const ApiRequest& request) {
+    const Row first = existingGoods(request.store(), request.text("gid"));
+    const std::string goddess = request.text("goddess_uid");
+    sys::Array list;
+    for (const Row& goods : request.store().query(
+             "SELECT * FROM goods WHERE tid = ? OR gid = ? ORDER BY gid = ? DESC, gid LIMIT ?",
+             {first.get("tid"), first.get("gid"), first.get("gid"), kDetailPage})) {
+        list.push_back(
+            goddess.empty()
+                ? detailEntry(request, goods, sceneOfGoods(request.store(), cellText(goods, "gid")))
+                : detailEntry(request, goods, std::nullopt,
+                              sys::Value(sys::TextNumbers::integerValue(goddess))));
+    }
+    return ApiReply::success(sys::Value::dictionary({{"list", sys::Value(std::move(list))}}));
+}
+
 }  // namespace
+
+ApiReply detailEntries(const ApiRequest& request) {
+    if (request.text("sid").empty()) return goodsListFrom(request);
+    const auto first =
+        request.store().queryOne("SELECT * FROM scenes WHERE sid = ?",
+                                 {sys::TextNumbers::integerValue(request.text("sid"))});
+    if (!first) throw ApiError(kBadRequest, "没有这个场景");
+    sys::Array list;
+    for (const Row& scene : request.store().query(
+             "SELECT * FROM scenes WHERE uid = ? AND sid >= ? ORDER BY sid LIMIT ?",
+             {first->get("uid"), first->get("sid"), kDetailPage})) {
+        if (const auto goods = goodsRow(request.store(), cellText(scene, "gid"))) {
+            list.push_back(detailEntry(request, *goods, scene));
+        }
+    }
+    return ApiReply::success(sys::Value::dictionary({{"list", sys::Value(std::move(list))}}));
+}
 
 bool isLikeRefused(Store& store, const std::string& gid) {
     return store.queryOne("SELECT 1 FROM goods_like_refusals WHERE gid = ?", {gid}).has_value();

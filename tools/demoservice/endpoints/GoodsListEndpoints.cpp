@@ -287,7 +287,7 @@ void addGoodsListEndpoints(ServiceDefinition& service) {
     routes.get("/api/operation/goods", changeWeight, signedIn);
     routes.get("/api/goods/goods_collection", collect, signedIn);
     routes.get("/api/goods/goods_del_collection", uncollect, signedIn);
-    routes.get("/api/goods/scene_list", detailList);
+    routes.get("/api/goods/scene_list", detailEntries);
     routes.get("/api/goods/feed_list", detailList);
     routes.get("/api/goods/goods_like_sortns", picksOfChat, signedIn);
     routes.post("/api/goods/goods_like", likePick, signedIn);
