@@ -1,6 +1,6 @@
 // A man swipes through goods a goddess recommended, likes one, sees the service refuse another
 // and asks her for advice on what he liked; in their chat he reviews her pick, likes a
-// similar goods and answers her. A goddess opens one goods of her fitting room and collects it.
+// similar goods and answers her. A goddess opens one goods of her collection and uncollects it.
 #include "journeys/JourneyTest.h"
 
 namespace journeys {
@@ -115,13 +115,37 @@ TEST_F(GoodsDetailJourney, AManLikesGoodsAsksAGoddessAndReviewsHerPick) {
     EXPECT_TRUE(me.waitForText("我选完了，喜欢其中的2件"));
 }
 
-TEST_F(GoodsDetailJourney, AGoddessCollectsAGoodsOfHerFittingRoom) {
+TEST_F(GoodsDetailJourney, AGoddessUncollectsAGoodsFromItsSingleDetail) {
     arriveHome("13900000001", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
     ASSERT_TRUE(me.tapAnyImage({"icon_dressroom", "icon_dressroom_h"}));
+    ASSERT_TRUE(me.waitForText("我の收藏"));
     me.settle();
-    Person::keepScreenshot("goddess-rooms");
+
+    // Her collection: a goods opens as the single goods detail, where she uncollects it.
+    ASSERT_TRUE(me.tapText("我の收藏"));
+    ASSERT_TRUE(me.waitForScreen("GoddessCollectionListVC"));
+    ASSERT_TRUE(me.waitForText("卡其简约卫衣"));
+    me.settle();
+    Person::keepScreenshot("goddess-collection");
+    const std::size_t before = me.visibleRows(Person::Reach::Sight).size();
+    ASSERT_TRUE(me.tapText("卡其简约卫衣"));
+    ASSERT_TRUE(me.waitForScreen("GoodsDetailVC"));
+    ASSERT_TRUE(me.waitForTextContaining("积分："));
+    ASSERT_TRUE(me.waitUntil([&] { return me.findImage("fav_black_h") != nullptr; }));
+    me.settle();
+    Person::keepScreenshot("goods-single-detail");
+    ASSERT_TRUE(me.tapImage("fav_black_h"));
+    ASSERT_TRUE(me.waitForText("取消收藏成功"));
+    me.settle();
+    EXPECT_TRUE(me.findImage("fav_black"));
+
+    // Back in her collection, which followed the change while it lay below.
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForScreen("GoddessCollectionListVC"));
+    EXPECT_TRUE(me.waitUntil([&] { return !me.shows("卡其简约卫衣"); }));
+    EXPECT_EQ(me.visibleRows(Person::Reach::Sight).size() + 1, before);
 }
 
 }  // namespace
