@@ -422,9 +422,9 @@ void GoodsDetailForMensVC::onClickFav() {
     const auto goods = entry->goods();
     const std::weak_ptr<GoodsDetailForMensVC> weakSelf = sys::sharedFrom(this);
     if (entry->isFav()) {
-        removeGoodsFromFav(goods, [weakSelf, entry, goods](bool) {
+        removeGoodsFromFav(goods, [weakSelf, entry, goods](bool success) {
             const auto self = weakSelf.lock();
-            if (!self) return;
+            if (!self || !success) return;
             entry->setIsFav(false);
             self->removeGoodsFromFavSuccess(goods);
         });
@@ -432,9 +432,9 @@ void GoodsDetailForMensVC::onClickFav() {
     }
     const auto goddess = adviceGoddess();
     addGoodsToFav(goods, goddess ? goddess->userID() : std::string(),
-                  [weakSelf, entry, goods](bool) {
+                  [weakSelf, entry, goods](bool success) {
                       const auto self = weakSelf.lock();
-                      if (!self) return;
+                      if (!self || !success) return;
                       entry->setIsFav(true);
                       self->addGoodsToFavSuccess(goods);
                   });
@@ -463,11 +463,8 @@ void GoodsDetailForMensVC::addGoodsToFav(const std::shared_ptr<GoodsItem>& goods
         const auto self = weakSelf.lock();
         if (!self) return;
         self->endLoading();
-        if (!success) {
-            GlobalConfig::showAlertViewWithMessage(kRequestFailed, 0);
-            return;
-        }
-        if (successBlock) successBlock(true);
+        if (!success) GlobalConfig::showAlertViewWithMessage(kRequestFailed, 0);
+        if (successBlock) successBlock(success);
     });
 }
 
@@ -482,11 +479,8 @@ void GoodsDetailForMensVC::removeGoodsFromFav(const std::shared_ptr<GoodsItem>& 
             const auto self = weakSelf.lock();
             if (!self) return;
             self->endLoading();
-            if (!success) {
-                GlobalConfig::showAlertViewWithMessage(kRequestFailed, 0);
-                return;
-            }
-            if (successBlock) successBlock(true);
+            if (!success) GlobalConfig::showAlertViewWithMessage(kRequestFailed, 0);
+            if (successBlock) successBlock(success);
         });
 }
 

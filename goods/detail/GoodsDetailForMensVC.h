@@ -112,6 +112,8 @@ public:
     void onRightSwipe() override {}
 
     // ---- Likes and browsing.
+    // The like and unlike requests: a refusal shows "请求失败，请重试"; the block hears the
+    // outcome either way.
     using LikeBlock = std::function<void(bool success)>;
     void addGoodsToFav(const std::shared_ptr<GoodsItem>& goods, const std::string& goddessID,
                        LikeBlock successBlock);
