@@ -65,68 +65,20 @@ void GoodsAddCartVC::collectionViewInitWithCell(TNCollectionViewCell& cell, cons
 }
 
 void GoodsAddCartVC::createView() {
-    const sys::ViewPtr root = view();
-    const sys::Rect bounds = root->bounds();
-    auto bar = std::make_shared<sys::View>(
-        sys::Rect{0, bounds.height() - kBarHeight, bounds.width(), kBarHeight});
-    bar->setBackgroundColor(sys::Color::whiteColor());
-    bar->setAutoresizingMask(sys::AutoresizingFlexibleTopMargin | sys::AutoresizingFlexibleWidth);
-    root->addSubview(bar);
     const std::weak_ptr<GoodsAddCartVC> weakSelf = sys::sharedFrom(this);
-    const double buttonY = (kBarHeight - 40) / 2;
-
-    lookButton_ = sys::Button::withType(sys::ButtonType::Custom);
-    lookButton_->setFrame({10, buttonY, 110, 40});
-    lookButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside, [weakSelf](sys::Control&) {
-        if (const auto self = weakSelf.lock()) self->onClickShoppingCart();
-    });
-    bar->addSubview(lookButton_);
-    const sys::Point lookCentre = lookButton_->center();
-    auto look = std::make_shared<sys::Label>();
-    look->setText("查看");
-    look->setTextColor(sys::Color::whiteColor());
-    look->sizeToFit();
-    look->setCenter({lookCentre.x - 20, lookCentre.y});
-    look->setUserInteractionEnabled(false);
-    bar->addSubview(look);
-    auto bag = std::make_shared<sys::ImageView>(sys::Image::named("item_goods_collection"));
-    bag->setBackgroundColor(sys::Color::clear());
-    bag->setCenter({lookCentre.x + 10, lookCentre.y});
-    bar->addSubview(bag);
-
-    numLabel_ = std::make_shared<sys::Label>(sys::Rect{71, 20, 15, 12});
-    numLabel_->setBackgroundColor(sys::Color::clear());
-    numLabel_->setTextColor(goods_palette::kLookBlue);
-    numLabel_->setTextAlignment(sys::TextAlignment::Center);
-    numLabel_->setFont(sys::Font::boldSystem(12));
-    bar->addSubview(numLabel_);
-
-    confirmButton_ = sys::Button::withType(sys::ButtonType::Custom);
-    confirmButton_->setFrame({130, buttonY, 180, 40});
-    const std::string caption = cart_->addButtonTitle().value_or("");
-    confirmButton_->setTitle(caption, sys::ControlState::Normal);
-    confirmButton_->setTitle(caption, sys::ControlState::Highlighted);
-    confirmButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside,
-                              [weakSelf](sys::Control&) {
-                                  if (const auto self = weakSelf.lock()) self->onClickConfirm();
-                              });
-    bar->addSubview(confirmButton_);
-
-    sys::Rect grid = collectionView()->frame();
-    grid.size.height -= kBarHeight;
-    collectionView()->setFrame(grid);
+    bar_ = GoodsPickingBar::install(
+        view(), *collectionView(), cart_->addButtonTitle().value_or(""),
+        [weakSelf](sys::Control&) {
+            if (const auto self = weakSelf.lock()) self->onClickShoppingCart();
+        },
+        [weakSelf](sys::Control&) {
+            if (const auto self = weakSelf.lock()) self->onClickConfirm();
+        });
     refreshBottomView();
 }
 
 void GoodsAddCartVC::refreshBottomView() {
-    if (!cart_ || !cart_->showBottomList() || !confirmButton_) return;
-    const std::size_t picks = cart_->goodsCountOfShoppingCart();
-    const bool any = picks > 0;
-    confirmButton_->setBackgroundColor(any ? goods_palette::kPink : goods_palette::kDisabledGrey);
-    confirmButton_->setEnabled(any);
-    lookButton_->setBackgroundColor(any ? goods_palette::kLookBlue : goods_palette::kDisabledGrey);
-    lookButton_->setEnabled(any);
-    numLabel_->setText(any ? std::to_string(picks) : std::string());
+    if (cart_ && cart_->showBottomList()) bar_.refresh(cart_->goodsCountOfShoppingCart());
 }
 
 void GoodsAddCartVC::refreshView() {

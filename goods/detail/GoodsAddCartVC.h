@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "goods/catalogue/GoodsDisplayListVC.h"
+#include "goods/detail/GoodsPickingBar.h"
 #include "goods/detail/GoodsSelectCell.h"
 
 namespace sys {
@@ -22,7 +23,6 @@ public:
     static constexpr const char* kShopPath = "/api/goods/scene_goods_list";
     static constexpr const char* kRoomPath = "/api/fitting_room/get_one_fitting_room";
     static constexpr std::int64_t kShopType = 1;
-    static constexpr double kBarHeight = 60;
 
     GoodsAddCartVC();
     ~GoodsAddCartVC() override;
@@ -48,15 +48,13 @@ public:
     void onClickShoppingCart();
     void goodsCellSelectedItem(const std::shared_ptr<GoodsItem>& goods) override;
 
-    const std::shared_ptr<sys::Button>& confirmButton() const { return confirmButton_; }
-    const std::shared_ptr<sys::Button>& lookButton() const { return lookButton_; }
-    const std::shared_ptr<sys::Label>& numLabel() const { return numLabel_; }
+    const std::shared_ptr<sys::Button>& confirmButton() const { return bar_.confirmButton; }
+    const std::shared_ptr<sys::Button>& lookButton() const { return bar_.lookButton; }
+    const std::shared_ptr<sys::Label>& numLabel() const { return bar_.numLabel; }
 
 private:
     std::shared_ptr<GoodsShoppingCart> cart_;
     std::shared_ptr<DressRoomModelItem> model_;
     std::int64_t type_ = 0;
-    std::shared_ptr<sys::Button> confirmButton_;
-    std::shared_ptr<sys::Button> lookButton_;
-    std::shared_ptr<sys::Label> numLabel_;
+    GoodsPickingBar bar_;
 };

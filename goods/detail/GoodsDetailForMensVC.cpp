@@ -497,25 +497,14 @@ void GoodsDetailForMensVC::onClickBuy() {
 }
 
 void GoodsDetailForMensVC::onClickedShare() {
-    if ((sharePanel() && sharePanel()->superview()) || !currentItem_) return;
-    const std::weak_ptr<GoodsDetailForMensVC> weakSelf = sys::sharedFrom(this);
-    sharePanel() = ShareView::create(view()->bounds(), view(), [weakSelf](std::int64_t tag) {
-        if (const auto self = weakSelf.lock()) self->shareWithTag(tag);
-    });
-    sharePanel()->shareViewShow(true, true);
-}
-
-void GoodsDetailForMensVC::shareWithTag(std::int64_t tag) {
-    if (tag == ShareView::kSavePictureTag) {
-        sys::PhotoLibrary::shared().saveImage(
-            imageView_->image(),
-            [](std::optional<sys::Error> error) { GoodsShare::tellSaved(error.has_value()); });
-        return;
-    }
     if (!currentItem_ || !currentItem_->goods()) return;
-    const GoodsItem& goods = *currentItem_->goods();
-    GoodsShare::share(GoodsShare::typeOfTag(tag), goods.share_msg(), goods.share_img(),
-                      goods.share_url(), goods.share_title(), nullptr);
+    const std::weak_ptr<GoodsDetailForMensVC> weakSelf = sys::sharedFrom(this);
+    GoodsShare::openPanel(sharePanel(), view(), [weakSelf](std::int64_t tag) {
+        const auto self = weakSelf.lock();
+        if (!self || !self->currentItem_ || !self->currentItem_->goods()) return;
+        GoodsShare::shareGoods(tag, *self->currentItem_->goods(), self->imageView_->image(),
+                               nullptr);
+    });
 }
 
 void GoodsDetailForMensVC::onClickSimilar() {

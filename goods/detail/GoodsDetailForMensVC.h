@@ -163,7 +163,6 @@ protected:
 private:
     static std::vector<sys::ViewPtr> build(sys::Object* owner);
     void createRightnavigationBar();
-    void shareWithTag(std::int64_t tag);
     // Changes what the screen shows of the goods' like: every entry of the goods and the button.
     void showLiked(const std::shared_ptr<GoodsItem>& goods, bool liked);
     void sendAdviceRequest(std::int64_t kind, const std::string& gids, std::size_t count);

@@ -248,27 +248,15 @@ void GoodsDetailVC::onClickShare() {
     QYStatisticManager::requestToSubmitStatisticDataWithPath("product_share_click",
                                                              gidStatistics(gid_));
     const std::weak_ptr<GoodsDetailVC> weakSelf = sys::sharedFrom(this);
-    sharePanel() = ShareView::create(view()->bounds(), view(), [weakSelf](std::int64_t tag) {
-        if (const auto self = weakSelf.lock()) self->shareWithTag(tag);
+    GoodsShare::openPanel(sharePanel(), view(), [weakSelf](std::int64_t tag) {
+        const auto self = weakSelf.lock();
+        if (!self || !self->model_ || !self->model_->goods()) return;
+        const std::string gid = self->gid_;
+        GoodsShare::shareGoods(tag, *self->model_->goods(), self->photoIV_->image(), [gid] {
+            QYStatisticManager::requestToSubmitStatisticDataWithPath("product_share_success",
+                                                                     gidStatistics(gid));
+        });
     });
-    sharePanel()->shareViewShow(true, true);
-}
-
-void GoodsDetailVC::shareWithTag(std::int64_t tag) {
-    if (tag == ShareView::kSavePictureTag) {
-        sys::PhotoLibrary::shared().saveImage(
-            photoIV_->image(),
-            [](std::optional<sys::Error> error) { GoodsShare::tellSaved(error.has_value()); });
-        return;
-    }
-    if (!model_ || !model_->goods()) return;
-    const GoodsItem& goods = *model_->goods();
-    const std::string gid = gid_;
-    GoodsShare::share(GoodsShare::typeOfTag(tag), goods.share_msg(), goods.share_img(),
-                      goods.share_url(), goods.share_title(), [gid] {
-                          QYStatisticManager::requestToSubmitStatisticDataWithPath(
-                              "product_share_success", gidStatistics(gid));
-                      });
 }
 
 void GoodsDetailVC::onClickBuy() {

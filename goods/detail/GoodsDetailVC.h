@@ -56,7 +56,6 @@ public:
 
 private:
     static std::vector<sys::ViewPtr> build(sys::Object* owner);
-    void shareWithTag(std::int64_t tag);
 
     std::string gid_;
     std::shared_ptr<SceneLinkCustomModelItem> model_;

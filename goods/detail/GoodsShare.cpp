@@ -1,5 +1,7 @@
 #include "goods/detail/GoodsShare.h"
 
+#include "goods/catalogue/GoodsItem.h"
+#include "platform/uikit/PhotoLibrary.h"
 #include "rewards/SVShare.h"
 #include "rewards/ShareView.h"
 #include "ui/GlobalConfig.h"
@@ -35,8 +37,25 @@ void share(std::int64_t type, const std::string& text, const std::string& imageU
         });
 }
 
-void tellSaved(bool failed) {
-    GlobalConfig::showAlertViewWithMessage(failed ? "保存图片失败" : "保存图片成功", 0);
+bool openPanel(std::shared_ptr<ShareView>& slot, const sys::ViewPtr& view,
+               std::function<void(std::int64_t tag)> onTag) {
+    if (slot && slot->superview()) return false;
+    slot = ShareView::create(view->bounds(), view, std::move(onTag));
+    slot->shareViewShow(true, true);
+    return true;
+}
+
+void shareGoods(std::int64_t tag, const GoodsItem& goods, sys::ImagePtr picture,
+                std::function<void()> succeeded) {
+    if (tag == ShareView::kSavePictureTag) {
+        sys::PhotoLibrary::shared().saveImage(
+            std::move(picture), [](std::optional<sys::Error> error) {
+                GlobalConfig::showAlertViewWithMessage(error ? "保存图片失败" : "保存图片成功", 0);
+            });
+        return;
+    }
+    share(typeOfTag(tag), goods.share_msg(), goods.share_img(), goods.share_url(),
+          goods.share_title(), std::move(succeeded));
 }
 
 }  // namespace GoodsShare
