@@ -67,6 +67,9 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(me.waitForText("NO.1"));
     me.settle();
     expectBelowTheBar(me.highestShownContaining("￥"), "her picks");
+    // The first time a tip shows how to browse; a tap puts it away.
+    ASSERT_TRUE(me.tapImage("intro_fav_01"));
+    me.settle();
     // Leaving without a like: she would be disappointed, he goes back anyway.
     ASSERT_TRUE(me.tapText("确定"));
     ASSERT_TRUE(me.tapText("返回"));

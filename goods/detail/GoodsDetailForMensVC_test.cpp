@@ -16,6 +16,7 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/ProgressHUD.h"
 #include "summon/GoddessAdviceListVC.h"
 #include "summon/SummonTest.h"
 #include "ui/LoadingView.h"
@@ -181,7 +182,11 @@ TEST_F(GoodsDetailForMensVCTest, TheAdviceSheetAsksTheAuthorAnExpertOrOneOfHisGo
             const auto sent = service.requests("GET", GoodsDetailForMensVC::kAdvicePath).back();
             EXPECT_EQ(sent.queryValue("uid"), *c.uidSent);
             EXPECT_EQ(sent.queryValue("gids"), "g1,g2");
-            loop().runUntilIdle();
+            // The HUD goes (at once transparent) once the answer is in.
+            ASSERT_TRUE(loop().runUntil([&] {
+                const auto hud = sys::ProgressHUD::HUDForView(window());
+                return !hud || hud->alpha() == 0;
+            }));
         }
         if (!c.press.empty()) {
             ASSERT_TRUE(loop().runUntil([] { return !sys::AlertView::visibleAlerts().empty(); }));
