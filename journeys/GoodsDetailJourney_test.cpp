@@ -102,6 +102,14 @@ TEST_F(GoodsDetailJourney, AManLikesGoodsAsksAGoddessAndReviewsHerPick) {
     ASSERT_TRUE(me.waitForText("喜欢"));
     me.settle();
     Person::keepScreenshot("goods-similar");
+    // A goods picture opens its picture-and-text page; a tap closes it.
+    ASSERT_TRUE(me.tapFirstPicture());
+    ASSERT_TRUE(me.waitForTextContaining("面料舒适"));
+    me.settle();
+    Person::keepScreenshot("goods-picture-and-text");
+    ASSERT_TRUE(me.tapTextContaining("面料舒适"));
+    me.settle();
+    ASSERT_TRUE(me.waitUntil([&] { return !me.shows("面料舒适，版型合身，女神搭配师推荐。"); }));
     ASSERT_TRUE(me.tapText("喜欢"));
     ASSERT_TRUE(me.waitForText("2"));
     me.settle();
