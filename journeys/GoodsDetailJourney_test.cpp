@@ -154,6 +154,25 @@ TEST_F(GoodsDetailJourney, AGoddessUncollectsAGoodsFromItsSingleDetail) {
     ASSERT_TRUE(me.waitForScreen("GoddessCollectionListVC"));
     EXPECT_TRUE(me.waitUntil([&] { return !me.shows("卡其简约卫衣"); }));
     EXPECT_EQ(me.visibleRows(Person::Reach::Sight).size() + 1, before);
+    me.settle();
+
+    // She adds a goods of her shop to her collection through her picking hub.
+    ASSERT_TRUE(me.tapImage("button_add_circle"));
+    ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
+    ASSERT_TRUE(me.waitForText("我的小店"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("我的小店"));
+    ASSERT_TRUE(me.waitForScreen("GoodsAddCartVC"));
+    ASSERT_TRUE(me.waitForText("牛津纺长袖衬衫"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("✓"));
+    ASSERT_TRUE(me.waitForText("1"));
+    me.settle();
+    Person::keepScreenshot("goods-add-cart");
+    ASSERT_TRUE(me.tapText("收藏"));
+    ASSERT_TRUE(me.waitForScreen("GoddessCollectionListVC"));
+    EXPECT_TRUE(me.waitUntil([&] { return me.visibleRows(Person::Reach::Sight).size() == before; }))
+        << "the collection holds the goods from her shop";
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ void addGoodsDetailEndpoints(ServiceDefinition& service);
 // The detail entries of "/api/goods/scene_list": a goddess's scenes from the scene "sid" on,
 // else the goods "gid" and the rest of its category.
 ApiReply detailEntries(const ApiRequest& request);
+// The goods the caller collected, newest first (her collection pool).
+ApiReply collectionGoods(const ApiRequest& request);
 // Whether the service refuses likes of the goods (seeded, so a refusal can be shown).
 bool isLikeRefused(Store& store, const std::string& gid);
 // Every family.

@@ -126,13 +126,6 @@ ApiReply shopGoods(const ApiRequest& request) {
                      {*request.userId()});
 }
 
-ApiReply collectionList(const ApiRequest& request) {
-    return goodsPage(request,
-                     "FROM goods_collections c JOIN goods g ON g.gid = CAST(c.gid AS INTEGER)"
-                     " WHERE c.uid = ? AND c.fid = '' AND c.jid = '' ORDER BY c.rowid DESC",
-                     {*request.userId()});
-}
-
 // A man's purchases: each goods with the goddess who recommended it and where.
 ApiReply buyList(const ApiRequest& request) {
     const std::string uid = request.text("uid");
@@ -266,6 +259,13 @@ ApiReply detailEntries(const ApiRequest& request) {
     return ApiReply::success(sys::Value::dictionary({{"list", sys::Value(std::move(list))}}));
 }
 
+ApiReply collectionGoods(const ApiRequest& request) {
+    return goodsPage(request,
+                     "FROM goods_collections c JOIN goods g ON g.gid = CAST(c.gid AS INTEGER)"
+                     " WHERE c.uid = ? AND c.fid = '' AND c.jid = '' ORDER BY c.rowid DESC",
+                     {*request.userId()});
+}
+
 bool isLikeRefused(Store& store, const std::string& gid) {
     return store.queryOne("SELECT 1 FROM goods_like_refusals WHERE gid = ?", {gid}).has_value();
 }
@@ -285,7 +285,7 @@ void addGoodsDetailEndpoints(ServiceDefinition& service) {
     routes.get("/api/home/get_scene_one", sceneOne, reading);
     routes.get("/api/goods/goods_almost", similarGoods, reading);
     routes.get("/api/goods/scene_goods_list", shopGoods, reading);
-    routes.get("/api/goods/ns_collection_list", collectionList, reading);
+    routes.get("/api/goods/ns_collection_list", collectionGoods, reading);
     routes.get("/api/user/boy_buylist", buyList, reading);
     routes.get("/api/home/goodsLovePerson", likers, reading);
     routes.get("/api/config/share_convert", shareLiked, reading);
