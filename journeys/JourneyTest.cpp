@@ -2,15 +2,18 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "homes/GoddessHomeVC.h"
 #include "homes/HomeOfMensVC.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/File.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/KitDemoMode.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/Renderer.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/ViewController.h"
 #include "shell/drapolixAppDelegate.h"
@@ -138,6 +141,16 @@ void JourneyTest::expectBelowTheBar(const sys::ViewPtr& view, const std::string&
     const double top = Person::screenFrame(*view).y();
     EXPECT_GE(top + 0.5, bar) << what << " (" << view->className() << ") starts at y " << top
                               << ", under the navigation bar ending at " << bar;
+}
+
+void JourneyTest::keepAShot(const std::string& name) const {
+    const char* folder = std::getenv("DRAPOLIX_JOURNEY_SHOTS");
+    if (!folder || !*folder) return;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string file = std::string(folder) + "/" + test->test_suite_name() + "." +
+                             test->name() + "-" + name + ".png";
+    // The phone's pixels: two per point.
+    EXPECT_TRUE(sys::writeFileAtomically(file, sys::Renderer().screenshot(2)->pngData())) << file;
 }
 
 }  // namespace journeys

@@ -44,6 +44,9 @@ protected:
     void expectBelowTheBar(const sys::ViewPtr& view, const std::string& what);
     // The view the screen shows first (the highest row, else the highest text field).
     sys::ViewPtr firstRowOrField() const;
+    // Writes what the screen shows as `<test>-<name>.png` into the folder the environment's
+    // DRAPOLIX_JOURNEY_SHOTS names, to look at the screens a journey passes; nothing when unset.
+    void keepAShot(const std::string& name) const;
 
 private:
     std::shared_ptr<sys::ManualClock> clock_;

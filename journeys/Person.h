@@ -72,6 +72,8 @@ public:
     std::vector<std::string> textsIn(const sys::ViewPtr& view) const;
     // The reachable view inside `view` drawing the picture `imageName`; null when none.
     sys::ViewPtr findImageIn(const sys::ViewPtr& view, const std::string& imageName) const;
+    // The reachable view inside `view` whose drawn text is `text`; null when none.
+    sys::ViewPtr findTextIn(const sys::ViewPtr& view, const std::string& text) const;
     // How many times `view` and its subviews show the picture `imageName`.
     int picturesIn(const sys::ViewPtr& view, const std::string& imageName) const;
     // Every drawn text on screen, front first (for reading outcomes).
@@ -90,6 +92,7 @@ public:
     bool tapAnyImage(const std::vector<std::string>& imageNames);
     bool tapFirstRow();
     bool tapImageIn(const sys::ViewPtr& view, const std::string& imageName);
+    bool tapTextIn(const sys::ViewPtr& view, const std::string& text);
     bool tapFirstPicture();
     bool tapFieldBeside(const std::string& label);
     bool tap(const sys::ViewPtr& view);
