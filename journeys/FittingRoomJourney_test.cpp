@@ -79,6 +79,7 @@ TEST_F(FittingRoomJourney, CreatesARoomGivesItAPictureFillsItAndOpensHerShop) {
     ASSERT_TRUE(me.waitUntil([&] { return rowShowing("海边度假") != nullptr; }))
         << Person::screenDump();
     ASSERT_TRUE(me.waitForText("共有72件衣服"));
+    EXPECT_TRUE(me.findText("drapolix")) << "the hub's title shows beside the back arrow";
     me.settle();
     keepAShot("hub");
     ASSERT_TRUE(me.tapImage("btn_dr_sel"));
