@@ -373,6 +373,12 @@ ViewPtr Person::findImageIn(const ViewPtr& view, const std::string& imageName) c
     return found.empty() ? nullptr : found.front();
 }
 
+ViewPtr Person::findTextIn(const ViewPtr& view, const std::string& text) const {
+    const auto found =
+        inside(view, [&](const View& v) { return drawnText(v) == text && reachable(v); });
+    return found.empty() ? nullptr : found.front();
+}
+
 int Person::picturesIn(const ViewPtr& view, const std::string& imageName) const {
     return static_cast<int>(inside(view, [&](const View& v) {
                                 return drawsPicture(v, imageName) && !visibleRect(v).isEmpty();
@@ -420,6 +426,11 @@ bool Person::tapFound(const ViewPtr& view, const std::string& what) {
 bool Person::tapImageIn(const ViewPtr& view, const std::string& imageName) {
     return tapFound(lookFor([&] { return findImageIn(view, imageName); }),
                     "the picture " + imageName + " in the view asked for");
+}
+
+bool Person::tapTextIn(const ViewPtr& view, const std::string& text) {
+    return tapFound(lookFor([&] { return findTextIn(view, text); }),
+                    "\"" + text + "\" in the view asked for");
 }
 
 bool Person::tapFirstPicture() {
@@ -549,9 +560,14 @@ Rect Person::screenFrame(const View& view) {
 void Person::keepScreen(const std::string& name) {
     const char* folder = std::getenv("DRAPOLIX_JOURNEY_SHOTS");
     if (!folder || !*folder) return;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string file =
+        test ? std::string(test->test_suite_name()) + "." + test->name() + "-" + name + ".png"
+             : name + ".png";
+    // The phone's pixels: two per point.
     const sys::ImagePtr shot = sys::Renderer().screenshot(2);
-    EXPECT_TRUE(
-        sys::writeFileAtomically(std::filesystem::path(folder) / (name + ".png"), shot->pngData()));
+    EXPECT_TRUE(sys::writeFileAtomically(std::filesystem::path(folder) / file, shot->pngData()))
+        << file;
 }
 
 namespace {

@@ -72,6 +72,8 @@ public:
     std::vector<std::string> textsIn(const sys::ViewPtr& view) const;
     // The reachable view inside `view` drawing the picture `imageName`; null when none.
     sys::ViewPtr findImageIn(const sys::ViewPtr& view, const std::string& imageName) const;
+    // The reachable view inside `view` whose drawn text is `text`; null when none.
+    sys::ViewPtr findTextIn(const sys::ViewPtr& view, const std::string& text) const;
     // How many times `view` and its subviews show the picture `imageName`.
     int picturesIn(const sys::ViewPtr& view, const std::string& imageName) const;
     // Every drawn text on screen, front first (for reading outcomes).
@@ -90,6 +92,7 @@ public:
     bool tapAnyImage(const std::vector<std::string>& imageNames);
     bool tapFirstRow();
     bool tapImageIn(const sys::ViewPtr& view, const std::string& imageName);
+    bool tapTextIn(const sys::ViewPtr& view, const std::string& text);
     bool tapFirstPicture();
     bool tapFieldBeside(const std::string& label);
     bool tap(const sys::ViewPtr& view);
@@ -113,8 +116,9 @@ public:
     // How many of the screen's pixels in `screenRect` are of `colour` (each channel within 2),
     // e.g. a marker drawn in a colour of its own.
     static int pixelsOfColour(sys::Rect screenRect, sys::Color colour);
-    // Writes what the screen shows as a PNG (at scale 2) into the folder named by the
-    // environment's DRAPOLIX_JOURNEY_SHOTS, as `name`.png; nothing without it.
+    // Writes what the screen shows as `<test>-<name>.png` (at scale 2) into the folder the
+    // environment's DRAPOLIX_JOURNEY_SHOTS names, to look at the screens a journey passes;
+    // nothing when unset.
     static void keepScreen(const std::string& name);
     // The key window's views, one per line (for failure messages).
     static std::string screenDump();
