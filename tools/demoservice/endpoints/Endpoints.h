@@ -40,6 +40,9 @@ void addFittingRoomEndpoints(ServiceDefinition& service);
 // collection ("/api/goods/goods_collection", "goods_del_collection")
 void addFeedEndpoints(ServiceDefinition& service);
 
+// "/api/tools/": the goddess's chat tools (his tools, album and tag words)
+void addChatToolsEndpoints(ServiceDefinition& service);
+
 // Every family.
 ServiceDefinition demoEndpoints();
 
