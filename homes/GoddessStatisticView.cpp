@@ -23,6 +23,9 @@ sys::ViewPtr counterArea(double x, std::int64_t tag, std::int64_t labelTag) {
     area->setTag(tag);
     area->setBackgroundColor(sys::Color::rgb255(245, 245, 245));
     area->layer().cornerRadius = 6;
+    // The two counters share the page's width whatever it is.
+    area->setAutoresizingMask(sys::AutoresizingFlexibleWidth | sys::AutoresizingFlexibleLeftMargin |
+                              sys::AutoresizingFlexibleRightMargin);
     auto label = std::make_shared<sys::Label>(area->bounds());
     label->setTag(labelTag);
     label->setNumberOfLines(0);

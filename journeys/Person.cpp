@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
+#include "platform/foundation/File.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
@@ -364,6 +366,20 @@ std::vector<std::string> Person::textsIn(const ViewPtr& view) const {
     return texts;
 }
 
+ViewPtr Person::rowShowing(const std::string& text) const {
+    for (const auto& row : visibleRows()) {
+        const auto texts = textsIn(row);
+        if (std::ranges::find(texts, text) != texts.end()) return row;
+    }
+    return nullptr;
+}
+
+ViewPtr Person::findTextIn(const ViewPtr& view, const std::string& text) const {
+    const auto found =
+        inside(view, [&](const View& v) { return drawnText(v) == text && reachable(v); });
+    return found.empty() ? nullptr : found.front();
+}
+
 ViewPtr Person::findImageIn(const ViewPtr& view, const std::string& imageName) const {
     const auto found =
         inside(view, [&](const View& v) { return drawsPicture(v, imageName) && reachable(v); });
@@ -412,6 +428,11 @@ bool Person::tapFound(const ViewPtr& view, const std::string& what) {
     }
     tapAt(visibleRect(*view).center());
     return true;
+}
+
+bool Person::tapTextInRowShowing(const std::string& rowText, const std::string& text) {
+    return tapFound(lookFor([&] { return findTextInRowShowing(rowText, text); }),
+                    "\"" + text + "\" in the row showing \"" + rowText + "\"");
 }
 
 bool Person::tapImageIn(const ViewPtr& view, const std::string& imageName) {
@@ -559,6 +580,14 @@ int Person::distinctColours(Rect screenRect) {
         }
     }
     return static_cast<int>(colours.size());
+}
+
+void Person::saveScreenshot(const std::string& name) {
+    const char* folder = std::getenv("JOURNEY_SCREENSHOTS");
+    if (!folder || !*folder) return;
+    const std::string path = std::string(folder) + "/" + name + ".png";
+    if (!sys::writeFileAtomically(path, sys::Renderer().screenshot(2)->pngData()))
+        ADD_FAILURE() << "cannot write " << path;
 }
 
 std::string Person::screenDump() {

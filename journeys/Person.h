@@ -69,6 +69,14 @@ public:
     sys::ViewPtr fieldBeside(const std::string& label) const;
     // The texts `view` and its subviews draw, front first.
     std::vector<std::string> textsIn(const sys::ViewPtr& view) const;
+    // The first row on screen (reading order) that shows `text`; null when none.
+    sys::ViewPtr rowShowing(const std::string& text) const;
+    // The reachable view inside `view` whose drawn text is `text`; null when none.
+    sys::ViewPtr findTextIn(const sys::ViewPtr& view, const std::string& text) const;
+    // `text` inside the row that shows `rowText`; null when either does not show.
+    sys::ViewPtr findTextInRowShowing(const std::string& rowText, const std::string& text) const {
+        return findTextIn(rowShowing(rowText), text);
+    }
     // The reachable view inside `view` drawing the picture `imageName`; null when none.
     sys::ViewPtr findImageIn(const sys::ViewPtr& view, const std::string& imageName) const;
     // How many times `view` and its subviews show the picture `imageName`.
@@ -89,6 +97,8 @@ public:
     bool tapAnyImage(const std::vector<std::string>& imageNames);
     bool tapFirstRow();
     bool tapImageIn(const sys::ViewPtr& view, const std::string& imageName);
+    // Taps `text` inside the row that shows `rowText`, once both show (a row's own button).
+    bool tapTextInRowShowing(const std::string& rowText, const std::string& text);
     bool tapFirstPicture();
     bool tapFieldBeside(const std::string& label);
     bool tap(const sys::ViewPtr& view);
@@ -111,6 +121,9 @@ public:
     static int distinctColours(sys::Rect screenRect);
     // The key window's views, one per line (for failure messages).
     static std::string screenDump();
+    // Writes the screen as a PNG named `name` into the folder the environment's
+    // JOURNEY_SCREENSHOTS names (for a person to look at); nothing without it.
+    static void saveScreenshot(const std::string& name);
 
     // ---- Time.
     // Moves the clock on by `seconds` in small steps, running what falls due.

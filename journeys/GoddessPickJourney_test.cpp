@@ -1,0 +1,105 @@
+// A goddess in a chat with a seeded man: her tools panel asks him for his photos and sends him
+// a pick.
+#include <gmock/gmock.h>
+
+#include "journeys/JourneyTest.h"
+
+namespace journeys {
+namespace {
+
+class GoddessPickJourney : public JourneyTest {
+protected:
+    // She signs in, wins the latest summons with auto-grab and opens the chat with that man
+    // (陈川) from her call list.
+    void openTheChatOfHerSummons() {
+        arriveHome("13900000001", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
+        ASSERT_FALSE(HasFatalFailure());
+        Person& me = person();
+        ASSERT_TRUE(me.tapImage("icon_manager_bg"));
+        ASSERT_TRUE(me.waitForScreen("GoddessActionVC"));
+        me.settle();
+        ASSERT_TRUE(me.tapImage("btn_grab_on"));
+        ASSERT_TRUE(me.waitUntil([&] { return me.findImage("btn_grab_off") != nullptr; }));
+        ASSERT_TRUE(me.tapText("我的抢单记录  〉"));
+        me.settle();
+        ASSERT_TRUE(me.waitUntil([&] { return me.firstVisibleRow() != nullptr; }));
+        ASSERT_TRUE(me.tapFirstRow());
+        ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+        me.settle();
+    }
+
+    // The tools button of the chat's navigation bar slides her panel in.
+    void openHerTools() {
+        Person& me = person();
+        ASSERT_TRUE(me.tapImage("btn_sel_clothing"));
+        me.settle();
+        ASSERT_TRUE(me.waitForText("帮他挑衣服"));
+    }
+};
+
+TEST_F(GoddessPickJourney, HerToolsPanelAsksForHisPhotosAndSendsAPick) {
+    openTheChatOfHerSummons();
+    ASSERT_FALSE(HasFatalFailure());
+    Person& me = person();
+
+    openHerTools();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(me.waitForText("陈川")) << "his name heads the panel";
+    ASSERT_TRUE(me.waitForText("上传个人照片"));
+    EXPECT_TRUE(me.findTextInRowShowing("想买什么衣服", "问问"));
+    EXPECT_FALSE(me.findTextInRowShowing("身高体重和价位", "问问")) << "his size is filled in";
+    Person::saveScreenshot("goddess-tools-tab");
+
+    // The album: suggested tags to give him; the statistics: his purchases and fitting room.
+    ASSERT_TRUE(me.tapText("相册"));
+    ASSERT_TRUE(me.waitForText("高冷"));
+    const auto field = me.findText("给他打标签");
+    ASSERT_TRUE(field);
+    const sys::Rect fieldAt = Person::screenFrame(*field);
+    const sys::Rect pictures{fieldAt.x() - 10, fieldAt.y() - 245, fieldAt.width() + 20, 240};
+    EXPECT_TRUE(me.waitUntil([&] { return Person::distinctColours(pictures) > 3; }))
+        << "his picture shows in the album";
+    // A chip gives him that tag word.
+    ASSERT_TRUE(me.tapText("高冷"));
+    EXPECT_TRUE(me.waitForText("添加成功"));
+    EXPECT_TRUE(me.waitUntil(
+        [&] { return services().logLine("user 2001 tagged user 1003: 高冷").has_value(); }));
+    Person::saveScreenshot("goddess-album-tab");
+    ASSERT_TRUE(me.tapText("统计"));
+    ASSERT_TRUE(me.waitForText("(2)\n购买记录"));
+    EXPECT_TRUE(me.waitForText("(5)\n他的试衣间"));
+    Person::saveScreenshot("goddess-statistics-tab");
+    ASSERT_TRUE(me.tapText("工具"));
+    me.settle();
+
+    // A tap on his photo row sends the request into the chat; the panel slides away.
+    ASSERT_TRUE(me.tapText("上传个人照片"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.findImage("ActionPhoto") != nullptr; }))
+        << "the photo request shows in the chat:\n"
+        << Person::screenDump();
+    me.settle();
+    EXPECT_FALSE(me.findText("帮他挑衣服")) << "the panel went away";
+
+    // The pick: the panel opens the picking hub, its catalogue the goods to pick from.
+    openHerTools();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(me.tapText("帮他挑衣服"));
+    ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
+    me.settle();
+    EXPECT_FALSE(me.findText("帮他挑衣服")) << "the panel does not cover the hub";
+    ASSERT_TRUE(me.tapImage("btn_dr_sel"));
+    ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
+    // The catalogue opens on its categories; T恤 lists those goods.
+    ASSERT_TRUE(me.tapText("T恤"));
+    ASSERT_TRUE(me.tapTextInRowShowing("纯棉圆领白色T恤", "✓"));
+    ASSERT_TRUE(me.tapTextInRowShowing("灰色简约T恤", "✓"));
+    ASSERT_TRUE(me.tapText("推荐给他"));
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(me.waitForText("看看我帮你挑的2件衣服"));
+    me.settle();
+    EXPECT_FALSE(me.findText("帮他挑衣服")) << "the panel stays away after the pick";
+    Person::saveScreenshot("goddess-pick-sent");
+}
+
+}  // namespace
+}  // namespace journeys
