@@ -82,7 +82,7 @@ void GoddessPhotosView::afterInit() {
     textField_->setTextColor(sys::Color::whiteColor());
     textField_->setFont(sys::Font::system(14));
     textField_->setBackgroundColor(kAlbumGrey);
-    textField_->setPlaceholder(kPlaceholder);
+    textField_->setPlaceholder(kTagPlaceholder);
     textField_->setLeftView(sys::Object::make<sys::View>(sys::Rect{0, 0, 20, 30}));
     textField_->setLeftViewMode(sys::TextFieldViewMode::Always);
     textField_->setReturnKeyType(sys::ReturnKeyType::Done);
@@ -172,7 +172,8 @@ void GoddessPhotosView::completionPrivateTools(const sys::Notification& note) {
 // The old pictures go only now that the new reply is here.
 void GoddessPhotosView::setupDisplayView() {
     stopAnimation();
-    for (const auto& view : displayView_->subviews()) view->removeFromSuperview();
+    const std::vector<sys::ViewPtr> old = displayView_->subviews();
+    for (const auto& view : old) view->removeFromSuperview();
     const sys::Rect area = displayView_->bounds();
     imageAnitionView_ = sys::Object::make<WSImageAnimationView>(area, albumArray_);
     displayView_->addSubview(imageAnitionView_);

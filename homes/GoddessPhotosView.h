@@ -26,7 +26,7 @@ class GoddessPhotosView : public BaseView, public sys::TextFieldDelegate {
 public:
     static constexpr const char* kPath = "/api/tools/barrage";
     static constexpr const char* kAddPath = "/api/tools/words_add";
-    static constexpr const char* kPlaceholder = "给他打标签";
+    static constexpr const char* kTagPlaceholder = "给他打标签";
     static constexpr const char* kDuplicateToast = "已添加此标签";
     static constexpr const char* kAddedToast = "添加成功";
     static constexpr double kContentHeight = 350;
