@@ -101,5 +101,47 @@ TEST_F(GoddessPickJourney, HerToolsPanelAsksForHisPhotosAndSendsAPick) {
     Person::saveScreenshot("goddess-pick-sent");
 }
 
+TEST_F(GoddessPickJourney, SheSearchesTheGoodsPicksThreeReviewsThemAndSendsThePick) {
+    openTheChatOfHerSummons();
+    ASSERT_FALSE(HasFatalFailure());
+    Person& me = person();
+    openHerTools();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(me.tapText("帮他挑衣服"));
+    ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapImage("btn_dr_sel"));
+    ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
+    ASSERT_TRUE(me.tapText("回到全部"));
+    me.settle();
+    ASSERT_TRUE(me.tapImage("icon_search_50"));
+    ASSERT_TRUE(me.waitForScreen("GoodsSearchVC"));
+    me.settle();
+    me.type("衬衫");
+    ASSERT_TRUE(me.waitForText("白色休闲衬衫")) << "the titles holding the word are suggested";
+    me.pressReturn();
+    ASSERT_TRUE(me.waitForText("“衬衫”的搜索结果"));
+    ASSERT_TRUE(me.tapTextInRowShowing("牛津纺长袖衬衫", "✓"));
+    ASSERT_TRUE(me.tapTextInRowShowing("白色休闲衬衫", "✓"));
+    me.drag({160, 450}, {160, 150});
+    me.settle();
+    ASSERT_TRUE(me.tapTextInRowShowing("黑色简约衬衫", "✓"));
+    me.settle();
+    EXPECT_TRUE(me.findText("3")) << "the bar counts three picks";
+    Person::saveScreenshot("goddess-search-picked");
+
+    // The review lists the three; its button sends them into the chat.
+    ASSERT_TRUE(me.tapText("查看"));
+    ASSERT_TRUE(me.waitForScreen("GoodsShoppingCartVC"));
+    me.settle();
+    for (const char* title : {"牛津纺长袖衬衫", "白色休闲衬衫"}) EXPECT_TRUE(me.findText(title));
+    Person::saveScreenshot("goddess-cart-review");
+    ASSERT_TRUE(me.tapText("推荐给他"));
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(me.waitForText("看看我帮你挑的3件衣服"));
+    me.settle();
+    Person::saveScreenshot("goddess-search-pick-sent");
+}
+
 }  // namespace
 }  // namespace journeys
