@@ -143,5 +143,73 @@ TEST_F(GoddessPickJourney, SheSearchesTheGoodsPicksThreeReviewsThemAndSendsThePi
     Person::saveScreenshot("goddess-search-pick-sent");
 }
 
+// A goddess opens the chat with her fan 林默, looks at the picking hub, asks him again for his
+// photos and his style and opens his answers, read-only.
+TEST_F(GoddessPickJourney, SheAsksForHisPhotosAndStyleAndSeesThemReadOnly) {
+    arriveHome("13900000001", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
+    ASSERT_FALSE(HasFatalFailure());
+    Person& me = person();
+    ASSERT_TRUE(me.tapAnyImage({"icon_message", "icon_message_pink"}));
+    ASSERT_TRUE(me.waitForScreen("MessageManagerVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("分组"));
+    ASSERT_TRUE(me.tapText("活跃粉丝"));
+    ASSERT_TRUE(me.waitForScreen("MsgGroupVC"));
+    ASSERT_TRUE(me.tapText("林默"));
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    me.settle();
+
+    openHerTools();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(me.tapText("帮他挑衣服"));
+    ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
+    ASSERT_TRUE(me.waitForText("从试衣间选择："));
+    ASSERT_TRUE(me.waitUntil([&] { return me.firstVisibleRow() != nullptr; }));
+    me.settle();
+    Person::saveScreenshot("goddess-picking-hub");
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    me.settle();
+
+    // Back in the chat her panel shows again; he has filled both in, so she is asked first.
+    for (const char* tool : {"上传个人照片", "喜欢的穿衣风格"}) {
+        if (!me.findText(tool)) {
+            openHerTools();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        ASSERT_TRUE(me.tapText(tool));
+        ASSERT_TRUE(me.waitForTextContaining("，再问问他？"));
+        ASSERT_TRUE(me.tapText("问问"));
+        me.settle();
+    }
+    ASSERT_TRUE(me.waitUntil([&] { return me.findImage("ActionStyle") != nullptr; }));
+    ASSERT_TRUE(me.findImage("ActionPhoto"));
+    Person::saveScreenshot("goddess-asked-photos-and-style");
+
+    // Her own request cards open his answers, read-only.
+    ASSERT_TRUE(me.tapImage("ActionPhoto"));
+    ASSERT_TRUE(me.waitForText("他的个人照片"));
+    ASSERT_TRUE(me.waitUntil([&] {
+        const auto photo = me.firstPicture();
+        return photo && Person::distinctColours(Person::screenFrame(*photo)) > 3;
+    })) << "his photos show";
+    me.settle();
+    EXPECT_FALSE(me.findText("编辑")) << "she cannot change them";
+    EXPECT_FALSE(me.findImage("private_addPhoto"));
+    Person::saveScreenshot("goddess-his-photos");
+    ASSERT_TRUE(me.tapText("关闭"));
+    me.settle();
+    ASSERT_TRUE(me.tapImage("ActionStyle"));
+    ASSERT_TRUE(me.waitForText("他喜欢的风格"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.rowShowing("简约") != nullptr; }));
+    me.settle();
+    EXPECT_TRUE(me.findImageIn(me.rowShowing("简约"), "PairCheckMark")) << "his style is marked";
+    EXPECT_FALSE(me.findText("确定")) << "she cannot change it";
+    Person::saveScreenshot("goddess-his-style");
+    ASSERT_TRUE(me.tapText("关闭"));
+    me.settle();
+    EXPECT_FALSE(me.shows("他喜欢的风格"));
+}
+
 }  // namespace
 }  // namespace journeys
