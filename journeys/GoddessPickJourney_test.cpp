@@ -211,5 +211,46 @@ TEST_F(GoddessPickJourney, SheAsksForHisPhotosAndStyleAndSeesThemReadOnly) {
     EXPECT_FALSE(me.shows("他喜欢的风格"));
 }
 
+// The man 林默 summons with a clothing label, chats with the goddess he picks and fills his
+// sizes in with the sliders from the chat's strip.
+TEST_F(GoddessPickJourney, TheManFillsHisSizesWithTheSlidersAndSaves) {
+    arriveHome("13800000001", "HomeOfMensVC", "打开推送，女神搭配师回复你时第一时间知道！");
+    ASSERT_FALSE(HasFatalFailure());
+    Person& me = person();
+    ASSERT_TRUE(me.tapImage("icon_manager_vadu"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("T恤"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("召唤女神"));
+    ASSERT_TRUE(me.waitForText("1"));
+    ASSERT_TRUE(me.tapImage("icon_manager_bg"));
+    ASSERT_TRUE(me.waitForText("位女神响应了你的召唤，选一位吧"));
+    me.settle();
+    ASSERT_TRUE(me.tapImageIn(me.firstVisibleRow(), "PairUnCheckMark"));
+    ASSERT_TRUE(me.tapTextContaining("确定（"));
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    me.settle();
+
+    ASSERT_TRUE(me.tapTextBeside("体型：", "修改"));
+    ASSERT_TRUE(me.waitForText("您的三围"));
+    ASSERT_TRUE(me.waitForText("180")) << "his height as the service has it";
+    me.settle();
+    ASSERT_TRUE(me.dragSliderBeside("身高", -20));
+    ASSERT_TRUE(me.dragSliderBeside("出生年份", 100));
+    me.settle();
+    EXPECT_TRUE(me.findText("171"));
+    EXPECT_TRUE(me.findText("1993"));
+    Person::saveScreenshot("man-sizes");
+    ASSERT_TRUE(me.tapText("确定"));
+    ASSERT_TRUE(
+        me.waitUntil([&] { return services().logLine("size of user 1001 saved").has_value(); }));
+    ASSERT_TRUE(me.waitUntil([&] { return !me.shows("您的三围"); })) << "the panel closes";
+    // His answer goes into the chat and the strip shows what was saved.
+    EXPECT_TRUE(me.waitForText("我是1993年的 身高171cm 体重72kg。"));
+    EXPECT_TRUE(me.waitForText("体型：171cm 72kg"));
+    me.settle();
+    Person::saveScreenshot("man-sizes-saved");
+}
+
 }  // namespace
 }  // namespace journeys

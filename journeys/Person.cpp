@@ -18,6 +18,7 @@
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/Slider.h"
 #include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/TextView.h"
@@ -356,6 +357,21 @@ ViewPtr Person::fieldBeside(const std::string& label) const {
     });
 }
 
+ViewPtr Person::textBeside(const std::string& caption, const std::string& text) const {
+    const auto label = findTextContaining(caption);
+    if (!label) return nullptr;
+    const Rect at = screenFrame(*label);
+    ViewPtr nearest;
+    for (const auto& v :
+         findAll([&](const View& v) { return drawnText(v) == text; }, Reach::Touch, false)) {
+        const Rect found = screenFrame(*v);
+        const bool sameLine = found.y() < at.maxY() && at.y() < found.maxY();
+        if (!sameLine || found.x() < at.maxX() - 1) continue;
+        if (!nearest || found.x() < screenFrame(*nearest).x()) nearest = v;
+    }
+    return nearest;
+}
+
 std::vector<std::string> Person::textsIn(const ViewPtr& view) const {
     std::vector<std::string> texts;
     for (const auto& v : inside(view, [](const View& v) {
@@ -428,6 +444,31 @@ bool Person::tapFound(const ViewPtr& view, const std::string& what) {
     }
     tapAt(visibleRect(*view).center());
     return true;
+}
+
+bool Person::dragSliderBeside(const std::string& caption, double dx) {
+    const auto slider = std::dynamic_pointer_cast<sys::Slider>(lookFor([&]() -> ViewPtr {
+        const auto label = findText(caption);
+        if (!label) return nullptr;
+        const Rect at = screenFrame(*label);
+        return find([&](const View& v) {
+            if (!dynamic_cast<const sys::Slider*>(&v)) return false;
+            const Rect found = screenFrame(v);
+            return found.center().x > at.maxX() && found.y() < at.maxY() && at.y() < found.maxY();
+        });
+    }));
+    if (!slider) {
+        ADD_FAILURE() << "no slider beside \"" << caption << "\":\n" << screenDump();
+        return false;
+    }
+    const Rect thumb = slider->convertRect(slider->thumbRect(), nullptr);
+    drag(thumb.center(), {thumb.center().x + dx, thumb.center().y});
+    return true;
+}
+
+bool Person::tapTextBeside(const std::string& caption, const std::string& text) {
+    return tapFound(lookFor([&] { return textBeside(caption, text); }),
+                    "\"" + text + "\" beside \"" + caption + "\"");
 }
 
 bool Person::tapTextInRowShowing(const std::string& rowText, const std::string& text) {

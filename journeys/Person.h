@@ -67,6 +67,9 @@ public:
     sys::ViewPtr firstPicture() const;
     // The text field or text view to the right of the caption `label` on its line.
     sys::ViewPtr fieldBeside(const std::string& label) const;
+    // The nearest reachable view drawing `text` to the right of the text holding `caption` on
+    // its line (a button beside its label); null when none.
+    sys::ViewPtr textBeside(const std::string& caption, const std::string& text) const;
     // The texts `view` and its subviews draw, front first.
     std::vector<std::string> textsIn(const sys::ViewPtr& view) const;
     // The first row on screen (reading order) that shows `text`; null when none.
@@ -97,11 +100,16 @@ public:
     bool tapAnyImage(const std::vector<std::string>& imageNames);
     bool tapFirstRow();
     bool tapImageIn(const sys::ViewPtr& view, const std::string& imageName);
+    // Taps `text` to the right of the text holding `caption`, once both show.
+    bool tapTextBeside(const std::string& caption, const std::string& text);
     // Taps `text` inside the row that shows `rowText`, once both show (a row's own button).
     bool tapTextInRowShowing(const std::string& rowText, const std::string& text);
     bool tapFirstPicture();
     bool tapFieldBeside(const std::string& label);
     bool tap(const sys::ViewPtr& view);
+    // Moves the thumb of the slider on the line of the caption `caption` by `dx` points (a
+    // finger on the thumb, dragged sideways); false (and a failure) when no slider shows there.
+    bool dragSliderBeside(const std::string& caption, double dx);
     // Holds a finger on the view showing `text` for `seconds`.
     // The way back: the back button of the navigation bar or the screen's own back arrow.
     bool tapBack();
