@@ -252,5 +252,60 @@ TEST_F(GoddessPickJourney, TheManFillsHisSizesWithTheSlidersAndSaves) {
     Person::saveScreenshot("man-sizes-saved");
 }
 
+// A goddess narrows the catalogue by a category and by the filter panel; the count follows
+// each change and her confirmation reloads the list.
+TEST_F(GoddessPickJourney, SheNarrowsTheGoodsByCategoryAndFilter) {
+    openTheChatOfHerSummons();
+    ASSERT_FALSE(HasFatalFailure());
+    Person& me = person();
+    openHerTools();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(me.tapText("帮他挑衣服"));
+    ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapImage("btn_dr_sel"));
+    ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
+    ASSERT_TRUE(me.tapText("衬衫"));
+    ASSERT_TRUE(me.waitForText("共找到3件商品")) << "the category narrows the catalogue";
+    me.settle();
+    ASSERT_TRUE(me.tapImage("text_filter"));
+    ASSERT_TRUE(me.waitForText("颜色"));
+    ASSERT_TRUE(me.waitForText("有3件商品"));
+    me.settle();
+    Person::saveScreenshot("goddess-filter");
+
+    // An attribute and a brand: the count follows each choice; 确定 reloads the list.
+    ASSERT_TRUE(me.tapText("白色"));
+    ASSERT_TRUE(me.waitForText("有2件商品"));
+    ASSERT_TRUE(me.tapText("白杨"));
+    ASSERT_TRUE(me.waitForText("有1件商品"));
+    Person::saveScreenshot("goddess-filter-chosen");
+    ASSERT_TRUE(me.tapText("确定"));
+    ASSERT_TRUE(me.waitForText("共找到1件商品"));
+    me.settle();
+    EXPECT_TRUE(me.findText("牛津纺长袖衬衫"));
+    EXPECT_FALSE(me.findText("白色休闲衬衫"));
+    Person::saveScreenshot("goddess-filtered-list");
+
+    // The price range: no goods under ¥200, so 确定 refuses; 重置 counts them all again.
+    ASSERT_TRUE(me.tapImage("text_filter"));
+    ASSERT_TRUE(me.waitForText("有1件商品"));
+    me.settle();
+    ASSERT_TRUE(me.dragRangeSliderThumb(Person::Thumb::Upper, -185));
+    ASSERT_TRUE(me.waitForText("有0件商品"));
+    me.settle();
+    EXPECT_TRUE(me.findTextContaining("￥0 ~ ￥1")) << "the upper price under ¥200";
+    Person::saveScreenshot("goddess-filter-price");
+    ASSERT_TRUE(me.tapText("确定"));
+    EXPECT_TRUE(me.waitForText("共有0件商品，请重新选择")) << "nothing to list";
+    EXPECT_TRUE(me.findText("重置")) << "the panel stays";
+    ASSERT_TRUE(me.tapText("重置"));
+    ASSERT_TRUE(me.waitForText("有3件商品"));
+    ASSERT_TRUE(me.tapText("确定"));
+    ASSERT_TRUE(me.waitForText("共找到3件商品"));
+    me.settle();
+    EXPECT_TRUE(me.findText("白色休闲衬衫"));
+}
+
 }  // namespace
 }  // namespace journeys

@@ -16,6 +16,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
+#include "platform/uikit/RangeSlider.h"
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/Slider.h"
@@ -463,6 +464,20 @@ bool Person::dragSliderBeside(const std::string& caption, double dx) {
     }
     const Rect thumb = slider->convertRect(slider->thumbRect(), nullptr);
     drag(thumb.center(), {thumb.center().x + dx, thumb.center().y});
+    return true;
+}
+
+bool Person::dragRangeSliderThumb(Thumb thumb, double dx) {
+    const auto slider = std::dynamic_pointer_cast<sys::RangeSlider>(lookFor([&] {
+        return find([](const View& v) { return dynamic_cast<const sys::RangeSlider*>(&v); });
+    }));
+    if (!slider) {
+        ADD_FAILURE() << "no range slider shows:\n" << screenDump();
+        return false;
+    }
+    const Rect at = slider->convertRect(
+        thumb == Thumb::Lower ? slider->lowerThumbRect() : slider->upperThumbRect(), nullptr);
+    drag(at.center(), {at.center().x + dx, at.center().y});
     return true;
 }
 

@@ -110,6 +110,9 @@ public:
     // Moves the thumb of the slider on the line of the caption `caption` by `dx` points (a
     // finger on the thumb, dragged sideways); false (and a failure) when no slider shows there.
     bool dragSliderBeside(const std::string& caption, double dx);
+    // Moves the lower or upper thumb of the first range slider on screen by `dx` points.
+    enum class Thumb { Lower, Upper };
+    bool dragRangeSliderThumb(Thumb thumb, double dx);
     // Holds a finger on the view showing `text` for `seconds`.
     // The way back: the back button of the navigation bar or the screen's own back arrow.
     bool tapBack();
