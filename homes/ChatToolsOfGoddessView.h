@@ -72,8 +72,8 @@ public:
 
 private:
     static std::vector<sys::ViewPtr> build(sys::Object* owner);
-    void initializeView();
-    void initializeData();
+    void initializeView() override;
+    void initializeData() override;
     void showPage(std::int64_t index);
     void openStatistic(std::int64_t index);
 
