@@ -3,6 +3,7 @@
 #include "account/ReportVC.h"
 #include "account/UserInfo.h"
 #include "chat/ChatNotifications.h"
+#include "goods/catalogue/GoodsOfBuyListVC.h"
 #include "goods/detail/GoodsShoppingCartOfChat.h"
 #include "homes/GoddessFansDressroomVC.h"
 #include "homes/GoddessPhotosView.h"
@@ -316,8 +317,14 @@ void ChatToolsOfGoddessView::selectGoodsAtSystemGoodsList() {
 }
 
 void ChatToolsOfGoddessView::openStatistic(std::int64_t index) {
-    if (!boyInfo_ || index != 1) return;
-    auto fittingRoom = sys::ViewController::make<GoddessFansDressroomVC>();
-    fittingRoom->setUid(boyInfo_->userID());
-    AppDelegate::pushOnRootNavigator(fittingRoom);
+    if (!boyInfo_) return;
+    if (index == 0) {
+        auto purchases = sys::ViewController::make<GoodsOfBuyListVC>();
+        purchases->setUid(boyInfo_->userID());
+        AppDelegate::pushOnRootNavigator(purchases);
+    } else if (index == 1) {
+        auto fittingRoom = sys::ViewController::make<GoddessFansDressroomVC>();
+        fittingRoom->setUid(boyInfo_->userID());
+        AppDelegate::pushOnRootNavigator(fittingRoom);
+    }
 }

@@ -5,6 +5,7 @@
 #include "account/UserInfo.h"
 #include "chat/ChatNotifications.h"
 #include "goods/catalogue/GoodsItem.h"
+#include "goods/catalogue/GoodsOfBuyListVC.h"
 #include "goods/detail/GoodsShoppingCartOfChat.h"
 #include "homes/GoddessFansDressroomVC.h"
 #include "homes/GoddessPhotosView.h"
@@ -302,10 +303,19 @@ TEST_F(ChatToolsPanelTest, ThePickOpensTheHubWithTheChatCartKeptForTheSameManOnl
     pick("1003");
     EXPECT_EQ(cart.goodsCountOfShoppingCart(), 0u) << "another man's picks are dropped";
 
-    const auto area = panel->staView()->viewWithTag(101);
+    // His counters open his purchase records and his fitting room.
     panel->scrollView()->setContentOffset({2 * panel->scrollView()->bounds().width(), 0});
-    tapAt(area->convertRect(area->bounds(), nullptr).center());
-    const auto room = std::dynamic_pointer_cast<GoddessFansDressroomVC>(topAfterPush());
+    const auto tapCounter = [&](std::int64_t tag) {
+        const auto area = panel->staView()->viewWithTag(tag);
+        tapAt(area->convertRect(area->bounds(), nullptr).center());
+        return topAfterPush();
+    };
+    const auto purchases = std::dynamic_pointer_cast<GoodsOfBuyListVC>(tapCounter(100));
+    ASSERT_TRUE(purchases);
+    EXPECT_EQ(purchases->uid(), "1003");
+    navigator->popViewControllerAnimated(false);
+    loop().runUntilIdle();
+    const auto room = std::dynamic_pointer_cast<GoddessFansDressroomVC>(tapCounter(101));
     ASSERT_TRUE(room);
     EXPECT_EQ(room->uid(), "1003");
 }

@@ -48,7 +48,7 @@ TEST_F(GoddessPickJourney, HerToolsPanelAsksForHisPhotosAndSendsAPick) {
     ASSERT_TRUE(me.waitForText("上传个人照片"));
     EXPECT_TRUE(me.findTextInRowShowing("想买什么衣服", "问问"));
     EXPECT_FALSE(me.findTextInRowShowing("身高体重和价位", "问问")) << "his size is filled in";
-    Person::saveScreenshot("goddess-tools-tab");
+    Person::keepScreen("goddess-tools-tab");
 
     // The album: suggested tags to give him; the statistics: his purchases and fitting room.
     ASSERT_TRUE(me.tapText("相册"));
@@ -64,11 +64,11 @@ TEST_F(GoddessPickJourney, HerToolsPanelAsksForHisPhotosAndSendsAPick) {
     EXPECT_TRUE(me.waitForText("添加成功"));
     EXPECT_TRUE(me.waitUntil(
         [&] { return services().logLine("user 2001 tagged user 1003: 高冷").has_value(); }));
-    Person::saveScreenshot("goddess-album-tab");
+    Person::keepScreen("goddess-album-tab");
     ASSERT_TRUE(me.tapText("统计"));
     ASSERT_TRUE(me.waitForText("(2)\n购买记录"));
     EXPECT_TRUE(me.waitForText("(5)\n他的试衣间"));
-    Person::saveScreenshot("goddess-statistics-tab");
+    Person::keepScreen("goddess-statistics-tab");
     ASSERT_TRUE(me.tapText("工具"));
     me.settle();
 
@@ -98,7 +98,7 @@ TEST_F(GoddessPickJourney, HerToolsPanelAsksForHisPhotosAndSendsAPick) {
     ASSERT_TRUE(me.waitForText("看看我帮你挑的2件衣服"));
     me.settle();
     EXPECT_FALSE(me.findText("帮他挑衣服")) << "the panel stays away after the pick";
-    Person::saveScreenshot("goddess-pick-sent");
+    Person::keepScreen("goddess-pick-sent");
 }
 
 TEST_F(GoddessPickJourney, SheSearchesTheGoodsPicksThreeReviewsThemAndSendsThePick) {
@@ -128,19 +128,19 @@ TEST_F(GoddessPickJourney, SheSearchesTheGoodsPicksThreeReviewsThemAndSendsThePi
     ASSERT_TRUE(me.tapTextInRowShowing("黑色简约衬衫", "✓"));
     me.settle();
     EXPECT_TRUE(me.findText("3")) << "the bar counts three picks";
-    Person::saveScreenshot("goddess-search-picked");
+    Person::keepScreen("goddess-search-picked");
 
     // The review lists the three; its button sends them into the chat.
     ASSERT_TRUE(me.tapText("查看"));
     ASSERT_TRUE(me.waitForScreen("GoodsShoppingCartVC"));
     me.settle();
     for (const char* title : {"牛津纺长袖衬衫", "白色休闲衬衫"}) EXPECT_TRUE(me.findText(title));
-    Person::saveScreenshot("goddess-cart-review");
+    Person::keepScreen("goddess-cart-review");
     ASSERT_TRUE(me.tapText("推荐给他"));
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));
     ASSERT_TRUE(me.waitForText("看看我帮你挑的3件衣服"));
     me.settle();
-    Person::saveScreenshot("goddess-search-pick-sent");
+    Person::keepScreen("goddess-search-pick-sent");
 }
 
 // A goddess opens the chat with her fan 林默, looks at the picking hub, asks him again for his
@@ -166,7 +166,7 @@ TEST_F(GoddessPickJourney, SheAsksForHisPhotosAndStyleAndSeesThemReadOnly) {
     ASSERT_TRUE(me.waitForText("从试衣间选择："));
     ASSERT_TRUE(me.waitUntil([&] { return me.firstVisibleRow() != nullptr; }));
     me.settle();
-    Person::saveScreenshot("goddess-picking-hub");
+    Person::keepScreen("goddess-picking-hub");
     ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));
     me.settle();
@@ -184,7 +184,7 @@ TEST_F(GoddessPickJourney, SheAsksForHisPhotosAndStyleAndSeesThemReadOnly) {
     }
     ASSERT_TRUE(me.waitUntil([&] { return me.findImage("ActionStyle") != nullptr; }));
     ASSERT_TRUE(me.findImage("ActionPhoto"));
-    Person::saveScreenshot("goddess-asked-photos-and-style");
+    Person::keepScreen("goddess-asked-photos-and-style");
 
     // Her own request cards open his answers, read-only.
     ASSERT_TRUE(me.tapImage("ActionPhoto"));
@@ -196,7 +196,7 @@ TEST_F(GoddessPickJourney, SheAsksForHisPhotosAndStyleAndSeesThemReadOnly) {
     me.settle();
     EXPECT_FALSE(me.findText("编辑")) << "she cannot change them";
     EXPECT_FALSE(me.findImage("private_addPhoto"));
-    Person::saveScreenshot("goddess-his-photos");
+    Person::keepScreen("goddess-his-photos");
     ASSERT_TRUE(me.tapText("关闭"));
     me.settle();
     ASSERT_TRUE(me.tapImage("ActionStyle"));
@@ -205,7 +205,7 @@ TEST_F(GoddessPickJourney, SheAsksForHisPhotosAndStyleAndSeesThemReadOnly) {
     me.settle();
     EXPECT_TRUE(me.findImageIn(me.rowShowing("简约"), "PairCheckMark")) << "his style is marked";
     EXPECT_FALSE(me.findText("确定")) << "she cannot change it";
-    Person::saveScreenshot("goddess-his-style");
+    Person::keepScreen("goddess-his-style");
     ASSERT_TRUE(me.tapText("关闭"));
     me.settle();
     EXPECT_FALSE(me.shows("他喜欢的风格"));
@@ -240,7 +240,7 @@ TEST_F(GoddessPickJourney, TheManFillsHisSizesWithTheSlidersAndSaves) {
     me.settle();
     EXPECT_TRUE(me.findText("171"));
     EXPECT_TRUE(me.findText("1993"));
-    Person::saveScreenshot("man-sizes");
+    Person::keepScreen("man-sizes");
     ASSERT_TRUE(me.tapText("确定"));
     ASSERT_TRUE(
         me.waitUntil([&] { return services().logLine("size of user 1001 saved").has_value(); }));
@@ -249,7 +249,7 @@ TEST_F(GoddessPickJourney, TheManFillsHisSizesWithTheSlidersAndSaves) {
     EXPECT_TRUE(me.waitForText("我是1993年的 身高171cm 体重72kg。"));
     EXPECT_TRUE(me.waitForText("体型：171cm 72kg"));
     me.settle();
-    Person::saveScreenshot("man-sizes-saved");
+    Person::keepScreen("man-sizes-saved");
 }
 
 // A goddess narrows the catalogue by a category and by the filter panel; the count follows
@@ -272,20 +272,20 @@ TEST_F(GoddessPickJourney, SheNarrowsTheGoodsByCategoryAndFilter) {
     ASSERT_TRUE(me.waitForText("颜色"));
     ASSERT_TRUE(me.waitForText("有3件商品"));
     me.settle();
-    Person::saveScreenshot("goddess-filter");
+    Person::keepScreen("goddess-filter");
 
     // An attribute and a brand: the count follows each choice; 确定 reloads the list.
     ASSERT_TRUE(me.tapText("白色"));
     ASSERT_TRUE(me.waitForText("有2件商品"));
     ASSERT_TRUE(me.tapText("白杨"));
     ASSERT_TRUE(me.waitForText("有1件商品"));
-    Person::saveScreenshot("goddess-filter-chosen");
+    Person::keepScreen("goddess-filter-chosen");
     ASSERT_TRUE(me.tapText("确定"));
     ASSERT_TRUE(me.waitForText("共找到1件商品"));
     me.settle();
     EXPECT_TRUE(me.findText("牛津纺长袖衬衫"));
     EXPECT_FALSE(me.findText("白色休闲衬衫"));
-    Person::saveScreenshot("goddess-filtered-list");
+    Person::keepScreen("goddess-filtered-list");
 
     // The price range: no goods under ¥200, so 确定 refuses; 重置 counts them all again.
     ASSERT_TRUE(me.tapImage("text_filter"));
@@ -295,7 +295,7 @@ TEST_F(GoddessPickJourney, SheNarrowsTheGoodsByCategoryAndFilter) {
     ASSERT_TRUE(me.waitForText("有0件商品"));
     me.settle();
     EXPECT_TRUE(me.findTextContaining("￥0 ~ ￥1")) << "the upper price under ¥200";
-    Person::saveScreenshot("goddess-filter-price");
+    Person::keepScreen("goddess-filter-price");
     ASSERT_TRUE(me.tapText("确定"));
     EXPECT_TRUE(me.waitForText("共有0件商品，请重新选择")) << "nothing to list";
     EXPECT_TRUE(me.findText("重置")) << "the panel stays";

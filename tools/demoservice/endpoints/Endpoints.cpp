@@ -24,6 +24,8 @@ ServiceDefinition demoEndpoints() {
     addFittingRoomEndpoints(service);
     addFeedEndpoints(service);
     addHomePanelEndpoints(service);
+    addInviteEndpoints(service);
+    addProfileEndpoints(service);
     addChatToolsEndpoints(service);
     return service;
 }

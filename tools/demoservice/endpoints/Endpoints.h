@@ -39,6 +39,11 @@ void addFittingRoomEndpoints(ServiceDefinition& service);
 // "/api/home/scene_lists", the scene detail and deletion, nine-cell posts and the goods
 // collection ("/api/goods/goods_collection", "goods_del_collection")
 void addFeedEndpoints(ServiceDefinition& service);
+// "/api/user/nsshow", "boyshow_new", "ns_level", "/api/goods/goods_like_listall"
+void addProfileEndpoints(ServiceDefinition& service);
+
+// "/api/config/index": the invitation's texts
+void addInviteEndpoints(ServiceDefinition& service);
 
 // "/api/tools/": the goddess's chat tools (his tools, album and tag words)
 void addChatToolsEndpoints(ServiceDefinition& service);

@@ -221,7 +221,12 @@ ApiReply detailList(const ApiRequest& request) {
 }
 
 // The goods a goddess picked in a chat, in the order picked, with the man's likes of them.
+// A goddess's chat picks with the man's likes: the caller is the man, or the goddess who
+// names him as "uuid" (then "uid" is hers, as for him).
 ApiReply picksOfChat(const ApiRequest& request) {
+    const std::string man = request.text("uuid");
+    const sys::Value manUid =
+        man.empty() ? sys::Value(request.userId().value_or(0)) : sys::Value(man);
     sys::Array list;
     for (const std::string& gid : gidList(request.text("gids"))) {
         const auto row = request.store().queryOne("SELECT * FROM goods WHERE gid = ?",
@@ -231,9 +236,11 @@ ApiReply picksOfChat(const ApiRequest& request) {
                                .queryOne(
                                    "SELECT 1 FROM goods_pick_likes WHERE man_uid = ? AND "
                                    "goddess_uid = ? AND gid = ?",
-                                   {request.userId().value_or(0), request.text("uid"), gid})
+                                   {manUid, request.text("uid"), gid})
                                .has_value();
-        list.push_back(entryJson(request, *row, liked));
+        sys::Value entry = entryJson(request, *row, liked);
+        entry.asDictionary()->set("islike", liked ? "1" : "2");
+        list.push_back(std::move(entry));
     }
     return ApiReply::success(sys::Value::dictionary({{"list", sys::Value(std::move(list))}}));
 }
