@@ -1543,8 +1543,8 @@ TEST_F(DemoServiceTest, LikedScenesAndPurchasesAreTheirOwnersOrTheAskedUsers) {
     ASSERT_EQ(bought.errCode(), kSuccess) << bought.body;
     const auto& list = *bought.data()["list"].asArray();
     ASSERT_EQ(list.size(), 3u) << "as many as his purchase counter says";
-    EXPECT_EQ(list[0]["gid"].asString(), "30010") << "newest first";
-    EXPECT_EQ(list[0]["nickname"].asString(), "苏小暖");
+    EXPECT_EQ(list[0]["gid"].asString(), "30007") << "newest first";
+    EXPECT_EQ(list[0]["nickname"].asString(), "叶知秋");
     EXPECT_EQ(bought.data()["nextpage"].asString(), "0");
     EXPECT_EQ(get("/api/user/boy_buylist", {{"token", man}, {"uid", "1002"}})
                   .data()["list"]
@@ -1603,6 +1603,74 @@ TEST_F(DemoServiceTest, ProfilePagesCarryTheUserFamilyAndListsAndTheGoddessHerLe
     EXPECT_EQ(level.data()["next_level_name"].asString(), "Lv.5");
     EXPECT_EQ(level.data()["percent"].asString(), "46");
 }
+
+TEST_F(GoodsListEndpointsTest, TheGoodsDetailSideServesOneGoodsItsNeighboursAndItsPeople) {
+    const std::string man = signIn("13800000001");
+    const Reply one = get("/api/goods/goods_info", {{"gid", "30001"}, {"token", man}});
+    ASSERT_EQ(one.errCode(), kSuccess) << one.body;
+    EXPECT_EQ(one.data()["gid"].asString(), "30001");
+    EXPECT_EQ(one.data()["uid"].asString(), "2001") << "the goddess of its scene";
+    EXPECT_EQ(one.data()["info"].asString(), "通勤百搭，面料很舒服")
+        << "her comment, not her intro";
+    EXPECT_EQ(get("/api/goods/goods_info", {{"gid", "1"}, {"token", man}}).errMsg(),
+              "没有这件商品");
+    EXPECT_EQ(
+        get("/api/home/get_scene_one", {{"sid", "2"}, {"token", man}}).data()["gid"].asString(),
+        "30002");
+
+    const Reply similar = get("/api/goods/goods_almost", {{"gid", "30001"}, {"token", man}});
+    ASSERT_EQ(similar.errCode(), kSuccess) << similar.body;
+    ASSERT_FALSE(similar.data()["list"].asArray()->empty());
+    for (const sys::Value& goods : *similar.data()["list"].asArray()) {
+        EXPECT_NE(goods["gid"].asString(), "30001");
+    }
+    const Reply bought = get("/api/user/boy_buylist", {{"uid", ""}, {"token", man}});
+    ASSERT_EQ(bought.errCode(), kSuccess) << bought.body;
+    EXPECT_EQ(bought.data()["list"].asArray()->size(), 3u);
+    EXPECT_EQ(bought.data()["list"].at(0)["uid"].asString(), "2002") << "the newest first";
+    const Reply likers = get("/api/home/goodsLovePerson", {{"gid", "30001"}, {"token", man}});
+    EXPECT_EQ(likers.data()["list"].asArray()->size(), 3u) << likers.body;
+    const Reply share =
+        get("/api/config/share_convert",
+            {{"gids", "30001,30003"}, {"type", "1"}, {"goddess_uid", ""}, {"token", man}});
+    EXPECT_EQ(share.data()["share_title"].asString(), "我喜欢这2件，帮我挑一件吧");
+
+    const std::string goddess = signIn("13900000001");
+    EXPECT_EQ(
+        get("/api/goods/scene_goods_list", {{"token", goddess}}).data()["list"].asArray()->size(),
+        3u);
+    ASSERT_EQ(get("/api/goods/goods_collection", {{"gid", "30005"}, {"token", goddess}}).errCode(),
+              kSuccess);
+    EXPECT_EQ(get("/api/goods/ns_collection_list", {{"token", goddess}})
+                  .data()["list"]
+                  .at(0)["gid"]
+                  .asString(),
+              "30005");
+
+    const Reply page = replyOf(client().Get("/show/ad/detail?gid=30001"));
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("纯棉圆领白色T恤"), std::string::npos);
+    EXPECT_EQ(replyOf(client().Get("/show/ad/detail?gid=1")).status, 404);
+    EXPECT_EQ(replyOf(client().Get("/show/promo/spring")).status, 200) << "the other pages stay";
+}
+
+TEST_F(GoodsListEndpointsTest, TheSeededUnlikableGoodsIsRefusedEverywhere) {
+    const std::string man = signIn("13800000001");
+    EXPECT_EQ(post("/api/goods/goods_like",
+                   {{"uid", "2001"}, {"gid", "30008"}, {"islike", "1"}, {"token", man}})
+                  .errMsg(),
+              "这件商品暂时不能喜欢");
+    EXPECT_EQ(
+        get("/api/goods/goods_collection", {{"gid", "30005,30008"}, {"token", man}}).errCode(),
+        kBadRequest);
+    EXPECT_EQ(
+        get("/api/goods/goods_info", {{"gid", "30005"}, {"token", man}}).data()["fav"].asString(),
+        "0")
+        << "a refused collect keeps none of its goods";
+    EXPECT_EQ(post("/api/goods/goods_like",
+                   {{"uid", "2001"}, {"gid", "30008"}, {"islike", "0"}, {"token", man}})
+                  .errCode(),
+              kSuccess);
 
 TEST_F(DemoServiceTest, AGoddesssChatToolsReadTheManAndTagHimOnce) {
     const std::string goddess = signIn("13900000001");

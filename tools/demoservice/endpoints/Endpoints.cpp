@@ -26,6 +26,7 @@ ServiceDefinition demoEndpoints() {
     addHomePanelEndpoints(service);
     addInviteEndpoints(service);
     addProfileEndpoints(service);
+    addGoodsDetailEndpoints(service);
     addChatToolsEndpoints(service);
     return service;
 }

@@ -45,6 +45,16 @@ void addProfileEndpoints(ServiceDefinition& service);
 // "/api/config/index": the invitation's texts
 void addInviteEndpoints(ServiceDefinition& service);
 
+// The goods detail side: one goods, one scene, similar goods, the goddess's shop goods and
+// collection, purchases, likers, the liked goods' share page and "/show/ad/detail"
+void addGoodsDetailEndpoints(ServiceDefinition& service);
+// The detail entries of "/api/goods/scene_list": a goddess's scenes from the scene "sid" on,
+// else the goods "gid" and the rest of its category.
+ApiReply detailEntries(const ApiRequest& request);
+// The goods the caller collected, newest first (her collection pool).
+ApiReply collectionGoods(const ApiRequest& request);
+// Whether the service refuses likes of the goods (seeded, so a refusal can be shown).
+bool isLikeRefused(Store& store, const std::string& gid);
 // "/api/tools/": the goddess's chat tools (his tools, album and tag words)
 void addChatToolsEndpoints(ServiceDefinition& service);
 
