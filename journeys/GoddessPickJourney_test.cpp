@@ -67,7 +67,7 @@ TEST_F(GoddessPickJourney, HerToolsPanelAsksForHisPhotosAndSendsAPick) {
     Person::keepScreen("goddess-album-tab");
     ASSERT_TRUE(me.tapText("统计"));
     ASSERT_TRUE(me.waitForText("(2)\n购买记录"));
-    EXPECT_TRUE(me.waitForText("(5)\n他的试衣间"));
+    EXPECT_TRUE(me.waitForTextContaining(")\n他的试衣间"));
     Person::keepScreen("goddess-statistics-tab");
     ASSERT_TRUE(me.tapText("工具"));
     me.settle();

@@ -1671,12 +1671,17 @@ TEST_F(GoodsListEndpointsTest, TheSeededUnlikableGoodsIsRefusedEverywhere) {
                    {{"uid", "2001"}, {"gid", "30008"}, {"islike", "0"}, {"token", man}})
                   .errCode(),
               kSuccess);
+}
 
 TEST_F(DemoServiceTest, AGoddesssChatToolsReadTheManAndTagHimOnce) {
     const std::string goddess = signIn("13900000001");
     const Reply counters = get("/api/user/boy_info", {{"token", goddess}, {"uid", "1001"}});
     EXPECT_EQ(counters.data()["buy_num"].asString(), "3") << "the man asked about, not the caller";
-    EXPECT_EQ(counters.data()["fitting_num"].asString(), "3");
+    const Reply room = get("/api/goods/goods_like_listall",
+                           {{"token", goddess}, {"uid", "1001"}, {"nextpage", "0"}});
+    EXPECT_EQ(counters.data()["fitting_num"].asString(),
+              std::to_string(room.data()["list"].count()))
+        << "as many as his fitting room lists";
 
     const Reply tools = get("/api/tools/get_boyinfo", {{"token", goddess}, {"uid", "1001"}});
     ASSERT_EQ(tools.errCode(), kSuccess) << tools.body;
