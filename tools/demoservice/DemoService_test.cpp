@@ -1696,5 +1696,36 @@ TEST_F(GoodsListEndpointsTest, TheSeededUnlikableGoodsIsRefusedEverywhere) {
               kSuccess);
 }
 
+TEST_F(DemoServiceTest, AGoddesssChatToolsReadTheManAndTagHimOnce) {
+    const std::string goddess = signIn("13900000001");
+    const Reply counters = get("/api/user/boy_info", {{"token", goddess}, {"uid", "1001"}});
+    EXPECT_EQ(counters.data()["buy_num"].asString(), "3") << "the man asked about, not the caller";
+    const Reply room = get("/api/goods/goods_like_listall",
+                           {{"token", goddess}, {"uid", "1001"}, {"nextpage", "0"}});
+    EXPECT_EQ(counters.data()["fitting_num"].asString(),
+              std::to_string(room.data()["list"].count()))
+        << "as many as his fitting room lists";
+
+    const Reply tools = get("/api/tools/get_boyinfo", {{"token", goddess}, {"uid", "1001"}});
+    ASSERT_EQ(tools.errCode(), kSuccess) << tools.body;
+    std::vector<std::string> rows;
+    for (const sys::Value& row : *tools.data().asArray())
+        rows.push_back(row["type"].asString() + row["finish"].asString());
+    EXPECT_EQ(rows, (std::vector<std::string>{"21", "11", "31", "41"}));
+    EXPECT_EQ(get("/api/tools/get_boyinfo", {{"token", goddess}, {"uid", "99"}}).errCode(),
+              kNotFound);
+
+    const auto album = [&] {
+        return get("/api/tools/barrage", {{"token", goddess}, {"uid", "1001"}}).data();
+    };
+    EXPECT_EQ(album()["photos"].count(), 2u);
+    EXPECT_EQ(album()["tags"].count(), 10u);
+    EXPECT_EQ(album()["words"].count(), 2u);
+    const Params word{{"token", goddess}, {"uid", "1001"}, {"se_uid", "1002"}, {"word", "高冷"}};
+    EXPECT_EQ(get("/api/tools/words_add", word).errCode(), kSuccess);
+    EXPECT_EQ(get("/api/tools/words_add", word).errCode(), kBadRequest) << "once per man";
+    EXPECT_EQ(album()["words"].at(2).asString(), "高冷");
+}
+
 }  // namespace
 }  // namespace demoservice

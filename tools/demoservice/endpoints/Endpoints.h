@@ -55,6 +55,9 @@ ApiReply detailEntries(const ApiRequest& request);
 ApiReply collectionGoods(const ApiRequest& request);
 // Whether the service refuses likes of the goods (seeded, so a refusal can be shown).
 bool isLikeRefused(Store& store, const std::string& gid);
+// "/api/tools/": the goddess's chat tools (his tools, album and tag words)
+void addChatToolsEndpoints(ServiceDefinition& service);
+
 // Every family.
 ServiceDefinition demoEndpoints();
 
