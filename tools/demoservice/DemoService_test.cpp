@@ -1529,5 +1529,19 @@ TEST_F(DemoServiceTest, TheRoleHomesPanelsCountTheirPeopleAndPurchases) {
     EXPECT_EQ(get("/api/user/love", {{"token", man}}).data()["list"].asArray()->size(), 4u);
 }
 
+TEST_F(DemoServiceTest, TheLikersOfAGoodsComeLatestFirst) {
+    const std::string man = signIn("13800000003");
+    ASSERT_EQ(get("/api/goods/goods_collection", {{"gid", "30001"}, {"token", man}}).errCode(),
+              kSuccess);
+    const Reply likers = get("/api/home/goodsLovePerson", {{"gid", "30001"}, {"nextpage", "0"}});
+    ASSERT_EQ(likers.errCode(), kSuccess) << likers.body;
+    std::vector<std::string> uids;
+    for (const sys::Value& person : *likers.data()["list"].asArray())
+        uids.push_back(person["uid"].asString());
+    EXPECT_EQ(uids, (std::vector<std::string>{"1003", "2002", "1002", "1001"}));
+    EXPECT_EQ(likers.data()["nextpage"].asString(), "0");
+    EXPECT_EQ(get("/api/home/goodsLovePerson", {}).errCode(), kBadRequest);
+}
+
 }  // namespace
 }  // namespace demoservice
