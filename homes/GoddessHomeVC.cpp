@@ -2,6 +2,11 @@
 
 #include <numbers>
 
+#include "feeds/NineCellPubVC.h"
+#include "feeds/SceneEditModelItem.h"
+#include "feeds/SceneManageVC.h"
+#include "feeds/SceneManager.h"
+#include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/GoodsShoppingCart.h"
 #include "homes/GoddessManagerView.h"
 #include "homes/HomeIntroOverlay.h"
@@ -61,8 +66,9 @@ void GoddessHomeVC::turnPublishButton(bool shown) {
 }
 
 void GoddessHomeVC::pubGoodsViewSystemSelected() {
-    // The nine-cell publishing screen takes the goddess's points once it is part of the app.
-    SidePanelRow::push("NineCellPubVC");
+    auto publishing = sys::ViewController::make<NineCellPubVC>();
+    if (pubView_) publishing->setPoint(pubView_->point());
+    SidePanelRow::push(std::move(publishing));
 }
 
 void GoddessHomeVC::pubGoodsViewCollectionSelected() {
@@ -75,10 +81,18 @@ void GoddessHomeVC::pubGoodsViewCollectionSelected() {
     SidePanelRow::push(std::move(picking));
 }
 
+// A scene is about one goods: the first pick.
 void GoddessHomeVC::GoodsShoppingCartSubmit(const std::vector<std::shared_ptr<GoodsItem>>& goods) {
-    // Not built yet: the scene editor for the first goods comes with the scenes' publishing
-    // screens.
-    (void)goods;
+    if (goods.empty()) return;
+    const GoodsItem& first = *goods.front();
+    auto scene = std::make_shared<SceneEditModelItem>();
+    GoodsItem& picked = *scene->goods();
+    picked.setGid(first.gid());
+    picked.setImg(first.img());
+    picked.setPrice(first.price());
+    picked.setTitle(first.title());
+    if (auto editor = SceneManager::sceneManageWithModel(std::move(scene), SceneManageTypePublish))
+        SidePanelRow::push(std::move(editor));
 }
 
 void GoddessHomeVC::viewWillAppear(bool animated) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "feeds/NineCellPubVC.h"
+#include "feeds/SceneEditModelItem.h"
+#include "feeds/SceneManageVC.h"
+#include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/GoodsShoppingCart.h"
 #include "homes/GoddessHomeVC.h"
 #include "homes/HomesTest.h"
@@ -68,6 +72,45 @@ TEST_F(PubGoodsViewTest, ASingleGoodsOpensThePickingWithACartAndThePopUpHides) {
     EXPECT_EQ(picking->cart(), home->cart());
     EXPECT_EQ(home->cart()->addButtonTitle(), std::optional<std::string>("添加"));
     EXPECT_FALSE(home->cart()->showBottomList());
+}
+
+TEST_F(PubGoodsViewTest, AGoodsSetIsPublishedWithThePointsTheCheckGave) {
+    tapPublish(R"({"errCode":200,"data":{"status":"1","point":"120"}})");
+    home->pubView()->pubGoodsesButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    const auto publishing = std::dynamic_pointer_cast<NineCellPubVC>(topAfterPush());
+    ASSERT_TRUE(publishing);
+    EXPECT_EQ(publishing->point(), "120");
+}
+
+TEST_F(PubGoodsViewTest, TheFirstPickedGoodsOpensTheSceneEditor) {
+    tapPublish(R"({"errCode":200,"data":{"status":"0"}})");
+    home->pubView()->pubGoodsButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    const auto picking = topAfterPush();
+    home->cart()->submitShoppingCart();
+    EXPECT_EQ(navigator->topViewController(), picking) << "nothing picked";
+
+    const auto goods = [](const std::string& gid) {
+        auto item = std::make_shared<GoodsItem>();
+        item->setGid(gid);
+        item->setImg("http://127.0.0.1:9/" + gid + ".png");
+        item->setPrice("79.00");
+        item->setTitle("T" + gid);
+        item->setPoint("7");
+        return item;
+    };
+    home->cart()->saveGoods(goods("30001"));
+    home->cart()->saveGoods(goods("30002"));
+    home->cart()->submitShoppingCart();
+    const auto editor = std::dynamic_pointer_cast<SceneManageVC>(topAfterPush());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->type(), 1);
+    const GoodsItem& scene = *editor->model()->goods();
+    EXPECT_EQ(scene.gid(), "30001");
+    EXPECT_EQ(scene.img(), "http://127.0.0.1:9/30001.png");
+    EXPECT_EQ(scene.price(), "79.00");
+    EXPECT_EQ(scene.title(), "T30001");
+    EXPECT_EQ(scene.point(), "") << "only what a scene shows";
+    EXPECT_EQ(navigator->viewControllers().at(navigator->viewControllers().size() - 2), picking);
 }
 
 }  // namespace
