@@ -364,6 +364,12 @@ std::vector<std::string> Person::textsIn(const ViewPtr& view) const {
     return texts;
 }
 
+ViewPtr Person::findTextIn(const ViewPtr& view, const std::string& text) const {
+    const auto found =
+        inside(view, [&](const View& v) { return drawnText(v) == text && reachable(v); });
+    return found.empty() ? nullptr : found.front();
+}
+
 ViewPtr Person::findImageIn(const ViewPtr& view, const std::string& imageName) const {
     const auto found =
         inside(view, [&](const View& v) { return drawsPicture(v, imageName) && reachable(v); });
@@ -417,6 +423,11 @@ bool Person::tapFound(const ViewPtr& view, const std::string& what) {
 bool Person::tapImageIn(const ViewPtr& view, const std::string& imageName) {
     return tapFound(lookFor([&] { return findImageIn(view, imageName); }),
                     "the picture " + imageName + " in the view asked for");
+}
+
+bool Person::tapTextIn(const ViewPtr& view, const std::string& text) {
+    return tapFound(lookFor([&] { return findTextIn(view, text); }),
+                    "the text \"" + text + "\" in the view asked for");
 }
 
 bool Person::tapFirstPicture() {

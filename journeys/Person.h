@@ -69,6 +69,8 @@ public:
     sys::ViewPtr fieldBeside(const std::string& label) const;
     // The texts `view` and its subviews draw, front first.
     std::vector<std::string> textsIn(const sys::ViewPtr& view) const;
+    // The reachable view inside `view` drawing the text `text`; null when none.
+    sys::ViewPtr findTextIn(const sys::ViewPtr& view, const std::string& text) const;
     // The reachable view inside `view` drawing the picture `imageName`; null when none.
     sys::ViewPtr findImageIn(const sys::ViewPtr& view, const std::string& imageName) const;
     // How many times `view` and its subviews show the picture `imageName`.
@@ -89,6 +91,7 @@ public:
     bool tapAnyImage(const std::vector<std::string>& imageNames);
     bool tapFirstRow();
     bool tapImageIn(const sys::ViewPtr& view, const std::string& imageName);
+    bool tapTextIn(const sys::ViewPtr& view, const std::string& text);
     bool tapFirstPicture();
     bool tapFieldBeside(const std::string& label);
     bool tap(const sys::ViewPtr& view);

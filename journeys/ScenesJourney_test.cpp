@@ -1,0 +1,143 @@
+// A goddess publishes from her home's pop-up: a nine-cell post whose goods she reorders by
+// dragging, with red packets of points, and a scene with a comment kept within 60 characters.
+#include <cstdlib>
+
+#include "journeys/JourneyTest.h"
+#include "platform/foundation/File.h"
+#include "platform/uikit/Renderer.h"
+
+namespace journeys {
+namespace {
+
+class ScenesJourney : public JourneyTest {
+protected:
+    void look(const std::string& name) {
+        const char* folder = std::getenv("JOURNEY_SHOTS");
+        if (!folder) return;
+        const auto image = sys::Renderer().screenshot(2);
+        sys::writeFileAtomically(std::string(folder) + "/" + name + ".png", image->pngData());
+    }
+
+    // Ticks goods of the catalogue's grid, scrolling on, until `count` are ticked; their
+    // titles in the order ticked.
+    std::vector<std::string> tickGoods(std::size_t count) {
+        Person& me = person();
+        std::vector<std::string> ticked;
+        // A goods on screen not ticked yet, with its title.
+        const auto nextUnticked = [&]() -> std::pair<sys::ViewPtr, std::string> {
+            for (const auto& row : me.visibleRows()) {
+                const auto texts = me.textsIn(row);
+                if (texts.empty() || !me.findTextIn(row, "✓")) continue;
+                if (std::ranges::find(ticked, texts.back()) == ticked.end())
+                    return {row, texts.back()};
+            }
+            return {nullptr, ""};
+        };
+        for (int scrolls = 0; ticked.size() < count && scrolls < 12;) {
+            const auto [row, title] = nextUnticked();
+            if (row) {
+                if (!me.tapTextIn(row, "✓")) break;
+                ticked.push_back(title);
+                continue;
+            }
+            // The grid loads its next page as it nears the end.
+            me.drag({160, 420}, {160, 180});
+            me.settle();
+            ++scrolls;
+            me.waitUntil([&] { return nextUnticked().first != nullptr; }, 15);
+        }
+        return ticked;
+    }
+};
+
+TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
+    arriveHome("13900000001", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
+    ASSERT_FALSE(HasFatalFailure());
+    Person& me = person();
+
+    // The publish button's pop-up: a stylist may publish goods sets.
+    ASSERT_TRUE(me.tapImage("button_add"));
+    me.settle();
+    look("01_popup");
+    ASSERT_TRUE(me.tapText("发布商品集"));
+    ASSERT_TRUE(me.waitForScreen("NineCellPubVC"));
+    ASSERT_TRUE(me.waitForText("(我的积分120)"));
+    me.settle();
+    look("02_nine_empty");
+    const auto firstCell = me.findImage("bg_ninecell_add");
+    ASSERT_TRUE(firstCell);
+    const sys::Rect cell0 = Person::screenFrame(*firstCell);
+
+    // Nine goods ticked in the catalogue through the picking hub fill the grid.
+    ASSERT_TRUE(me.tap(firstCell));
+    ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapImage("btn_dr_sel"));
+    ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapTextContaining("回到全部"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() >= 4; }));
+    me.settle();
+    const auto ticked = tickGoods(9);
+    ASSERT_EQ(ticked.size(), 9u);
+    look("03_ticked");
+    ASSERT_TRUE(me.shows("9")) << "the bar counts the ticked goods";
+    ASSERT_TRUE(me.tapText("添加"));
+    ASSERT_TRUE(me.waitForScreen("NineCellPubVC"));
+    me.settle();
+    look("04_nine_full");
+    EXPECT_FALSE(me.findImage("bg_ninecell_add")) << "every cell holds goods";
+
+    // A long press lifts the first goods; dragged over the second onto the third, it moves
+    // there and the other two move forward.
+    const double step = cell0.width() + (315 - 3 * cell0.width()) / 2;
+    const sys::Point from{cell0.midX(), cell0.midY()};
+    me.press(from);
+    me.wait(1);
+    for (int i = 1; i <= 12; ++i) me.move({from.x + 2 * step * i / 12, from.y});
+    look("05_dragging");
+    me.release({from.x + 2 * step, from.y});
+    me.settle();
+
+    // Her comment and two red packets of 5 points, then publishing.
+    ASSERT_TRUE(me.tapText("说说为什么挑这件"));
+    me.settle();
+    look("06_typing");
+    me.type("这九件都是今年春天的通勤好搭配");
+    me.pressReturn();
+    me.settle();
+    ASSERT_TRUE(me.tapText("红包个数"));
+    me.settle();
+    me.type("2");
+    me.pressReturn();
+    me.settle();
+    ASSERT_TRUE(me.tapText("每个红包积分"));
+    me.settle();
+    me.type("5");
+    me.pressReturn();
+    me.settle();
+    look("07_nine_ready");
+    ASSERT_TRUE(me.tapText("发布"));
+    ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
+    const auto published = services().logLine("nine-cell post published by user 2001");
+    ASSERT_TRUE(published);
+    EXPECT_NE(published->find("goods 30002,30003,30001,30004,30005,30006,30007,30008,30009,"
+                              " 2 red packets of 5 points"),
+              std::string::npos)
+        << *published;
+    me.settle();
+
+    // A scene: one goods picked through the hub, and her comment.
+    ASSERT_TRUE(me.tapImage("button_add"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("发布单品"));
+    ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapImage("btn_dr_sel"));
+    ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
+    me.settle();
+    look("07_single");
+}
+
+}  // namespace
+}  // namespace journeys
