@@ -41,6 +41,7 @@
 #include "ui/GlobalConfig.h"
 #include "ui/LoadingHud_Add.h"
 #include "ui/NSString_ImageAdjust.h"
+#include "ui/UIViewController_BarButtonItem.h"
 #include "ui/UserFavVerticalView.h"
 
 SYS_REGISTER_CLASS(SceneDetailOfGoddessVC, TNBaseViewController);
@@ -85,6 +86,12 @@ std::function<void(sys::GestureRecognizer&)> whenEnded(const std::weak_ptr<Scree
 void SceneDetailOfGoddessVC::viewDidLoad() {
     TNBaseViewController::viewDidLoad();
     view()->setBackgroundColor(sys::Color::white(1));
+    // The bar's back goes through navback, which may return to the root.
+    const std::weak_ptr<SceneDetailOfGoddessVC> weakSelf =
+        std::static_pointer_cast<SceneDetailOfGoddessVC>(shared_from_this());
+    setBarBackButton(*this, [weakSelf](sys::Control&) {
+        if (const auto self = weakSelf.lock()) self->navback();
+    });
     createRightNavigationBar();
     setupHeaderView();
     setupFavView();

@@ -20,6 +20,7 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/PhotoLibrary.h"
 #include "summon/voice/RecordPlayView.h"
 
@@ -255,9 +256,12 @@ TEST_F(SceneDetailTest, AfterASaveTheBackWayLeadsToTheRoot) {
         d.setSid("1");
         d.setPopToRoot(true);
     });
-    detail->navback();
+    const auto back = std::dynamic_pointer_cast<sys::Button>(
+        detail->navigationItem()->leftBarButtonItems().back()->customView());
+    ASSERT_TRUE(back);
+    back->sendActions(sys::ControlEvent::TouchUpInside);
     clock().advance(sys::ViewController::kTransitionDuration);
-    EXPECT_EQ(navigator->topViewController(), root);
+    EXPECT_EQ(navigator->topViewController(), root) << "the bar's back button";
 }
 
 TEST_F(SceneDetailTest, SavingThePictureNeedsOne) {
@@ -284,9 +288,10 @@ TEST_F(SceneDetailTest, ShareOpensOnePanelAtATime) {
 }
 
 TEST_F(SceneDetailTest, BuyingTakesTheRoadTheGoodsOffersAndCreditsTheGoddess) {
-    auto kit = openScene(reply(entry(1, "2002") + "," + entry(2, "2002", "3", R"(, "status": "1")") +
-                               "," + entry(3, "2002", "3", R"(, "open_iid": "", "ad_link": "https://shop.example/3")") +
-                               "," + entry(4, "2002", "3", R"(, "open_iid": "")")));
+    auto kit = openScene(
+        reply(entry(1, "2002") + "," + entry(2, "2002", "3", R"(, "status": "1")") + "," +
+              entry(3, "2002", "3", R"(, "open_iid": "", "ad_link": "https://shop.example/3")") +
+              "," + entry(4, "2002", "3", R"(, "open_iid": "")")));
     kit->buyButton()->sendActions(sys::ControlEvent::TouchUpInside);
     ASSERT_EQ(sys::TradeKit::shared().shownItems().size(), 1u);
     ASSERT_TRUE(kit->tkmanager());
@@ -323,9 +328,9 @@ TEST_F(SceneDetailTest, ThePictureOpensItsPageAndAMansFirstTapOfTheRunIsCounted)
         return found;
     };
     const auto taps = [] {
-        return std::ranges::count(sys::Analytics::shared().events(),
-                                  sys::Analytics::Event{SceneDetailOfGoddessVC::kPictureTapEvent,
-                                                        std::nullopt});
+        return std::ranges::count(
+            sys::Analytics::shared().events(),
+            sys::Analytics::Event{SceneDetailOfGoddessVC::kPictureTapEvent, std::nullopt});
     };
     auto goddess = openScene(reply(entry(1, "2002") + "," + R"({"sid": "2", "uid": "2002"})"));
     goddess->imageviewTap();
@@ -352,7 +357,8 @@ TEST_F(SceneDetailTest, TheMoreButtonListsEveryoneWhoLikesTheGoods) {
     service.reply("GET", GoodsFavUserListVC::kPath, R"({"errCode": 200, "data": {"list": []}})");
     detail->moreButton()->sendActions(sys::ControlEvent::TouchUpInside);
     clock().advance(sys::ViewController::kTransitionDuration);
-    const auto likers = std::dynamic_pointer_cast<GoodsFavUserListVC>(navigator->topViewController());
+    const auto likers =
+        std::dynamic_pointer_cast<GoodsFavUserListVC>(navigator->topViewController());
     ASSERT_TRUE(likers);
     EXPECT_EQ(likers->gid(), "g1");
 }

@@ -121,7 +121,8 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
     const auto published = services().logLine("nine-cell post published by user 2001");
     ASSERT_TRUE(published);
-    EXPECT_NE(published->find("goods 30002,30003,30001,30004,30005,30006,30007,30008,30009,"
+    // The list's first goods (30001) went third; the two ticked after it moved forward.
+    EXPECT_NE(published->find("goods 30002,30007,30001,30008,30009,30010,30015,30016,30017,"
                               " 2 red packets of 5 points"),
               std::string::npos)
         << *published;
@@ -136,7 +137,45 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     ASSERT_TRUE(me.tapImage("btn_dr_sel"));
     ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
     me.settle();
-    look("07_single");
+    ASSERT_TRUE(me.tapTextContaining("回到全部"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() >= 2; }));
+    me.settle();
+    look("08_single");
+    // Its tick picks it at once.
+    ASSERT_TRUE(me.tapTextIn(me.firstVisibleRow(), "✓"));
+    ASSERT_TRUE(me.waitForScreen("GoodsSceneManageVC"));
+    ASSERT_TRUE(me.waitForText("纯棉圆领白色T恤"));
+    me.settle();
+    look("09_editor");
+
+    // Her comment on this goods stays within 60 characters: she adds to it, but a paste that
+    // would pass them is refused, and a deletion is always allowed.
+    const std::string earlier = "通勤百搭，面料很舒服";
+    ASSERT_TRUE(me.tapText(earlier));
+    me.settle();
+    me.type("，配牛仔裤和小白鞋就很好看");
+    const std::string comment = earlier + "，配牛仔裤和小白鞋就很好看";
+    ASSERT_TRUE(me.waitForText(comment));
+    me.type("再配一件浅色衬衫外套，早晚温差大的时候也不怕冷，通勤约会都合适，还能叠穿针织背心");
+    ASSERT_TRUE(me.waitForText("输入字数超过限制"));
+    EXPECT_TRUE(me.shows(comment)) << "the refused paste leaves her text";
+    me.pressBackspace();
+    ASSERT_TRUE(me.waitForText(comment.substr(0, comment.size() - 3)));
+    me.type("看");
+    me.settle();
+    look("10_editor_text");
+    ASSERT_TRUE(me.tapText("确定"));
+
+    // The new scene opens in its detail; back leads home.
+    ASSERT_TRUE(me.waitForScreen("SceneDetailOfGoddessVC"));
+    ASSERT_TRUE(me.waitForText(comment));
+    ASSERT_TRUE(me.waitForText("NO.1"));
+    ASSERT_TRUE(me.waitForText("删除")) << "her own scene";
+    EXPECT_TRUE(services().logLine("published by user 2001"));
+    me.settle();
+    look("11_detail");
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
 }
 
 }  // namespace
