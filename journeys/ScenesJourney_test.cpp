@@ -1,23 +1,12 @@
 // A goddess publishes from her home's pop-up: a nine-cell post whose goods she reorders by
 // dragging, with red packets of points, and a scene with a comment kept within 60 characters.
-#include <cstdlib>
-
 #include "journeys/JourneyTest.h"
-#include "platform/foundation/File.h"
-#include "platform/uikit/Renderer.h"
 
 namespace journeys {
 namespace {
 
 class ScenesJourney : public JourneyTest {
 protected:
-    void look(const std::string& name) {
-        const char* folder = std::getenv("JOURNEY_SHOTS");
-        if (!folder) return;
-        const auto image = sys::Renderer().screenshot(2);
-        sys::writeFileAtomically(std::string(folder) + "/" + name + ".png", image->pngData());
-    }
-
     // Ticks goods of the catalogue's grid, scrolling on, until `count` are ticked; their
     // titles in the order ticked.
     std::vector<std::string> tickGoods(std::size_t count) {
@@ -58,12 +47,12 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     // The publish button's pop-up: a stylist may publish goods sets.
     ASSERT_TRUE(me.tapImage("button_add"));
     me.settle();
-    look("01_popup");
+    keepScreenshot("scenes_01_popup");
     ASSERT_TRUE(me.tapText("发布商品集"));
     ASSERT_TRUE(me.waitForScreen("NineCellPubVC"));
     ASSERT_TRUE(me.waitForText("(我的积分120)"));
     me.settle();
-    look("02_nine_empty");
+    keepScreenshot("scenes_02_nine_empty");
     const auto firstCell = me.findImage("bg_ninecell_add");
     ASSERT_TRUE(firstCell);
     const sys::Rect cell0 = Person::screenFrame(*firstCell);
@@ -80,12 +69,12 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     me.settle();
     const auto ticked = tickGoods(9);
     ASSERT_EQ(ticked.size(), 9u);
-    look("03_ticked");
+    keepScreenshot("scenes_03_ticked");
     ASSERT_TRUE(me.shows("9")) << "the bar counts the ticked goods";
     ASSERT_TRUE(me.tapText("添加"));
     ASSERT_TRUE(me.waitForScreen("NineCellPubVC"));
     me.settle();
-    look("04_nine_full");
+    keepScreenshot("scenes_04_nine_full");
     EXPECT_FALSE(me.findImage("bg_ninecell_add")) << "every cell holds goods";
 
     // A long press lifts the first goods; dragged over the second onto the third, it moves
@@ -95,14 +84,14 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     me.press(from);
     me.wait(1);
     for (int i = 1; i <= 12; ++i) me.move({from.x + 2 * step * i / 12, from.y});
-    look("05_dragging");
+    keepScreenshot("scenes_05_dragging");
     me.release({from.x + 2 * step, from.y});
     me.settle();
 
     // Her comment and two red packets of 5 points, then publishing.
     ASSERT_TRUE(me.tapText("说说为什么挑这件"));
     me.settle();
-    look("06_typing");
+    keepScreenshot("scenes_06_typing");
     me.type("这九件都是今年春天的通勤好搭配");
     me.pressReturn();
     me.settle();
@@ -116,7 +105,7 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     me.type("5");
     me.pressReturn();
     me.settle();
-    look("07_nine_ready");
+    keepScreenshot("scenes_07_nine_ready");
     ASSERT_TRUE(me.tapText("发布"));
     ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
     const auto published = services().logLine("nine-cell post published by user 2001");
@@ -140,13 +129,13 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     ASSERT_TRUE(me.tapTextContaining("回到全部"));
     ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() >= 2; }));
     me.settle();
-    look("08_single");
+    keepScreenshot("scenes_08_single");
     // Its tick picks it at once.
     ASSERT_TRUE(me.tapTextIn(me.firstVisibleRow(), "✓"));
     ASSERT_TRUE(me.waitForScreen("GoodsSceneManageVC"));
     ASSERT_TRUE(me.waitForText("纯棉圆领白色T恤"));
     me.settle();
-    look("09_editor");
+    keepScreenshot("scenes_09_editor");
 
     // Her comment on this goods stays within 60 characters: she adds to it, but a paste that
     // would pass them is refused, and a deletion is always allowed.
@@ -163,7 +152,7 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     ASSERT_TRUE(me.waitForText(comment.substr(0, comment.size() - 3)));
     me.type("看");
     me.settle();
-    look("10_editor_text");
+    keepScreenshot("scenes_10_editor_text");
     ASSERT_TRUE(me.tapText("确定"));
 
     // The new scene opens in its detail; back leads home.
@@ -173,7 +162,7 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     ASSERT_TRUE(me.waitForText("删除")) << "her own scene";
     EXPECT_TRUE(services().logLine("published by user 2001"));
     me.settle();
-    look("11_detail");
+    keepScreenshot("scenes_11_detail");
     ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
 }
