@@ -163,6 +163,42 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     EXPECT_TRUE(services().logLine("published by user 2001"));
     me.settle();
     keepScreenshot("scenes_11_detail");
+
+    // She likes the goods: with her it has four likers, and the more button lists them, the
+    // latest first.
+    ASSERT_TRUE(me.tapImage("btn_circle_unfav"));
+    ASSERT_TRUE(me.waitForText("成功收藏到我的收藏夹"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.findImage("btn_circle_fav") != nullptr; }));
+    me.settle();
+    keepScreenshot("scenes_12_liked");
+    ASSERT_TRUE(me.tapImage("btn_circle_more"));
+    ASSERT_TRUE(me.waitForScreen("GoodsFavUserListVC"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() == 4; }));
+    me.settle();
+    keepScreenshot("scenes_13_likers");
+    expectFirstRowBelowTheBar("the likers");
+    EXPECT_TRUE(me.findTextIn(me.firstVisibleRow(), "苏小暖")) << "she liked it last";
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForScreen("SceneDetailOfGoddessVC"));
+    me.settle();
+
+    // The share panel's last choice keeps the picture in her album.
+    ASSERT_TRUE(me.tapImage("share_black"));
+    me.settle();
+    keepScreenshot("scenes_14_share");
+    ASSERT_TRUE(me.tapText("保存图片"));
+    ASSERT_TRUE(me.waitForText("保存图片成功"));
+    me.settle();
+
+    // A tap on the picture opens its picture-and-text page over the screen; a tap closes it.
+    me.tapAt({160, 280});
+    ASSERT_TRUE(me.waitForTextContaining("面料和版型都经过试穿"));
+    me.settle();
+    keepScreenshot("scenes_15_page");
+    me.tapAt({160, 280});
+    me.settle();
+
+    // Back from the new scene leads home.
     ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
 }

@@ -1543,5 +1543,21 @@ TEST_F(DemoServiceTest, TheLikersOfAGoodsComeLatestFirst) {
     EXPECT_EQ(get("/api/home/goodsLovePerson", {}).errCode(), kBadRequest);
 }
 
+TEST_F(DemoServiceTest, AGoodsPageShowsItsPictureTitleAndPrice) {
+    const auto page = client().Get("/show/ad/detail?gid=30001");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_TRUE(page->get_header_value("Content-Type").starts_with("text/html"));
+    EXPECT_NE(page->body.find("<h1>纯棉圆领白色T恤</h1>"), std::string::npos) << page->body;
+    EXPECT_NE(page->body.find("src=\"/pic/goods/30001_TX.png\""), std::string::npos);
+    for (const char* missing :
+         {"/show/ad/detail?gid=1", "/show/ad/detail", "/show/ad/detail/x?gid=30001"}) {
+        const auto none = client().Get(missing);
+        ASSERT_TRUE(none);
+        EXPECT_EQ(none->status, 404) << missing;
+    }
+    EXPECT_EQ(client().Get("/show/promo/spring")->status, 200) << "the other pages stay";
+}
+
 }  // namespace
 }  // namespace demoservice

@@ -25,6 +25,7 @@ ServiceDefinition demoEndpoints() {
     addFeedEndpoints(service);
     addHomePanelEndpoints(service);
     addLikerEndpoints(service);
+    addGoodsPageEndpoints(service);
     return service;
 }
 

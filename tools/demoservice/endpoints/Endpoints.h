@@ -43,6 +43,9 @@ void addFeedEndpoints(ServiceDefinition& service);
 // "/api/home/goodsLovePerson": the people who like a goods
 void addLikerEndpoints(ServiceDefinition& service);
 
+// "/show/ad/detail?gid=": the picture-and-text page of a goods
+void addGoodsPageEndpoints(ServiceDefinition& service);
+
 // Every family.
 ServiceDefinition demoEndpoints();
 
