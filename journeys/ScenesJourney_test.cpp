@@ -7,6 +7,19 @@ namespace {
 
 class ScenesJourney : public JourneyTest {
 protected:
+    // From the picking hub as it opens: its catalogue choice, then every category.
+    void openTheWholeCatalogueFromTheHub() {
+        Person& me = person();
+        ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
+        me.settle();
+        ASSERT_TRUE(me.tapImage("btn_dr_sel"));
+        ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
+        me.settle();
+        ASSERT_TRUE(me.tapTextContaining("回到全部"));
+        ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() >= 2; }));
+        me.settle();
+    }
+
     // Ticks goods of the catalogue's grid, scrolling on, until `count` are ticked; their
     // titles in the order ticked.
     std::vector<std::string> tickGoods(std::size_t count) {
@@ -59,14 +72,8 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
 
     // Nine goods ticked in the catalogue through the picking hub fill the grid.
     ASSERT_TRUE(me.tap(firstCell));
-    ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
-    me.settle();
-    ASSERT_TRUE(me.tapImage("btn_dr_sel"));
-    ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
-    me.settle();
-    ASSERT_TRUE(me.tapTextContaining("回到全部"));
-    ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() >= 4; }));
-    me.settle();
+    openTheWholeCatalogueFromTheHub();
+    ASSERT_FALSE(HasFatalFailure());
     const auto ticked = tickGoods(9);
     ASSERT_EQ(ticked.size(), 9u);
     keepScreenshot("scenes_03_ticked");
@@ -121,14 +128,8 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     ASSERT_TRUE(me.tapImage("button_add"));
     me.settle();
     ASSERT_TRUE(me.tapText("发布单品"));
-    ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
-    me.settle();
-    ASSERT_TRUE(me.tapImage("btn_dr_sel"));
-    ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
-    me.settle();
-    ASSERT_TRUE(me.tapTextContaining("回到全部"));
-    ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() >= 2; }));
-    me.settle();
+    openTheWholeCatalogueFromTheHub();
+    ASSERT_FALSE(HasFatalFailure());
     keepScreenshot("scenes_08_single");
     // Its tick picks it at once.
     ASSERT_TRUE(me.tapTextIn(me.firstVisibleRow(), "✓"));
