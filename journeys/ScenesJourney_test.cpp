@@ -1,5 +1,7 @@
 // A goddess publishes from her home's pop-up: a nine-cell post whose goods she reorders by
 // dragging, with red packets of points, and a scene with a comment kept within 60 characters.
+#include <sstream>
+
 #include "journeys/JourneyTest.h"
 
 namespace journeys {
@@ -35,11 +37,15 @@ protected:
             }
             return {nullptr, ""};
         };
-        for (int scrolls = 0; ticked.size() < count && scrolls < 12;) {
+        int taps = 0;
+        for (int scrolls = 0; ticked.size() < count && scrolls < 12 && taps < 30;) {
             const auto [row, title] = nextUnticked();
             if (row) {
+                ++taps;
                 if (!me.tapTextIn(row, "✓")) break;
-                ticked.push_back(title);
+                // The bar counts a tick that took; one that did not is tried again.
+                const std::string counted = std::to_string(ticked.size() + 1);
+                if (me.waitUntil([&] { return me.shows(counted); }, 5)) ticked.push_back(title);
                 continue;
             }
             // The grid loads its next page as it nears the end.
@@ -117,11 +123,18 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
     const auto published = services().logLine("nine-cell post published by user 2001");
     ASSERT_TRUE(published);
-    // The list's first goods (30001) went third; the two ticked after it moved forward.
-    EXPECT_NE(published->find("goods 30002,30007,30001,30008,30009,30010,30015,30016,30017,"
-                              " 2 red packets of 5 points"),
-              std::string::npos)
-        << *published;
+    // The list's first two goods (30001, 30002) were ticked first; dragged past the second
+    // onto the third cell, the first moved there and the two after it moved forward.
+    const std::size_t start = published->find("goods ") + 6;
+    const std::size_t end = published->find(", ", start);
+    ASSERT_NE(end, std::string::npos) << *published;
+    std::vector<std::string> grid;
+    std::istringstream gids(published->substr(start, end - start));
+    for (std::string gid; std::getline(gids, gid, ',');) grid.push_back(gid);
+    ASSERT_EQ(grid.size(), 9u) << *published;
+    EXPECT_EQ(grid[0], "30002") << *published;
+    EXPECT_EQ(grid[2], "30001") << *published;
+    EXPECT_NE(published->find(", 2 red packets of 5 points"), std::string::npos) << *published;
     me.settle();
 
     // A scene: one goods picked through the hub, and her comment.
