@@ -67,7 +67,7 @@ void GoddessHomeVC::turnPublishButton(bool shown) {
 
 void GoddessHomeVC::pubGoodsViewSystemSelected() {
     auto publishing = sys::ViewController::make<NineCellPubVC>();
-    if (pubView_) publishing->setPoint(pubView_->point());
+    publishing->setPoint(pubView_ ? pubView_->point() : std::string());
     SidePanelRow::push(std::move(publishing));
 }
 
@@ -81,18 +81,19 @@ void GoddessHomeVC::pubGoodsViewCollectionSelected() {
     SidePanelRow::push(std::move(picking));
 }
 
-// A scene is about one goods: the first pick.
 void GoddessHomeVC::GoodsShoppingCartSubmit(const std::vector<std::shared_ptr<GoodsItem>>& goods) {
-    if (goods.empty()) return;
+    // A scene shows one goods: the first of the picks.
+    if (goods.empty() || !goods.front()) return;
     const GoodsItem& first = *goods.front();
     auto scene = std::make_shared<SceneEditModelItem>();
-    GoodsItem& picked = *scene->goods();
-    picked.setGid(first.gid());
-    picked.setImg(first.img());
-    picked.setPrice(first.price());
-    picked.setTitle(first.title());
-    if (auto editor = SceneManager::sceneManageWithModel(std::move(scene), SceneManageTypePublish))
-        SidePanelRow::push(std::move(editor));
+    auto record = std::make_shared<GoodsItem>();
+    record->setGid(first.gid());
+    record->setImg(first.img());
+    record->setPrice(first.priceText());
+    record->setTitle(first.title());
+    scene->setGoods(std::move(record));
+    SidePanelRow::push(
+        SceneManager::sceneManageWithModel(std::move(scene), SceneManageTypePublish));
 }
 
 void GoddessHomeVC::viewWillAppear(bool animated) {

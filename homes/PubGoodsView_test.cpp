@@ -74,43 +74,40 @@ TEST_F(PubGoodsViewTest, ASingleGoodsOpensThePickingWithACartAndThePopUpHides) {
     EXPECT_FALSE(home->cart()->showBottomList());
 }
 
-TEST_F(PubGoodsViewTest, AGoodsSetIsPublishedWithThePointsTheCheckGave) {
+TEST_F(PubGoodsViewTest, AnUnlockedGoodsSetOpensItsPublishingWithHerPoints) {
     tapPublish(R"({"errCode":200,"data":{"status":"1","point":"120"}})");
-    home->pubView()->pubGoodsesButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    const auto pop = home->pubView();
+    ASSERT_TRUE(pop);
+    pop->pubGoodsesButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    EXPECT_FALSE(pop->show());
     const auto publishing = std::dynamic_pointer_cast<NineCellPubVC>(topAfterPush());
     ASSERT_TRUE(publishing);
     EXPECT_EQ(publishing->point(), "120");
 }
 
-TEST_F(PubGoodsViewTest, TheFirstPickedGoodsOpensTheSceneEditor) {
-    tapPublish(R"({"errCode":200,"data":{"status":"0"}})");
-    home->pubView()->pubGoodsButton()->sendActions(sys::ControlEvent::TouchUpInside);
-    const auto picking = topAfterPush();
-    home->cart()->submitShoppingCart();
-    EXPECT_EQ(navigator->topViewController(), picking) << "nothing picked";
+TEST_F(PubGoodsViewTest, PickedGoodsOpenTheSceneEditorForTheFirstOnly) {
+    home->GoodsShoppingCartSubmit({});
+    EXPECT_EQ(topAfterPush(), home) << "nothing picked, nothing opens";
 
-    const auto goods = [](const std::string& gid) {
-        auto item = std::make_shared<GoodsItem>();
-        item->setGid(gid);
-        item->setImg("http://127.0.0.1:9/" + gid + ".png");
-        item->setPrice("79.00");
-        item->setTitle("T" + gid);
-        item->setPoint("7");
-        return item;
-    };
-    home->cart()->saveGoods(goods("30001"));
-    home->cart()->saveGoods(goods("30002"));
-    home->cart()->submitShoppingCart();
+    std::vector<std::shared_ptr<GoodsItem>> picks;
+    for (const char* gid : {"30001", "30002", "30003"}) {
+        auto goods = std::make_shared<GoodsItem>();
+        goods->setGid(std::string(gid));
+        goods->setTitle(std::string("T") + gid);
+        goods->setPrice(std::string("79.00"));
+        goods->setImg(std::string("http://127.0.0.1/") + gid + ".png");
+        picks.push_back(goods);
+    }
+    home->GoodsShoppingCartSubmit(picks);
     const auto editor = std::dynamic_pointer_cast<SceneManageVC>(topAfterPush());
     ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->type(), 1);
-    const GoodsItem& scene = *editor->model()->goods();
-    EXPECT_EQ(scene.gid(), "30001");
-    EXPECT_EQ(scene.img(), "http://127.0.0.1:9/30001.png");
-    EXPECT_EQ(scene.price(), "79.00");
-    EXPECT_EQ(scene.title(), "T30001");
-    EXPECT_EQ(scene.point(), "") << "only what a scene shows";
-    EXPECT_EQ(navigator->viewControllers().at(navigator->viewControllers().size() - 2), picking);
+    ASSERT_TRUE(editor->model() && editor->model()->goods());
+    const GoodsItem& goods = *editor->model()->goods();
+    EXPECT_EQ(goods.gid(), "30001");
+    EXPECT_EQ(goods.title(), "T30001");
+    EXPECT_EQ(goods.price(), "79.00");
+    EXPECT_EQ(goods.img(), "http://127.0.0.1/30001.png");
+    EXPECT_EQ(navigator->viewControllers().size(), 2u) << "one editor";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/uikit/Color.h"
 #include "platform/uikit/Geometry.h"
 #include "platform/uikit/View.h"
 
@@ -112,6 +113,9 @@ public:
     static sys::Rect screenFrame(const sys::View& view);
     // How many colours the screen's pixels show in `screenRect` (1: a plain patch).
     static int distinctColours(sys::Rect screenRect);
+    // How many of the screen's pixels in `screenRect` are of `colour` (each channel within 2),
+    // e.g. a marker drawn in a colour of its own.
+    static int pixelsOfColour(sys::Rect screenRect, sys::Color colour);
     // The key window's views, one per line (for failure messages).
     static std::string screenDump();
 

@@ -1526,7 +1526,46 @@ TEST_F(DemoServiceTest, TheRoleHomesPanelsCountTheirPeopleAndPurchases) {
     const Reply check = get("/api/user/check_collocation", {{"token", goddess}});
     EXPECT_EQ(check.data()["status"].asString(), "1") << "a VIP goddess is a stylist";
     EXPECT_EQ(get("/api/user/unread_num", {{"token", goddess}}).errCode(), kSuccess);
-    EXPECT_EQ(get("/api/user/love", {{"token", man}}).data()["list"].asArray()->size(), 4u);
+}
+
+TEST_F(DemoServiceTest, LikedScenesAndPurchasesAreTheirOwnersOrTheAskedUsers) {
+    const std::string man = signIn("13800000001");
+    const Reply own = get("/api/user/love", {{"token", man}});
+    ASSERT_EQ(own.errCode(), kSuccess) << own.body;
+    ASSERT_EQ(own.data()["list"].asArray()->size(), 1u);
+    EXPECT_EQ((*own.data()["list"].asArray())[0]["sid"].asString(), "1");
+    const Reply his = get("/api/user/love", {{"token", man}, {"uid", "1003"}});
+    ASSERT_EQ(his.data()["list"].asArray()->size(), 1u);
+    EXPECT_EQ((*his.data()["list"].asArray())[0]["sid"].asString(), "6");
+    EXPECT_EQ(get("/api/user/love", {{"token", man}, {"uid", "x"}}).errCode(), kBadRequest);
+
+    const Reply bought = get("/api/user/boy_buylist", {{"token", man}, {"nextpage", "0"}});
+    ASSERT_EQ(bought.errCode(), kSuccess) << bought.body;
+    const auto& list = *bought.data()["list"].asArray();
+    ASSERT_EQ(list.size(), 3u) << "as many as his purchase counter says";
+    EXPECT_EQ(list[0]["gid"].asString(), "30010") << "newest first";
+    EXPECT_EQ(list[0]["nickname"].asString(), "苏小暖");
+    EXPECT_EQ(bought.data()["nextpage"].asString(), "0");
+    EXPECT_EQ(get("/api/user/boy_buylist", {{"token", man}, {"uid", "1002"}})
+                  .data()["list"]
+                  .asArray()
+                  ->size(),
+              1u);
+}
+
+TEST_F(DemoServiceTest, TheInvitationLeadsToTheUsersInvitationPage) {
+    const std::string token = signIn("13800000001");
+    EXPECT_EQ(get("/api/config/index", {}).errCode(), kLoginExpired);
+    const Reply invitation = get("/api/config/index", {{"token", token}});
+    ASSERT_EQ(invitation.errCode(), kSuccess) << invitation.body;
+    EXPECT_FALSE(invitation.data()["invite"].asString().empty());
+    EXPECT_FALSE(invitation.data()["share_msg"].asString().empty());
+    const std::string page = invitation.data()["share_url"].asString();
+    EXPECT_EQ(page, service_->baseUrl() + "/show/ad/invite?uid=1001");
+    EXPECT_EQ(client().Get(page.substr(service_->baseUrl().size()))->status, 200);
+    const std::string picture = invitation.data()["share_img"].asString();
+    ASSERT_TRUE(picture.starts_with(service_->baseUrl())) << picture;
+    EXPECT_EQ(client().Get(picture.substr(service_->baseUrl().size()))->status, 200);
 }
 
 TEST_F(DemoServiceTest, TheLikersOfAGoodsComeLatestFirst) {

@@ -24,6 +24,7 @@ ServiceDefinition demoEndpoints() {
     addFittingRoomEndpoints(service);
     addFeedEndpoints(service);
     addHomePanelEndpoints(service);
+    addInviteEndpoints(service);
     addLikerEndpoints(service);
     addGoodsPageEndpoints(service);
     return service;

@@ -40,6 +40,9 @@ void addFittingRoomEndpoints(ServiceDefinition& service);
 // collection ("/api/goods/goods_collection", "goods_del_collection")
 void addFeedEndpoints(ServiceDefinition& service);
 
+// "/api/config/index": the invitation's texts
+void addInviteEndpoints(ServiceDefinition& service);
+
 // "/api/home/goodsLovePerson": the people who like a goods
 void addLikerEndpoints(ServiceDefinition& service);
 

@@ -3,12 +3,15 @@
 #include "platform/foundation/Json.h"
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/ErrorCodes.h"
+#include "tools/demoservice/Paging.h"
 
 #include "tools/demoservice/endpoints/Endpoints.h"
 
 namespace demoservice {
 
 namespace {
+
+constexpr std::int64_t kPurchasePageSize = 10;
 
 // How much of a profile is filled in, in percent of the fields the editors offer.
 std::string profileCompleteness(const Row& user) {
@@ -86,22 +89,67 @@ ApiReply checkCollocation(const ApiRequest& request) {
     }));
 }
 
-// The scenes a user liked: the demo hands every user the same few.
+std::string panelText(const Row& row, std::string_view column) {
+    const sys::Value& value = row.get(column);
+    return value.isNumber() ? value.numberText() : value.asString();
+}
+
+// Whose list: "uid" when given, else the caller's own.
+sys::Value listOwner(const ApiRequest& request) {
+    return sys::Value(request.integer("uid", *request.userId()));
+}
+
+// The scenes a user liked: the scenes whose goods the user collected from them.
 ApiReply likedScenes(const ApiRequest& request) {
     auto list = sys::Value::array();
-    for (int i = 1; i <= 4; ++i) {
+    for (const Row& row : request.store().query(
+             "SELECT s.sid, s.info, g.pic FROM goods_collections c"
+             " JOIN scenes s ON c.type = '1' AND CAST(c.detailid AS INTEGER) = s.sid"
+             " JOIN goods g ON g.gid = s.gid WHERE c.uid = ? ORDER BY s.sid",
+             {listOwner(request)})) {
         list.asArray()->push_back(sys::Value::dictionary({
-            {"sid", std::to_string(i)},
-            {"info", "喜欢的场景 " + std::to_string(i)},
-            {"photo", request.absoluteUrl("/pic/scene" + std::to_string(i) + ".jpg")},
+            {"sid", panelText(row, "sid")},
+            {"info", panelText(row, "info")},
+            {"photo", request.absoluteUrl(panelText(row, "pic"))},
         }));
     }
     return ApiReply::success(sys::Value::dictionary({{"list", list}}));
 }
 
+// A man's purchases, newest first, each with the goddess who recommended it.
+ApiReply purchases(const ApiRequest& request) {
+    const Paging paging(request, kPurchasePageSize);
+    const auto rows = request.store().query(
+        "SELECT p.id, p.type, p.detailid, g.gid, g.title, g.price, g.point, g.pic,"
+        " u.uid AS goddess, u.nickname, u.avatar FROM goods_purchases p"
+        " JOIN goods g ON g.gid = p.gid LEFT JOIN users u ON u.uid = p.goddess_uid"
+        " WHERE p.uid = ? ORDER BY p.id DESC LIMIT ? OFFSET ?",
+        {listOwner(request), paging.limit(), paging.offset()});
+    return ApiReply::success(paging.page(rows, [&](const Row& row) {
+        const std::string avatar = panelText(row, "avatar");
+        return sys::Value::dictionary({
+            {"gid", panelText(row, "gid")},
+            {"title", panelText(row, "title")},
+            {"price", panelText(row, "price")},
+            {"point", panelText(row, "point")},
+            {"img", request.absoluteUrl(panelText(row, "pic"))},
+            {"uid", panelText(row, "goddess")},
+            {"nickname", panelText(row, "nickname")},
+            {"avatar", avatar.empty() ? avatar : request.absoluteUrl(avatar)},
+            {"type", panelText(row, "type")},
+            {"detailid", panelText(row, "detailid")},
+        });
+    }));
+}
+
 }  // namespace
 
 void addHomePanelEndpoints(ServiceDefinition& service) {
+    service.table(
+        "CREATE TABLE IF NOT EXISTS goods_purchases (id INTEGER PRIMARY KEY, uid INTEGER NOT NULL,"
+        " gid INTEGER NOT NULL, goddess_uid INTEGER, type TEXT NOT NULL DEFAULT '',"
+        " detailid TEXT NOT NULL DEFAULT '')");
+    service.seed("goods_purchases", "goods_purchases.json");
     auto& routes = service.routes();
     routes.get("/api/user/boy_info", boyInfo, {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/api/user/nv_user_list", goddessCard,
@@ -110,6 +158,7 @@ void addHomePanelEndpoints(ServiceDefinition& service) {
     routes.get("/api/user/check_collocation", checkCollocation,
                {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/api/user/love", likedScenes, {.access = Access::SignedIn, .readsOnly = true});
+    routes.get("/api/user/boy_buylist", purchases, {.access = Access::SignedIn, .readsOnly = true});
 }
 
 }  // namespace demoservice
