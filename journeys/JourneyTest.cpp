@@ -2,18 +2,15 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 
 #include "homes/GoddessHomeVC.h"
 #include "homes/HomeOfMensVC.h"
 #include "platform/foundation/Config.h"
-#include "platform/foundation/File.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/KitDemoMode.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/uikit/Application.h"
-#include "platform/uikit/Renderer.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/ViewController.h"
 #include "shell/drapolixAppDelegate.h"
@@ -141,14 +138,6 @@ void JourneyTest::expectBelowTheBar(const sys::ViewPtr& view, const std::string&
     const double top = Person::screenFrame(*view).y();
     EXPECT_GE(top + 0.5, bar) << what << " (" << view->className() << ") starts at y " << top
                               << ", under the navigation bar ending at " << bar;
-}
-
-void JourneyTest::keepScreenshot(const std::string& name) {
-    const char* folder = std::getenv("JOURNEY_SHOTS");
-    if (!folder || !*folder) return;
-    const auto image = sys::Renderer().screenshot(2);
-    const std::string path = std::string(folder) + "/" + name + ".png";
-    if (!sys::writeFileAtomically(path, image->pngData())) ADD_FAILURE() << "cannot write " << path;
 }
 
 }  // namespace journeys

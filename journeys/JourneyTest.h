@@ -44,9 +44,6 @@ protected:
     void expectBelowTheBar(const sys::ViewPtr& view, const std::string& what);
     // The view the screen shows first (the highest row, else the highest text field).
     sys::ViewPtr firstRowOrField() const;
-    // When the environment names a folder in JOURNEY_SHOTS, the screen as it shows now goes
-    // there as `name`.png (at the phone's pixels), for a person to look at.
-    static void keepScreenshot(const std::string& name);
 
 private:
     std::shared_ptr<sys::ManualClock> clock_;

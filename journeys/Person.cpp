@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 
+#include "platform/foundation/File.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
@@ -552,6 +555,14 @@ Rect Person::screenFrame(const View& view) {
     Rect r = view.convertRect(view.bounds(), nullptr);
     if (const auto window = view.window()) r = r.offsetBy(window->frame().x(), window->frame().y());
     return r;
+}
+
+void Person::keepScreen(const std::string& name) {
+    const char* folder = std::getenv("DRAPOLIX_JOURNEY_SHOTS");
+    if (!folder || !*folder) return;
+    const sys::ImagePtr shot = sys::Renderer().screenshot(2);
+    EXPECT_TRUE(
+        sys::writeFileAtomically(std::filesystem::path(folder) / (name + ".png"), shot->pngData()));
 }
 
 namespace {

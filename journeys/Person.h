@@ -116,6 +116,9 @@ public:
     // How many of the screen's pixels in `screenRect` are of `colour` (each channel within 2),
     // e.g. a marker drawn in a colour of its own.
     static int pixelsOfColour(sys::Rect screenRect, sys::Color colour);
+    // Writes what the screen shows as a PNG (at scale 2) into the folder named by the
+    // environment's DRAPOLIX_JOURNEY_SHOTS, as `name`.png; nothing without it.
+    static void keepScreen(const std::string& name);
     // The key window's views, one per line (for failure messages).
     static std::string screenDump();
 

@@ -23,17 +23,17 @@ TEST_F(UnreadJourney, TheMessageTabCountsWhatArrivedAndReadingClearsIt) {
 
     // The service's notices came while he was away; the tab bar counts them.
     ASSERT_TRUE(me.waitUntil([&] { return tabBarCounts("2"); })) << Person::screenDump();
-    keepScreenshot("unread_01_home");
+    Person::keepScreen("unread_01_home");
     ASSERT_TRUE(me.tapImage("icon_rank"));
     ASSERT_TRUE(me.waitForScreen("RankListVC"));
     me.settle();
-    keepScreenshot("unread_02_rank");
+    Person::keepScreen("unread_02_rank");
     ASSERT_TRUE(tabBarCounts("2")) << "on every tab";
     ASSERT_TRUE(me.tapText("2"));
     ASSERT_TRUE(me.waitForScreen("MensMessageListVC"));
     ASSERT_TRUE(me.waitUntil([&] { return me.firstVisibleRow() != nullptr; }));
     me.settle();
-    keepScreenshot("unread_03_messages");
+    Person::keepScreen("unread_03_messages");
     EXPECT_EQ(sys::Application::shared().applicationIconBadgeNumber(), 2)
         << "the app icon counts them too";
 
@@ -42,14 +42,14 @@ TEST_F(UnreadJourney, TheMessageTabCountsWhatArrivedAndReadingClearsIt) {
     ASSERT_TRUE(me.waitForScreen("SysListVC"));
     ASSERT_TRUE(me.waitForTextContaining("欢迎来到drapolix！"));
     me.settle();
-    keepScreenshot("unread_04_notices");
+    Person::keepScreen("unread_04_notices");
     ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreen("MensMessageListVC"));
     ASSERT_TRUE(me.waitUntil([&] { return !me.shows("2"); }))
         << "the count is gone from the row and the tab bar:\n"
         << Person::screenDump();
     me.settle();
-    keepScreenshot("unread_05_read");
+    Person::keepScreen("unread_05_read");
     EXPECT_TRUE(me.findImage("icon_message_h")) << "the tab shows its own icon again";
     EXPECT_EQ(sys::Application::shared().applicationIconBadgeNumber(), 0);
 }

@@ -1,6 +1,6 @@
 #include "goods/catalogue/GoodsFavUserListVC.h"
 
-#include "account/UserInfo.h"
+#include "account/PeopleModelItem.h"
 #include "homes/UserProfileVC.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/NavigationController.h"
@@ -32,8 +32,8 @@ std::optional<HttpRequestTask> GoodsFavUserListVC::makeRequestTaskWithType(std::
 void GoodsFavUserListVC::TNBaseTableViewControllerItemSelected(
     const std::shared_ptr<TNModelItem>& item, const sys::IndexPath&) {
     const auto person = std::dynamic_pointer_cast<UserInfo>(item);
-    const auto navigation = navigationController();
-    if (!person || !navigation) return;
-    navigation->pushViewController(
+    const auto navigator = navigationController();
+    if (!person || !navigator) return;
+    navigator->pushViewController(
         UserProfileVC::pageOfUser(person->userID(), person->gender() != 1), true);
 }

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "ui/TNBaseTableViewController.h"
 
-// The people who like a goods ("喜欢这件的"), in pages; a row opens the person's profile.
+// The users who like a goods; a row opens the person's profile page.
 class GoodsFavUserListVC : public TNBaseTableViewController {
 public:
     static constexpr const char* kTitle = "喜欢这件的";
@@ -19,9 +16,8 @@ public:
     void viewDidLoad() override;
     void initializeView() override;
     void initializeData() override;
-    // A first page always asks from the start ("nextpage" "0").
     std::optional<HttpRequestTask> makeRequestTaskWithType(std::int64_t type) override;
-    // A man's page for a man (gender 1), a goddess's page for anyone else.
+    // A man (gender 1) opens the man's profile page, anyone else the goddess's.
     void TNBaseTableViewControllerItemSelected(const std::shared_ptr<TNModelItem>& item,
                                                const sys::IndexPath& indexPath) override;
 

@@ -28,12 +28,11 @@ void Router::post(std::string_view path, ApiHandler handler, RouteOptions option
 }
 
 void Router::raw(std::string_view prefix, RawHandler handler) {
-    rawWithQuery(prefix,
-                 [handler = std::move(handler)](std::string_view rest, std::string_view,
-                                                Store& store) { return handler(rest, store); });
+    raw(prefix, [handler = std::move(handler)](std::string_view rest, std::string_view,
+                                               Store& store) { return handler(rest, store); });
 }
 
-void Router::rawWithQuery(std::string_view prefix, RawQueryHandler handler) {
+void Router::raw(std::string_view prefix, RawQueryHandler handler) {
     rawRoutes_.push_back({normalisedPath(prefix), std::move(handler)});
 }
 

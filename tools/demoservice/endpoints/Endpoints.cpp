@@ -25,8 +25,8 @@ ServiceDefinition demoEndpoints() {
     addFeedEndpoints(service);
     addHomePanelEndpoints(service);
     addInviteEndpoints(service);
-    addLikerEndpoints(service);
-    addGoodsPageEndpoints(service);
+    addProfileEndpoints(service);
+    addGoodsDetailEndpoints(service);
     return service;
 }
 

@@ -11,7 +11,6 @@ namespace demoservice {
 
 namespace {
 
-constexpr std::int64_t kPurchasePageSize = 10;
 
 // How much of a profile is filled in, in percent of the fields the editors offer.
 std::string profileCompleteness(const Row& user) {
@@ -116,40 +115,9 @@ ApiReply likedScenes(const ApiRequest& request) {
     return ApiReply::success(sys::Value::dictionary({{"list", list}}));
 }
 
-// A man's purchases, newest first, each with the goddess who recommended it.
-ApiReply purchases(const ApiRequest& request) {
-    const Paging paging(request, kPurchasePageSize);
-    const auto rows = request.store().query(
-        "SELECT p.id, p.type, p.detailid, g.gid, g.title, g.price, g.point, g.pic,"
-        " u.uid AS goddess, u.nickname, u.avatar FROM goods_purchases p"
-        " JOIN goods g ON g.gid = p.gid LEFT JOIN users u ON u.uid = p.goddess_uid"
-        " WHERE p.uid = ? ORDER BY p.id DESC LIMIT ? OFFSET ?",
-        {listOwner(request), paging.limit(), paging.offset()});
-    return ApiReply::success(paging.page(rows, [&](const Row& row) {
-        const std::string avatar = panelText(row, "avatar");
-        return sys::Value::dictionary({
-            {"gid", panelText(row, "gid")},
-            {"title", panelText(row, "title")},
-            {"price", panelText(row, "price")},
-            {"point", panelText(row, "point")},
-            {"img", request.absoluteUrl(panelText(row, "pic"))},
-            {"uid", panelText(row, "goddess")},
-            {"nickname", panelText(row, "nickname")},
-            {"avatar", avatar.empty() ? avatar : request.absoluteUrl(avatar)},
-            {"type", panelText(row, "type")},
-            {"detailid", panelText(row, "detailid")},
-        });
-    }));
-}
-
 }  // namespace
 
 void addHomePanelEndpoints(ServiceDefinition& service) {
-    service.table(
-        "CREATE TABLE IF NOT EXISTS goods_purchases (id INTEGER PRIMARY KEY, uid INTEGER NOT NULL,"
-        " gid INTEGER NOT NULL, goddess_uid INTEGER, type TEXT NOT NULL DEFAULT '',"
-        " detailid TEXT NOT NULL DEFAULT '')");
-    service.seed("goods_purchases", "goods_purchases.json");
     auto& routes = service.routes();
     routes.get("/api/user/boy_info", boyInfo, {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/api/user/nv_user_list", goddessCard,
@@ -158,7 +126,6 @@ void addHomePanelEndpoints(ServiceDefinition& service) {
     routes.get("/api/user/check_collocation", checkCollocation,
                {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/api/user/love", likedScenes, {.access = Access::SignedIn, .readsOnly = true});
-    routes.get("/api/user/boy_buylist", purchases, {.access = Access::SignedIn, .readsOnly = true});
 }
 
 }  // namespace demoservice
