@@ -1555,8 +1555,9 @@ TEST_F(DemoServiceTest, LikedScenesAndPurchasesAreTheirOwnersOrTheAskedUsers) {
     const std::string man = signIn("13800000001");
     const Reply own = get("/api/user/love", {{"token", man}});
     ASSERT_EQ(own.errCode(), kSuccess) << own.body;
-    ASSERT_EQ(own.data()["list"].asArray()->size(), 1u);
+    ASSERT_EQ(own.data()["list"].asArray()->size(), 2u);
     EXPECT_EQ((*own.data()["list"].asArray())[0]["sid"].asString(), "1");
+    EXPECT_EQ((*own.data()["list"].asArray())[1]["sid"].asString(), "12");
     const Reply his = get("/api/user/love", {{"token", man}, {"uid", "1003"}});
     ASSERT_EQ(his.data()["list"].asArray()->size(), 1u);
     EXPECT_EQ((*his.data()["list"].asArray())[0]["sid"].asString(), "6");
@@ -1677,15 +1678,16 @@ TEST_F(GoodsListEndpointsTest, TheGoodsDetailSideServesOneGoodsItsNeighboursAndI
     EXPECT_EQ(replyOf(client().Get("/show/promo/spring")).status, 200) << "the other pages stay";
 }
 
-TEST_F(GoodsListEndpointsTest, TheSeededUnlikableGoodsIsRefusedEverywhere) {
+TEST_F(GoodsListEndpointsTest, TheSeededUnlikableGoodsIsRefusedInItsGoddesssPicksOnly) {
     const std::string man = signIn("13800000001");
     EXPECT_EQ(post("/api/goods/goods_like",
                    {{"uid", "2001"}, {"gid", "30008"}, {"islike", "1"}, {"token", man}})
                   .errMsg(),
               "这件商品暂时不能喜欢");
-    EXPECT_EQ(
-        get("/api/goods/goods_collection", {{"gid", "30005,30008"}, {"token", man}}).errCode(),
-        kBadRequest);
+    EXPECT_EQ(get("/api/goods/goods_collection",
+                  {{"gid", "30005,30008"}, {"uid", "2001"}, {"token", man}})
+                  .errCode(),
+              kBadRequest);
     EXPECT_EQ(
         get("/api/goods/goods_info", {{"gid", "30005"}, {"token", man}}).data()["fav"].asString(),
         "0")
@@ -1694,6 +1696,11 @@ TEST_F(GoodsListEndpointsTest, TheSeededUnlikableGoodsIsRefusedEverywhere) {
                    {{"uid", "2001"}, {"gid", "30008"}, {"islike", "0"}, {"token", man}})
                   .errCode(),
               kSuccess);
+    EXPECT_EQ(
+        get("/api/goods/goods_collection", {{"gid", "30008"}, {"uid", "2002"}, {"token", man}})
+            .errCode(),
+        kSuccess)
+        << "another goddess's show of it is liked";
 }
 
 TEST_F(DemoServiceTest, AGoddesssChatToolsReadTheManAndTagHimOnce) {

@@ -53,8 +53,9 @@ void addGoodsDetailEndpoints(ServiceDefinition& service);
 ApiReply detailEntries(const ApiRequest& request);
 // The goods the caller collected, newest first (her collection pool).
 ApiReply collectionGoods(const ApiRequest& request);
-// Whether the service refuses likes of the goods (seeded, so a refusal can be shown).
-bool isLikeRefused(Store& store, const std::string& gid);
+// Whether the service refuses likes of the goods among the goddess's picks (seeded, so a
+// refusal can be shown).
+bool isLikeRefused(Store& store, const std::string& gid, const std::string& goddessUid);
 // "/api/tools/": the goddess's chat tools (his tools, album and tag words)
 void addChatToolsEndpoints(ServiceDefinition& service);
 

@@ -266,8 +266,11 @@ ApiReply collectionGoods(const ApiRequest& request) {
                      {*request.userId()});
 }
 
-bool isLikeRefused(Store& store, const std::string& gid) {
-    return store.queryOne("SELECT 1 FROM goods_like_refusals WHERE gid = ?", {gid}).has_value();
+bool isLikeRefused(Store& store, const std::string& gid, const std::string& goddessUid) {
+    return store
+        .queryOne("SELECT 1 FROM goods_like_refusals WHERE gid = ? AND goddess_uid = ?",
+                  {gid, goddessUid})
+        .has_value();
 }
 
 void addGoodsDetailEndpoints(ServiceDefinition& service) {
@@ -275,7 +278,9 @@ void addGoodsDetailEndpoints(ServiceDefinition& service) {
         "CREATE TABLE IF NOT EXISTS goods_purchases (uid INTEGER NOT NULL, gid INTEGER NOT NULL,"
         " goddess_uid INTEGER NOT NULL DEFAULT 0, type TEXT NOT NULL DEFAULT '',"
         " detailid TEXT NOT NULL DEFAULT '')");
-    service.table("CREATE TABLE IF NOT EXISTS goods_like_refusals (gid TEXT PRIMARY KEY)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS goods_like_refusals (gid TEXT NOT NULL, goddess_uid TEXT NOT "
+        "NULL, PRIMARY KEY (gid, goddess_uid))");
     service.seed("goods_purchases", "goods_purchases.json");
     service.seed("goods_like_refusals", "goods_like_refusals.json");
 

@@ -127,7 +127,9 @@ ApiReply collect(const ApiRequest& request) {
         return ApiReply::success();
     }
     for (const std::string& gid : gids) {
-        if (isLikeRefused(request.store(), gid)) throw ApiError(kBadRequest, kLikeRefused);
+        if (isLikeRefused(request.store(), gid, request.text("uid"))) {
+            throw ApiError(kBadRequest, kLikeRefused);
+        }
     }
     for (const std::string& gid : gids) {
         request.store().run(
@@ -210,7 +212,7 @@ ApiReply picksOfChat(const ApiRequest& request) {
 ApiReply likePick(const ApiRequest& request) {
     const std::vector<sys::Value> key{*request.userId(), request.text("uid"), request.text("gid")};
     if (request.text("islike") == "1") {
-        if (isLikeRefused(request.store(), request.text("gid"))) {
+        if (isLikeRefused(request.store(), request.text("gid"), request.text("uid"))) {
             throw ApiError(kBadRequest, kLikeRefused);
         }
         request.store().run(
