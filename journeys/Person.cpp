@@ -19,6 +19,7 @@
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/Slider.h"
 #include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/TextView.h"
@@ -344,17 +345,39 @@ ViewPtr Person::firstPicture() const {
     return first;
 }
 
-ViewPtr Person::fieldBeside(const std::string& label) const {
+ViewPtr Person::besideCaption(const std::string& label,
+                              const std::function<bool(const View&)>& kind, bool mayOverlap) const {
     const auto caption = findText(label);
     if (!caption) return nullptr;
     const Rect at = screenFrame(*caption);
     return find([&](const View& v) {
-        if (!dynamic_cast<const sys::TextField*>(&v) && !dynamic_cast<const sys::TextView*>(&v)) {
-            return false;
-        }
-        const Rect field = screenFrame(v);
-        return field.x() >= at.maxX() - 1 && field.y() < at.maxY() && at.y() < field.maxY();
+        if (!kind(v)) return false;
+        const Rect found = screenFrame(v);
+        const bool right = mayOverlap ? found.midX() > at.maxX() : found.x() >= at.maxX() - 1;
+        return right && found.y() < at.maxY() && at.y() < found.maxY();
     });
+}
+
+ViewPtr Person::fieldBeside(const std::string& label) const {
+    return besideCaption(
+        label,
+        [](const View& v) {
+            return dynamic_cast<const sys::TextField*>(&v) ||
+                   dynamic_cast<const sys::TextView*>(&v);
+        },
+        false);
+}
+
+// A caption's label may reach under the slider's left end.
+ViewPtr Person::sliderBeside(const std::string& label) const {
+    return besideCaption(
+        label, [](const View& v) { return dynamic_cast<const sys::Slider*>(&v); }, true);
+}
+
+Point Person::thumbCentre(const sys::Slider& slider) {
+    const Rect thumb = slider.thumbRect();
+    const Rect at = screenFrame(slider);
+    return {at.x() + thumb.midX(), at.y() + thumb.midY()};
 }
 
 std::vector<std::string> Person::textsIn(const ViewPtr& view) const {
