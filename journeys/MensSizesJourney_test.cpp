@@ -1,7 +1,5 @@
 // A man fills his sizes with the sliders of his size editor and saves them; they come back
 // when he opens the editor again.
-#include <gmock/gmock.h>
-
 #include "journeys/JourneyTest.h"
 #include "platform/uikit/Slider.h"
 
