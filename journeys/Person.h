@@ -11,6 +11,7 @@
 #include "platform/uikit/View.h"
 
 namespace sys {
+class Slider;
 class ViewController;
 class Window;
 }  // namespace sys
@@ -71,6 +72,10 @@ public:
     // The nearest reachable view drawing `text` to the right of the text holding `caption` on
     // its line (a button beside its label); null when none.
     sys::ViewPtr textBeside(const std::string& caption, const std::string& text) const;
+    // The slider to the right of the caption `label` on its line.
+    sys::ViewPtr sliderBeside(const std::string& label) const;
+    // Where the thumb of `slider` shows, in screen points (where a finger grabs it).
+    static sys::Point thumbCentre(const sys::Slider& slider);
     // The texts `view` and its subviews draw, front first.
     std::vector<std::string> textsIn(const sys::ViewPtr& view) const;
     // The first row on screen (reading order) that shows `text`; null when none.
@@ -156,6 +161,11 @@ public:
     bool waitForScreen(const std::string& className, double wallSeconds = 30);
 
 private:
+    // The reachable view of the `kind` to the right of the caption `label` on its line: wholly
+    // right of the caption, or, with `mayOverlap`, its centre right of it.
+    sys::ViewPtr besideCaption(const std::string& label,
+                               const std::function<bool(const sys::View&)>& kind,
+                               bool mayOverlap) const;
     sys::ViewPtr find(const std::function<bool(const sys::View&)>& matches,
                       Reach reach = Reach::Touch) const;
     // Front first; with `firstOnly` it stops at the first.

@@ -2,6 +2,7 @@
 // family row and shows, likes one, plays a voiced one and starts a chat from her page; a
 // goddess edits her own profile.
 #include "journeys/JourneyTest.h"
+#include "platform/uikit/ViewController.h"
 
 namespace journeys {
 namespace {

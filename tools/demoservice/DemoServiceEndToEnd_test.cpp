@@ -654,7 +654,7 @@ TEST_F(DemoServiceEndToEndTest, AMansWardrobeAnswersAreSavedAndHisGoddessReadsTh
     EXPECT_EQ(size->height(), "180");
     size->confirmButton()->sendActions(sys::ControlEvent::TouchUpInside);
     ASSERT_TRUE(loop().runUntil([&] { return results.size() == 1; }, 20));
-    EXPECT_TRUE(service_->waitForLog("size of user 1001 saved"));
+    EXPECT_TRUE(service_->waitForLog("size of user 1001 saved: 180cm 72kg 1998"));
 
     // His style: the first style is chosen and saved.
     auto style = sys::View::make<PrivateStyleView>(window->bounds(), "1001", keep);

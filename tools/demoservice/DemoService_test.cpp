@@ -1386,7 +1386,7 @@ TEST_F(WardrobeEndpointsTest, TheMansWardrobeIsSavedForHimAndReadByHisGoddess) {
     ASSERT_EQ(size.errCode(), kSuccess) << size.body;
     EXPECT_EQ(size.data()["price_id"].asString(), "2");
     EXPECT_EQ(size.data()["price_type"].asArray()->size(), 4u);
-    EXPECT_EQ(size.data()["age"].asString(), "") << "an age is no year of birth";
+    EXPECT_EQ(size.data()["age"].asString(), "1998") << "his year of birth";
 
     const Reply saved = get("/api/tools/size_add", {{"uid", "1002"},
                                                     {"height", "176"},

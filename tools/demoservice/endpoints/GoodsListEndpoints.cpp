@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/TextNumbers.h"
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/ErrorCodes.h"
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/Router.h"
+#include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
 #include "tools/demoservice/endpoints/GoodsQuery.h"
@@ -234,11 +236,16 @@ sys::Value reportedParams(const ApiRequest& request) {
     return sys::Value(std::move(params));
 }
 
-// The visit, purchase and buyer reports are kept as they came.
+// The visit, purchase and buyer reports are kept as they came, and logged for a person trying
+// the app.
 ApiHandler report(std::string kind) {
     return [kind](const ApiRequest& request) {
+        const std::int64_t uid = request.userId().value_or(0);
+        const sys::Value params = reportedParams(request);
         request.store().run("INSERT INTO goods_reports (kind, uid, params) VALUES (?, ?, ?)",
-                            {kind, request.userId().value_or(0), reportedParams(request)});
+                            {kind, uid, params});
+        writeLog(kind + " reported by user " + std::to_string(uid) + ": " +
+                 sys::Json::encode(params));
         return ApiReply::success();
     };
 }

@@ -50,16 +50,19 @@ ApiReply sizeEdit(const ApiRequest& request) {
 ApiReply sizeAdd(const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t uid = *request.userId();
-    store.run(
-        "UPDATE users SET height = ?, weight = ?, age = ? WHERE uid = ?",
-        {request.required("height"), request.required("weight"), request.required("age"), uid});
+    const std::string height = request.required("height");
+    const std::string weight = request.required("weight");
+    const std::string year = request.required("age");
+    store.run("UPDATE users SET height = ?, weight = ?, age = ? WHERE uid = ?",
+              {height, weight, year, uid});
     if (const std::string price = request.text("price_type"); !price.empty()) {
         if (!store.queryOne("SELECT 1 FROM price_ranges WHERE id = ?", {price}))
             throw ApiError(kBadRequest, "没有这个价位");
         store.run("INSERT OR REPLACE INTO wardrobe_sizes (uid, price_id) VALUES (?, ?)",
                   {uid, price});
     }
-    writeLog("size of user " + std::to_string(uid) + " saved");
+    writeLog("size of user " + std::to_string(uid) + " saved: " + height + "cm " + weight + "kg " +
+             year);
     return ApiReply::success(sys::Value::dictionary());
 }
 
