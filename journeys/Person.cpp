@@ -372,384 +372,382 @@ ViewPtr Person::textBeside(const std::string& caption, const std::string& text) 
         if (!nearest || found.x() < screenFrame(*nearest).x()) nearest = v;
     }
     return nearest;
-    ViewPtr Person::fieldBeside(const std::string& label) const {
-        return besideCaption(
-            label,
-            [](const View& v) {
-                return dynamic_cast<const sys::TextField*>(&v) ||
-                       dynamic_cast<const sys::TextView*>(&v);
-            },
-            false);
-    }
+}
 
-    // A caption's label may reach under the slider's left end.
-    ViewPtr Person::sliderBeside(const std::string& label) const {
-        return besideCaption(
-            label, [](const View& v) { return dynamic_cast<const sys::Slider*>(&v); }, true);
-    }
+ViewPtr Person::fieldBeside(const std::string& label) const {
+    return besideCaption(
+        label,
+        [](const View& v) {
+            return dynamic_cast<const sys::TextField*>(&v) ||
+                   dynamic_cast<const sys::TextView*>(&v);
+        },
+        false);
+}
 
-    Point Person::thumbCentre(const sys::Slider& slider) {
-        const Rect thumb = slider.thumbRect();
-        const Rect at = screenFrame(slider);
-        return {at.x() + thumb.midX(), at.y() + thumb.midY()};
-    }
+// A caption's label may reach under the slider's left end.
+ViewPtr Person::sliderBeside(const std::string& label) const {
+    return besideCaption(
+        label, [](const View& v) { return dynamic_cast<const sys::Slider*>(&v); }, true);
+}
 
-    std::vector<std::string> Person::textsIn(const ViewPtr& view) const {
-        std::vector<std::string> texts;
-        for (const auto& v : inside(view, [](const View& v) {
-                 return !drawnText(v).empty() && !visibleRect(v).isEmpty();
-             })) {
-            texts.push_back(drawnText(*v));
-        }
-        return texts;
-    }
+Point Person::thumbCentre(const sys::Slider& slider) {
+    const Rect thumb = slider.thumbRect();
+    const Rect at = screenFrame(slider);
+    return {at.x() + thumb.midX(), at.y() + thumb.midY()};
+}
 
-    ViewPtr Person::rowShowing(const std::string& text) const {
-        for (const auto& row : visibleRows()) {
-            const auto texts = textsIn(row);
-            if (std::ranges::find(texts, text) != texts.end()) return row;
+std::vector<std::string> Person::textsIn(const ViewPtr& view) const {
+    std::vector<std::string> texts;
+    for (const auto& v : inside(view, [](const View& v) {
+             return !drawnText(v).empty() && !visibleRect(v).isEmpty();
+         })) {
+        texts.push_back(drawnText(*v));
+    }
+    return texts;
+}
+
+ViewPtr Person::rowShowing(const std::string& text) const {
+    for (const auto& row : visibleRows()) {
+        const auto texts = textsIn(row);
+        if (std::ranges::find(texts, text) != texts.end()) return row;
+    }
+    return nullptr;
+}
+
+ViewPtr Person::findTextIn(const ViewPtr& view, const std::string& text) const {
+    const auto found =
+        inside(view, [&](const View& v) { return drawnText(v) == text && reachable(v); });
+    return found.empty() ? nullptr : found.front();
+}
+
+ViewPtr Person::findImageIn(const ViewPtr& view, const std::string& imageName) const {
+    const auto found =
+        inside(view, [&](const View& v) { return drawsPicture(v, imageName) && reachable(v); });
+    return found.empty() ? nullptr : found.front();
+}
+
+int Person::picturesIn(const ViewPtr& view, const std::string& imageName) const {
+    return static_cast<int>(inside(view, [&](const View& v) {
+                                return drawsPicture(v, imageName) && !visibleRect(v).isEmpty();
+                            }).size());
+}
+
+std::vector<std::string> Person::textsShown() const {
+    std::vector<std::string> texts;
+    for (const auto& view :
+         findAll([](const View& v) { return !drawnText(v).empty(); }, Reach::Sight, false)) {
+        texts.push_back(drawnText(*view));
+    }
+    return texts;
+}
+
+ViewPtr Person::highestShownContaining(const std::string& fragment) const {
+    ViewPtr highest;
+    for (const auto& view : findAll(
+             [&](const View& v) {
+                 const std::string drawn = drawnText(v);
+                 return !drawn.empty() && drawn.find(fragment) != std::string::npos;
+             },
+             Reach::Sight, false)) {
+        if (!highest || screenFrame(*view).y() < screenFrame(*highest).y()) highest = view;
+    }
+    return highest;
+}
+
+bool Person::shows(const std::string& text) const {
+    return find([&](const View& v) { return drawnText(v) == text; }, Reach::Sight) != nullptr;
+}
+
+// ---- Tapping what was found.
+
+bool Person::tapFound(const ViewPtr& view, const std::string& what) {
+    if (!view) {
+        ADD_FAILURE() << "nothing to tap shows " << what << " on " << topScreenClass() << ":\n"
+                      << screenDump();
+        return false;
+    }
+    tapAt(visibleRect(*view).center());
+    return true;
+}
+
+bool Person::dragSliderBeside(const std::string& caption, double dx) {
+    const auto slider = std::dynamic_pointer_cast<sys::Slider>(lookFor([&]() -> ViewPtr {
+        const auto label = findText(caption);
+        if (!label) return nullptr;
+        const Rect at = screenFrame(*label);
+        return find([&](const View& v) {
+            if (!dynamic_cast<const sys::Slider*>(&v)) return false;
+            const Rect found = screenFrame(v);
+            return found.center().x > at.maxX() && found.y() < at.maxY() && at.y() < found.maxY();
+        });
+    }));
+    if (!slider) {
+        ADD_FAILURE() << "no slider beside \"" << caption << "\":\n" << screenDump();
+        return false;
+    }
+    const Rect thumb = slider->convertRect(slider->thumbRect(), nullptr);
+    drag(thumb.center(), {thumb.center().x + dx, thumb.center().y});
+    return true;
+}
+
+bool Person::dragRangeSliderThumb(Thumb thumb, double dx) {
+    const auto slider = std::dynamic_pointer_cast<sys::RangeSlider>(lookFor([&] {
+        return find([](const View& v) { return dynamic_cast<const sys::RangeSlider*>(&v); });
+    }));
+    if (!slider) {
+        ADD_FAILURE() << "no range slider shows:\n" << screenDump();
+        return false;
+    }
+    const Rect at = slider->convertRect(
+        thumb == Thumb::Lower ? slider->lowerThumbRect() : slider->upperThumbRect(), nullptr);
+    drag(at.center(), {at.center().x + dx, at.center().y});
+    return true;
+}
+
+bool Person::tapTextBeside(const std::string& caption, const std::string& text) {
+    return tapFound(lookFor([&] { return textBeside(caption, text); }),
+                    "\"" + text + "\" beside \"" + caption + "\"");
+}
+
+bool Person::tapTextInRowShowing(const std::string& rowText, const std::string& text) {
+    return tapFound(lookFor([&] { return findTextInRowShowing(rowText, text); }),
+                    "\"" + text + "\" in the row showing \"" + rowText + "\"");
+}
+
+bool Person::tapImageIn(const ViewPtr& view, const std::string& imageName) {
+    return tapFound(lookFor([&] { return findImageIn(view, imageName); }),
+                    "the picture " + imageName + " in the view asked for");
+}
+
+bool Person::tapTextIn(const ViewPtr& view, const std::string& text) {
+    return tapFound(lookFor([&] { return findTextIn(view, text); }),
+                    "\"" + text + "\" in the view asked for");
+}
+
+bool Person::tapFirstPicture() {
+    return tapFound(lookFor([&] { return firstPicture(); }), "a picture");
+}
+
+bool Person::tapFieldBeside(const std::string& label) {
+    return tapFound(lookFor([&] { return fieldBeside(label); }),
+                    "a field beside \"" + label + "\"");
+}
+
+// A person looks until what they want shows (a spinner over it goes, a list loads) and the
+// screen has stopped moving (touches are ignored while a sheet slides in).
+sys::ViewPtr Person::lookFor(const std::function<sys::ViewPtr()>& look) {
+    sys::ViewPtr found;
+    const auto ready = [&] {
+        found = look();
+        return found && !sys::Application::shared().isIgnoringInteractionEvents();
+    };
+    if (!ready()) waitUntil(ready, kLookingWall);
+    return found;
+}
+
+bool Person::tapText(const std::string& text) {
+    return tapFound(lookFor([&] { return findText(text); }), "\"" + text + "\"");
+}
+
+bool Person::tapTextContaining(const std::string& fragment) {
+    return tapFound(lookFor([&] { return findTextContaining(fragment); }),
+                    "a text with \"" + fragment + "\"");
+}
+
+bool Person::tapImage(const std::string& imageName) {
+    return tapFound(lookFor([&] { return findImage(imageName); }), "the picture " + imageName);
+}
+
+bool Person::tapAnyImage(const std::vector<std::string>& imageNames) {
+    const auto look = [&]() -> sys::ViewPtr {
+        for (const std::string& name : imageNames) {
+            if (sys::ViewPtr found = findImage(name)) return found;
         }
         return nullptr;
-    }
+    };
+    std::string names;
+    for (const std::string& name : imageNames) names += (names.empty() ? "" : " or ") + name;
+    return tapFound(lookFor(look), "the picture " + names);
+}
 
-    ViewPtr Person::findTextIn(const ViewPtr& view, const std::string& text) const {
-        const auto found =
-            inside(view, [&](const View& v) { return drawnText(v) == text && reachable(v); });
-        return found.empty() ? nullptr : found.front();
-    }
+bool Person::tapFirstRow() {
+    return tapFound(lookFor([&] { return firstVisibleRow(); }), "a row");
+}
 
-    ViewPtr Person::findImageIn(const ViewPtr& view, const std::string& imageName) const {
-        const auto found =
-            inside(view, [&](const View& v) { return drawsPicture(v, imageName) && reachable(v); });
-        return found.empty() ? nullptr : found.front();
-    }
+bool Person::tap(const ViewPtr& view) {
+    return tapFound(view && reachable(*view) ? view : nullptr, "the view asked for");
+}
 
-    int Person::picturesIn(const ViewPtr& view, const std::string& imageName) const {
-        return static_cast<int>(inside(view, [&](const View& v) {
-                                    return drawsPicture(v, imageName) && !visibleRect(v).isEmpty();
-                                }).size());
-    }
-
-    std::vector<std::string> Person::textsShown() const {
-        std::vector<std::string> texts;
-        for (const auto& view :
-             findAll([](const View& v) { return !drawnText(v).empty(); }, Reach::Sight, false)) {
-            texts.push_back(drawnText(*view));
-        }
-        return texts;
-    }
-
-    ViewPtr Person::highestShownContaining(const std::string& fragment) const {
-        ViewPtr highest;
-        for (const auto& view : findAll(
-                 [&](const View& v) {
-                     const std::string drawn = drawnText(v);
-                     return !drawn.empty() && drawn.find(fragment) != std::string::npos;
-                 },
-                 Reach::Sight, false)) {
-            if (!highest || screenFrame(*view).y() < screenFrame(*highest).y()) highest = view;
-        }
-        return highest;
-    }
-
-    bool Person::shows(const std::string& text) const {
-        return find([&](const View& v) { return drawnText(v) == text; }, Reach::Sight) != nullptr;
-    }
-
-    // ---- Tapping what was found.
-
-    bool Person::tapFound(const ViewPtr& view, const std::string& what) {
-        if (!view) {
-            ADD_FAILURE() << "nothing to tap shows " << what << " on " << topScreenClass() << ":\n"
-                          << screenDump();
-            return false;
-        }
-        tapAt(visibleRect(*view).center());
-        return true;
-    }
-
-    bool Person::dragSliderBeside(const std::string& caption, double dx) {
-        const auto slider = std::dynamic_pointer_cast<sys::Slider>(lookFor([&]() -> ViewPtr {
-            const auto label = findText(caption);
-            if (!label) return nullptr;
-            const Rect at = screenFrame(*label);
-            return find([&](const View& v) {
-                if (!dynamic_cast<const sys::Slider*>(&v)) return false;
-                const Rect found = screenFrame(v);
-                return found.center().x > at.maxX() && found.y() < at.maxY() &&
-                       at.y() < found.maxY();
-            });
-        }));
-        if (!slider) {
-            ADD_FAILURE() << "no slider beside \"" << caption << "\":\n" << screenDump();
-            return false;
-        }
-        const Rect thumb = slider->convertRect(slider->thumbRect(), nullptr);
-        drag(thumb.center(), {thumb.center().x + dx, thumb.center().y});
-        return true;
-    }
-
-    bool Person::dragRangeSliderThumb(Thumb thumb, double dx) {
-        const auto slider = std::dynamic_pointer_cast<sys::RangeSlider>(lookFor([&] {
-            return find([](const View& v) { return dynamic_cast<const sys::RangeSlider*>(&v); });
-        }));
-        if (!slider) {
-            ADD_FAILURE() << "no range slider shows:\n" << screenDump();
-            return false;
-        }
-        const Rect at = slider->convertRect(
-            thumb == Thumb::Lower ? slider->lowerThumbRect() : slider->upperThumbRect(), nullptr);
-        drag(at.center(), {at.center().x + dx, at.center().y});
-        return true;
-    }
-
-    bool Person::tapTextBeside(const std::string& caption, const std::string& text) {
-        return tapFound(lookFor([&] { return textBeside(caption, text); }),
-                        "\"" + text + "\" beside \"" + caption + "\"");
-    }
-
-    bool Person::tapTextInRowShowing(const std::string& rowText, const std::string& text) {
-        return tapFound(lookFor([&] { return findTextInRowShowing(rowText, text); }),
-                        "\"" + text + "\" in the row showing \"" + rowText + "\"");
-    }
-
-    bool Person::tapImageIn(const ViewPtr& view, const std::string& imageName) {
-        return tapFound(lookFor([&] { return findImageIn(view, imageName); }),
-                        "the picture " + imageName + " in the view asked for");
-    }
-
-    bool Person::tapTextIn(const ViewPtr& view, const std::string& text) {
-        return tapFound(lookFor([&] { return findTextIn(view, text); }),
-                        "\"" + text + "\" in the view asked for");
-    }
-
-    bool Person::tapFirstPicture() {
-        return tapFound(lookFor([&] { return firstPicture(); }), "a picture");
-    }
-
-    bool Person::tapFieldBeside(const std::string& label) {
-        return tapFound(lookFor([&] { return fieldBeside(label); }),
-                        "a field beside \"" + label + "\"");
-    }
-
-    // A person looks until what they want shows (a spinner over it goes, a list loads) and the
-    // screen has stopped moving (touches are ignored while a sheet slides in).
-    sys::ViewPtr Person::lookFor(const std::function<sys::ViewPtr()>& look) {
-        sys::ViewPtr found;
-        const auto ready = [&] {
-            found = look();
-            return found && !sys::Application::shared().isIgnoringInteractionEvents();
-        };
-        if (!ready()) waitUntil(ready, kLookingWall);
-        return found;
-    }
-
-    bool Person::tapText(const std::string& text) {
-        return tapFound(lookFor([&] { return findText(text); }), "\"" + text + "\"");
-    }
-
-    bool Person::tapTextContaining(const std::string& fragment) {
-        return tapFound(lookFor([&] { return findTextContaining(fragment); }),
-                        "a text with \"" + fragment + "\"");
-    }
-
-    bool Person::tapImage(const std::string& imageName) {
-        return tapFound(lookFor([&] { return findImage(imageName); }), "the picture " + imageName);
-    }
-
-    bool Person::tapAnyImage(const std::vector<std::string>& imageNames) {
-        const auto look = [&]() -> sys::ViewPtr {
-            for (const std::string& name : imageNames) {
-                if (sys::ViewPtr found = findImage(name)) return found;
-            }
-            return nullptr;
-        };
-        std::string names;
-        for (const std::string& name : imageNames) names += (names.empty() ? "" : " or ") + name;
-        return tapFound(lookFor(look), "the picture " + names);
-    }
-
-    bool Person::tapFirstRow() {
-        return tapFound(lookFor([&] { return firstVisibleRow(); }), "a row");
-    }
-
-    bool Person::tap(const ViewPtr& view) {
-        return tapFound(view && reachable(*view) ? view : nullptr, "the view asked for");
-    }
-
-    bool Person::tapBack() {
-        const auto back = lookFor([&] {
-            if (auto arrow = findImage("back_black")) return arrow;
-            const auto screen = topScreen();
-            const auto stack = screen ? screen->navigationController() : nullptr;
-            if (!stack || stack->isNavigationBarHidden()) return ViewPtr{};
-            // The bar's leftmost button.
-            ViewPtr left;
-            for (const auto& button : stack->navigationBar()->findAll<sys::Button>()) {
-                if (!reachable(*button)) continue;
-                if (!left || screenFrame(*button).x() < screenFrame(*left).x()) left = button;
-            }
-            return left;
-        });
-        return tapFound(back, "a way back");
-    }
-
-    bool Person::holdText(const std::string& text, double seconds) {
-        const auto view = lookFor([&] { return findText(text); });
-        if (!view) return tapFound(nullptr, "\"" + text + "\"");
-        holdAt(visibleRect(*view).center(), seconds);
-        return true;
-    }
-
-    bool Person::holdImage(const std::string& imageName, double seconds) {
-        const auto view = lookFor([&] { return findImage(imageName); });
-        if (!view) return tapFound(nullptr, "the picture " + imageName);
-        holdAt(visibleRect(*view).center(), seconds);
-        return true;
-    }
-
-    // ---- Reading.
-
-    std::shared_ptr<sys::ViewController> Person::topScreen() const {
-        const auto window = sys::Application::shared().keyWindow();
-        if (!window) return nullptr;
-        auto screen = window->rootViewController();
-        while (screen) {
-            if (auto presented = screen->presentedViewController()) {
-                screen = presented;
-            } else if (auto* stack = dynamic_cast<sys::NavigationController*>(screen.get());
-                       stack && stack->topViewController()) {
-                screen = stack->topViewController();
-            } else {
-                break;
-            }
-        }
-        return screen;
-    }
-
-    std::string Person::topScreenClass() const {
-        const auto screen = topScreen();
-        return screen ? screen->className() : "(none)";
-    }
-
-    double Person::navigationBarBottom() const {
+bool Person::tapBack() {
+    const auto back = lookFor([&] {
+        if (auto arrow = findImage("back_black")) return arrow;
         const auto screen = topScreen();
         const auto stack = screen ? screen->navigationController() : nullptr;
-        if (!stack || stack->isNavigationBarHidden()) return 0;
-        const auto& bar = stack->navigationBar();
-        if (!bar || !bar->isVisibleInHierarchy() || !bar->window()) return 0;
-        return screenFrame(*bar).maxY();
-    }
+        if (!stack || stack->isNavigationBarHidden()) return ViewPtr{};
+        // The bar's leftmost button.
+        ViewPtr left;
+        for (const auto& button : stack->navigationBar()->findAll<sys::Button>()) {
+            if (!reachable(*button)) continue;
+            if (!left || screenFrame(*button).x() < screenFrame(*left).x()) left = button;
+        }
+        return left;
+    });
+    return tapFound(back, "a way back");
+}
 
-    Rect Person::screenFrame(const View& view) {
-        Rect r = view.convertRect(view.bounds(), nullptr);
-        if (const auto window = view.window())
-            r = r.offsetBy(window->frame().x(), window->frame().y());
-        return r;
-    }
+bool Person::holdText(const std::string& text, double seconds) {
+    const auto view = lookFor([&] { return findText(text); });
+    if (!view) return tapFound(nullptr, "\"" + text + "\"");
+    holdAt(visibleRect(*view).center(), seconds);
+    return true;
+}
 
-    void Person::keepScreen(const std::string& name) {
-        const char* folder = std::getenv("DRAPOLIX_JOURNEY_SHOTS");
-        if (!folder || !*folder) return;
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string file =
-            test ? std::string(test->test_suite_name()) + "." + test->name() + "-" + name + ".png"
-                 : name + ".png";
-        // The phone's pixels: two per point.
-        const sys::ImagePtr shot = sys::Renderer().screenshot(2);
-        EXPECT_TRUE(sys::writeFileAtomically(std::filesystem::path(folder) / file, shot->pngData()))
-            << file;
-    }
+bool Person::holdImage(const std::string& imageName, double seconds) {
+    const auto view = lookFor([&] { return findImage(imageName); });
+    if (!view) return tapFound(nullptr, "the picture " + imageName);
+    holdAt(visibleRect(*view).center(), seconds);
+    return true;
+}
 
-    namespace {
+// ---- Reading.
 
-    // Calls `visit` with each pixel (RGBA) of the rendered screen inside `screenRect`.
-    void forEachPixel(Rect screenRect, const std::function<void(const std::uint8_t*)>& visit) {
-        const sys::ImagePtr shot = sys::Renderer().screenshot(1);
-        const sys::PixelBuffer& pixels = shot->pixels();
-        const int x0 = std::max(0, static_cast<int>(std::floor(screenRect.minX())));
-        const int y0 = std::max(0, static_cast<int>(std::floor(screenRect.minY())));
-        const int x1 = std::min(pixels.width, static_cast<int>(std::ceil(screenRect.maxX())));
-        const int y1 = std::min(pixels.height, static_cast<int>(std::ceil(screenRect.maxY())));
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) visit(pixels.at(x, y));
+std::shared_ptr<sys::ViewController> Person::topScreen() const {
+    const auto window = sys::Application::shared().keyWindow();
+    if (!window) return nullptr;
+    auto screen = window->rootViewController();
+    while (screen) {
+        if (auto presented = screen->presentedViewController()) {
+            screen = presented;
+        } else if (auto* stack = dynamic_cast<sys::NavigationController*>(screen.get());
+                   stack && stack->topViewController()) {
+            screen = stack->topViewController();
+        } else {
+            break;
         }
     }
+    return screen;
+}
 
-    }  // namespace
+std::string Person::topScreenClass() const {
+    const auto screen = topScreen();
+    return screen ? screen->className() : "(none)";
+}
 
-    int Person::distinctColours(Rect screenRect) {
-        std::set<std::uint32_t> colours;
-        forEachPixel(screenRect, [&](const std::uint8_t* p) {
-            colours.insert(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                           std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
-        });
-        return static_cast<int>(colours.size());
+double Person::navigationBarBottom() const {
+    const auto screen = topScreen();
+    const auto stack = screen ? screen->navigationController() : nullptr;
+    if (!stack || stack->isNavigationBarHidden()) return 0;
+    const auto& bar = stack->navigationBar();
+    if (!bar || !bar->isVisibleInHierarchy() || !bar->window()) return 0;
+    return screenFrame(*bar).maxY();
+}
+
+Rect Person::screenFrame(const View& view) {
+    Rect r = view.convertRect(view.bounds(), nullptr);
+    if (const auto window = view.window()) r = r.offsetBy(window->frame().x(), window->frame().y());
+    return r;
+}
+
+void Person::keepScreen(const std::string& name) {
+    const char* folder = std::getenv("DRAPOLIX_JOURNEY_SHOTS");
+    if (!folder || !*folder) return;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string file =
+        test ? std::string(test->test_suite_name()) + "." + test->name() + "-" + name + ".png"
+             : name + ".png";
+    // The phone's pixels: two per point.
+    const sys::ImagePtr shot = sys::Renderer().screenshot(2);
+    EXPECT_TRUE(sys::writeFileAtomically(std::filesystem::path(folder) / file, shot->pngData()))
+        << file;
+}
+
+namespace {
+
+// Calls `visit` with each pixel (RGBA) of the rendered screen inside `screenRect`.
+void forEachPixel(Rect screenRect, const std::function<void(const std::uint8_t*)>& visit) {
+    const sys::ImagePtr shot = sys::Renderer().screenshot(1);
+    const sys::PixelBuffer& pixels = shot->pixels();
+    const int x0 = std::max(0, static_cast<int>(std::floor(screenRect.minX())));
+    const int y0 = std::max(0, static_cast<int>(std::floor(screenRect.minY())));
+    const int x1 = std::min(pixels.width, static_cast<int>(std::ceil(screenRect.maxX())));
+    const int y1 = std::min(pixels.height, static_cast<int>(std::ceil(screenRect.maxY())));
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) visit(pixels.at(x, y));
     }
+}
 
-    int Person::pixelsOfColour(Rect screenRect, sys::Color colour) {
-        const auto near = [](std::uint8_t channel, double wanted) {
-            return std::abs(static_cast<int>(channel) -
-                            static_cast<int>(std::lround(wanted * 255))) <= 2;
-        };
-        int count = 0;
-        forEachPixel(screenRect, [&](const std::uint8_t* p) {
-            if (near(p[0], colour.red) && near(p[1], colour.green) && near(p[2], colour.blue))
-                ++count;
-        });
-        return count;
+}  // namespace
+
+int Person::distinctColours(Rect screenRect) {
+    std::set<std::uint32_t> colours;
+    forEachPixel(screenRect, [&](const std::uint8_t* p) {
+        colours.insert(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+                       std::uint32_t{p[3]} << 24);
+    });
+    return static_cast<int>(colours.size());
+}
+
+int Person::pixelsOfColour(Rect screenRect, sys::Color colour) {
+    const auto near = [](std::uint8_t channel, double wanted) {
+        return std::abs(static_cast<int>(channel) - static_cast<int>(std::lround(wanted * 255))) <=
+               2;
+    };
+    int count = 0;
+    forEachPixel(screenRect, [&](const std::uint8_t* p) {
+        if (near(p[0], colour.red) && near(p[1], colour.green) && near(p[2], colour.blue)) ++count;
+    });
+    return count;
+}
+
+std::string Person::screenDump() {
+    const auto window = sys::Application::shared().keyWindow();
+    return window ? window->dumpTree() : std::string("(no key window)");
+}
+
+// ---- Time.
+
+void Person::wait(double seconds) {
+    for (double passed = 0; passed < seconds - 1e-9; passed += kStep) {
+        clock_.advance(std::min(kStep, seconds - passed));
+        sys::RunLoop::main().runUntilIdle();
     }
+}
 
-    std::string Person::screenDump() {
-        const auto window = sys::Application::shared().keyWindow();
-        return window ? window->dumpTree() : std::string("(no key window)");
+bool Person::waitUntil(const std::function<bool()>& done, double wallSeconds) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + duration<double>(wallSeconds);
+    while (steady_clock::now() < deadline) {
+        if (sys::RunLoop::main().runUntil(done, 0.02)) return true;
+        clock_.advance(kStep);
     }
+    return done();
+}
 
-    // ---- Time.
+bool Person::waitForText(const std::string& text, double wallSeconds) {
+    if (waitUntil([&] { return shows(text); }, wallSeconds)) return true;
+    ADD_FAILURE() << "\"" << text << "\" never showed on " << topScreenClass() << ":\n"
+                  << screenDump();
+    return false;
+}
 
-    void Person::wait(double seconds) {
-        for (double passed = 0; passed < seconds - 1e-9; passed += kStep) {
-            clock_.advance(std::min(kStep, seconds - passed));
-            sys::RunLoop::main().runUntilIdle();
+bool Person::waitForTextContaining(const std::string& fragment, double wallSeconds) {
+    const auto shown = [&] {
+        for (const auto& text : textsShown()) {
+            if (text.find(fragment) != std::string::npos) return true;
         }
-    }
-
-    bool Person::waitUntil(const std::function<bool()>& done, double wallSeconds) {
-        using namespace std::chrono;
-        const auto deadline = steady_clock::now() + duration<double>(wallSeconds);
-        while (steady_clock::now() < deadline) {
-            if (sys::RunLoop::main().runUntil(done, 0.02)) return true;
-            clock_.advance(kStep);
-        }
-        return done();
-    }
-
-    bool Person::waitForText(const std::string& text, double wallSeconds) {
-        if (waitUntil([&] { return shows(text); }, wallSeconds)) return true;
-        ADD_FAILURE() << "\"" << text << "\" never showed on " << topScreenClass() << ":\n"
-                      << screenDump();
         return false;
-    }
+    };
+    if (waitUntil(shown, wallSeconds)) return true;
+    ADD_FAILURE() << "no text with \"" << fragment << "\" showed on " << topScreenClass() << ":\n"
+                  << screenDump();
+    return false;
+}
 
-    bool Person::waitForTextContaining(const std::string& fragment, double wallSeconds) {
-        const auto shown = [&] {
-            for (const auto& text : textsShown()) {
-                if (text.find(fragment) != std::string::npos) return true;
-            }
-            return false;
-        };
-        if (waitUntil(shown, wallSeconds)) return true;
-        ADD_FAILURE() << "no text with \"" << fragment << "\" showed on " << topScreenClass()
-                      << ":\n"
-                      << screenDump();
-        return false;
-    }
-
-    bool Person::waitForScreen(const std::string& className, double wallSeconds) {
-        if (waitUntil([&] { return topScreenClass() == className; }, wallSeconds)) return true;
-        ADD_FAILURE() << className << " never came; on top: " << topScreenClass() << "\n"
-                      << screenDump();
-        return false;
-    }
+bool Person::waitForScreen(const std::string& className, double wallSeconds) {
+    if (waitUntil([&] { return topScreenClass() == className; }, wallSeconds)) return true;
+    ADD_FAILURE() << className << " never came; on top: " << topScreenClass() << "\n"
+                  << screenDump();
+    return false;
+}
 
 }  // namespace journeys
