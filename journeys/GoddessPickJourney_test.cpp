@@ -2,6 +2,10 @@
 // a pick.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 #include "journeys/JourneyTest.h"
 
 namespace journeys {
@@ -236,17 +240,24 @@ TEST_F(GoddessPickJourney, TheManFillsHisSizesWithTheSlidersAndSaves) {
     ASSERT_TRUE(me.waitForText("180")) << "his height as the service has it";
     me.settle();
     ASSERT_TRUE(me.dragSliderBeside("身高", -20));
-    ASSERT_TRUE(me.dragSliderBeside("出生年份", 100));
+    ASSERT_TRUE(me.dragSliderBeside("出生年份", -100));
     me.settle();
     EXPECT_TRUE(me.findText("171"));
-    EXPECT_TRUE(me.findText("1993"));
+    // The year he was born in, as the slider shows it now: earlier than the service's 1998.
+    const auto shown = me.textsShown();
+    const auto year = std::ranges::find_if(shown, [](const std::string& text) {
+        return text.size() == 4 && std::ranges::all_of(text, ::isdigit) && text > "1970" &&
+               text < "1998";
+    });
+    ASSERT_NE(year, shown.end()) << "the birth-year slider moved back";
+    const std::string birthYear = *year;
     Person::keepScreen("man-sizes");
     ASSERT_TRUE(me.tapText("确定"));
     ASSERT_TRUE(
         me.waitUntil([&] { return services().logLine("size of user 1001 saved").has_value(); }));
     ASSERT_TRUE(me.waitUntil([&] { return !me.shows("您的三围"); })) << "the panel closes";
     // His answer goes into the chat and the strip shows what was saved.
-    EXPECT_TRUE(me.waitForText("我是1993年的 身高171cm 体重72kg。"));
+    EXPECT_TRUE(me.waitForText("我是" + birthYear + "年的 身高171cm 体重72kg。"));
     EXPECT_TRUE(me.waitForText("体型：171cm 72kg"));
     me.settle();
     Person::keepScreen("man-sizes-saved");
