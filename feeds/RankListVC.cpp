@@ -19,6 +19,7 @@
 #include "ui/GlobalConfig.h"
 #include "ui/TNListModel.h"
 #include "ui/UIViewController_BarButtonItem.h"
+#include "ui/WhileAlive.h"
 
 SYS_REGISTER_CLASS(RankListVC, TNBaseViewController);
 
@@ -26,14 +27,6 @@ namespace {
 
 constexpr const char* kLargeCell = "RankLargeCell";
 constexpr const char* kCell = "RankCell";
-
-template <class Action>
-auto whileAlive(const std::weak_ptr<sys::ViewController>& weakSelf, Action action) {
-    return [weakSelf, action](auto&&... args) {
-        if (const auto self = std::static_pointer_cast<RankListVC>(weakSelf.lock()))
-            action(*self, std::forward<decltype(args)>(args)...);
-    };
-}
 
 }  // namespace
 
@@ -56,13 +49,13 @@ void RankListVC::initializeView() {
     if (gender == 0) {
         setBarButtonWithNormalImg(
             *this, "btn_request", "btn_request",
-            whileAlive(weak_from_this(),
+            whileAlive<RankListVC>(weak_from_this(),
                        [](RankListVC& self, sys::Control&) { self.requestForDisplay(); }),
             2);
     } else if (gender == 1) {
         setBarButtonWithNormalImg(
             *this, "icon_search_50", std::nullopt,
-            whileAlive(weak_from_this(),
+            whileAlive<RankListVC>(weak_from_this(),
                        [](RankListVC& self, sys::Control&) { self.onClickedSearch(); }),
             2);
     }
@@ -126,9 +119,9 @@ void RankListVC::requestForDisplay() {
         kCheckPath, HttpRequestEngine::kGet, 0,
         sys::Value(sys::Dictionary{{"token", UserCenter::currentUserAccessToken()}}),
         shared_from_this(),
-        whileAlive(weak_from_this(), [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
+        whileAlive<RankListVC>(weak_from_this(), [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
                                         const sys::Value& reply) { self.checked(reply); }),
-        whileAlive(weak_from_this(), [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
+        whileAlive<RankListVC>(weak_from_this(), [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
                                         const sys::Error& error) {
             self.endLoading();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
@@ -146,11 +139,11 @@ void RankListVC::checked(const sys::Value& reply) {
         alert = sys::View::make<sys::AlertView>(
             "", message.empty() ? kApplyQuestion : message, sys::AlertButton{"取消", nullptr},
             std::vector<sys::AlertButton>{
-                {"确定", whileAlive(weakSelf, [](RankListVC& self) { self.apply(); })}});
+                {"确定", whileAlive<RankListVC>(weakSelf, [](RankListVC& self) { self.apply(); })}});
     } else {
         alert = sys::View::make<sys::AlertView>(
             "", message.empty() ? kIncompleteMessage : message, sys::AlertButton{"忽略", nullptr},
-            std::vector<sys::AlertButton>{{"完善资料", whileAlive(weakSelf, [](RankListVC& self) {
+            std::vector<sys::AlertButton>{{"完善资料", whileAlive<RankListVC>(weakSelf, [](RankListVC& self) {
                                                self.completeProfile();
                                            })}});
     }
@@ -162,7 +155,7 @@ void RankListVC::apply() {
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kUserInfoPath, HttpRequestEngine::kGet, 0,
         sys::Value(sys::Dictionary{{"uid", kCustomerServiceUserID}}), shared_from_this(),
-        whileAlive(weak_from_this(),
+        whileAlive<RankListVC>(weak_from_this(),
                    [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
                       const sys::Value& reply) {
                        const sys::Value& data = reply["data"];
@@ -173,7 +166,7 @@ void RankListVC::apply() {
                        self.openServiceChat(service.userID(), service.nickName(),
                                             service.avatarUrl());
                    }),
-        whileAlive(weak_from_this(), [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
+        whileAlive<RankListVC>(weak_from_this(), [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
                                         const sys::Error&) {
             self.openServiceChat(kCustomerServiceUserID, kCustomerServiceName, "");
         }));

@@ -28,6 +28,7 @@
 #include "wardrobe/DressRoomModelItem.h"
 #include "wardrobe/FansInfoView.h"
 #include "wardrobe/GoddessDressRoomVC.h"
+#include "ui/WhileAlive.h"
 
 SYS_REGISTER_CLASS(DressRoomGoodsDisplayVC, TNBaseCollectionViewController);
 
@@ -49,14 +50,6 @@ std::int64_t platformOfTag(std::int64_t tag) {
         default:
             return SVShare::kShareTypeWeixiSession;
     }
-}
-
-template <class Action>
-auto whileAlive(const std::weak_ptr<sys::ViewController>& weakSelf, Action action) {
-    return [weakSelf, action](auto&&... args) {
-        if (const auto self = std::static_pointer_cast<DressRoomGoodsDisplayVC>(weakSelf.lock()))
-            action(*self, std::forward<decltype(args)>(args)...);
-    };
 }
 
 std::shared_ptr<sys::ImageView> introImage(const char* name) {
@@ -84,11 +77,11 @@ void DressRoomGoodsDisplayVC::initializeView() {
     editButton_->setImage(sys::Image::named(kEditImage), sys::ControlState::Normal);
     editButton_->setImage(sys::Image::named(kEditImage), sys::ControlState::Highlighted);
     editButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside,
-                           whileAlive(weakSelf, [](DressRoomGoodsDisplayVC& self, sys::Control&) {
+                           whileAlive<DressRoomGoodsDisplayVC>(weakSelf, [](DressRoomGoodsDisplayVC& self, sys::Control&) {
                                self.onClickEdit();
                            }));
     setRightBarButtonWithNormalImg(*this, kShareImage, kShareImage,
-                                   whileAlive(weakSelf, [](DressRoomGoodsDisplayVC& self,
+                                   whileAlive<DressRoomGoodsDisplayVC>(weakSelf, [](DressRoomGoodsDisplayVC& self,
                                                            sys::Control&) { self.onClickShare(); }),
                                    editButton_);
     if (!roomID().empty()) setTitle(model_->title() + "の试衣间");
@@ -102,7 +95,7 @@ void DressRoomGoodsDisplayVC::initializeView() {
     addButton_->setCenter({bounds.width() / 2, bounds.height() - height / 2 - 20});
     addButton_->setAutoresizingMask(sys::AutoresizingFlexibleTopMargin);
     addButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside,
-                          whileAlive(weakSelf, [](DressRoomGoodsDisplayVC& self, sys::Control&) {
+                          whileAlive<DressRoomGoodsDisplayVC>(weakSelf, [](DressRoomGoodsDisplayVC& self, sys::Control&) {
                               self.onClickAdd();
                           }));
     view()->addSubview(addButton_);
@@ -114,7 +107,7 @@ void DressRoomGoodsDisplayVC::initializeData() {
     requestData(0);
     sys::NotificationCenter::defaultCenter().addObserver(
         weak_from_this(), NOTI_DRESSROOM_COLLECTIONCHANGED,
-        whileAlive(weak_from_this(), [](DressRoomGoodsDisplayVC& self, const sys::Notification&) {
+        whileAlive<DressRoomGoodsDisplayVC>(weak_from_this(), [](DressRoomGoodsDisplayVC& self, const sys::Notification&) {
             self.refreshView();
         }));
 }
@@ -194,7 +187,7 @@ void DressRoomGoodsDisplayVC::goodsCellDelete(GoodsCell& cell) {
     const std::string gid = goods->gid();
     RequestManagerOfCollection::requestForDeleteGoodsOfDressroomWithGoodsID(
         gid, roomID(),
-        whileAlive(weak_from_this(), [gid](DressRoomGoodsDisplayVC& self, bool success,
+        whileAlive<DressRoomGoodsDisplayVC>(weak_from_this(), [gid](DressRoomGoodsDisplayVC& self, bool success,
                                            std::optional<sys::Error> error) {
             self.endLoading();
             if (success) {
@@ -236,7 +229,7 @@ void DressRoomGoodsDisplayVC::GoodsShoppingCartSubmit(
     for (const auto& item : goods) gids += (gids.empty() ? "" : ",") + item->gid();
     RequestManagerOfCollection::requestForAddGoodsToDressroomWithGoodsID(
         gids, roomID(),
-        whileAlive(weak_from_this(), [](DressRoomGoodsDisplayVC& self, bool success,
+        whileAlive<DressRoomGoodsDisplayVC>(weak_from_this(), [](DressRoomGoodsDisplayVC& self, bool success,
                                         std::optional<sys::Error> error) {
             if (!success) {
                 if (error) GlobalConfig::showAlertViewWithMessage(error->domain, 0);

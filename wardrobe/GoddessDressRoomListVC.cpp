@@ -29,6 +29,7 @@
 #include "wardrobe/DressRoomHeaderView.h"
 #include "wardrobe/DressRoomModelItem.h"
 #include "wardrobe/GodDRListModel.h"
+#include "ui/WhileAlive.h"
 
 SYS_REGISTER_CLASS(GoddessDressRoomListVC, TNBaseViewController);
 
@@ -45,15 +46,6 @@ void pushOnRoot(const std::shared_ptr<sys::ViewController>& screen) {
     if (!screen) return;
     if (const auto navigator = AppDelegate::currentRootNavigator())
         navigator->pushViewController(screen, true);
-}
-
-// Runs `action` on the screen while it still exists.
-template <class Action>
-auto whileAlive(const std::weak_ptr<sys::ViewController>& weakSelf, Action action) {
-    return [weakSelf, action](auto&&... args) {
-        if (const auto self = std::static_pointer_cast<GoddessDressRoomListVC>(weakSelf.lock()))
-            action(*self, std::forward<decltype(args)>(args)...);
-    };
 }
 
 std::shared_ptr<sys::Button> barButton(const sys::BarButtonItem::Ptr& item) {
@@ -82,7 +74,7 @@ void GoddessDressRoomListVC::viewDidLoad() {
     requestData(0);
     if (GlobalConfig::isFirshShowIntroViewOfClass(className())) {
         sys::RunLoop::main().postAfter(
-            kIntroDelay, whileAlive(weak_from_this(),
+            kIntroDelay, whileAlive<GoddessDressRoomListVC>(weak_from_this(),
                                     [](GoddessDressRoomListVC& self) { self.showIntrolView(); }));
     }
 }
@@ -94,17 +86,17 @@ void GoddessDressRoomListVC::initializeView() {
     const auto weakSelf = weak_from_this();
     addButton_ = barButton(setBarButtonWithNormalImg(
         *this, kAddImage, kAddImage,
-        whileAlive(weakSelf,
+        whileAlive<GoddessDressRoomListVC>(weakSelf,
                    [](GoddessDressRoomListVC& self, sys::Control&) { self.onClickAdd(); }),
         2));
     editButton_ = barButton(setBarButtonWithNormalImg(
         *this, kEditImage, kEditImage,
-        whileAlive(weakSelf,
+        whileAlive<GoddessDressRoomListVC>(weakSelf,
                    [](GoddessDressRoomListVC& self, sys::Control&) { self.onClickEdit(); }),
         1));
     segmentView_ = sys::View::make<TitleSegmentView>(std::vector<std::string>{"我的", "粉丝"});
     segmentView_->setBlock(
-        whileAlive(weakSelf, [](GoddessDressRoomListVC& self, std::int64_t index) {
+        whileAlive<GoddessDressRoomListVC>(weakSelf, [](GoddessDressRoomListVC& self, std::int64_t index) {
             self.refreshViewWithIndex(index);
         }));
     navigationItem()->setTitleView(segmentView_);
@@ -122,7 +114,7 @@ void GoddessDressRoomListVC::initializeData() {
                              NOTI_GOODS_COLLECTION_ADD, kDressroomUnread}) {
         sys::NotificationCenter::defaultCenter().addObserver(
             weak_from_this(), name,
-            whileAlive(weak_from_this(), [](GoddessDressRoomListVC& self,
+            whileAlive<GoddessDressRoomListVC>(weak_from_this(), [](GoddessDressRoomListVC& self,
                                             const sys::Notification&) { self.refreshView(); }));
     }
 }
@@ -214,13 +206,13 @@ void GoddessDressRoomListVC::onClickAdd() {
         frame.origin.y -= frame.height();
         createView_ = sys::View::make<DressRoomCreateView>(frame);
         createView_->setDireciton(QYAnimationView::kDown);
-        createView_->setBlock(whileAlive(
+        createView_->setBlock(whileAlive<GoddessDressRoomListVC>(
             weak_from_this(),
             [](GoddessDressRoomListVC& self, const std::shared_ptr<DressRoomModelItem>& room) {
                 self.createdRoom(room);
             }));
         view()->addSubview(createView_);
-        createViewObserver_ = createView_->showProperty().addObserver(whileAlive(
+        createViewObserver_ = createView_->showProperty().addObserver(whileAlive<GoddessDressRoomListVC>(
             weak_from_this(),
             [](GoddessDressRoomListVC& self, bool, bool showing) { self.turnAddButton(showing); }));
     }
@@ -336,10 +328,10 @@ void GoddessDressRoomListVC::dressRoomCellDelete(DressRoomCell& cell) {
         kDeletePath, HttpRequestEngine::kGet, 0,
         sys::Value(sys::Dictionary{{"fid", GlobalConfig::convertToString(sys::Value(roomID))}}),
         shared_from_this(),
-        whileAlive(weak_from_this(),
+        whileAlive<GoddessDressRoomListVC>(weak_from_this(),
                    [roomID](GoddessDressRoomListVC& self, const std::shared_ptr<RequestOperation>&,
                             const sys::Value&) { self.roomDeleted(roomID); }),
-        whileAlive(weak_from_this(),
+        whileAlive<GoddessDressRoomListVC>(weak_from_this(),
                    [](GoddessDressRoomListVC& self, const std::shared_ptr<RequestOperation>&,
                       const sys::Error&) {
                        self.endLoading();
@@ -377,7 +369,7 @@ void GoddessDressRoomListVC::dressroomPhotoChanged(const std::shared_ptr<DressRo
         if (!self) return;
         WSImagePicker::showImagePickerWithType(
             sys::ImagePickerSourceType::PhotoLibrary, self->navigationController(),
-            whileAlive(weakSelf,
+            whileAlive<GoddessDressRoomListVC>(weakSelf,
                        [roomID](GoddessDressRoomListVC& screen, const WSimagePickerModel& model) {
                            if (model.completion == WSimagePickerModel::kPicked && model.image)
                                screen.uploadPicture(roomID, model.image);
@@ -400,11 +392,11 @@ void GoddessDressRoomListVC::uploadPicture(const std::string& roomID, const sys:
         [jpeg](sys::MultipartFormData& body) {
             body.appendPart("photo", "photo", "image/jpeg", jpeg);
         },
-        whileAlive(
+        whileAlive<GoddessDressRoomListVC>(
             weak_from_this(),
             [roomID](GoddessDressRoomListVC& self, const std::shared_ptr<sys::HttpOperation>&,
                      const sys::Value& reply) { self.pictureUploaded(roomID, reply); }),
-        whileAlive(weak_from_this(),
+        whileAlive<GoddessDressRoomListVC>(weak_from_this(),
                    [](GoddessDressRoomListVC& self, const std::shared_ptr<sys::HttpOperation>&,
                       const sys::Error&) {
                        self.endLoading();

@@ -3,6 +3,8 @@
 #include "account/UserInfo.h"
 #include "chat/ChatNotifications.h"
 #include "chat/ChatToolCode.h"
+#include "goods/catalogue/GoodsItem.h"
+#include "goods/detail/GoodsShoppingCart.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ClassRegistry.h"
@@ -57,7 +59,17 @@ void GoodsDetailOfChatVC::initializeView() {
 }
 
 void GoodsDetailOfChatVC::toggleLike(const std::string& gid) {
-    if (!liked_.erase(gid)) liked_.insert(gid);
+    const bool liked = !liked_.erase(gid);
+    if (liked) liked_.insert(gid);
+    if (cart_) {
+        auto goods = std::make_shared<GoodsItem>();
+        goods->setGid(gid);
+        if (liked) {
+            cart_->saveGoods(goods);
+        } else {
+            cart_->removeGoods(goods);
+        }
+    }
     for (const auto& button : likeButtons_) {
         const bool on = liked_.contains(button->accessibilityIdentifier().substr(5));
         button->setBackgroundColor(on ? sys::Color::rgb255(255, 220, 235)
@@ -66,6 +78,10 @@ void GoodsDetailOfChatVC::toggleLike(const std::string& gid) {
 }
 
 void GoodsDetailOfChatVC::onClickConfirm() {
+    if (cart_) {
+        cart_->submitShoppingCart();
+        return;
+    }
     std::string goods;
     std::size_t count = 0;
     for (const std::string& gid : pickedGids()) {

@@ -10,11 +10,13 @@
 namespace sys {
 class Button;
 }
+class GoodsShoppingCart;
 class UserInfo;
 
 // The man's review of the goods a goddess picked for him in the chat: he marks the ones he
 // likes and confirms; the liked goods go back into the chat with her as his answer
-// ("NOTI_TOOLS_WRITE_FINISH" with tool "4", naming her in "uid").
+// ("NOTI_TOOLS_WRITE_FINISH" with tool "4", naming her in "uid"). With a cart, the liked goods
+// go into the cart instead and the confirm submits it: its delegate answers.
 class GoodsDetailOfChatVC : public TNBaseViewController {
 public:
     static constexpr const char* kTitle = "她帮你挑的衣服";
@@ -25,6 +27,13 @@ public:
     void setGids(std::string gids) { gids_ = std::move(gids); }
     const std::shared_ptr<UserInfo>& goddess() const { return goddess_; }
     void setGoddess(std::shared_ptr<UserInfo> goddess) { goddess_ = std::move(goddess); }
+    const std::shared_ptr<GoodsShoppingCart>& cart() const { return cart_; }
+    void setCart(std::shared_ptr<GoodsShoppingCart> cart) { cart_ = std::move(cart); }
+    // Where the goods come from: "7" an omnibus (with its id as sourceID); "2" when unset.
+    const std::string& sourceType() const { return sourceType_; }
+    void setSourceType(std::string type) { sourceType_ = std::move(type); }
+    const std::string& sourceID() const { return sourceID_; }
+    void setSourceID(std::string id) { sourceID_ = std::move(id); }
 
     void viewDidLoad() override;
     void initializeView() override;
@@ -40,6 +49,9 @@ public:
 private:
     std::string gids_;
     std::shared_ptr<UserInfo> goddess_;
+    std::shared_ptr<GoodsShoppingCart> cart_;
+    std::string sourceType_ = "2";
+    std::string sourceID_;
     std::set<std::string> liked_;
     std::vector<std::shared_ptr<sys::Button>> likeButtons_;
 };
