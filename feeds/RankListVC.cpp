@@ -2,11 +2,10 @@
 
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
-#include "chat/SmsListVC.h"
+#include "feeds/CustomerServiceChat.h"
 #include "feeds/RankCell.h"
 #include "feeds/RankLargeCell.h"
 #include "homes/GoddessProfileVC.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/CollectionViewFlowLayout.h"
@@ -152,36 +151,9 @@ void RankListVC::checked(const sys::Value& reply) {
 
 void RankListVC::apply() {
     if (UserCenter::currentUserID().empty()) return;
-    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
-        kUserInfoPath, HttpRequestEngine::kGet, 0,
-        sys::Value(sys::Dictionary{{"uid", kCustomerServiceUserID}}), shared_from_this(),
-        whileAlive<RankListVC>(weak_from_this(),
-                   [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
-                      const sys::Value& reply) {
-                       const sys::Value& data = reply["data"];
-                       if (!GlobalConfig::isKindOfNSDictionaryClassAndCountGreaterThanZero(data))
-                           return;
-                       UserInfo service;
-                       service.parseData(TNDataWrapper::dataWrapperWithObject(data));
-                       self.openServiceChat(service.userID(), service.nickName(),
-                                            service.avatarUrl());
-                   }),
-        whileAlive<RankListVC>(weak_from_this(), [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
-                                        const sys::Error&) {
-            self.openServiceChat(kCustomerServiceUserID, kCustomerServiceName, "");
-        }));
+    CustomerServiceChat::apply(shared_from_this(), kApplyMessage);
     QYStatisticManager::requestToSubmitStatisticDataWithPath(
         "rank_up_click", sys::Value::dictionary({{"uid", UserCenter::currentUserID()}}));
-}
-
-void RankListVC::openServiceChat(const std::string& uid, const std::string& nickName,
-                                 const std::string& avatar) {
-    auto chat = sys::ViewController::make<SmsListVC>(uid, nickName, avatar);
-    AppDelegate::pushOnRootNavigator(chat);
-    // The chat holds itself only while it is shown: a closed chat sends nothing.
-    sys::RunLoop::main().postAfter(kMessageDelay, [weakChat = std::weak_ptr<SmsListVC>(chat)] {
-        if (const auto opened = weakChat.lock()) opened->sendMessage(kApplyMessage);
-    });
 }
 
 void RankListVC::completeProfile() {
