@@ -24,6 +24,7 @@ ServiceDefinition demoEndpoints() {
     addFittingRoomEndpoints(service);
     addFeedEndpoints(service);
     addHomePanelEndpoints(service);
+    addHomeFeedEndpoints(service);
     return service;
 }
 

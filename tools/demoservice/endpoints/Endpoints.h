@@ -40,6 +40,10 @@ void addFittingRoomEndpoints(ServiceDefinition& service);
 // collection ("/api/goods/goods_collection", "goods_del_collection")
 void addFeedEndpoints(ServiceDefinition& service);
 
+// The newest feed and its styling-class offers, the omnibus lists and detail, the nine-cell
+// picking list, the goddess rank list and a goddess's application check
+void addHomeFeedEndpoints(ServiceDefinition& service);
+
 // Every family.
 ServiceDefinition demoEndpoints();
 
