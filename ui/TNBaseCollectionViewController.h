@@ -8,10 +8,10 @@
 #include "platform/uikit/CollectionView.h"
 #include "ui/EGORefreshTableHeaderView.h"
 #include "ui/TNBaseViewController.h"
+#include "ui/TNListModel.h"
 #include "ui/TNListPageLoader.h"
 
 class TNCollectionViewCell;
-class TNListModel;
 
 // Base of the paged list screens that show a grid: the twin of TNBaseTableViewController on a
 // collection view with a flow layout. The cell class (named before the view loads) is
