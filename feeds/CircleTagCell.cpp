@@ -24,8 +24,7 @@ CircleTagCell::CircleTagCell(sys::Rect frame) : TNCollectionViewCell(frame) {
 }
 
 sys::Size CircleTagCell::cellSizeOfWord(std::string_view word) {
-    const sys::Size text =
-        sys::Font::measure(word, sys::Font::system(kTagFontSize), {1000, 10000});
+    const sys::Size text = sys::Font::measure(word, sys::Font::system(kTagFontSize), {1000, 10000});
     return {text.width + 2 * kSideInset, text.height + 2 * kTopInset};
 }
 

@@ -43,15 +43,17 @@ TEST_F(CircleTagsViewTest, WordsAreMeasuredOnOneLineWithTheirPaddingAndMark) {
     const auto plain = cloud(false, {"通勤", "衬衫"});
     ASSERT_TRUE(cellAt<CircleTagCell>(*plain, 1));
     EXPECT_EQ(cellAt<CircleTagCell>(*plain, 1)->label()->text(), "衬衫");
-    EXPECT_EQ(cellAt<CircleTagCell>(*plain, 1)->frame().size, CircleTagCell::cellSizeOfWord("衬衫"));
+    EXPECT_EQ(cellAt<CircleTagCell>(*plain, 1)->frame().size,
+              CircleTagCell::cellSizeOfWord("衬衫"));
     const auto removable = cloud(true, {"通勤"});
     const auto tag = cellAt<CircleTagDelCell>(*removable, 0);
     ASSERT_TRUE(tag);
     EXPECT_EQ(tag->label()->frame().width(), CircleTagDelCell::labelSizeOfWord("通勤").width);
-    EXPECT_EQ(removable->sizeForItemAtIndexPath(*removable->collectionView(),
-                                                *removable->collectionView()->collectionViewLayout(),
-                                                sys::IndexPath::forItem(3, 0)),
-              (sys::Size{0, 0}));
+    EXPECT_EQ(
+        removable->sizeForItemAtIndexPath(*removable->collectionView(),
+                                          *removable->collectionView()->collectionViewLayout(),
+                                          sys::IndexPath::forItem(3, 0)),
+        (sys::Size{0, 0}));
 }
 
 TEST_F(CircleTagsViewTest, ATapReportsItsWordAndChangesNothing) {

@@ -12,8 +12,8 @@ void CustomerServiceChat::apply(const std::shared_ptr<sys::ViewController>& scre
                                 std::string message) {
     const std::weak_ptr<sys::ViewController> weakScreen = screen;
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
-        kUserInfoPath, HttpRequestEngine::kGet, 0,
-        sys::Value(sys::Dictionary{{"uid", kUserID}}), screen,
+        kUserInfoPath, HttpRequestEngine::kGet, 0, sys::Value(sys::Dictionary{{"uid", kUserID}}),
+        screen,
         [weakScreen, message](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             const sys::Value& data = reply["data"];
             if (!weakScreen.lock() ||

@@ -22,6 +22,6 @@ public:
     // chat under it, an empty record opens nothing, a failure opens it under the fixed id and
     // nickname. The text follows only while that chat is still open.
     static void apply(const std::shared_ptr<sys::ViewController>& screen, std::string message);
-    static void open(const std::string& uid, const std::string& nickName,
-                     const std::string& avatar, std::string message);
+    static void open(const std::string& uid, const std::string& nickName, const std::string& avatar,
+                     std::string message);
 };

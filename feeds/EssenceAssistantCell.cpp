@@ -106,9 +106,9 @@ void EssenceAssistantCell::onReloadData(const std::shared_ptr<TNModelItem>& item
     if (!shown || !shown->assistantItem()) return;
     const EssenceAssistantModel& offer = *shown->assistantItem();
     if (const auto avatar = avatarIV()) {
-        sys::setImageWithURL(avatar,
-                             imageUrlAdjustWithType(offer.user() ? offer.user()->avatarUrl() : "", 2),
-                             sys::Image::named("placeHolder_header"));
+        sys::setImageWithURL(
+            avatar, imageUrlAdjustWithType(offer.user() ? offer.user()->avatarUrl() : "", 2),
+            sys::Image::named("placeHolder_header"));
     }
     if (const auto intro = goddessIntroLabel()) intro->setText(offer.content());
     setupTimeView();
@@ -189,9 +189,8 @@ void EssenceAssistantCell::nextOfferArrived(const std::shared_ptr<EssenceModelIt
     auto offer = std::make_shared<EssenceAssistantModel>();
     offer->parseData(TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
     if (offer->hasEnded()) {
-        const double delay =
-            std::min(kFirstRetryDelay * std::pow(2.0, static_cast<double>(endedReplies_)),
-                     kMaxRetryDelay);
+        const double delay = std::min(
+            kFirstRetryDelay * std::pow(2.0, static_cast<double>(endedReplies_)), kMaxRetryDelay);
         ++endedReplies_;
         quietUntil_ = sys::RunLoop::main().now() + delay;
     } else {

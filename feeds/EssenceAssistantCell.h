@@ -56,8 +56,7 @@ private:
 
     std::shared_ptr<EssenceModelItem> entry() const;
     void stopTimer();
-    void nextOfferArrived(const std::shared_ptr<EssenceModelItem>& asking,
-                          const sys::Value& reply);
+    void nextOfferArrived(const std::shared_ptr<EssenceModelItem>& asking, const sys::Value& reply);
 
     std::weak_ptr<sys::ImageView> avatarIV_;
     std::weak_ptr<sys::Label> goddessIntroLabel_;

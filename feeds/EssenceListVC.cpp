@@ -90,10 +90,9 @@ void EssenceListVC::initializeData() {
     TNBaseTableViewController::requestData(0);
     sys::NotificationCenter::defaultCenter().addObserver(
         static_cast<const sys::ViewController*>(this), NOTI_NINEGOODSCHANGED,
-        whileAlive<EssenceListVC>(weak_from_this(), [](EssenceListVC& self,
-                                                       const sys::Notification&) {
-            self.requestData();
-        }));
+        whileAlive<EssenceListVC>(
+            weak_from_this(),
+            [](EssenceListVC& self, const sys::Notification&) { self.requestData(); }));
 }
 
 void EssenceListVC::requestData() {
@@ -129,9 +128,8 @@ std::shared_ptr<sys::TableViewCell> EssenceListVC::cellForRowAtIndexPath(
     const auto entry = std::dynamic_pointer_cast<EssenceModelItem>(
         model->itemForIndexPath(indexPath.section, indexPath.row));
     const char* rowClass = rowClassOf(entry ? entry->type() : 0);
-    auto cell =
-        std::dynamic_pointer_cast<TNTableViewCell>(tableView.dequeueReusableCellWithIdentifier(
-            rowClass));
+    auto cell = std::dynamic_pointer_cast<TNTableViewCell>(
+        tableView.dequeueReusableCellWithIdentifier(rowClass));
     if (!cell) cell = sys::View::make<TNTableViewCell>();
     sys::Rect frame = cell->frame();
     frame.size.width = tableView.frame().width();
@@ -171,8 +169,7 @@ void EssenceListVC::startChatWithOffer(const std::shared_ptr<EssenceAssistantMod
                                                              uidParameter(*offer));
     if (!offer->user()) return;
     ChatPermission::requestChatpermissionWithUser(
-        *offer->user(), kChatPermissionType,
-        [weakSelf = weak_from_this(), offer] {
+        *offer->user(), kChatPermissionType, [weakSelf = weak_from_this(), offer] {
             ChatPermission::chatWithUser(*offer->user());
             if (const auto self = std::static_pointer_cast<EssenceListVC>(weakSelf.lock()))
                 self->requestForStartChat(*offer);
@@ -182,9 +179,9 @@ void EssenceListVC::startChatWithOffer(const std::shared_ptr<EssenceAssistantMod
 void EssenceListVC::requestForStartChat(const EssenceAssistantModel& offer) {
     QYStatisticManager::requestToSubmitStatisticDataWithPath("home_class_success",
                                                              uidParameter(offer));
-    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
-        kStartChatPath, HttpRequestEngine::kGet, 0, uidParameter(offer), shared_from_this(),
-        nullptr, nullptr);
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(kStartChatPath, HttpRequestEngine::kGet,
+                                                           0, uidParameter(offer),
+                                                           shared_from_this(), nullptr, nullptr);
 }
 
 void EssenceListVC::requestForAssistation() {
@@ -206,9 +203,9 @@ void EssenceListVC::requestForAssistation() {
 
 void EssenceListVC::checked(const sys::Value& reply) {
     endLoading();
-    const std::string status = TNDataWrapper::dataWrapperWithObject(reply)
-                                   .getDataWrapperForKey("data")
-                                   .getStringForKey("status");
+    const std::string status =
+        TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data").getStringForKey(
+            "status");
     const auto weakSelf = weak_from_this();
     std::shared_ptr<sys::AlertView> alert;
     if (status == "1") {
@@ -223,9 +220,8 @@ void EssenceListVC::checked(const sys::Value& reply) {
         alert = sys::View::make<sys::AlertView>(
             "", kIncompleteMessage, sys::AlertButton{"忽略", nullptr},
             std::vector<sys::AlertButton>{
-                {"完善资料", whileAlive<EssenceListVC>(weakSelf, [](EssenceListVC& self) {
-                     self.completeProfile();
-                 })}});
+                {"完善资料", whileAlive<EssenceListVC>(
+                                 weakSelf, [](EssenceListVC& self) { self.completeProfile(); })}});
     }
     alert->show();
 }

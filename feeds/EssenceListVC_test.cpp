@@ -72,8 +72,8 @@ protected:
 
 TEST_F(EssenceListVCTest, EveryEntryGetsTheRowOfItsTypeAndUnknownOnesAnEmptyHiddenRow) {
     signIn(1);
-    const auto feed = openFeed(page(std::string(kOmnibus) + "," + offer("300") + "," + kNinePost +
-                                    "," + kUnknown));
+    const auto feed = openFeed(
+        page(std::string(kOmnibus) + "," + offer("300") + "," + kNinePost + "," + kUnknown));
     EXPECT_EQ(feed->tableViewModel()->modelItemArray().size(), 4u);
     const auto omnibus = std::dynamic_pointer_cast<OmnibusListCell>(rowAt(*feed, 0));
     ASSERT_TRUE(omnibus);
@@ -119,8 +119,7 @@ TEST_F(EssenceListVCTest, AManOpensOmnibusesAndRunningOffersOnly) {
     service.reply("GET", "/api/relation/check_follow",
                   R"({"errCode": 200, "data": {"user_status": "1", "msg": ""}})");
     service.reply("GET", EssenceListVC::kStartChatPath, R"({"errCode": 200, "data": {}})");
-    const auto feed =
-        openFeed(page(std::string(kOmnibus) + "," + offer("0") + "," + offer("300")));
+    const auto feed = openFeed(page(std::string(kOmnibus) + "," + offer("0") + "," + offer("300")));
     tap(*feed, 0);
     const auto detail = std::dynamic_pointer_cast<OmnibusDetailVC>(navigator->topViewController());
     ASSERT_TRUE(detail);
@@ -146,8 +145,7 @@ TEST_F(EssenceListVCTest, AManOpensOmnibusesAndRunningOffersOnly) {
 
 TEST_F(EssenceListVCTest, AGoddessIsLedToApplyOrToCompleteHerProfile) {
     signIn(0);
-    service.reply("GET", EssenceListVC::kCheckPath,
-                  R"({"errCode": 200, "data": {"status": "0"}})");
+    service.reply("GET", EssenceListVC::kCheckPath, R"({"errCode": 200, "data": {"status": "0"}})");
     const auto feed = openFeed(page(offer("300")));
     tap(*feed, 0);
     auto alerts = sys::AlertView::visibleAlerts();
@@ -155,14 +153,14 @@ TEST_F(EssenceListVCTest, AGoddessIsLedToApplyOrToCompleteHerProfile) {
     EXPECT_EQ(alerts[0]->message(), EssenceListVC::kIncompleteMessage);
     alerts[0]->pressButtonWithTitle("完善资料");
     loop().runUntilIdle();
-    const auto profile = std::dynamic_pointer_cast<GoddessProfileVC>(navigator->topViewController());
+    const auto profile =
+        std::dynamic_pointer_cast<GoddessProfileVC>(navigator->topViewController());
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->uid(), kGoddessID);
     navigator->popViewControllerAnimated(false);
     loop().runUntilIdle();
 
-    service.reply("GET", EssenceListVC::kCheckPath,
-                  R"({"errCode": 200, "data": {"status": "1"}})");
+    service.reply("GET", EssenceListVC::kCheckPath, R"({"errCode": 200, "data": {"status": "1"}})");
     service.reply("GET", "/api/user/get_userinfo", R"({"errCode": 200, "data": {}})");
     tap(*feed, 0);
     alerts = sys::AlertView::visibleAlerts();

@@ -59,8 +59,7 @@ TEST_F(NineCellListVCTest, ARecommendationHandsExactlyThePostsGoodsInGridOrder) 
         EXPECT_EQ(cell->adviceButton()->frame().maxY(), cell->frame().height() - 10);
         cell->adviceButton()->sendActions(sys::ControlEvent::TouchUpInside);
     }
-    EXPECT_EQ(picks->submits,
-              (std::vector<std::string>{"9,8,7,6,5,4,3,2,1", "5,6", ""}));
+    EXPECT_EQ(picks->submits, (std::vector<std::string>{"9,8,7,6,5,4,3,2,1", "5,6", ""}));
     EXPECT_EQ(cart->goodsCountOfShoppingCart(), 0u);
     EXPECT_EQ(NineCell::cellHeight(nullptr, 320), 375);
 

@@ -45,9 +45,9 @@ OmnibusDetailHeaderView::OmnibusDetailHeaderView(sys::Rect frame)
     detailLabel_ = headerLabel(kDetailFontSize, sys::Color::white(0.3));
     detailLabel_->setNumberOfLines(0);
     tagsView_ = std::make_shared<sys::View>(sys::Rect{});
-    for (const sys::ViewPtr& view : std::initializer_list<sys::ViewPtr>{
-             photoIV_, titleLabel_, avatarView_, nicknameLabel_, introLabel_, detailLabel_,
-             tagsView_}) {
+    for (const sys::ViewPtr& view :
+         std::initializer_list<sys::ViewPtr>{photoIV_, titleLabel_, avatarView_, nicknameLabel_,
+                                             introLabel_, detailLabel_, tagsView_}) {
         addSubview(view);
     }
 }

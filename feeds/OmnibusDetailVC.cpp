@@ -57,9 +57,9 @@ void OmnibusDetailVC::viewDidLoad() {
 void OmnibusDetailVC::initializeView() {
     setSupportPullUp(true);
     setSupportPullDown(true);
-    setBarBackButton(*this, whileAlive<OmnibusDetailVC>(weak_from_this(), [](OmnibusDetailVC& self, sys::Control&) {
-                         self.navback();
-                     }));
+    setBarBackButton(
+        *this, whileAlive<OmnibusDetailVC>(
+                   weak_from_this(), [](OmnibusDetailVC& self, sys::Control&) { self.navback(); }));
     createRightNavBar();
     collectionView()->registerClassForSupplementaryViewOfKind<OmnibusDetailHeaderView>(
         sys::CollectionElementKindSectionHeader, kHeaderIdentifier);
@@ -70,16 +70,16 @@ void OmnibusDetailVC::createRightNavBar() {
     fav->setImage(sys::Image::named(kFavImage), sys::ControlState::Normal);
     fav->setImage(sys::Image::named(kFavImage), sys::ControlState::Highlighted);
     fav->sizeToFit();
-    fav->addTarget(weak_from_this(), sys::ControlEvent::TouchUpInside,
-                   whileAlive<OmnibusDetailVC>(weak_from_this(),
-                              [](OmnibusDetailVC& self, sys::Control&) { self.onClickFav(); }));
+    fav->addTarget(
+        weak_from_this(), sys::ControlEvent::TouchUpInside,
+        whileAlive<OmnibusDetailVC>(
+            weak_from_this(), [](OmnibusDetailVC& self, sys::Control&) { self.onClickFav(); }));
     favButton_ = fav;
-    setRightBarButtonWithNormalImg(*this, kShareImage, kShareImage,
-                                   whileAlive<OmnibusDetailVC>(weak_from_this(),
-                                              [](OmnibusDetailVC& self, sys::Control&) {
-                                                  self.onClickShare();
-                                              }),
-                                   fav);
+    setRightBarButtonWithNormalImg(
+        *this, kShareImage, kShareImage,
+        whileAlive<OmnibusDetailVC>(
+            weak_from_this(), [](OmnibusDetailVC& self, sys::Control&) { self.onClickShare(); }),
+        fav);
 }
 
 void OmnibusDetailVC::initializeData() {
@@ -121,17 +121,18 @@ void OmnibusDetailVC::onClickFav() {
     startloading();
     const auto omnibus = model_;
     const bool unlike = omnibus->isFav();
-    auto done = whileAlive<OmnibusDetailVC>(weak_from_this(), [omnibus, unlike](OmnibusDetailVC& self, bool success,
-                                                               std::optional<sys::Error> error) {
-        self.endLoading();
-        if (!success) {
-            GlobalConfig::showAlertViewWithMessage(error ? error->domain : std::string(), 0);
-            return;
-        }
-        omnibus->setIsFav(!unlike);
-        self.refreshFavButton();
-        LoadingHud::showSuccess(unlike ? "取消收藏成功" : "成功收藏精选集", nullptr);
-    });
+    auto done = whileAlive<OmnibusDetailVC>(
+        weak_from_this(),
+        [omnibus, unlike](OmnibusDetailVC& self, bool success, std::optional<sys::Error> error) {
+            self.endLoading();
+            if (!success) {
+                GlobalConfig::showAlertViewWithMessage(error ? error->domain : std::string(), 0);
+                return;
+            }
+            omnibus->setIsFav(!unlike);
+            self.refreshFavButton();
+            LoadingHud::showSuccess(unlike ? "取消收藏成功" : "成功收藏精选集", nullptr);
+        });
     if (unlike) {
         RequestManagerOfCollection::requestForDeleteGoodsOfOmnibusWithOmnibusID(omnibus->jid(),
                                                                                 std::move(done));
@@ -146,8 +147,9 @@ void OmnibusDetailVC::onClickShare() {
         "select_share_click", sys::Value::dictionary({{"jid", jid_}}));
     shareView_ = ShareView::create(
         view()->bounds(), view(),
-        whileAlive<OmnibusDetailVC>(weak_from_this(),
-                   [](OmnibusDetailVC& self, std::int64_t tag) { self.shareWithTag(tag); }));
+        whileAlive<OmnibusDetailVC>(weak_from_this(), [](OmnibusDetailVC& self, std::int64_t tag) {
+            self.shareWithTag(tag);
+        }));
     shareView_->shareViewShow(true, true);
 }
 
@@ -255,8 +257,8 @@ void OmnibusDetailVC::GoodsShoppingCartSubmit(
         sys::Value::dictionary(
             {{"tool", toString(ChatToolCode::LikedGoods)},
              {"message", "我选完了，喜欢其中的" + std::to_string(goods.size()) + "件"},
-             {"goods", GlobalConfig::convertToString(
-                           sys::Value(GoodsItem::gidListOfGoodsArray(goods)))},
+             {"goods",
+              GlobalConfig::convertToString(sys::Value(GoodsItem::gidListOfGoodsArray(goods)))},
              {"uid", goddessInfo_ ? goddessInfo_->userID() : std::string()}}));
     const auto navigator = navigationController();
     if (!navigator) return;
@@ -273,8 +275,7 @@ sys::Size OmnibusDetailVC::referenceSizeForHeaderInSection(sys::CollectionView&,
 }
 
 std::shared_ptr<sys::CollectionReusableView> OmnibusDetailVC::viewForSupplementaryElementOfKind(
-    sys::CollectionView& collectionView, const std::string& kind,
-    const sys::IndexPath& indexPath) {
+    sys::CollectionView& collectionView, const std::string& kind, const sys::IndexPath& indexPath) {
     if (kind != sys::CollectionElementKindSectionHeader) return nullptr;
     if (!headerView_) {
         headerView_ = std::dynamic_pointer_cast<OmnibusDetailHeaderView>(

@@ -88,7 +88,8 @@ TEST_F(OmnibusDetailVCTest, TheLikeButtonFollowsOnlyConfirmedLikes) {
     signIn(1);
     service.reply("GET", kDetailPath, detailPage("0", goods(1, 1), "0"));
     const auto detail = openDetail();
-    service.reply("GET", "/api/goods/goods_collection", R"({"errCode": 500, "errMsg": "稍后再试"})");
+    service.reply("GET", "/api/goods/goods_collection",
+                  R"({"errCode": 500, "errMsg": "稍后再试"})");
     detail->onClickFav();
     settle();
     EXPECT_FALSE(detail->model()->isFav());
@@ -108,7 +109,8 @@ TEST_F(OmnibusDetailVCTest, AGoodsTapOpensTheDetailOfTheRole) {
     signIn(0);
     const auto forGoddess = openDetail();
     tapGoods(*forGoddess, 1);
-    const auto scene = std::dynamic_pointer_cast<SceneDetailOfGoddessVC>(navigator->topViewController());
+    const auto scene =
+        std::dynamic_pointer_cast<SceneDetailOfGoddessVC>(navigator->topViewController());
     ASSERT_TRUE(scene);
     EXPECT_EQ(scene->gid(), "2");
     EXPECT_EQ(scene->jid(), "7");
@@ -133,7 +135,8 @@ TEST_F(OmnibusDetailVCTest, AManFromAChatReviewsTheTappedGoodsFirstAndAnswersWit
     navigator->pushViewController(chat, false);
     const auto detail = openDetail(partner);
     tapGoods(*detail, 2);
-    const auto review = std::dynamic_pointer_cast<GoodsDetailOfChatVC>(navigator->topViewController());
+    const auto review =
+        std::dynamic_pointer_cast<GoodsDetailOfChatVC>(navigator->topViewController());
     ASSERT_TRUE(review);
     EXPECT_EQ(review->gids(), "3,1,2,4,5");
     EXPECT_EQ(review->sourceType(), "7");

@@ -93,8 +93,8 @@ void OmnibusListVC::createCategoryView() {
 
 void OmnibusListVC::createTitleView() {
     titleView_ = sys::View::make<TitleView>(
-        sys::Rect{0, 0, 150, 30}, whileAlive<OmnibusListVC>(weak_from_this(), [](OmnibusListVC& self,
-                                                                                   bool) {
+        sys::Rect{0, 0, 150, 30},
+        whileAlive<OmnibusListVC>(weak_from_this(), [](OmnibusListVC& self, bool) {
             if (self.categoryArray_.empty()) return;
             self.categoryView_->viewShow(!self.categoryView_->show(), true);
         }));
@@ -111,28 +111,28 @@ void OmnibusListVC::requestOmnibusCategory() {
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kCategoryPath, HttpRequestEngine::kGet, 0, sys::Value(sys::Dictionary{}),
         shared_from_this(),
-        whileAlive<OmnibusListVC>(weak_from_this(),
-                                  [](OmnibusListVC& self, const std::shared_ptr<RequestOperation>&,
-                                     const sys::Value& reply) {
-                                      self.endLoading();
-                                      const TNDataWrapper list =
-                                          TNDataWrapper::dataWrapperWithObject(reply)
-                                              .getDataWrapperForKey("data")
-                                              .getDataWrapperForKey("list");
-                                      self.categoryArray_.clear();
-                                      for (std::int64_t i = 0; i < static_cast<std::int64_t>(list.count()); ++i) {
-                                          auto item = std::make_shared<CommonModelItem>();
-                                          item->parseData(list.getDataWrapperForIndex(i));
-                                          self.categoryArray_.push_back(std::move(item));
-                                      }
-                                      self.refreshView();
-                                  }),
-        whileAlive<OmnibusListVC>(weak_from_this(),
-                                  [](OmnibusListVC& self, const std::shared_ptr<RequestOperation>&,
-                                     const sys::Error&) {
-                                      self.endLoading();
-                                      self.refreshView();
-                                  }));
+        whileAlive<OmnibusListVC>(
+            weak_from_this(),
+            [](OmnibusListVC& self, const std::shared_ptr<RequestOperation>&,
+               const sys::Value& reply) {
+                self.endLoading();
+                const TNDataWrapper list = TNDataWrapper::dataWrapperWithObject(reply)
+                                               .getDataWrapperForKey("data")
+                                               .getDataWrapperForKey("list");
+                self.categoryArray_.clear();
+                for (std::int64_t i = 0; i < static_cast<std::int64_t>(list.count()); ++i) {
+                    auto item = std::make_shared<CommonModelItem>();
+                    item->parseData(list.getDataWrapperForIndex(i));
+                    self.categoryArray_.push_back(std::move(item));
+                }
+                self.refreshView();
+            }),
+        whileAlive<OmnibusListVC>(
+            weak_from_this(),
+            [](OmnibusListVC& self, const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+                self.endLoading();
+                self.refreshView();
+            }));
 }
 
 void OmnibusListVC::refreshView() {

@@ -46,16 +46,17 @@ void RankListVC::initializeView() {
     setEnableRightSwipe(false);
     const std::int64_t gender = UserCenter::currentUserGender();
     if (gender == 0) {
-        setBarButtonWithNormalImg(
-            *this, "btn_request", "btn_request",
-            whileAlive<RankListVC>(weak_from_this(),
-                       [](RankListVC& self, sys::Control&) { self.requestForDisplay(); }),
-            2);
+        setBarButtonWithNormalImg(*this, "btn_request", "btn_request",
+                                  whileAlive<RankListVC>(weak_from_this(),
+                                                         [](RankListVC& self, sys::Control&) {
+                                                             self.requestForDisplay();
+                                                         }),
+                                  2);
     } else if (gender == 1) {
         setBarButtonWithNormalImg(
             *this, "icon_search_50", std::nullopt,
             whileAlive<RankListVC>(weak_from_this(),
-                       [](RankListVC& self, sys::Control&) { self.onClickedSearch(); }),
+                                   [](RankListVC& self, sys::Control&) { self.onClickedSearch(); }),
             2);
     }
     setSupportPullUp(true);
@@ -118,13 +119,15 @@ void RankListVC::requestForDisplay() {
         kCheckPath, HttpRequestEngine::kGet, 0,
         sys::Value(sys::Dictionary{{"token", UserCenter::currentUserAccessToken()}}),
         shared_from_this(),
-        whileAlive<RankListVC>(weak_from_this(), [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
-                                        const sys::Value& reply) { self.checked(reply); }),
-        whileAlive<RankListVC>(weak_from_this(), [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
-                                        const sys::Error& error) {
-            self.endLoading();
-            GlobalConfig::showAlertViewWithMessage(error.domain, 0);
-        }));
+        whileAlive<RankListVC>(weak_from_this(),
+                               [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
+                                  const sys::Value& reply) { self.checked(reply); }),
+        whileAlive<RankListVC>(weak_from_this(),
+                               [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
+                                  const sys::Error& error) {
+                                   self.endLoading();
+                                   GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+                               }));
 }
 
 void RankListVC::checked(const sys::Value& reply) {
@@ -138,13 +141,14 @@ void RankListVC::checked(const sys::Value& reply) {
         alert = sys::View::make<sys::AlertView>(
             "", message.empty() ? kApplyQuestion : message, sys::AlertButton{"取消", nullptr},
             std::vector<sys::AlertButton>{
-                {"确定", whileAlive<RankListVC>(weakSelf, [](RankListVC& self) { self.apply(); })}});
+                {"确定",
+                 whileAlive<RankListVC>(weakSelf, [](RankListVC& self) { self.apply(); })}});
     } else {
         alert = sys::View::make<sys::AlertView>(
             "", message.empty() ? kIncompleteMessage : message, sys::AlertButton{"忽略", nullptr},
-            std::vector<sys::AlertButton>{{"完善资料", whileAlive<RankListVC>(weakSelf, [](RankListVC& self) {
-                                               self.completeProfile();
-                                           })}});
+            std::vector<sys::AlertButton>{
+                {"完善资料", whileAlive<RankListVC>(
+                                 weakSelf, [](RankListVC& self) { self.completeProfile(); })}});
     }
     alert->show();
 }

@@ -15,8 +15,8 @@ std::vector<std::string> HomeVC::titleArray() {
 ColumnScrollVC::Screens HomeVC::vcArray() {
     Screens pages;
     for (const char* name : {"EssenceListVC", "SceneListVC"}) {
-        if (auto page = std::dynamic_pointer_cast<sys::ViewController>(
-                GlobalConfig::viewController(name)))
+        if (auto page =
+                std::dynamic_pointer_cast<sys::ViewController>(GlobalConfig::viewController(name)))
             pages.push_back(std::move(page));
     }
     return pages;

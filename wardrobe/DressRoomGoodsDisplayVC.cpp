@@ -25,10 +25,10 @@
 #include "ui/QYCircleImageView.h"
 #include "ui/QYIntroView.h"
 #include "ui/UIViewController_BarButtonItem.h"
+#include "ui/WhileAlive.h"
 #include "wardrobe/DressRoomModelItem.h"
 #include "wardrobe/FansInfoView.h"
 #include "wardrobe/GoddessDressRoomVC.h"
-#include "ui/WhileAlive.h"
 
 SYS_REGISTER_CLASS(DressRoomGoodsDisplayVC, TNBaseCollectionViewController);
 
@@ -76,14 +76,15 @@ void DressRoomGoodsDisplayVC::initializeView() {
     editButton_ = std::make_shared<sys::Button>(sys::Rect{0, 0, 35, 35});
     editButton_->setImage(sys::Image::named(kEditImage), sys::ControlState::Normal);
     editButton_->setImage(sys::Image::named(kEditImage), sys::ControlState::Highlighted);
-    editButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside,
-                           whileAlive<DressRoomGoodsDisplayVC>(weakSelf, [](DressRoomGoodsDisplayVC& self, sys::Control&) {
-                               self.onClickEdit();
-                           }));
-    setRightBarButtonWithNormalImg(*this, kShareImage, kShareImage,
-                                   whileAlive<DressRoomGoodsDisplayVC>(weakSelf, [](DressRoomGoodsDisplayVC& self,
-                                                           sys::Control&) { self.onClickShare(); }),
-                                   editButton_);
+    editButton_->addTarget(
+        weakSelf, sys::ControlEvent::TouchUpInside,
+        whileAlive<DressRoomGoodsDisplayVC>(
+            weakSelf, [](DressRoomGoodsDisplayVC& self, sys::Control&) { self.onClickEdit(); }));
+    setRightBarButtonWithNormalImg(
+        *this, kShareImage, kShareImage,
+        whileAlive<DressRoomGoodsDisplayVC>(
+            weakSelf, [](DressRoomGoodsDisplayVC& self, sys::Control&) { self.onClickShare(); }),
+        editButton_);
     if (!roomID().empty()) setTitle(model_->title() + "の试衣间");
 
     addButton_ = std::make_shared<sys::Button>(sys::Rect{});
@@ -94,10 +95,10 @@ void DressRoomGoodsDisplayVC::initializeView() {
     const double height = addButton_->frame().height();
     addButton_->setCenter({bounds.width() / 2, bounds.height() - height / 2 - 20});
     addButton_->setAutoresizingMask(sys::AutoresizingFlexibleTopMargin);
-    addButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside,
-                          whileAlive<DressRoomGoodsDisplayVC>(weakSelf, [](DressRoomGoodsDisplayVC& self, sys::Control&) {
-                              self.onClickAdd();
-                          }));
+    addButton_->addTarget(
+        weakSelf, sys::ControlEvent::TouchUpInside,
+        whileAlive<DressRoomGoodsDisplayVC>(
+            weakSelf, [](DressRoomGoodsDisplayVC& self, sys::Control&) { self.onClickAdd(); }));
     view()->addSubview(addButton_);
     collectionView()->registerClassForSupplementaryViewOfKind<FansInfoView>(
         sys::CollectionElementKindSectionHeader, kHeaderIdentifier);
@@ -107,9 +108,9 @@ void DressRoomGoodsDisplayVC::initializeData() {
     requestData(0);
     sys::NotificationCenter::defaultCenter().addObserver(
         weak_from_this(), NOTI_DRESSROOM_COLLECTIONCHANGED,
-        whileAlive<DressRoomGoodsDisplayVC>(weak_from_this(), [](DressRoomGoodsDisplayVC& self, const sys::Notification&) {
-            self.refreshView();
-        }));
+        whileAlive<DressRoomGoodsDisplayVC>(
+            weak_from_this(),
+            [](DressRoomGoodsDisplayVC& self, const sys::Notification&) { self.refreshView(); }));
 }
 
 std::optional<HttpRequestTask> DressRoomGoodsDisplayVC::makeRequestTaskWithType(std::int64_t type) {
@@ -187,15 +188,16 @@ void DressRoomGoodsDisplayVC::goodsCellDelete(GoodsCell& cell) {
     const std::string gid = goods->gid();
     RequestManagerOfCollection::requestForDeleteGoodsOfDressroomWithGoodsID(
         gid, roomID(),
-        whileAlive<DressRoomGoodsDisplayVC>(weak_from_this(), [gid](DressRoomGoodsDisplayVC& self, bool success,
-                                           std::optional<sys::Error> error) {
-            self.endLoading();
-            if (success) {
-                self.goodsDeleted(gid);
-            } else if (error) {
-                GlobalConfig::showAlertViewWithMessage(error->domain, 0);
-            }
-        }));
+        whileAlive<DressRoomGoodsDisplayVC>(
+            weak_from_this(),
+            [gid](DressRoomGoodsDisplayVC& self, bool success, std::optional<sys::Error> error) {
+                self.endLoading();
+                if (success) {
+                    self.goodsDeleted(gid);
+                } else if (error) {
+                    GlobalConfig::showAlertViewWithMessage(error->domain, 0);
+                }
+            }));
 }
 
 void DressRoomGoodsDisplayVC::goodsDeleted(const std::string& gid) {
@@ -229,16 +231,17 @@ void DressRoomGoodsDisplayVC::GoodsShoppingCartSubmit(
     for (const auto& item : goods) gids += (gids.empty() ? "" : ",") + item->gid();
     RequestManagerOfCollection::requestForAddGoodsToDressroomWithGoodsID(
         gids, roomID(),
-        whileAlive<DressRoomGoodsDisplayVC>(weak_from_this(), [](DressRoomGoodsDisplayVC& self, bool success,
-                                        std::optional<sys::Error> error) {
-            if (!success) {
-                if (error) GlobalConfig::showAlertViewWithMessage(error->domain, 0);
-                return;
-            }
-            sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_COLLECTIONCHANGED);
-            if (const auto navigator = self.navigationController())
-                navigator->popToViewController(self.shared_from_this(), true);
-        }));
+        whileAlive<DressRoomGoodsDisplayVC>(
+            weak_from_this(),
+            [](DressRoomGoodsDisplayVC& self, bool success, std::optional<sys::Error> error) {
+                if (!success) {
+                    if (error) GlobalConfig::showAlertViewWithMessage(error->domain, 0);
+                    return;
+                }
+                sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_COLLECTIONCHANGED);
+                if (const auto navigator = self.navigationController())
+                    navigator->popToViewController(self.shared_from_this(), true);
+            }));
 }
 
 void DressRoomGoodsDisplayVC::refreshView() {

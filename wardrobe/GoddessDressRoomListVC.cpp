@@ -23,13 +23,13 @@
 #include "ui/UIViewController_BarButtonItem.h"
 #include "ui/UIView_Animation.h"
 #include "ui/WSImagePicker.h"
+#include "ui/WhileAlive.h"
 #include "wardrobe/DressRoomCell.h"
 #include "wardrobe/DressRoomCreateView.h"
 #include "wardrobe/DressRoomGoodsDisplayVC.h"
 #include "wardrobe/DressRoomHeaderView.h"
 #include "wardrobe/DressRoomModelItem.h"
 #include "wardrobe/GodDRListModel.h"
-#include "ui/WhileAlive.h"
 
 SYS_REGISTER_CLASS(GoddessDressRoomListVC, TNBaseViewController);
 
@@ -74,8 +74,9 @@ void GoddessDressRoomListVC::viewDidLoad() {
     requestData(0);
     if (GlobalConfig::isFirshShowIntroViewOfClass(className())) {
         sys::RunLoop::main().postAfter(
-            kIntroDelay, whileAlive<GoddessDressRoomListVC>(weak_from_this(),
-                                    [](GoddessDressRoomListVC& self) { self.showIntrolView(); }));
+            kIntroDelay,
+            whileAlive<GoddessDressRoomListVC>(
+                weak_from_this(), [](GoddessDressRoomListVC& self) { self.showIntrolView(); }));
     }
 }
 
@@ -86,17 +87,17 @@ void GoddessDressRoomListVC::initializeView() {
     const auto weakSelf = weak_from_this();
     addButton_ = barButton(setBarButtonWithNormalImg(
         *this, kAddImage, kAddImage,
-        whileAlive<GoddessDressRoomListVC>(weakSelf,
-                   [](GoddessDressRoomListVC& self, sys::Control&) { self.onClickAdd(); }),
+        whileAlive<GoddessDressRoomListVC>(
+            weakSelf, [](GoddessDressRoomListVC& self, sys::Control&) { self.onClickAdd(); }),
         2));
     editButton_ = barButton(setBarButtonWithNormalImg(
         *this, kEditImage, kEditImage,
-        whileAlive<GoddessDressRoomListVC>(weakSelf,
-                   [](GoddessDressRoomListVC& self, sys::Control&) { self.onClickEdit(); }),
+        whileAlive<GoddessDressRoomListVC>(
+            weakSelf, [](GoddessDressRoomListVC& self, sys::Control&) { self.onClickEdit(); }),
         1));
     segmentView_ = sys::View::make<TitleSegmentView>(std::vector<std::string>{"我的", "粉丝"});
-    segmentView_->setBlock(
-        whileAlive<GoddessDressRoomListVC>(weakSelf, [](GoddessDressRoomListVC& self, std::int64_t index) {
+    segmentView_->setBlock(whileAlive<GoddessDressRoomListVC>(
+        weakSelf, [](GoddessDressRoomListVC& self, std::int64_t index) {
             self.refreshViewWithIndex(index);
         }));
     navigationItem()->setTitleView(segmentView_);
@@ -114,8 +115,10 @@ void GoddessDressRoomListVC::initializeData() {
                              NOTI_GOODS_COLLECTION_ADD, kDressroomUnread}) {
         sys::NotificationCenter::defaultCenter().addObserver(
             weak_from_this(), name,
-            whileAlive<GoddessDressRoomListVC>(weak_from_this(), [](GoddessDressRoomListVC& self,
-                                            const sys::Notification&) { self.refreshView(); }));
+            whileAlive<GoddessDressRoomListVC>(
+                weak_from_this(), [](GoddessDressRoomListVC& self, const sys::Notification&) {
+                    self.refreshView();
+                }));
     }
 }
 
@@ -212,9 +215,11 @@ void GoddessDressRoomListVC::onClickAdd() {
                 self.createdRoom(room);
             }));
         view()->addSubview(createView_);
-        createViewObserver_ = createView_->showProperty().addObserver(whileAlive<GoddessDressRoomListVC>(
-            weak_from_this(),
-            [](GoddessDressRoomListVC& self, bool, bool showing) { self.turnAddButton(showing); }));
+        createViewObserver_ =
+            createView_->showProperty().addObserver(whileAlive<GoddessDressRoomListVC>(
+                weak_from_this(), [](GoddessDressRoomListVC& self, bool, bool showing) {
+                    self.turnAddButton(showing);
+                }));
     }
     createView_->viewShow(!createView_->show(), true);
 }
@@ -328,15 +333,16 @@ void GoddessDressRoomListVC::dressRoomCellDelete(DressRoomCell& cell) {
         kDeletePath, HttpRequestEngine::kGet, 0,
         sys::Value(sys::Dictionary{{"fid", GlobalConfig::convertToString(sys::Value(roomID))}}),
         shared_from_this(),
-        whileAlive<GoddessDressRoomListVC>(weak_from_this(),
-                   [roomID](GoddessDressRoomListVC& self, const std::shared_ptr<RequestOperation>&,
-                            const sys::Value&) { self.roomDeleted(roomID); }),
-        whileAlive<GoddessDressRoomListVC>(weak_from_this(),
-                   [](GoddessDressRoomListVC& self, const std::shared_ptr<RequestOperation>&,
-                      const sys::Error&) {
-                       self.endLoading();
-                       GlobalConfig::showAlertViewWithMessage(kDeleteFailedMessage, 0);
-                   }));
+        whileAlive<GoddessDressRoomListVC>(
+            weak_from_this(),
+            [roomID](GoddessDressRoomListVC& self, const std::shared_ptr<RequestOperation>&,
+                     const sys::Value&) { self.roomDeleted(roomID); }),
+        whileAlive<GoddessDressRoomListVC>(
+            weak_from_this(), [](GoddessDressRoomListVC& self,
+                                 const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+                self.endLoading();
+                GlobalConfig::showAlertViewWithMessage(kDeleteFailedMessage, 0);
+            }));
 }
 
 void GoddessDressRoomListVC::roomDeleted(const std::string& roomID) {
@@ -369,11 +375,11 @@ void GoddessDressRoomListVC::dressroomPhotoChanged(const std::shared_ptr<DressRo
         if (!self) return;
         WSImagePicker::showImagePickerWithType(
             sys::ImagePickerSourceType::PhotoLibrary, self->navigationController(),
-            whileAlive<GoddessDressRoomListVC>(weakSelf,
-                       [roomID](GoddessDressRoomListVC& screen, const WSimagePickerModel& model) {
-                           if (model.completion == WSimagePickerModel::kPicked && model.image)
-                               screen.uploadPicture(roomID, model.image);
-                       }));
+            whileAlive<GoddessDressRoomListVC>(weakSelf, [roomID](GoddessDressRoomListVC& screen,
+                                                                  const WSimagePickerModel& model) {
+                if (model.completion == WSimagePickerModel::kPicked && model.image)
+                    screen.uploadPicture(roomID, model.image);
+            }));
     };
     auto alert =
         sys::View::make<sys::AlertView>("", kUploadQuestion, sys::AlertButton{"取消", nullptr},
@@ -396,12 +402,12 @@ void GoddessDressRoomListVC::uploadPicture(const std::string& roomID, const sys:
             weak_from_this(),
             [roomID](GoddessDressRoomListVC& self, const std::shared_ptr<sys::HttpOperation>&,
                      const sys::Value& reply) { self.pictureUploaded(roomID, reply); }),
-        whileAlive<GoddessDressRoomListVC>(weak_from_this(),
-                   [](GoddessDressRoomListVC& self, const std::shared_ptr<sys::HttpOperation>&,
-                      const sys::Error&) {
-                       self.endLoading();
-                       GlobalConfig::showAlertViewWithMessage(kUploadFailedMessage, 0);
-                   }));
+        whileAlive<GoddessDressRoomListVC>(
+            weak_from_this(), [](GoddessDressRoomListVC& self,
+                                 const std::shared_ptr<sys::HttpOperation>&, const sys::Error&) {
+                self.endLoading();
+                GlobalConfig::showAlertViewWithMessage(kUploadFailedMessage, 0);
+            }));
 }
 
 void GoddessDressRoomListVC::pictureUploaded(const std::string& roomID, const sys::Value& reply) {

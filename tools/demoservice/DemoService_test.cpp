@@ -14,9 +14,9 @@
 
 #include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/TextNumbers.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEscape.h"
+#include "platform/foundation/TextNumbers.h"
 #include "tools/demoservice/ErrorCodes.h"
 #include "tools/demoservice/RequestSignature.h"
 #include "tools/demoservice/SeedLoader.h"
@@ -1563,8 +1563,8 @@ TEST_F(DemoServiceTest, OmnibusesAreListedByEveryChosenTagAndShownWithTheirGoods
     };
     for (const Case& c : {Case{"", {"5", "4", "3", "2", "1"}}, Case{"通勤", {"5", "1"}},
                           Case{"休闲,运动", {"4"}}, Case{"通勤,约会", {}}}) {
-        const Reply page = get("/api/home/chosen_list",
-                               {{"token", goddess}, {"tags", c.tags}, {"nextpage", ""}});
+        const Reply page =
+            get("/api/home/chosen_list", {{"token", goddess}, {"tags", c.tags}, {"nextpage", ""}});
         ASSERT_EQ(page.errCode(), kSuccess) << page.body;
         std::vector<std::string> jids;
         for (const sys::Value& omnibus : *page.data()["list"].asArray())
@@ -1599,8 +1599,9 @@ TEST_F(DemoServiceTest, TheRankListPutsTheGoddessWithMostFansFirst) {
     EXPECT_EQ(rank.data()["list"].asArray()->size(), 9u);
     EXPECT_EQ((*rank.data()["list"].asArray())[0]["uid"].asString(), "2001");
     const std::string goddess = signIn("13900000002");
-    EXPECT_EQ(get("/api/relation/check_percentage", {{"token", goddess}}).data()["status"].asString(),
-              "0");
+    EXPECT_EQ(
+        get("/api/relation/check_percentage", {{"token", goddess}}).data()["status"].asString(),
+        "0");
 }
 
 }  // namespace

@@ -81,8 +81,9 @@ sys::Value sceneJson(const Row& scene, const ApiRequest& request) {
     const bool voiced = scene.get("voice").isData();
     json->set("sid", rowText(scene, "sid"));
     json->set("info", rowText(scene, "info"));
-    json->set("voice", voiced ? request.absoluteUrl(kSceneVoicePrefix + rowText(scene, "sid") + ".amr")
-                              : std::string());
+    json->set("voice", voiced
+                           ? request.absoluteUrl(kSceneVoicePrefix + rowText(scene, "sid") + ".amr")
+                           : std::string());
     json->set("timespan", voiced ? rowText(scene, "timespan") : std::string("0"));
     json->set("fav", likedByCaller(request, scene.get("gid").asInt()) ? "1" : "0");
     json->set("msg", "去看看");

@@ -32,9 +32,9 @@ std::vector<std::string> splitTags(const std::string& text) {
 
 bool omnibusLikedByCaller(const ApiRequest& request, const Row& omnibus) {
     const auto uid = request.userId();
-    return uid && request.store().queryOne(
-                      "SELECT 1 FROM goods_collections WHERE uid = ? AND jid = ?",
-                      {*uid, rowText(omnibus, "jid")});
+    return uid &&
+           request.store().queryOne("SELECT 1 FROM goods_collections WHERE uid = ? AND jid = ?",
+                                    {*uid, rowText(omnibus, "jid")});
 }
 
 // One omnibus as one flat object: its goddess's fields, then the omnibus's own.
@@ -67,8 +67,8 @@ sys::Value offerJson(const Row& goddess, const ApiRequest& request) {
     sys::Value json = userJson(goddess, request);
     json.asDictionary()->set("timeout",
                              std::to_string(kOfferPeriod - request.now() % kOfferPeriod));
-    json.asDictionary()->set("title", rowText(goddess, "nickname") +
-                                          "的私人搭配课堂开课啦，限时为你搭配一身新装");
+    json.asDictionary()->set(
+        "title", rowText(goddess, "nickname") + "的私人搭配课堂开课啦，限时为你搭配一身新装");
     return json;
 }
 
@@ -99,7 +99,8 @@ ApiReply newHome(const ApiRequest& request) {
     std::vector<Dated> entries;
     for (const Row& omnibus :
          store.query("SELECT * FROM omnibuses WHERE created_at <= ?", {until})) {
-        entries.push_back({omnibus.get("created_at").asInt(), entry(1, omnibusJson(omnibus, request))});
+        entries.push_back(
+            {omnibus.get("created_at").asInt(), entry(1, omnibusJson(omnibus, request))});
     }
     for (const Row& post : store.query("SELECT * FROM nine_posts WHERE created_at <= ?", {until})) {
         entries.push_back({post.get("created_at").asInt(), entry(3, ninePostJson(post, request))});
@@ -108,8 +109,9 @@ ApiReply newHome(const ApiRequest& request) {
                      [](const Dated& a, const Dated& b) { return a.at > b.at; });
     std::vector<sys::Value> feed;
     for (Dated& dated : entries) feed.push_back(std::move(dated.entry));
-    feed.insert(feed.begin() + std::min<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(feed.size())),
-                entry(2, offerJson(offeringGoddess(request), request)));
+    feed.insert(
+        feed.begin() + std::min<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(feed.size())),
+        entry(2, offerJson(offeringGoddess(request), request)));
 
     const std::int64_t offset = std::max<std::int64_t>(0, request.integer("nextpage", 0));
     auto list = sys::Value::array();
@@ -134,10 +136,10 @@ ApiReply startedChat(const ApiRequest& request) {
 ApiReply omnibusKinds(const ApiRequest& request) {
     auto list = sys::Value::array();
     for (const Row& kind : request.store().query("SELECT * FROM omnibus_kinds ORDER BY id", {})) {
-        list.asArray()->push_back(sys::Value::dictionary(
-            {{"id", rowText(kind, "id")},
-             {"name", rowText(kind, "name")},
-             {"photo", request.absoluteUrl(rowText(kind, "photo"))}}));
+        list.asArray()->push_back(
+            sys::Value::dictionary({{"id", rowText(kind, "id")},
+                                    {"name", rowText(kind, "name")},
+                                    {"photo", request.absoluteUrl(rowText(kind, "photo"))}}));
     }
     return ApiReply::success(sys::Value::dictionary({{"list", list}}));
 }
@@ -155,10 +157,10 @@ ApiReply omnibusList(const ApiRequest& request) {
             matching.push_back(omnibus);
     }
     const Paging paging(request, kFeedPageSize);
-    const auto from = std::min<std::size_t>(static_cast<std::size_t>(paging.offset()),
-                                            matching.size());
-    const auto to = std::min<std::size_t>(from + static_cast<std::size_t>(paging.limit()),
-                                          matching.size());
+    const auto from =
+        std::min<std::size_t>(static_cast<std::size_t>(paging.offset()), matching.size());
+    const auto to =
+        std::min<std::size_t>(from + static_cast<std::size_t>(paging.limit()), matching.size());
     const std::vector<Row> rows(matching.begin() + static_cast<std::ptrdiff_t>(from),
                                 matching.begin() + static_cast<std::ptrdiff_t>(to));
     return ApiReply::success(
@@ -168,8 +170,8 @@ ApiReply omnibusList(const ApiRequest& request) {
 // One omnibus and a page of its goods, in the order the goddess chose them.
 ApiReply oneOmnibus(const ApiRequest& request) {
     Store& store = request.store();
-    const auto omnibus = store.queryOne("SELECT * FROM omnibuses WHERE jid = ?",
-                                        {request.integer("jid", 0)});
+    const auto omnibus =
+        store.queryOne("SELECT * FROM omnibuses WHERE jid = ?", {request.integer("jid", 0)});
     if (!omnibus) throw ApiError(kNotFound, "精选集不存在");
     const std::vector<std::string> gids = splitTags(rowText(*omnibus, "gids"));
     const Paging paging(request, kOmnibusGoodsPerPage);
