@@ -49,6 +49,8 @@ public:
     void refreshFavButton();
     void onClickFav();
     void onClickShare();
+    // The share panel's button: a platform, or 106 to save the header's picture.
+    void shareWithTag(std::int64_t tag);
     void TNBaseCollectionViewControllerModifyLayout(sys::CollectionViewFlowLayout& layout) override;
     void TNBaseTableViewControllerItemSelected(const std::shared_ptr<TNModelItem>& item,
                                                const sys::IndexPath& indexPath) override;
@@ -62,7 +64,6 @@ public:
     void GoodsShoppingCartSubmit(const std::vector<std::shared_ptr<GoodsItem>>& goods) override;
 
 private:
-    void shareWithTag(std::int64_t tag);
     void savePicture();
     void openChatReview(const std::shared_ptr<GoodsItem>& tapped);
 

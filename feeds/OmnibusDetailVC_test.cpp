@@ -15,7 +15,9 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/CollectionView.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/PhotoLibrary.h"
 #include "ui/TNListModel.h"
 
 namespace {
@@ -160,6 +162,32 @@ TEST_F(OmnibusDetailVCTest, AManFromAChatReviewsTheTappedGoodsFirstAndAnswersWit
     EXPECT_EQ(answers[0]["uid"].asString(), kGoddessID);
     loop().runUntilIdle();
     EXPECT_EQ(navigator->topViewController(), chat) << "back in the chat";
+}
+
+TEST_F(OmnibusDetailVCTest, ShareOpensOnePanelAtATimeAndSavesTheHeaderPicture) {
+    signIn(1);
+    sys::PhotoLibrary::shared().resetForTesting();
+    sys::Config::shared().setForTesting("statistics_host", service.baseUrl());
+    service.reply("GET", "/c.html", "ok", 200, "text/plain");
+    service.reply("GET", kDetailPath, detailPage("0", goods(1, 1), "0"));
+    const auto detail = openDetail();
+    detail->onClickShare();
+    const auto panel = detail->shareView();
+    ASSERT_TRUE(panel);
+    detail->onClickShare();
+    EXPECT_EQ(detail->shareView(), panel);
+    ASSERT_TRUE(loop().runUntil([&] { return !service.requests("GET", "/c.html").empty(); }));
+    EXPECT_EQ(service.requests("GET", "/c.html")[0].queryValue("tag"), "select_share_click");
+    EXPECT_EQ(service.requests("GET", "/c.html")[0].queryValue("jid"), "7");
+
+    detail->headerView()->photoIV()->setImage(nullptr);
+    detail->shareWithTag(106);
+    EXPECT_EQ(toasts().back(), "保存图片失败");
+    detail->headerView()->photoIV()->setImage(sys::Image::named("placeHolder_image_01"));
+    detail->shareWithTag(106);
+    loop().runUntilIdle();
+    EXPECT_EQ(sys::PhotoLibrary::shared().savedImages().size(), 1u);
+    EXPECT_EQ(toasts().back(), "保存图片成功");
 }
 
 }  // namespace
