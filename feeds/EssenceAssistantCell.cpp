@@ -6,6 +6,7 @@
 #include "account/UserInfo.h"
 #include "feeds/EssenceAssistantModel.h"
 #include "feeds/EssenceModelItem.h"
+#include "feeds/FeedRowCard.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/WebImage.h"
 #include "platform/uikit/Image.h"
@@ -42,14 +43,7 @@ std::shared_ptr<sys::Label> digitBox(sys::View& parent, double x) {
 std::vector<sys::ViewPtr> EssenceAssistantCell::build(sys::Object*) {
     auto cell = std::make_shared<EssenceAssistantCell>(sys::TableViewCellStyle::Default, kNibName);
     const double width = sys::TableViewCell::kDefaultWidth;
-    cell->setFrame({0, 0, width, kHeight});
-    cell->setSelectionStyle(sys::TableViewCellSelectionStyle::None);
-    const auto& content = cell->contentView();
-    content->setBackgroundColor(sys::Color::white(0.95));
-    auto card = std::make_shared<sys::View>(sys::Rect{10, 10, width - 20, kHeight - 15});
-    card->setBackgroundColor(sys::Color::whiteColor());
-    card->setAutoresizingMask(sys::AutoresizingFlexibleWidth);
-    content->addSubview(card);
+    const auto card = addFeedRowCard(*cell, kHeight);
 
     auto avatar = std::make_shared<sys::ImageView>(sys::Rect{12, 12, 70, 70});
     avatar->layer().cornerRadius = 35;

@@ -1,6 +1,7 @@
 #include "feeds/OmnibusListCell.h"
 
 #include "feeds/EssenceModelItem.h"
+#include "feeds/FeedRowCard.h"
 #include "feeds/OmnibusModel.h"
 #include "platform/net/WebImage.h"
 #include "platform/uikit/ImageView.h"
@@ -14,15 +15,7 @@ const bool OmnibusListCell::nibRegistered_ = (sys::Nib::registerBuilder(kNibName
 std::vector<sys::ViewPtr> OmnibusListCell::build(sys::Object*) {
     auto cell = std::make_shared<OmnibusListCell>(sys::TableViewCellStyle::Default, kNibName);
     const double width = sys::TableViewCell::kDefaultWidth;
-    cell->setFrame({0, 0, width, kHeight});
-    cell->setSelectionStyle(sys::TableViewCellSelectionStyle::None);
-    const auto& content = cell->contentView();
-    content->setBackgroundColor(sys::Color::white(0.95));
-
-    auto card = std::make_shared<sys::View>(sys::Rect{10, 10, width - 20, kHeight - 15});
-    card->setBackgroundColor(sys::Color::whiteColor());
-    card->setAutoresizingMask(sys::AutoresizingFlexibleWidth);
-    content->addSubview(card);
+    const auto card = addFeedRowCard(*cell, kHeight);
     auto photo = std::make_shared<sys::ImageView>(sys::Rect{0, 0, width - 20, 320});
     photo->setContentMode(sys::ContentMode::ScaleAspectFill);
     photo->setClipsToBounds(true);
