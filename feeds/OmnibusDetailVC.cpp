@@ -87,10 +87,7 @@ void OmnibusDetailVC::initializeData() {
 }
 
 std::optional<HttpRequestTask> OmnibusDetailVC::makeRequestTaskWithType(std::int64_t type) {
-    HttpRequestTask task =
-        pageTask(kPath, type, sys::Dictionary{{"jid", GlobalConfig::convertToString(jid_)}});
-    task.observer.reset();
-    return task;
+    return pageTask(kPath, type, sys::Dictionary{{"jid", GlobalConfig::convertToString(jid_)}});
 }
 
 void OmnibusDetailVC::TNBaseTableViewControllerRequestSuccess() {
