@@ -102,8 +102,18 @@ std::shared_ptr<sys::TableViewCell> PersonalInfoModificationVC::valueCell(sys::T
 
 std::shared_ptr<sys::TableViewCell> PersonalInfoModificationVC::cellForRowAtIndexPath(
     sys::TableView& tableView, const sys::IndexPath& indexPath) {
-    return valueCell(tableView, infoArray_.at(static_cast<std::size_t>(indexPath.row)),
-                     indexPath.row != 1);
+    const auto row = static_cast<std::size_t>(indexPath.row);
+    auto cell = valueCell(tableView, infoArray_.at(row), indexPath.row != 1);
+    if (unsaved_ && isPendingRow(row)) {
+        cell->detailTextLabel()->setText(infoArray_[row].second + kUnsavedMark);
+        cell->detailTextLabel()->setTextColor(sys::Color::rgb255(230, 60, 60));
+    }
+    return cell;
+}
+
+bool PersonalInfoModificationVC::isPendingRow(std::size_t row) const {
+    return std::ranges::any_of(pendingRows_,
+                               [row](const auto& pending) { return pending.second.first == row; });
 }
 
 double PersonalInfoModificationVC::textRowHeight(const std::string& text) {
@@ -126,7 +136,10 @@ void PersonalInfoModificationVC::applyEdit(std::size_t row, const std::string& k
                                            const sys::Value& value, const std::string& text,
                                            std::function<void()> done) {
     setObjectOrNil(editInfo_, key, value);
-    if (row < infoArray_.size()) infoArray_[row].second = shown(text);
+    if (row < infoArray_.size()) {
+        infoArray_[row].second = shown(text);
+        pendingRows_[key] = {row, infoArray_[row].second};
+    }
     if (tableView_) tableView_->reloadData();
     onEditFinishedSuccess(std::move(done));
 }
@@ -226,7 +239,7 @@ void PersonalInfoModificationVC::didSelectRowAtIndexPath(sys::TableView& tableVi
     const std::string current = row < infoArray_.size() ? infoArray_[row].second : "";
 
     if (row == 0) {
-        editText("", current, [self](const std::string& text) {
+        editText("名字", current, [self](const std::string& text) {
             if (text.empty()) {
                 GlobalConfig::showAlertViewWithMessage(kEmptyNickname, 0);
                 return;
@@ -234,7 +247,7 @@ void PersonalInfoModificationVC::didSelectRowAtIndexPath(sys::TableView& tableVi
             if (const auto s = self()) s->applyEdit(0, "nickname", text, text);
         });
     } else if (row == 2) {
-        editText("", user->signature(), [self](const std::string& text) {
+        editText("签名", user->signature(), [self](const std::string& text) {
             if (const auto s = self()) s->applyEdit(2, "info", text, text);
         });
     } else if (row == 3) {
@@ -251,22 +264,22 @@ void PersonalInfoModificationVC::didSelectRowAtIndexPath(sys::TableView& tableVi
         });
     } else if (row == 4 + offset) {
         if (user->gender() == 1) {
-            pickFromList("/api/pub/job_list", "",
+            pickFromList("/api/pub/job_list", "职业",
                          [self, row](const std::string& id, const std::string& name) {
                              if (const auto s = self()) s->applyEdit(row, "jid", id, name);
                          });
         } else {
-            editText("", current, [self, row](const std::string& text) {
+            editText("职业", current, [self, row](const std::string& text) {
                 if (const auto s = self()) s->applyEdit(row, "nsjob", text, text);
             });
         }
     } else if (row == 5 + offset) {
-        pickFromList("/api/pub/star_list", "",
+        pickFromList("/api/pub/star_list", "星座",
                      [self, row](const std::string& id, const std::string& name) {
                          if (const auto s = self()) s->applyEdit(row, "star", id, name);
                      });
     } else if (row == 6 + offset) {
-        editText("", current, [self, row](const std::string& text) {
+        editText("爱好", current, [self, row](const std::string& text) {
             if (const auto s = self()) s->applyEdit(row, "hobbies", text, text);
         });
     } else if (row == 7 + offset) {
@@ -280,7 +293,19 @@ void PersonalInfoModificationVC::onEditFinished() {
 
 void PersonalInfoModificationVC::onEditFinishedSuccess(std::function<void()> done) {
     if (editInfo_.empty()) return;
-    sys::Dictionary params = editInfo_;
+    if (saving_) {
+        // The edits made meanwhile go out once the save on its way has answered.
+        queuedDone_ = [first = std::move(queuedDone_), then = std::move(done)] {
+            if (first) first();
+            if (then) then();
+        };
+        saveQueued_ = true;
+        return;
+    }
+    saving_ = true;
+    unsaved_ = false;
+    sys::Dictionary sent = editInfo_;
+    sys::Dictionary params = sent;
     params.set("token", UserCenter::currentUserAccessToken());
     XAuthSign::encryptionWithValueParams(params);
     startloading();
@@ -298,22 +323,45 @@ void PersonalInfoModificationVC::onEditFinishedSuccess(std::function<void()> don
         [voice](sys::MultipartFormData& form) {
             if (voice && !voice->empty()) form.appendPart("voice", "voice", "audio/AMR", *voice);
         },
-        [weakSelf, done](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            if (const auto self = weakSelf.lock()) self->saved(reply, done);
+        [weakSelf, done, sent](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            if (const auto self = weakSelf.lock()) self->saved(reply, sent, done);
         },
         [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (const auto self = weakSelf.lock()) self->endLoading();
+            if (const auto self = weakSelf.lock()) self->saveFailed();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }
 
-void PersonalInfoModificationVC::saved(const sys::Value& reply, const std::function<void()>& done) {
+void PersonalInfoModificationVC::saved(const sys::Value& reply, const sys::Dictionary& sent,
+                                       const std::function<void()>& done) {
+    saving_ = false;
     endLoading();
     UserCenter::sharedInstance().saveUserOfReply(TNDataWrapper::dataWrapperWithObject(reply));
     initializeData();
+    // Only what this save carried is done; a field edited again meanwhile stays pending.
+    for (const auto& [key, value] : sent) {
+        const sys::Value* now = editInfo_.find(key);
+        if (now && *now == value) {
+            editInfo_.remove(key);
+            pendingRows_.erase(key);
+        }
+    }
     setupInfoArray();
+    for (const auto& [key, pending] : pendingRows_) {
+        if (pending.first < infoArray_.size()) infoArray_[pending.first].second = pending.second;
+    }
     if (tableView_) tableView_->reloadData();
-    editInfo_ = sys::Dictionary();
     sys::NotificationCenter::defaultCenter().post(kUserInfoUpdateNotification);
     if (done) done();
+    if (std::exchange(saveQueued_, false)) onEditFinishedSuccess(std::exchange(queuedDone_, {}));
+}
+
+void PersonalInfoModificationVC::saveFailed() {
+    saving_ = false;
+    endLoading();
+    // The edits stay pending for the next save; until then their rows say they are not saved.
+    unsaved_ = true;
+    saveQueued_ = false;
+    queuedDone_ = nullptr;
+    if (tableView_) tableView_->reloadData();
 }

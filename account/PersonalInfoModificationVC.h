@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,6 +30,8 @@ public:
     static constexpr const char* kCellIdentifier = "InfoCell";
     static constexpr const char* kEmptyNickname = "昵称不能为空";
     static constexpr const char* kNoSignature = "还没有个性签名";
+    // After a failed save, beside the text of a row whose edit is still pending.
+    static constexpr const char* kUnsavedMark = "（未保存）";
     static constexpr const char* kNoDistrict = "获取地理位置失败";
     static constexpr const char* kNoLocation =
         "获取当前位置失败，请在[设置]->[隐私]中，打开定位服务！";
@@ -53,7 +56,9 @@ public:
     // Saves with nothing to do afterwards.
     void onEditFinished();
     // Saves the pending edits (nothing when there are none); `done` runs after a successful
-    // save. Each save signs a fresh copy of the edits, so a failed save leaves them as they were.
+    // save. Each save signs a fresh copy of the edits, so a failed save leaves them as they were
+    // and marks their rows unsaved. One save at a time: edits finished while one is on its way
+    // go out when it has answered.
     void onEditFinishedSuccess(std::function<void()> done);
 
     std::int64_t numberOfRowsInSection(sys::TableView& tableView, std::int64_t section) override;
@@ -94,11 +99,20 @@ protected:
     void push(const std::shared_ptr<sys::ViewController>& screen);
 
 private:
-    void saved(const sys::Value& reply, const std::function<void()>& done);
+    void saved(const sys::Value& reply, const sys::Dictionary& sent,
+               const std::function<void()>& done);
+    void saveFailed();
+    bool isPendingRow(std::size_t row) const;
 
     std::shared_ptr<sys::TableView> tableView_;
     std::vector<InfoRow> infoArray_;
     sys::Dictionary editInfo_;
     std::string filePath_;
     std::int64_t timeSpan_ = 0;
+    // The row and shown text of each pending edit, by request key.
+    std::map<std::string, std::pair<std::size_t, std::string>> pendingRows_;
+    bool saving_ = false;
+    bool saveQueued_ = false;
+    std::function<void()> queuedDone_;
+    bool unsaved_ = false;
 };

@@ -166,6 +166,56 @@ TEST_F(ProfileEditorTest, FailedSaveKeepsTheChangeForTheNextSaveWithAFreshSignat
     EXPECT_EQ(updates, 1);
 }
 
+TEST_F(ProfileEditorTest, AFailedSaveMarksItsRowUnsavedUntilASaveSucceeds) {
+    const auto screen = open(kEditedMan);
+    const auto shownHobby = [&] {
+        return screen->tableView()
+            ->cellForRowAtIndexPath(sys::IndexPath::forRow(6, 0))
+            ->detailTextLabel()
+            ->text();
+    };
+    service.reply("POST", "/api/user/edit", R"({"errCode": 500, "errMsg": "保存失败"})");
+    typeInto(*screen, 6, "游泳");
+    ASSERT_TRUE(waitForSaves(*screen, 1));
+    EXPECT_EQ(shownHobby(), std::string("游泳") + PersonalInfoModificationVC::kUnsavedMark);
+
+    answer(R"({"uid": "1001", "token": "t-1001", "sex": 1, "hobbies": "游泳"})");
+    typeInto(*screen, 2, "你好");
+    ASSERT_TRUE(waitForSaves(*screen, 2));
+    EXPECT_EQ(shownHobby(), "游泳");
+}
+
+TEST_F(ProfileEditorTest, OneSaveAtATimeAndEditsMadeMeanwhileFollowIt) {
+    const auto screen = open(kEditedMan);
+    service.hold("POST", "/api/user/edit");
+    typeInto(*screen, 6, "游泳");
+    ASSERT_TRUE(waitFor([&] { return service.waiting("POST", "/api/user/edit") == 1; }));
+    typeInto(*screen, 2, "你好");
+    typeInto(*screen, 6, "爬山");
+    settle();
+    EXPECT_EQ(service.waiting("POST", "/api/user/edit"), 1u) << "the second save waits";
+
+    // The service keeps the hobby each save sends.
+    service.reply("POST", "/api/user/edit", [](const testing::RecordedRequest& request) {
+        std::string hobbies;
+        for (const auto& part : request.parts) {
+            if (part.name == "hobbies") hobbies = part.bytes;
+        }
+        return testing::FakeReply{R"({"errCode": 200, "data": {"uid": "1001", "token": "t-1001",)"
+                                  R"( "sex": 1, "hobbies": ")" +
+                                  hobbies + R"("}})"};
+    });
+    service.release("POST", "/api/user/edit");
+    ASSERT_TRUE(waitForSaves(*screen, 2));
+    const auto all = saves();
+    EXPECT_EQ(all[0].fields["hobbies"], sys::Value("游泳"));
+    EXPECT_FALSE(all[0].fields.contains("info"));
+    EXPECT_EQ(all[1].fields["hobbies"], sys::Value("爬山")) << "changed again meanwhile";
+    EXPECT_EQ(all[1].fields["info"], sys::Value("你好"));
+    EXPECT_TRUE(signatureHolds(all[1].fields));
+    EXPECT_EQ(screen->infoArray()[6].second, "爬山");
+}
+
 TEST_F(ProfileEditorTest, CityRowSavesTheDistrictOfTheDevicesPlace) {
     struct Case {
         const char* name;

@@ -98,17 +98,32 @@ TEST_F(PayloadFlowTest, TheGoddessesPicksAreReviewedAndHisLikesGoBackToHer) {
     EXPECT_EQ(text->fontAt(7)->pointSize, 20) << "the count stands out";
     EXPECT_EQ(chat->heightForRowAtIndexPath(*chat->tableView(), {0, 0}), 100);
 
+    std::string entries;
+    for (const char* gid : {"11", "12", "13", "14", "15"}) {
+        entries +=
+            std::string(entries.empty() ? "" : ",") + R"({"gid":")" + gid + R"(","fav":"0"})";
+    }
+    service.reply("GET", "/api/goods/goods_like_sortns",
+                  R"({"errCode":200,"data":{"list":[)" + entries + "]}}");
+    service.reply("POST", "/api/goods/goods_like", R"({"errCode":200,"data":{}})");
     picks->actionButton()->sendActions(sys::ControlEvent::TouchUpInside);
     finishTransitions();
     const auto review = top<GoodsDetailOfChatVC>();
     ASSERT_TRUE(review);
     EXPECT_EQ(review->gids(), "11,12,13,14,15");
     EXPECT_EQ(review->goddess()->userID(), kPartnerID) << "the verified sender";
+    ASSERT_TRUE(loop().runUntil([&] { return review->displayArray().size() == 5; }));
     review->onClickConfirm();
-    loop().runUntilIdle();
-    EXPECT_TRUE(shows(GoodsDetailOfChatVC::kNothingLiked));
-    review->toggleLike("11");
-    review->toggleLike("13");
+    ASSERT_FALSE(sys::AlertView::visibleAlerts().empty()) << "nothing liked yet";
+    sys::AlertView::visibleAlerts().back()->pressButtonWithTitle("再看看");
+    for (int like = 0; like < 2; ++like) {
+        const auto sent = service.requests("POST", "/api/goods/goods_like").size();
+        review->onClickFav();
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.requests("POST", "/api/goods/goods_like").size() > sent; }));
+        ASSERT_TRUE(loop().runUntil([&] { return review->currentIndex() == like + 1; }));
+        clock().advance(GoodsDetailForMensVC::kFlightSeconds);
+    }
     review->onClickConfirm();
     finishTransitions();
     EXPECT_EQ(navigator->topViewController(), chat);
@@ -116,7 +131,7 @@ TEST_F(PayloadFlowTest, TheGoddessesPicksAreReviewedAndHisLikesGoBackToHer) {
     const auto answer = goddessReceives(1);
     EXPECT_EQ(textOf(answer), "我选完了，喜欢其中的2件");
     EXPECT_EQ(answer->ext()["finish"].asString(), "4");
-    EXPECT_EQ(answer->ext()["goods"].asString(), "11,13");
+    EXPECT_EQ(answer->ext()["goods"].asString(), "11,12");
     const auto liked = rowAt<SmsGoodsRightCell>(*chat, 1);
     ASSERT_TRUE(liked);
     EXPECT_EQ(liked->textLabel()->text(), "我选完了，喜欢其中的2件");

@@ -144,16 +144,22 @@ TEST_F(OmnibusDetailVCTest, AManFromAChatReviewsTheTappedGoodsFirstAndAnswersWit
     EXPECT_EQ(review->sourceType(), "7");
     EXPECT_EQ(review->sourceID(), "7");
 
-    review->onClickConfirm();
+    const auto cart = detail->reviewCart();
+    ASSERT_TRUE(cart);
+    EXPECT_EQ(review->cart(), cart) << "the review likes into the screen's cart";
+    cart->submitShoppingCart();
     EXPECT_EQ(toasts().back(), OmnibusDetailVC::kNothingLiked);
 
     std::vector<sys::Value> answers;
     sys::NotificationCenter::defaultCenter().addObserver(
         this, NOTI_TOOLS_WRITE_FINISH,
         [&](const sys::Notification& note) { answers.push_back(note.userInfo); });
-    review->toggleLike("3");
-    review->toggleLike("5");
-    review->onClickConfirm();
+    for (const char* gid : {"3", "5"}) {
+        auto liked = std::make_shared<GoodsItem>();
+        liked->setGid(std::string(gid));
+        cart->saveGoods(liked);
+    }
+    cart->submitShoppingCart();
     sys::NotificationCenter::defaultCenter().removeObserver(this);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0]["tool"].asString(), "4");

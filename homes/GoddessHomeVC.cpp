@@ -2,6 +2,11 @@
 
 #include <numbers>
 
+#include "feeds/NineCellPubVC.h"
+#include "feeds/SceneEditModelItem.h"
+#include "feeds/SceneManageVC.h"
+#include "feeds/SceneManager.h"
+#include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/GoodsShoppingCart.h"
 #include "homes/GoddessManagerView.h"
 #include "homes/HomeIntroOverlay.h"
@@ -61,8 +66,9 @@ void GoddessHomeVC::turnPublishButton(bool shown) {
 }
 
 void GoddessHomeVC::pubGoodsViewSystemSelected() {
-    // The nine-cell publishing screen takes the goddess's points once it is part of the app.
-    SidePanelRow::push("NineCellPubVC");
+    auto publishing = sys::ViewController::make<NineCellPubVC>();
+    publishing->setPoint(pubView_ ? pubView_->point() : std::string());
+    SidePanelRow::push(std::move(publishing));
 }
 
 void GoddessHomeVC::pubGoodsViewCollectionSelected() {
@@ -76,9 +82,18 @@ void GoddessHomeVC::pubGoodsViewCollectionSelected() {
 }
 
 void GoddessHomeVC::GoodsShoppingCartSubmit(const std::vector<std::shared_ptr<GoodsItem>>& goods) {
-    // Not built yet: the scene editor for the first goods comes with the scenes' publishing
-    // screens.
-    (void)goods;
+    // A scene shows one goods: the first of the picks.
+    if (goods.empty() || !goods.front()) return;
+    const GoodsItem& first = *goods.front();
+    auto scene = std::make_shared<SceneEditModelItem>();
+    auto record = std::make_shared<GoodsItem>();
+    record->setGid(first.gid());
+    record->setImg(first.img());
+    record->setPrice(first.priceText());
+    record->setTitle(first.title());
+    scene->setGoods(std::move(record));
+    SidePanelRow::push(
+        SceneManager::sceneManageWithModel(std::move(scene), SceneManageTypePublish));
 }
 
 void GoddessHomeVC::viewWillAppear(bool animated) {

@@ -291,11 +291,8 @@ void GoddessHomeView::createStarView() {
     model->height = 12;
     model->fontSize = 10;
     model->interItemSpace = 1;
-    std::vector<std::string> words;
-    for (const sys::Value& word : *tagsArray_.asArray()) {
-        words.push_back(GlobalConfig::convertToString(word));
-    }
-    cloud->addSubview(std::make_shared<StarView>(cloud->bounds(), std::move(words), model));
+    cloud->addSubview(
+        std::make_shared<StarView>(cloud->bounds(), StarView::wordsOf(tagsArray_), model));
 }
 
 void GoddessHomeView::onClickHeader(sys::GestureRecognizer& recognizer) {

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "ui/TNBaseViewController.h"
+#include "goods/catalogue/GoodsDisplayListVC.h"
 
-// The goods recommended to a man, as a goddess opens them from her chat with him: his id and
-// the goods ids are given before it is pushed.
-class MensFavouriteListVC : public TNBaseViewController {
+// The goods a goddess recommended to a man, as she opens them from her chat with him: his id
+// and the goods ids are given before it is pushed. The goods he liked come first, then those
+// he turned down, then those he has not looked at; each numbered by its place in its page.
+class MensFavouriteListVC : public GoodsDisplayListVC {
 public:
-    static constexpr const char* kTitle = "他喜欢的衣服";
+    static constexpr const char* kTitle = "推荐列表";
+    static constexpr const char* kPath = "api/goods/goods_like_sortns";
 
     const std::string& uid() const { return uid_; }
     void setUid(std::string uid) { uid_ = std::move(uid); }
@@ -17,6 +20,12 @@ public:
     void setGidlist(std::string gidlist) { gidlist_ = std::move(gidlist); }
 
     void viewDidLoad() override;
+    std::optional<HttpRequestTask> makeRequestTaskWithType(std::int64_t type) override;
+    // Regroups every goods received by his review: liked, turned down, not looked at.
+    void TNBaseTableViewControllerRequestSuccess() override;
+    // The number and his like on each cell, no delete button.
+    void collectionViewInitWithCell(TNCollectionViewCell& cell,
+                                    const sys::IndexPath& indexPath) override;
 
 private:
     std::string uid_;

@@ -4,6 +4,7 @@
 #include "account/PersonalInfoModificationVC.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
+#include "goods/catalogue/GoodsOfBuyListVC.h"
 #include "homes/MensGoddessVC.h"
 #include "homes/SidePanelRow.h"
 #include "homes/UserProfileVC.h"
@@ -241,7 +242,9 @@ void MensHomeView::headerTap(sys::GestureRecognizer& recognizer) {
             list->setName(user ? user->nickName() : "");
             SidePanelRow::push(std::move(list));
         } else {
-            SidePanelRow::push("GoodsOfBuyListVC");
+            auto purchases = sys::ViewController::make<GoodsOfBuyListVC>();
+            purchases->setUid(uid);
+            SidePanelRow::push(std::move(purchases));
         }
     }
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "feeds/NineCellPubVC.h"
+#include "feeds/SceneEditModelItem.h"
+#include "feeds/SceneManageVC.h"
+#include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/GoodsShoppingCart.h"
 #include "homes/GoddessHomeVC.h"
 #include "homes/HomesTest.h"
@@ -68,6 +72,42 @@ TEST_F(PubGoodsViewTest, ASingleGoodsOpensThePickingWithACartAndThePopUpHides) {
     EXPECT_EQ(picking->cart(), home->cart());
     EXPECT_EQ(home->cart()->addButtonTitle(), std::optional<std::string>("添加"));
     EXPECT_FALSE(home->cart()->showBottomList());
+}
+
+TEST_F(PubGoodsViewTest, AnUnlockedGoodsSetOpensItsPublishingWithHerPoints) {
+    tapPublish(R"({"errCode":200,"data":{"status":"1","point":"120"}})");
+    const auto pop = home->pubView();
+    ASSERT_TRUE(pop);
+    pop->pubGoodsesButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    EXPECT_FALSE(pop->show());
+    const auto publishing = std::dynamic_pointer_cast<NineCellPubVC>(topAfterPush());
+    ASSERT_TRUE(publishing);
+    EXPECT_EQ(publishing->point(), "120");
+}
+
+TEST_F(PubGoodsViewTest, PickedGoodsOpenTheSceneEditorForTheFirstOnly) {
+    home->GoodsShoppingCartSubmit({});
+    EXPECT_EQ(topAfterPush(), home) << "nothing picked, nothing opens";
+
+    std::vector<std::shared_ptr<GoodsItem>> picks;
+    for (const char* gid : {"30001", "30002", "30003"}) {
+        auto goods = std::make_shared<GoodsItem>();
+        goods->setGid(std::string(gid));
+        goods->setTitle(std::string("T") + gid);
+        goods->setPrice(std::string("79.00"));
+        goods->setImg(std::string("http://127.0.0.1/") + gid + ".png");
+        picks.push_back(goods);
+    }
+    home->GoodsShoppingCartSubmit(picks);
+    const auto editor = std::dynamic_pointer_cast<SceneManageVC>(topAfterPush());
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->model() && editor->model()->goods());
+    const GoodsItem& goods = *editor->model()->goods();
+    EXPECT_EQ(goods.gid(), "30001");
+    EXPECT_EQ(goods.title(), "T30001");
+    EXPECT_EQ(goods.price(), "79.00");
+    EXPECT_EQ(goods.img(), "http://127.0.0.1/30001.png");
+    EXPECT_EQ(navigator->viewControllers().size(), 2u) << "one editor";
 }
 
 }  // namespace

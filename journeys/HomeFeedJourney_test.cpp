@@ -48,7 +48,8 @@ TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes)
     })) << "her recommendation is the newest row";
     me.settle();
 
-    // Its picture opens the omnibus; a goods opens his review of its goods.
+    // Its picture opens the omnibus; a goods opens his review of its goods, where he likes the
+    // first.
     ASSERT_TRUE(me.tap(me.lastRow()));
     ASSERT_TRUE(me.waitForScreen("OmnibusDetailVC"));
     ASSERT_TRUE(me.waitForText("通勤一周不重样"));
@@ -60,15 +61,22 @@ TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes)
     me.release({160, 240});
     me.settle();
     ASSERT_TRUE(me.tapText("纯棉圆领白色T恤"));
-    ASSERT_TRUE(me.waitForText("她帮你挑的衣服"));
+    ASSERT_TRUE(me.waitForScreen("GoodsDetailOfChatVC"));
+    ASSERT_TRUE(me.waitForText("NO.1"));
     me.settle();
-    ASSERT_TRUE(me.tapText("商品 30001"));
-    ASSERT_TRUE(me.tapText("商品 30002"));
-    ASSERT_TRUE(me.tapText("选好了"));
+    ASSERT_TRUE(me.tapImage("intro_fav_01"));
+    me.settle();
+    ASSERT_TRUE(me.tapImage("btn_unfav_pink"));
+    ASSERT_TRUE(me.waitForText("NO.2"));
+    me.settle();
 
-    // His answer goes to her, back in the chat.
+    // "确定" answers her with the goods he liked; her chat shows it.
+    ASSERT_TRUE(me.tapText("确定"));
+    ASSERT_TRUE(me.waitForScreen("OmnibusDetailVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));
-    ASSERT_TRUE(me.waitForText("我选完了，喜欢其中的2件"));
+    ASSERT_TRUE(me.waitForText("我选完了，喜欢其中的1件"));
     me.settle();
 
     // The rank list of his tab bar.

@@ -61,7 +61,16 @@ void JourneyTest::signInByPhone(const std::string& mobile) {
     ASSERT_TRUE(me.waitForScreen("PhoneLoginVC"));
     me.settle();
     expectFirstRowBelowTheBar("the phone sign-in");
-    ASSERT_TRUE(me.tapText("输入手机号"));
+    if (me.findText("输入手机号")) {
+        ASSERT_TRUE(me.tapText("输入手机号"));
+    } else {
+        // The field remembers the number signed in last: the person clears it first.
+        const auto field = firstRowOrField();
+        ASSERT_TRUE(field && me.tap(field));
+        const auto shown = me.textsIn(field);
+        const std::size_t digits = shown.empty() ? 0 : shown.front().size();
+        for (std::size_t i = 0; i < digits; ++i) me.pressBackspace();
+    }
     me.type(mobile);
     ASSERT_TRUE(me.tapText("获取验证码"));
     std::optional<std::string> code;

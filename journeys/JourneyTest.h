@@ -24,7 +24,8 @@ protected:
     Person& person() { return *person_; }
 
     // The person signs in by phone from the first screen with the code the service sent:
-    // types the number, asks for the code, reads it, types it and confirms.
+    // types the number (clearing the one the field remembers), asks for the code, reads it,
+    // types it and confirms.
     void signInByPhone(const std::string& mobile);
     // A person the service knows starts the app, signs in by phone and gets past the day's
     // welcome to the home `homeScreen`.

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 
+#include "platform/foundation/File.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
@@ -543,22 +546,50 @@ Rect Person::screenFrame(const View& view) {
     return r;
 }
 
-int Person::distinctColours(Rect screenRect) {
+void Person::keepScreen(const std::string& name) {
+    const char* folder = std::getenv("DRAPOLIX_JOURNEY_SHOTS");
+    if (!folder || !*folder) return;
+    const sys::ImagePtr shot = sys::Renderer().screenshot(2);
+    EXPECT_TRUE(
+        sys::writeFileAtomically(std::filesystem::path(folder) / (name + ".png"), shot->pngData()));
+}
+
+namespace {
+
+// Calls `visit` with each pixel (RGBA) of the rendered screen inside `screenRect`.
+void forEachPixel(Rect screenRect, const std::function<void(const std::uint8_t*)>& visit) {
     const sys::ImagePtr shot = sys::Renderer().screenshot(1);
     const sys::PixelBuffer& pixels = shot->pixels();
-    std::set<std::uint32_t> colours;
     const int x0 = std::max(0, static_cast<int>(std::floor(screenRect.minX())));
     const int y0 = std::max(0, static_cast<int>(std::floor(screenRect.minY())));
     const int x1 = std::min(pixels.width, static_cast<int>(std::ceil(screenRect.maxX())));
     const int y1 = std::min(pixels.height, static_cast<int>(std::ceil(screenRect.maxY())));
     for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const std::uint8_t* p = pixels.at(x, y);
-            colours.insert(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                           std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
-        }
+        for (int x = x0; x < x1; ++x) visit(pixels.at(x, y));
     }
+}
+
+}  // namespace
+
+int Person::distinctColours(Rect screenRect) {
+    std::set<std::uint32_t> colours;
+    forEachPixel(screenRect, [&](const std::uint8_t* p) {
+        colours.insert(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+                       std::uint32_t{p[3]} << 24);
+    });
     return static_cast<int>(colours.size());
+}
+
+int Person::pixelsOfColour(Rect screenRect, sys::Color colour) {
+    const auto near = [](std::uint8_t channel, double wanted) {
+        return std::abs(static_cast<int>(channel) - static_cast<int>(std::lround(wanted * 255))) <=
+               2;
+    };
+    int count = 0;
+    forEachPixel(screenRect, [&](const std::uint8_t* p) {
+        if (near(p[0], colour.red) && near(p[1], colour.green) && near(p[2], colour.blue)) ++count;
+    });
+    return count;
 }
 
 std::string Person::screenDump() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/uikit/Color.h"
 #include "platform/uikit/Geometry.h"
 #include "platform/uikit/View.h"
 
@@ -109,6 +110,12 @@ public:
     static sys::Rect screenFrame(const sys::View& view);
     // How many colours the screen's pixels show in `screenRect` (1: a plain patch).
     static int distinctColours(sys::Rect screenRect);
+    // How many of the screen's pixels in `screenRect` are of `colour` (each channel within 2),
+    // e.g. a marker drawn in a colour of its own.
+    static int pixelsOfColour(sys::Rect screenRect, sys::Color colour);
+    // Writes what the screen shows as a PNG (at scale 2) into the folder named by the
+    // environment's DRAPOLIX_JOURNEY_SHOTS, as `name`.png; nothing without it.
+    static void keepScreen(const std::string& name);
     // The key window's views, one per line (for failure messages).
     static std::string screenDump();
 

@@ -64,10 +64,15 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(me.waitForText("想要通勤的"));
     ASSERT_TRUE(me.waitForTextContaining("帮你挑的3件"));
     ASSERT_TRUE(me.tapTextContaining("帮你挑的3件"));
-    ASSERT_TRUE(me.waitForText("她帮你挑的衣服"));
+    ASSERT_TRUE(me.waitForText("NO.1"));
     me.settle();
-    expectBelowTheBar(me.highestShownContaining("商品"), "her picks");
-    ASSERT_TRUE(me.tapBack());
+    expectBelowTheBar(me.highestShownContaining("￥"), "her picks");
+    // The first time a tip shows how to browse; a tap puts it away.
+    ASSERT_TRUE(me.tapImage("intro_fav_01"));
+    me.settle();
+    // Leaving without a like: she would be disappointed, he goes back anyway.
+    ASSERT_TRUE(me.tapText("确定"));
+    ASSERT_TRUE(me.tapText("返回"));
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));
     me.settle();
 

@@ -14,11 +14,9 @@
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/TextView.h"
 #include "platform/uikit/Window.h"
-#include "shell/AppDelegate.h"
 #include "shell/AppKeys.h"
+#include "shell/AppWindowTest.h"
 #include "shell/HttpRequestEngine.h"
-#include "testing/FakeService.h"
-#include "testing/SandboxTest.h"
 #include "ui/CommonModelItem.h"
 #include "ui/TNListModel.h"
 
@@ -31,26 +29,11 @@ constexpr const char* kWeChatOrder =
 constexpr const char* kAlipayOrder =
     R"({"errCode":200,"data":{"order_id":"RP9","ali_str":"out_trade_no=\"RP9\"&sign=\"x\""}})";
 
-class AwardPayVCTest : public testing::SandboxTest {
+class AwardPayVCTest : public AppWindowTest {
 protected:
-    class Delegate : public AppDelegate {
-    public:
-        using AppDelegate::setRootNavigatorController;
-    };
-
     void SetUp() override {
-        SandboxTest::SetUp();
-        sys::Config::shared().setForTesting("api_host", service.baseUrl());
-        delegate = std::make_shared<Delegate>();
-        delegate->didFinishLaunching(sys::Application::shared(), {});
-        navigator =
-            std::make_shared<sys::NavigationController>(std::make_shared<sys::ViewController>());
-        delegate->setRootNavigatorController(navigator);
-        delegate->window()->setRootViewController(navigator);
-        auto user = std::make_shared<UserInfo>();
-        user->setUserID(std::string("1001"));
-        user->setAccessToken(std::string("0123456789abcdef0123456789abcdef"));
-        UserCenter::sharedInstance().saveCurrentUser(user);
+        AppWindowTest::SetUp();
+        signIn("1001", "林默", 1);
         service.reply("GET", AwardPayVC::kPayListsPath,
                       R"({"errCode":200,"errMsg":"","data":{"order_id":"RP7"}})");
     }
@@ -82,11 +65,6 @@ protected:
         screen.TNBaseTableViewControllerItemSelected(nullptr, {0, row});
         loop().runUntilIdle();
     }
-    void settle() {
-        ASSERT_TRUE(loop().runUntil(
-            [] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); }));
-        loop().runUntilIdle();
-    }
     // Taps pay and waits until the service has answered; the order request's nonce.
     std::string pay(AwardPayVC& screen) {
         screen.onClickPay();
@@ -112,9 +90,6 @@ protected:
         return service.requests("GET", AwardPayVC::kOrderStatusPath).size();
     }
 
-    testing::FakeService service;
-    std::shared_ptr<Delegate> delegate;
-    std::shared_ptr<sys::NavigationController> navigator;
     std::vector<std::string> paid;
 };
 

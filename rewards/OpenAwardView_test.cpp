@@ -11,30 +11,15 @@
 #include "platform/uikit/Window.h"
 #include "rewards/AwardResultModel.h"
 #include "rewards/AwardResultVC.h"
-#include "shell/AppDelegate.h"
+#include "shell/AppWindowTest.h"
 #include "shell/HttpRequestEngine.h"
-#include "testing/FakeService.h"
-#include "testing/SandboxTest.h"
 
 namespace {
 
-class OpenAwardViewTest : public testing::SandboxTest {
+class OpenAwardViewTest : public AppWindowTest {
 protected:
-    class Delegate : public AppDelegate {
-    public:
-        using AppDelegate::setRootNavigatorController;
-    };
-
     void SetUp() override {
-        SandboxTest::SetUp();
-        sys::Config::shared().setForTesting("api_host", service.baseUrl());
-        delegate = std::make_shared<Delegate>();
-        delegate->didFinishLaunching(sys::Application::shared(), {});
-        navigator =
-            std::make_shared<sys::NavigationController>(std::make_shared<sys::ViewController>());
-        delegate->setRootNavigatorController(navigator);
-        delegate->window()->setRootViewController(navigator);
-        sys::Application::shared().setDelegate(delegate);
+        AppWindowTest::SetUp();
         service.reply("GET", OpenAwardView::kAcceptPath, R"({"errCode":200,"data":{}})");
         service.reply("GET", OpenAwardView::kOrderPath,
                       R"({"errCode":200,"data":{"uid":"1001","nickname":"林默","price":"5.0",)"
@@ -51,15 +36,6 @@ protected:
         delegate->window()->addSubview(view);
         return view;
     }
-    void settle() {
-        ASSERT_TRUE(loop().runUntil(
-            [] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); }));
-        loop().runUntilIdle();
-    }
-
-    testing::FakeService service;
-    std::shared_ptr<Delegate> delegate;
-    std::shared_ptr<sys::NavigationController> navigator;
 };
 
 TEST_F(OpenAwardViewTest, OpeningShowsTheRedPacketAsTheServiceReportsItAfterwards) {

@@ -1,7 +1,15 @@
 #include "rewards/SVShare.h"
 
-#include "platform/kits/ShareKit.h"
+#include "rewards/SVShareManager.h"
 #include "shell/AppKeys.h"
+
+namespace {
+
+SVShareManager& manager() {
+    return SVShareManager::sharedInstance();
+}
+
+}  // namespace
 
 SVShare& SVShare::sharedInstance() {
     static SVShare instance;
@@ -9,31 +17,90 @@ SVShare& SVShare::sharedInstance() {
 }
 
 void SVShare::initialize() {
-    auto& kit = sys::ShareKit::shared();
-    kit.registerApp(AppKeys::shareAppKey());
-    for (const auto platform :
-         {sys::SharePlatform::WeChatSession, sys::SharePlatform::WeChatTimeline}) {
-        kit.connectWeChat(platform, AppKeys::weChatAppId(), AppKeys::weChatAppSecret());
-    }
+    registerAppWithKeyOfKit(AppKeys::shareAppKey());
+    connectWeChatWithAppId(AppKeys::weChatAppId());
+}
+
+void SVShare::registerAppWithKeyOfKit(const std::string& appKey) {
+    manager().registerAppWithKeyOfKit(appKey);
 }
 
 bool SVShare::handleOpenURL(const std::string& url, const std::string& sourceApplication,
                             const sys::Value& annotation,
                             std::weak_ptr<sys::WeChatKitDelegate> wxDelegate) {
-    return sys::ShareKit::shared().handleOpenURL(url, sourceApplication, annotation,
-                                                 std::move(wxDelegate));
+    return manager().handleOpenURL(url, sourceApplication, annotation, std::move(wxDelegate));
 }
 
-void SVShare::shareWithType(std::int64_t shareType, const std::string& text, sys::ImagePtr image,
-                            const std::string& imageUrl, const std::string& url,
+std::vector<SVShareType> SVShare::getConnectedShareTypeArray() const {
+    return manager().getConnectedShareTypeArray();
+}
+
+std::optional<std::string> SVShare::getAppIdWithType(SVShareType type) const {
+    return manager().getAppIdWithType(type);
+}
+
+std::optional<std::string> SVShare::getAppKeyWithType(SVShareType type) const {
+    return manager().getAppKeyWithType(type);
+}
+
+std::optional<std::string> SVShare::getAppSecretWithType(SVShareType type) const {
+    return manager().getAppSecretWithType(type);
+}
+
+void SVShare::connectMail() {
+    manager().connectMail();
+}
+
+void SVShare::connectSMS() {
+    manager().connectSMS();
+}
+
+void SVShare::connectCopy() {
+    manager().connectCopy();
+}
+
+void SVShare::connectSinaWeibo(const std::string& appKey, const std::string& appSecret,
+                               const std::string& redirectUri) {
+    manager().connectSinaWeibo(appKey, appSecret, redirectUri);
+}
+
+void SVShare::connectTencentWeibo(const std::string& appKey, const std::string& appSecret,
+                                  const std::string& redirectUri) {
+    manager().connectTencentWeibo(appKey, appSecret, redirectUri);
+}
+
+void SVShare::connectDouban(const std::string& appKey, const std::string& appSecret,
+                            const std::string& redirectUri) {
+    manager().connectDouban(appKey, appSecret, redirectUri);
+}
+
+void SVShare::connectKaiXin(const std::string& appKey, const std::string& appSecret,
+                            const std::string& redirectUri) {
+    manager().connectKaiXin(appKey, appSecret, redirectUri);
+}
+
+void SVShare::connectWeChatWithAppId(const std::string& appId) {
+    manager().connectWeChatWithAppId(appId);
+}
+
+void SVShare::connectEvernoteCN(const std::string& consumerKey, const std::string& consumerSecret) {
+    manager().connectEvernoteCN(consumerKey, consumerSecret);
+}
+
+void SVShare::shareWithType(SVShareType type, const std::string& text, sys::ImagePtr image,
+                            const std::optional<std::string>& imageUrl, const std::string& url,
                             const std::string& title, ResultBlock result) {
-    sys::ShareContent content{text, std::move(image), imageUrl, url, title};
-    sys::ShareKit::shared().share(
-        static_cast<sys::SharePlatform>(shareType), std::move(content),
-        [result = std::move(result)](sys::SharePlatform platform, sys::ShareState state,
-                                     const std::string& error) {
-            if (result)
-                result(static_cast<std::int64_t>(platform), static_cast<std::int64_t>(state),
-                       error);
-        });
+    manager().shareWithType(type, text, std::move(image), imageUrl, url, title, std::move(result));
+}
+
+bool SVShare::hasAuthorizedWithType(SVShareType type) const {
+    return manager().hasAuthorizedWithType(type);
+}
+
+void SVShare::authWithType(SVShareType type, ResultBlock result) {
+    manager().authWithType(type, std::move(result));
+}
+
+void SVShare::cancelAuthWithType(SVShareType type) {
+    manager().cancelAuthWithType(type);
 }

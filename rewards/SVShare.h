@@ -1,28 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <string>
+#include "rewards/ISVShareManager.h"
 
-#include "platform/foundation/Value.h"
-#include "platform/uikit/Image.h"
-
-namespace sys {
-class WeChatKitDelegate;
-}
-
-// The share facade over the share kit.
-class SVShare {
+// The one door of the client to the share kit: every operation goes on unchanged to the shared
+// SVShareManager.
+class SVShare : public ISVShareManager {
 public:
-    // Share types of the kit.
-    static constexpr std::int64_t kShareTypeQQSpace = 6;
-    static constexpr std::int64_t kShareTypeWeixiSession = 22;
-    static constexpr std::int64_t kShareTypeWeixiTimeline = 23;
-    // Share states: 1 success, 2 failure, 3 cancelled.
-    using ResultBlock =
-        std::function<void(std::int64_t shareType, std::int64_t state, const std::string& error)>;
-
     static SVShare& sharedInstance();
     SVShare(const SVShare&) = delete;
     SVShare& operator=(const SVShare&) = delete;
@@ -30,14 +13,35 @@ public:
     // Registers the share kit with its app key and connects WeChat friends and moments with
     // the WeChat app id.
     void initialize();
-    // Hands an opened URL to the share kit; answers whether it took it.
+
+    void registerAppWithKeyOfKit(const std::string& appKey) override;
     bool handleOpenURL(const std::string& url, const std::string& sourceApplication,
                        const sys::Value& annotation,
-                       std::weak_ptr<sys::WeChatKitDelegate> wxDelegate);
-    // Shares one content to one platform; `result` hears the end once.
-    void shareWithType(std::int64_t shareType, const std::string& text, sys::ImagePtr image,
-                       const std::string& imageUrl, const std::string& url,
-                       const std::string& title, ResultBlock result);
+                       std::weak_ptr<sys::WeChatKitDelegate> wxDelegate) override;
+    std::vector<SVShareType> getConnectedShareTypeArray() const override;
+    std::optional<std::string> getAppIdWithType(SVShareType type) const override;
+    std::optional<std::string> getAppKeyWithType(SVShareType type) const override;
+    std::optional<std::string> getAppSecretWithType(SVShareType type) const override;
+    void connectMail() override;
+    void connectSMS() override;
+    void connectCopy() override;
+    void connectSinaWeibo(const std::string& appKey, const std::string& appSecret,
+                          const std::string& redirectUri) override;
+    void connectTencentWeibo(const std::string& appKey, const std::string& appSecret,
+                             const std::string& redirectUri) override;
+    void connectDouban(const std::string& appKey, const std::string& appSecret,
+                       const std::string& redirectUri) override;
+    void connectKaiXin(const std::string& appKey, const std::string& appSecret,
+                       const std::string& redirectUri) override;
+    void connectWeChatWithAppId(const std::string& appId) override;
+    void connectEvernoteCN(const std::string& consumerKey,
+                           const std::string& consumerSecret) override;
+    void shareWithType(SVShareType type, const std::string& text, sys::ImagePtr image,
+                       const std::optional<std::string>& imageUrl, const std::string& url,
+                       const std::string& title, ResultBlock result) override;
+    bool hasAuthorizedWithType(SVShareType type) const override;
+    void authWithType(SVShareType type, ResultBlock result) override;
+    void cancelAuthWithType(SVShareType type) override;
 
 private:
     SVShare() = default;

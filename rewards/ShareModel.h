@@ -2,9 +2,15 @@
 
 #include <string>
 
+#include "ui/TNModelItem.h"
+
 // What is shared: a title, a text, the picture to share and the page to share and open.
-class ShareModel {
+class ShareModel : public TNModelItem {
 public:
+    // "share_title", "share_msg", "share_img" and "share_url" of one reply object ("" when
+    // missing).
+    void parseData(const TNDataWrapper& data) override;
+
     const std::string& title() const { return title_; }
     void setTitle(std::string title) { title_ = std::move(title); }
     const std::string& content() const { return content_; }

@@ -23,11 +23,12 @@ constexpr double kTitleBottom = 7;
 
 std::shared_ptr<ShareView> ShareView::create(sys::Rect frame, const sys::ViewPtr& superView,
                                              ShareBlock shareBlock) {
+    (void)superView;
     // The panel covers the whole key window, whatever part of it the given frame describes.
     const auto window = sys::Application::shared().keyWindow();
     auto panel =
         sys::View::make<ShareView>(window ? window->bounds() : frame, std::move(shareBlock));
-    panel->build(superView);
+    panel->build();
     if (window) window->addSubview(panel);
     return panel;
 }
@@ -35,15 +36,12 @@ std::shared_ptr<ShareView> ShareView::create(sys::Rect frame, const sys::ViewPtr
 ShareView::ShareView(sys::Rect frame, ShareBlock shareBlock)
     : BaseView(frame), shareBlock_(std::move(shareBlock)) {}
 
-void ShareView::build(const sys::ViewPtr& superView) {
+void ShareView::build() {
     const sys::Rect bounds = this->bounds();
-    // The blurred picture lies where the view it shows stands on the screen.
+    // The blurred picture is of the whole key window, whichever view the caller shares from.
     background_ = std::make_shared<sys::ImageView>(bounds);
-    if (superView) {
-        if (const auto window = superView->window()) {
-            background_->setFrame(superView->convertRect(superView->bounds(), window.get()));
-        }
-        if (const auto snapshot = screenShotForBlur(*superView)) {
+    if (const auto window = sys::Application::shared().keyWindow()) {
+        if (const auto snapshot = screenShotForBlur(*window)) {
             background_->setImage(
                 blurredImageWithRadius(*snapshot, 6, sys::Color::white(0, 0.2), 1.0, nullptr));
         }
@@ -135,4 +133,10 @@ void ShareView::shareViewShow(bool show, bool animated) {
             const auto self = std::static_pointer_cast<ShareView>(weak.lock());
             if (self && !self->showing_) self->removeFromSuperview();
         });
+}
+
+void ShareView::touchesEnded(const std::vector<sys::Touch>& touches) {
+    (void)touches;
+    // The blurred area and the sheet's own ground close the panel; the buttons take their taps.
+    shareViewShow(false, true);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "ui/BaseView.h"
 
@@ -27,7 +28,8 @@ public:
     static constexpr double kSheetHeight = 210;
 
     // The panel over the whole key window (added to it when there is one; without one it takes
-    // `frame`), the sheet still below the screen; `superView` is the view blurred under it.
+    // `frame`) on a blurred picture of that window, the sheet still below the screen. The view
+    // a caller shares from does not matter.
     static std::shared_ptr<ShareView> create(sys::Rect frame, const sys::ViewPtr& superView,
                                              ShareBlock shareBlock);
 
@@ -39,6 +41,9 @@ public:
     // The save-picture area; callers hide it when there is nothing to save.
     const sys::ViewPtr& downloadView() const { return downloadView_; }
     const sys::ViewPtr& sheet() const { return sheet_; }
+    const std::shared_ptr<sys::ImageView>& blurredPicture() const { return background_; }
+
+    void touchesEnded(const std::vector<sys::Touch>& touches) override;
 
 private:
     // A share target's tile: its title and the bundle picture of its icon.
@@ -47,7 +52,7 @@ private:
         const char* icon;
     };
 
-    void build(const sys::ViewPtr& superView);
+    void build();
     void choose(std::int64_t tag);
     std::shared_ptr<sys::Button> targetButton(Target target, std::int64_t tag, sys::Rect frame);
 

@@ -7,6 +7,7 @@
 
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Window.h"
@@ -62,6 +63,30 @@ TEST_F(ShareViewTest, AHideCutShortStillRemovesThePanelButAShowKeepsIt) {
     clock().advance(ShareView::kSlideDuration);
     loop().runUntilIdle();
     EXPECT_EQ(again->superview(), window) << "shown again before the hide ended";
+}
+
+TEST_F(ShareViewTest, TheBlurCoversTheWindowAndATapOnItClosesWithoutAChoice) {
+    auto below = std::make_shared<sys::View>(sys::Rect{0, 0, 320, 568});
+    below->setBackgroundColor(sys::Color::rgb255(255, 100, 165));
+    window->addSubview(below);
+    int chosen = 0;
+    const auto panel =
+        ShareView::create({0, 64, 100, 100}, nullptr, [&](std::int64_t) { ++chosen; });
+    ASSERT_TRUE(panel->blurredPicture()->image()) << "taken of the window, not of a view";
+    EXPECT_EQ(panel->blurredPicture()->frame(), window->bounds());
+    EXPECT_EQ(panel->sheet()->frame().y(), 568);
+    panel->shareViewShow(true, true);
+    clock().advance(ShareView::kSlideDuration);
+
+    sys::EventDispatch::sharedInstance().tap(panel->blurredPicture());
+    EXPECT_EQ(chosen, 0);
+    clock().advance(ShareView::kSlideDuration);
+    EXPECT_EQ(panel->superview(), nullptr) << "the blur goes with the panel";
+
+    const auto unanimated = ShareView::create({}, nullptr, nullptr);
+    unanimated->shareViewShow(false, false);
+    loop().runUntilIdle();
+    EXPECT_EQ(unanimated->superview(), nullptr);
 }
 
 TEST_F(ShareViewTest, EachTargetShowsItsOwnIconAboveItsTitle) {

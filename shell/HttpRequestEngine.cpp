@@ -58,7 +58,7 @@ void showCommonRewards(const sys::Value& reply) {
     if (GlobalConfig::isKindOfNSStringClassAndLenthGreaterThanZero(common["point"])) {
         const auto coins = sys::View::make<CoinAnimationView>(window->bounds());
         window->addSubview(coins);
-        coins->showCoinAnimationWithAwardNumber(common["point"].asString(),
+        coins->showCoinAnimationWithAwardNumber(common["point"],
                                                 GlobalConfig::convertToString(common["point_msg"]));
         delay = kPromotionDelayAfterCoins;
     }

@@ -65,7 +65,7 @@ TEST_F(RewardReactionTest, CoinsFirstThenThePromotionTwoOrFourSecondsLater) {
         EXPECT_EQ(coinsAtCompletion, 0u) << "the reactions come after the completion";
         EXPECT_EQ(coins(), c.coins);
         if (c.coins) {
-            EXPECT_EQ(app().keyWindow()->findFirst<CoinAnimationView>()->pointsLabel()->text(),
+            EXPECT_EQ(app().keyWindow()->findFirst<CoinAnimationView>()->awardLabel()->text(),
                       "积分 +5");
         }
         ASSERT_EQ(popUp() != nullptr, c.popUp);
@@ -107,7 +107,7 @@ TEST_F(RewardReactionTest, PostRepliesAddNothingAndRepeatsStack) {
     const std::size_t before = coins();
     ASSERT_TRUE(requestWithCommon(HttpRequestEngine::kGet, R"("point":"5")"));
     ASSERT_EQ(coins(), before + 1);
-    clock().advance(CoinAnimationView::kShownDuration + CoinAnimationView::kFadeDuration - 0.01);
+    clock().advance(CoinAnimationView::kTotalDuration - 0.01);
     EXPECT_EQ(coins(), before + 1);
     clock().advance(0.02);
     loop().runUntilIdle();

@@ -71,12 +71,6 @@ protected:
         loginIM(*goddessPhone, LianxuPushManger::chatIDForUserID("2001"));
     }
 
-    // Until every request of the engine has been answered and handled.
-    void settle() {
-        ASSERT_TRUE(loop().runUntil(
-            [] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); }));
-        loop().runUntilIdle();
-    }
     // Whole seconds on the clock, each with its requests answered.
     void pass(int seconds) {
         for (int i = 0; i < seconds; ++i) {

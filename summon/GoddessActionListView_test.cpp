@@ -190,9 +190,7 @@ TEST_F(GoddessActionListViewTest, ANextPageOnItsWayIsAskedForOnce) {
         panel->tableView()->layoutRowsInRect({0, 0, 320, 80 * 6});
     }
     service.release("GET", GoddessActionListView::kListPath);
-    ASSERT_TRUE(loop().runUntil(
-        [] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); }));
-    loop().runUntilIdle();
+    settle();
     EXPECT_EQ(service.requests("GET", GoddessActionListView::kListPath).size(), 2u);
     EXPECT_EQ(panel->model()->modelItemArray().size(), 8u) << "the page is appended once";
 }

@@ -45,9 +45,7 @@ protected:
         window()->addSubview(panel);
         panel->setDelegate(requests);
         panel->viewShow(true, false);
-        ASSERT_TRUE(loop().runUntil(
-            [] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); }));
-        loop().runUntilIdle();
+        settle();
     }
     void pickLabel(const std::string& name) {
         auto item = std::make_shared<GoodsCategory_second>();

@@ -7,6 +7,7 @@
 #include "platform/foundation/TestReset.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "ui/GlobalConfig.h"
 #include "ui/UIView_Frame.h"
 
 namespace {
@@ -28,6 +29,14 @@ int nextColourIndex() {
 }
 
 }  // namespace
+
+std::vector<std::string> StarView::wordsOf(const sys::Value& tags) {
+    std::vector<std::string> words;
+    if (const auto list = tags.asArray()) {
+        for (const sys::Value& tag : *list) words.push_back(GlobalConfig::convertToString(tag));
+    }
+    return words;
+}
 
 StarView::StarView(sys::Rect frame, std::vector<std::string> contents,
                    std::shared_ptr<StarModel> starModel)

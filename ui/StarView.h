@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Value.h"
 #include "platform/uikit/View.h"
 #include "ui/StarModel.h"
 
@@ -21,6 +22,10 @@ public:
     // an `interItemNumber` of 0 becomes the largest signed 64-bit integer.
     StarView(sys::Rect frame, std::vector<std::string> contents,
              std::shared_ptr<StarModel> starModel);
+
+    // The words of a "tags" value as a service sends it: each element of an array as text
+    // (GlobalConfig::convertToString); none for anything but an array.
+    static std::vector<std::string> wordsOf(const sys::Value& tags);
 
     // The height the rows take (0 without words).
     double getStarViewHeight() const { return height_; }

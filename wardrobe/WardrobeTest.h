@@ -11,28 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "account/UserCenter.h"
 #include "account/UserInfo.h"
-#include "platform/foundation/Config.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Label.h"
-#include "platform/uikit/NavigationController.h"
-#include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
-#include "shell/AppDelegate.h"
-#include "shell/HttpRequestEngine.h"
-#include "testing/FakeService.h"
-#include "testing/SandboxTest.h"
+#include "shell/AppWindowTest.h"
 #include "wardrobe/PrivateBaseView.h"
 
-class WardrobeTest : public testing::SandboxTest {
+class WardrobeTest : public AppWindowTest {
 protected:
-    class Delegate : public AppDelegate {
-    public:
-        using AppDelegate::setRootNavigatorController;
-    };
-
-    static constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
     static constexpr const char* kManID = "1001";
     static constexpr const char* kGoddessID = "2001";
 
@@ -42,27 +29,12 @@ protected:
         sys::Value result;
     };
 
-    void SetUp() override {
-        SandboxTest::SetUp();
-        sys::Config::shared().setForTesting("api_host", service.baseUrl());
-        delegate = std::make_shared<Delegate>();
-        delegate->didFinishLaunching(sys::Application::shared(), {});
-        navigator =
-            std::make_shared<sys::NavigationController>(std::make_shared<sys::ViewController>());
-        delegate->setRootNavigatorController(navigator);
-        delegate->window()->setRootViewController(navigator);
-        sys::Application::shared().setDelegate(delegate);
-    }
+    void SetUp() override { AppWindowTest::SetUp(); }
 
     // Signs in the man (gender 1) or a goddess (0), optionally with a size in his record.
     std::shared_ptr<UserInfo> signIn(std::int64_t gender) {
-        auto user = std::make_shared<UserInfo>();
-        user->setUserID(std::string(gender == 1 ? kManID : kGoddessID));
-        user->setNickName(std::string(gender == 1 ? "林默" : "苏小暖"));
-        user->setAccessToken(std::string(kToken));
-        user->setGender(gender);
-        UserCenter::sharedInstance().saveCurrentUser(user);
-        return user;
+        return AppWindowTest::signIn(gender == 1 ? kManID : kGoddessID,
+                                     gender == 1 ? "林默" : "苏小暖", gender);
     }
 
     // A panel of the man over the window, shown as the chat opens it.
@@ -78,12 +50,6 @@ protected:
         return panel;
     }
 
-    // Waits for every request to come back and for the run loop to settle.
-    void settle() {
-        ASSERT_TRUE(loop().runUntil(
-            [] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); }));
-        loop().runUntilIdle();
-    }
     std::vector<std::string> toasts() {
         loop().runUntilIdle();
         std::vector<std::string> texts;
@@ -102,10 +68,5 @@ protected:
                                             : requests[index].formValue(key);
     }
 
-    std::shared_ptr<sys::Window> window() const { return delegate->window(); }
-
-    testing::FakeService service;
-    std::shared_ptr<Delegate> delegate;
-    std::shared_ptr<sys::NavigationController> navigator;
     std::vector<Answer> answers;
 };

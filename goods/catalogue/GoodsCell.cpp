@@ -35,11 +35,15 @@ std::string prefixed(std::string_view prefix, const std::optional<std::string>& 
 }  // namespace
 
 std::vector<sys::ViewPtr> GoodsCell::build(sys::Object*) {
-    const sys::Size size = cellSize();
     auto cell = std::make_shared<GoodsCell>();
-    cell->setFrame({0, 0, size.width, size.height});
-    cell->setBackgroundColor(sys::Color::whiteColor());
-    const auto content = cell->contentView();
+    layOut(*cell, cellSize());
+    return {cell};
+}
+
+void GoodsCell::layOut(GoodsCell& cell, sys::Size size) {
+    cell.setFrame({0, 0, size.width, size.height});
+    cell.setBackgroundColor(sys::Color::whiteColor());
+    const auto content = cell.contentView();
 
     auto photo = std::make_shared<sys::ImageView>(sys::Rect{0, 0, size.width, kPhotoHeight});
     photo->setClipsToBounds(true);
@@ -76,20 +80,19 @@ std::vector<sys::ViewPtr> GoodsCell::build(sys::Object*) {
     del->setImage(sys::Image::named("del_gray"));
     del->setHidden(true);
     del->setAccessibilityIdentifier("goods.delete");
-    const std::weak_ptr<GoodsCell> weakCell = cell;
+    const std::weak_ptr<GoodsCell> weakCell = sys::sharedFrom(&cell);
     del->addAction(sys::ControlEvent::TouchUpInside, [weakCell](sys::Control& sender) {
         if (const auto c = weakCell.lock()) c->onClickDel(sender);
     });
     content->addSubview(del);
 
-    cell->title_ = title;
-    cell->photoView_ = photo;
-    cell->priceLabel_ = price;
-    cell->choulaoLabel_ = points;
-    cell->numberLabel_ = number;
-    cell->delButton_ = del;
-    cell->soldOutIV_ = soldOut;
-    return {cell};
+    cell.title_ = title;
+    cell.photoView_ = photo;
+    cell.priceLabel_ = price;
+    cell.choulaoLabel_ = points;
+    cell.numberLabel_ = number;
+    cell.delButton_ = del;
+    cell.soldOutIV_ = soldOut;
 }
 
 std::shared_ptr<GoodsCell> GoodsCell::create(sys::Rect frame) {

@@ -44,6 +44,11 @@ public:
     std::shared_ptr<sys::Button> delButton() const { return delButton_.lock(); }
     std::shared_ptr<sys::ImageView> soldOutIV() const { return soldOutIV_.lock(); }
 
+protected:
+    // Lays the goods views out in `cell`, a cell of `size`: photo, sold-out mark, number,
+    // title, price, points and the delete button.
+    static void layOut(GoodsCell& cell, sys::Size size);
+
 private:
     static std::vector<sys::ViewPtr> build(sys::Object* owner);
 

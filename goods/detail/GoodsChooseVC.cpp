@@ -97,69 +97,21 @@ void GoodsChooseVC::requestForMensRequire() {
 }
 
 void GoodsChooseVC::createView() {
-    const sys::ViewPtr root = view();
-    const sys::Rect bounds = root->bounds();
-    auto bar = std::make_shared<sys::View>(
-        sys::Rect{0, bounds.height() - kBarHeight, bounds.width(), kBarHeight});
-    bar->setBackgroundColor(sys::Color::whiteColor());
-    bar->setAutoresizingMask(sys::AutoresizingFlexibleTopMargin | sys::AutoresizingFlexibleWidth);
-    root->addSubview(bar);
     const std::weak_ptr<GoodsChooseVC> weakSelf = sys::sharedFrom(this);
-
-    confirmButton_ = sys::Button::withType(sys::ButtonType::Custom);
-    confirmButton_->setFrame({130, (kBarHeight - 40) / 2, 180, 40});
-    const std::string title = cart_ ? cart_->addButtonTitle().value_or("") : std::string();
-    confirmButton_->setTitle(title);
-    confirmButton_->setTitle(title, sys::ControlState::Highlighted);
-    confirmButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside,
-                              [weakSelf](sys::Control&) {
-                                  if (const auto self = weakSelf.lock()) self->onClickConfirm();
-                              });
-    bar->addSubview(confirmButton_);
-
-    lookButton_ = sys::Button::withType(sys::ButtonType::Custom);
-    lookButton_->setFrame({10, 10, 110, 40});
-    lookButton_->setBackgroundColor(goods_palette::kLookBlue);
-    lookButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside, [weakSelf](sys::Control&) {
-        if (const auto self = weakSelf.lock()) self->onClickShoppingCart();
-    });
-    bar->addSubview(lookButton_);
-
-    const sys::Point centre = lookButton_->center();
-    auto look = std::make_shared<sys::Label>();
-    look->setText("查看");
-    look->setTextColor(sys::Color::whiteColor());
-    look->sizeToFit();
-    look->setCenter({centre.x - 20, centre.y});
-    look->setUserInteractionEnabled(false);
-    bar->addSubview(look);
-    auto bag = std::make_shared<sys::ImageView>(sys::Image::named("item_goods_collection"));
-    bag->setBackgroundColor(sys::Color::clear());
-    bag->setCenter({centre.x + 10, centre.y});
-    bar->addSubview(bag);
-    numLabel_ = std::make_shared<sys::Label>(sys::Rect{71, 20, 15, 12});
-    numLabel_->setBackgroundColor(sys::Color::clear());
-    numLabel_->setTextColor(goods_palette::kLookBlue);
-    numLabel_->setTextAlignment(sys::TextAlignment::Center);
-    numLabel_->setFont(sys::Font::boldSystem(12));
-    bar->addSubview(numLabel_);
-
-    sys::Rect grid = collectionView()->frame();
-    grid.size.height -= kBarHeight;
-    collectionView()->setFrame(grid);
+    bar_ = GoodsPickingBar::install(
+        view(), *collectionView(), cart_ ? cart_->addButtonTitle().value_or("") : std::string(),
+        [weakSelf](sys::Control&) {
+            if (const auto self = weakSelf.lock()) self->onClickShoppingCart();
+        },
+        [weakSelf](sys::Control&) {
+            if (const auto self = weakSelf.lock()) self->onClickConfirm();
+        });
     refreshBottomView();
-    if (displayView()) root->bringSubviewToFront(displayView().get());
+    if (displayView()) view()->bringSubviewToFront(displayView().get());
 }
 
 void GoodsChooseVC::refreshBottomView() {
-    if (!confirmButton_ || !cart_) return;
-    const std::size_t picks = cart_->goodsCountOfShoppingCart();
-    const bool any = picks > 0;
-    confirmButton_->setBackgroundColor(any ? goods_palette::kPink : goods_palette::kDisabledGrey);
-    confirmButton_->setEnabled(any);
-    lookButton_->setBackgroundColor(any ? goods_palette::kLookBlue : goods_palette::kDisabledGrey);
-    lookButton_->setEnabled(any);
-    numLabel_->setText(any ? std::to_string(picks) : std::string());
+    if (cart_) bar_.refresh(cart_->goodsCountOfShoppingCart());
 }
 
 void GoodsChooseVC::onClickConfirm() {

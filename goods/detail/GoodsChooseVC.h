@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "goods/catalogue/GoodsListVC.h"
+#include "goods/detail/GoodsPickingBar.h"
 
 namespace sys {
 class Button;
@@ -25,9 +26,9 @@ public:
     const std::shared_ptr<GoodsShoppingCart>& cart() const { return cart_; }
     // Set by the opener before the screen loads; the screen never makes one.
     void setCart(std::shared_ptr<GoodsShoppingCart> cart);
-    const std::shared_ptr<sys::Button>& confirmButton() const { return confirmButton_; }
-    const std::shared_ptr<sys::Button>& lookButton() const { return lookButton_; }
-    const std::shared_ptr<sys::Label>& numLabel() const { return numLabel_; }
+    const std::shared_ptr<sys::Button>& confirmButton() const { return bar_.confirmButton; }
+    const std::shared_ptr<sys::Button>& lookButton() const { return bar_.lookButton; }
+    const std::shared_ptr<sys::Label>& numLabel() const { return bar_.numLabel; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -44,7 +45,5 @@ private:
     void refreshMarksAndBar();
 
     std::shared_ptr<GoodsShoppingCart> cart_;
-    std::shared_ptr<sys::Button> confirmButton_;
-    std::shared_ptr<sys::Button> lookButton_;
-    std::shared_ptr<sys::Label> numLabel_;
+    GoodsPickingBar bar_;
 };

@@ -1,103 +1,120 @@
 #include "goods/detail/GoodsDetailOfChatVC.h"
 
+#include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatNotifications.h"
 #include "chat/ChatToolCode.h"
 #include "goods/catalogue/GoodsItem.h"
+#include "goods/detail/GoodsDetailOfChatRM.h"
 #include "goods/detail/GoodsShoppingCart.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/uikit/Button.h"
+#include "platform/uikit/AlertView.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/NavigationController.h"
+#include "shell/TavikManager.h"
 #include "ui/GlobalConfig.h"
+#include "ui/UIViewController_BarButtonItem.h"
 
-SYS_REGISTER_CLASS(GoodsDetailOfChatVC, TNBaseViewController);
+SYS_REGISTER_CLASS(GoodsDetailOfChatVC, GoodsDetailForMensVC);
+
+namespace {
+
+constexpr std::int64_t kConfirmOnTheLeft = 1;
+
+}  // namespace
+
+GoodsDetailOfChatVC::GoodsDetailOfChatVC() {
+    setIsHiddenUserinfoView(true);
+}
 
 void GoodsDetailOfChatVC::viewDidLoad() {
-    TNBaseViewController::viewDidLoad();
-    initializeView();
-}
-
-std::vector<std::string> GoodsDetailOfChatVC::pickedGids() const {
-    std::vector<std::string> ids;
-    std::size_t start = 0;
-    while (start <= gids_.size()) {
-        const std::size_t comma = std::min(gids_.find(',', start), gids_.size());
-        if (comma > start) ids.push_back(gids_.substr(start, comma - start));
-        start = comma + 1;
-    }
-    return ids;
-}
-
-void GoodsDetailOfChatVC::initializeView() {
-    setTitle(kTitle);
-    view()->setBackgroundColor(sys::Color::rgb255(243, 243, 243));
+    GoodsDetailForMensVC::viewDidLoad();
+    setupData();
+    if (UserCenter::currentUserGender() == 1) TavikManager::addEventWithID("sp_4");
     const std::weak_ptr<GoodsDetailOfChatVC> weakSelf = sys::sharedFrom(this);
-    double y = 10;
-    for (const std::string& gid : pickedGids()) {
-        auto button = sys::View::make<sys::Button>(sys::Rect{20, y, 280, 40});
-        button->setTitle("商品 " + gid);
-        button->setTitleColor(sys::Color::black());
-        button->setBackgroundColor(sys::Color::whiteColor());
-        button->setAccessibilityIdentifier("goods" + gid);
-        button->addTarget(weakSelf, sys::ControlEvent::TouchUpInside,
-                          [weakSelf, gid](sys::Control&) {
-                              if (const auto self = weakSelf.lock()) self->toggleLike(gid);
-                          });
-        view()->addSubview(button);
-        likeButtons_.push_back(button);
-        y += 50;
-    }
-    auto confirm = sys::View::make<sys::Button>(sys::Rect{20, y + 10, 280, 40});
-    confirm->setTitle("选好了");
-    confirm->setBackgroundColor(sys::Color::rgb255(255, 100, 165));
-    confirm->setAccessibilityIdentifier("goodsConfirm");
-    confirm->addTarget(weakSelf, sys::ControlEvent::TouchUpInside, [weakSelf](sys::Control&) {
-        if (const auto self = weakSelf.lock()) self->onClickConfirm();
-    });
-    view()->addSubview(confirm);
+    setBarButtonWithText(
+        *this, "确定",
+        [weakSelf](sys::Control&) {
+            if (const auto self = weakSelf.lock()) self->onClickConfirm();
+        },
+        kConfirmOnTheLeft);
 }
 
-void GoodsDetailOfChatVC::toggleLike(const std::string& gid) {
-    const bool liked = !liked_.erase(gid);
-    if (liked) liked_.insert(gid);
-    if (cart_) {
-        auto goods = std::make_shared<GoodsItem>();
-        goods->setGid(gid);
-        if (liked) {
-            cart_->saveGoods(goods);
-        } else {
-            cart_->removeGoods(goods);
-        }
-    }
-    for (const auto& button : likeButtons_) {
-        const bool on = liked_.contains(button->accessibilityIdentifier().substr(5));
-        button->setBackgroundColor(on ? sys::Color::rgb255(255, 220, 235)
-                                      : sys::Color::whiteColor());
-    }
+void GoodsDetailOfChatVC::setupData() {
+    auto manager = std::make_shared<GoodsDetailOfChatRM>();
+    manager->setGids(gids_);
+    manager->setGoddessUid(goddess_ ? goddess_->userID() : std::string());
+    manager->setSourceType(goodsSource());
+    manager->setDelegate(
+        std::static_pointer_cast<GoodsDetailOfChatRMDelegate>(sys::sharedFrom(this)));
+    requestDataWithRequestManager(manager);
+}
+
+std::string GoodsDetailOfChatVC::goodsSource() const {
+    return sourceType_.empty() ? kChatSource : sourceType_;
+}
+
+std::shared_ptr<UserInfo> GoodsDetailOfChatVC::adviceGoddess() const {
+    if (goddess_ && !goddess_->userID().empty()) return goddess_;
+    return GoodsDetailForMensVC::adviceGoddess();
+}
+
+void GoodsDetailOfChatVC::addGoodsSuccess(const std::shared_ptr<GoodsItem>&) {
+    isChanged_ = true;
+}
+
+void GoodsDetailOfChatVC::removeGoodsSuccess(const std::shared_ptr<GoodsItem>&) {
+    isChanged_ = true;
+}
+
+void GoodsDetailOfChatVC::postAnswer(const std::vector<std::shared_ptr<GoodsItem>>& liked) const {
+    sys::NotificationCenter::defaultCenter().post(
+        NOTI_TOOLS_WRITE_FINISH, nullptr,
+        sys::Value::dictionary(
+            {{"tool", toString(ChatToolCode::LikedGoods)},
+             {"message", "我选完了，喜欢其中的" + std::to_string(liked.size()) + "件"},
+             {"goods", GoodsItem::gidListOfGoodsArray(liked)},
+             {"uid", goddess_ ? goddess_->userID() : std::string()}}));
 }
 
 void GoodsDetailOfChatVC::onClickConfirm() {
-    if (cart_) {
-        cart_->submitShoppingCart();
+    const auto liked = cart()->shoppingCartList();
+    const auto navigator = navigationController();
+    if (!liked.empty()) {
+        if (isChanged_) postAnswer(liked);
+        if (navigator) navigator->popViewControllerAnimated(true);
         return;
     }
-    std::string goods;
-    std::size_t count = 0;
-    for (const std::string& gid : pickedGids()) {
-        if (!liked_.contains(gid)) continue;
-        goods += (goods.empty() ? "" : ",") + gid;
-        ++count;
-    }
-    if (count == 0) {
+    const std::weak_ptr<sys::NavigationController> weakNavigator = navigator;
+    std::make_shared<sys::AlertView>("", kLeaveUnseen,
+                                     sys::AlertButton{"返回",
+                                                      [weakNavigator] {
+                                                          if (const auto n = weakNavigator.lock())
+                                                              n->popViewControllerAnimated(true);
+                                                      }},
+                                     std::vector<sys::AlertButton>{{"再看看", {}}})
+        ->show();
+}
+
+void GoodsDetailOfChatVC::onClickGoddessAdvice() {
+    cart()->submitShoppingCart();
+    hideFavGoodsView();
+}
+
+void GoodsDetailOfChatVC::GoodsShoppingCartSubmit(
+    const std::vector<std::shared_ptr<GoodsItem>>& goods) {
+    if (goods.empty()) {
         GlobalConfig::showAlertViewWithMessage(kNothingLiked, 0);
         return;
     }
-    sys::NotificationCenter::defaultCenter().post(
-        NOTI_TOOLS_WRITE_FINISH, nullptr,
-        sys::Value::dictionary({{"tool", toString(ChatToolCode::LikedGoods)},
-                                {"message", "我选完了，喜欢其中的" + std::to_string(count) + "件"},
-                                {"goods", goods},
-                                {"uid", goddess_ ? goddess_->userID() : std::string()}}));
-    if (const auto navigator = navigationController()) navigator->popViewControllerAnimated(true);
+    postAnswer(goods);
+    const auto navigator = navigationController();
+    if (!navigator) return;
+    const auto stack = navigator->viewControllers();
+    for (std::size_t i = 1; i < stack.size(); ++i) {
+        if (stack[i].get() == this) {
+            navigator->popToViewController(stack[i - 1], true);
+            return;
+        }
+    }
 }

@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
-#include "ui/TNBaseViewController.h"
+#include "goods/detail/GoodsDetailForMensVC.h"
 
 class UserInfo;
 
 // The men's goods detail over the goods a goddess recommended, opened on one goods with the
 // goddess, the source type and the source id of the tapped record.
-class GoodsDetailOfGoodsVC : public TNBaseViewController {
+class GoodsDetailOfGoodsVC : public GoodsDetailForMensVC {
 public:
     const std::string& gid() const { return gid_; }
     void setGid(std::string gid) { gid_ = std::move(gid); }
@@ -19,6 +19,13 @@ public:
     void setSourceType(std::string type) { sourceType_ = std::move(type); }
     const std::string& sourceID() const { return sourceID_; }
     void setSourceID(std::string id) { sourceID_ = std::move(id); }
+
+    void viewDidLoad() override;
+    void setupData() override;
+    std::string goodsSource() const override { return sourceType_; }
+    std::string goodsSourceID() const override { return sourceID_; }
+    // The goddess given, when she has an id; else the shown entry's.
+    std::shared_ptr<UserInfo> adviceGoddess() const override;
 
 private:
     std::string gid_;

@@ -1,10 +1,18 @@
 #include "goods/detail/GoodsDetailOfNineCellVC.h"
 
+#include "goods/detail/GoodsDetailOfNineCellRM.h"
 #include "platform/uikit/ClassRegistry.h"
 
-SYS_REGISTER_CLASS(GoodsDetailOfNineCellVC, TNBaseViewController);
+SYS_REGISTER_CLASS(GoodsDetailOfNineCellVC, GoodsDetailForMensVC);
 
 void GoodsDetailOfNineCellVC::viewDidLoad() {
-    TNBaseViewController::viewDidLoad();
-    setTitle(kTitle);
+    GoodsDetailForMensVC::viewDidLoad();
+    setupData();
+}
+
+void GoodsDetailOfNineCellVC::setupData() {
+    auto manager = std::make_shared<GoodsDetailOfNineCellRM>();
+    manager->setFid(fid_);
+    manager->setGid(gid_);
+    loadFromSource(manager, "九宫格");
 }

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "ui/TNBaseViewController.h"
+#include "goods/detail/GoodsDetailForMensVC.h"
 
-// The goods detail a man reaches from a nine-cell post, given the post and the goods.
-class GoodsDetailOfNineCellVC : public TNBaseViewController {
+// The men's goods detail over the goods of a nine-cell post, from the goods tapped.
+class GoodsDetailOfNineCellVC : public GoodsDetailForMensVC {
 public:
-    static constexpr const char* kTitle = "商品详情";
+    static constexpr const char* kSource = "5";
 
     const std::string& fid() const { return fid_; }
     void setFid(std::string fid) { fid_ = std::move(fid); }
@@ -15,6 +15,9 @@ public:
     void setGid(std::string gid) { gid_ = std::move(gid); }
 
     void viewDidLoad() override;
+    void setupData() override;
+    std::string goodsSource() const override { return kSource; }
+    std::string goodsSourceID() const override { return fid_; }
 
 private:
     std::string fid_;

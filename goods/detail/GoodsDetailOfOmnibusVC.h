@@ -2,24 +2,24 @@
 
 #include <string>
 
-#include "ui/TNBaseViewController.h"
+#include "goods/detail/GoodsDetailForMensVC.h"
 
-// The goods detail a man reaches from an omnibus, given the goods and the omnibus.
-class GoodsDetailOfOmnibusVC : public TNBaseViewController {
+// The men's goods detail over the goods of an omnibus collection, from the goods tapped.
+class GoodsDetailOfOmnibusVC : public GoodsDetailForMensVC {
 public:
-    static constexpr const char* kTitle = "商品详情";
+    static constexpr const char* kSource = "7";
 
-    const std::string& gid() const { return gid_; }
-    void setGid(std::string gid) { gid_ = std::move(gid); }
     const std::string& jid() const { return jid_; }
     void setJid(std::string jid) { jid_ = std::move(jid); }
-    bool isHiddenUserinfoView() const { return isHiddenUserinfoView_; }
-    void setIsHiddenUserinfoView(bool hidden) { isHiddenUserinfoView_ = hidden; }
+    const std::string& gid() const { return gid_; }
+    void setGid(std::string gid) { gid_ = std::move(gid); }
 
     void viewDidLoad() override;
+    void setupData() override;
+    std::string goodsSource() const override { return kSource; }
+    std::string goodsSourceID() const override { return jid_; }
 
 private:
-    std::string gid_;
     std::string jid_;
-    bool isHiddenUserinfoView_ = false;
+    std::string gid_;
 };

@@ -1,6 +1,7 @@
 #include "goods/detail/GoodsDetailOfSceneRM.h"
 
 #include "feeds/SceneLinkCustomModelItem.h"
+#include "goods/catalogue/GoodsItem.h"
 #include "shell/TNDataWrapper.h"
 
 std::string GoodsDetailOfSceneRM::requestUrl() const {
@@ -13,8 +14,17 @@ std::optional<sys::Dictionary> GoodsDetailOfSceneRM::requestParams() const {
 }
 
 RequestManager::Entries GoodsDetailOfSceneRM::jsonAnalysis(const sys::Value& reply) const {
-    if (showAllScene_) return GoodsDetailRequestManager::jsonAnalysis(reply);
-    auto entry = std::make_shared<SceneLinkCustomModelItem>();
-    entry->parseData(TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
-    return {entry};
+    Entries entries;
+    if (showAllScene_) {
+        entries = GoodsDetailRequestManager::jsonAnalysis(reply);
+    } else {
+        auto entry = std::make_shared<SceneLinkCustomModelItem>();
+        entry->parseData(TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
+        entries.push_back(std::move(entry));
+    }
+    // An entry without a goods id names no goods: it could be neither liked nor bought.
+    std::erase_if(entries, [](const auto& entry) {
+        return !entry->goods() || entry->goods()->gid().empty();
+    });
+    return entries;
 }

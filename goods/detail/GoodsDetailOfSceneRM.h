@@ -5,7 +5,7 @@
 #include "goods/detail/GoodsDetailRequestManager.h"
 
 // The detail entries of a scene: the goddess's scene list, or the one scene, whose reply's
-// "data" is itself the one entry.
+// "data" is itself the one entry. Entries without a goods id are dropped.
 class GoodsDetailOfSceneRM : public GoodsDetailRequestManager {
 public:
     static constexpr const char* kAllScenesPath = "api/goods/scene_list";

@@ -119,6 +119,36 @@ TEST_F(GoodsDetailRequestManagerTest, OneSceneIsTheReplysDataItself) {
     EXPECT_EQ(got[0]->goods()->gid(), "g9");
 }
 
+TEST_F(GoodsDetailRequestManagerTest, ASceneEntryWithoutAGoodsIdIsDropped) {
+    struct Case {
+        bool all;
+        std::string path, reply;
+        std::vector<std::string> gids;
+    };
+    const std::vector<Case> cases{
+        {true,
+         "/api/goods/scene_list",
+         R"({"errCode":200,"data":{"list":[{"sid":"1","gid":"g1"},{"sid":"2"},{"sid":"3","gid":""}]}})",
+         {"g1"}},
+        {false, "/api/home/get_scene_one", R"({"errCode":200,"data":{"sid":"9"}})", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        service.reply("GET", c.path, c.reply);
+        auto scene = std::make_shared<GoodsDetailOfSceneRM>();
+        scene->setSid("9");
+        scene->setShowAllScene(c.all);
+        std::vector<std::string> got{"(no answer)"};
+        scene->requestDataWithCompletionBlock(
+            [&](bool, const RequestManager::Entries& list, std::optional<sys::Error>) {
+                got.clear();
+                for (const auto& entry : list) got.push_back(entry->goods()->gid());
+            });
+        settle();
+        EXPECT_EQ(got, c.gids);
+    }
+}
+
 TEST_F(GoodsDetailRequestManagerTest, NoPathIsAnInvalidLinkWithoutARequest) {
     std::optional<sys::Error> error;
     bool called = false;

@@ -8,6 +8,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BasicAnimation.h"
 #include "platform/uikit/Color.h"
+#include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TapGestureRecognizer.h"
 
 namespace {
@@ -109,4 +110,13 @@ void QYImageTextView::didStartLoad(sys::WebView&) {
 
 void QYImageTextView::didFinishLoad(sys::WebView&) {
     actView_->stopAnimating();
+}
+
+void QYImageTextView::showForGoods(const std::shared_ptr<sys::NavigationController>& navigator,
+                                   const std::string& gid) {
+    const auto url = detailUrlOfGoods(gid);
+    if (!navigator || !url) return;
+    auto page = sys::View::make<QYImageTextView>(navigator->view()->bounds(), *url);
+    navigator->view()->addSubview(page);
+    page->showQYimageTextViewAnimation(true);
 }

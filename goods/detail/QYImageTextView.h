@@ -7,6 +7,7 @@
 
 namespace sys {
 class ActivityIndicatorView;
+class NavigationController;
 class GestureRecognizer;
 }  // namespace sys
 
@@ -22,6 +23,11 @@ public:
     // The page of a goods on the API host, the goods id escaped as a query value; none for an
     // empty id.
     static std::optional<std::string> detailUrlOfGoods(const std::string& gid);
+
+    // Lays the page of a goods over the navigation controller's view and grows it; nothing
+    // for an empty id or without a navigation controller.
+    static void showForGoods(const std::shared_ptr<sys::NavigationController>& navigator,
+                             const std::string& gid);
 
     void showQYimageTextViewAnimation(bool animated);
     // Shrinks into the centre, then leaves its super view.

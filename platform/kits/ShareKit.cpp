@@ -12,7 +12,7 @@ namespace sys {
 
 namespace {
 
-const char* platformName(SharePlatform platform) {
+std::string platformName(SharePlatform platform) {
     switch (platform) {
         case SharePlatform::WeChatSession:
             return "WeChat friends";
@@ -20,8 +20,13 @@ const char* platformName(SharePlatform platform) {
             return "WeChat moments";
         case SharePlatform::QZone:
             return "QQ zone";
+        default:
+            return "platform " + std::to_string(static_cast<std::int64_t>(platform));
     }
-    return "an unknown platform";
+}
+
+bool isWeChat(SharePlatform platform) {
+    return platform == SharePlatform::WeChatSession || platform == SharePlatform::WeChatTimeline;
 }
 
 }  // namespace
@@ -45,12 +50,41 @@ bool ShareKit::isRegistered() const {
     return !appKey_.empty();
 }
 
-void ShareKit::connectWeChat(SharePlatform platform, std::string appId, std::string appSecret) {
-    // Connecting a WeChat platform registers the app id with WeChat's own kit.
-    WeChatKit::shared().registerApp(appId);
+bool ShareKit::singleSignOnEnabled() const {
     std::lock_guard lock(mutex_);
+    return singleSignOn_;
+}
+
+void ShareKit::setSingleSignOnEnabled(bool on) {
+    std::lock_guard lock(mutex_);
+    singleSignOn_ = on;
+}
+
+void ShareKit::connectWeChat(std::string appId) {
+    WeChatKit::shared().registerApp(appId);
+    recordConnection(SharePlatform::WeChatSession, appId);
+    recordConnection(SharePlatform::WeChatTimeline, std::move(appId));
+}
+
+void ShareKit::connectPlatform(SharePlatform platform, ShareCredentials credentials) {
+    std::string key = credentials.appKey;
+    {
+        std::lock_guard lock(mutex_);
+        credentials_.push_back(std::move(credentials));
+    }
+    recordConnection(platform, std::move(key));
+}
+
+void ShareKit::recordConnection(SharePlatform platform, std::string appId) {
+    std::lock_guard lock(mutex_);
+    const auto found =
+        std::find_if(connections_.begin(), connections_.end(),
+                     [platform](const Connection& c) { return c.platform == platform; });
+    if (found != connections_.end()) {
+        found->appId = std::move(appId);
+        return;
+    }
     connections_.push_back({platform, std::move(appId)});
-    appSecrets_.push_back(std::move(appSecret));
 }
 
 std::vector<ShareKit::Connection> ShareKit::connections() const {
@@ -64,35 +98,41 @@ bool ShareKit::isConnected(SharePlatform platform) const {
                        [platform](const Connection& c) { return c.platform == platform; });
 }
 
-void ShareKit::share(SharePlatform platform, ShareContent content, ResultHandler result) {
+void ShareKit::showShareView(SharePlatform platform, ShareContent content, ShareViewOptions options,
+                             ReportHandler report) {
     const bool connected = isConnected(platform);
+    const std::string title = content.title;
     {
         std::lock_guard lock(mutex_);
-        requests_.push_back({platform, content});
+        requests_.push_back({platform, std::move(content), std::move(options)});
     }
     if (!connected) {
-        RunLoop::main().post([platform, result = std::move(result)] {
-            if (result) result(platform, ShareState::Fail, "platform not connected");
+        RunLoop::main().post([platform, report = std::move(report)] {
+            if (report) report(platform, ShareState::Fail, "platform not connected", true);
         });
         return;
     }
-    // A new share replaces one that never ended: its handler is told it was cancelled.
-    std::optional<std::pair<SharePlatform, ResultHandler>> replaced;
+    std::optional<std::pair<SharePlatform, ReportHandler>> replaced;
     {
         std::lock_guard lock(mutex_);
-        replaced = std::exchange(pending_, std::make_pair(platform, std::move(result)));
+        replaced = std::exchange(pending_, std::make_pair(platform, report));
     }
     if (replaced && replaced->second) {
         RunLoop::main().post(
-            [replaced] { replaced->second(replaced->first, ShareState::Cancel, {}); });
+            [replaced] { replaced->second(replaced->first, ShareState::Cancel, {}, true); });
     }
-    if (!KitDemoMode::isOn()) return;
-    KitDemoMode::log("share kit",
-                     std::string("sharing \"") + content.title + "\" to " + platformName(platform));
+    RunLoop::main().post([platform, report] {
+        if (report) report(platform, ShareState::Begin, {}, false);
+    });
+    if (KitDemoMode::isOn()) answerShareInDemo(platform, title);
+}
+
+void ShareKit::answerShareInDemo(SharePlatform platform, const std::string& title) {
+    KitDemoMode::log("share kit", "sharing \"" + title + "\" to " + platformName(platform));
     RunLoop::main().postAfter(kDemoShareDelay, [platform] {
         KitDemoMode::log("share kit", "shared");
         const WeChatKit& wechat = WeChatKit::shared();
-        if (platform != SharePlatform::QZone && !wechat.appId().empty()) {
+        if (isWeChat(platform) && !wechat.appId().empty()) {
             // WeChat answers by opening the app with its return URL, as on a phone.
             Application::shared().receiveOpenURL(
                 wechat.returnURL(
@@ -112,6 +152,36 @@ std::vector<ShareKit::ShareRequest> ShareKit::shareRequests() const {
 bool ShareKit::isSharing() const {
     std::lock_guard lock(mutex_);
     return pending_.has_value();
+}
+
+void ShareKit::authorize(SharePlatform platform, AuthHandler result) {
+    {
+        std::lock_guard lock(mutex_);
+        pendingAuth_ = std::make_pair(platform, std::move(result));
+    }
+    if (!KitDemoMode::isOn()) return;
+    KitDemoMode::log("share kit", "authorised on " + platformName(platform));
+    RunLoop::main().post([] { ShareKit::shared().finishAuthorization(ShareState::Success); });
+}
+
+bool ShareKit::hasAuthorized(SharePlatform platform) const {
+    std::lock_guard lock(mutex_);
+    return authorized_.contains(platform);
+}
+
+void ShareKit::cancelAuthorization(SharePlatform platform) {
+    std::lock_guard lock(mutex_);
+    authorized_.erase(platform);
+}
+
+void ShareKit::finishAuthorization(ShareState state, std::string error) {
+    std::optional<std::pair<SharePlatform, AuthHandler>> pending;
+    {
+        std::lock_guard lock(mutex_);
+        pending = std::exchange(pendingAuth_, std::nullopt);
+        if (pending && state == ShareState::Success) authorized_.insert(pending->first);
+    }
+    if (pending && pending->second) pending->second(pending->first, state, error);
 }
 
 bool ShareKit::handleOpenURL(const std::string& url, const std::string& sourceApplication,
@@ -146,22 +216,26 @@ std::vector<std::string> ShareKit::offeredURLs() const {
     return offeredURLs_;
 }
 
-void ShareKit::finishShare(ShareState state, std::string error) {
-    std::optional<std::pair<SharePlatform, ResultHandler>> pending;
+void ShareKit::report(ShareState state, std::string error, bool end) {
+    std::optional<std::pair<SharePlatform, ReportHandler>> pending;
     {
         std::lock_guard lock(mutex_);
-        pending = std::exchange(pending_, std::nullopt);
+        if (!pending_) return;
+        pending = end ? std::exchange(pending_, std::nullopt) : pending_;
     }
-    if (pending && pending->second) pending->second(pending->first, state, error);
+    if (pending->second) pending->second(pending->first, state, error, end);
 }
 
 void ShareKit::resetForTesting() {
     std::lock_guard lock(mutex_);
     appKey_.clear();
+    singleSignOn_ = false;
     connections_.clear();
-    appSecrets_.clear();
+    credentials_.clear();
     requests_.clear();
     pending_.reset();
+    pendingAuth_.reset();
+    authorized_.clear();
     offeredURLs_.clear();
 }
 

@@ -15,46 +15,72 @@ protected:
     void SetUp() override {
         SandboxTest::SetUp();
         kit().registerApp("share-key");
-        kit().connectWeChat(SharePlatform::WeChatSession, "wxabc", "secret");
+        kit().connectWeChat("wxabc");
     }
     static sys::ShareKit& kit() { return sys::ShareKit::shared(); }
 
-    // Shares to the platform; the states it was told, in order.
-    std::vector<ShareState>& share(SharePlatform platform) {
-        kit().share(platform, {"text", nullptr, "http://i/1.png", "http://l/1", "title"},
-                    [this](SharePlatform, ShareState state, const std::string&) {
-                        states_.push_back(state);
-                    });
-        return states_;
+    // Opens the share view; the reports it hears, as "<state>" or "<state> end".
+    std::vector<std::string>& share(SharePlatform platform) {
+        sys::ShareContent content;
+        content.title = "title";
+        kit().showShareView(
+            platform, content, {},
+            [this](SharePlatform, ShareState state, const std::string&, bool end) {
+                reports_.push_back(std::to_string(static_cast<int>(state)) + (end ? " end" : ""));
+            });
+        return reports_;
     }
 
 private:
-    std::vector<ShareState> states_;
+    std::vector<std::string> reports_;
 };
 
-TEST_F(ShareKitTest, AShareEndsOnceThroughWeChatsReturnURL) {
+TEST_F(ShareKitTest, AShareStartsThenEndsOnceThroughWeChatsReturnURL) {
     EXPECT_EQ(sys::WeChatKit::shared().appId(), "wxabc") << "connecting registers WeChat";
-    const auto& states = share(SharePlatform::WeChatSession);
+    kit().connectWeChat("wxabc");
+    EXPECT_EQ(kit().connections(),
+              (std::vector<sys::ShareKit::Connection>{{SharePlatform::WeChatSession, "wxabc"},
+                                                      {SharePlatform::WeChatTimeline, "wxabc"}}));
+    const auto& reports = share(SharePlatform::WeChatSession);
+    loop().runUntilIdle();
     EXPECT_TRUE(kit().isSharing());
     EXPECT_EQ(kit().shareRequests().back().content.title, "title");
 
     EXPECT_FALSE(kit().handleOpenURL("drapolix://x", "", {}, {}));
     EXPECT_TRUE(kit().handleOpenURL("wxabc://share?ret=0", "com.tencent.xin", {}, {}));
     EXPECT_TRUE(kit().handleOpenURL("wxabc://share?ret=0", "com.tencent.xin", {}, {}));
-    EXPECT_EQ(states, (std::vector<ShareState>{ShareState::Success}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"0", "1 end"}));
     EXPECT_FALSE(kit().isSharing());
     EXPECT_EQ(kit().offeredURLs().size(), 3u);
 
     share(SharePlatform::WeChatSession);
     kit().handleOpenURL("wxabc://share?ret=-2", "", {}, {});
-    EXPECT_EQ(states.back(), ShareState::Cancel);
+    EXPECT_EQ(reports.back(), "3 end");
 }
 
-TEST_F(ShareKitTest, AnUnconnectedPlatformFailsOnTheRunLoop) {
-    const auto& states = share(SharePlatform::QZone);
-    EXPECT_TRUE(states.empty());
+TEST_F(ShareKitTest, AnUnconnectedPlatformFailsAndANewShareCancelsTheOpenOne) {
+    const auto& reports = share(SharePlatform::QZone);
+    EXPECT_TRUE(reports.empty());
     loop().runUntilIdle();
-    EXPECT_EQ(states, (std::vector<ShareState>{ShareState::Fail}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"2 end"}));
+
+    share(SharePlatform::WeChatTimeline);
+    share(SharePlatform::WeChatSession);
+    loop().runUntilIdle();
+    EXPECT_EQ(reports, (std::vector<std::string>{"2 end", "0", "3 end", "0"}));
+}
+
+TEST_F(ShareKitTest, AnAuthorisationIsRememberedUntilCancelled) {
+    std::vector<ShareState> states;
+    kit().authorize(
+        SharePlatform::WeChatSession,
+        [&](SharePlatform, ShareState state, const std::string&) { states.push_back(state); });
+    kit().finishAuthorization(ShareState::Success);
+    kit().finishAuthorization(ShareState::Fail);
+    EXPECT_EQ(states, (std::vector<ShareState>{ShareState::Success}));
+    EXPECT_TRUE(kit().hasAuthorized(SharePlatform::WeChatSession));
+    kit().cancelAuthorization(SharePlatform::WeChatSession);
+    EXPECT_FALSE(kit().hasAuthorized(SharePlatform::WeChatSession));
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ public:
     const std::vector<Block>& blocks() const { return blocks_; }
     // The text inside the element with that id; none when no element has it.
     const std::string* textOfElement(std::string_view id) const;
+    // How many elements have an id.
+    std::size_t elementCount() const { return elementTexts_.size(); }
 
 private:
     friend class HtmlReader;

@@ -1527,7 +1527,151 @@ TEST_F(DemoServiceTest, TheRoleHomesPanelsCountTheirPeopleAndPurchases) {
     const Reply check = get("/api/user/check_collocation", {{"token", goddess}});
     EXPECT_EQ(check.data()["status"].asString(), "1") << "a VIP goddess is a stylist";
     EXPECT_EQ(get("/api/user/unread_num", {{"token", goddess}}).errCode(), kSuccess);
-    EXPECT_EQ(get("/api/user/love", {{"token", man}}).data()["list"].asArray()->size(), 4u);
+}
+
+TEST_F(DemoServiceTest, LikedScenesAndPurchasesAreTheirOwnersOrTheAskedUsers) {
+    const std::string man = signIn("13800000001");
+    const Reply own = get("/api/user/love", {{"token", man}});
+    ASSERT_EQ(own.errCode(), kSuccess) << own.body;
+    ASSERT_EQ(own.data()["list"].asArray()->size(), 1u);
+    EXPECT_EQ((*own.data()["list"].asArray())[0]["sid"].asString(), "1");
+    const Reply his = get("/api/user/love", {{"token", man}, {"uid", "1003"}});
+    ASSERT_EQ(his.data()["list"].asArray()->size(), 1u);
+    EXPECT_EQ((*his.data()["list"].asArray())[0]["sid"].asString(), "6");
+    EXPECT_EQ(get("/api/user/love", {{"token", man}, {"uid", "x"}}).errCode(), kBadRequest);
+
+    const Reply bought = get("/api/user/boy_buylist", {{"token", man}, {"nextpage", "0"}});
+    ASSERT_EQ(bought.errCode(), kSuccess) << bought.body;
+    const auto& list = *bought.data()["list"].asArray();
+    ASSERT_EQ(list.size(), 3u) << "as many as his purchase counter says";
+    EXPECT_EQ(list[0]["gid"].asString(), "30007") << "newest first";
+    EXPECT_EQ(list[0]["nickname"].asString(), "叶知秋");
+    EXPECT_EQ(bought.data()["nextpage"].asString(), "0");
+    EXPECT_EQ(get("/api/user/boy_buylist", {{"token", man}, {"uid", "1002"}})
+                  .data()["list"]
+                  .asArray()
+                  ->size(),
+              1u);
+}
+
+TEST_F(DemoServiceTest, TheInvitationLeadsToTheUsersInvitationPage) {
+    const std::string token = signIn("13800000001");
+    EXPECT_EQ(get("/api/config/index", {}).errCode(), kLoginExpired);
+    const Reply invitation = get("/api/config/index", {{"token", token}});
+    ASSERT_EQ(invitation.errCode(), kSuccess) << invitation.body;
+    EXPECT_FALSE(invitation.data()["invite"].asString().empty());
+    EXPECT_FALSE(invitation.data()["share_msg"].asString().empty());
+    const std::string page = invitation.data()["share_url"].asString();
+    EXPECT_EQ(page, service_->baseUrl() + "/show/ad/invite?uid=1001");
+    EXPECT_EQ(client().Get(page.substr(service_->baseUrl().size()))->status, 200);
+    const std::string picture = invitation.data()["share_img"].asString();
+    ASSERT_TRUE(picture.starts_with(service_->baseUrl())) << picture;
+    EXPECT_EQ(client().Get(picture.substr(service_->baseUrl().size()))->status, 200);
+}
+
+TEST_F(DemoServiceTest, ProfilePagesCarryTheUserFamilyAndListsAndTheGoddessHerLevel) {
+    const std::string man = signIn("13800000001");
+    const Reply goddess = get("/api/user/nsshow", {{"uid", "2002"}, {"token", man}});
+    ASSERT_EQ(goddess.errCode(), kSuccess) << goddess.body;
+    EXPECT_EQ(goddess.data()["nickname"].asString(), "叶知秋");
+    EXPECT_EQ(goddess.data()["family"].asArray()->size(), 1u) << "her fan 1001";
+    EXPECT_FALSE(goddess.data()["share_url"].asString().empty());
+    const auto shows = goddess.data()["list"];
+    ASSERT_EQ(shows.count(), 5u);
+    EXPECT_EQ(shows.at(4)["sid"].asString(), "6");
+    EXPECT_TRUE(shows.at(4)["voice"].asString().ends_with("/scene/voice/6.amr"));
+    EXPECT_EQ(shows.at(4)["info"].asString(), "") << "a voiced show says it by voice";
+    EXPECT_EQ(shows.at(2)["count"].asString(), "2");
+    EXPECT_EQ(goddess.data()["nextpage"].asString(), "0");
+    EXPECT_EQ(get("/api/user/nsshow", {{"uid", "9"}, {"token", man}}).errCode(), kBadRequest);
+
+    const Reply mine = get("/api/user/boyshow_new", {{"uid", "1001"}, {"token", man}});
+    ASSERT_EQ(mine.errCode(), kSuccess) << mine.body;
+    EXPECT_EQ(mine.data()["family"].asArray()->size(), 2u) << "his goddesses";
+    const auto liked = mine.data()["list"];
+    ASSERT_EQ(liked.count(), 4u);
+    EXPECT_EQ(liked.at(0)["nickname"].asString(), "叶知秋") << "the goddess who picked it";
+    EXPECT_EQ(liked.at(0)["type"].asString(), "2");
+    EXPECT_EQ(liked.at(3)["nickname"].asString(), "") << "liked on his own";
+    EXPECT_EQ(get("/api/goods/goods_like_listall", {{"uid", "1001"}, {"token", man}})
+                  .data()["list"]
+                  .count(),
+              4u);
+
+    const Reply level = get("/api/user/ns_level", {{"token", signIn("13900000002")}});
+    ASSERT_EQ(level.errCode(), kSuccess) << level.body;
+    EXPECT_EQ(level.data()["now_level_name"].asString(), "Lv.4");
+    EXPECT_EQ(level.data()["next_level_name"].asString(), "Lv.5");
+    EXPECT_EQ(level.data()["percent"].asString(), "46");
+}
+
+TEST_F(GoodsListEndpointsTest, TheGoodsDetailSideServesOneGoodsItsNeighboursAndItsPeople) {
+    const std::string man = signIn("13800000001");
+    const Reply one = get("/api/goods/goods_info", {{"gid", "30001"}, {"token", man}});
+    ASSERT_EQ(one.errCode(), kSuccess) << one.body;
+    EXPECT_EQ(one.data()["gid"].asString(), "30001");
+    EXPECT_EQ(one.data()["uid"].asString(), "2001") << "the goddess of its scene";
+    EXPECT_EQ(one.data()["info"].asString(), "通勤百搭，面料很舒服")
+        << "her comment, not her intro";
+    EXPECT_EQ(get("/api/goods/goods_info", {{"gid", "1"}, {"token", man}}).errMsg(),
+              "没有这件商品");
+    EXPECT_EQ(
+        get("/api/home/get_scene_one", {{"sid", "2"}, {"token", man}}).data()["gid"].asString(),
+        "30002");
+
+    const Reply similar = get("/api/goods/goods_almost", {{"gid", "30001"}, {"token", man}});
+    ASSERT_EQ(similar.errCode(), kSuccess) << similar.body;
+    ASSERT_FALSE(similar.data()["list"].asArray()->empty());
+    for (const sys::Value& goods : *similar.data()["list"].asArray()) {
+        EXPECT_NE(goods["gid"].asString(), "30001");
+    }
+    const Reply bought = get("/api/user/boy_buylist", {{"uid", ""}, {"token", man}});
+    ASSERT_EQ(bought.errCode(), kSuccess) << bought.body;
+    EXPECT_EQ(bought.data()["list"].asArray()->size(), 3u);
+    EXPECT_EQ(bought.data()["list"].at(0)["uid"].asString(), "2002") << "the newest first";
+    const Reply likers = get("/api/home/goodsLovePerson", {{"gid", "30001"}, {"token", man}});
+    EXPECT_EQ(likers.data()["list"].asArray()->size(), 3u) << likers.body;
+    const Reply share =
+        get("/api/config/share_convert",
+            {{"gids", "30001,30003"}, {"type", "1"}, {"goddess_uid", ""}, {"token", man}});
+    EXPECT_EQ(share.data()["share_title"].asString(), "我喜欢这2件，帮我挑一件吧");
+
+    const std::string goddess = signIn("13900000001");
+    EXPECT_EQ(
+        get("/api/goods/scene_goods_list", {{"token", goddess}}).data()["list"].asArray()->size(),
+        3u);
+    ASSERT_EQ(get("/api/goods/goods_collection", {{"gid", "30005"}, {"token", goddess}}).errCode(),
+              kSuccess);
+    EXPECT_EQ(get("/api/goods/ns_collection_list", {{"token", goddess}})
+                  .data()["list"]
+                  .at(0)["gid"]
+                  .asString(),
+              "30005");
+
+    const Reply page = replyOf(client().Get("/show/ad/detail?gid=30001"));
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("纯棉圆领白色T恤"), std::string::npos);
+    EXPECT_EQ(replyOf(client().Get("/show/ad/detail?gid=1")).status, 404);
+    EXPECT_EQ(replyOf(client().Get("/show/promo/spring")).status, 200) << "the other pages stay";
+}
+
+TEST_F(GoodsListEndpointsTest, TheSeededUnlikableGoodsIsRefusedEverywhere) {
+    const std::string man = signIn("13800000001");
+    EXPECT_EQ(post("/api/goods/goods_like",
+                   {{"uid", "2001"}, {"gid", "30008"}, {"islike", "1"}, {"token", man}})
+                  .errMsg(),
+              "这件商品暂时不能喜欢");
+    EXPECT_EQ(
+        get("/api/goods/goods_collection", {{"gid", "30005,30008"}, {"token", man}}).errCode(),
+        kBadRequest);
+    EXPECT_EQ(
+        get("/api/goods/goods_info", {{"gid", "30005"}, {"token", man}}).data()["fav"].asString(),
+        "0")
+        << "a refused collect keeps none of its goods";
+    EXPECT_EQ(post("/api/goods/goods_like",
+                   {{"uid", "2001"}, {"gid", "30008"}, {"islike", "0"}, {"token", man}})
+                  .errCode(),
+              kSuccess);
 }
 
 TEST_F(DemoServiceTest, TheNewestFeedMixesOmnibusesAnOfferAndPostsAndOffersEndOnTheGrid) {

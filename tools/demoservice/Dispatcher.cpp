@@ -54,8 +54,9 @@ Dispatcher::Outcome Dispatcher::answer(const IncomingRequest& incoming) {
     if (incoming.method == "GET") {
         if (const auto* raw = router.findRaw(incoming.path)) {
             const StorePool::Lease lease = stores_.reader();
-            RawReply bytes = raw->handler(
-                std::string_view(incoming.path).substr(raw->prefix.size()), lease.store());
+            RawReply bytes =
+                raw->handler(std::string_view(incoming.path).substr(raw->prefix.size()),
+                             incoming.query, lease.store());
             const int status = bytes.status;
             return {{status, std::move(bytes.contentType), std::move(bytes.body)}, status, "", ""};
         }

@@ -28,6 +28,11 @@ void Router::post(std::string_view path, ApiHandler handler, RouteOptions option
 }
 
 void Router::raw(std::string_view prefix, RawHandler handler) {
+    raw(prefix, [handler = std::move(handler)](std::string_view rest, std::string_view,
+                                               Store& store) { return handler(rest, store); });
+}
+
+void Router::raw(std::string_view prefix, RawQueryHandler handler) {
     rawRoutes_.push_back({normalisedPath(prefix), std::move(handler)});
 }
 
@@ -46,10 +51,14 @@ bool Router::knows(std::string_view path) const {
 }
 
 const Router::RawRoute* Router::findRaw(std::string_view path) const {
+    const RawRoute* found = nullptr;
     for (const RawRoute& route : rawRoutes_) {
-        if (path.starts_with(route.prefix)) return &route;
+        if (path.starts_with(route.prefix) &&
+            (!found || route.prefix.size() > found->prefix.size())) {
+            found = &route;
+        }
     }
-    return nullptr;
+    return found;
 }
 
 }  // namespace demoservice

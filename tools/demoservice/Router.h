@@ -49,6 +49,9 @@ struct RouteOptions {
 using ApiHandler = std::function<ApiReply(const ApiRequest&)>;
 // Gets the path below the route's prefix ("avatar/1001_LM.png" under "/pic/") and the store.
 using RawHandler = std::function<RawReply(std::string_view rest, Store& store)>;
+// The same with the request's URL-encoded query text.
+using RawQueryHandler =
+    std::function<RawReply(std::string_view rest, std::string_view query, Store& store)>;
 
 // The table of endpoints: method and path to handler. Paths are kept with one leading "/",
 // whichever way they were registered, as the client resolves them at the host root.
@@ -62,17 +65,19 @@ public:
     };
     struct RawRoute {
         std::string prefix;
-        RawHandler handler;
+        RawQueryHandler handler;
     };
 
     void get(std::string_view path, ApiHandler handler, RouteOptions options = {});
     void post(std::string_view path, ApiHandler handler, RouteOptions options = {});
     // GET of any path under `prefix`, answered with bytes instead of an envelope, unsigned.
     void raw(std::string_view prefix, RawHandler handler);
+    void raw(std::string_view prefix, RawQueryHandler handler);
 
     const Route* find(std::string_view method, std::string_view path) const;
     // Whether some method serves the path.
     bool knows(std::string_view path) const;
+    // The raw route of the longest prefix of the path.
     const RawRoute* findRaw(std::string_view path) const;
 
     static std::string normalisedPath(std::string_view path);

@@ -24,6 +24,9 @@ ServiceDefinition demoEndpoints() {
     addFittingRoomEndpoints(service);
     addFeedEndpoints(service);
     addHomePanelEndpoints(service);
+    addInviteEndpoints(service);
+    addProfileEndpoints(service);
+    addGoodsDetailEndpoints(service);
     addHomeFeedEndpoints(service);
     return service;
 }

@@ -39,6 +39,22 @@ void addFittingRoomEndpoints(ServiceDefinition& service);
 // "/api/home/scene_lists", the scene detail and deletion, nine-cell posts and the goods
 // collection ("/api/goods/goods_collection", "goods_del_collection")
 void addFeedEndpoints(ServiceDefinition& service);
+// "/api/user/nsshow", "boyshow_new", "ns_level", "/api/goods/goods_like_listall"
+void addProfileEndpoints(ServiceDefinition& service);
+
+// "/api/config/index": the invitation's texts
+void addInviteEndpoints(ServiceDefinition& service);
+
+// The goods detail side: one goods, one scene, similar goods, the goddess's shop goods and
+// collection, purchases, likers, the liked goods' share page and "/show/ad/detail"
+void addGoodsDetailEndpoints(ServiceDefinition& service);
+// The detail entries of "/api/goods/scene_list": a goddess's scenes from the scene "sid" on,
+// else the goods "gid" and the rest of its category.
+ApiReply detailEntries(const ApiRequest& request);
+// The goods the caller collected, newest first (her collection pool).
+ApiReply collectionGoods(const ApiRequest& request);
+// Whether the service refuses likes of the goods (seeded, so a refusal can be shown).
+bool isLikeRefused(Store& store, const std::string& gid);
 
 // The newest feed and its styling-class offers, the omnibus lists and detail, the nine-cell
 // picking list, the goddess rank list and a goddess's application check

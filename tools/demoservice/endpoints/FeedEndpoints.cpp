@@ -9,6 +9,7 @@
 #include "tools/demoservice/UploadedFile.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/FeedJson.h"
+#include "tools/demoservice/endpoints/StoredVoice.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
@@ -409,20 +410,7 @@ void addFeedEndpoints(ServiceDefinition& service) {
     const RouteOptions upload{.access = Access::SignedIn, .signature = SignatureRule::ifPresent()};
     routes.post("/api/product/add_goods", addScene, upload);
     routes.post("/api/product/edit_goods", editScene, upload);
-    routes.raw(kSceneVoicePrefix, [](std::string_view rest, Store& store) {
-        const RawReply missing{404, "text/plain; charset=utf-8", "no such voice\n"};
-        constexpr std::string_view kAmr = ".amr";
-        if (!rest.ends_with(kAmr)) return missing;
-        rest.remove_suffix(kAmr.size());
-        if (rest.empty() || rest.find_first_not_of("0123456789") != std::string_view::npos) {
-            return missing;
-        }
-        const auto row = store.queryOne("SELECT voice FROM scenes WHERE sid = ?",
-                                        {sys::TextNumbers::integerValue(rest)});
-        if (!row || !row->get("voice").isData()) return missing;
-        const sys::Data& bytes = row->get("voice").asData();
-        return RawReply{200, "audio/AMR", std::string(bytes.begin(), bytes.end())};
-    });
+    routes.raw(kSceneVoicePrefix, storedVoice("scenes", "sid"));
 }
 
 }  // namespace demoservice

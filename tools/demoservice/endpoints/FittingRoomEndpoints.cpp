@@ -87,6 +87,8 @@ ApiReply saveRoomPicture(const ApiRequest& request) {
 
 // The goods of one of the caller's rooms: the seeded ones and those added since.
 ApiReply roomGoods(const ApiRequest& request) {
+    // No room: the goddess's collection.
+    if (request.text("fid").empty()) return collectionGoods(request);
     const Row room = ownRoom(request, "fid");
     const std::string fid = field(room, "fid");
     const Paging paging(request, kPageSize);

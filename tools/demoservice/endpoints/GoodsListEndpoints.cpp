@@ -9,35 +9,14 @@
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/Router.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/GoodsJson.h"
 
 namespace demoservice {
 namespace {
 
 constexpr std::int64_t kGoodsPage = 10;
 constexpr std::int64_t kSuggestions = 10;
-
-std::string cell(const Row& row, std::string_view key) {
-    const sys::Value& value = row.get(key);
-    return value.isString() ? value.asString() : value.numberText();
-}
-
-// A goods row as the client reads a goods record.
-sys::Value goodsJson(const ApiRequest& request, const Row& row) {
-    const std::string picture = request.absoluteUrl(cell(row, "pic"));
-    return sys::Value::dictionary({
-        {"gid", cell(row, "gid")},
-        {"title", cell(row, "title")},
-        {"price", cell(row, "price")},
-        {"bc_reserve_price", cell(row, "bc_reserve_price")},
-        {"point", cell(row, "point")},
-        {"img", picture},
-        {"photo", picture},
-        {"status", cell(row, "status")},
-        {"is_square", cell(row, "is_square")},
-        {"open_iid", cell(row, "open_iid")},
-        {"ad_link", cell(row, "ad_link")},
-    });
-}
+constexpr const char* kLikeRefused = "这件商品暂时不能喜欢";
 
 // A detail entry: the goods with its recommending goddess (the first seeded goddess) and the
 // man's like.
@@ -102,7 +81,7 @@ ApiReply listBySort(const ApiRequest& request) {
     }
     const auto count =
         request.store().queryOne("SELECT COUNT(*) AS n FROM goods g WHERE " + where, values);
-    const std::string total = count ? cell(*count, "n") : "0";
+    const std::string total = count ? cellText(*count, "n") : "0";
     return ApiReply::success(page(request, where, values, "共找到" + total + "件商品"));
 }
 
@@ -115,7 +94,7 @@ ApiReply listByWord(const ApiRequest& request) {
 ApiReply hotWords(const ApiRequest& request) {
     sys::Array words;
     for (const Row& row : request.store().query("SELECT word FROM goods_hotwords ORDER BY rank")) {
-        words.push_back(sys::Value(cell(row, "word")));
+        words.push_back(sys::Value(cellText(row, "word")));
     }
     return ApiReply::success(sys::Value(std::move(words)));
 }
@@ -131,7 +110,7 @@ ApiReply suggestions(const ApiRequest& request) {
                  " UNION SELECT title AS word, 1 AS o FROM goods WHERE instr(title, ?1) > 0)"
                  " ORDER BY o, word LIMIT ?2",
                  {word, kSuggestions})) {
-            words.push_back(sys::Value(cell(row, "word")));
+            words.push_back(sys::Value(cellText(row, "word")));
         }
     }
     return ApiReply::success(sys::Value(std::move(words)));
@@ -167,6 +146,9 @@ ApiReply collect(const ApiRequest& request) {
     }
     const auto gids = gidList(request.text("gid"));
     if (gids.empty()) throw ApiError(kBadRequest, "缺少商品");
+    for (const std::string& gid : gids) {
+        if (isLikeRefused(request.store(), gid)) throw ApiError(kBadRequest, kLikeRefused);
+    }
     for (const std::string& gid : gids) {
         request.store().run(
             "INSERT OR IGNORE INTO goods_collections (uid, gid, fid, jid, goddess_uid, type, "
@@ -211,17 +193,22 @@ ApiReply detailList(const ApiRequest& request) {
     sys::Array list;
     const auto first = request.store().queryOne("SELECT * FROM goods WHERE gid = ?",
                                                 {sys::TextNumbers::integerValue(gid)});
-    const std::string tid = first ? cell(*first, "tid") : std::string();
+    const std::string tid = first ? cellText(*first, "tid") : std::string();
     for (const Row& row : request.store().query(
              "SELECT * FROM goods WHERE tid = ? OR gid = ? ORDER BY gid = ? DESC, gid LIMIT 10",
              {tid, sys::TextNumbers::integerValue(gid), sys::TextNumbers::integerValue(gid)})) {
-        list.push_back(entryJson(request, row, collected(request, cell(row, "gid"))));
+        list.push_back(entryJson(request, row, collected(request, cellText(row, "gid"))));
     }
     return ApiReply::success(sys::Value::dictionary({{"list", sys::Value(std::move(list))}}));
 }
 
 // The goods a goddess picked in a chat, in the order picked, with the man's likes of them.
+// A goddess's chat picks with the man's likes: the caller is the man, or the goddess who
+// names him as "uuid" (then "uid" is hers, as for him).
 ApiReply picksOfChat(const ApiRequest& request) {
+    const std::string man = request.text("uuid");
+    const sys::Value manUid =
+        man.empty() ? sys::Value(request.userId().value_or(0)) : sys::Value(man);
     sys::Array list;
     for (const std::string& gid : gidList(request.text("gids"))) {
         const auto row = request.store().queryOne("SELECT * FROM goods WHERE gid = ?",
@@ -231,9 +218,11 @@ ApiReply picksOfChat(const ApiRequest& request) {
                                .queryOne(
                                    "SELECT 1 FROM goods_pick_likes WHERE man_uid = ? AND "
                                    "goddess_uid = ? AND gid = ?",
-                                   {request.userId().value_or(0), request.text("uid"), gid})
+                                   {manUid, request.text("uid"), gid})
                                .has_value();
-        list.push_back(entryJson(request, *row, liked));
+        sys::Value entry = entryJson(request, *row, liked);
+        entry.asDictionary()->set("islike", liked ? "1" : "2");
+        list.push_back(std::move(entry));
     }
     return ApiReply::success(sys::Value::dictionary({{"list", sys::Value(std::move(list))}}));
 }
@@ -241,6 +230,9 @@ ApiReply picksOfChat(const ApiRequest& request) {
 ApiReply likePick(const ApiRequest& request) {
     const std::vector<sys::Value> key{*request.userId(), request.text("uid"), request.text("gid")};
     if (request.text("islike") == "1") {
+        if (isLikeRefused(request.store(), request.text("gid"))) {
+            throw ApiError(kBadRequest, kLikeRefused);
+        }
         request.store().run(
             "INSERT OR IGNORE INTO goods_pick_likes (man_uid, goddess_uid, gid) VALUES (?, ?, ?)",
             key);
@@ -302,7 +294,7 @@ void addGoodsListEndpoints(ServiceDefinition& service) {
     routes.get("/api/operation/goods", changeWeight, signedIn);
     routes.get("/api/goods/goods_collection", collect, signedIn);
     routes.get("/api/goods/goods_del_collection", uncollect, signedIn);
-    routes.get("/api/goods/scene_list", detailList);
+    routes.get("/api/goods/scene_list", detailEntries);
     routes.get("/api/goods/feed_list", detailList);
     routes.get("/api/goods/goods_like_sortns", picksOfChat, signedIn);
     routes.post("/api/goods/goods_like", likePick, signedIn);

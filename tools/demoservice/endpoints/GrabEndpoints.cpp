@@ -8,6 +8,7 @@
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GrabEndpoints.h"
+#include "tools/demoservice/endpoints/StoredVoice.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
@@ -229,20 +230,7 @@ void addGrabEndpoints(ServiceDefinition& service) {
     routes.get("/api/tools/call_list", callList, {.access = Access::SignedIn});
     routes.get("/api/tools/lack_info", lackInfo, {.access = Access::SignedIn});
     routes.get("/api/tools/call_advice", callAdvice, {.access = Access::SignedIn});
-    routes.raw(GrabPlan::kVoicePrefix, [](std::string_view rest, Store& store) {
-        const RawReply missing{404, "text/plain; charset=utf-8", "no such voice\n"};
-        constexpr std::string_view kAmr = ".amr";
-        if (!rest.ends_with(kAmr)) return missing;
-        rest.remove_suffix(kAmr.size());
-        if (rest.empty() || rest.find_first_not_of("0123456789") != std::string_view::npos) {
-            return missing;
-        }
-        const auto row = store.queryOne("SELECT voice FROM grab_summons WHERE gid = ?",
-                                        {sys::TextNumbers::integerValue(rest)});
-        if (!row || !row->get("voice").isData()) return missing;
-        const sys::Data& bytes = row->get("voice").asData();
-        return RawReply{200, "audio/AMR", std::string(bytes.begin(), bytes.end())};
-    });
+    routes.raw(GrabPlan::kVoicePrefix, storedVoice("grab_summons", "gid"));
 }
 
 }  // namespace demoservice

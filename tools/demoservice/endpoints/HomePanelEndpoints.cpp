@@ -3,12 +3,14 @@
 #include "platform/foundation/Json.h"
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/ErrorCodes.h"
+#include "tools/demoservice/Paging.h"
 
 #include "tools/demoservice/endpoints/Endpoints.h"
 
 namespace demoservice {
 
 namespace {
+
 
 // How much of a profile is filled in, in percent of the fields the editors offer.
 std::string profileCompleteness(const Row& user) {
@@ -86,14 +88,28 @@ ApiReply checkCollocation(const ApiRequest& request) {
     }));
 }
 
-// The scenes a user liked: the demo hands every user the same few.
+std::string panelText(const Row& row, std::string_view column) {
+    const sys::Value& value = row.get(column);
+    return value.isNumber() ? value.numberText() : value.asString();
+}
+
+// Whose list: "uid" when given, else the caller's own.
+sys::Value listOwner(const ApiRequest& request) {
+    return sys::Value(request.integer("uid", *request.userId()));
+}
+
+// The scenes a user liked: the scenes whose goods the user collected from them.
 ApiReply likedScenes(const ApiRequest& request) {
     auto list = sys::Value::array();
-    for (int i = 1; i <= 4; ++i) {
+    for (const Row& row : request.store().query(
+             "SELECT s.sid, s.info, g.pic FROM goods_collections c"
+             " JOIN scenes s ON c.type = '1' AND CAST(c.detailid AS INTEGER) = s.sid"
+             " JOIN goods g ON g.gid = s.gid WHERE c.uid = ? ORDER BY s.sid",
+             {listOwner(request)})) {
         list.asArray()->push_back(sys::Value::dictionary({
-            {"sid", std::to_string(i)},
-            {"info", "喜欢的场景 " + std::to_string(i)},
-            {"photo", request.absoluteUrl("/pic/scene" + std::to_string(i) + ".jpg")},
+            {"sid", panelText(row, "sid")},
+            {"info", panelText(row, "info")},
+            {"photo", request.absoluteUrl(panelText(row, "pic"))},
         }));
     }
     return ApiReply::success(sys::Value::dictionary({{"list", list}}));

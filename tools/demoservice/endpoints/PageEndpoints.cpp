@@ -32,6 +32,15 @@ const std::map<std::string, std::string, std::less<>>& pages() {
 <a href="/show/promo/spring">返回活动页</a>
 </body></html>
 )"},
+        {"ad/invite", R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>邀请你来 drapolix</title></head>
+<body>
+<h1>你的朋友邀请你来 drapolix</h1>
+<img src="/pic/poster/invite_JOIN.png" width="640" height="320" alt="邀请">
+<p>说出想要的风格，女神搭配师三分钟为你挑好合身的衣服。</p>
+<p>下载应用，用手机号登录即可开始。</p>
+</body></html>
+)"},
         {"msg/rules", R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>分组规则</title></head>
 <body>

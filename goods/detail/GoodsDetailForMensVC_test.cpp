@@ -1,0 +1,263 @@
+#include "goods/detail/GoodsDetailForMensVC.h"
+
+#include <gtest/gtest.h>
+
+#include "account/UserInfo.h"
+#include "chat/MessageModel.h"
+#include "chat/SmsListVC.h"
+#include "feeds/SceneLinkCustomModelItem.h"
+#include "goods/catalogue/GoodsItem.h"
+#include "goods/detail/GoodsDetailOfGoodsVC.h"
+#include "goods/detail/GoodsDetailOfSceneVC.h"
+#include "goods/detail/GoodsShoppingCart.h"
+#include "homes/NormalUserProfileVC.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/ProgressHUD.h"
+#include "summon/GoddessAdviceListVC.h"
+#include "summon/SummonTest.h"
+#include "ui/LoadingView.h"
+#include "ui/QYIntroView.h"
+#include "ui/TNActionSheet.h"
+#include "ui/TNListModel.h"
+
+namespace {
+
+constexpr const char* kCollect = "/api/goods/goods_collection";
+constexpr const char* kUncollect = "/api/goods/goods_del_collection";
+constexpr const char* kAnswered = R"({"errCode":200,"errMsg":"","data":{}})";
+constexpr const char* kSaidNo = R"({"errCode":400,"errMsg":"不行","data":{}})";
+
+struct Entry {
+    std::string gid;
+    bool liked = false;
+    std::string goddess = "2001";
+};
+
+std::string listReply(const std::vector<Entry>& entries) {
+    std::string list;
+    for (const Entry& e : entries) {
+        list += std::string(list.empty() ? "" : ",") + R"({"gid":")" + e.gid + R"(","uid":")" +
+                e.goddess + R"(","img":"","price":"10","fav":")" + (e.liked ? "1" : "0") +
+                R"(","open_iid":"AAF)" + e.gid + R"("})";
+    }
+    return R"({"errCode":200,"errMsg":"","data":{"list":[)" + list + "]}}";
+}
+
+class GoodsDetailForMensVCTest : public SummonTest {
+protected:
+    template <class Screen>
+    std::shared_ptr<Screen> open(std::shared_ptr<Screen> screen, std::size_t entries) {
+        navigator->pushViewController(screen, false);
+        EXPECT_TRUE(loop().runUntil([&] { return screen->displayArray().size() == entries; }));
+        loop().runUntilIdle();
+        return screen;
+    }
+    std::shared_ptr<GoodsDetailOfSceneVC> sceneDetail(const std::vector<Entry>& entries) {
+        service.reply("GET", "/api/goods/scene_list", listReply(entries));
+        auto screen = sys::ViewController::make<GoodsDetailOfSceneVC>();
+        screen->setSid("5");
+        screen->setShowAllScene(true);
+        return open(screen, entries.size());
+    }
+    // Taps the like button and waits for the service's answer to be taken.
+    void like(GoodsDetailForMensVC& screen, const char* path) {
+        const auto before = service.requests("GET", path).size();
+        screen.onClickFav();
+        ASSERT_TRUE(loop().runUntil([&] { return service.requests("GET", path).size() > before; }));
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return !screen.loadingView() || screen.loadingView()->isHidden(); }));
+        loop().runUntilIdle();
+    }
+    static std::string favImage(const GoodsDetailForMensVC& screen) {
+        const auto image = screen.favButton()->image();
+        return image ? image->name() : std::string();
+    }
+    std::shared_ptr<TNActionSheet> sheet() const {
+        for (const auto& view : window()->subviews()) {
+            if (auto found = std::dynamic_pointer_cast<TNActionSheet>(view)) return found;
+        }
+        return nullptr;
+    }
+    static void press(TNActionSheet& sheet, const std::string& title) {
+        for (const auto& button : sheet.buttons()) {
+            if (button->title() == title) button->sendActions(sys::ControlEvent::TouchUpInside);
+        }
+    }
+};
+
+TEST_F(GoodsDetailForMensVCTest, SwipesLikesAndTheBasketFollowTheService) {
+    service.reply("GET", kCollect, kAnswered);
+    const auto screen = sceneDetail({{"g1", true}, {"g2"}, {"g3"}});
+    EXPECT_EQ(screen->title(), "NO.1");
+    EXPECT_EQ(screen->favCountLabel()->text(), "1") << "a liked entry arrives in the basket";
+    EXPECT_EQ(favImage(*screen), "btn_fav_pink");
+    bool intro = false;
+    for (const auto& view : navigator->view()->subviews())
+        intro |= !!std::dynamic_pointer_cast<QYIntroView>(view);
+    EXPECT_TRUE(intro) << "three entries, the first time";
+
+    screen->pushToNextItemAnimation(true);
+    EXPECT_EQ(screen->title(), "NO.2");
+    EXPECT_FALSE(screen->view()->isUserInteractionEnabled()) << "while the picture slides";
+    clock().advance(GoodsDetailForMensVC::kSlideSeconds);
+    EXPECT_TRUE(screen->view()->isUserInteractionEnabled());
+
+    like(*screen, kCollect);
+    const auto sent = service.requests("GET", kCollect).back();
+    EXPECT_EQ(sent.queryValue("gid"), "g2");
+    EXPECT_EQ(sent.queryValue("uid"), "2001");
+    EXPECT_EQ(sent.queryValue("type"), "1");
+    EXPECT_EQ(sent.queryValue("detailid"), "5");
+    EXPECT_TRUE(screen->displayArray()[1]->isFav());
+    EXPECT_EQ(screen->currentIndex(), 2) << "a like moves on at once";
+    EXPECT_EQ(screen->favCountLabel()->text(), "2");
+    clock().advance(GoodsDetailForMensVC::kFlightSeconds);
+
+    service.reply("GET", kCollect, kSaidNo);
+    like(*screen, kCollect);
+    loop().runUntilIdle();
+    EXPECT_TRUE(shows(GoodsDetailForMensVC::kRequestFailed));
+    EXPECT_FALSE(screen->displayArray()[2]->isFav()) << "never shown as liked";
+    EXPECT_EQ(favImage(*screen), "btn_unfav_pink");
+    EXPECT_EQ(screen->favCountLabel()->text(), "2");
+    EXPECT_EQ(screen->currentIndex(), 2);
+    clock().advance(2);
+
+    screen->pushToNextItemAnimation(true);
+    loop().runUntilIdle();
+    EXPECT_TRUE(shows(GoodsDetailForMensVC::kLastOne));
+    screen->backToPrevItem();
+    clock().advance(GoodsDetailForMensVC::kBackDelay - 0.01);
+    EXPECT_EQ(screen->currentIndex(), 2);
+    clock().advance(0.02);
+    EXPECT_EQ(screen->currentIndex(), 1);
+    EXPECT_EQ(favImage(*screen), "btn_fav_pink");
+
+    service.reply("GET", kUncollect, kAnswered);
+    like(*screen, kUncollect);
+    EXPECT_EQ(screen->favCountLabel()->text(), "1") << "the unlike takes it out of the basket";
+    EXPECT_EQ(screen->currentIndex(), 1) << "an unlike stays";
+}
+
+TEST_F(GoodsDetailForMensVCTest, TheAdviceSheetAsksTheAuthorAnExpertOrOneOfHisGoddesses) {
+    struct Case {
+        std::string choice;
+        std::string reply;
+        std::optional<std::string> uidSent;  // none: no request
+        std::string press;                   // the alert's button, if one shows
+        std::string screen;                  // what shows on top afterwards
+    };
+    const std::string permitted =
+        R"({"errCode":200,"data":{"user_status":"1","msg":"","uid":"2001","nickname":"苏小暖"}})";
+    const std::string refused = R"({"errCode":200,"data":{"user_status":"0","msg":""}})";
+    const std::vector<Case> cases{
+        {"求助作者", permitted, "2001", "", "SmsListVC"},
+        {"求助搭配专家", refused, "", "前往", "NormalUserProfileVC"},
+        {"求助我的女神", "", std::nullopt, "", "GoddessAdviceListVC"},
+    };
+    service.reply("GET", "/api/user/my_friends", R"({"errCode":200,"data":{"list":[]}})");
+    service.reply("GET", "/api/tools/lack_info", kAnswered);
+    auto detail = sys::ViewController::make<GoodsDetailOfGoodsVC>();
+    auto goddess = std::make_shared<UserInfo>();
+    goddess->setUserID(std::string("2001"));
+    detail->setGoddess(goddess);
+    detail->setGid("g1");
+    service.reply("GET", "/api/goods/scene_list", listReply({{"g1", true}, {"g2", true}, {"g3"}}));
+    open(detail, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        service.reply("GET", GoodsDetailForMensVC::kAdvicePath, c.reply);
+        const auto asked = service.requests("GET", GoodsDetailForMensVC::kAdvicePath).size();
+        detail->onClickGoddessAdvice();
+        ASSERT_TRUE(sheet());
+        press(*sheet(), c.choice);
+        if (c.uidSent) {
+            ASSERT_TRUE(loop().runUntil([&] {
+                return service.requests("GET", GoodsDetailForMensVC::kAdvicePath).size() > asked;
+            }));
+            const auto sent = service.requests("GET", GoodsDetailForMensVC::kAdvicePath).back();
+            EXPECT_EQ(sent.queryValue("uid"), *c.uidSent);
+            EXPECT_EQ(sent.queryValue("gids"), "g1,g2");
+            // The HUD goes (at once transparent) once the answer is in.
+            ASSERT_TRUE(loop().runUntil([&] {
+                const auto hud = sys::ProgressHUD::HUDForView(window());
+                return !hud || hud->alpha() == 0;
+            }));
+        }
+        if (!c.press.empty()) {
+            ASSERT_TRUE(loop().runUntil([] { return !sys::AlertView::visibleAlerts().empty(); }));
+            sys::AlertView::visibleAlerts().back()->pressButtonWithTitle(c.press);
+        }
+        clock().advance(sys::ViewController::kTransitionDuration);
+        ASSERT_EQ(navigator->topViewController()->className(), c.screen);
+        if (const auto chat =
+                std::dynamic_pointer_cast<SmsListVC>(navigator->topViewController())) {
+            EXPECT_EQ(chat->userInfo()->userID(), "2001");
+            clock().advance(GoodsDetailForMensVC::kMessageDelay);
+            ASSERT_TRUE(
+                loop().runUntil([&] { return chat->model()->modelItemArray().size() == 1; }));
+            EXPECT_EQ(
+                std::static_pointer_cast<MessageModel>(chat->model()->modelItemArray()[0])->content,
+                "我喜欢这2件,帮我选一下吧");
+        }
+        if (const auto list =
+                std::dynamic_pointer_cast<GoddessAdviceListVC>(navigator->topViewController())) {
+            EXPECT_EQ(list->gids(), "g1,g2");
+        }
+        navigator->popToViewController(detail, false);
+        clock().advance(2);
+    }
+    EXPECT_EQ(service.requests("GET", GoodsDetailForMensVC::kAdvicePath).size(), 2u);
+}
+
+TEST_F(GoodsDetailForMensVCTest, ThePanelNamesTheShownGoddessAndARefusedTickGoesBack) {
+    const auto screen = sceneDetail({{"g1", true, "2001"}, {"g2", true, "2002"}});
+    screen->onClickFavCount();
+    const auto panel = screen->favGoodsView();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->goddessUid(), "2001");
+    EXPECT_EQ(panel->friendAdvice()->frame().width(), (320 - 30) / 2.0) << "both buttons";
+    screen->hideFavGoodsView();
+    screen->pushToNextItemAnimation(false);
+    screen->onClickFavCount();
+    EXPECT_EQ(panel->goddessUid(), "2002") << "the goddess of the entry it is opened for";
+
+    service.reply("GET", "/api/config/share_convert", R"({"errCode":200,"data":{}})");
+    panel->onClickFriendAdvice();
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return !service.requests("GET", "/api/config/share_convert").empty(); }));
+    const auto share = service.requests("GET", "/api/config/share_convert").front();
+    EXPECT_EQ(share.queryValue("gids"), "g1,g2");
+    EXPECT_EQ(share.queryValue("goddess_uid"), "2002");
+    loop().runUntilIdle();
+
+    service.reply("GET", kUncollect, kSaidNo);
+    const auto g2 = panel->dataArray().at(1);
+    panel->goodsCellSelectedItem(g2);
+    EXPECT_FALSE(screen->displayArray()[1]->isFav()) << "the like button follows the tick";
+    ASSERT_TRUE(loop().runUntil([&] { return shows(GoodsDetailForMensVC::kRequestFailed); }));
+    EXPECT_TRUE(g2->isSel()) << "the refused untick goes back";
+    EXPECT_TRUE(screen->displayArray()[1]->isFav());
+    EXPECT_EQ(screen->cart()->goodsCountOfShoppingCart(), 2u);
+}
+
+TEST_F(GoodsDetailForMensVCTest, AnEmptyBasketOpensNoPanelAndNoSheet) {
+    const auto screen = sceneDetail({{"g1"}});
+    screen->onClickFavCount();
+    EXPECT_FALSE(screen->favGoodsView());
+    loop().runUntilIdle();
+    EXPECT_TRUE(shows(GoodsDetailForMensVC::kLikeOneFirst));
+    screen->onClickGoddessAdvice();
+    EXPECT_FALSE(sheet());
+    loop().runUntilIdle();
+    EXPECT_TRUE(shows(GoodsDetailForMensVC::kNothingLiked));
+    screen->pushToNextItemAnimation(true);
+    loop().runUntilIdle();
+    EXPECT_FALSE(shows(GoodsDetailForMensVC::kLastOne)) << "a one-entry list says nothing";
+}
+
+}  // namespace

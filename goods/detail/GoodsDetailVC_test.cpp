@@ -1,0 +1,82 @@
+#include "goods/detail/GoodsDetailVC.h"
+
+#include <gtest/gtest.h>
+
+#include "feeds/SceneLinkCustomModelItem.h"
+#include "goods/catalogue/GoodsCatalogueTest.h"
+#include "goods/catalogue/GoodsItem.h"
+#include "goods/detail/RequestManagerOfCollection.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+
+namespace {
+
+constexpr const char* kInfo =
+    R"({"errCode":200,"data":{"gid":"30001","title":"纯棉T恤","price":"79","point":"7",)"
+    R"("open_iid":"AAF1","status":"0","fav":"0","count":"-3","size":"","size_msg":"按身高推荐"}})";
+
+class GoodsDetailVCTest : public GoodsCatalogueTest {
+protected:
+    std::shared_ptr<GoodsDetailVC> open() {
+        auto detail = sys::ViewController::make<GoodsDetailVC>();
+        detail->setGid("30001");
+        navigator->pushViewController(detail, false);
+        return detail;
+    }
+};
+
+TEST_F(GoodsDetailVCTest, AGoddessCollectsOnceTheGoodsIsLoaded) {
+    service.reply("GET", GoodsDetailVC::kPath, kInfo);
+    service.hold("GET", GoodsDetailVC::kPath);
+    service.reply("GET", RequestManagerOfCollection::kAddPath, R"({"errCode":200,"data":{}})");
+    std::vector<std::string> added;
+    sys::NotificationCenter::defaultCenter().addObserver(
+        this, NOTI_GOODS_COLLECTION_ADD,
+        [&](const sys::Notification& note) { added.push_back(note.userInfo["gid"].asString()); });
+    const auto detail = open();
+    ASSERT_TRUE(detail->favButton()) << "a goddess collects";
+    EXPECT_FALSE(detail->pointLabel()->isHidden());
+    detail->onClickFav();
+    loop().runUntilIdle();
+    EXPECT_TRUE(service.requests("GET", RequestManagerOfCollection::kAddPath).empty())
+        << "nothing to collect before the goods is loaded";
+
+    service.release("GET", GoodsDetailVC::kPath);
+    ASSERT_TRUE(loop().runUntil([&] { return detail->model() != nullptr; }));
+    EXPECT_EQ(service.requests("GET", GoodsDetailVC::kPath).at(0).queryValue("gid"), "30001");
+    EXPECT_EQ(detail->priceLabel()->text(), "￥79");
+    EXPECT_EQ(detail->pointLabel()->text(), "积分：7");
+    EXPECT_EQ(detail->sizeLabel()->attributedText()->string(), "按身高推荐");
+    detail->onClickFav();
+    ASSERT_TRUE(loop().runUntil([&] { return added.size() == 1; }));
+    EXPECT_EQ(added[0], "30001");
+    const auto sent = service.requests("GET", RequestManagerOfCollection::kAddPath).at(0);
+    EXPECT_EQ(sent.queryValue("gid"), "30001");
+    EXPECT_EQ(sent.queryValue("type"), "");
+    EXPECT_TRUE(detail->model()->isFav());
+    EXPECT_EQ(detail->model()->goods()->favCount(), "1") << "a negative count counts as 0";
+    EXPECT_EQ(detail->favButton()->image()->name(), "fav_black_h");
+    sys::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(GoodsDetailVCTest, AManSeesNoCollectButtonAndAGoodsOffTheShelfGreys) {
+    auto man = std::make_shared<UserInfo>();
+    man->setUserID(std::string("1001"));
+    man->setAccessToken(std::string(kToken));
+    man->setGender(1);
+    UserCenter::sharedInstance().saveCurrentUser(man);
+    service.reply("GET", GoodsDetailVC::kPath,
+                  R"({"errCode":200,"data":{"gid":"30001","price":"79","open_iid":"AAF1",)"
+                  R"("status":"1","msg":"马上买"}})");
+    const auto detail = open();
+    ASSERT_TRUE(loop().runUntil([&] { return detail->model() != nullptr; }));
+    EXPECT_FALSE(detail->favButton());
+    EXPECT_TRUE(detail->pointLabel()->isHidden());
+    EXPECT_FALSE(detail->soldOutIV()->isHidden());
+    EXPECT_EQ(detail->buyButton()->backgroundColor(), sys::Color::rgb255(197, 197, 197));
+    EXPECT_EQ(detail->buyButton()->title(), "马上买");
+}
+
+}  // namespace

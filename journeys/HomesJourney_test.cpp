@@ -1,0 +1,192 @@
+// A goddess and then a man go round their homes: the tabs with the unread count and the new
+// fitting-room dot, the side panel's counters, the people lists, the user search, a profile,
+// the purchases, about, and signing out in the settings; then the other role signs in on the
+// same phone.
+#include <gmock/gmock.h>
+
+#include "journeys/JourneyTest.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Window.h"
+#include "ui/HomeToolsView.h"
+
+namespace journeys {
+namespace {
+
+using ::testing::Contains;
+
+// The role bars' new-item dot.
+const sys::Color kDotPink = sys::Color::rgb255(255, 100, 165);
+
+class HomesJourney : public JourneyTest {
+protected:
+    // The count over the messages tab: the count button's picture, its number drawn on it.
+    void expectUnreadCountOn(const std::string& countPicture) {
+        Person& me = person();
+        ASSERT_TRUE(me.waitUntil([&] { return me.findImage(countPicture) != nullptr; }))
+            << "no unread count over the messages tab:\n"
+            << Person::screenDump();
+        const auto texts = me.textsIn(me.findImage(countPicture));
+        ASSERT_FALSE(texts.empty());
+        EXPECT_GT(std::stoi(texts.front()), 0) << "the count: " << texts.front();
+    }
+
+    // Pixels of the dot over the fitting-room tab.
+    int dotPixelsOnTheFittingRoomTab() {
+        const auto tab = person().findImage("icon_dressroom");
+        return tab ? Person::pixelsOfColour(Person::screenFrame(*tab), kDotPink) : 0;
+    }
+
+    // Tabs 1, 2 and 0 in turn, each opening its screen with the tab bar under it.
+    void switchTabs(const std::string& fittingRoom, const std::string& home) {
+        Person& me = person();
+        ASSERT_TRUE(me.tapImage("icon_rank"));
+        ASSERT_TRUE(me.waitForScreen("RankListVC"));
+        me.settle();
+        ASSERT_TRUE(me.findImage("icon_rank_h")) << "the rank tab shows as selected";
+        ASSERT_TRUE(me.tapImage("icon_dressroom"));
+        ASSERT_TRUE(me.waitForScreen(fittingRoom));
+        me.settle();
+        ASSERT_TRUE(me.tapImage("icon_home"));
+        ASSERT_TRUE(me.waitForScreen(home));
+        me.settle();
+        ASSERT_TRUE(me.findImage("icon_home_h"));
+    }
+
+    // The panel slides in from the home's bar button with the counters the service sent.
+    void openTheSidePanel(const std::vector<std::string>& counters) {
+        Person& me = person();
+        ASSERT_TRUE(me.tapImage("bg_bar_list"));
+        for (const std::string& counter : counters) ASSERT_TRUE(me.waitForText(counter));
+        me.settle();
+    }
+
+    // Back from a screen the panel opened: the home with its panel still out.
+    void backToThePanel(const std::string& home, const std::string& panelText) {
+        Person& me = person();
+        ASSERT_TRUE(me.tapBack());
+        ASSERT_TRUE(me.waitForScreen(home));
+        me.settle();
+        ASSERT_TRUE(me.findText(panelText)) << "the panel shows again:\n" << Person::screenDump();
+    }
+
+    // Settings from the panel's menu, and signing out there: the first screen again.
+    void signOutInTheSettings() {
+        Person& me = person();
+        ASSERT_TRUE(me.tapText("设置"));
+        ASSERT_TRUE(me.waitForScreen("ConfigVC"));
+        // The settings measure the picture cache in the background, then draw their rows
+        // anew: the person waits for the size to show before tapping.
+        sys::DispatchQueue::global().waitUntilIdle();
+        me.settle();
+        ASSERT_TRUE(me.tapText("退出账号"));
+        ASSERT_TRUE(me.waitForText("手机号登录"));
+        me.settle();
+        const auto window = sys::Application::shared().keyWindow();
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->findAll<HomeToolsView>().empty())
+            << "the side panel went with its home:\n"
+            << Person::screenDump();
+    }
+};
+
+TEST_F(HomesJourney, AGoddessAndThenAManGoRoundTheirHomes) {
+    arriveHome("13900000001", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
+    ASSERT_FALSE(HasFatalFailure());
+    Person& me = person();
+
+    // Her welcome notices are unread; one of her fitting rooms has new goods.
+    expectUnreadCountOn("icon_message_pink");
+    ASSERT_TRUE(me.waitUntil([&] { return dotPixelsOnTheFittingRoomTab() > 20; }))
+        << "no dot on the fitting-room tab:\n"
+        << Person::screenDump();
+    switchTabs("GoddessDressRoomListVC", "GoddessHomeVC");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(dotPixelsOnTheFittingRoomTab(), 0) << "opening the tab clears its dot";
+
+    // Her panel: completeness, points and fans; the fans counter opens her fans.
+    openTheSidePanel({"(120)\n积分商城", "(1)\n我的粉丝"});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(me.findTextContaining("资料完成度"));
+    ASSERT_TRUE(me.tapText("(1)\n我的粉丝"));
+    ASSERT_TRUE(me.waitForScreen("GoddessFansVC"));
+    ASSERT_TRUE(me.waitForText("苏小暖的粉丝"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.firstVisibleRow() != nullptr; }));
+    me.settle();
+    expectFirstRowBelowTheBar("her fans");
+    EXPECT_THAT(me.textsIn(me.firstVisibleRow()), Contains("林默"));
+    // Her own list has the user search behind its right button.
+    ASSERT_TRUE(me.tapImage("icon_search_50"));
+    ASSERT_TRUE(me.waitForScreen("UserSearchVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("取消"));
+    ASSERT_TRUE(me.waitForScreen("GoddessFansVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapFirstRow());
+    ASSERT_TRUE(me.waitForScreen("NormalUserProfileVC")) << "a man's row opens a man's page";
+    me.settle();
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForScreen("GoddessFansVC"));
+    me.settle();
+    backToThePanel("GoddessHomeVC", "(1)\n我的粉丝");
+    ASSERT_FALSE(HasFatalFailure());
+
+    signOutInTheSettings();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The man on the same phone: the day's promotion and points, the summon tip.
+    signInByPhone("13800000001");
+    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    ASSERT_TRUE(me.tapImage("btn_close_blue"));
+    EXPECT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }));
+    me.settle();
+    putAwayTheFirstTimeTip();
+
+    expectUnreadCountOn("icon_message_blue");
+    switchTabs("MensCollectionListVC", "HomeOfMensVC");
+    ASSERT_FALSE(HasFatalFailure());
+
+    // His panel: purchases, completeness and goddesses; the goddesses counter opens them.
+    openTheSidePanel({"(3)\n购买记录", "资料完成度75%", "(2)\n我的女神"});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(me.tapText("(2)\n我的女神"));
+    ASSERT_TRUE(me.waitForScreen("MensGoddessVC"));
+    ASSERT_TRUE(me.waitForText("我的女神"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() == 2; }));
+    me.settle();
+    expectFirstRowBelowTheBar("his goddesses");
+    EXPECT_THAT(me.textsIn(me.firstVisibleRow()), Contains("苏小暖"));
+    ASSERT_TRUE(me.tapFirstRow());
+    ASSERT_TRUE(me.waitForScreen("GoddessProfileVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForScreen("MensGoddessVC"));
+    me.settle();
+    backToThePanel("HomeOfMensVC", "(2)\n我的女神");
+    ASSERT_FALSE(HasFatalFailure());
+
+    // His purchases, each with the goddess who recommended it.
+    ASSERT_TRUE(me.tapText("(3)\n购买记录"));
+    ASSERT_TRUE(me.waitForScreen("GoodsOfBuyListVC"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() == 3; }));
+    ASSERT_TRUE(me.waitUntil([&] {
+        const auto picture = me.firstPicture();
+        return picture && Person::distinctColours(Person::screenFrame(*picture)) > 1;
+    })) << "the goods' pictures never showed";
+    me.settle();
+    expectFirstRowBelowTheBar("his purchases");
+    backToThePanel("HomeOfMensVC", "(3)\n购买记录");
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The menu's about screen.
+    ASSERT_TRUE(me.tapText("关于drapolix"));
+    ASSERT_TRUE(me.waitForScreen("AboutUsVC"));
+    me.settle();
+    backToThePanel("HomeOfMensVC", "(3)\n购买记录");
+    ASSERT_FALSE(HasFatalFailure());
+
+    signOutInTheSettings();
+}
+
+}  // namespace
+}  // namespace journeys

@@ -1,0 +1,112 @@
+// A man opens a goddess's profile from her avatar in his fitting room, looks at her header,
+// family row and shows, likes one, plays a voiced one and starts a chat from her page; a
+// goddess edits her own profile.
+#include "journeys/JourneyTest.h"
+
+namespace journeys {
+namespace {
+
+class ProfileJourney : public JourneyTest {};
+
+TEST_F(ProfileJourney, AManOpensAGoddessesProfileFromHerAvatarAndChatsFromIt) {
+    arriveHome("13800000001", "HomeOfMensVC", "打开推送，女神搭配师回复你时第一时间知道！");
+    ASSERT_FALSE(HasFatalFailure());
+    Person& me = person();
+
+    // His fitting room names the goddess who recommended each goods, beside her avatar.
+    ASSERT_TRUE(me.tapImage("icon_dressroom"));
+    ASSERT_TRUE(me.waitForScreen("MensCollectionListVC"));
+    ASSERT_TRUE(me.waitForText("我的试衣间"));
+    ASSERT_TRUE(me.waitForText("叶知秋"));
+    me.settle();
+    Person::keepScreen("fitting-room");
+    const sys::Rect name = Person::screenFrame(*me.findText("叶知秋"));
+    me.tapAt({name.minX() - 18, name.midY()});  // her avatar, left of her name
+
+    // Her page: her name as the title, her photo over her header, her signature and the bar
+    // to share her page or chat with her.
+    ASSERT_TRUE(me.waitForScreen("GoddessProfileVC"));
+    ASSERT_TRUE(me.waitForTextContaining("帮你找到最适合你的那一件")) << "her signature";
+    ASSERT_TRUE(me.waitUntil([&] {
+        return Person::distinctColours({0, 70, 320, 240}) > 2;
+    })) << "her photo fills the top of the page";
+    me.settle();
+    Person::keepScreen("goddess-profile");
+    EXPECT_TRUE(me.shows("分享她的主页"));
+    EXPECT_TRUE(me.shows("私人订制"));
+
+    // Further down: her advice count, her family row (her one fan, 23 men advised).
+    me.drag({160, 450}, {160, 330}, 30);
+    me.settle();
+    Person::keepScreen("goddess-profile-family");
+    ASSERT_TRUE(me.waitForText("23人")) << "the family row counts the men she advised";
+    EXPECT_TRUE(me.shows("城市：成都\n职业：服装买手\n星座：金牛\n已为23人提供穿衣建议"));
+
+    // Her shows two by two: their likes, and one said by voice.
+    me.drag({160, 450}, {160, 60}, 12);
+    me.settle();
+    ASSERT_TRUE(me.waitUntil([&] { return me.findImage("circle_black.png") != nullptr; }))
+        << "the voiced show has its play button";
+    ASSERT_TRUE(me.waitUntil([&] {
+        return Person::distinctColours({15, 250, 100, 100}) > 2;
+    })) << "the show's photo";
+    Person::keepScreen("goddess-profile-shows");
+    ASSERT_TRUE(me.tapImage("circle_black.png"));
+    me.settle();
+    const int likedBefore = me.picturesIn(me.topScreen()->view(), "icon_fav_white_h");
+    ASSERT_TRUE(me.tapImage("icon_fav_white"));
+    ASSERT_TRUE(me.waitUntil([&] {
+        return me.picturesIn(me.topScreen()->view(), "icon_fav_white_h") > likedBefore;
+    })) << "his like shows on the show";
+    EXPECT_TRUE(services().logLine("/api/goods/goods_collection -> 200"));
+
+    // The chat button opens the chat with her, once he agrees to spend a chat of the day.
+    ASSERT_TRUE(me.tapText("私人订制"));
+    ASSERT_TRUE(me.tapText("发起"));
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(me.waitForText("叶知秋")) << "her name is the chat's title";
+    me.settle();
+    Person::keepScreen("chat-from-profile");
+}
+
+TEST_F(ProfileJourney, AGoddessEditsHerProfile) {
+    arriveHome("13900000002", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
+    ASSERT_FALSE(HasFatalFailure());
+    Person& me = person();
+
+    // Her side panel's header opens her own page, which offers to edit it.
+    ASSERT_TRUE(me.tapImage("bg_bar_list"));
+    ASSERT_TRUE(me.waitForText("叶知秋"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("叶知秋"));
+    ASSERT_TRUE(me.waitForScreen("GoddessProfileVC"));
+    ASSERT_TRUE(me.waitForText("分享我的主页"));
+    ASSERT_TRUE(me.waitForTextContaining("帮你找到最适合你的那一件")) << "her header";
+    me.settle();
+    Person::keepScreen("own-goddess-profile");
+    EXPECT_FALSE(me.shows("私人订制")) << "no chat with herself";
+    ASSERT_TRUE(me.tapText("编辑"));
+
+    // The editor shows her level and her fields; a new hobby is saved at once.
+    ASSERT_TRUE(me.waitForScreen("GoddessInfoModificationVC"));
+    ASSERT_TRUE(me.waitForText("Lv.4"));
+    me.settle();
+    Person::keepScreen("goddess-editor");
+    ASSERT_TRUE(me.tapText("爱好"));
+    ASSERT_TRUE(me.waitForScreen("PersonalInfoInputVC"));
+    me.settle();
+    Person::keepScreen("goddess-editor-input");
+    me.tapAt({160, 120});  // the text box under the bar
+    me.type("逛古着店");
+    ASSERT_TRUE(me.tapText("确定"));
+    ASSERT_TRUE(me.waitForScreen("GoddessInfoModificationVC"));
+    ASSERT_TRUE(me.waitForText("逛古着店"));
+    ASSERT_TRUE(
+        me.waitUntil([&] { return services().logLine("/api/user/edit -> 200").has_value(); }));
+    me.settle();
+    Person::keepScreen("goddess-editor-saved");
+    EXPECT_TRUE(me.shows("逛古着店")) << "the saved hobby stays in its row";
+}
+
+}  // namespace
+}  // namespace journeys

@@ -1,0 +1,101 @@
+#include "rewards/CoinAnimationView.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Random.h"
+#include "platform/uikit/Animation.h"
+#include "platform/uikit/EventDispatch.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/Window.h"
+#include "testing/SandboxTest.h"
+
+namespace {
+
+class CoinAnimationViewTest : public testing::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        window = std::make_shared<sys::Window>(sys::Rect{0, 0, 320, 568});
+        window->makeKeyAndVisible();
+        // Per coin: spread, direction, start x, rise, size. Coin 0 lands at the far left and
+        // is the largest, coin 1 at the far right.
+        sys::Random::setSequenceForTesting({39, 0, 100, 50, 9, 39, 2, 300, 400, 0});
+        view = sys::View::make<CoinAnimationView>(window->bounds());
+        window->addSubview(view);
+    }
+
+    std::vector<std::shared_ptr<sys::ImageView>> coins() const {
+        std::vector<std::shared_ptr<sys::ImageView>> found;
+        for (const auto& subview : view->subviews()) {
+            const auto image = std::dynamic_pointer_cast<sys::ImageView>(subview);
+            if (image && image != view->bagView()) found.push_back(image);
+        }
+        return found;
+    }
+
+    std::shared_ptr<sys::Window> window;
+    std::shared_ptr<CoinAnimationView> view;
+};
+
+TEST_F(CoinAnimationViewTest, ThirtyCoinsFlyInThenTheLabelRisesAndTheViewGoes) {
+    const double start = sys::Animation::currentMediaTime();
+    const auto advanceTo = [&](double time) {
+        clock().advance(start + time - sys::Animation::currentMediaTime());
+    };
+    view->showCoinAnimationWithAwardNumber(sys::Value("5"), "分享得分");
+    EXPECT_EQ(view->awardLabel()->text(), "积分 +5");
+    EXPECT_TRUE(view->awardLabel()->isHidden());
+    EXPECT_EQ(view->titleLabel()->superview(), view->bagView());
+    EXPECT_EQ(view->bagView()->alpha(), 0);
+
+    clock().advance((CoinAnimationView::kCoinCount - 1) * CoinAnimationView::kCoinInterval);
+    const auto flying = coins();
+    ASSERT_EQ(flying.size(), 30u);
+    for (std::size_t i = 0; i < flying.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(flying[i]->image()->name(), i % 2 ? "icon_coin_2" : "icon_coin_1");
+        EXPECT_EQ(flying[i]->center(), (sys::Point{i % 2 ? 160.0 + 24 : 160.0 - 54, 264}));
+    }
+    // The newest coin starts fully below the screen, at its start x, at its size.
+    EXPECT_EQ(sys::Animation::presentationCenter(*flying.back()), (sys::Point{300, 568 + 22}));
+    EXPECT_NEAR(sys::Animation::presentationTransform(*flying[28]).a, 1.9, 0.01);
+    EXPECT_NEAR(sys::Animation::presentationTransform(*flying[29]).a, 1.0, 0.01);
+
+    advanceTo(CoinAnimationView::kBagDelay);
+    EXPECT_EQ(sys::Animation::presentationAlpha(*view->bagView()), 0);
+    advanceTo(CoinAnimationView::kBagDelay + CoinAnimationView::kBagFadeIn);
+    EXPECT_EQ(sys::Animation::presentationAlpha(*view->bagView()), 1);
+
+    const double lastLanding =
+        (CoinAnimationView::kCoinCount - 1) * CoinAnimationView::kCoinInterval +
+        CoinAnimationView::kFlightDuration;
+    advanceTo(lastLanding - 0.005);
+    EXPECT_EQ(view->coinCount(), 29);
+    EXPECT_TRUE(view->awardLabel()->isHidden()) << "until the thirtieth coin has landed";
+    clock().advance(0.01);
+    loop().runUntilIdle();
+    EXPECT_EQ(view->coinCount(), 30);
+    EXPECT_FALSE(view->awardLabel()->isHidden());
+    EXPECT_TRUE(coins().empty()) << "each coin goes with its flight";
+
+    advanceTo(CoinAnimationView::kTotalDuration - 0.01);
+    EXPECT_EQ(view->superview(), window);
+    clock().advance(0.02);
+    loop().runUntilIdle();
+    EXPECT_EQ(view->superview(), nullptr);
+}
+
+TEST_F(CoinAnimationViewTest, ATapDuringTheFlightRemovesTheViewAtOnce) {
+    view->showCoinAnimationWithAwardNumber(sys::Value(7), "");
+    EXPECT_EQ(view->awardLabel()->text(), "积分 +7") << "a number shows by its decimal text";
+    clock().advance(0.1);
+    sys::EventDispatch::sharedInstance().tap(view);
+    EXPECT_EQ(view->superview(), nullptr);
+    clock().advance(CoinAnimationView::kTotalDuration);
+    loop().runUntilIdle();
+    EXPECT_EQ(view->superview(), nullptr);
+    EXPECT_EQ(view->coinCount(), 30) << "the flights already under way end on the detached view";
+}
+
+}  // namespace

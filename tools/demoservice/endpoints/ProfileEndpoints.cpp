@@ -1,0 +1,191 @@
+// The profile pages: a goddess's shows, a man's liked goods, a man's fitting room and a
+// goddess's level.
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+
+#include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/ErrorCodes.h"
+#include "tools/demoservice/Paging.h"
+#include "tools/demoservice/Router.h"
+#include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/UserJson.h"
+
+namespace demoservice {
+namespace {
+
+constexpr std::int64_t kShowsPerPage = 6;
+constexpr std::int64_t kGoodsPerPage = 10;
+constexpr std::int64_t kZoneOffset = 8 * 3600;
+constexpr std::int64_t kBuyersPerLevel = 10;
+constexpr std::int64_t kTopLevel = 5;
+
+std::string cell(const Row& row, std::string_view column) {
+    const sys::Value& value = row.get(column);
+    return value.isNumber() ? value.numberText() : value.asString();
+}
+
+// "05-12" in the service's time zone (UTC+8).
+std::string dayText(std::int64_t seconds) {
+    const auto local = static_cast<std::time_t>(seconds + kZoneOffset);
+    std::tm parts{};
+    gmtime_r(&local, &parts);
+    char text[8];
+    std::strftime(text, sizeof text, "%m-%d", &parts);
+    return text;
+}
+
+std::string likesOf(Store& store, const sys::Value& gid) {
+    const auto row =
+        store.queryOne("SELECT COUNT(*) AS n FROM goods_collections WHERE gid = ?", {gid});
+    return row ? cell(*row, "n") : std::string("0");
+}
+
+bool likedByCaller(const ApiRequest& request, const sys::Value& gid) {
+    const auto uid = request.userId();
+    return uid && request.store().queryOne(
+                      "SELECT 1 FROM goods_collections WHERE uid = ? AND gid = ?", {*uid, gid});
+}
+
+// The shown user and the avatars of the people around them (a goddess's fans, a man's
+// goddesses), with the page's list and cursor beside them.
+sys::Value profilePage(const ApiRequest& request, const Row& user, sys::Value page) {
+    Store& store = request.store();
+    const bool man = user.get("sex").isNumber() && user.get("sex").asInt() == 1;
+    sys::Value json = userJson(user, request);
+    auto& fields = *json.asDictionary();
+    auto family = sys::Value::array();
+    for (const Row& other :
+         store.query(man ? "SELECT u.avatar FROM relations r JOIN users u ON u.uid = "
+                           "r.goddess_uid WHERE r.man_uid = ? ORDER BY u.uid"
+                         : "SELECT u.avatar FROM relations r JOIN users u ON u.uid = r.man_uid"
+                           " WHERE r.goddess_uid = ? ORDER BY u.uid",
+                     {user.get("uid")})) {
+        family.asArray()->push_back(sys::Value(request.absoluteUrl(cell(other, "avatar"))));
+    }
+    fields.set("family", family);
+    const std::string nickname = cell(user, "nickname");
+    fields.set("share_title", (man ? "" : std::string("女神")) + nickname + "的主页");
+    fields.set("share_msg", nickname + "在这里帮人挑衣服，来看看吧");
+    fields.set("share_img", request.absoluteUrl(cell(user, "avatar")));
+    fields.set("share_url", request.absoluteUrl("show/user/" + cell(user, "uid")));
+    fields.set("list", page.asDictionary()->get("list"));
+    fields.set("nextpage", page.asDictionary()->get("nextpage"));
+    return json;
+}
+
+Row userOfRequest(const ApiRequest& request) {
+    return existingUser(request.store(), request.required("uid"));
+}
+
+// A goddess's shows: her scenes, newest first, each with its photo, comment, voice and likes.
+ApiReply goddessShows(const ApiRequest& request) {
+    const Row goddess = userOfRequest(request);
+    Store& store = request.store();
+    const Paging paging(request, kShowsPerPage);
+    const auto scenes = store.query(
+        "SELECT s.sid, s.uid, s.gid, s.info, s.voice IS NOT NULL AS voiced, s.created_at, g.pic"
+        " FROM scenes s JOIN goods g ON g.gid = s.gid WHERE s.uid = ?"
+        " ORDER BY s.created_at DESC, s.sid DESC LIMIT ? OFFSET ?",
+        {goddess.get("uid"), paging.limit(), paging.offset()});
+    sys::Value page = paging.page(scenes, [&](const Row& scene) {
+        const std::string picture = request.absoluteUrl(cell(scene, "pic"));
+        const bool voiced = scene.get("voiced").asInt() != 0;
+        return sys::Value::dictionary({
+            {"sid", cell(scene, "sid")},
+            {"uid", cell(scene, "uid")},
+            {"gid", cell(scene, "gid")},
+            {"photo", picture},
+            {"img", picture},
+            {"num", "1"},
+            {"format_time", dayText(scene.get("created_at").asInt())},
+            {"info", voiced ? std::string() : cell(scene, "info")},
+            {"voice", voiced ? request.absoluteUrl("/scene/voice/" + cell(scene, "sid") + ".amr")
+                             : std::string()},
+            {"count", likesOf(store, scene.get("gid"))},
+            {"fav", likedByCaller(request, scene.get("gid")) ? "1" : "0"},
+        });
+    });
+    return ApiReply::success(profilePage(request, goddess, std::move(page)));
+}
+
+// The goods a man liked, newest first, each with the goddess who recommended it.
+sys::Value likedGoodsPage(const ApiRequest& request, const sys::Value& uid) {
+    const Paging paging(request, kGoodsPerPage);
+    const auto rows = request.store().query(
+        "SELECT g.*, c.type AS source, c.detailid, c.goddess_uid, u.nickname AS goddess_name,"
+        " u.avatar AS goddess_avatar FROM goods_collections c JOIN goods g ON g.gid = c.gid"
+        " LEFT JOIN users u ON u.uid = c.goddess_uid WHERE c.uid = ? AND c.fid = '' AND c.jid = ''"
+        " ORDER BY c.rowid DESC LIMIT ? OFFSET ?",
+        {uid, paging.limit(), paging.offset()});
+    return paging.page(rows, [&](const Row& row) {
+        const std::string picture = request.absoluteUrl(cell(row, "pic"));
+        const bool byGoddess = !cell(row, "goddess_name").empty();
+        return sys::Value::dictionary({
+            {"gid", cell(row, "gid")},
+            {"title", cell(row, "title")},
+            {"price", cell(row, "price")},
+            {"point", cell(row, "point")},
+            {"img", picture},
+            {"photo", picture},
+            {"status", cell(row, "status")},
+            {"uid", byGoddess ? cell(row, "goddess_uid") : std::string()},
+            {"nickname", byGoddess ? cell(row, "goddess_name") : std::string()},
+            {"avatar",
+             byGoddess ? request.absoluteUrl(cell(row, "goddess_avatar")) : std::string()},
+            {"type", cell(row, "source")},
+            {"detailid", cell(row, "detailid")},
+            {"count", likesOf(request.store(), row.get("gid"))},
+            {"fav", "1"},
+        });
+    });
+}
+
+ApiReply manShows(const ApiRequest& request) {
+    const Row man = userOfRequest(request);
+    return ApiReply::success(profilePage(request, man, likedGoodsPage(request, man.get("uid"))));
+}
+
+ApiReply fittingRoom(const ApiRequest& request) {
+    const Row man = userOfRequest(request);
+    return ApiReply::success(likedGoodsPage(request, man.get("uid")));
+}
+
+// A goddess's level: the men she advised count towards the next one.
+ApiReply goddessLevel(const ApiRequest& request) {
+    const Row goddess = existingUser(request.store(), std::to_string(*request.userId()));
+    const std::int64_t level =
+        std::clamp<std::int64_t>(goddess.get("level_type").asInt(), 1, kTopLevel);
+    const std::int64_t buyers = goddess.get("buyer_num").asInt();
+    const std::string now = "Lv." + std::to_string(level);
+    if (level == kTopLevel) {
+        return ApiReply::success(sys::Value::dictionary({{"title", "已是最高等级"},
+                                                         {"now_level_name", now},
+                                                         {"next_level_name", now},
+                                                         {"percent", "100"}}));
+    }
+    const std::int64_t needed = (level + 1) * kBuyersPerLevel;
+    const std::string next = "Lv." + std::to_string(level + 1);
+    return ApiReply::success(sys::Value::dictionary({
+        {"title", "再为" + std::to_string(std::max<std::int64_t>(needed - buyers, 0)) +
+                      "人提供穿衣建议即可升到" + next},
+        {"now_level_name", now},
+        {"next_level_name", next},
+        {"percent", std::to_string(std::min<std::int64_t>(buyers * 100 / needed, 100))},
+    }));
+}
+
+}  // namespace
+
+void addProfileEndpoints(ServiceDefinition& service) {
+    service.seed("goods_collections", "goods_collections_profiles.json");
+    Router& routes = service.routes();
+    const RouteOptions reading{.access = Access::SignedIn, .readsOnly = true};
+    routes.get("/api/user/nsshow", goddessShows, reading);
+    routes.get("/api/user/boyshow_new", manShows, reading);
+    routes.get("/api/goods/goods_like_listall", fittingRoom, reading);
+    routes.get("/api/user/ns_level", goddessLevel, reading);
+}
+
+}  // namespace demoservice
