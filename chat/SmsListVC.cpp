@@ -18,6 +18,7 @@
 #include "chat/MessageModelManager.h"
 #include "chat/MessageReadManager.h"
 #include "chat/QYStatusBarNotification.h"
+#include "homes/ChatToolsOfGoddessView.h"
 #include "homes/UserProfileVC.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -56,6 +57,7 @@ namespace {
 
 constexpr double kFadeSeconds = 0.2;
 constexpr double kBarResizeSeconds = 0.3;
+constexpr double kToolsFadeSeconds = 0.2;
 
 }  // namespace
 
@@ -70,6 +72,7 @@ SmsListVC::SmsListVC(std::string uid, std::string nickName, std::string avatar)
 }
 
 SmsListVC::~SmsListVC() {
+    removeGoddessToolsView();
     auto& audio = sys::AudioDeviceService::shared();
     audio.stopPlaying();
     // Another chat that has taken the audio delegate over keeps it.
@@ -252,6 +255,31 @@ void SmsListVC::onProfileButtonClicked() {
 
 void SmsListVC::showGoddessToolsView() {
     toolBarResignFocus();
+    const auto window = sys::Application::shared().keyWindow();
+    if (!goddessToolsView_) {
+        if (!window) return;
+        const sys::Size size = window->bounds().size;
+        goddessToolsView_ = sys::View::make<ChatToolsOfGoddessView>(
+            sys::Rect{size.width, 0, size.width, size.height});
+        goddessToolsView_->setDelegate(
+            std::static_pointer_cast<GoodsShoppingCartDelegate>(sys::sharedFrom(this)));
+        goddessToolsView_->setDireciton(QYAnimationView::kLeft);
+        window->addSubview(goddessToolsView_);
+    }
+    goddessToolsView_->setBoyInfo(userInfo_);
+    goddessToolsView_->viewShow(true, true);
+}
+
+void SmsListVC::fadeGoddessToolsView(double alpha) {
+    if (!goddessToolsView_) return;
+    const auto panel = goddessToolsView_;
+    sys::Animation::animate(kToolsFadeSeconds, [panel, alpha] { panel->setAlpha(alpha); });
+}
+
+void SmsListVC::removeGoddessToolsView() {
+    if (!goddessToolsView_) return;
+    goddessToolsView_->removeFromSuperview();
+    goddessToolsView_.reset();
 }
 
 void SmsListVC::refreshUserInfo() {
@@ -359,6 +387,7 @@ void SmsListVC::setIsInvisible(bool invisible) {
 
 void SmsListVC::viewWillAppear(bool animated) {
     TNBaseViewController::viewWillAppear(animated);
+    fadeGoddessToolsView(1);
     if (conversation_ && conversation_->unreadMessagesCount() != 0) {
         markConversationRead();
         sys::NotificationCenter::defaultCenter().post(NOTI_UNREADMESSAGECHANGE);
@@ -372,6 +401,8 @@ void SmsListVC::viewWillAppear(bool animated) {
 
 void SmsListVC::viewWillDisappear(bool animated) {
     TNBaseViewController::viewWillDisappear(animated);
+    // The panel lies on the window: it must not cover the screen pushed over the chat.
+    fadeGoddessToolsView(0);
     setIsInvisible(true);
     QYStatusBarNotification::shareInstance().hideStatusBarNoti();
     if (goddessInfoView_) goddessInfoView_->stopAniamtion();
@@ -384,6 +415,7 @@ void SmsListVC::back() {
     sys::NotificationCenter::defaultCenter().post(NOTI_UNREADMESSAGECHANGE);
     QYStatusBarNotification::shareInstance().RemoveAllStatusBarNoti();
     sys::NotificationCenter::defaultCenter().removeObserver(this);
+    removeGoddessToolsView();
     if (const auto navigator = navigationController()) navigator->popViewControllerAnimated(true);
 }
 

@@ -30,6 +30,7 @@ class ImageView;
 class TableView;
 }  // namespace sys
 
+class ChatToolsOfGoddessView;
 class DXMessageToolBar;
 class FastReplyView;
 class GoodsItem;
@@ -235,6 +236,10 @@ public:
     const std::shared_ptr<sys::View>& rightNavbar() const { return rightNavbar_; }
     const std::shared_ptr<sys::ImagePicker>& imagePicker() const { return imagePicker_; }
     const std::shared_ptr<FastReplyView>& fastReplyView() const { return fastReplyView_; }
+    // The goddess's tools panel on the key window; none until she first opens it.
+    const std::shared_ptr<ChatToolsOfGoddessView>& goddessToolsView() const {
+        return goddessToolsView_;
+    }
     bool isChat() const { return isChat_; }
     bool isInvisible() const { return isInvisible_; }
     void setIsInvisible(bool invisible);
@@ -256,6 +261,12 @@ private:
     // Whether a tools notification names this chat's user in "uid".
     bool concernsThisChat(const sys::Notification& note) const;
     void backToChat();
+    // The panel hides at once and the picking screens over the chat go.
+    void backToChatFromPicking();
+    // Fades the tools panel in or out (it stays shown or hidden).
+    void fadeGoddessToolsView(double alpha);
+    // Takes the tools panel off the window (the chat is going away).
+    void removeGoddessToolsView();
     void showGoddessInfoView();
     void markConversationRead();
     // Runs `step` on the main run loop after everything queued on the chat's queue.
@@ -281,6 +292,7 @@ private:
     std::shared_ptr<sys::View> rightNavbar_;
     std::shared_ptr<sys::ImagePicker> imagePicker_;
     std::shared_ptr<FastReplyView> fastReplyView_;
+    std::shared_ptr<ChatToolsOfGoddessView> goddessToolsView_;
     std::shared_ptr<MessageReadManager> messageReadManager_;
     std::unique_ptr<sys::DispatchQueue> messageQueue_;
     bool isChat_ = false;

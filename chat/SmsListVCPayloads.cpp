@@ -11,6 +11,7 @@
 #include "chat/SmsListVC.h"
 #include "feeds/OmnibusModel.h"
 #include "goods/catalogue/GoodsItem.h"
+#include "homes/ChatToolsOfGoddessView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/uikit/NavigationController.h"
@@ -69,6 +70,11 @@ bool SmsListVC::concernsThisChat(const sys::Notification& note) const {
     return false;
 }
 
+void SmsListVC::backToChatFromPicking() {
+    if (goddessToolsView_) goddessToolsView_->viewShow(false, false);
+    backToChat();
+}
+
 void SmsListVC::backToChat() {
     if (const auto navigator = navigationController()) {
         navigator->popToViewController(sys::sharedFrom(this), true);
@@ -85,7 +91,7 @@ void SmsListVC::GoodsShoppingCartSubmit(const std::vector<std::shared_ptr<GoodsI
             sys::Value::dictionary({{MessageExt::kAction, toString(ChatActionCode::GoodsPicks)},
                                     {MessageExt::kGoods, GoodsItem::gidListOfGoodsArray(goods)}})));
     }
-    backToChat();
+    backToChatFromPicking();
 }
 
 void SmsListVC::GoodsShoppingCartSubmitOmnibus(const std::shared_ptr<OmnibusModel>& omnibus) {
@@ -96,7 +102,7 @@ void SmsListVC::GoodsShoppingCartSubmitOmnibus(const std::shared_ptr<OmnibusMode
                                     {MessageExt::kJid, omnibus->jid()},
                                     {MessageExt::kPhoto, omnibus->photo()}})));
     }
-    backToChat();
+    backToChatFromPicking();
 }
 
 // ---- Tool requests and answers.

@@ -13,6 +13,7 @@
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/GoodsDetailOfChatVC.h"
 #include "goods/detail/GoodsShoppingCartOfChat.h"
+#include "homes/ChatToolsOfGoddessView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/im/IMHub.h"
 #include "platform/kits/im/IMHubTransport.h"
@@ -455,6 +456,44 @@ TEST_F(GoddessPayloadTest, HerPicksAndOmnibusGoThroughTheCartAndBringHerBackToTh
     EXPECT_EQ(manInbox->messages[1]->ext()["jid"].asString(), "j7");
     EXPECT_EQ(manInbox->messages[1]->ext()["photo"].asString(), "http://a/j7.png");
     EXPECT_EQ(chat->heightForRowAtIndexPath(*chat->tableView(), {0, 1}), 24 + 230 + 10);
+}
+
+TEST_F(GoddessPayloadTest, HerToolsPanelLiesOnTheWindowWhileHerChatLivesAndHidesAfterAPick) {
+    auto chat = openChatWith(kManID, "林默");
+    chat->onProfileButtonClicked();
+    clock().advance(1);
+    loop().runUntilIdle();
+    std::weak_ptr<ChatToolsOfGoddessView> panel = chat->goddessToolsView();
+    ASSERT_TRUE(panel.lock());
+    EXPECT_EQ(panel.lock()->superview().get(), window().get());
+    EXPECT_TRUE(panel.lock()->show());
+    EXPECT_EQ(panel.lock()->frame().x(), 0) << "it covers the window";
+    EXPECT_EQ(panel.lock()->boyInfo()->userID(), kManID);
+
+    // A screen over the chat: the panel fades out, shown all the same, and comes back after.
+    navigator->pushViewController(std::make_shared<sys::ViewController>(), false);
+    clock().advance(1);
+    EXPECT_EQ(panel.lock()->alpha(), 0);
+    EXPECT_TRUE(panel.lock()->show());
+    GoodsShoppingCartOfChat::sharedInstance().setDelegate(
+        std::static_pointer_cast<GoodsShoppingCartDelegate>(chat));
+    GoodsShoppingCartOfChat::sharedInstance().submitShoppingCart();
+    finishTransitions();
+    clock().advance(1);
+    EXPECT_EQ(navigator->topViewController(), chat);
+    EXPECT_FALSE(panel.lock()->show()) << "a pick hides it";
+    EXPECT_EQ(panel.lock()->alpha(), 1);
+
+    // The chat goes: the panel leaves the window and hears no more requests.
+    const std::size_t observers =
+        sys::NotificationCenter::defaultCenter().observerCount(NOTI_TOOLS_SENDTOOLS);
+    navigator->popViewControllerAnimated(false);
+    chat.reset();
+    finishTransitions();
+    loop().runUntilIdle();
+    EXPECT_FALSE(panel.lock()) << "nothing holds it";
+    EXPECT_LT(sys::NotificationCenter::defaultCenter().observerCount(NOTI_TOOLS_SENDTOOLS),
+              observers);
 }
 
 TEST_F(GoddessPayloadTest, AWaitingRedPacketOpensOverTheWindowAnyOtherShowsItsDetail) {

@@ -8,14 +8,18 @@
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/GoodsShoppingCart.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/Animation.h"
 #include "platform/uikit/AttributedString.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
+#include "platform/uikit/Keyboard.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/Screen.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/TextRange.h"
 #include "shell/AppDelegate.h"
@@ -28,6 +32,8 @@ SYS_REGISTER_CLASS(NineCellPubVC, TNBaseViewController);
 namespace {
 
 constexpr double kPubGrid = 315;
+// Where the screen's view rests under the status and navigation bars.
+constexpr double kRestingTop = 64;
 const sys::Color kPubAccent = sys::Color::rgb255(255, 100, 165);
 
 // A count the service can take: a whole number above zero, nothing else.
@@ -51,7 +57,43 @@ std::shared_ptr<sys::TextField> numberField(sys::Rect frame, const char* placeho
 void NineCellPubVC::viewDidLoad() {
     TNBaseViewController::viewDidLoad();
     initializeView();
+    const std::weak_ptr<NineCellPubVC> weakSelf =
+        std::static_pointer_cast<NineCellPubVC>(shared_from_this());
+    sys::NotificationCenter::defaultCenter().addObserver(
+        static_cast<const sys::ViewController*>(this), sys::kKeyboardWillChangeFrameNotification,
+        [weakSelf](const sys::Notification& note) {
+            if (const auto self = weakSelf.lock()) self->keyboardFrameChanged(note);
+        });
     if (!fid_.empty()) requestData();
+}
+
+void NineCellPubVC::keyboardFrameChanged(const sys::Notification& note) {
+    const sys::Rect end =
+        sys::Keyboard::rectFromValue(note.userInfo[sys::kKeyboardFrameEndUserInfoKey]);
+    const sys::Rect begin =
+        sys::Keyboard::rectFromValue(note.userInfo[sys::kKeyboardFrameBeginUserInfoKey]);
+    const double duration = note.userInfo[sys::kKeyboardAnimationDurationUserInfoKey].asDouble();
+    const std::weak_ptr<sys::View> weakView = view();
+    if (end.minY() >= sys::Screen::main().bounds().size.height) {
+        sys::Animation::animate(duration, [weakView] {
+            const auto screen = weakView.lock();
+            if (!screen) return;
+            sys::Rect frame = screen->frame();
+            frame.origin.y = kRestingTop;
+            screen->setFrame(frame);
+        });
+        return;
+    }
+    const double rise = begin.minY() - end.minY();
+    sys::RunLoop::main().post([weakView, rise, duration] {
+        sys::Animation::animate(duration, [weakView, rise] {
+            const auto screen = weakView.lock();
+            if (!screen) return;
+            sys::Rect frame = screen->frame();
+            frame.origin.y -= rise;
+            screen->setFrame(frame);
+        });
+    });
 }
 
 void NineCellPubVC::initializeView() {
@@ -84,8 +126,10 @@ void NineCellPubVC::initializeView() {
     textView_->setDelegate(std::static_pointer_cast<NineCellPubVC>(shared_from_this()));
     view()->addSubview(textView_);
     bagTF_ = numberField({10, top + 78, (width - 30) / 2, 32}, "红包个数");
+    bagTF_->setDelegate(std::static_pointer_cast<NineCellPubVC>(shared_from_this()));
     view()->addSubview(bagTF_);
     pointTF_ = numberField({20 + (width - 30) / 2, top + 78, (width - 30) / 2, 32}, "每个红包积分");
+    pointTF_->setDelegate(std::static_pointer_cast<NineCellPubVC>(shared_from_this()));
     view()->addSubview(pointTF_);
     pointLabel_ = std::make_shared<sys::Label>(sys::Rect{10, top + 114, width - 20, 20});
     pointLabel_->setFont(sys::Font::system(12));
@@ -248,6 +292,11 @@ void NineCellPubVC::onClickedConfirm() {
             self->endLoading();
             if (!error.domain.empty()) GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
+}
+
+bool NineCellPubVC::textFieldShouldReturn(sys::TextField& textField) {
+    textField.resignFirstResponder();
+    return true;
 }
 
 void NineCellPubVC::resignFocus() {

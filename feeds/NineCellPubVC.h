@@ -6,12 +6,13 @@
 
 #include "feeds/GoodsView.h"
 #include "goods/detail/GoodsShoppingCartDelegate.h"
+#include "platform/uikit/TextField.h"
 #include "platform/uikit/TextView.h"
 #include "ui/TNBaseViewController.h"
 
 namespace sys {
 class Label;
-class TextField;
+struct Notification;
 }  // namespace sys
 class GoodsShoppingCart;
 class NineCellModel;
@@ -23,7 +24,8 @@ class NineCellView;
 class NineCellPubVC : public TNBaseViewController,
                       public GoodsViewDelegate,
                       public GoodsShoppingCartDelegate,
-                      public sys::TextViewDelegate {
+                      public sys::TextViewDelegate,
+                      public sys::TextFieldDelegate {
 public:
     static constexpr const char* kLoadPath = "/api/goods/feed_update";
     static constexpr const char* kAddPath = "/api/goods/feed_add";
@@ -52,6 +54,9 @@ public:
     void textViewDidBeginEditing(sys::TextView& textView) override;
     bool textViewShouldChangeTextInRange(sys::TextView& textView, sys::TextRange range,
                                          const std::string& replacement) override;
+    bool textFieldShouldReturn(sys::TextField& textField) override;
+    // The screen rises with the keyboard, so the text and the red packet fields stay in sight.
+    void keyboardFrameChanged(const sys::Notification& note);
 
     const std::shared_ptr<NineCellView>& nineView() const { return nineView_; }
     const std::shared_ptr<sys::TextView>& textView() const { return textView_; }

@@ -8,6 +8,7 @@
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/GoodsShoppingCart.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Keyboard.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TextField.h"
 #include "wardrobe/GoddessDressRoomVC.h"
@@ -143,6 +144,29 @@ TEST_F(NineCellPubTest, AnEditLoadsThePostAndSavesUnderItsId) {
     settle();
     EXPECT_EQ(toasts().back(), "积分不足");
     EXPECT_EQ(sent("POST", NineCellPubVC::kSavePath, "fid"), "4");
+}
+
+TEST_F(NineCellPubTest, TheScreenRisesWithTheKeyboardAndComesBackWhenItGoes) {
+    auto pub = openPub();
+    const double resting = pub->view()->frame().minY();
+    for (const auto& input :
+         std::vector<std::shared_ptr<sys::View>>{pub->textView(), pub->pointTF()}) {
+        input->becomeFirstResponder();
+        clock().advance(1);
+        loop().runUntilIdle();
+        const sys::Rect keyboard = sys::Keyboard::sharedInstance().frame();
+        EXPECT_LE(input->convertRect(input->bounds(), nullptr).maxY(), keyboard.minY())
+            << "in sight above the keyboard";
+        sys::TextField* field = dynamic_cast<sys::TextField*>(input.get());
+        if (field) {
+            EXPECT_TRUE(pub->textFieldShouldReturn(*field));
+        } else {
+            input->resignFirstResponder();
+        }
+        clock().advance(1);
+        loop().runUntilIdle();
+        EXPECT_EQ(pub->view()->frame().minY(), resting);
+    }
 }
 
 }  // namespace

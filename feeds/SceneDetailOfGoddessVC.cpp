@@ -1,14 +1,21 @@
 #include "feeds/SceneDetailOfGoddessVC.h"
 
+#include <utility>
+
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "feeds/FeedsNotifications.h"
 #include "feeds/SceneLinkCustomModelItem.h"
+#include "goods/catalogue/GoodsFavUserListVC.h"
 #include "goods/catalogue/GoodsItem.h"
+#include "goods/catalogue/TJGoodsItem.h"
+#include "goods/detail/QYImageTextView.h"
 #include "goods/detail/RequestManagerOfCollection.h"
+#include "goods/detail/TaokeManager.h"
 #include "homes/GoddessProfileVC.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TestReset.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/net/ImageCache.h"
 #include "platform/net/ImageDownloader.h"
@@ -29,10 +36,12 @@
 #include "rewards/ShareView.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/QYStatisticManager.h"
+#include "shell/TavikManager.h"
 #include "summon/voice/RecordPlayView.h"
 #include "ui/GlobalConfig.h"
 #include "ui/LoadingHud_Add.h"
 #include "ui/NSString_ImageAdjust.h"
+#include "ui/UIViewController_BarButtonItem.h"
 #include "ui/UserFavVerticalView.h"
 
 SYS_REGISTER_CLASS(SceneDetailOfGoddessVC, TNBaseViewController);
@@ -53,6 +62,16 @@ std::shared_ptr<sys::Label> detailLabelWith(sys::Rect frame, double fontSize, sy
     return label;
 }
 
+// A man's first tap on a goods picture of these screens is counted once per run of the
+// program, whichever screen he taps on.
+bool takeFirstPictureTapOfRun() {
+    static bool taken = [] {
+        sys::TestReset::add([] { taken = false; });
+        return false;
+    }();
+    return !std::exchange(taken, true);
+}
+
 template <class Screen>
 std::function<void(sys::GestureRecognizer&)> whenEnded(const std::weak_ptr<Screen>& weak,
                                                        void (Screen::*action)()) {
@@ -67,6 +86,12 @@ std::function<void(sys::GestureRecognizer&)> whenEnded(const std::weak_ptr<Scree
 void SceneDetailOfGoddessVC::viewDidLoad() {
     TNBaseViewController::viewDidLoad();
     view()->setBackgroundColor(sys::Color::white(1));
+    // The bar's back goes through navback, which may return to the root.
+    const std::weak_ptr<SceneDetailOfGoddessVC> weakSelf =
+        std::static_pointer_cast<SceneDetailOfGoddessVC>(shared_from_this());
+    setBarBackButton(*this, [weakSelf](sys::Control&) {
+        if (const auto self = weakSelf.lock()) self->navback();
+    });
     createRightNavigationBar();
     setupHeaderView();
     setupFavView();
@@ -150,6 +175,8 @@ void SceneDetailOfGoddessVC::setupHeaderView() {
         whenEnded(weakSelf, &SceneDetailOfGoddessVC::backToPrevItem));
     right->setDirection(sys::SwipeDirectionRight);
     imageView_->addGestureRecognizer(right);
+    imageView_->addGestureRecognizer(std::make_shared<sys::TapGestureRecognizer>(
+        whenEnded(weakSelf, &SceneDetailOfGoddessVC::imageviewTap)));
 
     soldOutIV_ = std::make_shared<sys::ImageView>(
         sys::Rect{width / 2 - 50, header + width / 2 - 50, 100, 100});
@@ -171,6 +198,9 @@ void SceneDetailOfGoddessVC::setupHeaderView() {
     buyButton_->setTitleColor(sys::Color::white(1));
     buyButton_->setBackgroundColor(kDetailAccent);
     buyButton_->layer().cornerRadius = 4;
+    buyButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside, [weakSelf](sys::Control&) {
+        if (const auto self = weakSelf.lock()) self->onClickBuy();
+    });
     view()->addSubview(buyButton_);
 
     if (isHiddenUserinfoView_) return;
@@ -200,6 +230,9 @@ void SceneDetailOfGoddessVC::setupFavView() {
     moreButton_ = std::make_shared<sys::Button>(sys::Rect{0, 0, width, width});
     moreButton_->setImage(sys::Image::named("btn_circle_more"), sys::ControlState::Normal);
     moreButton_->setHidden(true);
+    moreButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside, [weakSelf](sys::Control&) {
+        if (const auto self = weakSelf.lock()) self->onClickMore();
+    });
     favDisplayView_->addSubview(moreButton_);
 
     favButton_ = std::make_shared<sys::Button>(sys::Rect{0, height - width, width, width});
@@ -392,6 +425,18 @@ void SceneDetailOfGoddessVC::slideImage(const sys::ImagePtr& image, bool fromLef
         });
 }
 
+void SceneDetailOfGoddessVC::imageviewTap() {
+    if (UserCenter::currentUserGender() == 1 && takeFirstPictureTapOfRun())
+        TavikManager::addEventWithID(kPictureTapEvent);
+    const auto navigation = navigationController();
+    if (!currentItem_ || !navigation) return;
+    const auto url = QYImageTextView::detailUrlOfGoods(currentItem_->goods()->gid());
+    if (!url) return;
+    auto page = sys::View::make<QYImageTextView>(navigation->view()->bounds(), *url);
+    navigation->view()->addSubview(page);
+    page->showQYimageTextViewAnimation(true);
+}
+
 void SceneDetailOfGoddessVC::headerTap() {
     if (!currentItem_) return;
     const auto& user = *currentItem_->user();
@@ -449,6 +494,26 @@ void SceneDetailOfGoddessVC::onClickFav() {
     RequestManagerOfCollection::requestForAddGoodsToCollectionWithGoodsID(
         GlobalConfig::convertToString(sys::Value(entry->goods()->gid())), "", type, source,
         std::move(done));
+}
+
+void SceneDetailOfGoddessVC::onClickMore() {
+    const auto navigation = navigationController();
+    if (!currentItem_ || !navigation) return;
+    auto likers = sys::ViewController::make<GoodsFavUserListVC>();
+    likers->setGid(currentItem_->goods()->gid());
+    navigation->pushViewController(likers, true);
+}
+
+void SceneDetailOfGoddessVC::onClickBuy() {
+    if (!currentItem_) return;
+    const GoodsItem& goods = *currentItem_->goods();
+    auto record = std::make_shared<TJGoodsItem>();
+    record->setUserID(currentItem_->user()->userID());
+    record->setGid(goods.gid());
+    record->setSource("0");
+    // Only a purchase through the kit gives a manager to keep; the web page keeps its own.
+    if (auto manager = TaokeManager::buyGoods(goods, std::move(record), shared_from_this(), false))
+        tkmanager_ = std::move(manager);
 }
 
 void SceneDetailOfGoddessVC::onClickDelete() {

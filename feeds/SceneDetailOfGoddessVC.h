@@ -17,6 +17,7 @@ class View;
 class RecordPlayView;
 class SceneLinkCustomModelItem;
 class ShareView;
+class TaokeManager;
 class UserFavVerticalView;
 
 // The goods of scenes as a goddess sees them, entry by entry: the picture, title, price and
@@ -29,6 +30,8 @@ public:
 
     static constexpr const char* kPath = "/api/goods/get_goods";
     static constexpr const char* kDeletePath = "/api/product/del";
+    // Raised by a man's first picture tap of the run.
+    static constexpr const char* kPictureTapEvent = "sp_7";
     static constexpr double kSlideDuration = 0.6;
     static constexpr double kBackDelay = 0.5;
 
@@ -52,11 +55,17 @@ public:
     // Next entry (a left swipe) and the previous one (a right swipe).
     void pushToNextItemAnimation(bool animated);
     void backToPrevItem();
+    // The goods' picture-and-text page over the whole navigation controller.
+    void imageviewTap();
     void headerTap();
 
     // The actions on the entry shown.
     void onClickFav();
+    // Everyone who likes the goods.
+    void onClickMore();
     void onClickDelete();
+    // The mall's trade kit for goods with an open id, else the purchase web page.
+    void onClickBuy();
     void onClickShare();
     // What a tap on a share panel's button does: share to the platform, or save the picture.
     void shareWithTag(std::int64_t tag);
@@ -81,6 +90,7 @@ public:
     const std::shared_ptr<sys::Button>& delButton() const { return delButton_; }
     const std::shared_ptr<sys::Label>& navTitleLabel() const { return navTitleLabel_; }
     const std::shared_ptr<ShareView>& sharePanel() const { return sharePanel_; }
+    const std::shared_ptr<TaokeManager>& tkmanager() const { return tkmanager_; }
 
 private:
     void createRightNavigationBar();
@@ -123,4 +133,5 @@ private:
     std::shared_ptr<sys::Button> delButton_;
     std::shared_ptr<sys::Label> navTitleLabel_;
     std::shared_ptr<ShareView> sharePanel_;
+    std::shared_ptr<TaokeManager> tkmanager_;
 };

@@ -5,14 +5,22 @@
 #include "feeds/FeedsNotifications.h"
 #include "feeds/FeedsTest.h"
 #include "feeds/SceneLinkCustomModelItem.h"
+#include "goods/catalogue/GoodsFavUserListVC.h"
 #include "goods/catalogue/GoodsItem.h"
+#include "goods/catalogue/TJGoodsItem.h"
+#include "goods/detail/ClothingWebVC.h"
+#include "goods/detail/QYImageTextView.h"
 #include "goods/detail/RequestManagerOfCollection.h"
+#include "goods/detail/TaokeManager.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/kits/Analytics.h"
+#include "platform/kits/TradeKit.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/PhotoLibrary.h"
 #include "summon/voice/RecordPlayView.h"
 
@@ -248,9 +256,12 @@ TEST_F(SceneDetailTest, AfterASaveTheBackWayLeadsToTheRoot) {
         d.setSid("1");
         d.setPopToRoot(true);
     });
-    detail->navback();
+    const auto back = std::dynamic_pointer_cast<sys::Button>(
+        detail->navigationItem()->leftBarButtonItems().back()->customView());
+    ASSERT_TRUE(back);
+    back->sendActions(sys::ControlEvent::TouchUpInside);
     clock().advance(sys::ViewController::kTransitionDuration);
-    EXPECT_EQ(navigator->topViewController(), root);
+    EXPECT_EQ(navigator->topViewController(), root) << "the bar's back button";
 }
 
 TEST_F(SceneDetailTest, SavingThePictureNeedsOne) {
@@ -274,6 +285,82 @@ TEST_F(SceneDetailTest, ShareOpensOnePanelAtATime) {
     ASSERT_TRUE(panel);
     detail->onClickShare();
     EXPECT_EQ(detail->sharePanel(), panel);
+}
+
+TEST_F(SceneDetailTest, BuyingTakesTheRoadTheGoodsOffersAndCreditsTheGoddess) {
+    auto kit = openScene(
+        reply(entry(1, "2002") + "," + entry(2, "2002", "3", R"(, "status": "1")") + "," +
+              entry(3, "2002", "3", R"(, "open_iid": "", "ad_link": "https://shop.example/3")") +
+              "," + entry(4, "2002", "3", R"(, "open_iid": "")")));
+    kit->buyButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    ASSERT_EQ(sys::TradeKit::shared().shownItems().size(), 1u);
+    ASSERT_TRUE(kit->tkmanager());
+    const auto record = kit->tkmanager()->model();
+    EXPECT_EQ(record->userID(), "2002");
+    EXPECT_EQ(record->gid(), "g1");
+    EXPECT_EQ(record->source(), "0");
+
+    kit->pushToNextItemAnimation(false);
+    kit->onClickBuy();
+    EXPECT_EQ(sys::TradeKit::shared().shownItems().size(), 1u) << "sold out";
+
+    kit->pushToNextItemAnimation(false);
+    kit->onClickBuy();
+    clock().advance(sys::ViewController::kTransitionDuration);
+    const auto page = std::dynamic_pointer_cast<ClothingWebVC>(navigator->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->model()->gid(), "g3");
+    navigator->popViewControllerAnimated(false);
+
+    kit->pushToNextItemAnimation(false);
+    kit->onClickBuy();
+    loop().runUntilIdle();
+    EXPECT_EQ(navigator->topViewController(), kit) << "nowhere to buy it";
+    EXPECT_TRUE(sys::AlertView::visibleAlerts().empty());
+}
+
+TEST_F(SceneDetailTest, ThePictureOpensItsPageAndAMansFirstTapOfTheRunIsCounted) {
+    const auto pages = [&] {
+        std::vector<std::shared_ptr<QYImageTextView>> found;
+        for (const auto& view : navigator->view()->subviews()) {
+            if (auto page = std::dynamic_pointer_cast<QYImageTextView>(view)) found.push_back(page);
+        }
+        return found;
+    };
+    const auto taps = [] {
+        return std::ranges::count(
+            sys::Analytics::shared().events(),
+            sys::Analytics::Event{SceneDetailOfGoddessVC::kPictureTapEvent, std::nullopt});
+    };
+    auto goddess = openScene(reply(entry(1, "2002") + "," + R"({"sid": "2", "uid": "2002"})"));
+    goddess->imageviewTap();
+    EXPECT_EQ(taps(), 0) << "a goddess is not counted";
+    ASSERT_EQ(pages().size(), 1u);
+    EXPECT_EQ(pages()[0]->url(), service.baseUrl() + "/show/ad/detail?gid=g1");
+    pages()[0]->removeFromSuperview();
+    goddess->pushToNextItemAnimation(false);
+    goddess->imageviewTap();
+    EXPECT_TRUE(pages().empty()) << "a goods without id has no page";
+
+    signIn(1);
+    for (int screen = 0; screen < 2; ++screen) {
+        auto detail = openScene(reply(entry(1, "2002")));
+        detail->imageviewTap();
+        detail->imageviewTap();
+    }
+    EXPECT_EQ(taps(), 1);
+}
+
+TEST_F(SceneDetailTest, TheMoreButtonListsEveryoneWhoLikesTheGoods) {
+    auto detail = openScene(reply(entry(1, "2002", "5")));
+    ASSERT_FALSE(detail->moreButton()->isHidden());
+    service.reply("GET", GoodsFavUserListVC::kPath, R"({"errCode": 200, "data": {"list": []}})");
+    detail->moreButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    clock().advance(sys::ViewController::kTransitionDuration);
+    const auto likers =
+        std::dynamic_pointer_cast<GoodsFavUserListVC>(navigator->topViewController());
+    ASSERT_TRUE(likers);
+    EXPECT_EQ(likers->gid(), "g1");
 }
 
 }  // namespace

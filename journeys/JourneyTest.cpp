@@ -2,15 +2,18 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "homes/GoddessHomeVC.h"
 #include "homes/HomeOfMensVC.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/File.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/KitDemoMode.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/Renderer.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/ViewController.h"
 #include "shell/drapolixAppDelegate.h"

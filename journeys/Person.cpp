@@ -17,8 +17,10 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
+#include "platform/uikit/RangeSlider.h"
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/Slider.h"
 #include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/TextView.h"
@@ -357,6 +359,21 @@ ViewPtr Person::fieldBeside(const std::string& label) const {
     });
 }
 
+ViewPtr Person::textBeside(const std::string& caption, const std::string& text) const {
+    const auto label = findTextContaining(caption);
+    if (!label) return nullptr;
+    const Rect at = screenFrame(*label);
+    ViewPtr nearest;
+    for (const auto& v :
+         findAll([&](const View& v) { return drawnText(v) == text; }, Reach::Touch, false)) {
+        const Rect found = screenFrame(*v);
+        const bool sameLine = found.y() < at.maxY() && at.y() < found.maxY();
+        if (!sameLine || found.x() < at.maxX() - 1) continue;
+        if (!nearest || found.x() < screenFrame(*nearest).x()) nearest = v;
+    }
+    return nearest;
+}
+
 std::vector<std::string> Person::textsIn(const ViewPtr& view) const {
     std::vector<std::string> texts;
     for (const auto& v : inside(view, [](const View& v) {
@@ -365,6 +382,20 @@ std::vector<std::string> Person::textsIn(const ViewPtr& view) const {
         texts.push_back(drawnText(*v));
     }
     return texts;
+}
+
+ViewPtr Person::rowShowing(const std::string& text) const {
+    for (const auto& row : visibleRows()) {
+        const auto texts = textsIn(row);
+        if (std::ranges::find(texts, text) != texts.end()) return row;
+    }
+    return nullptr;
+}
+
+ViewPtr Person::findTextIn(const ViewPtr& view, const std::string& text) const {
+    const auto found =
+        inside(view, [&](const View& v) { return drawnText(v) == text && reachable(v); });
+    return found.empty() ? nullptr : found.front();
 }
 
 ViewPtr Person::findImageIn(const ViewPtr& view, const std::string& imageName) const {
@@ -417,9 +448,58 @@ bool Person::tapFound(const ViewPtr& view, const std::string& what) {
     return true;
 }
 
+bool Person::dragSliderBeside(const std::string& caption, double dx) {
+    const auto slider = std::dynamic_pointer_cast<sys::Slider>(lookFor([&]() -> ViewPtr {
+        const auto label = findText(caption);
+        if (!label) return nullptr;
+        const Rect at = screenFrame(*label);
+        return find([&](const View& v) {
+            if (!dynamic_cast<const sys::Slider*>(&v)) return false;
+            const Rect found = screenFrame(v);
+            return found.center().x > at.maxX() && found.y() < at.maxY() && at.y() < found.maxY();
+        });
+    }));
+    if (!slider) {
+        ADD_FAILURE() << "no slider beside \"" << caption << "\":\n" << screenDump();
+        return false;
+    }
+    const Rect thumb = slider->convertRect(slider->thumbRect(), nullptr);
+    drag(thumb.center(), {thumb.center().x + dx, thumb.center().y});
+    return true;
+}
+
+bool Person::dragRangeSliderThumb(Thumb thumb, double dx) {
+    const auto slider = std::dynamic_pointer_cast<sys::RangeSlider>(lookFor([&] {
+        return find([](const View& v) { return dynamic_cast<const sys::RangeSlider*>(&v); });
+    }));
+    if (!slider) {
+        ADD_FAILURE() << "no range slider shows:\n" << screenDump();
+        return false;
+    }
+    const Rect at = slider->convertRect(
+        thumb == Thumb::Lower ? slider->lowerThumbRect() : slider->upperThumbRect(), nullptr);
+    drag(at.center(), {at.center().x + dx, at.center().y});
+    return true;
+}
+
+bool Person::tapTextBeside(const std::string& caption, const std::string& text) {
+    return tapFound(lookFor([&] { return textBeside(caption, text); }),
+                    "\"" + text + "\" beside \"" + caption + "\"");
+}
+
+bool Person::tapTextInRowShowing(const std::string& rowText, const std::string& text) {
+    return tapFound(lookFor([&] { return findTextInRowShowing(rowText, text); }),
+                    "\"" + text + "\" in the row showing \"" + rowText + "\"");
+}
+
 bool Person::tapImageIn(const ViewPtr& view, const std::string& imageName) {
     return tapFound(lookFor([&] { return findImageIn(view, imageName); }),
                     "the picture " + imageName + " in the view asked for");
+}
+
+bool Person::tapTextIn(const ViewPtr& view, const std::string& text) {
+    return tapFound(lookFor([&] { return findTextIn(view, text); }),
+                    "\"" + text + "\" in the view asked for");
 }
 
 bool Person::tapFirstPicture() {
@@ -549,9 +629,14 @@ Rect Person::screenFrame(const View& view) {
 void Person::keepScreen(const std::string& name) {
     const char* folder = std::getenv("DRAPOLIX_JOURNEY_SHOTS");
     if (!folder || !*folder) return;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string file =
+        test ? std::string(test->test_suite_name()) + "." + test->name() + "-" + name + ".png"
+             : name + ".png";
+    // The phone's pixels: two per point.
     const sys::ImagePtr shot = sys::Renderer().screenshot(2);
-    EXPECT_TRUE(
-        sys::writeFileAtomically(std::filesystem::path(folder) / (name + ".png"), shot->pngData()));
+    EXPECT_TRUE(sys::writeFileAtomically(std::filesystem::path(folder) / file, shot->pngData()))
+        << file;
 }
 
 namespace {

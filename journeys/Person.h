@@ -68,8 +68,19 @@ public:
     sys::ViewPtr firstPicture() const;
     // The text field or text view to the right of the caption `label` on its line.
     sys::ViewPtr fieldBeside(const std::string& label) const;
+    // The nearest reachable view drawing `text` to the right of the text holding `caption` on
+    // its line (a button beside its label); null when none.
+    sys::ViewPtr textBeside(const std::string& caption, const std::string& text) const;
     // The texts `view` and its subviews draw, front first.
     std::vector<std::string> textsIn(const sys::ViewPtr& view) const;
+    // The first row on screen (reading order) that shows `text`; null when none.
+    sys::ViewPtr rowShowing(const std::string& text) const;
+    // The reachable view inside `view` whose drawn text is `text`; null when none.
+    sys::ViewPtr findTextIn(const sys::ViewPtr& view, const std::string& text) const;
+    // `text` inside the row that shows `rowText`; null when either does not show.
+    sys::ViewPtr findTextInRowShowing(const std::string& rowText, const std::string& text) const {
+        return findTextIn(rowShowing(rowText), text);
+    }
     // The reachable view inside `view` drawing the picture `imageName`; null when none.
     sys::ViewPtr findImageIn(const sys::ViewPtr& view, const std::string& imageName) const;
     // How many times `view` and its subviews show the picture `imageName`.
@@ -90,9 +101,20 @@ public:
     bool tapAnyImage(const std::vector<std::string>& imageNames);
     bool tapFirstRow();
     bool tapImageIn(const sys::ViewPtr& view, const std::string& imageName);
+    bool tapTextIn(const sys::ViewPtr& view, const std::string& text);
+    // Taps `text` to the right of the text holding `caption`, once both show.
+    bool tapTextBeside(const std::string& caption, const std::string& text);
+    // Taps `text` inside the row that shows `rowText`, once both show (a row's own button).
+    bool tapTextInRowShowing(const std::string& rowText, const std::string& text);
     bool tapFirstPicture();
     bool tapFieldBeside(const std::string& label);
     bool tap(const sys::ViewPtr& view);
+    // Moves the thumb of the slider on the line of the caption `caption` by `dx` points (a
+    // finger on the thumb, dragged sideways); false (and a failure) when no slider shows there.
+    bool dragSliderBeside(const std::string& caption, double dx);
+    // Moves the lower or upper thumb of the first range slider on screen by `dx` points.
+    enum class Thumb { Lower, Upper };
+    bool dragRangeSliderThumb(Thumb thumb, double dx);
     // Holds a finger on the view showing `text` for `seconds`.
     // The way back: the back button of the navigation bar or the screen's own back arrow.
     bool tapBack();
@@ -113,8 +135,9 @@ public:
     // How many of the screen's pixels in `screenRect` are of `colour` (each channel within 2),
     // e.g. a marker drawn in a colour of its own.
     static int pixelsOfColour(sys::Rect screenRect, sys::Color colour);
-    // Writes what the screen shows as a PNG (at scale 2) into the folder named by the
-    // environment's DRAPOLIX_JOURNEY_SHOTS, as `name`.png; nothing without it.
+    // Writes what the screen shows as `<test>-<name>.png` (at scale 2) into the folder the
+    // environment's DRAPOLIX_JOURNEY_SHOTS names, to look at the screens a journey passes;
+    // nothing when unset.
     static void keepScreen(const std::string& name);
     // The key window's views, one per line (for failure messages).
     static std::string screenDump();

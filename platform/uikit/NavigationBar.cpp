@@ -203,6 +203,7 @@ void NavigationBar::rebuild() {
         titleShown_ = label;
     }
     addSubview(titleShown_);
+    titleWidth_ = titleShown_->frame().width();
     setNeedsLayout();
     layoutIfNeeded();
 }
@@ -244,20 +245,34 @@ void NavigationBar::layoutSubviews() {
     const auto top = topItem();
     if (!top) return;
     const double width = bounds().width();
-    double left = kEdgeMargin;
-    if (backButton_) {
-        const Rect f = backButton_->frame();
-        backButton_->setFrame({left, (kHeight - f.height()) / 2, f.width(), f.height()});
-        left += f.width() + kItemSpacing;
-    }
-    left = placeFromLeft(top->leftBarButtonItems(), leftViews_, left);
     const double right =
         placeFromRight(top->rightBarButtonItems(), rightViews_, width - kEdgeMargin);
+    const auto placeLeft = [&] {
+        double left = kEdgeMargin;
+        if (backButton_) {
+            const Rect f = backButton_->frame();
+            backButton_->setFrame({left, (kHeight - f.height()) / 2, f.width(), f.height()});
+            left += f.width() + kItemSpacing;
+        }
+        return placeFromLeft(top->leftBarButtonItems(), leftViews_, left);
+    };
+    const auto titleRoom = [&](double left) {
+        return std::max(0.0, std::min(width - 2 * left, width - 2 * (width - right)));
+    };
+    double left = placeLeft();
+    // As the system bar does: a back title that would narrow the screen's title gives way to
+    // "Back", then to the arrow alone.
+    for (const char* shorter : {"Back", ""}) {
+        if (!backButton_ || !titleShown_ || titleRoom(left) >= titleWidth_) break;
+        if (backButton_->currentTitle().empty()) break;
+        backButton_->setTitle(shorter);
+        backButton_->sizeToFit();
+        left = placeLeft();
+    }
     if (!titleShown_) return;
     // Centred on the bar, narrowed to the room between the items.
     const Rect f = titleShown_->frame();
-    const double room = std::max(0.0, std::min(width - 2 * left, width - 2 * (width - right)));
-    const double titleWidth = std::min(f.width(), room);
+    const double titleWidth = std::min(titleWidth_, titleRoom(left));
     titleShown_->setFrame(
         {(width - titleWidth) / 2, (kHeight - f.height()) / 2, titleWidth, f.height()});
 }

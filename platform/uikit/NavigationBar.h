@@ -104,6 +104,8 @@ private:
 
     std::shared_ptr<Button> backButton_;
     ViewPtr titleShown_;
+    // The title's own width, before the items narrow it.
+    double titleWidth_ = 0;
     std::vector<ViewPtr> leftViews_;
     std::vector<ViewPtr> rightViews_;
 };

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/uikit/Button.h"
+#include "platform/uikit/Font.h"
+#include "platform/uikit/Label.h"
 #include "testing/SandboxTest.h"
 
 namespace sys {
@@ -91,6 +93,38 @@ TEST_F(NavigationBarTest, TheBackButtonTakesItsTitleFromTheScreenBelow) {
                       NavigationBar::kBackIndicatorWidth);
             EXPECT_TRUE(bar->backButton()->clipsToBounds());
         }
+    }
+}
+
+TEST_F(NavigationBarTest, ALongBackTitleGivesWayToTheScreensTitle) {
+    struct Case {
+        const char* below;
+        const char* top;
+        std::string back;
+    };
+    const Case cases[] = {
+        {"首页", "详情", "首页"},
+        {"海边度假の试衣间", "drapolix", "Back"},
+        {"海边度假の试衣间的很长很长的标题", "一个相当长的屏幕标题文字", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.below);
+        bar->setFrame({0, 0, 320, NavigationBar::kHeight});
+        bar->setItems(
+            {std::make_shared<NavigationItem>(c.below), std::make_shared<NavigationItem>(c.top)});
+        bar->layoutIfNeeded();
+        ASSERT_TRUE(bar->backButton());
+        EXPECT_EQ(bar->backButton()->currentTitle(), c.back);
+        const auto title = bar->titleViewShown();
+        ASSERT_TRUE(title);
+        EXPECT_GT(title->frame().minX(), bar->backButton()->frame().maxX());
+        if (c.back.empty()) continue;
+        // With room enough the title keeps its own width.
+        auto label = std::make_shared<Label>();
+        label->setFont(Font::boldSystem(17));
+        label->setText(c.top);
+        label->sizeToFit();
+        EXPECT_DOUBLE_EQ(title->frame().width(), label->frame().width());
     }
 }
 

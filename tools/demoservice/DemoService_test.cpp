@@ -1285,6 +1285,10 @@ TEST_F(DemoServiceTest, FilterOptionsAndCountsNarrowTheSeededGoods) {
         const Reply count = post("/api/search/filter_lists_num", form);
         ASSERT_EQ(count.errCode(), kSuccess) << count.body;
         EXPECT_EQ(count.data()["goods_num"].asString(), c.count) << c.form.size();
+        // The list the confirmed filter asks for holds what the count counted.
+        const Reply list = post("/api/search/listbysort_new", form);
+        ASSERT_EQ(list.errCode(), kSuccess) << list.body;
+        EXPECT_EQ(std::to_string(list.data()["list"].count()), c.count) << list.body;
     }
     EXPECT_EQ(post("/api/search/filter_lists_num", {{"token", "nobody"}, {"tid", "101"}}).errCode(),
               1);
@@ -1418,9 +1422,11 @@ TEST_F(WardrobeEndpointsTest, TheHubListsPoolsOnAFirstPageAndTheExtendedSetFromA
     ASSERT_EQ(plain.errCode(), kSuccess) << plain.body;
     EXPECT_TRUE(plain.data()["feed_data"].isNone());
     EXPECT_EQ(plain.data()["collection"]["count"].asString(), "6");
+    EXPECT_EQ(plain.data()["shelves"]["count"].asString(), "3") << "the goods of her shop";
     ASSERT_EQ(plain.data()["list"].asArray()->size(), 4u);
-    EXPECT_EQ((*plain.data()["list"].asArray())[0]["count"].asString(), "3");
-    EXPECT_EQ((*plain.data()["list"].asArray())[0]["status"].asString(), "1");
+    EXPECT_EQ((*plain.data()["list"].asArray())[0]["id"].asString(), "4") << "the newest first";
+    EXPECT_EQ((*plain.data()["list"].asArray())[3]["count"].asString(), "3");
+    EXPECT_EQ((*plain.data()["list"].asArray())[3]["status"].asString(), "1");
     EXPECT_EQ(plain.data()["nextpage"].asString(), "0");
     const Reply extended =
         get("/api/fitting_room/index",
@@ -1468,6 +1474,23 @@ TEST_F(WardrobeEndpointsTest, AGoddessKeepsHerRoomsAndOnlySheChangesThem) {
     EXPECT_EQ(
         get("/api/fitting_room/get_one_fitting_room", {{"fid", "1"}, {"token", other}}).errCode(),
         kNotFound);
+
+    // Goods she adds join her room and its count; nobody else adds to it.
+    ASSERT_EQ(get("/api/goods/goods_collection",
+                  {{"gid", "30001,30008"}, {"fid", fid}, {"token", goddess}})
+                  .errCode(),
+              kSuccess);
+    EXPECT_EQ(get("/api/goods/goods_collection", {{"gid", "30009"}, {"fid", fid}, {"token", other}})
+                  .errCode(),
+              kNotFound);
+    const Reply rooms = get("/api/fitting_room/index", {{"nextpage", "0"}, {"token", goddess}});
+    EXPECT_EQ(rooms.data()["list"].at(0)["id"].asString(), fid);
+    EXPECT_EQ(rooms.data()["list"].at(0)["count"].asString(), "2");
+    EXPECT_EQ(get("/api/fitting_room/get_one_fitting_room", {{"fid", fid}, {"token", goddess}})
+                  .data()["list"]
+                  .asArray()
+                  ->size(),
+              2u);
 
     const Reply fans = get("/api/fitting_room/init", {{"nextpage", ""}, {"token", goddess}});
     ASSERT_EQ(fans.errCode(), kSuccess) << fans.body;
@@ -1746,6 +1769,37 @@ TEST_F(DemoServiceTest, TheRankListPutsTheGoddessWithMostFansFirst) {
     EXPECT_EQ(
         get("/api/relation/check_percentage", {{"token", goddess}}).data()["status"].asString(),
         "0");
+}
+
+TEST_F(DemoServiceTest, AGoddesssChatToolsReadTheManAndTagHimOnce) {
+    const std::string goddess = signIn("13900000001");
+    const Reply counters = get("/api/user/boy_info", {{"token", goddess}, {"uid", "1001"}});
+    EXPECT_EQ(counters.data()["buy_num"].asString(), "3") << "the man asked about, not the caller";
+    const Reply room = get("/api/goods/goods_like_listall",
+                           {{"token", goddess}, {"uid", "1001"}, {"nextpage", "0"}});
+    EXPECT_EQ(counters.data()["fitting_num"].asString(),
+              std::to_string(room.data()["list"].count()))
+        << "as many as his fitting room lists";
+
+    const Reply tools = get("/api/tools/get_boyinfo", {{"token", goddess}, {"uid", "1001"}});
+    ASSERT_EQ(tools.errCode(), kSuccess) << tools.body;
+    std::vector<std::string> rows;
+    for (const sys::Value& row : *tools.data().asArray())
+        rows.push_back(row["type"].asString() + row["finish"].asString());
+    EXPECT_EQ(rows, (std::vector<std::string>{"21", "11", "31", "41"}));
+    EXPECT_EQ(get("/api/tools/get_boyinfo", {{"token", goddess}, {"uid", "99"}}).errCode(),
+              kNotFound);
+
+    const auto album = [&] {
+        return get("/api/tools/barrage", {{"token", goddess}, {"uid", "1001"}}).data();
+    };
+    EXPECT_EQ(album()["photos"].count(), 2u);
+    EXPECT_EQ(album()["tags"].count(), 10u);
+    EXPECT_EQ(album()["words"].count(), 2u);
+    const Params word{{"token", goddess}, {"uid", "1001"}, {"se_uid", "1002"}, {"word", "高冷"}};
+    EXPECT_EQ(get("/api/tools/words_add", word).errCode(), kSuccess);
+    EXPECT_EQ(get("/api/tools/words_add", word).errCode(), kBadRequest) << "once per man";
+    EXPECT_EQ(album()["words"].at(2).asString(), "高冷");
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ ServiceDefinition demoEndpoints() {
     addProfileEndpoints(service);
     addGoodsDetailEndpoints(service);
     addHomeFeedEndpoints(service);
+    addChatToolsEndpoints(service);
     return service;
 }
 

@@ -59,6 +59,8 @@ bool isLikeRefused(Store& store, const std::string& gid);
 // The newest feed and its styling-class offers, the omnibus lists and detail, the nine-cell
 // picking list, the goddess rank list and a goddess's application check
 void addHomeFeedEndpoints(ServiceDefinition& service);
+// "/api/tools/": the goddess's chat tools (his tools, album and tag words)
+void addChatToolsEndpoints(ServiceDefinition& service);
 
 // Every family.
 ServiceDefinition demoEndpoints();

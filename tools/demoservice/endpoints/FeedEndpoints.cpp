@@ -276,7 +276,9 @@ ApiReply feedAdd(const ApiRequest& request) {
         "INSERT INTO nine_posts (uid, title, gids, point, bag_num, created_at)"
         " VALUES (?, ?, ?, ?, ?, ?)",
         {*request.userId(), post.title, post.gids, post.point, post.bags, request.now()});
-    writeLog("nine-cell post published by user " + std::to_string(*request.userId()));
+    writeLog("nine-cell post published by user " + std::to_string(*request.userId()) + ": goods " +
+             post.gids + ", " + std::to_string(post.bags) + " red packets of " +
+             std::to_string(post.point) + " points");
     return ApiReply::success(sys::Value::dictionary());
 }
 

@@ -82,10 +82,11 @@ ApiReply saveRoomPicture(const ApiRequest& request) {
     Store& store = request.store();
     store.run("UPDATE fitting_rooms SET photo = ? WHERE fid = ?",
               {Uploads::store(store, *photo), room.get("fid")});
+    writeLog("fitting room " + field(room, "fid") + " has a new picture");
     return ApiReply::success(roomJson(ownRoom(request, "id"), request));
 }
 
-// The goods of one of the caller's rooms: the seeded ones and those added since.
+// The goods of one of the caller's rooms.
 ApiReply roomGoods(const ApiRequest& request) {
     // No room: the goddess's collection.
     if (request.text("fid").empty()) return collectionGoods(request);
@@ -94,10 +95,8 @@ ApiReply roomGoods(const ApiRequest& request) {
     const Paging paging(request, kPageSize);
     const auto rows = request.store().query(
         "SELECT g.gid, g.title, g.price, g.pic, g.status FROM goods g WHERE g.gid IN"
-        " (SELECT gid FROM fitting_room_goods WHERE fid = ?"
-        "  UNION SELECT CAST(gid AS INTEGER) FROM goods_collections WHERE fid = ?)"
-        " ORDER BY g.gid LIMIT ? OFFSET ?",
-        {room.get("fid"), fid, paging.limit(), paging.offset()});
+        " (SELECT gid FROM fitting_room_goods WHERE fid = ?) ORDER BY g.gid LIMIT ? OFFSET ?",
+        {room.get("fid"), paging.limit(), paging.offset()});
     sys::Value data = paging.page(rows, [&](const Row& row) {
         const std::string picture = request.absoluteUrl(field(row, "pic"));
         return sys::Value::dictionary({{"gid", field(row, "gid")},

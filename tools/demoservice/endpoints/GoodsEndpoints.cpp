@@ -5,6 +5,7 @@
 #include "platform/foundation/TextNumbers.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsCategories.h"
+#include "tools/demoservice/endpoints/GoodsQuery.h"
 
 namespace demoservice {
 namespace {
@@ -19,80 +20,6 @@ constexpr std::array<Attribute, 3> kAttributes{{
     {"季节", "season"},
     {"版型", "fit"},
 }};
-
-std::vector<std::string> commaList(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t comma = std::min(text.find(',', start), text.size());
-        if (comma > start) parts.push_back(text.substr(start, comma - start));
-        start = comma + 1;
-    }
-    return parts;
-}
-
-// A WHERE clause and its bound values, built from the filter form one condition at a time.
-class GoodsQuery {
-public:
-    // The goods of a category: a second-level tid, a first-level tid (its children's goods)
-    // or "" for every goods.
-    explicit GoodsQuery(const std::string& tid) {
-        if (tid.empty()) return;
-        add("(g.tid = ? OR g.tid IN (SELECT tid FROM goods_categories WHERE parent_tid = ?))",
-            {tid, tid});
-    }
-
-    // "bid", "kid", "minprice", "maxprice", "attr", "height", "weight" of the request; an
-    // empty or unreadable value does not narrow.
-    void narrowByForm(const ApiRequest& request, bool withBrands) {
-        if (withBrands) {
-            std::string marks;
-            std::vector<sys::Value> ids;
-            for (const std::string& bid : commaList(request.text("bid"))) {
-                marks += marks.empty() ? "?" : ", ?";
-                ids.emplace_back(sys::TextNumbers::integerValue(bid));
-            }
-            if (!ids.empty()) add("g.brand_id IN (" + marks + ")", ids);
-        }
-        if (const std::string kid = request.text("kid"); !kid.empty()) {
-            add("g.kid = ?", {sys::TextNumbers::integerValue(kid)});
-        }
-        if (const std::string low = request.text("minprice"); !low.empty()) {
-            add("CAST(g.price AS REAL) >= ?", {sys::TextNumbers::doubleValue(low)});
-        }
-        if (const std::string high = request.text("maxprice"); !high.empty()) {
-            add("CAST(g.price AS REAL) <= ?", {sys::TextNumbers::doubleValue(high)});
-        }
-        for (const std::string& value : commaList(request.text("attr"))) {
-            add("? IN (g.color, g.season, g.fit)", {value});
-        }
-        // The man's size must lie in the goods' range.
-        if (const std::string height = request.text("height"); !height.empty()) {
-            add("? BETWEEN g.min_height AND g.max_height", {sys::TextNumbers::doubleValue(height)});
-        }
-        if (const std::string weight = request.text("weight"); !weight.empty()) {
-            add("? BETWEEN g.min_weight AND g.max_weight", {sys::TextNumbers::doubleValue(weight)});
-        }
-    }
-
-    std::string where() const { return clauses_.empty() ? "1" : clauses_; }
-    const std::vector<sys::Value>& values() const { return values_; }
-
-    std::string count(Store& store) const {
-        const auto row =
-            store.queryOne("SELECT COUNT(*) AS n FROM goods g WHERE " + where(), values_);
-        return row ? row->get("n").numberText() : "0";
-    }
-
-private:
-    void add(const std::string& clause, const std::vector<sys::Value>& values) {
-        clauses_ += clauses_.empty() ? clause : " AND " + clause;
-        values_.insert(values_.end(), values.begin(), values.end());
-    }
-
-    std::string clauses_;
-    std::vector<sys::Value> values_;
-};
 
 // The rows of `table` (the brands, the styles) that the category's goods refer to through
 // `goodsColumn`, as {"id", "name", pictureKey} with the picture's address. The names are the

@@ -10,6 +10,7 @@
 #include "tools/demoservice/Router.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
+#include "tools/demoservice/endpoints/GoodsQuery.h"
 
 namespace demoservice {
 namespace {
@@ -42,47 +43,13 @@ sys::Value page(const ApiRequest& request, const std::string& where, std::vector
     return data;
 }
 
-// The goods of a category, narrowed by the filter form when one is sent. A man's size
-// ("height"/"weight") narrows only through the filter's switch row.
+// The goods of a category, narrowed by the filter form as its count narrows them. A man's
+// size ("height"/"weight") narrows only through the filter's switch row.
 ApiReply listBySort(const ApiRequest& request) {
-    std::string where = "1";
-    std::vector<sys::Value> values;
-    auto add = [&](const std::string& clause, std::vector<sys::Value> bound) {
-        where += " AND " + clause;
-        for (auto& value : bound) values.push_back(std::move(value));
-    };
-    if (const std::string tid = request.text("tid"); !tid.empty()) {
-        add("(g.tid = ? OR g.tid IN (SELECT tid FROM goods_categories WHERE parent_tid = ?))",
-            {tid, tid});
-    }
-    const std::string bid = request.text("bid");
-    for (std::size_t start = 0; start < bid.size();) {
-        const std::size_t comma = std::min(bid.find(',', start), bid.size());
-        if (comma > start) {
-            add("g.brand_id = ?",
-                {sys::TextNumbers::integerValue(bid.substr(start, comma - start))});
-        }
-        start = comma + 1;
-    }
-    if (const std::string kid = request.text("kid"); !kid.empty()) {
-        add("g.kid = ?", {sys::TextNumbers::integerValue(kid)});
-    }
-    if (const std::string low = request.text("minprice"); !low.empty()) {
-        add("CAST(g.price AS REAL) >= ?", {sys::TextNumbers::doubleValue(low)});
-    }
-    if (const std::string high = request.text("maxprice"); !high.empty()) {
-        add("CAST(g.price AS REAL) <= ?", {sys::TextNumbers::doubleValue(high)});
-    }
-    if (const std::string height = request.text("height"); !height.empty()) {
-        add("? BETWEEN g.min_height AND g.max_height", {sys::TextNumbers::doubleValue(height)});
-    }
-    if (const std::string weight = request.text("weight"); !weight.empty()) {
-        add("? BETWEEN g.min_weight AND g.max_weight", {sys::TextNumbers::doubleValue(weight)});
-    }
-    const auto count =
-        request.store().queryOne("SELECT COUNT(*) AS n FROM goods g WHERE " + where, values);
-    const std::string total = count ? cellText(*count, "n") : "0";
-    return ApiReply::success(page(request, where, values, "共找到" + total + "件商品"));
+    GoodsQuery matching(request.text("tid"));
+    matching.narrowByForm(request, true);
+    return ApiReply::success(page(request, matching.where(), matching.values(),
+                                  "共找到" + matching.count(request.store()) + "件商品"));
 }
 
 ApiReply listByWord(const ApiRequest& request) {
@@ -146,6 +113,19 @@ ApiReply collect(const ApiRequest& request) {
     }
     const auto gids = gidList(request.text("gid"));
     if (gids.empty()) throw ApiError(kBadRequest, "缺少商品");
+    // Goods for a fitting room join that room's goods, and only in the caller's own room.
+    if (const std::string fid = request.text("fid"); !fid.empty()) {
+        if (!request.store().queryOne("SELECT 1 FROM fitting_rooms WHERE fid = ? AND uid = ?",
+                                      {sys::TextNumbers::integerValue(fid), uid})) {
+            throw ApiError(kNotFound, "试衣间不存在");
+        }
+        for (const std::string& gid : gids) {
+            request.store().run(
+                "INSERT OR IGNORE INTO fitting_room_goods (fid, gid) VALUES (?, ?)",
+                {sys::TextNumbers::integerValue(fid), sys::TextNumbers::integerValue(gid)});
+        }
+        return ApiReply::success();
+    }
     for (const std::string& gid : gids) {
         if (isLikeRefused(request.store(), gid)) throw ApiError(kBadRequest, kLikeRefused);
     }

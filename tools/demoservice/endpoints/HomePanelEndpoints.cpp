@@ -36,12 +36,20 @@ std::string countOf(const ApiRequest& request, const char* sql, std::int64_t uid
     return row ? row->get("n").numberText() : "0";
 }
 
-// The man's side panel: his purchases, his profile's completeness and his goddesses.
+// The man's side panel: his purchases, his profile's completeness and his goddesses. A
+// goddess's chat tools ask about the man of the chat by "uid".
 ApiReply boyInfo(const ApiRequest& request) {
-    const Row user = caller(request);
-    const std::int64_t uid = *request.userId();
+    const std::int64_t uid = request.integer("uid", *request.userId());
+    const auto found = request.store().queryOne("SELECT * FROM users WHERE uid = ?", {uid});
+    if (!found) throw ApiError(kNotFound, "这个用户不存在");
+    const Row& user = *found;
     return ApiReply::success(sys::Value::dictionary({
         {"buy_num", user.get("goods_buy_num").numberText()},
+        // The goods his fitting room lists ("goods_like_listall").
+        {"fitting_num", countOf(request,
+                                "SELECT COUNT(*) AS n FROM goods_collections WHERE uid = ?"
+                                " AND fid = '' AND jid = ''",
+                                uid)},
         {"info_num", profileCompleteness(user)},
         {"girl_num",
          countOf(request, "SELECT COUNT(*) AS n FROM relations WHERE man_uid = ?", uid)},

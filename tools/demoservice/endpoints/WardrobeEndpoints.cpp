@@ -158,7 +158,8 @@ sys::Value pool(const char* title, const std::string& count, const char* photo,
         {{"title", title}, {"count", count}, {"photo", request.absoluteUrl(photo)}});
 }
 
-// The goddess's picking hub: her fitting rooms page by page; on a first page also her shop
+// The goddess's picking hub: her fitting rooms page by page, the newest first (where the tab
+// puts a room she just created); on a first page also her shop
 // and her collection and, for the extended set ("type" "1", from a chat), the nine-cell and
 // omnibus pools; "goods_num" counts the whole catalogue.
 ApiReply fittingRoomIndex(const ApiRequest& request) {
@@ -168,7 +169,7 @@ ApiReply fittingRoomIndex(const ApiRequest& request) {
     const auto rows = store.query(
         "SELECT r.fid, r.title, r.photo, r.status,"
         " (SELECT COUNT(*) FROM fitting_room_goods g WHERE g.fid = r.fid) AS n"
-        " FROM fitting_rooms r WHERE r.uid = ? ORDER BY r.fid LIMIT ? OFFSET ?",
+        " FROM fitting_rooms r WHERE r.uid = ? ORDER BY r.fid DESC LIMIT ? OFFSET ?",
         {me, paging.limit(), paging.offset()});
     sys::Value data = paging.page(rows, [&](const Row& row) {
         return sys::Value::dictionary({
@@ -186,7 +187,11 @@ ApiReply fittingRoomIndex(const ApiRequest& request) {
             fields.set("feed_data", pool("九宫格", "9", "pic/goods/pool_NINE.png", request));
             fields.set("chosen_data", pool("精选集", "6", "pic/goods/pool_OMNI.png", request));
         }
-        fields.set("shelves", pool("我的小店", "0", "pic/avatar/shop_SHOP.png", request));
+        fields.set(
+            "shelves",
+            pool("我的小店",
+                 countOf(store, "SELECT COUNT(*) AS n FROM goddess_shop WHERE uid = ?", {me}),
+                 "pic/avatar/shop_SHOP.png", request));
         fields.set(
             "collection",
             pool("我的收藏",

@@ -1,0 +1,220 @@
+// A goddess publishes from her home's pop-up: a nine-cell post whose goods she reorders by
+// dragging, with red packets of points, and a scene with a comment kept within 60 characters.
+#include <sstream>
+
+#include "journeys/JourneyTest.h"
+
+namespace journeys {
+namespace {
+
+class ScenesJourney : public JourneyTest {
+protected:
+    // From the picking hub as it opens: its catalogue choice, then every category.
+    void openTheWholeCatalogueFromTheHub() {
+        Person& me = person();
+        ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
+        me.settle();
+        ASSERT_TRUE(me.tapImage("btn_dr_sel"));
+        ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
+        me.settle();
+        ASSERT_TRUE(me.tapTextContaining("回到全部"));
+        ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() >= 2; }));
+        me.settle();
+    }
+
+    // Ticks goods of the catalogue's grid, scrolling on, until `count` are ticked; their
+    // titles in the order ticked.
+    std::vector<std::string> tickGoods(std::size_t count) {
+        Person& me = person();
+        std::vector<std::string> ticked;
+        // A goods on screen not ticked yet, with its title.
+        const auto nextUnticked = [&]() -> std::pair<sys::ViewPtr, std::string> {
+            for (const auto& row : me.visibleRows()) {
+                const auto texts = me.textsIn(row);
+                if (texts.empty() || !me.findTextIn(row, "✓")) continue;
+                if (std::ranges::find(ticked, texts.back()) == ticked.end())
+                    return {row, texts.back()};
+            }
+            return {nullptr, ""};
+        };
+        int taps = 0;
+        for (int scrolls = 0; ticked.size() < count && scrolls < 12 && taps < 30;) {
+            const auto [row, title] = nextUnticked();
+            if (row) {
+                ++taps;
+                if (!me.tapTextIn(row, "✓")) break;
+                // The bar counts a tick that took; one that did not is tried again.
+                const std::string counted = std::to_string(ticked.size() + 1);
+                if (me.waitUntil([&] { return me.shows(counted); }, 5)) ticked.push_back(title);
+                continue;
+            }
+            // The grid loads its next page as it nears the end.
+            me.drag({160, 420}, {160, 180});
+            me.settle();
+            ++scrolls;
+            me.waitUntil([&] { return nextUnticked().first != nullptr; }, 15);
+        }
+        return ticked;
+    }
+};
+
+TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
+    arriveHome("13900000001", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
+    ASSERT_FALSE(HasFatalFailure());
+    Person& me = person();
+
+    // The publish button's pop-up: a stylist may publish goods sets.
+    ASSERT_TRUE(me.tapImage("button_add"));
+    me.settle();
+    Person::keepScreen("scenes_01_popup");
+    ASSERT_TRUE(me.tapText("发布商品集"));
+    ASSERT_TRUE(me.waitForScreen("NineCellPubVC"));
+    ASSERT_TRUE(me.waitForText("(我的积分120)"));
+    me.settle();
+    Person::keepScreen("scenes_02_nine_empty");
+    const auto firstCell = me.findImage("bg_ninecell_add");
+    ASSERT_TRUE(firstCell);
+    const sys::Rect cell0 = Person::screenFrame(*firstCell);
+
+    // Nine goods ticked in the catalogue through the picking hub fill the grid.
+    ASSERT_TRUE(me.tap(firstCell));
+    openTheWholeCatalogueFromTheHub();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto ticked = tickGoods(9);
+    ASSERT_EQ(ticked.size(), 9u);
+    Person::keepScreen("scenes_03_ticked");
+    ASSERT_TRUE(me.shows("9")) << "the bar counts the ticked goods";
+    ASSERT_TRUE(me.tapText("添加"));
+    ASSERT_TRUE(me.waitForScreen("NineCellPubVC"));
+    me.settle();
+    Person::keepScreen("scenes_04_nine_full");
+    EXPECT_FALSE(me.findImage("bg_ninecell_add")) << "every cell holds goods";
+
+    // A long press lifts the first goods; dragged over the second onto the third, it moves
+    // there and the other two move forward.
+    const double step = cell0.width() + (315 - 3 * cell0.width()) / 2;
+    const sys::Point from{cell0.midX(), cell0.midY()};
+    me.press(from);
+    me.wait(1);
+    for (int i = 1; i <= 12; ++i) me.move({from.x + 2 * step * i / 12, from.y});
+    Person::keepScreen("scenes_05_dragging");
+    me.release({from.x + 2 * step, from.y});
+    me.settle();
+
+    // Her comment and two red packets of 5 points, then publishing.
+    ASSERT_TRUE(me.tapText("说说为什么挑这件"));
+    me.settle();
+    Person::keepScreen("scenes_06_typing");
+    me.type("这九件都是今年春天的通勤好搭配");
+    me.pressReturn();
+    me.settle();
+    ASSERT_TRUE(me.tapText("红包个数"));
+    me.settle();
+    me.type("2");
+    me.pressReturn();
+    me.settle();
+    ASSERT_TRUE(me.tapText("每个红包积分"));
+    me.settle();
+    me.type("5");
+    me.pressReturn();
+    me.settle();
+    Person::keepScreen("scenes_07_nine_ready");
+    ASSERT_TRUE(me.tapText("发布"));
+    ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
+    const auto published = services().logLine("nine-cell post published by user 2001");
+    ASSERT_TRUE(published);
+    // The list's first two goods (30001, 30002) were ticked first; dragged past the second
+    // onto the third cell, the first moved there and the two after it moved forward.
+    const std::size_t start = published->find("goods ") + 6;
+    const std::size_t end = published->find(", ", start);
+    ASSERT_NE(end, std::string::npos) << *published;
+    std::vector<std::string> grid;
+    std::istringstream gids(published->substr(start, end - start));
+    for (std::string gid; std::getline(gids, gid, ',');) grid.push_back(gid);
+    ASSERT_EQ(grid.size(), 9u) << *published;
+    EXPECT_EQ(grid[0], "30002") << *published;
+    EXPECT_EQ(grid[2], "30001") << *published;
+    EXPECT_NE(published->find(", 2 red packets of 5 points"), std::string::npos) << *published;
+    me.settle();
+
+    // A scene: one goods picked through the hub, and her comment.
+    ASSERT_TRUE(me.tapImage("button_add"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("发布单品"));
+    openTheWholeCatalogueFromTheHub();
+    ASSERT_FALSE(HasFatalFailure());
+    Person::keepScreen("scenes_08_single");
+    // Its tick picks it at once.
+    ASSERT_TRUE(me.tapTextIn(me.firstVisibleRow(), "✓"));
+    ASSERT_TRUE(me.waitForScreen("GoodsSceneManageVC"));
+    ASSERT_TRUE(me.waitForText("纯棉圆领白色T恤"));
+    me.settle();
+    Person::keepScreen("scenes_09_editor");
+
+    // Her comment on this goods stays within 60 characters: she adds to it, but a paste that
+    // would pass them is refused, and a deletion is always allowed.
+    const std::string earlier = "通勤百搭，面料很舒服";
+    ASSERT_TRUE(me.tapText(earlier));
+    me.settle();
+    me.type("，配牛仔裤和小白鞋就很好看");
+    const std::string comment = earlier + "，配牛仔裤和小白鞋就很好看";
+    ASSERT_TRUE(me.waitForText(comment));
+    me.type("再配一件浅色衬衫外套，早晚温差大的时候也不怕冷，通勤约会都合适，还能叠穿针织背心");
+    ASSERT_TRUE(me.waitForText("输入字数超过限制"));
+    EXPECT_TRUE(me.shows(comment)) << "the refused paste leaves her text";
+    me.pressBackspace();
+    ASSERT_TRUE(me.waitForText(comment.substr(0, comment.size() - 3)));
+    me.type("看");
+    me.settle();
+    Person::keepScreen("scenes_10_editor_text");
+    ASSERT_TRUE(me.tapText("确定"));
+
+    // The new scene opens in its detail; back leads home.
+    ASSERT_TRUE(me.waitForScreen("SceneDetailOfGoddessVC"));
+    ASSERT_TRUE(me.waitForText(comment));
+    ASSERT_TRUE(me.waitForText("NO.1"));
+    ASSERT_TRUE(me.waitForText("删除")) << "her own scene";
+    EXPECT_TRUE(services().logLine("published by user 2001"));
+    me.settle();
+    Person::keepScreen("scenes_11_detail");
+
+    // She likes the goods: with her it has four likers, and the more button lists them.
+    ASSERT_TRUE(me.tapImage("btn_circle_unfav"));
+    ASSERT_TRUE(me.waitForText("成功收藏到我的收藏夹"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.findImage("btn_circle_fav") != nullptr; }));
+    me.settle();
+    Person::keepScreen("scenes_12_liked");
+    ASSERT_TRUE(me.tapImage("btn_circle_more"));
+    ASSERT_TRUE(me.waitForScreen("GoodsFavUserListVC"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() == 4; }));
+    me.settle();
+    Person::keepScreen("scenes_13_likers");
+    expectFirstRowBelowTheBar("the likers");
+    EXPECT_TRUE(me.shows("苏小暖")) << "she is among them";
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForScreen("SceneDetailOfGoddessVC"));
+    me.settle();
+
+    // The share panel's last choice keeps the picture in her album.
+    ASSERT_TRUE(me.tapImage("share_black"));
+    me.settle();
+    Person::keepScreen("scenes_14_share");
+    ASSERT_TRUE(me.tapText("保存图片"));
+    ASSERT_TRUE(me.waitForText("保存图片成功"));
+    me.settle();
+
+    // A tap on the picture opens its picture-and-text page over the screen; a tap closes it.
+    me.tapAt({160, 280});
+    ASSERT_TRUE(me.waitForTextContaining("女神搭配师推荐"));
+    me.settle();
+    Person::keepScreen("scenes_15_page");
+    me.tapAt({160, 280});
+    me.settle();
+
+    // Back from the new scene leads home.
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
+}
+
+}  // namespace
+}  // namespace journeys

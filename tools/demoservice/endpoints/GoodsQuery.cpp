@@ -1,0 +1,70 @@
+#include "tools/demoservice/endpoints/GoodsQuery.h"
+
+#include <algorithm>
+
+#include "platform/foundation/TextNumbers.h"
+
+namespace demoservice {
+namespace {
+
+std::vector<std::string> commaList(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        if (comma > start) parts.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return parts;
+}
+
+}  // namespace
+
+GoodsQuery::GoodsQuery(const std::string& tid) {
+    if (tid.empty()) return;
+    add("(g.tid = ? OR g.tid IN (SELECT tid FROM goods_categories WHERE parent_tid = ?))",
+        {tid, tid});
+}
+
+void GoodsQuery::narrowByForm(const ApiRequest& request, bool withBrands) {
+    if (withBrands) {
+        std::string marks;
+        std::vector<sys::Value> ids;
+        for (const std::string& bid : commaList(request.text("bid"))) {
+            marks += marks.empty() ? "?" : ", ?";
+            ids.emplace_back(sys::TextNumbers::integerValue(bid));
+        }
+        if (!ids.empty()) add("g.brand_id IN (" + marks + ")", ids);
+    }
+    if (const std::string kid = request.text("kid"); !kid.empty()) {
+        add("g.kid = ?", {sys::TextNumbers::integerValue(kid)});
+    }
+    if (const std::string low = request.text("minprice"); !low.empty()) {
+        add("CAST(g.price AS REAL) >= ?", {sys::TextNumbers::doubleValue(low)});
+    }
+    if (const std::string high = request.text("maxprice"); !high.empty()) {
+        add("CAST(g.price AS REAL) <= ?", {sys::TextNumbers::doubleValue(high)});
+    }
+    for (const std::string& value : commaList(request.text("attr"))) {
+        add("? IN (g.color, g.season, g.fit)", {value});
+    }
+    // The man's size must lie in the goods' range.
+    if (const std::string height = request.text("height"); !height.empty()) {
+        add("? BETWEEN g.min_height AND g.max_height", {sys::TextNumbers::doubleValue(height)});
+    }
+    if (const std::string weight = request.text("weight"); !weight.empty()) {
+        add("? BETWEEN g.min_weight AND g.max_weight", {sys::TextNumbers::doubleValue(weight)});
+    }
+}
+
+std::string GoodsQuery::count(Store& store) const {
+    const auto row = store.queryOne("SELECT COUNT(*) AS n FROM goods g WHERE " + where(), values_);
+    return row ? row->get("n").numberText() : "0";
+}
+
+void GoodsQuery::add(const std::string& clause, const std::vector<sys::Value>& values) {
+    clauses_ += clauses_.empty() ? clause : " AND " + clause;
+    values_.insert(values_.end(), values.begin(), values.end());
+}
+
+}  // namespace demoservice
