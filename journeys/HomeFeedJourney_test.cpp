@@ -121,8 +121,7 @@ TEST_F(HomeFeedJourney, AGoddessCreatesAFittingRoomGivesItAPictureAndOpensHerSho
 
     ASSERT_TRUE(me.tapImage("icon_dressroom"));
     ASSERT_TRUE(me.waitForScreen("GoddessDressRoomListVC"));
-    ASSERT_TRUE(me.waitForText("约会穿搭"));
-    expectFirstRowBelowTheBar("her fitting rooms");
+    ASSERT_TRUE(me.waitUntil([&] { return me.shows("我の男装店") && me.firstVisibleRow(); }));
     // The first visit offers the creation pop-up by itself.
     ASSERT_TRUE(me.waitForText("试衣间名称"));
     me.settle();
@@ -141,12 +140,6 @@ TEST_F(HomeFeedJourney, AGoddessCreatesAFittingRoomGivesItAPictureAndOpensHerSho
         });
         return found == rows.end() ? nullptr : *found;
     };
-    // The new room is the last: he pushes the list up, holding still before letting go.
-    me.press({160, 500});
-    for (double y = 480; y >= 200; y -= 20) me.move({160, y});
-    me.wait(0.5);
-    me.release({160, 200});
-    me.settle();
     ASSERT_TRUE(me.waitUntil([&] { return newRoom() != nullptr; })) << Person::screenDump();
     ASSERT_TRUE(me.tapImageIn(newRoom(), "placeholder_header_add"));
     ASSERT_TRUE(me.waitForText("是否上传试衣间头像"));
@@ -161,12 +154,9 @@ TEST_F(HomeFeedJourney, AGoddessCreatesAFittingRoomGivesItAPictureAndOpensHerSho
     })) << "the room shows her picture";
     me.settle();
 
+    expectFirstRowBelowTheBar("her fitting rooms");
+
     // Her shop, at the top of the tab: the goods she published as scenes.
-    me.press({160, 200});
-    for (double y = 220; y <= 500; y += 20) me.move({160, y});
-    me.wait(0.5);
-    me.release({160, 500});
-    me.settle();
     ASSERT_TRUE(me.tapText("我の男装店"));
     ASSERT_TRUE(me.waitForScreen("GoddessGoodsVC"));
     ASSERT_TRUE(me.waitForTextContaining("约会穿这件"));
