@@ -1,16 +1,43 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
-#include "feeds/NineCellModel.h"
 #include "ui/TNModelItem.h"
 
-// One entry of the newest feed. Least form: the nine-cell post an entry of that kind carries.
+class EssenceAssistantModel;
+class NineCellModel;
+class OmnibusModel;
+
+// The kinds of entries of the newest feed; other values carry no record.
+enum EssenceItemType : std::int64_t {
+    EssenceItemTypeOmnibus = 1,
+    EssenceItemTypeAssistant = 2,
+    EssenceItemTypeNineCell = 3,
+};
+
+// One entry of the newest feed: an omnibus, a stylist-assistant offer or a nine-cell post,
+// read from the entry's "content" by its "type".
 class EssenceModelItem : public TNModelItem {
 public:
+    void parseData(const TNDataWrapper& data) override;
+
+    std::int64_t type() const { return type_; }
+    void setType(std::int64_t type) { type_ = type; }
+    const std::shared_ptr<OmnibusModel>& omnibusItem() const { return omnibusItem_; }
+    void setOmnibusItem(std::shared_ptr<OmnibusModel> omnibus) {
+        omnibusItem_ = std::move(omnibus);
+    }
+    const std::shared_ptr<EssenceAssistantModel>& assistantItem() const { return assistantItem_; }
+    void setAssistantItem(std::shared_ptr<EssenceAssistantModel> offer) {
+        assistantItem_ = std::move(offer);
+    }
     const std::shared_ptr<NineCellModel>& nineItem() const { return nineItem_; }
     void setNineItem(std::shared_ptr<NineCellModel> post) { nineItem_ = std::move(post); }
 
 private:
+    std::int64_t type_ = 0;
+    std::shared_ptr<OmnibusModel> omnibusItem_;
+    std::shared_ptr<EssenceAssistantModel> assistantItem_;
     std::shared_ptr<NineCellModel> nineItem_;
 };

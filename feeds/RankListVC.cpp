@@ -2,11 +2,10 @@
 
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
-#include "chat/SmsListVC.h"
+#include "feeds/CustomerServiceChat.h"
 #include "feeds/RankCell.h"
 #include "feeds/RankLargeCell.h"
 #include "homes/GoddessProfileVC.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/CollectionViewFlowLayout.h"
@@ -19,6 +18,7 @@
 #include "ui/GlobalConfig.h"
 #include "ui/TNListModel.h"
 #include "ui/UIViewController_BarButtonItem.h"
+#include "ui/WhileAlive.h"
 
 SYS_REGISTER_CLASS(RankListVC, TNBaseViewController);
 
@@ -26,14 +26,6 @@ namespace {
 
 constexpr const char* kLargeCell = "RankLargeCell";
 constexpr const char* kCell = "RankCell";
-
-template <class Action>
-auto whileAlive(const std::weak_ptr<sys::ViewController>& weakSelf, Action action) {
-    return [weakSelf, action](auto&&... args) {
-        if (const auto self = std::static_pointer_cast<RankListVC>(weakSelf.lock()))
-            action(*self, std::forward<decltype(args)>(args)...);
-    };
-}
 
 }  // namespace
 
@@ -54,16 +46,17 @@ void RankListVC::initializeView() {
     setEnableRightSwipe(false);
     const std::int64_t gender = UserCenter::currentUserGender();
     if (gender == 0) {
-        setBarButtonWithNormalImg(
-            *this, "btn_request", "btn_request",
-            whileAlive(weak_from_this(),
-                       [](RankListVC& self, sys::Control&) { self.requestForDisplay(); }),
-            2);
+        setBarButtonWithNormalImg(*this, "btn_request", "btn_request",
+                                  whileAlive<RankListVC>(weak_from_this(),
+                                                         [](RankListVC& self, sys::Control&) {
+                                                             self.requestForDisplay();
+                                                         }),
+                                  2);
     } else if (gender == 1) {
         setBarButtonWithNormalImg(
             *this, "icon_search_50", std::nullopt,
-            whileAlive(weak_from_this(),
-                       [](RankListVC& self, sys::Control&) { self.onClickedSearch(); }),
+            whileAlive<RankListVC>(weak_from_this(),
+                                   [](RankListVC& self, sys::Control&) { self.onClickedSearch(); }),
             2);
     }
     setSupportPullUp(true);
@@ -126,13 +119,15 @@ void RankListVC::requestForDisplay() {
         kCheckPath, HttpRequestEngine::kGet, 0,
         sys::Value(sys::Dictionary{{"token", UserCenter::currentUserAccessToken()}}),
         shared_from_this(),
-        whileAlive(weak_from_this(), [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
-                                        const sys::Value& reply) { self.checked(reply); }),
-        whileAlive(weak_from_this(), [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
-                                        const sys::Error& error) {
-            self.endLoading();
-            GlobalConfig::showAlertViewWithMessage(error.domain, 0);
-        }));
+        whileAlive<RankListVC>(weak_from_this(),
+                               [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
+                                  const sys::Value& reply) { self.checked(reply); }),
+        whileAlive<RankListVC>(weak_from_this(),
+                               [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
+                                  const sys::Error& error) {
+                                   self.endLoading();
+                                   GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+                               }));
 }
 
 void RankListVC::checked(const sys::Value& reply) {
@@ -146,49 +141,23 @@ void RankListVC::checked(const sys::Value& reply) {
         alert = sys::View::make<sys::AlertView>(
             "", message.empty() ? kApplyQuestion : message, sys::AlertButton{"取消", nullptr},
             std::vector<sys::AlertButton>{
-                {"确定", whileAlive(weakSelf, [](RankListVC& self) { self.apply(); })}});
+                {"确定",
+                 whileAlive<RankListVC>(weakSelf, [](RankListVC& self) { self.apply(); })}});
     } else {
         alert = sys::View::make<sys::AlertView>(
             "", message.empty() ? kIncompleteMessage : message, sys::AlertButton{"忽略", nullptr},
-            std::vector<sys::AlertButton>{{"完善资料", whileAlive(weakSelf, [](RankListVC& self) {
-                                               self.completeProfile();
-                                           })}});
+            std::vector<sys::AlertButton>{
+                {"完善资料", whileAlive<RankListVC>(
+                                 weakSelf, [](RankListVC& self) { self.completeProfile(); })}});
     }
     alert->show();
 }
 
 void RankListVC::apply() {
     if (UserCenter::currentUserID().empty()) return;
-    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
-        kUserInfoPath, HttpRequestEngine::kGet, 0,
-        sys::Value(sys::Dictionary{{"uid", kCustomerServiceUserID}}), shared_from_this(),
-        whileAlive(weak_from_this(),
-                   [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
-                      const sys::Value& reply) {
-                       const sys::Value& data = reply["data"];
-                       if (!GlobalConfig::isKindOfNSDictionaryClassAndCountGreaterThanZero(data))
-                           return;
-                       UserInfo service;
-                       service.parseData(TNDataWrapper::dataWrapperWithObject(data));
-                       self.openServiceChat(service.userID(), service.nickName(),
-                                            service.avatarUrl());
-                   }),
-        whileAlive(weak_from_this(), [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
-                                        const sys::Error&) {
-            self.openServiceChat(kCustomerServiceUserID, kCustomerServiceName, "");
-        }));
+    CustomerServiceChat::apply(shared_from_this(), kApplyMessage);
     QYStatisticManager::requestToSubmitStatisticDataWithPath(
         "rank_up_click", sys::Value::dictionary({{"uid", UserCenter::currentUserID()}}));
-}
-
-void RankListVC::openServiceChat(const std::string& uid, const std::string& nickName,
-                                 const std::string& avatar) {
-    auto chat = sys::ViewController::make<SmsListVC>(uid, nickName, avatar);
-    AppDelegate::pushOnRootNavigator(chat);
-    // The chat holds itself only while it is shown: a closed chat sends nothing.
-    sys::RunLoop::main().postAfter(kMessageDelay, [weakChat = std::weak_ptr<SmsListVC>(chat)] {
-        if (const auto opened = weakChat.lock()) opened->sendMessage(kApplyMessage);
-    });
 }
 
 void RankListVC::completeProfile() {

@@ -5,8 +5,6 @@
 #include "homes/HomeTabRootVC.h"
 #include "ui/TNBaseCollectionViewController.h"
 
-class SmsListVC;
-
 // The goddess rank list, the rank tab of both roles: the first goddess full width, the others
 // two to a row; a tap opens her profile. A man searches people from the bar and starts a
 // personal-tailor chat with the first goddess; a goddess applies to be listed, which leads to a
@@ -16,13 +14,9 @@ public:
     static constexpr const char* kTitle = "女神榜单";
     static constexpr const char* kPath = "api/home/nvshen_tuijian";
     static constexpr const char* kCheckPath = "/api/relation/check_percentage";
-    static constexpr const char* kUserInfoPath = "/api/user/get_userinfo";
-    static constexpr const char* kCustomerServiceUserID = "31";
-    static constexpr const char* kCustomerServiceName = "客服小德";
     static constexpr const char* kApplyQuestion = "确定希望登上女神榜单，行使女神的权利和义务吗？";
     static constexpr const char* kIncompleteMessage = "资料完成度不足，无法申请上榜，请先完善资料";
     static constexpr const char* kApplyMessage = "我希望登上女神榜单，行使女神的权利和义务。";
-    static constexpr double kMessageDelay = 1;
 
     RankListVC();
 
@@ -45,7 +39,5 @@ public:
 private:
     void checked(const sys::Value& reply);
     void apply();
-    void openServiceChat(const std::string& uid, const std::string& nickName,
-                         const std::string& avatar);
     void completeProfile();
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chat/SmsListVC.h"
+#include "feeds/CustomerServiceChat.h"
 #include "feeds/RankCell.h"
 #include "feeds/RankLargeCell.h"
 #include "homes/GoddessProfileVC.h"
@@ -92,7 +93,7 @@ TEST_F(RankListVCTest, AGoddessAppliesAndLandsInTheServiceChatEvenWhenItsRecordF
     signIn(0);
     service.reply("GET", RankListVC::kCheckPath,
                   R"({"errCode":200,"data":{"status":"1","msg":""}})");
-    service.reply("GET", RankListVC::kUserInfoPath, R"({"errCode":500,"errMsg":"忙"})");
+    service.reply("GET", CustomerServiceChat::kUserInfoPath, R"({"errCode":500,"errMsg":"忙"})");
     const auto rank = openRank();
     EXPECT_TRUE(cellAt<RankLargeCell>(*rank, 0)->chatButton()->isHidden());
     rank->requestForDisplay();
@@ -102,7 +103,7 @@ TEST_F(RankListVCTest, AGoddessAppliesAndLandsInTheServiceChatEvenWhenItsRecordF
     EXPECT_EQ(alerts[0]->message(), RankListVC::kApplyQuestion);
     alerts[0]->pressButtonWithTitle("确定");
     settle();
-    EXPECT_EQ(sent("GET", RankListVC::kUserInfoPath, "uid"), "31");
+    EXPECT_EQ(sent("GET", CustomerServiceChat::kUserInfoPath, "uid"), "31");
     clock().advance(0.5);
     loop().runUntilIdle();
     const auto chat = std::dynamic_pointer_cast<SmsListVC>(navigator->topViewController());

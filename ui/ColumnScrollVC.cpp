@@ -80,6 +80,18 @@ void ColumnScrollVC::setScrollToTopAtIndex(std::int64_t index) {
     }
 }
 
+void ColumnScrollVC::fitPagesAboveTabBar(double barHeight) {
+    if (fittingPages_ || !scrollView_) return;
+    const double height = sys::Screen::main().bounds().height() - 44 - barHeight - 10;
+    fittingPages_ = true;
+    sys::Rect frame = view()->frame();
+    frame.size.height = height;
+    view()->setFrame(frame);
+    scrollView_->setContentSize({scrollView_->contentSize().width, height});
+    view()->layoutIfNeeded();
+    fittingPages_ = false;
+}
+
 void ColumnScrollVC::scrollViewDidEndDecelerating(sys::ScrollView& scrollView) {
     (void)scrollView;
     selectShownPage();

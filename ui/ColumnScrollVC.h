@@ -43,6 +43,11 @@ public:
     void scrollViewDidEndDecelerating(sys::ScrollView& scrollView) override;
     void scrollViewDidEndDragging(sys::ScrollView& scrollView, bool willDecelerate) override;
 
+    // Gives the container the height of the screen less the navigation bar, a tab bar of
+    // `barHeight` and 10 points, and its pages the same height. Meant for viewDidLayoutSubviews:
+    // the layout it starts does not come back here.
+    void fitPagesAboveTabBar(double barHeight);
+
     const std::shared_ptr<sys::ScrollView>& scrollView() const { return scrollView_; }
     const std::shared_ptr<TitleSegmentView>& titleView() const { return titleView_; }
     const Screens& children() const { return vcArray_; }
@@ -53,4 +58,5 @@ private:
     std::shared_ptr<sys::ScrollView> scrollView_;
     Screens vcArray_;
     std::shared_ptr<TitleSegmentView> titleView_;
+    bool fittingPages_ = false;
 };

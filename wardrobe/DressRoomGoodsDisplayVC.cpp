@@ -25,6 +25,7 @@
 #include "ui/QYCircleImageView.h"
 #include "ui/QYIntroView.h"
 #include "ui/UIViewController_BarButtonItem.h"
+#include "ui/WhileAlive.h"
 #include "wardrobe/DressRoomModelItem.h"
 #include "wardrobe/FansInfoView.h"
 #include "wardrobe/GoddessDressRoomVC.h"
@@ -51,14 +52,6 @@ std::int64_t platformOfTag(std::int64_t tag) {
     }
 }
 
-template <class Action>
-auto whileAlive(const std::weak_ptr<sys::ViewController>& weakSelf, Action action) {
-    return [weakSelf, action](auto&&... args) {
-        if (const auto self = std::static_pointer_cast<DressRoomGoodsDisplayVC>(weakSelf.lock()))
-            action(*self, std::forward<decltype(args)>(args)...);
-    };
-}
-
 std::shared_ptr<sys::ImageView> introImage(const char* name) {
     auto image = std::make_shared<sys::ImageView>(sys::Rect{});
     image->setImage(sys::Image::named(name));
@@ -83,14 +76,15 @@ void DressRoomGoodsDisplayVC::initializeView() {
     editButton_ = std::make_shared<sys::Button>(sys::Rect{0, 0, 35, 35});
     editButton_->setImage(sys::Image::named(kEditImage), sys::ControlState::Normal);
     editButton_->setImage(sys::Image::named(kEditImage), sys::ControlState::Highlighted);
-    editButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside,
-                           whileAlive(weakSelf, [](DressRoomGoodsDisplayVC& self, sys::Control&) {
-                               self.onClickEdit();
-                           }));
-    setRightBarButtonWithNormalImg(*this, kShareImage, kShareImage,
-                                   whileAlive(weakSelf, [](DressRoomGoodsDisplayVC& self,
-                                                           sys::Control&) { self.onClickShare(); }),
-                                   editButton_);
+    editButton_->addTarget(
+        weakSelf, sys::ControlEvent::TouchUpInside,
+        whileAlive<DressRoomGoodsDisplayVC>(
+            weakSelf, [](DressRoomGoodsDisplayVC& self, sys::Control&) { self.onClickEdit(); }));
+    setRightBarButtonWithNormalImg(
+        *this, kShareImage, kShareImage,
+        whileAlive<DressRoomGoodsDisplayVC>(
+            weakSelf, [](DressRoomGoodsDisplayVC& self, sys::Control&) { self.onClickShare(); }),
+        editButton_);
     if (!roomID().empty()) setTitle(model_->title() + "の试衣间");
 
     addButton_ = std::make_shared<sys::Button>(sys::Rect{});
@@ -101,10 +95,10 @@ void DressRoomGoodsDisplayVC::initializeView() {
     const double height = addButton_->frame().height();
     addButton_->setCenter({bounds.width() / 2, bounds.height() - height / 2 - 20});
     addButton_->setAutoresizingMask(sys::AutoresizingFlexibleTopMargin);
-    addButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside,
-                          whileAlive(weakSelf, [](DressRoomGoodsDisplayVC& self, sys::Control&) {
-                              self.onClickAdd();
-                          }));
+    addButton_->addTarget(
+        weakSelf, sys::ControlEvent::TouchUpInside,
+        whileAlive<DressRoomGoodsDisplayVC>(
+            weakSelf, [](DressRoomGoodsDisplayVC& self, sys::Control&) { self.onClickAdd(); }));
     view()->addSubview(addButton_);
     collectionView()->registerClassForSupplementaryViewOfKind<FansInfoView>(
         sys::CollectionElementKindSectionHeader, kHeaderIdentifier);
@@ -114,9 +108,9 @@ void DressRoomGoodsDisplayVC::initializeData() {
     requestData(0);
     sys::NotificationCenter::defaultCenter().addObserver(
         weak_from_this(), NOTI_DRESSROOM_COLLECTIONCHANGED,
-        whileAlive(weak_from_this(), [](DressRoomGoodsDisplayVC& self, const sys::Notification&) {
-            self.refreshView();
-        }));
+        whileAlive<DressRoomGoodsDisplayVC>(
+            weak_from_this(),
+            [](DressRoomGoodsDisplayVC& self, const sys::Notification&) { self.refreshView(); }));
 }
 
 std::optional<HttpRequestTask> DressRoomGoodsDisplayVC::makeRequestTaskWithType(std::int64_t type) {
@@ -194,15 +188,16 @@ void DressRoomGoodsDisplayVC::goodsCellDelete(GoodsCell& cell) {
     const std::string gid = goods->gid();
     RequestManagerOfCollection::requestForDeleteGoodsOfDressroomWithGoodsID(
         gid, roomID(),
-        whileAlive(weak_from_this(), [gid](DressRoomGoodsDisplayVC& self, bool success,
-                                           std::optional<sys::Error> error) {
-            self.endLoading();
-            if (success) {
-                self.goodsDeleted(gid);
-            } else if (error) {
-                GlobalConfig::showAlertViewWithMessage(error->domain, 0);
-            }
-        }));
+        whileAlive<DressRoomGoodsDisplayVC>(
+            weak_from_this(),
+            [gid](DressRoomGoodsDisplayVC& self, bool success, std::optional<sys::Error> error) {
+                self.endLoading();
+                if (success) {
+                    self.goodsDeleted(gid);
+                } else if (error) {
+                    GlobalConfig::showAlertViewWithMessage(error->domain, 0);
+                }
+            }));
 }
 
 void DressRoomGoodsDisplayVC::goodsDeleted(const std::string& gid) {
@@ -236,16 +231,17 @@ void DressRoomGoodsDisplayVC::GoodsShoppingCartSubmit(
     for (const auto& item : goods) gids += (gids.empty() ? "" : ",") + item->gid();
     RequestManagerOfCollection::requestForAddGoodsToDressroomWithGoodsID(
         gids, roomID(),
-        whileAlive(weak_from_this(), [](DressRoomGoodsDisplayVC& self, bool success,
-                                        std::optional<sys::Error> error) {
-            if (!success) {
-                if (error) GlobalConfig::showAlertViewWithMessage(error->domain, 0);
-                return;
-            }
-            sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_COLLECTIONCHANGED);
-            if (const auto navigator = self.navigationController())
-                navigator->popToViewController(self.shared_from_this(), true);
-        }));
+        whileAlive<DressRoomGoodsDisplayVC>(
+            weak_from_this(),
+            [](DressRoomGoodsDisplayVC& self, bool success, std::optional<sys::Error> error) {
+                if (!success) {
+                    if (error) GlobalConfig::showAlertViewWithMessage(error->domain, 0);
+                    return;
+                }
+                sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_COLLECTIONCHANGED);
+                if (const auto navigator = self.navigationController())
+                    navigator->popToViewController(self.shared_from_this(), true);
+            }));
 }
 
 void DressRoomGoodsDisplayVC::refreshView() {

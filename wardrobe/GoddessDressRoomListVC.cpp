@@ -23,6 +23,7 @@
 #include "ui/UIViewController_BarButtonItem.h"
 #include "ui/UIView_Animation.h"
 #include "ui/WSImagePicker.h"
+#include "ui/WhileAlive.h"
 #include "wardrobe/DressRoomCell.h"
 #include "wardrobe/DressRoomCreateView.h"
 #include "wardrobe/DressRoomGoodsDisplayVC.h"
@@ -45,15 +46,6 @@ void pushOnRoot(const std::shared_ptr<sys::ViewController>& screen) {
     if (!screen) return;
     if (const auto navigator = AppDelegate::currentRootNavigator())
         navigator->pushViewController(screen, true);
-}
-
-// Runs `action` on the screen while it still exists.
-template <class Action>
-auto whileAlive(const std::weak_ptr<sys::ViewController>& weakSelf, Action action) {
-    return [weakSelf, action](auto&&... args) {
-        if (const auto self = std::static_pointer_cast<GoddessDressRoomListVC>(weakSelf.lock()))
-            action(*self, std::forward<decltype(args)>(args)...);
-    };
 }
 
 std::shared_ptr<sys::Button> barButton(const sys::BarButtonItem::Ptr& item) {
@@ -82,8 +74,9 @@ void GoddessDressRoomListVC::viewDidLoad() {
     requestData(0);
     if (GlobalConfig::isFirshShowIntroViewOfClass(className())) {
         sys::RunLoop::main().postAfter(
-            kIntroDelay, whileAlive(weak_from_this(),
-                                    [](GoddessDressRoomListVC& self) { self.showIntrolView(); }));
+            kIntroDelay,
+            whileAlive<GoddessDressRoomListVC>(
+                weak_from_this(), [](GoddessDressRoomListVC& self) { self.showIntrolView(); }));
     }
 }
 
@@ -94,17 +87,17 @@ void GoddessDressRoomListVC::initializeView() {
     const auto weakSelf = weak_from_this();
     addButton_ = barButton(setBarButtonWithNormalImg(
         *this, kAddImage, kAddImage,
-        whileAlive(weakSelf,
-                   [](GoddessDressRoomListVC& self, sys::Control&) { self.onClickAdd(); }),
+        whileAlive<GoddessDressRoomListVC>(
+            weakSelf, [](GoddessDressRoomListVC& self, sys::Control&) { self.onClickAdd(); }),
         2));
     editButton_ = barButton(setBarButtonWithNormalImg(
         *this, kEditImage, kEditImage,
-        whileAlive(weakSelf,
-                   [](GoddessDressRoomListVC& self, sys::Control&) { self.onClickEdit(); }),
+        whileAlive<GoddessDressRoomListVC>(
+            weakSelf, [](GoddessDressRoomListVC& self, sys::Control&) { self.onClickEdit(); }),
         1));
     segmentView_ = sys::View::make<TitleSegmentView>(std::vector<std::string>{"我的", "粉丝"});
-    segmentView_->setBlock(
-        whileAlive(weakSelf, [](GoddessDressRoomListVC& self, std::int64_t index) {
+    segmentView_->setBlock(whileAlive<GoddessDressRoomListVC>(
+        weakSelf, [](GoddessDressRoomListVC& self, std::int64_t index) {
             self.refreshViewWithIndex(index);
         }));
     navigationItem()->setTitleView(segmentView_);
@@ -122,8 +115,10 @@ void GoddessDressRoomListVC::initializeData() {
                              NOTI_GOODS_COLLECTION_ADD, kDressroomUnread}) {
         sys::NotificationCenter::defaultCenter().addObserver(
             weak_from_this(), name,
-            whileAlive(weak_from_this(), [](GoddessDressRoomListVC& self,
-                                            const sys::Notification&) { self.refreshView(); }));
+            whileAlive<GoddessDressRoomListVC>(
+                weak_from_this(), [](GoddessDressRoomListVC& self, const sys::Notification&) {
+                    self.refreshView();
+                }));
     }
 }
 
@@ -214,15 +209,17 @@ void GoddessDressRoomListVC::onClickAdd() {
         frame.origin.y -= frame.height();
         createView_ = sys::View::make<DressRoomCreateView>(frame);
         createView_->setDireciton(QYAnimationView::kDown);
-        createView_->setBlock(whileAlive(
+        createView_->setBlock(whileAlive<GoddessDressRoomListVC>(
             weak_from_this(),
             [](GoddessDressRoomListVC& self, const std::shared_ptr<DressRoomModelItem>& room) {
                 self.createdRoom(room);
             }));
         view()->addSubview(createView_);
-        createViewObserver_ = createView_->showProperty().addObserver(whileAlive(
-            weak_from_this(),
-            [](GoddessDressRoomListVC& self, bool, bool showing) { self.turnAddButton(showing); }));
+        createViewObserver_ =
+            createView_->showProperty().addObserver(whileAlive<GoddessDressRoomListVC>(
+                weak_from_this(), [](GoddessDressRoomListVC& self, bool, bool showing) {
+                    self.turnAddButton(showing);
+                }));
     }
     createView_->viewShow(!createView_->show(), true);
 }
@@ -336,15 +333,16 @@ void GoddessDressRoomListVC::dressRoomCellDelete(DressRoomCell& cell) {
         kDeletePath, HttpRequestEngine::kGet, 0,
         sys::Value(sys::Dictionary{{"fid", GlobalConfig::convertToString(sys::Value(roomID))}}),
         shared_from_this(),
-        whileAlive(weak_from_this(),
-                   [roomID](GoddessDressRoomListVC& self, const std::shared_ptr<RequestOperation>&,
-                            const sys::Value&) { self.roomDeleted(roomID); }),
-        whileAlive(weak_from_this(),
-                   [](GoddessDressRoomListVC& self, const std::shared_ptr<RequestOperation>&,
-                      const sys::Error&) {
-                       self.endLoading();
-                       GlobalConfig::showAlertViewWithMessage(kDeleteFailedMessage, 0);
-                   }));
+        whileAlive<GoddessDressRoomListVC>(
+            weak_from_this(),
+            [roomID](GoddessDressRoomListVC& self, const std::shared_ptr<RequestOperation>&,
+                     const sys::Value&) { self.roomDeleted(roomID); }),
+        whileAlive<GoddessDressRoomListVC>(
+            weak_from_this(), [](GoddessDressRoomListVC& self,
+                                 const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+                self.endLoading();
+                GlobalConfig::showAlertViewWithMessage(kDeleteFailedMessage, 0);
+            }));
 }
 
 void GoddessDressRoomListVC::roomDeleted(const std::string& roomID) {
@@ -377,11 +375,11 @@ void GoddessDressRoomListVC::dressroomPhotoChanged(const std::shared_ptr<DressRo
         if (!self) return;
         WSImagePicker::showImagePickerWithType(
             sys::ImagePickerSourceType::PhotoLibrary, self->navigationController(),
-            whileAlive(weakSelf,
-                       [roomID](GoddessDressRoomListVC& screen, const WSimagePickerModel& model) {
-                           if (model.completion == WSimagePickerModel::kPicked && model.image)
-                               screen.uploadPicture(roomID, model.image);
-                       }));
+            whileAlive<GoddessDressRoomListVC>(weakSelf, [roomID](GoddessDressRoomListVC& screen,
+                                                                  const WSimagePickerModel& model) {
+                if (model.completion == WSimagePickerModel::kPicked && model.image)
+                    screen.uploadPicture(roomID, model.image);
+            }));
     };
     auto alert =
         sys::View::make<sys::AlertView>("", kUploadQuestion, sys::AlertButton{"取消", nullptr},
@@ -400,16 +398,16 @@ void GoddessDressRoomListVC::uploadPicture(const std::string& roomID, const sys:
         [jpeg](sys::MultipartFormData& body) {
             body.appendPart("photo", "photo", "image/jpeg", jpeg);
         },
-        whileAlive(
+        whileAlive<GoddessDressRoomListVC>(
             weak_from_this(),
             [roomID](GoddessDressRoomListVC& self, const std::shared_ptr<sys::HttpOperation>&,
                      const sys::Value& reply) { self.pictureUploaded(roomID, reply); }),
-        whileAlive(weak_from_this(),
-                   [](GoddessDressRoomListVC& self, const std::shared_ptr<sys::HttpOperation>&,
-                      const sys::Error&) {
-                       self.endLoading();
-                       GlobalConfig::showAlertViewWithMessage(kUploadFailedMessage, 0);
-                   }));
+        whileAlive<GoddessDressRoomListVC>(
+            weak_from_this(), [](GoddessDressRoomListVC& self,
+                                 const std::shared_ptr<sys::HttpOperation>&, const sys::Error&) {
+                self.endLoading();
+                GlobalConfig::showAlertViewWithMessage(kUploadFailedMessage, 0);
+            }));
 }
 
 void GoddessDressRoomListVC::pictureUploaded(const std::string& roomID, const sys::Value& reply) {

@@ -23,6 +23,12 @@ using People = std::map<std::string, IMAccount>;  // by account name
 // Values of "action" in a chat message's extension: a goddess's goods picks, a red packet.
 constexpr const char* kGoodsPicksAction = "4";
 constexpr const char* kRedPacketAction = "7";
+constexpr const char* kOmnibusAction = "6";
+// A text naming omnibuses ("精选集") is answered with the seeded omnibus 1 (omnibuses.json).
+constexpr const char* kOmnibusWord = "精选集";
+constexpr const char* kOmnibusText = "推荐给你一套搭配";
+constexpr const char* kOmnibusID = "1";
+constexpr const char* kOmnibusPhoto = "pic/poster/omnibus_WORK.png";
 
 // Presence priorities: the scripted goddess's own while she answers, and while a person signed
 // in as her has her messages (the server hands none to a negative priority).
@@ -31,6 +37,11 @@ constexpr int kAsidePriority = -1;
 constexpr double kReconnectDelay = 2.0;
 
 enum class Arrival { Text, Picture, Voice, RedPacket, Other };
+
+std::string textOf(const sys::IMPacket& packet) {
+    const sys::ArrayPtr bodies = packet.bodies.asArray();
+    return bodies && !bodies->empty() ? (*bodies)[0]["text"].asString() : std::string();
+}
 
 Arrival arrivalOf(const sys::IMPacket& packet) {
     const sys::ArrayPtr bodies = packet.bodies.asArray();
@@ -233,7 +244,12 @@ private:
             case Arrival::Text:
                 // The greeting answers a first text.
                 if (first) break;
-                if (goods_.empty()) {
+                if (textOf(packet).find(kOmnibusWord) != std::string::npos) {
+                    say(packet.from, partner, kOmnibusText, who, "an omnibus",
+                        {{"action", kOmnibusAction},
+                         {"jid", kOmnibusID},
+                         {"photo", serviceUrl_ + "/" + kOmnibusPhoto}});
+                } else if (goods_.empty()) {
                     say(packet.from, partner, kTextReply, who, "a reply");
                 } else {
                     pick(packet.from, partner, who);

@@ -202,6 +202,17 @@ TEST_F(DemoGoddessesTest, AGoddessGreetsThenAnswersWhatArrivedInKind) {
         EXPECT_EQ(answer->ext()["target"]["uid"].asString(), "3001") << c.what;
         EXPECT_EQ(answer->ext()["target"]["nickname"].asString(), "新来的") << c.what;
     }
+
+    // A text asking for an omnibus is answered with the seeded one.
+    const std::size_t before = heard->received.size();
+    write(client, newMan, suXiaonuan, sys::IMMessageBody::textBody("有精选集推荐吗"));
+    ASSERT_TRUE(loop().runUntil([&] { return heard->received.size() == before + 1; }, kWait));
+    const sys::IMMessagePtr omnibus = heard->received.back();
+    EXPECT_EQ(omnibus->firstBody()->text, "推荐给你一套搭配");
+    EXPECT_EQ(omnibus->ext()["action"].asString(), "6");
+    EXPECT_EQ(omnibus->ext()["jid"].asString(), "1");
+    EXPECT_EQ(omnibus->ext()["photo"].asString(),
+              "http://127.0.0.1:8080/pic/poster/omnibus_WORK.png");
 }
 
 TEST_F(DemoGoddessesTest, AGoddessNeverAnswersTheNoticeAccountAndWithoutGoodsAnswersInWords) {

@@ -16,6 +16,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEscape.h"
+#include "platform/foundation/TextNumbers.h"
 #include "tools/demoservice/ErrorCodes.h"
 #include "tools/demoservice/RequestSignature.h"
 #include "tools/demoservice/SeedLoader.h"
@@ -1701,6 +1702,80 @@ TEST_F(GoodsListEndpointsTest, TheSeededUnlikableGoodsIsRefusedInItsGoddesssPick
             .errCode(),
         kSuccess)
         << "another goddess's show of it is liked";
+}
+
+TEST_F(DemoServiceTest, TheNewestFeedMixesOmnibusesAnOfferAndPostsAndOffersEndOnTheGrid) {
+    const std::string man = signIn("13800000001");
+    const Reply feed = get("/api/user/new_home", {{"token", man}, {"nextpage", "0"}, {"time", ""}});
+    ASSERT_EQ(feed.errCode(), kSuccess) << feed.body;
+    const sys::ArrayPtr list = feed.data()["list"].asArray();
+    ASSERT_EQ(list->size(), 8u) << "five omnibuses, two posts and the offer";
+    EXPECT_EQ((*list)[0]["type"].asInt(), 1);
+    EXPECT_EQ((*list)[0]["content"]["jid"].asString(), "5") << "newest first";
+    EXPECT_EQ((*list)[1]["type"].asInt(), 2);
+    const std::int64_t timeout =
+        sys::TextNumbers::integerValue((*list)[1]["content"]["timeout"].asString());
+    EXPECT_GT(timeout, 0);
+    EXPECT_LE(timeout, 600);
+    EXPECT_EQ(feed.data()["nextpage"].asString(), "0");
+    EXPECT_FALSE(feed.data()["time"].asString().empty());
+
+    const Reply offer = get("/api/user/ns_teacher", {{"token", man}});
+    EXPECT_EQ(offer.data()["timeout"].asString(), std::to_string(timeout));
+    EXPECT_EQ(get("/api/pub/teacher_statist", {{"token", man}, {"uid", "2001"}}).errCode(),
+              kSuccess);
+}
+
+TEST_F(DemoServiceTest, OmnibusesAreListedByEveryChosenTagAndShownWithTheirGoods) {
+    const std::string goddess = signIn("13900000001");
+    const Reply kinds = get("/api/home/nv_chosen_kind", {{"token", goddess}});
+    ASSERT_EQ(kinds.data()["list"].asArray()->size(), 4u);
+    EXPECT_EQ((*kinds.data()["list"].asArray())[0]["name"].asString(), "通勤");
+    struct Case {
+        const char* tags;
+        std::vector<std::string> jids;
+    };
+    for (const Case& c : {Case{"", {"5", "4", "3", "2", "1"}}, Case{"通勤", {"5", "1"}},
+                          Case{"休闲,运动", {"4"}}, Case{"通勤,约会", {}}}) {
+        const Reply page =
+            get("/api/home/chosen_list", {{"token", goddess}, {"tags", c.tags}, {"nextpage", ""}});
+        ASSERT_EQ(page.errCode(), kSuccess) << page.body;
+        std::vector<std::string> jids;
+        for (const sys::Value& omnibus : *page.data()["list"].asArray())
+            jids.push_back(omnibus["jid"].asString());
+        EXPECT_EQ(jids, c.jids) << c.tags;
+    }
+
+    const Reply detail =
+        get("/api/home/get_one_chosen", {{"token", goddess}, {"jid", "1"}, {"nextpage", "0"}});
+    ASSERT_EQ(detail.errCode(), kSuccess) << detail.body;
+    EXPECT_EQ(detail.data()["nickname"].asString(), "苏小暖");
+    EXPECT_EQ(detail.data()["tag"].asArray()->size(), 3u);
+    EXPECT_EQ(detail.data()["list"].asArray()->size(), 6u);
+    EXPECT_EQ((*detail.data()["list"].asArray())[0]["gid"].asString(), "30001");
+    EXPECT_EQ(detail.data()["fav"].asString(), "0");
+    ASSERT_EQ(get("/api/goods/goods_collection", {{"token", goddess}, {"jid", "1"}}).errCode(),
+              kSuccess);
+    EXPECT_EQ(get("/api/home/get_one_chosen", {{"token", goddess}, {"jid", "1"}})
+                  .data()["fav"]
+                  .asString(),
+              "1");
+    EXPECT_EQ(get("/api/home/get_one_chosen", {{"token", goddess}, {"jid", "99"}}).errCode(),
+              kNotFound);
+    EXPECT_EQ(get("/api/goods/get_feed", {{"token", goddess}}).data()["list"].asArray()->size(),
+              2u);
+}
+
+TEST_F(DemoServiceTest, TheRankListPutsTheGoddessWithMostFansFirst) {
+    const std::string man = signIn("13800000001");
+    const Reply rank = get("/api/home/nvshen_tuijian", {{"token", man}, {"nextpage", "0"}});
+    ASSERT_EQ(rank.errCode(), kSuccess) << rank.body;
+    EXPECT_EQ(rank.data()["list"].asArray()->size(), 9u);
+    EXPECT_EQ((*rank.data()["list"].asArray())[0]["uid"].asString(), "2001");
+    const std::string goddess = signIn("13900000002");
+    EXPECT_EQ(
+        get("/api/relation/check_percentage", {{"token", goddess}}).data()["status"].asString(),
+        "0");
 }
 
 TEST_F(DemoServiceTest, AGoddesssChatToolsReadTheManAndTagHimOnce) {

@@ -27,6 +27,7 @@ ServiceDefinition demoEndpoints() {
     addInviteEndpoints(service);
     addProfileEndpoints(service);
     addGoodsDetailEndpoints(service);
+    addHomeFeedEndpoints(service);
     addChatToolsEndpoints(service);
     return service;
 }

@@ -56,6 +56,10 @@ ApiReply collectionGoods(const ApiRequest& request);
 // Whether the service refuses likes of the goods among the goddess's picks (seeded, so a
 // refusal can be shown).
 bool isLikeRefused(Store& store, const std::string& gid, const std::string& goddessUid);
+
+// The newest feed and its styling-class offers, the omnibus lists and detail, the nine-cell
+// picking list, the goddess rank list and a goddess's application check
+void addHomeFeedEndpoints(ServiceDefinition& service);
 // "/api/tools/": the goddess's chat tools (his tools, album and tag words)
 void addChatToolsEndpoints(ServiceDefinition& service);
 

@@ -8,6 +8,7 @@
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/UploadedFile.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/FeedJson.h"
 #include "tools/demoservice/endpoints/StoredVoice.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
@@ -19,28 +20,29 @@ constexpr std::int64_t kSceneRowsPerPage = 5;
 constexpr std::int64_t kScenesPerRow = 5;
 constexpr std::int64_t kLikersShown = 8;
 
-std::string text(const Row& row, std::string_view column) {
+std::string countOf(Store& store, std::string_view sql, const std::vector<sys::Value>& params) {
+    const auto row = store.queryOne(sql, params);
+    return row ? rowText(*row, "n") : std::string("0");
+}
+
+}  // namespace
+
+std::string rowText(const Row& row, std::string_view column) {
     const sys::Value& value = row.get(column);
     return value.isNumber() ? value.numberText() : value.asString();
 }
 
-std::string countOf(Store& store, std::string_view sql, const std::vector<sys::Value>& params) {
-    const auto row = store.queryOne(sql, params);
-    return row ? text(*row, "n") : std::string("0");
-}
-
-// The goods' fields as the client's goods record reads them, with its like count and likers.
 void addGoodsFields(sys::Dictionary& json, const Row& goods, const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t gid = goods.get("gid").asInt();
-    json.set("gid", text(goods, "gid"));
-    json.set("title", text(goods, "title"));
-    json.set("price", text(goods, "price"));
-    json.set("bc_reserve_price", text(goods, "bc_reserve_price"));
-    json.set("point", text(goods, "point"));
-    json.set("img", request.absoluteUrl(text(goods, "pic")));
-    json.set("open_iid", text(goods, "open_iid"));
-    json.set("status", text(goods, "status"));
+    json.set("gid", rowText(goods, "gid"));
+    json.set("title", rowText(goods, "title"));
+    json.set("price", rowText(goods, "price"));
+    json.set("bc_reserve_price", rowText(goods, "bc_reserve_price"));
+    json.set("point", rowText(goods, "point"));
+    json.set("img", request.absoluteUrl(rowText(goods, "pic")));
+    json.set("open_iid", rowText(goods, "open_iid"));
+    json.set("status", rowText(goods, "status"));
     json.set("count",
              countOf(store, "SELECT COUNT(*) AS n FROM goods_collections WHERE gid = ?", {gid}));
     auto likers = sys::Value::array();
@@ -51,11 +53,13 @@ void addGoodsFields(sys::Dictionary& json, const Row& goods, const ApiRequest& r
         likers.asArray()->push_back(userJson(user, request));
     }
     json.set("love_person", likers);
-    json.set("share_title", text(goods, "title"));
-    json.set("share_msg", "女神推荐：" + text(goods, "title"));
-    json.set("share_img", request.absoluteUrl(text(goods, "pic")));
-    json.set("share_url", request.absoluteUrl("show/goods/" + text(goods, "gid")));
+    json.set("share_title", rowText(goods, "title"));
+    json.set("share_msg", "女神推荐：" + rowText(goods, "title"));
+    json.set("share_img", request.absoluteUrl(rowText(goods, "pic")));
+    json.set("share_url", request.absoluteUrl("show/goods/" + rowText(goods, "gid")));
 }
+
+namespace {
 
 bool likedByCaller(const ApiRequest& request, std::int64_t gid) {
     const auto uid = request.userId();
@@ -76,11 +80,12 @@ sys::Value sceneJson(const Row& scene, const ApiRequest& request) {
         addGoodsFields(*json, *goods, request);
     }
     const bool voiced = scene.get("voice").isData();
-    json->set("sid", text(scene, "sid"));
-    json->set("info", text(scene, "info"));
-    json->set("voice", voiced ? request.absoluteUrl(kSceneVoicePrefix + text(scene, "sid") + ".amr")
-                              : std::string());
-    json->set("timespan", voiced ? text(scene, "timespan") : std::string("0"));
+    json->set("sid", rowText(scene, "sid"));
+    json->set("info", rowText(scene, "info"));
+    json->set("voice", voiced
+                           ? request.absoluteUrl(kSceneVoicePrefix + rowText(scene, "sid") + ".amr")
+                           : std::string());
+    json->set("timespan", voiced ? rowText(scene, "timespan") : std::string("0"));
     json->set("fav", likedByCaller(request, scene.get("gid").asInt()) ? "1" : "0");
     json->set("msg", "去看看");
     return json;
@@ -196,9 +201,9 @@ ApiReply addScene(const ApiRequest& request) {
         " VALUES (?, ?, ?, ?, ?, ?)",
         {*request.userId(), gid, info, voice, request.integer("timespan", 0), request.now()});
     const auto row = store.queryOne("SELECT last_insert_rowid() AS sid");
-    writeLog("scene " + text(*row, "sid") + " published by user " +
+    writeLog("scene " + rowText(*row, "sid") + " published by user " +
              std::to_string(*request.userId()));
-    return ApiReply::success(sys::Value::dictionary({{"sid", text(*row, "sid")}}));
+    return ApiReply::success(sys::Value::dictionary({{"sid", rowText(*row, "sid")}}));
 }
 
 ApiReply editScene(const ApiRequest& request) {
@@ -218,45 +223,6 @@ ApiReply editScene(const ApiRequest& request) {
 std::int64_t pointsOf(Store& store, std::int64_t uid) {
     const auto row = store.queryOne("SELECT points FROM user_points WHERE uid = ?", {uid});
     return row ? row->get("points").asInt() : 100;
-}
-
-// A nine-cell post as one flat object: the goddess's fields, the post's, its goods in grid
-// order and the goddesses who shared it.
-sys::Value ninePostJson(const Row& post, const ApiRequest& request) {
-    Store& store = request.store();
-    auto json = std::make_shared<sys::Dictionary>();
-    if (const auto user = store.queryOne("SELECT * FROM users WHERE uid = ?", {post.get("uid")})) {
-        *json = *userJson(*user, request).asDictionary();
-    }
-    json->set("fid", text(post, "fid"));
-    json->set("title", text(post, "title"));
-    json->set("point", text(post, "point"));
-    json->set("bag_num", text(post, "bag_num"));
-    auto goods = sys::Value::array();
-    const std::string gids = text(post, "gids");
-    for (std::size_t start = 0; start < gids.size();) {
-        const std::size_t end = std::min(gids.find(',', start), gids.size());
-        if (const auto row = store.queryOne("SELECT * FROM goods WHERE gid = ?",
-                                            {gids.substr(start, end - start)})) {
-            auto item = std::make_shared<sys::Dictionary>();
-            addGoodsFields(*item, *row, request);
-            goods.asArray()->push_back(item);
-        }
-        start = end + 1;
-    }
-    json->set("goods", goods);
-    auto sharers = sys::Value::array();
-    for (const Row& user : store.query("SELECT u.* FROM nine_shares s JOIN users u ON u.uid = s.uid"
-                                       " WHERE s.fid = ? ORDER BY s.rowid",
-                                       {post.get("fid")})) {
-        sharers.asArray()->push_back(userJson(user, request));
-    }
-    json->set("num", std::to_string(sharers.count()));
-    json->set("user_avatars", sharers);
-    json->set("share_title", text(post, "title"));
-    json->set("share_msg", "来看看女神的九宫格");
-    json->set("share_url", request.absoluteUrl("show/nine/" + text(post, "fid")));
-    return json;
 }
 
 Row ownPost(const ApiRequest& request) {
@@ -334,10 +300,10 @@ ApiReply feedGetShare(const ApiRequest& request) {
     const bool bagsLeft = shares->get("n").asInt() < post->get("bag_num").asInt();
     return ApiReply::success(sys::Value::dictionary({
         {"title", "分享九宫格赚积分"},
-        {"msg", "分享到朋友圈，得" + text(*post, "point") + "积分"},
-        {"point", bagsLeft ? text(*post, "point") : std::string("0")},
-        {"share_title", text(*post, "title")},
-        {"share_url", request.absoluteUrl("show/nine/" + text(*post, "fid"))},
+        {"msg", "分享到朋友圈，得" + rowText(*post, "point") + "积分"},
+        {"point", bagsLeft ? rowText(*post, "point") : std::string("0")},
+        {"share_title", rowText(*post, "title")},
+        {"share_url", request.absoluteUrl("show/nine/" + rowText(*post, "fid"))},
         {"share_msg", "来看看女神的九宫格"},
     }));
 }
@@ -358,10 +324,47 @@ ApiReply feedShare(const ApiRequest& request) {
     store.run("INSERT INTO nine_shares (fid, uid) VALUES (?, ?)", {post->get("fid"), me});
     const bool wins = shares->get("n").asInt() < post->get("bag_num").asInt();
     return ApiReply::success(
-        sys::Value::dictionary({{"point", wins ? text(*post, "point") : std::string("0")}}));
+        sys::Value::dictionary({{"point", wins ? rowText(*post, "point") : std::string("0")}}));
 }
 
 }  // namespace
+
+sys::Value ninePostJson(const Row& post, const ApiRequest& request) {
+    Store& store = request.store();
+    auto json = std::make_shared<sys::Dictionary>();
+    if (const auto user = store.queryOne("SELECT * FROM users WHERE uid = ?", {post.get("uid")})) {
+        *json = *userJson(*user, request).asDictionary();
+    }
+    json->set("fid", rowText(post, "fid"));
+    json->set("title", rowText(post, "title"));
+    json->set("point", rowText(post, "point"));
+    json->set("bag_num", rowText(post, "bag_num"));
+    auto goods = sys::Value::array();
+    const std::string gids = rowText(post, "gids");
+    for (std::size_t start = 0; start < gids.size();) {
+        const std::size_t end = std::min(gids.find(',', start), gids.size());
+        if (const auto row = store.queryOne("SELECT * FROM goods WHERE gid = ?",
+                                            {gids.substr(start, end - start)})) {
+            auto item = std::make_shared<sys::Dictionary>();
+            addGoodsFields(*item, *row, request);
+            goods.asArray()->push_back(item);
+        }
+        start = end + 1;
+    }
+    json->set("goods", goods);
+    auto sharers = sys::Value::array();
+    for (const Row& user : store.query("SELECT u.* FROM nine_shares s JOIN users u ON u.uid = s.uid"
+                                       " WHERE s.fid = ? ORDER BY s.rowid",
+                                       {post.get("fid")})) {
+        sharers.asArray()->push_back(userJson(user, request));
+    }
+    json->set("num", std::to_string(sharers.count()));
+    json->set("user_avatars", sharers);
+    json->set("share_title", rowText(post, "title"));
+    json->set("share_msg", "来看看女神的九宫格");
+    json->set("share_url", request.absoluteUrl("show/nine/" + rowText(post, "fid")));
+    return json;
+}
 
 void addFeedEndpoints(ServiceDefinition& service) {
     service.table(

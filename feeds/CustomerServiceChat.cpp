@@ -1,0 +1,40 @@
+#include "feeds/CustomerServiceChat.h"
+
+#include "account/UserInfo.h"
+#include "chat/SmsListVC.h"
+#include "platform/foundation/RunLoop.h"
+#include "shell/AppDelegate.h"
+#include "shell/HttpRequestEngine.h"
+#include "shell/TNDataWrapper.h"
+#include "ui/GlobalConfig.h"
+
+void CustomerServiceChat::apply(const std::shared_ptr<sys::ViewController>& screen,
+                                std::string message) {
+    const std::weak_ptr<sys::ViewController> weakScreen = screen;
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        kUserInfoPath, HttpRequestEngine::kGet, 0, sys::Value(sys::Dictionary{{"uid", kUserID}}),
+        screen,
+        [weakScreen, message](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const sys::Value& data = reply["data"];
+            if (!weakScreen.lock() ||
+                !GlobalConfig::isKindOfNSDictionaryClassAndCountGreaterThanZero(data))
+                return;
+            UserInfo service;
+            service.parseData(TNDataWrapper::dataWrapperWithObject(data));
+            open(service.userID(), service.nickName(), service.avatarUrl(), message);
+        },
+        [weakScreen, message](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+            if (weakScreen.lock()) open(kUserID, kNickName, "", message);
+        });
+}
+
+void CustomerServiceChat::open(const std::string& uid, const std::string& nickName,
+                               const std::string& avatar, std::string message) {
+    auto chat = sys::ViewController::make<SmsListVC>(uid, nickName, avatar);
+    AppDelegate::pushOnRootNavigator(chat);
+    // The chat holds itself only while it is shown: a closed chat sends nothing.
+    sys::RunLoop::main().postAfter(
+        kMessageDelay, [weakChat = std::weak_ptr<SmsListVC>(chat), message = std::move(message)] {
+            if (const auto opened = weakChat.lock()) opened->sendMessage(message);
+        });
+}

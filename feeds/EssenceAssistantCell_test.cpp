@@ -1,0 +1,142 @@
+#include "feeds/EssenceAssistantCell.h"
+
+#include <gtest/gtest.h>
+
+#include "feeds/EssenceAssistantModel.h"
+#include "feeds/EssenceModelItem.h"
+#include "feeds/FeedsTest.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/Nib.h"
+
+namespace {
+
+constexpr const char* kNextOffer = EssenceAssistantCell::kNextOfferPath;
+
+std::shared_ptr<EssenceModelItem> offerEntry(const std::string& timeout,
+                                             const std::string& title = "私人搭配课堂") {
+    auto entry = std::make_shared<EssenceModelItem>();
+    entry->parseData(feeds_test::wrap(R"({"type": 2, "content": {"uid": "2001", "timeout": ")" +
+                                      timeout + R"(", "title": ")" + title + R"("}})"));
+    return entry;
+}
+
+std::string offerReply(const std::string& timeout, const std::string& title) {
+    return R"({"errCode": 200, "data": {"uid": "2002", "timeout": ")" + timeout +
+           R"(", "title": ")" + title + R"("}})";
+}
+
+class EssenceAssistantCellTest : public feeds_test::ScreenTest {
+protected:
+    std::shared_ptr<EssenceAssistantCell> row() {
+        return std::dynamic_pointer_cast<EssenceAssistantCell>(
+            sys::Nib::loadNibNamed(EssenceAssistantCell::kNibName).at(0));
+    }
+    static std::string digits(const EssenceAssistantCell& cell) {
+        std::string shown;
+        for (const auto& box : cell.timeLabels()) shown += box->text();
+        return shown;
+    }
+    std::size_t asked() const { return service.requests("GET", kNextOffer).size(); }
+    void tick(double seconds) {
+        clock().advance(seconds);
+        loop().runUntilIdle();
+    }
+};
+
+TEST_F(EssenceAssistantCellTest, TheFirstTickShowsTheTimeLeftAtOnceClampedTo9959) {
+    struct Case {
+        const char* duration;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"300", "0459"}, Case{"65", "0104"}, Case{"6000", "9959"},
+                          Case{"6001", "9959"}, Case{"90000", "9959"}}) {
+        const auto cell = row();
+        cell->setData(offerEntry(c.duration));
+        EXPECT_EQ(digits(*cell), c.shown) << c.duration;
+        EXPECT_TRUE(cell->isCounting());
+        EXPECT_EQ(EssenceAssistantCell::cellHeight(nullptr, 320), 164);
+    }
+}
+
+TEST_F(EssenceAssistantCellTest, AnEndedOfferAsksForTheNextOneForItsOwnEntry) {
+    service.reply("GET", kNextOffer, offerReply("120", "新的课堂"));
+    const auto cell = row();
+    const auto entry = offerEntry("300");
+    cell->setData(entry);
+    tick(299);
+    EXPECT_EQ(digits(*cell), "0000");
+    EXPECT_EQ(entry->assistantItem()->duration(), "0");
+    EXPECT_EQ(asked(), 0u);
+    tick(1);
+    EXPECT_FALSE(cell->isCounting());
+    settle();
+    EXPECT_EQ(asked(), 1u);
+    EXPECT_EQ(entry->assistantItem()->content(), "新的课堂");
+    EXPECT_EQ(cell->goddessIntroLabel()->text(), "新的课堂");
+    EXPECT_EQ(digits(*cell), "0159");
+    EXPECT_TRUE(cell->isCounting());
+}
+
+TEST_F(EssenceAssistantCellTest, NoTimeLeftWritesNoDigitsAndAsksAtOnce) {
+    service.reply("GET", kNextOffer, R"({"errCode": 500, "errMsg": "忙"})");
+    for (const char* duration : {"0", "-5", "abc"}) {
+        const std::size_t before = asked();
+        const auto cell = row();
+        cell->setData(offerEntry(duration));
+        EXPECT_EQ(digits(*cell), "") << duration;
+        settle();
+        EXPECT_EQ(asked(), before + 1) << duration;
+        EXPECT_FALSE(cell->isCounting()) << "a failure leaves the row stopped";
+    }
+}
+
+TEST_F(EssenceAssistantCellTest, AReplyGoesToTheEntryThatEndedEvenWhenTheRowShowsAnother) {
+    service.reply("GET", kNextOffer, offerReply("600", "给第一个"));
+    const auto cell = row();
+    const auto first = offerEntry("1", "第一个");
+    const auto second = offerEntry("500", "第二个");
+    cell->setData(first);
+    tick(1);
+    cell->setData(second);
+    settle();
+    EXPECT_EQ(first->assistantItem()->content(), "给第一个");
+    EXPECT_EQ(second->assistantItem()->content(), "第二个");
+    EXPECT_EQ(cell->goddessIntroLabel()->text(), "第二个");
+    EXPECT_EQ(second->assistantItem()->duration(), "498") << "it kept its own deadline";
+}
+
+TEST_F(EssenceAssistantCellTest, OffersThatComeBackEndedAreAskedForEverMoreSlowly) {
+    service.reply("GET", kNextOffer, offerReply("0", "已结束"));
+    const auto cell = row();
+    cell->setData(offerEntry("0"));
+    settle();
+    ASSERT_EQ(asked(), 1u);
+    tick(EssenceAssistantCell::kFirstRetryDelay - 0.5);
+    settle();
+    EXPECT_EQ(asked(), 1u);
+    tick(0.5);
+    settle();
+    EXPECT_EQ(asked(), 2u);
+    tick(2 * EssenceAssistantCell::kFirstRetryDelay - 0.5);
+    settle();
+    EXPECT_EQ(asked(), 2u);
+    tick(0.5);
+    settle();
+    EXPECT_EQ(asked(), 3u);
+}
+
+TEST_F(EssenceAssistantCellTest, ARowThatGoesStopsCounting) {
+    service.reply("GET", kNextOffer, offerReply("600", "x"));
+    auto cell = row();
+    const auto entry = offerEntry("3");
+    cell->setData(entry);
+    const std::weak_ptr<EssenceAssistantCell> weak = cell;
+    cell.reset();
+    EXPECT_TRUE(weak.expired()) << "the timer holds the row weakly";
+    tick(10);
+    settle();
+    EXPECT_EQ(asked(), 0u);
+    EXPECT_EQ(entry->assistantItem()->duration(), "0") << "the entry's own deadline passed";
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+#include "feeds/EssenceListModel.h"
+
+#include "feeds/EssenceModelItem.h"
+#include "platform/uikit/ClassRegistry.h"
+
+SYS_REGISTER_CLASS(EssenceListModel, TNListModel);
+
+bool EssenceListModel::parseData(const TNDataWrapper& reply, std::int64_t type) {
+    const TNDataWrapper data = parseListPage<EssenceModelItem>(reply, type);
+    time_ = data.getStringForKey("time");
+    return true;
+}

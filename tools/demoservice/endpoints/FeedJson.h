@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Value.h"
+#include "tools/demoservice/ApiRequest.h"
+#include "tools/demoservice/Store.h"
+
+namespace demoservice {
+
+// A column as text: numbers as their decimal text.
+std::string rowText(const Row& row, std::string_view column);
+
+// The goods' fields (a row of "goods") as the client's goods record reads them, with its like
+// count and likers.
+void addGoodsFields(sys::Dictionary& json, const Row& goods, const ApiRequest& request);
+
+// A nine-cell post (a row of "nine_posts") as one flat object: the goddess's fields, the
+// post's, its goods in grid order and the goddesses who shared it.
+sys::Value ninePostJson(const Row& post, const ApiRequest& request);
+
+}  // namespace demoservice
