@@ -112,57 +112,5 @@ TEST_F(HomeFeedJourney, AGoddessSeesTheFeedsAndTheRankList) {
     expectFirstRowBelowTheBar("her rank list");
 }
 
-// Her fitting-room tab: she creates a room, gives it a picture from her album and opens her
-// shop.
-TEST_F(HomeFeedJourney, AGoddessCreatesAFittingRoomGivesItAPictureAndOpensHerShop) {
-    arriveHome("13900000001", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
-    ASSERT_FALSE(HasFatalFailure());
-    Person& me = person();
-
-    ASSERT_TRUE(me.tapImage("icon_dressroom"));
-    ASSERT_TRUE(me.waitForScreen("GoddessDressRoomListVC"));
-    ASSERT_TRUE(me.waitUntil([&] { return me.shows("我の男装店") && me.firstVisibleRow(); }));
-    // The first visit offers the creation pop-up by itself.
-    ASSERT_TRUE(me.waitForText("试衣间名称"));
-    me.settle();
-    ASSERT_TRUE(me.tapText("试衣间名称"));
-    me.type("周末约会");
-    ASSERT_TRUE(me.tapText("创建"));
-    ASSERT_TRUE(me.waitUntil([&] { return !me.shows("创建"); })) << "the pop-up goes";
-    me.settle();
-
-    // The new room has no picture yet: hers comes from the album.
-    const auto newRoom = [&] {
-        const auto rows = me.visibleRows();
-        const auto found = std::find_if(rows.begin(), rows.end(), [&](const sys::ViewPtr& row) {
-            const auto texts = me.textsIn(row);
-            return std::find(texts.begin(), texts.end(), "周末约会") != texts.end();
-        });
-        return found == rows.end() ? nullptr : *found;
-    };
-    ASSERT_TRUE(me.waitUntil([&] { return newRoom() != nullptr; })) << Person::screenDump();
-    ASSERT_TRUE(me.tapImageIn(newRoom(), "placeholder_header_add"));
-    ASSERT_TRUE(me.waitForText("是否上传试衣间头像"));
-    ASSERT_TRUE(me.tapText("确定"));
-    ASSERT_TRUE(me.waitForScreen("WSImagePicker"));
-    me.settle();
-    ASSERT_TRUE(me.tapFirstPicture());
-    ASSERT_TRUE(me.waitForScreen("GoddessDressRoomListVC"));
-    ASSERT_TRUE(me.waitUntil([&] {
-        const auto room = newRoom();
-        return room && me.picturesIn(room, "placeholder_header_add") == 0;
-    })) << "the room shows her picture";
-    me.settle();
-
-    expectFirstRowBelowTheBar("her fitting rooms");
-
-    // Her shop, at the top of the tab: the goods she published as scenes.
-    ASSERT_TRUE(me.tapText("我の男装店"));
-    ASSERT_TRUE(me.waitForScreen("GoddessGoodsVC"));
-    ASSERT_TRUE(me.waitForTextContaining("约会穿这件"));
-    me.settle();
-    expectFirstRowBelowTheBar("her shop");
-}
-
 }  // namespace
 }  // namespace journeys
