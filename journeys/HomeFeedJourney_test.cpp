@@ -1,6 +1,6 @@
 // A man's home shows the newest feed and the scene feed; a stylist's offer leads him to a chat,
-// where she recommends an omnibus that he opens and answers with the goods he likes; both roles
-// see the goddess rank list; a goddess keeps her fitting rooms.
+// where she recommends an omnibus that he opens and answers with the goods he likes and both roles
+// see the goddess rank list.
 #include <algorithm>
 
 #include "journeys/JourneyTest.h"
