@@ -129,6 +129,12 @@ sys::ViewPtr JourneyTest::firstRowOrField() const {
     return first;
 }
 
+bool JourneyTest::waitForLogLine(const std::string& fragment) {
+    if (person().waitUntil([&] { return services().logLine(fragment).has_value(); })) return true;
+    ADD_FAILURE() << "the service never logged \"" << fragment << "\":\n" << services().log();
+    return false;
+}
+
 void JourneyTest::expectFirstRowBelowTheBar(const std::string& screen) {
     const auto first = firstRowOrField();
     ASSERT_TRUE(first) << screen << " shows no row or field:\n" << Person::screenDump();

@@ -37,6 +37,9 @@ protected:
     // Taps away the home's first-time tip when it shows.
     void putAwayTheFirstTimeTip();
     void getPastTheWelcome(const std::string& invitation);
+    // Waits until the service has logged a line holding `fragment`: its log reaches the test
+    // a little after its answer reaches the app. False (and a failure) when it never does.
+    bool waitForLogLine(const std::string& fragment);
     // Fails the test when the first row or field of the top screen lies under its navigation
     // bar.
     void expectFirstRowBelowTheBar(const std::string& screen);

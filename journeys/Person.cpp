@@ -327,16 +327,19 @@ ViewPtr Person::lastRow() const {
     return rows.empty() ? nullptr : rows.back();
 }
 
-ViewPtr Person::firstPicture() const {
-    ViewPtr first;
-    const auto pictures = findAll(
+std::vector<ViewPtr> Person::reachablePictures() const {
+    return findAll(
         [](const View& v) {
             const Rect at = screenFrame(v);
             return (!picturesOf(v).empty() || drawsUnnamedPicture(v)) &&
                    at.width() >= kPictureSide && at.height() >= kPictureSide;
         },
         Reach::Touch, false);
-    for (const auto& picture : pictures) {
+}
+
+ViewPtr Person::firstPicture() const {
+    ViewPtr first;
+    for (const auto& picture : reachablePictures()) {
         const Rect at = screenFrame(*picture);
         const Rect best = first ? screenFrame(*first) : Rect{};
         if (!first || at.y() < best.y() || (at.y() == best.y() && at.x() < best.x())) {
@@ -344,6 +347,19 @@ ViewPtr Person::firstPicture() const {
         }
     }
     return first;
+}
+
+ViewPtr Person::largestPicture() const {
+    ViewPtr largest;
+    double largestArea = 0;
+    for (const auto& picture : reachablePictures()) {
+        const Rect at = screenFrame(*picture);
+        if (const double area = at.width() * at.height(); area > largestArea) {
+            largest = picture;
+            largestArea = area;
+        }
+    }
+    return largest;
 }
 
 ViewPtr Person::besideCaption(const std::string& label,

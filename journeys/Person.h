@@ -67,6 +67,8 @@ public:
     sys::ViewPtr lastRow() const;
     // The first photo-sized picture on screen a finger reaches (an album's, a list's).
     sys::ViewPtr firstPicture() const;
+    // The largest photo-sized picture on screen a finger reaches (a detail's main picture).
+    sys::ViewPtr largestPicture() const;
     // The text field or text view to the right of the caption `label` on its line.
     sys::ViewPtr fieldBeside(const std::string& label) const;
     // The nearest reachable view drawing `text` to the right of the text holding `caption` on
@@ -166,6 +168,8 @@ private:
     sys::ViewPtr besideCaption(const std::string& label,
                                const std::function<bool(const sys::View&)>& kind,
                                bool mayOverlap) const;
+    // The photo-sized pictures on screen a finger reaches.
+    std::vector<sys::ViewPtr> reachablePictures() const;
     sys::ViewPtr find(const std::function<bool(const sys::View&)>& matches,
                       Reach reach = Reach::Touch) const;
     // Front first; with `firstOnly` it stops at the first.

@@ -59,7 +59,7 @@ TEST_F(ProfileJourney, AManOpensAGoddessesProfileFromHerAvatarAndChatsFromIt) {
     ASSERT_TRUE(me.waitUntil([&] {
         return me.picturesIn(me.topScreen()->view(), "icon_fav_white_h") > likedBefore;
     })) << "his like shows on the show";
-    EXPECT_TRUE(services().logLine("/api/goods/goods_collection -> 200"));
+    EXPECT_TRUE(waitForLogLine("/api/goods/goods_collection -> 200"));
 
     // The chat button opens the chat with her, once he agrees to spend a chat of the day.
     ASSERT_TRUE(me.tapText("私人订制"));

@@ -1,8 +1,11 @@
 // A goddess publishes from her home's pop-up: a nine-cell post whose goods she reorders by
 // dragging, with red packets of points, and a scene with a comment kept within 60 characters.
+// A man likes a scene on his home's scene feed, opens its goods and saves their picture.
 #include <sstream>
 
 #include "journeys/JourneyTest.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/PhotoLibrary.h"
 
 namespace journeys {
 namespace {
@@ -121,8 +124,9 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     Person::keepScreen("scenes_07_nine_ready");
     ASSERT_TRUE(me.tapText("发布"));
     ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
-    const auto published = services().logLine("nine-cell post published by user 2001");
-    ASSERT_TRUE(published);
+    const std::string publishing = "nine-cell post published by user 2001";
+    ASSERT_TRUE(waitForLogLine(publishing));
+    const auto published = services().logLine(publishing);
     // The list's first two goods (30001, 30002) were ticked first; dragged past the second
     // onto the third cell, the first moved there and the two after it moved forward.
     const std::size_t start = published->find("goods ") + 6;
@@ -214,6 +218,67 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     // Back from the new scene leads home.
     ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
+}
+
+TEST_F(ScenesJourney, AManLikesASceneOpensItAndSavesItsPicture) {
+    arriveHome("13800000001", "HomeOfMensVC", "打开推送，女神搭配师回复你时第一时间知道！");
+    ASSERT_FALSE(HasFatalFailure());
+    Person& me = person();
+
+    // The scene feed is his home's second page: a goddess to a row, her scenes' pictures and
+    // the first scene's comment, likes and like button.
+    ASSERT_TRUE(me.tapText("drapolix"));
+    me.settle();
+    ASSERT_TRUE(me.waitForTextContaining("签名："));
+    me.settle();
+    Person::keepScreen("man_01_scene_feed");
+    const std::string comment = "这件很显气质，约会穿刚好";
+    const auto row = me.rowShowing(comment);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(me.findImageIn(row, "icon_fav_white")) << "he has not liked it yet";
+    ASSERT_TRUE(me.findTextIn(row, "0")) << "nobody has";
+
+    // He likes the first scene: the service records it and the row counts him.
+    ASSERT_TRUE(me.tapImageIn(row, "icon_fav_white"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.findImageIn(row, "icon_fav_white_h") != nullptr; }));
+    EXPECT_TRUE(me.findTextIn(row, "1"));
+    EXPECT_TRUE(waitForLogLine("/api/goods/goods_collection -> 200"));
+    me.settle();
+    Person::keepScreen("man_02_liked");
+
+    // The big picture opens the scene's goods in his detail, liked already.
+    const sys::Rect rowFrame = Person::screenFrame(*row);
+    me.tapAt({rowFrame.minX() + 85, rowFrame.minY() + 150});
+    ASSERT_TRUE(me.waitForScreen("GoodsDetailOfSceneVC"));
+    ASSERT_TRUE(me.waitForText(comment));
+    ASSERT_TRUE(me.waitForText("黑色简约风衣"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.findImage("btn_fav_pink") != nullptr; }))
+        << "the detail hears his like from the service";
+    me.settle();
+    Person::keepScreen("man_03_detail");
+
+    // The share panel's save keeps the goods' picture in his album.
+    const auto shown = std::dynamic_pointer_cast<sys::ImageView>(me.largestPicture());
+    ASSERT_TRUE(shown && shown->image());
+    ASSERT_TRUE(me.tapText("分享"));
+    me.settle();
+    Person::keepScreen("man_04_share");
+    ASSERT_TRUE(me.tapText("保存图片"));
+    ASSERT_TRUE(me.waitForText("保存图片成功"));
+    Person::keepScreen("man_05_saved");
+    const auto& album = sys::PhotoLibrary::shared().savedImages();
+    ASSERT_EQ(album.size(), 1u);
+    EXPECT_EQ(album.front(), shown->image()) << "the picture he sees";
+    me.settle();
+
+    // Back on his home, the row keeps his like.
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    me.settle();
+    const auto again = me.rowShowing(comment);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(me.findImageIn(again, "icon_fav_white_h"));
+    Person::keepScreen("man_06_home");
 }
 
 }  // namespace
