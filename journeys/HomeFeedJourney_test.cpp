@@ -7,6 +7,9 @@
 #include "chat/SmsOmnibusCell.h"
 #include "journeys/JourneyTest.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/ActivityIndicatorView.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Window.h"
 
 namespace journeys {
 namespace {
@@ -25,6 +28,14 @@ protected:
     // Whether the chat's newest message is an omnibus recommendation.
     bool newestMessageIsAnOmnibus() {
         return dynamic_cast<const SmsOmnibusCellBase*>(person().lastRow().get()) != nullptr;
+    }
+    // Whether the pictures on screen have arrived: no loading spinner turns.
+    static bool picturesArrived() {
+        const auto window = sys::Application::shared().keyWindow();
+        if (!window) return false;
+        return std::ranges::none_of(
+            window->findAll<sys::ActivityIndicatorView>(),
+            [](const auto& spinner) { return spinner->isAnimating() && spinner->superview(); });
     }
     static constexpr const char* kOmnibusPage = "GET /api/home/chosen_list -> 200";
 };
@@ -144,13 +155,14 @@ TEST_F(HomeFeedJourney, AnOmnibusChosenByTagGoesToTheManWhoAnswersWithTheGoodsHe
     ASSERT_TRUE(me.waitUntil([&] { return omnibusPagesServed() == pagesBefore + 1; }));
     ASSERT_TRUE(me.waitUntil([&] { return !me.shows("简约") && me.shows("速干"); }))
         << Person::screenDump();
+    EXPECT_TRUE(me.waitUntil(picturesArrived)) << "the rows' pictures show";
     me.settle();
     Person::keepScreen("omnibus-list-casual");
     // Two casual omnibuses: the weekend one lies under the gym one.
     me.drag({160, 450}, {160, 150});
     ASSERT_TRUE(me.waitForText("周末"));
     me.settle();
-    me.drag({160, 150}, {160, 450});
+    me.drag({160, 150}, {160, 440});
     me.settle();
     ASSERT_TRUE(me.tapText("运动"));
     ASSERT_TRUE(me.waitUntil([&] { return omnibusPagesServed() == pagesBefore + 2; }));
@@ -159,7 +171,7 @@ TEST_F(HomeFeedJourney, AnOmnibusChosenByTagGoesToTheManWhoAnswersWithTheGoodsHe
     me.drag({160, 450}, {160, 150});
     me.settle();
     EXPECT_FALSE(me.shows("周末")) << "only the gym omnibus carries both tags";
-    me.drag({160, 150}, {160, 450});
+    EXPECT_TRUE(me.waitUntil(picturesArrived)) << "its picture shows";
     me.settle();
     Person::keepScreen("omnibus-list-casual-sports");
 
