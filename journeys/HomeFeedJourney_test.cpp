@@ -1,14 +1,44 @@
 // A man's home shows the newest feed and the scene feed; a stylist's offer leads him to a chat,
 // where she recommends an omnibus that he opens and answers with the goods he likes and both roles
-// see the goddess rank list.
+// see the goddess rank list. A goddess narrows the omnibus list by tags and recommends one to her
+// fan, who answers it from the chat with the goods he likes.
 #include <algorithm>
 
+#include "chat/SmsOmnibusCell.h"
 #include "journeys/JourneyTest.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/uikit/ActivityIndicatorView.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/Window.h"
 
 namespace journeys {
 namespace {
 
-class HomeFeedJourney : public JourneyTest {};
+class HomeFeedJourney : public JourneyTest {
+protected:
+    // How many omnibus pages the service has answered so far.
+    std::size_t omnibusPagesServed() {
+        const std::string log = services().log();
+        std::size_t count = 0;
+        for (auto at = log.find(kOmnibusPage); at != std::string::npos;
+             at = log.find(kOmnibusPage, at + 1))
+            ++count;
+        return count;
+    }
+    // Whether the chat's newest message is an omnibus recommendation.
+    bool newestMessageIsAnOmnibus() {
+        return dynamic_cast<const SmsOmnibusCellBase*>(person().lastRow().get()) != nullptr;
+    }
+    // Whether the pictures on screen have arrived: no loading spinner turns.
+    static bool picturesArrived() {
+        const auto window = sys::Application::shared().keyWindow();
+        if (!window) return false;
+        return std::ranges::none_of(
+            window->findAll<sys::ActivityIndicatorView>(),
+            [](const auto& spinner) { return spinner->isAnimating() && spinner->superview(); });
+    }
+    static constexpr const char* kOmnibusPage = "GET /api/home/chosen_list -> 200";
+};
 
 TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes) {
     arriveHome("13800000001", "HomeOfMensVC", "打开推送，女神搭配师回复你时第一时间知道！");
@@ -88,6 +118,143 @@ TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes)
     ASSERT_TRUE(me.waitForText("苏小暖"));
     me.settle();
     expectFirstRowBelowTheBar("the rank list");
+}
+
+// A goddess picks an omnibus for 林默 by its tags and sends it into their chat; he signs in on the
+// same phone, opens it from the chat and answers her with the goods he likes.
+TEST_F(HomeFeedJourney, AnOmnibusChosenByTagGoesToTheManWhoAnswersWithTheGoodsHeLikes) {
+    arriveHome("13900000001", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
+    ASSERT_FALSE(HasFatalFailure());
+    Person& me = person();
+
+    // Her chat with her fan 林默, and her picking hub from the chat's tools.
+    ASSERT_TRUE(me.tapAnyImage({"icon_message", "icon_message_pink"}));
+    ASSERT_TRUE(me.waitForScreen("MessageManagerVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("分组"));
+    ASSERT_TRUE(me.tapText("活跃粉丝"));
+    ASSERT_TRUE(me.waitForScreen("MsgGroupVC"));
+    ASSERT_TRUE(me.tapText("林默"));
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapImage("btn_sel_clothing"));
+    ASSERT_TRUE(me.tapText("帮他挑衣服"));
+    ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
+    ASSERT_TRUE(me.tapText("精选集"));
+    ASSERT_TRUE(me.waitForScreen("OmnibusListVC"));
+
+    // The list opens on its first category; the title's panel gives another, and a tag on a row
+    // narrows the list to the omnibuses carrying both.
+    ASSERT_TRUE(me.waitForText("简约")) << "the shirt omnibuses are commuting ones";
+    me.settle();
+    Person::keepScreen("omnibus-list-commuting");
+    ASSERT_TRUE(me.tapText("通勤"));
+    me.settle();
+    const std::size_t pagesBefore = omnibusPagesServed();
+    ASSERT_TRUE(me.tapText("休闲"));
+    ASSERT_TRUE(me.waitUntil([&] { return omnibusPagesServed() == pagesBefore + 1; }));
+    ASSERT_TRUE(me.waitUntil([&] { return !me.shows("简约") && me.shows("速干"); }))
+        << Person::screenDump();
+    EXPECT_TRUE(me.waitUntil(picturesArrived)) << "the rows' pictures show";
+    me.settle();
+    Person::keepScreen("omnibus-list-casual");
+    // Two casual omnibuses: the weekend one lies under the gym one.
+    me.drag({160, 450}, {160, 150});
+    ASSERT_TRUE(me.waitForText("周末"));
+    me.settle();
+    me.drag({160, 150}, {160, 440});
+    me.settle();
+    ASSERT_TRUE(me.tapText("运动"));
+    ASSERT_TRUE(me.waitUntil([&] { return omnibusPagesServed() == pagesBefore + 2; }));
+    ASSERT_TRUE(me.waitForText("速干"));
+    me.settle();
+    me.drag({160, 450}, {160, 150});
+    me.settle();
+    EXPECT_FALSE(me.shows("周末")) << "only the gym omnibus carries both tags";
+    EXPECT_TRUE(me.waitUntil(picturesArrived)) << "its picture shows";
+    me.settle();
+    Person::keepScreen("omnibus-list-casual-sports");
+
+    // Its picture opens it; back on the list its button recommends it into the chat.
+    ASSERT_TRUE(me.tapFirstPicture());
+    ASSERT_TRUE(me.waitForScreen("OmnibusDetailVC"));
+    ASSERT_TRUE(me.waitForText("健身房里也要帅"));
+    me.settle();
+    Person::keepScreen("omnibus-detail-for-him");
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForScreen("OmnibusListVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("推荐给他"));
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(me.waitUntil([&] { return newestMessageIsAnOmnibus(); })) << Person::screenDump();
+    me.settle();
+    Person::keepScreen("omnibus-sent");
+
+    // She signs out; he signs in on the same phone.
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForScreen("MsgGroupVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForScreen("MessageManagerVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapImage("icon_home"));
+    ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapImage("bg_bar_list"));
+    ASSERT_TRUE(me.tapText("设置"));
+    ASSERT_TRUE(me.waitForScreen("ConfigVC"));
+    // The settings draw their rows anew once the cache size is measured in the background.
+    sys::DispatchQueue::global().waitUntilIdle();
+    me.settle();
+    ASSERT_TRUE(me.tapText("退出账号"));
+    ASSERT_TRUE(me.waitForText("手机号登录"));
+    me.settle();
+    signInByPhone("13800000001");
+    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    ASSERT_TRUE(me.tapImage("btn_close_blue"));
+    ASSERT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }));
+    me.settle();
+    putAwayTheFirstTimeTip();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Her recommendation waited for him; it opens the omnibus she chose.
+    ASSERT_TRUE(me.tapAnyImage({"icon_message", "icon_message_blue"}));
+    ASSERT_TRUE(me.tapText("苏小暖"));
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(me.waitUntil([&] { return newestMessageIsAnOmnibus(); })) << Person::screenDump();
+    me.settle();
+    Person::keepScreen("omnibus-arrived");
+    ASSERT_TRUE(me.tap(me.lastRow()));
+    ASSERT_TRUE(me.waitForScreen("OmnibusDetailVC"));
+    ASSERT_TRUE(me.waitForText("健身房里也要帅"));
+    me.settle();
+    me.press({160, 500});
+    for (double y = 480; y >= 240; y -= 20) me.move({160, y});
+    me.wait(0.5);
+    me.release({160, 240});
+    me.settle();
+    Person::keepScreen("omnibus-opened-by-him");
+    ASSERT_TRUE(me.tapText("藏青加厚Polo衫"));
+    ASSERT_TRUE(me.waitForScreen("GoodsDetailOfChatVC"));
+    ASSERT_TRUE(me.waitForText("NO.1"));
+    me.settle();
+    ASSERT_TRUE(me.tapImage("intro_fav_01"));
+    me.settle();
+    ASSERT_TRUE(me.tapImage("btn_unfav_pink"));
+    ASSERT_TRUE(me.waitForText("NO.2"));
+    me.settle();
+
+    // His answer goes into her chat: his screen shows it and her account answers him.
+    ASSERT_TRUE(me.tapText("确定"));
+    ASSERT_TRUE(me.waitForScreen("OmnibusDetailVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(me.waitForText("我选完了，喜欢其中的1件"));
+    EXPECT_TRUE(me.waitUntil(
+        [&] { return services().logLine("goddess 苏小暖 sends a greeting to 林默").has_value(); }));
+    me.settle();
+    Person::keepScreen("omnibus-answered");
 }
 
 TEST_F(HomeFeedJourney, AGoddessSeesTheFeedsAndTheRankList) {
