@@ -97,7 +97,7 @@ void JourneyTest::getPastTheWelcome(const std::string& invitation) {
     ASSERT_TRUE(me.waitForText(invitation));
     ASSERT_TRUE(me.tapText("取消"));
     ASSERT_TRUE(me.tapImage("btn_close_blue"));
-    EXPECT_TRUE(services().logLine("earns the daily points"));
+    waitForLogLine("earns the daily points");
     EXPECT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }))
         << "the daily points go by themselves";
     me.settle();

@@ -101,7 +101,7 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     expectFirstRowBelowTheBar("the invitation");
     ASSERT_TRUE(me.tapText("推荐给微信好友"));
     ASSERT_TRUE(me.waitForText("邀请成功"));
-    EXPECT_TRUE(services().logLine("/api/config/index")) << "the invitation's texts were asked for";
+    waitForLogLine("/api/config/index");  // the invitation's texts were asked for
     me.settle();
     ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
@@ -126,7 +126,7 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     if (HasFatalFailure()) return;
     payRedPacket("支付宝支付", 1);
     if (HasFatalFailure()) return;
-    EXPECT_TRUE(services().logLine("paid red packet RP"));
+    waitForLogLine("paid red packet RP");
 }
 
 }  // namespace

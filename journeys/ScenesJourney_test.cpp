@@ -178,7 +178,7 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     ASSERT_TRUE(me.waitForText(comment));
     ASSERT_TRUE(me.waitForText("NO.1"));
     ASSERT_TRUE(me.waitForText("删除")) << "her own scene";
-    EXPECT_TRUE(services().logLine("published by user 2001"));
+    waitForLogLine("published by user 2001");
     me.settle();
     Person::keepScreen("scenes_11_detail");
 

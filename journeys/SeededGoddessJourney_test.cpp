@@ -25,7 +25,7 @@ TEST_F(SeededGoddessJourney, GrabsASummonsChatsAndReadsHerMessages) {
     ASSERT_TRUE(me.waitUntil([&] { return me.findImage("btn_grab_off") != nullptr; }))
         << "auto-grab never showed as on:\n"
         << Person::screenDump();
-    EXPECT_TRUE(services().logLine("goddess 2001 grabbed summons 7 of user 1003"));
+    waitForLogLine("goddess 2001 grabbed summons 7 of user 1003");
 
     // Her call list shows the summons she won first; its row opens the chat with him.
     ASSERT_TRUE(me.tapText("我的抢单记录  〉"));

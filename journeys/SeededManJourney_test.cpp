@@ -122,7 +122,7 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(me.tapText("立即支付"));
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));
     ASSERT_TRUE(me.waitForText("查看红包"));
-    EXPECT_TRUE(services().logLine("user 1001 paid red packet"));
+    waitForLogLine("user 1001 paid red packet");
     ASSERT_TRUE(me.waitForText("谢谢你的红包！我会更用心帮你搭配的。"));
     me.settle();
 

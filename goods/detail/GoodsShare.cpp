@@ -48,6 +48,11 @@ bool openPanel(std::shared_ptr<ShareView>& slot, const sys::ViewPtr& view,
 void shareGoods(std::int64_t tag, const GoodsItem& goods, sys::ImagePtr picture,
                 std::function<void()> succeeded) {
     if (tag == ShareView::kSavePictureTag) {
+        // Without a loaded picture there is nothing to save, and the album is not asked.
+        if (!picture) {
+            GlobalConfig::showAlertViewWithMessage("保存图片失败", 0);
+            return;
+        }
         sys::PhotoLibrary::shared().saveImage(
             std::move(picture), [](std::optional<sys::Error> error) {
                 GlobalConfig::showAlertViewWithMessage(error ? "保存图片失败" : "保存图片成功", 0);
