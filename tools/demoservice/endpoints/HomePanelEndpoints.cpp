@@ -3,14 +3,12 @@
 #include "platform/foundation/Json.h"
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/ErrorCodes.h"
-#include "tools/demoservice/Paging.h"
 
 #include "tools/demoservice/endpoints/Endpoints.h"
 
 namespace demoservice {
 
 namespace {
-
 
 // How much of a profile is filled in, in percent of the fields the editors offer.
 std::string profileCompleteness(const Row& user) {
