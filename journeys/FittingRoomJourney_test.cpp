@@ -47,8 +47,11 @@ TEST_F(FittingRoomJourney, CreatesARoomGivesItAPictureFillsItAndOpensHerShop) {
     Person::keepScreen("created");
 
     // The new room has no picture yet: its place offers one from her album.
+    ASSERT_TRUE(me.waitUntil([&] {
+        const auto shown = rowShowing("海边度假");
+        return shown && me.firstVisibleRow() == shown;
+    })) << "her new room comes first";
     const auto room = rowShowing("海边度假");
-    ASSERT_TRUE(room && me.firstVisibleRow() == room) << "her new room comes first";
     ASSERT_TRUE(me.tapImageIn(room, "placeholder_header_add"));
     ASSERT_TRUE(me.tapText("确定")) << "she agrees to upload a picture";
     ASSERT_TRUE(me.waitForScreen("WSImagePicker")) << me.topScreenClass();
