@@ -166,6 +166,16 @@ TEST_F(HomeFeedJourney, AnOmnibusChosenByTagGoesToTheManWhoAnswersWithTheGoodsHe
     me.settle();
     ASSERT_TRUE(me.tapText("运动"));
     ASSERT_TRUE(me.waitUntil([&] { return omnibusPagesServed() == pagesBefore + 2; }));
+    // The gym omnibus showed before the tag too: wait for the list to hold only its row.
+    ASSERT_TRUE(me.waitUntil([] {
+        const std::string dump = Person::screenDump();
+        std::size_t rows = 0;
+        for (auto at = dump.find("OmnibusCell ("); at != std::string::npos;
+             at = dump.find("OmnibusCell (", at + 1)) {
+            ++rows;
+        }
+        return rows == 1;
+    })) << Person::screenDump();
     ASSERT_TRUE(me.waitForText("速干"));
     me.settle();
     me.drag({160, 450}, {160, 150});
