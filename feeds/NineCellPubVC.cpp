@@ -25,6 +25,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/HttpRequestEngine.h"
 #include "ui/GlobalConfig.h"
+#include "ui/WhileAlive.h"
 #include "wardrobe/GoddessDressRoomVC.h"
 
 SYS_REGISTER_CLASS(NineCellPubVC, TNBaseViewController);
@@ -57,13 +58,12 @@ std::shared_ptr<sys::TextField> numberField(sys::Rect frame, const char* placeho
 void NineCellPubVC::viewDidLoad() {
     TNBaseViewController::viewDidLoad();
     initializeView();
-    const std::weak_ptr<NineCellPubVC> weakSelf =
-        std::static_pointer_cast<NineCellPubVC>(shared_from_this());
     sys::NotificationCenter::defaultCenter().addObserver(
         static_cast<const sys::ViewController*>(this), sys::kKeyboardWillChangeFrameNotification,
-        [weakSelf](const sys::Notification& note) {
-            if (const auto self = weakSelf.lock()) self->keyboardFrameChanged(note);
-        });
+        whileAlive<NineCellPubVC>(weak_from_this(),
+                                  [](NineCellPubVC& self, const sys::Notification& note) {
+                                      self.keyboardFrameChanged(note);
+                                  }));
     if (!fid_.empty()) requestData();
 }
 
@@ -99,12 +99,11 @@ void NineCellPubVC::keyboardFrameChanged(const sys::Notification& note) {
 void NineCellPubVC::initializeView() {
     view()->setBackgroundColor(sys::Color::rgb255(238, 238, 238));
     setTitle("九宫格");
-    const std::weak_ptr<NineCellPubVC> weakSelf =
-        std::static_pointer_cast<NineCellPubVC>(shared_from_this());
     navigationItem()->setRightBarButtonItem(std::make_shared<sys::BarButtonItem>(
-        "发布", sys::BarButtonItemStyle::Plain, [weakSelf](sys::BarButtonItem&) {
-            if (const auto self = weakSelf.lock()) self->onClickedConfirm();
-        }));
+        "发布", sys::BarButtonItemStyle::Plain,
+        whileAlive<NineCellPubVC>(weak_from_this(), [](NineCellPubVC& self, sys::BarButtonItem&) {
+            self.onClickedConfirm();
+        })));
 
     const double width = view()->bounds().size.width;
     NineCellLayoutModel layout;
@@ -141,24 +140,23 @@ void NineCellPubVC::initializeView() {
 
 void NineCellPubVC::requestData() {
     startloading();
-    const std::weak_ptr<NineCellPubVC> weakSelf =
-        std::static_pointer_cast<NineCellPubVC>(shared_from_this());
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kLoadPath, HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{"fid", GlobalConfig::convertToString(sys::Value(fid_))}}),
         shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = weakSelf.lock();
-            if (!self) return;
-            self->endLoading();
-            NineCellModel post;
-            post.parseData(
-                TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
-            self->refreshViewWithNineCellModel(post);
-        },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-            if (const auto self = weakSelf.lock()) self->endLoading();
-        });
+        whileAlive<NineCellPubVC>(
+            weak_from_this(),
+            [](NineCellPubVC& self, const std::shared_ptr<RequestOperation>&,
+               const sys::Value& reply) {
+                self.endLoading();
+                NineCellModel post;
+                post.parseData(
+                    TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
+                self.refreshViewWithNineCellModel(post);
+            }),
+        whileAlive<NineCellPubVC>(weak_from_this(),
+                                  [](NineCellPubVC& self, const std::shared_ptr<RequestOperation>&,
+                                     const sys::Error&) { self.endLoading(); }));
 }
 
 void NineCellPubVC::refreshViewWithNineCellModel(const NineCellModel& post) {
@@ -273,25 +271,24 @@ void NineCellPubVC::onClickedConfirm() {
     if (!isPositiveWholeNumber(bagTF_->text())) return fail("红包个数须为正整数");
     if (!isPositiveWholeNumber(pointTF_->text())) return fail("红包积分须为正整数");
     startloading();
-    const std::weak_ptr<NineCellPubVC> weakSelf =
-        std::static_pointer_cast<NineCellPubVC>(shared_from_this());
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         fid_.empty() ? kAddPath : kSavePath, HttpRequestEngine::kPost, 0,
         sys::Value(std::make_shared<sys::Dictionary>(postArgument())), shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
-            const auto self = weakSelf.lock();
-            if (!self) return;
-            self->endLoading();
-            sys::NotificationCenter::defaultCenter().post(NOTI_NINEGOODSCHANGED);
-            if (const auto navigation = self->navigationController())
-                navigation->popToRootViewControllerAnimated(true);
-        },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            const auto self = weakSelf.lock();
-            if (!self) return;
-            self->endLoading();
-            if (!error.domain.empty()) GlobalConfig::showAlertViewWithMessage(error.domain, 0);
-        });
+        whileAlive<NineCellPubVC>(
+            weak_from_this(),
+            [](NineCellPubVC& self, const std::shared_ptr<RequestOperation>&, const sys::Value&) {
+                self.endLoading();
+                sys::NotificationCenter::defaultCenter().post(NOTI_NINEGOODSCHANGED);
+                if (const auto navigation = self.navigationController())
+                    navigation->popToRootViewControllerAnimated(true);
+            }),
+        whileAlive<NineCellPubVC>(weak_from_this(),
+                                  [](NineCellPubVC& self, const std::shared_ptr<RequestOperation>&,
+                                     const sys::Error& error) {
+                                      self.endLoading();
+                                      if (!error.domain.empty())
+                                          GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+                                  }));
 }
 
 bool NineCellPubVC::textFieldShouldReturn(sys::TextField& textField) {
@@ -307,16 +304,14 @@ void NineCellPubVC::resignFocus() {
 
 void NineCellPubVC::navback() {
     resignFocus();
-    const std::weak_ptr<NineCellPubVC> weakSelf =
-        std::static_pointer_cast<NineCellPubVC>(shared_from_this());
     showAlertViewWithTitle(
         "", "确认放弃当前页面操作？", "取消",
-        [weakSelf](std::int64_t index) {
-            const auto self = weakSelf.lock();
-            if (!self || index != 1) return;
-            if (const auto navigation = self->navigationController())
-                navigation->popViewControllerAnimated(true);
-        },
+        whileAlive<NineCellPubVC>(weak_from_this(),
+                                  [](NineCellPubVC& self, std::int64_t index) {
+                                      if (index != 1) return;
+                                      if (const auto navigation = self.navigationController())
+                                          navigation->popViewControllerAnimated(true);
+                                  }),
         "确定");
 }
 

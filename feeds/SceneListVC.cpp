@@ -6,6 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/TableView.h"
+#include "ui/WhileAlive.h"
 
 SYS_REGISTER_CLASS(SceneListVC, TNBaseTableViewController);
 
@@ -24,13 +25,11 @@ void SceneListVC::initializeView() {
 
 void SceneListVC::initializeData() {
     TNBaseTableViewController::requestData(0);
-    const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
     sys::NotificationCenter::defaultCenter().addObserver(
         static_cast<const sys::ViewController*>(this), NOTI_SCENECHANGED,
-        [weakSelf](const sys::Notification&) {
-            if (const auto self = std::static_pointer_cast<SceneListVC>(weakSelf.lock()))
-                self->requestData();
-        });
+        whileAlive<SceneListVC>(weak_from_this(), [](SceneListVC& self, const sys::Notification&) {
+            self.requestData();
+        }));
 }
 
 void SceneListVC::requestData() {

@@ -24,6 +24,7 @@
 #include "summon/voice/QYRecordAudio.h"
 #include "summon/voice/QYRecordButton.h"
 #include "ui/GlobalConfig.h"
+#include "ui/WhileAlive.h"
 
 SYS_REGISTER_CLASS(SceneManageVC, CommonRecordVC);
 
@@ -71,26 +72,24 @@ void SceneManageVC::viewDidLoad() {
 
 void SceneManageVC::buildView() {
     const double width = view()->bounds().size.width;
-    const std::weak_ptr<SceneManageVC> weakSelf =
-        std::static_pointer_cast<SceneManageVC>(shared_from_this());
+    const auto tap = [this](void (SceneManageVC::*handler)()) {
+        return whileAlive<SceneManageVC>(
+            weak_from_this(), [handler](SceneManageVC& self, sys::Control&) { (self.*handler)(); });
+    };
     auto bar = std::make_shared<sys::View>(sys::Rect{0, 0, width, 64});
     bar->setBackgroundColor(sys::Color::white(0.97));
     view()->addSubview(bar);
     auto back = editorButton({4, 20, 60, 44}, "返回", sys::Color::black());
-    back->addTarget(weakSelf, sys::ControlEvent::TouchUpInside, [weakSelf](sys::Control&) {
-        if (const auto self = weakSelf.lock()) self->onClickBackButton();
-    });
+    back->addTarget(weak_from_this(), sys::ControlEvent::TouchUpInside,
+                    tap(&SceneManageVC::onClickBackButton));
     bar->addSubview(back);
     auto title = editorLabel({70, 20, width - 140, 44}, 17, sys::Color::black());
     title->setText("发布场景");
     title->setTextAlignment(sys::TextAlignment::Center);
     bar->addSubview(title);
     confirmButton_ = editorButton({width - 64, 20, 60, 44}, "确定", kEditorAccent);
-    confirmButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside,
-                              [weakSelf](sys::Control&) {
-                                  if (const auto self = weakSelf.lock())
-                                      self->onClickConfirmButton();
-                              });
+    confirmButton_->addTarget(weak_from_this(), sys::ControlEvent::TouchUpInside,
+                              tap(&SceneManageVC::onClickConfirmButton));
     bar->addSubview(confirmButton_);
 
     clotingImageView_ = std::make_shared<sys::ImageView>(sys::Rect{kEditorMargin, 76, 100, 100});
@@ -115,54 +114,48 @@ void SceneManageVC::buildView() {
     recordPlayView_->setHidden(true);
     view()->addSubview(recordPlayView_);
     auto play = editorButton({0, 0, 90, 44}, "▶ 播放", kEditorAccent);
-    play->addTarget(weakSelf, sys::ControlEvent::TouchUpInside, [weakSelf](sys::Control&) {
-        if (const auto self = weakSelf.lock()) self->onClickPlayButton();
-    });
+    play->addTarget(weak_from_this(), sys::ControlEvent::TouchUpInside,
+                    tap(&SceneManageVC::onClickPlayButton));
     recordPlayView_->addSubview(play);
     recordTimeLabel_ = editorLabel({96, 12, 60, 20}, 14, sys::Color::white(0.4));
     recordPlayView_->addSubview(recordTimeLabel_);
     activityView_ = std::make_shared<sys::ActivityIndicatorView>(sys::Rect{160, 12, 20, 20});
     recordPlayView_->addSubview(activityView_);
     auto remove = editorButton({width - 24 - 60, 0, 60, 44}, "删除", sys::Color::white(0.3));
-    remove->addTarget(weakSelf, sys::ControlEvent::TouchUpInside, [weakSelf](sys::Control&) {
-        if (const auto self = weakSelf.lock()) self->onClickDelButton();
-    });
+    remove->addTarget(weak_from_this(), sys::ControlEvent::TouchUpInside,
+                      tap(&SceneManageVC::onClickDelButton));
     recordPlayView_->addSubview(remove);
 }
 
 void SceneManageVC::observeKeyboard() {
-    const std::weak_ptr<SceneManageVC> weakSelf =
-        std::static_pointer_cast<SceneManageVC>(shared_from_this());
     auto& center = sys::NotificationCenter::defaultCenter();
     center.addObserver(
         static_cast<const sys::ViewController*>(this), sys::kKeyboardWillShowNotification,
-        [weakSelf](const sys::Notification& note) {
-            const auto self = weakSelf.lock();
-            if (!self) return;
-            const sys::Rect keyboard =
-                sys::Keyboard::rectFromValue(note.userInfo[sys::kKeyboardFrameEndUserInfoKey]);
-            const double duration =
-                note.userInfo[sys::kKeyboardAnimationDurationUserInfoKey].asDouble();
-            sys::Animation::animate(duration, [self, keyboard] {
-                sys::Rect frame = self->desView_->frame();
-                frame.origin.y = sys::Screen::main().bounds().size.height - keyboard.size.height -
-                                 frame.size.height;
-                self->desView_->setFrame(frame);
-            });
-        });
-    center.addObserver(static_cast<const sys::ViewController*>(this),
-                       sys::kKeyboardWillHideNotification,
-                       [weakSelf](const sys::Notification& note) {
-                           const auto self = weakSelf.lock();
-                           if (!self) return;
-                           const double duration =
-                               note.userInfo[sys::kKeyboardAnimationDurationUserInfoKey].asDouble();
-                           sys::Animation::animate(duration, [self] {
-                               sys::Rect frame = self->desView_->frame();
-                               frame.origin.y = self->originalY_;
-                               self->desView_->setFrame(frame);
-                           });
-                       });
+        whileAlive<SceneManageVC>(
+            weak_from_this(), [](SceneManageVC& self, const sys::Notification& note) {
+                const sys::Rect keyboard =
+                    sys::Keyboard::rectFromValue(note.userInfo[sys::kKeyboardFrameEndUserInfoKey]);
+                const double duration =
+                    note.userInfo[sys::kKeyboardAnimationDurationUserInfoKey].asDouble();
+                sys::Animation::animate(duration, [desView = self.desView_, keyboard] {
+                    sys::Rect frame = desView->frame();
+                    frame.origin.y = sys::Screen::main().bounds().size.height -
+                                     keyboard.size.height - frame.size.height;
+                    desView->setFrame(frame);
+                });
+            }));
+    center.addObserver(
+        static_cast<const sys::ViewController*>(this), sys::kKeyboardWillHideNotification,
+        whileAlive<SceneManageVC>(
+            weak_from_this(), [](SceneManageVC& self, const sys::Notification& note) {
+                const double duration =
+                    note.userInfo[sys::kKeyboardAnimationDurationUserInfoKey].asDouble();
+                sys::Animation::animate(duration, [desView = self.desView_, y = self.originalY_] {
+                    sys::Rect frame = desView->frame();
+                    frame.origin.y = y;
+                    desView->setFrame(frame);
+                });
+            }));
 }
 
 std::string SceneManageVC::getSceneDescription() const {
@@ -178,30 +171,29 @@ std::optional<sys::Data> SceneManageVC::getLocalRecord() const {
 
 void SceneManageVC::requestData() {
     startloading();
-    const std::weak_ptr<SceneManageVC> weakSelf =
-        std::static_pointer_cast<SceneManageVC>(shared_from_this());
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kInfoPath, HttpRequestEngine::kGet, 0,
         sys::Value::dictionary(
             {{"gid", GlobalConfig::convertToString(sys::Value(model_->goods()->gid()))},
              {"token", UserCenter::currentUserAccessToken()}}),
         shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = weakSelf.lock();
-            if (!self) return;
-            self->endLoading();
-            auto loaded = std::make_shared<SceneEditModelItem>();
-            loaded->parseData(
-                TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
-            self->model_ = std::move(loaded);
-            self->refreshView();
-        },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            const auto self = weakSelf.lock();
-            if (!self) return;
-            self->endLoading();
-            GlobalConfig::showAlertViewWithMessage(error.domain, 0);
-        });
+        whileAlive<SceneManageVC>(
+            weak_from_this(),
+            [](SceneManageVC& self, const std::shared_ptr<RequestOperation>&,
+               const sys::Value& reply) {
+                self.endLoading();
+                auto loaded = std::make_shared<SceneEditModelItem>();
+                loaded->parseData(
+                    TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
+                self.model_ = std::move(loaded);
+                self.refreshView();
+            }),
+        whileAlive<SceneManageVC>(weak_from_this(),
+                                  [](SceneManageVC& self, const std::shared_ptr<RequestOperation>&,
+                                     const sys::Error& error) {
+                                      self.endLoading();
+                                      GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+                                  }));
 }
 
 void SceneManageVC::refreshView() {
@@ -252,17 +244,14 @@ void SceneManageVC::onClickPlayButton() {
     }
     activityView_->setHidden(false);
     activityView_->startAnimating();
-    const std::weak_ptr<SceneManageVC> weakSelf =
-        std::static_pointer_cast<SceneManageVC>(shared_from_this());
     QYDownloadRecord::downloadRecord(
         url, QYRecordAudio::cacheAudioPath(url),
-        [weakSelf](bool success, const std::optional<sys::Data>& data) {
-            const auto self = weakSelf.lock();
-            if (!self) return;
-            self->activityView_->stopAnimating();
-            self->activityView_->setHidden(true);
-            if (success) self->playRecordWithData(data);
-        });
+        whileAlive<SceneManageVC>(weak_from_this(), [](SceneManageVC& self, bool success,
+                                                       const std::optional<sys::Data>& data) {
+            self.activityView_->stopAnimating();
+            self.activityView_->setHidden(true);
+            if (success) self.playRecordWithData(data);
+        }));
 }
 
 void SceneManageVC::onClickDelButton() {
@@ -300,22 +289,22 @@ void SceneManageVC::onClickConfirmButton() {
     const std::string url = postUrl();
     if (url.empty()) return;
     startloading();
-    const std::weak_ptr<SceneManageVC> weakSelf =
-        std::static_pointer_cast<SceneManageVC>(shared_from_this());
     HttpRequestEngine::sharedInstance().makeRequestOfFilePostFromUrl(
         url, sys::Value(std::make_shared<sys::Dictionary>(postArgument())),
-        [weakSelf](sys::MultipartFormData& form) {
-            if (const auto self = weakSelf.lock()) self->filePostWithFormData(form);
-        },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            if (const auto self = weakSelf.lock()) self->saved(reply);
-        },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            const auto self = weakSelf.lock();
-            if (!self) return;
-            self->endLoading();
-            if (!error.domain.empty()) GlobalConfig::showAlertViewWithMessage(error.domain, 0);
-        });
+        whileAlive<SceneManageVC>(weak_from_this(),
+                                  [](SceneManageVC& self, sys::MultipartFormData& form) {
+                                      self.filePostWithFormData(form);
+                                  }),
+        whileAlive<SceneManageVC>(weak_from_this(),
+                                  [](SceneManageVC& self, const std::shared_ptr<RequestOperation>&,
+                                     const sys::Value& reply) { self.saved(reply); }),
+        whileAlive<SceneManageVC>(weak_from_this(),
+                                  [](SceneManageVC& self, const std::shared_ptr<RequestOperation>&,
+                                     const sys::Error& error) {
+                                      self.endLoading();
+                                      if (!error.domain.empty())
+                                          GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+                                  }));
 }
 
 // A save the service did not give a scene id for cannot be shown: it counts as failed.
@@ -335,15 +324,12 @@ void SceneManageVC::saved(const sys::Value& reply) {
 
 void SceneManageVC::onClickBackButton() {
     view()->endEditing(true);
-    const std::weak_ptr<SceneManageVC> weakSelf =
-        std::static_pointer_cast<SceneManageVC>(shared_from_this());
-    showAlertViewWithTitle(
-        "", "确认放弃当前页面操作？", "取消",
-        [weakSelf](std::int64_t index) {
-            const auto self = weakSelf.lock();
-            if (!self || index != 1) return;
-            self->TNBaseViewController::onRightSwipe();
-            self->view()->endEditing(true);
-        },
-        "确定");
+    showAlertViewWithTitle("", "确认放弃当前页面操作？", "取消",
+                           whileAlive<SceneManageVC>(weak_from_this(),
+                                                     [](SceneManageVC& self, std::int64_t index) {
+                                                         if (index != 1) return;
+                                                         self.TNBaseViewController::onRightSwipe();
+                                                         self.view()->endEditing(true);
+                                                     }),
+                           "确定");
 }

@@ -75,22 +75,22 @@ void SVShareManager::record(SVShareType type) {
     if (!hasSet(type)) arrayShareType_.push_back(type);
 }
 
+void SVShareManager::connectWithoutCredentials(SVShareType type) {
+    if (hasSet(type)) return;
+    sys::ShareKit::shared().connectPlatform(platformOf(type), {});
+    record(type);
+}
+
 void SVShareManager::connectMail() {
-    if (hasSet(kShareTypeMail)) return;
-    sys::ShareKit::shared().connectPlatform(sys::SharePlatform::Mail, {});
-    record(kShareTypeMail);
+    connectWithoutCredentials(kShareTypeMail);
 }
 
 void SVShareManager::connectSMS() {
-    if (hasSet(kShareTypeSMS)) return;
-    sys::ShareKit::shared().connectPlatform(sys::SharePlatform::SMS, {});
-    record(kShareTypeSMS);
+    connectWithoutCredentials(kShareTypeSMS);
 }
 
 void SVShareManager::connectCopy() {
-    if (hasSet(kShareTypeCopy)) return;
-    sys::ShareKit::shared().connectPlatform(sys::SharePlatform::Copy, {});
-    record(kShareTypeCopy);
+    connectWithoutCredentials(kShareTypeCopy);
 }
 
 void SVShareManager::connectWithCredentials(SVShareType type, const std::string& appKey,

@@ -61,6 +61,7 @@ public:
 
 private:
     SVShareManager() = default;
+    void connectWithoutCredentials(SVShareType type);
     void connectWithCredentials(SVShareType type, const std::string& appKey,
                                 const std::string& appSecret, const std::string& redirectUri);
     void record(SVShareType type);

@@ -156,12 +156,11 @@ void GoodsSelectView::onClickFriendAdvice() {
     requestShareModel([weakSelf](std::shared_ptr<ShareModel> model) {
         const auto self = weakSelf.lock();
         if (!self || !model) return;
-        sharePanel() = ShareView::create(self->bounds(), self, [model](std::int64_t tag) {
+        const bool opened = GoodsShare::openPanel(sharePanel(), self, [model](std::int64_t tag) {
             GoodsShare::share(GoodsShare::typeOfTag(tag), model->content(), model->imageUrl(),
                               model->linkUrl(), model->title(), nullptr);
         });
-        sharePanel()->downloadView()->setHidden(true);
-        sharePanel()->shareViewShow(true, true);
+        if (opened) sharePanel()->downloadView()->setHidden(true);
     });
 }
 
