@@ -5,6 +5,7 @@
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/SmsListVC.h"
+#include "homes/CounterText.h"
 #include "homes/GoddessFansVC.h"
 #include "homes/SidePanelRow.h"
 #include "homes/UserProfileVC.h"
@@ -249,8 +250,8 @@ void GoddessHomeView::showCard(const sys::Value& reply) {
     label(kContent)->setText(text("content"));
     label(kMultiple)->setText("x" + text("multiple"));
     pointUrl_ = text("linkwebview");
-    label(kPoint)->setText("(" + text("point_count") + ")\n积分商城");
-    label(kFans)->setText("(" + text("follow_num") + ")\n我的粉丝");
+    label(kPoint)->setText(CounterText::make(text("point_count"), "积分商城"));
+    label(kFans)->setText(CounterText::make(text("follow_num"), "我的粉丝"));
     tagsArray_ = data.getObjectForKey("tags");
     createStarView();
     outlet(kVip)->setHidden(text("vip") != "1");

@@ -1,6 +1,7 @@
 #include "homes/GoddessStatisticView.h"
 
 #include "account/UserInfo.h"
+#include "homes/CounterText.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
@@ -35,13 +36,6 @@ sys::ViewPtr counterArea(double x, std::int64_t tag, std::int64_t labelTag) {
     label->setAutoresizingMask(sys::AutoresizingFlexibleWidth | sys::AutoresizingFlexibleHeight);
     area->addSubview(label);
     return area;
-}
-
-std::string buyText(const std::string& count) {
-    return "(" + count + ")\n购买记录";
-}
-std::string dressroomText(const std::string& count) {
-    return "(" + count + ")\n他的试衣间";
 }
 
 [[maybe_unused]] const bool statisticNibRegistered =
@@ -96,8 +90,9 @@ void GoddessStatisticView::requestData() {
 }
 
 void GoddessStatisticView::showCounts(const std::string& buys, const std::string& fittings) {
-    if (const auto label = buyLabel()) label->setText(buyText(buys));
-    if (const auto label = dressroomLabel()) label->setText(dressroomText(fittings));
+    if (const auto label = buyLabel()) label->setText(CounterText::make(buys, "购买记录"));
+    if (const auto label = dressroomLabel())
+        label->setText(CounterText::make(fittings, "他的试衣间"));
 }
 
 void GoddessStatisticView::touchesEnded(const std::vector<sys::Touch>& touches) {

@@ -4,11 +4,7 @@
 #include "homes/PeopleListActions.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/ClassRegistry.h"
-#include "platform/uikit/Image.h"
-#include "platform/uikit/NavigationController.h"
-#include "platform/uikit/NavigationItem.h"
 #include "ui/GlobalConfig.h"
-#include "ui/TNListModel.h"
 
 SYS_REGISTER_CLASS(MensGoddessVC, TNBaseTableViewController);
 

@@ -5,6 +5,7 @@
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "goods/catalogue/GoodsOfBuyListVC.h"
+#include "homes/CounterText.h"
 #include "homes/MensGoddessVC.h"
 #include "homes/SidePanelRow.h"
 #include "homes/UserProfileVC.h"
@@ -221,9 +222,9 @@ void MensHomeView::requestData() {
 void MensHomeView::showCounters(const std::string& buys, const std::string& info,
                                 const std::string& girls) {
     if (!buyLabel_) return;
-    buyLabel_->setText("(" + buys + ")\n购买记录");
+    buyLabel_->setText(CounterText::make(buys, "购买记录"));
     infoLabel_->setText("资料完成度" + info + "%");
-    clothesrackLabel_->setText("(" + girls + ")\n我的女神");
+    clothesrackLabel_->setText(CounterText::make(girls, "我的女神"));
 }
 
 void MensHomeView::headerTap(sys::GestureRecognizer& recognizer) {
