@@ -80,6 +80,14 @@ protected:
     // The error's text as a toast, when there is one.
     static void toastError(const sys::Error& error);
 
+    // This panel as `Panel`, held weakly for callbacks: the call yields null once it is gone.
+    template <class Panel>
+    auto weakPanel() {
+        return [weakSelf = weak_from_this()] {
+            return std::static_pointer_cast<Panel>(weakSelf.lock());
+        };
+    }
+
     using ReplyHandler = std::function<void(const sys::Value& reply)>;
     // A request of the panel (observer the panel, type 0) with the indicator turning; a
     // failure stops it and shows the error, then runs `onFail` when given.

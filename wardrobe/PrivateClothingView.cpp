@@ -20,10 +20,7 @@ double PrivateClothingView::animationViewHeight() {
 void PrivateClothingView::downloadData() {
     sys::Dictionary params;
     setText(params, "uid", uid());
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
-    const auto self = [weakSelf] {
-        return std::dynamic_pointer_cast<PrivateClothingView>(weakSelf.lock());
-    };
+    const auto self = weakPanel<PrivateClothingView>();
     request(
         kLoadPath, HttpRequestEngine::kGet, sys::Value(params),
         [self](const sys::Value& reply) {
@@ -47,11 +44,10 @@ void PrivateClothingView::refreshView() {
 }
 
 void PrivateClothingView::setupView() {
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
-    const Sheet parts = buildSheet(animationViewHeight(), kTitle, kConfirmTitle, [weakSelf] {
-        if (const auto self = std::dynamic_pointer_cast<PrivateClothingView>(weakSelf.lock()))
-            self->confirm();
-    });
+    const Sheet parts = buildSheet(animationViewHeight(), kTitle, kConfirmTitle,
+                                   [self = weakPanel<PrivateClothingView>()] {
+                                       if (const auto panel = self()) panel->confirm();
+                                   });
     titleLabel_ = parts.title;
     showReadOnlyTitles(titleLabel_, kReadOnlyTitle);
     const sys::Rect content = parts.content->bounds();

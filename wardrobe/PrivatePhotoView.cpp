@@ -68,9 +68,7 @@ void PrivatePhotoView::buildLayout() {
     sheet->addSubview(title_);
 
     const std::weak_ptr<sys::View> weakSelf = weak_from_this();
-    const auto self = [weakSelf] {
-        return std::dynamic_pointer_cast<PrivatePhotoView>(weakSelf.lock());
-    };
+    const auto self = weakPanel<PrivatePhotoView>();
     editButton_ = makeButton({area.width() - 60, 25, 50, 30}, kEditTitle);
     editButton_->setTitleColor(sys::Color::black(), sys::ControlState::Normal);
     editButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside, [self](sys::Control&) {
@@ -245,10 +243,7 @@ void PrivatePhotoView::delPhoto(const sys::Notification& notification) {
     sys::Dictionary params;
     setText(params, "uid", uid());
     params.set("pid", model->pid());
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
-    const auto self = [weakSelf] {
-        return std::dynamic_pointer_cast<PrivatePhotoView>(weakSelf.lock());
-    };
+    const auto self = weakPanel<PrivatePhotoView>();
     request(
         kDeletePath, HttpRequestEngine::kGet, sys::Value(params),
         [self, model](const sys::Value&) {

@@ -123,9 +123,7 @@ void PrivateSizeView::setupView() {
     constexpr Change kChanges[] = {&PrivateSizeView::heightChanged, &PrivateSizeView::weightChanged,
                                    &PrivateSizeView::ageChanged};
     const auto weakSelf = weak_from_this();
-    const auto self = [weakSelf] {
-        return std::static_pointer_cast<PrivateSizeView>(weakSelf.lock());
-    };
+    const auto self = weakPanel<PrivateSizeView>();
     for (std::size_t i = 0; i < 3; ++i) {
         auto slider =
             SizeSlider::make(SizeSlider::kRanges[i], {bounds().width() / 2, kPanelRowCenters[i]});

@@ -19,10 +19,7 @@ double PrivateStyleView::animaitonViewHeight() const {
 void PrivateStyleView::downloadData() {
     sys::Dictionary params;
     setText(params, "uid", uid());
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
-    const auto self = [weakSelf] {
-        return std::dynamic_pointer_cast<PrivateStyleView>(weakSelf.lock());
-    };
+    const auto self = weakPanel<PrivateStyleView>();
     request(
         kLoadPath, HttpRequestEngine::kGet, sys::Value(params),
         [self](const sys::Value& reply) {
@@ -42,11 +39,10 @@ void PrivateStyleView::loaded(const sys::Value& reply) {
 
 void PrivateStyleView::setupView() {
     setBackgroundColor(sys::Color::clear());
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
-    const Sheet parts = buildSheet(animaitonViewHeight(), kTitle, kConfirmTitle, [weakSelf] {
-        if (const auto self = std::dynamic_pointer_cast<PrivateStyleView>(weakSelf.lock()))
-            self->confirm();
-    });
+    const Sheet parts = buildSheet(animaitonViewHeight(), kTitle, kConfirmTitle,
+                                   [self = weakPanel<PrivateStyleView>()] {
+                                       if (const auto panel = self()) panel->confirm();
+                                   });
     titleLabel_ = parts.title;
     content_ = parts.content;
     showReadOnlyTitles(titleLabel_, kReadOnlyTitle);
