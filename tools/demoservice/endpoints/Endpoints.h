@@ -35,6 +35,8 @@ void addWardrobeEndpoints(ServiceDefinition& service);
 // "/api/fitting_room/": the fans' rooms, room creation, deletion, picture and goods;
 // "/api/goods/show": the goddess's shop
 void addFittingRoomEndpoints(ServiceDefinition& service);
+// A row of "fitting_rooms" with its goods count ("n") as the client's room entry.
+sys::Value fittingRoomJson(const Row& row, const ApiRequest& request);
 
 // "/api/home/scene_lists", the scene detail and deletion, nine-cell posts and the goods
 // collection ("/api/goods/goods_collection", "goods_del_collection")

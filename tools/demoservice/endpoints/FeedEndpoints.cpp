@@ -9,6 +9,7 @@
 #include "tools/demoservice/UploadedFile.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/FeedJson.h"
+#include "tools/demoservice/endpoints/GoodsJson.h"
 #include "tools/demoservice/endpoints/StoredVoice.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
@@ -340,16 +341,12 @@ sys::Value ninePostJson(const Row& post, const ApiRequest& request) {
     json->set("point", rowText(post, "point"));
     json->set("bag_num", rowText(post, "bag_num"));
     auto goods = sys::Value::array();
-    const std::string gids = rowText(post, "gids");
-    for (std::size_t start = 0; start < gids.size();) {
-        const std::size_t end = std::min(gids.find(',', start), gids.size());
-        if (const auto row = store.queryOne("SELECT * FROM goods WHERE gid = ?",
-                                            {gids.substr(start, end - start)})) {
+    for (const std::string& gid : commaList(rowText(post, "gids"))) {
+        if (const auto row = store.queryOne("SELECT * FROM goods WHERE gid = ?", {gid})) {
             auto item = std::make_shared<sys::Dictionary>();
             addGoodsFields(*item, *row, request);
             goods.asArray()->push_back(item);
         }
-        start = end + 1;
     }
     json->set("goods", goods);
     auto sharers = sys::Value::array();

@@ -4,6 +4,7 @@
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/FeedJson.h"
 #include "tools/demoservice/endpoints/Uploads.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
@@ -11,21 +12,6 @@ namespace demoservice {
 namespace {
 
 constexpr std::int64_t kPageSize = 10;
-
-std::string field(const Row& row, std::string_view column) {
-    const sys::Value& value = row.get(column);
-    return value.isNumber() ? value.numberText() : value.asString();
-}
-
-sys::Value roomJson(const Row& row, const ApiRequest& request) {
-    return sys::Value::dictionary({
-        {"id", field(row, "fid")},
-        {"title", field(row, "title")},
-        {"photo", request.absoluteUrl(field(row, "photo"))},
-        {"count", field(row, "n")},
-        {"status", field(row, "status")},
-    });
-}
 
 // The caller's own room "fid" (or "id"), with its goods count.
 Row ownRoom(const ApiRequest& request, std::string_view key) {
@@ -48,10 +34,10 @@ ApiReply fansRooms(const ApiRequest& request) {
         {*request.userId(), paging.limit(), paging.offset()});
     return ApiReply::success(paging.page(rows, [&](const Row& row) {
         return sys::Value::dictionary({
-            {"id", field(row, "uid")},
-            {"title", field(row, "nickname") + "的试衣间"},
-            {"photo", request.absoluteUrl(field(row, "avatar"))},
-            {"count", field(row, "n")},
+            {"id", rowText(row, "uid")},
+            {"title", rowText(row, "nickname") + "的试衣间"},
+            {"photo", request.absoluteUrl(rowText(row, "avatar"))},
+            {"count", rowText(row, "n")},
             {"status", "0"},
         });
     }));
@@ -63,7 +49,7 @@ ApiReply createRoom(const ApiRequest& request) {
     store.run("INSERT INTO fitting_rooms (uid, title) VALUES (?, ?)", {*request.userId(), title});
     const std::int64_t fid = store.lastInsertId();
     writeLog("fitting room " + std::to_string(fid) + " created");
-    return ApiReply::success(roomJson(
+    return ApiReply::success(fittingRoomJson(
         *store.queryOne("SELECT *, 0 AS n FROM fitting_rooms WHERE fid = ?", {fid}), request));
 }
 
@@ -82,8 +68,8 @@ ApiReply saveRoomPicture(const ApiRequest& request) {
     Store& store = request.store();
     store.run("UPDATE fitting_rooms SET photo = ? WHERE fid = ?",
               {Uploads::store(store, *photo), room.get("fid")});
-    writeLog("fitting room " + field(room, "fid") + " has a new picture");
-    return ApiReply::success(roomJson(ownRoom(request, "id"), request));
+    writeLog("fitting room " + rowText(room, "fid") + " has a new picture");
+    return ApiReply::success(fittingRoomJson(ownRoom(request, "id"), request));
 }
 
 // The goods of one of the caller's rooms.
@@ -91,23 +77,23 @@ ApiReply roomGoods(const ApiRequest& request) {
     // No room: the goddess's collection.
     if (request.text("fid").empty()) return collectionGoods(request);
     const Row room = ownRoom(request, "fid");
-    const std::string fid = field(room, "fid");
+    const std::string fid = rowText(room, "fid");
     const Paging paging(request, kPageSize);
     const auto rows = request.store().query(
         "SELECT g.gid, g.title, g.price, g.pic, g.status FROM goods g WHERE g.gid IN"
         " (SELECT gid FROM fitting_room_goods WHERE fid = ?) ORDER BY g.gid LIMIT ? OFFSET ?",
         {room.get("fid"), paging.limit(), paging.offset()});
     sys::Value data = paging.page(rows, [&](const Row& row) {
-        const std::string picture = request.absoluteUrl(field(row, "pic"));
-        return sys::Value::dictionary({{"gid", field(row, "gid")},
-                                       {"title", field(row, "title")},
-                                       {"price", field(row, "price")},
+        const std::string picture = request.absoluteUrl(rowText(row, "pic"));
+        return sys::Value::dictionary({{"gid", rowText(row, "gid")},
+                                       {"title", rowText(row, "title")},
+                                       {"price", rowText(row, "price")},
                                        {"img", picture},
                                        {"photo", picture},
-                                       {"status", field(row, "status")}});
+                                       {"status", rowText(row, "status")}});
     });
     auto& fields = *data.asDictionary();
-    fields.set("share_title", "我的试衣间「" + field(room, "title") + "」");
+    fields.set("share_title", "我的试衣间「" + rowText(room, "title") + "」");
     fields.set("share_msg", "来看看我为你挑的衣服");
     fields.set("share_img", request.absoluteUrl("pic/goods/pool_FAV.png"));
     fields.set("share_url", request.absoluteUrl("show/room?fid=" + fid));
@@ -122,18 +108,28 @@ ApiReply shop(const ApiRequest& request) {
         " JOIN goods g ON g.gid = s.gid WHERE s.uid = ? ORDER BY s.sid LIMIT ? OFFSET ?",
         {*request.userId(), paging.limit(), paging.offset()});
     return ApiReply::success(paging.page(rows, [&](const Row& row) {
-        const std::string picture = request.absoluteUrl(field(row, "pic"));
-        return sys::Value::dictionary({{"sid", field(row, "sid")},
-                                       {"info", field(row, "info")},
-                                       {"voice", field(row, "voice")},
-                                       {"sale_num", field(row, "sale_num")},
-                                       {"price", field(row, "price")},
+        const std::string picture = request.absoluteUrl(rowText(row, "pic"));
+        return sys::Value::dictionary({{"sid", rowText(row, "sid")},
+                                       {"info", rowText(row, "info")},
+                                       {"voice", rowText(row, "voice")},
+                                       {"sale_num", rowText(row, "sale_num")},
+                                       {"price", rowText(row, "price")},
                                        {"photo", picture},
                                        {"img", picture}});
     }));
 }
 
 }  // namespace
+
+sys::Value fittingRoomJson(const Row& row, const ApiRequest& request) {
+    return sys::Value::dictionary({
+        {"id", rowText(row, "fid")},
+        {"title", rowText(row, "title")},
+        {"photo", request.absoluteUrl(rowText(row, "photo"))},
+        {"count", rowText(row, "n")},
+        {"status", rowText(row, "status")},
+    });
+}
 
 void addFittingRoomEndpoints(ServiceDefinition& service) {
     service.table(

@@ -1,6 +1,18 @@
 #include "tools/demoservice/endpoints/GoodsJson.h"
 
+#include <algorithm>
+
 namespace demoservice {
+
+std::vector<std::string> commaList(const std::string& text) {
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        if (comma > start) parts.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return parts;
+}
 
 std::string cellText(const Row& row, std::string_view key) {
     const sys::Value& value = row.get(key);

@@ -95,16 +95,6 @@ ApiReply changeWeight(const ApiRequest& request) {
     return ApiReply::success(sys::Value::dictionary({{"msg", "已提交，稍后生效"}}));
 }
 
-std::vector<std::string> gidList(const std::string& text) {
-    std::vector<std::string> gids;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t comma = std::min(text.find(',', start), text.size());
-        if (comma > start) gids.push_back(text.substr(start, comma - start));
-        start = comma + 1;
-    }
-    return gids;
-}
-
 ApiReply collect(const ApiRequest& request) {
     const std::int64_t uid = *request.userId();
     if (const std::string jid = request.text("jid"); !jid.empty()) {
@@ -113,7 +103,7 @@ ApiReply collect(const ApiRequest& request) {
             {uid, jid});
         return ApiReply::success();
     }
-    const auto gids = gidList(request.text("gid"));
+    const auto gids = commaList(request.text("gid"));
     if (gids.empty()) throw ApiError(kBadRequest, "缺少商品");
     // Goods for a fitting room join that room's goods, and only in the caller's own room.
     if (const std::string fid = request.text("fid"); !fid.empty()) {
@@ -150,7 +140,7 @@ ApiReply uncollect(const ApiRequest& request) {
         request.store().run("DELETE FROM goods_collections WHERE uid = ? AND jid = ?", {uid, jid});
         return ApiReply::success();
     }
-    for (const std::string& gid : gidList(request.text("gid"))) {
+    for (const std::string& gid : commaList(request.text("gid"))) {
         request.store().run("DELETE FROM goods_collections WHERE uid = ? AND gid = ? AND fid = ?",
                             {uid, gid, request.text("fid")});
         // A seeded room's goods go too (only from the caller's own room).
@@ -194,7 +184,7 @@ ApiReply picksOfChat(const ApiRequest& request) {
     const sys::Value manUid =
         man.empty() ? sys::Value(request.userId().value_or(0)) : sys::Value(man);
     sys::Array list;
-    for (const std::string& gid : gidList(request.text("gids"))) {
+    for (const std::string& gid : commaList(request.text("gids"))) {
         const auto row = request.store().queryOne("SELECT * FROM goods WHERE gid = ?",
                                                   {sys::TextNumbers::integerValue(gid)});
         if (!row) continue;

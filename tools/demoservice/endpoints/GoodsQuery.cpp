@@ -1,25 +1,9 @@
 #include "tools/demoservice/endpoints/GoodsQuery.h"
 
-#include <algorithm>
-
 #include "platform/foundation/TextNumbers.h"
+#include "tools/demoservice/endpoints/GoodsJson.h"
 
 namespace demoservice {
-namespace {
-
-std::vector<std::string> commaList(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t comma = std::min(text.find(',', start), text.size());
-        if (comma > start) parts.push_back(text.substr(start, comma - start));
-        start = comma + 1;
-    }
-    return parts;
-}
-
-}  // namespace
-
 GoodsQuery::GoodsQuery(const std::string& tid) {
     if (tid.empty()) return;
     add("(g.tid = ? OR g.tid IN (SELECT tid FROM goods_categories WHERE parent_tid = ?))",

@@ -8,6 +8,7 @@
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/FeedJson.h"
+#include "tools/demoservice/endpoints/GoodsJson.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
@@ -19,16 +20,6 @@ constexpr std::int64_t kRankPageSize = 10;
 // Offers of the styling class end on the service's ten-minute grid.
 constexpr std::int64_t kOfferPeriod = 600;
 constexpr std::int64_t kCompleteProfile = 60;
-
-std::vector<std::string> splitTags(const std::string& text) {
-    std::vector<std::string> words;
-    for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t end = std::min(text.find(',', start), text.size());
-        if (end > start) words.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return words;
-}
 
 bool omnibusLikedByCaller(const ApiRequest& request, const Row& omnibus) {
     const auto uid = request.userId();
@@ -51,7 +42,7 @@ sys::Value omnibusJson(const Row& omnibus, const ApiRequest& request) {
     json->set("msg", rowText(omnibus, "msg"));
     json->set("photo", photo);
     auto tags = sys::Value::array();
-    for (const std::string& tag : splitTags(rowText(omnibus, "tags")))
+    for (const std::string& tag : commaList(rowText(omnibus, "tags")))
         tags.asArray()->push_back(sys::Value(tag));
     json->set("tag", tags);
     json->set("fav", omnibusLikedByCaller(request, omnibus) ? "1" : "0");
@@ -146,11 +137,11 @@ ApiReply omnibusKinds(const ApiRequest& request) {
 
 // The omnibuses carrying every chosen tag ("tags", joined by ","), newest first.
 ApiReply omnibusList(const ApiRequest& request) {
-    const std::vector<std::string> wanted = splitTags(request.text("tags"));
+    const std::vector<std::string> wanted = commaList(request.text("tags"));
     std::vector<Row> matching;
     for (const Row& omnibus :
          request.store().query("SELECT * FROM omnibuses ORDER BY created_at DESC", {})) {
-        const std::vector<std::string> tags = splitTags(rowText(omnibus, "tags"));
+        const std::vector<std::string> tags = commaList(rowText(omnibus, "tags"));
         if (std::all_of(wanted.begin(), wanted.end(), [&](const std::string& tag) {
                 return std::find(tags.begin(), tags.end(), tag) != tags.end();
             }))
@@ -173,7 +164,7 @@ ApiReply oneOmnibus(const ApiRequest& request) {
     const auto omnibus =
         store.queryOne("SELECT * FROM omnibuses WHERE jid = ?", {request.integer("jid", 0)});
     if (!omnibus) throw ApiError(kNotFound, "精选集不存在");
-    const std::vector<std::string> gids = splitTags(rowText(*omnibus, "gids"));
+    const std::vector<std::string> gids = commaList(rowText(*omnibus, "gids"));
     const Paging paging(request, kOmnibusGoodsPerPage);
     std::vector<Row> goods;
     for (auto i = static_cast<std::size_t>(paging.offset());

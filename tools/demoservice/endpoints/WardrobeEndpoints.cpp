@@ -4,15 +4,11 @@
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/FeedJson.h"
 #include "tools/demoservice/endpoints/Uploads.h"
 
 namespace demoservice {
 namespace {
-
-std::string text(const Row& row, std::string_view column) {
-    const sys::Value& value = row.get(column);
-    return value.isNumber() ? value.numberText() : value.asString();
-}
 
 // The man whose wardrobe is read: "uid", or the caller.
 std::int64_t wardrobeOwner(const ApiRequest& request) {
@@ -35,14 +31,14 @@ ApiReply sizeEdit(const ApiRequest& request) {
     auto prices = sys::Value::array();
     for (const Row& row : store.query("SELECT id, name FROM price_ranges ORDER BY id")) {
         prices.asArray()->push_back(
-            sys::Value::dictionary({{"id", text(row, "id")}, {"name", text(row, "name")}}));
+            sys::Value::dictionary({{"id", rowText(row, "id")}, {"name", rowText(row, "name")}}));
     }
     return ApiReply::success(sys::Value::dictionary({
-        {"height", text(user, "height")},
-        {"weight", text(user, "weight")},
-        {"age", birthYear(text(user, "age"))},
+        {"height", rowText(user, "height")},
+        {"weight", rowText(user, "weight")},
+        {"age", birthYear(rowText(user, "age"))},
         {"price_type", prices},
-        {"price_id", chosen ? text(*chosen, "price_id") : std::string()},
+        {"price_id", chosen ? rowText(*chosen, "price_id") : std::string()},
     }));
 }
 
@@ -83,14 +79,14 @@ ApiReply styleList(const ApiRequest& request) {
     for (const Row& row :
          store.query("SELECT id, name, photo FROM kinds WHERE sex = 1 ORDER BY id")) {
         list.asArray()->push_back(sys::Value::dictionary({
-            {"id", text(row, "id")},
-            {"name", text(row, "name")},
-            {"photo", request.absoluteUrl(text(row, "photo"))},
+            {"id", rowText(row, "id")},
+            {"name", rowText(row, "name")},
+            {"photo", request.absoluteUrl(rowText(row, "photo"))},
         }));
     }
     const auto liked = store.queryOne("SELECT kid FROM wardrobe_styles WHERE uid = ?", {uid});
     return ApiReply::success(sys::Value::dictionary(
-        {{"kid", liked ? text(*liked, "kid") : std::string()}, {"list", list}}));
+        {{"kid", liked ? rowText(*liked, "kid") : std::string()}, {"list", list}}));
 }
 
 ApiReply styleAdd(const ApiRequest& request) {
@@ -105,10 +101,10 @@ ApiReply styleAdd(const ApiRequest& request) {
 
 sys::Value photoJson(const Row& row, const ApiRequest& request) {
     return sys::Value::dictionary({
-        {"pid", text(row, "pid")},
-        {"photo", request.absoluteUrl(text(row, "photo"))},
-        {"time", text(row, "time")},
-        {"format_time", text(row, "format_time")},
+        {"pid", rowText(row, "pid")},
+        {"photo", request.absoluteUrl(rowText(row, "photo"))},
+        {"time", rowText(row, "time")},
+        {"format_time", rowText(row, "format_time")},
     });
 }
 
@@ -152,7 +148,7 @@ constexpr std::int64_t kRoomsPageSize = 10;
 
 std::string countOf(Store& store, std::string_view sql, const std::vector<sys::Value>& params) {
     const auto row = store.queryOne(sql, params);
-    return row ? text(*row, "n") : std::string("0");
+    return row ? rowText(*row, "n") : std::string("0");
 }
 
 sys::Value pool(const char* title, const std::string& count, const char* photo,
@@ -174,15 +170,8 @@ ApiReply fittingRoomIndex(const ApiRequest& request) {
         " (SELECT COUNT(*) FROM fitting_room_goods g WHERE g.fid = r.fid) AS n"
         " FROM fitting_rooms r WHERE r.uid = ? ORDER BY r.fid DESC LIMIT ? OFFSET ?",
         {me, paging.limit(), paging.offset()});
-    sys::Value data = paging.page(rows, [&](const Row& row) {
-        return sys::Value::dictionary({
-            {"id", text(row, "fid")},
-            {"title", text(row, "title")},
-            {"photo", request.absoluteUrl(text(row, "photo"))},
-            {"count", text(row, "n")},
-            {"status", text(row, "status")},
-        });
-    });
+    sys::Value data =
+        paging.page(rows, [&](const Row& row) { return fittingRoomJson(row, request); });
     auto& fields = *data.asDictionary();
     fields.set("goods_num", countOf(store, "SELECT COUNT(*) AS n FROM goods", {}));
     if (paging.offset() == 0) {
