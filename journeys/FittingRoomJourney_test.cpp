@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(FittingRoomJourney, CreatesARoomGivesItAPictureFillsItAndOpensHerShop) {
-    arriveHome("13900000001", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
+    arriveHomeAsGoddess("13900000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
 
@@ -40,8 +40,7 @@ TEST_F(FittingRoomJourney, CreatesARoomGivesItAPictureFillsItAndOpensHerShop) {
     ASSERT_TRUE(me.tapText("试衣间名称"));
     me.type("海边度假");
     ASSERT_TRUE(me.tapText("创建"));
-    ASSERT_TRUE(
-        me.waitUntil([&] { return services().logLine("fitting room 6 created").has_value(); }));
+    ASSERT_TRUE(waitForLogLine("fitting room 6 created"));
     ASSERT_TRUE(me.waitForText("海边度假"));
     me.settle();
     Person::keepScreen("created");
@@ -58,8 +57,7 @@ TEST_F(FittingRoomJourney, CreatesARoomGivesItAPictureFillsItAndOpensHerShop) {
     me.settle();
     ASSERT_TRUE(me.tapFirstPicture());
     ASSERT_TRUE(me.waitForScreen("GoddessDressRoomListVC"));
-    ASSERT_TRUE(me.waitUntil(
-        [&] { return services().logLine("fitting room 6 has a new picture").has_value(); }));
+    ASSERT_TRUE(waitForLogLine("fitting room 6 has a new picture"));
     ASSERT_TRUE(me.waitUntil([&] {
         const auto uploaded = rowShowing("海边度假");
         return uploaded && me.picturesIn(uploaded, "placeholder_header_add") == 0;

@@ -16,7 +16,7 @@ protected:
     // She signs in, wins the latest summons with auto-grab and opens the chat with that man
     // (陈川) from her call list.
     void openTheChatOfHerSummons() {
-        arriveHome("13900000001", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
+        arriveHomeAsGoddess("13900000001");
         ASSERT_FALSE(HasFatalFailure());
         Person& me = person();
         ASSERT_TRUE(me.tapImage("icon_manager_bg"));
@@ -66,8 +66,7 @@ TEST_F(GoddessPickJourney, HerToolsPanelAsksForHisPhotosAndSendsAPick) {
     // A chip gives him that tag word.
     ASSERT_TRUE(me.tapText("高冷"));
     EXPECT_TRUE(me.waitForText("添加成功"));
-    EXPECT_TRUE(me.waitUntil(
-        [&] { return services().logLine("user 2001 tagged user 1003: 高冷").has_value(); }));
+    EXPECT_TRUE(waitForLogLine("user 2001 tagged user 1003: 高冷"));
     Person::keepScreen("goddess-album-tab");
     ASSERT_TRUE(me.tapText("统计"));
     ASSERT_TRUE(me.waitForText("(2)\n购买记录"));
@@ -150,7 +149,7 @@ TEST_F(GoddessPickJourney, SheSearchesTheGoodsPicksThreeReviewsThemAndSendsThePi
 // A goddess opens the chat with her fan 林默, looks at the picking hub, asks him again for his
 // photos and his style and opens his answers, read-only.
 TEST_F(GoddessPickJourney, SheAsksForHisPhotosAndStyleAndSeesThemReadOnly) {
-    arriveHome("13900000001", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
+    arriveHomeAsGoddess("13900000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
     ASSERT_TRUE(me.tapAnyImage({"icon_message", "icon_message_pink"}));
@@ -218,7 +217,7 @@ TEST_F(GoddessPickJourney, SheAsksForHisPhotosAndStyleAndSeesThemReadOnly) {
 // The man 林默 summons with a clothing label, chats with the goddess he picks and fills his
 // sizes in with the sliders from the chat's strip.
 TEST_F(GoddessPickJourney, TheManFillsHisSizesWithTheSlidersAndSaves) {
-    arriveHome("13800000001", "HomeOfMensVC", "打开推送，女神搭配师回复你时第一时间知道！");
+    arriveHomeAsMan("13800000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
     ASSERT_TRUE(me.tapImage("icon_manager_vadu"));
@@ -253,8 +252,7 @@ TEST_F(GoddessPickJourney, TheManFillsHisSizesWithTheSlidersAndSaves) {
     const std::string birthYear = *year;
     Person::keepScreen("man-sizes");
     ASSERT_TRUE(me.tapText("确定"));
-    ASSERT_TRUE(
-        me.waitUntil([&] { return services().logLine("size of user 1001 saved").has_value(); }));
+    ASSERT_TRUE(waitForLogLine("size of user 1001 saved"));
     ASSERT_TRUE(me.waitUntil([&] { return !me.shows("您的三围"); })) << "the panel closes";
     // His answer goes into the chat and the strip shows what was saved.
     EXPECT_TRUE(me.waitForText("我是" + birthYear + "年的 身高171cm 体重72kg。"));

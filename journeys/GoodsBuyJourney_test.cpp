@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(GoodsBuyJourney, AManBuysAGoodsOfHerPickThroughTheTradeKit) {
-    arriveHome("13800000001", "HomeOfMensVC", "打开推送，女神搭配师回复你时第一时间知道！");
+    arriveHomeAsMan("13800000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
     openTheChatOfAGoddessFromHisFittingRoom();
@@ -65,8 +65,7 @@ TEST_F(GoodsBuyJourney, AManBuysAGoodsOfHerPickThroughTheTradeKit) {
     // to the goddess who picked the goods.
     ASSERT_TRUE(me.waitForText("购买成功"));
     Person::keepScreen("buy-done");
-    ASSERT_TRUE(me.waitUntil(
-        [&] { return services().logLine("purchase reported by user 1001").has_value(); }));
+    ASSERT_TRUE(waitForLogLine("purchase reported by user 1001"));
     const std::string report = *services().logLine("purchase reported by user 1001");
     EXPECT_THAT(report, HasSubstr(R"("tb_oid":"DEMO1-)"));
     EXPECT_THAT(report, HasSubstr(R"("error_oid":"")"));

@@ -22,7 +22,7 @@ protected:
 };
 
 TEST_F(GoodsDetailJourney, AManLikesGoodsAsksAGoddessAndReviewsHerPick) {
-    arriveHome("13800000001", "HomeOfMensVC", "打开推送，女神搭配师回复你时第一时间知道！");
+    arriveHomeAsMan("13800000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
     Person::keepScreen("men-home");
@@ -124,7 +124,7 @@ TEST_F(GoodsDetailJourney, AManLikesGoodsAsksAGoddessAndReviewsHerPick) {
 }
 
 TEST_F(GoodsDetailJourney, AGoddessUncollectsAGoodsFromItsSingleDetail) {
-    arriveHome("13900000001", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
+    arriveHomeAsGoddess("13900000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
     ASSERT_TRUE(me.tapAnyImage({"icon_dressroom", "icon_dressroom_h"}));

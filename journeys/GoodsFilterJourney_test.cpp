@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(GoodsFilterJourney, NarrowsGoodsByCategoryAndTheFilterPanel) {
-    arriveHome("13900000001", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
+    arriveHomeAsGoddess("13900000001");
     ASSERT_FALSE(HasFatalFailure());
     openTheCatalogueFromARoom();
     ASSERT_FALSE(HasFatalFailure());

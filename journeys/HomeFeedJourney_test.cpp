@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes) {
-    arriveHome("13800000001", "HomeOfMensVC", "打开推送，女神搭配师回复你时第一时间知道！");
+    arriveHomeAsMan("13800000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
 
@@ -70,7 +70,7 @@ TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes)
     ASSERT_TRUE(me.tapText("回复"));
     me.type("有精选集推荐吗");
     me.pressReturn();
-    ASSERT_TRUE(me.waitUntil([&] { return services().logLine("sends an omnibus").has_value(); }));
+    ASSERT_TRUE(waitForLogLine("sends an omnibus"));
     ASSERT_TRUE(me.waitUntil([&] {
         const auto row = me.lastRow();
         const auto texts = row ? me.textsIn(row) : std::vector<std::string>{};
@@ -123,7 +123,7 @@ TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes)
 // A goddess picks an omnibus for 林默 by its tags and sends it into their chat; he signs in on the
 // same phone, opens it from the chat and answers her with the goods he likes.
 TEST_F(HomeFeedJourney, AnOmnibusChosenByTagGoesToTheManWhoAnswersWithTheGoodsHeLikes) {
-    arriveHome("13900000001", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
+    arriveHomeAsGoddess("13900000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
 
@@ -261,14 +261,13 @@ TEST_F(HomeFeedJourney, AnOmnibusChosenByTagGoesToTheManWhoAnswersWithTheGoodsHe
     ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));
     ASSERT_TRUE(me.waitForText("我选完了，喜欢其中的1件"));
-    EXPECT_TRUE(me.waitUntil(
-        [&] { return services().logLine("goddess 苏小暖 sends a greeting to 林默").has_value(); }));
+    EXPECT_TRUE(waitForLogLine("goddess 苏小暖 sends a greeting to 林默"));
     me.settle();
     Person::keepScreen("omnibus-answered");
 }
 
 TEST_F(HomeFeedJourney, AGoddessSeesTheFeedsAndTheRankList) {
-    arriveHome("13900000001", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
+    arriveHomeAsGoddess("13900000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
 

@@ -92,6 +92,14 @@ void JourneyTest::arriveHome(const std::string& mobile, const std::string& homeS
     getPastTheWelcome(invitation);
 }
 
+void JourneyTest::arriveHomeAsMan(const std::string& mobile) {
+    arriveHome(mobile, "HomeOfMensVC", "打开推送，女神搭配师回复你时第一时间知道！");
+}
+
+void JourneyTest::arriveHomeAsGoddess(const std::string& mobile) {
+    arriveHome(mobile, "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
+}
+
 void JourneyTest::getPastTheWelcome(const std::string& invitation) {
     Person& me = person();
     ASSERT_TRUE(me.waitForText(invitation));

@@ -31,6 +31,9 @@ protected:
     // welcome to the home `homeScreen`.
     void arriveHome(const std::string& mobile, const std::string& homeScreen,
                     const std::string& invitation);
+    // The same for a man (his home, his invitation) and for a goddess (hers).
+    void arriveHomeAsMan(const std::string& mobile);
+    void arriveHomeAsGoddess(const std::string& mobile);
     // What greets a signed-in person on a day's first start: the invitation to notifications
     // (`invitation`, declined), the promotion (closed) and the daily points (they go by
     // themselves).

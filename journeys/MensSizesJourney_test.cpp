@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_F(MensSizesJourney, AManSetsHisSizesWithTheSlidersAndSavesThem) {
-    arriveHome("13800000001", "HomeOfMensVC", "打开推送，女神搭配师回复你时第一时间知道！");
+    arriveHomeAsMan("13800000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
     openHisEditor();

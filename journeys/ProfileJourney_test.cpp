@@ -10,7 +10,7 @@ namespace {
 class ProfileJourney : public JourneyTest {};
 
 TEST_F(ProfileJourney, AManOpensAGoddessesProfileFromHerAvatarAndChatsFromIt) {
-    arriveHome("13800000001", "HomeOfMensVC", "打开推送，女神搭配师回复你时第一时间知道！");
+    arriveHomeAsMan("13800000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
 
@@ -71,7 +71,7 @@ TEST_F(ProfileJourney, AManOpensAGoddessesProfileFromHerAvatarAndChatsFromIt) {
 }
 
 TEST_F(ProfileJourney, AGoddessEditsHerProfile) {
-    arriveHome("13900000002", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
+    arriveHomeAsGoddess("13900000002");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
 
@@ -102,8 +102,7 @@ TEST_F(ProfileJourney, AGoddessEditsHerProfile) {
     ASSERT_TRUE(me.tapText("确定"));
     ASSERT_TRUE(me.waitForScreen("GoddessInfoModificationVC"));
     ASSERT_TRUE(me.waitForText("逛古着店"));
-    ASSERT_TRUE(
-        me.waitUntil([&] { return services().logLine("/api/user/edit -> 200").has_value(); }));
+    ASSERT_TRUE(waitForLogLine("/api/user/edit -> 200"));
     me.settle();
     Person::keepScreen("goddess-editor-saved");
     EXPECT_TRUE(me.shows("逛古着店")) << "the saved hobby stays in its row";

@@ -62,7 +62,7 @@ protected:
 };
 
 TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
-    arriveHome("13900000001", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
+    arriveHomeAsGoddess("13900000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
 
@@ -221,7 +221,7 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
 }
 
 TEST_F(ScenesJourney, AManLikesASceneOpensItAndSavesItsPicture) {
-    arriveHome("13800000001", "HomeOfMensVC", "打开推送，女神搭配师回复你时第一时间知道！");
+    arriveHomeAsMan("13800000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
 

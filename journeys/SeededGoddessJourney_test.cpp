@@ -12,7 +12,7 @@ using ::testing::IsSupersetOf;
 class SeededGoddessJourney : public JourneyTest {};
 
 TEST_F(SeededGoddessJourney, GrabsASummonsChatsAndReadsHerMessages) {
-    arriveHome("13900000001", "GoddessHomeVC", "打开推送，男生召唤和奖励通知一条不漏~");
+    arriveHomeAsGoddess("13900000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
 

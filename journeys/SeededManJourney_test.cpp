@@ -11,7 +11,7 @@ namespace {
 class SeededManJourney : public JourneyTest {};
 
 TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
-    arriveHome("13800000001", "HomeOfMensVC", "打开推送，女神搭配师回复你时第一时间知道！");
+    arriveHomeAsMan("13800000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
 
@@ -21,8 +21,7 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(me.holdText("按住 说出你想买的衣服", 3));
     me.settle();
     ASSERT_TRUE(me.tapText("召唤女神"));
-    ASSERT_TRUE(
-        me.waitUntil([&] { return services().logLine("by user 1001: voice of 3 s").has_value(); }));
+    ASSERT_TRUE(waitForLogLine("by user 1001: voice of 3 s"));
 
     // The goddesses answer one after another; the button counts them and opens their list.
     ASSERT_TRUE(me.waitForText("1"));
@@ -143,7 +142,7 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
 
 // Another man summons with a clothing label from the panel and meets the goddesses who answer.
 TEST_F(SeededManJourney, SummonsWithAClothingLabel) {
-    arriveHome("13800000002", "HomeOfMensVC", "打开推送，女神搭配师回复你时第一时间知道！");
+    arriveHomeAsMan("13800000002");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
 
@@ -153,8 +152,7 @@ TEST_F(SeededManJourney, SummonsWithAClothingLabel) {
     me.settle();
     ASSERT_TRUE(me.waitForText("你想买："));
     ASSERT_TRUE(me.tapText("召唤女神"));
-    ASSERT_TRUE(
-        me.waitUntil([&] { return services().logLine("by user 1002: label").has_value(); }));
+    ASSERT_TRUE(waitForLogLine("by user 1002: label"));
 
     ASSERT_TRUE(me.waitForText("1"));
     ASSERT_TRUE(me.tapImage("icon_manager_bg"));

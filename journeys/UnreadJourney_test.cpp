@@ -17,7 +17,7 @@ protected:
 };
 
 TEST_F(UnreadJourney, TheMessageTabCountsWhatArrivedAndReadingClearsIt) {
-    arriveHome("13800000003", "HomeOfMensVC", "打开推送，女神搭配师回复你时第一时间知道！");
+    arriveHomeAsMan("13800000003");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
 
