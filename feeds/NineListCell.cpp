@@ -404,9 +404,7 @@ void NineListCell::shareWithTag(std::int64_t tag, const std::string& title, cons
                                 const std::string& text, const std::string& image) {
     const auto nine = post();
     if (!nine) return;
-    std::int64_t type = SVShare::kShareTypeWeixiSession;
-    if (tag == ShareView::kWeChatMomentsTag) type = SVShare::kShareTypeWeixiTimeline;
-    if (tag == ShareView::kQZoneTag) type = SVShare::kShareTypeQQSpace;
+    const std::int64_t type = ShareView::shareTypeOfTag(tag);
     const std::string fid = nine->fid();
     SVShare::sharedInstance().shareWithType(
         type, text, nullptr, image, url, title,

@@ -156,9 +156,7 @@ void OmnibusDetailVC::shareWithTag(std::int64_t tag) {
         return;
     }
     if (!model_) return;
-    std::int64_t type = SVShare::kShareTypeWeixiSession;
-    if (tag == ShareView::kWeChatMomentsTag) type = SVShare::kShareTypeWeixiTimeline;
-    if (tag == ShareView::kQZoneTag) type = SVShare::kShareTypeQQSpace;
+    const std::int64_t type = ShareView::shareTypeOfTag(tag);
     const auto text = [](const std::string& value) {
         return GlobalConfig::convertToString(sys::Value(value));
     };

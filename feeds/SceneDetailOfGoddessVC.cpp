@@ -574,9 +574,7 @@ void SceneDetailOfGoddessVC::shareWithTag(std::int64_t tag) {
         return;
     }
     if (!currentItem_) return;
-    std::int64_t type = SVShare::kShareTypeWeixiSession;
-    if (tag == ShareView::kWeChatMomentsTag) type = SVShare::kShareTypeWeixiTimeline;
-    if (tag == ShareView::kQZoneTag) type = SVShare::kShareTypeQQSpace;
+    const std::int64_t type = ShareView::shareTypeOfTag(tag);
     const GoodsItem& goods = *currentItem_->goods();
     sys::Dictionary statistics;
     if (!sid_.empty()) {

@@ -114,9 +114,7 @@ void GoddessProfileVC::onClickedShare() {
 }
 
 void GoddessProfileVC::shareWithTag(std::int64_t tag) {
-    std::int64_t type = SVShare::kShareTypeWeixiSession;
-    if (tag == ShareView::kWeChatMomentsTag) type = SVShare::kShareTypeWeixiTimeline;
-    if (tag == ShareView::kQZoneTag) type = SVShare::kShareTypeQQSpace;
+    const std::int64_t type = ShareView::shareTypeOfTag(tag);
     const auto user = shownUser();
     const auto field = [](const std::string& text) {
         return GlobalConfig::convertToString(sys::Value(text));

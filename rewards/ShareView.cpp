@@ -9,6 +9,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Window.h"
+#include "rewards/SVShare.h"
 #include "ui/UIImage_Additional.h"
 #include "ui/UIView_ScreenShot.h"
 
@@ -139,4 +140,10 @@ void ShareView::touchesEnded(const std::vector<sys::Touch>& touches) {
     (void)touches;
     // The blurred area and the sheet's own ground close the panel; the buttons take their taps.
     shareViewShow(false, true);
+}
+
+std::int64_t ShareView::shareTypeOfTag(std::int64_t tag) {
+    if (tag == kWeChatMomentsTag) return SVShare::kShareTypeWeixiTimeline;
+    if (tag == kQZoneTag) return SVShare::kShareTypeQQSpace;
+    return SVShare::kShareTypeWeixiSession;
 }

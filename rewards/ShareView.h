@@ -27,6 +27,9 @@ public:
     static constexpr double kSlideDuration = 0.3;
     static constexpr double kSheetHeight = 210;
 
+    // The share kit's platform a target's tag shares to (WeChat friends for any other tag).
+    static std::int64_t shareTypeOfTag(std::int64_t tag);
+
     // The panel over the whole key window (added to it when there is one; without one it takes
     // `frame`) on a blurred picture of that window, the sheet still below the screen. The view
     // a caller shares from does not matter.

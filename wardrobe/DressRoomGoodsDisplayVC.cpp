@@ -41,17 +41,6 @@ constexpr const char* kAddImage = "button_add_circle";
 constexpr const char* kIntroAddImage = "intro_dr_add";
 constexpr const char* kIntroShareImage = "intro_dr_share";
 
-std::int64_t platformOfTag(std::int64_t tag) {
-    switch (tag) {
-        case ShareView::kWeChatMomentsTag:
-            return SVShare::kShareTypeWeixiTimeline;
-        case ShareView::kQZoneTag:
-            return 6;
-        default:
-            return SVShare::kShareTypeWeixiSession;
-    }
-}
-
 std::shared_ptr<sys::ImageView> introImage(const char* name) {
     auto image = std::make_shared<sys::ImageView>(sys::Rect{});
     image->setImage(sys::Image::named(name));
@@ -265,8 +254,9 @@ void DressRoomGoodsDisplayVC::onClickShare() {
         const auto model = weakList.lock();
         if (!model) return;
         SVShare::sharedInstance().shareWithType(
-            platformOfTag(tag), model->share_msg(), nullptr, model->share_img(), model->share_url(),
-            model->share_title(), [](std::int64_t, std::int64_t state, const std::string&) {
+            ShareView::shareTypeOfTag(tag), model->share_msg(), nullptr, model->share_img(),
+            model->share_url(), model->share_title(),
+            [](std::int64_t, std::int64_t state, const std::string&) {
                 if (state == 1) GlobalConfig::showAlertViewWithMessage("分享成功", 0);
                 if (state == 2) GlobalConfig::showAlertViewWithMessage("分享失败，请重新尝试", 0);
             });

@@ -157,7 +157,7 @@ void GoodsSelectView::onClickFriendAdvice() {
         const auto self = weakSelf.lock();
         if (!self || !model) return;
         const bool opened = GoodsShare::openPanel(sharePanel(), self, [model](std::int64_t tag) {
-            GoodsShare::share(GoodsShare::typeOfTag(tag), model->content(), model->imageUrl(),
+            GoodsShare::share(ShareView::shareTypeOfTag(tag), model->content(), model->imageUrl(),
                               model->linkUrl(), model->title(), nullptr);
         });
         if (opened) sharePanel()->downloadView()->setHidden(true);

@@ -15,12 +15,6 @@ constexpr std::int64_t kFailed = 2;
 
 }  // namespace
 
-std::int64_t typeOfTag(std::int64_t tag) {
-    if (tag == ShareView::kWeChatMomentsTag) return SVShare::kShareTypeWeixiTimeline;
-    if (tag == ShareView::kQZoneTag) return SVShare::kShareTypeQQSpace;
-    return SVShare::kShareTypeWeixiSession;
-}
-
 void share(std::int64_t type, const std::string& text, const std::string& imageUrl,
            const std::string& url, const std::string& title, std::function<void()> succeeded) {
     SVShare::sharedInstance().shareWithType(
@@ -59,7 +53,7 @@ void shareGoods(std::int64_t tag, const GoodsItem& goods, sys::ImagePtr picture,
             });
         return;
     }
-    share(typeOfTag(tag), goods.share_msg(), goods.share_img(), goods.share_url(),
+    share(ShareView::shareTypeOfTag(tag), goods.share_msg(), goods.share_img(), goods.share_url(),
           goods.share_title(), std::move(succeeded));
 }
 

@@ -15,8 +15,6 @@ class ShareView;
 // and the outcome is told as a toast.
 namespace GoodsShare {
 
-// 102 WeChat moments, 103 QQ zone, every other tag WeChat friends.
-std::int64_t typeOfTag(std::int64_t tag);
 // Shares through the share facade; "已复制到粘贴板" (copy), "分享成功" or "分享失败，请重新尝试",
 // nothing when cancelled. `succeeded` runs after a successful share.
 void share(std::int64_t type, const std::string& text, const std::string& imageUrl,
