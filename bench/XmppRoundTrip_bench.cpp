@@ -7,10 +7,15 @@
 //              the kit does it) and the second phone has it.
 //   Answered:  the second phone answers each text as it arrives; done when the first hears
 //              the answer.
-// The bare pair runs twice for Delivered: with the kit's storage (the same three durable
-// SQLite commits: the sender's message before it leaves, the receiver's on arrival, the
-// sender's confirmed state; WAL, synchronous=FULL, the store's own schema), which is the
-// comparison that counts, and without any storage, for reference.
+// The bare pair runs twice for Delivered. Doing the kit's work, which is the comparison that
+// counts: the same three durable SQLite commits (the sender's message before it leaves, the
+// receiver's on arrival, the sender's confirmed state; WAL, synchronous=FULL, the store's own
+// schema) and the same confirmation, stream management with each received message
+// acknowledged to the server once its commit is done (libstrophe's own, which answers the
+// server's count request after the handler that stored the message has returned). And with
+// neither, for reference: the plain XMPP round trip.
+// Disk flushes dominate and vary from run to run; compare runs taken together, e.g.
+//   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -236,6 +241,8 @@ struct BarePair {
     xmpp_conn_t* a = nullptr;
     xmpp_conn_t* b = nullptr;
     bool answers = false;
+    // Stream management on, as the kit has it.
+    bool managed = false;
     int connected = 0;
     int received = 0;
     int answered = 0;
@@ -304,7 +311,7 @@ int onBarePingResult(xmpp_conn_t*, xmpp_stanza_t*, void* userdata) {
 
 xmpp_conn_t* bareConnection(BarePair& pair, const std::string& account) {
     xmpp_conn_t* conn = xmpp_conn_new(pair.ctx);
-    xmpp_conn_set_flags(conn, XMPP_CONN_FLAG_DISABLE_SM);
+    if (!pair.managed) xmpp_conn_set_flags(conn, XMPP_CONN_FLAG_DISABLE_SM);
     const std::string jid = account + "@" + server().domain() + "/bench";
     xmpp_conn_set_jid(conn, jid.c_str());
     xmpp_conn_set_pass(conn, kPassword);
@@ -316,7 +323,12 @@ xmpp_conn_t* bareConnection(BarePair& pair, const std::string& account) {
     return conn;
 }
 
-void bareLibstrophe(benchmark::State& state, bool answered, bool stored = false) {
+struct BareWork {
+    bool stored = false;
+    bool managed = false;
+};
+
+void bareLibstrophe(benchmark::State& state, bool answered, BareWork work = {}) {
     if (!server().isRunning()) {
         state.SkipWithError("prosody did not start");
         return;
@@ -324,9 +336,10 @@ void bareLibstrophe(benchmark::State& state, bool answered, bool stored = false)
     xmpp_initialize();
     BarePair pair;
     pair.answers = answered;
+    pair.managed = work.managed;
     const fs::path home =
         fs::temp_directory_path() / ("drapolix-bench-bare-" + std::to_string(::getpid()));
-    if (stored) {
+    if (work.stored) {
         pair.sent = std::make_unique<BareStore>(home / "a");
         pair.kept = std::make_unique<BareStore>(home / "b");
     }
@@ -369,8 +382,8 @@ void bareLibstrophe(benchmark::State& state, bool answered, bool stored = false)
     fs::remove_all(home);
 }
 
-void XmppDeliveredBareLibstropheWithStorage(benchmark::State& state) {
-    bareLibstrophe(state, false, true);
+void XmppDeliveredBareLibstropheSameWork(benchmark::State& state) {
+    bareLibstrophe(state, false, {.stored = true, .managed = true});
 }
 void XmppDeliveredBareLibstrophe(benchmark::State& state) {
     bareLibstrophe(state, false);
@@ -380,7 +393,7 @@ void XmppAnsweredBareLibstrophe(benchmark::State& state) {
 }
 
 BENCHMARK(XmppDeliveredThroughTheKit)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(XmppDeliveredBareLibstropheWithStorage)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(XmppDeliveredBareLibstropheSameWork)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(XmppDeliveredBareLibstrophe)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(XmppAnsweredThroughTheKit)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(XmppAnsweredBareLibstrophe)->Unit(benchmark::kMicrosecond)->UseRealTime();
