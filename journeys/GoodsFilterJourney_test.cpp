@@ -55,13 +55,27 @@ TEST_F(GoodsFilterJourney, NarrowsGoodsByCategoryAndTheFilterPanel) {
     ASSERT_TRUE(me.tapImage("text_filter"));
     ASSERT_TRUE(me.waitForText("有3件商品"));
     me.settle();
+    // The first two brands have logos, which take their names' place once they arrive; the
+    // third has none and keeps its name.
+    ASSERT_TRUE(me.waitUntil([&] { return !me.shows("素简") && !me.shows("潮汐"); }))
+        << "the brands' logos never arrived:\n"
+        << Person::screenDump();
+    const auto named = me.rowShowing("归途");
+    ASSERT_TRUE(named);
+    const double brandRowTop = Person::screenFrame(*named).minY();
+    std::vector<sys::ViewPtr> brands;
+    for (const auto& tile : me.visibleRows()) {
+        if (Person::screenFrame(*tile).minY() == brandRowTop) brands.push_back(tile);
+    }
+    ASSERT_EQ(brands.size(), 3u);
+    EXPECT_GT(Person::distinctColours(Person::screenFrame(*brands[0])), 3) << "a logo is drawn";
     Person::keepScreen("panel");
     // An attribute, then two brands: the count follows each.
     ASSERT_TRUE(me.tapText("修身"));
     ASSERT_TRUE(me.waitForText("有2件商品"));
-    ASSERT_TRUE(me.tapText("素简"));
+    ASSERT_TRUE(me.tap(brands[0]));
     ASSERT_TRUE(me.waitForText("有1件商品"));
-    ASSERT_TRUE(me.tapText("潮汐"));
+    ASSERT_TRUE(me.tap(brands[1]));
     ASSERT_TRUE(me.waitForText("有2件商品"));
     // The price range: the lower thumb, just under "价格：", moves right past the cheaper one.
     const auto price = me.findText("价格：");
