@@ -39,6 +39,18 @@ protected:
         me.settle();
         ASSERT_TRUE(me.waitForText("帮他挑衣服"));
     }
+
+    // From her tools, the picking hub and its catalogue of the goods to pick from.
+    void openTheCatalogueFromHerTools() {
+        Person& me = person();
+        openHerTools();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(me.tapText("帮他挑衣服"));
+        ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
+        me.settle();
+        ASSERT_TRUE(me.tapImage("btn_dr_sel"));
+        ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
+    }
 };
 
 TEST_F(GoddessPickJourney, HerToolsPanelAsksForHisPhotosAndSendsAPick) {
@@ -108,13 +120,8 @@ TEST_F(GoddessPickJourney, SheSearchesTheGoodsPicksThreeReviewsThemAndSendsThePi
     openTheChatOfHerSummons();
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
-    openHerTools();
+    openTheCatalogueFromHerTools();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(me.tapText("帮他挑衣服"));
-    ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
-    me.settle();
-    ASSERT_TRUE(me.tapImage("btn_dr_sel"));
-    ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
     ASSERT_TRUE(me.tapText("回到全部"));
     me.settle();
     ASSERT_TRUE(me.tapImage("icon_search_50"));
@@ -152,15 +159,8 @@ TEST_F(GoddessPickJourney, SheAsksForHisPhotosAndStyleAndSeesThemReadOnly) {
     arriveHomeAsGoddess("13900000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
-    ASSERT_TRUE(me.tapAnyImage({"icon_message", "icon_message_pink"}));
-    ASSERT_TRUE(me.waitForScreen("MessageManagerVC"));
-    me.settle();
-    ASSERT_TRUE(me.tapText("分组"));
-    ASSERT_TRUE(me.tapText("活跃粉丝"));
-    ASSERT_TRUE(me.waitForScreen("MsgGroupVC"));
-    ASSERT_TRUE(me.tapText("林默"));
-    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
-    me.settle();
+    openTheChatWithHerFan("林默");
+    ASSERT_FALSE(HasFatalFailure());
 
     openHerTools();
     ASSERT_FALSE(HasFatalFailure());
@@ -220,19 +220,12 @@ TEST_F(GoddessPickJourney, TheManFillsHisSizesWithTheSlidersAndSaves) {
     arriveHomeAsMan("13800000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
-    ASSERT_TRUE(me.tapImage("icon_manager_vadu"));
-    me.settle();
-    ASSERT_TRUE(me.tapText("T恤"));
-    me.settle();
-    ASSERT_TRUE(me.tapText("召唤女神"));
-    ASSERT_TRUE(me.waitForText("1"));
-    ASSERT_TRUE(me.tapImage("icon_manager_bg"));
-    ASSERT_TRUE(me.waitForText("位女神响应了你的召唤，选一位吧"));
-    me.settle();
-    ASSERT_TRUE(me.tapImageIn(me.firstVisibleRow(), "PairUnCheckMark"));
-    ASSERT_TRUE(me.tapTextContaining("确定（"));
-    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
-    me.settle();
+    summonWithLabel("T恤");
+    ASSERT_FALSE(HasFatalFailure());
+    openTheGoddessesWhoAnswered();
+    ASSERT_FALSE(HasFatalFailure());
+    pickTheFirstGoddess();
+    ASSERT_FALSE(HasFatalFailure());
 
     ASSERT_TRUE(me.tapTextBeside("体型：", "修改"));
     ASSERT_TRUE(me.waitForText("您的三围"));
@@ -267,13 +260,8 @@ TEST_F(GoddessPickJourney, SheNarrowsTheGoodsByCategoryAndFilter) {
     openTheChatOfHerSummons();
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
-    openHerTools();
+    openTheCatalogueFromHerTools();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(me.tapText("帮他挑衣服"));
-    ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
-    me.settle();
-    ASSERT_TRUE(me.tapImage("btn_dr_sel"));
-    ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
     ASSERT_TRUE(me.tapText("衬衫"));
     ASSERT_TRUE(me.waitForText("共找到3件商品")) << "the category narrows the catalogue";
     me.settle();

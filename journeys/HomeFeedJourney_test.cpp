@@ -6,7 +6,6 @@
 
 #include "chat/SmsOmnibusCell.h"
 #include "journeys/JourneyTest.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Window.h"
@@ -36,6 +35,44 @@ protected:
         return std::ranges::none_of(
             window->findAll<sys::ActivityIndicatorView>(),
             [](const auto& spinner) { return spinner->isAnimating() && spinner->superview(); });
+    }
+    // His review of the omnibus goods, opened from `goods`: he likes the first and moves on to
+    // the second.
+    void likeTheFirstGoodsOfTheOmnibus(const std::string& goods) {
+        Person& me = person();
+        ASSERT_TRUE(me.tapText(goods));
+        ASSERT_TRUE(me.waitForScreen("GoodsDetailOfChatVC"));
+        ASSERT_TRUE(me.waitForText("NO.1"));
+        me.settle();
+        ASSERT_TRUE(me.tapImage("intro_fav_01"));
+        me.settle();
+        ASSERT_TRUE(me.tapImage("btn_unfav_pink"));
+        ASSERT_TRUE(me.waitForText("NO.2"));
+        me.settle();
+    }
+    // "确定" answers her with the goods he liked; back in the chat, his answer shows.
+    void answerTheOmnibus() {
+        Person& me = person();
+        ASSERT_TRUE(me.tapText("确定"));
+        ASSERT_TRUE(me.waitForScreen("OmnibusDetailVC"));
+        me.settle();
+        ASSERT_TRUE(me.tapBack());
+        ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+        ASSERT_TRUE(me.waitForText("我选完了，喜欢其中的1件"));
+    }
+    // The newest message of the chat, an omnibus, opens it: its title `title` shows.
+    void openTheOmnibusOfTheNewestMessage(const std::string& title) {
+        Person& me = person();
+        ASSERT_TRUE(me.tap(me.lastRow()));
+        ASSERT_TRUE(me.waitForScreen("OmnibusDetailVC"));
+        ASSERT_TRUE(me.waitForText(title));
+        me.settle();
+    }
+    // The omnibus goods pushed up under its header; the finger rests before it lifts, so they
+    // stay there.
+    void pushTheOmnibusGoodsUp() {
+        person().dragAndHold({160, 500}, {160, 240}, 0.5, 13);
+        person().settle();
     }
     static constexpr const char* kOmnibusPage = "GET /api/home/chosen_list -> 200";
 };
@@ -80,33 +117,16 @@ TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes)
 
     // Its picture opens the omnibus; a goods opens his review of its goods, where he likes the
     // first.
-    ASSERT_TRUE(me.tap(me.lastRow()));
-    ASSERT_TRUE(me.waitForScreen("OmnibusDetailVC"));
-    ASSERT_TRUE(me.waitForText("通勤一周不重样"));
-    me.settle();
+    openTheOmnibusOfTheNewestMessage("通勤一周不重样");
+    ASSERT_FALSE(HasFatalFailure());
     // He pushes the goods up under the header, holding still before he lets go.
-    me.press({160, 500});
-    for (double y = 480; y >= 240; y -= 20) me.move({160, y});
-    me.wait(0.5);
-    me.release({160, 240});
-    me.settle();
-    ASSERT_TRUE(me.tapText("纯棉圆领白色T恤"));
-    ASSERT_TRUE(me.waitForScreen("GoodsDetailOfChatVC"));
-    ASSERT_TRUE(me.waitForText("NO.1"));
-    me.settle();
-    ASSERT_TRUE(me.tapImage("intro_fav_01"));
-    me.settle();
-    ASSERT_TRUE(me.tapImage("btn_unfav_pink"));
-    ASSERT_TRUE(me.waitForText("NO.2"));
-    me.settle();
+    pushTheOmnibusGoodsUp();
+    likeTheFirstGoodsOfTheOmnibus("纯棉圆领白色T恤");
+    ASSERT_FALSE(HasFatalFailure());
 
     // "确定" answers her with the goods he liked; her chat shows it.
-    ASSERT_TRUE(me.tapText("确定"));
-    ASSERT_TRUE(me.waitForScreen("OmnibusDetailVC"));
-    me.settle();
-    ASSERT_TRUE(me.tapBack());
-    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
-    ASSERT_TRUE(me.waitForText("我选完了，喜欢其中的1件"));
+    answerTheOmnibus();
+    ASSERT_FALSE(HasFatalFailure());
     me.settle();
 
     // The rank list of his tab bar.
@@ -128,15 +148,8 @@ TEST_F(HomeFeedJourney, AnOmnibusChosenByTagGoesToTheManWhoAnswersWithTheGoodsHe
     Person& me = person();
 
     // Her chat with her fan 林默, and her picking hub from the chat's tools.
-    ASSERT_TRUE(me.tapAnyImage({"icon_message", "icon_message_pink"}));
-    ASSERT_TRUE(me.waitForScreen("MessageManagerVC"));
-    me.settle();
-    ASSERT_TRUE(me.tapText("分组"));
-    ASSERT_TRUE(me.tapText("活跃粉丝"));
-    ASSERT_TRUE(me.waitForScreen("MsgGroupVC"));
-    ASSERT_TRUE(me.tapText("林默"));
-    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
-    me.settle();
+    openTheChatWithHerFan("林默");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(me.tapImage("btn_sel_clothing"));
     ASSERT_TRUE(me.tapText("帮他挑衣服"));
     ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
@@ -211,20 +224,9 @@ TEST_F(HomeFeedJourney, AnOmnibusChosenByTagGoesToTheManWhoAnswersWithTheGoodsHe
     ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
     me.settle();
     ASSERT_TRUE(me.tapImage("bg_bar_list"));
-    ASSERT_TRUE(me.tapText("设置"));
-    ASSERT_TRUE(me.waitForScreen("ConfigVC"));
-    // The settings draw their rows anew once the cache size is measured in the background.
-    sys::DispatchQueue::global().waitUntilIdle();
-    me.settle();
-    ASSERT_TRUE(me.tapText("退出账号"));
-    ASSERT_TRUE(me.waitForText("手机号登录"));
-    me.settle();
-    signInByPhone("13800000001");
-    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
-    ASSERT_TRUE(me.tapImage("btn_close_blue"));
-    ASSERT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }));
-    me.settle();
-    putAwayTheFirstTimeTip();
+    signOutInTheSettings();
+    ASSERT_FALSE(HasFatalFailure());
+    signInAgainAsMan("13800000001");
     ASSERT_FALSE(HasFatalFailure());
 
     // Her recommendation waited for him; it opens the omnibus she chose.
@@ -234,33 +236,16 @@ TEST_F(HomeFeedJourney, AnOmnibusChosenByTagGoesToTheManWhoAnswersWithTheGoodsHe
     ASSERT_TRUE(me.waitUntil([&] { return newestMessageIsAnOmnibus(); })) << Person::screenDump();
     me.settle();
     Person::keepScreen("omnibus-arrived");
-    ASSERT_TRUE(me.tap(me.lastRow()));
-    ASSERT_TRUE(me.waitForScreen("OmnibusDetailVC"));
-    ASSERT_TRUE(me.waitForText("健身房里也要帅"));
-    me.settle();
-    me.press({160, 500});
-    for (double y = 480; y >= 240; y -= 20) me.move({160, y});
-    me.wait(0.5);
-    me.release({160, 240});
-    me.settle();
+    openTheOmnibusOfTheNewestMessage("健身房里也要帅");
+    ASSERT_FALSE(HasFatalFailure());
+    pushTheOmnibusGoodsUp();
     Person::keepScreen("omnibus-opened-by-him");
-    ASSERT_TRUE(me.tapText("藏青加厚Polo衫"));
-    ASSERT_TRUE(me.waitForScreen("GoodsDetailOfChatVC"));
-    ASSERT_TRUE(me.waitForText("NO.1"));
-    me.settle();
-    ASSERT_TRUE(me.tapImage("intro_fav_01"));
-    me.settle();
-    ASSERT_TRUE(me.tapImage("btn_unfav_pink"));
-    ASSERT_TRUE(me.waitForText("NO.2"));
-    me.settle();
+    likeTheFirstGoodsOfTheOmnibus("藏青加厚Polo衫");
+    ASSERT_FALSE(HasFatalFailure());
 
     // His answer goes into her chat: his screen shows it and her account answers him.
-    ASSERT_TRUE(me.tapText("确定"));
-    ASSERT_TRUE(me.waitForScreen("OmnibusDetailVC"));
-    me.settle();
-    ASSERT_TRUE(me.tapBack());
-    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
-    ASSERT_TRUE(me.waitForText("我选完了，喜欢其中的1件"));
+    answerTheOmnibus();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(waitForLogLine("goddess 苏小暖 sends a greeting to 林默"));
     me.settle();
     Person::keepScreen("omnibus-answered");

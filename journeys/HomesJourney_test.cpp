@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 
 #include "journeys/JourneyTest.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Window.h"
 #include "ui/HomeToolsView.h"
@@ -70,18 +69,10 @@ protected:
         ASSERT_TRUE(me.findText(panelText)) << "the panel shows again:\n" << Person::screenDump();
     }
 
-    // Settings from the panel's menu, and signing out there: the first screen again.
-    void signOutInTheSettings() {
-        Person& me = person();
-        ASSERT_TRUE(me.tapText("设置"));
-        ASSERT_TRUE(me.waitForScreen("ConfigVC"));
-        // The settings measure the picture cache in the background, then draw their rows
-        // anew: the person waits for the size to show before tapping.
-        sys::DispatchQueue::global().waitUntilIdle();
-        me.settle();
-        ASSERT_TRUE(me.tapText("退出账号"));
-        ASSERT_TRUE(me.waitForText("手机号登录"));
-        me.settle();
+    // Signing out in the settings from the panel's menu: the panel goes with its home.
+    void signOutAndLeaveNoPanel() {
+        signOutInTheSettings();
+        ASSERT_FALSE(HasFatalFailure());
         const auto window = sys::Application::shared().keyWindow();
         ASSERT_TRUE(window);
         EXPECT_TRUE(window->findAll<HomeToolsView>().empty())
@@ -131,16 +122,12 @@ TEST_F(HomesJourney, AGoddessAndThenAManGoRoundTheirHomes) {
     backToThePanel("GoddessHomeVC", "(1)\n我的粉丝");
     ASSERT_FALSE(HasFatalFailure());
 
-    signOutInTheSettings();
+    signOutAndLeaveNoPanel();
     ASSERT_FALSE(HasFatalFailure());
 
     // The man on the same phone: the day's promotion and points, the summon tip.
-    signInByPhone("13800000001");
-    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
-    ASSERT_TRUE(me.tapImage("btn_close_blue"));
-    EXPECT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }));
-    me.settle();
-    putAwayTheFirstTimeTip();
+    signInAgainAsMan("13800000001");
+    ASSERT_FALSE(HasFatalFailure());
 
     expectUnreadCountOn("icon_message_blue");
     switchTabs("MensCollectionListVC", "HomeOfMensVC");
@@ -185,7 +172,7 @@ TEST_F(HomesJourney, AGoddessAndThenAManGoRoundTheirHomes) {
     backToThePanel("HomeOfMensVC", "(3)\n购买记录");
     ASSERT_FALSE(HasFatalFailure());
 
-    signOutInTheSettings();
+    signOutAndLeaveNoPanel();
 }
 
 }  // namespace

@@ -123,6 +123,72 @@ void JourneyTest::putAwayTheFirstTimeTip() {
     }
 }
 
+void JourneyTest::signInAgainAsMan(const std::string& mobile) {
+    Person& me = person();
+    signInByPhone(mobile);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    ASSERT_TRUE(me.tapImage("btn_close_blue"));
+    EXPECT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }))
+        << "the daily points go by themselves";
+    me.settle();
+    putAwayTheFirstTimeTip();
+}
+
+void JourneyTest::signOutInTheSettings() {
+    Person& me = person();
+    ASSERT_TRUE(me.tapText("设置"));
+    ASSERT_TRUE(me.waitForScreen("ConfigVC"));
+    // The settings measure the picture cache in the background, then draw their rows anew:
+    // the person waits for the size to show before tapping.
+    sys::DispatchQueue::global().waitUntilIdle();
+    me.settle();
+    ASSERT_TRUE(me.tapText("退出账号"));
+    ASSERT_TRUE(me.waitForText("手机号登录"));
+    me.settle();
+}
+
+void JourneyTest::openTheChatWithHerFan(const std::string& fan) {
+    Person& me = person();
+    // With news the tab shows its count over the icon.
+    ASSERT_TRUE(me.tapAnyImage({"icon_message", "icon_message_pink"}));
+    ASSERT_TRUE(me.waitForScreen("MessageManagerVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("分组"));
+    ASSERT_TRUE(me.tapText("活跃粉丝"));
+    ASSERT_TRUE(me.waitForScreen("MsgGroupVC"));
+    ASSERT_TRUE(me.tapText(fan));
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    me.settle();
+}
+
+void JourneyTest::summonWithLabel(const std::string& label) {
+    Person& me = person();
+    ASSERT_TRUE(me.tapImage("icon_manager_vadu"));
+    me.settle();
+    ASSERT_TRUE(me.tapText(label));
+    me.settle();
+    ASSERT_TRUE(me.waitForText("你想买："));
+    ASSERT_TRUE(me.tapText("召唤女神"));
+}
+
+void JourneyTest::openTheGoddessesWhoAnswered() {
+    Person& me = person();
+    ASSERT_TRUE(me.waitForText("1"));
+    ASSERT_TRUE(me.tapImage("icon_manager_bg"));
+    ASSERT_TRUE(me.waitForText("位女神响应了你的召唤，选一位吧"));
+    me.settle();
+}
+
+void JourneyTest::pickTheFirstGoddess() {
+    Person& me = person();
+    ASSERT_TRUE(me.firstVisibleRow()) << "no goddess to pick:\n" << Person::screenDump();
+    ASSERT_TRUE(me.tapImageIn(me.firstVisibleRow(), "PairUnCheckMark"));
+    ASSERT_TRUE(me.tapTextContaining("确定（"));
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    me.settle();
+}
+
 sys::ViewPtr JourneyTest::firstRowOrField() const {
     if (auto row = person_->firstVisibleRow(Person::Reach::Sight)) return row;
     const auto screen = person_->topScreen();

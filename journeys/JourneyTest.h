@@ -40,6 +40,23 @@ protected:
     // Taps away the home's first-time tip when it shows.
     void putAwayTheFirstTimeTip();
     void getPastTheWelcome(const std::string& invitation);
+    // A man signs in on a phone someone signed out of today: the day's promotion (closed) and
+    // points greet him; the phone has answered the invitation to notifications already.
+    void signInAgainAsMan(const std::string& mobile);
+    // From the side panel's menu (out already), the settings, and signing out there: the first
+    // screen again.
+    void signOutInTheSettings();
+
+    // A goddess opens her chat with `fan` from the active fans group of her message tab.
+    void openTheChatWithHerFan(const std::string& fan);
+
+    // A man summons goddesses with the clothing label `label` from his tab bar's panel.
+    void summonWithLabel(const std::string& label);
+    // Once a goddess answers his summons, the button counting them opens their list.
+    void openTheGoddessesWhoAnswered();
+    // He ticks the first goddess of that list and confirms: the chat with her opens.
+    void pickTheFirstGoddess();
+
     // Waits until the service has logged a line holding `fragment`: its log reaches the test
     // a little after its answer reaches the app. False (and a failure) when it never does.
     bool waitForLogLine(const std::string& fragment);

@@ -244,12 +244,23 @@ void Person::tapAt(Point p) {
 
 void Person::drag(Point from, Point to, int steps) {
     press(from);
+    moveInSteps(from, to, steps, kStep / 2);
+    release(to);
+}
+
+void Person::dragAndHold(Point from, Point to, double seconds, int steps) {
+    press(from);
+    moveInSteps(from, to, steps, 0);
+    wait(seconds);
+    release(to);
+}
+
+void Person::moveInSteps(Point from, Point to, int steps, double stepSeconds) {
     for (int i = 1; i <= steps; ++i) {
-        clock_.advance(kStep / 2);
+        if (stepSeconds > 0) clock_.advance(stepSeconds);
         const double t = static_cast<double>(i) / steps;
         move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
     }
-    release(to);
 }
 
 void Person::holdAt(Point p, double seconds) {

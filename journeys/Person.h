@@ -46,6 +46,9 @@ public:
     void tapAt(sys::Point screenPoint);
     // Down at `from`, moves in steps to `to`, up there (a scroll or a swipe).
     void drag(sys::Point from, sys::Point to, int steps = 8);
+    // Down at `from`, moves to `to` in `steps` all at one instant, rests there for `seconds` of
+    // the clock, then up: what it drags follows and stops with it, with no speed to glide on.
+    void dragAndHold(sys::Point from, sys::Point to, double seconds, int steps = 8);
     // Down at a point, held for `seconds` of the clock, then up.
     void holdAt(sys::Point screenPoint, double seconds);
 
@@ -177,6 +180,9 @@ private:
                                       Reach reach, bool firstOnly) const;
     bool tapFound(const sys::ViewPtr& view, const std::string& what);
     sys::ViewPtr lookFor(const std::function<sys::ViewPtr()>& look);
+    // With the finger down at `from`: moves it in `steps` even steps to `to`, `stepSeconds` of
+    // the clock apart.
+    void moveInSteps(sys::Point from, sys::Point to, int steps, double stepSeconds);
 
     sys::ManualClock& clock_;
     bool fingerDown_ = false;

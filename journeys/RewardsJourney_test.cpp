@@ -108,19 +108,12 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     me.settle();
 
     // A goddess to pay: he summons with a clothing label and picks the first who answers.
-    ASSERT_TRUE(me.tapImage("icon_manager_vadu"));
-    me.settle();
-    ASSERT_TRUE(me.tapText("T恤"));
-    me.settle();
-    ASSERT_TRUE(me.tapText("召唤女神"));
-    ASSERT_TRUE(me.waitForText("1"));
-    ASSERT_TRUE(me.tapImage("icon_manager_bg"));
-    me.settle();
-    ASSERT_TRUE(me.firstVisibleRow());
-    ASSERT_TRUE(me.tapImageIn(me.firstVisibleRow(), "PairUnCheckMark"));
-    ASSERT_TRUE(me.tapTextContaining("确定（"));
-    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
-    me.settle();
+    summonWithLabel("T恤");
+    ASSERT_FALSE(HasFatalFailure());
+    openTheGoddessesWhoAnswered();
+    ASSERT_FALSE(HasFatalFailure());
+    pickTheFirstGoddess();
+    ASSERT_FALSE(HasFatalFailure());
 
     payRedPacket("微信支付", 0);
     if (HasFatalFailure()) return;

@@ -24,9 +24,8 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(waitForLogLine("by user 1001: voice of 3 s"));
 
     // The goddesses answer one after another; the button counts them and opens their list.
-    ASSERT_TRUE(me.waitForText("1"));
-    ASSERT_TRUE(me.tapImage("icon_manager_bg"));
-    me.settle();
+    openTheGoddessesWhoAnswered();
+    ASSERT_FALSE(HasFatalFailure());
     const auto first = me.firstVisibleRow();
     ASSERT_TRUE(first);
     const std::string goddess = me.textsIn(first).front();
@@ -44,10 +43,8 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
 
     // He ticks her and confirms: the chat with her opens.
     ASSERT_TRUE(me.waitForText(goddess));
-    ASSERT_TRUE(me.tapImageIn(me.firstVisibleRow(), "PairUnCheckMark"));
-    ASSERT_TRUE(me.tapTextContaining("确定（"));
-    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
-    me.settle();
+    pickTheFirstGoddess();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(me.waitForText(goddess)) << "her name is the chat's title";
     ASSERT_TRUE(me.waitForTextContaining("需求："));
     expectBelowTheBar(me.highestShownContaining("需求："), "the chat's demand strip");
@@ -146,18 +143,12 @@ TEST_F(SeededManJourney, SummonsWithAClothingLabel) {
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
 
-    ASSERT_TRUE(me.tapImage("icon_manager_vadu"));
-    me.settle();
-    ASSERT_TRUE(me.tapText("T恤"));
-    me.settle();
-    ASSERT_TRUE(me.waitForText("你想买："));
-    ASSERT_TRUE(me.tapText("召唤女神"));
+    summonWithLabel("T恤");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitForLogLine("by user 1002: label"));
 
-    ASSERT_TRUE(me.waitForText("1"));
-    ASSERT_TRUE(me.tapImage("icon_manager_bg"));
-    ASSERT_TRUE(me.waitForText("位女神响应了你的召唤，选一位吧"));
-    me.settle();
+    openTheGoddessesWhoAnswered();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(me.firstVisibleRow());
     EXPECT_GT(Person::distinctColours(Person::screenFrame(*me.firstVisibleRow())), 2)
         << "her cell shows her avatar and name";
