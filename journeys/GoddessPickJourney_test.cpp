@@ -220,11 +220,7 @@ TEST_F(GoddessPickJourney, TheManFillsHisSizesWithTheSlidersAndSaves) {
     arriveHomeAsMan("13800000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
-    summonWithLabel("T恤");
-    ASSERT_FALSE(HasFatalFailure());
-    openTheGoddessesWhoAnswered();
-    ASSERT_FALSE(HasFatalFailure());
-    pickTheFirstGoddess();
+    summonWithLabelAndPickTheFirstGoddess("T恤");
     ASSERT_FALSE(HasFatalFailure());
 
     ASSERT_TRUE(me.tapTextBeside("体型：", "修改"));

@@ -38,9 +38,7 @@ TEST_F(GoodsBuyJourney, AManBuysAGoodsOfHerPickThroughTheTradeKit) {
     ASSERT_FALSE(HasFatalFailure());
 
     // She greets him, he asks for goods; her pick opens as the goods detail over its goods.
-    ASSERT_TRUE(me.tapText("回复"));
-    me.type("你好");
-    me.pressReturn();
+    ASSERT_TRUE(sayInTheChat("你好"));
     ASSERT_TRUE(me.waitForTextContaining("你好，我是叶知秋"));
     me.type("想要一件外套");
     me.pressReturn();

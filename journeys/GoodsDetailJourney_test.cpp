@@ -81,9 +81,7 @@ TEST_F(GoodsDetailJourney, AManLikesGoodsAsksAGoddessAndReviewsHerPick) {
     ASSERT_TRUE(me.waitForTextContaining("你好，我是"));
 
     // He asks for more; her pick opens as the goods detail over her goods.
-    ASSERT_TRUE(me.tapText("回复"));
-    me.type("帮我挑几件通勤的");
-    me.pressReturn();
+    ASSERT_TRUE(sayInTheChat("帮我挑几件通勤的"));
     ASSERT_TRUE(me.waitForTextContaining("帮你挑的3件"));
     ASSERT_TRUE(me.tapTextContaining("帮你挑的3件"));
     ASSERT_TRUE(me.waitForScreen("GoodsDetailOfChatVC"));

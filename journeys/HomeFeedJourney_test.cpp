@@ -74,6 +74,15 @@ protected:
         person().dragAndHold({160, 500}, {160, 240}, 0.5, 13);
         person().settle();
     }
+    // The tab bar's rank list, the goddesses ranked; `what` names it in a failure.
+    void openTheRankList(const std::string& what) {
+        Person& me = person();
+        ASSERT_TRUE(me.tapImage("icon_rank"));
+        ASSERT_TRUE(me.waitForScreen("RankListVC"));
+        ASSERT_TRUE(me.waitForText("苏小暖"));
+        me.settle();
+        expectFirstRowBelowTheBar(what);
+    }
     static constexpr const char* kOmnibusPage = "GET /api/home/chosen_list -> 200";
 };
 
@@ -100,13 +109,9 @@ TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes)
     ASSERT_TRUE(me.tapText("私人搭配课堂"));
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));
     me.settle();
-    ASSERT_TRUE(me.tapText("回复"));
-    me.type("你好");
-    me.pressReturn();
+    ASSERT_TRUE(sayInTheChat("你好"));
     ASSERT_TRUE(me.waitForTextContaining("你好，我是"));
-    ASSERT_TRUE(me.tapText("回复"));
-    me.type("有精选集推荐吗");
-    me.pressReturn();
+    ASSERT_TRUE(sayInTheChat("有精选集推荐吗"));
     ASSERT_TRUE(waitForLogLine("sends an omnibus"));
     ASSERT_TRUE(me.waitUntil([&] {
         const auto row = me.lastRow();
@@ -133,11 +138,7 @@ TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes)
     ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
     me.settle();
-    ASSERT_TRUE(me.tapImage("icon_rank"));
-    ASSERT_TRUE(me.waitForScreen("RankListVC"));
-    ASSERT_TRUE(me.waitForText("苏小暖"));
-    me.settle();
-    expectFirstRowBelowTheBar("the rank list");
+    openTheRankList("the rank list");
 }
 
 // A goddess picks an omnibus for 林默 by its tags and sends it into their chat; he signs in on the
@@ -266,11 +267,7 @@ TEST_F(HomeFeedJourney, AGoddessSeesTheFeedsAndTheRankList) {
     ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
     me.settle();
 
-    ASSERT_TRUE(me.tapImage("icon_rank"));
-    ASSERT_TRUE(me.waitForScreen("RankListVC"));
-    ASSERT_TRUE(me.waitForText("苏小暖"));
-    me.settle();
-    expectFirstRowBelowTheBar("her rank list");
+    openTheRankList("her rank list");
 }
 
 }  // namespace

@@ -189,6 +189,22 @@ void JourneyTest::pickTheFirstGoddess() {
     me.settle();
 }
 
+void JourneyTest::summonWithLabelAndPickTheFirstGoddess(const std::string& label) {
+    summonWithLabel(label);
+    ASSERT_FALSE(HasFatalFailure());
+    openTheGoddessesWhoAnswered();
+    ASSERT_FALSE(HasFatalFailure());
+    pickTheFirstGoddess();
+}
+
+bool JourneyTest::sayInTheChat(const std::string& text) {
+    Person& me = person();
+    if (!me.tapText("回复")) return false;
+    me.type(text);
+    me.pressReturn();
+    return true;
+}
+
 sys::ViewPtr JourneyTest::firstRowOrField() const {
     if (auto row = person_->firstVisibleRow(Person::Reach::Sight)) return row;
     const auto screen = person_->topScreen();

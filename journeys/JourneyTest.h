@@ -56,6 +56,12 @@ protected:
     void openTheGoddessesWhoAnswered();
     // He ticks the first goddess of that list and confirms: the chat with her opens.
     void pickTheFirstGoddess();
+    // The three in a row: a summons with `label`, then the chat with the first who answers.
+    void summonWithLabelAndPickTheFirstGoddess(const std::string& label);
+
+    // In a chat: taps its input line ("回复"), types `text` and sends it with Return; false (and
+    // a failure) when no input line shows.
+    bool sayInTheChat(const std::string& text);
 
     // Waits until the service has logged a line holding `fragment`: its log reaches the test
     // a little after its answer reaches the app. False (and a failure) when it never does.

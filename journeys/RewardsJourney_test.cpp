@@ -108,11 +108,7 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     me.settle();
 
     // A goddess to pay: he summons with a clothing label and picks the first who answers.
-    summonWithLabel("T恤");
-    ASSERT_FALSE(HasFatalFailure());
-    openTheGoddessesWhoAnswered();
-    ASSERT_FALSE(HasFatalFailure());
-    pickTheFirstGoddess();
+    summonWithLabelAndPickTheFirstGoddess("T恤");
     ASSERT_FALSE(HasFatalFailure());
 
     payRedPacket("微信支付", 0);

@@ -54,9 +54,7 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(me.waitForTextContaining("你好，我是" + goddess));
 
     // Text: the goddess answers with her goods pick, which opens.
-    ASSERT_TRUE(me.tapText("回复"));
-    me.type("想要通勤的");
-    me.pressReturn();
+    ASSERT_TRUE(sayInTheChat("想要通勤的"));
     ASSERT_TRUE(me.waitForText("想要通勤的"));
     ASSERT_TRUE(me.waitForTextContaining("帮你挑的3件"));
     ASSERT_TRUE(me.tapTextContaining("帮你挑的3件"));
