@@ -37,9 +37,9 @@ protected:
     // What greets a signed-in person on a day's first start: the invitation to notifications
     // (`invitation`, declined), the promotion (closed) and the daily points (they go by
     // themselves).
+    void getPastTheWelcome(const std::string& invitation);
     // Taps away the home's first-time tip when it shows.
     void putAwayTheFirstTimeTip();
-    void getPastTheWelcome(const std::string& invitation);
     // A man signs in on a phone someone signed out of today: the day's promotion (closed) and
     // points greet him; the phone has answered the invitation to notifications already.
     void signInAgainAsMan(const std::string& mobile);
@@ -56,7 +56,8 @@ protected:
     void openTheGoddessesWhoAnswered();
     // He ticks the first goddess of that list and confirms: the chat with her opens.
     void pickTheFirstGoddess();
-    // The three in a row: a summons with `label`, then the chat with the first who answers.
+    // The three steps in a row: a summons with `label`, then the chat with the first goddess
+    // who answers.
     void summonWithLabelAndPickTheFirstGoddess(const std::string& label);
 
     // In a chat: taps its input line ("回复"), types `text` and sends it with Return; false (and
