@@ -63,7 +63,12 @@ void PanGestureRecognizer::onTouchesMoved(const std::vector<Touch>& touches) {
 }
 
 void PanGestureRecognizer::onTouchesEnded(const std::vector<Touch>& touches) {
-    if (!touches.empty()) current_ = touches.front().windowLocation;
+    if (!touches.empty()) {
+        const Touch& touch = touches.front();
+        // A finger that came to rest before lifting throws nothing.
+        if (touch.timestamp - lastTime_ > kRestBeforeLift) velocity_ = {};
+        current_ = touch.windowLocation;
+    }
     if (state() == State::Began || state() == State::Changed)
         setState(State::Ended);
     else if (state() == State::Possible)

@@ -5,10 +5,12 @@
 namespace sys {
 
 // Begins once a finger has moved 10 points, changes with every move and ends when it lifts.
-// Translation and velocity are measured on the run loop's clock.
+// Translation and velocity are measured on the run loop's clock; a finger held still for more
+// than kRestBeforeLift before it lifts ends with no velocity.
 class PanGestureRecognizer : public GestureRecognizer {
 public:
     static constexpr double kHysteresis = 10;
+    static constexpr double kRestBeforeLift = 0.1;
 
     using GestureRecognizer::GestureRecognizer;
 

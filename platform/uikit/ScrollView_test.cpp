@@ -266,6 +266,25 @@ TEST_F(ScrollViewTest, FingerDragsTheContentAndItCoastsToRest) {
     EXPECT_GT(scrolls, 10);
 }
 
+TEST_F(ScrollViewTest, AFingerThatRestsBeforeLiftingLeavesTheContentWhereItIs) {
+    auto window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    window->addSubview(scroll);
+    auto& dispatch = EventDispatch::sharedInstance();
+    dispatch.touchDown(window, {160, 300});
+    for (double y : {295.0, 285.0, 270.0, 250.0}) {
+        clock().advance(0.02);
+        dispatch.touchMove({160, y});
+    }
+    clock().advance(0.3);
+    recorder->events.clear();
+    dispatch.touchUp({160, 250});
+    EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_EQ(recorder->events.front(), "willEndDragging 35");
+    clock().advance(1);
+    EXPECT_EQ(scroll->contentOffset().y, 35);
+}
+
 TEST_F(ScrollViewTest, SidewaysFingerOnAVerticalListLeavesItToOthers) {
     auto window = std::make_shared<Window>();
     window->makeKeyAndVisible();
