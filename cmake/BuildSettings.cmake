@@ -48,6 +48,12 @@ set(DRAPOLIX_PCH_foundation
 set(DRAPOLIX_PCH_uikit ${DRAPOLIX_PCH_foundation} [["platform/uikit/View.h"]])
 set(DRAPOLIX_PCH_tests <gtest/gtest.h> <gmock/gmock.h> [["testing/SandboxTest.h"]])
 
+# Test code gains nothing from optimisation and is half of what a tree compiles, so it is
+# compiled without; the code under test keeps the tree's level (and sanitizers see all of it).
+function(drapolix_test_code_options target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # The target that compiles one header set; made on first use.
 function(drapolix_pch_target out layer tests)
   set(name drapolix_pch_${layer})
@@ -65,6 +71,9 @@ function(drapolix_pch_target out layer tests)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${libs})
     target_precompile_headers(${name} PRIVATE ${headers})
+    if(tests)
+      drapolix_test_code_options(${name})
+    endif()
   endif()
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
@@ -124,6 +133,9 @@ function(drapolix_target_defaults target)
   endif()
   if(DRAPOLIX_UNITY_BATCH GREATER 0)
     drapolix_unity_batches(${target})
+  endif()
+  if(ARG_TESTS)
+    drapolix_test_code_options(${target})
   endif()
   if(DRAPOLIX_PCH AND NOT ARG_PCH STREQUAL "none")
     drapolix_pch_target(donor ${ARG_PCH} "${ARG_TESTS}")
