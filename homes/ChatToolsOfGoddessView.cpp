@@ -138,12 +138,8 @@ ChatToolsOfGoddessView::ChatToolsOfGoddessView(sys::Rect frame) : QYAnimationVie
 
 void ChatToolsOfGoddessView::afterInit() {
     QYAnimationView::afterInit();
-    const auto views = sys::Nib::loadNibNamed(kNibName, this);
-    if (views.empty()) return;
-    const sys::ViewPtr& root = views.front();
-    root->setFrame(bounds());
-    root->setAutoresizingMask(sys::AutoresizingFlexibleWidth | sys::AutoresizingFlexibleHeight);
-    addSubview(root);
+    const sys::ViewPtr root = sys::Nib::loadFilling(kNibName, *this);
+    if (!root) return;
     alphaView_ = std::dynamic_pointer_cast<sys::Label>(root->viewWithTag(kAlphaTag));
     displayView_ = root->viewWithTag(kSheetTag);
     headerIV_ = std::dynamic_pointer_cast<sys::ImageView>(root->viewWithTag(kAvatarTag));

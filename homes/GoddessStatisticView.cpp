@@ -59,12 +59,8 @@ GoddessStatisticView::GoddessStatisticView(sys::Rect frame) : BaseView(frame) {}
 
 void GoddessStatisticView::afterInit() {
     BaseView::afterInit();
-    const auto views = sys::Nib::loadNibNamed(kNibName, this);
-    if (views.empty()) return;
-    const sys::ViewPtr& root = views.front();
-    root->setFrame(bounds());
-    root->setAutoresizingMask(sys::AutoresizingFlexibleWidth | sys::AutoresizingFlexibleHeight);
-    addSubview(root);
+    const sys::ViewPtr root = sys::Nib::loadFilling(kNibName, *this);
+    if (!root) return;
     buyLabel_ = std::dynamic_pointer_cast<sys::Label>(root->viewWithTag(kBuyLabelTag));
     dressroomLabel_ = std::dynamic_pointer_cast<sys::Label>(root->viewWithTag(kDressroomLabelTag));
     showCounts("", "");

@@ -59,12 +59,8 @@ PubGoodsView::PubGoodsView(sys::Rect frame) : QYAnimationView(frame) {}
 
 void PubGoodsView::afterInit() {
     QYAnimationView::afterInit();
-    const auto views = sys::Nib::loadNibNamed(kNibName, this);
-    if (views.empty()) return;
-    const sys::ViewPtr& root = views.front();
-    root->setFrame(bounds());
-    root->setAutoresizingMask(sys::AutoresizingFlexibleWidth | sys::AutoresizingFlexibleHeight);
-    addSubview(root);
+    const sys::ViewPtr root = sys::Nib::loadFilling(kNibName, *this);
+    if (!root) return;
     displayView_ = root->viewWithTag(kCard);
     alphaView_ = std::dynamic_pointer_cast<sys::Label>(root->viewWithTag(kAlpha));
     const auto goodses = std::dynamic_pointer_cast<sys::Button>(root->viewWithTag(kGoodses));

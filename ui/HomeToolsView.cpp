@@ -40,17 +40,13 @@ HomeToolsView::HomeToolsView(sys::Rect frame) : QYAnimationView(frame) {}
 
 void HomeToolsView::afterInit() {
     QYAnimationView::afterInit();
-    const auto views = sys::Nib::loadNibNamed(kNibName, this);
-    if (views.empty()) return;
-    const sys::ViewPtr& content = views.front();
+    const sys::ViewPtr content = sys::Nib::loadFilling(kNibName, *this);
+    if (!content) return;
     displayView_ = content->viewWithTag(kDisplayViewTag);
     blurIV_ = std::dynamic_pointer_cast<sys::ImageView>(content->viewWithTag(kBlurViewTag));
-    content->setFrame(bounds());
     constexpr unsigned kFlexible = sys::AutoresizingFlexibleWidth | sys::AutoresizingFlexibleHeight;
-    content->setAutoresizingMask(kFlexible);
     setAutoresizingMask(kFlexible);
     if (displayView_) displayView_->setAutoresizingMask(kFlexible);
-    addSubview(content);
 
     const std::weak_ptr<sys::View> weak = weak_from_this();
     auto recognizer =

@@ -48,4 +48,14 @@ std::vector<ViewPtr> Nib::loadNibNamed(std::string_view name, Object* owner) {
     return views;
 }
 
+ViewPtr Nib::loadFilling(std::string_view name, View& view) {
+    const std::vector<ViewPtr> views = loadNibNamed(name, &view);
+    if (views.empty() || !views.front()) return nullptr;
+    const ViewPtr& root = views.front();
+    root->setFrame(view.bounds());
+    root->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    view.addSubview(root);
+    return root;
+}
+
 }  // namespace sys

@@ -21,6 +21,9 @@ public:
     static bool hasBuilder(std::string_view name);
     // The built top-level views (their afterInit() run); empty for a name without a builder.
     static std::vector<ViewPtr> loadNibNamed(std::string_view name, Object* owner = nullptr);
+    // Loads `name` with `view` as its owner and lays the file's first view over the whole of
+    // `view`, following its size; null when the file has no view.
+    static ViewPtr loadFilling(std::string_view name, View& view);
 };
 
 }  // namespace sys
