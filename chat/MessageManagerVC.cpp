@@ -8,7 +8,6 @@
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationItem.h"
-#include "platform/uikit/Screen.h"
 #include "shell/TavikManager.h"
 #include "ui/GlobalConfig.h"
 #include "ui/UIViewController_BarButtonItem.h"
@@ -58,15 +57,6 @@ void MessageManagerVC::titleViewSelectedIndex(std::int64_t index) {
 
 void MessageManagerVC::viewDidLayoutSubviews() {
     ColumnScrollVC::viewDidLayoutSubviews();
-    if (layingOut_ || !scrollView()) return;
     const auto bar = HomeManagerView::forCurrentRole();
-    const double barHeight = bar ? bar->managerViewHeight() : 0;
-    const double height = sys::Screen::main().bounds().height() - 44 - barHeight - 10;
-    layingOut_ = true;
-    sys::Rect frame = view()->frame();
-    frame.size.height = height;
-    view()->setFrame(frame);
-    scrollView()->setContentSize({scrollView()->contentSize().width, height});
-    view()->layoutIfNeeded();
-    layingOut_ = false;
+    fitPagesAboveTabBar(bar ? bar->managerViewHeight() : 0);
 }

@@ -33,5 +33,4 @@ public:
 
 private:
     std::shared_ptr<sys::BarButtonItem> rightNavButton_;
-    bool layingOut_ = false;
 };

@@ -57,7 +57,6 @@ namespace {
 
 constexpr double kFadeSeconds = 0.2;
 constexpr double kBarResizeSeconds = 0.3;
-constexpr double kToolsFadeSeconds = 0.2;
 
 }  // namespace
 
@@ -273,7 +272,7 @@ void SmsListVC::showGoddessToolsView() {
 void SmsListVC::fadeGoddessToolsView(double alpha) {
     if (!goddessToolsView_) return;
     const auto panel = goddessToolsView_;
-    sys::Animation::animate(kToolsFadeSeconds, [panel, alpha] { panel->setAlpha(alpha); });
+    sys::Animation::animate(kFadeSeconds, [panel, alpha] { panel->setAlpha(alpha); });
 }
 
 void SmsListVC::removeGoddessToolsView() {

@@ -71,7 +71,6 @@ public:
     std::int64_t currentPage() const;
 
 private:
-    static std::vector<sys::ViewPtr> build(sys::Object* owner);
     void initializeView() override;
     void initializeData() override;
     void showPage(std::int64_t index);

@@ -1,5 +1,6 @@
 #include "homes/GoddessPhotosView.h"
 
+#include "account/StringTrimming.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatNotifications.h"
@@ -29,13 +30,6 @@ std::vector<std::string> stringsOf(const sys::Value& list) {
         if (item.isString() && !item.asString().empty()) texts.push_back(item.asString());
     }
     return texts;
-}
-
-std::string trimmed(const std::string& text) {
-    constexpr const char* kSpaces = " \t\r\n";
-    const auto first = text.find_first_not_of(kSpaces);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(kSpaces) - first + 1);
 }
 
 std::shared_ptr<sys::Label> chipLabel(const std::string& title) {
@@ -223,7 +217,7 @@ void GoddessPhotosView::resignTextField() {
 }
 
 void GoddessPhotosView::sendtagsForboy(const std::string& text) {
-    const std::string word = trimmed(text);
+    const std::string word = trimmingWhitespaceAndNewlines(text);
     if (word.empty()) return;
     if (std::ranges::find(tagArray_, word) != tagArray_.end()) {
         GlobalConfig::showAlertViewWithMessage(kDuplicateToast, 0);

@@ -14,13 +14,13 @@ class UserInfo;
 // The statistics tab of the goddess's chat tools panel: how many purchase records the man of
 // the chat has and how many goods his fitting room holds; a touch on a counter tells the block
 // its index (0 purchases, 1 fitting room). Its look is the interface file
-// "GoddessStatisticView": counter areas tagged 100 and up.
+// "GoddessStatisticView": counter areas tagged 100 and 101.
 class GoddessStatisticView : public BaseView {
 public:
     static constexpr const char* kNibName = "GoddessStatisticView";
     static constexpr const char* kPath = "api/user/boy_info";
     static constexpr std::int64_t kFirstCounterTag = 100;
-    static constexpr std::int64_t kLastCounterTag = 104;
+    static constexpr std::int64_t kLastCounterTag = kFirstCounterTag + 1;
 
     explicit GoddessStatisticView(sys::Rect frame);
     void afterInit() override;
@@ -39,7 +39,6 @@ public:
     std::shared_ptr<sys::Label> dressroomLabel() const { return dressroomLabel_.lock(); }
 
 private:
-    static std::vector<sys::ViewPtr> build(sys::Object* owner);
     void showCounts(const std::string& buys, const std::string& fittings);
 
     std::shared_ptr<UserInfo> boyinfo_;

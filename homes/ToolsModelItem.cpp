@@ -31,11 +31,14 @@ const ToolRow* rowOfType(std::int64_t type) {
 void ToolsModelItem::parseData(const TNDataWrapper& data) {
     title_ = GlobalConfig::convertToString(sys::Value(data.getStringForKey("info")));
     hasInfo_ = data.getBoolForKey("finish");
-    confirmContent_ = kConfirmContent;
     const std::int64_t type = sys::TextNumbers::integerValue(data.getStringForKey("type"));
     const ToolRow* row = rowOfType(type);
     type_ = row ? type : 0;
-    icon_ = row ? row->icon : "";
+}
+
+std::string ToolsModelItem::icon() const {
+    const ToolRow* row = rowOfType(type_);
+    return row ? row->icon : "";
 }
 
 std::optional<ChatToolCode> ToolsModelItem::toolCode() const {

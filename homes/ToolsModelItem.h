@@ -24,15 +24,14 @@ public:
     std::string filledInText() const;
 
     const std::string& title() const { return title_; }
-    const std::string& icon() const { return icon_; }
-    const std::string& confirmContent() const { return confirmContent_; }
+    // The row's icon; none for row type 0.
+    std::string icon() const;
+    std::string confirmContent() const { return kConfirmContent; }
     std::int64_t type() const { return type_; }
     bool hasInfo() const { return hasInfo_; }
 
 private:
     std::string title_;
-    std::string icon_;
-    std::string confirmContent_ = kConfirmContent;
     std::int64_t type_ = 0;
     bool hasInfo_ = false;
 };
