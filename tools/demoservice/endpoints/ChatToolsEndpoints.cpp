@@ -3,16 +3,14 @@
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
 namespace {
 
 // The man a goddess asks about: "uid", who must be a user.
 std::int64_t askedMan(const ApiRequest& request) {
-    const std::int64_t uid = request.integer("uid", 0);
-    if (!request.store().queryOne("SELECT 1 FROM users WHERE uid = ?", {uid}))
-        throw ApiError(kNotFound, "这个用户不存在");
-    return uid;
+    return askedUser(request, 0).get("uid").asInt();
 }
 
 bool has(const ApiRequest& request, const char* sql, std::int64_t uid) {

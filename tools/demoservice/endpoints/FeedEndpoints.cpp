@@ -21,29 +21,24 @@ constexpr std::int64_t kSceneRowsPerPage = 5;
 constexpr std::int64_t kScenesPerRow = 5;
 constexpr std::int64_t kLikersShown = 8;
 
-std::string countOf(Store& store, std::string_view sql, const std::vector<sys::Value>& params) {
-    const auto row = store.queryOne(sql, params);
-    return row ? rowText(*row, "n") : std::string("0");
-}
-
 }  // namespace
 
-std::string rowText(const Row& row, std::string_view column) {
-    const sys::Value& value = row.get(column);
-    return value.isNumber() ? value.numberText() : value.asString();
+std::string countOf(Store& store, std::string_view sql, const std::vector<sys::Value>& params) {
+    const auto row = store.queryOne(sql, params);
+    return row ? cellText(*row, "n") : std::string("0");
 }
 
 void addGoodsFields(sys::Dictionary& json, const Row& goods, const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t gid = goods.get("gid").asInt();
-    json.set("gid", rowText(goods, "gid"));
-    json.set("title", rowText(goods, "title"));
-    json.set("price", rowText(goods, "price"));
-    json.set("bc_reserve_price", rowText(goods, "bc_reserve_price"));
-    json.set("point", rowText(goods, "point"));
-    json.set("img", request.absoluteUrl(rowText(goods, "pic")));
-    json.set("open_iid", rowText(goods, "open_iid"));
-    json.set("status", rowText(goods, "status"));
+    json.set("gid", cellText(goods, "gid"));
+    json.set("title", cellText(goods, "title"));
+    json.set("price", cellText(goods, "price"));
+    json.set("bc_reserve_price", cellText(goods, "bc_reserve_price"));
+    json.set("point", cellText(goods, "point"));
+    json.set("img", request.absoluteUrl(cellText(goods, "pic")));
+    json.set("open_iid", cellText(goods, "open_iid"));
+    json.set("status", cellText(goods, "status"));
     json.set("count",
              countOf(store, "SELECT COUNT(*) AS n FROM goods_collections WHERE gid = ?", {gid}));
     auto likers = sys::Value::array();
@@ -54,10 +49,10 @@ void addGoodsFields(sys::Dictionary& json, const Row& goods, const ApiRequest& r
         likers.asArray()->push_back(userJson(user, request));
     }
     json.set("love_person", likers);
-    json.set("share_title", rowText(goods, "title"));
-    json.set("share_msg", "女神推荐：" + rowText(goods, "title"));
-    json.set("share_img", request.absoluteUrl(rowText(goods, "pic")));
-    json.set("share_url", request.absoluteUrl("show/goods/" + rowText(goods, "gid")));
+    json.set("share_title", cellText(goods, "title"));
+    json.set("share_msg", "女神推荐：" + cellText(goods, "title"));
+    json.set("share_img", request.absoluteUrl(cellText(goods, "pic")));
+    json.set("share_url", request.absoluteUrl("show/goods/" + cellText(goods, "gid")));
 }
 
 namespace {
@@ -81,12 +76,12 @@ sys::Value sceneJson(const Row& scene, const ApiRequest& request) {
         addGoodsFields(*json, *goods, request);
     }
     const bool voiced = scene.get("voice").isData();
-    json->set("sid", rowText(scene, "sid"));
-    json->set("info", rowText(scene, "info"));
-    json->set("voice", voiced
-                           ? request.absoluteUrl(kSceneVoicePrefix + rowText(scene, "sid") + ".amr")
-                           : std::string());
-    json->set("timespan", voiced ? rowText(scene, "timespan") : std::string("0"));
+    json->set("sid", cellText(scene, "sid"));
+    json->set("info", cellText(scene, "info"));
+    json->set("voice",
+              voiced ? request.absoluteUrl(kSceneVoicePrefix + cellText(scene, "sid") + ".amr")
+                     : std::string());
+    json->set("timespan", voiced ? cellText(scene, "timespan") : std::string("0"));
     json->set("fav", likedByCaller(request, scene.get("gid").asInt()) ? "1" : "0");
     json->set("msg", "去看看");
     return json;
@@ -202,9 +197,9 @@ ApiReply addScene(const ApiRequest& request) {
         " VALUES (?, ?, ?, ?, ?, ?)",
         {*request.userId(), gid, info, voice, request.integer("timespan", 0), request.now()});
     const auto row = store.queryOne("SELECT last_insert_rowid() AS sid");
-    writeLog("scene " + rowText(*row, "sid") + " published by user " +
+    writeLog("scene " + cellText(*row, "sid") + " published by user " +
              std::to_string(*request.userId()));
-    return ApiReply::success(sys::Value::dictionary({{"sid", rowText(*row, "sid")}}));
+    return ApiReply::success(sys::Value::dictionary({{"sid", cellText(*row, "sid")}}));
 }
 
 ApiReply editScene(const ApiRequest& request) {
@@ -301,10 +296,10 @@ ApiReply feedGetShare(const ApiRequest& request) {
     const bool bagsLeft = shares->get("n").asInt() < post->get("bag_num").asInt();
     return ApiReply::success(sys::Value::dictionary({
         {"title", "分享九宫格赚积分"},
-        {"msg", "分享到朋友圈，得" + rowText(*post, "point") + "积分"},
-        {"point", bagsLeft ? rowText(*post, "point") : std::string("0")},
-        {"share_title", rowText(*post, "title")},
-        {"share_url", request.absoluteUrl("show/nine/" + rowText(*post, "fid"))},
+        {"msg", "分享到朋友圈，得" + cellText(*post, "point") + "积分"},
+        {"point", bagsLeft ? cellText(*post, "point") : std::string("0")},
+        {"share_title", cellText(*post, "title")},
+        {"share_url", request.absoluteUrl("show/nine/" + cellText(*post, "fid"))},
         {"share_msg", "来看看女神的九宫格"},
     }));
 }
@@ -325,7 +320,7 @@ ApiReply feedShare(const ApiRequest& request) {
     store.run("INSERT INTO nine_shares (fid, uid) VALUES (?, ?)", {post->get("fid"), me});
     const bool wins = shares->get("n").asInt() < post->get("bag_num").asInt();
     return ApiReply::success(
-        sys::Value::dictionary({{"point", wins ? rowText(*post, "point") : std::string("0")}}));
+        sys::Value::dictionary({{"point", wins ? cellText(*post, "point") : std::string("0")}}));
 }
 
 }  // namespace
@@ -336,12 +331,12 @@ sys::Value ninePostJson(const Row& post, const ApiRequest& request) {
     if (const auto user = store.queryOne("SELECT * FROM users WHERE uid = ?", {post.get("uid")})) {
         *json = *userJson(*user, request).asDictionary();
     }
-    json->set("fid", rowText(post, "fid"));
-    json->set("title", rowText(post, "title"));
-    json->set("point", rowText(post, "point"));
-    json->set("bag_num", rowText(post, "bag_num"));
+    json->set("fid", cellText(post, "fid"));
+    json->set("title", cellText(post, "title"));
+    json->set("point", cellText(post, "point"));
+    json->set("bag_num", cellText(post, "bag_num"));
     auto goods = sys::Value::array();
-    for (const std::string& gid : commaList(rowText(post, "gids"))) {
+    for (const std::string& gid : commaList(cellText(post, "gids"))) {
         if (const auto row = store.queryOne("SELECT * FROM goods WHERE gid = ?", {gid})) {
             auto item = std::make_shared<sys::Dictionary>();
             addGoodsFields(*item, *row, request);
@@ -357,9 +352,9 @@ sys::Value ninePostJson(const Row& post, const ApiRequest& request) {
     }
     json->set("num", std::to_string(sharers.count()));
     json->set("user_avatars", sharers);
-    json->set("share_title", rowText(post, "title"));
+    json->set("share_title", cellText(post, "title"));
     json->set("share_msg", "来看看女神的九宫格");
-    json->set("share_url", request.absoluteUrl("show/nine/" + rowText(post, "fid")));
+    json->set("share_url", request.absoluteUrl("show/nine/" + cellText(post, "fid")));
     return json;
 }
 

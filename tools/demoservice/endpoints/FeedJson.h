@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/Value.h"
 #include "tools/demoservice/ApiRequest.h"
@@ -9,8 +10,8 @@
 
 namespace demoservice {
 
-// A column as text: numbers as their decimal text.
-std::string rowText(const Row& row, std::string_view column);
+// The "n" column of the query's first row as text; "0" when it yields no row.
+std::string countOf(Store& store, std::string_view sql, const std::vector<sys::Value>& params);
 
 // The goods' fields (a row of "goods") as the client's goods record reads them, with its like
 // count and likers.

@@ -5,6 +5,7 @@
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/FeedJson.h"
+#include "tools/demoservice/endpoints/GoodsJson.h"
 #include "tools/demoservice/endpoints/Uploads.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
@@ -34,10 +35,10 @@ ApiReply fansRooms(const ApiRequest& request) {
         {*request.userId(), paging.limit(), paging.offset()});
     return ApiReply::success(paging.page(rows, [&](const Row& row) {
         return sys::Value::dictionary({
-            {"id", rowText(row, "uid")},
-            {"title", rowText(row, "nickname") + "的试衣间"},
-            {"photo", request.absoluteUrl(rowText(row, "avatar"))},
-            {"count", rowText(row, "n")},
+            {"id", cellText(row, "uid")},
+            {"title", cellText(row, "nickname") + "的试衣间"},
+            {"photo", request.absoluteUrl(cellText(row, "avatar"))},
+            {"count", cellText(row, "n")},
             {"status", "0"},
         });
     }));
@@ -68,7 +69,7 @@ ApiReply saveRoomPicture(const ApiRequest& request) {
     Store& store = request.store();
     store.run("UPDATE fitting_rooms SET photo = ? WHERE fid = ?",
               {Uploads::store(store, *photo), room.get("fid")});
-    writeLog("fitting room " + rowText(room, "fid") + " has a new picture");
+    writeLog("fitting room " + cellText(room, "fid") + " has a new picture");
     return ApiReply::success(fittingRoomJson(ownRoom(request, "id"), request));
 }
 
@@ -77,23 +78,23 @@ ApiReply roomGoods(const ApiRequest& request) {
     // No room: the goddess's collection.
     if (request.text("fid").empty()) return collectionGoods(request);
     const Row room = ownRoom(request, "fid");
-    const std::string fid = rowText(room, "fid");
+    const std::string fid = cellText(room, "fid");
     const Paging paging(request, kPageSize);
     const auto rows = request.store().query(
         "SELECT g.gid, g.title, g.price, g.pic, g.status FROM goods g WHERE g.gid IN"
         " (SELECT gid FROM fitting_room_goods WHERE fid = ?) ORDER BY g.gid LIMIT ? OFFSET ?",
         {room.get("fid"), paging.limit(), paging.offset()});
     sys::Value data = paging.page(rows, [&](const Row& row) {
-        const std::string picture = request.absoluteUrl(rowText(row, "pic"));
-        return sys::Value::dictionary({{"gid", rowText(row, "gid")},
-                                       {"title", rowText(row, "title")},
-                                       {"price", rowText(row, "price")},
+        const std::string picture = request.absoluteUrl(cellText(row, "pic"));
+        return sys::Value::dictionary({{"gid", cellText(row, "gid")},
+                                       {"title", cellText(row, "title")},
+                                       {"price", cellText(row, "price")},
                                        {"img", picture},
                                        {"photo", picture},
-                                       {"status", rowText(row, "status")}});
+                                       {"status", cellText(row, "status")}});
     });
     auto& fields = *data.asDictionary();
-    fields.set("share_title", "我的试衣间「" + rowText(room, "title") + "」");
+    fields.set("share_title", "我的试衣间「" + cellText(room, "title") + "」");
     fields.set("share_msg", "来看看我为你挑的衣服");
     fields.set("share_img", request.absoluteUrl("pic/goods/pool_FAV.png"));
     fields.set("share_url", request.absoluteUrl("show/room?fid=" + fid));
@@ -108,12 +109,12 @@ ApiReply shop(const ApiRequest& request) {
         " JOIN goods g ON g.gid = s.gid WHERE s.uid = ? ORDER BY s.sid LIMIT ? OFFSET ?",
         {*request.userId(), paging.limit(), paging.offset()});
     return ApiReply::success(paging.page(rows, [&](const Row& row) {
-        const std::string picture = request.absoluteUrl(rowText(row, "pic"));
-        return sys::Value::dictionary({{"sid", rowText(row, "sid")},
-                                       {"info", rowText(row, "info")},
-                                       {"voice", rowText(row, "voice")},
-                                       {"sale_num", rowText(row, "sale_num")},
-                                       {"price", rowText(row, "price")},
+        const std::string picture = request.absoluteUrl(cellText(row, "pic"));
+        return sys::Value::dictionary({{"sid", cellText(row, "sid")},
+                                       {"info", cellText(row, "info")},
+                                       {"voice", cellText(row, "voice")},
+                                       {"sale_num", cellText(row, "sale_num")},
+                                       {"price", cellText(row, "price")},
                                        {"photo", picture},
                                        {"img", picture}});
     }));
@@ -123,11 +124,11 @@ ApiReply shop(const ApiRequest& request) {
 
 sys::Value fittingRoomJson(const Row& row, const ApiRequest& request) {
     return sys::Value::dictionary({
-        {"id", rowText(row, "fid")},
-        {"title", rowText(row, "title")},
-        {"photo", request.absoluteUrl(rowText(row, "photo"))},
-        {"count", rowText(row, "n")},
-        {"status", rowText(row, "status")},
+        {"id", cellText(row, "fid")},
+        {"title", cellText(row, "title")},
+        {"photo", request.absoluteUrl(cellText(row, "photo"))},
+        {"count", cellText(row, "n")},
+        {"status", cellText(row, "status")},
     });
 }
 

@@ -7,6 +7,7 @@
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/GoodsJson.h"
 #include "tools/demoservice/endpoints/GrabEndpoints.h"
 #include "tools/demoservice/endpoints/StoredVoice.h"
 #include "tools/demoservice/endpoints/UserJson.h"
@@ -28,26 +29,21 @@ std::string displayTime(std::int64_t seconds) {
     return text;
 }
 
-std::string columnText(const Row& row, std::string_view column) {
-    const sys::Value& value = row.get(column);
-    return value.isNumber() ? value.numberText() : value.asString();
-}
-
 // One summons as the grab screen and the call list read it, from a row of grab_summons joined
 // with the man ("nickname", "avatar") and the number of goddesses taking part ("num").
 sys::Value summonsJson(const Row& row, const ApiRequest& request) {
     const bool voiced = row.get("voice").isData();
     auto json = sys::Value::dictionary({
-        {"uid", columnText(row, "uid")},
-        {"nickname", columnText(row, "nickname")},
-        {"avatar", request.absoluteUrl(columnText(row, "avatar"))},
-        {"time", columnText(row, "created_at")},
+        {"uid", cellText(row, "uid")},
+        {"nickname", cellText(row, "nickname")},
+        {"avatar", request.absoluteUrl(cellText(row, "avatar"))},
+        {"time", cellText(row, "created_at")},
         {"format_time", displayTime(row.get("created_at").asInt())},
-        {"word", columnText(row, "word")},
+        {"word", cellText(row, "word")},
         {"voice",
          voiced ? request.absoluteUrl(GrabPlan::voicePath(row.get("gid").asInt())) : std::string()},
-        {"timespan", voiced ? columnText(row, "timespan") : std::string()},
-        {"num", columnText(row, "num")},
+        {"timespan", voiced ? cellText(row, "timespan") : std::string()},
+        {"num", cellText(row, "num")},
     });
     if (const sys::Value& state = row.get("state"); state.isNumber()) {
         json.asDictionary()->set("state", state.numberText());
@@ -156,19 +152,18 @@ ApiReply callList(const ApiRequest& request) {
 
 // The man's wanted clothing (the word of his latest summons by label) and his body size.
 ApiReply lackInfo(const ApiRequest& request) {
-    const std::int64_t uid = request.integer("uid", 0);
+    const Row user = askedUser(request, 0);
+    const std::int64_t uid = user.get("uid").asInt();
     Store& store = request.store();
-    const auto user = store.queryOne("SELECT height, weight FROM users WHERE uid = ?", {uid});
-    if (!user) throw ApiError(kNotFound, "这个用户不存在");
     const auto wanted = store.queryOne(
         "SELECT word FROM (SELECT word, created_at FROM summon_calls WHERE uid = ?1"
         " UNION ALL SELECT word, created_at FROM grab_summons WHERE uid = ?1)"
         " WHERE word != '' ORDER BY created_at DESC LIMIT 1",
         {uid});
     return ApiReply::success(sys::Value::dictionary({
-        {"name", wanted ? columnText(*wanted, "word") : std::string()},
-        {"height", columnText(*user, "height")},
-        {"weight", columnText(*user, "weight")},
+        {"name", wanted ? cellText(*wanted, "word") : std::string()},
+        {"height", cellText(user, "height")},
+        {"weight", cellText(user, "weight")},
     }));
 }
 

@@ -25,7 +25,7 @@ bool omnibusLikedByCaller(const ApiRequest& request, const Row& omnibus) {
     const auto uid = request.userId();
     return uid &&
            request.store().queryOne("SELECT 1 FROM goods_collections WHERE uid = ? AND jid = ?",
-                                    {*uid, rowText(omnibus, "jid")});
+                                    {*uid, cellText(omnibus, "jid")});
 }
 
 // One omnibus as one flat object: its goddess's fields, then the omnibus's own.
@@ -35,19 +35,19 @@ sys::Value omnibusJson(const Row& omnibus, const ApiRequest& request) {
             request.store().queryOne("SELECT * FROM users WHERE uid = ?", {omnibus.get("uid")})) {
         *json = *userJson(*user, request).asDictionary();
     }
-    const std::string jid = rowText(omnibus, "jid");
-    const std::string photo = request.absoluteUrl(rowText(omnibus, "photo"));
+    const std::string jid = cellText(omnibus, "jid");
+    const std::string photo = request.absoluteUrl(cellText(omnibus, "photo"));
     json->set("jid", jid);
-    json->set("title", rowText(omnibus, "title"));
-    json->set("msg", rowText(omnibus, "msg"));
+    json->set("title", cellText(omnibus, "title"));
+    json->set("msg", cellText(omnibus, "msg"));
     json->set("photo", photo);
     auto tags = sys::Value::array();
-    for (const std::string& tag : commaList(rowText(omnibus, "tags")))
+    for (const std::string& tag : commaList(cellText(omnibus, "tags")))
         tags.asArray()->push_back(sys::Value(tag));
     json->set("tag", tags);
     json->set("fav", omnibusLikedByCaller(request, omnibus) ? "1" : "0");
-    json->set("share_title", rowText(omnibus, "title"));
-    json->set("share_msg", "女神的精选集：" + rowText(omnibus, "title"));
+    json->set("share_title", cellText(omnibus, "title"));
+    json->set("share_msg", "女神的精选集：" + cellText(omnibus, "title"));
     json->set("share_img", photo);
     json->set("share_url", request.absoluteUrl("show/omnibus/" + jid));
     return json;
@@ -59,7 +59,7 @@ sys::Value offerJson(const Row& goddess, const ApiRequest& request) {
     json.asDictionary()->set("timeout",
                              std::to_string(kOfferPeriod - request.now() % kOfferPeriod));
     json.asDictionary()->set(
-        "title", rowText(goddess, "nickname") + "的私人搭配课堂开课啦，限时为你搭配一身新装");
+        "title", cellText(goddess, "nickname") + "的私人搭配课堂开课啦，限时为你搭配一身新装");
     return json;
 }
 
@@ -83,32 +83,34 @@ ApiReply newHome(const ApiRequest& request) {
     std::string time = request.text("time");
     if (time.empty()) time = std::to_string(request.now());
     const std::int64_t until = sys::TextNumbers::integerValue(time);
+    const Row goddess = offeringGoddess(request);
     struct Dated {
         std::int64_t at;
-        sys::Value entry;
+        std::int64_t type;
+        Row row;
     };
     std::vector<Dated> entries;
-    for (const Row& omnibus :
-         store.query("SELECT * FROM omnibuses WHERE created_at <= ?", {until})) {
-        entries.push_back(
-            {omnibus.get("created_at").asInt(), entry(1, omnibusJson(omnibus, request))});
-    }
-    for (const Row& post : store.query("SELECT * FROM nine_posts WHERE created_at <= ?", {until})) {
-        entries.push_back({post.get("created_at").asInt(), entry(3, ninePostJson(post, request))});
-    }
+    for (Row& omnibus : store.query("SELECT * FROM omnibuses WHERE created_at <= ?", {until}))
+        entries.push_back({omnibus.get("created_at").asInt(), 1, std::move(omnibus)});
+    for (Row& post : store.query("SELECT * FROM nine_posts WHERE created_at <= ?", {until}))
+        entries.push_back({post.get("created_at").asInt(), 3, std::move(post)});
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Dated& a, const Dated& b) { return a.at > b.at; });
-    std::vector<sys::Value> feed;
-    for (Dated& dated : entries) feed.push_back(std::move(dated.entry));
-    feed.insert(
-        feed.begin() + std::min<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(feed.size())),
-        entry(2, offerJson(offeringGoddess(request), request)));
 
+    // The offer takes the second slot (the first when the feed is empty); only the requested
+    // page is turned into JSON.
+    const auto offerSlot = std::min<std::int64_t>(1, static_cast<std::int64_t>(entries.size()));
+    const auto entryAt = [&](std::int64_t slot) {
+        if (slot == offerSlot) return entry(2, offerJson(goddess, request));
+        const Dated& dated = entries[static_cast<std::size_t>(slot < offerSlot ? slot : slot - 1)];
+        return entry(dated.type, dated.type == 1 ? omnibusJson(dated.row, request)
+                                                 : ninePostJson(dated.row, request));
+    };
     const std::int64_t offset = std::max<std::int64_t>(0, request.integer("nextpage", 0));
     auto list = sys::Value::array();
-    const auto size = static_cast<std::int64_t>(feed.size());
+    const auto size = static_cast<std::int64_t>(entries.size()) + 1;
     for (std::int64_t i = offset; i < std::min(size, offset + kFeedPageSize); ++i)
-        list.asArray()->push_back(feed[static_cast<std::size_t>(i)]);
+        list.asArray()->push_back(entryAt(i));
     const std::string next =
         offset + kFeedPageSize < size ? std::to_string(offset + kFeedPageSize) : "0";
     return ApiReply::success(
@@ -128,9 +130,9 @@ ApiReply omnibusKinds(const ApiRequest& request) {
     auto list = sys::Value::array();
     for (const Row& kind : request.store().query("SELECT * FROM omnibus_kinds ORDER BY id", {})) {
         list.asArray()->push_back(
-            sys::Value::dictionary({{"id", rowText(kind, "id")},
-                                    {"name", rowText(kind, "name")},
-                                    {"photo", request.absoluteUrl(rowText(kind, "photo"))}}));
+            sys::Value::dictionary({{"id", cellText(kind, "id")},
+                                    {"name", cellText(kind, "name")},
+                                    {"photo", request.absoluteUrl(cellText(kind, "photo"))}}));
     }
     return ApiReply::success(sys::Value::dictionary({{"list", list}}));
 }
@@ -141,7 +143,7 @@ ApiReply omnibusList(const ApiRequest& request) {
     std::vector<Row> matching;
     for (const Row& omnibus :
          request.store().query("SELECT * FROM omnibuses ORDER BY created_at DESC", {})) {
-        const std::vector<std::string> tags = commaList(rowText(omnibus, "tags"));
+        const std::vector<std::string> tags = commaList(cellText(omnibus, "tags"));
         if (std::all_of(wanted.begin(), wanted.end(), [&](const std::string& tag) {
                 return std::find(tags.begin(), tags.end(), tag) != tags.end();
             }))
@@ -164,7 +166,7 @@ ApiReply oneOmnibus(const ApiRequest& request) {
     const auto omnibus =
         store.queryOne("SELECT * FROM omnibuses WHERE jid = ?", {request.integer("jid", 0)});
     if (!omnibus) throw ApiError(kNotFound, "精选集不存在");
-    const std::vector<std::string> gids = commaList(rowText(*omnibus, "gids"));
+    const std::vector<std::string> gids = commaList(cellText(*omnibus, "gids"));
     const Paging paging(request, kOmnibusGoodsPerPage);
     std::vector<Row> goods;
     for (auto i = static_cast<std::size_t>(paging.offset());
@@ -210,7 +212,7 @@ ApiReply rankList(const ApiRequest& request) {
 ApiReply checkPercentage(const ApiRequest& request) {
     const Row user = existingUser(request.store(), std::to_string(*request.userId()));
     const bool complete =
-        sys::TextNumbers::integerValue(rowText(user, "percentage")) >= kCompleteProfile;
+        sys::TextNumbers::integerValue(cellText(user, "percentage")) >= kCompleteProfile;
     return ApiReply::success(
         sys::Value::dictionary({{"status", complete ? "1" : "0"}, {"msg", ""}}));
 }

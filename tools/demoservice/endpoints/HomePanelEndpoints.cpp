@@ -5,6 +5,8 @@
 #include "tools/demoservice/ErrorCodes.h"
 
 #include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/GoodsJson.h"
+#include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
 
@@ -37,10 +39,8 @@ std::string countOf(const ApiRequest& request, const char* sql, std::int64_t uid
 // The man's side panel: his purchases, his profile's completeness and his goddesses. A
 // goddess's chat tools ask about the man of the chat by "uid".
 ApiReply boyInfo(const ApiRequest& request) {
-    const std::int64_t uid = request.integer("uid", *request.userId());
-    const auto found = request.store().queryOne("SELECT * FROM users WHERE uid = ?", {uid});
-    if (!found) throw ApiError(kNotFound, "这个用户不存在");
-    const Row& user = *found;
+    const Row user = askedUser(request, *request.userId());
+    const std::int64_t uid = user.get("uid").asInt();
     return ApiReply::success(sys::Value::dictionary({
         {"buy_num", user.get("goods_buy_num").numberText()},
         // The goods his fitting room lists ("goods_like_listall").
@@ -94,11 +94,6 @@ ApiReply checkCollocation(const ApiRequest& request) {
     }));
 }
 
-std::string panelText(const Row& row, std::string_view column) {
-    const sys::Value& value = row.get(column);
-    return value.isNumber() ? value.numberText() : value.asString();
-}
-
 // Whose list: "uid" when given, else the caller's own.
 sys::Value listOwner(const ApiRequest& request) {
     return sys::Value(request.integer("uid", *request.userId()));
@@ -113,9 +108,9 @@ ApiReply likedScenes(const ApiRequest& request) {
              " JOIN goods g ON g.gid = s.gid WHERE c.uid = ? ORDER BY s.sid",
              {listOwner(request)})) {
         list.asArray()->push_back(sys::Value::dictionary({
-            {"sid", panelText(row, "sid")},
-            {"info", panelText(row, "info")},
-            {"photo", request.absoluteUrl(panelText(row, "pic"))},
+            {"sid", cellText(row, "sid")},
+            {"info", cellText(row, "info")},
+            {"photo", request.absoluteUrl(cellText(row, "pic"))},
         }));
     }
     return ApiReply::success(sys::Value::dictionary({{"list", list}}));

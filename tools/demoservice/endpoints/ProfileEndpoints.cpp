@@ -10,6 +10,7 @@
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/Router.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/GoodsJson.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
@@ -20,11 +21,6 @@ constexpr std::int64_t kGoodsPerPage = 10;
 constexpr std::int64_t kZoneOffset = 8 * 3600;
 constexpr std::int64_t kBuyersPerLevel = 10;
 constexpr std::int64_t kTopLevel = 5;
-
-std::string cell(const Row& row, std::string_view column) {
-    const sys::Value& value = row.get(column);
-    return value.isNumber() ? value.numberText() : value.asString();
-}
 
 // "05-12" in the service's time zone (UTC+8).
 std::string dayText(std::int64_t seconds) {
@@ -39,7 +35,7 @@ std::string dayText(std::int64_t seconds) {
 std::string likesOf(Store& store, const sys::Value& gid) {
     const auto row =
         store.queryOne("SELECT COUNT(*) AS n FROM goods_collections WHERE gid = ?", {gid});
-    return row ? cell(*row, "n") : std::string("0");
+    return row ? cellText(*row, "n") : std::string("0");
 }
 
 bool likedByCaller(const ApiRequest& request, const sys::Value& gid) {
@@ -62,14 +58,14 @@ sys::Value profilePage(const ApiRequest& request, const Row& user, sys::Value pa
                          : "SELECT u.avatar FROM relations r JOIN users u ON u.uid = r.man_uid"
                            " WHERE r.goddess_uid = ? ORDER BY u.uid",
                      {user.get("uid")})) {
-        family.asArray()->push_back(sys::Value(request.absoluteUrl(cell(other, "avatar"))));
+        family.asArray()->push_back(sys::Value(request.absoluteUrl(cellText(other, "avatar"))));
     }
     fields.set("family", family);
-    const std::string nickname = cell(user, "nickname");
+    const std::string nickname = cellText(user, "nickname");
     fields.set("share_title", (man ? "" : std::string("女神")) + nickname + "的主页");
     fields.set("share_msg", nickname + "在这里帮人挑衣服，来看看吧");
-    fields.set("share_img", request.absoluteUrl(cell(user, "avatar")));
-    fields.set("share_url", request.absoluteUrl("show/user/" + cell(user, "uid")));
+    fields.set("share_img", request.absoluteUrl(cellText(user, "avatar")));
+    fields.set("share_url", request.absoluteUrl("show/user/" + cellText(user, "uid")));
     fields.set("list", page.asDictionary()->get("list"));
     fields.set("nextpage", page.asDictionary()->get("nextpage"));
     return json;
@@ -90,19 +86,20 @@ ApiReply goddessShows(const ApiRequest& request) {
         " ORDER BY s.created_at DESC, s.sid DESC LIMIT ? OFFSET ?",
         {goddess.get("uid"), paging.limit(), paging.offset()});
     sys::Value page = paging.page(scenes, [&](const Row& scene) {
-        const std::string picture = request.absoluteUrl(cell(scene, "pic"));
+        const std::string picture = request.absoluteUrl(cellText(scene, "pic"));
         const bool voiced = scene.get("voiced").asInt() != 0;
         return sys::Value::dictionary({
-            {"sid", cell(scene, "sid")},
-            {"uid", cell(scene, "uid")},
-            {"gid", cell(scene, "gid")},
+            {"sid", cellText(scene, "sid")},
+            {"uid", cellText(scene, "uid")},
+            {"gid", cellText(scene, "gid")},
             {"photo", picture},
             {"img", picture},
             {"num", "1"},
             {"format_time", dayText(scene.get("created_at").asInt())},
-            {"info", voiced ? std::string() : cell(scene, "info")},
-            {"voice", voiced ? request.absoluteUrl("/scene/voice/" + cell(scene, "sid") + ".amr")
-                             : std::string()},
+            {"info", voiced ? std::string() : cellText(scene, "info")},
+            {"voice", voiced
+                          ? request.absoluteUrl("/scene/voice/" + cellText(scene, "sid") + ".amr")
+                          : std::string()},
             {"count", likesOf(store, scene.get("gid"))},
             {"fav", likedByCaller(request, scene.get("gid")) ? "1" : "0"},
         });
@@ -120,22 +117,22 @@ sys::Value likedGoodsPage(const ApiRequest& request, const sys::Value& uid) {
         " ORDER BY c.rowid DESC LIMIT ? OFFSET ?",
         {uid, paging.limit(), paging.offset()});
     return paging.page(rows, [&](const Row& row) {
-        const std::string picture = request.absoluteUrl(cell(row, "pic"));
-        const bool byGoddess = !cell(row, "goddess_name").empty();
+        const std::string picture = request.absoluteUrl(cellText(row, "pic"));
+        const bool byGoddess = !cellText(row, "goddess_name").empty();
         return sys::Value::dictionary({
-            {"gid", cell(row, "gid")},
-            {"title", cell(row, "title")},
-            {"price", cell(row, "price")},
-            {"point", cell(row, "point")},
+            {"gid", cellText(row, "gid")},
+            {"title", cellText(row, "title")},
+            {"price", cellText(row, "price")},
+            {"point", cellText(row, "point")},
             {"img", picture},
             {"photo", picture},
-            {"status", cell(row, "status")},
-            {"uid", byGoddess ? cell(row, "goddess_uid") : std::string()},
-            {"nickname", byGoddess ? cell(row, "goddess_name") : std::string()},
+            {"status", cellText(row, "status")},
+            {"uid", byGoddess ? cellText(row, "goddess_uid") : std::string()},
+            {"nickname", byGoddess ? cellText(row, "goddess_name") : std::string()},
             {"avatar",
-             byGoddess ? request.absoluteUrl(cell(row, "goddess_avatar")) : std::string()},
-            {"type", cell(row, "source")},
-            {"detailid", cell(row, "detailid")},
+             byGoddess ? request.absoluteUrl(cellText(row, "goddess_avatar")) : std::string()},
+            {"type", cellText(row, "source")},
+            {"detailid", cellText(row, "detailid")},
             {"count", likesOf(request.store(), row.get("gid"))},
             {"fav", "1"},
         });

@@ -55,4 +55,11 @@ Row existingUser(Store& store, const std::string& uid) {
     return *user;
 }
 
+Row askedUser(const ApiRequest& request, std::int64_t fallback) {
+    const std::int64_t uid = request.integer("uid", fallback);
+    const auto user = request.store().queryOne("SELECT * FROM users WHERE uid = ?", {uid});
+    if (!user) throw ApiError(kNotFound, "这个用户不存在");
+    return *user;
+}
+
 }  // namespace demoservice

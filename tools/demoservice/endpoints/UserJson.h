@@ -20,6 +20,10 @@ sys::Value signedInUserJson(const Row& user, const ApiRequest& request,
 // The row of "users" for the uid; a bad request ("没有这个用户") when there is none.
 Row existingUser(Store& store, const std::string& uid);
 
+// The row of "users" for the request's "uid" (the fallback when it has none); not found
+// ("这个用户不存在") when there is no such user.
+Row askedUser(const ApiRequest& request, std::int64_t fallback);
+
 // The columns of "users"; the seed file users.json fills them.
 inline constexpr const char* kUsersSchema =
     "CREATE TABLE IF NOT EXISTS users ("

@@ -5,17 +5,16 @@
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/FeedJson.h"
+#include "tools/demoservice/endpoints/GoodsJson.h"
 #include "tools/demoservice/endpoints/Uploads.h"
+#include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
 namespace {
 
 // The man whose wardrobe is read: "uid", or the caller.
 std::int64_t wardrobeOwner(const ApiRequest& request) {
-    const std::int64_t uid = request.integer("uid", *request.userId());
-    const auto user = request.store().queryOne("SELECT sex FROM users WHERE uid = ?", {uid});
-    if (!user) throw ApiError(kNotFound, "这个用户不存在");
-    return uid;
+    return askedUser(request, *request.userId()).get("uid").asInt();
 }
 
 // Only four-digit years of birth are shown; older records kept an age instead.
@@ -31,14 +30,14 @@ ApiReply sizeEdit(const ApiRequest& request) {
     auto prices = sys::Value::array();
     for (const Row& row : store.query("SELECT id, name FROM price_ranges ORDER BY id")) {
         prices.asArray()->push_back(
-            sys::Value::dictionary({{"id", rowText(row, "id")}, {"name", rowText(row, "name")}}));
+            sys::Value::dictionary({{"id", cellText(row, "id")}, {"name", cellText(row, "name")}}));
     }
     return ApiReply::success(sys::Value::dictionary({
-        {"height", rowText(user, "height")},
-        {"weight", rowText(user, "weight")},
-        {"age", birthYear(rowText(user, "age"))},
+        {"height", cellText(user, "height")},
+        {"weight", cellText(user, "weight")},
+        {"age", birthYear(cellText(user, "age"))},
         {"price_type", prices},
-        {"price_id", chosen ? rowText(*chosen, "price_id") : std::string()},
+        {"price_id", chosen ? cellText(*chosen, "price_id") : std::string()},
     }));
 }
 
@@ -79,14 +78,14 @@ ApiReply styleList(const ApiRequest& request) {
     for (const Row& row :
          store.query("SELECT id, name, photo FROM kinds WHERE sex = 1 ORDER BY id")) {
         list.asArray()->push_back(sys::Value::dictionary({
-            {"id", rowText(row, "id")},
-            {"name", rowText(row, "name")},
-            {"photo", request.absoluteUrl(rowText(row, "photo"))},
+            {"id", cellText(row, "id")},
+            {"name", cellText(row, "name")},
+            {"photo", request.absoluteUrl(cellText(row, "photo"))},
         }));
     }
     const auto liked = store.queryOne("SELECT kid FROM wardrobe_styles WHERE uid = ?", {uid});
     return ApiReply::success(sys::Value::dictionary(
-        {{"kid", liked ? rowText(*liked, "kid") : std::string()}, {"list", list}}));
+        {{"kid", liked ? cellText(*liked, "kid") : std::string()}, {"list", list}}));
 }
 
 ApiReply styleAdd(const ApiRequest& request) {
@@ -101,10 +100,10 @@ ApiReply styleAdd(const ApiRequest& request) {
 
 sys::Value photoJson(const Row& row, const ApiRequest& request) {
     return sys::Value::dictionary({
-        {"pid", rowText(row, "pid")},
-        {"photo", request.absoluteUrl(rowText(row, "photo"))},
-        {"time", rowText(row, "time")},
-        {"format_time", rowText(row, "format_time")},
+        {"pid", cellText(row, "pid")},
+        {"photo", request.absoluteUrl(cellText(row, "photo"))},
+        {"time", cellText(row, "time")},
+        {"format_time", cellText(row, "format_time")},
     });
 }
 
@@ -145,11 +144,6 @@ ApiReply photoDel(const ApiRequest& request) {
 }
 
 constexpr std::int64_t kRoomsPageSize = 10;
-
-std::string countOf(Store& store, std::string_view sql, const std::vector<sys::Value>& params) {
-    const auto row = store.queryOne(sql, params);
-    return row ? rowText(*row, "n") : std::string("0");
-}
 
 sys::Value pool(const char* title, const std::string& count, const char* photo,
                 const ApiRequest& request) {
