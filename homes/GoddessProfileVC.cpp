@@ -3,13 +3,13 @@
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatPermission.h"
+#include "goods/detail/GoodsShare.h"
 #include "homes/GoddessProfileHeaderView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/TableView.h"
-#include "rewards/SVShare.h"
 #include "rewards/ShareView.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/QYStatisticManager.h"
@@ -21,7 +21,6 @@ SYS_REGISTER_CLASS(GoddessProfileVC, UserProfileVC);
 namespace {
 
 constexpr const char* kFollowPath = "/api/relation/follow";
-constexpr std::int64_t kCopiedShareType = 21;
 
 std::shared_ptr<sys::Button> barButton(sys::Rect frame, sys::Color colour, const char* title) {
     auto button = std::make_shared<sys::Button>(frame);
@@ -106,34 +105,22 @@ void GoddessProfileVC::onClickedShare() {
                                                              statisticsOfShownUser());
     const std::weak_ptr<GoddessProfileVC> weakSelf =
         std::static_pointer_cast<GoddessProfileVC>(sys::sharedFrom(this));
-    sharePanel_ = ShareView::create(view()->bounds(), view(), [weakSelf](std::int64_t tag) {
+    GoodsShare::openPanel(sharePanel_, view(), [weakSelf](std::int64_t tag) {
         if (const auto self = weakSelf.lock()) self->shareWithTag(tag);
     });
     if (const auto& save = sharePanel_->downloadView()) save->setHidden(true);
-    sharePanel_->shareViewShow(true, true);
 }
 
 void GoddessProfileVC::shareWithTag(std::int64_t tag) {
-    const std::int64_t type = ShareView::shareTypeOfTag(tag);
     const auto user = shownUser();
-    const auto field = [](const std::string& text) {
-        return GlobalConfig::convertToString(sys::Value(text));
-    };
     const sys::Value statistics = statisticsOfShownUser();
-    SVShare::sharedInstance().shareWithType(
-        type, user ? field(user->share_msg()) : "", nullptr, user ? field(user->share_img()) : "",
-        user ? field(user->share_url()) : "", user ? field(user->share_title()) : "",
-        [statistics](std::int64_t sharedType, std::int64_t state, const std::string&) {
-            if (state == 1 && sharedType == kCopiedShareType) {
-                GlobalConfig::showAlertViewWithMessage("已复制到粘贴板", 0);
-            } else if (state == 1) {
-                GlobalConfig::showAlertViewWithMessage("分享成功", 0);
-                QYStatisticManager::requestToSubmitStatisticDataWithPath("show_share_success",
-                                                                         statistics);
-            } else if (state == 2) {
-                GlobalConfig::showAlertViewWithMessage("分享失败，请重新尝试", 0);
-            }
-        });
+    // Tags never stand for copying, so every success here is a share worth counting.
+    GoodsShare::share(ShareView::shareTypeOfTag(tag), user ? user->share_msg() : "",
+                      user ? user->share_img() : "", user ? user->share_url() : "",
+                      user ? user->share_title() : "", [statistics] {
+                          QYStatisticManager::requestToSubmitStatisticDataWithPath(
+                              "show_share_success", statistics);
+                      });
 }
 
 void GoddessProfileVC::onClickedChat() {

@@ -7,6 +7,7 @@
 #include "goods/catalogue/TJGoodsItem.h"
 #include "goods/catalogue/TJGoodsListModel.h"
 #include "goods/detail/GoodsDetailVC.h"
+#include "goods/detail/GoodsShare.h"
 #include "goods/detail/GoodsShoppingCart.h"
 #include "goods/detail/RequestManagerOfCollection.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -18,7 +19,6 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Window.h"
-#include "rewards/SVShare.h"
 #include "rewards/ShareView.h"
 #include "shell/AppDelegate.h"
 #include "ui/GlobalConfig.h"
@@ -248,21 +248,15 @@ void DressRoomGoodsDisplayVC::onClickShare() {
         GlobalConfig::alert(kEmptyShareMessage);
         return;
     }
-    if (shareView_ && shareView_->superview()) return;
     const std::weak_ptr<TJGoodsListModel> weakList = list;
-    shareView_ = ShareView::create(view()->bounds(), view(), [weakList](std::int64_t tag) {
+    const bool opened = GoodsShare::openPanel(shareView_, view(), [weakList](std::int64_t tag) {
         const auto model = weakList.lock();
         if (!model) return;
-        SVShare::sharedInstance().shareWithType(
-            ShareView::shareTypeOfTag(tag), model->share_msg(), nullptr, model->share_img(),
-            model->share_url(), model->share_title(),
-            [](std::int64_t, std::int64_t state, const std::string&) {
-                if (state == 1) GlobalConfig::showAlertViewWithMessage("分享成功", 0);
-                if (state == 2) GlobalConfig::showAlertViewWithMessage("分享失败，请重新尝试", 0);
-            });
+        GoodsShare::share(ShareView::shareTypeOfTag(tag), model->share_msg(), model->share_img(),
+                          model->share_url(), model->share_title(), nullptr);
     });
+    if (!opened) return;
     if (const auto& download = shareView_->downloadView()) download->setHidden(true);
-    shareView_->shareViewShow(true, true);
 }
 
 void DressRoomGoodsDisplayVC::showIntroAddView() {
