@@ -45,6 +45,8 @@ OmnibusDetailHeaderView::OmnibusDetailHeaderView(sys::Rect frame)
     detailLabel_ = headerLabel(kDetailFontSize, sys::Color::white(0.3));
     detailLabel_->setNumberOfLines(0);
     tagsView_ = std::make_shared<sys::View>(sys::Rect{});
+    tagsCloud_ = sys::View::make<CircleTagsView>(sys::Rect{});
+    tagsView_->addSubview(tagsCloud_);
     for (const sys::ViewPtr& view :
          std::initializer_list<sys::ViewPtr>{photoIV_, titleLabel_, avatarView_, nicknameLabel_,
                                              introLabel_, detailLabel_, tagsView_}) {
@@ -69,7 +71,7 @@ void OmnibusDetailHeaderView::layoutSubviews() {
             .height;
     detailLabel_->setFrame({kMargin, avatarY + kAvatarSide + 10, textWidth, detailHeight});
     tagsView_->setFrame({0, detailLabel_->frame().maxY() + 10, width, kTagsHeight});
-    for (const auto& cloud : tagsView_->subviews()) cloud->setFrame(tagsView_->bounds());
+    tagsCloud_->setFrame(tagsView_->bounds());
 }
 
 void OmnibusDetailHeaderView::refreshViewWithOmnibusModel(const OmnibusModel& omnibus) {
@@ -86,11 +88,8 @@ void OmnibusDetailHeaderView::refreshViewWithOmnibusModel(const OmnibusModel& om
     detail.setLineSpacing(kDetailLineSpacing);
     detailLabel_->setAttributedText(std::move(detail));
 
-    for (const auto& old : tagsView_->subviews()) old->removeFromSuperview();
     layoutSubviews();
-    auto cloud = sys::View::make<CircleTagsView>(tagsView_->bounds());
-    cloud->setTagsArray(omnibus.tagsArray().value_or(std::vector<std::string>{}));
-    tagsView_->addSubview(cloud);
+    tagsCloud_->setTagsArray(omnibus.tagsArray().value_or(std::vector<std::string>{}));
 
     sys::Rect frame = this->frame();
     frame.size.height = tagsView_->frame().maxY() + 5;

@@ -8,6 +8,7 @@ namespace sys {
 class ImageView;
 class Label;
 }  // namespace sys
+class CircleTagsView;
 class OmnibusModel;
 class QYAvatarView;
 
@@ -35,6 +36,8 @@ public:
 
 private:
     std::shared_ptr<sys::View> tagsView_;
+    // The only child of tagsView_, made once; refreshes only change its words.
+    std::shared_ptr<CircleTagsView> tagsCloud_;
     std::shared_ptr<QYAvatarView> avatarView_;
     std::shared_ptr<sys::Label> nicknameLabel_;
     std::shared_ptr<sys::Label> introLabel_;
