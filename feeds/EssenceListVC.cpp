@@ -16,7 +16,6 @@
 #include "homes/GoddessManagerView.h"
 #include "homes/GoddessProfileVC.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/TextNumbers.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/TableView.h"
@@ -161,7 +160,7 @@ void EssenceListVC::TNBaseTableViewControllerItemSelected(const std::shared_ptr<
 }
 
 void EssenceListVC::startChatWithOffer(const std::shared_ptr<EssenceAssistantModel>& offer) {
-    if (sys::TextNumbers::integerValue(offer->duration()) <= 0) {
+    if (offer->shownSeconds() == 0) {
         GlobalConfig::alert(kEndedMessage);
         return;
     }
