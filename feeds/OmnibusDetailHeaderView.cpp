@@ -58,6 +58,8 @@ void OmnibusDetailHeaderView::layoutSubviews() {
     sys::CollectionReusableView::layoutSubviews();
     const double width = bounds().width();
     const double textWidth = width - 2 * kMargin;
+    // The text is measured when it changes; only a new width asks for a new measure.
+    if (textWidth != measuredWidth_) measureDetail();
     photoIV_->setFrame({0, 0, width, kPhotoHeight});
     titleLabel_->setFrame({kMargin, kPhotoHeight + 8, textWidth, 20});
     const double avatarY = titleLabel_->frame().maxY() + 8;
@@ -65,13 +67,16 @@ void OmnibusDetailHeaderView::layoutSubviews() {
     const double besideAvatar = kMargin + kAvatarSide + 10;
     nicknameLabel_->setFrame({besideAvatar, avatarY + 6, width - besideAvatar - kMargin, 18});
     introLabel_->setFrame({besideAvatar, avatarY + 28, width - besideAvatar - kMargin, 16});
-    const double detailHeight =
-        sys::Font::measure(detailLabel_->text(), sys::Font::system(kDetailFontSize),
-                           {textWidth, 10000}, kDetailLineSpacing)
-            .height;
-    detailLabel_->setFrame({kMargin, avatarY + kAvatarSide + 10, textWidth, detailHeight});
+    detailLabel_->setFrame({kMargin, avatarY + kAvatarSide + 10, textWidth, detailHeight_});
     tagsView_->setFrame({0, detailLabel_->frame().maxY() + 10, width, kTagsHeight});
     tagsCloud_->setFrame(tagsView_->bounds());
+}
+
+void OmnibusDetailHeaderView::measureDetail() {
+    measuredWidth_ = bounds().width() - 2 * kMargin;
+    detailHeight_ = sys::Font::measure(detailLabel_->text(), sys::Font::system(kDetailFontSize),
+                                       {measuredWidth_, 10000}, kDetailLineSpacing)
+                        .height;
 }
 
 void OmnibusDetailHeaderView::refreshViewWithOmnibusModel(const OmnibusModel& omnibus) {
@@ -87,6 +92,7 @@ void OmnibusDetailHeaderView::refreshViewWithOmnibusModel(const OmnibusModel& om
                                  sys::Font::system(kDetailFontSize));
     detail.setLineSpacing(kDetailLineSpacing);
     detailLabel_->setAttributedText(std::move(detail));
+    measureDetail();
 
     layoutSubviews();
     tagsCloud_->setTagsArray(omnibus.tagsArray().value_or(std::vector<std::string>{}));

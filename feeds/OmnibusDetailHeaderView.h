@@ -35,6 +35,8 @@ public:
     void layoutSubviews() override;
 
 private:
+    void measureDetail();
+
     std::shared_ptr<sys::View> tagsView_;
     // The only child of tagsView_, made once; refreshes only change its words.
     std::shared_ptr<CircleTagsView> tagsCloud_;
@@ -44,4 +46,7 @@ private:
     std::shared_ptr<sys::ImageView> photoIV_;
     std::shared_ptr<sys::Label> titleLabel_;
     std::shared_ptr<sys::Label> detailLabel_;
+    // The text's height at measuredWidth_.
+    double detailHeight_ = 0;
+    double measuredWidth_ = -1;
 };
