@@ -21,7 +21,6 @@ public:
     void parseData(const TNDataWrapper& data) override;
 
     const std::shared_ptr<UserInfo>& user() const { return user_; }
-    void setUser(std::shared_ptr<UserInfo> user) { user_ = std::move(user); }
     // The seconds the countdown shows now as decimal text: the whole seconds before the last
     // one, so "300" reads 299 at once and 0 during its last second. 0 once it has ended.
     std::string duration() const;
@@ -33,7 +32,6 @@ public:
     // What the countdown shows: secondsLeft - 1, at least 0 and at most 99:59.
     std::int64_t shownSeconds() const;
     const std::string& content() const { return content_; }
-    void setContent(std::string content) { content_ = std::move(content); }
 
 private:
     std::shared_ptr<UserInfo> user_;

@@ -6,7 +6,5 @@
 SYS_REGISTER_CLASS(EssenceListModel, TNListModel);
 
 bool EssenceListModel::parseData(const TNDataWrapper& reply, std::int64_t type) {
-    const TNDataWrapper data = parseListPage<EssenceModelItem>(reply, type);
-    time_ = data.getStringForKey("time");
-    return true;
+    return parseTimedPage<EssenceModelItem>(reply, type);
 }

@@ -6,7 +6,6 @@
 #include "feeds/CustomerServiceChat.h"
 #include "feeds/EssenceAssistantCell.h"
 #include "feeds/EssenceAssistantModel.h"
-#include "feeds/EssenceListModel.h"
 #include "feeds/EssenceModelItem.h"
 #include "feeds/FeedsNotifications.h"
 #include "feeds/NineListCell.h"
@@ -15,8 +14,6 @@
 #include "feeds/OmnibusModel.h"
 #include "homes/GoddessManagerView.h"
 #include "homes/GoddessProfileVC.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/TextNumbers.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/TableView.h"
@@ -87,24 +84,7 @@ void EssenceListVC::initializeView() {
 }
 
 void EssenceListVC::initializeData() {
-    TNBaseTableViewController::requestData(0);
-    sys::NotificationCenter::defaultCenter().addObserver(
-        static_cast<const sys::ViewController*>(this), NOTI_NINEGOODSCHANGED,
-        whileAlive<EssenceListVC>(
-            weak_from_this(),
-            [](EssenceListVC& self, const sys::Notification&) { self.requestData(); }));
-}
-
-void EssenceListVC::requestData() {
-    TNBaseTableViewController::requestData(0);
-    tableView()->setContentOffset({0, 0});
-}
-
-std::optional<HttpRequestTask> EssenceListVC::makeRequestTaskWithType(std::int64_t type) {
-    const auto model = std::dynamic_pointer_cast<EssenceListModel>(tableViewModel());
-    const std::string time = type == 1 && model ? model->time() : std::string();
-    return cursorPageTask(type, kPath,
-                          {{"token", UserCenter::currentUserAccessToken()}, {"time", time}});
+    requestFirstPageAndReloadOn(NOTI_NINEGOODSCHANGED);
 }
 
 double EssenceListVC::heightForRowAtIndexPath(sys::TableView& tableView,
@@ -161,7 +141,7 @@ void EssenceListVC::TNBaseTableViewControllerItemSelected(const std::shared_ptr<
 }
 
 void EssenceListVC::startChatWithOffer(const std::shared_ptr<EssenceAssistantModel>& offer) {
-    if (sys::TextNumbers::integerValue(offer->duration()) <= 0) {
+    if (offer->shownSeconds() == 0) {
         GlobalConfig::alert(kEndedMessage);
         return;
     }

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ui/TNBaseTableViewController.h"
+#include "feeds/TimeCursorListVC.h"
 
 class EssenceAssistantModel;
 
@@ -11,7 +11,7 @@ class EssenceAssistantModel;
 // offer passes the chat gate to a chat with its goddess; a goddess who taps an offer applies to
 // give such a class herself through customer service. Reloads from its top when a nine-cell
 // post was published or saved.
-class EssenceListVC : public TNBaseTableViewController {
+class EssenceListVC : public TimeCursorListVC {
 public:
     static constexpr const char* kTitle = "最新";
     static constexpr const char* kPath = "/api/user/new_home";
@@ -26,13 +26,11 @@ public:
     // The chat gate's kind for an offer of this feed.
     static constexpr const char* kChatPermissionType = "3";
 
+    EssenceListVC() : TimeCursorListVC(kPath) {}
+
     void viewDidLoad() override;
     void initializeView() override;
     void initializeData() override;
-    // The first page, with the list back at its top.
-    using TNBaseTableViewController::requestData;
-    void requestData();
-    std::optional<HttpRequestTask> makeRequestTaskWithType(std::int64_t type) override;
 
     double heightForRowAtIndexPath(sys::TableView& tableView,
                                    const sys::IndexPath& indexPath) override;

@@ -23,11 +23,7 @@ public:
     void parseData(const TNDataWrapper& data) override;
 
     std::int64_t type() const { return type_; }
-    void setType(std::int64_t type) { type_ = type; }
     const std::shared_ptr<OmnibusModel>& omnibusItem() const { return omnibusItem_; }
-    void setOmnibusItem(std::shared_ptr<OmnibusModel> omnibus) {
-        omnibusItem_ = std::move(omnibus);
-    }
     const std::shared_ptr<EssenceAssistantModel>& assistantItem() const { return assistantItem_; }
     void setAssistantItem(std::shared_ptr<EssenceAssistantModel> offer) {
         assistantItem_ = std::move(offer);

@@ -29,6 +29,9 @@ std::vector<sys::ViewPtr> OmnibusCell::build(sys::Object*) {
     auto tags = std::make_shared<sys::View>(sys::Rect{0, 288, width - 110, 60});
     card->addSubview(tags);
     cell->tagsView_ = tags;
+    auto cloud = sys::View::make<CircleTagsView>(tags->bounds());
+    cloud->setDelegate(std::weak_ptr<CircleTagsViewDelegate>(cell));
+    tags->addSubview(cloud);
     auto advice = std::make_shared<sys::Button>(sys::Rect{width - 104, 300, 76, 30});
     advice->setTitle(std::string("推荐给他"));
     advice->titleLabel()->setFont(sys::Font::system(13));
@@ -65,13 +68,8 @@ void OmnibusCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
         sys::setShowActivityIndicatorView(photo, true);
         sys::setImageWithURL(photo, shown->photo());
     }
-    const auto tags = tagsView();
-    if (!tags) return;
-    for (const auto& old : tags->subviews()) old->removeFromSuperview();
-    auto cloud = sys::View::make<CircleTagsView>(tags->bounds());
-    cloud->setDelegate(std::dynamic_pointer_cast<CircleTagsViewDelegate>(shared_from_this()));
-    cloud->setTagsArray(shown->tagsArray().value_or(std::vector<std::string>{}));
-    tags->addSubview(cloud);
+    if (const auto cloud = tagsCloud())
+        cloud->setTagsArray(shown->tagsArray().value_or(std::vector<std::string>{}));
 }
 
 std::optional<double> OmnibusCell::cellHeight(const std::shared_ptr<TNModelItem>&, std::int64_t) {

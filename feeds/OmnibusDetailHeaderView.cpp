@@ -45,6 +45,8 @@ OmnibusDetailHeaderView::OmnibusDetailHeaderView(sys::Rect frame)
     detailLabel_ = headerLabel(kDetailFontSize, sys::Color::white(0.3));
     detailLabel_->setNumberOfLines(0);
     tagsView_ = std::make_shared<sys::View>(sys::Rect{});
+    tagsCloud_ = sys::View::make<CircleTagsView>(sys::Rect{});
+    tagsView_->addSubview(tagsCloud_);
     for (const sys::ViewPtr& view :
          std::initializer_list<sys::ViewPtr>{photoIV_, titleLabel_, avatarView_, nicknameLabel_,
                                              introLabel_, detailLabel_, tagsView_}) {
@@ -56,6 +58,8 @@ void OmnibusDetailHeaderView::layoutSubviews() {
     sys::CollectionReusableView::layoutSubviews();
     const double width = bounds().width();
     const double textWidth = width - 2 * kMargin;
+    // The text is measured when it changes; only a new width asks for a new measure.
+    if (textWidth != measuredWidth_) measureDetail();
     photoIV_->setFrame({0, 0, width, kPhotoHeight});
     titleLabel_->setFrame({kMargin, kPhotoHeight + 8, textWidth, 20});
     const double avatarY = titleLabel_->frame().maxY() + 8;
@@ -63,13 +67,16 @@ void OmnibusDetailHeaderView::layoutSubviews() {
     const double besideAvatar = kMargin + kAvatarSide + 10;
     nicknameLabel_->setFrame({besideAvatar, avatarY + 6, width - besideAvatar - kMargin, 18});
     introLabel_->setFrame({besideAvatar, avatarY + 28, width - besideAvatar - kMargin, 16});
-    const double detailHeight =
-        sys::Font::measure(detailLabel_->text(), sys::Font::system(kDetailFontSize),
-                           {textWidth, 10000}, kDetailLineSpacing)
-            .height;
-    detailLabel_->setFrame({kMargin, avatarY + kAvatarSide + 10, textWidth, detailHeight});
+    detailLabel_->setFrame({kMargin, avatarY + kAvatarSide + 10, textWidth, detailHeight_});
     tagsView_->setFrame({0, detailLabel_->frame().maxY() + 10, width, kTagsHeight});
-    for (const auto& cloud : tagsView_->subviews()) cloud->setFrame(tagsView_->bounds());
+    tagsCloud_->setFrame(tagsView_->bounds());
+}
+
+void OmnibusDetailHeaderView::measureDetail() {
+    measuredWidth_ = bounds().width() - 2 * kMargin;
+    detailHeight_ = sys::Font::measure(detailLabel_->text(), sys::Font::system(kDetailFontSize),
+                                       {measuredWidth_, 10000}, kDetailLineSpacing)
+                        .height;
 }
 
 void OmnibusDetailHeaderView::refreshViewWithOmnibusModel(const OmnibusModel& omnibus) {
@@ -85,12 +92,10 @@ void OmnibusDetailHeaderView::refreshViewWithOmnibusModel(const OmnibusModel& om
                                  sys::Font::system(kDetailFontSize));
     detail.setLineSpacing(kDetailLineSpacing);
     detailLabel_->setAttributedText(std::move(detail));
+    measureDetail();
 
-    for (const auto& old : tagsView_->subviews()) old->removeFromSuperview();
     layoutSubviews();
-    auto cloud = sys::View::make<CircleTagsView>(tagsView_->bounds());
-    cloud->setTagsArray(omnibus.tagsArray().value_or(std::vector<std::string>{}));
-    tagsView_->addSubview(cloud);
+    tagsCloud_->setTagsArray(omnibus.tagsArray().value_or(std::vector<std::string>{}));
 
     sys::Rect frame = this->frame();
     frame.size.height = tagsView_->frame().maxY() + 5;

@@ -8,6 +8,7 @@ namespace sys {
 class ImageView;
 class Label;
 }  // namespace sys
+class CircleTagsView;
 class OmnibusModel;
 class QYAvatarView;
 
@@ -34,11 +35,18 @@ public:
     void layoutSubviews() override;
 
 private:
+    void measureDetail();
+
     std::shared_ptr<sys::View> tagsView_;
+    // The only child of tagsView_, made once; refreshes only change its words.
+    std::shared_ptr<CircleTagsView> tagsCloud_;
     std::shared_ptr<QYAvatarView> avatarView_;
     std::shared_ptr<sys::Label> nicknameLabel_;
     std::shared_ptr<sys::Label> introLabel_;
     std::shared_ptr<sys::ImageView> photoIV_;
     std::shared_ptr<sys::Label> titleLabel_;
     std::shared_ptr<sys::Label> detailLabel_;
+    // The text's height at measuredWidth_.
+    double detailHeight_ = 0;
+    double measuredWidth_ = -1;
 };

@@ -428,13 +428,8 @@ void SceneDetailOfGoddessVC::slideImage(const sys::ImagePtr& image, bool fromLef
 void SceneDetailOfGoddessVC::imageviewTap() {
     if (UserCenter::currentUserGender() == 1 && takeFirstPictureTapOfRun())
         TavikManager::addEventWithID(kPictureTapEvent);
-    const auto navigation = navigationController();
-    if (!currentItem_ || !navigation) return;
-    const auto url = QYImageTextView::detailUrlOfGoods(currentItem_->goods()->gid());
-    if (!url) return;
-    auto page = sys::View::make<QYImageTextView>(navigation->view()->bounds(), *url);
-    navigation->view()->addSubview(page);
-    page->showQYimageTextViewAnimation(true);
+    if (!currentItem_) return;
+    QYImageTextView::showForGoods(navigationController(), currentItem_->goods()->gid());
 }
 
 void SceneDetailOfGoddessVC::headerTap() {
