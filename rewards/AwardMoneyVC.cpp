@@ -13,6 +13,7 @@
 #include "platform/uikit/TextRange.h"
 #include "platform/uikit/TextView.h"
 #include "rewards/AwardPayVC.h"
+#include "rewards/RewardTexts.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/TNDataWrapper.h"
 #include "ui/GlobalConfig.h"
@@ -20,6 +21,8 @@
 SYS_REGISTER_CLASS(AwardMoneyVC, TNBaseViewController);
 
 namespace {
+
+const sys::Color kOrange{1.0, 0.5, 0.0, 1.0};
 
 std::shared_ptr<sys::Label> caption(const char* text, double y) {
     auto label = sys::View::make<sys::Label>(sys::Rect{20, y, 280, 20});
@@ -45,6 +48,20 @@ std::optional<std::int64_t> amountInTenths(std::string_view text) {
     std::int64_t tenths = 0;
     for (const char digit : whole) tenths = tenths * 10 + (digit - '0');
     tenths = tenths * 10 + (decimals.empty() ? 0 : decimals[0] - '0');
+    return tenths;
+}
+
+// Tenths of a yuan as "%.1f" would write them.
+std::string yuanText(std::int64_t tenths) {
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+// The amount a text would send: above 0 and at most the largest red packet.
+std::optional<std::int64_t> sendableTenths(std::string_view text) {
+    const auto tenths = amountInTenths(text);
+    if (!tenths || *tenths <= 0 || static_cast<double>(*tenths) / 10 > AwardMoneyVC::kMaxAmount) {
+        return std::nullopt;
+    }
     return tenths;
 }
 
@@ -79,7 +96,7 @@ void AwardMoneyVC::initializeData() {
             const std::string message = data.getStringForKey("msg");
             self->methodDic_ = reply["data"];
             if (!balance.empty()) self->remainMoney_ = balance;
-            self->remainMoneyLabel_->setText(balance.empty() ? "" : "可用余额：" + balance + " 元");
+            self->showBalance(balance);
             if (!message.empty()) defaultMessage() = message;
             self->contentTV_->setText(defaultMessage());
         },
@@ -87,39 +104,106 @@ void AwardMoneyVC::initializeData() {
             const auto self = weakSelf.lock();
             if (!self) return;
             self->endLoading();
-            self->remainMoneyLabel_->setText("");
+            self->showBalance("");
         });
+}
+
+void AwardMoneyVC::showBalance(const std::string& balance) {
+    if (balance.empty()) {
+        remainMoneyLabel_->setAttributedText(std::nullopt);
+        remainMoneyLabel_->setText("");
+        return;
+    }
+    remainMoneyLabel_->setAttributedText(textWithFigure("可用余额：" + balance + " 元", balance,
+                                                        sys::Font::system(kLineFontSize),
+                                                        std::nullopt, kOrange));
 }
 
 void AwardMoneyVC::initializeView() {
     setTitle(kTitle);
     view()->setBackgroundColor(sys::Color::rgb255(243, 243, 243));
+    const std::weak_ptr<AwardMoneyVC> weakSelf = sys::sharedFrom(this);
     view()->addSubview(caption("金额（元）", 20));
     priceTF_ = sys::View::make<sys::TextField>(sys::Rect{20, 45, 280, 40});
     priceTF_->setBackgroundColor(sys::Color::whiteColor());
     priceTF_->setPlaceholder("填写金额");
+    priceTF_->setKeyboardType(sys::KeyboardType::DecimalPad);
+    priceTF_->setReturnKeyType(sys::ReturnKeyType::Done);
+    priceTF_->setDelegate(weakSelf);
     priceTF_->setAccessibilityIdentifier("awardPrice");
     view()->addSubview(priceTF_);
-    remainMoneyLabel_ = caption("", 87);
-    remainMoneyLabel_->setFrame({20, 87, 280, 12});
-    remainMoneyLabel_->setFont(sys::Font::system(10));
+    remainMoneyLabel_ = caption("", 90);
+    remainMoneyLabel_->setFrame({20, 90, 280, 14});
+    remainMoneyLabel_->setFont(sys::Font::system(kLineFontSize));
+    remainMoneyLabel_->setTextColor(sys::Color::black());
     remainMoneyLabel_->setAccessibilityIdentifier("awardBalance");
     view()->addSubview(remainMoneyLabel_);
-    view()->addSubview(caption("留言", 100));
-    contentTV_ = sys::View::make<sys::TextView>(sys::Rect{20, 125, 280, 70});
+    view()->addSubview(caption("留言", 114));
+    contentTV_ = sys::View::make<sys::TextView>(sys::Rect{20, 139, 280, 70});
     contentTV_->setText(defaultMessage());
+    contentTV_->setFont(sys::Font::system(14));
+    contentTV_->setDelegate(weakSelf);
     contentTV_->setAccessibilityIdentifier("awardMessage");
     view()->addSubview(contentTV_);
+    moneyLabel_ = sys::View::make<sys::Label>(sys::Rect{20, 219, 280, 40});
+    moneyLabel_->setTextAlignment(sys::TextAlignment::Center);
+    moneyLabel_->setFont(sys::Font::system(kLineFontSize));
+    moneyLabel_->setAccessibilityIdentifier("awardAmount");
+    view()->addSubview(moneyLabel_);
 
-    auto confirm = sys::View::make<sys::Button>(sys::Rect{20, 220, 280, 40});
+    auto confirm = sys::View::make<sys::Button>(sys::Rect{20, 269, 280, 40});
     confirm->setTitle("塞钱进红包");
     confirm->setBackgroundColor(sys::Color::rgb255(255, 100, 165));
     confirm->setAccessibilityIdentifier("awardConfirm");
-    const std::weak_ptr<AwardMoneyVC> weakSelf = sys::sharedFrom(this);
     confirm->addTarget(weakSelf, sys::ControlEvent::TouchUpInside, [weakSelf](sys::Control&) {
         if (const auto self = weakSelf.lock()) self->onClickConfirm();
     });
     view()->addSubview(confirm);
+}
+
+void AwardMoneyVC::textFieldDidEndEditing(sys::TextField& textField) {
+    // Only an amount that could be sent is echoed: the figure is the one the payment will ask.
+    const auto tenths = sendableTenths(textField.text());
+    if (!tenths) {
+        moneyLabel_->setAttributedText(std::nullopt);
+        moneyLabel_->setText("");
+        return;
+    }
+    const std::string figure = yuanText(*tenths);
+    moneyLabel_->setAttributedText(textWithFigure(figure + "元", figure,
+                                                  sys::Font::system(kLineFontSize),
+                                                  sys::Font::system(kFigureFontSize)));
+}
+
+bool AwardMoneyVC::textFieldShouldReturn(sys::TextField& textField) {
+    textField.resignFirstResponder();
+    return true;
+}
+
+void AwardMoneyVC::textViewDidBeginEditing(sys::TextView& textView) {
+    if (textView.text() == defaultMessage()) textView.setText("");
+}
+
+void AwardMoneyVC::textViewDidEndEditing(sys::TextView& textView) {
+    if (textView.text().empty()) textView.setText(defaultMessage());
+}
+
+bool AwardMoneyVC::textViewShouldChangeTextInRange(sys::TextView& textView, sys::TextRange range,
+                                                   const std::string& replacement) {
+    if (replacement == "\n") textView.resignFirstResponder();
+    // Past the limit only a one-character change (a delete) goes through; a paste may still
+    // take a short message past it, which the confirm check catches.
+    if (sys::TextRange::utf16Length(textView.text()) <= kMaxMessageLength || range.length == 1) {
+        return true;
+    }
+    GlobalConfig::showAlertViewWithMessage(kOverLimit, 20);
+    return false;
+}
+
+void AwardMoneyVC::touchesEnded(const std::vector<sys::Touch>& touches) {
+    TNBaseViewController::touchesEnded(touches);
+    priceTF_->resignFirstResponder();
+    contentTV_->resignFirstResponder();
 }
 
 void AwardMoneyVC::onClickConfirm() {
@@ -129,12 +213,12 @@ void AwardMoneyVC::onClickConfirm() {
                                                                     kEmptyAmount)) {
         return;
     }
-    const auto tenths = amountInTenths(amount);
-    const double value = tenths ? static_cast<double>(*tenths) / 10 : 0;
-    if (!(value > 0) || value > kMaxAmount) {
+    const auto tenths = sendableTenths(amount);
+    if (!tenths) {
         GlobalConfig::showAlertViewWithMessage(kWrongAmount, 0);
         return;
     }
+    const double value = static_cast<double>(*tenths) / 10;
     if (value < 1) {
         GlobalConfig::showAlertViewWithMessage(kTooSmall, 0);
         return;
@@ -146,7 +230,7 @@ void AwardMoneyVC::onClickConfirm() {
     auto pay = sys::ViewController::make<AwardPayVC>();
     pay->goddessID = goddessID_;
     pay->payMessage = contentTV_->text();
-    pay->payMoney = std::to_string(*tenths / 10) + "." + std::to_string(*tenths % 10);
+    pay->payMoney = yuanText(*tenths);
     pay->remainMoney = remainMoney_;
     pay->MethodList = methodDic_;
     pay->successBlock = successBlock_;

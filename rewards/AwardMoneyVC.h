@@ -6,19 +6,22 @@
 #include <string>
 
 #include "platform/foundation/Value.h"
+#include "platform/uikit/TextField.h"
+#include "platform/uikit/TextView.h"
 
 #include "ui/TNBaseViewController.h"
 
 namespace sys {
 class Label;
-class TextField;
-class TextView;
 }  // namespace sys
 
 // "发红包": a man enters an amount in yuan and a short message for the goddess of his chat and
 // goes on to pay (AwardPayVC). The success block travels on unchanged; the payment screen calls
-// it once the red packet is paid, with (order id, goddess id, message).
-class AwardMoneyVC : public TNBaseViewController {
+// it once the red packet is paid, with (order id, goddess id, message). The amount shows large
+// once typed; the message stands at the default wish until he writes his own.
+class AwardMoneyVC : public TNBaseViewController,
+                     public sys::TextFieldDelegate,
+                     public sys::TextViewDelegate {
 public:
     using SuccessBlock = std::function<void(
         const std::string& orderID, const std::string& goddessID, const std::string& payMessage)>;
@@ -28,9 +31,12 @@ public:
     static constexpr const char* kWrongAmount = "请输入正确的红包金额";
     static constexpr const char* kTooSmall = "红包金额不能低于1元哦";
     static constexpr const char* kTooLong = "留言要精练哦（30字以内）";
+    static constexpr const char* kOverLimit = "输入字数超过限制";
     static constexpr std::size_t kMaxMessageLength = 30;
     static constexpr const char* kPayTypePath = "/callback/pay/pay_type";
     static constexpr double kMaxAmount = 20000;
+    static constexpr double kFigureFontSize = 25;
+    static constexpr double kLineFontSize = 10;
 
     const std::string& goddessID() const { return goddessID_; }
     void setGoddessID(std::string goddessID) { goddessID_ = std::move(goddessID); }
@@ -44,8 +50,21 @@ public:
     // Checks the amount and the message and pushes the payment screen.
     void onClickConfirm();
 
+    // The amount field: its amount shows large when editing ends; return closes the keyboard.
+    void textFieldDidEndEditing(sys::TextField& textField) override;
+    bool textFieldShouldReturn(sys::TextField& textField) override;
+    // The message: the default wish gives way when editing starts and comes back when the
+    // message is left empty; a message past the limit only takes single-character changes.
+    void textViewDidBeginEditing(sys::TextView& textView) override;
+    void textViewDidEndEditing(sys::TextView& textView) override;
+    bool textViewShouldChangeTextInRange(sys::TextView& textView, sys::TextRange range,
+                                         const std::string& replacement) override;
+    // A touch on the screen closes the keyboard of both fields.
+    void touchesEnded(const std::vector<sys::Touch>& touches) override;
+
     const std::shared_ptr<sys::TextField>& priceTF() const { return priceTF_; }
     const std::shared_ptr<sys::TextView>& contentTV() const { return contentTV_; }
+    const std::shared_ptr<sys::Label>& MoneyLabel() const { return moneyLabel_; }
 
     const std::optional<std::string>& remainMoney() const { return remainMoney_; }
     const std::shared_ptr<sys::Label>& remainMoneyLabel() const { return remainMoneyLabel_; }
@@ -53,11 +72,13 @@ public:
 private:
     // Shared by every red packet of the run; a message from the service replaces it.
     static std::string& defaultMessage();
+    void showBalance(const std::string& balance);
 
     std::string goddessID_;
     std::optional<std::string> remainMoney_;
     sys::Value methodDic_;
     std::shared_ptr<sys::Label> remainMoneyLabel_;
+    std::shared_ptr<sys::Label> moneyLabel_;
     SuccessBlock successBlock_;
     std::shared_ptr<sys::TextField> priceTF_;
     std::shared_ptr<sys::TextView> contentTV_;

@@ -77,17 +77,17 @@ void AwardPayVC::initializeView() {
     tableView()->setTableHeaderView(header);
 
     auto footer = sys::View::make<sys::View>(sys::Rect{0, 0, width, 200});
-    auto pay = sys::View::make<sys::Button>(sys::Rect{(width - 280) / 2, 80, 280, 40});
-    pay->setTitle("立即支付");
-    pay->setBackgroundColor(sys::Color{1.0, 0.5, 0.0, 1.0});
-    pay->layer().cornerRadius = 5;
-    pay->setClipsToBounds(true);
-    pay->setAccessibilityIdentifier("awardPay");
+    payButton_ = sys::View::make<sys::Button>(sys::Rect{(width - 280) / 2, 80, 280, 40});
+    payButton_->setTitle("立即支付");
+    payButton_->setBackgroundColor(sys::Color{1.0, 0.5, 0.0, 1.0});
+    payButton_->layer().cornerRadius = 5;
+    payButton_->setClipsToBounds(true);
+    payButton_->setAccessibilityIdentifier("awardPay");
     const std::weak_ptr<AwardPayVC> weakSelf = sys::sharedFrom(this);
-    pay->addTarget(weakSelf, sys::ControlEvent::TouchUpInside, [weakSelf](sys::Control&) {
+    payButton_->addTarget(weakSelf, sys::ControlEvent::TouchUpInside, [weakSelf](sys::Control&) {
         if (const auto self = weakSelf.lock()) self->onClickPay();
     });
-    footer->addSubview(pay);
+    footer->addSubview(payButton_);
     tableView()->setTableFooterView(footer);
 
     bindTableCell("AwardPayCell", "CommonListModel");
@@ -130,7 +130,8 @@ void AwardPayVC::TNBaseTableViewControllerItemSelected(const std::shared_ptr<TNM
 }
 
 void AwardPayVC::onClickPay() {
-    if (paying_) return;  // an order or payment is under way: no second order
+    // An order or payment under way, or the red packet already paid: no second order.
+    if (paying_ || paid_) return;
     for (const auto& item : tableViewModel()->modelItemArray()) {
         const auto row = std::dynamic_pointer_cast<CommonModelItem>(item);
         if (!row || !row->isSel()) continue;
@@ -155,7 +156,7 @@ void AwardPayVC::requestOrder(const std::string& type,
                               std::function<void(const sys::Value& data)> onOrder) {
     auto& nonce = paymentNonces_[type];
     if (nonce.empty()) nonce = freshNonce();
-    paying_ = true;
+    setPaying(true);
     startloading();
     const std::weak_ptr<AwardPayVC> weakSelf = sys::sharedFrom(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
@@ -245,12 +246,18 @@ void AwardPayVC::confirmOrder() {
 }
 
 void AwardPayVC::requestForOrderStatusWithCallBackInfo() {
-    paying_ = false;
+    paid_ = true;
+    setPaying(false);
     if (successBlock) successBlock(orderID_, goddessID, payMessage);
 }
 
+void AwardPayVC::setPaying(bool paying) {
+    paying_ = paying;
+    if (payButton_) payButton_->setEnabled(!paying_ && !paid_);
+}
+
 void AwardPayVC::failPayment(const std::string& message, bool asAlert) {
-    paying_ = false;
+    setPaying(false);
     if (asAlert) {
         GlobalConfig::alert(message);
     } else {

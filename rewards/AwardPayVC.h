@@ -11,14 +11,16 @@
 #include "ui/TNBaseTableViewController.h"
 
 namespace sys {
+class Button;
 class Label;
-}
+}  // namespace sys
 
 // "选择支付方式": lists the payment methods the service allows (balance, WeChat Pay, Alipay),
 // creates the red packet's order on the service and pays it. A payment through WeChat or Alipay
 // counts as paid only once the service confirms the order; then the success block hears
-// (order id, goddess id, message). Taps on pay are ignored while an order or payment is under
-// way.
+// (order id, goddess id, message), once: a paid screen takes no more taps, so a double tap
+// cannot send a second red packet for the order. The pay button is off while an order or
+// payment is under way.
 class AwardPayVC : public TNBaseTableViewController {
 public:
     static constexpr const char* kTitle = "选择支付方式";
@@ -52,6 +54,7 @@ public:
     const std::string& orderID() const { return orderID_; }
     bool isPaying() const { return paying_; }
     const std::shared_ptr<sys::Label>& priceLabel() const { return priceLabel_; }
+    const std::shared_ptr<sys::Button>& payButton() const { return payButton_; }
     // The nonce of a payment type: drawn at its first try and sent again with every retry of
     // this screen's payment of that type, so the service creates its order once.
     std::string paymentNonce(const std::string& type) const;
@@ -66,9 +69,12 @@ private:
     void confirmOrder();
     void requestForOrderStatusWithCallBackInfo();
     void failPayment(const std::string& message, bool asAlert);
+    void setPaying(bool paying);
 
     std::shared_ptr<sys::Label> priceLabel_;
+    std::shared_ptr<sys::Button> payButton_;
     std::map<std::string, std::string> paymentNonces_;
     std::string orderID_;
     bool paying_ = false;
+    bool paid_ = false;
 };

@@ -9,6 +9,7 @@
 #include "platform/kits/WeChatKit.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/TextField.h"
@@ -94,23 +95,47 @@ protected:
 };
 
 TEST_F(AwardPayVCTest, EveryTryOfOnePaymentCarriesTheSameFreshNonce) {
+    service.reply("GET", AwardPayVC::kPayListsPath, R"({"errCode":500,"errMsg":"服务繁忙"})");
     const auto screen = payScreen();
     select(*screen, 0);
     const std::string nonce = pay(*screen);
     EXPECT_EQ(nonce.size(), 32u);
     EXPECT_EQ(nonce.find_first_not_of("0123456789abcdef"), std::string::npos) << nonce;
-    EXPECT_EQ(pay(*screen), nonce) << "a second tap retries the same payment";
+    EXPECT_TRUE(paid.empty());
+    service.reply("GET", AwardPayVC::kPayListsPath,
+                  R"({"errCode":200,"errMsg":"","data":{"order_id":"RP7"}})");
+    EXPECT_EQ(pay(*screen), nonce) << "a try after a failure retries the same payment";
     EXPECT_FALSE(service.requests("GET", AwardPayVC::kPayListsPath)
                      .back()
                      .queryValue("s")
                      .value_or("")
                      .empty())
         << "the nonce is signed with the rest";
-    EXPECT_EQ(paid, (std::vector<std::string>(2, "RP7|2001|买杯奶茶")));
+    EXPECT_EQ(paid, (std::vector<std::string>{"RP7|2001|买杯奶茶"}));
 
     const auto another = payScreen();
     select(*another, 0);
     EXPECT_NE(pay(*another), nonce) << "another payment, another nonce";
+}
+
+// A double tap whose second tap lands after the first payment was answered: the service would
+// answer the same nonce with the same order, and the chat would get the red packet twice.
+TEST_F(AwardPayVCTest, ADoubleTapOnPaySendsOneRedPacket) {
+    const auto screen = payScreen();
+    select(*screen, 0);
+    const auto button = screen->payButton();
+    const sys::Point centre =
+        button->convertPoint({button->bounds().midX(), button->bounds().midY()}, nullptr);
+    tapAt(centre);
+    EXPECT_FALSE(button->isEnabled()) << "off while the order is on its way";
+    settle();
+    tapAt(centre);
+    settle();
+    screen->onClickPay();
+    settle();
+    EXPECT_EQ(service.requests("GET", AwardPayVC::kPayListsPath).size(), 1u);
+    EXPECT_EQ(paid, (std::vector<std::string>{"RP7|2001|买杯奶茶"}));
+    EXPECT_FALSE(button->isEnabled()) << "a paid red packet is paid";
 }
 
 TEST_F(AwardPayVCTest, TheServiceFlagsAndWeChatInstallChooseTheRows) {
@@ -186,6 +211,33 @@ TEST_F(AwardPayVCTest, AWeChatPaymentIsPaidOnlyWhenTheServiceConfirmsIt) {
     EXPECT_EQ(service.requests("GET", AwardPayVC::kOrderStatusPath).back().queryValue("order_id"),
               "RP8");
     EXPECT_EQ(paid, (std::vector<std::string>{"RP8|2001|买杯奶茶"}));
+}
+
+// The man leaves for WeChat and comes back without paying or with WeChat never answering: the
+// screen must not stay "paying" for good.
+TEST_F(AwardPayVCTest, ComingBackWithoutAnAnswerFreesPayAndAsksTheService) {
+    service.reply("GET", AwardPayVC::kPayListsPath, kWeChatOrder);
+    auto& app = sys::Application::shared();
+    app.setApplicationStateForTesting(sys::ApplicationState::Active);
+    const auto screen = payScreen();
+    select(*screen, 1);
+    for (const auto& [status, paysOut] :
+         std::vector<std::pair<std::string, bool>>{{"-1", false}, {"0", true}}) {
+        SCOPED_TRACE(status);
+        orderStatus("RP8", status);
+        const std::size_t checksBefore = confirmations();
+        pay(*screen);
+        ASSERT_TRUE(screen->isPaying());
+        app.enterBackground();
+        app.becomeActive();
+        clock().advance(QYPayManager::kAnswerGrace);
+        settle();
+        EXPECT_EQ(confirmations(), checksBefore + 1);
+        EXPECT_FALSE(screen->isPaying());
+        EXPECT_EQ(screen->payButton()->isEnabled(), !paysOut);
+        EXPECT_EQ(paid.size(), paysOut ? 1u : 0u);
+    }
+    EXPECT_EQ(alertTitle(), AwardPayVC::kPayFailed) << "the unpaid try said so";
 }
 
 TEST_F(AwardPayVCTest, AlipayResultsByStatus) {

@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "account/UserCenter.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/foundation/URL.h"
 #include "platform/kits/AlipayKit.h"
+#include "platform/uikit/Application.h"
 #include "shell/AppKeys.h"
 #include "ui/GlobalConfig.h"
 
@@ -135,12 +138,39 @@ void QYPayManager::onResp(const sys::WeChatResponse& response) {
 
 void QYPayManager::start(Channel channel, std::string order, Callback callback) {
     // A payment still pending is dropped: its late answer no longer matches.
-    pending_ = Pending{channel, std::move(order), std::move(callback)};
+    pending_ = Pending{channel, std::move(order), std::move(callback), ++paymentSerial_, false};
+    watchTheApp();
 }
 
 void QYPayManager::finish(Channel channel, const std::string& order, Outcome outcome) {
     if (!pending_ || pending_->channel != channel || pending_->order != order) return;
     const Callback callback = std::move(pending_->callback);
     pending_.reset();
+    sys::NotificationCenter::defaultCenter().removeObserver(this);
     if (callback) callback(outcome);
+}
+
+void QYPayManager::watchTheApp() {
+    auto& center = sys::NotificationCenter::defaultCenter();
+    center.removeObserver(this);
+    const auto left = [this](const sys::Notification&) {
+        if (pending_) pending_->leftApp = true;
+    };
+    center.addObserver(this, sys::kApplicationWillResignActiveNotification, left);
+    center.addObserver(this, sys::kApplicationDidEnterBackgroundNotification, left);
+    center.addObserver(this, sys::kApplicationDidBecomeActiveNotification,
+                       [this](const sys::Notification&) { appCameBack(); });
+}
+
+void QYPayManager::appCameBack() {
+    if (!pending_ || !pending_->leftApp) return;
+    pending_->leftApp = false;
+    const std::weak_ptr<QYPayManager> weak = weak_from_this();
+    sys::RunLoop::main().postAfter(kAnswerGrace, [weak, serial = pending_->serial] {
+        const auto self = weak.lock();
+        if (!self || !self->pending_ || self->pending_->serial != serial) return;
+        // Back without an answer: the paying app will not give one; the service knows.
+        const std::string order = self->pending_->order;
+        self->finish(self->pending_->channel, order, {Outcome::Kind::Unknown, {}, {}});
+    });
 }

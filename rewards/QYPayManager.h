@@ -12,7 +12,9 @@
 // The one way the app pays with WeChat Pay or Alipay, and where both answer when they hand
 // control back. At most one payment is pending; it is tagged with its channel and order so a
 // late answer of another payment is ignored. A kit's word is never final: the caller confirms
-// a paid (or undecided) payment with the service before it shows it as paid. WeChat's
+// a paid (or undecided) payment with the service before it shows it as paid. When the app
+// comes back from the paying app and no answer follows within kAnswerGrace, the payment ends
+// undecided, so the caller asks the service instead of waiting for good. WeChat's
 // authorisation answers go on to the session's WeChat sign-in.
 class QYPayManager : public sys::WeChatKitDelegate,
                      public std::enable_shared_from_this<QYPayManager> {
@@ -23,7 +25,7 @@ public:
         enum class Kind {
             Paid,     // the kit reports the payment made
             NotPaid,  // failed or cancelled
-            Unknown,  // still processing or an unknown answer: ask the service
+            Unknown,  // still processing, an unknown answer or none: ask the service
         };
         Kind kind = Kind::NotPaid;
         std::string resultText;  // Alipay's "result" of a paid payment
@@ -33,6 +35,9 @@ public:
 
     static constexpr const char* kReturnScheme = "drapolix";
     static constexpr const char* kBadOrderMessage = "订单信息有误，无法支付";
+    // How long after the app is active again the paying app's answer may still come (it
+    // arrives as an opened URL around the return).
+    static constexpr double kAnswerGrace = 2.0;
 
     static std::shared_ptr<QYPayManager> sharedInstance();
 
@@ -60,11 +65,17 @@ private:
         Channel channel;
         std::string order;  // WeChat: the prepay id; Alipay: the serial of the pay call
         Callback callback;
+        std::uint64_t serial = 0;  // tells this payment from a later one of the same order
+        bool leftApp = false;      // the app went inactive while it was pending
     };
 
     void start(Channel channel, std::string order, Callback callback);
     void finish(Channel channel, const std::string& order, Outcome outcome);
+    // Watches the app leave and come back while a payment is pending.
+    void watchTheApp();
+    void appCameBack();
 
     std::optional<Pending> pending_;
     std::uint64_t alipaySerial_ = 0;
+    std::uint64_t paymentSerial_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/kits/AlipayKit.h"
 #include "platform/kits/WeChatKit.h"
+#include "platform/uikit/Application.h"
 #include "shell/AppKeys.h"
 #include "testing/SandboxTest.h"
 
@@ -138,6 +139,40 @@ TEST_F(QYPayManagerTest, ForgedAndLateAnswersAreIgnored) {
     EXPECT_TRUE(results.empty()) << "a late WeChat answer does not end the Alipay payment";
     manager()->handleOpenURL(safepayURL("9000"));
     EXPECT_EQ(results, (std::vector<std::string>{"paid|signed-result|"}));
+}
+
+// The paying app hands control back with its answer as an opened URL around the app's return;
+// a return without one ends the payment undecided, for the service to settle.
+TEST_F(QYPayManagerTest, ABackWithoutAnAnswerEndsThePaymentUndecided) {
+    auto& app = sys::Application::shared();
+    app.setApplicationStateForTesting(sys::ApplicationState::Active);
+    const auto leaveAndComeBack = [&app] {
+        app.enterBackground();
+        app.becomeActive();
+    };
+
+    manager()->wechatPay(wechatFields(), record());
+    leaveAndComeBack();
+    clock().advance(QYPayManager::kAnswerGrace / 2);
+    loop().runUntilIdle();
+    manager()->handleOpenURL(wechatURL("wx2017", 0));
+    clock().advance(QYPayManager::kAnswerGrace);
+    loop().runUntilIdle();
+    EXPECT_EQ(results, (std::vector<std::string>{"paid||"})) << "the answer came in time";
+
+    manager()->alipay("order", record());
+    app.becomeActive();  // never left: nothing to wait for
+    clock().advance(QYPayManager::kAnswerGrace);
+    loop().runUntilIdle();
+    EXPECT_TRUE(manager()->isPaymentPending());
+
+    leaveAndComeBack();
+    clock().advance(QYPayManager::kAnswerGrace);
+    loop().runUntilIdle();
+    EXPECT_EQ(results.back(), "ask service||");
+    EXPECT_FALSE(manager()->isPaymentPending());
+    sys::AlipayKit::shared().finishInAppForTesting(sys::Dictionary{{"resultStatus", "9000"}});
+    EXPECT_EQ(results.size(), 2u) << "a late answer finds nothing pending";
 }
 
 }  // namespace
