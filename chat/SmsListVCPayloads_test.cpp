@@ -371,8 +371,8 @@ TEST_F(PayloadFlowTest, AManTappingHisRedPacketSeesItsDetail) {
     ASSERT_TRUE(loop().runUntil([&] { return top<AwardResultVC>() != nullptr; }));
     const auto detail = top<AwardResultVC>();
     detail->view();
-    EXPECT_EQ(detail->titleLabel()->text(), "林默的红包");
-    EXPECT_EQ(detail->amountLabel()->text(), "5.0 元");
+    EXPECT_EQ(detail->nicknameLabel()->text(), "林默的红包");
+    EXPECT_EQ(detail->moneyLabel()->text(), "5.0 元");
     EXPECT_FALSE(onWindow<OpenAwardView>()) << "only a goddess opens a red packet";
 }
 

@@ -34,8 +34,8 @@ TEST_F(AwardMoneyVCTest, TheTypedAmountShowsLargeOnceTyped) {
     const auto& field = *screen->priceTF();
     EXPECT_EQ(field.keyboardType(), sys::KeyboardType::DecimalPad);
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"5", "5.0元"},   {"12.", "12.0元"}, {"12.5", "12.5元"}, {"0", ""},
-        {"abc", ""},      {"1.04", ""},      {"-3", ""},         {"", ""},
+        {"5", "5.0元"}, {"12.", "12.0元"}, {"12.5", "12.5元"}, {"0", ""},
+        {"abc", ""},    {"1.04", ""},      {"-3", ""},         {"", ""},
     };
     for (const auto& [typed, shown] : cases) {
         SCOPED_TRACE(typed);

@@ -4,6 +4,7 @@
 
 #include "account/UserInfo.h"
 #include "platform/foundation/Config.h"
+#include "platform/uikit/Animation.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
@@ -13,6 +14,8 @@
 #include "rewards/AwardResultVC.h"
 #include "shell/AppWindowTest.h"
 #include "shell/HttpRequestEngine.h"
+#include "ui/LoadingView.h"
+#include "ui/QYAvatarView.h"
 
 namespace {
 
@@ -26,21 +29,70 @@ protected:
                       R"("point":"50","msg":"晚安","order_id":"RP3","status":"2",)"
                       R"("hint":"红包已领取，积分已存入你的账户"}})");
     }
-    std::shared_ptr<OpenAwardView> card() {
+    std::shared_ptr<OpenAwardView> card(const std::string& message = "晚安") {
         auto model = std::make_shared<AwardResultModel>();
         model->orderID = "RP3";
         model->alertMessage = "红包等待领取";
+        model->payMessage = message;
         model->result = 1;
         model->user = std::make_shared<UserInfo>();
+        model->user->setUserID("1001");
+        model->user->setNickName("林默");
+        model->user->setGender(1);
         auto view = sys::View::make<OpenAwardView>(model);
-        delegate->window()->addSubview(view);
+        view->setFrame(window()->bounds());
+        window()->addSubview(view);
+        view->viewShow(true, true);
         return view;
     }
+    static std::optional<double> cardScale(const OpenAwardView& open) {
+        const auto value =
+            sys::Animation::presentationValue(*open.contentView(), OpenAwardView::kScaleKeyPath);
+        if (!value) return std::nullopt;
+        return value->asDouble();
+    }
+    void tapOn(const sys::View& view) {
+        tapAt(view.convertPoint({view.bounds().midX(), view.bounds().midY()}, nullptr));
+    }
 };
+
+TEST_F(OpenAwardViewTest, TheCardGrowsInShowsTheSenderAndShrinksAwayUnopened) {
+    signIn("2001", "苏小暖", 0);
+    const auto silent = card("");
+    EXPECT_EQ(silent->messageLabel()->text(), "") << "no message, no line";
+    tapOn(*silent->senderAvatar());
+    clock().advance(1);
+    loop().runUntilIdle();
+    EXPECT_EQ(navigator->viewControllers().size(), 1u) << "the card's avatar opens nothing";
+    EXPECT_EQ(silent->superview(), nullptr) << "the touch fell through to the card";
+
+    const auto open = card();
+    clock().advance(OpenAwardView::kScaleDuration / 2);
+    loop().runUntilIdle();
+    ASSERT_TRUE(cardScale(*open));
+    EXPECT_NEAR(*cardScale(*open), 0.5, 0.2) << "it grows from nothing";
+    clock().advance(OpenAwardView::kScaleDuration);
+    loop().runUntilIdle();
+    EXPECT_FALSE(cardScale(*open));
+    EXPECT_EQ(open->nicknameLabel()->text(), "林默");
+    EXPECT_EQ(open->messageLabel()->text(), "留言：晚安");
+
+    tapAt({10, 10});  // beside the card
+    clock().advance(OpenAwardView::kScaleDuration / 2);
+    loop().runUntilIdle();
+    ASSERT_TRUE(cardScale(*open));
+    EXPECT_LT(*cardScale(*open), 1) << "it shrinks";
+    EXPECT_EQ(open->superview(), window());
+    clock().advance(OpenAwardView::kScaleDuration);
+    loop().runUntilIdle();
+    EXPECT_EQ(open->superview(), nullptr);
+    EXPECT_TRUE(service.requests("GET", OpenAwardView::kAcceptPath).empty()) << "not opened";
+}
 
 TEST_F(OpenAwardViewTest, OpeningShowsTheRedPacketAsTheServiceReportsItAfterwards) {
     const auto open = card();
     open->onClickOpen();
+    EXPECT_FALSE(open->refreshIndicator()->isHidden()) << "the spinner turns while accepting";
     open->onClickOpen();  // a second tap while the first is under way
     settle();
     clock().advance(1);  // the push's animation
@@ -61,6 +113,7 @@ TEST_F(OpenAwardViewTest, AFailedOpeningKeepsTheCardAndMayBeTriedAgain) {
     open->onClickOpen();
     settle();
     EXPECT_NE(open->superview(), nullptr);
+    EXPECT_TRUE(open->refreshIndicator()->isHidden());
     EXPECT_NE(delegate->window()->findByText("红包已领取"), nullptr);
     open->onClickOpen();
     settle();

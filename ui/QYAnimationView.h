@@ -20,7 +20,7 @@ public:
 
     // Slides in or out (at once when not animated), with the hooks before and after; nothing
     // when the panel is already in that state. The flag changes before the slide starts.
-    void viewShow(bool show, bool animated);
+    virtual void viewShow(bool show, bool animated);
 
     bool show() const { return show_.get(); }
     // The flag only: no motion, no hook.
