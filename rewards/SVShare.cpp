@@ -31,6 +31,10 @@ bool SVShare::handleOpenURL(const std::string& url, const std::string& sourceApp
     return manager().handleOpenURL(url, sourceApplication, annotation, std::move(wxDelegate));
 }
 
+void SVShare::setBlockViewControllerWillShow(ViewControllerBlock block) {
+    manager().setBlockViewControllerWillShow(std::move(block));
+}
+
 std::vector<SVShareType> SVShare::getConnectedShareTypeArray() const {
     return manager().getConnectedShareTypeArray();
 }
@@ -87,6 +91,26 @@ void SVShare::connectEvernoteCN(const std::string& consumerKey, const std::strin
     manager().connectEvernoteCN(consumerKey, consumerSecret);
 }
 
+void SVShare::shareText(const std::string& text, sys::ImagePtr image, const std::string& url,
+                        const std::string& title, ResultBlock result) {
+    manager().shareText(text, std::move(image), url, title, std::move(result));
+}
+
+void SVShare::shareText(const std::string& text, sys::ImagePtr image, const std::string& url,
+                        const std::string& title, std::shared_ptr<sys::ViewController> controller,
+                        ResultBlock result) {
+    manager().shareText(text, std::move(image), url, title, std::move(controller),
+                        std::move(result));
+}
+
+void SVShare::shareText(const std::string& text, sys::ImagePtr image,
+                        const std::optional<std::string>& imageUrl, const std::string& url,
+                        const std::string& title, std::shared_ptr<sys::ViewController> controller,
+                        ResultBlock result) {
+    manager().shareText(text, std::move(image), imageUrl, url, title, std::move(controller),
+                        std::move(result));
+}
+
 void SVShare::shareWithType(SVShareType type, const std::string& text, sys::ImagePtr image,
                             const std::optional<std::string>& imageUrl, const std::string& url,
                             const std::string& title, ResultBlock result) {
@@ -103,4 +127,25 @@ void SVShare::authWithType(SVShareType type, ResultBlock result) {
 
 void SVShare::cancelAuthWithType(SVShareType type) {
     manager().cancelAuthWithType(type);
+}
+
+std::shared_ptr<SVShareCredentialInfo> SVShare::getCredentialInfo(SVShareType type) const {
+    return manager().getCredentialInfo(type);
+}
+
+void SVShare::getUserInfoWithType(SVShareType type, UserInfoBlock result) {
+    manager().getUserInfoWithType(type, std::move(result));
+}
+
+void SVShare::followUserWithType(SVShareType type, const std::string& userName,
+                                 FollowBlock result) {
+    manager().followUserWithType(type, userName, std::move(result));
+}
+
+std::string SVShare::getClientNameWithType(SVShareType type) const {
+    return manager().getClientNameWithType(type);
+}
+
+sys::ImagePtr SVShare::getClientIconWithType(SVShareType type) const {
+    return manager().getClientIconWithType(type);
 }

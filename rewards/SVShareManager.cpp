@@ -27,7 +27,30 @@ bool isResultState(sys::ShareState state) {
            state == sys::ShareState::Cancel;
 }
 
+// Only the kit's final report of state 1, 2 or 3 reaches the caller, once.
+sys::ShareKit::ReportHandler finalReport(ISVShareManager::ResultBlock result) {
+    return [result = std::move(result)](sys::SharePlatform platform, sys::ShareState state,
+                                        const std::string& error, bool end) {
+        if (!end || !isResultState(state) || !result) return;
+        result(static_cast<SVShareType>(platform), static_cast<std::int64_t>(state), error);
+    };
+}
+
+class ViewDisplayRelay : public sys::ShareViewDelegate {
+public:
+    explicit ViewDisplayRelay(SVShareManager& manager) : manager_(manager) {}
+    void viewOnWillDisplay(const std::shared_ptr<sys::ViewController>& viewController,
+                           sys::SharePlatform platform) override {
+        manager_.viewOnWillDisplay(viewController, static_cast<SVShareType>(platform));
+    }
+
+private:
+    SVShareManager& manager_;
+};
+
 }  // namespace
+
+SVShareManager::SVShareManager() : viewDelegate_(std::make_shared<ViewDisplayRelay>(*this)) {}
 
 SVShareManager& SVShareManager::sharedInstance() {
     static SVShareManager& instance = []() -> SVShareManager& {
@@ -49,6 +72,16 @@ bool SVShareManager::handleOpenURL(const std::string& url, const std::string& so
                                    std::weak_ptr<sys::WeChatKitDelegate> wxDelegate) {
     return sys::ShareKit::shared().handleOpenURL(url, sourceApplication, annotation,
                                                  std::move(wxDelegate));
+}
+
+void SVShareManager::setBlockViewControllerWillShow(ViewControllerBlock block) {
+    blockViewContrllorWillShow_ = std::move(block);
+}
+
+void SVShareManager::viewOnWillDisplay(const std::shared_ptr<sys::ViewController>& viewController,
+                                       SVShareType shareType) {
+    (void)shareType;
+    if (blockViewContrllorWillShow_) blockViewContrllorWillShow_(viewController);
 }
 
 std::vector<SVShareType> SVShareManager::getConnectedShareTypeArray() const {
@@ -157,7 +190,7 @@ sys::ShareContent SVShareManager::shareContent(const std::string& text, sys::Ima
     return content;
 }
 
-sys::ShareViewOptions SVShareManager::shareViewOptions() {
+sys::ShareViewOptions SVShareManager::shareViewOptions() const {
     sys::ShareViewOptions options;
     options.title = "分享";
     options.autoAuthorise = true;
@@ -167,7 +200,36 @@ sys::ShareViewOptions SVShareManager::shareViewOptions() {
     options.keyboardShownOnOpen = true;
     options.topicButtonShown = true;
     options.hiddenEditorButtons = {"camera", "mention", "qq", "wechat friends", "wechat moments"};
+    options.viewDelegate = viewDelegate_;
     return options;
+}
+
+void SVShareManager::shareText(const std::string& text, sys::ImagePtr image, const std::string& url,
+                               const std::string& title, ResultBlock result) {
+    shareText(text, std::move(image), url, title, nullptr, std::move(result));
+}
+
+void SVShareManager::shareText(const std::string& text, sys::ImagePtr image, const std::string& url,
+                               const std::string& title,
+                               std::shared_ptr<sys::ViewController> controller,
+                               ResultBlock result) {
+    shareText(text, std::move(image), std::nullopt, url, title, std::move(controller),
+              std::move(result));
+}
+
+void SVShareManager::shareText(const std::string& text, sys::ImagePtr image,
+                               const std::optional<std::string>& imageUrl, const std::string& url,
+                               const std::string& title,
+                               std::shared_ptr<sys::ViewController> controller,
+                               ResultBlock result) {
+    auto& kit = sys::ShareKit::shared();
+    sys::ShareContainer container = kit.defaultContainer();
+    if (controller) container.phoneContainer = std::move(controller);
+    std::vector<sys::SharePlatform> platforms;
+    for (const SVShareType type : arrayShareType_) platforms.push_back(platformOf(type));
+    kit.showActionSheet(std::move(container), std::move(platforms),
+                        shareContent(text, std::move(image), imageUrl, url, title), true,
+                        shareViewOptions(), finalReport(std::move(result)));
 }
 
 void SVShareManager::shareWithType(SVShareType type, const std::string& text, sys::ImagePtr image,
@@ -176,12 +238,7 @@ void SVShareManager::shareWithType(SVShareType type, const std::string& text, sy
                                    ResultBlock result) {
     sys::ShareKit::shared().showShareView(
         platformOf(type), shareContent(text, std::move(image), imageUrl, url, title),
-        shareViewOptions(),
-        [result = std::move(result)](sys::SharePlatform platform, sys::ShareState state,
-                                     const std::string& error, bool end) {
-            if (!end || !isResultState(state) || !result) return;
-            result(static_cast<SVShareType>(platform), static_cast<std::int64_t>(state), error);
-        });
+        shareViewOptions(), finalReport(std::move(result)));
 }
 
 bool SVShareManager::hasAuthorizedWithType(SVShareType type) const {
@@ -207,6 +264,39 @@ void SVShareManager::cancelAuthWithType(SVShareType type) {
     sys::ShareKit::shared().cancelAuthorization(platformOf(type));
 }
 
+std::shared_ptr<SVShareCredentialInfo> SVShareManager::getCredentialInfo(SVShareType type) const {
+    return std::make_shared<SVShareCredentialInfo>(
+        sys::ShareKit::shared().credential(platformOf(type)));
+}
+
+void SVShareManager::getUserInfoWithType(SVShareType type, UserInfoBlock result) {
+    sys::ShareKit::shared().getUserInfo(
+        platformOf(type), [type, result = std::move(result)](
+                              bool fetched, const sys::ShareUser& user, const std::string& error) {
+            if (result)
+                result(type, std::make_shared<SVShareUserInfo>(user), fetched ? 1 : 2, error);
+        });
+}
+
+void SVShareManager::followUserWithType(SVShareType type, const std::string& userName,
+                                        FollowBlock result) {
+    constexpr std::int64_t kAccountName = 1;
+    sys::ShareKit::shared().followUser(
+        platformOf(type), kAccountName, userName,
+        [type, result = std::move(result)](sys::ShareState state, const std::string& error) {
+            if (!isResultState(state) || !result) return;
+            result(type, state == sys::ShareState::Success, error);
+        });
+}
+
+std::string SVShareManager::getClientNameWithType(SVShareType type) const {
+    return sys::ShareKit::clientName(platformOf(type));
+}
+
+sys::ImagePtr SVShareManager::getClientIconWithType(SVShareType type) const {
+    return sys::ShareKit::clientIcon(platformOf(type));
+}
+
 void SVShareManager::resetForTesting() {
     arrayShareType_.clear();
     dictAppId_.clear();
@@ -214,4 +304,5 @@ void SVShareManager::resetForTesting() {
     dictAppSecret_.clear();
     ssSinaAppKey_.clear();
     ssWXAppID_.clear();
+    blockViewContrllorWillShow_ = nullptr;
 }

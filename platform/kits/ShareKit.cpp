@@ -7,6 +7,7 @@
 #include "platform/kits/KitDemoMode.h"
 #include "platform/kits/WeChatKit.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/ViewController.h"
 
 namespace sys {
 
@@ -100,31 +101,85 @@ bool ShareKit::isConnected(SharePlatform platform) const {
 
 void ShareKit::showShareView(SharePlatform platform, ShareContent content, ShareViewOptions options,
                              ReportHandler report) {
-    const bool connected = isConnected(platform);
     const std::string title = content.title;
+    const std::weak_ptr<ShareViewDelegate> viewDelegate = options.viewDelegate;
     {
         std::lock_guard lock(mutex_);
         requests_.push_back({platform, std::move(content), std::move(options)});
     }
-    if (!connected) {
+    openShare(platform, title, viewDelegate, std::move(report));
+}
+
+void ShareKit::openShare(SharePlatform platform, const std::string& title,
+                         const std::weak_ptr<ShareViewDelegate>& viewDelegate,
+                         ReportHandler report) {
+    if (!isConnected(platform)) {
         RunLoop::main().post([platform, report = std::move(report)] {
             if (report) report(platform, ShareState::Fail, "platform not connected", true);
         });
         return;
     }
-    std::optional<std::pair<SharePlatform, ReportHandler>> replaced;
+    cancelOpenShare();
     {
         std::lock_guard lock(mutex_);
-        replaced = std::exchange(pending_, std::make_pair(platform, report));
+        pending_ = std::make_pair(platform, report);
+    }
+    RunLoop::main().post([platform, report] {
+        if (report) report(platform, ShareState::Begin, {}, false);
+    });
+    if (const auto delegate = viewDelegate.lock()) {
+        auto editor = std::make_shared<ViewController>();
+        editor->setTitle(title);
+        delegate->viewOnWillDisplay(editor, platform);
+    }
+    if (KitDemoMode::isOn()) answerShareInDemo(platform, title);
+}
+
+void ShareKit::cancelOpenShare() {
+    std::optional<std::pair<SharePlatform, ReportHandler>> replaced;
+    std::optional<OpenSheet> sheet;
+    {
+        std::lock_guard lock(mutex_);
+        replaced = std::exchange(pending_, std::nullopt);
+        sheet = std::exchange(sheet_, std::nullopt);
     }
     if (replaced && replaced->second) {
         RunLoop::main().post(
             [replaced] { replaced->second(replaced->first, ShareState::Cancel, {}, true); });
     }
-    RunLoop::main().post([platform, report] {
-        if (report) report(platform, ShareState::Begin, {}, false);
-    });
-    if (KitDemoMode::isOn()) answerShareInDemo(platform, title);
+    if (sheet && sheet->report && !sheet->platforms.empty()) {
+        RunLoop::main().post(
+            [sheet] { sheet->report(sheet->platforms.front(), ShareState::Cancel, {}, true); });
+    }
+}
+
+void ShareKit::showActionSheet(ShareContainer container, std::vector<SharePlatform> platforms,
+                               ShareContent content, bool statusBarTips, ShareViewOptions options,
+                               ReportHandler report) {
+    cancelOpenShare();
+    std::lock_guard lock(mutex_);
+    sheet_ = OpenSheet{platforms, content.title, options.viewDelegate, std::move(report)};
+    sheetRequests_.push_back({std::move(platforms), std::move(content), std::move(options),
+                              statusBarTips, std::move(container.phoneContainer)});
+}
+
+std::vector<ShareKit::ActionSheetRequest> ShareKit::actionSheetRequests() const {
+    std::lock_guard lock(mutex_);
+    return sheetRequests_;
+}
+
+bool ShareKit::pickInActionSheet(SharePlatform platform) {
+    std::optional<OpenSheet> sheet;
+    {
+        std::lock_guard lock(mutex_);
+        if (!sheet_ || std::find(sheet_->platforms.begin(), sheet_->platforms.end(), platform) ==
+                           sheet_->platforms.end()) {
+            return false;
+        }
+        sheet = std::exchange(sheet_, std::nullopt);
+    }
+    openShare(platform, sheet->title, sheet->viewDelegate, std::move(sheet->report));
+    return true;
 }
 
 void ShareKit::answerShareInDemo(SharePlatform platform, const std::string& title) {
@@ -166,22 +221,110 @@ void ShareKit::authorize(SharePlatform platform, AuthHandler result) {
 
 bool ShareKit::hasAuthorized(SharePlatform platform) const {
     std::lock_guard lock(mutex_);
-    return authorized_.contains(platform);
+    return authorizations_.contains(platform);
 }
 
 void ShareKit::cancelAuthorization(SharePlatform platform) {
     std::lock_guard lock(mutex_);
-    authorized_.erase(platform);
+    authorizations_.erase(platform);
 }
 
-void ShareKit::finishAuthorization(ShareState state, std::string error) {
+std::optional<ShareCredential> ShareKit::credential(SharePlatform platform) const {
+    std::lock_guard lock(mutex_);
+    const auto found = authorizations_.find(platform);
+    if (found == authorizations_.end()) return std::nullopt;
+    return found->second;
+}
+
+void ShareKit::finishAuthorization(ShareState state, std::string error,
+                                   ShareCredential credential) {
     std::optional<std::pair<SharePlatform, AuthHandler>> pending;
     {
         std::lock_guard lock(mutex_);
         pending = std::exchange(pendingAuth_, std::nullopt);
-        if (pending && state == ShareState::Success) authorized_.insert(pending->first);
+        if (pending && state == ShareState::Success) {
+            credential.available = true;
+            authorizations_[pending->first] = std::move(credential);
+        }
     }
     if (pending && pending->second) pending->second(pending->first, state, error);
+}
+
+void ShareKit::getUserInfo(SharePlatform platform, UserInfoHandler result) {
+    (void)platform;
+    std::lock_guard lock(mutex_);
+    pendingUserInfo_ = std::move(result);
+}
+
+void ShareKit::finishUserInfo(bool result, ShareUser user, std::string error) {
+    std::optional<UserInfoHandler> pending;
+    {
+        std::lock_guard lock(mutex_);
+        pending = std::exchange(pendingUserInfo_, std::nullopt);
+    }
+    if (pending && *pending) (*pending)(result, user, error);
+}
+
+void ShareKit::followUser(SharePlatform platform, std::int64_t fieldType, std::string account,
+                          FollowHandler result) {
+    std::lock_guard lock(mutex_);
+    follows_.push_back({platform, fieldType, std::move(account)});
+    pendingFollow_ = std::move(result);
+}
+
+std::vector<ShareKit::FollowRequest> ShareKit::followRequests() const {
+    std::lock_guard lock(mutex_);
+    return follows_;
+}
+
+void ShareKit::finishFollow(ShareState state, std::string error) {
+    std::optional<FollowHandler> pending;
+    {
+        std::lock_guard lock(mutex_);
+        pending = std::exchange(pendingFollow_, std::nullopt);
+    }
+    if (pending && *pending) (*pending)(state, error);
+}
+
+std::string ShareKit::clientName(SharePlatform platform) {
+    switch (platform) {
+        case SharePlatform::SinaWeibo:
+            return "新浪微博";
+        case SharePlatform::TencentWeibo:
+            return "腾讯微博";
+        case SharePlatform::Douban:
+            return "豆瓣";
+        case SharePlatform::QZone:
+            return "QQ空间";
+        case SharePlatform::Kaixin:
+            return "开心网";
+        case SharePlatform::Evernote:
+            return "印象笔记";
+        case SharePlatform::Mail:
+            return "邮件";
+        case SharePlatform::SMS:
+            return "短信";
+        case SharePlatform::Copy:
+            return "拷贝";
+        case SharePlatform::WeChatSession:
+            return "微信好友";
+        case SharePlatform::WeChatTimeline:
+            return "微信朋友圈";
+    }
+    return {};
+}
+
+ImagePtr ShareKit::clientIcon(SharePlatform platform) {
+    switch (platform) {
+        case SharePlatform::WeChatSession:
+            return Image::named("share_wechat");
+        case SharePlatform::WeChatTimeline:
+            return Image::named("share_moments");
+        case SharePlatform::QZone:
+            return Image::named("share_qzone");
+        default:
+            return nullptr;
+    }
 }
 
 bool ShareKit::handleOpenURL(const std::string& url, const std::string& sourceApplication,
@@ -234,8 +377,13 @@ void ShareKit::resetForTesting() {
     credentials_.clear();
     requests_.clear();
     pending_.reset();
+    sheet_.reset();
+    sheetRequests_.clear();
     pendingAuth_.reset();
-    authorized_.clear();
+    authorizations_.clear();
+    pendingUserInfo_.reset();
+    pendingFollow_.reset();
+    follows_.clear();
     offeredURLs_.clear();
 }
 

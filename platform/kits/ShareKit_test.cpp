@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kits/WeChatKit.h"
+#include "platform/uikit/ViewController.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -70,17 +71,85 @@ TEST_F(ShareKitTest, AnUnconnectedPlatformFailsAndANewShareCancelsTheOpenOne) {
     EXPECT_EQ(reports, (std::vector<std::string>{"2 end", "0", "3 end", "0"}));
 }
 
-TEST_F(ShareKitTest, AnAuthorisationIsRememberedUntilCancelled) {
+TEST_F(ShareKitTest, AnAuthorisationAndItsCredentialAreKeptUntilCancelled) {
     std::vector<ShareState> states;
     kit().authorize(
         SharePlatform::WeChatSession,
         [&](SharePlatform, ShareState state, const std::string&) { states.push_back(state); });
-    kit().finishAuthorization(ShareState::Success);
+    EXPECT_FALSE(kit().credential(SharePlatform::WeChatSession));
+    sys::ShareCredential given;
+    given.token = "t1";
+    kit().finishAuthorization(ShareState::Success, {}, given);
     kit().finishAuthorization(ShareState::Fail);
     EXPECT_EQ(states, (std::vector<ShareState>{ShareState::Success}));
     EXPECT_TRUE(kit().hasAuthorized(SharePlatform::WeChatSession));
+    const auto credential = kit().credential(SharePlatform::WeChatSession);
+    ASSERT_TRUE(credential);
+    EXPECT_EQ(credential->token, "t1");
+    EXPECT_TRUE(credential->available);
     kit().cancelAuthorization(SharePlatform::WeChatSession);
     EXPECT_FALSE(kit().hasAuthorized(SharePlatform::WeChatSession));
+    EXPECT_FALSE(kit().credential(SharePlatform::WeChatSession));
+}
+
+TEST_F(ShareKitTest, TheActionSheetSharesToThePlatformPickedInIt) {
+    struct Watcher : sys::ShareViewDelegate {
+        void viewOnWillDisplay(const std::shared_ptr<sys::ViewController>& screen,
+                               SharePlatform platform) override {
+            shown.push_back(screen->title() + "/" + std::to_string(static_cast<int>(platform)));
+        }
+        std::vector<std::string> shown;
+    };
+    const auto watcher = std::make_shared<Watcher>();
+    sys::ShareViewOptions options;
+    options.viewDelegate = watcher;
+    sys::ShareContent content;
+    content.title = "title";
+    const auto container = std::make_shared<sys::ViewController>();
+    std::vector<std::string> reports;
+    kit().showActionSheet(
+        {container}, {SharePlatform::WeChatSession, SharePlatform::WeChatTimeline}, content, true,
+        options, [&](SharePlatform platform, ShareState state, const std::string&, bool end) {
+            reports.push_back(std::to_string(static_cast<int>(platform)) + ":" +
+                              std::to_string(static_cast<int>(state)) + (end ? " end" : ""));
+        });
+    ASSERT_EQ(kit().actionSheetRequests().size(), 1u);
+    EXPECT_EQ(kit().actionSheetRequests()[0].phoneContainer, container);
+    EXPECT_TRUE(kit().actionSheetRequests()[0].statusBarTips);
+    EXPECT_FALSE(kit().pickInActionSheet(SharePlatform::SMS)) << "not in the sheet";
+    EXPECT_TRUE(watcher->shown.empty());
+
+    EXPECT_TRUE(kit().pickInActionSheet(SharePlatform::WeChatTimeline));
+    EXPECT_EQ(watcher->shown, (std::vector<std::string>{"title/23"})) << "its editor shows";
+    EXPECT_FALSE(kit().pickInActionSheet(SharePlatform::WeChatSession)) << "the sheet closed";
+    loop().runUntilIdle();
+    kit().finishShare(ShareState::Success);
+    EXPECT_EQ(reports, (std::vector<std::string>{"23:0", "23:1 end"}));
+}
+
+TEST_F(ShareKitTest, UserInfoAndFollowsAnswerOnceAndTheClientsHaveNames) {
+    std::vector<std::string> answers;
+    kit().getUserInfo(SharePlatform::SinaWeibo,
+                      [&](bool ok, const sys::ShareUser& user, const std::string& error) {
+                          answers.push_back((ok ? "ok " : "no ") + user.nickname + error);
+                      });
+    sys::ShareUser user;
+    user.nickname = "微博用户";
+    kit().finishUserInfo(true, user);
+    kit().finishUserInfo(false, {}, "again");
+    kit().followUser(SharePlatform::SinaWeibo, 1, "drapolix",
+                     [&](ShareState state, const std::string& error) {
+                         answers.push_back(std::to_string(static_cast<int>(state)) + error);
+                     });
+    kit().finishFollow(ShareState::Fail, "没有这个账号");
+    EXPECT_EQ(answers, (std::vector<std::string>{"ok 微博用户", "2没有这个账号"}));
+    ASSERT_EQ(kit().followRequests().size(), 1u);
+    EXPECT_EQ(kit().followRequests()[0].account, "drapolix");
+    EXPECT_EQ(kit().followRequests()[0].fieldType, 1);
+
+    EXPECT_EQ(sys::ShareKit::clientName(SharePlatform::WeChatTimeline), "微信朋友圈");
+    EXPECT_TRUE(sys::ShareKit::clientIcon(SharePlatform::WeChatSession));
+    EXPECT_FALSE(sys::ShareKit::clientIcon(SharePlatform::Kaixin));
 }
 
 }  // namespace
