@@ -58,3 +58,8 @@ void GoddessFansVC::TNBaseTableViewControllerItemSelected(const std::shared_ptr<
 void GoddessFansVC::onClickedSearch() {
     PeopleListActions::openUserSearch(navigationController());
 }
+
+void GoddessFansVC::createSearchBar() {
+    PeopleListActions::createSearchBar(*tableView(),
+                                       std::weak_ptr<GoddessFansVC>(sys::sharedFrom(this)));
+}

@@ -60,3 +60,8 @@ void MensGoddessVC::TNBaseTableViewControllerItemSelected(const std::shared_ptr<
 void MensGoddessVC::onClickedSearch() {
     PeopleListActions::openUserSearch(navigationController());
 }
+
+void MensGoddessVC::createSearchBar() {
+    PeopleListActions::createSearchBar(*tableView(),
+                                       std::weak_ptr<MensGoddessVC>(sys::sharedFrom(this)));
+}

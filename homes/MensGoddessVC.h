@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/uikit/TextField.h"
 #include "ui/TNBaseTableViewController.h"
 
 // Asks the goddess lists to load again (nothing posts it yet).
@@ -11,7 +12,7 @@ inline constexpr const char* NOTI_ADDGODDESS = "NOTI_ADDGODDESS";
 
 // The goddesses of a man, in pages of "/api/user/my_friends": "我的女神" with a search button
 // for his own list, "%@的女神" for someone else's. A row opens the goddess's profile page.
-class MensGoddessVC : public TNBaseTableViewController {
+class MensGoddessVC : public TNBaseTableViewController, public sys::TextFieldDelegate {
 public:
     static constexpr const char* kPath = "/api/user/my_friends";
 
@@ -26,6 +27,9 @@ public:
                                                const sys::IndexPath& indexPath) override;
     // Pushes the user search.
     virtual void onClickedSearch();
+    // A search bar for a nickname over the list, its field told to this screen. The list
+    // shows none: searching goes through the search button.
+    void createSearchBar();
 
     const std::string& uid() const { return uid_; }
     void setUid(std::string uid) { uid_ = std::move(uid); }

@@ -4,8 +4,12 @@
 
 #include "account/PeopleModelItem.h"
 #include "account/UserSearchVC.h"
+#include "homes/GoddessFansVC.h"
 #include "homes/GoddessProfileVC.h"
+#include "homes/PeopleListActions.h"
 #include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/TableView.h"
+#include "platform/uikit/TextField.h"
 #include "summon/SummonTest.h"
 
 namespace {
@@ -49,6 +53,26 @@ TEST_F(MensGoddessVCTest, ARowOpensTheGoddessAndSearchOpensTheUserSearch) {
     list->navigationItem()->rightBarButtonItem()->sendAction();
     clock().advance(sys::ViewController::kTransitionDuration);
     EXPECT_TRUE(std::dynamic_pointer_cast<UserSearchVC>(navigator->topViewController()));
+}
+
+TEST_F(MensGoddessVCTest, TheSearchBarOverEitherPeopleListIsBuiltOnlyWhenAsked) {
+    auto goddesses = sys::ViewController::make<MensGoddessVC>();
+    auto fans = sys::ViewController::make<GoddessFansVC>();
+    const auto check = [](TNBaseTableViewController& list,
+                          const std::shared_ptr<sys::TextFieldDelegate>& screen,
+                          const std::function<void()>& create) {
+        list.view();
+        EXPECT_EQ(list.tableView()->tableHeaderView(), nullptr) << "the list shows none";
+        create();
+        const auto bar =
+            std::dynamic_pointer_cast<PeopleSearchBar>(list.tableView()->tableHeaderView());
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->frame(), (sys::Rect{0, 0, 320, PeopleSearchBar::kHeight}));
+        EXPECT_EQ(bar->textField()->placeholder(), "请输入对方昵称");
+        EXPECT_EQ(bar->textField()->delegate(), screen);
+    };
+    check(*goddesses, goddesses, [&] { goddesses->createSearchBar(); });
+    check(*fans, fans, [&] { fans->createSearchBar(); });
 }
 
 }  // namespace

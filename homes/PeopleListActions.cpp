@@ -3,8 +3,12 @@
 #include "account/UserInfo.h"
 #include "homes/UserProfileVC.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/Screen.h"
+#include "platform/uikit/TableView.h"
+#include "platform/uikit/TextField.h"
 #include "ui/GlobalConfig.h"
 
 void PeopleListActions::addSearchButton(sys::ViewController& screen, std::function<void()> action) {
@@ -29,4 +33,26 @@ void PeopleListActions::openUserSearch(
     auto search = std::dynamic_pointer_cast<sys::ViewController>(
         GlobalConfig::viewController("UserSearchVC"));
     if (search && navigation) navigation->pushViewController(std::move(search), true);
+}
+
+PeopleSearchBar::PeopleSearchBar(std::weak_ptr<sys::TextFieldDelegate> delegate)
+    : sys::View(sys::Rect{0, 0, sys::Screen::main().bounds().width(), kHeight}) {
+    setBackgroundColor(sys::Color::rgb255(229, 229, 234));
+    textField_ = sys::View::make<sys::TextField>(
+        sys::Rect{8, 4, sys::Screen::main().bounds().width() - 16, kHeight - 8});
+    textField_->setBackgroundColor(sys::Color::whiteColor());
+    textField_->layer().cornerRadius = 5;
+    textField_->setFont(sys::Font::system(14));
+    textField_->setPlaceholder(kPlaceholder);
+    textField_->setReturnKeyType(sys::ReturnKeyType::Search);
+    auto magnifier = sys::View::make<sys::ImageView>(sys::Image::named("icon_search"));
+    textField_->setLeftView(magnifier);
+    textField_->setLeftViewMode(sys::TextFieldViewMode::Always);
+    textField_->setDelegate(std::move(delegate));
+    addSubview(textField_);
+}
+
+void PeopleListActions::createSearchBar(sys::TableView& table,
+                                        std::weak_ptr<sys::TextFieldDelegate> delegate) {
+    table.setTableHeaderView(sys::View::make<PeopleSearchBar>(std::move(delegate)));
 }

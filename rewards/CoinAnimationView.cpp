@@ -156,6 +156,17 @@ void CoinAnimationView::bagViewShowAnimation() {
     sys::Animation::animate(kBagFadeIn, [bag] { bag->setAlpha(1); });
 }
 
+double CoinAnimationView::bagShakeAnimation() {
+    auto shake = sys::BasicAnimation::withKeyPath("transform.rotation.z");
+    shake->setFromValue(-0.2);
+    shake->setToValue(0.2);
+    shake->setDuration(kBagShakeSwing);
+    shake->setAutoreverses(true);
+    shake->setRepeatCount(kBagShakeRepeats);
+    bagView_->addAnimation(shake, kBagShakeKey);
+    return kBagShakeSwing * kBagShakeRepeats;
+}
+
 void CoinAnimationView::awardLabelAnimation() {
     const auto label = awardLabel_;
     label->setAlpha(0);

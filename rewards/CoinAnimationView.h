@@ -32,11 +32,17 @@ public:
     static constexpr double kTotalDuration =
         (kCoinCount - 1) * kCoinInterval + kFlightDuration + kLabelRise + kLabelFade + kViewFade;
     static constexpr const char* kFlightKey = "position and transform";
+    static constexpr const char* kBagShakeKey = "bagShakeAnimation";
+    static constexpr double kBagShakeSwing = 0.12;
+    static constexpr int kBagShakeRepeats = 4;
 
     explicit CoinAnimationView(sys::Rect frame);
 
     // `number` is shown by its text: a string as it is, a number in decimal.
     void showCoinAnimationWithAwardNumber(const sys::Value& number, const std::string& title);
+    // Rocks the bag from side to side four times (0.2 radians either way); answers one swing's
+    // time by the repeats, 0.48 s (each swing also swings back).
+    double bagShakeAnimation();
 
     const std::shared_ptr<sys::ImageView>& bagView() const { return bagView_; }
     const std::shared_ptr<sys::Label>& awardLabel() const { return awardLabel_; }

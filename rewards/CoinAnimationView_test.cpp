@@ -98,4 +98,23 @@ TEST_F(CoinAnimationViewTest, ATapDuringTheFlightRemovesTheViewAtOnce) {
     EXPECT_EQ(view->coinCount(), 30) << "the flights already under way end on the detached view";
 }
 
+TEST_F(CoinAnimationViewTest, TheBagRocksFourTimesEitherWay) {
+    EXPECT_DOUBLE_EQ(view->bagShakeAnimation(), 0.48);
+    ASSERT_TRUE(view->bagView()->animationForKey(CoinAnimationView::kBagShakeKey));
+    const auto angleAfter = [&](double seconds) {
+        clock().advance(seconds);
+        loop().runUntilIdle();
+        const auto angle =
+            sys::Animation::presentationValue(*view->bagView(), "transform.rotation.z");
+        return angle ? std::optional<double>(angle->asDouble()) : std::nullopt;
+    };
+    EXPECT_NEAR(angleAfter(0).value_or(9), -0.2, 1e-6);
+    EXPECT_NEAR(angleAfter(CoinAnimationView::kBagShakeSwing).value_or(9), 0.2, 1e-6);
+    EXPECT_NEAR(angleAfter(CoinAnimationView::kBagShakeSwing).value_or(9), -0.2, 1e-6)
+        << "and back";
+    // Four swings there and back.
+    EXPECT_TRUE(angleAfter(CoinAnimationView::kBagShakeSwing * 5.5));
+    EXPECT_FALSE(angleAfter(CoinAnimationView::kBagShakeSwing));
+}
+
 }  // namespace
