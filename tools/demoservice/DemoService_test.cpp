@@ -1167,6 +1167,10 @@ TEST_F(DemoServiceTest, ARedPacketIsPaidSentLookedAtAndOpenedByItsTwoUsersOnly) 
     EXPECT_EQ(waiting.data()["price"].asString(), "5.0");
     EXPECT_EQ(waiting.data()["point"].asString(), "50");
     EXPECT_EQ(waiting.data()["msg"].asString(), "买杯奶茶");
+    const std::string link = waiting.data()["link"].asString();
+    const auto points = client().Get(link.substr(link.find("/show/")));
+    ASSERT_TRUE(points);
+    EXPECT_EQ(points->status, 200) << "the page about points: " << link;
     EXPECT_EQ(status(other).errCode(), kNotFound) << "nobody else sees it";
     EXPECT_EQ(get("/callback/pay/accept_order", {{"token", man}, {"order_id", order}}).errCode(),
               kNotFound);

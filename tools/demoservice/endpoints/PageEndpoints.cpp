@@ -41,6 +41,17 @@ const std::map<std::string, std::string, std::less<>>& pages() {
 <p>下载应用，用手机号登录即可开始。</p>
 </body></html>
 )"},
+        {"points", R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>积分说明</title></head>
+<body>
+<h1>积分有什么用？</h1>
+<p>男生给你的每一元红包，为你换来 10 积分，打开红包就存入你的账户。</p>
+<h2>怎样得到积分</h2>
+<p>打开红包、每天登录、把九宫格分享到朋友圈，都能得到积分。</p>
+<h2>积分能做什么</h2>
+<p>积分越多，你在搭配师排行榜上的位置越靠前，也更容易被男生选中。</p>
+</body></html>
+)"},
         {"msg/rules", R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>分组规则</title></head>
 <body>
