@@ -119,12 +119,13 @@ void AwardMoneyVC::showBalance(const std::string& balance) {
                                                         std::nullopt, kOrange));
 }
 
+// Everything a finger needs while the keyboard is up lies above it.
 void AwardMoneyVC::initializeView() {
     setTitle(kTitle);
     view()->setBackgroundColor(sys::Color::rgb255(243, 243, 243));
     const std::weak_ptr<AwardMoneyVC> weakSelf = sys::sharedFrom(this);
-    view()->addSubview(caption("金额（元）", 20));
-    priceTF_ = sys::View::make<sys::TextField>(sys::Rect{20, 45, 280, 40});
+    view()->addSubview(caption("金额（元）", 12));
+    priceTF_ = sys::View::make<sys::TextField>(sys::Rect{20, 34, 280, 40});
     priceTF_->setBackgroundColor(sys::Color::whiteColor());
     priceTF_->setPlaceholder("填写金额");
     priceTF_->setKeyboardType(sys::KeyboardType::DecimalPad);
@@ -132,26 +133,26 @@ void AwardMoneyVC::initializeView() {
     priceTF_->setDelegate(weakSelf);
     priceTF_->setAccessibilityIdentifier("awardPrice");
     view()->addSubview(priceTF_);
-    remainMoneyLabel_ = caption("", 90);
-    remainMoneyLabel_->setFrame({20, 90, 280, 14});
+    remainMoneyLabel_ = caption("", 78);
+    remainMoneyLabel_->setFrame({20, 78, 280, 14});
     remainMoneyLabel_->setFont(sys::Font::system(kLineFontSize));
     remainMoneyLabel_->setTextColor(sys::Color::black());
     remainMoneyLabel_->setAccessibilityIdentifier("awardBalance");
     view()->addSubview(remainMoneyLabel_);
-    view()->addSubview(caption("留言", 114));
-    contentTV_ = sys::View::make<sys::TextView>(sys::Rect{20, 139, 280, 70});
+    view()->addSubview(caption("留言", 100));
+    contentTV_ = sys::View::make<sys::TextView>(sys::Rect{20, 122, 280, 60});
     contentTV_->setText(defaultMessage());
     contentTV_->setFont(sys::Font::system(14));
     contentTV_->setDelegate(weakSelf);
     contentTV_->setAccessibilityIdentifier("awardMessage");
     view()->addSubview(contentTV_);
-    moneyLabel_ = sys::View::make<sys::Label>(sys::Rect{20, 219, 280, 40});
+    moneyLabel_ = sys::View::make<sys::Label>(sys::Rect{20, 186, 280, 40});
     moneyLabel_->setTextAlignment(sys::TextAlignment::Center);
     moneyLabel_->setFont(sys::Font::system(kLineFontSize));
     moneyLabel_->setAccessibilityIdentifier("awardAmount");
     view()->addSubview(moneyLabel_);
 
-    auto confirm = sys::View::make<sys::Button>(sys::Rect{20, 269, 280, 40});
+    auto confirm = sys::View::make<sys::Button>(sys::Rect{20, 232, 280, 40});
     confirm->setTitle("塞钱进红包");
     confirm->setBackgroundColor(sys::Color::rgb255(255, 100, 165));
     confirm->setAccessibilityIdentifier("awardConfirm");

@@ -110,7 +110,7 @@ TEST_F(AwardMoneyVCTest, ATouchOnTheScreenClosesBothKeyboards) {
     for (const sys::ViewPtr& field :
          std::vector<sys::ViewPtr>{screen->priceTF(), screen->contentTV()}) {
         ASSERT_TRUE(field->becomeFirstResponder());
-        const auto empty = screen->view()->convertPoint({160, 440}, nullptr);
+        const auto empty = screen->view()->convertPoint({160, 282}, nullptr);
         ASSERT_EQ(window()->hitTest(empty), screen->view()) << "a free spot of the screen";
         tapAt(empty);
         EXPECT_FALSE(field->isFirstResponder());
