@@ -1,13 +1,89 @@
 // A man earns the day's points with the coin animation, shares the promoted page from the share
 // panel, invites a friend, and pays red packets to a goddess by WeChat and by Alipay in the
 // kits' demo, each shown as paid only once the service has confirmed its order, then one from
-// his balance with a message of his own and a double tap on pay, which sends it once.
+// his balance with a message of his own and a double tap on pay, which sends it once. A goddess
+// opens the red packet a man sends her and reaches the page about her points from its detail.
+#include "account/UserInfo.h"
+#include "chat/ChatSendHelper.h"
+#include "chat/LianxuPushManger.h"
+#include "chat/MessageExt.h"
 #include "journeys/JourneyTest.h"
+#include "platform/kits/im/IMClient.h"
+#include "platform/kits/im/XmppTransport.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Window.h"
+#include "shell/HttpRequestEngine.h"
+#include "shell/TNDataWrapper.h"
+#include "shell/XAuthSign.h"
 
 namespace journeys {
 namespace {
+
+// A man's own phone beside the one at the window: it signs in by phone against the service as
+// the app does and talks from his IM account, so the person at the window hears from him.
+class HisPhone {
+public:
+    HisPhone(JourneyServices& services, Person& person) : services_(services), person_(person) {}
+    ~HisPhone() {
+        if (im_) im_->logoff(false);
+    }
+
+    bool signIn(const std::string& mobile) {
+        sys::Dictionary number{{"mobile", mobile}};
+        XAuthSign::encryptionWithValueParams(number);
+        if (!answered("api/user/code", sys::Value(std::make_shared<sys::Dictionary>(number))))
+            return false;
+        std::optional<std::string> code;
+        if (!person_.waitUntil([&] { return (code = services_.signInCode(mobile)).has_value(); }))
+            return false;
+        const auto reply = answered("api/user/mobile_login",
+                                    sys::Value::dictionary({{"code", *code}, {"mobile", mobile}}));
+        if (!reply) return false;
+        user_ = std::make_shared<UserInfo>();
+        user_->parseData(TNDataWrapper::dataWrapperWithObject((*reply)["data"]));
+        im_ = std::make_unique<sys::IMClient>(
+            std::make_unique<sys::XmppTransport>(sys::XmppTransport::settingsFromConfig()));
+        bool loggedIn = false;
+        im_->asyncLogin(LianxuPushManger::chatIDForUserID(user_->userID()), user_->imPassword(),
+                        [&](const sys::Value& info, std::optional<sys::Error>) {
+                            loggedIn = info.isDictionary();
+                        });
+        return person_.waitUntil([&] { return loggedIn; });
+    }
+
+    // The chat message of a red packet he paid her, as his chat sends it.
+    void sendRedPacket(const std::string& uid, const std::string& nickname,
+                       const std::string& orderID, const std::string& message) {
+        const sys::Dictionary ext{
+            {MessageExt::kSender, user_->extForMsg()},
+            {MessageExt::kTarget,
+             sys::Dictionary{{MessageExt::kUid, uid}, {MessageExt::kNickname, nickname}}},
+            {MessageExt::kAction, "7"},
+            {MessageExt::kOrderId, orderID},
+            {MessageExt::kMsg, message}};
+        ChatSendHelper::sendTextMessageWithString("【红包】",
+                                                  LianxuPushManger::chatIDForUserID(uid), false,
+                                                  false, sys::Value(ext), *im_);
+    }
+
+private:
+    // The reply of a POST to the service; none when it failed.
+    std::optional<sys::Value> answered(const std::string& path, sys::Value params) {
+        std::optional<sys::Value> reply;
+        bool failed = false;
+        HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+            path, HttpRequestEngine::kPost, 0, std::move(params), nullptr,
+            [&](const std::shared_ptr<RequestOperation>&, const sys::Value& body) { reply = body; },
+            [&](const std::shared_ptr<RequestOperation>&, const sys::Error&) { failed = true; });
+        person_.waitUntil([&] { return reply || failed; });
+        return reply;
+    }
+
+    JourneyServices& services_;
+    Person& person_;
+    std::shared_ptr<UserInfo> user_;
+    std::unique_ptr<sys::IMClient> im_;
+};
 
 class RewardsJourney : public JourneyTest {
 protected:
@@ -172,6 +248,47 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     if (HasFatalFailure()) return;
     waitForLogLine("paid red packet RP");
     payRedPacketFromTheBalanceWithADoubleTap();
+}
+
+// 林默 paid 苏小暖 a red packet (the service's seeded "RP1", waiting for her); its message
+// reaches her phone while she is signed in. She opens it on its card and, on its detail, finds
+// what her points are for.
+TEST_F(RewardsJourney, AGoddessOpensARedPacketAndReachesThePageAboutPoints) {
+    arriveHomeAsGoddess("13900000001");
+    ASSERT_FALSE(HasFatalFailure());
+    Person& me = person();
+    HisPhone his(services(), me);
+    ASSERT_TRUE(his.signIn("13800000001"));
+    his.sendRedPacket("2001", "苏小暖", "RP1", "谢谢你帮我挑的衣服");
+
+    ASSERT_TRUE(me.tapAnyImage({"icon_message", "icon_message_pink"}));
+    ASSERT_TRUE(me.waitForScreen("MessageManagerVC"));
+    ASSERT_TRUE(me.waitForText("林默"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("林默"));
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(me.waitForText("谢谢你帮我挑的衣服"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("谢谢你帮我挑的衣服"));
+
+    // The card: his avatar and name, his message, the open button.
+    ASSERT_TRUE(me.waitForText("開"));
+    ASSERT_TRUE(me.waitForText("留言：谢谢你帮我挑的衣服"));
+    EXPECT_TRUE(me.shows("林默"));
+    me.settle();
+    Person::keepScreen("red-packet-card");
+    ASSERT_TRUE(me.tapText("開"));
+    ASSERT_TRUE(me.waitForScreen("AwardResultVC"));
+    ASSERT_TRUE(me.waitForText("66 积分")) << "6.6 yuan, ten points a yuan";
+    ASSERT_TRUE(me.waitForText("红包已领取，积分已存入你的账户"));
+    me.settle();
+    Person::keepScreen("red-packet-detail");
+
+    ASSERT_TRUE(me.tapText("积分有什么用？"));
+    ASSERT_TRUE(me.waitForScreen("QYWebVC"));
+    ASSERT_TRUE(me.waitForText("怎样得到积分"));
+    me.settle();
+    Person::keepScreen("points-page");
 }
 
 }  // namespace
