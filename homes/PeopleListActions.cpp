@@ -43,7 +43,7 @@ PeopleSearchBar::PeopleSearchBar(std::weak_ptr<sys::TextFieldDelegate> delegate)
     textField_->setBackgroundColor(sys::Color::whiteColor());
     textField_->layer().cornerRadius = 5;
     textField_->setFont(sys::Font::system(14));
-    textField_->setPlaceholder(kPlaceholder);
+    textField_->setPlaceholder(kNicknamePrompt);
     textField_->setReturnKeyType(sys::ReturnKeyType::Search);
     auto magnifier = sys::View::make<sys::ImageView>(sys::Image::named("icon_search"));
     textField_->setLeftView(magnifier);

@@ -20,7 +20,7 @@ class ViewController;
 class PeopleSearchBar : public sys::View {
 public:
     static constexpr double kHeight = 36;
-    static constexpr const char* kPlaceholder = "请输入对方昵称";
+    static constexpr const char* kNicknamePrompt = "请输入对方昵称";
 
     explicit PeopleSearchBar(std::weak_ptr<sys::TextFieldDelegate> delegate);
 
