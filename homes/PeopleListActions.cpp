@@ -45,7 +45,9 @@ PeopleSearchBar::PeopleSearchBar(std::weak_ptr<sys::TextFieldDelegate> delegate)
     textField_->setFont(sys::Font::system(14));
     textField_->setPlaceholder(kNicknamePrompt);
     textField_->setReturnKeyType(sys::ReturnKeyType::Search);
-    auto magnifier = sys::View::make<sys::ImageView>(sys::Image::named("icon_search"));
+    auto magnifier = sys::View::make<sys::ImageView>(sys::Image::named("icon_search_black"));
+    magnifier->setFrame({0, 0, kHeight - 6, kHeight - 8});
+    magnifier->setContentMode(sys::ContentMode::Center);
     textField_->setLeftView(magnifier);
     textField_->setLeftViewMode(sys::TextFieldViewMode::Always);
     textField_->setDelegate(std::move(delegate));
