@@ -343,7 +343,7 @@ void GoodsDetailForMensVC::refreshGoodsInfoView() {
                 GoodsDetailText::sizeAdvice(currentItem_->adjustSize(), currentItem_->sizeMsg())) {
             sizeLabel_->setAttributedText(*advice);
         }
-        const bool buyable = !goods.ad_link().empty() || !goods.open_iid().empty();
+        const bool buyable = TaokeManager::hasPurchaseLink(goods);
         const bool greyed = goods.soldType() == GoodsItem::kOffShelf || !buyable;
         buyButton_->setBackgroundColor(greyed ? goods_palette::kDisabledGrey
                                               : goods_palette::kDetailBlue);
