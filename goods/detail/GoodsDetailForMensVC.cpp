@@ -180,6 +180,10 @@ int& GoodsDetailForMensVC::pictureTapCount() {
     return count;
 }
 
+GoodsDetailForMensVC::~GoodsDetailForMensVC() {
+    if (favGoodsView_) favGoodsView_->removeFromSuperview();
+}
+
 void GoodsDetailForMensVC::viewDidLoad() {
     TNBaseViewController::viewDidLoad();
     initializeView();

@@ -9,6 +9,7 @@
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/GoodsDetailOfGoodsVC.h"
 #include "goods/detail/GoodsDetailOfSceneVC.h"
+#include "goods/detail/GoodsSelectView.h"
 #include "goods/detail/GoodsShoppingCart.h"
 #include "goods/detail/TaokeManager.h"
 #include "homes/NormalUserProfileVC.h"
@@ -286,6 +287,25 @@ TEST_F(GoodsDetailForMensVCTest, TheBuyButtonShowsWhatTheBuyActionCanOpen) {
         }
         screen->pushToNextItemAnimation(false);
     }
+}
+
+TEST_F(GoodsDetailForMensVCTest, TheLikedGoodsPanelLeavesTheWindowWithItsScreen) {
+    const auto panelsOnWindow = [this] {
+        std::size_t count = 0;
+        for (const auto& view : window()->subviews()) {
+            if (std::dynamic_pointer_cast<GoodsSelectView>(view)) ++count;
+        }
+        return count;
+    };
+    auto screen = sceneDetail({{"g1", true}});
+    screen->onClickFavCount();
+    ASSERT_EQ(panelsOnWindow(), 1u);
+    screen->hideFavGoodsView();
+    navigator->popViewControllerAnimated(false);
+    screen.reset();
+    clock().advance(1);
+    settle();
+    EXPECT_EQ(panelsOnWindow(), 0u);
 }
 
 }  // namespace
