@@ -39,7 +39,7 @@ struct Entry {
     std::string goddess = "2001";
     // Without one, the goods' advertising link is all the buy action has.
     bool openID = true;
-    std::string adLink;
+    std::string adLink = {};
 };
 
 std::string listReply(const std::vector<Entry>& entries) {
