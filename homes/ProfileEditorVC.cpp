@@ -2,12 +2,8 @@
 
 #include <charconv>
 #include <memory>
-#include <utility>
 
-#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/ClassRegistry.h"
-#include "shell/WSLocation.h"
-#include "ui/GlobalConfig.h"
 #include "ui/NSMutableDictionary_Shortcuts.h"
 
 SYS_REGISTER_CLASS(ProfileEditorVC, PersonalInfoModificationVC);
@@ -50,29 +46,14 @@ void ProfileEditorVC::didSelectRowAtIndexPath(sys::TableView& tableView,
 void ProfileEditorVC::locateCity() {
     const std::weak_ptr<ProfileEditorVC> weakSelf =
         std::static_pointer_cast<ProfileEditorVC>(sys::sharedFrom(this));
-    // The locator keeps its block for later fixes; only the first answer belongs to this tap.
-    auto answered = std::make_shared<bool>(false);
-    WSLocation::shareInstance()->getLocationInfo(
-        [weakSelf, answered](bool success, const std::optional<sys::Location>& location,
-                             const std::optional<sys::Placemark>& placemark) {
-            if (std::exchange(*answered, true)) return;
-            const auto self = weakSelf.lock();
-            if (!self) return;
-            const auto fix =
-                success && location && placemark ? cityOfFix(*location, *placemark) : std::nullopt;
-            if (fix) {
-                setObjectOrNil(self->editInfo(), "province",
-                               fix->province ? sys::Value(*fix->province) : sys::Value());
-                self->editInfo().set("location", fix->location);
-                self->applyEdit(kCityRow, "city", fix->city, fix->city);
-                return;
-            }
-            sys::RunLoop::main().post([success] {
-                if (success) {
-                    GlobalConfig::showAlertViewWithMessage(kNoDistrict, 0);
-                } else {
-                    GlobalConfig::alert(kNoLocation);
-                }
-            });
-        });
+    locatePlace([weakSelf](const sys::Location& location, const sys::Placemark& placemark) {
+        const auto self = weakSelf.lock();
+        const auto fix = cityOfFix(location, placemark);
+        if (!self || !fix) return false;
+        setObjectOrNil(self->editInfo(), "province",
+                       fix->province ? sys::Value(*fix->province) : sys::Value());
+        self->editInfo().set("location", fix->location);
+        self->applyEdit(kCityRow, "city", fix->city, fix->city);
+        return true;
+    });
 }
