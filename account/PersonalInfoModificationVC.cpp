@@ -169,21 +169,17 @@ void PersonalInfoModificationVC::pickFromList(
     push(picker);
 }
 
-void PersonalInfoModificationVC::locateDistrict(std::function<void(const std::string&)> done) {
+void PersonalInfoModificationVC::locatePlace(
+    std::function<bool(const sys::Location&, const sys::Placemark&)> take) {
     const std::weak_ptr<PersonalInfoModificationVC> weakSelf = sys::sharedFrom(this);
     // The locator keeps its block for later fixes; only the first answer belongs to this tap.
     auto answered = std::make_shared<bool>(false);
     WSLocation::shareInstance()->getLocationInfo(
-        [weakSelf, done = std::move(done), answered](
-            bool success, const std::optional<sys::Location>&,
+        [weakSelf, take = std::move(take), answered](
+            bool success, const std::optional<sys::Location>& location,
             const std::optional<sys::Placemark>& placemark) {
             if (std::exchange(*answered, true) || !weakSelf.lock()) return;
-            const std::string district =
-                placemark ? placemark->subLocality.value_or(std::string()) : std::string();
-            if (success && !district.empty()) {
-                done(district);
-                return;
-            }
+            if (success && location && placemark && take(*location, *placemark)) return;
             sys::RunLoop::main().post([success] {
                 if (success) {
                     GlobalConfig::showAlertViewWithMessage(kNoDistrict, 0);
@@ -192,6 +188,15 @@ void PersonalInfoModificationVC::locateDistrict(std::function<void(const std::st
                 }
             });
         });
+}
+
+void PersonalInfoModificationVC::locateDistrict(std::function<void(const std::string&)> done) {
+    locatePlace([done = std::move(done)](const sys::Location&, const sys::Placemark& placemark) {
+        const std::string district = placemark.subLocality.value_or(std::string());
+        if (district.empty()) return false;
+        done(district);
+        return true;
+    });
 }
 
 void PersonalInfoModificationVC::recordVoice(

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/foundation/Value.h"
+#include "platform/kits/Location.h"
+#include "platform/kits/Placemark.h"
 #include "platform/uikit/TableView.h"
 #include "ui/TNBaseViewController.h"
 
@@ -85,6 +87,11 @@ protected:
     // Pushes the list picker of `path`; `done` gets the first chosen entry's id and name.
     void pickFromList(const std::string& path, const std::string& title,
                       std::function<void(const std::string& id, const std::string& name)> done);
+    // Locates the device; `take` reads the fix and its placemark and says whether it found
+    // what it wanted there. Only the first answer counts; a failed fix, or one `take` found
+    // nothing in, shows its message.
+    void locatePlace(
+        std::function<bool(const sys::Location& location, const sys::Placemark& placemark)> take);
     // Locates the device; `done` gets the district. Failures show their message.
     void locateDistrict(std::function<void(const std::string& district)> done);
     // Pushes the voice recorder; `done` gets the clip's file URL and whole seconds.

@@ -30,7 +30,7 @@ protected:
         if (!report->loadingView()->isHidden()) {
             EXPECT_TRUE(loop().runUntil([&] { return report->loadingView()->isHidden(); }));
         }
-        EXPECT_GE(sentReports(), before);
+        EXPECT_LE(sentReports(), before + 1) << "one confirmation sends one report at most";
         const auto alerts = sys::AlertView::visibleAlerts();
         if (alerts.empty()) return "";
         const std::string shown = alerts.back()->title() + alerts.back()->message();

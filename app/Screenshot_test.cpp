@@ -11,57 +11,91 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ScreenshotTest, StartUpScreenIsWrittenAsAPhoneSizedPng) {
-    const fs::path home = fs::temp_directory_path() / ("drapolix-shot-" + std::to_string(getpid()));
-    fs::remove_all(home);
-    fs::create_directories(home);
-    const fs::path shot = home / "start.png";
-    const std::string command =
-        "env -u DISPLAY -u WAYLAND_DISPLAY DRAPOLIX_HOME='" + home.string() +
-        "' DRAPOLIX_API_HOST=http://127.0.0.1:9 '" DRAPOLIX_APP "' --screenshot '" + shot.string() +
-        "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+// A fresh sandbox of its own for one run of the app.
+class FreshHome {
+public:
+    explicit FreshHome(const std::string& name)
+        : path_(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~FreshHome() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+    // The app started headless in this sandbox, the API host on a closed port.
+    std::string command(const std::string& arguments) const {
+        return "env -u DISPLAY -u WAYLAND_DISPLAY DRAPOLIX_HOME='" + path_.string() +
+               "' DRAPOLIX_API_HOST=http://127.0.0.1:9 '" DRAPOLIX_APP "' " + arguments;
+    }
 
+private:
+    fs::path path_;
+};
+
+// The start-up screen as --screenshot writes it: width, height and RGBA pixels.
+struct Shot {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    std::vector<png_byte> pixels;
+};
+
+Shot startUpScreenshot() {
+    const FreshHome home("drapolix-shot");
+    const fs::path file = home.path() / "start.png";
+    Shot shot;
+    const std::string command = home.command("--screenshot '" + file.string() + "' > /dev/null");
+    EXPECT_EQ(std::system(command.c_str()), 0);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str())) << image.message;
-    EXPECT_EQ(image.width, 640u);
-    EXPECT_EQ(image.height, 1136u);
+    if (!png_image_begin_read_from_file(&image, file.c_str())) {
+        ADD_FAILURE() << image.message;
+        return shot;
+    }
     image.format = PNG_FORMAT_RGBA;
-    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    shot.width = image.width;
+    shot.height = image.height;
+    shot.pixels.resize(PNG_IMAGE_SIZE(image));
+    EXPECT_TRUE(png_image_finish_read(&image, nullptr, shot.pixels.data(), 0, nullptr));
+    return shot;
+}
+
+TEST(ScreenshotTest, StartUpScreenIsWrittenAsAPhoneSizedPng) {
+    const Shot shot = startUpScreenshot();
+    EXPECT_EQ(shot.width, 640u);
+    EXPECT_EQ(shot.height, 1136u);
     // Not blank: the screen has a ground, bars and text in several colours and greys.
     std::set<std::uint32_t> colours;
-    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        colours.insert(pixels[i] | pixels[i + 1] << 8 | pixels[i + 2] << 16 |
-                       std::uint32_t{pixels[i + 3]} << 24);
+    for (std::size_t i = 0; i + 3 < shot.pixels.size(); i += 4) {
+        colours.insert(shot.pixels[i] | shot.pixels[i + 1] << 8 | shot.pixels[i + 2] << 16 |
+                       std::uint32_t{shot.pixels[i + 3]} << 24);
     }
     EXPECT_GT(colours.size(), 10u);
-    fs::remove_all(home);
 }
 
 TEST(FirstFrameTest, TheLaunchDrawsOneFrameAndEnds) {
-    const fs::path home =
-        fs::temp_directory_path() / ("drapolix-frame-" + std::to_string(getpid()));
-    fs::remove_all(home);
-    fs::create_directories(home);
-    const fs::path out = home / "out.txt";
-    const std::string command =
-        "env -u DISPLAY -u WAYLAND_DISPLAY DRAPOLIX_HOME='" + home.string() +
-        "' DRAPOLIX_API_HOST=http://127.0.0.1:9 '" DRAPOLIX_APP "' --first-frame > '" +
-        out.string() + "' 2> /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const FreshHome home("drapolix-frame");
+    const fs::path out = home.path() / "out.txt";
+    const std::string command = home.command("--first-frame > '" + out.string() + "' 2> /dev/null");
+    ASSERT_EQ(std::system(command.c_str()), 0) << "it ends by itself";
     std::ifstream printed(out);
     std::string line;
     ASSERT_TRUE(std::getline(printed, line));
-    EXPECT_TRUE(line.starts_with("first frame: ")) << line;
-    fs::remove_all(home);
+    constexpr std::string_view kPrefix = "first frame: ";
+    ASSERT_TRUE(line.starts_with(kPrefix)) << line;
+    // It prints the first byte of its frame (the blue of the top left pixel): the frame is drawn
+    // when that is the start-up screen's own.
+    const int firstByte = std::stoi(line.substr(kPrefix.size()));
+    const Shot shot = startUpScreenshot();
+    ASSERT_GE(shot.pixels.size(), 4u);
+    EXPECT_EQ(shot.pixels[3], 255) << "the start-up screen is opaque there";
+    EXPECT_EQ(firstByte, shot.pixels[2]) << "the frame shows the start-up screen";
+    EXPECT_NE(firstByte, 0) << "an undrawn frame is all zero";
 }
 
 }  // namespace

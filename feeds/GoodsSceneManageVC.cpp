@@ -19,11 +19,12 @@ std::string GoodsSceneManageVC::postUrl() const {
 sys::Dictionary GoodsSceneManageVC::postArgument() const {
     sys::Dictionary form{
         {"info", getSceneDescription()},
-        {"timespan", recordTime().value_or("")},
         {"photo", model()->goods()->img()},
         {"gid", model()->goods()->gid()},
         {"token", user() ? user()->accessToken() : std::string()},
     };
+    // Without a clip there is no length to send.
+    if (const auto seconds = recordTime()) form.set("timespan", *seconds);
     if (type() == SceneManageTypeEdit) {
         form.set("sid", model()->sid());
         form.set("voice_del", isRecord() ? "0" : "1");

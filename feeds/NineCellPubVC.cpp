@@ -18,13 +18,14 @@
 #include "platform/uikit/Keyboard.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
-#include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/TextRange.h"
 #include "shell/AppDelegate.h"
 #include "shell/HttpRequestEngine.h"
 #include "ui/GlobalConfig.h"
+#include "ui/UIViewController_BarButtonItem.h"
 #include "ui/WhileAlive.h"
 #include "wardrobe/GoddessDressRoomVC.h"
 
@@ -33,6 +34,10 @@ SYS_REGISTER_CLASS(NineCellPubVC, TNBaseViewController);
 namespace {
 
 constexpr double kPubGrid = 315;
+// Room under the last field, so the points line never sits on the screen's edge.
+constexpr double kContentBottom = 16;
+// setBarRedDotButtonWithText's type for the right side of the bar.
+constexpr std::int64_t kRightBarItem = 2;
 // Where the screen's view rests under the status and navigation bars.
 constexpr double kRestingTop = 64;
 const sys::Color kPubAccent = sys::Color::rgb255(255, 100, 165);
@@ -99,20 +104,34 @@ void NineCellPubVC::keyboardFrameChanged(const sys::Notification& note) {
 void NineCellPubVC::initializeView() {
     view()->setBackgroundColor(sys::Color::rgb255(238, 238, 238));
     setTitle("九宫格");
-    navigationItem()->setRightBarButtonItem(std::make_shared<sys::BarButtonItem>(
-        "发布", sys::BarButtonItemStyle::Plain,
-        whileAlive<NineCellPubVC>(weak_from_this(), [](NineCellPubVC& self, sys::BarButtonItem&) {
-            self.onClickedConfirm();
-        })));
+    // The back button asks before a half-made post is thrown away.
+    setBarBackButton(
+        *this, whileAlive<NineCellPubVC>(
+                   weak_from_this(), [](NineCellPubVC& self, sys::Control&) { self.navback(); }));
+    setBarRedDotButtonWithText(
+        *this, "发布",
+        whileAlive<NineCellPubVC>(
+            weak_from_this(), [](NineCellPubVC& self, sys::Control&) { self.onClickedConfirm(); }),
+        kRightBarItem);
 
+    const auto self = std::static_pointer_cast<NineCellPubVC>(shared_from_this());
     const double width = view()->bounds().size.width;
+    scrollView_ = std::make_shared<sys::ScrollView>(view()->bounds());
+    scrollView_->setAutoresizingMask(sys::AutoresizingFlexibleWidth |
+                                     sys::AutoresizingFlexibleHeight);
+    // A drag always scrolls, even when everything fits, so it always puts the keyboard away.
+    scrollView_->setAlwaysBounceVertical(true);
+    // The text view's delegate role is a scroll-view delegate too.
+    scrollView_->setDelegate(std::static_pointer_cast<sys::TextViewDelegate>(self));
+    view()->addSubview(scrollView_);
+
     NineCellLayoutModel layout;
     layout.size = {105, 105};
     nineView_ = sys::View::make<NineCellView>(
         sys::Rect{(width - kPubGrid) / 2, 8, kPubGrid, kPubGrid}, layout);
-    nineView_->setDelegate(std::static_pointer_cast<NineCellPubVC>(shared_from_this()));
+    nineView_->setDelegate(self);
     nineView_->setEnableMove(true);
-    view()->addSubview(nineView_);
+    scrollView_->addSubview(nineView_);
     for (std::int64_t slot = 0; slot < 9; ++slot) {
         nineView_->goodsViewOfIndex(slot)->imageview()->setImage(
             sys::Image::named(slot == 0 ? "bg_ninecell_add" : "bg_ninecell_one"));
@@ -122,20 +141,25 @@ void NineCellPubVC::initializeView() {
     textView_ = std::make_shared<sys::TextView>(sys::Rect{10, top, width - 20, 70});
     textView_->setFont(sys::Font::system(14));
     textView_->setText(kHint);
-    textView_->setDelegate(std::static_pointer_cast<NineCellPubVC>(shared_from_this()));
-    view()->addSubview(textView_);
+    textView_->setDelegate(self);
+    scrollView_->addSubview(textView_);
     bagTF_ = numberField({10, top + 78, (width - 30) / 2, 32}, "红包个数");
-    bagTF_->setDelegate(std::static_pointer_cast<NineCellPubVC>(shared_from_this()));
-    view()->addSubview(bagTF_);
+    bagTF_->setDelegate(self);
+    scrollView_->addSubview(bagTF_);
     pointTF_ = numberField({20 + (width - 30) / 2, top + 78, (width - 30) / 2, 32}, "每个红包积分");
-    pointTF_->setDelegate(std::static_pointer_cast<NineCellPubVC>(shared_from_this()));
-    view()->addSubview(pointTF_);
+    pointTF_->setDelegate(self);
+    scrollView_->addSubview(pointTF_);
     pointLabel_ = std::make_shared<sys::Label>(sys::Rect{10, top + 114, width - 20, 20});
     pointLabel_->setFont(sys::Font::system(12));
     pointLabel_->setTextColor(sys::Color::white(0.45));
-    view()->addSubview(pointLabel_);
+    scrollView_->addSubview(pointLabel_);
+    scrollView_->setContentSize({width, pointLabel_->frame().maxY() + kContentBottom});
     addIndex_ = 0;
     refreshTotalPointLabel();
+}
+
+void NineCellPubVC::scrollViewDidScroll(sys::ScrollView& scrollView) {
+    if (&scrollView == scrollView_.get()) resignFocus();
 }
 
 void NineCellPubVC::requestData() {

@@ -6,6 +6,7 @@
 
 #include "feeds/GoodsView.h"
 #include "goods/detail/GoodsShoppingCartDelegate.h"
+#include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/TextView.h"
 #include "ui/TNBaseViewController.h"
@@ -55,9 +56,13 @@ public:
     bool textViewShouldChangeTextInRange(sys::TextView& textView, sys::TextRange range,
                                          const std::string& replacement) override;
     bool textFieldShouldReturn(sys::TextField& textField) override;
+    // A drag of the screen's content puts the keyboard away (the text view's own scrolling
+    // does not).
+    void scrollViewDidScroll(sys::ScrollView& scrollView) override;
     // The screen rises with the keyboard, so the text and the red packet fields stay in sight.
     void keyboardFrameChanged(const sys::Notification& note);
 
+    const std::shared_ptr<sys::ScrollView>& scrollView() const { return scrollView_; }
     const std::shared_ptr<NineCellView>& nineView() const { return nineView_; }
     const std::shared_ptr<sys::TextView>& textView() const { return textView_; }
     const std::shared_ptr<sys::TextField>& bagTF() const { return bagTF_; }
@@ -77,6 +82,7 @@ private:
     std::string point_;
     std::string fid_;
     std::int64_t addIndex_ = 0;
+    std::shared_ptr<sys::ScrollView> scrollView_;
     std::shared_ptr<NineCellView> nineView_;
     std::shared_ptr<sys::TextView> textView_;
     std::shared_ptr<sys::TextField> bagTF_;

@@ -8,8 +8,13 @@
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/GoodsShoppingCart.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/Keyboard.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/ScrollView.h"
 #include "platform/uikit/TextField.h"
 #include "wardrobe/GoddessDressRoomVC.h"
 
@@ -167,6 +172,56 @@ TEST_F(NineCellPubTest, TheScreenRisesWithTheKeyboardAndComesBackWhenItGoes) {
         loop().runUntilIdle();
         EXPECT_EQ(pub->view()->frame().minY(), resting);
     }
+}
+
+TEST_F(NineCellPubTest, TheBackButtonAsksBeforeTheHalfMadePostIsThrownAway) {
+    auto pub = openPub();
+    pick(*pub, 0, picks(0, 2));
+    const auto& left = pub->navigationItem()->leftBarButtonItems();
+    ASSERT_FALSE(left.empty()) << "the screen's own back button";
+    const auto back = left.back();
+    ASSERT_TRUE(back->customView());
+    const auto tapBack = [&] {
+        tapAt(back->customView()->convertRect(back->customView()->bounds(), nullptr).center());
+        settle();
+    };
+    for (const char* answer : {"取消", "确定"}) {
+        tapBack();
+        const auto alerts = sys::AlertView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u) << answer;
+        EXPECT_EQ(alerts[0]->message(), "确认放弃当前页面操作？");
+        EXPECT_EQ(navigator->topViewController(), pub) << "nothing lost before the answer";
+        alerts[0]->pressButtonWithTitle(answer);
+        clock().advance(sys::ViewController::kTransitionDuration);
+        loop().runUntilIdle();
+    }
+    const auto& stack = navigator->viewControllers();
+    EXPECT_EQ(std::find(stack.begin(), stack.end(), pub), stack.end()) << "确定 leaves";
+}
+
+TEST_F(NineCellPubTest, ADragOfTheContentPutsTheKeyboardAwayAndReachesTheLastLine) {
+    auto pub = openPub();
+    // A short screen: less than the grid and the fields.
+    sys::Rect frame = pub->view()->frame();
+    frame.size.height = 300;
+    pub->view()->setFrame(frame);
+    const auto scroll = pub->scrollView();
+    EXPECT_GE(scroll->contentSize().height, pub->pointLabel()->frame().maxY());
+    scroll->setContentOffset({0, scroll->contentSize().height - scroll->bounds().height()}, false);
+    EXPECT_LE(pub->pointLabel()->convertRect(pub->pointLabel()->bounds(), pub->view().get()).maxY(),
+              pub->view()->bounds().height())
+        << "the points line can be scrolled into sight";
+    scroll->setContentOffset({0, 0}, false);
+
+    ASSERT_TRUE(pub->bagTF()->becomeFirstResponder());
+    const sys::Point grid =
+        pub->nineView()->convertRect(pub->nineView()->bounds(), nullptr).center();
+    auto& events = sys::EventDispatch::sharedInstance();
+    events.touchDown(window(), grid);
+    for (int step = 1; step <= 6; ++step) events.touchMove({grid.x, grid.y - 10 * step});
+    events.touchUp();
+    loop().runUntilIdle();
+    EXPECT_FALSE(pub->bagTF()->isFirstResponder());
 }
 
 }  // namespace

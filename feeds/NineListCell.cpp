@@ -43,6 +43,7 @@ TN_REGISTER_TABLE_CELL(NineListCell, TNTableViewCell);
 
 namespace {
 
+constexpr std::int64_t kGoddessGender = 0;
 constexpr double kNineMargin = 12;
 constexpr double kNineTitleTop = 76;
 constexpr double kNineTitleFont = 14;
@@ -364,6 +365,8 @@ void NineListCell::onClickedShare() {
                                                    cell->shareWithTag(tag, title, url, text, image);
                                            });
             panel->downloadView()->setHidden(true);
+            if (UserCenter::currentUserGender() == kGoddessGender)
+                panel->textIV()->setHidden(false);
             panel->shareViewShow(true, true);
         },
         [](const std::shared_ptr<RequestOperation>&, const sys::Error&) {});

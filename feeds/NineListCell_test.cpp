@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "feeds/EssenceModelItem.h"
 #include "feeds/FeedsTest.h"
+#include "feeds/NineCellModel.h"
 #include "feeds/NineCellView.h"
 #include "feeds/SceneDetailOfGoddessVC.h"
 #include "goods/detail/GoodsDetailOfNineCellVC.h"
 #include "platform/uikit/AttributedString.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Nib.h"
 #include "rewards/CoinAnimationView.h"
@@ -120,21 +126,31 @@ TEST_F(NineListCellTest, EntriesWithoutAPostTakeNoRoom) {
 }
 
 TEST_F(NineListCellTest, ShareAsksForTheTextsThenOpensThePanel) {
-    signIn(1);
-    const auto row = cell();
-    row->setData(
-        entry(R"({"uid": "2002", "fid": "7", "goods": [{"gid": "a", "img": "http://i/a"}]})"));
     service.reply("GET", "/api/config/feed_get_share",
                   R"({"errCode": 200, "data": {"share_title": "T", "share_url": "http://s",
                       "share_msg": "M", "point": "0"}})");
-    row->onClickedShare();
-    settle();
-    EXPECT_EQ(sent("GET", "/api/config/feed_get_share", "fid"), "7");
-    bool panel = false;
-    for (const auto& view : window()->subviews()) {
-        if (std::dynamic_pointer_cast<ShareView>(view)) panel = true;
+    struct Case {
+        std::int64_t gender;
+        bool picture;  // the picture over the sheet: the first sharers win
+    };
+    for (const Case& c : {Case{1, false}, Case{0, true}}) {
+        SCOPED_TRACE(c.gender);
+        signIn(c.gender);
+        const auto row = cell();
+        row->setData(
+            entry(R"({"uid": "2002", "fid": "7", "goods": [{"gid": "a", "img": "http://i/a"}]})"));
+        row->onClickedShare();
+        settle();
+        EXPECT_EQ(sent("GET", "/api/config/feed_get_share", "fid"), "7");
+        std::shared_ptr<ShareView> panel;
+        for (const auto& view : window()->subviews()) {
+            if (auto found = std::dynamic_pointer_cast<ShareView>(view)) panel = found;
+        }
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(panel->downloadView()->isHidden()) << "nothing to save";
+        EXPECT_EQ(!panel->textIV()->isHidden(), c.picture);
+        panel->shareViewShow(false, false);
     }
-    EXPECT_TRUE(panel);
 }
 
 TEST_F(NineListCellTest, ASharedPostWithPointsEndsInTheAward) {

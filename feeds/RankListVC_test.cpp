@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "chat/ChatPermission.h"
 #include "chat/SmsListVC.h"
 #include "feeds/CustomerServiceChat.h"
 #include "feeds/RankCell.h"
@@ -121,6 +127,81 @@ TEST_F(RankListVCTest, AGoddessAppliesAndLandsInTheServiceChatEvenWhenItsRecordF
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]->message(), RankListVC::kIncompleteMessage);
     alerts[0]->pressButtonWithTitle("忽略");
+}
+
+TEST_F(RankListVCTest, TheManChatsWithTheFirstGoddessOnlyWhenTheGateLetsHim) {
+    struct Case {
+        const char* name;
+        const char* gate;  // the check's "data"
+        bool chat;
+    };
+    for (const Case& c : {
+             Case{"let through", R"({"user_status": "1", "msg": ""})", true},
+             Case{"refused", R"({"user_status": "0", "msg": "请先完善资料"})", false},
+         }) {
+        SCOPED_TRACE(c.name);
+        signIn(1);
+        service.reply("GET", ChatPermission::kCheckPath,
+                      std::string(R"({"errCode":200,"data":)") + c.gate + "}");
+        service.reply("GET", ChatPermission::kFollowPath, R"({"errCode":200,"data":{}})");
+        const auto rank = openRank();
+        const std::size_t follows = service.requests("GET", ChatPermission::kFollowPath).size();
+        const std::size_t hits = events().size();
+        const auto button = cellAt<RankLargeCell>(*rank, 0)->chatButton();
+        tapAt(button->convertRect(button->bounds(), nullptr).center());
+        settle();
+        EXPECT_EQ(sent("GET", ChatPermission::kCheckPath, "type"), "2") << "the rank list's gate";
+        EXPECT_EQ(sent("GET", ChatPermission::kCheckPath, "uid"), "2001");
+        clock().advance(sys::ViewController::kTransitionDuration);
+        loop().runUntilIdle();
+        const auto chat = std::dynamic_pointer_cast<SmsListVC>(navigator->topViewController());
+        EXPECT_EQ(chat != nullptr, c.chat);
+        if (chat) EXPECT_EQ(chat->userInfo()->userID(), "2001");
+        const auto followed = service.requests("GET", ChatPermission::kFollowPath);
+        EXPECT_EQ(followed.size(), follows + (c.chat ? 1 : 0));
+        if (c.chat) EXPECT_EQ(followed.back().queryValue("uid"), "2001");
+        const std::vector<std::string> raised =
+            c.chat ? std::vector<std::string>{"rank_chat_click", "rank_chat_success"}
+                   : std::vector<std::string>{"rank_chat_click"};
+        ASSERT_TRUE(loop().runUntil([&] { return events().size() >= hits + raised.size(); }));
+        settle();
+        const auto all = events();
+        EXPECT_EQ(
+            std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(hits), all.end()),
+            raised);
+        for (const auto& alert : sys::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        navigator->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
+TEST_F(RankListVCTest, TheApplicationGoesIntoTheServiceChatASecondAfterItOpens) {
+    signIn(0);
+    service.reply("GET", RankListVC::kCheckPath, R"({"errCode":200,"data":{"status":"1"}})");
+    service.reply("GET", CustomerServiceChat::kUserInfoPath,
+                  R"({"errCode":200,"data":{"uid":"31","nickname":"客服小美"}})");
+    const auto rank = openRank();
+    rank->requestForDisplay();
+    settle();
+    const auto alerts = sys::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    alerts[0]->pressButtonWithTitle("确定");
+    settle();
+    // The chat has just opened (it slides in still).
+    const auto chat = std::dynamic_pointer_cast<SmsListVC>(navigator->topViewController());
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->userInfo()->userID(), "31");
+    EXPECT_EQ(chat->userInfo()->nickName(), "客服小美") << "the service's own record";
+    const std::string application = "我希望登上女神榜单，行使女神的权利和义务。";
+    clock().advance(CustomerServiceChat::kMessageDelay - 0.1);
+    loop().runUntilIdle();
+    EXPECT_FALSE(chat->view()->findByText(application)) << "not before the second is up";
+    clock().advance(0.1);
+    ASSERT_TRUE(loop().runUntil([&] {
+        chat->view()->layoutIfNeeded();
+        return chat->view()->findByText(application) != nullptr;
+    })) << "sent into the chat";
 }
 
 }  // namespace

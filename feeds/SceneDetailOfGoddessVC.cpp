@@ -307,8 +307,8 @@ void SceneDetailOfGoddessVC::refreshGoodsInfoView() {
         buyButton_->setTitle(entry.ad_content(), sys::ControlState::Normal);
         buyButton_->setTitle(entry.ad_content(), sys::ControlState::Highlighted);
     }
-    const bool unavailable = goods.soldType() == GoodsItem::kOffShelf ||
-                             (goods.ad_link().empty() && goods.open_iid().empty());
+    const bool unavailable =
+        goods.soldType() == GoodsItem::kOffShelf || !TaokeManager::hasPurchaseLink(goods);
     buyButton_->setBackgroundColor(unavailable ? kDetailUnavailable : kDetailAccent);
     soldOutIV_->setHidden(!unavailable);
 

@@ -287,6 +287,22 @@ TEST_F(SceneDetailTest, ShareOpensOnePanelAtATime) {
     EXPECT_EQ(detail->sharePanel(), panel);
 }
 
+TEST_F(SceneDetailTest, TheBuyButtonShowsWhatTheBuyActionCanOpen) {
+    auto detail = openScene(reply(
+        entry(1, "2002", "3", R"(, "open_iid": "", "ad_link": "https://shop.example/1")") + "," +
+        entry(2, "2002", "3", R"(, "open_iid": "", "ad_link": "http://shop.example/2")")));
+    EXPECT_EQ(detail->buyButton()->backgroundColor(), sys::Color::rgb255(255, 100, 165));
+    EXPECT_TRUE(detail->soldOutIV()->isHidden());
+    detail->pushToNextItemAnimation(false);
+    EXPECT_EQ(detail->buyButton()->backgroundColor(), sys::Color::rgb255(197, 197, 197))
+        << "a link the buy action would not open";
+    EXPECT_FALSE(detail->soldOutIV()->isHidden());
+    detail->onClickBuy();
+    clock().advance(sys::ViewController::kTransitionDuration);
+    loop().runUntilIdle();
+    EXPECT_EQ(navigator->topViewController(), detail);
+}
+
 TEST_F(SceneDetailTest, BuyingTakesTheRoadTheGoodsOffersAndCreditsTheGoddess) {
     auto kit = openScene(
         reply(entry(1, "2002") + "," + entry(2, "2002", "3", R"(, "status": "1")") + "," +

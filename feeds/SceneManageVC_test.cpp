@@ -118,6 +118,7 @@ TEST_F(SceneEditorTest, ATextCommentNeedsTenCharactersThenOpensTheNewScene) {
     EXPECT_EQ(fields.count("sid"), 0u);
     EXPECT_EQ(fields.count("voice_del"), 0u);
     EXPECT_EQ(fields.count("voice"), 0u);
+    EXPECT_EQ(fields.count("timespan"), 0u) << "no clip, no length";
     clock().advance(sys::ViewController::kTransitionDuration);
     const auto detail =
         std::dynamic_pointer_cast<SceneDetailOfGoddessVC>(navigator->topViewController());

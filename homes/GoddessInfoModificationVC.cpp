@@ -12,7 +12,7 @@
 #include "ui/QYProgressView.h"
 #include "ui/UIView_Frame.h"
 
-SYS_REGISTER_CLASS(GoddessInfoModificationVC, PersonalInfoModificationVC);
+SYS_REGISTER_CLASS(GoddessInfoModificationVC, ProfileEditorVC);
 
 namespace {
 
@@ -33,7 +33,7 @@ std::shared_ptr<sys::Label> headerLabel(sys::View& parent, sys::Rect frame, doub
 }  // namespace
 
 void GoddessInfoModificationVC::viewDidLoad() {
-    PersonalInfoModificationVC::viewDidLoad();
+    ProfileEditorVC::viewDidLoad();
     addTableHeaderView();
     requestData();
     tableView()->setShowsHorizontalScrollIndicator(false);

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "account/PersonalInfoModificationVC.h"
+#include "homes/ProfileEditorVC.h"
 
 namespace sys {
 class Label;
@@ -12,7 +12,7 @@ class QYProgressView;
 // A goddess's own profile editor: her nine rows (name, gender, signature, city, the voice
 // introduction, job, star sign, hobbies, style), each saved as soon as it is edited, under a
 // header with her level and the progress to the next one.
-class GoddessInfoModificationVC : public PersonalInfoModificationVC {
+class GoddessInfoModificationVC : public ProfileEditorVC {
 public:
     static constexpr const char* kLevelPath = "api/user/ns_level";
 

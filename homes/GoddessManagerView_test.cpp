@@ -58,8 +58,9 @@ TEST_F(GoddessManagerViewTest, FittingRoomsWithNewGoodsMarkTheTabAndReloadTheLis
 }
 
 TEST_F(GoddessManagerViewTest, SignedOutTheAppClearsItsBadgeAndAsksNothing) {
-    sys::Application::shared().setApplicationIconBadgeNumber(4);
     UserCenter::sharedInstance().logout();
+    // Signing out cleared the badge itself; something set it again since.
+    sys::Application::shared().setApplicationIconBadgeNumber(4);
     becomeActive();
     sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_NEW);
     loop().runUntilIdle();

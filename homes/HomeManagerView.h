@@ -67,8 +67,8 @@ public:
     void refreshNewNum(std::int64_t count);
     std::int64_t newMsgNum() const { return newMsgNum_; }
     // The unread-count or sign-in notification arrived: signed in, the unread total goes on the
-    // messages tab and on the application icon's badge.
-    void refreshMsgCount();
+    // messages tab and on the application icon's badge; signed out the bar keeps its count.
+    virtual void refreshMsgCount();
 
     // The four tab buttons (tags 100 to 103) in tab order.
     const std::vector<std::shared_ptr<sys::Button>>& itemArray() const { return itemArray_; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "account/UserCenter.h"
+#include "chat/LianxuPushManger.h"
 #include "homes/GoddessManagerView.h"
 #include "homes/MensManagerView.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -206,6 +207,20 @@ TEST_F(HomeManagerViewTest, TheMessageTabShowsTheUnreadCountAndOpensWithIt) {
     mens->refreshNewNum(5);
     mens->msgButton()->sendActions(sys::ControlEvent::TouchUpInside);
     EXPECT_EQ(stack().back(), "MensMessageListVC");
+}
+
+TEST_F(HomeManagerViewTest, SignedOutTheMensBarClearsTheBadgeOnAnUnreadChange) {
+    launch(1);
+    const auto mens = MensManagerView::sharedInstance();
+    mens->refreshNewNum(3);
+    UserCenter::sharedInstance().logout();
+    // Signing out cleared the badge already; something set it again since.
+    sys::Application::shared().setApplicationIconBadgeNumber(4);
+    sys::NotificationCenter::defaultCenter().post(NOTI_UNREADMESSAGECHANGE);
+    loop().runUntilIdle();
+    EXPECT_EQ(sys::Application::shared().applicationIconBadgeNumber(), -1);
+    EXPECT_EQ(mens->newMsgNum(), 3) << "the bar keeps the count it showed";
+    EXPECT_FALSE(mens->msgButton()->isHidden());
 }
 
 TEST_F(HomeManagerViewTest, NewFittingRoomItemMarksTheMensBarOnTheMainLoop) {

@@ -97,10 +97,13 @@ TEST_F(MensHomeViewTest, ExitSignsOutAndPopsToTheRoot) {
     const auto panel = openPanel();
     ASSERT_TRUE(panel);
     navigator->pushViewController(sys::ViewController::make<ConfigVC>(), false);
+    ASSERT_EQ(navigator->viewControllers().size(), 2u);
     panel->exitButton()->sendActions(sys::ControlEvent::TouchUpInside);
     clock().advance(1);
     loop().runUntilIdle();
     EXPECT_FALSE(UserCenter::hasLogin());
+    EXPECT_EQ(navigator->viewControllers(), std::vector<std::shared_ptr<sys::ViewController>>{home})
+        << "popped to the root";
 }
 
 TEST_F(MensHomeViewTest, ThePanelLeavesTheWindowWithItsHome) {

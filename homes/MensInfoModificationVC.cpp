@@ -6,7 +6,7 @@
 #include "platform/uikit/TableView.h"
 #include "wardrobe/MensSizeVC.h"
 
-SYS_REGISTER_CLASS(MensInfoModificationVC, PersonalInfoModificationVC);
+SYS_REGISTER_CLASS(MensInfoModificationVC, ProfileEditorVC);
 
 std::string MensInfoModificationVC::sizeText(const UserInfo& user) {
     std::string text;
@@ -17,7 +17,7 @@ std::string MensInfoModificationVC::sizeText(const UserInfo& user) {
 }
 
 void MensInfoModificationVC::setupInfoArray() {
-    PersonalInfoModificationVC::setupInfoArray();
+    ProfileEditorVC::setupInfoArray();
     const auto user = UserCenter::sharedInstance().currentUserInfo();
     if (user) infoArray().push_back({"尺码", sizeText(*user)});
 }
@@ -25,7 +25,7 @@ void MensInfoModificationVC::setupInfoArray() {
 void MensInfoModificationVC::didSelectRowAtIndexPath(sys::TableView& tableView,
                                                      const sys::IndexPath& indexPath) {
     if (static_cast<std::size_t>(indexPath.row) != kSizeRow) {
-        PersonalInfoModificationVC::didSelectRowAtIndexPath(tableView, indexPath);
+        ProfileEditorVC::didSelectRowAtIndexPath(tableView, indexPath);
         return;
     }
     tableView.deselectRowAtIndexPath(indexPath, true);

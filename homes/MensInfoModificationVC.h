@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "account/PersonalInfoModificationVC.h"
+#include "homes/ProfileEditorVC.h"
 
 class UserInfo;
 
 // A man's own profile editor: his nine rows (name, gender, signature, city, job, star sign,
 // hobbies, style and size), each saved as soon as it is edited; the size has its own screen.
-class MensInfoModificationVC : public PersonalInfoModificationVC {
+class MensInfoModificationVC : public ProfileEditorVC {
 public:
     static constexpr std::size_t kSizeRow = 8;
 

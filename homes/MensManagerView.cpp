@@ -1,5 +1,7 @@
 #include "homes/MensManagerView.h"
 
+#include "account/UserCenter.h"
+#include "platform/uikit/Application.h"
 #include "summon/CallManager.h"
 
 MensManagerView::MensManagerView() {
@@ -15,6 +17,14 @@ void MensManagerView::initializeView() {
 
 std::vector<std::string> MensManagerView::subViewControllerNames() const {
     return {"HomeOfMensVC", "RankListVC", "MensCollectionListVC", "MensMessageListVC"};
+}
+
+void MensManagerView::refreshMsgCount() {
+    if (!UserCenter::hasLogin()) {
+        sys::Application::shared().setApplicationIconBadgeNumber(-1);
+        return;
+    }
+    HomeManagerView::refreshMsgCount();
 }
 
 void MensManagerView::refreshDressroom() {

@@ -14,6 +14,8 @@ public:
     MensManagerView();
 
     std::vector<std::string> subViewControllerNames() const override;
+    // Signed out, the men's bar also clears the application icon's badge.
+    void refreshMsgCount() override;
 
     // The one summon flow of the process; it lives as long as the bar.
     const std::shared_ptr<CallManager>& callManager() const { return callManager_; }

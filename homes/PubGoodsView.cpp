@@ -42,6 +42,8 @@ std::vector<sys::ViewPtr> buildPubGoods(sys::Object*) {
     card->setAutoresizingMask(sys::AutoresizingFlexibleWidth);
     auto goodses = pubChoice(24, kPubWidth, PubGoodsView::kLockedTitle, kGoodses);
     goodses->setBackgroundColor(sys::Color::rgb255(214, 214, 214));
+    // Locked until a check says she is a stylist: a check on its way or failed unlocks nothing.
+    goodses->setEnabled(false);
     card->addSubview(goodses);
     auto goods = pubChoice(80, kPubWidth, "发布单品", kGoods);
     goods->setBackgroundColor(sys::Color::rgb255(255, 100, 165));

@@ -60,6 +60,40 @@ TEST_F(PubGoodsViewTest, EachShowingChecksWhetherGoodsSetsAreUnlocked) {
     EXPECT_FALSE(pop->pubGoodsesButton()->isEnabled()) << "a failed check changes nothing";
 }
 
+TEST_F(PubGoodsViewTest, GoodsSetsStayLockedUntilTheCheckUnlocksThem) {
+    struct Case {
+        const char* name;
+        bool answered;  // false: the check is still on its way
+        const char* check;
+    };
+    for (const Case& c : {Case{"on its way", false, R"({"errCode":200,"data":{"status":"1"}})"},
+                          Case{"failed", true, R"({"errCode":500,"errMsg":"忙"})"}}) {
+        SCOPED_TRACE(c.name);
+        navigator->setViewControllers({sys::ViewController::make<sys::ViewController>()}, false);
+        home = sys::ViewController::make<GoddessHomeVC>();
+        navigator->setViewControllers({home}, false);
+        loop().runUntilIdle();
+        settle();
+        service.reply("GET", PubGoodsView::kCheckPath, c.check);
+        if (!c.answered) service.hold("GET", PubGoodsView::kCheckPath);
+        home->rightNavButton()->sendActions(sys::ControlEvent::TouchUpInside);
+        clock().advance(1);
+        loop().runUntilIdle();
+        if (c.answered) settle();
+        const auto pop = home->pubView();
+        ASSERT_TRUE(pop);
+        const auto goodsSet = pop->pubGoodsesButton();
+        EXPECT_FALSE(goodsSet->isEnabled());
+        EXPECT_EQ(goodsSet->title(), PubGoodsView::kLockedTitle);
+        tapAt(goodsSet->convertRect(goodsSet->bounds(), nullptr).center());
+        clock().advance(sys::ViewController::kTransitionDuration);
+        loop().runUntilIdle();
+        EXPECT_EQ(navigator->topViewController(), home) << "no nine-cell publishing";
+        if (!c.answered) service.release("GET", PubGoodsView::kCheckPath);
+        settle();
+    }
+}
+
 TEST_F(PubGoodsViewTest, ASingleGoodsOpensThePickingWithACartAndThePopUpHides) {
     tapPublish(R"({"errCode":200,"data":{"status":"0"}})");
     const auto pop = home->pubView();

@@ -146,6 +146,18 @@ TEST_F(GoddessPickJourney, SheSearchesTheGoodsPicksThreeReviewsThemAndSendsThePi
     me.settle();
     for (const char* title : {"牛津纺长袖衬衫", "白色休闲衬衫"}) EXPECT_TRUE(me.findText(title));
     Person::keepScreen("goddess-cart-review");
+    // A goods' picture opens that goods on its own; back, the review is as she left it.
+    const sys::Rect title = Person::screenFrame(*me.findText("牛津纺长袖衬衫"));
+    me.tapAt({title.midX(), title.minY() - 90});
+    ASSERT_TRUE(me.waitForScreen("GoodsDetailVC"));
+    ASSERT_TRUE(me.waitForText("牛津纺长袖衬衫"));
+    ASSERT_TRUE(me.waitForText("积分：15"));
+    me.settle();
+    Person::keepScreen("goddess-cart-review-goods");
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForScreen("GoodsShoppingCartVC"));
+    me.settle();
+    EXPECT_TRUE(me.findText("3")) << "still three picks";
     ASSERT_TRUE(me.tapText("推荐给他"));
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));
     ASSERT_TRUE(me.waitForText("看看我帮你挑的3件衣服"));

@@ -139,6 +139,18 @@ TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes)
     ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
     me.settle();
     openTheRankList("the rank list");
+
+    // The first goddess's personal tailor: the chat gate spends one of his day's chats, and her
+    // chat opens.
+    ASSERT_TRUE(me.tapText("私人\n订制"));
+    ASSERT_TRUE(me.waitForTextContaining("和TA聊天将用掉一次今天的聊天机会"));
+    me.settle();
+    Person::keepScreen("rank-chat-gate");
+    ASSERT_TRUE(me.tapText("发起"));
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(waitForLogLine("GET /api/relation/follow -> 200"));
+    me.settle();
+    Person::keepScreen("rank-chat");
 }
 
 // A goddess picks an omnibus for 林默 by its tags and sends it into their chat; he signs in on the

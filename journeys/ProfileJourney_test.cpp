@@ -1,8 +1,10 @@
 // A man opens a goddess's profile from her avatar in his fitting room, looks at her header,
 // family row and shows, likes one, plays a voiced one and starts a chat from her page; a
-// goddess edits her own profile.
+// goddess edits her own profile, and her city comes from where her phone is.
 #include "journeys/JourneyTest.h"
 #include "platform/uikit/ViewController.h"
+#include "ui/LoadingView.h"
+#include "ui/TNBaseViewController.h"
 
 namespace journeys {
 namespace {
@@ -106,6 +108,30 @@ TEST_F(ProfileJourney, AGoddessEditsHerProfile) {
     me.settle();
     Person::keepScreen("goddess-editor-saved");
     EXPECT_TRUE(me.shows("逛古着店")) << "the saved hobby stays in its row";
+
+    // The city row takes the city of where the phone is (the demo phone is in Shanghai), with
+    // its province and coordinates; the start-up's place upload said so once already.
+    const auto placeReports = [&] {
+        const std::string log = services().log();
+        const std::string line = "user 2002 is in 上海市";
+        std::size_t count = 0;
+        for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++count;
+        return count;
+    };
+    const std::size_t before = placeReports();
+    ASSERT_TRUE(me.tapText("城市"));
+    ASSERT_TRUE(me.waitUntil([&] { return placeReports() > before; }))
+        << "the city, its province and where the phone is:\n"
+        << services().log();
+    ASSERT_TRUE(me.waitForText("上海市"));
+    // The save has answered once its spinner goes.
+    ASSERT_TRUE(me.waitUntil([&] {
+        const auto editor = std::dynamic_pointer_cast<TNBaseViewController>(me.topScreen());
+        return editor && editor->loadingView()->isHidden();
+    }));
+    me.settle();
+    Person::keepScreen("goddess-editor-city");
 }
 
 }  // namespace

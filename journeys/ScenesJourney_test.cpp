@@ -5,6 +5,7 @@
 
 #include "journeys/JourneyTest.h"
 #include "platform/uikit/ImageView.h"
+#include "platform/uikit/Keyboard.h"
 #include "platform/uikit/PhotoLibrary.h"
 
 namespace journeys {
@@ -75,6 +76,21 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     ASSERT_TRUE(me.waitForText("(我的积分120)"));
     me.settle();
     Person::keepScreen("scenes_02_nine_empty");
+
+    // Back asks before the post is given up; "确定" gives it up, and the pop-up opens it again.
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForText("确认放弃当前页面操作？"));
+    me.settle();
+    Person::keepScreen("scenes_02_nine_leave");
+    ASSERT_TRUE(me.tapText("确定"));
+    ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapImage("button_add"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("发布商品集"));
+    ASSERT_TRUE(me.waitForScreen("NineCellPubVC"));
+    ASSERT_TRUE(me.waitForText("(我的积分120)"));
+    me.settle();
     const auto firstCell = me.findImage("bg_ninecell_add");
     ASSERT_TRUE(firstCell);
     const sys::Rect cell0 = Person::screenFrame(*firstCell);
@@ -92,6 +108,15 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     me.settle();
     Person::keepScreen("scenes_04_nine_full");
     EXPECT_FALSE(me.findImage("bg_ninecell_add")) << "every cell holds goods";
+
+    // Back again, with nine goods placed: "取消" keeps her post as it is.
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForText("确认放弃当前页面操作？"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("取消"));
+    me.settle();
+    ASSERT_EQ(me.topScreenClass(), "NineCellPubVC");
+    EXPECT_FALSE(me.findImage("bg_ninecell_add")) << "the nine goods stay";
 
     // A long press lifts the first goods; dragged over the second onto the third, it moves
     // there and the other two move forward.
@@ -111,6 +136,13 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     me.type("这九件都是今年春天的通勤好搭配");
     me.pressReturn();
     me.settle();
+    ASSERT_TRUE(me.tapText("红包个数"));
+    me.settle();
+    // A drag of the screen puts the keyboard away; she taps the field again.
+    ASSERT_TRUE(sys::Keyboard::sharedInstance().isVisible());
+    me.drag({160, 200}, {160, 260});
+    me.settle();
+    EXPECT_FALSE(sys::Keyboard::sharedInstance().isVisible()) << "the drag put the keyboard away";
     ASSERT_TRUE(me.tapText("红包个数"));
     me.settle();
     me.type("2");

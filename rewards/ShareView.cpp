@@ -19,6 +19,8 @@ constexpr double kTargetSize = 64;
 constexpr double kIconSize = 32;
 constexpr double kIconTop = 7;
 constexpr double kTitleBottom = 7;
+constexpr const char* kTextPicture = "share_award_hint";
+constexpr double kTextGap = 12;
 
 }  // namespace
 
@@ -76,6 +78,16 @@ void ShareView::build() {
     downloadView_->addSubview(targetButton({"保存图片", "share_save"}, kSavePictureTag,
                                            {0, 0, kTargetSize, kTargetSize}));
     sheet_->addSubview(downloadView_);
+
+    // Above the sheet's top edge, centred; it takes no touches, so a tap there closes the panel
+    // as any tap outside the targets does.
+    textIV_ = std::make_shared<sys::ImageView>(sys::Image::named(kTextPicture));
+    const sys::Size picture = textIV_->frame().size;
+    textIV_->setFrame({(bounds.width() - picture.width) / 2, -picture.height - kTextGap,
+                       picture.width, picture.height});
+    textIV_->setUserInteractionEnabled(false);
+    textIV_->setHidden(true);
+    sheet_->addSubview(textIV_);
 
     auto cancel =
         std::make_shared<sys::Button>(sys::Rect{0, kSheetHeight - 50, bounds.width(), 50});

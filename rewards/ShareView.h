@@ -43,6 +43,9 @@ public:
 
     // The save-picture area; callers hide it when there is nothing to save.
     const sys::ViewPtr& downloadView() const { return downloadView_; }
+    // A picture over the sheet, hidden until a caller shows it (a goddess sharing a nine-cell
+    // post: its first sharers win its red packets). It slides with the sheet.
+    const std::shared_ptr<sys::ImageView>& textIV() const { return textIV_; }
     const sys::ViewPtr& sheet() const { return sheet_; }
     const std::shared_ptr<sys::ImageView>& blurredPicture() const { return background_; }
 
@@ -63,5 +66,6 @@ private:
     std::shared_ptr<sys::ImageView> background_;
     sys::ViewPtr sheet_;
     sys::ViewPtr downloadView_;
+    std::shared_ptr<sys::ImageView> textIV_;
     bool showing_ = false;
 };

@@ -155,6 +155,9 @@ void GoddessDressRoomListVC::onRequestFail(const std::shared_ptr<RequestOperatio
     const auto model = listModel();
     model->setType(requestTab_);
     TNBaseCollectionViewController::onRequestFail(operation, type, error);
+    // A failed refresh shows the kept page, whose next page is not asked for: the tab pages on
+    // only after a refresh comes through.
+    if (type == 0) model->nextPageOf(requestTab_).clear();
     model->setType(type_);
     model->setNextPage(model->nextPageOf(type_));
     reloadData();

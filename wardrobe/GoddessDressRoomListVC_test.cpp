@@ -139,6 +139,24 @@ TEST_F(GoddessDressRoomListVCTest, TheCachedReplyIsThePageOfTheTabThatAsked) {
     EXPECT_EQ(ids(tab->listModel()->mineArray()), (std::vector<std::string>{"r1", "r2", "r3"}));
 }
 
+TEST_F(GoddessDressRoomListVCTest, AFailedRefreshShowsTheKeptPageAndAsksForNoNextOne) {
+    const auto tab = openTab();
+    const auto model = tab->listModel();
+    // The kept first page names a next page ("m2").
+    service.reply("GET", GoddessDressRoomListVC::kMinePath, R"({"errCode":500,"errMsg":"忙"})");
+    tab->refreshView();
+    settle();
+    EXPECT_EQ(ids(model->mineArray()), (std::vector<std::string>{"r1", "r2", "r3"}))
+        << "the kept page shows";
+    EXPECT_FALSE(model->hasMoreData()) << "a kept page is not followed by the next";
+    const std::size_t asked = service.requests("GET", GoddessDressRoomListVC::kMinePath).size();
+    tab->collectionView()->layoutIfNeeded();
+    clock().advance(1);
+    settle();
+    EXPECT_EQ(service.requests("GET", GoddessDressRoomListVC::kMinePath).size(), asked)
+        << "the footer asks for nothing more";
+}
+
 TEST_F(GoddessDressRoomListVCTest, TheFirstVisitOpensThePopUpOnceAndItCreatesARoom) {
     const auto tab = openTab();
     EXPECT_FALSE(tab->DRCreateView());

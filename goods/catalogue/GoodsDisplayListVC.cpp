@@ -2,6 +2,7 @@
 
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
+#include "goods/catalogue/GoodsItem.h"
 #include "goods/catalogue/TJGoodsItem.h"
 #include "goods/detail/GoodsDetailOfGoodsVC.h"
 #include "goods/detail/GoodsDetailVC.h"
@@ -52,14 +53,20 @@ void GoodsDisplayListVC::collectionViewInitWithCell(TNCollectionViewCell& cell,
 
 void GoodsDisplayListVC::TNBaseTableViewControllerItemSelected(
     const std::shared_ptr<TNModelItem>& item, const sys::IndexPath&) {
-    const auto goods = std::dynamic_pointer_cast<TJGoodsItem>(item);
-    if (!goods) return;
     const std::int64_t gender = UserCenter::currentUserGender();
     if (gender == kGoddessGender) {
+        // Any goods record will do: a cart's picks from the catalogue are plain goods.
+        const auto goods = std::dynamic_pointer_cast<GoodsItem>(item);
+        if (!goods) return;
         auto detail = std::make_shared<GoodsDetailVC>();
         detail->setGid(goods->gid());
         AppDelegate::pushOnRootNavigator(detail);
-    } else if (gender == kManGender) {
+        return;
+    }
+    // A man's detail needs the recommending goddess and the source, which only a
+    // recommendation record carries.
+    const auto goods = std::dynamic_pointer_cast<TJGoodsItem>(item);
+    if (goods && gender == kManGender) {
         auto detail = std::make_shared<GoodsDetailOfGoodsVC>();
         detail->setGid(goods->gid());
         auto goddess = std::make_shared<UserInfo>();

@@ -6,6 +6,7 @@
 #include "goods/catalogue/GoodsCatalogueTest.h"
 #include "goods/catalogue/GoodsDisplayView.h"
 #include "goods/catalogue/GoodsItem.h"
+#include "goods/detail/GoodsDetailVC.h"
 #include "goods/detail/GoodsShoppingCart.h"
 #include "goods/detail/GoodsShoppingCartVC.h"
 #include "platform/uikit/Button.h"
@@ -117,6 +118,32 @@ TEST_F(GoodsChooseVCTest, PicksThroughTheCartAndTheReview) {
     loop().runUntilIdle();
     EXPECT_EQ(screen->numLabel()->text(), "");
     EXPECT_FALSE(shown(*screen, 0)->isSel());
+}
+
+TEST_F(GoodsChooseVCTest, APictureInTheReviewOpensThatGoodsSingleDetail) {
+    service.reply("GET", "/api/goods/goods_info", R"({"errCode":200,"data":{}})");
+    const auto screen = open(nullptr);
+    screen->displayView()->viewShow(false, false);
+    settle();
+    ASSERT_EQ(screen->collectionViewModel()->modelItemArray().size(), 4u);
+    for (std::size_t row : {1u, 3u}) screen->goodsCellSelectedItem(shown(*screen, row));
+    screen->onClickShoppingCart();
+    loop().runUntilIdle();
+    const auto review =
+        std::dynamic_pointer_cast<GoodsShoppingCartVC>(navigator->topViewController());
+    ASSERT_TRUE(review);
+    review->collectionView()->layoutIfNeeded();
+    const auto cell =
+        review->collectionView()->cellForItemAtIndexPath(sys::IndexPath::forItem(1, 0));
+    ASSERT_TRUE(cell);
+    // The picture, away from the select button.
+    const sys::Rect frame = cell->convertRect(cell->bounds(), window().get());
+    tapAt({frame.midX(), frame.y() + 30});
+    settle();
+    const auto detail = std::dynamic_pointer_cast<GoodsDetailVC>(navigator->topViewController());
+    ASSERT_TRUE(detail) << "the catalogue's plain goods open like any other";
+    EXPECT_EQ(detail->gid(), "g4");
+    EXPECT_EQ(cart->goodsCountOfShoppingCart(), 2u) << "a picture tap picks nothing";
 }
 
 TEST_F(GoodsChooseVCTest, APageMarksThePicksTheCartHolds) {

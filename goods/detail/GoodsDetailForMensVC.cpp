@@ -180,6 +180,10 @@ int& GoodsDetailForMensVC::pictureTapCount() {
     return count;
 }
 
+GoodsDetailForMensVC::~GoodsDetailForMensVC() {
+    if (favGoodsView_) favGoodsView_->removeFromSuperview();
+}
+
 void GoodsDetailForMensVC::viewDidLoad() {
     TNBaseViewController::viewDidLoad();
     initializeView();
@@ -343,7 +347,7 @@ void GoodsDetailForMensVC::refreshGoodsInfoView() {
                 GoodsDetailText::sizeAdvice(currentItem_->adjustSize(), currentItem_->sizeMsg())) {
             sizeLabel_->setAttributedText(*advice);
         }
-        const bool buyable = !goods.ad_link().empty() || !goods.open_iid().empty();
+        const bool buyable = TaokeManager::hasPurchaseLink(goods);
         const bool greyed = goods.soldType() == GoodsItem::kOffShelf || !buyable;
         buyButton_->setBackgroundColor(greyed ? goods_palette::kDisabledGrey
                                               : goods_palette::kDetailBlue);

@@ -55,6 +55,8 @@ public:
     static constexpr std::int64_t kAskExpert = 3;
 
     GoodsDetailForMensVC();
+    // The liked-goods panel lives on the key window; it goes with its screen.
+    ~GoodsDetailForMensVC() override;
 
     // The liked basket; made while loading when nobody handed one in.
     const std::shared_ptr<GoodsShoppingCart>& cart() const { return cart_; }

@@ -9,7 +9,9 @@
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/GoodsDetailOfGoodsVC.h"
 #include "goods/detail/GoodsDetailOfSceneVC.h"
+#include "goods/detail/GoodsSelectView.h"
 #include "goods/detail/GoodsShoppingCart.h"
+#include "goods/detail/TaokeManager.h"
 #include "homes/NormalUserProfileVC.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/AlertView.h"
@@ -35,6 +37,9 @@ struct Entry {
     std::string gid;
     bool liked = false;
     std::string goddess = "2001";
+    // Without one, the goods' advertising link is all the buy action has.
+    bool openID = true;
+    std::string adLink = {};
 };
 
 std::string listReply(const std::vector<Entry>& entries) {
@@ -42,7 +47,8 @@ std::string listReply(const std::vector<Entry>& entries) {
     for (const Entry& e : entries) {
         list += std::string(list.empty() ? "" : ",") + R"({"gid":")" + e.gid + R"(","uid":")" +
                 e.goddess + R"(","img":"","price":"10","fav":")" + (e.liked ? "1" : "0") +
-                R"(","open_iid":"AAF)" + e.gid + R"("})";
+                R"(","open_iid":")" + (e.openID ? "AAF" + e.gid : "") + R"(","ad_link":")" +
+                e.adLink + R"("})";
     }
     return R"({"errCode":200,"errMsg":"","data":{"list":[)" + list + "]}}";
 }
@@ -258,6 +264,48 @@ TEST_F(GoodsDetailForMensVCTest, AnEmptyBasketOpensNoPanelAndNoSheet) {
     screen->pushToNextItemAnimation(true);
     loop().runUntilIdle();
     EXPECT_FALSE(shows(GoodsDetailForMensVC::kLastOne)) << "a one-entry list says nothing";
+}
+
+TEST_F(GoodsDetailForMensVCTest, TheBuyButtonShowsWhatTheBuyActionCanOpen) {
+    const auto screen = sceneDetail({{"g1"},
+                                     {"g2", false, "2001", false, "https://shop.example/2"},
+                                     {"g3", false, "2001", false, "http://shop.example/3"}});
+    const sys::Color blue = sys::Color::rgb255(0, 174, 230);
+    const sys::Color grey = sys::Color::rgb255(197, 197, 197);
+    for (const bool buyable : {true, true, false}) {
+        SCOPED_TRACE(screen->currentIndex());
+        EXPECT_EQ(screen->buyButton()->backgroundColor(), buyable ? blue : grey);
+        EXPECT_EQ(screen->soldOutIV()->isHidden(), buyable);
+        if (!buyable) {
+            screen->onClickBuy();
+            loop().runUntilIdle();
+            const auto alerts = sys::AlertView::visibleAlerts();
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_EQ(alerts[0]->title(), TaokeManager::kNoPurchaseLink)
+                << "the grey button says why";
+            alerts[0]->dismissWithClickedButtonIndex(0, false);
+        }
+        screen->pushToNextItemAnimation(false);
+    }
+}
+
+TEST_F(GoodsDetailForMensVCTest, TheLikedGoodsPanelLeavesTheWindowWithItsScreen) {
+    const auto panelsOnWindow = [this] {
+        std::size_t count = 0;
+        for (const auto& view : window()->subviews()) {
+            if (std::dynamic_pointer_cast<GoodsSelectView>(view)) ++count;
+        }
+        return count;
+    };
+    auto screen = sceneDetail({{"g1", true}});
+    screen->onClickFavCount();
+    ASSERT_EQ(panelsOnWindow(), 1u);
+    screen->hideFavGoodsView();
+    navigator->popViewControllerAnimated(false);
+    screen.reset();
+    clock().advance(1);
+    settle();
+    EXPECT_EQ(panelsOnWindow(), 0u);
 }
 
 }  // namespace

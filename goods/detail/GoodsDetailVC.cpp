@@ -187,7 +187,7 @@ void GoodsDetailVC::refreshView() {
         buyButton_->setTitle(model_->ad_content(), sys::ControlState::Normal);
         buyButton_->setTitle(model_->ad_content(), sys::ControlState::Highlighted);
     }
-    const bool hasLink = !goods.ad_link().empty() || !goods.open_iid().empty();
+    const bool hasLink = TaokeManager::hasPurchaseLink(goods);
     const bool offShelf = goods.soldType() == GoodsItem::kOffShelf;
     if (offShelf || !hasLink) {
         buyButton_->setBackgroundColor(goods_palette::kDisabledGrey);

@@ -5,8 +5,10 @@
 #include "feeds/SceneLinkCustomModelItem.h"
 #include "goods/catalogue/GoodsCatalogueTest.h"
 #include "goods/catalogue/GoodsItem.h"
+#include "goods/detail/ClothingWebVC.h"
 #include "goods/detail/RequestManagerOfCollection.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
@@ -77,6 +79,41 @@ TEST_F(GoodsDetailVCTest, AManSeesNoCollectButtonAndAGoodsOffTheShelfGreys) {
     EXPECT_FALSE(detail->soldOutIV()->isHidden());
     EXPECT_EQ(detail->buyButton()->backgroundColor(), sys::Color::rgb255(197, 197, 197));
     EXPECT_EQ(detail->buyButton()->title(), "马上买");
+}
+
+TEST_F(GoodsDetailVCTest, TheBuyButtonShowsWhatTheBuyActionCanOpen) {
+    struct Case {
+        const char* name;
+        const char* links;  // the goods' link fields
+        bool pink;
+        bool webPage;  // the buy button opens the purchase page
+    };
+    const sys::Color pink = sys::Color::rgb255(255, 100, 165);
+    const sys::Color grey = sys::Color::rgb255(197, 197, 197);
+    for (const Case& c : {
+             Case{"open id", R"("open_iid":"AAF1","ad_link":"")", true, false},
+             Case{"https link", R"("open_iid":"","ad_link":"https://shop.example/1")", true, true},
+             Case{"http link", R"("open_iid":"","ad_link":"http://shop.example/1")", false, false},
+             Case{"no link", R"("open_iid":"","ad_link":"")", false, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        service.reply(
+            "GET", GoodsDetailVC::kPath,
+            std::string(R"({"errCode":200,"data":{"gid":"30001","price":"79",)") + c.links + "}}");
+        const auto detail = open();
+        ASSERT_TRUE(loop().runUntil([&] { return detail->model() != nullptr; }));
+        EXPECT_EQ(detail->buyButton()->backgroundColor(), c.pink ? pink : grey);
+        EXPECT_TRUE(detail->soldOutIV()->isHidden()) << "on sale";
+        detail->buyButton()->sendActions(sys::ControlEvent::TouchUpInside);
+        clock().advance(sys::ViewController::kTransitionDuration);
+        loop().runUntilIdle();
+        EXPECT_EQ(
+            std::dynamic_pointer_cast<ClothingWebVC>(navigator->topViewController()) != nullptr,
+            c.webPage);
+        EXPECT_TRUE(sys::AlertView::visibleAlerts().empty()) << "this screen says nothing";
+        navigator->popToRootViewControllerAnimated(false);
+        settle();
+    }
 }
 
 }  // namespace

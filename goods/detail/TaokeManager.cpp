@@ -102,6 +102,10 @@ std::shared_ptr<TaokeManager> TaokeManager::create() {
     return std::shared_ptr<TaokeManager>(new TaokeManager());
 }
 
+bool TaokeManager::hasPurchaseLink(const GoodsItem& goods) {
+    return !goods.open_iid().empty() || ClothingWebVC::isPurchaseLink(goods.ad_link());
+}
+
 std::shared_ptr<TaokeManager> TaokeManager::buyGoods(
     const GoodsItem& goods, std::shared_ptr<TJGoodsItem> purchaseRecord,
     const std::shared_ptr<sys::ViewController>& screen, bool alerts) {

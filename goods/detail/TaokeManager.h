@@ -35,6 +35,10 @@ public:
     // `alerts`); goods with an open id go to the kit through a new manager, which is returned
     // for the screen to keep; goods with an https advertising link open the purchase web page;
     // any other goods has no purchase link (said when `alerts`).
+    // Whether the buy action can open the goods: an open id, or an https advertising link. A
+    // buy button paints itself by this rule, so a link it would refuse shows as no link.
+    static bool hasPurchaseLink(const GoodsItem& goods);
+
     static std::shared_ptr<TaokeManager> buyGoods(
         const GoodsItem& goods, std::shared_ptr<TJGoodsItem> purchaseRecord,
         const std::shared_ptr<sys::ViewController>& screen, bool alerts);

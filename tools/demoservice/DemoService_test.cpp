@@ -1382,6 +1382,25 @@ TEST_F(GoodsListEndpointsTest, CollectionsPicksAndReports) {
         "没有编辑权限");
 }
 
+TEST_F(GoodsListEndpointsTest, ASeededEditorMovesGoodsAndASeededGoodsIsBoughtOnItsPage) {
+    const std::string editor = signIn("13900000003");
+    const Reply changed =
+        get("/api/operation/goods", {{"gid", "30003"}, {"type", "2"}, {"token", editor}});
+    ASSERT_EQ(changed.errCode(), kSuccess) << changed.body;
+    EXPECT_EQ(changed.data()["msg"].asString(), "已提交，稍后生效");
+    EXPECT_EQ(get("/api/user/get_userinfo", {{"uid", "2003"}, {"token", editor}})
+                  .data()["permission"]
+                  .asString(),
+              "1")
+        << "her record gives her the goods lists' menu";
+
+    // A goods with no open id but an https advertising link: its purchase page.
+    const Reply goods = get("/api/goods/goods_info", {{"gid", "30072"}, {"token", editor}});
+    ASSERT_EQ(goods.errCode(), kSuccess) << goods.body;
+    EXPECT_EQ(goods.data()["open_iid"].asString(), "");
+    EXPECT_TRUE(goods.data()["ad_link"].asString().starts_with("https://"));
+}
+
 class WardrobeEndpointsTest : public DemoServiceTest {};
 
 TEST_F(WardrobeEndpointsTest, TheMansWardrobeIsSavedForHimAndReadByHisGoddess) {

@@ -87,8 +87,10 @@ ApiReply suggestions(const ApiRequest& request) {
 
 // Only editors move goods in the catalogue's order.
 ApiReply changeWeight(const ApiRequest& request) {
-    const auto editor = request.store().queryOne("SELECT uid FROM goods_editors WHERE uid = ?",
-                                                 {request.userId().value_or(0)});
+    // Editors are the users whose record carries "permission" 1 (their long-press menu).
+    const auto editor =
+        request.store().queryOne("SELECT uid FROM users WHERE uid = ? AND permission = 1",
+                                 {request.userId().value_or(0)});
     if (!editor) throw ApiError(kBadRequest, "没有编辑权限");
     request.store().run("INSERT INTO goods_weight_changes (uid, gid, type) VALUES (?, ?, ?)",
                         {*request.userId(), request.text("gid"), request.text("type")});
@@ -246,7 +248,6 @@ void addGoodsListEndpoints(ServiceDefinition& service) {
     service.table(
         "CREATE TABLE IF NOT EXISTS goods_hotwords (word TEXT PRIMARY KEY, rank INTEGER NOT NULL)");
     service.seed("goods_hotwords", "goods_hotwords.json");
-    service.table("CREATE TABLE IF NOT EXISTS goods_editors (uid INTEGER PRIMARY KEY)");
     service.table(
         "CREATE TABLE IF NOT EXISTS goods_weight_changes (uid INTEGER NOT NULL, gid TEXT NOT NULL,"
         " type TEXT NOT NULL)");
