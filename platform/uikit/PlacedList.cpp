@@ -159,19 +159,21 @@ std::size_t stateHash(const L::Op& op) {
 
 PlacedList::PlacedList() : owned_(std::make_shared<DisplayList>()), list_(owned_.get()) {}
 
-PlacedList::PlacedList(DisplayList list, const AffineTransform& toPixels)
+PlacedList::PlacedList(DisplayList list, const AffineTransform& toPixels,
+                       const PaintsNothing& paintsNothing)
     : owned_(std::make_shared<DisplayList>(std::move(list))),
       list_(owned_.get()),
       toPixels_(toPixels) {
-    place();
+    place(paintsNothing);
 }
 
-PlacedList PlacedList::borrowing(const DisplayList& list, const AffineTransform& toPixels) {
+PlacedList PlacedList::borrowing(const DisplayList& list, const AffineTransform& toPixels,
+                                 const PaintsNothing& paintsNothing) {
     PlacedList placed;
     placed.owned_.reset();
     placed.list_ = &list;
     placed.toPixels_ = toPixels;
-    placed.place();
+    placed.place(paintsNothing);
     return placed;
 }
 
@@ -243,7 +245,7 @@ std::vector<PlacedList::FillPlace> PlacedList::fillPlaces(const DisplayList& lis
     return fills;
 }
 
-void PlacedList::place() {
+void PlacedList::place(const PaintsNothing& paintsNothing) {
     const auto& ops = list_->ops();
     steps_.assign(ops.size(), Step{});
     nodes_.assign(1, Node{0, 0, 0});
@@ -287,7 +289,10 @@ void PlacedList::place() {
             enter(i);
         } else {
             std::optional<Rect> box;
-            if (const auto* s = std::get_if<L::Shadow>(&op)) {
+            const auto* custom = std::get_if<L::Custom>(&op);
+            if (custom && paintsNothing && paintsNothing(*custom)) {
+                // nothing to place
+            } else if (const auto* s = std::get_if<L::Shadow>(&op)) {
                 box = shadowReach(*s, current.ctm);
             } else if (const std::optional<Rect> local = marks(op)) {
                 box = current.ctm.apply(*local);

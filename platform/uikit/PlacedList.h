@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -28,12 +29,17 @@ struct PixelRect {
 // two frames tell where their pixels can differ.
 class PlacedList {
 public:
+    // Whether a view's own drawing is known to paint nothing (a renderer that drew it knows).
+    using PaintsNothing = std::function<bool(const DisplayList::Custom&)>;
+
     PlacedList();
     // `toPixels`: from the list's points to the canvas's pixels (the canvas's scale, and any
     // transform it draws through).
-    PlacedList(DisplayList list, const AffineTransform& toPixels);
+    PlacedList(DisplayList list, const AffineTransform& toPixels,
+               const PaintsNothing& paintsNothing = {});
     // Places a list it does not keep: the list must outlive it.
-    static PlacedList borrowing(const DisplayList& list, const AffineTransform& toPixels);
+    static PlacedList borrowing(const DisplayList& list, const AffineTransform& toPixels,
+                                const PaintsNothing& paintsNothing = {});
 
     const DisplayList& list() const { return *list_; }
     const AffineTransform& toPixels() const { return toPixels_; }
@@ -70,7 +76,7 @@ private:
     struct FillPlace;
     static std::vector<FillPlace> fillPlaces(const DisplayList& list,
                                              const AffineTransform& toPixels);
-    void place();
+    void place(const PaintsNothing& paintsNothing);
     void dropFillsEqualToWhatTheyCover(const std::vector<FillPlace>& fills);
     void dropFillsPaintedOver(const std::vector<FillPlace>& fills);
     bool sameState(std::uint32_t mine, const PlacedList& other, std::uint32_t theirs) const;

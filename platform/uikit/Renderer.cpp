@@ -299,8 +299,19 @@ AffineTransform Renderer::toPixels(const BitmapContext& context) {
         AffineTransform::scale(context.scale(), context.scale()));
 }
 
+PlacedList Renderer::place(DisplayList list, const AffineTransform& toPixels) const {
+    return PlacedList(std::move(list), toPixels, paintsNothing());
+}
+
+PlacedList::PaintsNothing Renderer::paintsNothing() const {
+    return [caches = caches_.get()](const DisplayList::Custom& custom) {
+        const auto view = custom.view.lock();
+        return !view || caches->knownToDrawNothing(view, custom);
+    };
+}
+
 void Renderer::play(const DisplayList& list, BitmapContext& context) {
-    play(PlacedList::borrowing(list, toPixels(context)), context);
+    play(PlacedList::borrowing(list, toPixels(context), paintsNothing()), context);
 }
 
 void Renderer::play(const PlacedList& placed, BitmapContext& context) {

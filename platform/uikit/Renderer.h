@@ -42,6 +42,9 @@ public:
     // outside is not drawn at all, and nothing is drawn outside.
     void play(const PlacedList& placed, BitmapContext& context);
     void play(const PlacedList& placed, BitmapContext& context, std::span<const PixelRect> only);
+    // A list placed on a canvas, with what this renderer learnt of the views that draw
+    // themselves (those that painted nothing are known to paint nothing at their generation).
+    PlacedList place(DisplayList list, const AffineTransform& toPixels) const;
     // From points to the pixels of the context's canvas, as it draws now.
     static AffineTransform toPixels(const BitmapContext& context);
 
@@ -51,6 +54,7 @@ public:
     ImagePtr screenshot(double scale);
 
 private:
+    PlacedList::PaintsNothing paintsNothing() const;
     void playSteps(const PlacedList& placed, BitmapContext& context,
                    std::span<const PixelRect> only);
 

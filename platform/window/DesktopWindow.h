@@ -3,14 +3,18 @@
 #include <cstdint>
 #include <memory>
 
+#include <vector>
+
 #include "platform/uikit/Geometry.h"
+#include "platform/uikit/PlacedList.h"
 
 namespace sys {
 
 // The phone's screen on a desktop (SDL2): a window showing the screen's 320 x 568 points (every
 // visible window of the application, as the renderer draws it) at `zoom` pixels per point.
 //
-// It redraws only when what the screen shows changed, at most 60 times a second. The left
+// It redraws only when what the screen shows changed, at most 60 times a second, and then only
+// the pixels that changed; nothing while the window is minimised or hidden. The left
 // mouse button is a finger (press, drag, release go through the toolkit's event dispatch, so
 // taps, long presses, swipes, pans and list scrolling work as on the phone); the wheel scrolls
 // the scroll view under the pointer; typed text (composed input too: the input method shows its
@@ -44,6 +48,8 @@ public:
     bool isClosed() const { return closed_; }
     // How many frames were drawn (a frame is drawn only when the screen changed).
     std::uint64_t framesDrawn() const { return framesDrawn_; }
+    // The window pixels the last frame drew.
+    const std::vector<PixelRect>& lastRepaint() const;
     // The SDL window's id, for events a test puts on SDL's queue.
     std::uint32_t windowId() const;
 
@@ -53,6 +59,7 @@ private:
 
     void handleEvent(const void* event);
     void redrawIfChanged();
+    bool isShowing() const;
     void updateTextInput();
     Point toPoints(double x, double y) const;
 
