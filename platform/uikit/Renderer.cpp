@@ -247,6 +247,7 @@ struct Renderer::Caches {
     };
     std::unordered_map<const Image*, Converted> pictures;
     std::unordered_map<const View*, DrewNothing> drewNothing;
+    std::uint64_t lessons = 0;
     TextPainter text;
 
     // Pictures of images nobody holds any more go, and what is known of views that are gone.
@@ -301,6 +302,10 @@ AffineTransform Renderer::toPixels(const BitmapContext& context) {
 
 PlacedList Renderer::place(DisplayList list, const AffineTransform& toPixels) const {
     return PlacedList(std::move(list), toPixels, paintsNothing());
+}
+
+std::uint64_t Renderer::lessonsLearnt() const {
+    return caches_->lessons;
 }
 
 PlacedList::PaintsNothing Renderer::paintsNothing() const {
@@ -416,10 +421,12 @@ void Renderer::playSteps(const PlacedList& placed, BitmapContext& context,
                            context.clipToRect(c.rect);
                            view->drawRect(context, c.rect);
                            BitmapContextAccess::unwind(context, depth);
-                           if (BitmapContextAccess::paintings(context) == before)
+                           if (BitmapContextAccess::paintings(context) == before) {
                                caches_->drewNothing[view.get()] = {view, c.generation, c.rect};
-                           else
-                               caches_->drewNothing.erase(view.get());
+                               ++caches_->lessons;
+                           } else if (caches_->drewNothing.erase(view.get()) > 0) {
+                               ++caches_->lessons;
+                           }
                        },
                    },
                    op);

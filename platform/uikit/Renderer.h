@@ -45,6 +45,9 @@ public:
     // A list placed on a canvas, with what this renderer learnt of the views that draw
     // themselves (those that painted nothing are known to paint nothing at their generation).
     PlacedList place(DisplayList list, const AffineTransform& toPixels) const;
+    // Counts what the renderer learnt while drawing about views that draw themselves: a list
+    // placed before it changed is worth placing again.
+    std::uint64_t lessonsLearnt() const;
     // From points to the pixels of the context's canvas, as it draws now.
     static AffineTransform toPixels(const BitmapContext& context);
 

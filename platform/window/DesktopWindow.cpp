@@ -317,7 +317,14 @@ void DesktopWindow::redrawIfChanged() {
     impl_->shown = std::move(placed);
     impl_->drawnOnce = true;
     if (!changed.empty()) {
+        const std::uint64_t lessons = impl_->screen.lessonsLearnt();
         impl_->screen.play(impl_->shown, *impl_->canvas, changed);
+        // Views found to draw nothing themselves: placed again, the next frame compares like
+        // with like instead of repainting them.
+        if (impl_->screen.lessonsLearnt() != lessons) {
+            impl_->shown =
+                impl_->screen.place(DisplayList(impl_->shown.list()), impl_->shown.toPixels());
+        }
         impl_->lastRepaint = changed;
         ++framesDrawn_;
     }
