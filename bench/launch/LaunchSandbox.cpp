@@ -39,6 +39,12 @@ int main(int argc, char** argv) {
             "m" + std::to_string(i), mine ? goddess : account,
             {sys::IMMessageBody::textBody("第" + std::to_string(i) + "条：这件外套配什么裤子？")});
         message.setFrom(mine ? account : goddess);
+        // Who is who, as the client writes it into every message: the list names the goddess
+        // and opens her chat from it.
+        const sys::Value man42 = sys::Value::dictionary({{"uid", "42"}, {"nickname", "阿明"}});
+        const sys::Value her = sys::Value::dictionary({{"uid", "2001"}, {"nickname", "小美"}});
+        message.setExt(sys::Value::dictionary(
+            {{"sender", mine ? man42 : her}, {"target", mine ? her : man42}}));
         message.setConversationChatter(goddess);
         message.setTimestamp(1765700000000 + i * 60000);
         message.setIsRead(true);

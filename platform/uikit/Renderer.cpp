@@ -5,6 +5,7 @@
 #include <ctime>
 #include <optional>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -51,7 +52,17 @@ AffineTransform toSuperview(const View& view, const Presented& p) {
     return local.concat(p.transform).concat(AffineTransform::translation(p.center.x, p.center.y));
 }
 
-void recordView(const View& view, const AffineTransform& placement, DisplayList& list) {
+// The look of each class of view met so far.
+using ClassLooks = std::unordered_map<std::type_index, looks::ClassLook>;
+
+const looks::ClassLook& lookOf(const View& view, ClassLooks& known) {
+    const std::type_index type(typeid(view));
+    if (const auto it = known.find(type); it != known.end()) return it->second;
+    return known.emplace(type, looks::classLook(view)).first->second;
+}
+
+void recordView(const View& view, const AffineTransform& placement, DisplayList& list,
+                ClassLooks& looksOf) {
     if (view.isHidden()) return;
     const Presented p = presented(view);
     if (!(p.alpha > 0.002)) return;
@@ -80,13 +91,21 @@ void recordView(const View& view, const AffineTransform& placement, DisplayList&
             layer.contents,
             looks::contentModeRect(view.contentMode(), layer.contents->size(), bounds)});
     }
-    looks::recordContent(view, bounds, list);
+    const looks::ClassLook& look = lookOf(view, looksOf);
+    looks::recordContent(view, look, bounds, list);
     list.add(DisplayList::Custom{view.weak_from_this(), view.displayGeneration(), bounds});
     for (const ViewPtr& subview : view.subviews()) {
         if (subview->isHidden()) continue;
-        recordView(*subview, toSuperview(*subview, presented(*subview)), list);
+        const Presented shown = presented(*subview);
+        const AffineTransform placed = toSuperview(*subview, shown);
+        // Inside a view that clips, a subview wholly outside it cannot show (a list's rows
+        // scrolled away), unless its shadow reaches in.
+        if (layer.masksToBounds && subview->layer().shadowOpacity <= 0 &&
+            !placed.apply(shown.bounds).intersects(bounds))
+            continue;
+        recordView(*subview, placed, list, looksOf);
     }
-    looks::recordOverlay(view, bounds, list);
+    looks::recordOverlay(view, look, bounds, list);
     if (layer.borderWidth > 0 && layer.borderColor.alpha > 0) {
         const double w = layer.borderWidth;
         list.add(DisplayList::Stroke{bounds.insetBy(w / 2, w / 2), std::max(0.0, radius - w / 2),
@@ -248,6 +267,7 @@ struct Renderer::Caches {
     std::unordered_map<const Image*, Converted> pictures;
     std::unordered_map<const View*, DrewNothing> drewNothing;
     std::uint64_t lessons = 0;
+    ClassLooks looks;
     TextPainter text;
 
     // Pictures of images nobody holds any more go, and what is known of views that are gone.
@@ -279,7 +299,7 @@ Renderer::~Renderer() = default;
 DisplayList Renderer::record(const View& view) const {
     DisplayList list;
     const Rect b = Animation::presentationBounds(view);
-    recordView(view, AffineTransform::translation(-b.x(), -b.y()), list);
+    recordView(view, AffineTransform::translation(-b.x(), -b.y()), list, caches_->looks);
     return list;
 }
 
@@ -288,7 +308,7 @@ DisplayList Renderer::recordScreen() const {
     list.add(DisplayList::Fill{Screen::main().bounds(), 0, Color::black()});
     for (const auto& window : Application::shared().windows()) {
         if (window->isHidden()) continue;
-        recordView(*window, toSuperview(*window, presented(*window)), list);
+        recordView(*window, toSuperview(*window, presented(*window)), list, caches_->looks);
     }
     recordStatusBar(list);
     recordKeyboard(list);

@@ -28,6 +28,11 @@ const SdlLibrary& sdl() {
 }
 
 constexpr double kFrameInterval = 1.0 / 60;
+// Once nothing has happened for a second, the window looks 20 times a second instead of 60:
+// recording an unchanged screen and waking up for it cost more than all else at rest. Any event
+// or change brings it back to 60 at once.
+constexpr double kRestingInterval = 1.0 / 20;
+constexpr int kQuietTicksBeforeResting = 60;
 // How far one notch of the wheel scrolls.
 constexpr double kWheelStep = 40;
 // Room a display needs beyond the window's height for its title bar and panels.
@@ -166,12 +171,24 @@ std::uint32_t DesktopWindow::windowId() const {
 
 void DesktopWindow::start() {
     if (impl_->timer) return;
-    impl_->timer = Timer::scheduled(kFrameInterval, true, [this](Timer& timer) {
+    schedule(kFrameInterval);
+}
+
+void DesktopWindow::schedule(double interval) {
+    if (impl_->timer) impl_->timer->invalidate();
+    interval_ = interval;
+    impl_->timer = Timer::scheduled(interval, true, [this](Timer& timer) {
         if (closed_) {
             timer.invalidate();
             return;
         }
-        processEvents();
+        const bool busy = processEvents();
+        quietTicks_ = busy ? 0 : quietTicks_ + 1;
+        if (busy && interval_ != kFrameInterval) {
+            schedule(kFrameInterval);
+        } else if (quietTicks_ >= kQuietTicksBeforeResting && interval_ != kRestingInterval) {
+            schedule(kRestingInterval);
+        }
     });
 }
 
@@ -179,12 +196,18 @@ Point DesktopWindow::toPoints(double x, double y) const {
     return {x / zoom_, y / zoom_};
 }
 
-void DesktopWindow::processEvents() {
+bool DesktopWindow::processEvents() {
     SDL_Event event;
-    while (!closed_ && sdl().PollEvent(&event)) handleEvent(&event);
-    if (closed_) return;
+    bool handled = false;
+    while (!closed_ && sdl().PollEvent(&event)) {
+        handleEvent(&event);
+        handled = true;
+    }
+    if (closed_) return handled;
     updateTextInput();
+    const std::uint64_t drawn = framesDrawn_;
     redrawIfChanged();
+    return handled || framesDrawn_ != drawn;
 }
 
 void DesktopWindow::handleEvent(const void* raw) {

@@ -39,12 +39,16 @@ public:
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 
-    // Handles every pending event, then redraws if the screen changed.
-    void processEvents();
-    // Runs processEvents 60 times a second on the main run loop, until the window is closed.
+    // Handles every pending event, then redraws if the screen changed; whether anything
+    // happened (an event, a frame).
+    bool processEvents();
+    // Runs processEvents on the main run loop until the window is closed: 60 times a second,
+    // 20 once nothing has happened for a second (back to 60 with the next event or change).
     void start();
 
     int zoom() const { return zoom_; }
+    // How often the started window looks at events and the screen now, in seconds.
+    double lookInterval() const { return interval_; }
     bool isClosed() const { return closed_; }
     // How many frames were drawn (a frame is drawn only when the screen changed).
     std::uint64_t framesDrawn() const { return framesDrawn_; }
@@ -57,6 +61,7 @@ private:
     struct Impl;
     explicit DesktopWindow(std::unique_ptr<Impl> impl, int zoom);
 
+    void schedule(double interval);
     void handleEvent(const void* event);
     void redrawIfChanged();
     bool isShowing() const;
@@ -69,6 +74,8 @@ private:
     bool fingerDown_ = false;
     Point pointer_;
     std::uint64_t framesDrawn_ = 0;
+    double interval_ = 0;
+    int quietTicks_ = 0;
 };
 
 }  // namespace sys

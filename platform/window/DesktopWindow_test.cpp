@@ -345,6 +345,23 @@ TEST_F(DesktopWindowTest, NothingIsDrawnWhileTheWindowIsMinimisedOrHidden) {
     }
 }
 
+TEST_F(DesktopWindowTest, AtRestTheWindowLooksLessOftenAndAnyChangeBringsItBack) {
+    auto panel = std::make_shared<View>(Rect{20, 20, 100, 100});
+    window->addSubview(panel);
+    desktop->start();
+    EXPECT_DOUBLE_EQ(desktop->lookInterval(), 1.0 / 60);
+    clock().advance(1.5);  // a second and a half of nothing
+    EXPECT_DOUBLE_EQ(desktop->lookInterval(), 1.0 / 20);
+    const auto drawn = desktop->framesDrawn();
+    panel->setBackgroundColor(Color::rgba(1, 0, 0));
+    clock().advance(1.0 / 20);
+    EXPECT_EQ(desktop->framesDrawn(), drawn + 1);
+    EXPECT_DOUBLE_EQ(desktop->lookInterval(), 1.0 / 60);
+    mouse(SDL_MOUSEMOTION, {50, 50});  // an event alone keeps it busy too
+    clock().advance(0.9);
+    EXPECT_DOUBLE_EQ(desktop->lookInterval(), 1.0 / 60);
+}
+
 TEST_F(DesktopWindowTest, StartedWindowProcessesOnTheRunLoopUntilClosed) {
     desktop->start();
     clock().advance(0.05);
