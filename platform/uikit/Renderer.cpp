@@ -200,33 +200,59 @@ void blurAlpha(cairo_surface_t* surface, int radius) {
     cairo_surface_mark_dirty(surface);
 }
 
-void paintShadow(cairo_t* cr, const DisplayList::Shadow& shadow) {
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    const AffineTransform device = cairo::fromMatrix(ctm);
+// A blurred shadow's mask, made once for as long as the same shadow is drawn in the same place
+// (the blur is the dearest step of a frame that repaints anything near a shadowed view).
+struct ShadowMask {
+    DisplayList::Shadow shadow;
+    AffineTransform device;
+    cairo::SharedSurface mask;
+    double x0 = 0, y0 = 0;
+};
+
+ShadowMask makeShadowMask(const DisplayList::Shadow& shadow, const AffineTransform& device) {
+    ShadowMask made{shadow, device, nullptr};
     const double deviceScale = std::sqrt(std::abs(device.a * device.d - device.b * device.c));
     const int blur = static_cast<int>(std::lround(shadow.blur * deviceScale / 2));
     const Rect shape = shadow.rect.offsetBy(shadow.offset.width, shadow.offset.height);
     const Rect box = device.apply(shape).insetBy(-3.0 * blur - 1, -3.0 * blur - 1);
-    const double x0 = std::floor(box.x()), y0 = std::floor(box.y());
-    const int width = static_cast<int>(std::ceil(box.maxX()) - x0);
-    const int height = static_cast<int>(std::ceil(box.maxY()) - y0);
-    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return;
-    const cairo::SurfacePtr mask{cairo_image_surface_create(CAIRO_FORMAT_A8, width, height)};
+    made.x0 = std::floor(box.x());
+    made.y0 = std::floor(box.y());
+    const int width = static_cast<int>(std::ceil(box.maxX()) - made.x0);
+    const int height = static_cast<int>(std::ceil(box.maxY()) - made.y0);
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return made;
+    made.mask = cairo::SharedSurface(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height),
+                                     cairo_surface_destroy);
     {
-        const cairo::ContextPtr maskContext{cairo_create(mask.get())};
-        cairo_matrix_t m = ctm;
-        m.x0 -= x0;
-        m.y0 -= y0;
+        const cairo::ContextPtr maskContext{cairo_create(made.mask.get())};
+        cairo_matrix_t m = cairo::toMatrix(device);
+        m.x0 -= made.x0;
+        m.y0 -= made.y0;
         cairo_set_matrix(maskContext.get(), &m);
         cairo::setPath(maskContext.get(), Path::roundedRect(shape, shadow.radius));
         cairo_fill(maskContext.get());
     }
-    blurAlpha(mask.get(), blur);
+    blurAlpha(made.mask.get(), blur);
+    return made;
+}
+
+void paintShadow(cairo_t* cr, const DisplayList::Shadow& shadow, std::vector<ShadowMask>& made) {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    const AffineTransform device = cairo::fromMatrix(ctm);
+    auto it = std::find_if(made.begin(), made.end(), [&](const ShadowMask& m) {
+        return m.shadow == shadow && m.device == device;
+    });
+    if (it == made.end()) {
+        constexpr std::size_t kKeptShadows = 32;
+        if (made.size() >= kKeptShadows) made.erase(made.begin());
+        made.push_back(makeShadowMask(shadow, device));
+        it = made.end() - 1;
+    }
+    if (!it->mask) return;
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo::setColor(cr, shadow.color);
-    cairo_mask_surface(cr, mask.get(), x0, y0);
+    cairo_mask_surface(cr, it->mask.get(), it->x0, it->y0);
     cairo_restore(cr);
 }
 
@@ -268,6 +294,7 @@ struct Renderer::Caches {
     std::unordered_map<const View*, DrewNothing> drewNothing;
     std::uint64_t lessons = 0;
     ClassLooks looks;
+    std::vector<ShadowMask> shadows;
     TextPainter text;
 
     // Pictures of images nobody holds any more go, and what is known of views that are gone.
@@ -378,78 +405,79 @@ void Renderer::playSteps(const PlacedList& placed, BitmapContext& context,
     for (std::size_t i = 0; i < ops.size(); ++i) {
         const L::Op& op = ops[i];
         const PlacedList::Step& step = steps[i];
-        std::visit(Overloaded{
-                       [&](const L::Save&) {
-                           // A view that paints nothing where it is drawn is passed over whole.
-                           if (!shows(step.box)) {
-                               i = step.end;
-                               return;
-                           }
-                           if (step.needed) context.saveState();
-                       },
-                       [&](const L::Restore&) {
-                           if (step.needed) context.restoreState();
-                       },
-                       [&](const L::Transform& t) { context.concat(t.transform); },
-                       [&](const L::Clip& c) { context.clipToRoundedRect(c.rect, c.radius); },
-                       [&](const L::BeginLayer& l) {
-                           if (!shows(step.box)) {
-                               i = step.end;
-                               return;
-                           }
-                           context.beginTransparencyLayer(l.alpha);
-                       },
-                       [&](const L::EndLayer&) { context.endTransparencyLayer(); },
-                       [&](const L::Fill& f) {
-                           if (!step.needed || !shows(step.box)) return;
-                           if (const auto* pieces = placed.visiblePartOf(i)) {
-                               fillPixels(context, *pieces, f.color);
-                               return;
-                           }
-                           context.fillPath(Path::roundedRect(f.rect, f.radius), f.color);
-                       },
-                       [&](const L::Stroke& s) {
-                           if (!shows(step.box)) return;
-                           context.strokePath(Path::roundedRect(s.rect, s.radius), s.color,
-                                              s.width);
-                       },
-                       [&](const L::FillPath& f) {
-                           if (shows(step.box)) context.fillPath(f.path, f.color);
-                       },
-                       [&](const L::StrokePath& s) {
-                           if (shows(step.box)) context.strokePath(s.path, s.color, s.width);
-                       },
-                       [&](const L::Shadow& s) {
-                           if (shows(step.box)) paintShadow(BitmapContextAccess::cairo(context), s);
-                       },
-                       [&](const L::Picture& p) {
-                           if (!p.image || p.image->pixels().empty() || !shows(step.box)) return;
-                           cairo::paintImage(BitmapContextAccess::cairo(context),
-                                             caches_->surfaceFor(p.image), *p.image, p.rect,
-                                             Interpolation::Bilinear);
-                       },
-                       [&](const L::Text& t) {
-                           if (shows(step.box)) caches_->text.draw(context, t.piece);
-                       },
-                       [&](const L::Custom& c) {
-                           if (!shows(step.box)) return;
-                           const auto view = c.view.lock();
-                           if (!view || caches_->knownToDrawNothing(view, c)) return;
-                           const std::size_t depth = BitmapContextAccess::depth(context);
-                           const std::uint64_t before = BitmapContextAccess::paintings(context);
-                           context.saveState();
-                           context.clipToRect(c.rect);
-                           view->drawRect(context, c.rect);
-                           BitmapContextAccess::unwind(context, depth);
-                           if (BitmapContextAccess::paintings(context) == before) {
-                               caches_->drewNothing[view.get()] = {view, c.generation, c.rect};
-                               ++caches_->lessons;
-                           } else if (caches_->drewNothing.erase(view.get()) > 0) {
-                               ++caches_->lessons;
-                           }
-                       },
-                   },
-                   op);
+        std::visit(
+            Overloaded{
+                [&](const L::Save&) {
+                    // A view that paints nothing where it is drawn is passed over whole.
+                    if (!shows(step.box)) {
+                        i = step.end;
+                        return;
+                    }
+                    if (step.needed) context.saveState();
+                },
+                [&](const L::Restore&) {
+                    if (step.needed) context.restoreState();
+                },
+                [&](const L::Transform& t) { context.concat(t.transform); },
+                [&](const L::Clip& c) { context.clipToRoundedRect(c.rect, c.radius); },
+                [&](const L::BeginLayer& l) {
+                    if (!shows(step.box)) {
+                        i = step.end;
+                        return;
+                    }
+                    context.beginTransparencyLayer(l.alpha);
+                },
+                [&](const L::EndLayer&) { context.endTransparencyLayer(); },
+                [&](const L::Fill& f) {
+                    if (!step.needed || !shows(step.box)) return;
+                    if (const auto* pieces = placed.visiblePartOf(i)) {
+                        fillPixels(context, *pieces, f.color);
+                        return;
+                    }
+                    context.fillPath(Path::roundedRect(f.rect, f.radius), f.color);
+                },
+                [&](const L::Stroke& s) {
+                    if (!shows(step.box)) return;
+                    context.strokePath(Path::roundedRect(s.rect, s.radius), s.color, s.width);
+                },
+                [&](const L::FillPath& f) {
+                    if (shows(step.box)) context.fillPath(f.path, f.color);
+                },
+                [&](const L::StrokePath& s) {
+                    if (shows(step.box)) context.strokePath(s.path, s.color, s.width);
+                },
+                [&](const L::Shadow& s) {
+                    if (shows(step.box))
+                        paintShadow(BitmapContextAccess::cairo(context), s, caches_->shadows);
+                },
+                [&](const L::Picture& p) {
+                    if (!p.image || p.image->pixels().empty() || !shows(step.box)) return;
+                    cairo::paintImage(BitmapContextAccess::cairo(context),
+                                      caches_->surfaceFor(p.image), *p.image, p.rect,
+                                      Interpolation::Bilinear);
+                },
+                [&](const L::Text& t) {
+                    if (shows(step.box)) caches_->text.draw(context, t.piece);
+                },
+                [&](const L::Custom& c) {
+                    if (!shows(step.box)) return;
+                    const auto view = c.view.lock();
+                    if (!view || caches_->knownToDrawNothing(view, c)) return;
+                    const std::size_t depth = BitmapContextAccess::depth(context);
+                    const std::uint64_t before = BitmapContextAccess::paintings(context);
+                    context.saveState();
+                    context.clipToRect(c.rect);
+                    view->drawRect(context, c.rect);
+                    BitmapContextAccess::unwind(context, depth);
+                    if (BitmapContextAccess::paintings(context) == before) {
+                        caches_->drewNothing[view.get()] = {view, c.generation, c.rect};
+                        ++caches_->lessons;
+                    } else if (caches_->drewNothing.erase(view.get()) > 0) {
+                        ++caches_->lessons;
+                    }
+                },
+            },
+            op);
     }
 }
 
