@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,9 @@ void DesktopWindow::schedule(double interval) {
             schedule(kFrameInterval);
         } else if (quietTicks_ >= kQuietTicksBeforeResting && interval_ != kRestingInterval) {
             schedule(kRestingInterval);
+            // What the busy spell freed (decoded replies, layouts of screens gone) goes back to
+            // the system while nothing happens: about 5 MiB after start-up and a chat opened.
+            malloc_trim(0);
         }
     });
 }
