@@ -263,17 +263,25 @@ struct Overloaded : Fs... {
 template <class... Fs>
 Overloaded(Fs...) -> Overloaded<Fs...>;
 
-// Whole canvas pixels in one colour, through the current clip.
-void fillPixels(BitmapContext& context, const std::vector<PixelRect>& pieces, const Color& color) {
-    cairo_t* cr = BitmapContextAccess::cairo(context);
+// Runs `use` with a path of whole canvas pixels, the transform set aside meanwhile.
+template <class Use>
+void withPixelPath(cairo_t* cr, std::span<const PixelRect> rects, Use&& use) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     cairo_identity_matrix(cr);
     cairo_new_path(cr);
-    for (const PixelRect& r : pieces) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-    cairo::setColor(cr, color);
-    cairo_fill(cr);
+    for (const PixelRect& r : rects) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    use();
     cairo_set_matrix(cr, &m);
+}
+
+// Whole canvas pixels in one colour, through the current clip.
+void fillPixels(BitmapContext& context, const std::vector<PixelRect>& pieces, const Color& color) {
+    cairo_t* cr = BitmapContextAccess::cairo(context);
+    withPixelPath(cr, pieces, [&] {
+        cairo::setColor(cr, color);
+        cairo_fill(cr);
+    });
 }
 
 }  // namespace
@@ -375,13 +383,7 @@ void Renderer::play(const PlacedList& placed, BitmapContext& context,
     if (only.empty()) return;
     context.saveState();
     cairo_t* cr = BitmapContextAccess::cairo(context);
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    cairo_identity_matrix(cr);
-    cairo_new_path(cr);
-    for (const PixelRect& r : only) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-    cairo_clip(cr);
-    cairo_set_matrix(cr, &m);
+    withPixelPath(cr, only, [&] { cairo_clip(cr); });
     playSteps(placed, context, only);
     context.restoreState();
 }
