@@ -2,10 +2,10 @@
 
 #include <SDL.h>
 
+#include <malloc.h>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -190,7 +190,7 @@ void DesktopWindow::schedule(double interval) {
         } else if (quietTicks_ >= kQuietTicksBeforeResting && interval_ != kRestingInterval) {
             schedule(kRestingInterval);
             // What the busy spell freed (decoded replies, layouts of screens gone) goes back to
-            // the system while nothing happens: about 5 MiB after start-up and a chat opened.
+            // the system while nothing happens.
             malloc_trim(0);
         }
     });
