@@ -21,6 +21,15 @@
 
 namespace sys {
 
+// A blurred shadow's mask, made once for as long as the same shadow is drawn in the same place
+// (the blur is the dearest step of a frame that repaints anything near a shadowed view).
+struct ShadowMask {
+    DisplayList::Shadow shadow;
+    AffineTransform device;
+    cairo::SharedSurface mask;
+    double x0 = 0, y0 = 0;
+};
+
 namespace {
 
 // What a view shows now: its model values, or where an animation presents it.
@@ -200,14 +209,6 @@ void blurAlpha(cairo_surface_t* surface, int radius) {
     cairo_surface_mark_dirty(surface);
 }
 
-// A blurred shadow's mask, made once for as long as the same shadow is drawn in the same place
-// (the blur is the dearest step of a frame that repaints anything near a shadowed view).
-struct ShadowMask {
-    DisplayList::Shadow shadow;
-    AffineTransform device;
-    cairo::SharedSurface mask;
-    double x0 = 0, y0 = 0;
-};
 
 ShadowMask makeShadowMask(const DisplayList::Shadow& shadow, const AffineTransform& device) {
     ShadowMask made{shadow, device, nullptr};
