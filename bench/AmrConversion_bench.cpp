@@ -1,6 +1,8 @@
 // Converting a 60-second voice clip: the recording to AMR before an upload, a downloaded clip to
 // WAV before it plays. Each conversion sits beside a bare opencore-amr loop over the same
-// samples, so the cost of the framing and container code shows as the difference.
+// samples, so the cost of the framing and container code shows as the difference. Both sides
+// follow one allocation rule: each conversion writes into a fresh output buffer, reserved and
+// not cleared first.
 // "clip_fraction" is the time of one conversion as a fraction of the clip's 60 seconds.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,7 @@
 #include <opencore-amrnb/interf_enc.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -58,16 +61,17 @@ void reportClipFraction(benchmark::State& state) {
 
 void BM_BareOpencoreEncode(benchmark::State& state) {
     const auto& samples = clip().samples;
-    std::vector<unsigned char> out(samples.size() / kFrameSamples * 32);
     for (auto _ : state) {
+        const auto out = std::make_unique_for_overwrite<unsigned char[]>(
+            samples.size() / kFrameSamples * 32);
         void* encoder = Encoder_Interface_init(0);
         std::size_t written = 0;
         for (std::size_t at = 0; at + kFrameSamples <= samples.size(); at += kFrameSamples) {
             written += static_cast<std::size_t>(Encoder_Interface_Encode(
-                encoder, MR122, samples.data() + at, out.data() + written, 0));
+                encoder, MR122, samples.data() + at, out.get() + written, 0));
         }
         Encoder_Interface_exit(encoder);
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out.get());
         benchmark::ClobberMemory();
     }
     reportClipFraction(state);
@@ -85,15 +89,16 @@ BENCHMARK(BM_WavEncodeToAmr)->Unit(benchmark::kMillisecond);
 
 void BM_BareOpencoreDecode(benchmark::State& state) {
     const sys::Data& amr = amrClip();
-    std::vector<short> out((amr.size() - 6) / 32 * kFrameSamples);
     for (auto _ : state) {
+        const auto out =
+            std::make_unique_for_overwrite<short[]>((amr.size() - 6) / 32 * kFrameSamples);
         void* decoder = Decoder_Interface_init();
         std::size_t written = 0;
         for (std::size_t at = 6; at + 32 <= amr.size(); at += 32, written += kFrameSamples) {
-            Decoder_Interface_Decode(decoder, amr.data() + at, out.data() + written, 0);
+            Decoder_Interface_Decode(decoder, amr.data() + at, out.get() + written, 0);
         }
         Decoder_Interface_exit(decoder);
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out.get());
         benchmark::ClobberMemory();
     }
     reportClipFraction(state);

@@ -1,5 +1,7 @@
 // Cold start to the first screen: from a reset process with a signed-in man on disk to his
-// home installed under his tab bar, headless.
+// home installed under his tab bar, headless. No baseline: it runs inside a process that has
+// loaded and warmed every library; the whole launch is timed beside a bare program by
+// scripts/bench (bench/launch/).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

@@ -1,5 +1,6 @@
 // Decoding a goods page reply and signing request parameters: the two costs every list
-// screen pays per page.
+// screen pays per page. Only the JSON decoding has a baseline (nlohmann on the same bytes);
+// decoding into the list model and signing have none.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>

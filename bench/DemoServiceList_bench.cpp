@@ -1,7 +1,8 @@
 // A list endpoint of the demo service ("/api/user/my_friends", signed, with a token) beside a
 // bare cpp-httplib handler that runs the same SQL on the same database, each over kept-alive
 // connections: what the service's road (connection layer, signature, dispatch, envelope, log
-// line) adds to the store's own work.
+// line) adds to the store's own work. The bare handler does not shape the rows as the endpoint
+// does, so it is a reference, not a same-work baseline.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <unistd.h>

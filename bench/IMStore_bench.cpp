@@ -4,7 +4,8 @@
 //   Insert: one message written and committed durably (WAL, synchronous=FULL, the store's
 //           setting), beside the same bare insert with FULL and with NORMAL (what durability
 //           costs);
-//   Open:   opening an account's store (what a launch does) holding 20 and 100,000 messages.
+//   Open:   opening an account's store (what a launch does) holding 20 and 100,000 messages
+//           (no baseline: it shows that opening does not grow with the history).
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>

@@ -1,8 +1,11 @@
 // Reading the user-defaults file at start-up: our bounded readers against libplist's own parser
-// on the same bytes (libplist builds its node tree only; converting it to values costs more).
+// on the same bytes, which then turns its node tree into the same values (what a reader built
+// on libplist would hand on).
 #include <benchmark/benchmark.h>
 #include <plist/plist.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/foundation/Plist.h"
@@ -42,13 +45,82 @@ void BM_PlistDecode(benchmark::State& state, sys::Plist::Format format) {
 BENCHMARK_CAPTURE(BM_PlistDecode, binary, sys::Plist::Format::Binary);
 BENCHMARK_CAPTURE(BM_PlistDecode, xml, sys::Plist::Format::Xml);
 
+// libplist's node as the same value our readers make.
+sys::Value toValue(plist_t node) {
+    switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            uint8_t b = 0;
+            plist_get_bool_val(node, &b);
+            return sys::Value(b != 0);
+        }
+        case PLIST_UINT: {
+            uint64_t v = 0;
+            plist_get_uint_val(node, &v);
+            return sys::Value(static_cast<std::int64_t>(v));
+        }
+        case PLIST_REAL: {
+            double v = 0;
+            plist_get_real_val(node, &v);
+            return sys::Value(v);
+        }
+        case PLIST_STRING: {
+            char* text = nullptr;
+            plist_get_string_val(node, &text);
+            sys::Value value(std::string(text ? text : ""));
+            std::free(text);
+            return value;
+        }
+        case PLIST_DATE: {
+            int32_t seconds = 0, micro = 0;
+            plist_get_date_val(node, &seconds, &micro);
+            // libplist counts from 2001, the values from 1970.
+            return sys::Value(sys::Date{seconds + 978307200.0 + micro / 1e6});
+        }
+        case PLIST_ARRAY: {
+            auto array = std::make_shared<sys::Array>();
+            for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
+                array->push_back(toValue(plist_array_get_item(node, i)));
+            return sys::Value(array);
+        }
+        case PLIST_DICT: {
+            auto dict = std::make_shared<sys::Dictionary>();
+            plist_dict_iter it = nullptr;
+            plist_dict_new_iter(node, &it);
+            char* key = nullptr;
+            plist_t item = nullptr;
+            for (plist_dict_next_item(node, it, &key, &item); item;
+                 plist_dict_next_item(node, it, &key, &item)) {
+                dict->set(key, toValue(item));
+                std::free(key);
+                key = nullptr;
+            }
+            std::free(it);
+            return sys::Value(dict);
+        }
+        default:
+            return sys::Value();
+    }
+}
+
 void BM_BareLibplistParse(benchmark::State& state, sys::Plist::Format format) {
     const sys::Data& bytes = encoded(format);
+    {
+        plist_t root = nullptr;
+        plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
+                          static_cast<uint32_t>(bytes.size()), &root);
+        const bool same = toValue(root) == settings();
+        plist_free(root);
+        if (!same) {
+            state.SkipWithError("libplist's values differ from ours");
+            return;
+        }
+    }
     for (auto _ : state) {
         plist_t root = nullptr;
         plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
                           static_cast<uint32_t>(bytes.size()), &root);
-        benchmark::DoNotOptimize(root);
+        sys::Value value = toValue(root);
+        benchmark::DoNotOptimize(value);
         plist_free(root);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));

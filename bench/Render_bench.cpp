@@ -109,7 +109,8 @@ void BM_DrawWholeWindowCold(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawWholeWindowCold)->Unit(benchmark::kMillisecond);
 
-// What the desktop window pays each tick to learn that nothing changed.
+// What the desktop window pays each tick to learn that nothing changed. No baseline: a program
+// without the toolkit has no list to record.
 void BM_RecordWholeWindow(benchmark::State& state) {
     const Screen screen;
     sys::Renderer renderer;
@@ -118,21 +119,24 @@ void BM_RecordWholeWindow(benchmark::State& state) {
 BENCHMARK(BM_RecordWholeWindow)->Unit(benchmark::kMicrosecond);
 
 // The same screen drawn directly: the status bar's clock, the bar with its title and hairline,
-// then each row on screen
-// with its round avatar, two lines of text, chevron and separator.
-void BM_BareCairoPangoWindow(benchmark::State& state) {
+// then each row on screen with its round avatar, two lines of text, chevron and separator.
+// `fresh`: every text shaped and every picture made afresh, as a program's first frame.
+void drawBareWindow(benchmark::State& state, bool fresh) {
     constexpr double kBar = 64;
     constexpr double kRow = 64;
     constexpr int kRowsOnScreen = 8;
-    barescreen::Canvas canvas(320, 568);
-    std::vector<cairo_surface_t*> avatars;
     std::vector<std::string> names;
-    for (int row = 0; row < kRowsOnScreen; ++row) {
-        avatars.push_back(barescreen::picture(static_cast<std::uint8_t>(row * 4), 0,
-                                              static_cast<std::uint8_t>(160 + row * 4), true));
+    for (int row = 0; row < kRowsOnScreen; ++row)
         names.push_back("女神 Stylist " + std::to_string(row));
-    }
-    for (auto _ : state) {
+    const auto makeAvatars = [] {
+        std::vector<cairo_surface_t*> avatars;
+        for (int row = 0; row < kRowsOnScreen; ++row) {
+            avatars.push_back(barescreen::picture(static_cast<std::uint8_t>(row * 4), 0,
+                                                  static_cast<std::uint8_t>(160 + row * 4), true));
+        }
+        return avatars;
+    };
+    const auto draw = [&](barescreen::Canvas& canvas, const std::vector<cairo_surface_t*>& avatars) {
         canvas.clear(1, 1, 1);
         canvas.fill(0, 0, 320, kBar, 0.97, 0.97, 0.97);
         canvas.text("16:36", 15, true, 140, 2, 0);
@@ -147,11 +151,36 @@ void BM_BareCairoPangoWindow(benchmark::State& state) {
             canvas.fill(15, top + kRow - 0.5, 305, 0.5, 0.78, 0.78, 0.8);
         }
         benchmark::DoNotOptimize(canvas.finish());
+    };
+    const auto release = [](const std::vector<cairo_surface_t*>& avatars) {
+        for (cairo_surface_t* avatar : avatars) cairo_surface_destroy(avatar);
+    };
+    if (fresh) {
+        for (auto _ : state) {
+            barescreen::Canvas canvas(320, 568);
+            const std::vector<cairo_surface_t*> avatars = makeAvatars();
+            draw(canvas, avatars);
+            release(avatars);
+        }
+    } else {
+        barescreen::Canvas canvas(320, 568);
+        const std::vector<cairo_surface_t*> avatars = makeAvatars();
+        for (auto _ : state) draw(canvas, avatars);
+        release(avatars);
     }
-    for (cairo_surface_t* avatar : avatars) cairo_surface_destroy(avatar);
     state.counters["rows"] = kRowsOnScreen;
 }
+
+void BM_BareCairoPangoWindow(benchmark::State& state) {
+    drawBareWindow(state, false);
+}
 BENCHMARK(BM_BareCairoPangoWindow)->Unit(benchmark::kMillisecond);
+
+// The baseline of the cold frame: a new canvas, every text shaped and every picture made anew.
+void BM_BareCairoPangoWindowCold(benchmark::State& state) {
+    drawBareWindow(state, true);
+}
+BENCHMARK(BM_BareCairoPangoWindowCold)->Unit(benchmark::kMillisecond);
 
 // The floor: one white fill of the canvas, nothing drawn on it.
 void BM_BareCairoFill(benchmark::State& state) {

@@ -46,9 +46,12 @@ struct Setup {
         : root(std::filesystem::temp_directory_path() /
                ("drapolix-bench-engine-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(root);
+        service.reply("GET", kPath, kReply);
+    }
+    // Again before each benchmark: the others of the run reset the process's state.
+    void apply() {
         sys::Paths::setRootForTesting(root);
         sys::Config::shared().setForTesting("api_host", service.baseUrl());
-        service.reply("GET", kPath, kReply);
         auto user = std::make_shared<UserInfo>();
         user->setUserID("42");
         user->setAccessToken("5f2c9a0e7b1d4e63a8c0f19d2b7e6a41");
@@ -63,6 +66,13 @@ struct Setup {
 Setup& setup() {
     static Setup instance;
     return instance;
+}
+
+// The setup, applied for the benchmark about to run.
+Setup& freshSetup() {
+    Setup& s = setup();
+    s.apply();
+    return s;
 }
 
 sys::Value pageParams() {
@@ -87,7 +97,7 @@ bool engineGet(std::string* sentUrl = nullptr) {
 
 // `compressed`: the engine's client asks for a compressed reply (its default).
 void engineGets(benchmark::State& state, bool compressed) {
-    setup();
+    freshSetup();
     HttpRequestEngine::sharedInstance().manager().setAcceptsCompressedReplies(compressed);
     for (auto _ : state) {
         if (!engineGet()) {
@@ -117,7 +127,7 @@ void setTransferOptions(CURL* easy, bool compressed, std::string& body);
 // The same GET with one reused easy handle (its connection stays open between requests) and
 // the options the engine's client sets on every transfer; `compressed` as the engine's side.
 void bareCurlGets(benchmark::State& state, bool compressed) {
-    setup();
+    freshSetup();
     std::string url;
     if (!engineGet(&url)) {
         state.SkipWithError("the engine's GET failed");
@@ -246,7 +256,7 @@ std::string signedUrl(CURL* escaper) {
 }
 
 void bareWorkerGets(benchmark::State& state, bool compressed) {
-    setup();
+    freshSetup();
     CURL* escaper = curl_easy_init();
     CurlWorker worker(compressed);
     for (auto _ : state) {

@@ -1,7 +1,7 @@
 // A paged table list screen of 1,000 rows (avatar and two lines of text): reloading it, and
 // scrolling through every row frame by frame (layout and cell reuse, then the whole screen
 // drawn at scale 2), per frame; beside a bare cairo and pango program drawing the same list
-// frame by frame.
+// frame by frame. Only the drawn frame has a baseline: reloading and laying out have none.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -6,7 +6,8 @@
 //              (the kit's did-send callback; a ping behind the message for the bare pair, as
 //              the kit does it) and the second phone has it.
 //   Answered:  the second phone answers each text as it arrives; done when the first hears
-//              the answer.
+//              the answer (the same-work pair also keeps the answer on both sides, as the kit
+//              does).
 // The bare pair runs twice for Delivered. Doing the kit's work, which is the comparison that
 // counts: the same three durable SQLite commits (the sender's message before it leaves, the
 // receiver's on arrival, the sender's confirmed state; WAL, synchronous=FULL, the store's own
@@ -252,6 +253,8 @@ struct BarePair {
     std::unique_ptr<BareStore> sent;
     std::unique_ptr<BareStore> kept;
     std::string id;
+    // The confirmation that follows every message the kit sends.
+    std::string ping;
 };
 
 void onBareConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, int, xmpp_stream_error_t*,
@@ -270,12 +273,16 @@ void onBareConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, int, xmpp_stre
 int onBareMessage(xmpp_conn_t* conn, xmpp_stanza_t*, void* userdata) {
     auto* pair = static_cast<BarePair*>(userdata);
     if (conn == pair->a) {
+        // The answer, kept by the first phone as it arrives.
+        if (pair->sent) pair->sent->add(pair->id + "-answer", "bare-b", "bare-b", "bare-a");
         ++pair->answered;
         return 1;
     }
     ++pair->received;
     if (pair->kept) pair->kept->add(pair->id, "bare-a", "bare-a", "bare-b");
     if (!pair->answers) return 1;
+    // The answer is kept before it leaves, as the kit keeps what it sends.
+    if (pair->kept) pair->kept->add(pair->id + "-answer", "bare-a", "bare-b", "bare-a");
     xmpp_send(conn, pair->reply);
     return 1;
 }
@@ -302,8 +309,12 @@ void runBare(BarePair& pair) {
     for (const int fd : bareSockets()) ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
 }
 
-int onBarePingResult(xmpp_conn_t*, xmpp_stanza_t*, void* userdata) {
+int onBarePingResult(xmpp_conn_t* conn, xmpp_stanza_t*, void* userdata) {
     auto* pair = static_cast<BarePair*>(userdata);
+    if (conn == pair->b) {
+        if (pair->kept) pair->kept->confirm(pair->id + "-answer", "bare-a", "bare-b");
+        return 1;
+    }
     if (pair->sent) pair->sent->confirm(pair->id, "bare-b", "bare-a");
     ++pair->confirmed;
     return 1;
@@ -352,8 +363,8 @@ void bareLibstrophe(benchmark::State& state, bool answered, BareWork work = {}) 
     while (pair.connected < 1 && !pair.failed) runBare(pair);
     pair.b = bareConnection(pair, "bare-b");
     while (pair.connected < 2 && !pair.failed) runBare(pair);
-    const std::string ping = "<iq type='get' id='ping' to='" + server().domain() +
-                             "'><ping xmlns='urn:xmpp:ping'/></iq>";
+    pair.ping = "<iq type='get' id='ping' to='" + server().domain() +
+                "'><ping xmlns='urn:xmpp:ping'/></iq>";
     for (auto _ : state) {
         if (pair.failed) {
             state.SkipWithError("the bare pair lost its connection");
@@ -365,7 +376,7 @@ void bareLibstrophe(benchmark::State& state, bool answered, BareWork work = {}) 
         pair.id = "bare-" + std::to_string(++sequence);
         if (pair.sent) pair.sent->add(pair.id, "bare-b", "bare-a", "bare-b");
         xmpp_send(pair.a, pair.message);
-        if (!answered) xmpp_send_raw_string(pair.a, "%s", ping.c_str());
+        if (!answered) xmpp_send_raw_string(pair.a, "%s", pair.ping.c_str());
         auto done = [&] {
             return answered ? pair.answered > answers
                             : pair.received > received && pair.confirmed > confirmed;
@@ -391,11 +402,15 @@ void XmppDeliveredBareLibstrophe(benchmark::State& state) {
 void XmppAnsweredBareLibstrophe(benchmark::State& state) {
     bareLibstrophe(state, true);
 }
+void XmppAnsweredBareLibstropheSameWork(benchmark::State& state) {
+    bareLibstrophe(state, true, {.stored = true, .managed = true});
+}
 
 BENCHMARK(XmppDeliveredThroughTheKit)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(XmppDeliveredBareLibstropheSameWork)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(XmppDeliveredBareLibstrophe)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(XmppAnsweredThroughTheKit)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(XmppAnsweredBareLibstropheSameWork)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(XmppAnsweredBareLibstrophe)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <opencore-amrnb/interf_enc.h>
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace sys {
@@ -59,30 +60,62 @@ bool AmrCodec::hasFileMagic(const Data& file) {
            std::memcmp(file.data(), kFileMagic.data(), kFileMagic.size()) == 0;
 }
 
-std::optional<std::vector<std::int16_t>> AmrCodec::decode(const Data& file) {
-    if (!hasFileMagic(file)) return std::nullopt;
+template <class Reserve, class Take>
+bool AmrCodec::decodeFrames(const Data& file, Reserve&& frames, Take&& take) {
+    if (!hasFileMagic(file)) return false;
     std::size_t at = kFileMagic.size();
-    if (at >= file.size()) return std::nullopt;
+    if (at >= file.size()) return false;
     const std::uint8_t header = file[at];
     const auto length = static_cast<std::size_t>(frameSize(header));
-    if (length <= 1 || length > file.size() - at) return std::nullopt;
+    if (length <= 1 || length > file.size() - at) return false;
 
-    std::vector<std::int16_t> samples;
-    samples.reserve((file.size() - at) / length * kFrameSamples);
+    frames((file.size() - at) / length);
     void* decoder = Decoder_Interface_init();
     std::array<std::uint8_t, kMaxFrameBytes> frame{};
+    std::array<std::int16_t, kFrameSamples> samples{};
     for (std::optional<std::size_t> start = at; start;
          start = findFrame(file, at, header, length)) {
         frame.fill(0);
         std::memcpy(frame.data(), file.data() + *start, length);
-        const std::size_t first = samples.size();
-        samples.resize(first + kFrameSamples);
-        Decoder_Interface_Decode(decoder, frame.data(),
-                                 reinterpret_cast<short*>(samples.data() + first), 0);
+        Decoder_Interface_Decode(decoder, frame.data(), reinterpret_cast<short*>(samples.data()),
+                                 0);
+        take(samples);
         at = *start + length;
     }
     Decoder_Interface_exit(decoder);
-    return samples;
+    return true;
+}
+
+std::optional<std::vector<std::int16_t>> AmrCodec::decode(const Data& file) {
+    std::vector<std::int16_t> out;
+    const bool decoded = decodeFrames(
+        file, [&](std::size_t frames) { out.reserve(frames * kFrameSamples); },
+        [&](const std::array<std::int16_t, kFrameSamples>& samples) {
+            out.insert(out.end(), samples.begin(), samples.end());
+        });
+    if (!decoded) return std::nullopt;
+    return out;
+}
+
+std::optional<Data> AmrCodec::decodeAfterHeader(const Data& file, std::size_t headerBytes) {
+    Data out;
+    const bool decoded = decodeFrames(
+        file,
+        [&](std::size_t frames) {
+            out.reserve(headerBytes + frames * kFrameSamples * 2);
+            out.resize(headerBytes);
+        },
+        [&](std::array<std::int16_t, kFrameSamples>& samples) {
+            if constexpr (std::endian::native == std::endian::big) {
+                for (std::int16_t& sample : samples)
+                    sample = static_cast<std::int16_t>(static_cast<std::uint16_t>(sample) << 8 |
+                                                       static_cast<std::uint16_t>(sample) >> 8);
+            }
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(samples.data());
+            out.insert(out.end(), bytes, bytes + sizeof samples);
+        });
+    if (!decoded) return std::nullopt;
+    return out;
 }
 
 }  // namespace sys

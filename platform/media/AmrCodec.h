@@ -39,6 +39,15 @@ public:
     // the first frame's header byte: bytes between such frames are skipped. None when the data
     // do not start with the magic or hold no whole first frame of speech.
     static std::optional<std::vector<std::int16_t>> decode(const Data& file);
+    // The same samples as 16-bit little-endian bytes, after `headerBytes` bytes left for the
+    // caller's header: a file's samples in one buffer, reserved once and never cleared first.
+    static std::optional<Data> decodeAfterHeader(const Data& file, std::size_t headerBytes);
+
+private:
+    // Decodes each frame into `frame` and hands it to `take`; false when there is no first
+    // frame of speech. `frames` is told how many frames there can be at most first.
+    template <class Reserve, class Take>
+    static bool decodeFrames(const Data& file, Reserve&& frames, Take&& take);
 };
 
 }  // namespace sys

@@ -12,16 +12,14 @@ class SdlLibrary {
 public:
 #define SYS_SDL_FUNCTIONS(X)  \
     X(CloseAudioDevice)       \
-    X(CreateRenderer)         \
-    X(CreateTexture)          \
     X(CreateWindow)           \
-    X(DestroyRenderer)        \
-    X(DestroyTexture)         \
     X(DestroyWindow)          \
     X(GetDisplayUsableBounds) \
     X(GetError)               \
     X(GetNumAudioDevices)     \
+    X(GetWindowFlags)         \
     X(GetWindowID)            \
+    X(GetWindowSurface)       \
     X(InitSubSystem)          \
     X(IsTextInputActive)      \
     X(OpenAudioDevice)        \
@@ -29,14 +27,11 @@ public:
     X(PollEvent)              \
     X(QueueAudio)             \
     X(QuitSubSystem)          \
-    X(RenderClear)            \
-    X(RenderCopy)             \
-    X(RenderPresent)          \
     X(SetHint)                \
     X(SetTextInputRect)       \
     X(StartTextInput)         \
     X(StopTextInput)          \
-    X(UpdateTexture)
+    X(UpdateWindowSurfaceRects)
 
 #define SYS_SDL_MEMBER(name) decltype(&::SDL_##name) name = nullptr;
     SYS_SDL_FUNCTIONS(SYS_SDL_MEMBER)

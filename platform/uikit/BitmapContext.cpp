@@ -22,6 +22,7 @@ struct BitmapContext::Canvas {
     // The straight RGBA copy, rebuilt when drawing has happened since.
     PixelBuffer pixels;
     bool pixelsStale = true;
+    std::uint64_t paintings = 0;
     // Pictures drawn with drawImage, converted once per image (by its identity) for the views
     // that draw the same picture every frame; emptied when they hold too many pixels.
     std::unordered_map<std::uint64_t, cairo::SurfacePtr> pictures;
@@ -51,7 +52,12 @@ struct BitmapContext::Canvas {
 
 cairo_t* BitmapContextAccess::cairo(BitmapContext& context) {
     context.canvas_->pixelsStale = true;
+    ++context.canvas_->paintings;
     return context.canvas_->cr.get();
+}
+
+std::uint64_t BitmapContextAccess::paintings(const BitmapContext& context) {
+    return context.canvas_->paintings;
 }
 
 std::size_t BitmapContextAccess::depth(const BitmapContext& context) {
@@ -182,6 +188,7 @@ void BitmapContext::endTransparencyLayer() {
 template <typename Draw>
 void BitmapContext::paint(Draw&& draw) {
     canvas_->pixelsStale = true;
+    ++canvas_->paintings;
     cairo_t* cr = canvas_->cr.get();
     if (!canvas_->mask) {
         draw();

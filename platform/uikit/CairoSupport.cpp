@@ -141,10 +141,20 @@ void paintPart(cairo_t* cr, cairo_surface_t* picture, Rect source, Rect dest,
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(pattern, interpolation == Interpolation::Nearest ? CAIRO_FILTER_NEAREST
                                                                               : CAIRO_FILTER_GOOD);
-    cairo_set_source(cr, pattern);
-    cairo_new_path(cr);
-    cairo_rectangle(cr, dest.x(), dest.y(), dest.width(), dest.height());
-    cairo_fill(cr);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (whole && (ctm.xy != 0 || ctm.yx != 0)) {
+        // Turned: the picture's own edges bound it, and pixman draws it in one pass. Filling
+        // the turned rectangle instead composites it span by span, a pass for every row.
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_NONE);
+        cairo_set_source(cr, pattern);
+        cairo_paint(cr);
+    } else {
+        cairo_set_source(cr, pattern);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, dest.x(), dest.y(), dest.width(), dest.height());
+        cairo_fill(cr);
+    }
     cairo_pattern_destroy(pattern);
 }
 

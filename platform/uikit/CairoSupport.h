@@ -23,6 +23,9 @@ struct BitmapContextAccess {
     // `depth` (what a view's own drawing left open).
     static std::size_t depth(const BitmapContext& context);
     static void unwind(BitmapContext& context, std::size_t depth);
+    // Counts what was painted through the context (each fill, stroke, picture, layer and each
+    // reach into its cairo context).
+    static std::uint64_t paintings(const BitmapContext& context);
 };
 
 namespace cairo {

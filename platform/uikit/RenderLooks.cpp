@@ -524,45 +524,107 @@ void recordSpinner(Point center, double radius, Color color, DisplayList& list) 
     }
 }
 
-void recordContent(const View& view, Rect bounds, DisplayList& list) {
-    if (const auto* v = dynamic_cast<const Label*>(&view)) return label(*v, bounds, list);
-    if (const auto* v = dynamic_cast<const ImageView*>(&view)) return imageView(*v, bounds, list);
-    if (const auto* v = dynamic_cast<const Button*>(&view))
-        return recordPicture(v->currentBackgroundImage(), bounds, list);
-    if (const auto* v = dynamic_cast<const TextField*>(&view)) return textField(*v, bounds, list);
-    if (const auto* v = dynamic_cast<const TextView*>(&view)) return textView(*v, list);
-    if (const auto* v = dynamic_cast<const TableViewCell*>(&view))
-        return tableViewCell(*v, bounds, list);
-    if (const auto* v = dynamic_cast<const NavigationBar*>(&view))
-        return navigationBar(*v, bounds, list);
-    if (const auto* v = dynamic_cast<const Switch*>(&view)) return switchLook(*v, bounds, list);
-    if (const auto* v = dynamic_cast<const Slider*>(&view)) return slider(*v, bounds, list);
-    if (const auto* v = dynamic_cast<const RangeSlider*>(&view))
-        return rangeSlider(*v, bounds, list);
-    if (const auto* v = dynamic_cast<const ProgressView*>(&view))
-        return progressView(*v, bounds, list);
-    if (const auto* v = dynamic_cast<const SegmentedControl*>(&view))
-        return segmentedControl(*v, bounds, list);
-    if (const auto* v = dynamic_cast<const PageControl*>(&view))
-        return pageControl(*v, bounds, list);
-    if (const auto* v = dynamic_cast<const ActivityIndicatorView*>(&view))
-        return activityIndicator(*v, bounds, list);
-    if (const auto* v = dynamic_cast<const PullDownRefreshControl*>(&view))
-        return pullDownRefresh(*v, bounds, list);
+ClassLook classLook(const View& view) {
+    using C = ClassLook::Content;
+    using O = ClassLook::Overlay;
+    ClassLook look;
+    // The first that fits, in this order.
+    if (dynamic_cast<const Label*>(&view))
+        look.content = C::Label;
+    else if (dynamic_cast<const ImageView*>(&view))
+        look.content = C::ImageView;
+    else if (dynamic_cast<const Button*>(&view))
+        look.content = C::Button;
+    else if (dynamic_cast<const TextField*>(&view))
+        look.content = C::TextField;
+    else if (dynamic_cast<const TextView*>(&view))
+        look.content = C::TextView;
+    else if (dynamic_cast<const TableViewCell*>(&view))
+        look.content = C::TableViewCell;
+    else if (dynamic_cast<const NavigationBar*>(&view))
+        look.content = C::NavigationBar;
+    else if (dynamic_cast<const Switch*>(&view))
+        look.content = C::Switch;
+    else if (dynamic_cast<const Slider*>(&view))
+        look.content = C::Slider;
+    else if (dynamic_cast<const RangeSlider*>(&view))
+        look.content = C::RangeSlider;
+    else if (dynamic_cast<const ProgressView*>(&view))
+        look.content = C::ProgressView;
+    else if (dynamic_cast<const SegmentedControl*>(&view))
+        look.content = C::SegmentedControl;
+    else if (dynamic_cast<const PageControl*>(&view))
+        look.content = C::PageControl;
+    else if (dynamic_cast<const ActivityIndicatorView*>(&view))
+        look.content = C::ActivityIndicator;
+    else if (dynamic_cast<const PullDownRefreshControl*>(&view))
+        look.content = C::PullDownRefresh;
+    if (dynamic_cast<const Button*>(&view))
+        look.overlay = O::Button;
+    else if (dynamic_cast<const TableView*>(&view))
+        look.overlay = O::TableView;
+    else if (dynamic_cast<const ScrollView*>(&view))
+        look.overlay = O::ScrollView;
+    return look;
 }
 
-void recordOverlay(const View& view, Rect bounds, DisplayList& list) {
-    if (const auto* button = dynamic_cast<const Button*>(&view)) {
-        // A pressed button darkens (as pictures on buttons do when pressed).
-        if (button->isHighlighted()) {
-            list.add(L::Fill{bounds, view.layer().cornerRadius, Color::rgba(0, 0, 0, 0.15)});
-        }
-        return;
+void recordContent(const View& view, const ClassLook& look, Rect bounds, DisplayList& list) {
+    using C = ClassLook::Content;
+    switch (look.content) {
+        case C::None:
+            return;
+        case C::Label:
+            return label(static_cast<const Label&>(view), bounds, list);
+        case C::ImageView:
+            return imageView(static_cast<const ImageView&>(view), bounds, list);
+        case C::Button:
+            return recordPicture(static_cast<const Button&>(view).currentBackgroundImage(), bounds,
+                                 list);
+        case C::TextField:
+            return textField(static_cast<const TextField&>(view), bounds, list);
+        case C::TextView:
+            return textView(static_cast<const TextView&>(view), list);
+        case C::TableViewCell:
+            return tableViewCell(static_cast<const TableViewCell&>(view), bounds, list);
+        case C::NavigationBar:
+            return navigationBar(static_cast<const NavigationBar&>(view), bounds, list);
+        case C::Switch:
+            return switchLook(static_cast<const Switch&>(view), bounds, list);
+        case C::Slider:
+            return slider(static_cast<const Slider&>(view), bounds, list);
+        case C::RangeSlider:
+            return rangeSlider(static_cast<const RangeSlider&>(view), bounds, list);
+        case C::ProgressView:
+            return progressView(static_cast<const ProgressView&>(view), bounds, list);
+        case C::SegmentedControl:
+            return segmentedControl(static_cast<const SegmentedControl&>(view), bounds, list);
+        case C::PageControl:
+            return pageControl(static_cast<const PageControl&>(view), bounds, list);
+        case C::ActivityIndicator:
+            return activityIndicator(static_cast<const ActivityIndicatorView&>(view), bounds, list);
+        case C::PullDownRefresh:
+            return pullDownRefresh(static_cast<const PullDownRefreshControl&>(view), bounds, list);
     }
-    const auto* scroll = dynamic_cast<const ScrollView*>(&view);
-    if (!scroll) return;
-    if (const auto* table = dynamic_cast<const TableView*>(scroll)) tableSeparators(*table, list);
-    scrollIndicators(*scroll, bounds, list);
+}
+
+void recordOverlay(const View& view, const ClassLook& look, Rect bounds, DisplayList& list) {
+    using O = ClassLook::Overlay;
+    switch (look.overlay) {
+        case O::None:
+            return;
+        case O::Button:
+            // A pressed button darkens (as pictures on buttons do when pressed).
+            if (static_cast<const Button&>(view).isHighlighted()) {
+                list.add(L::Fill{bounds, view.layer().cornerRadius, Color::rgba(0, 0, 0, 0.15)});
+            }
+            return;
+        case O::TableView:
+            tableSeparators(static_cast<const TableView&>(view), list);
+            [[fallthrough]];
+        case O::ScrollView:
+            scrollIndicators(static_cast<const ScrollView&>(view), bounds, list);
+            return;
+    }
 }
 
 }  // namespace sys::looks

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <optional>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +20,15 @@
 #include "platform/uikit/Window.h"
 
 namespace sys {
+
+// A blurred shadow's mask, made once for as long as the same shadow is drawn in the same place
+// (the blur is the dearest step of a frame that repaints anything near a shadowed view).
+struct ShadowMask {
+    DisplayList::Shadow shadow;
+    AffineTransform device;
+    cairo::SharedSurface mask;
+    double x0 = 0, y0 = 0;
+};
 
 namespace {
 
@@ -51,7 +61,17 @@ AffineTransform toSuperview(const View& view, const Presented& p) {
     return local.concat(p.transform).concat(AffineTransform::translation(p.center.x, p.center.y));
 }
 
-void recordView(const View& view, const AffineTransform& placement, DisplayList& list) {
+// The look of each class of view met so far.
+using ClassLooks = std::unordered_map<std::type_index, looks::ClassLook>;
+
+const looks::ClassLook& lookOf(const View& view, ClassLooks& known) {
+    const std::type_index type(typeid(view));
+    if (const auto it = known.find(type); it != known.end()) return it->second;
+    return known.emplace(type, looks::classLook(view)).first->second;
+}
+
+void recordView(const View& view, const AffineTransform& placement, DisplayList& list,
+                ClassLooks& looksOf) {
     if (view.isHidden()) return;
     const Presented p = presented(view);
     if (!(p.alpha > 0.002)) return;
@@ -80,13 +100,21 @@ void recordView(const View& view, const AffineTransform& placement, DisplayList&
             layer.contents,
             looks::contentModeRect(view.contentMode(), layer.contents->size(), bounds)});
     }
-    looks::recordContent(view, bounds, list);
+    const looks::ClassLook& look = lookOf(view, looksOf);
+    looks::recordContent(view, look, bounds, list);
     list.add(DisplayList::Custom{view.weak_from_this(), view.displayGeneration(), bounds});
     for (const ViewPtr& subview : view.subviews()) {
         if (subview->isHidden()) continue;
-        recordView(*subview, toSuperview(*subview, presented(*subview)), list);
+        const Presented shown = presented(*subview);
+        const AffineTransform placed = toSuperview(*subview, shown);
+        // Inside a view that clips, a subview wholly outside it cannot show (a list's rows
+        // scrolled away), unless its shadow reaches in.
+        if (layer.masksToBounds && subview->layer().shadowOpacity <= 0 &&
+            !placed.apply(shown.bounds).intersects(bounds))
+            continue;
+        recordView(*subview, placed, list, looksOf);
     }
-    looks::recordOverlay(view, bounds, list);
+    looks::recordOverlay(view, look, bounds, list);
     if (layer.borderWidth > 0 && layer.borderColor.alpha > 0) {
         const double w = layer.borderWidth;
         list.add(DisplayList::Stroke{bounds.insetBy(w / 2, w / 2), std::max(0.0, radius - w / 2),
@@ -181,33 +209,51 @@ void blurAlpha(cairo_surface_t* surface, int radius) {
     cairo_surface_mark_dirty(surface);
 }
 
-void paintShadow(cairo_t* cr, const DisplayList::Shadow& shadow) {
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    const AffineTransform device = cairo::fromMatrix(ctm);
+
+ShadowMask makeShadowMask(const DisplayList::Shadow& shadow, const AffineTransform& device) {
+    ShadowMask made{shadow, device, nullptr};
     const double deviceScale = std::sqrt(std::abs(device.a * device.d - device.b * device.c));
     const int blur = static_cast<int>(std::lround(shadow.blur * deviceScale / 2));
     const Rect shape = shadow.rect.offsetBy(shadow.offset.width, shadow.offset.height);
     const Rect box = device.apply(shape).insetBy(-3.0 * blur - 1, -3.0 * blur - 1);
-    const double x0 = std::floor(box.x()), y0 = std::floor(box.y());
-    const int width = static_cast<int>(std::ceil(box.maxX()) - x0);
-    const int height = static_cast<int>(std::ceil(box.maxY()) - y0);
-    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return;
-    const cairo::SurfacePtr mask{cairo_image_surface_create(CAIRO_FORMAT_A8, width, height)};
+    made.x0 = std::floor(box.x());
+    made.y0 = std::floor(box.y());
+    const int width = static_cast<int>(std::ceil(box.maxX()) - made.x0);
+    const int height = static_cast<int>(std::ceil(box.maxY()) - made.y0);
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return made;
+    made.mask = cairo::SharedSurface(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height),
+                                     cairo_surface_destroy);
     {
-        const cairo::ContextPtr maskContext{cairo_create(mask.get())};
-        cairo_matrix_t m = ctm;
-        m.x0 -= x0;
-        m.y0 -= y0;
+        const cairo::ContextPtr maskContext{cairo_create(made.mask.get())};
+        cairo_matrix_t m = cairo::toMatrix(device);
+        m.x0 -= made.x0;
+        m.y0 -= made.y0;
         cairo_set_matrix(maskContext.get(), &m);
         cairo::setPath(maskContext.get(), Path::roundedRect(shape, shadow.radius));
         cairo_fill(maskContext.get());
     }
-    blurAlpha(mask.get(), blur);
+    blurAlpha(made.mask.get(), blur);
+    return made;
+}
+
+void paintShadow(cairo_t* cr, const DisplayList::Shadow& shadow, std::vector<ShadowMask>& made) {
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    const AffineTransform device = cairo::fromMatrix(ctm);
+    auto it = std::find_if(made.begin(), made.end(), [&](const ShadowMask& m) {
+        return m.shadow == shadow && m.device == device;
+    });
+    if (it == made.end()) {
+        constexpr std::size_t kKeptShadows = 32;
+        if (made.size() >= kKeptShadows) made.erase(made.begin());
+        made.push_back(makeShadowMask(shadow, device));
+        it = made.end() - 1;
+    }
+    if (!it->mask) return;
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo::setColor(cr, shadow.color);
-    cairo_mask_surface(cr, mask.get(), x0, y0);
+    cairo_mask_surface(cr, it->mask.get(), it->x0, it->y0);
     cairo_restore(cr);
 }
 
@@ -218,90 +264,25 @@ struct Overloaded : Fs... {
 template <class... Fs>
 Overloaded(Fs...) -> Overloaded<Fs...>;
 
-// The parts of `piece` outside `cut` (at most four rectangles).
-void subtract(const Rect& piece, const Rect& cut, std::vector<Rect>& out) {
-    if (!piece.intersects(cut)) {
-        out.push_back(piece);
-        return;
-    }
-    const double top = std::max(piece.minY(), cut.minY());
-    const double bottom = std::min(piece.maxY(), cut.maxY());
-    if (cut.minY() > piece.minY())
-        out.push_back({piece.minX(), piece.minY(), piece.width(), cut.minY() - piece.minY()});
-    if (cut.maxY() < piece.maxY())
-        out.push_back({piece.minX(), cut.maxY(), piece.width(), piece.maxY() - cut.maxY()});
-    if (cut.minX() > piece.minX())
-        out.push_back({piece.minX(), top, cut.minX() - piece.minX(), bottom - top});
-    if (cut.maxX() < piece.maxX())
-        out.push_back({cut.maxX(), top, piece.maxX() - cut.maxX(), bottom - top});
+// Runs `use` with a path of whole canvas pixels, the transform set aside meanwhile.
+template <class Use>
+void withPixelPath(cairo_t* cr, std::span<const PixelRect> rects, Use&& use) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    for (const PixelRect& r : rects) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    use();
+    cairo_set_matrix(cr, &m);
 }
 
-// The fills whose every pixel later opaque fills paint over again: the screen's black behind the
-// windows, a table's background under its rows. Only whole pixels of a square, opaque fill outside
-// any transparency layer count as painted over; only fills are dropped, whatever else lies
-// beneath is drawn as before.
-std::vector<bool> paintedOverFills(const DisplayList& list, double scale) {
-    using L = DisplayList;
-    struct State {
-        AffineTransform ctm;
-        std::optional<Rect> clip;  // device pixels; none: the whole canvas
-        int layers = 0;
-    };
-    const auto& ops = list.ops();
-    std::vector<bool> dropped(ops.size(), false);
-    std::vector<std::pair<std::size_t, Rect>> fills;    // device boxes, whole pixels outward
-    std::vector<std::pair<std::size_t, Rect>> opaques;  // device rects, whole pixels inward
-    std::vector<State> saved;
-    State state{AffineTransform::scale(scale, scale), std::nullopt, 0};
-    const auto axisAligned = [](const AffineTransform& t) { return t.b == 0 && t.c == 0; };
-    for (std::size_t i = 0; i < ops.size(); ++i) {
-        const L::Op& op = ops[i];
-        if (std::holds_alternative<L::Save>(op)) {
-            saved.push_back(state);
-        } else if (std::holds_alternative<L::Restore>(op)) {
-            if (saved.empty()) return dropped;
-            state = saved.back();
-            saved.pop_back();
-        } else if (const auto* t = std::get_if<L::Transform>(&op)) {
-            state.ctm = t->transform.concat(state.ctm);
-        } else if (const auto* c = std::get_if<L::Clip>(&op)) {
-            // A rounded clip surely keeps the rectangle inset by its radius.
-            const Rect kept = axisAligned(state.ctm)
-                                  ? state.ctm.apply(c->rect.insetBy(c->radius, c->radius))
-                                  : Rect{};
-            state.clip = state.clip ? state.clip->intersection(kept) : kept;
-        } else if (std::holds_alternative<L::BeginLayer>(op)) {
-            ++state.layers;
-        } else if (std::holds_alternative<L::EndLayer>(op)) {
-            --state.layers;
-        } else if (const auto* f = std::get_if<L::Fill>(&op)) {
-            const Rect box = state.ctm.apply(f->rect);
-            const double x0 = std::floor(box.minX()), y0 = std::floor(box.minY());
-            fills.emplace_back(
-                i, Rect{x0, y0, std::ceil(box.maxX()) - x0, std::ceil(box.maxY()) - y0});
-            if (state.layers == 0 && f->radius <= 0 && f->color.alpha >= 1 &&
-                axisAligned(state.ctm)) {
-                const Rect painted = state.clip ? box.intersection(*state.clip) : box;
-                const double px0 = std::ceil(painted.minX()), py0 = std::ceil(painted.minY());
-                const double px1 = std::floor(painted.maxX()), py1 = std::floor(painted.maxY());
-                if (px1 > px0 && py1 > py0)
-                    opaques.emplace_back(i, Rect{px0, py0, px1 - px0, py1 - py0});
-            }
-        }
-    }
-    std::vector<Rect> left, next;
-    for (const auto& [index, box] : fills) {
-        left.assign(1, box);
-        for (const auto& [later, cut] : opaques) {
-            if (later <= index) continue;
-            next.clear();
-            for (const Rect& piece : left) subtract(piece, cut, next);
-            left.swap(next);
-            if (left.empty()) break;
-        }
-        dropped[index] = left.empty();
-    }
-    return dropped;
+// Whole canvas pixels in one colour, through the current clip.
+void fillPixels(BitmapContext& context, const std::vector<PixelRect>& pieces, const Color& color) {
+    cairo_t* cr = BitmapContextAccess::cairo(context);
+    withPixelPath(cr, pieces, [&] {
+        cairo::setColor(cr, color);
+        cairo_fill(cr);
+    });
 }
 
 }  // namespace
@@ -311,12 +292,24 @@ struct Renderer::Caches {
         std::weak_ptr<const Image> image;
         cairo::SurfacePtr surface;
     };
+    // A view whose own drawing painted nothing at this generation and rect: until either
+    // changes it paints nothing again, so no state is saved and no clip set for it.
+    struct DrewNothing {
+        std::weak_ptr<const View> view;
+        std::uint64_t generation;
+        Rect rect;
+    };
     std::unordered_map<const Image*, Converted> pictures;
+    std::unordered_map<const View*, DrewNothing> drewNothing;
+    std::uint64_t lessons = 0;
+    ClassLooks looks;
+    std::vector<ShadowMask> shadows;
     TextPainter text;
 
-    // Pictures of images nobody holds any more go.
-    void forgetGoneImages() {
+    // Pictures of images nobody holds any more go, and what is known of views that are gone.
+    void forgetGone() {
         std::erase_if(pictures, [](const auto& entry) { return entry.second.image.expired(); });
+        std::erase_if(drewNothing, [](const auto& entry) { return entry.second.view.expired(); });
     }
 
     cairo_surface_t* surfaceFor(const ImagePtr& image) {
@@ -325,6 +318,13 @@ struct Renderer::Caches {
             return it->second.surface.get();
         Converted converted{image, cairo::surfaceFromPixels(image->pixels())};
         return (pictures[image.get()] = std::move(converted)).surface.get();
+    }
+
+    bool knownToDrawNothing(const std::shared_ptr<const View>& view,
+                            const DisplayList::Custom& custom) const {
+        const auto it = drewNothing.find(view.get());
+        return it != drewNothing.end() && it->second.view.lock() == view &&
+               it->second.generation == custom.generation && it->second.rect == custom.rect;
     }
 };
 
@@ -335,7 +335,7 @@ Renderer::~Renderer() = default;
 DisplayList Renderer::record(const View& view) const {
     DisplayList list;
     const Rect b = Animation::presentationBounds(view);
-    recordView(view, AffineTransform::translation(-b.x(), -b.y()), list);
+    recordView(view, AffineTransform::translation(-b.x(), -b.y()), list, caches_->looks);
     return list;
 }
 
@@ -344,52 +344,140 @@ DisplayList Renderer::recordScreen() const {
     list.add(DisplayList::Fill{Screen::main().bounds(), 0, Color::black()});
     for (const auto& window : Application::shared().windows()) {
         if (window->isHidden()) continue;
-        recordView(*window, toSuperview(*window, presented(*window)), list);
+        recordView(*window, toSuperview(*window, presented(*window)), list, caches_->looks);
     }
     recordStatusBar(list);
     recordKeyboard(list);
     return list;
 }
 
+AffineTransform Renderer::toPixels(const BitmapContext& context) {
+    return context.currentTransform().concat(
+        AffineTransform::scale(context.scale(), context.scale()));
+}
+
+PlacedList Renderer::place(DisplayList list, const AffineTransform& toPixels) const {
+    return PlacedList(std::move(list), toPixels, paintsNothing());
+}
+
+std::uint64_t Renderer::lessonsLearnt() const {
+    return caches_->lessons;
+}
+
+PlacedList::PaintsNothing Renderer::paintsNothing() const {
+    return [caches = caches_.get()](const DisplayList::Custom& custom) {
+        const auto view = custom.view.lock();
+        return !view || caches->knownToDrawNothing(view, custom);
+    };
+}
+
 void Renderer::play(const DisplayList& list, BitmapContext& context) {
+    play(PlacedList::borrowing(list, toPixels(context), paintsNothing()), context);
+}
+
+void Renderer::play(const PlacedList& placed, BitmapContext& context) {
+    playSteps(placed, context, {});
+}
+
+void Renderer::play(const PlacedList& placed, BitmapContext& context,
+                    std::span<const PixelRect> only) {
+    if (only.empty()) return;
+    context.saveState();
+    cairo_t* cr = BitmapContextAccess::cairo(context);
+    withPixelPath(cr, only, [&] { cairo_clip(cr); });
+    playSteps(placed, context, only);
+    context.restoreState();
+}
+
+void Renderer::playSteps(const PlacedList& placed, BitmapContext& context,
+                         std::span<const PixelRect> only) {
     using L = DisplayList;
-    caches_->forgetGoneImages();
-    const std::vector<bool> paintedOver = paintedOverFills(list, context.scale());
-    for (std::size_t i = 0; i < list.ops().size(); ++i) {
-        if (paintedOver[i]) continue;
-        const L::Op& op = list.ops()[i];
+    caches_->forgetGone();
+    const auto& ops = placed.list().ops();
+    const auto& steps = placed.steps();
+    const auto shows = [&](const Rect& box) {
+        if (box.isEmpty()) return false;
+        if (only.empty()) return true;
+        for (const PixelRect& r : only) {
+            if (box.minX() < r.x + r.width && r.x < box.maxX() && box.minY() < r.y + r.height &&
+                r.y < box.maxY())
+                return true;
+        }
+        return false;
+    };
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        const L::Op& op = ops[i];
+        const PlacedList::Step& step = steps[i];
         std::visit(
             Overloaded{
-                [&](const L::Save&) { context.saveState(); },
-                [&](const L::Restore&) { context.restoreState(); },
+                [&](const L::Save&) {
+                    // A view that paints nothing where it is drawn is passed over whole.
+                    if (!shows(step.box)) {
+                        i = step.end;
+                        return;
+                    }
+                    if (step.needed) context.saveState();
+                },
+                [&](const L::Restore&) {
+                    if (step.needed) context.restoreState();
+                },
                 [&](const L::Transform& t) { context.concat(t.transform); },
                 [&](const L::Clip& c) { context.clipToRoundedRect(c.rect, c.radius); },
-                [&](const L::BeginLayer& l) { context.beginTransparencyLayer(l.alpha); },
+                [&](const L::BeginLayer& l) {
+                    if (!shows(step.box)) {
+                        i = step.end;
+                        return;
+                    }
+                    context.beginTransparencyLayer(l.alpha);
+                },
                 [&](const L::EndLayer&) { context.endTransparencyLayer(); },
                 [&](const L::Fill& f) {
+                    if (!step.needed || !shows(step.box)) return;
+                    if (const auto* pieces = placed.visiblePartOf(i)) {
+                        fillPixels(context, *pieces, f.color);
+                        return;
+                    }
                     context.fillPath(Path::roundedRect(f.rect, f.radius), f.color);
                 },
                 [&](const L::Stroke& s) {
+                    if (!shows(step.box)) return;
                     context.strokePath(Path::roundedRect(s.rect, s.radius), s.color, s.width);
                 },
-                [&](const L::FillPath& f) { context.fillPath(f.path, f.color); },
-                [&](const L::StrokePath& s) { context.strokePath(s.path, s.color, s.width); },
-                [&](const L::Shadow& s) { paintShadow(BitmapContextAccess::cairo(context), s); },
+                [&](const L::FillPath& f) {
+                    if (shows(step.box)) context.fillPath(f.path, f.color);
+                },
+                [&](const L::StrokePath& s) {
+                    if (shows(step.box)) context.strokePath(s.path, s.color, s.width);
+                },
+                [&](const L::Shadow& s) {
+                    if (shows(step.box))
+                        paintShadow(BitmapContextAccess::cairo(context), s, caches_->shadows);
+                },
                 [&](const L::Picture& p) {
-                    if (!p.image || p.image->pixels().empty()) return;
+                    if (!p.image || p.image->pixels().empty() || !shows(step.box)) return;
                     cairo::paintImage(BitmapContextAccess::cairo(context),
                                       caches_->surfaceFor(p.image), *p.image, p.rect,
                                       Interpolation::Bilinear);
                 },
-                [&](const L::Text& t) { caches_->text.draw(context, t.piece); },
+                [&](const L::Text& t) {
+                    if (shows(step.box)) caches_->text.draw(context, t.piece);
+                },
                 [&](const L::Custom& c) {
+                    if (!shows(step.box)) return;
                     const auto view = c.view.lock();
-                    if (!view) return;
+                    if (!view || caches_->knownToDrawNothing(view, c)) return;
                     const std::size_t depth = BitmapContextAccess::depth(context);
+                    const std::uint64_t before = BitmapContextAccess::paintings(context);
                     context.saveState();
                     context.clipToRect(c.rect);
                     view->drawRect(context, c.rect);
                     BitmapContextAccess::unwind(context, depth);
+                    if (BitmapContextAccess::paintings(context) == before) {
+                        caches_->drewNothing[view.get()] = {view, c.generation, c.rect};
+                        ++caches_->lessons;
+                    } else if (caches_->drewNothing.erase(view.get()) > 0) {
+                        ++caches_->lessons;
+                    }
                 },
             },
             op);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "platform/uikit/BitmapContext.h"
 #include "platform/uikit/DisplayList.h"
 #include "platform/uikit/Image.h"
+#include "platform/uikit/PlacedList.h"
 
 namespace sys {
 
@@ -35,6 +37,19 @@ public:
     DisplayList recordScreen() const;
     // Draws a list over what the context holds, through its current transform and clip.
     void play(const DisplayList& list, BitmapContext& context);
+    // A list placed on this context's canvas (PlacedList's `toPixels` is the context's
+    // transform to pixels), all of it or only inside `only` (canvas pixels): what lies wholly
+    // outside is not drawn at all, and nothing is drawn outside.
+    void play(const PlacedList& placed, BitmapContext& context);
+    void play(const PlacedList& placed, BitmapContext& context, std::span<const PixelRect> only);
+    // A list placed on a canvas, with what this renderer learnt of the views that draw
+    // themselves (those that painted nothing are known to paint nothing at their generation).
+    PlacedList place(DisplayList list, const AffineTransform& toPixels) const;
+    // Counts what the renderer learnt while drawing about views that draw themselves: a list
+    // placed before it changed is worth placing again.
+    std::uint64_t lessonsLearnt() const;
+    // From points to the pixels of the context's canvas, as it draws now.
+    static AffineTransform toPixels(const BitmapContext& context);
 
     // A picture of `view`: its bounds at `scale` pixels per point, on a transparent ground.
     ImagePtr snapshot(const View& view, double scale);
@@ -42,6 +57,10 @@ public:
     ImagePtr screenshot(double scale);
 
 private:
+    PlacedList::PaintsNothing paintsNothing() const;
+    void playSteps(const PlacedList& placed, BitmapContext& context,
+                   std::span<const PixelRect> only);
+
     struct Caches;
     std::unique_ptr<Caches> caches_;
 };

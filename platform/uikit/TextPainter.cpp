@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/uikit/CairoSupport.h"
@@ -19,6 +20,42 @@ bool isBold(const Font& font) {
 
 }  // namespace
 
+// What a shaped text is kept under: the text and the font's size and style.
+struct ShapeKey {
+    std::string_view text;
+    double size;
+    char style;  // 'r', 'b', 'i' or 'j' (bold italic)
+    friend bool operator==(const ShapeKey&, const ShapeKey&) = default;
+};
+
+struct StoredShapeKey {
+    std::string text;
+    double size;
+    char style;
+    operator ShapeKey() const { return {text, size, style}; }
+};
+
+// Looks shapes up by a key that refers to the piece's text: no string is made per piece.
+struct ShapeKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(const ShapeKey& key) const {
+        std::size_t h = std::hash<std::string_view>{}(key.text);
+        h ^= std::hash<double>{}(key.size) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        return h * 31 + static_cast<unsigned char>(key.style);
+    }
+    std::size_t operator()(const StoredShapeKey& key) const { return (*this)(ShapeKey(key)); }
+};
+
+struct ShapeKeyEqual {
+    using is_transparent = void;
+    bool operator()(const ShapeKey& a, const ShapeKey& b) const { return a == b; }
+    bool operator()(const StoredShapeKey& a, const ShapeKey& b) const { return ShapeKey(a) == b; }
+    bool operator()(const ShapeKey& a, const StoredShapeKey& b) const { return a == ShapeKey(b); }
+    bool operator()(const StoredShapeKey& a, const StoredShapeKey& b) const {
+        return ShapeKey(a) == ShapeKey(b);
+    }
+};
+
 struct TextPainter::Impl {
     struct Shaped {
         PangoLayout* layout;
@@ -31,7 +68,7 @@ struct TextPainter::Impl {
     };
 
     PangoContext* context;
-    std::unordered_map<std::string, Shaped> shaped;
+    std::unordered_map<StoredShapeKey, Shaped, ShapeKeyHash, ShapeKeyEqual> shaped;
     std::unordered_map<bool, Metrics> metrics;
 
     Impl() : context(pango_font_map_create_context(pango_cairo_font_map_get_default())) {
@@ -79,13 +116,9 @@ struct TextPainter::Impl {
     }
 
     const Shaped& shape(const std::string& text, const Font& font) {
-        std::string key = text;
-        key += '\0';
-        // The size's own bytes: formatting a double every frame for every text cost more than
-        // the lookup.
-        key.append(reinterpret_cast<const char*>(&font.pointSize), sizeof font.pointSize);
-        key += isBold(font) ? 'b' : 'r';
-        if (font.italic) key += 'i';
+        const bool bold = isBold(font);
+        const char style = font.italic ? (bold ? 'j' : 'i') : (bold ? 'b' : 'r');
+        const ShapeKey key{text, font.pointSize, style};
         if (auto it = shaped.find(key); it != shaped.end()) return it->second;
         if (shaped.size() >= kMaxCachedLayouts) clear();
         PangoLayout* layout = pango_layout_new(context);
@@ -97,7 +130,7 @@ struct TextPainter::Impl {
         pango_layout_get_extents(layout, nullptr, &logical);
         const Shaped entry{layout, logical.width / double(PANGO_SCALE),
                            pango_layout_get_baseline(layout) / double(PANGO_SCALE)};
-        return shaped.emplace(std::move(key), entry).first->second;
+        return shaped.emplace(StoredShapeKey{text, font.pointSize, style}, entry).first->second;
     }
 };
 
@@ -125,14 +158,17 @@ void TextPainter::draw(BitmapContext& context, const PlacedText& piece) {
     if (piece.alignment == TextAlignment::Center) x += slack / 2;
     if (piece.alignment == TextAlignment::Right) x += slack;
 
+    // Only the transform changes for the text, so only the transform is put back (a whole
+    // saved state per piece cost more than the lookup of its shape).
     cairo_t* cr = BitmapContextAccess::cairo(context);
-    cairo_save(cr);
+    cairo_matrix_t placement;
+    cairo_get_matrix(cr, &placement);
     cairo_translate(cr, x, baseline);
     if (squeeze < 1) cairo_scale(cr, squeeze, 1);
     cairo_move_to(cr, 0, -shaped.baseline);
     cairo::setColor(cr, piece.color);
     pango_cairo_show_layout(cr, shaped.layout);
-    cairo_restore(cr);
+    cairo_set_matrix(cr, &placement);
 }
 
 }  // namespace sys

@@ -5,11 +5,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/BasicAnimation.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/Renderer.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/TextField.h"
@@ -80,6 +83,31 @@ protected:
         window->addSubview(table);
         loop().runUntilIdle();
         return table;
+    }
+    // How many pixels of the window's surface differ from the screen drawn afresh.
+    int stalePixels() {
+        SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(desktop->windowId()));
+        const ImagePtr fresh = Renderer().screenshot(2);
+        int stale = 0;
+        for (int y = 0; y < surface->h; ++y) {
+            for (int x = 0; x < surface->w; ++x) {
+                const auto word = static_cast<const std::uint32_t*>(
+                    surface->pixels)[static_cast<std::size_t>(y * surface->pitch / 4 + x)];
+                const std::uint8_t* p = fresh->pixels().at(x, y);
+                if (((word >> 16) & 0xFF) != p[0] || ((word >> 8) & 0xFF) != p[1] ||
+                    (word & 0xFF) != p[2])
+                    ++stale;
+            }
+        }
+        return stale;
+    }
+    static PixelRect bounds(const std::vector<PixelRect>& rects) {
+        int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+        for (const PixelRect& r : rects) {
+            x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+            x1 = std::max(x1, r.x + r.width), y1 = std::max(y1, r.y + r.height);
+        }
+        return {x0, y0, x1 - x0, y1 - y0};
     }
     void windowEvent(Uint8 which) {
         SDL_Event e{};
@@ -251,6 +279,87 @@ TEST_F(DesktopWindowTest, RedrawsOnlyWhenTheScreenChanges) {
     EXPECT_EQ(desktop->framesDrawn(), first + 1);
     desktop->processEvents();
     EXPECT_EQ(desktop->framesDrawn(), first + 1);
+}
+
+TEST_F(DesktopWindowTest, AViewThatMovesLeavesNothingBehind) {
+    const auto table = addTable();
+    auto panel = std::make_shared<View>(Rect{20, 100, 100, 80});
+    panel->setBackgroundColor(Color::rgba(1, 0, 0));
+    window->addSubview(panel);
+    desktop->processEvents();
+    EXPECT_EQ(stalePixels(), 0);
+
+    panel->setFrame({60, 140, 100, 80});
+    desktop->processEvents();
+    // The panel's old and new places, at two pixels a point, and a pixel around them.
+    EXPECT_TRUE(PixelRect({39, 199, 282, 322}).contains(bounds(desktop->lastRepaint())));
+    EXPECT_EQ(stalePixels(), 0);
+
+    table->setContentOffset({0, 90});
+    panel->setHidden(true);
+    desktop->processEvents();
+    EXPECT_EQ(stalePixels(), 0);
+}
+
+TEST_F(DesktopWindowTest, ATurningViewRepaintsOnlyItsOwnRectangle) {
+    auto ring = std::make_shared<View>(Rect{136, 400, 48, 48});
+    ring->setBackgroundColor(Color::rgba(1, 0.4, 0.6));
+    window->addSubview(ring);
+    auto rotation = BasicAnimation::withKeyPath("transform.rotation.z");
+    rotation->setFromValue(0.0);
+    rotation->setToValue(2 * 3.14159265358979);
+    rotation->setDuration(2);
+    rotation->setRepeatCount(LayerAnimation::kForever);
+    rotation->setTimingFunction(MediaTimingFunction::Linear);
+    ring->addAnimation(rotation, "circle");
+    desktop->processEvents();
+    for (int frame = 0; frame < 10; ++frame) {
+        const auto drawn = desktop->framesDrawn();
+        clock().advance(1.0 / 60);
+        desktop->processEvents();
+        EXPECT_EQ(desktop->framesDrawn(), drawn + 1);
+        // The square turned about its centre stays within its circumscribed circle: 48 x 1.42
+        // points around (160, 424), at two pixels a point, and a pixel around.
+        EXPECT_TRUE(PixelRect({249, 779, 142, 142}).contains(bounds(desktop->lastRepaint())));
+    }
+    EXPECT_EQ(stalePixels(), 0);
+}
+
+TEST_F(DesktopWindowTest, NothingIsDrawnWhileTheWindowIsMinimisedOrHidden) {
+    auto panel = std::make_shared<View>(Rect{20, 20, 100, 100});
+    window->addSubview(panel);
+    desktop->processEvents();
+    for (const auto& [away, back] : {std::pair{SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+                                     std::pair{SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}}) {
+        const auto drawn = desktop->framesDrawn();
+        windowEvent(away);
+        desktop->processEvents();
+        panel->setBackgroundColor(Color::rgba(drawn % 2, 0, 1));
+        desktop->processEvents();
+        desktop->processEvents();
+        EXPECT_EQ(desktop->framesDrawn(), drawn);
+        windowEvent(back);
+        desktop->processEvents();
+        EXPECT_EQ(desktop->framesDrawn(), drawn + 1);
+        EXPECT_EQ(stalePixels(), 0);
+    }
+}
+
+TEST_F(DesktopWindowTest, AtRestTheWindowLooksLessOftenAndAnyChangeBringsItBack) {
+    auto panel = std::make_shared<View>(Rect{20, 20, 100, 100});
+    window->addSubview(panel);
+    desktop->start();
+    EXPECT_DOUBLE_EQ(desktop->lookInterval(), 1.0 / 60);
+    clock().advance(1.5);  // a second and a half of nothing
+    EXPECT_DOUBLE_EQ(desktop->lookInterval(), 1.0 / 20);
+    const auto drawn = desktop->framesDrawn();
+    panel->setBackgroundColor(Color::rgba(1, 0, 0));
+    clock().advance(1.0 / 20);
+    EXPECT_EQ(desktop->framesDrawn(), drawn + 1);
+    EXPECT_DOUBLE_EQ(desktop->lookInterval(), 1.0 / 60);
+    mouse(SDL_MOUSEMOTION, {50, 50});  // an event alone keeps it busy too
+    clock().advance(0.9);
+    EXPECT_DOUBLE_EQ(desktop->lookInterval(), 1.0 / 60);
 }
 
 TEST_F(DesktopWindowTest, StartedWindowProcessesOnTheRunLoopUntilClosed) {

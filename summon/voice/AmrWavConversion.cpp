@@ -69,30 +69,23 @@ void putLe(sys::Data& out, std::size_t at, std::uint32_t value, int size) {
         out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-// A WAV file of 16-bit mono samples at 8000 Hz behind a 48-byte header.
-sys::Data wav_write(const std::vector<std::int16_t>& samples) {
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    sys::Data out(kWavHeaderBytes + dataBytes);
-    std::memcpy(out.data(), "RIFF", 4);
-    putLe(out, 4, 40 + dataBytes, 4);
-    std::memcpy(out.data() + 8, "WAVEfmt ", 8);
-    putLe(out, 16, 20, 4);
-    putLe(out, 20, 1, 2);      // PCM
-    putLe(out, 22, 1, 2);      // channels
-    putLe(out, 24, 8000, 4);   // samples a second
-    putLe(out, 28, 16000, 4);  // bytes a second
-    putLe(out, 32, 2, 2);      // block alignment
-    putLe(out, 34, 16, 2);     // bits a sample
-    putLe(out, 36, 0, 4);      // extension size and padding
-    std::memcpy(out.data() + 40, "data", 4);
-    putLe(out, 44, dataBytes, 4);
-    std::uint8_t* at = out.data() + kWavHeaderBytes;
-    for (const std::int16_t sample : samples) {
-        const auto word = static_cast<std::uint16_t>(sample);
-        *at++ = static_cast<std::uint8_t>(word & 0xFF);
-        *at++ = static_cast<std::uint8_t>(word >> 8);
-    }
-    return out;
+// Writes the 48-byte header of a WAV file of 16-bit mono samples at 8000 Hz in front of the
+// samples that follow it in `wav`.
+void wav_write_header(sys::Data& wav) {
+    const auto dataBytes = static_cast<std::uint32_t>(wav.size() - kWavHeaderBytes);
+    std::memcpy(wav.data(), "RIFF", 4);
+    putLe(wav, 4, 40 + dataBytes, 4);
+    std::memcpy(wav.data() + 8, "WAVEfmt ", 8);
+    putLe(wav, 16, 20, 4);
+    putLe(wav, 20, 1, 2);      // PCM
+    putLe(wav, 22, 1, 2);      // channels
+    putLe(wav, 24, 8000, 4);   // samples a second
+    putLe(wav, 28, 16000, 4);  // bytes a second
+    putLe(wav, 32, 2, 2);      // block alignment
+    putLe(wav, 34, 16, 2);     // bits a sample
+    putLe(wav, 36, 0, 4);      // extension size and padding
+    std::memcpy(wav.data() + 40, "data", 4);
+    putLe(wav, 44, dataBytes, 4);
 }
 
 }  // namespace
@@ -152,8 +145,11 @@ std::optional<sys::Data> amr_decode_to_wav(const sys::Data& input) {
     const sys::Data& data = unwrapped.empty() ? input : unwrapped;
     if (!AmrCodec::hasFileMagic(data)) return std::nullopt;
 
-    const std::optional<std::vector<std::int16_t>> samples = AmrCodec::decode(data);
-    if (!samples) return data;
-    sys::Log::write("frame = " + std::to_string(samples->size() / kFrameSamples));
-    return wav_write(*samples);
+    // The samples are decoded straight behind the room for the header, which goes in last.
+    std::optional<sys::Data> wav = AmrCodec::decodeAfterHeader(data, kWavHeaderBytes);
+    if (!wav) return data;
+    sys::Log::write("frame = " +
+                    std::to_string((wav->size() - kWavHeaderBytes) / 2 / kFrameSamples));
+    wav_write_header(*wav);
+    return wav;
 }
