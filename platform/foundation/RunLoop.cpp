@@ -59,11 +59,16 @@ RunLoop& RunLoop::main() {
 RunLoop::RunLoop() : clock_(std::make_shared<RealClock>()) {}
 
 void RunLoop::post(Task task) {
-    {
-        std::lock_guard lock(mutex_);
-        ready_.push_back(std::move(task));
-    }
+    std::unique_lock lock(mutex_);
+    ready_.push_back(std::move(task));
+    wakeWaiter(lock);
+}
+
+void RunLoop::wakeWaiter(std::unique_lock<std::mutex>& lock) {
+    const std::shared_ptr<Waiter> waiter = waiterWaits_ ? waiter_ : nullptr;
+    lock.unlock();
     wake_.notify_all();
+    if (waiter) waiter->wake();
 }
 
 RunLoop::TaskId RunLoop::postAfter(double seconds, Task task) {
@@ -71,14 +76,11 @@ RunLoop::TaskId RunLoop::postAfter(double seconds, Task task) {
 }
 
 RunLoop::TaskId RunLoop::postAt(double time, Task task) {
-    TaskId id;
-    {
-        std::lock_guard lock(mutex_);
-        id = nextId_++;
-        delayed_.emplace(std::make_pair(time, id), std::move(task));
-        delayedTimes_.emplace(id, time);
-    }
-    wake_.notify_all();
+    std::unique_lock lock(mutex_);
+    const TaskId id = nextId_++;
+    delayed_.emplace(std::make_pair(time, id), std::move(task));
+    delayedTimes_.emplace(id, time);
+    wakeWaiter(lock);
     return id;
 }
 
@@ -152,23 +154,35 @@ void RunLoop::run() {
         std::unique_lock lock(mutex_);
         if (stopped_) return;
         if (!ready_.empty()) continue;
-        if (delayed_.empty()) {
+        std::optional<double> wait;
+        if (!delayed_.empty()) {
+            wait = delayed_.begin()->first.first - clock_->now();
+            if (*wait <= 0) continue;
+        }
+        if (waiter_) {
+            const std::shared_ptr<Waiter> waiter = waiter_;
+            waiterWaits_ = true;
+            lock.unlock();
+            waiter->wait(wait);
+            lock.lock();
+            waiterWaits_ = false;
+        } else if (!wait) {
             wake_.wait(lock);
         } else {
-            const double wait = delayed_.begin()->first.first - clock_->now();
-            if (wait > 0) {
-                wake_.wait_for(lock, std::chrono::duration<double>(std::min(wait, 0.05)));
-            }
+            wake_.wait_for(lock, std::chrono::duration<double>(std::min(*wait, 0.05)));
         }
     }
 }
 
 void RunLoop::stop() {
-    {
-        std::lock_guard lock(mutex_);
-        stopped_ = true;
-    }
-    wake_.notify_all();
+    std::unique_lock lock(mutex_);
+    stopped_ = true;
+    wakeWaiter(lock);
+}
+
+void RunLoop::setWaiter(std::shared_ptr<Waiter> waiter) {
+    std::lock_guard lock(mutex_);
+    waiter_ = std::move(waiter);
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds) {
@@ -207,6 +221,7 @@ void RunLoop::resetForTesting() {
         delayedTimes_.clear();
         stopped_ = false;
         clock_ = std::make_shared<RealClock>();
+        waiter_ = nullptr;
     }
 }
 

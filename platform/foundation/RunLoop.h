@@ -22,6 +22,18 @@ public:
     using Task = std::function<void()>;
     using TaskId = std::uint64_t;
 
+    // How the loop's thread waits while nothing is ready. Without one it waits on the loop's own
+    // condition; a window system whose events arrive elsewhere waits for both in one place.
+    class Waiter {
+    public:
+        virtual ~Waiter() = default;
+        // On the loop's thread, nothing ready: returns after `seconds` (none: no limit), or
+        // sooner once wake() was called (also when that came before the wait began).
+        virtual void wait(std::optional<double> seconds) = 0;
+        // From any thread: work arrived while the loop waits.
+        virtual void wake() = 0;
+    };
+
     static RunLoop& main();
 
     RunLoop();
@@ -52,12 +64,17 @@ public:
     std::optional<double> nextDueTime() const;
     bool hasPendingWork() const;
 
-    // Drops all pending work and returns to the real clock.
+    // The waiter run() uses from now on; none: the loop's own condition.
+    void setWaiter(std::shared_ptr<Waiter> waiter);
+
+    // Drops all pending work and the waiter and returns to the real clock.
     void resetForTesting();
 
 private:
     // Runs one ready task; false when none was ready.
     bool runOne();
+    // Called after work was queued: wakes a waiter that waits.
+    void wakeWaiter(std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -67,6 +84,8 @@ private:
     TaskId nextId_ = 1;
     bool stopped_ = false;
     std::shared_ptr<Clock> clock_;
+    std::shared_ptr<Waiter> waiter_;
+    bool waiterWaits_ = false;
 };
 
 // A timer on the main run loop. The loop keeps a scheduled timer alive until it is invalidated

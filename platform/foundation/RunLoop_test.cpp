@@ -1,7 +1,11 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/SandboxTest.h"
@@ -82,6 +86,73 @@ TEST_F(RunLoopTest, SerialQueueKeepsOrder) {
     queue.waitUntilIdle();
     ASSERT_EQ(seen.size(), 50u);
     for (int i = 0; i < 50; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], i);
+}
+
+// Waits as a window system would: until woken, whatever the limit (the manual clock never
+// runs out), and tells another thread once it waits.
+class BlockingWaiter : public sys::RunLoop::Waiter {
+public:
+    std::vector<std::optional<double>> waits;  // the loop's thread only
+    int wakes = 0;
+
+    void wait(std::optional<double> seconds) override {
+        std::unique_lock lock(mutex_);
+        waits.push_back(seconds);
+        waiting_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return woken_; });
+        woken_ = waiting_ = false;
+    }
+    void wake() override {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+        ++wakes;
+        changed_.notify_all();
+    }
+    void awaitWaiting() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return waiting_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool waiting_ = false;
+    bool woken_ = false;
+};
+
+TEST_F(RunLoopTest, AWaiterSleepsUntilTheNextDueWorkAndAPostFromAnotherThreadWakesIt) {
+    const auto waiter = std::make_shared<BlockingWaiter>();
+    loop().setWaiter(waiter);
+    loop().postAfter(5, [] {});
+    bool ran = false;
+    loop().post([&] {
+        loop().post([] {});  // posted on the loop's own thread: nobody waits, nothing to wake
+    });
+    std::thread poster([&] {
+        waiter->awaitWaiting();
+        loop().post([&] {
+            ran = true;
+            loop().stop();
+        });
+    });
+    loop().run();
+    poster.join();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(waiter->waits, (std::vector<std::optional<double>>{5.0}));
+    EXPECT_EQ(waiter->wakes, 1);
+}
+
+TEST_F(RunLoopTest, StopFromAnotherThreadWakesAWaiterWithNothingDue) {
+    const auto waiter = std::make_shared<BlockingWaiter>();
+    loop().setWaiter(waiter);
+    std::thread stopper([&] {
+        waiter->awaitWaiting();
+        loop().stop();
+    });
+    loop().run();
+    stopper.join();
+    EXPECT_EQ(waiter->waits, (std::vector<std::optional<double>>{std::nullopt}));
 }
 
 }  // namespace

@@ -10,28 +10,31 @@ namespace sys {
 // not. Each member is the SDL function of that name without its "SDL_" prefix.
 class SdlLibrary {
 public:
-#define SYS_SDL_FUNCTIONS(X)  \
-    X(CloseAudioDevice)       \
-    X(CreateWindow)           \
-    X(DestroyWindow)          \
-    X(GetDisplayUsableBounds) \
-    X(GetError)               \
-    X(GetNumAudioDevices)     \
-    X(GetWindowFlags)         \
-    X(GetWindowID)            \
-    X(GetWindowSurface)       \
-    X(InitSubSystem)          \
-    X(IsTextInputActive)      \
-    X(OpenAudioDevice)        \
-    X(PauseAudioDevice)       \
-    X(PollEvent)              \
-    X(QueueAudio)             \
-    X(QuitSubSystem)          \
-    X(SetHint)                \
-    X(SetTextInputRect)       \
-    X(StartTextInput)         \
-    X(StopTextInput)          \
-    X(UpdateWindowSurfaceRects)
+#define SYS_SDL_FUNCTIONS(X)    \
+    X(CloseAudioDevice)         \
+    X(CreateWindow)             \
+    X(DestroyWindow)            \
+    X(GetDisplayUsableBounds)   \
+    X(GetError)                 \
+    X(GetNumAudioDevices)       \
+    X(GetWindowFlags)           \
+    X(GetWindowID)              \
+    X(GetWindowSurface)         \
+    X(InitSubSystem)            \
+    X(IsTextInputActive)        \
+    X(OpenAudioDevice)          \
+    X(PauseAudioDevice)         \
+    X(PollEvent)                \
+    X(PushEvent)                \
+    X(QueueAudio)               \
+    X(QuitSubSystem)            \
+    X(RegisterEvents)           \
+    X(SetHint)                  \
+    X(SetTextInputRect)         \
+    X(StartTextInput)           \
+    X(StopTextInput)            \
+    X(UpdateWindowSurfaceRects) \
+    X(WaitEventTimeout)
 
 #define SYS_SDL_MEMBER(name) decltype(&::SDL_##name) name = nullptr;
     SYS_SDL_FUNCTIONS(SYS_SDL_MEMBER)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -103,10 +104,18 @@ public:
     void add(Op op) { ops_.push_back(std::move(op)); }
     const std::vector<Op>& ops() const { return ops_; }
     bool empty() const { return ops_.empty(); }
-    friend bool operator==(const DisplayList&, const DisplayList&) = default;
+    // Something recorded shows differently from `time` on (the run loop's clock) with no change
+    // to any view: an animation running, a spinner turning, the status bar's clock.
+    void changesAt(double time) {
+        if (!changesAt_ || time < *changesAt_) changesAt_ = time;
+    }
+    // The earliest such time; none: the same views record the same list at any time.
+    std::optional<double> nextChange() const { return changesAt_; }
+    friend bool operator==(const DisplayList& a, const DisplayList& b) { return a.ops_ == b.ops_; }
 
 private:
     std::vector<Op> ops_;
+    std::optional<double> changesAt_;
 };
 
 }  // namespace sys

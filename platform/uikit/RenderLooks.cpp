@@ -57,6 +57,7 @@ void recordPicture(const ImagePtr& image, Rect rect, DisplayList& list) {
 }
 
 void imageView(const ImageView& view, Rect bounds, DisplayList& list) {
+    if (view.isAnimating()) list.changesAt(RunLoop::main().now());
     const ImagePtr image = view.displayedImage();
     if (!image) return;
     recordPicture(image, contentModeRect(view.contentMode(), image->size(), bounds), list);
@@ -510,8 +511,9 @@ void recordText(const TextBlock& text, Rect rect, const TextSetting& setting, Di
 void recordSpinner(Point center, double radius, Color color, DisplayList& list) {
     constexpr int kSpokes = 12;
     // The clock reads seconds since 1970: wrap before narrowing, so the spoke index stays small.
-    const int head =
-        static_cast<int>(std::fmod(std::floor(RunLoop::main().now() * kSpokes), kSpokes));
+    const double step = std::floor(RunLoop::main().now() * kSpokes);
+    const int head = static_cast<int>(std::fmod(step, kSpokes));
+    list.changesAt((step + 1) / kSpokes);
     for (int i = 0; i < kSpokes; ++i) {
         const double angle = 2 * std::numbers::pi * i / kSpokes - std::numbers::pi / 2;
         const int age = (head - i + kSpokes) % kSpokes;

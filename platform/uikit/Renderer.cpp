@@ -70,9 +70,15 @@ const looks::ClassLook& lookOf(const View& view, ClassLooks& known) {
     return known.emplace(type, looks::classLook(view)).first->second;
 }
 
+// A running animation presents something else at every moment.
+void noteAnimations(const View& view, DisplayList& list) {
+    if (!view.layerAnimations().empty()) list.changesAt(RunLoop::main().now());
+}
+
 void recordView(const View& view, const AffineTransform& placement, DisplayList& list,
                 ClassLooks& looksOf) {
     if (view.isHidden()) return;
+    noteAnimations(view, list);
     const Presented p = presented(view);
     if (!(p.alpha > 0.002)) return;
     const LayerStyle& layer = view.layer();
@@ -110,8 +116,10 @@ void recordView(const View& view, const AffineTransform& placement, DisplayList&
         // Inside a view that clips, a subview wholly outside it cannot show (a list's rows
         // scrolled away), unless its shadow reaches in.
         if (layer.masksToBounds && subview->layer().shadowOpacity <= 0 &&
-            !placed.apply(shown.bounds).intersects(bounds))
+            !placed.apply(shown.bounds).intersects(bounds)) {
+            noteAnimations(*subview, list);  // it may move in
             continue;
+        }
         recordView(*subview, placed, list, looksOf);
     }
     looks::recordOverlay(view, look, bounds, list);
@@ -124,8 +132,12 @@ void recordView(const View& view, const AffineTransform& placement, DisplayList&
     list.add(DisplayList::Restore{});
 }
 
-std::string clockText() {
-    const auto seconds = static_cast<std::time_t>(RunLoop::main().date().secondsSince1970);
+// The status bar's hours and minutes; the list notes when the minute turns.
+std::string clockText(DisplayList& list) {
+    const RunLoop& loop = RunLoop::main();
+    const double now = loop.date().secondsSince1970;
+    list.changesAt(loop.now() + (std::floor(now / 60) + 1) * 60 - now);
+    const auto seconds = static_cast<std::time_t>(now);
     std::tm local{};
     localtime_r(&seconds, &local);
     char text[8];
@@ -141,7 +153,7 @@ void recordStatusBar(DisplayList& list) {
     TextSetting setting;
     setting.alignment = TextAlignment::Center;
     setting.wraps = false;
-    looks::recordText(TextBlock(clockText(), Font::boldSystem(12), color), app.statusBarFrame(),
+    looks::recordText(TextBlock(clockText(list), Font::boldSystem(12), color), app.statusBarFrame(),
                       setting, list);
 }
 
@@ -208,7 +220,6 @@ void blurAlpha(cairo_surface_t* surface, int radius) {
     }
     cairo_surface_mark_dirty(surface);
 }
-
 
 ShadowMask makeShadowMask(const DisplayList::Shadow& shadow, const AffineTransform& device) {
     ShadowMask made{shadow, device, nullptr};

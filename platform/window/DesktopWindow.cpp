@@ -29,11 +29,9 @@ const SdlLibrary& sdl() {
 }
 
 constexpr double kFrameInterval = 1.0 / 60;
-// Once nothing has happened for a second, the window looks 20 times a second instead of 60:
-// recording an unchanged screen and waking up for it cost more than all else at rest. Any event
-// or change brings it back to 60 at once.
-constexpr double kRestingInterval = 1.0 / 20;
-constexpr int kQuietTicksBeforeResting = 60;
+// A second after the last frame of a busy spell, what the spell freed (decoded replies, layouts
+// of screens gone) goes back to the system.
+constexpr double kTrimAfter = 1;
 // How far one notch of the wheel scrolls.
 constexpr double kWheelStep = 40;
 // Room a display needs beyond the window's height for its title bar and panels.
@@ -43,6 +41,23 @@ bool isSet(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
 }
+
+// The main run loop waits in the window: on SDL's queue, where work posted from another thread
+// puts an event of the window's own.
+class LoopWaiter final : public RunLoop::Waiter {
+public:
+    LoopWaiter(DesktopWindow& window, Uint32 wakeEvent) : window_(window), wakeEvent_(wakeEvent) {}
+    void wait(std::optional<double> seconds) override { window_.wait(seconds); }
+    void wake() override {
+        SDL_Event event{};
+        event.type = wakeEvent_;
+        sdl().PushEvent(&event);
+    }
+
+private:
+    DesktopWindow& window_;
+    const Uint32 wakeEvent_;
+};
 
 }  // namespace
 
@@ -57,10 +72,11 @@ struct DesktopWindow::Impl {
     bool minimised = false;
     bool hidden = false;
     std::vector<PixelRect> lastRepaint;
-    std::shared_ptr<Timer> timer;
+    Uint32 wakeEvent = 0;
+    std::shared_ptr<RunLoop::Waiter> waiter;
 
     ~Impl() {
-        if (timer) timer->invalidate();
+        if (waiter) RunLoop::main().setWaiter(nullptr);
         if (window) sdl().DestroyWindow(window);
         sdl().QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -155,6 +171,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Options options) {
         Log::write(std::string("desktop window: cannot open (") + sdl().GetError() + ")");
         return nullptr;
     }
+    impl->wakeEvent = sdl().RegisterEvents(1);
     impl->canvas = std::make_unique<BitmapContext>(points, zoom);
     // Text input is on from the start in SDL; it follows the first responder from here.
     sdl().StopTextInput();
@@ -171,47 +188,75 @@ std::uint32_t DesktopWindow::windowId() const {
 }
 
 void DesktopWindow::start() {
-    if (impl_->timer) return;
-    schedule(kFrameInterval);
+    if (impl_->waiter || closed_) return;
+    impl_->waiter = std::make_shared<LoopWaiter>(*this, impl_->wakeEvent);
+    RunLoop::main().setWaiter(impl_->waiter);
+    // The first frame comes first on the loop's first turn, before the work the launch posts
+    // (the workers of its requests and its IM connection start there), as --first-frame has it.
+    RunLoop::main().post([this, started = std::weak_ptr<RunLoop::Waiter>(impl_->waiter)] {
+        if (started.lock() && !closed_) look();
+    });
 }
 
-void DesktopWindow::schedule(double interval) {
-    if (impl_->timer) impl_->timer->invalidate();
-    interval_ = interval;
-    impl_->timer = Timer::scheduled(interval, true, [this](Timer& timer) {
-        if (closed_) {
-            timer.invalidate();
-            return;
-        }
-        const bool busy = processEvents();
-        quietTicks_ = busy ? 0 : quietTicks_ + 1;
-        if (busy && interval_ != kFrameInterval) {
-            schedule(kFrameInterval);
-        } else if (quietTicks_ >= kQuietTicksBeforeResting && interval_ != kRestingInterval) {
-            schedule(kRestingInterval);
-            // What the busy spell freed (decoded replies, layouts of screens gone) goes back to
-            // the system while nothing happens.
+void DesktopWindow::wait(std::optional<double> seconds) {
+    // What the events did runs first (the loop's ready work); the look comes after it.
+    if (closed_ || handleEvents()) return;
+    const double now = RunLoop::main().now();
+    std::optional<double> lookAt;
+    if (!lastLook_ || now >= *lastLook_ + kFrameInterval) {
+        look();
+        if (nextChange_) lookAt = std::max(*nextChange_, now + kFrameInterval);
+    } else {
+        lookAt = *lastLook_ + kFrameInterval;  // work ran since: look again at the frame's pace
+    }
+    if (!lookAt && !trimmed_ && lastFrame_) {
+        if (now >= *lastFrame_ + kTrimAfter) {
             malloc_trim(0);
+            trimmed_ = true;
+        } else {
+            lookAt = *lastFrame_ + kTrimAfter;
         }
-    });
+    }
+    nextLook_ = lookAt;
+    std::optional<double> sleep = seconds;
+    if (lookAt) sleep = std::min(seconds.value_or(*lookAt - now), *lookAt - now);
+    const int milliseconds = sleep ? static_cast<int>(std::ceil(std::max(0.0, *sleep) * 1000)) : -1;
+    sdl().WaitEventTimeout(nullptr, milliseconds);
 }
 
 Point DesktopWindow::toPoints(double x, double y) const {
     return {x / zoom_, y / zoom_};
 }
 
-bool DesktopWindow::processEvents() {
+void DesktopWindow::processEvents() {
+    handleEvents();
+    if (!closed_) look();
+}
+
+bool DesktopWindow::handleEvents() {
     SDL_Event event;
     bool handled = false;
     while (!closed_ && sdl().PollEvent(&event)) {
         handleEvent(&event);
         handled = true;
     }
-    if (closed_) return handled;
+    return handled;
+}
+
+void DesktopWindow::look() {
+    lastLook_ = RunLoop::main().now();
     updateTextInput();
-    const std::uint64_t drawn = framesDrawn_;
     redrawIfChanged();
-    return handled || framesDrawn_ != drawn;
+}
+
+void DesktopWindow::close() {
+    closed_ = true;
+    // The loop waits on its own again; the application ends it.
+    if (impl_->waiter) {
+        RunLoop::main().setWaiter(nullptr);
+        impl_->waiter = nullptr;
+    }
+    Application::shared().terminate();
 }
 
 void DesktopWindow::handleEvent(const void* raw) {
@@ -285,16 +330,14 @@ void DesktopWindow::handleEvent(const void* raw) {
                     impl_->resend = true;  // what was on screen may be lost
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
-                    closed_ = true;
-                    app.terminate();
+                    close();
                     break;
                 default:
                     break;
             }
             break;
         case SDL_QUIT:
-            closed_ = true;
-            app.terminate();
+            close();
             break;
         default:
             break;
@@ -330,8 +373,10 @@ const std::vector<PixelRect>& DesktopWindow::lastRepaint() const {
 // Only what changed is drawn and sent: the display lists of the last frame and this one tell
 // which pixels can differ. Nothing at all while nobody can see the window.
 void DesktopWindow::redrawIfChanged() {
+    nextChange_.reset();
     if (!isShowing()) return;
     DisplayList list = impl_->screen.recordScreen();
+    nextChange_ = list.nextChange();
     const PixelRect whole = impl_->canvasPixels();
     if (impl_->drawnOnce && list == impl_->shown.list()) {
         if (impl_->resend && impl_->present({whole})) impl_->resend = false;
@@ -354,6 +399,8 @@ void DesktopWindow::redrawIfChanged() {
         }
         impl_->lastRepaint = changed;
         ++framesDrawn_;
+        lastFrame_ = lastLook_;
+        trimmed_ = false;
     }
     if (impl_->resend) changed.assign(1, whole);
     if (!changed.empty() && impl_->present(changed)) impl_->resend = false;

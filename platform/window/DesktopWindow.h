@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <memory>
-
+#include <optional>
 #include <vector>
 
 #include "platform/uikit/Geometry.h"
@@ -13,8 +13,13 @@ namespace sys {
 // The phone's screen on a desktop (SDL2): a window showing the screen's 320 x 568 points (every
 // visible window of the application, as the renderer draws it) at `zoom` pixels per point.
 //
-// It redraws only when what the screen shows changed, at most 60 times a second, and then only
-// the pixels that changed; nothing while the window is minimised or hidden. The left
+// Started, it is how the main run loop waits: for the window's events and the loop's work in one
+// place (SDL's queue; work posted from another thread puts an event of the window's own there).
+// After events or work it looks whether the screen changed, at most 60 times a second, and
+// redraws only the pixels that changed; nothing while the window is minimised or hidden. At rest
+// it sleeps until an event, the loop's next due work or the screen's next change of its own (an
+// animation's next frame, the clock's next minute), so an idle window costs nothing and a touch
+// shows at once. The left
 // mouse button is a finger (press, drag, release go through the toolkit's event dispatch, so
 // taps, long presses, swipes, pans and list scrolling work as on the phone); the wheel scrolls
 // the scroll view under the pointer; typed text (composed input too: the input method shows its
@@ -41,14 +46,19 @@ public:
 
     // Handles every pending event, then redraws if the screen changed; whether anything
     // happened (an event, a frame).
-    bool processEvents();
-    // Runs processEvents on the main run loop until the window is closed: 60 times a second,
-    // 20 once nothing has happened for a second (back to 60 with the next event or change).
+    void processEvents();
+    // Becomes the way the main run loop waits (RunLoop::setWaiter), until the window is closed;
+    // its first frame is the first thing the loop does.
     void start();
+    // One wait of the started window, on the main thread with no work ready: handles the events
+    // that came, or else looks at the screen and sleeps until an event, `seconds` (the loop's
+    // next due work; none: no limit) or the screen's next change of its own.
+    void wait(std::optional<double> seconds);
+    // When the last wait was to look again of its own accord (the run loop's clock); none: only
+    // after an event or the loop's work.
+    std::optional<double> nextLook() const { return nextLook_; }
 
     int zoom() const { return zoom_; }
-    // How often the started window looks at events and the screen now, in seconds.
-    double lookInterval() const { return interval_; }
     bool isClosed() const { return closed_; }
     // How many frames were drawn (a frame is drawn only when the screen changed).
     std::uint64_t framesDrawn() const { return framesDrawn_; }
@@ -61,8 +71,11 @@ private:
     struct Impl;
     explicit DesktopWindow(std::unique_ptr<Impl> impl, int zoom);
 
-    void schedule(double interval);
+    // Handles every event on the queue; whether there was any.
+    bool handleEvents();
     void handleEvent(const void* event);
+    void close();
+    void look();
     void redrawIfChanged();
     bool isShowing() const;
     void updateTextInput();
@@ -74,8 +87,13 @@ private:
     bool fingerDown_ = false;
     Point pointer_;
     std::uint64_t framesDrawn_ = 0;
-    double interval_ = 0;
-    int quietTicks_ = 0;
+    // Clock times of the last look and the last frame drawn, and of the screen's next change of
+    // its own after the last look.
+    std::optional<double> lastLook_;
+    std::optional<double> lastFrame_;
+    std::optional<double> nextChange_;
+    bool trimmed_ = true;
+    std::optional<double> nextLook_;
 };
 
 }  // namespace sys

@@ -3,12 +3,18 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BasicAnimation.h"
 #include "platform/uikit/Button.h"
@@ -345,34 +351,135 @@ TEST_F(DesktopWindowTest, NothingIsDrawnWhileTheWindowIsMinimisedOrHidden) {
     }
 }
 
-TEST_F(DesktopWindowTest, AtRestTheWindowLooksLessOftenAndAnyChangeBringsItBack) {
-    auto panel = std::make_shared<View>(Rect{20, 20, 100, 100});
-    window->addSubview(panel);
-    desktop->start();
-    EXPECT_DOUBLE_EQ(desktop->lookInterval(), 1.0 / 60);
-    clock().advance(1.5);  // a second and a half of nothing
-    EXPECT_DOUBLE_EQ(desktop->lookInterval(), 1.0 / 20);
-    const auto drawn = desktop->framesDrawn();
-    panel->setBackgroundColor(Color::rgba(1, 0, 0));
-    clock().advance(1.0 / 20);
-    EXPECT_EQ(desktop->framesDrawn(), drawn + 1);
-    EXPECT_DOUBLE_EQ(desktop->lookInterval(), 1.0 / 60);
-    mouse(SDL_MOUSEMOTION, {50, 50});  // an event alone keeps it busy too
-    clock().advance(0.9);
-    EXPECT_DOUBLE_EQ(desktop->lookInterval(), 1.0 / 60);
+TEST_F(DesktopWindowTest, AtRestItLooksAgainOnlyWhenTheScreenChangesOfItsOwnAccord) {
+    auto turning = [] {
+        auto ring = std::make_shared<View>(Rect{136, 400, 48, 48});
+        ring->setBackgroundColor(Color::rgba(1, 0.4, 0.6));
+        auto rotation = BasicAnimation::withKeyPath("transform.rotation.z");
+        rotation->setToValue(6.28);
+        rotation->setDuration(2);
+        rotation->setRepeatCount(LayerAnimation::kForever);
+        ring->addAnimation(rotation, "circle");
+        return ring;
+    };
+    auto spinner = [] {
+        auto view = std::make_shared<ActivityIndicatorView>(Rect{150, 300, 20, 20});
+        view->startAnimating();
+        return view;
+    };
+    const double start = clock().now();  // 20 seconds into a minute
+    const struct {
+        const char* shows;
+        bool statusBar;
+        std::shared_ptr<View> view;
+        std::function<std::optional<double>(double now)> nextLook;
+    } cases[] = {
+        {"still views", false, std::make_shared<View>(Rect{20, 20, 100, 100}),
+         [](double) { return std::nullopt; }},
+        {"the status bar's clock", true, nullptr, [&](double) { return start + 40; }},
+        {"an animation", false, turning(), [](double now) { return now + 1.0 / 60; }},
+        {"a spinner's twelve steps a second", false, spinner(),
+         [](double now) { return std::max(now + 1.0 / 60, (std::floor(now * 12) + 1) / 12); }},
+    };
+    desktop->processEvents();  // the window's opening events
+    for (const auto& c : cases) {
+        Application::shared().setStatusBarHidden(!c.statusBar);
+        if (c.view) window->addSubview(c.view);
+        clock().advance(1.0 / 60);
+        desktop->wait(0.0);
+        // Past the frame's pace and a second after the frame (the heap's free memory then goes
+        // back to the system): only what the screen shows decides.
+        clock().advance(1);
+        desktop->wait(0.0);
+        const std::optional<double> expected = c.nextLook(clock().now());
+        ASSERT_EQ(desktop->nextLook().has_value(), expected.has_value()) << c.shows;
+        if (expected) {
+            EXPECT_NEAR(*desktop->nextLook(), *expected, 1e-6) << c.shows;
+        }
+        if (c.view) c.view->removeFromSuperview();
+    }
 }
 
-TEST_F(DesktopWindowTest, StartedWindowProcessesOnTheRunLoopUntilClosed) {
+// Tells another thread when the window records it: the window's wait has looked and goes on to
+// sleep, past the point where the loop last saw whether work was ready.
+class RecordSignal : public View {
+public:
+    using View::View;
+    std::optional<Color> defaultBackgroundColor() const override {
+        std::lock_guard lock(mutex_);
+        recorded_ = true;
+        changed_.notify_all();
+        return std::nullopt;
+    }
+    void arm() {
+        std::lock_guard lock(mutex_);
+        recorded_ = false;
+    }
+    void awaitRecorded() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return recorded_; });
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable bool recorded_ = false;
+};
+
+TEST_F(DesktopWindowTest, ATouchOrWorkFromAnotherThreadWakesTheSleepingLoopAtOnce) {
+    Application::shared().setStatusBarHidden(true);  // nothing on the screen moves of itself
+    auto button = std::make_shared<Button>(Rect{100, 200, 120, 44});
+    int presses = 0;
+    button->addAction(ControlEvent::TouchUpInside, [&](Control&) {
+        ++presses;
+        loop().stop();
+    });
+    window->addSubview(button);
+    const auto signal = std::make_shared<RecordSignal>(Rect{0, 300, 10, 10});
+    window->addSubview(signal);
+    bool worked = false;
     desktop->start();
-    clock().advance(0.05);
+    for (const bool touch : {true, false}) {
+        desktop->processEvents();
+        // A second after the last frame: the next wait looks, changes nothing and sleeps with no
+        // limit at all.
+        clock().advance(1.5);
+        signal->arm();
+        std::thread other([&] {
+            signal->awaitRecorded();
+            if (touch) {
+                mouse(SDL_MOUSEBUTTONDOWN, {160, 222});
+                mouse(SDL_MOUSEBUTTONUP, {160, 222});
+            } else {
+                loop().post([&] {
+                    worked = true;
+                    loop().stop();
+                });
+            }
+        });
+        loop().run();  // without a wake-up it would sleep for good
+        other.join();
+    }
+    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(worked);
+}
+
+TEST_F(DesktopWindowTest, StartedWindowWaitsForTheRunLoopUntilClosed) {
+    desktop->start();
+    loop().runUntilIdle();  // the first frame, on the loop's first turn
     const auto drawn = desktop->framesDrawn();
-    EXPECT_GE(drawn, 1u);
+    EXPECT_EQ(drawn, 1u);
     windowEvent(SDL_WINDOWEVENT_CLOSE);
-    clock().advance(0.05);
+    desktop->wait(0.0);
     EXPECT_TRUE(desktop->isClosed());
     window->setBackgroundColor(Color::black());
-    clock().advance(0.05);
+    clock().advance(1);
+    desktop->wait(0.0);
     EXPECT_EQ(desktop->framesDrawn(), drawn);
+    // The loop waits on its own again: a stop from another thread still ends its run.
+    std::thread stopper([&] { loop().stop(); });
+    loop().run();
+    stopper.join();
 }
 
 }  // namespace
