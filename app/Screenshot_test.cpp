@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -96,6 +97,28 @@ TEST(FirstFrameTest, TheLaunchDrawsOneFrameAndEnds) {
     EXPECT_EQ(shot.pixels[3], 255) << "the start-up screen is opaque there";
     EXPECT_EQ(firstByte, shot.pixels[2]) << "the frame shows the start-up screen";
     EXPECT_NE(firstByte, 0) << "an undrawn frame is all zero";
+}
+
+TEST(FirstFrameTest, TheLaunchLoadsNoLibraryItsFirstFrameDoesWithout) {
+    const FreshHome home("drapolix-loaded");
+    // The loader's own account of every library it maps, in files named after the process.
+    const fs::path log = home.path() / "loader";
+    const std::string command = "LD_DEBUG=files LD_DEBUG_OUTPUT='" + log.string() + "' " +
+                                home.command("--first-frame > /dev/null 2>&1");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string loaded;
+    for (const auto& entry : fs::directory_iterator(home.path())) {
+        if (!entry.path().filename().string().starts_with("loader")) continue;
+        std::ifstream file(entry.path());
+        loaded.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    ASSERT_NE(loaded.find("file=libcairo.so"), std::string::npos) << "the loader told nothing";
+    // Opened on first use: the network (requests and IM set off at launch start after the first
+    // frame), TLS, JPEG, HTML, AMR and the window system.
+    for (const char* later : {"libcurl.so", "libstrophe.so", "libssl.so", "libcrypto.so",
+                              "libjpeg.so", "libgumbo.so", "libopencore-amrnb.so", "libSDL2"}) {
+        EXPECT_EQ(loaded.find(std::string("file=") + later), std::string::npos) << later;
+    }
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
-// The floor of a launch: a bare program that starts the libraries the app starts with (SQLite,
-// cairo, pango with fontconfig), reads 20 stored messages and draws one phone screen of text at
-// scale 2, then ends. Timed as a whole process beside the app's own first frame.
+// The floor of a launch: a bare program that does the work of the app's first frame with the
+// libraries the app starts with (SQLite, libpng, cairo, pango with fontconfig): it opens a WAL
+// store and reads 20 stored messages, decodes the 13 bundle pictures the signed-in man's home
+// screen loads and paints the 11 it shows, and lays out and draws its 4 texts in their 3 fonts,
+// on one phone screen at scale 2; then it ends. Timed as a whole process beside the app's own
+// first frame.
+//
+//   drapolix_bare_first_frame STORE.sqlite RESOURCES_DIR
 #include <cairo.h>
 #include <pango/pangocairo.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,6 +22,7 @@ std::vector<std::string> storedMessages(const char* path) {
     std::vector<std::string> texts;
     sqlite3* db = nullptr;
     if (sqlite3_open(path, &db) != SQLITE_OK) return texts;
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS messages (id TEXT PRIMARY KEY, body TEXT)",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* count = nullptr;
@@ -39,30 +46,84 @@ std::vector<std::string> storedMessages(const char* path) {
     return texts;
 }
 
+// The pictures the home screen loads, in that order; the first 11 show.
+constexpr std::array<const char*, 13> kPictures = {
+    "bg_home_manager", "icon_home",         "icon_rank",          "icon_dressroom", "icon_message",
+    "icon_manager_bg", "icon_manager_vadu", "placeHolder_header", "bg_bar_list",    "LoadingCenter",
+    "LoadingCircel",   "icon_message_blue", "icon_home_h"};
+constexpr std::size_t kShownPictures = 11;
+
+struct Text {
+    const char* text;
+    double size;
+    bool bold;
+    double x, y;
+};
+constexpr std::array<Text, 4> kTexts = {{{"最新", 14, false, 115, 34},
+                                         {"drapolix", 14, false, 178, 34},
+                                         {"退出登录", 18, false, -200, 500},
+                                         {"04:21", 12, true, 145, 3}}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* database = argc > 1 ? argv[1] : "/tmp/bare-first-frame.sqlite";
-    const std::vector<std::string> texts = storedMessages(database);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: drapolix_bare_first_frame STORE.sqlite RESOURCES_DIR\n");
+        return 2;
+    }
+    const std::vector<std::string> texts = storedMessages(argv[1]);
+
+    std::vector<cairo_surface_t*> pictures;
+    for (const char* name : kPictures) {
+        const std::string path = std::string(argv[2]) + "/" + name + "@2x.png";
+        pictures.push_back(cairo_image_surface_create_from_png(path.c_str()));
+    }
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 1136);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, 2, 2);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* font = pango_font_description_from_string("WenQuanYi Micro Hei 14px");
-    pango_layout_set_font_description(layout, font);
+    double x = 0, y = 511;
+    for (std::size_t i = 0; i < kShownPictures; ++i) {
+        cairo_surface_t* picture = pictures[i];
+        const double w = cairo_image_surface_get_width(picture) / 2.0;
+        const double h = cairo_image_surface_get_height(picture) / 2.0;
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, 0.5, 0.5);
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+        cairo_rectangle(cr, 0, 0, w * 2, h * 2);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        x = i == 0 ? 10 : x + w + 15;
+        if (i == 0) y += h;
+    }
+
+    // Text as the app sets it: its family, outlines without hinting, Chinese as the language.
+    PangoContext* context = pango_cairo_create_context(cr);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context, options);
+    pango_context_set_language(context, pango_language_from_string("zh-cn"));
     cairo_set_source_rgb(cr, 0, 0, 0);
-    double y = 64;
-    for (const std::string& text : texts) {
-        pango_layout_set_text(layout, text.c_str(), -1);
-        cairo_move_to(cr, 15, y);
+    for (const Text& text : kTexts) {
+        PangoLayout* layout = pango_layout_new(context);
+        PangoFontDescription* font = pango_font_description_new();
+        pango_font_description_set_family_static(font, "WenQuanYi Micro Hei");
+        pango_font_description_set_weight(font,
+                                          text.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_absolute_size(font, text.size * PANGO_SCALE);
+        pango_layout_set_font_description(layout, font);
+        pango_layout_set_text(layout, text.text, -1);
+        cairo_move_to(cr, text.x, text.y);
         pango_cairo_show_layout(cr, layout);
-        y += 24;
     }
     cairo_surface_flush(surface);
-    std::printf("first frame: %zu lines, %d\n", texts.size(),
+    std::printf("first frame: %zu messages, %d\n", texts.size(),
                 cairo_image_surface_get_data(surface)[0]);
     std::fflush(stdout);
     // Ends as the app's first-frame run does, without tearing anything down.

@@ -1,34 +1,23 @@
 #include "platform/foundation/Digest.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <glib.h>
 
-#include <array>
-#include <stdexcept>
+#include <memory>
 
 namespace sys {
 namespace {
 
-// Fetched once and never freed (work still running at exit may hash): handed the built-in
-// EVP_md5() or EVP_sha1(), OpenSSL 3 looks the algorithm up again on every call, which costs
-// about as much as hashing a short text.
-const EVP_MD* md5Type() {
-    static const EVP_MD* const type = EVP_MD_fetch(nullptr, "MD5", nullptr);
-    return type;
-}
-
-const EVP_MD* sha1Type() {
-    static const EVP_MD* const type = EVP_MD_fetch(nullptr, "SHA1", nullptr);
-    return type;
-}
-
-Data digest(const EVP_MD* type, const void* bytes, std::size_t size) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> out{};
-    unsigned int length = 0;
-    if (!type || EVP_Digest(bytes, size, out.data(), &length, type, nullptr) != 1) {
-        throw std::runtime_error("digest failed");  // only when OpenSSL itself is broken
-    }
-    return Data(out.begin(), out.begin() + length);
+// GLib's digests: GLib is in every process of the program already (pango's), where OpenSSL's
+// would be a library of its own to load and a provider set to start before the first frame.
+Data digest(GChecksumType type, const void* bytes, std::size_t size) {
+    const std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(g_checksum_new(type),
+                                                                          &g_checksum_free);
+    g_checksum_update(checksum.get(), static_cast<const guchar*>(bytes), static_cast<gssize>(size));
+    Data out(static_cast<std::size_t>(g_checksum_type_get_length(type)));
+    gsize length = out.size();
+    g_checksum_get_digest(checksum.get(), out.data(), &length);
+    out.resize(length);
+    return out;
 }
 
 std::string hex(const Data& bytes, bool upperCase) {
@@ -59,7 +48,7 @@ std::string Digest::md5Hex(std::string_view bytes, bool upperCase) {
 }
 
 std::string Digest::md5Hex(const Data& bytes, bool upperCase) {
-    return hex(digest(md5Type(), bytes.data(), bytes.size()), upperCase);
+    return hex(digest(G_CHECKSUM_MD5, bytes.data(), bytes.size()), upperCase);
 }
 
 std::string Digest::sha1Hex(std::string_view bytes) {
@@ -67,22 +56,24 @@ std::string Digest::sha1Hex(std::string_view bytes) {
 }
 
 Data Digest::md5(std::string_view bytes) {
-    return digest(md5Type(), bytes.data(), bytes.size());
+    return digest(G_CHECKSUM_MD5, bytes.data(), bytes.size());
 }
 
 Data Digest::sha1(std::string_view bytes) {
-    return digest(sha1Type(), bytes.data(), bytes.size());
+    return digest(G_CHECKSUM_SHA1, bytes.data(), bytes.size());
 }
 
 Data Digest::hmacSha1(std::string_view key, std::string_view message) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> out{};
-    unsigned int length = 0;
-    if (!HMAC(sha1Type(), key.data(), static_cast<int>(key.size()),
-              reinterpret_cast<const unsigned char*>(message.data()), message.size(), out.data(),
-              &length)) {
-        throw std::runtime_error("HMAC failed");  // only when OpenSSL itself is broken
-    }
-    return Data(out.begin(), out.begin() + length);
+    const std::unique_ptr<GHmac, decltype(&g_hmac_unref)> hmac(
+        g_hmac_new(G_CHECKSUM_SHA1, reinterpret_cast<const guchar*>(key.data()), key.size()),
+        &g_hmac_unref);
+    g_hmac_update(hmac.get(), reinterpret_cast<const guchar*>(message.data()),
+                  static_cast<gssize>(message.size()));
+    Data out(static_cast<std::size_t>(g_checksum_type_get_length(G_CHECKSUM_SHA1)));
+    gsize length = out.size();
+    g_hmac_get_digest(hmac.get(), out.data(), &length);
+    out.resize(length);
+    return out;
 }
 
 std::string Digest::base64Encode(const Data& bytes) {
@@ -91,12 +82,9 @@ std::string Digest::base64Encode(const Data& bytes) {
 }
 
 std::string Digest::base64Encode(std::string_view bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                        reinterpret_cast<const unsigned char*>(bytes.data()),
-                                        static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(written));
-    return out;
+    const std::unique_ptr<gchar, decltype(&g_free)> encoded(
+        g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()), &g_free);
+    return encoded.get();
 }
 
 std::optional<Data> Digest::base64Decode(std::string_view text) {

@@ -8,7 +8,7 @@
 
 namespace sys {
 
-// Message digests, HMAC and Base64 (OpenSSL underneath).
+// Message digests, HMAC and Base64.
 class Digest {
 public:
     static std::string md5Hex(std::string_view bytes, bool upperCase = false);

@@ -7,8 +7,37 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/foundation/SharedLibrary.h"
+
 namespace sys {
 namespace {
+
+// opencore's AMR codec, opened the first time a clip is converted.
+struct Opencore {
+#define SYS_OPENCORE_FUNCTIONS(X) \
+    X(Decoder_Interface_Decode)   \
+    X(Decoder_Interface_exit)     \
+    X(Decoder_Interface_init)     \
+    X(Encoder_Interface_Encode)   \
+    X(Encoder_Interface_exit)     \
+    X(Encoder_Interface_init)
+#define SYS_OPENCORE_MEMBER(name) decltype(&::name) name = nullptr;
+    SYS_OPENCORE_FUNCTIONS(SYS_OPENCORE_MEMBER)
+#undef SYS_OPENCORE_MEMBER
+};
+
+const Opencore& opencore() {
+    static const Opencore functions = [] {
+        SharedLibrary library(SYS_AMRNB_LIBRARY);
+        Opencore table;
+#define SYS_OPENCORE_BIND(name) library.bind(table.name, #name);
+        SYS_OPENCORE_FUNCTIONS(SYS_OPENCORE_BIND)
+#undef SYS_OPENCORE_BIND
+        library.require();
+        return table;
+    }();
+    return functions;
+}
 
 // Bit rates of modes 0 to 7, at 50 frames a second.
 constexpr std::array<int, 8> kModeRates = {4750, 5150, 5900, 6700, 7400, 7950, 10200, 12200};
@@ -44,14 +73,15 @@ int AmrCodec::frameSize(std::uint8_t header) {
 Data AmrCodec::encode(std::span<const std::int16_t> samples) {
     Data out(kFileMagic.begin(), kFileMagic.end());
     out.reserve(kFileMagic.size() + samples.size() / kFrameSamples * kMaxFrameBytes);
-    void* encoder = Encoder_Interface_init(0);
+    const Opencore& codec = opencore();
+    void* encoder = codec.Encoder_Interface_init(0);
     std::array<unsigned char, kMaxFrameBytes> frame{};
     for (std::size_t at = 0; samples.size() - at >= kFrameSamples; at += kFrameSamples) {
-        const int written = Encoder_Interface_Encode(
+        const int written = codec.Encoder_Interface_Encode(
             encoder, MR122, reinterpret_cast<const short*>(samples.data() + at), frame.data(), 0);
         if (written > 0) out.insert(out.end(), frame.begin(), frame.begin() + written);
     }
-    Encoder_Interface_exit(encoder);
+    codec.Encoder_Interface_exit(encoder);
     return out;
 }
 
@@ -70,19 +100,20 @@ bool AmrCodec::decodeFrames(const Data& file, Reserve&& frames, Take&& take) {
     if (length <= 1 || length > file.size() - at) return false;
 
     frames((file.size() - at) / length);
-    void* decoder = Decoder_Interface_init();
+    const Opencore& codec = opencore();
+    void* decoder = codec.Decoder_Interface_init();
     std::array<std::uint8_t, kMaxFrameBytes> frame{};
     std::array<std::int16_t, kFrameSamples> samples{};
     for (std::optional<std::size_t> start = at; start;
          start = findFrame(file, at, header, length)) {
         frame.fill(0);
         std::memcpy(frame.data(), file.data() + *start, length);
-        Decoder_Interface_Decode(decoder, frame.data(), reinterpret_cast<short*>(samples.data()),
-                                 0);
+        codec.Decoder_Interface_Decode(decoder, frame.data(),
+                                       reinterpret_cast<short*>(samples.data()), 0);
         take(samples);
         at = *start + length;
     }
-    Decoder_Interface_exit(decoder);
+    codec.Decoder_Interface_exit(decoder);
     return true;
 }
 

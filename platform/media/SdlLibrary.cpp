@@ -1,25 +1,21 @@
 #include "platform/media/SdlLibrary.h"
 
-#include <dlfcn.h>
-
 #include <optional>
+
+#include "platform/foundation/SharedLibrary.h"
 
 namespace sys {
 
 namespace {
 
 std::optional<SdlLibrary> open() {
-    void* handle = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return std::nullopt;
-    SdlLibrary library;
-    bool complete = true;
-#define SYS_SDL_RESOLVE(name)                                                               \
-    library.name = reinterpret_cast<decltype(library.name)>(::dlsym(handle, "SDL_" #name)); \
-    complete = complete && library.name != nullptr;
-    SYS_SDL_FUNCTIONS(SYS_SDL_RESOLVE)
-#undef SYS_SDL_RESOLVE
-    if (!complete) return std::nullopt;
-    return library;
+    SharedLibrary library(SYS_SDL2_LIBRARY);
+    SdlLibrary sdl;
+#define SYS_SDL_BIND(name) library.bind(sdl.name, "SDL_" #name);
+    SYS_SDL_FUNCTIONS(SYS_SDL_BIND)
+#undef SYS_SDL_BIND
+    if (!library.complete()) return std::nullopt;
+    return sdl;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SharedLibrary.h"
 #include "platform/foundation/TestReset.h"
 
 namespace sys {
@@ -93,17 +94,60 @@ std::string mimeTypeOf(std::string_view contentType) {
     return lowercase(type);
 }
 
-void initialiseCurl() {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)initialised;
+// libcurl and its TLS chain, opened by the first client's worker when its first request comes:
+// a launch that sends nothing before its first frame neither maps nor relocates them.
+struct Curl {
+#define SYS_CURL_FUNCTIONS(X) \
+    X(easy_cleanup)           \
+    X(easy_getinfo)           \
+    X(easy_init)              \
+    X(easy_reset)             \
+    X(easy_setopt)            \
+    X(easy_strerror)          \
+    X(global_init)            \
+    X(mime_addpart)           \
+    X(mime_data)              \
+    X(mime_filename)          \
+    X(mime_free)              \
+    X(mime_init)              \
+    X(mime_name)              \
+    X(mime_type)              \
+    X(multi_add_handle)       \
+    X(multi_cleanup)          \
+    X(multi_info_read)        \
+    X(multi_init)             \
+    X(multi_perform)          \
+    X(multi_poll)             \
+    X(multi_remove_handle)    \
+    X(multi_wakeup)           \
+    X(slist_append)           \
+    X(slist_free_all)
+#define SYS_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;
+    SYS_CURL_FUNCTIONS(SYS_CURL_MEMBER)
+#undef SYS_CURL_MEMBER
+};
+
+const Curl& curl() {
+    static const Curl functions = [] {
+        SharedLibrary library(SYS_CURL_LIBRARY);
+        Curl table;
+#define SYS_CURL_BIND(name) library.bind(table.name, "curl_" #name);
+        SYS_CURL_FUNCTIONS(SYS_CURL_BIND)
+#undef SYS_CURL_BIND
+        library.require();
+        table.global_init(CURL_GLOBAL_DEFAULT);
+        return table;
+    }();
+    return functions;
 }
 
 }  // namespace
 
 namespace detail {
 
-// The worker side of a client: a curl multi handle on a thread of its own. Other threads talk to
-// it only through the locked command list and curl_multi_wakeup().
+// The worker side of a client: a curl multi handle on a thread of its own, both made once the
+// first request came. Other threads talk to it only through the locked command list and
+// curl_multi_wakeup().
 class HttpClientCore : public std::enable_shared_from_this<HttpClientCore> {
 public:
     HttpClientCore();
@@ -111,7 +155,6 @@ public:
     HttpClientCore(const HttpClientCore&) = delete;
     HttpClientCore& operator=(const HttpClientCore&) = delete;
 
-    void start();
     // Stops the thread, then cancels whatever had not ended.
     void shutdown();
 
@@ -132,6 +175,7 @@ private:
     static constexpr std::size_t kIdleHandles = 4;
 
     void send(Command command);
+    void startWorker();
     void cancelTransfer(HttpOperation& operation);
     void ended(HttpOperation& operation);
     void postActivity(bool active);
@@ -151,6 +195,7 @@ private:
     bool stopping_ = false;
     std::vector<std::shared_ptr<HttpOperation>> operations_;
     std::function<void(bool)> activityHandler_;
+    bool workerAsked_ = false;
     std::thread thread_;
 
     // Header lists shared by every transfer; they live as long as the handles that use them.
@@ -165,7 +210,7 @@ private:
 struct HttpClientCore::Transfer {
     Transfer(std::shared_ptr<HttpOperation> op, CURL* handle)
         : operation(std::move(op)), easy(handle) {}
-    ~Transfer() { curl_mime_free(mime); }
+    ~Transfer() { curl().mime_free(mime); }
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
 
@@ -187,7 +232,7 @@ struct HttpClientCore::Transfer {
     }
     void reserveAnnouncedLength(std::size_t limit) {
         curl_off_t announced = -1;
-        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        curl().easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         if (announced > 0 && static_cast<std::uint64_t>(announced) <= limit) {
             body.reserve(static_cast<std::size_t>(announced));
         }
@@ -206,59 +251,60 @@ bool HttpClientCore::Transfer::configure(curl_slist* uploadHeaders, curl_slist* 
     const HttpOperation::Request& request = operation->request();
     // A full URL comes from outside (replies, pages): never let it reach another protocol. A
     // libcurl that cannot restrict the protocols must not send the request at all.
-    if (curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str()) != CURLE_OK ||
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+    if (curl().easy_setopt(easy, CURLOPT_URL, request.url.c_str()) != CURLE_OK ||
+        curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
+        curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
         return false;
     }
     // Pages report their redirects instead, so that a web view can decide on each one.
     const bool follow = request.replyKind != HttpOperation::ReplyKind::Page;
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    if (request.acceptCompressed) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
+    curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    if (request.acceptCompressed) curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     // An idle limit, not a total one: a slow but moving download is not cut off.
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(std::ceil(HttpClient::kTimeout * 1000)));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
-                     static_cast<long>(std::ceil(HttpClient::kTimeout)));
+    curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                       static_cast<long>(std::ceil(HttpClient::kTimeout * 1000)));
+    curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                       static_cast<long>(std::ceil(HttpClient::kTimeout)));
     // The whole request, however steadily bytes trickle in.
     const HttpLimits& limits = request.limits;
     const double deadlineMs = limits.deadlineSeconds * 1000;  // 0 would mean no deadline
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
-                     static_cast<long>(deadlineMs > 1 ? std::ceil(std::min(deadlineMs, 1e12)) : 1));
+    curl().easy_setopt(
+        easy, CURLOPT_TIMEOUT_MS,
+        static_cast<long>(deadlineMs > 1 ? std::ceil(std::min(deadlineMs, 1e12)) : 1));
     // Refused at once when the announced length is already too long.
-    curl_easy_setopt(
+    curl().easy_setopt(
         easy, CURLOPT_MAXFILESIZE_LARGE,
         static_cast<curl_off_t>(std::min<std::uint64_t>(limits.maxReplyBytes, INT64_MAX)));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::receive);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::receive);
+    curl().easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
 
     if (request.multipart) {
-        mime = curl_mime_init(easy);
+        mime = curl().mime_init(easy);
         for (const auto& [name, value] : request.formFields) {
-            curl_mimepart* part = curl_mime_addpart(mime);
-            curl_mime_name(part, name.c_str());
-            curl_mime_data(part, value.data(), value.size());
+            curl_mimepart* part = curl().mime_addpart(mime);
+            curl().mime_name(part, name.c_str());
+            curl().mime_data(part, value.data(), value.size());
         }
         for (const HttpFilePart& file : request.fileParts) {
-            curl_mimepart* part = curl_mime_addpart(mime);
-            curl_mime_name(part, file.name.c_str());
-            curl_mime_filename(part, file.fileName.c_str());
-            curl_mime_type(part, file.mimeType.c_str());
-            curl_mime_data(part, reinterpret_cast<const char*>(file.bytes.data()),
-                           file.bytes.size());
+            curl_mimepart* part = curl().mime_addpart(mime);
+            curl().mime_name(part, file.name.c_str());
+            curl().mime_filename(part, file.fileName.c_str());
+            curl().mime_type(part, file.mimeType.c_str());
+            curl().mime_data(part, reinterpret_cast<const char*>(file.bytes.data()),
+                             file.bytes.size());
         }
-        curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime);
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, uploadHeaders);
+        curl().easy_setopt(easy, CURLOPT_MIMEPOST, mime);
+        curl().easy_setopt(easy, CURLOPT_HTTPHEADER, uploadHeaders);
     } else if (request.method == "POST") {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.c_str());
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, formHeaders);
+        curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
+        curl().easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.c_str());
+        curl().easy_setopt(easy, CURLOPT_HTTPHEADER, formHeaders);
     }
     return true;
 }
@@ -267,7 +313,7 @@ HttpOperation::Outcome HttpClientCore::Transfer::outcome(CURLcode result) {
     const HttpOperation::Request& request = operation->request();
     HttpOperation::Outcome out;
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     out.statusCode = static_cast<int>(status);
     out.bytes = std::move(body);
 
@@ -284,17 +330,17 @@ HttpOperation::Outcome HttpClientCore::Transfer::outcome(CURLcode result) {
         if (result == CURLE_URL_MALFORMAT || result == CURLE_UNSUPPORTED_PROTOCOL) {
             code = HttpErrorCode::kBadUrl;
         }
-        out.error = Error{errorText[0] ? errorText : curl_easy_strerror(result), code};
+        out.error = Error{errorText[0] ? errorText : curl().easy_strerror(result), code};
         return out;
     }
     char* contentType = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
+    curl().easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
     const std::string type = mimeTypeOf(contentType ? contentType : "");
     out.contentType = type;
     if (request.replyKind == HttpOperation::ReplyKind::Page) {
         char* location = nullptr;
         if (status >= 300 && status <= 399 &&
-            curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
+            curl().easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
             out.redirectURL = location;
         }
         out.reply = Value(std::move(out.bytes));
@@ -327,47 +373,54 @@ HttpOperation::Outcome HttpClientCore::Transfer::outcome(CURLcode result) {
     return out;
 }
 
-HttpClientCore::HttpClientCore() {
-    initialiseCurl();
-    multi_ = curl_multi_init();
-    // No "Expect: 100-continue" round trip before an upload.
-    uploadHeaders_ = curl_slist_append(nullptr, "Expect:");
-    formHeaders_ = curl_slist_append(nullptr, "Expect:");
-    formHeaders_ = curl_slist_append(
-        formHeaders_, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
-}
+HttpClientCore::HttpClientCore() = default;
 
 HttpClientCore::~HttpClientCore() {
     shutdown();
-    for (CURL* easy : idleHandles_) curl_easy_cleanup(easy);
-    curl_multi_cleanup(multi_);
-    curl_slist_free_all(uploadHeaders_);
-    curl_slist_free_all(formHeaders_);
-}
-
-void HttpClientCore::start() {
-    thread_ = std::thread([this] { run(); });
+    if (!multi_) return;  // never started
+    for (CURL* easy : idleHandles_) curl().easy_cleanup(easy);
+    curl().multi_cleanup(multi_);
+    curl().slist_free_all(uploadHeaders_);
+    curl().slist_free_all(formHeaders_);
 }
 
 void HttpClientCore::shutdown() {
+    CURLM* multi = nullptr;
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
         stopping_ = true;
+        multi = multi_;
     }
-    curl_multi_wakeup(multi_);
+    if (multi) curl().multi_wakeup(multi);
     if (thread_.joinable()) thread_.join();
     for (const auto& operation : operations()) operation->cancel();
 }
 
+void HttpClientCore::startWorker() {
+    std::lock_guard lock(mutex_);
+    if (!stopping_) thread_ = std::thread([this] { run(); });
+}
+
 void HttpClientCore::send(Command command) {
+    CURLM* multi = nullptr;
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
         commands_.push_back(std::move(command));
+        if (!workerAsked_) {
+            // On the main loop's next turn: a request made during start-up neither loads curl
+            // nor takes a core before the first frame is drawn.
+            workerAsked_ = true;
+            RunLoop::main().post([weak = weak_from_this()] {
+                if (const auto core = weak.lock()) core->startWorker();
+            });
+        }
+        multi = multi_;
     }
-    // Outside the lock: the woken worker takes the lock first thing.
-    curl_multi_wakeup(multi_);
+    // Outside the lock: the woken worker takes the lock first thing. A worker without its multi
+    // handle yet looks at the commands once it has one.
+    if (multi) curl().multi_wakeup(multi);
 }
 
 void HttpClientCore::add(const std::shared_ptr<HttpOperation>& operation) {
@@ -430,6 +483,16 @@ void HttpClientCore::postActivity(bool active) {
 }
 
 void HttpClientCore::run() {
+    CURLM* const multi = curl().multi_init();
+    // No "Expect: 100-continue" round trip before an upload.
+    uploadHeaders_ = curl().slist_append(nullptr, "Expect:");
+    formHeaders_ = curl().slist_append(nullptr, "Expect:");
+    formHeaders_ = curl().slist_append(
+        formHeaders_, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
+    {
+        std::lock_guard lock(mutex_);
+        multi_ = multi;
+    }
     std::vector<Command> commands;
     for (;;) {
         {
@@ -446,10 +509,10 @@ void HttpClientCore::run() {
         }
         commands.clear();
         int running = 0;
-        curl_multi_perform(multi_, &running);
+        curl().multi_perform(multi_, &running);
         collectFinished();
         // Returns early for socket activity, curl's own timers and curl_multi_wakeup().
-        curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+        curl().multi_poll(multi_, nullptr, 0, 1000, nullptr);
     }
     while (!transfers_.empty()) {
         auto node = transfers_.extract(transfers_.begin());
@@ -458,7 +521,7 @@ void HttpClientCore::run() {
 }
 
 CURL* HttpClientCore::takeHandle() {
-    if (idleHandles_.empty()) return curl_easy_init();
+    if (idleHandles_.empty()) return curl().easy_init();
     CURL* easy = idleHandles_.back();
     idleHandles_.pop_back();
     return easy;
@@ -467,13 +530,13 @@ CURL* HttpClientCore::takeHandle() {
 void HttpClientCore::release(std::unique_ptr<Transfer> transfer) {
     CURL* easy = transfer->easy;
     if (!easy) return;
-    curl_multi_remove_handle(multi_, easy);
+    curl().multi_remove_handle(multi_, easy);
     // Reset before the transfer's error buffer and form parts, which the handle points at, go.
     if (idleHandles_.size() < kIdleHandles) {
-        curl_easy_reset(easy);
+        curl().easy_reset(easy);
         idleHandles_.push_back(easy);
     } else {
-        curl_easy_cleanup(easy);
+        curl().easy_cleanup(easy);
     }
 }
 
@@ -481,7 +544,7 @@ void HttpClientCore::startTransfer(const std::shared_ptr<HttpOperation>& operati
     if (!operation->markExecuting()) return;  // cancelled while queued
     auto transfer = std::make_unique<Transfer>(operation, takeHandle());
     if (!transfer->configure(uploadHeaders_, formHeaders_) ||
-        curl_multi_add_handle(multi_, transfer->easy) != CURLM_OK) {
+        curl().multi_add_handle(multi_, transfer->easy) != CURLM_OK) {
         release(std::move(transfer));
         HttpOperation::Outcome failed;
         failed.error = Error{"cannot start the request", HttpErrorCode::kNetwork};
@@ -504,7 +567,7 @@ void HttpClientCore::stopTransfer(const HttpOperation* operation) {
 
 void HttpClientCore::collectFinished() {
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* message = curl().multi_info_read(multi_, &left)) {
         if (message->msg != CURLMSG_DONE) continue;
         auto it = transfers_.find(message->easy_handle);
         if (it == transfers_.end()) continue;
@@ -544,9 +607,7 @@ HttpClient::HttpClient(std::string baseUrl, HttpLimits limits)
     : baseUrl_(std::move(baseUrl)),
       acceptableContentTypes_{"text/html", "text/javascript", "text/json", "application/json"},
       limits_(limits),
-      core_(std::make_shared<detail::HttpClientCore>()) {
-    core_->start();
-}
+      core_(std::make_shared<detail::HttpClientCore>()) {}
 
 HttpClient::~HttpClient() {
     core_->shutdown();

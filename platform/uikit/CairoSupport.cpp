@@ -50,6 +50,16 @@ SurfacePtr surfaceFromPixels(const PixelBuffer& pixels) {
         const std::uint8_t* src = pixels.at(0, y);
         for (int x = 0; x < pixels.width; ++x, src += 4) {
             const std::uint32_t a = src[3];
+            // Most pixels of pictures are opaque or clear: no arithmetic for those.
+            if (a == 255) {
+                row[x] =
+                    0xFF000000u | std::uint32_t{src[0]} << 16 | std::uint32_t{src[1]} << 8 | src[2];
+                continue;
+            }
+            if (a == 0) {
+                row[x] = 0;
+                continue;
+            }
             auto premultiply = [a](std::uint32_t c) { return (c * a + 127) / 255; };
             row[x] = (a << 24) | (premultiply(src[0]) << 16) | (premultiply(src[1]) << 8) |
                      premultiply(src[2]);

@@ -4,11 +4,34 @@
 
 #include <cstdlib>
 
+#include "platform/foundation/SharedLibrary.h"
 #include "platform/foundation/URL.h"
 
 namespace sys {
 
 namespace {
+
+// gumbo, opened when the first page is read.
+struct Gumbo {
+    decltype(&::gumbo_destroy_output) destroy_output = nullptr;
+    decltype(&::gumbo_get_attribute) get_attribute = nullptr;
+    decltype(&::gumbo_parse_with_options) parse_with_options = nullptr;
+    decltype(&::kGumboDefaultOptions) defaultOptions = nullptr;
+};
+
+const Gumbo& gumbo() {
+    static const Gumbo functions = [] {
+        SharedLibrary library(SYS_GUMBO_LIBRARY);
+        Gumbo table;
+        library.bind(table.destroy_output, "gumbo_destroy_output");
+        library.bind(table.get_attribute, "gumbo_get_attribute");
+        library.bind(table.parse_with_options, "gumbo_parse_with_options");
+        library.bind(table.defaultOptions, "kGumboDefaultOptions");
+        library.require();
+        return table;
+    }();
+    return functions;
+}
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
@@ -32,7 +55,7 @@ std::string trimmed(std::string_view text) {
 }
 
 const char* attribute(const GumboElement& element, const char* name) {
-    const GumboAttribute* found = gumbo_get_attribute(&element.attributes, name);
+    const GumboAttribute* found = gumbo().get_attribute(&element.attributes, name);
     return found ? found->value : nullptr;
 }
 
@@ -272,10 +295,11 @@ private:
 
 HtmlDocument HtmlDocument::parse(std::string_view html, std::string_view pageURL) {
     HtmlDocument document;
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+    GumboOutput* output =
+        gumbo().parse_with_options(gumbo().defaultOptions, html.data(), html.size());
     if (!output) return document;
     HtmlReader(document, pageURL).read(*output);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    gumbo().destroy_output(gumbo().defaultOptions, output);
     return document;
 }
 

@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "platform/foundation/File.h"
+#include "platform/foundation/SharedLibrary.h"
 #include "platform/foundation/TestReset.h"
 
 namespace sys {
@@ -34,6 +35,44 @@ bool tooLarge(std::uint64_t width, std::uint64_t height, std::int64_t maxPixels)
 }
 
 // ---- JPEG --------------------------------------------------------------------------------
+
+// libjpeg, opened when the first JPEG is read or written (the bundle's pictures are PNGs).
+struct Jpeg {
+#define SYS_JPEG_FUNCTIONS(X) \
+    X(calc_output_dimensions) \
+    X(CreateCompress)         \
+    X(CreateDecompress)       \
+    X(destroy_compress)       \
+    X(destroy_decompress)     \
+    X(finish_compress)        \
+    X(finish_decompress)      \
+    X(mem_dest)               \
+    X(mem_src)                \
+    X(read_header)            \
+    X(read_scanlines)         \
+    X(set_defaults)           \
+    X(set_quality)            \
+    X(start_compress)         \
+    X(start_decompress)       \
+    X(std_error)              \
+    X(write_scanlines)
+#define SYS_JPEG_MEMBER(name) decltype(&::jpeg_##name) name = nullptr;
+    SYS_JPEG_FUNCTIONS(SYS_JPEG_MEMBER)
+#undef SYS_JPEG_MEMBER
+};
+
+const Jpeg& jpeg() {
+    static const Jpeg functions = [] {
+        SharedLibrary library(SYS_JPEG_LIBRARY);
+        Jpeg table;
+#define SYS_JPEG_BIND(name) library.bind(table.name, "jpeg_" #name);
+        SYS_JPEG_FUNCTIONS(SYS_JPEG_BIND)
+#undef SYS_JPEG_BIND
+        library.require();
+        return table;
+    }();
+    return functions;
+}
 
 // libjpeg reports fatal errors through error_exit, which must not return: jump back to the
 // caller's setjmp instead of letting the library abort the process.
@@ -78,14 +117,14 @@ unsigned jpegScaleDenominator(std::uint64_t width, std::uint64_t height, std::in
 
 bool decodeJpegInto(const Data& bytes, std::int64_t maxPixels, JpegDecodeState& s,
                     PixelBuffer& out) {
-    s.cinfo.err = jpeg_std_error(&s.error.base);
+    s.cinfo.err = jpeg().std_error(&s.error.base);
     s.error.base.error_exit = jpegErrorExit;
     s.error.base.emit_message = jpegQuiet;
     if (setjmp(s.error.jump)) {
-        jpeg_destroy_decompress(&s.cinfo);
+        jpeg().destroy_decompress(&s.cinfo);
         return false;
     }
-    jpeg_create_decompress(&s.cinfo);
+    jpeg().CreateDecompress(&s.cinfo, JPEG_LIB_VERSION, sizeof s.cinfo);
     // Whole-picture buffers (progressive pictures keep every coefficient) in proportion to what
     // the caller accepts; past it the library stops with an error instead of allocating.
     s.cinfo.mem->max_memory_to_use =
@@ -94,32 +133,32 @@ bool decodeJpegInto(const Data& bytes, std::int64_t maxPixels, JpegDecodeState& 
                           16);
     s.progress.progress_monitor = jpegLimitScans;
     s.cinfo.progress = &s.progress;
-    jpeg_mem_src(&s.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&s.cinfo, TRUE);
+    jpeg().mem_src(&s.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg().read_header(&s.cinfo, TRUE);
     s.cinfo.out_color_space = JCS_EXT_RGBA;
     const unsigned denominator =
         jpegScaleDenominator(s.cinfo.image_width, s.cinfo.image_height, maxPixels);
     if (tooLarge(s.cinfo.image_width, s.cinfo.image_height, Image::maxDecodedPixels) ||
         denominator == 0) {
-        jpeg_destroy_decompress(&s.cinfo);
+        jpeg().destroy_decompress(&s.cinfo);
         return false;
     }
     s.cinfo.scale_num = 1;
     s.cinfo.scale_denom = denominator;
-    jpeg_calc_output_dimensions(&s.cinfo);
+    jpeg().calc_output_dimensions(&s.cinfo);
     if (tooLarge(s.cinfo.output_width, s.cinfo.output_height, maxPixels)) {
-        jpeg_destroy_decompress(&s.cinfo);
+        jpeg().destroy_decompress(&s.cinfo);
         return false;
     }
-    jpeg_start_decompress(&s.cinfo);
+    jpeg().start_decompress(&s.cinfo);
     out = PixelBuffer(static_cast<int>(s.cinfo.output_width),
                       static_cast<int>(s.cinfo.output_height));
     while (s.cinfo.output_scanline < s.cinfo.output_height) {
         JSAMPROW row = out.at(0, static_cast<int>(s.cinfo.output_scanline));
-        jpeg_read_scanlines(&s.cinfo, &row, 1);
+        jpeg().read_scanlines(&s.cinfo, &row, 1);
     }
-    jpeg_finish_decompress(&s.cinfo);
-    jpeg_destroy_decompress(&s.cinfo);
+    jpeg().finish_decompress(&s.cinfo);
+    jpeg().destroy_decompress(&s.cinfo);
     return true;
 }
 
@@ -139,29 +178,29 @@ struct JpegEncodeState {
 
 bool encodeJpegInto(const std::vector<std::uint8_t>& rgb, int width, int height, int quality,
                     JpegEncodeState& s) {
-    s.cinfo.err = jpeg_std_error(&s.error.base);
+    s.cinfo.err = jpeg().std_error(&s.error.base);
     s.error.base.error_exit = jpegErrorExit;
     s.error.base.emit_message = jpegQuiet;
     if (setjmp(s.error.jump)) {
-        jpeg_destroy_compress(&s.cinfo);
+        jpeg().destroy_compress(&s.cinfo);
         return false;
     }
-    jpeg_create_compress(&s.cinfo);
-    jpeg_mem_dest(&s.cinfo, &s.buffer, &s.size);
+    jpeg().CreateCompress(&s.cinfo, JPEG_LIB_VERSION, sizeof s.cinfo);
+    jpeg().mem_dest(&s.cinfo, &s.buffer, &s.size);
     s.cinfo.image_width = static_cast<JDIMENSION>(width);
     s.cinfo.image_height = static_cast<JDIMENSION>(height);
     s.cinfo.input_components = 3;
     s.cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&s.cinfo);
-    jpeg_set_quality(&s.cinfo, quality, TRUE);
-    jpeg_start_compress(&s.cinfo, TRUE);
+    jpeg().set_defaults(&s.cinfo);
+    jpeg().set_quality(&s.cinfo, quality, TRUE);
+    jpeg().start_compress(&s.cinfo, TRUE);
     while (s.cinfo.next_scanline < s.cinfo.image_height) {
         auto* row = const_cast<JSAMPLE*>(rgb.data() + std::size_t{s.cinfo.next_scanline} *
                                                           static_cast<std::size_t>(width) * 3);
-        jpeg_write_scanlines(&s.cinfo, &row, 1);
+        jpeg().write_scanlines(&s.cinfo, &row, 1);
     }
-    jpeg_finish_compress(&s.cinfo);
-    jpeg_destroy_compress(&s.cinfo);
+    jpeg().finish_compress(&s.cinfo);
+    jpeg().destroy_compress(&s.cinfo);
     return true;
 }
 

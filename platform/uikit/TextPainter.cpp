@@ -104,15 +104,21 @@ struct TextPainter::Impl {
         return description;
     }
 
+    // The family's first font's own ascent: pango's metrics would give the same, after shaping
+    // a sample text of the language for widths that are not used here.
     const Metrics& metricsFor(bool bold) {
         if (auto it = metrics.find(bold); it != metrics.end()) return it->second;
         constexpr double kSize = 100;
         PangoFontDescription* description = describe(bold, kSize);
-        PangoFontMetrics* m = pango_context_get_metrics(context, description, nullptr);
-        const double ascent = pango_font_metrics_get_ascent(m) / double(PANGO_SCALE);
-        pango_font_metrics_unref(m);
+        PangoFont* font = pango_context_load_font(context, description);
         pango_font_description_free(description);
-        return metrics[bold] = {ascent / kSize};
+        cairo_font_extents_t extents{};
+        if (font) {
+            cairo_scaled_font_extents(pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)),
+                                      &extents);
+            g_object_unref(font);
+        }
+        return metrics[bold] = {extents.ascent / kSize};
     }
 
     const Shaped& shape(const std::string& text, const Font& font) {

@@ -25,9 +25,71 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SharedLibrary.h"
 
 namespace sys {
 namespace {
+
+// libstrophe and its TLS library, opened and set up by the first connection's thread (or the
+// first stanza read), not before the launch's first frame.
+struct Strophe {
+#define SYS_STROPHE_FUNCTIONS(X)       \
+    X(conn_is_secured)                 \
+    X(conn_new)                        \
+    X(conn_release)                    \
+    X(conn_send_queue_len)             \
+    X(conn_set_flags)                  \
+    X(conn_set_jid)                    \
+    X(conn_set_pass)                   \
+    X(conn_set_sockopt_callback)       \
+    X(connect_client)                  \
+    X(ctx_free)                        \
+    X(ctx_new)                         \
+    X(disconnect)                      \
+    X(handler_add)                     \
+    X(initialize)                      \
+    X(run_once)                        \
+    X(send)                            \
+    X(sockopt_cb_keepalive)            \
+    X(stanza_add_child_ex)             \
+    X(stanza_get_attribute_count)      \
+    X(stanza_get_attributes)           \
+    X(stanza_get_child_by_name_and_ns) \
+    X(stanza_get_children)             \
+    X(stanza_get_name)                 \
+    X(stanza_get_next)                 \
+    X(stanza_get_ns)                   \
+    X(stanza_get_text_ptr)             \
+    X(stanza_get_type)                 \
+    X(stanza_is_text)                  \
+    X(stanza_new)                      \
+    X(stanza_new_from_string)          \
+    X(stanza_release)                  \
+    X(stanza_reply)                    \
+    X(stanza_reply_error)              \
+    X(stanza_set_attribute)            \
+    X(stanza_set_name)                 \
+    X(stanza_set_ns)                   \
+    X(stanza_set_text_with_size)       \
+    X(stanza_set_type)
+#define SYS_STROPHE_MEMBER(name) decltype(&::xmpp_##name) name = nullptr;
+    SYS_STROPHE_FUNCTIONS(SYS_STROPHE_MEMBER)
+#undef SYS_STROPHE_MEMBER
+};
+
+const Strophe& strophe() {
+    static const Strophe functions = [] {
+        SharedLibrary library(SYS_STROPHE_LIBRARY);
+        Strophe table;
+#define SYS_STROPHE_BIND(name) library.bind(table.name, "xmpp_" #name);
+        SYS_STROPHE_FUNCTIONS(SYS_STROPHE_BIND)
+#undef SYS_STROPHE_BIND
+        library.require();
+        table.initialize();
+        return table;
+    }();
+    return functions;
+}
 
 // How long the connection's thread waits for its sockets before libstrophe gets a turn anyway
 // (its own timers, connect and disconnect time-outs). Decrypted data that TLS holds back cannot
@@ -40,7 +102,7 @@ constexpr const char* kPingNamespace = "urn:xmpp:ping";
 constexpr const char* kStreamManagement = "urn:xmpp:sm:3";
 
 bool named(xmpp_stanza_t* stanza, const char* name) {
-    const char* actual = xmpp_stanza_get_name(stanza);
+    const char* actual = strophe().stanza_get_name(stanza);
     return actual && std::strcmp(actual, name) == 0;
 }
 
@@ -76,14 +138,14 @@ std::string_view streamErrorName(xmpp_error_type_t type) {
 // A received stanza as plain data, within the size and depth the stream accepts.
 void copyElement(xmpp_stanza_t* stanza, XmppElement& out, int depth, std::size_t& budget,
                  bool& over) {
-    const char* name = xmpp_stanza_get_name(stanza);
-    const char* xmlns = xmpp_stanza_get_ns(stanza);
+    const char* name = strophe().stanza_get_name(stanza);
+    const char* xmlns = strophe().stanza_get_ns(stanza);
     out.name = name ? name : "";
     out.xmlns = xmlns ? xmlns : "";
-    const int count = xmpp_stanza_get_attribute_count(stanza);
+    const int count = strophe().stanza_get_attribute_count(stanza);
     if (count > 0) {
         std::vector<const char*> pairs(static_cast<std::size_t>(count) * 2, nullptr);
-        const int filled = xmpp_stanza_get_attributes(stanza, pairs.data(), count * 2);
+        const int filled = strophe().stanza_get_attributes(stanza, pairs.data(), count * 2);
         for (int i = 0; i + 1 < filled; i += 2) {
             if (!pairs[i] || !pairs[i + 1] || std::strcmp(pairs[i], "xmlns") == 0) continue;
             const std::size_t size = std::strlen(pairs[i]) + std::strlen(pairs[i + 1]);
@@ -95,10 +157,10 @@ void copyElement(xmpp_stanza_t* stanza, XmppElement& out, int depth, std::size_t
             out.attributes.emplace_back(pairs[i], pairs[i + 1]);
         }
     }
-    for (xmpp_stanza_t* child = xmpp_stanza_get_children(stanza); child && !over;
-         child = xmpp_stanza_get_next(child)) {
-        if (xmpp_stanza_is_text(child)) {
-            const char* text = xmpp_stanza_get_text_ptr(child);
+    for (xmpp_stanza_t* child = strophe().stanza_get_children(stanza); child && !over;
+         child = strophe().stanza_get_next(child)) {
+        if (strophe().stanza_is_text(child)) {
+            const char* text = strophe().stanza_get_text_ptr(child);
             const std::size_t size = text ? std::strlen(text) : 0;
             if (size > budget) {
                 over = true;
@@ -128,27 +190,23 @@ XmppElement receivedElement(xmpp_stanza_t* stanza) {
 }
 
 xmpp_stanza_t* libraryStanza(xmpp_ctx_t* ctx, const XmppElement& element) {
-    xmpp_stanza_t* stanza = xmpp_stanza_new(ctx);
-    xmpp_stanza_set_name(stanza, element.name.c_str());
-    if (!element.xmlns.empty()) xmpp_stanza_set_ns(stanza, element.xmlns.c_str());
+    xmpp_stanza_t* stanza = strophe().stanza_new(ctx);
+    strophe().stanza_set_name(stanza, element.name.c_str());
+    if (!element.xmlns.empty()) strophe().stanza_set_ns(stanza, element.xmlns.c_str());
     for (const auto& [key, value] : element.attributes) {
-        xmpp_stanza_set_attribute(stanza, key.c_str(), XmppElement::xmlCharacters(value).c_str());
+        strophe().stanza_set_attribute(stanza, key.c_str(),
+                                       XmppElement::xmlCharacters(value).c_str());
     }
     if (!element.text.empty()) {
         const std::string safe = XmppElement::xmlCharacters(element.text);
-        xmpp_stanza_t* text = xmpp_stanza_new(ctx);
-        xmpp_stanza_set_text_with_size(text, safe.data(), safe.size());
-        xmpp_stanza_add_child_ex(stanza, text, 0);
+        xmpp_stanza_t* text = strophe().stanza_new(ctx);
+        strophe().stanza_set_text_with_size(text, safe.data(), safe.size());
+        strophe().stanza_add_child_ex(stanza, text, 0);
     }
     for (const XmppElement& child : element.children) {
-        xmpp_stanza_add_child_ex(stanza, libraryStanza(ctx, child), 0);
+        strophe().stanza_add_child_ex(stanza, libraryStanza(ctx, child), 0);
     }
     return stanza;
-}
-
-void initializeLibrary() {
-    static std::once_flag once;
-    std::call_once(once, [] { xmpp_initialize(); });
 }
 
 }  // namespace
@@ -163,9 +221,13 @@ struct XmppStream::Target {
 class XmppStream::Worker {
 public:
     explicit Worker(std::weak_ptr<Target> target) : target_(std::move(target)) {
-        initializeLibrary();
         wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        thread_ = std::thread([this] { run(); });
+        // On the main loop's next turn: a stream made during start-up neither loads libstrophe
+        // nor takes a core before the first frame is drawn. Commands wait on the queue.
+        RunLoop::main().post([self = std::weak_ptr<Worker*>(self_)] {
+            if (const auto worker = self.lock())
+                (*worker)->thread_ = std::thread([w = *worker] { w->run(); });
+        });
     }
 
     ~Worker() {
@@ -174,7 +236,7 @@ public:
             stopping_ = true;
         }
         signal();
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
         if (wake_ >= 0) ::close(wake_);
     }
 
@@ -253,11 +315,12 @@ private:
     }
 
     void run() {
+        strophe();
         running_ = this;
         log_ = {&Worker::onLog, this};
         {
             std::lock_guard library(libraryMutex());
-            ctx_ = xmpp_ctx_new(nullptr, &log_);
+            ctx_ = strophe().ctx_new(nullptr, &log_);
         }
         for (;;) {
             std::deque<Command> commands;
@@ -285,7 +348,7 @@ private:
         std::lock_guard library(libraryMutex());
         drop(current_);
         for (auto& session : closing_) drop(session);
-        xmpp_ctx_free(ctx_);
+        strophe().ctx_free(ctx_);
         running_ = nullptr;
     }
 
@@ -299,11 +362,11 @@ private:
         constexpr int kMaxTurns = 16;
         for (int turn = 0; turn < kMaxTurns; ++turn) {
             if (current_) current_->active = false;
-            xmpp_run_once(ctx_, 0);
+            strophe().run_once(ctx_, 0);
             if (!current_ || current_->ended) break;
-            const bool open = current_->connected && !xmpp_conn_is_secured(current_->conn);
+            const bool open = current_->connected && !strophe().conn_is_secured(current_->conn);
             const bool more =
-                open ? xmpp_conn_send_queue_len(current_->conn) > 0 : current_->active;
+                open ? strophe().conn_send_queue_len(current_->conn) > 0 : current_->active;
             if (!more) break;
         }
     }
@@ -357,8 +420,8 @@ private:
                 !current_->ended) {
                 for (const XmppElement& element : s->stanzas) {
                     xmpp_stanza_t* stanza = libraryStanza(ctx_, element);
-                    xmpp_send(current_->conn, stanza);
-                    xmpp_stanza_release(stanza);
+                    strophe().send(current_->conn, stanza);
+                    strophe().stanza_release(stanza);
                 }
             }
         } else if (auto* a = std::get_if<Acknowledge>(&command)) {
@@ -376,18 +439,19 @@ private:
     }
 
     void tellHandled(Session& s) {
-        xmpp_stanza_t* answer = xmpp_stanza_new(ctx_);
-        xmpp_stanza_set_name(answer, "a");
-        xmpp_stanza_set_ns(answer, kStreamManagement);
-        xmpp_stanza_set_attribute(answer, "h", std::to_string(s.handled() & 0xFFFFFFFFu).c_str());
-        xmpp_send(s.conn, answer);
-        xmpp_stanza_release(answer);
+        xmpp_stanza_t* answer = strophe().stanza_new(ctx_);
+        strophe().stanza_set_name(answer, "a");
+        strophe().stanza_set_ns(answer, kStreamManagement);
+        strophe().stanza_set_attribute(answer, "h",
+                                       std::to_string(s.handled() & 0xFFFFFFFFu).c_str());
+        strophe().send(s.conn, answer);
+        strophe().stanza_release(answer);
         s.answerOwed = s.handled() != s.counted;
     }
 
     // Stream management's own elements; false for anything else.
     bool managementElement(Session& s, xmpp_stanza_t* element) {
-        const char* ns = xmpp_stanza_get_ns(element);
+        const char* ns = strophe().stanza_get_ns(element);
         if (!ns || std::strcmp(ns, kStreamManagement) != 0) return false;
         if (named(element, "enabled")) {
             s.managed = true;
@@ -405,7 +469,7 @@ private:
             current_->silenced = true;
             // Ends the stream; the server's answer (or libstrophe's time-out) closes it, and
             // the close is under way until then.
-            xmpp_disconnect(current_->conn);
+            strophe().disconnect(current_->conn);
             closing_.push_back(std::move(current_));
             return;
         }
@@ -420,21 +484,21 @@ private:
         drop(current_);
         auto session = std::make_unique<Session>();
         session->generation = c.generation;
-        session->conn = xmpp_conn_new(ctx_);
+        session->conn = strophe().conn_new(ctx_);
         // The stream manages the stream itself (see managementElement): libstrophe's own
         // would acknowledge messages before the listener has kept them.
-        xmpp_conn_set_flags(
+        strophe().conn_set_flags(
             session->conn,
             XMPP_CONN_FLAG_DISABLE_SM | (c.endpoint.requireTls ? XMPP_CONN_FLAG_MANDATORY_TLS : 0));
-        xmpp_conn_set_jid(session->conn, c.endpoint.jid.c_str());
-        xmpp_conn_set_pass(session->conn, c.endpoint.password.c_str());
-        xmpp_conn_set_sockopt_callback(session->conn, &Worker::onSocket);
-        xmpp_handler_add(session->conn, &Worker::onStanza, nullptr, nullptr, nullptr,
-                         session.get());
+        strophe().conn_set_jid(session->conn, c.endpoint.jid.c_str());
+        strophe().conn_set_pass(session->conn, c.endpoint.password.c_str());
+        strophe().conn_set_sockopt_callback(session->conn, &Worker::onSocket);
+        strophe().handler_add(session->conn, &Worker::onStanza, nullptr, nullptr, nullptr,
+                              session.get());
         current_ = std::move(session);
-        const int failed = xmpp_connect_client(current_->conn, c.endpoint.host.c_str(),
-                                               static_cast<unsigned short>(c.endpoint.port),
-                                               &Worker::onConnection, current_.get());
+        const int failed = strophe().connect_client(current_->conn, c.endpoint.host.c_str(),
+                                                    static_cast<unsigned short>(c.endpoint.port),
+                                                    &Worker::onConnection, current_.get());
         if (failed) {
             current_->silenced = true;
             post(c.generation, [detail = "cannot connect to " + c.endpoint.host](Listener& l) {
@@ -448,7 +512,7 @@ private:
     void drop(std::unique_ptr<Session>& session) {
         if (!session) return;
         session->silenced = true;
-        xmpp_conn_release(session->conn);
+        strophe().conn_release(session->conn);
         session.reset();
     }
 
@@ -485,9 +549,9 @@ private:
         auto watch = [&](const Session& s) {
             if (s.socket < 0 || s.ended) return;
             short events = POLLIN;
-            if (xmpp_conn_send_queue_len(s.conn) > 0) events |= POLLOUT;
+            if (strophe().conn_send_queue_len(s.conn) > 0) events |= POLLOUT;
             fds.push_back({s.socket, events, 0});
-            if (xmpp_conn_is_secured(s.conn) || !s.connected) waitMs = kShortWaitMs;
+            if (strophe().conn_is_secured(s.conn) || !s.connected) waitMs = kShortWaitMs;
         };
         if (current_) watch(*current_);
         for (const auto& s : closing_) watch(*s);
@@ -528,15 +592,15 @@ private:
 
     void answerRequest(xmpp_conn_t* conn, xmpp_stanza_t* request) {
         xmpp_stanza_t* reply;
-        if (xmpp_stanza_get_child_by_name_and_ns(request, "ping", kPingNamespace)) {
-            reply = xmpp_stanza_reply(request);
-            xmpp_stanza_set_type(reply, "result");
+        if (strophe().stanza_get_child_by_name_and_ns(request, "ping", kPingNamespace)) {
+            reply = strophe().stanza_reply(request);
+            strophe().stanza_set_type(reply, "result");
         } else {
-            reply = xmpp_stanza_reply_error(request, "cancel", "service-unavailable", nullptr);
+            reply = strophe().stanza_reply_error(request, "cancel", "service-unavailable", nullptr);
         }
         if (!reply) return;
-        xmpp_send(conn, reply);
-        xmpp_stanza_release(reply);
+        strophe().send(conn, reply);
+        strophe().stanza_release(reply);
     }
 
     static int onSocket(xmpp_conn_t* conn, void* socket) {
@@ -547,7 +611,7 @@ private:
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         // Dead peers are noticed even when nothing is being sent.
-        return xmpp_sockopt_cb_keepalive(conn, socket);
+        return strophe().sockopt_cb_keepalive(conn, socket);
     }
 
     static void onConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, int error,
@@ -560,11 +624,11 @@ private:
             // Before anything else goes out: from here on the server keeps every stanza it
             // sends until this side says it is handled.
             if (s->managementOffered) {
-                xmpp_stanza_t* enable = xmpp_stanza_new(worker->ctx_);
-                xmpp_stanza_set_name(enable, "enable");
-                xmpp_stanza_set_ns(enable, kStreamManagement);
-                xmpp_send(conn, enable);
-                xmpp_stanza_release(enable);
+                xmpp_stanza_t* enable = strophe().stanza_new(worker->ctx_);
+                strophe().stanza_set_name(enable, "enable");
+                strophe().stanza_set_ns(enable, kStreamManagement);
+                strophe().send(conn, enable);
+                strophe().stanza_release(enable);
             }
             if (!s->silenced) {
                 worker->post(s->generation, [](Listener& l) { l.streamDidConnect(); });
@@ -607,7 +671,7 @@ private:
         const bool counts =
             s->managed && (message || named(stanza, "iq") || named(stanza, "presence"));
         if (counts) ++s->counted;
-        const char* type = xmpp_stanza_get_type(stanza);
+        const char* type = strophe().stanza_get_type(stanza);
         if (named(stanza, "iq") && type &&
             (std::strcmp(type, "get") == 0 || std::strcmp(type, "set") == 0)) {
             worker->answerRequest(conn, stanza);
@@ -661,6 +725,8 @@ private:
     std::vector<std::unique_ptr<Session>> closing_;
     // Closes asked for and not yet ended: any thread reads it.
     std::atomic<int> closesUnderWay_{0};
+    // What the posted start of the thread finds while the worker lives (both on the main thread).
+    const std::shared_ptr<Worker*> self_ = std::make_shared<Worker*>(this);
     std::vector<std::pair<std::uint64_t, std::function<void(Listener&)>>> outbox_;
     std::uint64_t receipts_ = 0;
     static thread_local Worker* running_;
@@ -669,15 +735,14 @@ private:
 thread_local XmppStream::Worker* XmppStream::Worker::running_ = nullptr;
 
 std::optional<XmppElement> XmppStream::parse(const std::string& xml) {
-    initializeLibrary();
-    xmpp_ctx_t* ctx = xmpp_ctx_new(nullptr, nullptr);
+    xmpp_ctx_t* ctx = strophe().ctx_new(nullptr, nullptr);
     if (!ctx) return std::nullopt;
     std::optional<XmppElement> element;
-    if (xmpp_stanza_t* stanza = xmpp_stanza_new_from_string(ctx, xml.c_str())) {
+    if (xmpp_stanza_t* stanza = strophe().stanza_new_from_string(ctx, xml.c_str())) {
         element = receivedElement(stanza);
-        xmpp_stanza_release(stanza);
+        strophe().stanza_release(stanza);
     }
-    xmpp_ctx_free(ctx);
+    strophe().ctx_free(ctx);
     return element;
 }
 
