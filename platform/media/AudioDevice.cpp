@@ -175,23 +175,31 @@ void AudioDevice::useConfiguredDevices() {
     std::string file;
     if (input == "silence") {
         chosenInput = Input::Silence;
-    } else if (input == "microphone" || (input == "auto" && SdlAudio::hasCaptureDevice())) {
+    } else if (input == "microphone") {
         chosenInput = Input::Microphone;
-    } else if (input != "auto" && input != "signal") {
+    } else if (input == "auto") {
+        chosenInput = Input::Auto;
+    } else if (input != "signal") {
         chosenInput = Input::File;
         file = input;
     }
-    const bool speakers = output != "none" && SdlAudio::hasPlaybackDevice();
-    {
-        std::lock_guard lock(mutex_);
-        input_ = chosenInput;
-        inputFile_ = file;
-        speakers_ = speakers;
-        outputFile_ = config.get("audio_output_file");
-        logPlayed_ = false;
-    }
-    Log::write("audio: recording from " + inputDescription() +
-               (speakers ? ", playing on the speakers" : ""));
+    std::lock_guard lock(mutex_);
+    input_ = chosenInput;
+    inputFile_ = file;
+    speakers_ = false;
+    speakersAuto_ = output != "none";
+    outputFile_ = config.get("audio_output_file");
+    logPlayed_ = false;
+}
+
+void AudioDevice::settleLocked() const {
+    if (input_ != Input::Auto && !speakersAuto_) return;
+    if (input_ == Input::Auto)
+        input_ = SdlAudio::hasCaptureDevice() ? Input::Microphone : Input::Signal;
+    if (speakersAuto_) speakers_ = SdlAudio::hasPlaybackDevice();
+    speakersAuto_ = false;
+    Log::write("audio: recording from " + describeLocked() +
+               (speakers_ ? ", playing on the speakers" : ""));
 }
 
 std::unique_ptr<AudioInput> AudioDevice::openInput(int sampleRate) {
@@ -199,11 +207,14 @@ std::unique_ptr<AudioInput> AudioDevice::openInput(int sampleRate) {
     std::string file;
     {
         std::lock_guard lock(mutex_);
+        settleLocked();
         input = input_;
         file = inputFile_;
     }
     std::unique_ptr<AudioInput> source;
     switch (input) {
+        case Input::Auto:  // settled above
+            break;
         case Input::Silence:
             break;
         case Input::Signal:
@@ -222,13 +233,21 @@ std::unique_ptr<AudioInput> AudioDevice::openInput(int sampleRate) {
 
 std::unique_ptr<AudioOutput> AudioDevice::openOutput() {
     std::lock_guard lock(mutex_);
+    settleLocked();
     return std::make_unique<DeviceOutput>(*this, speakers_ ? SdlAudio::openPlayback() : nullptr,
                                           outputFile_, logPlayed_);
 }
 
 std::string AudioDevice::inputDescription() const {
     std::lock_guard lock(mutex_);
+    settleLocked();
+    return describeLocked();
+}
+
+std::string AudioDevice::describeLocked() const {
     switch (input_) {
+        case Input::Auto:  // settled above
+            break;
         case Input::Silence:
             return "silence";
         case Input::Signal:
@@ -270,6 +289,7 @@ void AudioDevice::resetForTesting() {
     input_ = Input::Silence;
     inputFile_.clear();
     speakers_ = false;
+    speakersAuto_ = false;
     outputFile_.clear();
     logPlayed_ = true;
     injected_.clear();

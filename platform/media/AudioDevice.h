@@ -29,6 +29,8 @@ public:
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
+    // Takes the settings below. What "auto" finds is looked up when a device is first needed:
+    // the sound system is not started (nor its libraries loaded) before.
     void useConfiguredDevices();
 
     // A recording's source, mono at `sampleRate`: injected samples first, then the chosen input.
@@ -48,17 +50,21 @@ private:
     friend class InjectedThenSource;
     friend class DeviceOutput;
 
-    enum class Input { Silence, Signal, Microphone, File };
+    enum class Input { Silence, Signal, Microphone, File, Auto };
 
     AudioDevice() = default;
     // Moves up to `count` injected samples into `out`; answers how many.
     std::size_t takeInjected(std::int16_t* out, std::size_t count);
     void logPlayed(const PcmBuffer& clip, std::size_t playedFrames);
+    // Settles what "auto" chose, asking the sound system once. Called with the lock held.
+    void settleLocked() const;
+    std::string describeLocked() const;
 
     mutable std::mutex mutex_;
-    Input input_ = Input::Silence;
+    mutable Input input_ = Input::Silence;
     std::string inputFile_;
-    bool speakers_ = false;
+    mutable bool speakers_ = false;
+    mutable bool speakersAuto_ = false;
     std::string outputFile_;
     bool logPlayed_ = true;
     std::deque<std::int16_t> injected_;

@@ -103,6 +103,21 @@ BitmapContext BitmapContext::over(PixelBuffer pixels, double scale) {
     return context;
 }
 
+std::optional<BitmapContext> BitmapContext::onto(std::uint8_t* data, int width, int height,
+                                                 int stride, double scale) {
+    if (!data || width <= 0 || height <= 0 ||
+        stride != cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width)) {
+        return std::nullopt;
+    }
+    BitmapContext context;
+    context.scale_ = PixelBuffer::validScale(scale);
+    context.size_ = {width / context.scale_, height / context.scale_};
+    context.canvas_->attach(cairo::SurfacePtr{cairo_image_surface_create_for_data(
+                                data, CAIRO_FORMAT_RGB24, width, height, stride)},
+                            context.scale_);
+    return context;
+}
+
 BitmapContext::BitmapContext(BitmapContext&& other) noexcept = default;
 BitmapContext& BitmapContext::operator=(BitmapContext&& other) noexcept = default;
 BitmapContext::~BitmapContext() = default;

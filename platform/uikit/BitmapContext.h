@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Geometry.h"
@@ -24,6 +25,11 @@ public:
     explicit BitmapContext(Size points, double scale = 1, Color background = Color::clear());
     // Draws over existing pixels.
     static BitmapContext over(PixelBuffer pixels, double scale = 1);
+    // Draws straight into opaque pixels it does not own (a window's own surface): `width` x
+    // `height` 32-bit 0x??RRGGBB words in native byte order, `stride` bytes a row, which must
+    // outlive the context. None when cairo cannot take that layout.
+    static std::optional<BitmapContext> onto(std::uint8_t* data, int width, int height, int stride,
+                                             double scale);
     BitmapContext(BitmapContext&& other) noexcept;
     BitmapContext& operator=(BitmapContext&& other) noexcept;
     ~BitmapContext();
@@ -35,7 +41,8 @@ public:
     // The pixels drawn so far, as an image of this scale.
     ImagePtr image() const;
     // The pixels as cairo keeps them, for handing a frame on without conversion: premultiplied
-    // 32-bit ARGB words in native byte order, `stride` bytes a row.
+    // 32-bit ARGB words in native byte order, `stride` bytes a row (the top byte undefined in a
+    // context onto opaque pixels).
     struct NativePixels {
         const std::uint8_t* data;
         int width, height, stride;

@@ -64,6 +64,21 @@ TEST(BitmapContextTest, FillsThroughTheTransformAtTheContextScale) {
     EXPECT_EQ(context.image()->scale(), 2);
 }
 
+TEST(BitmapContextTest, DrawsStraightIntoOpaquePixelsItDoesNotOwn) {
+    // A window's surface: 0x00RRGGBB words, its top byte left as the window system keeps it.
+    std::array<std::uint32_t, 8 * 4> words{};
+    auto context = BitmapContext::onto(reinterpret_cast<std::uint8_t*>(words.data()), 8, 4, 32, 2);
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->size(), (Size{4, 2}));
+    context->fillRect({0, 0, 2, 2}, Color::rgba(1, 0, 0));
+    EXPECT_EQ(words[0] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(words[3] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(words[4] & 0xFFFFFF, 0u) << "right of the fill, untouched";
+    expectPixels(*context, {{0, 0, kRed}, {5, 3, {0, 0, 0, 255}}});
+    // Rows longer than the width cairo asks for are not taken.
+    EXPECT_FALSE(BitmapContext::onto(reinterpret_cast<std::uint8_t*>(words.data()), 7, 4, 32, 2));
+}
+
 TEST(BitmapContextTest, RotationTurnsClockwiseAboutTheOrigin) {
     BitmapContext context({20, 20});
     context.translateBy(10, 10);

@@ -76,12 +76,15 @@ void copySurfaceToPixels(cairo_surface_t* surface, PixelBuffer& pixels) {
     if (pixels.width != width || pixels.height != height) pixels = PixelBuffer(width, height);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
+    // Words without alpha (a window's own pixels) are opaque whatever their top byte holds.
+    const std::uint32_t opaque =
+        cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24 ? 0xFF000000u : 0;
     for (int y = 0; y < height; ++y) {
         const auto* row =
             reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         std::uint8_t* dst = pixels.at(0, y);
         for (int x = 0; x < width; ++x, dst += 4) {
-            const std::uint32_t word = row[x];
+            const std::uint32_t word = row[x] | opaque;
             const std::uint32_t a = word >> 24;
             if (a == 0) {
                 std::memset(dst, 0, 4);

@@ -65,6 +65,12 @@ struct DesktopWindow::Impl {
     SDL_Window* window = nullptr;
     Renderer screen;
     std::unique_ptr<BitmapContext> canvas;
+    // The window's surface (and its pixels) when the canvas was made, and whether the canvas
+    // draws straight into it rather than into memory of its own that frames are copied from.
+    SDL_Surface* boundTo = nullptr;
+    void* boundPixels = nullptr;
+    bool direct = false;
+    double zoom = 1;
     PlacedList shown;
     bool drawnOnce = false;
     // The window's pixels may be gone (exposed again, resized): they are sent again whole.
@@ -86,21 +92,51 @@ struct DesktopWindow::Impl {
         return {0, 0, frame.width, frame.height};
     }
 
-    // Copies the rectangles of the canvas into the window's surface and shows them.
+    // The canvas for the window's surface as it is now. The surface holds the display's 32-bit
+    // words, almost always 0x00RRGGBB, which cairo draws into straight: no frame of its own and
+    // no copy. Anything else gets a canvas of its own, copied over and converted. Whether the
+    // canvas is another than before (a new surface after a resize).
+    bool bindCanvas() {
+        SDL_Surface* surface = sdl().GetWindowSurface(window);
+        void* pixels = surface ? surface->pixels : nullptr;
+        if (canvas && surface == boundTo && pixels == boundPixels) return false;
+        boundTo = surface;
+        boundPixels = pixels;
+        direct = false;
+        if (surface && surface->format->BytesPerPixel == 4 && sameLayout(*surface->format)) {
+            if (auto onto = BitmapContext::onto(static_cast<std::uint8_t*>(pixels), surface->w,
+                                                surface->h, surface->pitch, zoom)) {
+                canvas = std::make_unique<BitmapContext>(std::move(*onto));
+                direct = true;
+                return true;
+            }
+        }
+        canvas = std::make_unique<BitmapContext>(Screen::main().bounds().size, zoom);
+        return true;
+    }
+
+    static bool sameLayout(const SDL_PixelFormat& f) {
+        return f.Rmask == 0xFF0000 && f.Gmask == 0xFF00 && f.Bmask == 0xFF;
+    }
+
+    // Shows the rectangles of the canvas in the window, copied into its surface first unless
+    // the canvas is that surface.
     bool present(const std::vector<PixelRect>& rects) {
         SDL_Surface* surface = sdl().GetWindowSurface(window);
         if (!surface || surface->format->BytesPerPixel != 4) return false;
         const BitmapContext::NativePixels frame = canvas->nativePixels();
-        // The canvas holds cairo's native 0xAARRGGBB words, opaque on the screen's black ground;
-        // the window's surface is the display's 32-bit format, almost always 0x00RRGGBB.
+        const bool copy = !direct || surface != boundTo || surface->pixels != boundPixels;
+        // The canvas holds cairo's native 0xAARRGGBB words, opaque on the screen's black ground.
         const SDL_PixelFormat& f = *surface->format;
-        const bool sameLayout = f.Rmask == 0xFF0000 && f.Gmask == 0xFF00 && f.Bmask == 0xFF;
+        const bool same = sameLayout(f);
         std::vector<SDL_Rect> shown;
         for (const PixelRect& r : rects) {
             const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
             const int x1 = std::min({r.x + r.width, frame.width, surface->w});
             const int y1 = std::min({r.y + r.height, frame.height, surface->h});
             if (x1 <= x0 || y1 <= y0) continue;
+            shown.push_back({x0, y0, x1 - x0, y1 - y0});
+            if (!copy) continue;
             for (int y = y0; y < y1; ++y) {
                 const auto* from = reinterpret_cast<const std::uint32_t*>(
                                        frame.data + static_cast<std::ptrdiff_t>(y) * frame.stride) +
@@ -109,7 +145,7 @@ struct DesktopWindow::Impl {
                                static_cast<std::uint8_t*>(surface->pixels) +
                                static_cast<std::ptrdiff_t>(y) * surface->pitch) +
                            x0;
-                if (sameLayout) {
+                if (same) {
                     std::memcpy(to, from, static_cast<std::size_t>(x1 - x0) * 4);
                     continue;
                 }
@@ -120,7 +156,6 @@ struct DesktopWindow::Impl {
                             ((p & 0xFF) >> f.Bloss << f.Bshift) | f.Amask;
                 }
             }
-            shown.push_back({x0, y0, x1 - x0, y1 - y0});
         }
         return shown.empty() || sdl().UpdateWindowSurfaceRects(window, shown.data(),
                                                                static_cast<int>(shown.size())) == 0;
@@ -172,7 +207,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Options options) {
         return nullptr;
     }
     impl->wakeEvent = sdl().RegisterEvents(1);
-    impl->canvas = std::make_unique<BitmapContext>(points, zoom);
+    impl->zoom = zoom;
+    impl->bindCanvas();
     // Text input is on from the start in SDL; it follows the first responder from here.
     sdl().StopTextInput();
     return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(impl), zoom));
@@ -209,12 +245,13 @@ void DesktopWindow::wait(std::optional<double> seconds) {
     } else {
         lookAt = *lastLook_ + kFrameInterval;  // work ran since: look again at the frame's pace
     }
-    if (!lookAt && !trimmed_ && lastFrame_) {
-        if (now >= *lastFrame_ + kTrimAfter) {
+    if (!trimmed_ && lastFrame_) {
+        const double trimAt = *lastFrame_ + kTrimAfter;
+        if (now >= trimAt) {
             malloc_trim(0);
             trimmed_ = true;
         } else {
-            lookAt = *lastFrame_ + kTrimAfter;
+            lookAt = std::min(lookAt.value_or(trimAt), trimAt);
         }
     }
     nextLook_ = lookAt;
@@ -375,6 +412,7 @@ const std::vector<PixelRect>& DesktopWindow::lastRepaint() const {
 void DesktopWindow::redrawIfChanged() {
     nextChange_.reset();
     if (!isShowing()) return;
+    if (impl_->bindCanvas()) impl_->drawnOnce = false;
     DisplayList list = impl_->screen.recordScreen();
     nextChange_ = list.nextChange();
     const PixelRect whole = impl_->canvasPixels();
