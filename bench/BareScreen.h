@@ -15,6 +15,11 @@
 
 namespace barescreen {
 
+// The navigation bar as the toolkit shows it with nothing under it but the screen's black: its
+// translucent white (247/255 at 0.96) over black, and its hairline (black at 0.3) over that.
+constexpr double kBarGrey = 247 / 255.0 * 0.96;
+constexpr double kHairlineGrey = kBarGrey * 0.7;
+
 class Canvas {
 public:
     static constexpr double kScale = 2;
@@ -74,13 +79,16 @@ public:
             cairo_stroke(cr_);
         }
     }
-    // The disclosure chevron of a row.
+    // The disclosure chevron of a row, as the toolkit draws it: two strokes meeting at (x, y),
+    // round at the ends and where they meet.
     void chevron(double x, double y) {
-        cairo_set_source_rgb(cr_, 0.78, 0.78, 0.8);
+        cairo_set_source_rgb(cr_, 199 / 255.0, 199 / 255.0, 204 / 255.0);
         cairo_set_line_width(cr_, 2);
-        cairo_move_to(cr_, x, y - 6);
-        cairo_line_to(cr_, x + 6, y);
-        cairo_line_to(cr_, x, y + 6);
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+        cairo_move_to(cr_, x - 5, y - 6.5);
+        cairo_line_to(cr_, x, y);
+        cairo_line_to(cr_, x - 5, y + 6.5);
         cairo_stroke(cr_);
     }
     // The pixels finished, as a frame handed on would be.

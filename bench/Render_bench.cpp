@@ -136,18 +136,21 @@ void drawBareWindow(benchmark::State& state, bool fresh) {
         }
         return avatars;
     };
-    const auto draw = [&](barescreen::Canvas& canvas, const std::vector<cairo_surface_t*>& avatars) {
+    const auto draw = [&](barescreen::Canvas& canvas,
+                          const std::vector<cairo_surface_t*>& avatars) {
         canvas.clear(1, 1, 1);
-        canvas.fill(0, 0, 320, kBar, 0.97, 0.97, 0.97);
-        canvas.text("16:36", 15, true, 140, 2, 0);
+        canvas.fill(0, 0, 320, kBar, barescreen::kBarGrey, barescreen::kBarGrey,
+                    barescreen::kBarGrey);
+        canvas.text("16:36", 12, true, 145, 3, 0);
         canvas.text("推荐女神", 17, true, 126, 31, 0);
-        canvas.fill(0, kBar - 0.5, 320, 0.5, 0.7, 0.7, 0.7);
+        canvas.fill(0, kBar - 0.5, 320, 0.5, barescreen::kHairlineGrey, barescreen::kHairlineGrey,
+                    barescreen::kHairlineGrey);
         for (int row = 0; row < kRowsOnScreen; ++row) {
             const double top = kBar + row * kRow;
             canvas.circlePicture(avatars[static_cast<std::size_t>(row)], 15, top + 12, 40, 0);
             canvas.text(names[static_cast<std::size_t>(row)], 17, false, 70, top + 14.6, 0);
             canvas.text("擅长日系穿搭 · 5 years · 上海", 12, false, 70, top + 35, 0);
-            canvas.chevron(300, top + kRow / 2);
+            canvas.chevron(305, top + kRow / 2);
             canvas.fill(15, top + kRow - 0.5, 305, 0.5, 0.78, 0.78, 0.8);
         }
         benchmark::DoNotOptimize(canvas.finish());

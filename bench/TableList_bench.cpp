@@ -214,9 +214,11 @@ void BM_BareCairoPangoListFrame(benchmark::State& state) {
             canvas.text(line, 13, false, 60, top + 32, 0.47);
         }
         cairo_restore(cr);
-        canvas.fill(0, 0, 320, kBar, 0.97, 0.97, 0.97);
+        canvas.fill(0, 0, 320, kBar, barescreen::kBarGrey, barescreen::kBarGrey,
+                    barescreen::kBarGrey);
         canvas.text("17:03", 12, true, 145, 3, 0);
-        canvas.fill(0, kBar - 0.5, 320, 0.5, 0.7, 0.7, 0.7);
+        canvas.fill(0, kBar - 0.5, 320, 0.5, barescreen::kHairlineGrey, barescreen::kHairlineGrey,
+                    barescreen::kHairlineGrey);
         benchmark::DoNotOptimize(canvas.finish());
     }
     cairo_surface_destroy(avatar);

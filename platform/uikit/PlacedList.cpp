@@ -177,6 +177,11 @@ PlacedList PlacedList::borrowing(const DisplayList& list, const AffineTransform&
     return placed;
 }
 
+const Color* PlacedList::opaqueColourOf(std::size_t fill) const {
+    const auto it = opaqueColours_.find(fill);
+    return it == opaqueColours_.end() ? nullptr : &it->second;
+}
+
 const std::vector<PixelRect>* PlacedList::visiblePartOf(std::size_t fill) const {
     const auto it = visibleParts_.find(fill);
     return it == visibleParts_.end() ? nullptr : &it->second;
@@ -193,6 +198,13 @@ struct Scope {
     bool changesState = false;
     Rect extent;
 };
+
+// `top` laid over the opaque `ground`.
+Color over(const Color& top, const Color& ground) {
+    const double a = top.alpha;
+    return Color::rgba(top.red * a + ground.red * (1 - a), top.green * a + ground.green * (1 - a),
+                       top.blue * a + ground.blue * (1 - a));
+}
 
 }  // namespace
 
@@ -313,17 +325,19 @@ void PlacedList::place(const PaintsNothing& paintsNothing) {
         scopes.pop_back();
         current.extent = unite(current.extent, extent);
     }
-    const std::vector<FillPlace> fills = fillPlaces(*list_, toPixels_);
+    std::vector<FillPlace> fills = fillPlaces(*list_, toPixels_);
     dropFillsEqualToWhatTheyCover(fills);
     dropFillsPaintedOver(fills);
 }
 
 // A square opaque fill on whole pixels over the same colour, painted there by the last thing
-// drawn in its place, changes no pixel.
-void PlacedList::dropFillsEqualToWhatTheyCover(const std::vector<FillPlace>& fills) {
+// drawn in its place, changes no pixel. A translucent one over an opaque colour makes one
+// opaque colour there (a bar over the screen's black): it is painted as that, and counts as
+// opaque from then on.
+void PlacedList::dropFillsEqualToWhatTheyCover(std::vector<FillPlace>& fills) {
     const auto& ops = list_->ops();
-    std::vector<const FillPlace*> placeOf(ops.size(), nullptr);
-    for (const FillPlace& fill : fills) placeOf[fill.index] = &fill;
+    std::vector<FillPlace*> placeOf(ops.size(), nullptr);
+    for (FillPlace& fill : fills) placeOf[fill.index] = &fill;
     // What was drawn outside layers, in order (a layer counts as one drawing, its scope).
     struct Drawn {
         PixelRect box;
@@ -338,14 +352,18 @@ void PlacedList::dropFillsEqualToWhatTheyCover(const std::vector<FillPlace>& fil
             continue;
         }
         if (steps_[i].box.isEmpty() || opensScope(op) || closesScope(op)) continue;
-        const FillPlace* fill = placeOf[i];
-        if (fill && fill->opaque && fill->onGrid) {
+        FillPlace* fill = placeOf[i];
+        if (fill && fill->onGrid && fill->color.alpha > 0) {
             const PixelRect area = outward(fill->exact);
             for (auto below = drawn.rbegin(); below != drawn.rend(); ++below) {
                 if (!intersects(below->box, area)) continue;
                 const FillPlace* under = below->fill;
-                if (under && under->opaque && under->color == fill->color &&
-                    inward(under->exact).contains(area)) {
+                if (!under || !under->opaque || !inward(under->exact).contains(area)) break;
+                if (!fill->opaque) {
+                    fill->color = over(fill->color, under->color);
+                    fill->opaque = true;
+                    opaqueColours_[i] = fill->color;
+                } else if (under->color == fill->color) {
                     steps_[i].needed = false;
                 }
                 break;

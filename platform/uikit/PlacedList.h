@@ -66,6 +66,9 @@ public:
     const std::vector<Step>& steps() const { return steps_; }
     // A fill of which only these pixel rectangles show (the rest is painted over later).
     const std::vector<PixelRect>* visiblePartOf(std::size_t fill) const;
+    // A translucent fill laid wholly over one opaque colour: the opaque colour they make there,
+    // painted instead (no blending, and what lies beneath need not be painted first).
+    const Color* opaqueColourOf(std::size_t fill) const;
 
 private:
     struct Node {
@@ -77,7 +80,7 @@ private:
     static std::vector<FillPlace> fillPlaces(const DisplayList& list,
                                              const AffineTransform& toPixels);
     void place(const PaintsNothing& paintsNothing);
-    void dropFillsEqualToWhatTheyCover(const std::vector<FillPlace>& fills);
+    void dropFillsEqualToWhatTheyCover(std::vector<FillPlace>& fills);
     void dropFillsPaintedOver(const std::vector<FillPlace>& fills);
     bool sameState(std::uint32_t mine, const PlacedList& other, std::uint32_t theirs) const;
     bool sameStep(std::size_t mine, const PlacedList& other, std::size_t theirs) const;
@@ -90,6 +93,7 @@ private:
     std::vector<Step> steps_;
     std::vector<Node> nodes_;
     std::unordered_map<std::size_t, std::vector<PixelRect>> visibleParts_;
+    std::unordered_map<std::size_t, Color> opaqueColours_;
 };
 
 }  // namespace sys

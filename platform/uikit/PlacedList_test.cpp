@@ -259,5 +259,49 @@ TEST_F(PlacedListTest, FillsThatChangeNoPixelAreLeftOut) {
     EXPECT_EQ(differingPixels(drawn(placed), everything), 0);
 }
 
+TEST_F(PlacedListTest, ATranslucentFillOverOneOpaqueColourIsPaintedAsTheColourTheyMake) {
+    // A translucent bar over the screen's black, as a navigation bar with nothing under it.
+    auto root = box({0, 0, 160, 160}, Color::black());
+    auto bar = box({0, 0, 160, 44}, Color::white(0.97, 0.96));
+    root->addSubview(bar);
+    auto row = box({0, 44, 160, 40}, Color::whiteColor());
+    row->addSubview(box({10, 10, 20, 20}, Color::rgba(0.2, 0.5, 1, 0.5)));  // over the row
+    root->addSubview(row);
+    // Once drawn, the renderer knows that none of these views draws anything itself.
+    drawn(place(*root));
+    const PlacedList placed = place(*root);
+
+    std::vector<const Color*> opaque;
+    int groundsDrawnWhole = 0;
+    for (std::size_t i = 0; i < placed.list().ops().size(); ++i) {
+        const auto* fill = std::get_if<DisplayList::Fill>(&placed.list().ops()[i]);
+        if (!fill) continue;
+        if (fill->color.alpha < 1) opaque.push_back(placed.opaqueColourOf(i));
+        if (fill->color == Color::black() && placed.steps()[i].needed && !placed.visiblePartOf(i))
+            ++groundsDrawnWhole;
+    }
+    ASSERT_EQ(opaque.size(), 2u);
+    ASSERT_NE(opaque[0], nullptr);
+    EXPECT_NEAR(opaque[0]->red, 0.97 * 0.96, 1e-9);
+    EXPECT_EQ(opaque[0]->alpha, 1);
+    ASSERT_NE(opaque[1], nullptr);
+    EXPECT_NEAR(opaque[1]->blue, 1 * 0.5 + 1 * 0.5, 1e-9);
+    EXPECT_EQ(groundsDrawnWhole, 0) << "the black under the bar is painted over";
+
+    // The same pixels as blending, to the rounding of a channel.
+    BitmapContext blended({160, 160}, kScale);
+    blended.fillRect({0, 0, 160, 160}, Color::black());
+    blended.fillRect({0, 0, 160, 44}, Color::white(0.97, 0.96));
+    blended.fillRect({0, 44, 160, 40}, Color::whiteColor());
+    blended.fillRect({10, 54, 20, 20}, Color::rgba(0.2, 0.5, 1, 0.5));
+    const BitmapContext fast = drawn(placed);
+    for (const auto& [x, y] :
+         {std::pair{5, 5}, std::pair{300, 80}, std::pair{40, 120}, std::pair{100, 200}}) {
+        const std::uint8_t* a = blended.pixels().at(x, y);
+        const std::uint8_t* b = fast.pixels().at(x, y);
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(a[c], b[c], 1) << x << "," << y;
+    }
+}
+
 }  // namespace
 }  // namespace sys

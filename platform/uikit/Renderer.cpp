@@ -444,11 +444,13 @@ void Renderer::playSteps(const PlacedList& placed, BitmapContext& context,
                 [&](const L::EndLayer&) { context.endTransparencyLayer(); },
                 [&](const L::Fill& f) {
                     if (!step.needed || !shows(step.box)) return;
+                    const Color* opaque = placed.opaqueColourOf(i);
+                    const Color& color = opaque ? *opaque : f.color;
                     if (const auto* pieces = placed.visiblePartOf(i)) {
-                        fillPixels(context, *pieces, f.color);
+                        fillPixels(context, *pieces, color);
                         return;
                     }
-                    context.fillPath(Path::roundedRect(f.rect, f.radius), f.color);
+                    context.fillPath(Path::roundedRect(f.rect, f.radius), color);
                 },
                 [&](const L::Stroke& s) {
                     if (!shows(step.box)) return;
