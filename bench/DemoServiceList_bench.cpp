@@ -1,8 +1,8 @@
 // A list endpoint of the demo service ("/api/user/my_friends", signed, with a token) beside a
-// bare cpp-httplib handler that runs the same SQL on the same database, each over kept-alive
-// connections: what the service's road (connection layer, signature, dispatch, envelope, log
-// line) adds to the store's own work. The bare handler does not shape the rows as the endpoint
-// does, so it is a reference, not a same-work baseline.
+// bare cpp-httplib handler that runs the same SQL on the same database and shapes the rows into
+// the same reply, byte for byte, each over kept-alive connections: what the service's road
+// (signature check, dispatch, its request and reply objects, log line) adds to the store's own
+// work and the reply's JSON.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <unistd.h>
@@ -40,6 +40,31 @@ std::int64_t secondsNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+constexpr std::size_t kPageSize = 10;
+
+// A user row as the endpoint shapes it.
+sys::Value shaped(const demoservice::Row& user, const std::string& base) {
+    auto json = std::make_shared<sys::Dictionary>();
+    for (const auto& [name, value] : user) {
+        if (name == "mobile" || value.isNothing()) continue;
+        if (name == "tags") {
+            const auto tags = sys::Json::decode(value.asString());
+            json->set(name, tags && tags->isArray() ? *tags : sys::Value::array());
+        } else if (name == "avatar" || name == "photo" || name == "voice" || name == "type_img") {
+            const std::string path = value.asString();
+            json->set(name,
+                      path.empty() || path.starts_with("http://") || path.starts_with("https://")
+                          ? path
+                          : base + (path.front() == '/' ? path.substr(1) : path));
+        } else if (value.isNumber()) {
+            json->set(name, value.numberText());
+        } else {
+            json->set(name, value);
+        }
+    }
+    return json;
 }
 
 std::string encodedQuery(const std::vector<std::pair<std::string, std::string>>& params) {
@@ -103,31 +128,43 @@ struct DemoServiceBench {
         token = sys::Json::decode(login->body).value_or(sys::Value())["data"]["token"].asString();
     }
 
-    // The same SQL as the endpoint (the token, the user's role, one page of relations), the
-    // rows as JSON; one connection per server thread, statements kept as the service does.
+    // The same SQL as the endpoint (the token, the user's role, one page of relations) and the
+    // same reply: each user without the mobile number and empty columns, tags as a list,
+    // picture paths as URLs of the service, numbers as text, in a page with its cursor, in the
+    // envelope. One connection per server thread, statements kept as the service does.
     void startBare() {
         bare.set_tcp_nodelay(true);
         bare.set_keep_alive_max_count(1'000'000);
         const std::filesystem::path file = folder / "demo.sqlite";
-        bare.Get("/friends", [file](const httplib::Request& req, httplib::Response& res) {
+        const std::string base = "http://127.0.0.1:" + std::to_string(service->port()) + "/";
+        bare.Get("/friends", [file, base](const httplib::Request& req, httplib::Response& res) {
             thread_local std::optional<demoservice::Store> store;
             if (!store) store.emplace(file, demoservice::Store::Access::ReadOnly);
             store->run("BEGIN");
             const auto session =
                 store->queryOne("SELECT uid FROM sessions WHERE token_hash = ? AND expires_at > ?",
                                 {sys::Digest::sha1Hex(req.get_param_value("token")), secondsNow()});
-            sys::Array rows;
+            auto list = std::make_shared<sys::Array>();
+            bool more = false;
             if (session) {
                 const sys::Value uid = session->get("uid");
                 const auto user = store->queryOne("SELECT sex FROM users WHERE uid = ?", {uid});
-                for (auto& row :
-                     store->query(kFriendsSql, {uid, std::int64_t{11}, std::int64_t{0}})) {
-                    rows.push_back(sys::Value(std::move(row)));
-                }
+                const auto rows =
+                    store->query(kFriendsSql, {uid, std::int64_t{kPageSize + 1}, std::int64_t{0}});
+                more = rows.size() > kPageSize;
+                for (std::size_t i = 0; i < rows.size() && i < kPageSize; ++i)
+                    list->push_back(shaped(rows[i], base));
                 benchmark::DoNotOptimize(user);
             }
             store->run("COMMIT");
-            res.set_content(sys::Json::encode(sys::Value(std::move(rows))), "application/json");
+            const sys::Value page = sys::Value::dictionary(
+                {{"list", list}, {"nextpage", more ? std::to_string(kPageSize) : "0"}});
+            res.set_content(
+                sys::Json::encode(sys::Value::dictionary({{"errCode", std::int64_t{200}},
+                                                          {"errMsg", ""},
+                                                          {"data", page},
+                                                          {"common", sys::Value::dictionary()}})),
+                "application/json");
         });
         barePort = bare.bind_to_any_port("127.0.0.1");
         bareThread = std::thread([this] { bare.listen_after_bind(); });
@@ -163,8 +200,16 @@ BENCHMARK(BM_DemoServiceMyFriends)->UseRealTime()->Threads(1)->Threads(4);
 
 void BM_BareHttplibMyFriends(benchmark::State& state) {
     DemoServiceBench& s = demoBench();
-    listGets(state, s.barePort, "/friends?" + encodedQuery({{"token", s.token}, {"nextpage", "0"}}),
-             "\"uid\"");
+    const std::string target = "/friends?" + encodedQuery({{"token", s.token}, {"nextpage", "0"}});
+    // The same work: the bare reply is the endpoint's, byte for byte.
+    const auto endpoint = httplib::Client("127.0.0.1", s.service->port()).Get(s.listTarget);
+    const auto bare = httplib::Client("127.0.0.1", s.barePort).Get(target);
+    if (!endpoint || !bare || bare->body != endpoint->body ||
+        bare->body.find("\"uid\"") == std::string::npos) {
+        state.SkipWithError("the bare reply is not the endpoint's");
+        return;
+    }
+    listGets(state, s.barePort, target, "\"errCode\":200");
 }
 BENCHMARK(BM_BareHttplibMyFriends)->UseRealTime()->Threads(1)->Threads(4);
 

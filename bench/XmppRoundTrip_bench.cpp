@@ -6,8 +6,8 @@
 //              (the kit's did-send callback; a ping behind the message for the bare pair, as
 //              the kit does it) and the second phone has it.
 //   Answered:  the second phone answers each text as it arrives; done when the first hears
-//              the answer (the same-work pair also keeps the answer on both sides, as the kit
-//              does).
+//              the answer (the same-work pair also keeps the answer on both sides and has both
+//              messages confirmed, as the kit does).
 // The bare pair runs twice for Delivered. Doing the kit's work, which is the comparison that
 // counts: the same three durable SQLite commits (the sender's message before it leaves, the
 // receiver's on arrival, the sender's confirmed state; WAL, synchronous=FULL, the store's own
@@ -253,8 +253,10 @@ struct BarePair {
     std::unique_ptr<BareStore> sent;
     std::unique_ptr<BareStore> kept;
     std::string id;
-    // The confirmation that follows every message the kit sends.
+    // The confirmation that follows every message the kit sends, and whether it is sent (the
+    // kit's work, and what Delivered waits for).
     std::string ping;
+    bool confirms = false;
 };
 
 void onBareConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, int, xmpp_stream_error_t*,
@@ -284,11 +286,13 @@ int onBareMessage(xmpp_conn_t* conn, xmpp_stanza_t*, void* userdata) {
     // The answer is kept before it leaves, as the kit keeps what it sends.
     if (pair->kept) pair->kept->add(pair->id + "-answer", "bare-a", "bare-b", "bare-a");
     xmpp_send(conn, pair->reply);
+    if (pair->confirms) xmpp_send_raw_string(conn, "%s", pair->ping.c_str());
     return 1;
 }
 
 // The same socket settings the kit uses: small writes go out at once, reads are acknowledged
-// at once.
+// at once (prosody leaves Nagle's algorithm on: a socket whose acknowledgements are delayed
+// holds the server's next small write for up to 40 ms).
 // (libstrophe tells the socket callback nothing but the connection, hence the list.)
 std::vector<int>& bareSockets() {
     static std::vector<int> sockets;
@@ -348,6 +352,7 @@ void bareLibstrophe(benchmark::State& state, bool answered, BareWork work = {}) 
     BarePair pair;
     pair.answers = answered;
     pair.managed = work.managed;
+    pair.confirms = !answered || work.stored;
     const fs::path home =
         fs::temp_directory_path() / ("drapolix-bench-bare-" + std::to_string(::getpid()));
     if (work.stored) {
@@ -358,8 +363,9 @@ void bareLibstrophe(benchmark::State& state, bool answered, BareWork work = {}) 
     pair.ctx = xmpp_ctx_new(nullptr, nullptr);
     pair.message = bareStanza(pair.ctx, "bare-b", "ping");
     pair.reply = bareStanza(pair.ctx, "bare-a", "pong");
-    pair.a = bareConnection(pair, "bare-a");
+    // The sockets of this pair only: libstrophe hands each one over as its connection is made.
     bareSockets().clear();
+    pair.a = bareConnection(pair, "bare-a");
     while (pair.connected < 1 && !pair.failed) runBare(pair);
     pair.b = bareConnection(pair, "bare-b");
     while (pair.connected < 2 && !pair.failed) runBare(pair);
@@ -376,7 +382,7 @@ void bareLibstrophe(benchmark::State& state, bool answered, BareWork work = {}) 
         pair.id = "bare-" + std::to_string(++sequence);
         if (pair.sent) pair.sent->add(pair.id, "bare-b", "bare-a", "bare-b");
         xmpp_send(pair.a, pair.message);
-        if (!answered) xmpp_send_raw_string(pair.a, "%s", pair.ping.c_str());
+        if (pair.confirms) xmpp_send_raw_string(pair.a, "%s", pair.ping.c_str());
         auto done = [&] {
             return answered ? pair.answered > answers
                             : pair.received > received && pair.confirmed > confirmed;
