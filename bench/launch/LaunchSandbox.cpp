@@ -55,5 +55,9 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("launch sandbox: a signed-in man with %d stored messages\n", count);
+    // Where the bare chat window finds the same page.
+    std::printf("store %s chatter %s\n",
+                (sys::Paths::library() / "IMStore" / account / sys::IMStore::kDatabaseName).c_str(),
+                goddess.c_str());
     return 0;
 }
