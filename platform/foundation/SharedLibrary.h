@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace sys {
 
@@ -34,4 +35,30 @@ private:
     std::string error_;
 };
 
+// The table of functions `Table` of a library the program cannot do without, opened and bound
+// on the first call (`bind(library, table)`), then started (`start(table)`); the process ends
+// with the loader's reason when anything is missing.
+template <class Table, class Bind, class Start>
+const Table& requiredLibrary(const char* soname, Bind&& bind, Start&& start) {
+    static const Table table = [&] {
+        SharedLibrary library(soname);
+        Table functions;
+        bind(library, functions);
+        library.require();
+        start(functions);
+        return functions;
+    }();
+    return table;
+}
+
+template <class Table, class Bind>
+const Table& requiredLibrary(const char* soname, Bind&& bind) {
+    return requiredLibrary<Table>(soname, std::forward<Bind>(bind), [](const Table&) {});
+}
+
 }  // namespace sys
+
+// For a table listed as an X-macro of (prefix, name) pairs: a member `name` of the type of the
+// library's function `prefix##name`, and its binding (in a `bind` with `library` and `table`).
+#define SYS_LIBRARY_MEMBER(prefix, name) decltype(&::prefix##name) name = nullptr;
+#define SYS_LIBRARY_BIND(prefix, name) library.bind(table.name, #prefix #name);

@@ -15,28 +15,19 @@ namespace {
 // opencore's AMR codec, opened the first time a clip is converted.
 struct Opencore {
 #define SYS_OPENCORE_FUNCTIONS(X) \
-    X(Decoder_Interface_Decode)   \
-    X(Decoder_Interface_exit)     \
-    X(Decoder_Interface_init)     \
-    X(Encoder_Interface_Encode)   \
-    X(Encoder_Interface_exit)     \
-    X(Encoder_Interface_init)
-#define SYS_OPENCORE_MEMBER(name) decltype(&::name) name = nullptr;
-    SYS_OPENCORE_FUNCTIONS(SYS_OPENCORE_MEMBER)
-#undef SYS_OPENCORE_MEMBER
+    X(, Decoder_Interface_Decode) \
+    X(, Decoder_Interface_exit)   \
+    X(, Decoder_Interface_init)   \
+    X(, Encoder_Interface_Encode) \
+    X(, Encoder_Interface_exit)   \
+    X(, Encoder_Interface_init)
+    SYS_OPENCORE_FUNCTIONS(SYS_LIBRARY_MEMBER)
 };
 
 const Opencore& opencore() {
-    static const Opencore functions = [] {
-        SharedLibrary library(SYS_AMRNB_LIBRARY);
-        Opencore table;
-#define SYS_OPENCORE_BIND(name) library.bind(table.name, #name);
-        SYS_OPENCORE_FUNCTIONS(SYS_OPENCORE_BIND)
-#undef SYS_OPENCORE_BIND
-        library.require();
-        return table;
-    }();
-    return functions;
+    return requiredLibrary<Opencore>(
+        SYS_AMRNB_LIBRARY,
+        [](SharedLibrary& library, Opencore& table) { SYS_OPENCORE_FUNCTIONS(SYS_LIBRARY_BIND) });
 }
 
 // Bit rates of modes 0 to 7, at 50 frames a second.

@@ -97,48 +97,39 @@ std::string mimeTypeOf(std::string_view contentType) {
 // libcurl and its TLS chain, opened by the first client's worker when its first request comes:
 // a launch that sends nothing before its first frame neither maps nor relocates them.
 struct Curl {
-#define SYS_CURL_FUNCTIONS(X) \
-    X(easy_cleanup)           \
-    X(easy_getinfo)           \
-    X(easy_init)              \
-    X(easy_reset)             \
-    X(easy_setopt)            \
-    X(easy_strerror)          \
-    X(global_init)            \
-    X(mime_addpart)           \
-    X(mime_data)              \
-    X(mime_filename)          \
-    X(mime_free)              \
-    X(mime_init)              \
-    X(mime_name)              \
-    X(mime_type)              \
-    X(multi_add_handle)       \
-    X(multi_cleanup)          \
-    X(multi_info_read)        \
-    X(multi_init)             \
-    X(multi_perform)          \
-    X(multi_poll)             \
-    X(multi_remove_handle)    \
-    X(multi_wakeup)           \
-    X(slist_append)           \
-    X(slist_free_all)
-#define SYS_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;
-    SYS_CURL_FUNCTIONS(SYS_CURL_MEMBER)
-#undef SYS_CURL_MEMBER
+#define SYS_CURL_FUNCTIONS(X)     \
+    X(curl_, easy_cleanup)        \
+    X(curl_, easy_getinfo)        \
+    X(curl_, easy_init)           \
+    X(curl_, easy_reset)          \
+    X(curl_, easy_setopt)         \
+    X(curl_, easy_strerror)       \
+    X(curl_, global_init)         \
+    X(curl_, mime_addpart)        \
+    X(curl_, mime_data)           \
+    X(curl_, mime_filename)       \
+    X(curl_, mime_free)           \
+    X(curl_, mime_init)           \
+    X(curl_, mime_name)           \
+    X(curl_, mime_type)           \
+    X(curl_, multi_add_handle)    \
+    X(curl_, multi_cleanup)       \
+    X(curl_, multi_info_read)     \
+    X(curl_, multi_init)          \
+    X(curl_, multi_perform)       \
+    X(curl_, multi_poll)          \
+    X(curl_, multi_remove_handle) \
+    X(curl_, multi_wakeup)        \
+    X(curl_, slist_append)        \
+    X(curl_, slist_free_all)
+    SYS_CURL_FUNCTIONS(SYS_LIBRARY_MEMBER)
 };
 
 const Curl& curl() {
-    static const Curl functions = [] {
-        SharedLibrary library(SYS_CURL_LIBRARY);
-        Curl table;
-#define SYS_CURL_BIND(name) library.bind(table.name, "curl_" #name);
-        SYS_CURL_FUNCTIONS(SYS_CURL_BIND)
-#undef SYS_CURL_BIND
-        library.require();
-        table.global_init(CURL_GLOBAL_DEFAULT);
-        return table;
-    }();
-    return functions;
+    return requiredLibrary<Curl>(
+        SYS_CURL_LIBRARY,
+        [](SharedLibrary& library, Curl& table) { SYS_CURL_FUNCTIONS(SYS_LIBRARY_BIND) },
+        [](const Curl& table) { table.global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 }  // namespace

@@ -13,24 +13,19 @@ namespace {
 
 // gumbo, opened when the first page is read.
 struct Gumbo {
-    decltype(&::gumbo_destroy_output) destroy_output = nullptr;
-    decltype(&::gumbo_get_attribute) get_attribute = nullptr;
-    decltype(&::gumbo_parse_with_options) parse_with_options = nullptr;
+#define SYS_GUMBO_FUNCTIONS(X) \
+    X(gumbo_, destroy_output)  \
+    X(gumbo_, get_attribute)   \
+    X(gumbo_, parse_with_options)
+    SYS_GUMBO_FUNCTIONS(SYS_LIBRARY_MEMBER)
     decltype(&::kGumboDefaultOptions) defaultOptions = nullptr;
 };
 
 const Gumbo& gumbo() {
-    static const Gumbo functions = [] {
-        SharedLibrary library(SYS_GUMBO_LIBRARY);
-        Gumbo table;
-        library.bind(table.destroy_output, "gumbo_destroy_output");
-        library.bind(table.get_attribute, "gumbo_get_attribute");
-        library.bind(table.parse_with_options, "gumbo_parse_with_options");
+    return requiredLibrary<Gumbo>(SYS_GUMBO_LIBRARY, [](SharedLibrary& library, Gumbo& table) {
+        SYS_GUMBO_FUNCTIONS(SYS_LIBRARY_BIND)
         library.bind(table.defaultOptions, "kGumboDefaultOptions");
-        library.require();
-        return table;
-    }();
-    return functions;
+    });
 }
 
 bool isBlank(char c) {

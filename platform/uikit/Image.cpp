@@ -38,40 +38,31 @@ bool tooLarge(std::uint64_t width, std::uint64_t height, std::int64_t maxPixels)
 
 // libjpeg, opened when the first JPEG is read or written (the bundle's pictures are PNGs).
 struct Jpeg {
-#define SYS_JPEG_FUNCTIONS(X) \
-    X(calc_output_dimensions) \
-    X(CreateCompress)         \
-    X(CreateDecompress)       \
-    X(destroy_compress)       \
-    X(destroy_decompress)     \
-    X(finish_compress)        \
-    X(finish_decompress)      \
-    X(mem_dest)               \
-    X(mem_src)                \
-    X(read_header)            \
-    X(read_scanlines)         \
-    X(set_defaults)           \
-    X(set_quality)            \
-    X(start_compress)         \
-    X(start_decompress)       \
-    X(std_error)              \
-    X(write_scanlines)
-#define SYS_JPEG_MEMBER(name) decltype(&::jpeg_##name) name = nullptr;
-    SYS_JPEG_FUNCTIONS(SYS_JPEG_MEMBER)
-#undef SYS_JPEG_MEMBER
+#define SYS_JPEG_FUNCTIONS(X)        \
+    X(jpeg_, calc_output_dimensions) \
+    X(jpeg_, CreateCompress)         \
+    X(jpeg_, CreateDecompress)       \
+    X(jpeg_, destroy_compress)       \
+    X(jpeg_, destroy_decompress)     \
+    X(jpeg_, finish_compress)        \
+    X(jpeg_, finish_decompress)      \
+    X(jpeg_, mem_dest)               \
+    X(jpeg_, mem_src)                \
+    X(jpeg_, read_header)            \
+    X(jpeg_, read_scanlines)         \
+    X(jpeg_, set_defaults)           \
+    X(jpeg_, set_quality)            \
+    X(jpeg_, start_compress)         \
+    X(jpeg_, start_decompress)       \
+    X(jpeg_, std_error)              \
+    X(jpeg_, write_scanlines)
+    SYS_JPEG_FUNCTIONS(SYS_LIBRARY_MEMBER)
 };
 
 const Jpeg& jpeg() {
-    static const Jpeg functions = [] {
-        SharedLibrary library(SYS_JPEG_LIBRARY);
-        Jpeg table;
-#define SYS_JPEG_BIND(name) library.bind(table.name, "jpeg_" #name);
-        SYS_JPEG_FUNCTIONS(SYS_JPEG_BIND)
-#undef SYS_JPEG_BIND
-        library.require();
-        return table;
-    }();
-    return functions;
+    return requiredLibrary<Jpeg>(SYS_JPEG_LIBRARY, [](SharedLibrary& library, Jpeg& table) {
+        SYS_JPEG_FUNCTIONS(SYS_LIBRARY_BIND)
+    });
 }
 
 // libjpeg reports fatal errors through error_exit, which must not return: jump back to the

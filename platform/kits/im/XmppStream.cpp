@@ -33,62 +33,53 @@ namespace {
 // libstrophe and its TLS library, opened and set up by the first connection's thread (or the
 // first stanza read), not before the launch's first frame.
 struct Strophe {
-#define SYS_STROPHE_FUNCTIONS(X)       \
-    X(conn_is_secured)                 \
-    X(conn_new)                        \
-    X(conn_release)                    \
-    X(conn_send_queue_len)             \
-    X(conn_set_flags)                  \
-    X(conn_set_jid)                    \
-    X(conn_set_pass)                   \
-    X(conn_set_sockopt_callback)       \
-    X(connect_client)                  \
-    X(ctx_free)                        \
-    X(ctx_new)                         \
-    X(disconnect)                      \
-    X(handler_add)                     \
-    X(initialize)                      \
-    X(run_once)                        \
-    X(send)                            \
-    X(sockopt_cb_keepalive)            \
-    X(stanza_add_child_ex)             \
-    X(stanza_get_attribute_count)      \
-    X(stanza_get_attributes)           \
-    X(stanza_get_child_by_name_and_ns) \
-    X(stanza_get_children)             \
-    X(stanza_get_name)                 \
-    X(stanza_get_next)                 \
-    X(stanza_get_ns)                   \
-    X(stanza_get_text_ptr)             \
-    X(stanza_get_type)                 \
-    X(stanza_is_text)                  \
-    X(stanza_new)                      \
-    X(stanza_new_from_string)          \
-    X(stanza_release)                  \
-    X(stanza_reply)                    \
-    X(stanza_reply_error)              \
-    X(stanza_set_attribute)            \
-    X(stanza_set_name)                 \
-    X(stanza_set_ns)                   \
-    X(stanza_set_text_with_size)       \
-    X(stanza_set_type)
-#define SYS_STROPHE_MEMBER(name) decltype(&::xmpp_##name) name = nullptr;
-    SYS_STROPHE_FUNCTIONS(SYS_STROPHE_MEMBER)
-#undef SYS_STROPHE_MEMBER
+#define SYS_STROPHE_FUNCTIONS(X)              \
+    X(xmpp_, conn_is_secured)                 \
+    X(xmpp_, conn_new)                        \
+    X(xmpp_, conn_release)                    \
+    X(xmpp_, conn_send_queue_len)             \
+    X(xmpp_, conn_set_flags)                  \
+    X(xmpp_, conn_set_jid)                    \
+    X(xmpp_, conn_set_pass)                   \
+    X(xmpp_, conn_set_sockopt_callback)       \
+    X(xmpp_, connect_client)                  \
+    X(xmpp_, ctx_free)                        \
+    X(xmpp_, ctx_new)                         \
+    X(xmpp_, disconnect)                      \
+    X(xmpp_, handler_add)                     \
+    X(xmpp_, initialize)                      \
+    X(xmpp_, run_once)                        \
+    X(xmpp_, send)                            \
+    X(xmpp_, sockopt_cb_keepalive)            \
+    X(xmpp_, stanza_add_child_ex)             \
+    X(xmpp_, stanza_get_attribute_count)      \
+    X(xmpp_, stanza_get_attributes)           \
+    X(xmpp_, stanza_get_child_by_name_and_ns) \
+    X(xmpp_, stanza_get_children)             \
+    X(xmpp_, stanza_get_name)                 \
+    X(xmpp_, stanza_get_next)                 \
+    X(xmpp_, stanza_get_ns)                   \
+    X(xmpp_, stanza_get_text_ptr)             \
+    X(xmpp_, stanza_get_type)                 \
+    X(xmpp_, stanza_is_text)                  \
+    X(xmpp_, stanza_new)                      \
+    X(xmpp_, stanza_new_from_string)          \
+    X(xmpp_, stanza_release)                  \
+    X(xmpp_, stanza_reply)                    \
+    X(xmpp_, stanza_reply_error)              \
+    X(xmpp_, stanza_set_attribute)            \
+    X(xmpp_, stanza_set_name)                 \
+    X(xmpp_, stanza_set_ns)                   \
+    X(xmpp_, stanza_set_text_with_size)       \
+    X(xmpp_, stanza_set_type)
+    SYS_STROPHE_FUNCTIONS(SYS_LIBRARY_MEMBER)
 };
 
 const Strophe& strophe() {
-    static const Strophe functions = [] {
-        SharedLibrary library(SYS_STROPHE_LIBRARY);
-        Strophe table;
-#define SYS_STROPHE_BIND(name) library.bind(table.name, "xmpp_" #name);
-        SYS_STROPHE_FUNCTIONS(SYS_STROPHE_BIND)
-#undef SYS_STROPHE_BIND
-        library.require();
-        table.initialize();
-        return table;
-    }();
-    return functions;
+    return requiredLibrary<Strophe>(
+        SYS_STROPHE_LIBRARY,
+        [](SharedLibrary& library, Strophe& table) { SYS_STROPHE_FUNCTIONS(SYS_LIBRARY_BIND) },
+        [](const Strophe& table) { table.initialize(); });
 }
 
 // How long the connection's thread waits for its sockets before libstrophe gets a turn anyway
