@@ -125,7 +125,7 @@ struct DesktopWindow::Impl {
         SDL_Surface* surface = sdl().GetWindowSurface(window);
         if (!surface || surface->format->BytesPerPixel != 4) return false;
         const BitmapContext::NativePixels frame = canvas->nativePixels();
-        const bool copy = !direct || surface != boundTo || surface->pixels != boundPixels;
+        const bool copy = !direct;  // bindCanvas() ran first: the canvas is this surface
         // The canvas holds cairo's native 0xAARRGGBB words, opaque on the screen's black ground.
         const SDL_PixelFormat& f = *surface->format;
         const bool same = sameLayout(f);
