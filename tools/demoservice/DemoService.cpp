@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -115,6 +116,11 @@ struct DemoService::Impl {
 
     void openStore();
     void listen();
+    // The body limit of the route, capped by the service's; a form's for an unknown route.
+    std::size_t bodyLimit(std::string_view method, std::string_view path) const {
+        const Router::Route* route = definition.routes().find(method, Router::normalisedPath(path));
+        return std::min(route ? route->options.maxBodyBytes : kFormBodyBytes, options.maxBodyBytes);
+    }
     void serve(const IncomingRequest& incoming, httplib::Response& res) {
         send(dispatcher->handle(incoming), res);
     }
@@ -148,20 +154,23 @@ void DemoService::Impl::listen() {
     server.emplace(limits, [](int status) {
         return Dispatcher::envelope(ApiReply::failure(status, transportMessage(status))).body;
     });
+    server->setBodyLimit(
+        [this](std::string_view method, std::string_view path) { return bodyLimit(method, path); });
     server->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         serve(incomingOf(req), res);
     });
-    server->Post(".*", httplib::Server::HandlerWithContentReader(
-                           [this](const httplib::Request& req, httplib::Response& res,
-                                  const httplib::ContentReader& reader) {
-                               IncomingRequest incoming = incomingOf(req);
-                               if (!readBody(req, reader, options.maxBodyBytes, incoming)) {
-                                   // httplib marks a body over the limit with 413 too.
-                                   incoming.tooLarge = incoming.tooLarge || res.status == 413;
-                                   incoming.malformedBody = !incoming.tooLarge;
-                               }
-                               serve(incoming, res);
-                           }));
+    server->Post(".*",
+                 httplib::Server::HandlerWithContentReader(
+                     [this](const httplib::Request& req, httplib::Response& res,
+                            const httplib::ContentReader& reader) {
+                         IncomingRequest incoming = incomingOf(req);
+                         if (!readBody(req, reader, bodyLimit(req.method, req.path), incoming)) {
+                             // httplib marks a body over the limit with 413 too.
+                             incoming.tooLarge = incoming.tooLarge || res.status == 413;
+                             incoming.malformedBody = !incoming.tooLarge;
+                         }
+                         serve(incoming, res);
+                     }));
     server->set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
             if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;

@@ -1,9 +1,14 @@
 #include "tools/demoservice/DemoService.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -20,6 +25,7 @@
 #include "tools/demoservice/ErrorCodes.h"
 #include "tools/demoservice/RequestSignature.h"
 #include "tools/demoservice/SeedLoader.h"
+#include "tools/demoservice/Store.h"
 #include "tools/demoservice/endpoints/GrabEndpoints.h"
 #include "tools/demoservice/endpoints/ToolsEndpoints.h"
 
@@ -275,11 +281,58 @@ TEST_F(DemoServiceTest, MalformedInputGetsAClearError) {
 }
 
 TEST_F(DemoServiceTest, OversizedBodiesAreRefused) {
+    // A form route takes texts and ids: far less than an upload.
+    const Reply form = post("/api/user/code", {{"mobile", std::string(100'000, '1')}});
+    EXPECT_EQ(form.status, 413) << form.body;
+    EXPECT_EQ(form.errCode(), kTooLarge) << form.body;
+
     start(/*reset=*/false, /*maxBodyBytes=*/1024);
     const Reply reply = post("/api/user/code", {{"mobile", std::string(2000, '1')}});
+    EXPECT_EQ(reply.status, 413) << reply.body;
     EXPECT_EQ(reply.errCode(), kTooLarge) << reply.body;
     EXPECT_FALSE(reply.errMsg().empty());
     EXPECT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess);
+}
+
+// A client socket that sends a request's head and the start of its body, then stays silent.
+class StalledBody {
+public:
+    StalledBody(int port, const std::string& path)
+        : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const std::string start = "POST " + path +
+                                  " HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                                  "application/x-www-form-urlencoded\r\nContent-Length: "
+                                  "100000\r\n\r\nnickname=";
+        sent_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                ::send(fd_, start.data(), start.size(), MSG_NOSIGNAL) ==
+                    static_cast<ssize_t>(start.size());
+    }
+    ~StalledBody() { ::close(fd_); }
+    StalledBody(const StalledBody&) = delete;
+    StalledBody& operator=(const StalledBody&) = delete;
+    bool sent() const { return sent_; }
+
+private:
+    int fd_;
+    bool sent_ = false;
+};
+
+TEST_F(DemoServiceTest, SlowBodiesLeaveOrdinaryRequestsAnswered) {
+    std::vector<std::unique_ptr<StalledBody>> stalled;
+    for (int i = 0; i < 64; ++i) {
+        stalled.push_back(std::make_unique<StalledBody>(service_->port(), "/api/user/edit"));
+        ASSERT_TRUE(stalled.back()->sent());
+    }
+    // Whoever sends bodies slowly holds connections, not the workers that answer others: the
+    // service stays available within a second.
+    const auto asked = std::chrono::steady_clock::now();
+    const Reply ordinary = get("/api/config/config_msg", {});
+    EXPECT_EQ(ordinary.errCode(), kSuccess) << ordinary.body;
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
 }
 
 TEST_F(DemoServiceTest, ChunkedAndMultipartBodiesStopAtTheLimitAndKeepNothing) {
@@ -864,6 +917,29 @@ TEST_F(GrabEndpointsTest, PeopleListsAndReports) {
             << c.uid << " " << c.info.size();
     }
     EXPECT_TRUE(log_->contains("report on user 2003 by user 1002"));
+}
+
+TEST(StoreTest, KeepsItsMostRecentlyUsedStatementsOnly) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("store-test-" + std::to_string(::getpid()) + ".sqlite");
+    std::filesystem::remove(file);
+    {
+        Store store(file);
+        const auto number = [&](int n) {
+            // Each text is a statement of its own.
+            return store.queryOne("SELECT ? + " + std::to_string(n) + " AS n", {1})
+                ->get("n")
+                .asInt();
+        };
+        for (int n = 0; n < 2 * static_cast<int>(Store::kKeptStatements); ++n) {
+            ASSERT_EQ(number(n), n + 1);
+        }
+        EXPECT_EQ(store.keptStatements(), Store::kKeptStatements);
+        EXPECT_EQ(number(0), 1) << "a statement let go is prepared again";
+        EXPECT_EQ(number(2 * static_cast<int>(Store::kKeptStatements) - 1),
+                  2 * static_cast<int>(Store::kKeptStatements));
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(SeedLoaderTest, AFileReferenceStoresTheFilesBytesAndStaysInTheSeedFolder) {

@@ -35,8 +35,9 @@ Dispatcher::Dispatcher(const ServiceDefinition& definition, StorePool& stores,
       now_(std::move(now)),
       baseUrl_(std::move(baseUrl)) {}
 
+// A refused body is refused on the HTTP level too; every other answer is an envelope in a 200.
 OutgoingReply Dispatcher::envelope(const ApiReply& reply) {
-    return {200, kJsonType, reply.json()};
+    return {reply.errCode == kTooLarge ? 413 : 200, kJsonType, reply.json()};
 }
 
 OutgoingReply Dispatcher::handle(const IncomingRequest& incoming) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,12 @@ struct SignatureRule {
     static SignatureRule ifPresent() { return {Kind::IfPresent, {}}; }
 };
 
+// The largest bodies routes take: a form carries texts and ids; an upload a voice clip or a
+// picture (a phone photo as JPEG).
+inline constexpr std::size_t kFormBodyBytes = 64 * 1024;
+inline constexpr std::size_t kVoiceBodyBytes = 1024 * 1024;
+inline constexpr std::size_t kPictureBodyBytes = 8 * 1024 * 1024;
+
 struct RouteOptions {
     Access access = Access::Public;
     SignatureRule signature = SignatureRule::required();
@@ -44,6 +51,8 @@ struct RouteOptions {
     // The handler only reads: it runs on a read-only connection in a read transaction, beside
     // other requests and the writer.
     bool readsOnly = false;
+    // A longer body is refused (413) before it is read; the service's own limit caps it.
+    std::size_t maxBodyBytes = kFormBodyBytes;
 };
 
 using ApiHandler = std::function<ApiReply(const ApiRequest&)>;

@@ -401,7 +401,9 @@ void addFeedEndpoints(ServiceDefinition& service) {
     routes.get("/api/config/feed_get_share", feedGetShare, reading);
     routes.get("/api/config/feed_share", feedShare, signedIn);
     // The editor's upload goes out unsigned, with the goddess's token.
-    const RouteOptions upload{.access = Access::SignedIn, .signature = SignatureRule::ifPresent()};
+    const RouteOptions upload{.access = Access::SignedIn,
+                              .signature = SignatureRule::ifPresent(),
+                              .maxBodyBytes = kVoiceBodyBytes};
     routes.post("/api/product/add_goods", addScene, upload);
     routes.post("/api/product/edit_goods", editScene, upload);
     routes.raw(kSceneVoicePrefix, storedVoice("scenes", "sid"));

@@ -147,7 +147,9 @@ void addFittingRoomEndpoints(ServiceDefinition& service) {
     routes.get("/api/goods/show", shop, signedIn);
     // The picture goes out through the bare HTTP client: unsigned, with the goddess's token.
     routes.post("/api/fitting_room/save", saveRoomPicture,
-                {.access = Access::SignedIn, .signature = SignatureRule::ifPresent()});
+                {.access = Access::SignedIn,
+                 .signature = SignatureRule::ifPresent(),
+                 .maxBodyBytes = kPictureBodyBytes});
 }
 
 }  // namespace demoservice

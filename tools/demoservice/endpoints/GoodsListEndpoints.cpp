@@ -266,7 +266,8 @@ void addGoodsListEndpoints(ServiceDefinition& service) {
 
     auto& routes = service.routes();
     const RouteOptions signedIn{.access = Access::SignedIn};
-    routes.post("/api/search/listbysort_new", listBySort, signedIn);
+    routes.post("/api/search/listbysort_new", listBySort,
+                {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/api/search/listbywordprecision", listByWord, signedIn);
     routes.get("/api/search/hotwords", hotWords);
     routes.get("/api/search/listbyword", suggestions);

@@ -216,7 +216,9 @@ void addToolsEndpoints(ServiceDefinition& service) {
                {.access = Access::SignedIn, .readsOnly = true});
     // The summon upload goes out as the caller built it: multipart, without a signature.
     routes.post("/api/tools/call_info", callInfo,
-                {.access = Access::SignedIn, .signature = SignatureRule::ifPresent()});
+                {.access = Access::SignedIn,
+                 .signature = SignatureRule::ifPresent(),
+                 .maxBodyBytes = kVoiceBodyBytes});
     routes.get("/api/tools/call_ns", callNs, {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/api/tools/call_confirm", callConfirm, {.access = Access::SignedIn});
 }

@@ -363,7 +363,9 @@ void addUserEndpoints(ServiceDefinition& service) {
     // Multipart uploads signed by the screen, unsigned picture uploads, and form posts through
     // the request engine all edit the profile.
     routes.post("/api/user/edit", editUser,
-                {.access = Access::SignedIn, .signature = SignatureRule::ifPresent()});
+                {.access = Access::SignedIn,
+                 .signature = SignatureRule::ifPresent(),
+                 .maxBodyBytes = kPictureBodyBytes});
     routes.get("/api/user/push_ready", pushReady, {.access = Access::SignedIn});
     routes.get("/api/user/my_friends", myFriends, {.access = Access::SignedIn, .readsOnly = true});
     routes.post("/api/user/report", reportUser, {.access = Access::SignedIn});

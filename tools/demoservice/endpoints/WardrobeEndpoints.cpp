@@ -237,7 +237,9 @@ void addWardrobeEndpoints(ServiceDefinition& service) {
     routes.get("/api/fitting_room/index", fittingRoomIndex, signedIn);
     // The album's upload goes out unsigned, with the man's token.
     routes.post("/api/tools/photo_add", photoAdd,
-                {.access = Access::SignedIn, .signature = SignatureRule::ifPresent()});
+                {.access = Access::SignedIn,
+                 .signature = SignatureRule::ifPresent(),
+                 .maxBodyBytes = kPictureBodyBytes});
 }
 
 }  // namespace demoservice
