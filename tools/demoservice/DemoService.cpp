@@ -141,6 +141,7 @@ void DemoService::Impl::openStore() {
     store.execute(RequestNonces::kSchema);
     for (const std::string& statement : definition.tables()) store.execute(statement);
     SeedLoader::loadMissing(store, definition.seeds(), options.seedFolder, options.now());
+    *definition.payNotifyKey() = options.payNotifyKey;
     IMAccounts& imAccounts = *definition.imAccounts();
     if (options.imServer) imAccounts.useServer(*options.imServer);
     imAccounts.provisionAll(store);

@@ -22,6 +22,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/TextNumbers.h"
+#include "platform/kits/PaymentNotice.h"
 #include "tools/demoservice/ErrorCodes.h"
 #include "tools/demoservice/RequestSignature.h"
 #include "tools/demoservice/SeedLoader.h"
@@ -33,6 +34,7 @@ namespace demoservice {
 namespace {
 
 constexpr const char* kServiceSalt = "Te5tSalt0123";
+constexpr const char* kPayKey = "PayN0tifyKey";
 constexpr std::int64_t kStart = 1'700'000'000;
 
 using Params = std::vector<std::pair<std::string, std::string>>;
@@ -101,6 +103,7 @@ protected:
         options.dataFolder = folder_;
         options.reset = reset;
         options.signingSalt = kServiceSalt;
+        options.payNotifyKey = kPayKey;
         options.now = [this] { return now_.load(); };
         options.maxBodyBytes = maxBodyBytes;
         service_ = std::make_unique<DemoService>(std::move(options));
@@ -1179,7 +1182,7 @@ TEST_F(ProfileEndpointsTest, WeChatSignInKeepsOneAccountPerUnionId) {
     EXPECT_TRUE(log_->contains("POST /api/user/weixin_login -> 200 (signature ok, signed twice)"));
 }
 
-TEST_F(DemoServiceTest, ARedPacketPaidByWeChatOrAlipayCarriesTheProvidersOrderAndSparesTheBalance) {
+TEST_F(DemoServiceTest, ARedPacketByWeChatOrAlipayIsPaidOnlyWhenTheProviderReportsIt) {
     const std::string man = signIn("13800000001");
     const auto payType = get("/callback/pay/pay_type", {{"token", man}}).data();
     EXPECT_EQ(payType["wx_status"].asString() + payType["alipay_status"].asString(), "11");
@@ -1188,23 +1191,119 @@ TEST_F(DemoServiceTest, ARedPacketPaidByWeChatOrAlipayCarriesTheProvidersOrderAn
             "/callback/pay/pay_lists",
             {{"token", man}, {"uid", "2001"}, {"price", "500"}, {"type", type}, {"nonce", nonce}});
     };
+    const auto status = [&](const std::string& id) {
+        return get("/callback/pay/get_order", {{"token", man}, {"order_id", id}})
+            .data()["status"]
+            .asString();
+    };
+    // The provider's notification, signed as its kit signs it.
+    const auto notify = [&](sys::PaymentNotice::Fields fields, const std::string& key) {
+        fields["sign"] = sys::PaymentNotice::sign(key, fields);
+        return post("/callback/pay/notify", Params(fields.begin(), fields.end()), /*sign=*/false);
+    };
     const Reply wechat = order("2", "w1");
     ASSERT_EQ(wechat.errCode(), kSuccess) << wechat.body << " (more than the balance: no matter)";
     const std::string id = wechat.data()["order_id"].asString();
-    EXPECT_EQ(wechat.data()["wx_str"]["prepayid"].asString(), "wx" + id);
+    const std::string prepay = wechat.data()["wx_str"]["prepayid"].asString();
     EXPECT_TRUE(wechat.data()["wx_str"]["timestamp"].isNumber());
+    EXPECT_EQ(status(id), "-1") << "unpaid until the provider says so";
+
+    const struct {
+        const char* what;
+        sys::PaymentNotice::Fields fields;
+        const char* key;
+        std::int64_t code;
+    } refused[] = {
+        {"another key", {{"channel", "wechat"}, {"trade_ref", prepay}}, "guess", kBadSignature},
+        {"no signature", {{"channel", "wechat"}, {"trade_ref", prepay}}, "", kBadSignature},
+        {"another channel", {{"channel", "alipay"}, {"trade_ref", id}}, kPayKey, kNotFound},
+        {"no such order", {{"channel", "wechat"}, {"trade_ref", "wxRP999"}}, kPayKey, kNotFound},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(notify(c.fields, c.key).errCode(), c.code) << c.what;
+        EXPECT_EQ(status(id), "-1") << c.what;
+    }
+    EXPECT_EQ(notify({{"channel", "wechat"}, {"trade_ref", prepay}}, kPayKey).errCode(), kSuccess);
+    EXPECT_EQ(status(id), "0") << "paid";
+    EXPECT_TRUE(log_->contains("red packet " + id + " paid by WeChat"));
+
     const Reply alipay = order("1", "a1");
-    EXPECT_NE(alipay.data()["ali_str"].asString().find("out_trade_no=\"" +
-                                                       alipay.data()["order_id"].asString()),
+    const std::string alipayId = alipay.data()["order_id"].asString();
+    EXPECT_NE(alipay.data()["ali_str"].asString().find("out_trade_no=\"" + alipayId),
               std::string::npos);
+    EXPECT_EQ(
+        notify({{"channel", "alipay"}, {"trade_ref", alipayId}, {"total_fee", "5.0"}}, kPayKey)
+            .errCode(),
+        kBadRequest)
+        << "another amount than ordered";
+    EXPECT_EQ(status(alipayId), "-1");
+    EXPECT_EQ(
+        notify({{"channel", "alipay"}, {"trade_ref", alipayId}, {"total_fee", "500.0"}}, kPayKey)
+            .errCode(),
+        kSuccess);
+    EXPECT_EQ(status(alipayId), "0");
+
     EXPECT_EQ(order("9", "x1").errCode(), kBadRequest);
-    EXPECT_EQ(get("/callback/pay/get_order", {{"token", man}, {"order_id", id}})
-                  .data()["status"]
-                  .asString(),
-              "0")
-        << "confirmed paid";
     EXPECT_EQ(get("/callback/pay/pay_type", {{"token", man}}).data()["unused_num"].asString(),
-              payType["unused_num"].asString());
+              payType["unused_num"].asString())
+        << "the balance is spared";
+}
+
+TEST_F(DemoServiceTest, RedPacketAmountsAreChargedExactlyOrRefused) {
+    const std::string man = signIn("13800000001");
+    const auto balance = [&] {
+        return get("/callback/pay/pay_type", {{"token", man}}).data()["unused_num"].asString();
+    };
+    int nonce = 0;
+    const auto pay = [&](const std::string& price, const std::string& type,
+                         const std::string& receiver = "2001") {
+        return get("/callback/pay/pay_lists", {{"token", man},
+                                               {"uid", receiver},
+                                               {"price", price},
+                                               {"type", type},
+                                               {"nonce", "n" + std::to_string(++nonce)}});
+    };
+    const std::string before = balance();
+    ASSERT_EQ(before, "184.6") << "the seeded packets spent 15.4";
+    const std::string nines(400, '9');
+    for (const char* type : {"3", "2", "1"}) {
+        for (const std::string& price :
+             {std::string("0x10"), std::string("10abc"), std::string("1e2"), std::string("inf"),
+              std::string("1e309"), std::string("-1"), std::string("0"), std::string("0.001"),
+              std::string(" 5"), std::string("+5"), std::string("5."), nines}) {
+            const Reply refused = pay(price, type);
+            EXPECT_EQ(refused.errCode(), kBadRequest) << price << " by " << type << refused.body;
+            EXPECT_FALSE(refused.errMsg().empty()) << price;
+        }
+        EXPECT_EQ(pay("0.99", type).errMsg(), "红包金额不能低于1元哦") << type;
+        for (const char* receiver : {"01002", "+2001", " 2001", "2001 ", "1001"}) {
+            EXPECT_EQ(pay("5", type, receiver).errCode(), kBadRequest)
+                << receiver << " by " << type;
+        }
+    }
+    EXPECT_EQ(balance(), before) << "nothing refused was charged";
+
+    const Reply paid = pay("3.96", "3");
+    ASSERT_EQ(paid.errCode(), kSuccess) << paid.body;
+    EXPECT_EQ(balance(), "180.64") << "exactly what was asked";
+    const Reply order = get("/callback/pay/get_order",
+                            {{"token", man}, {"order_id", paid.data()["order_id"].asString()}});
+    EXPECT_EQ(order.data()["price"].asString(), "3.96");
+    EXPECT_EQ(order.data()["point"].asString(), "39");
+    const Reply ordered = pay("99999.99", "2");
+    ASSERT_EQ(ordered.errCode(), kSuccess) << ordered.body;
+    EXPECT_EQ(get("/callback/pay/get_order",
+                  {{"token", man}, {"order_id", ordered.data()["order_id"].asString()}})
+                  .data()["price"]
+                  .asString(),
+              "99999.99");
+    EXPECT_EQ(pay("5", "3", "1002").errMsg(), "只能给女神发红包") << "a man pays goddesses";
+    const Reply fromGoddess = get("/callback/pay/pay_lists", {{"token", signIn("13900000002")},
+                                                              {"uid", "2001"},
+                                                              {"price", "5"},
+                                                              {"type", "3"},
+                                                              {"nonce", "g1"}});
+    EXPECT_EQ(fromGoddess.errMsg(), "只有男士可以发红包");
 }
 
 TEST_F(DemoServiceTest, ARedPacketIsPaidSentLookedAtAndOpenedByItsTwoUsersOnly) {
@@ -1422,7 +1521,7 @@ TEST_F(GoodsListEndpointsTest, HotWordsAndSuggestions) {
 TEST_F(GoodsListEndpointsTest, CollectionsPicksAndReports) {
     const std::string man = signIn("13800000001");
     ASSERT_EQ(get("/api/goods/goods_collection",
-                  {{"gid", "30001,30002"}, {"uid", "1001"}, {"token", man}})
+                  {{"gid", "30001,30002"}, {"uid", "2001"}, {"token", man}})
                   .errCode(),
               kSuccess);
     const Reply entries = get("/api/goods/scene_list", {{"gid", "30001"}, {"token", man}});

@@ -101,6 +101,10 @@ Dispatcher::Outcome Dispatcher::answer(const IncomingRequest& incoming) {
 
 std::string Dispatcher::checkSignature(const SignatureRule& rule, const FormParams& params,
                                        bool multipart, std::string& verdict) const {
+    if (rule.kind == SignatureRule::Kind::ByHandler) {
+        verdict = "signed by its own rule";
+        return {};
+    }
     const auto sent = params.find("s");
     if (!sent) {
         // Only multipart uploads may come unsigned; a plain form to the same route may not.

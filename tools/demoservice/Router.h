@@ -25,6 +25,9 @@ struct SignatureRule {
         // Multipart uploads: checked when the caller signed, else logged unsigned. A plain form
         // or query to the same route is held to Required.
         IfPresent,
+        // Not the client's: the caller (a payment provider) signs by a rule of its own, which
+        // the handler checks.
+        ByHandler,
     };
     Kind kind = Kind::Required;
     std::vector<std::string> firstKeys;
@@ -34,6 +37,7 @@ struct SignatureRule {
         return {Kind::SignedTwice, std::move(firstKeys)};
     }
     static SignatureRule ifPresent() { return {Kind::IfPresent, {}}; }
+    static SignatureRule byHandler() { return {Kind::ByHandler, {}}; }
 };
 
 // The largest bodies routes take: a form carries texts and ids; an upload a voice clip or a

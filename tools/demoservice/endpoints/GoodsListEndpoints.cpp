@@ -13,6 +13,8 @@
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
 #include "tools/demoservice/endpoints/GoodsQuery.h"
+#include "tools/demoservice/endpoints/TextLimits.h"
+#include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
 namespace {
@@ -95,16 +97,41 @@ ApiReply changeWeight(const ApiRequest& request) {
     return ApiReply::success(sys::Value::dictionary({{"msg", "已提交，稍后生效"}}));
 }
 
+// The goods ids of "gid", each a goods of the catalogue.
+std::vector<std::string> existingGoods(const ApiRequest& request) {
+    const auto gids = commaList(request.text("gid"));
+    if (gids.empty()) throw ApiError(kBadRequest, "缺少商品");
+    for (const std::string& gid : gids) {
+        if (!request.store().queryOne("SELECT 1 FROM goods WHERE gid = ?",
+                                      {sys::TextNumbers::integerValue(gid)})) {
+            throw ApiError(kNotFound, "没有这件商品");
+        }
+    }
+    return gids;
+}
+
+// The goddess a like is credited to ("uid"): none, or a goddess.
+std::string creditedGoddess(const ApiRequest& request) {
+    const std::string uid = request.text("uid");
+    if (!uid.empty() && !isGoddess(existingUser(request.store(), uid))) {
+        throw ApiError(kBadRequest, "没有这位女神");
+    }
+    return uid;
+}
+
 ApiReply collect(const ApiRequest& request) {
     const std::int64_t uid = *request.userId();
     if (const std::string jid = request.text("jid"); !jid.empty()) {
+        if (!request.store().queryOne("SELECT 1 FROM omnibuses WHERE jid = ?",
+                                      {sys::TextNumbers::integerValue(jid)})) {
+            throw ApiError(kNotFound, "没有这个精选集");
+        }
         request.store().run(
             "INSERT OR IGNORE INTO goods_collections (uid, gid, fid, jid) VALUES (?, '', '', ?)",
             {uid, jid});
         return ApiReply::success();
     }
-    const auto gids = commaList(request.text("gid"));
-    if (gids.empty()) throw ApiError(kBadRequest, "缺少商品");
+    const auto gids = existingGoods(request);
     // Goods for a fitting room join that room's goods, and only in the caller's own room.
     if (const std::string fid = request.text("fid"); !fid.empty()) {
         if (!request.store().queryOne("SELECT 1 FROM fitting_rooms WHERE fid = ? AND uid = ?",
@@ -118,18 +145,20 @@ ApiReply collect(const ApiRequest& request) {
         }
         return ApiReply::success();
     }
+    const std::string goddess = creditedGoddess(request);
     for (const std::string& gid : gids) {
-        if (isLikeRefused(request.store(), gid, request.text("uid"))) {
+        if (isLikeRefused(request.store(), gid, goddess)) {
             throw ApiError(kBadRequest, kLikeRefused);
         }
     }
+    const std::string type = limitedText(request, "type", TextLimits::kToken);
+    const std::string detail = limitedText(request, "detailid", TextLimits::kToken);
     for (const std::string& gid : gids) {
         request.store().run(
             "INSERT OR IGNORE INTO goods_collections (uid, gid, fid, jid, goddess_uid, type, "
             "detailid)"
-            " VALUES (?, ?, ?, '', ?, ?, ?)",
-            {uid, gid, request.text("fid"), request.text("uid"), request.text("type"),
-             request.text("detailid")});
+            " VALUES (?, ?, '', '', ?, ?, ?)",
+            {uid, gid, goddess, type, detail});
     }
     return ApiReply::success();
 }
@@ -204,6 +233,8 @@ ApiReply picksOfChat(const ApiRequest& request) {
 ApiReply likePick(const ApiRequest& request) {
     const std::vector<sys::Value> key{*request.userId(), request.text("uid"), request.text("gid")};
     if (request.text("islike") == "1") {
+        existingGoods(request);
+        if (creditedGoddess(request).empty()) throw ApiError(kBadRequest, "没有这位女神");
         if (isLikeRefused(request.store(), request.text("gid"), request.text("uid"))) {
             throw ApiError(kBadRequest, kLikeRefused);
         }

@@ -66,7 +66,7 @@ ApiReply goddessCard(const ApiRequest& request) {
         {"content", "多回复男士的消息可以提升热度"},
         {"multiple", "1.5"},
         {"linkwebview", request.absoluteUrl("/show/point_mall")},
-        {"point_count", "120"},
+        {"point_count", std::to_string(goddessPoints(request.store(), uid))},
         {"follow_num",
          countOf(request, "SELECT COUNT(*) AS n FROM relations WHERE goddess_uid = ?", uid)},
         {"tags", tags},
@@ -90,7 +90,7 @@ ApiReply checkCollocation(const ApiRequest& request) {
     const bool stylist = user.get("vip").isNumber() && user.get("vip").asInt() == 1;
     return ApiReply::success(sys::Value::dictionary({
         {"status", stylist ? "1" : "0"},
-        {"point", "120"},
+        {"point", std::to_string(goddessPoints(request.store(), *request.userId()))},
     }));
 }
 

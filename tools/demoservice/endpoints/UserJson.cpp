@@ -49,10 +49,30 @@ sys::Value signedInUserJson(const Row& user, const ApiRequest& request,
     return json;
 }
 
+std::optional<std::int64_t> userIdOf(std::string_view text) {
+    if (text.empty() || text.size() > 18 || text.front() == '0') return std::nullopt;
+    std::int64_t id = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        id = id * 10 + (c - '0');
+    }
+    return id;
+}
+
 Row existingUser(Store& store, const std::string& uid) {
-    const auto user = store.queryOne("SELECT * FROM users WHERE uid = ?", {uid});
+    const auto id = userIdOf(uid);
+    if (!id) throw ApiError(kBadRequest, "没有这个用户");
+    const auto user = store.queryOne("SELECT * FROM users WHERE uid = ?", {*id});
     if (!user) throw ApiError(kBadRequest, "没有这个用户");
     return *user;
+}
+
+bool isMan(const Row& user) {
+    return user.get("sex").isInt() && user.get("sex").asInt() == 1;
+}
+
+bool isGoddess(const Row& user) {
+    return user.get("sex").isInt() && user.get("sex").asInt() == 0;
 }
 
 Row askedUser(const ApiRequest& request, std::int64_t fallback) {
