@@ -247,6 +247,14 @@ TEST_F(DemoServiceTest, PagingWalksToTheEndAndStops) {
     EXPECT_EQ(first["sex"].asString(), "1");
     EXPECT_EQ(first["avatar"].asString(), service_->baseUrl() + "/pic/avatar/1001_LM.png");
     EXPECT_TRUE(first["mobile"].isNone()) << "numbers stay inside the service";
+    EXPECT_EQ(first["nickname"].asString(), "林默");
+    // Another man's size and year of birth are his; the account's state is its own business.
+    for (const char* own : {"height", "weight", "age", "isFirst", "edit_switch", "permission"}) {
+        EXPECT_TRUE(first[own].isNone()) << own;
+    }
+    const Reply himself =
+        get("/api/user/search", {{"token", signIn("13800000001")}, {"title", "林默"}});
+    EXPECT_FALSE(himself.data()["list"].at(0)["height"].asString().empty()) << "his own, he sees";
     // Wildcards are searched for as text.
     EXPECT_EQ(get("/api/user/search", {{"token", token}, {"title", "%"}}).data()["list"].count(),
               0u);
@@ -1682,6 +1690,7 @@ TEST_F(WardrobeEndpointsTest, AGoddessKeepsHerRoomsAndOnlySheChangesThem) {
 
 TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner) {
     const std::string man = signIn("13800000001");
+    const std::string goddess = signIn("13900000001");
     const std::string other = signIn("13800000002");
     const httplib::MultipartFormDataItems parts{
         {"token", man, "", ""},
@@ -1692,20 +1701,30 @@ TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner)
     ASSERT_EQ(added.errCode(), kSuccess) << added.body;
     const std::string pid = added.data()["pid"].asString();
     const std::string url = added.data()["photo"].asString();
-    const auto picture = client().Get(url.substr(url.find("/upload/")) + "-w290");
+    const std::string path = url.substr(url.find("/upload/"));
+    EXPECT_EQ(path.substr(8, 33), man + "/") << "a private photo's address carries the token";
+    const auto picture = client().Get(path + "-w290");
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->status, 200) << "a sized address serves the stored picture";
+    // Without a token, with a stranger's or a made-up one, the photo is not there.
+    const std::string name = path.substr(path.rfind('/') + 1);
+    for (const std::string& address : {"/upload/" + name, "/upload/" + other + "/" + name,
+                                       "/upload/0123456789abcdef0123456789abcdef/" + name}) {
+        EXPECT_EQ(client().Get(address)->status, 404) << address;
+    }
 
-    const Reply list = get("/api/tools/photo_list", {{"uid", "1001"}, {"token", other}});
-    ASSERT_EQ(list.data()["list"].asArray()->size(), 3u);
-    EXPECT_EQ((*list.data()["list"].asArray())[0]["pid"].asString(), pid);
+    const Reply list = get("/api/tools/photo_list", {{"uid", "1001"}, {"token", goddess}});
+    ASSERT_EQ(list.errCode(), kSuccess) << list.body << " (his goddess)";
+    ASSERT_EQ(list.data()["list"].count(), 3u);
+    EXPECT_EQ(list.data()["list"].at(0)["pid"].asString(), pid);
+    const std::string hers = list.data()["list"].at(0)["photo"].asString();
+    EXPECT_EQ(client().Get(hers.substr(hers.find("/upload/")))->status, 200);
+    EXPECT_EQ(get("/api/tools/photo_list", {{"uid", "1001"}, {"token", other}}).errCode(),
+              kNotFound);
     EXPECT_EQ(get("/api/tools/photo_del", {{"pid", pid}, {"token", other}}).errCode(), kNotFound);
     EXPECT_EQ(get("/api/tools/photo_del", {{"pid", pid}, {"token", man}}).errCode(), kSuccess);
-    EXPECT_EQ(get("/api/tools/photo_list", {{"uid", "1001"}, {"token", man}})
-                  .data()["list"]
-                  .asArray()
-                  ->size(),
-              2u);
+    EXPECT_EQ(
+        get("/api/tools/photo_list", {{"uid", "1001"}, {"token", man}}).data()["list"].count(), 2u);
 }
 
 TEST_F(DemoServiceTest, TheRoleHomesPanelsCountTheirPeopleAndPurchases) {
@@ -1746,11 +1765,52 @@ TEST_F(DemoServiceTest, LikedScenesAndPurchasesAreTheirOwnersOrTheAskedUsers) {
     EXPECT_EQ(list[0]["gid"].asString(), "30007") << "newest first";
     EXPECT_EQ(list[0]["nickname"].asString(), "叶知秋");
     EXPECT_EQ(bought.data()["nextpage"].asString(), "0");
-    EXPECT_EQ(get("/api/user/boy_buylist", {{"token", man}, {"uid", "1002"}})
-                  .data()["list"]
-                  .asArray()
-                  ->size(),
-              1u);
+    const Reply hers =
+        get("/api/user/boy_buylist", {{"token", signIn("13900000003")}, {"uid", "1002"}});
+    ASSERT_EQ(hers.errCode(), kSuccess) << hers.body << " (he is her fan)";
+    EXPECT_EQ(hers.data()["list"].count(), 1u);
+}
+
+// A man's wardrobe is his and his goddesses': one of his goddesses, a chat between them, a
+// summons of his she answered. Another man and any other goddess hear there is no such user.
+TEST_F(DemoServiceTest, AMansPrivateDataIsForHimAndTheGoddessesHeHasARelationWith) {
+    const std::string man = signIn("13800000001");
+    const std::string fanOf = signIn("13900000001");     // his goddess (2001)
+    const std::string grabbed = signIn("13900000003");   // answered a summons of his (2003)
+    const std::string stranger = signIn("13900000009");  // 2009: nothing with him yet
+    const std::string otherMan = signIn("13800000002");
+    const char* routes[] = {
+        "/api/tools/size_edit",     "/api/tools/photo_list",         "/api/tools/barrage",
+        "/api/tools/size_kid_list", "/api/tools/lack_info",          "/api/user/boy_buylist",
+        "/api/user/boy_info",       "/api/goods/goods_like_listall", "/api/tools/get_boyinfo"};
+    const auto ask = [&](const char* route, const std::string& token) {
+        return get(route, {{"token", token}, {"uid", "1001"}, {"nextpage", "0"}});
+    };
+    for (const char* route : routes) {
+        for (const std::string* allowed : {&man, &fanOf, &grabbed}) {
+            const Reply reply = ask(route, *allowed);
+            EXPECT_EQ(reply.errCode(), kSuccess) << route << ": " << reply.body;
+        }
+        for (const std::string* refused : {&stranger, &otherMan}) {
+            const Reply reply = ask(route, *refused);
+            EXPECT_EQ(reply.errCode(), kNotFound) << route << ": " << reply.body;
+        }
+    }
+    const Reply filter = post("/api/search/filter_lists", {{"token", stranger}, {"uuid", "1001"}});
+    ASSERT_EQ(filter.errCode(), kSuccess) << filter.body;
+    EXPECT_TRUE(filter.data()["boy_info"].isNothing()) << "no size for a stranger";
+    EXPECT_EQ(get("/api/tools/words_add", {{"token", stranger}, {"uid", "1001"}, {"word", "好"}})
+                  .errCode(),
+              kNotFound);
+
+    // Once they chat, she is one of his.
+    ASSERT_EQ(get("/api/user/user_reply", {{"token", stranger}, {"uid", "1001"}}).errCode(),
+              kSuccess);
+    for (const char* route : routes) {
+        EXPECT_EQ(ask(route, stranger).errCode(), kSuccess) << route;
+    }
+    EXPECT_EQ(ask("/api/tools/size_edit", stranger).data()["height"].asString(),
+              ask("/api/tools/size_edit", man).data()["height"].asString());
 }
 
 TEST_F(DemoServiceTest, TheInvitationLeadsToTheUsersInvitationPage) {

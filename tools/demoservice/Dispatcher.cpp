@@ -56,8 +56,8 @@ Dispatcher::Outcome Dispatcher::answer(const IncomingRequest& incoming) {
         if (const auto* raw = router.findRaw(incoming.path)) {
             const StorePool::Lease lease = stores_.reader();
             RawReply bytes =
-                raw->handler(std::string_view(incoming.path).substr(raw->prefix.size()),
-                             incoming.query, lease.store());
+                raw->handler({std::string_view(incoming.path).substr(raw->prefix.size()),
+                              incoming.query, lease.store(), now_()});
             const int status = bytes.status;
             return {{status, std::move(bytes.contentType), std::move(bytes.body)}, status, "", ""};
         }

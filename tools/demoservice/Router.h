@@ -65,6 +65,14 @@ using RawHandler = std::function<RawReply(std::string_view rest, Store& store)>;
 // The same with the request's URL-encoded query text.
 using RawQueryHandler =
     std::function<RawReply(std::string_view rest, std::string_view query, Store& store)>;
+// The same with the service's clock, for a route that checks a token in its path.
+struct RawRequest {
+    std::string_view rest;
+    std::string_view query;
+    Store& store;
+    std::int64_t now;
+};
+using RawRequestHandler = std::function<RawReply(const RawRequest& request)>;
 
 // The table of endpoints: method and path to handler. Paths are kept with one leading "/",
 // whichever way they were registered, as the client resolves them at the host root.
@@ -78,7 +86,7 @@ public:
     };
     struct RawRoute {
         std::string prefix;
-        RawQueryHandler handler;
+        RawRequestHandler handler;
     };
 
     void get(std::string_view path, ApiHandler handler, RouteOptions options = {});
@@ -86,6 +94,7 @@ public:
     // GET of any path under `prefix`, answered with bytes instead of an envelope, unsigned.
     void raw(std::string_view prefix, RawHandler handler);
     void raw(std::string_view prefix, RawQueryHandler handler);
+    void raw(std::string_view prefix, RawRequestHandler handler);
 
     const Route* find(std::string_view method, std::string_view path) const;
     // Whether some method serves the path.

@@ -3,15 +3,17 @@
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/Relations.h"
 #include "tools/demoservice/endpoints/TextLimits.h"
+#include "tools/demoservice/endpoints/Uploads.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
 namespace {
 
-// The man a goddess asks about: "uid", who must be a user.
+// The man a goddess asks about: "uid", a man of hers.
 std::int64_t askedMan(const ApiRequest& request) {
-    return askedUser(request, 0).get("uid").asInt();
+    return wardrobeOwner(request).get("uid").asInt();
 }
 
 bool has(const ApiRequest& request, const char* sql, std::int64_t uid) {
@@ -55,7 +57,7 @@ ApiReply barrage(const ApiRequest& request) {
     auto photos = sys::Value::array();
     for (const Row& row :
          store.query("SELECT photo FROM wardrobe_photos WHERE uid = ? ORDER BY pid", {uid})) {
-        photos.asArray()->push_back(request.absoluteUrl(row.get("photo").asString()));
+        photos.asArray()->push_back(Uploads::urlFor(request, row.get("photo").asString()));
     }
     return ApiReply::success(sys::Value::dictionary({
         {"photos", photos},

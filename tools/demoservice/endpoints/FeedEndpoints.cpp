@@ -173,7 +173,7 @@ ApiReply productDel(const ApiRequest& request) {
 }
 
 // The goods a goddess writes a scene about, with her scene of it when she has one.
-ApiReply goodsInfo(const ApiRequest& request) {
+ApiReply goodsForScene(const ApiRequest& request) {
     Store& store = request.store();
     const std::string gid = request.required("gid");
     if (const auto scene = store.queryOne(
@@ -428,7 +428,7 @@ void addFeedEndpoints(ServiceDefinition& service) {
     routes.get("/api/home/scene_lists", sceneLists, reading);
     routes.get("/api/goods/get_goods", getGoods, reading);
     routes.get("/api/product/del", productDel, signedIn);
-    routes.get("/api/goods/nv_goodsinfo", goodsInfo, reading);
+    routes.get("/api/goods/nv_goodsinfo", goodsForScene, reading);
     routes.get("/api/goods/feed_update", feedUpdate, reading);
     routes.post("/api/goods/feed_add", feedAdd, signedIn);
     routes.post("/api/goods/feed_save", feedSave, signedIn);

@@ -68,7 +68,7 @@ ApiReply saveRoomPicture(const ApiRequest& request) {
     const Row room = ownRoom(request, "id");
     Store& store = request.store();
     store.run("UPDATE fitting_rooms SET photo = ? WHERE fid = ?",
-              {Uploads::store(store, *photo), room.get("fid")});
+              {Uploads::store(store, *photo, *request.userId()), room.get("fid")});
     writeLog("fitting room " + cellText(room, "fid") + " has a new picture");
     return ApiReply::success(fittingRoomJson(ownRoom(request, "id"), request));
 }

@@ -6,6 +6,7 @@
 
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
+#include "tools/demoservice/endpoints/Relations.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
@@ -39,7 +40,7 @@ std::string countOf(const ApiRequest& request, const char* sql, std::int64_t uid
 // The man's side panel: his purchases, his profile's completeness and his goddesses. A
 // goddess's chat tools ask about the man of the chat by "uid".
 ApiReply boyInfo(const ApiRequest& request) {
-    const Row user = askedUser(request, *request.userId());
+    const Row user = wardrobeOwner(request);
     const std::int64_t uid = user.get("uid").asInt();
     return ApiReply::success(sys::Value::dictionary({
         {"buy_num", user.get("goods_buy_num").numberText()},

@@ -8,6 +8,7 @@
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsCategories.h"
+#include "tools/demoservice/endpoints/Relations.h"
 #include "tools/demoservice/endpoints/ToolsEndpoints.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
@@ -25,9 +26,13 @@ std::int64_t callsLeftToday(const ApiRequest& request, std::int64_t uid) {
 // The categories of the request panel and what is left of today's quota.
 ApiReply lackSortList(const ApiRequest& request) {
     const std::int64_t left = callsLeftToday(request, *request.userId());
-    // The wanted-clothing panel reads the man's saved choice from the same list.
-    const auto wanted = request.store().queryOne("SELECT tid FROM wardrobe_wants WHERE uid = ?",
-                                                 {request.integer("uid", *request.userId())});
+    // The wanted-clothing panel reads the man's saved choice from the same list: only he and
+    // his goddesses see it.
+    const std::int64_t man = request.integer("uid", *request.userId());
+    const auto wanted =
+        mayReadWardrobe(request.store(), *request.userId(), man, request.now())
+            ? request.store().queryOne("SELECT tid FROM wardrobe_wants WHERE uid = ?", {man})
+            : std::nullopt;
     return ApiReply::success(sys::Value::dictionary({
         {"tid", wanted ? wanted->get("tid").asString() : std::string()},
         {"list", GoodsCategories::tree(request)},

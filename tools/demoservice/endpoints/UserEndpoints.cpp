@@ -173,7 +173,7 @@ ApiReply editUser(const ApiRequest& request) {
     }
     for (const char* file : {"avatar", "photo", "voice"}) {
         if (const UploadedFile* upload = request.file(file)) {
-            setColumn(store, uid, file, Uploads::store(store, *upload));
+            setColumn(store, uid, file, Uploads::store(store, *upload, uid));
         }
     }
     if (const auto location = params.find("location"); location && !location->empty()) {

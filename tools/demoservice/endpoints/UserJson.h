@@ -13,7 +13,8 @@ namespace demoservice {
 
 // The service's user object as the client's UserInfo reads it, from a row of "users": every
 // column under its own name (ids, counts and flags as texts), "tags" as an array, pictures and
-// the voice clip as full URLs; the mobile number never leaves the service.
+// the voice clip as full URLs. The mobile number never leaves the service; a man's size and
+// year of birth and the account's state go only to the user himself.
 sys::Value userJson(const Row& user, const ApiRequest& request);
 
 // The reply to a sign-in: the user object of the signed-in user with a new session "token"

@@ -6,15 +6,16 @@
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/FeedJson.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
+#include "tools/demoservice/endpoints/Relations.h"
 #include "tools/demoservice/endpoints/Uploads.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
 namespace {
 
-// The man whose wardrobe is read: "uid", or the caller.
-std::int64_t wardrobeOwner(const ApiRequest& request) {
-    return askedUser(request, *request.userId()).get("uid").asInt();
+// The man whose wardrobe is read: "uid", or the caller; only for him and his goddesses.
+std::int64_t wardrobeOwnerId(const ApiRequest& request) {
+    return wardrobeOwner(request).get("uid").asInt();
 }
 
 // Only four-digit years of birth are shown; older records kept an age instead.
@@ -24,7 +25,7 @@ std::string birthYear(const std::string& stored) {
 
 ApiReply sizeEdit(const ApiRequest& request) {
     Store& store = request.store();
-    const std::int64_t uid = wardrobeOwner(request);
+    const std::int64_t uid = wardrobeOwnerId(request);
     const Row user = *store.queryOne("SELECT height, weight, age FROM users WHERE uid = ?", {uid});
     const auto chosen = store.queryOne("SELECT price_id FROM wardrobe_sizes WHERE uid = ?", {uid});
     auto prices = sys::Value::array();
@@ -73,7 +74,7 @@ ApiReply lacksAddNew(const ApiRequest& request) {
 
 ApiReply styleList(const ApiRequest& request) {
     Store& store = request.store();
-    const std::int64_t uid = wardrobeOwner(request);
+    const std::int64_t uid = wardrobeOwnerId(request);
     auto list = sys::Value::array();
     for (const Row& row :
          store.query("SELECT id, name, photo FROM kinds WHERE sex = 1 ORDER BY id")) {
@@ -101,14 +102,14 @@ ApiReply styleAdd(const ApiRequest& request) {
 sys::Value photoJson(const Row& row, const ApiRequest& request) {
     return sys::Value::dictionary({
         {"pid", cellText(row, "pid")},
-        {"photo", request.absoluteUrl(cellText(row, "photo"))},
+        {"photo", Uploads::urlFor(request, cellText(row, "photo"))},
         {"time", cellText(row, "time")},
         {"format_time", cellText(row, "format_time")},
     });
 }
 
 ApiReply photoList(const ApiRequest& request) {
-    const std::int64_t uid = wardrobeOwner(request);
+    const std::int64_t uid = wardrobeOwnerId(request);
     auto list = sys::Value::array();
     for (const Row& row : request.store().query(
              "SELECT * FROM wardrobe_photos WHERE uid = ? ORDER BY pid DESC", {uid})) {
@@ -121,8 +122,8 @@ ApiReply photoAdd(const ApiRequest& request) {
     const UploadedFile* photo = request.file("photo");
     if (!photo) throw ApiError(kBadRequest, "没有照片");
     Store& store = request.store();
-    const std::string path = Uploads::store(store, *photo);
     const std::int64_t uid = *request.userId();
+    const std::string path = Uploads::store(store, *photo, uid, Uploads::Visibility::Private);
     store.run(
         "INSERT INTO wardrobe_photos (uid, photo, time, format_time) VALUES (?, ?, ?, '刚刚')",
         {uid, path, request.text("time")});
