@@ -1526,6 +1526,46 @@ TEST_F(GoodsListEndpointsTest, HotWordsAndSuggestions) {
     EXPECT_GT(some.data().count(), 1u);
 }
 
+// A paid order the app reports joins the man's purchases and counts as a sale of the goddess
+// it is credited to; the same order reported again counts once.
+TEST_F(GoodsListEndpointsTest, AReportedPurchaseJoinsHisPurchasesAndHerSales) {
+    const std::string man = signIn("13800000001");
+    const std::string goddess = signIn("13900000001");
+    const auto purchases = [&] {
+        return get("/api/user/boy_buylist", {{"token", man}, {"nextpage", "0"}}).data()["list"];
+    };
+    const auto boughtCount = [&] {
+        return get("/api/user/boy_info", {{"token", man}}).data()["buy_num"].asString();
+    };
+    const auto sold = [&] {
+        return get("/api/goods/show", {{"token", goddess}})
+            .data()["list"]
+            .at(0)["sale_num"]
+            .asString();
+    };
+    ASSERT_EQ(purchases().count(), 3u);
+    ASSERT_EQ(boughtCount(), "3");
+    ASSERT_EQ(sold(), "3") << "her shop's first goods, 30002";
+    const Params report{{"token", man},        {"uid", "2001"},   {"gid", "30002"},
+                        {"tb_oid", "T1001"},   {"error_oid", ""}, {"type", "4"},
+                        {"disdetailed_id", ""}};
+    for (int times = 0; times < 2; ++times) {
+        ASSERT_EQ(post("/api/goods/tbcount", report).errCode(), kSuccess);
+    }
+    const sys::Value list = purchases();
+    ASSERT_EQ(list.count(), 4u) << "once, however often it is reported";
+    EXPECT_EQ(list.at(0)["gid"].asString(), "30002") << "newest first";
+    EXPECT_EQ(list.at(0)["nickname"].asString(), "苏小暖") << "with the goddess credited";
+    EXPECT_EQ(boughtCount(), "4") << "his counter follows his list";
+    EXPECT_EQ(sold(), "4");
+
+    // A report without a paid order is kept as a report only.
+    ASSERT_EQ(
+        post("/api/goods/tbcount", {{"token", man}, {"gid", "30003"}, {"tb_oid", ""}}).errCode(),
+        kSuccess);
+    EXPECT_EQ(purchases().count(), 4u);
+}
+
 TEST_F(GoodsListEndpointsTest, CollectionsPicksAndReports) {
     const std::string man = signIn("13800000001");
     ASSERT_EQ(get("/api/goods/goods_collection",
@@ -1555,7 +1595,8 @@ TEST_F(GoodsListEndpointsTest, CollectionsPicksAndReports) {
     EXPECT_EQ(picks.data()["list"].at(1)["fav"].asString(), "0");
 
     EXPECT_EQ(post("/api/goods/tbcount", {{"gid", "30003"}, {"tb_oid", "A1,A2"}}).errCode(),
-              kSuccess);
+              kLoginExpired)
+        << "the app sends its token with a report";
     EXPECT_EQ(
         get("/api/operation/goods", {{"gid", "30003"}, {"type", "2"}, {"token", man}}).errMsg(),
         "没有编辑权限");

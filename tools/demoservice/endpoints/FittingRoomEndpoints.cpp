@@ -6,6 +6,7 @@
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/FeedJson.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
+#include "tools/demoservice/endpoints/TextLimits.h"
 #include "tools/demoservice/endpoints/Uploads.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
@@ -45,7 +46,7 @@ ApiReply fansRooms(const ApiRequest& request) {
 }
 
 ApiReply createRoom(const ApiRequest& request) {
-    const std::string title = request.required("title");
+    const std::string title = checkedLength(request.required("title"), TextLimits::kName);
     Store& store = request.store();
     store.run("INSERT INTO fitting_rooms (uid, title) VALUES (?, ?)", {*request.userId(), title});
     const std::int64_t fid = store.lastInsertId();

@@ -248,13 +248,46 @@ ApiReply likePick(const ApiRequest& request) {
     return ApiReply::success();
 }
 
-// The report's own parameters as one JSON object; the token stays out.
+// The report's own parameters as one JSON object, each of a length fitting order ids and
+// sources; the token stays out.
 sys::Value reportedParams(const ApiRequest& request) {
     sys::Dictionary params;
     for (const auto& [key, value] : request.params().plain()) {
-        if (key != "token" && key != "s") params.set(key, value);
+        if (key == "token" || key == "s") continue;
+        checkedLength(key, TextLimits::kToken);
+        params.set(key, checkedLength(value, TextLimits::kShortText));
     }
     return sys::Value(std::move(params));
+}
+
+// A paid order ("tb_oid") of a goods joins the buyer's purchases, credited to the goddess
+// named ("uid"), and counts as a sale of her shop's goods. An order reported again (a page
+// reloaded) counts once.
+void recordPurchase(const ApiRequest& request) {
+    const std::string orders = request.text("tb_oid");
+    const std::int64_t buyer = *request.userId();
+    Store& store = request.store();
+    const auto goods = store.queryOne("SELECT gid FROM goods WHERE gid = ?",
+                                      {sys::TextNumbers::integerValue(request.text("gid"))});
+    if (orders.empty() || !goods) return;
+    if (store.queryOne("SELECT 1 FROM goods_reports WHERE kind = 'purchase' AND uid = ?"
+                       " AND json_extract(params, '$.tb_oid') = ?",
+                       {buyer, orders})) {
+        return;
+    }
+    const auto goddess = store.queryOne("SELECT uid FROM users WHERE uid = ? AND sex = 0",
+                                        {sys::TextNumbers::integerValue(request.text("uid"))});
+    const sys::Value goddessUid = goddess ? goddess->get("uid") : sys::Value(std::int64_t{0});
+    if (isMan(existingUser(store, std::to_string(buyer)))) {
+        store.run(
+            "INSERT INTO goods_purchases (uid, gid, goddess_uid, type, detailid)"
+            " VALUES (?, ?, ?, ?, ?)",
+            {buyer, goods->get("gid"), goddessUid, request.text("type"),
+             request.text("disdetailed_id")});
+        store.run("UPDATE users SET goods_buy_num = goods_buy_num + 1 WHERE uid = ?", {buyer});
+    }
+    store.run("UPDATE goddess_shop SET sale_num = sale_num + 1 WHERE uid = ? AND gid = ?",
+              {goddessUid, goods->get("gid")});
 }
 
 // The visit, purchase and buyer reports are kept as they came, and logged for a person trying
@@ -263,10 +296,11 @@ ApiHandler report(std::string kind) {
     return [kind](const ApiRequest& request) {
         const std::int64_t uid = request.userId().value_or(0);
         const sys::Value params = reportedParams(request);
+        if (kind == "purchase") recordPurchase(request);
         request.store().run("INSERT INTO goods_reports (kind, uid, params) VALUES (?, ?, ?)",
                             {kind, uid, params});
         writeLog(kind + " reported by user " + std::to_string(uid) + ": " +
-                 sys::Json::encode(params));
+                 loggedValue(sys::Json::encode(params), 1000));
         return ApiReply::success();
     };
 }
@@ -309,9 +343,10 @@ void addGoodsListEndpoints(ServiceDefinition& service) {
     routes.get("/api/goods/feed_list", detailList);
     routes.get("/api/goods/goods_like_sortns", picksOfChat, signedIn);
     routes.post("/api/goods/goods_like", likePick, signedIn);
+    // The app sends its token with every report.
     routes.get("/api/counts/taobao", report("visit"), signedIn);
-    routes.post("/api/goods/tbcount", report("purchase"));
-    routes.get("/api/pub/user_tb", report("buyer"));
+    routes.post("/api/goods/tbcount", report("purchase"), signedIn);
+    routes.get("/api/pub/user_tb", report("buyer"), signedIn);
 }
 
 }  // namespace demoservice

@@ -187,7 +187,7 @@ ApiReply callAdvice(const ApiRequest& request) {
     data.asDictionary()->set("user_status", "1");
     data.asDictionary()->set("msg", "");
     writeLog("advice asked of goddess " + std::to_string(goddessId) + " by user " +
-             std::to_string(*request.userId()) + " on goods " + request.text("gids"));
+             std::to_string(*request.userId()) + " on goods " + loggedValue(request.text("gids")));
     return ApiReply::success(data);
 }
 

@@ -32,12 +32,4 @@ std::string limitedText(const ApiRequest& request, std::string_view key, std::si
     return text;
 }
 
-std::string logged(std::string_view value, std::size_t maxBytes) {
-    if (value.size() <= maxBytes) return std::string(value);
-    std::size_t cut = maxBytes;
-    // Back to the start of a character, so the line stays readable UTF-8.
-    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
-    return std::string(value.substr(0, cut)) + "…(" + std::to_string(value.size()) + " bytes)";
-}
-
 }  // namespace demoservice

@@ -32,7 +32,4 @@ std::string limitedText(const ApiRequest& request, std::string_view key, std::si
 const std::string& checkedLength(const std::string& text, std::size_t maxUnits,
                                  std::string_view message = "内容过长");
 
-// A value for a log line: cut after `maxBytes` (at a character's start) with a mark.
-std::string logged(std::string_view value, std::size_t maxBytes = 200);
-
 }  // namespace demoservice

@@ -9,6 +9,7 @@
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsCategories.h"
 #include "tools/demoservice/endpoints/Relations.h"
+#include "tools/demoservice/endpoints/TextLimits.h"
 #include "tools/demoservice/endpoints/ToolsEndpoints.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
@@ -48,7 +49,8 @@ ApiReply lackSortList(const ApiRequest& request) {
 ApiReply callInfo(const ApiRequest& request) {
     const std::int64_t uid = *request.userId();
     const UploadedFile* voice = request.file("voice");
-    const std::string word = request.text("word");
+    // A clothing label of the panel's categories.
+    const std::string word = limitedText(request, "word", TextLimits::kName);
     std::int64_t timespan = 0;
     if (voice) {
         if (!SummonPlan::amrFrameCount(voice->bytes)) {

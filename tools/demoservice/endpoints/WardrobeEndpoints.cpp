@@ -7,6 +7,7 @@
 #include "tools/demoservice/endpoints/FeedJson.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
 #include "tools/demoservice/endpoints/Relations.h"
+#include "tools/demoservice/endpoints/TextLimits.h"
 #include "tools/demoservice/endpoints/Uploads.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
@@ -21,6 +22,15 @@ std::int64_t wardrobeOwnerId(const ApiRequest& request) {
 // Only four-digit years of birth are shown; older records kept an age instead.
 std::string birthYear(const std::string& stored) {
     return stored.size() == 4 ? stored : std::string();
+}
+
+// Heights (cm), weights (kg) and years of birth travel as texts of whole numbers.
+std::string wholeNumber(const ApiRequest& request, std::string_view key, std::size_t maxDigits) {
+    std::string text = request.required(key);
+    if (text.size() > maxDigits || text.find_first_not_of("0123456789") != std::string::npos) {
+        throw ApiError(kBadRequest, "参数错误: " + std::string(key));
+    }
+    return text;
 }
 
 ApiReply sizeEdit(const ApiRequest& request) {
@@ -46,9 +56,10 @@ ApiReply sizeEdit(const ApiRequest& request) {
 ApiReply sizeAdd(const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t uid = *request.userId();
-    const std::string height = request.required("height");
-    const std::string weight = request.required("weight");
-    const std::string year = request.required("age");
+    const std::string height = wholeNumber(request, "height", 3);
+    const std::string weight = wholeNumber(request, "weight", 3);
+    const std::string year = wholeNumber(request, "age", 4);
+    if (year.size() != 4) throw ApiError(kBadRequest, "参数错误: age");
     store.run("UPDATE users SET height = ?, weight = ?, age = ? WHERE uid = ?",
               {height, weight, year, uid});
     if (const std::string price = request.text("price_type"); !price.empty()) {
@@ -126,7 +137,7 @@ ApiReply photoAdd(const ApiRequest& request) {
     const std::string path = Uploads::store(store, *photo, uid, Uploads::Visibility::Private);
     store.run(
         "INSERT INTO wardrobe_photos (uid, photo, time, format_time) VALUES (?, ?, ?, '刚刚')",
-        {uid, path, request.text("time")});
+        {uid, path, limitedText(request, "time", TextLimits::kToken)});
     const std::int64_t pid = store.lastInsertId();
     writeLog("photo " + std::to_string(pid) + " added by user " + std::to_string(uid));
     return ApiReply::success(

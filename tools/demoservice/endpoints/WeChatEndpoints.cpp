@@ -2,6 +2,7 @@
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/TextLimits.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
@@ -37,7 +38,7 @@ RawReply weChatWebApi(std::string_view path) {
 // Signs in by WeChat: the account of the union id, or a new user with onboarding ahead who
 // starts with WeChat's nickname, avatar and place.
 ApiReply weixinLogin(const ApiRequest& request, const IMAccounts& imAccounts) {
-    const std::string unionid = request.required("unionid");
+    const std::string unionid = checkedLength(request.required("unionid"), TextLimits::kToken);
     Store& store = request.store();
     std::optional<std::int64_t> uid;
     if (const auto linked =
@@ -47,8 +48,10 @@ ApiReply weixinLogin(const ApiRequest& request, const IMAccounts& imAccounts) {
         store.run(
             "INSERT INTO users (nickname, avatar, province, city, isFirst, edit_switch)"
             " VALUES (?, ?, ?, ?, 1, 1)",
-            {request.text("nickname"), request.text("avatar"), request.text("province"),
-             request.text("city")});
+            {limitedText(request, "nickname", TextLimits::kName),
+             limitedText(request, "avatar", TextLimits::kShortText),
+             limitedText(request, "province", TextLimits::kName),
+             limitedText(request, "city", TextLimits::kName)});
         uid = store.lastInsertId();
         store.run("INSERT INTO wechat_accounts (unionid, uid) VALUES (?, ?)", {unionid, *uid});
     }
