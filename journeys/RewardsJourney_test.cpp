@@ -1,6 +1,7 @@
 // A man earns the day's points with the coin animation, shares the promoted page from the share
 // panel, invites a friend, and pays red packets to a goddess by WeChat and by Alipay in the
-// kits' demo, each shown as paid only once the service has confirmed its order.
+// kits' demo, each shown as paid only once the service has confirmed its order; a payment he
+// cancels in the kit puts no red packet into the chat.
 #include "journeys/JourneyTest.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Window.h"
@@ -16,10 +17,9 @@ protected:
         return window ? person().picturesIn(window, imageName) : 0;
     }
 
-    // From the chat's more panel: the amount, then the payment method, then the kit's own
-    // confirmation. Back in the chat, the red packet shows only once the service has been
-    // asked for its order.
-    void payRedPacket(const std::string& method, int packetsBefore) {
+    // From the chat's more panel: the amount, then the payment method, until the kit's own
+    // confirmation asks.
+    void startRedPacket(const std::string& method) {
         Person& me = person();
         ASSERT_TRUE(me.tapImage("chatBar_more"));
         me.settle();
@@ -34,12 +34,54 @@ protected:
         ASSERT_TRUE(me.tapText(method));
         ASSERT_TRUE(me.tapText("立即支付"));
         ASSERT_TRUE(me.waitForText("确认支付这笔订单？")) << "the kit asks before it pays";
+    }
+
+    // He confirms in the kit. Back in the chat, the red packet shows only once the service has
+    // been asked for its order.
+    void payRedPacket(const std::string& method, int packetsBefore) {
+        Person& me = person();
+        startRedPacket(method);
+        ASSERT_FALSE(HasFatalFailure());
         const std::size_t checksBefore = orderChecks();
         ASSERT_TRUE(me.tapText("确认"));
         ASSERT_TRUE(me.waitForScreen("SmsListVC"));
         ASSERT_TRUE(me.waitUntil([&] { return countShown("查看红包") > packetsBefore; }));
         EXPECT_GT(orderChecks(), checksBefore) << "the service confirmed the order first";
         me.settle();
+    }
+
+    // He cancels in the kit: the payment failed, the order the service made stays unpaid, and
+    // back in the chat no red packet has come.
+    void cancelRedPacket(const std::string& method, int packetsBefore) {
+        Person& me = person();
+        startRedPacket(method);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(me.tapText("取消"));
+        ASSERT_TRUE(me.waitForText("支付失败"));
+        me.settle();
+        ASSERT_TRUE(me.tapText("确定"));
+        me.settle();
+        const auto ordered = lastLoggedOrder();
+        ASSERT_FALSE(ordered.empty());
+        EXPECT_EQ(services().log().find("red packet " + ordered + " paid"), std::string::npos)
+            << "the service never heard of a payment";
+        ASSERT_TRUE(me.tapBack());
+        ASSERT_TRUE(me.waitForText("塞钱进红包"));
+        me.settle();
+        ASSERT_TRUE(me.tapBack());
+        ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+        me.settle();
+        EXPECT_EQ(countShown("查看红包"), packetsBefore);
+    }
+
+    // The order id of the latest red packet ordered by WeChat or Alipay, as the service logged it.
+    std::string lastLoggedOrder() {
+        const std::string log = services().log();
+        const std::string said = "ordered red packet ";
+        const std::size_t at = log.rfind(said);
+        if (at == std::string::npos) return {};
+        const std::size_t start = at + said.size();
+        return log.substr(start, log.find(' ', start) - start);
     }
 
     std::size_t orderChecks() {
@@ -115,7 +157,10 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     if (HasFatalFailure()) return;
     payRedPacket("支付宝支付", 1);
     if (HasFatalFailure()) return;
-    waitForLogLine("paid red packet RP");
+    // The kits told the service of each payment before the app heard of it.
+    EXPECT_TRUE(waitForLogLine("paid by WeChat"));
+    EXPECT_TRUE(waitForLogLine("paid by Alipay"));
+    cancelRedPacket("微信支付", 2);
 }
 
 }  // namespace

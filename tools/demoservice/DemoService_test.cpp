@@ -1157,17 +1157,28 @@ TEST_F(ProfileEndpointsTest, EditsAreCheckedAndRolledBackTogether) {
     EXPECT_EQ(client().Get("/upload/1x")->status, 404);
 }
 
-TEST_F(ProfileEndpointsTest, WeChatSignInKeepsOneAccountPerUnionId) {
-    const auto token = replyOf(client().Get("/sns/oauth2/access_token?appid=wx1&code=c"));
-    EXPECT_EQ(token.json["openid"].asString(), "demo-wechat-openid");
-    const auto profile = replyOf(client().Get("/sns/userinfo?access_token=t&openid=o"));
+TEST_F(ProfileEndpointsTest, WeChatSignInKeepsOneAccountPerUnionIdAndNeedsWeChatsGrant) {
+    const auto grant = replyOf(client().Get("/sns/oauth2/access_token?appid=wx1&code=c"));
+    const std::string accessToken = grant.json["access_token"].asString();
+    const std::string openid = grant.json["openid"].asString();
+    EXPECT_EQ(openid, "demo-wechat-openid");
+    const auto profile =
+        replyOf(client().Get("/sns/userinfo?access_token=" + accessToken + "&openid=" + openid));
     EXPECT_EQ(profile.json["unionid"].asString(), "demo-wechat-unionid");
+    EXPECT_EQ(replyOf(client().Get("/sns/userinfo?access_token=t&openid=" + openid))
+                  .json["errcode"]
+                  .asInt(),
+              40001)
+        << "WeChat knows its own tokens";
 
-    // The client signs the WeChat fields, then the engine signs everything again.
-    const auto signIn = [&](const Params& fields) {
+    // The client signs the WeChat fields, then the engine signs everything again, the grant
+    // included.
+    const auto signIn = [&](const Params& fields, const Params& grantFields) {
         RequestSignature::Plain plain(fields.begin(), fields.end());
+        plain.insert(grantFields.begin(), grantFields.end());
         plain.emplace("device_os", "ios");
         Params sent = fields;
+        sent.insert(sent.end(), grantFields.begin(), grantFields.end());
         sent.emplace_back("device_os", "ios");
         const auto s = RequestSignature(kServiceSalt)
                            .signTwice(plain, {"avatar", "unionid", "province", "city", "nickname"});
@@ -1175,19 +1186,42 @@ TEST_F(ProfileEndpointsTest, WeChatSignInKeepsOneAccountPerUnionId) {
         return post("/api/user/weixin_login", sent, /*sign=*/false);
     };
     const Params wechat{{"avatar", "pic/avatar/wechat_WX.png"},
-                        {"unionid", "u-1"},
+                        {"unionid", "demo-wechat-unionid"},
                         {"city", "深圳"},
                         {"nickname", "微信用户"}};
-    const Reply first = signIn(wechat);
+    const Params granted{{"access_token", accessToken}, {"openid", openid}};
+    const Reply first = signIn(wechat, granted);
     ASSERT_EQ(first.errCode(), kSuccess) << first.body;
     EXPECT_EQ(first.data()["isFirst"].asString(), "1");
     EXPECT_EQ(first.data()["nickname"].asString(), "微信用户");
     EXPECT_EQ(first.data()["avatar"].asString(), service_->baseUrl() + "/pic/avatar/wechat_WX.png");
     EXPECT_EQ(first.data()["token"].asString().size(), 32u);
-    const Reply again = signIn(wechat);
+    const Reply again = signIn(wechat, granted);
     EXPECT_EQ(again.data()["uid"], first.data()["uid"]);
-    EXPECT_EQ(signIn({{"nickname", "无名"}}).errCode(), kBadRequest);
+    EXPECT_EQ(signIn({{"nickname", "无名"}}, granted).data()["uid"], first.data()["uid"])
+        << "the union id is WeChat's, not the caller's";
     EXPECT_TRUE(log_->contains("POST /api/user/weixin_login -> 200 (signature ok, signed twice)"));
+
+    // A union id alone, or with a grant that is not WeChat's, signs nobody in.
+    Params otherUnion = wechat;
+    otherUnion[1].second = "u-1";
+    const struct {
+        const char* what;
+        Params fields;
+        Params grant;
+    } refused[] = {
+        {"no grant", wechat, {}},
+        {"a made-up token", wechat, {{"access_token", "1999999999.abc"}, {"openid", openid}}},
+        {"another openid", wechat, {{"access_token", accessToken}, {"openid", "o-2"}}},
+        {"another union id", otherUnion, granted},
+    };
+    for (const auto& c : refused) {
+        const Reply reply = signIn(c.fields, c.grant);
+        EXPECT_EQ(reply.errCode(), kBadRequest) << c.what << ": " << reply.body;
+        EXPECT_TRUE(reply.data()["token"].isNone()) << c.what;
+    }
+    now_ += 7201;
+    EXPECT_EQ(signIn(wechat, granted).errCode(), kBadRequest) << "an expired grant";
 }
 
 TEST_F(DemoServiceTest, ARedPacketByWeChatOrAlipayIsPaidOnlyWhenTheProviderReportsIt) {
