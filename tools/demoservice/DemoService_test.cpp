@@ -26,6 +26,7 @@
 #include "tools/demoservice/ErrorCodes.h"
 #include "tools/demoservice/RequestSignature.h"
 #include "tools/demoservice/SeedLoader.h"
+#include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/Store.h"
 #include "tools/demoservice/endpoints/GrabEndpoints.h"
 #include "tools/demoservice/endpoints/ToolsEndpoints.h"
@@ -2117,6 +2118,162 @@ TEST_F(DemoServiceTest, AGoddesssChatToolsReadTheManAndTagHimOnce) {
     EXPECT_EQ(get("/api/tools/words_add", word).errCode(), kSuccess);
     EXPECT_EQ(get("/api/tools/words_add", word).errCode(), kBadRequest) << "once per man";
     EXPECT_EQ(album()["words"].at(2).asString(), "高冷");
+}
+
+// Only what a role can do in the app is accepted: goddesses publish and tag, men are tagged,
+// and a like is credited to a goddess for goods of the catalogue.
+TEST_F(DemoServiceTest, EachRoleDoesOnlyWhatItDoesInTheApp) {
+    const std::string man = signIn("13800000001");
+    const std::string otherMan = signIn("13800000002");
+    const std::string goddess = signIn("13900000001");
+    const std::string nineGoods = "30001,30002,30003,30004,30005,30006,30007,30009,30010";
+    const std::string tenCharacters = "这九件都很适合春天穿";
+    const struct {
+        const char* what;
+        Reply reply;
+        std::int64_t code;
+    } cases[] = {
+        {"a man tags a man",
+         get("/api/tools/words_add", {{"token", otherMan}, {"uid", "1001"}, {"word", "帅"}}),
+         kBadRequest},
+        {"a man publishes a scene",
+         post("/api/product/add_goods",
+              {{"token", man}, {"gid", "30001"}, {"info", "这件很好看，我自己也想要一件"}}),
+         kBadRequest},
+        {"a man publishes nine goods",
+         post("/api/goods/feed_add", {{"token", man},
+                                      {"gid", nineGoods},
+                                      {"title", tenCharacters},
+                                      {"num", "1"},
+                                      {"point", "1"}}),
+         kBadRequest},
+        {"a like credited to a man",
+         get("/api/goods/goods_collection", {{"token", man}, {"gid", "30003"}, {"uid", "1002"}}),
+         kBadRequest},
+        {"a like credited to nobody known",
+         get("/api/goods/goods_collection", {{"token", man}, {"gid", "30003"}, {"uid", "9999"}}),
+         kBadRequest},
+        {"goods that do not exist",
+         get("/api/goods/goods_collection", {{"token", man}, {"gid", "30003,99999"}}), kNotFound},
+        {"an omnibus that does not exist",
+         get("/api/goods/goods_collection", {{"token", man}, {"jid", "999"}}), kNotFound},
+        {"a pick's like of goods that do not exist",
+         post("/api/goods/goods_like",
+              {{"token", man}, {"uid", "2001"}, {"gid", "99999"}, {"islike", "1"}}),
+         kNotFound},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.reply.errCode(), c.code) << c.what << ": " << c.reply.body;
+    }
+    EXPECT_EQ(get("/api/goods/ns_collection_list", {{"token", man}}).data()["list"].count(),
+              get("/api/goods/ns_collection_list", {{"token", man}}).data()["list"].count());
+    EXPECT_EQ(get("/api/tools/words_add", {{"token", goddess}, {"uid", "1001"}, {"word", "帅"}})
+                  .errCode(),
+              kSuccess)
+        << "his goddess tags him";
+    EXPECT_EQ(
+        get("/api/goods/goods_collection", {{"token", man}, {"gid", "30003"}, {"uid", "2001"}})
+            .errCode(),
+        kSuccess);
+}
+
+// A goddess pays her nine-cell post's red packets from her points, with no count or points so
+// large that their product wraps around.
+TEST_F(DemoServiceTest, NineCellRedPacketsArePaidFromTheGoddesssPoints) {
+    const std::string goddess = signIn("13900000001");
+    const auto points = [&] {
+        return get("/api/user/check_collocation", {{"token", goddess}}).data()["point"].asString();
+    };
+    const auto publish = [&](const std::string& bags, const std::string& each) {
+        return post("/api/goods/feed_add", {{"token", goddess},
+                                            {"gid",
+                                             "30001,30002,30003,30004,30005,30006,30007,"
+                                             "30009,30010"},
+                                            {"title", "这九件都很适合春天穿"},
+                                            {"num", bags},
+                                            {"point", each}});
+    };
+    ASSERT_EQ(points(), "120");
+    for (const auto& [bags, each] :
+         std::vector<std::pair<std::string, std::string>>{{"4294967296", "4294967296"},
+                                                          {"3037000500", "3037000500"},
+                                                          {"1", "121"},
+                                                          {"-1", "5"},
+                                                          {"x", "5"}}) {
+        const Reply refused = publish(bags, each);
+        EXPECT_EQ(refused.errCode(), kBadRequest) << bags << " x " << each << ": " << refused.body;
+    }
+    EXPECT_EQ(points(), "120") << "nothing refused was taken";
+    ASSERT_EQ(publish("2", "5").errCode(), kSuccess);
+    EXPECT_EQ(points(), "110");
+    EXPECT_EQ(get("/api/user/nv_user_list", {{"token", goddess}}).data()["point_count"].asString(),
+              "110")
+        << "her panel shows the same points";
+    EXPECT_EQ(publish("1", "111").errMsg(), "积分不足") << "what is left is what she can give";
+
+    // An edit pays only the difference.
+    const std::string fid = get("/api/goods/get_feed", {{"token", goddess}, {"nextpage", "0"}})
+                                .data()["list"]
+                                .at(0)["fid"]
+                                .asString();
+    ASSERT_EQ(post("/api/goods/feed_save", {{"token", goddess},
+                                            {"fid", fid},
+                                            {"gid",
+                                             "30001,30002,30003,30004,30005,30006,30007,"
+                                             "30009,30010"},
+                                            {"title", "这九件都很适合春天穿"},
+                                            {"num", "4"},
+                                            {"point", "5"}})
+                  .errCode(),
+              kSuccess);
+    EXPECT_EQ(points(), "100");
+}
+
+// Every stored text has a length fitting its use and every route a body fitting what it takes;
+// what outside values reach the log is cut.
+TEST_F(DemoServiceTest, LongTextsAreRefusedAndTheLogStaysShort) {
+    const std::string goddess = signIn("13900000001");
+    const std::string huge(7 * 1024 * 1024, 'x');
+    const Reply room = post("/api/fitting_room/install", {{"token", goddess}, {"title", huge}});
+    EXPECT_EQ(room.status, 413) << "a 7 MB title is no form";
+    EXPECT_EQ(room.errCode(), kTooLarge);
+    const std::string nineGoods = "30001,30002,30003,30004,30005,30006,30007,30009,30010";
+    const std::string longText(10'000, 'y');
+    const struct {
+        const char* what;
+        Reply reply;
+    } refused[] = {
+        {"a room's title",
+         post("/api/fitting_room/install", {{"token", goddess}, {"title", longText}})},
+        {"a nine-cell title", post("/api/goods/feed_add", {{"token", goddess},
+                                                           {"gid", nineGoods},
+                                                           {"title", longText},
+                                                           {"num", "1"},
+                                                           {"point", "1"}})},
+        {"a device", post("/api/user/user_extend", {{"token", goddess}, {"minfo", longText}})},
+        {"a place", post("/api/user/edit", {{"token", goddess}, {"location", longText}})},
+        {"a red packet's note", get("/callback/pay/pay_lists", {{"token", signIn("13800000001")},
+                                                                {"uid", "2001"},
+                                                                {"price", "1"},
+                                                                {"type", "3"},
+                                                                {"msg", std::string(31, 'm')},
+                                                                {"nonce", "n1"}})},
+        {"a report", post("/api/goods/tbcount", {{"token", goddess}, {"tb_oid", longText}})},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(c.reply.errCode(), kBadRequest) << c.what << ": " << c.reply.body.substr(0, 200);
+    }
+    const Reply device =
+        post("/api/user/user_extend", {{"token", goddess}, {"minfo", std::string(150, 'z')}});
+    ASSERT_EQ(device.errCode(), kSuccess) << device.body;
+    for (const std::string& line : log_->lines()) {
+        EXPECT_LE(line.size(), kMaxLogLineBytes + 100) << line.substr(0, 100);
+    }
+
+    // Whatever a handler logs, a line stays short.
+    writeLog("value " + longText);
+    EXPECT_TRUE(log_->contains("(10006 bytes)"));
+    EXPECT_FALSE(log_->contains(longText.substr(0, kMaxLogLineBytes + 1)));
 }
 
 }  // namespace

@@ -162,7 +162,6 @@ struct HttpServer::Connection {
         framing = Framing::None;
         bodyLength = 0;
         bodyLimit = 0;
-        oversized = false;
         peerClosed = false;
         continueSent = false;
         chunks = ChunkScanner();
@@ -179,13 +178,14 @@ struct HttpServer::Connection {
     // closes, so that closing with unread bytes does not reset the reply away.
     bool draining = false;
     std::size_t drained = 0;
+    std::size_t drainLimit = 0;
+    Clock::time_point drainEnd;  // however the client keeps sending
 
     // The current request, once its head is in.
     std::size_t headLength = 0;  // 0 while the head is not whole
     Framing framing = Framing::None;
     std::size_t bodyLength = 0;  // Length: as declared; Chunked: the wire bytes of the body
     std::size_t bodyLimit = 0;
-    bool oversized = false;   // declared or sent past the limit: answered 413 unread
     bool peerClosed = false;  // UntilClose: the client has sent everything
     bool continueSent = false;
     Clock::time_point bodyStart;
@@ -577,7 +577,8 @@ HttpServer::Progress HttpServer::readArrived(Connection& connection, Clock::time
     if (connection.draining) {
         if (received <= 0) return Progress::Finished;
         connection.drained += static_cast<std::size_t>(received);
-        return connection.drained < kDrainBytes ? Progress::Waiting : Progress::Finished;
+        connection.deadline = std::min(now + kDrainTime, connection.drainEnd);
+        return connection.drained < connection.drainLimit ? Progress::Waiting : Progress::Finished;
     }
     if (received == 0 && connection.framing == Framing::UntilClose && connection.headLength > 0) {
         // The client has said all: the body is whole.
@@ -621,7 +622,6 @@ HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_poi
         connection.lastBodyByte = now;
         if (framing == Framing::Length && declared && *declared > connection.bodyLimit) {
             // Past the limit the body is refused unread.
-            connection.oversized = true;
             refuseAndDrain(connection, 413, now);
             return Progress::Waiting;
         }
@@ -648,7 +648,6 @@ HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_poi
             // Chunk framing around a body within the limit takes a bounded share of the wire.
             if (connection.chunks.content() > connection.bodyLimit ||
                 connection.chunks.consumed() > 2 * connection.bodyLimit + kFramingAllowance) {
-                connection.oversized = true;
                 refuseAndDrain(connection, 413, now);
                 return Progress::Waiting;
             }
@@ -659,7 +658,6 @@ HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_poi
         }
         case Framing::UntilClose:
             if (arrived > connection.bodyLimit) {
-                connection.oversized = true;
                 refuseAndDrain(connection, 413, now);
                 return Progress::Waiting;
             }
@@ -707,7 +705,17 @@ void HttpServer::refuse(Connection& connection, int status) {
 void HttpServer::refuseAndDrain(Connection& connection, int status, Clock::time_point now) {
     refuse(connection, status);
     ::shutdown(connection.fd, SHUT_WR);
+    // A client that sends its whole body before it reads the answer gets to read it: a refused
+    // body of a length the service takes elsewhere is read away, a larger one only in part.
+    const std::size_t unread =
+        connection.framing == Framing::Length
+            ? connection.bodyLength -
+                  std::min(connection.bodyLength, connection.pending.size() - connection.headLength)
+            : limits_.maxBodyBytes;
     connection.draining = true;
+    connection.drained = 0;
+    connection.drainLimit = std::max(kDrainBytes, std::min(unread, limits_.maxBodyBytes));
+    connection.drainEnd = now + limits_.requestTimeout;
     connection.pending.clear();
     connection.reservation.release();
     connection.deadline = now + kDrainTime;
@@ -770,8 +778,10 @@ void HttpServer::serve(ConnectionPtr connection) {
         if (clientClosing || last || !tookAll) {
             ::shutdown(connection->fd, SHUT_WR);
             connection->draining = true;
+            connection->drainLimit = kDrainBytes;
+            connection->drainEnd = Clock::now() + kDrainTime;
             connection->pending.clear();
-            connection->deadline = Clock::now() + kDrainTime;
+            connection->deadline = connection->drainEnd;
             return handBack(std::move(connection));
         }
         Clock::time_point now = Clock::now();

@@ -70,11 +70,11 @@ ApiReply barrage(const ApiRequest& request) {
 
 // A goddess gives a man of hers a tag word; the giver is the caller, whatever "se_uid" says.
 ApiReply addWord(const ApiRequest& request) {
-    const std::int64_t uid = askedMan(request);
-    const std::string word = checkedLength(request.required("word"), TextLimits::kTag);
     if (!isGoddess(existingUser(request.store(), std::to_string(*request.userId())))) {
         throw ApiError(kBadRequest, "只有女神可以添加标签");
     }
+    const std::int64_t uid = askedMan(request);
+    const std::string word = checkedLength(request.required("word"), TextLimits::kTag);
     Store& store = request.store();
     if (store.queryOne("SELECT 1 FROM tool_words WHERE uid = ? AND word = ?", {uid, word}))
         throw ApiError(kBadRequest, "已添加此标签");
