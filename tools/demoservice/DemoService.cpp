@@ -1,6 +1,8 @@
 #include "tools/demoservice/DemoService.h"
 
+#include <fcntl.h>
 #include <httplib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +21,28 @@ namespace demoservice {
 namespace {
 
 constexpr const char* kStoreFileName = "demo.sqlite";
+// The store and the files SQLite keeps beside it.
+constexpr const char* kStoreSuffixes[] = {"", "-wal", "-shm", "-journal"};
+constexpr auto kPrivateFolder = std::filesystem::perms::owner_all;
+constexpr auto kPrivateFile =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
+// The store holds every user's IM password and sessions: its folder and files are the
+// service's user's alone, whatever the umask, also for a store made before. SQLite gives the
+// WAL and SHM files the permissions of the store itself, so the store is made private before
+// SQLite first opens it.
+void keepPrivate(const std::filesystem::path& folder, const std::filesystem::path& store) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, kPrivateFolder, std::filesystem::perm_options::replace);
+    if (const int fd = ::open(store.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+        ::close(fd);
+    }
+    for (const char* suffix : kStoreSuffixes) {
+        std::error_code missing;
+        std::filesystem::permissions(store.string() + suffix, kPrivateFile,
+                                     std::filesystem::perm_options::replace, missing);
+    }
+}
 
 std::int64_t systemNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -127,13 +151,11 @@ struct DemoService::Impl {
 };
 
 void DemoService::Impl::openStore() {
-    std::filesystem::create_directories(options.dataFolder);
     const auto file = options.dataFolder / kStoreFileName;
     if (options.reset) {
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-            std::filesystem::remove(file.string() + suffix);
-        }
+        for (const char* suffix : kStoreSuffixes) std::filesystem::remove(file.string() + suffix);
     }
+    keepPrivate(options.dataFolder, file);
     stores.emplace(file);
     const StorePool::Lease lease = stores->writer();
     Store& store = lease.store();

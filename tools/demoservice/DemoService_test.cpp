@@ -442,6 +442,34 @@ TEST_F(DemoServiceTest, OneAddressCannotAskForOrGuessCodesWithoutEnd) {
     EXPECT_EQ(locked.errMsg(), "验证码错误次数过多，请稍后再试");
 }
 
+// The store holds every IM password: its folder and files are the service's user's alone,
+// whatever the umask, and a store made before is made so at the next start.
+TEST_F(DemoServiceTest, TheDataFolderAndTheStoresFilesAreTheServicesAlone) {
+    namespace fs = std::filesystem;
+    const auto expectPrivate = [&](const char* when) {
+        EXPECT_EQ(fs::status(folder_).permissions(), fs::perms::owner_all) << when;
+        for (const char* file : {"demo.sqlite", "demo.sqlite-wal", "demo.sqlite-shm"}) {
+            ASSERT_TRUE(fs::exists(folder_ / file)) << file;
+            EXPECT_EQ(fs::status(folder_ / file).permissions(),
+                      fs::perms::owner_read | fs::perms::owner_write)
+                << file << ", " << when;
+        }
+    };
+    ASSERT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess);
+    expectPrivate("made by the service");
+
+    service_.reset();
+    fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write |
+                                          fs::perms::group_read | fs::perms::others_read);
+    }
+    start();
+    ASSERT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess);
+    expectPrivate("readable by all before");
+}
+
 TEST_F(DemoServiceTest, RestartKeepsStateAndResetSeedsAfresh) {
     const std::string token = signIn("13700000000");  // a new user
     start();
