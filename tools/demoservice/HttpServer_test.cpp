@@ -78,6 +78,17 @@ private:
 
 class HttpServerTest : public ::testing::Test {
 protected:
+    // Deadlines far beyond the test: only what a test sets cuts a connection.
+    static ConnectionLimits patient() {
+        ConnectionLimits limits;
+        limits.headerTimeout = 60s;
+        limits.requestTimeout = 60s;
+        limits.readTimeout = 60s;
+        limits.keepAliveTimeout = 60s;
+        limits.bodyGrace = 60s;
+        return limits;
+    }
+
     void start(ConnectionLimits limits, HttpServer::BodyLimit bodyLimit = {}) {
         server_ = std::make_unique<HttpServer>(
             limits, [](int status) { return "refused " + std::to_string(status); });
@@ -131,15 +142,8 @@ protected:
 };
 
 TEST_F(HttpServerTest, SlowAndIdleClientsLeaveTheWorkersToOthers) {
-    ConnectionLimits limits;
+    ConnectionLimits limits = patient();  // the slow clients stay for the whole test
     limits.workers = 2;
-    limits.headerTimeout = 60s;  // the slow clients stay for the whole test
-    limits.keepAliveTimeout = 60s;
-    start(limits);
-
-    limits.readTimeout = 60s;
-    limits.requestTimeout = 60s;
-    limits.bodyGrace = 60s;
     start(limits);
 
     std::vector<std::unique_ptr<RawConnection>> slow;
@@ -218,10 +222,8 @@ TEST_F(HttpServerTest, AFullQueueIsAnsweredAtOnce) {
 }
 
 TEST_F(HttpServerTest, ABodyIsReadBeforeAWorkerTakesItAndASlowOneIsCut) {
-    ConnectionLimits limits;
+    ConnectionLimits limits = patient();
     limits.workers = 1;
-    limits.requestTimeout = 60s;
-    limits.readTimeout = 60s;
     limits.bodyGrace = 300ms;
     limits.minBodyBytesPerSecond = 1000;
     start(limits);
@@ -252,11 +254,8 @@ TEST_F(HttpServerTest, ABodyIsReadBeforeAWorkerTakesItAndASlowOneIsCut) {
 }
 
 TEST_F(HttpServerTest, BodiesPastTheirRouteLimitOrTheSharedBudgetAreRefused) {
-    ConnectionLimits limits;
+    ConnectionLimits limits = patient();
     limits.maxBufferedBodyBytes = 1000;
-    limits.headerTimeout = 60s;
-    limits.readTimeout = 60s;
-    limits.bodyGrace = 60s;
     start(limits, [](std::string_view, std::string_view path) -> std::size_t {
         return path == "/echo" ? 800 : 10;
     });
