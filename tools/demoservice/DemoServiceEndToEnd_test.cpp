@@ -287,7 +287,24 @@ protected:
     std::unique_ptr<ServiceProcess> service_;
 };
 
+// Whether this build runs under AddressSanitizer, whose shadow memory and quarantine are most
+// of a process's resident memory.
+constexpr bool kAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
 TEST_F(DemoServiceEndToEndTest, GoodsListsOfEveryBrandCountLeaveTheMemoryBounded) {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's own memory is no measure of the service's";
     signIn("13800000001");
     const std::string token = UserCenter::currentUserAccessToken();
     constexpr int kRequests = 4000;
