@@ -13,7 +13,8 @@ namespace journeys {
 // The other side of a journey, as scripts/run starts it: an XMPP server (prosody), and the
 // demo service in a child process on a free loopback port, its data in `folder`, keeping its
 // users' IM accounts in the server's data folder, its seeded goddesses chatting over that
-// server. The app's settings point at both. A failure to start is a test failure.
+// server. The app's settings point at both, and the app's payment kits share the key of the
+// service's payment notifications. A failure to start is a test failure.
 class JourneyServices {
 public:
     explicit JourneyServices(const std::filesystem::path& folder);
@@ -40,6 +41,8 @@ private:
     testing::ProsodyServer im_;
     std::unique_ptr<testing::ChildProcess> service_;
     std::string baseUrl_;
+    // What the payment kits sign their reports to the service with: a fresh one per run.
+    std::string payNotifyKey_;
 };
 
 }  // namespace journeys

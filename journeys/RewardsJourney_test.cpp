@@ -1,8 +1,9 @@
 // A man earns the day's points with the coin animation, shares the promoted page from the share
 // panel, invites a friend, and pays red packets to a goddess by WeChat and by Alipay in the
-// kits' demo, each shown as paid only once the service has confirmed its order, then one from
-// his balance with a message of his own and a double tap on pay, which sends it once. A goddess
-// opens the red packet a man sends her and reaches the page about her points from its detail.
+// kits' demo, each shown as paid only once the service has confirmed its order (a payment he
+// cancels in the kit puts none into the chat), then one from his balance with a message of his
+// own and a double tap on pay, which sends it once. A goddess opens the red packet a man sends
+// her and reaches the page about her points from its detail.
 #include "account/UserInfo.h"
 #include "chat/ChatSendHelper.h"
 #include "chat/LianxuPushManger.h"
@@ -93,10 +94,9 @@ protected:
         return window ? person().picturesIn(window, imageName) : 0;
     }
 
-    // From the chat's more panel: the amount, then the payment method, then the kit's own
-    // confirmation. Back in the chat, the red packet shows only once the service has been
-    // asked for its order.
-    void payRedPacket(const std::string& method, int packetsBefore) {
+    // From the chat's more panel: the amount, then the payment method, until the kit's own
+    // confirmation asks.
+    void startRedPacket(const std::string& method) {
         Person& me = person();
         ASSERT_TRUE(me.tapImage("chatBar_more"));
         me.settle();
@@ -111,12 +111,54 @@ protected:
         ASSERT_TRUE(me.tapText(method));
         ASSERT_TRUE(me.tapText("立即支付"));
         ASSERT_TRUE(me.waitForText("确认支付这笔订单？")) << "the kit asks before it pays";
+    }
+
+    // He confirms in the kit. Back in the chat, the red packet shows only once the service has
+    // been asked for its order.
+    void payRedPacket(const std::string& method, int packetsBefore) {
+        Person& me = person();
+        startRedPacket(method);
+        ASSERT_FALSE(HasFatalFailure());
         const std::size_t checksBefore = orderChecks();
         ASSERT_TRUE(me.tapText("确认"));
         ASSERT_TRUE(me.waitForScreen("SmsListVC"));
         ASSERT_TRUE(me.waitUntil([&] { return countShown("查看红包") > packetsBefore; }));
         EXPECT_GT(orderChecks(), checksBefore) << "the service confirmed the order first";
         me.settle();
+    }
+
+    // He cancels in the kit: the payment failed, the order the service made stays unpaid, and
+    // back in the chat no red packet has come.
+    void cancelRedPacket(const std::string& method, int packetsBefore) {
+        Person& me = person();
+        startRedPacket(method);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(me.tapText("取消"));
+        ASSERT_TRUE(me.waitForText("支付失败"));
+        me.settle();
+        ASSERT_TRUE(me.tapText("确定"));
+        me.settle();
+        const auto ordered = lastLoggedOrder();
+        ASSERT_FALSE(ordered.empty());
+        EXPECT_EQ(services().log().find("red packet " + ordered + " paid"), std::string::npos)
+            << "the service never heard of a payment";
+        ASSERT_TRUE(me.tapBack());
+        ASSERT_TRUE(me.waitForText("塞钱进红包"));
+        me.settle();
+        ASSERT_TRUE(me.tapBack());
+        ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+        me.settle();
+        EXPECT_EQ(countShown("查看红包"), packetsBefore);
+    }
+
+    // The order id of the latest red packet ordered by WeChat or Alipay, as the service logged it.
+    std::string lastLoggedOrder() {
+        const std::string log = services().log();
+        const std::string said = "ordered red packet ";
+        const std::size_t at = log.rfind(said);
+        if (at == std::string::npos) return {};
+        const std::size_t start = at + said.size();
+        return log.substr(start, log.find(' ', start) - start);
     }
 
     // The amount screen as he types: the amount shows large once entered, the default wish
@@ -156,10 +198,10 @@ protected:
         const auto pay = me.findText("立即支付");
         ASSERT_TRUE(pay);
         const sys::Point onPay = Person::screenFrame(*pay).center();
-        // A hurried double tap: the second comes a tenth of a second later, when on a quick
-        // network the first payment has been answered.
+        // A hurried double tap whose second touch comes once the service has taken the first
+        // payment, as on a quick network.
         me.tapAt(onPay);
-        me.waitUntil([] { return false; }, 0.1);
+        ASSERT_TRUE(me.waitUntil([&] { return logLines("paid red packet RP") > paymentsBefore; }));
         me.tapAt(onPay);
         ASSERT_TRUE(me.waitForScreen("SmsListVC"));
         // The packet shows his message; the older packets carry others.
@@ -246,7 +288,11 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     if (HasFatalFailure()) return;
     payRedPacket("支付宝支付", 1);
     if (HasFatalFailure()) return;
-    waitForLogLine("paid red packet RP");
+    // The kits told the service of each payment before the app heard of it.
+    EXPECT_TRUE(waitForLogLine("paid by WeChat"));
+    EXPECT_TRUE(waitForLogLine("paid by Alipay"));
+    cancelRedPacket("微信支付", 2);
+    if (HasFatalFailure()) return;
     payRedPacketFromTheBalanceWithADoubleTap();
 }
 

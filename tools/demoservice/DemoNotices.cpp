@@ -91,7 +91,9 @@ private:
             over();
             return;
         }
-        sys::writeFileAtomically(settings_.sentMarker, sys::Data{'1'});
+        sys::writeFileAtomically(
+            settings_.sentMarker, sys::Data{'1'},
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         writeLog("IM: the system account sent its notices to " + std::to_string(people_.size()) +
                  " people");
         over();

@@ -13,6 +13,7 @@
 #include "tools/demoservice/Router.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
+#include "tools/demoservice/endpoints/Relations.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
@@ -128,13 +129,12 @@ ApiReply shopGoods(const ApiRequest& request) {
 
 // A man's purchases: each goods with the goddess who recommended it and where.
 ApiReply buyList(const ApiRequest& request) {
-    const std::string uid = request.text("uid");
+    const Row man = wardrobeOwner(request);
     const Paging paging(request, kDetailPage);
     const auto rows = request.store().query(
         "SELECT g.*, p.goddess_uid, p.type, p.detailid FROM goods_purchases p"
         " JOIN goods g ON g.gid = p.gid WHERE p.uid = ? ORDER BY p.rowid DESC LIMIT ? OFFSET ?",
-        {uid.empty() ? *request.userId() : sys::TextNumbers::integerValue(uid), paging.limit(),
-         paging.offset()});
+        {man.get("uid"), paging.limit(), paging.offset()});
     return ApiReply::success(paging.page(rows, [&](const Row& row) {
         sys::Value goods = goodsJson(request, row);
         auto& fields = *goods.asDictionary();

@@ -6,6 +6,7 @@
 
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
+#include "tools/demoservice/endpoints/Relations.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
@@ -39,7 +40,7 @@ std::string countOf(const ApiRequest& request, const char* sql, std::int64_t uid
 // The man's side panel: his purchases, his profile's completeness and his goddesses. A
 // goddess's chat tools ask about the man of the chat by "uid".
 ApiReply boyInfo(const ApiRequest& request) {
-    const Row user = askedUser(request, *request.userId());
+    const Row user = wardrobeOwner(request);
     const std::int64_t uid = user.get("uid").asInt();
     return ApiReply::success(sys::Value::dictionary({
         {"buy_num", user.get("goods_buy_num").numberText()},
@@ -66,7 +67,7 @@ ApiReply goddessCard(const ApiRequest& request) {
         {"content", "多回复男士的消息可以提升热度"},
         {"multiple", "1.5"},
         {"linkwebview", request.absoluteUrl("/show/point_mall")},
-        {"point_count", "120"},
+        {"point_count", std::to_string(goddessPoints(request.store(), uid))},
         {"follow_num",
          countOf(request, "SELECT COUNT(*) AS n FROM relations WHERE goddess_uid = ?", uid)},
         {"tags", tags},
@@ -90,7 +91,7 @@ ApiReply checkCollocation(const ApiRequest& request) {
     const bool stylist = user.get("vip").isNumber() && user.get("vip").asInt() == 1;
     return ApiReply::success(sys::Value::dictionary({
         {"status", stylist ? "1" : "0"},
-        {"point", "120"},
+        {"point", std::to_string(goddessPoints(request.store(), *request.userId()))},
     }));
 }
 

@@ -11,6 +11,7 @@
 #include "tools/demoservice/Router.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
+#include "tools/demoservice/endpoints/Relations.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
@@ -144,8 +145,9 @@ ApiReply manShows(const ApiRequest& request) {
     return ApiReply::success(profilePage(request, man, likedGoodsPage(request, man.get("uid"))));
 }
 
+// A man's fitting room: his liked goods, for him and his goddesses.
 ApiReply fittingRoom(const ApiRequest& request) {
-    const Row man = userOfRequest(request);
+    const Row man = wardrobeOwner(request);
     return ApiReply::success(likedGoodsPage(request, man.get("uid")));
 }
 

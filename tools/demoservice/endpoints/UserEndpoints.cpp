@@ -2,12 +2,12 @@
 #include <array>
 #include <regex>
 
-#include "platform/foundation/Utf8.h"
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/LoginCodes.h"
+#include "tools/demoservice/endpoints/TextLimits.h"
 #include "tools/demoservice/endpoints/Uploads.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
@@ -42,18 +42,6 @@ std::string likeEscaped(std::string_view text) {
         out += c;
     }
     return out;
-}
-
-// The length of the text in UTF-16 units (characters past U+FFFF count two); invalid bytes
-// count one each.
-std::size_t utf16Units(std::string_view text) {
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = sys::Utf8::sequenceLength(text, i);
-        units += length == 4 ? 2 : 1;
-        i += length == 0 ? 1 : length;
-    }
-    return units;
 }
 
 // Sends a code by "SMS": the log line is what a person reads to sign in.
@@ -173,15 +161,16 @@ ApiReply editUser(const ApiRequest& request) {
     }
     for (const char* file : {"avatar", "photo", "voice"}) {
         if (const UploadedFile* upload = request.file(file)) {
-            setColumn(store, uid, file, Uploads::store(store, *upload));
+            setColumn(store, uid, file, Uploads::store(store, *upload, uid));
         }
     }
     if (const auto location = params.find("location"); location && !location->empty()) {
+        checkedLength(*location, TextLimits::kShortText);
         store.run(
             "INSERT INTO user_locations (uid, location, at) VALUES (?, ?, ?)"
             " ON CONFLICT (uid) DO UPDATE SET location = excluded.location, at = excluded.at",
             {uid, *location, request.now()});
-        writeLog("user " + std::to_string(uid) + " is in " + request.text("city"));
+        writeLog("user " + std::to_string(uid) + " is in " + loggedValue(request.text("city")));
     }
     if (const auto kid = params.find("kid")) {
         editStyles(store, uid, *kid);
@@ -224,9 +213,10 @@ ApiReply updateDevice(const ApiRequest& request) {
         "INSERT INTO user_devices (uid, version, mtype, minfo, at) VALUES (?, ?, ?, ?, ?)"
         " ON CONFLICT (uid) DO UPDATE SET version = excluded.version, mtype = excluded.mtype,"
         " minfo = excluded.minfo, at = excluded.at",
-        {uid, request.text("version"), request.text("mtype"), request.text("minfo"),
-         request.now()});
-    writeLog("user " + std::to_string(uid) + " runs " + request.text("minfo"));
+        {uid, limitedText(request, "version", TextLimits::kToken),
+         limitedText(request, "mtype", TextLimits::kDevice),
+         limitedText(request, "minfo", TextLimits::kDevice), request.now()});
+    writeLog("user " + std::to_string(uid) + " runs " + loggedValue(request.text("minfo")));
     return ApiReply::success();
 }
 
@@ -237,7 +227,8 @@ ApiReply pushReady(const ApiRequest& request) {
         "INSERT INTO push_registrations (uid, client_id, device_token, at) VALUES (?, ?, ?, ?)"
         " ON CONFLICT (uid) DO UPDATE SET client_id = excluded.client_id,"
         " device_token = excluded.device_token, at = excluded.at",
-        {uid, request.required("client_id"), request.text("device_token"), request.now()});
+        {uid, checkedLength(request.required("client_id"), TextLimits::kToken),
+         limitedText(request, "device_token", TextLimits::kToken), request.now()});
     writeLog("user " + std::to_string(uid) + " can be reached by push");
     return ApiReply::success();
 }
@@ -363,7 +354,9 @@ void addUserEndpoints(ServiceDefinition& service) {
     // Multipart uploads signed by the screen, unsigned picture uploads, and form posts through
     // the request engine all edit the profile.
     routes.post("/api/user/edit", editUser,
-                {.access = Access::SignedIn, .signature = SignatureRule::ifPresent()});
+                {.access = Access::SignedIn,
+                 .signature = SignatureRule::ifPresent(),
+                 .maxBodyBytes = kPictureBodyBytes});
     routes.get("/api/user/push_ready", pushReady, {.access = Access::SignedIn});
     routes.get("/api/user/my_friends", myFriends, {.access = Access::SignedIn, .readsOnly = true});
     routes.post("/api/user/report", reportUser, {.access = Access::SignedIn});

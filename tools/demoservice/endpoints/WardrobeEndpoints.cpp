@@ -6,15 +6,17 @@
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/FeedJson.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
+#include "tools/demoservice/endpoints/Relations.h"
+#include "tools/demoservice/endpoints/TextLimits.h"
 #include "tools/demoservice/endpoints/Uploads.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
 namespace {
 
-// The man whose wardrobe is read: "uid", or the caller.
-std::int64_t wardrobeOwner(const ApiRequest& request) {
-    return askedUser(request, *request.userId()).get("uid").asInt();
+// The man whose wardrobe is read: "uid", or the caller; only for him and his goddesses.
+std::int64_t wardrobeOwnerId(const ApiRequest& request) {
+    return wardrobeOwner(request).get("uid").asInt();
 }
 
 // Only four-digit years of birth are shown; older records kept an age instead.
@@ -22,9 +24,18 @@ std::string birthYear(const std::string& stored) {
     return stored.size() == 4 ? stored : std::string();
 }
 
+// Heights (cm), weights (kg) and years of birth travel as texts of whole numbers.
+std::string wholeNumber(const ApiRequest& request, std::string_view key, std::size_t maxDigits) {
+    std::string text = request.required(key);
+    if (text.size() > maxDigits || text.find_first_not_of("0123456789") != std::string::npos) {
+        throw ApiError(kBadRequest, "参数错误: " + std::string(key));
+    }
+    return text;
+}
+
 ApiReply sizeEdit(const ApiRequest& request) {
     Store& store = request.store();
-    const std::int64_t uid = wardrobeOwner(request);
+    const std::int64_t uid = wardrobeOwnerId(request);
     const Row user = *store.queryOne("SELECT height, weight, age FROM users WHERE uid = ?", {uid});
     const auto chosen = store.queryOne("SELECT price_id FROM wardrobe_sizes WHERE uid = ?", {uid});
     auto prices = sys::Value::array();
@@ -45,9 +56,10 @@ ApiReply sizeEdit(const ApiRequest& request) {
 ApiReply sizeAdd(const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t uid = *request.userId();
-    const std::string height = request.required("height");
-    const std::string weight = request.required("weight");
-    const std::string year = request.required("age");
+    const std::string height = wholeNumber(request, "height", 3);
+    const std::string weight = wholeNumber(request, "weight", 3);
+    const std::string year = wholeNumber(request, "age", 4);
+    if (year.size() != 4) throw ApiError(kBadRequest, "参数错误: age");
     store.run("UPDATE users SET height = ?, weight = ?, age = ? WHERE uid = ?",
               {height, weight, year, uid});
     if (const std::string price = request.text("price_type"); !price.empty()) {
@@ -73,7 +85,7 @@ ApiReply lacksAddNew(const ApiRequest& request) {
 
 ApiReply styleList(const ApiRequest& request) {
     Store& store = request.store();
-    const std::int64_t uid = wardrobeOwner(request);
+    const std::int64_t uid = wardrobeOwnerId(request);
     auto list = sys::Value::array();
     for (const Row& row :
          store.query("SELECT id, name, photo FROM kinds WHERE sex = 1 ORDER BY id")) {
@@ -101,14 +113,14 @@ ApiReply styleAdd(const ApiRequest& request) {
 sys::Value photoJson(const Row& row, const ApiRequest& request) {
     return sys::Value::dictionary({
         {"pid", cellText(row, "pid")},
-        {"photo", request.absoluteUrl(cellText(row, "photo"))},
+        {"photo", Uploads::urlFor(request, cellText(row, "photo"))},
         {"time", cellText(row, "time")},
         {"format_time", cellText(row, "format_time")},
     });
 }
 
 ApiReply photoList(const ApiRequest& request) {
-    const std::int64_t uid = wardrobeOwner(request);
+    const std::int64_t uid = wardrobeOwnerId(request);
     auto list = sys::Value::array();
     for (const Row& row : request.store().query(
              "SELECT * FROM wardrobe_photos WHERE uid = ? ORDER BY pid DESC", {uid})) {
@@ -121,11 +133,11 @@ ApiReply photoAdd(const ApiRequest& request) {
     const UploadedFile* photo = request.file("photo");
     if (!photo) throw ApiError(kBadRequest, "没有照片");
     Store& store = request.store();
-    const std::string path = Uploads::store(store, *photo);
     const std::int64_t uid = *request.userId();
+    const std::string path = Uploads::store(store, *photo, uid, Uploads::Visibility::Private);
     store.run(
         "INSERT INTO wardrobe_photos (uid, photo, time, format_time) VALUES (?, ?, ?, '刚刚')",
-        {uid, path, request.text("time")});
+        {uid, path, limitedText(request, "time", TextLimits::kToken)});
     const std::int64_t pid = store.lastInsertId();
     writeLog("photo " + std::to_string(pid) + " added by user " + std::to_string(uid));
     return ApiReply::success(
@@ -237,7 +249,9 @@ void addWardrobeEndpoints(ServiceDefinition& service) {
     routes.get("/api/fitting_room/index", fittingRoomIndex, signedIn);
     // The album's upload goes out unsigned, with the man's token.
     routes.post("/api/tools/photo_add", photoAdd,
-                {.access = Access::SignedIn, .signature = SignatureRule::ifPresent()});
+                {.access = Access::SignedIn,
+                 .signature = SignatureRule::ifPresent(),
+                 .maxBodyBytes = kPictureBodyBytes});
 }
 
 }  // namespace demoservice
