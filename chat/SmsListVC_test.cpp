@@ -850,6 +850,33 @@ TEST_F(SmsListVCTest, AMessageAlreadyShownIsNotAppendedAgain) {
     EXPECT_EQ(chat->tableView()->numberOfRowsInSection(0), 1);
 }
 
+TEST_F(SmsListVCTest, HisMessagesStayOnHisSideWhileTheIMLoginFails) {
+    {
+        const auto chat = openChat();
+        chat->sendMessage("我的话");
+        settle(*chat);
+        navigator->popToRootViewControllerAnimated(false);
+    }
+    goddessSends("她的话");
+    loop().runUntilIdle();
+
+    // The app starts again with the IM server refusing him: the login fails, the store opens.
+    auto& im = sys::IMClient::shared();
+    im.logoff(false);
+    sys::IMHub::shared().setRefusesLogins(true);
+    std::optional<sys::Error> failure;
+    im.asyncLogin(LianxuPushManger::chatIDForUserID(kManID), "pw",
+                  [&](const sys::Value&, std::optional<sys::Error> error) { failure = error; });
+    loop().runUntilIdle();
+    ASSERT_TRUE(failure);
+    ASSERT_FALSE(im.isLoggedIn());
+
+    const auto chat = openChat();
+    ASSERT_EQ(texts(*chat), (std::vector<std::string>{"我的话", "她的话"}));
+    EXPECT_EQ(SmsListVC::cellClassNameWithMessage(*row(*chat, 0)), "SmsTextRightCell");
+    EXPECT_EQ(SmsListVC::cellClassNameWithMessage(*row(*chat, 1)), "SmsTextLeftCell");
+}
+
 }  // namespace
 
 namespace {

@@ -349,6 +349,10 @@ Value IMClient::loginInfo() const {
     return Value::dictionary({{"username", account()}});
 }
 
+std::string IMClient::currentUsername() const {
+    return account();
+}
+
 bool IMClient::isAutoLoginEnabled() const {
     std::lock_guard lock(mutex_);
     return autoLogin_;

@@ -84,6 +84,9 @@ public:
     bool isConnected() const;
     // {"username": the account} while logged in, else none.
     Value loginInfo() const;
+    // The account a login was last asked for (its store is open): the signed-in user's, whether
+    // that login succeeded or not; "" once logged off.
+    std::string currentUsername() const;
     // Automatic login: when on at a login, the client keeps that account's credentials in
     // memory (never on disk) and, when the application comes back to the foreground without a
     // connection, logs it in again by itself (didAutoLoginWithInfo). Off by default.
