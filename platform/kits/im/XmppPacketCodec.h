@@ -32,7 +32,9 @@ public:
     struct Decoded {
         std::optional<IMPacket> packet;
         std::string problem;
-        // The server kept it while the account was away (a delay stamp of the server's).
+        // It carries a delay stamp in the server's name (the last delay element), and its time
+        // is that stamp. Whether the server wrote it, only the moment it arrived tells (a
+        // sender can write one too): XmppTransport believes it only in the offline batch.
         bool delayed = false;
     };
 

@@ -70,6 +70,14 @@ public:
     // Counts logins and logouts: what belongs to an earlier one changes nothing.
     std::uint64_t session = 0;
     Completion loginDone;
+    // A login sends a ping, its presence and a second ping, together; the server answers in
+    // order. Before the first answer it had not taken the presence, so nothing it kept for the
+    // account can have come (only live messages sent to this very resource); after it, what it
+    // kept comes first, as one run of messages each stamped with its delay; the first message
+    // it did not stamp ends that run; the second answer completes the login.
+    enum class LoginWindow { BeforePresence, Kept, AfterKept };
+    LoginWindow window = LoginWindow::BeforePresence;
+    std::string presencePing;
     std::string loginPing;
     RunLoop::TaskId loginTimeout = 0;
     RunLoop::TaskId reconnectTask = 0;
@@ -128,6 +136,8 @@ public:
         phase = Phase::LoggingIn;
         heldOffline.clear();
         heldLive.clear();
+        window = LoginWindow::BeforePresence;
+        presencePing.clear();
         loginPing.clear();
         stream.connect({settings.host, settings.port,
                         account + "@" + settings.domain + "/" + settings.resource, password,
@@ -145,11 +155,15 @@ public:
 
     void streamDidConnect() override {
         if (phase != Phase::LoggingIn) return;
-        // Presence makes the account reachable and has the server hand over what it kept;
-        // the answer to the ping that follows comes after all of that.
-        stream.send(XmppElement("presence"));
+        // Presence makes the account reachable and has the server hand over what it kept (see
+        // LoginWindow); one command, so that nothing of this side comes between.
+        presencePing = nextId("presence-");
         loginPing = nextId("login-");
-        stream.send(ping(loginPing));
+        std::vector<XmppElement> login;
+        login.push_back(ping(presencePing));
+        login.push_back(XmppElement("presence"));
+        login.push_back(ping(loginPing));
+        stream.send(std::move(login));
     }
 
     void loginSucceeded() {
@@ -283,13 +297,17 @@ public:
             return;
         }
         decoded.packet->receipt = stanza.receipt;
+        // Only the server's stamp on what it kept while the account was away dates a message;
+        // any other is dated by its arrival, whatever delay its sender put in (a sender can
+        // write one in the server's name).
+        const bool kept =
+            phase == Phase::LoggingIn && window == LoginWindow::Kept && decoded.delayed;
+        if (!kept) decoded.packet->timestamp = now;
         if (phase == Phase::LoggingIn) {
-            (decoded.delayed ? heldOffline : heldLive).push_back(std::move(*decoded.packet));
+            if (window == LoginWindow::Kept && !kept) window = LoginWindow::AfterKept;
+            (kept ? heldOffline : heldLive).push_back(std::move(*decoded.packet));
             return;
         }
-        // Only the server's stamp on what it kept while the account was away counts; a live
-        // message is dated by its arrival, whatever delay its sender put in.
-        decoded.packet->timestamp = now;
         if (listener) listener->transportDidReceive({std::move(*decoded.packet)}, false);
     }
 
@@ -297,6 +315,10 @@ public:
         const std::string_view type = iq.attribute("type");
         if (type != "result" && type != "error") return;
         const std::string id(iq.attribute("id"));
+        if (phase == Phase::LoggingIn && !presencePing.empty() && id == presencePing) {
+            window = LoginWindow::Kept;
+            return;
+        }
         if (phase == Phase::LoggingIn && !loginPing.empty() && id == loginPing) {
             loginSucceeded();
             return;

@@ -12,7 +12,8 @@ namespace sys {
 // on the main run loop). An account logs in as <account>@<domain>/<resource>; every login of
 // the same account uses the same resource, so a second login takes over and the first hears
 // LoggedInElsewhere. After the login the account is present (initial presence), and the
-// messages the server kept for it arrive as the offline batch.
+// messages the server kept for it arrive as the offline batch, dated by the server's stamp;
+// every other message is dated by its arrival, whatever delay stamp it carries.
 //
 // A sent message counts as accepted once the server has handled it: a ping follows each
 // message, and the server answers in order (a message it cannot deliver comes back as an error

@@ -580,6 +580,39 @@ TEST_F(XmppBadServerTest, XmlThatDoesNotParseEndsTheConnectionWhichComesBack) {
     ASSERT_TRUE(loop().runUntil([&] { return bob.heard->receivedWithId("m3") != nullptr; }, kWait));
 }
 
+TEST_F(XmppBadServerTest, OnlyTheServersStampOnWhatItKeptDatesAMessage) {
+    using Moment = testing::FakeXmppServer::LoginMoment;
+    auto delay = [](const char* stamp) {
+        return "<delay xmlns='urn:xmpp:delay' from='localhost' stamp='" + std::string(stamp) +
+               "'/>";
+    };
+    // A sender writes a stamp in the server's name into messages it sends to this resource
+    // while the login is under way: before the presence, and after what the server kept.
+    server.sendWhileLoggingIn(
+        message("early", "<body>early</body>" + delay("2099-01-01T00:00:00Z")), Moment::AfterBind);
+    server.sendWhileLoggingIn(message("kept", "<body>kept</body>" + delay("2001-09-09T01:46:40Z")),
+                              Moment::AfterPresence);
+    server.sendWhileLoggingIn(message("live", "<body>live</body>"), Moment::AfterPresence);
+    server.sendWhileLoggingIn(message("late", "<body>late</body>" + delay("2001-01-01T00:00:00Z")),
+                              Moment::AfterPresence);
+    Phone bob = phone();
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return bob.heard->received.size() + bob.heard->offline.size() == 4; }, kWait));
+
+    ASSERT_EQ(bob.heard->offline.size(), 1u);
+    EXPECT_EQ(bob.heard->offline[0]->messageId(), "kept");
+    EXPECT_EQ(bob.heard->offline[0]->timestamp(), 1'000'000'000'000) << "the server's stamp";
+    EXPECT_EQ(receivedIds(*bob.heard), (std::vector<std::string>{"early", "live", "late"}));
+    const std::int64_t arrival = sys::IMTransport::nowMilliseconds();
+    for (const char* id : {"early", "live", "late"}) {
+        const auto stored = bob.client->storedMessage("alice", "alice", id);
+        ASSERT_TRUE(stored) << id;
+        EXPECT_EQ(stored->timestamp(), arrival) << id << " is dated by its arrival";
+    }
+    EXPECT_EQ(bob.client->conversationForChatter("alice")->latestMessage()->messageId(), "late");
+}
+
 TEST_F(XmppBadServerTest, WhereTlsIsRequiredAServerWithoutItGetsNoLogin) {
     // The same server over loopback, as a stream that must have TLS sees it.
     struct Listener : sys::XmppStream::Listener {
