@@ -246,6 +246,26 @@ TEST_F(XmppTransportTest, TwoProcessesExchangeTextPictureAndVoiceWithTheirExtens
     EXPECT_EQ(peer.wait(), 0) << peer.output();
 }
 
+TEST_F(XmppTransportTest, ALongChineseTextTravelsWhole) {
+    Phone alice = phone();
+    Phone bob = phone();
+    ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    std::string text;
+    for (int i = 0; i < 9000; ++i) text += i % 2 ? "汉" : "字";
+    const sys::Value ext = sys::Value::dictionary(
+        {{"sender", sys::Value::dictionary({{"uid", "1001"}, {"nickname", "林默"}})},
+         {"target", sys::Value::dictionary({{"uid", "2"}, {"nickname", "苏小暖"}})}});
+    const auto sent = send(*alice.client, "bob", sys::IMMessageBody::textBody(text), ext);
+    ASSERT_TRUE(loop().runUntil([&] { return !alice.heard->sent.empty(); }, kWait));
+    ASSERT_EQ(alice.heard->sent[0], std::nullopt) << alice.heard->sent[0]->domain;
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return bob.heard->receivedWithId(sent->messageId()) != nullptr; }, kWait));
+    const auto got = bob.heard->receivedWithId(sent->messageId());
+    EXPECT_EQ(got->firstBody()->text, text);
+    EXPECT_EQ(json(got->ext()), json(ext));
+}
+
 TEST_F(XmppTransportTest, ControlCharactersTravelWithoutBreakingTheStream) {
     Phone alice = phone();
     Phone bob = phone();
