@@ -82,6 +82,8 @@ public:
     RunLoop::TaskId loginTimeout = 0;
     RunLoop::TaskId reconnectTask = 0;
     double nextDelay = kReconnectDelay;
+    // When the connection that is being tried again was lost (the run loop's clock).
+    double lostAt = 0;
     // What arrived while the login was settling.
     std::vector<IMPacket> heldOffline;
     std::vector<IMPacket> heldLive;
@@ -209,13 +211,28 @@ public:
     }
 
     void scheduleReconnect() {
-        const double delay = nextDelay;
+        const double elapsed = RunLoop::main().now() - lostAt;
+        if (elapsed >= settings.giveUpAfter) {
+            giveUp();
+            return;
+        }
+        // The last try falls at the moment of giving up.
+        const double delay = std::min(nextDelay, settings.giveUpAfter - elapsed);
         nextDelay = std::min(nextDelay * 2, kMaxReconnectDelay);
         cancelTask(reconnectTask);
         reconnectTask = RunLoop::main().postAfter(delay, guarded([this, s = session] {
                                                       reconnectTask = 0;
                                                       if (wanted && session == s) startLogin(true);
                                                   }));
+    }
+
+    void giveUp() {
+        wanted = false;
+        Log::write("IM XMPP: " + account + " stops trying to reconnect");
+        if (listener) {
+            listener->transportDidReconnect(
+                imError(IMErrorCode::ConnectionLost, "The IM service could not be reached again"));
+        }
     }
 
     // ---- Logging out.
@@ -272,6 +289,7 @@ public:
                                 : imError(IMErrorCode::ConnectionLost, "IM connection lost");
         if (failure == XmppStream::Failure::Conflict) wanted = false;
         const std::uint64_t s = session;
+        lostAt = RunLoop::main().now();
         if (listener) listener->transportDidLoseConnection(error);
         if (wanted && session == s) scheduleReconnect();
     }
@@ -408,6 +426,16 @@ XmppTransport::Settings XmppTransport::settingsFromConfig() {
         settings.port = value;
     } else {
         Log::write("config: setting \"im_port\" is not a port number; using 5222");
+    }
+    const std::string giveUp = config.get("im_reconnect_give_up", "");
+    int seconds = 0;
+    const auto [last, failed] =
+        std::from_chars(giveUp.data(), giveUp.data() + giveUp.size(), seconds);
+    if (failed == std::errc() && last == giveUp.data() + giveUp.size() && seconds > 0) {
+        settings.giveUpAfter = seconds;
+    } else if (!giveUp.empty()) {
+        Log::write("config: setting \"im_reconnect_give_up\" is not a number of seconds; using " +
+                   std::to_string(static_cast<int>(kGiveUpAfter)));
     }
     return settings;
 }

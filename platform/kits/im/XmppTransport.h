@@ -18,9 +18,9 @@ namespace sys {
 // A sent message counts as accepted once the server has handled it: a ping follows each
 // message, and the server answers in order (a message it cannot deliver comes back as an error
 // before that answer). A lost connection is tried again kReconnectDelay seconds later on the
-// run loop's clock, then at doubling intervals up to kMaxReconnectDelay, until it succeeds or
-// the server refuses the account; the listener hears that end. Attachments go to the file
-// host over HTTP (IMFileHost).
+// run loop's clock, then at doubling intervals up to kMaxReconnectDelay, until it succeeds, the
+// server refuses the account, or Settings::giveUpAfter seconds have passed since it was lost;
+// the listener hears that end. Attachments go to the file host over HTTP (IMFileHost).
 class XmppTransport final : public IMTransport {
 public:
     struct Settings {
@@ -30,15 +30,18 @@ public:
         std::string resource = "drapolix";
         // Base URL of the attachments' file host; empty: none.
         std::string fileHost;
+        // Seconds after a lost connection at which reconnecting stops.
+        double giveUpAfter = kGiveUpAfter;
     };
 
     static constexpr double kReconnectDelay = 2.0;
     static constexpr double kMaxReconnectDelay = 60.0;
+    static constexpr double kGiveUpAfter = 300.0;
     // A login or a sent message the server has not answered by then has failed.
     static constexpr double kAnswerTimeout = 30.0;
 
     // From sys::Config: "im_host" (127.0.0.1), "im_port" (5222), "im_domain" (localhost),
-    // "im_file_host" (the API host).
+    // "im_file_host" (the API host), "im_reconnect_give_up" (seconds, 300).
     static Settings settingsFromConfig();
     // Only a server on this machine is reached without TLS: a login anywhere else travels
     // encrypted to a server whose certificate checks out, or not at all.

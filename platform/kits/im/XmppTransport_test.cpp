@@ -44,11 +44,17 @@ struct Heard : sys::IMChatDelegate {
     std::vector<std::optional<sys::Error>> sent;
     std::vector<std::optional<sys::Error>> reconnects;
     int attachments = 0;
+    // The texts of what arrived, live or kept for the account, in the order they arrived.
+    std::vector<std::string> arrivals;
 
-    void didReceiveMessage(const sys::IMMessagePtr& m) override { received.push_back(m); }
+    void didReceiveMessage(const sys::IMMessagePtr& m) override {
+        received.push_back(m);
+        arrivals.push_back(m->firstBody()->text);
+    }
     void didReceiveOfflineMessages(const std::vector<sys::IMMessagePtr>& ms) override {
         ++offlineBatches;
         offline.insert(offline.end(), ms.begin(), ms.end());
+        for (const auto& m : ms) arrivals.push_back(m->firstBody()->text);
     }
     void didSendMessage(const sys::IMMessagePtr&, const std::optional<sys::Error>& e) override {
         sent.push_back(e);
@@ -469,10 +475,10 @@ TEST_F(XmppTransportTest, WhenTheServerComesBackTheClientsReconnectAndSaySo) {
     ASSERT_TRUE(loop().runUntil(
         [&] { return !alice.client->isConnected() && !bob.client->isConnected(); }, kWait));
     EXPECT_TRUE(alice.client->isLoggedIn());
-    send(*alice.client, "bob", sys::IMMessageBody::textBody("while down"));
-    ASSERT_TRUE(loop().runUntil([&] { return alice.heard->sent.size() == 1; }, kWait));
-    ASSERT_TRUE(alice.heard->sent[0]);
-    EXPECT_EQ(alice.heard->sent[0]->code, static_cast<std::int64_t>(sys::IMErrorCode::NotLoggedIn));
+    const auto waiting = send(*alice.client, "bob", sys::IMMessageBody::textBody("while down"));
+    loop().runUntilIdle();
+    EXPECT_TRUE(alice.heard->sent.empty()) << "it waits for the connection";
+    EXPECT_EQ(waiting->deliveryState(), sys::IMMessageStatus::Delivering);
 
     // The first try finds nobody; it is not the end of the reconnection.
     clock().advance(sys::XmppTransport::kReconnectDelay);
@@ -499,6 +505,91 @@ TEST_F(XmppTransportTest, WhenTheServerComesBackTheClientsReconnectAndSaySo) {
     const auto back = send(*alice.client, "bob", sys::IMMessageBody::textBody("back"));
     ASSERT_TRUE(loop().runUntil(
         [&] { return bob.heard->receivedWithId(back->messageId()) != nullptr; }, kWait));
+    EXPECT_EQ(bob.heard->arrivals, (std::vector<std::string>{"while down", "back"}));
+    EXPECT_EQ(alice.heard->sent, (std::vector<std::optional<sys::Error>>(2, std::nullopt)));
+    EXPECT_EQ(waiting->deliveryState(), sys::IMMessageStatus::Delivered);
+}
+
+TEST_F(XmppTransportTest, WhatIsWrittenWhileTheServerIsDownGoesOnceAndInOrderWhenItIsBack) {
+    Phone alice = phone();
+    Phone bob = phone();
+    ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    std::vector<std::string> texts;
+    auto say = [&](int n) {
+        texts.push_back("m" + std::to_string(n));
+        send(*alice.client, "bob", sys::IMMessageBody::textBody(texts.back()));
+    };
+    // The server stops while a burst is on its way: some reached bob, some are unconfirmed.
+    for (int n = 0; n < 10; ++n) say(n);
+    ASSERT_TRUE(loop().runUntil([&] { return bob.heard->arrivals.size() >= 3; }, kWait));
+    server.kill();
+    ASSERT_TRUE(loop().runUntil([&] { return !alice.client->isConnected(); }, kWait));
+    for (int n = 10; n < 20; ++n) say(n);
+    loop().runUntilIdle();
+    for (const auto& error : alice.heard->sent) EXPECT_EQ(error, std::nullopt);
+
+    server.start();
+    ASSERT_TRUE(loop().runUntil(
+        [&] {
+            // The clients' reconnection timers run on the test's clock.
+            if (const auto due = loop().nextDueTime(); due && *due > clock().now()) {
+                clock().advance(std::min(*due - clock().now(), 1.0));
+            }
+            return alice.heard->sent.size() == texts.size() &&
+                   bob.heard->arrivals.size() >= texts.size();
+        },
+        kWait))
+        << alice.heard->sent.size() << " confirmed, " << bob.heard->arrivals.size() << " arrived";
+    loop().runUntilIdle();
+    for (const auto& error : alice.heard->sent) EXPECT_EQ(error, std::nullopt);
+    EXPECT_EQ(bob.heard->arrivals, texts) << "each once, in the order written";
+}
+
+TEST_F(XmppTransportTest, WhatWaitsFailsOnLogoffOrWhenReconnectingGivesUp) {
+    auto settings = this->settings();
+    settings.giveUpAfter = 10;
+    auto transport = std::make_unique<sys::XmppTransport>(settings);
+    Phone alice{std::make_unique<sys::IMClient>(std::move(transport))};
+    alice.client->addDelegate(alice.heard);
+    Phone bob = phone();
+    ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    server.kill();
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return !alice.client->isConnected() && !bob.client->isConnected(); }, kWait));
+
+    // Logging off ends the wait of bob's message.
+    const auto bobs = send(*bob.client, "alice", sys::IMMessageBody::textBody("signed out"));
+    loop().runUntilIdle();
+    EXPECT_TRUE(bob.heard->sent.empty());
+    bob.client->logoff(false);
+    ASSERT_EQ(bob.heard->sent.size(), 1u);
+    ASSERT_TRUE(bob.heard->sent[0]);
+    EXPECT_EQ(bob.heard->sent[0]->code, static_cast<std::int64_t>(sys::IMErrorCode::NotLoggedIn));
+
+    // Alice's client tries until the setting's seconds have passed, then gives up.
+    const auto alices = send(*alice.client, "bob", sys::IMMessageBody::textBody("given up"));
+    ASSERT_TRUE(loop().runUntil(
+        [&] {
+            if (const auto due = loop().nextDueTime(); due && *due > clock().now()) {
+                clock().advance(*due - clock().now());
+            }
+            return !alice.heard->reconnects.empty();
+        },
+        kWait));
+    ASSERT_TRUE(alice.heard->reconnects[0]);
+    EXPECT_GE(clock().now() - sys::ManualClock::kDefaultStart, 10);
+    ASSERT_EQ(alice.heard->sent.size(), 1u);
+    ASSERT_TRUE(alice.heard->sent[0]);
+    EXPECT_EQ(alice.heard->sent[0]->code,
+              static_cast<std::int64_t>(sys::IMErrorCode::ConnectionLost));
+    EXPECT_FALSE(alice.client->isLoggedIn()) << "a later network return logs in again";
+    const sys::IMStore store(sys::Paths::library() / "IMStore" / "alice");
+    EXPECT_TRUE(store.deliveringMessages().empty());
+    EXPECT_EQ(alice.client->storedMessage("bob", "alice", alices->messageId())->deliveryState(),
+              sys::IMMessageStatus::Failed);
+    EXPECT_EQ(bobs->deliveryState(), sys::IMMessageStatus::Failed);
 }
 
 TEST_F(XmppTransportTest, AWrongPasswordIsRefusedAndASecondLoginTakesTheAccountOver) {
@@ -682,6 +773,7 @@ TEST_F(IMTransportChoiceTest, SettingsChooseTheTransportAndTheServer) {
     }
 
     const auto defaults = sys::XmppTransport::settingsFromConfig();
+    EXPECT_EQ(defaults.giveUpAfter, sys::XmppTransport::kGiveUpAfter);
     EXPECT_EQ(defaults.host, "127.0.0.1");
     EXPECT_EQ(defaults.port, 5222);
     EXPECT_EQ(defaults.domain, "localhost");
@@ -691,7 +783,9 @@ TEST_F(IMTransportChoiceTest, SettingsChooseTheTransportAndTheServer) {
     config.setForTesting("im_port", "5333");
     config.setForTesting("im_domain", "chat.example");
     config.setForTesting("im_file_host", "http://files.example");
+    config.setForTesting("im_reconnect_give_up", "600");
     const auto chosen = sys::XmppTransport::settingsFromConfig();
+    EXPECT_EQ(chosen.giveUpAfter, 600);
     EXPECT_EQ(chosen.host, "10.0.0.7");
     EXPECT_EQ(chosen.port, 5333);
     EXPECT_EQ(chosen.domain, "chat.example");
@@ -699,8 +793,12 @@ TEST_F(IMTransportChoiceTest, SettingsChooseTheTransportAndTheServer) {
 
     sys::Log::Capture log;
     config.setForTesting("im_port", "99999");
+    config.setForTesting("im_reconnect_give_up", "soon");
     EXPECT_EQ(sys::XmppTransport::settingsFromConfig().port, 5222);
+    EXPECT_EQ(sys::XmppTransport::settingsFromConfig().giveUpAfter,
+              sys::XmppTransport::kGiveUpAfter);
     EXPECT_TRUE(log.contains("\"im_port\" is not a port number"));
+    EXPECT_TRUE(log.contains("\"im_reconnect_give_up\" is not a number of seconds"));
 }
 
 }  // namespace
