@@ -745,6 +745,12 @@ void SmsListVC::didMessageAttachmentsStatusChanged(const sys::IMMessagePtr& mess
     if (ready) reloadTableViewDataWithMessage(message);
 }
 
+void SmsListVC::onClickResend(const std::shared_ptr<MessageModel>& item) {
+    if (!item || !item->message) return;
+    model_->client().resendMessage(item->message);
+    reloadTableViewDataWithMessage(item->message);
+}
+
 // ---- Sending.
 
 sys::IMMessagePtr SmsListVC::sendMessage(const std::string& text) {

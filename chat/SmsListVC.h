@@ -10,6 +10,7 @@
 #include "chat/SmsAudioPlayback.h"
 #include "chat/SmsAwardCellDelegate.h"
 #include "chat/SmsListModel.h"
+#include "chat/SmsResendDelegate.h"
 #include "goods/detail/GoodsShoppingCartDelegate.h"
 #include "platform/foundation/Value.h"
 #include "platform/kits/im/IMChatDelegate.h"
@@ -60,7 +61,8 @@ class SmsListVC : public TNBaseViewController,
                   public GoodsShoppingCartDelegate,
                   public MensRequireViewDelegate,
                   public FastReplyViewDelegate,
-                  public SmsAwardCellDelegate {
+                  public SmsAwardCellDelegate,
+                  public SmsResendDelegate {
 public:
     static constexpr const char* kBackgroundHex = "ECECEC";
     static constexpr const char* kRedDotImage = "circle_red";
@@ -199,6 +201,8 @@ public:
                         const std::optional<sys::Error>& error) override;
     void didMessageAttachmentsStatusChanged(const sys::IMMessagePtr& message,
                                             const std::optional<sys::Error>& error) override;
+    // The resend mark of a message that failed: it goes again, with the same id.
+    void onClickResend(const std::shared_ptr<MessageModel>& item) override;
 
     // ---- The table.
     std::int64_t numberOfRowsInSection(sys::TableView& tableView, std::int64_t section) override;

@@ -17,6 +17,7 @@
 #include "chat/MessageReadManager.h"
 #include "chat/QYStatusBarNotification.h"
 #include "chat/SmsImageRightCell.h"
+#include "chat/SmsListRightCell.h"
 #include "chat/XHMessageTextView.h"
 #include "homes/GoddessProfileVC.h"
 #include "homes/NormalUserProfileVC.h"
@@ -848,6 +849,59 @@ TEST_F(SmsListVCTest, AMessageAlreadyShownIsNotAppendedAgain) {
     EXPECT_EQ(texts(*chat), std::vector<std::string>{"只一次"})
         << "a page built while it was sent may already hold it";
     EXPECT_EQ(chat->tableView()->numberOfRowsInSection(0), 1);
+}
+
+TEST_F(SmsListVCTest, AMessageOnItsWayShowsSoAndOneThatFailedGoesAgainFromItsMark) {
+    auto& hub = sys::IMHub::shared();
+    const std::string me = LianxuPushManger::chatIDForUserID(kManID);
+    const auto chat = openChat();
+    // What the row of `index` shows beside the text: "发送中", the resend mark, or nothing.
+    auto marks = [&](std::int64_t index) {
+        chat->tableView()->layoutIfNeeded();
+        const auto cell = std::dynamic_pointer_cast<SmsListRightCell>(
+            chat->tableView()->cellForRowAtIndexPath({0, index}));
+        if (!cell) return std::string("no row");
+        cell->layoutIfNeeded();
+        EXPECT_LT(cell->deliveringLabel()->frame().maxX(), cell->avatar()->frame().minX());
+        if (!cell->deliveringLabel()->isHidden())
+            return std::string(cell->deliveringLabel()->text());
+        if (!cell->resendButton()->isHidden()) return std::string("resend");
+        return std::string();
+    };
+
+    // The connection breaks; what he writes meanwhile waits and goes once it is back.
+    hub.dropConnection(me);
+    chat->sendMessage("断线时写的");
+    settle(*chat);
+    EXPECT_EQ(marks(0), SmsListRightCell::kDeliveringText);
+    EXPECT_TRUE(inbox->messages.empty());
+    clock().advance(sys::IMHubTransport::kReconnectDelay);
+    settle(*chat);
+    ASSERT_EQ(inbox->messages.size(), 1u);
+    EXPECT_EQ(inbox->messages[0]->firstBody()->text, "断线时写的");
+    EXPECT_EQ(marks(0), "");
+
+    // Reconnecting fails: the message fails and shows the mark; after the next login a tap on
+    // the mark sends it.
+    hub.setRefusesLogins(true);
+    hub.dropConnection(me);
+    chat->sendMessage("没发出去的");
+    settle(*chat);
+    EXPECT_EQ(marks(1), SmsListRightCell::kDeliveringText);
+    clock().advance(sys::IMHubTransport::kReconnectDelay);
+    settle(*chat);
+    EXPECT_EQ(marks(1), "resend");
+    hub.setRefusesLogins(false);
+    loginIM(sys::IMClient::shared(), me);
+    const auto cell = std::dynamic_pointer_cast<SmsListRightCell>(
+        chat->tableView()->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(cell);
+    cell->resendButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    settle(*chat);
+    ASSERT_EQ(inbox->messages.size(), 2u);
+    EXPECT_EQ(inbox->messages[1]->firstBody()->text, "没发出去的");
+    EXPECT_EQ(marks(1), "");
+    EXPECT_EQ(texts(*chat), (std::vector<std::string>{"断线时写的", "没发出去的"}));
 }
 
 TEST_F(SmsListVCTest, HisMessagesStayOnHisSideWhileTheIMLoginFails) {
