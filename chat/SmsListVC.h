@@ -112,6 +112,10 @@ public:
     void showStatusBarView(const sys::IMMessagePtr& message);
     // The row class of an item (empty for a message that gets no row).
     static std::string cellClassNameWithMessage(const MessageModel& item);
+    // The row height of the item in a table `width` points wide, from its class (a prototype
+    // laying the row out, or a constant), measured once per item: every reload asks for every
+    // row's height, and a long history would be laid out again each time.
+    static double rowHeight(const std::shared_ptr<MessageModel>& item, std::int64_t width);
     void setupHeaderImageUrl(MessageModel& item) const;
     void setGoddessID(MessageModel& item) const;
 
@@ -273,6 +277,10 @@ private:
     void removeGoddessToolsView();
     void showGoddessInfoView();
     void markConversationRead();
+    // A history page on the main run loop: the newest as the list, or an older one above the
+    // rows when the first is still `first`.
+    void showNewestPage(SmsListModel::Items page);
+    void showOlderPage(const sys::IMMessagePtr& first, SmsListModel::Items page);
     // Runs `step` on the main run loop after everything queued on the chat's queue.
     void afterQueue(std::function<void(SmsListVC&)> step);
     void appendItemNow(const sys::IMMessagePtr& message);

@@ -23,7 +23,9 @@
 #include "homes/NormalUserProfileVC.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/kits/im/IMStore.h"
 #include "platform/media/AmrCodec.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/media/AudioDeviceService.h"
@@ -160,6 +162,7 @@ TEST_F(SmsListVCTest, PullingDownAddsTwentyOlderMessagesAboveTheRowsShown) {
     loop().runUntil([&] { return texts(*chat).size() == 25; });
     settle(*chat);
 
+    const auto shownBefore = chat->model()->modelItemArray();
     auto& table = *chat->tableView();
     table.setContentOffset({0, 0}, false);
     table.beginDrag();
@@ -171,10 +174,43 @@ TEST_F(SmsListVCTest, PullingDownAddsTwentyOlderMessagesAboveTheRowsShown) {
     ASSERT_EQ(rows.size(), 45u) << "the pull loads the page";
     EXPECT_EQ(rows.front(), "第60条");
     EXPECT_EQ(rows.back(), "第104条");
+    const auto& items = chat->model()->modelItemArray();
+    EXPECT_TRUE(std::equal(shownBefore.begin(), shownBefore.end(), items.begin() + 20))
+        << "the rows shown stay as they were: the page goes above them";
     chat->tableView()->layoutIfNeeded();
     EXPECT_EQ(chat->tableView()->contentOffset().y,
               chat->tableView()->rectForRowAtIndexPath({0, 19}).origin.y)
         << "the newest of the older rows rests at the top";
+}
+
+TEST_F(SmsListVCTest, AMessageAppendedOutOfTimeOrderIsNotShownAgainByAnOlderPage) {
+    storeTexts(30);
+    const auto chat = openChat();
+    ASSERT_EQ(texts(*chat).front(), "第10条");
+    // Kept by the service: stamped before the oldest row shown, it arrives after the page.
+    const auto stamped = chat->model()->modelItemArray().front();
+    auto late =
+        std::make_shared<sys::IMMessage>("late", LianxuPushManger::chatIDForUserID(kManID),
+                                         std::vector{sys::IMMessageBody::textBody("晚到的")});
+    late->setFrom(LianxuPushManger::chatIDForUserID(kPartnerID));
+    late->setConversationChatter(late->from());
+    late->setTimestamp(std::static_pointer_cast<MessageModel>(stamped)->message->timestamp() - 1);
+    {
+        sys::IMStore store(sys::Paths::library() / "IMStore" /
+                           LianxuPushManger::chatIDForUserID(kManID));
+        ASSERT_EQ(store.addMessage(*late), sys::IMStore::Insert::Added);
+    }
+    chat->didReceiveOfflineMessages({late});
+    settle(*chat);
+    ASSERT_EQ(texts(*chat).back(), "晚到的");
+
+    chat->pullDownRefreshControlDidStartRefreshing(*chat->slimeView());
+    settle(*chat);
+    const auto rows = texts(*chat);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "晚到的"), 1);
+    EXPECT_EQ(rows.size(), 31u);
+    EXPECT_EQ(rows.front(), "第0条");
+    EXPECT_EQ(chat->tableView()->numberOfRowsInSection(0), 31);
 }
 
 TEST_F(SmsListVCTest, PullingDownWithNothingOlderChangesNothing) {

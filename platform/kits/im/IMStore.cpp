@@ -673,6 +673,33 @@ std::vector<IMMessagePtr> IMStore::messagesBefore(const std::string& chatter, st
     });
 }
 
+std::vector<IMMessagePtr> IMStore::messagesBefore(const IMMessage& message,
+                                                  std::size_t limit) const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->attempt([&] {
+        std::vector<IMMessagePtr> page;
+        if (!impl_->usable() || limit == 0) return page;
+        // Through the time index (its entries end with the sequence number), from the message's
+        // place on: as fast with a long history as with a short one.
+        static const std::string sql =
+            std::string("SELECT ") + kColumns +
+            " FROM messages WHERE chatter = ?1 AND (time, seq) < (?2, coalesce((SELECT seq "
+            "FROM messages WHERE chatter = ?1 AND sender = ?3 AND id = ?4), -1)) "
+            "ORDER BY time DESC, seq DESC LIMIT ?5";
+        Use use{impl_->prepare(sql.c_str())};
+        if (!use) return page;
+        const auto max = static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
+        use.bind(1, message.conversationChatter())
+            .bind(2, message.timestamp())
+            .bind(3, message.from())
+            .bind(4, message.messageId())
+            .bind(5, static_cast<std::int64_t>(std::min(limit, max)));
+        page = impl_->readAll(use);
+        std::reverse(page.begin(), page.end());
+        return page;
+    });
+}
+
 std::int64_t IMStore::unreadCount(const std::string& chatter) const {
     return impl_->countFor("SELECT count(*) FROM messages WHERE chatter = ? AND is_read = 0",
                            chatter);

@@ -69,6 +69,9 @@ public:
     // 1970), oldest first.
     std::vector<IMMessagePtr> messagesBefore(const std::string& chatter, std::int64_t before,
                                              std::size_t limit) const;
+    // The newest `limit` messages of the message's conversation that come before it (by time,
+    // then by arrival), oldest first: the page above a list that starts with `message`.
+    std::vector<IMMessagePtr> messagesBefore(const IMMessage& message, std::size_t limit) const;
     std::int64_t unreadCount(const std::string& chatter) const;
     std::int64_t messageCount(const std::string& chatter) const;
     // Over every conversation that is not removed.

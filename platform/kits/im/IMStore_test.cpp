@@ -109,6 +109,20 @@ TEST_F(IMStoreTest, PagesGoFromNewestToOlderInTimeThenArrivalOrder) {
     EXPECT_EQ(older.back()->messageId(), "m23") << "m24 shares m25's time, so it is not older";
     EXPECT_TRUE(store.messagesBefore("bob", 1000, 20).empty());
     EXPECT_EQ(store.latestMessage("nobody"), nullptr);
+
+    // Paging from a message: every message once, ties in arrival order.
+    std::vector<std::string> all;
+    auto page = newest;
+    while (!page.empty()) {
+        const auto older = ids(page);
+        all.insert(all.begin(), older.begin(), older.end());
+        page = store.messagesBefore(*page.front(), 20);
+    }
+    ASSERT_EQ(all.size(), 45u);
+    for (int i = 0; i < 45; ++i) EXPECT_EQ(all[i], "m" + std::to_string(i));
+    EXPECT_EQ(ids(store.messagesBefore(*text("unknown", "bob", 1002), 3)),
+              (std::vector<std::string>{"m1", "m2", "m3"}))
+        << "a message not stored: what is older than its time";
 }
 
 TEST_F(IMStoreTest, ReadMarksAndRemovalWithMessages) {
