@@ -25,7 +25,7 @@
 #include "platform/kits/im/IMStore.h"
 #include "testing/SandboxTest.h"
 
-namespace {
+namespace chat_history_bench {
 
 namespace fs = std::filesystem;
 
@@ -182,4 +182,4 @@ void BM_ChatLoadMoreRowHeights(benchmark::State& state) {
 }
 BENCHMARK(BM_ChatLoadMoreRowHeights)->Arg(1'000)->Arg(50'000)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace chat_history_bench

@@ -254,7 +254,18 @@ void IMClient::openStore(const std::string& name) {
         std::lock_guard lock(mutex_);
         if (store_ && store_->folder() == folder && account_ == name) return;
     }
-    auto opened = std::make_shared<IMStore>(folder);
+    // The rows of a damaged file are saved off the main thread; the lists hear of them as of
+    // changed unread counts, and read the store again.
+    auto salvageAside =
+        [delegates = std::weak_ptr<IMDelegates>(delegates_)](std::function<void()> salvage) {
+            DispatchQueue::global().async([delegates, salvage = std::move(salvage)] {
+                salvage();
+                IMDelegates::postToEach(delegates, [](IMChatDelegate& delegate) {
+                    delegate.didUnreadMessagesCountChanged();
+                });
+            });
+        };
+    auto opened = std::make_shared<IMStore>(folder, std::move(salvageAside));
     std::shared_ptr<IMStore> previous;
     {
         std::lock_guard lock(mutex_);
