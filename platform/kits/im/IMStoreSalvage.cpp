@@ -323,10 +323,14 @@ std::optional<SalvagedStore::Conversation> asConversation(const std::vector<Fiel
 }  // namespace
 
 SalvagedStore SalvagedStore::read(const std::filesystem::path& database) {
-    SalvagedStore saved;
     const std::optional<Data> file = readFile(database);
     const std::optional<Data> wal = readFile(database.string() + "-wal");
-    const Reader reader(file ? Bytes(*file) : Bytes(), wal ? Bytes(*wal) : Bytes());
+    return read(file ? Bytes(*file) : Bytes(), wal ? Bytes(*wal) : Bytes());
+}
+
+SalvagedStore SalvagedStore::read(Bytes file, Bytes wal) {
+    SalvagedStore saved;
+    const Reader reader(file, wal);
     saved.pageSize = reader.pageSize();
     if (!saved.pageSize) return saved;
     std::map<std::string, Conversation> conversations;

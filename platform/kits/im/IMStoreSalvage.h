@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct SalvagedStore {
     std::size_t pageSize = 0;
 
     static SalvagedStore read(const std::filesystem::path& database);
+    // The same from the bytes of the file and of its write-ahead log (empty: none).
+    static SalvagedStore read(std::span<const std::uint8_t> file,
+                              std::span<const std::uint8_t> wal);
 };
 
 }  // namespace sys
