@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <random>
@@ -150,6 +151,28 @@ protected:
 
     sys::XmppTransport::Settings settings() const override {
         return {"127.0.0.1", server.port(), server.domain(), "drapolix", files.baseUrl()};
+    }
+
+    // The server ends at once; answers once both phones noticed.
+    void killServerUnder(const Phone& a, const Phone& b) {
+        server.kill();
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return !a.client->isConnected() && !b.client->isConnected(); }, kWait));
+    }
+
+    // Runs until `done` with the test's clock going ten times as fast as real time: the
+    // reconnection timers fall due soon, while a login under way still has three seconds before
+    // its 30-second timeout.
+    bool runWithTimers(const std::function<bool()>& done) {
+        auto last = std::chrono::steady_clock::now();
+        return loop().runUntil(
+            [&] {
+                const auto now = std::chrono::steady_clock::now();
+                clock().advance(10 * std::chrono::duration<double>(now - last).count());
+                last = now;
+                return done();
+            },
+            kWait);
     }
 
     testing::ProsodyServer server;
@@ -471,9 +494,7 @@ TEST_F(XmppTransportTest, WhenTheServerComesBackTheClientsReconnectAndSaySo) {
     ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
     ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
 
-    server.kill();
-    ASSERT_TRUE(loop().runUntil(
-        [&] { return !alice.client->isConnected() && !bob.client->isConnected(); }, kWait));
+    killServerUnder(alice, bob);
     EXPECT_TRUE(alice.client->isLoggedIn());
     const auto waiting = send(*alice.client, "bob", sys::IMMessageBody::textBody("while down"));
     loop().runUntilIdle();
@@ -523,24 +544,17 @@ TEST_F(XmppTransportTest, WhatIsWrittenWhileTheServerIsDownGoesOnceAndInOrderWhe
     // The server stops while a burst is on its way: some reached bob, some are unconfirmed.
     for (int n = 0; n < 10; ++n) say(n);
     ASSERT_TRUE(loop().runUntil([&] { return bob.heard->arrivals.size() >= 3; }, kWait));
-    server.kill();
-    ASSERT_TRUE(loop().runUntil([&] { return !alice.client->isConnected(); }, kWait));
+    killServerUnder(alice, bob);
     for (int n = 10; n < 20; ++n) say(n);
     loop().runUntilIdle();
     for (const auto& error : alice.heard->sent) EXPECT_EQ(error, std::nullopt);
 
     server.start();
-    ASSERT_TRUE(loop().runUntil(
-        [&] {
-            // The clients' reconnection timers run on the test's clock.
-            if (const auto due = loop().nextDueTime(); due && *due > clock().now()) {
-                clock().advance(std::min(*due - clock().now(), 1.0));
-            }
-            return alice.heard->sent.size() == texts.size() &&
-                   bob.heard->arrivals.size() >= texts.size();
-        },
-        kWait))
-        << alice.heard->sent.size() << " confirmed, " << bob.heard->arrivals.size() << " arrived";
+    ASSERT_TRUE(runWithTimers([&] {
+        return alice.heard->sent.size() == texts.size() &&
+               bob.heard->arrivals.size() >= texts.size();
+    })) << alice.heard->sent.size()
+        << " confirmed, " << bob.heard->arrivals.size() << " arrived";
     loop().runUntilIdle();
     for (const auto& error : alice.heard->sent) EXPECT_EQ(error, std::nullopt);
     EXPECT_EQ(bob.heard->arrivals, texts) << "each once, in the order written";
@@ -555,9 +569,7 @@ TEST_F(XmppTransportTest, WhatWaitsFailsOnLogoffOrWhenReconnectingGivesUp) {
     Phone bob = phone();
     ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
     ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
-    server.kill();
-    ASSERT_TRUE(loop().runUntil(
-        [&] { return !alice.client->isConnected() && !bob.client->isConnected(); }, kWait));
+    killServerUnder(alice, bob);
 
     // Logging off ends the wait of bob's message.
     const auto bobs = send(*bob.client, "alice", sys::IMMessageBody::textBody("signed out"));
@@ -570,14 +582,7 @@ TEST_F(XmppTransportTest, WhatWaitsFailsOnLogoffOrWhenReconnectingGivesUp) {
 
     // Alice's client tries until the setting's seconds have passed, then gives up.
     const auto alices = send(*alice.client, "bob", sys::IMMessageBody::textBody("given up"));
-    ASSERT_TRUE(loop().runUntil(
-        [&] {
-            if (const auto due = loop().nextDueTime(); due && *due > clock().now()) {
-                clock().advance(*due - clock().now());
-            }
-            return !alice.heard->reconnects.empty();
-        },
-        kWait));
+    ASSERT_TRUE(runWithTimers([&] { return !alice.heard->reconnects.empty(); }));
     ASSERT_TRUE(alice.heard->reconnects[0]);
     EXPECT_GE(clock().now() - sys::ManualClock::kDefaultStart, 10);
     ASSERT_EQ(alice.heard->sent.size(), 1u);
