@@ -26,6 +26,10 @@ public:
     const std::string& baseUrl() const { return baseUrl_; }
     // Points the app's settings (API, statistics, IM) at the services.
     void configureApp() const;
+    // The XMPP server ends at once, as a crash or a lost network looks to the app, and starts
+    // again on the same port with its accounts and kept messages.
+    void stopIM() { im_.kill(); }
+    void startIM() { im_.start(); }
 
     // What the service logged so far.
     std::string log() const;
