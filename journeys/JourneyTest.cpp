@@ -101,15 +101,49 @@ void JourneyTest::arriveHomeAsGoddess(const std::string& mobile) {
 }
 
 void JourneyTest::getPastTheWelcome(const std::string& invitation) {
+    answerTheFirstStartPopUps(&invitation);
+    ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
-    ASSERT_TRUE(me.waitForText(invitation));
-    ASSERT_TRUE(me.tapText("取消"));
-    ASSERT_TRUE(me.tapImage("btn_close_blue"));
     waitForLogLine("earns the daily points");
     EXPECT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }))
         << "the daily points go by themselves";
     me.settle();
-    putAwayTheFirstTimeTip();
+}
+
+void JourneyTest::answerTheFirstStartPopUps(const std::string* invitation) {
+    // They come one at a time, in the order they fall due: the home's first-time tip as the
+    // home loads, then the promotion and the invitation to notifications; each waits until
+    // the one before it has gone. The person answers whichever shows.
+    Person& me = person();
+    const auto tip = [&] {
+        for (const char* image : {HomeOfMensVC::kIntroImage, GoddessHomeVC::kIntroImage})
+            if (auto shown = me.findImage(image)) return shown;
+        return sys::ViewPtr{};
+    };
+    const auto invited = [&] { return invitation && me.shows(*invitation); };
+    const auto promoted = [&] { return me.findImage("btn_close_blue") != nullptr; };
+    bool promotionClosed = false;
+    bool invitationAnswered = invitation == nullptr;
+    while (!promotionClosed || !invitationAnswered) {
+        ASSERT_TRUE(me.waitUntil([&] { return tip() || invited() || promoted(); }))
+            << "no first-start pop-up shows:\n"
+            << Person::screenDump();
+        const int shown = (tip() ? 1 : 0) + (invited() ? 1 : 0) + (promoted() ? 1 : 0);
+        EXPECT_EQ(shown, 1) << "the first-start pop-ups show one at a time";
+        if (const auto shownTip = tip()) {
+            Person::keepScreen("welcome-tip");
+            ASSERT_TRUE(me.tap(shownTip));
+        } else if (promoted()) {
+            Person::keepScreen("welcome-promotion");
+            ASSERT_TRUE(me.tapImage("btn_close_blue"));
+            promotionClosed = true;
+        } else {
+            Person::keepScreen("welcome-invitation");
+            ASSERT_TRUE(me.tapText("取消"));
+            invitationAnswered = true;
+        }
+        me.settle();
+    }
 }
 
 void JourneyTest::putAwayTheFirstTimeTip() {
@@ -128,11 +162,11 @@ void JourneyTest::signInAgainAsMan(const std::string& mobile) {
     signInByPhone(mobile);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
-    ASSERT_TRUE(me.tapImage("btn_close_blue"));
+    answerTheFirstStartPopUps(nullptr);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }))
         << "the daily points go by themselves";
     me.settle();
-    putAwayTheFirstTimeTip();
 }
 
 void JourneyTest::signOutInTheSettings() {
