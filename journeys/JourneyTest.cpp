@@ -134,6 +134,7 @@ void JourneyTest::answerTheFirstStartPopUps(const std::string* invitation) {
             Person::keepScreen("welcome-tip");
             ASSERT_TRUE(me.tap(shownTip));
         } else if (promoted()) {
+            me.settle();  // it drops in from above
             Person::keepScreen("welcome-promotion");
             ASSERT_TRUE(me.tapImage("btn_close_blue"));
             promotionClosed = true;

@@ -605,21 +605,32 @@ bool Person::tap(const ViewPtr& view) {
     return tapFound(view && reachable(*view) ? view : nullptr, "the view asked for");
 }
 
+ViewPtr Person::wayBack() const {
+    if (auto arrow = findImage("back_black")) return arrow;
+    const auto screen = topScreen();
+    const auto stack = screen ? screen->navigationController() : nullptr;
+    if (!stack || stack->isNavigationBarHidden()) return ViewPtr{};
+    // The bar's leftmost button.
+    ViewPtr left;
+    for (const auto& button : stack->navigationBar()->findAll<sys::Button>()) {
+        if (!reachable(*button)) continue;
+        if (!left || screenFrame(*button).x() < screenFrame(*left).x()) left = button;
+    }
+    return left;
+}
+
 bool Person::tapBack() {
-    const auto back = lookFor([&] {
-        if (auto arrow = findImage("back_black")) return arrow;
-        const auto screen = topScreen();
-        const auto stack = screen ? screen->navigationController() : nullptr;
-        if (!stack || stack->isNavigationBarHidden()) return ViewPtr{};
-        // The bar's leftmost button.
-        ViewPtr left;
-        for (const auto& button : stack->navigationBar()->findAll<sys::Button>()) {
-            if (!reachable(*button)) continue;
-            if (!left || screenFrame(*button).x() < screenFrame(*left).x()) left = button;
-        }
-        return left;
-    });
-    return tapFound(back, "a way back");
+    return tapFound(lookFor([&] { return wayBack(); }), "a way back");
+}
+
+bool Person::tapBackFromTheEdge() {
+    const auto back = lookFor([&] { return wayBack(); });
+    const double barBottom = navigationBarBottom();
+    if (!back || barBottom == 0 || screenFrame(*back).y() >= barBottom) {
+        return tapFound(nullptr, "a way back in the navigation bar");
+    }
+    tapAt({kThumbFromTheEdge, barBottom - sys::NavigationBar::kHeight / 2});
+    return true;
 }
 
 bool Person::holdText(const std::string& text, double seconds) {

@@ -128,6 +128,11 @@ public:
     // Holds a finger on the view showing `text` for `seconds`.
     // The way back: the back button of the navigation bar or the screen's own back arrow.
     bool tapBack();
+    // Where a thumb reaches for the way back: 22 points from the screen's left edge at the
+    // middle of the navigation bar, beside the arrow however small its picture; once the way
+    // back shows in the bar.
+    static constexpr double kThumbFromTheEdge = 22;
+    bool tapBackFromTheEdge();
     bool holdText(const std::string& text, double seconds);
     bool holdImage(const std::string& imageName, double seconds);
 
@@ -180,6 +185,8 @@ private:
                                       Reach reach, bool firstOnly) const;
     bool tapFound(const sys::ViewPtr& view, const std::string& what);
     sys::ViewPtr lookFor(const std::function<sys::ViewPtr()>& look);
+    // The back arrow or the navigation bar's leftmost button; null when neither shows.
+    sys::ViewPtr wayBack() const;
     // With the finger down at `from`: moves it in `steps` even steps to `to`, `stepSeconds` of
     // the clock apart.
     void moveInSteps(sys::Point from, sys::Point to, int steps, double stepSeconds);

@@ -120,8 +120,9 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(me.waitForText("谢谢你的红包！我会更用心帮你搭配的。"));
     me.settle();
 
-    // Back home, his message tab lists the chat; its row opens it again.
-    ASSERT_TRUE(me.tapBack());
+    // Back home (his thumb beside the chat's small back arrow), his message tab lists the
+    // chat; its row opens it again.
+    ASSERT_TRUE(me.tapBackFromTheEdge());
     ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
     me.settle();
     // With news the tab shows its count over the icon.
