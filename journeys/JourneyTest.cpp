@@ -74,13 +74,15 @@ void JourneyTest::signInByPhone(const std::string& mobile) {
         const std::size_t digits = shown.empty() ? 0 : shown.front().size();
         for (std::size_t i = 0; i < digits; ++i) me.pressBackspace();
     }
-    me.type(mobile);
+    // The number field brings up the decimal pad (digits, no letters); he types on its keys.
+    ASSERT_TRUE(me.typeOnTheKeys(mobile));
+    Person::keepScreen("phone-number-pad");
     ASSERT_TRUE(me.tapText("获取验证码"));
     std::optional<std::string> code;
     ASSERT_TRUE(me.waitUntil([&] { return (code = services().signInCode(mobile)).has_value(); }))
         << "the service sent no code for " << mobile;
     ASSERT_TRUE(me.tapText("输入验证码"));
-    me.type(*code);
+    ASSERT_TRUE(me.typeOnTheKeys(*code));
     ASSERT_TRUE(me.tapText("确定"));
 }
 

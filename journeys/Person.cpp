@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "platform/foundation/File.h"
@@ -15,6 +16,7 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/CollectionViewCell.h"
 #include "platform/uikit/ImageView.h"
+#include "platform/uikit/Keyboard.h"
 #include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/RangeSlider.h"
@@ -211,6 +213,22 @@ void Person::release(Point p) {
 void Person::type(const std::string& text) {
     sys::Application::shared().insertText(text);
     sys::RunLoop::main().runUntilIdle();
+}
+
+bool Person::typeOnTheKeys(const std::string& text) {
+    for (const char character : text) {
+        const std::string wanted(1, character);
+        std::optional<sys::Keyboard::Key> found;
+        for (const auto& key : sys::Keyboard::sharedInstance().keys()) {
+            if (key.kind == sys::Keyboard::Key::Kind::Character && key.text == wanted) found = key;
+        }
+        if (!found) {
+            ADD_FAILURE() << "no key \"" << wanted << "\" on the keyboard";
+            return false;
+        }
+        tapAt(found->frame.center());
+    }
+    return true;
 }
 
 void Person::pressBackspace() {

@@ -36,6 +36,9 @@ public:
     void move(sys::Point screenPoint);
     void release(sys::Point screenPoint);
     void type(const std::string& text);
+    // Types `text` (ASCII) by tapping the on-screen keyboard's keys; false (and a failure) when
+    // a character has no key on the keys shown.
+    bool typeOnTheKeys(const std::string& text);
     void pressBackspace();
     void pressReturn();
     void goToBackground();

@@ -107,7 +107,8 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     me.settle();
     expectFirstRowBelowTheBar("the red packet");
     ASSERT_TRUE(me.tapText("填写金额"));
-    me.type("5");
+    ASSERT_TRUE(me.typeOnTheKeys("5"));  // on the amount's decimal pad
+    Person::keepScreen("red-packet-amount");
     ASSERT_TRUE(me.tapText("塞钱进红包"));
     ASSERT_TRUE(me.waitForText("需要支付5.0元"));
     me.settle();
