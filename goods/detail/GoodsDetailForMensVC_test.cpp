@@ -273,6 +273,8 @@ TEST_F(GoodsDetailForMensVCTest, TheBuyButtonShowsWhatTheBuyActionCanOpen) {
     const auto screen = sceneDetail({{"g1"},
                                      {"g2", false, "2001", false, "https://shop.example/2"},
                                      {"g3", false, "2001", false, "http://shop.example/3"}});
+    // The first-time tip over three goods goes with a tap; alerts wait until it has gone.
+    sys::EventDispatch::sharedInstance().tap(navigator->view()->findFirst<QYIntroView>());
     const sys::Color blue = sys::Color::rgb255(0, 174, 230);
     const sys::Color grey = sys::Color::rgb255(197, 197, 197);
     for (const bool buyable : {true, true, false}) {
