@@ -147,8 +147,9 @@ TEST_F(GoodsDetailJourney, AGoddessUncollectsAGoodsFromItsSingleDetail) {
     me.settle();
     EXPECT_TRUE(me.findImage("fav_black"));
 
-    // Back in her collection, which followed the change while it lay below.
-    ASSERT_TRUE(me.tapBack());
+    // Back in her collection, which followed the change while it lay below: her thumb lands
+    // beside the small arrow, and the bar's back takes it.
+    ASSERT_TRUE(me.tapBackFromTheEdge());
     ASSERT_TRUE(me.waitForScreen("GoddessCollectionListVC"));
     EXPECT_TRUE(me.waitUntil([&] { return !me.shows("卡其简约卫衣"); }));
     EXPECT_EQ(me.visibleRows(Person::Reach::Sight).size() + 1, before);

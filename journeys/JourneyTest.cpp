@@ -74,13 +74,15 @@ void JourneyTest::signInByPhone(const std::string& mobile) {
         const std::size_t digits = shown.empty() ? 0 : shown.front().size();
         for (std::size_t i = 0; i < digits; ++i) me.pressBackspace();
     }
-    me.type(mobile);
+    // The number field brings up the decimal pad (digits, no letters); he types on its keys.
+    ASSERT_TRUE(me.typeOnTheKeys(mobile));
+    Person::keepScreen("phone-number-pad");
     ASSERT_TRUE(me.tapText("获取验证码"));
     std::optional<std::string> code;
     ASSERT_TRUE(me.waitUntil([&] { return (code = services().signInCode(mobile)).has_value(); }))
         << "the service sent no code for " << mobile;
     ASSERT_TRUE(me.tapText("输入验证码"));
-    me.type(*code);
+    ASSERT_TRUE(me.typeOnTheKeys(*code));
     ASSERT_TRUE(me.tapText("确定"));
 }
 
@@ -101,15 +103,50 @@ void JourneyTest::arriveHomeAsGoddess(const std::string& mobile) {
 }
 
 void JourneyTest::getPastTheWelcome(const std::string& invitation) {
+    answerTheFirstStartPopUps(&invitation);
+    ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
-    ASSERT_TRUE(me.waitForText(invitation));
-    ASSERT_TRUE(me.tapText("取消"));
-    ASSERT_TRUE(me.tapImage("btn_close_blue"));
     waitForLogLine("earns the daily points");
     EXPECT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }))
         << "the daily points go by themselves";
     me.settle();
-    putAwayTheFirstTimeTip();
+}
+
+void JourneyTest::answerTheFirstStartPopUps(const std::string* invitation) {
+    // They come one at a time, in the order they fall due: the home's first-time tip as the
+    // home loads, then the promotion and the invitation to notifications; each waits until
+    // the one before it has gone. The person answers whichever shows.
+    Person& me = person();
+    const auto tip = [&] {
+        for (const char* image : {HomeOfMensVC::kIntroImage, GoddessHomeVC::kIntroImage})
+            if (auto shown = me.findImage(image)) return shown;
+        return sys::ViewPtr{};
+    };
+    const auto invited = [&] { return invitation && me.shows(*invitation); };
+    const auto promoted = [&] { return me.findImage("btn_close_blue") != nullptr; };
+    bool promotionClosed = false;
+    bool invitationAnswered = invitation == nullptr;
+    while (!promotionClosed || !invitationAnswered) {
+        ASSERT_TRUE(me.waitUntil([&] { return tip() || invited() || promoted(); }))
+            << "no first-start pop-up shows:\n"
+            << Person::screenDump();
+        const int shown = (tip() ? 1 : 0) + (invited() ? 1 : 0) + (promoted() ? 1 : 0);
+        EXPECT_EQ(shown, 1) << "the first-start pop-ups show one at a time";
+        if (const auto shownTip = tip()) {
+            Person::keepScreen("welcome-tip");
+            ASSERT_TRUE(me.tap(shownTip));
+        } else if (promoted()) {
+            me.settle();  // it drops in from above
+            Person::keepScreen("welcome-promotion");
+            ASSERT_TRUE(me.tapImage("btn_close_blue"));
+            promotionClosed = true;
+        } else {
+            Person::keepScreen("welcome-invitation");
+            ASSERT_TRUE(me.tapText("取消"));
+            invitationAnswered = true;
+        }
+        me.settle();
+    }
 }
 
 void JourneyTest::putAwayTheFirstTimeTip() {
@@ -128,11 +165,11 @@ void JourneyTest::signInAgainAsMan(const std::string& mobile) {
     signInByPhone(mobile);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
-    ASSERT_TRUE(me.tapImage("btn_close_blue"));
+    answerTheFirstStartPopUps(nullptr);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }))
         << "the daily points go by themselves";
     me.settle();
-    putAwayTheFirstTimeTip();
 }
 
 void JourneyTest::signOutInTheSettings() {

@@ -34,10 +34,13 @@ protected:
     // The same for a man (his home, his invitation) and for a goddess (hers).
     void arriveHomeAsMan(const std::string& mobile);
     void arriveHomeAsGoddess(const std::string& mobile);
-    // What greets a signed-in person on a day's first start: the invitation to notifications
-    // (`invitation`, declined), the promotion (closed) and the daily points (they go by
-    // themselves).
+    // What greets a signed-in person on a day's first start, one pop-up at a time: the home's
+    // first-time tip (tapped away), the invitation to notifications (`invitation`, declined)
+    // and the promotion (closed), then the daily points (they go by themselves).
     void getPastTheWelcome(const std::string& invitation);
+    // Answers the first-start pop-ups as each shows: the tip, the promotion and, unless null,
+    // the invitation `invitation`; fails when two show at once.
+    void answerTheFirstStartPopUps(const std::string* invitation);
     // Taps away the home's first-time tip when it shows.
     void putAwayTheFirstTimeTip();
     // A man signs in on a phone someone signed out of today: the day's promotion (closed) and

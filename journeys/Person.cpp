@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "platform/foundation/File.h"
@@ -15,6 +16,7 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/CollectionViewCell.h"
 #include "platform/uikit/ImageView.h"
+#include "platform/uikit/Keyboard.h"
 #include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/RangeSlider.h"
@@ -211,6 +213,22 @@ void Person::release(Point p) {
 void Person::type(const std::string& text) {
     sys::Application::shared().insertText(text);
     sys::RunLoop::main().runUntilIdle();
+}
+
+bool Person::typeOnTheKeys(const std::string& text) {
+    for (const char character : text) {
+        const std::string wanted(1, character);
+        std::optional<sys::Keyboard::Key> found;
+        for (const auto& key : sys::Keyboard::sharedInstance().keys()) {
+            if (key.kind == sys::Keyboard::Key::Kind::Character && key.text == wanted) found = key;
+        }
+        if (!found) {
+            ADD_FAILURE() << "no key \"" << wanted << "\" on the keyboard";
+            return false;
+        }
+        tapAt(found->frame.center());
+    }
+    return true;
 }
 
 void Person::pressBackspace() {
@@ -605,21 +623,32 @@ bool Person::tap(const ViewPtr& view) {
     return tapFound(view && reachable(*view) ? view : nullptr, "the view asked for");
 }
 
+ViewPtr Person::wayBack() const {
+    if (auto arrow = findImage("back_black")) return arrow;
+    const auto screen = topScreen();
+    const auto stack = screen ? screen->navigationController() : nullptr;
+    if (!stack || stack->isNavigationBarHidden()) return ViewPtr{};
+    // The bar's leftmost button.
+    ViewPtr left;
+    for (const auto& button : stack->navigationBar()->findAll<sys::Button>()) {
+        if (!reachable(*button)) continue;
+        if (!left || screenFrame(*button).x() < screenFrame(*left).x()) left = button;
+    }
+    return left;
+}
+
 bool Person::tapBack() {
-    const auto back = lookFor([&] {
-        if (auto arrow = findImage("back_black")) return arrow;
-        const auto screen = topScreen();
-        const auto stack = screen ? screen->navigationController() : nullptr;
-        if (!stack || stack->isNavigationBarHidden()) return ViewPtr{};
-        // The bar's leftmost button.
-        ViewPtr left;
-        for (const auto& button : stack->navigationBar()->findAll<sys::Button>()) {
-            if (!reachable(*button)) continue;
-            if (!left || screenFrame(*button).x() < screenFrame(*left).x()) left = button;
-        }
-        return left;
-    });
-    return tapFound(back, "a way back");
+    return tapFound(lookFor([&] { return wayBack(); }), "a way back");
+}
+
+bool Person::tapBackFromTheEdge() {
+    const auto back = lookFor([&] { return wayBack(); });
+    const double barBottom = navigationBarBottom();
+    if (!back || barBottom == 0 || screenFrame(*back).y() >= barBottom) {
+        return tapFound(nullptr, "a way back in the navigation bar");
+    }
+    tapAt({kThumbFromTheEdge, barBottom - sys::NavigationBar::kHeight / 2});
+    return true;
 }
 
 bool Person::holdText(const std::string& text, double seconds) {

@@ -36,6 +36,9 @@ public:
     void move(sys::Point screenPoint);
     void release(sys::Point screenPoint);
     void type(const std::string& text);
+    // Types `text` (ASCII) by tapping the on-screen keyboard's keys; false (and a failure) when
+    // a character has no key on the keys shown.
+    bool typeOnTheKeys(const std::string& text);
     void pressBackspace();
     void pressReturn();
     void goToBackground();
@@ -128,6 +131,11 @@ public:
     // Holds a finger on the view showing `text` for `seconds`.
     // The way back: the back button of the navigation bar or the screen's own back arrow.
     bool tapBack();
+    // Where a thumb reaches for the way back: 22 points from the screen's left edge at the
+    // middle of the navigation bar, beside the arrow however small its picture; once the way
+    // back shows in the bar.
+    static constexpr double kThumbFromTheEdge = 22;
+    bool tapBackFromTheEdge();
     bool holdText(const std::string& text, double seconds);
     bool holdImage(const std::string& imageName, double seconds);
 
@@ -180,6 +188,8 @@ private:
                                       Reach reach, bool firstOnly) const;
     bool tapFound(const sys::ViewPtr& view, const std::string& what);
     sys::ViewPtr lookFor(const std::function<sys::ViewPtr()>& look);
+    // The back arrow or the navigation bar's leftmost button; null when neither shows.
+    sys::ViewPtr wayBack() const;
     // With the finger down at `from`: moves it in `steps` even steps to `to`, `stepSeconds` of
     // the clock apart.
     void moveInSteps(sys::Point from, sys::Point to, int steps, double stepSeconds);

@@ -8,6 +8,7 @@
 #include "chat/ChatSendHelper.h"
 #include "chat/LianxuPushManger.h"
 #include "chat/MessageExt.h"
+#include "homes/HomeOfMensVC.h"
 #include "journeys/JourneyTest.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/XmppTransport.h"
@@ -244,8 +245,17 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     EXPECT_EQ(picturesOnScreen("icon_award_bags"), 1);
     EXPECT_TRUE(me.shows("每日登录奖励")) << "the award's title on the bag";
     ASSERT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }));
-    ASSERT_TRUE(me.waitForText("打开推送，女神搭配师回复你时第一时间知道！"));
-    ASSERT_TRUE(me.tapText("取消"));
+    // The home's first-time tip came with the home; the invitation to notifications and the
+    // promotion wait behind it, then come one at a time in the order they fall due.
+    ASSERT_TRUE(me.tapImage(HomeOfMensVC::kIntroImage));
+    const std::string invitation = "打开推送，女神搭配师回复你时第一时间知道！";
+    ASSERT_TRUE(me.waitUntil([&] {
+        return me.shows(invitation) || me.findImage("btn_close_blue") != nullptr;
+    })) << Person::screenDump();
+    const bool invitedFirst = me.shows(invitation);
+    if (invitedFirst) {
+        ASSERT_TRUE(me.tapText("取消"));
+    }
 
     // The promotion drops in; its picture opens the promoted page, which he shares from the
     // share panel to his WeChat friends.
@@ -253,9 +263,12 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     me.settle();
     ASSERT_TRUE(me.tapFirstPicture());
     ASSERT_TRUE(me.waitForScreen("QYWebShareVC"));
+    if (!invitedFirst) {
+        ASSERT_TRUE(me.waitForText(invitation));
+        ASSERT_TRUE(me.tapText("取消"));
+    }
     ASSERT_TRUE(me.waitForText("分享给好友"));
     me.settle();
-    putAwayTheFirstTimeTip();
     ASSERT_TRUE(me.tapText("分享给好友"));
     me.settle();
     ASSERT_TRUE(me.tapText("微信好友"));

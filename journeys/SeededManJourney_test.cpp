@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "journeys/JourneyTest.h"
+#include "summon/voice/QYRecordView.h"
 
 namespace journeys {
 namespace {
@@ -15,11 +16,19 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
 
-    // Summoning by voice: the tab bar's button opens the panel; he holds the button and speaks.
+    // Summoning by voice: the tab bar's button opens the panel; he holds the button and speaks,
+    // the recording's overlay in the middle of the screen while he holds it.
     ASSERT_TRUE(me.tapImage("icon_manager_vadu"));
     me.settle();
-    ASSERT_TRUE(me.holdText("按住 说出你想买的衣服", 3));
+    ASSERT_TRUE(me.waitForText("按住 说出你想买的衣服"));
+    const sys::Point button = Person::screenFrame(*me.findText("按住 说出你想买的衣服")).center();
+    me.press(button);
+    ASSERT_TRUE(me.waitForText(QYRecordView::kSlideUpHint));
+    Person::keepScreen("voice-summons-recording");
+    me.wait(3);
+    me.release(button);
     me.settle();
+    EXPECT_FALSE(me.shows(QYRecordView::kSlideUpHint)) << "the overlay goes with the finger";
     ASSERT_TRUE(me.tapText("召唤女神"));
     ASSERT_TRUE(waitForLogLine("by user 1001: voice of 3 s"));
 
@@ -107,7 +116,8 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     me.settle();
     expectFirstRowBelowTheBar("the red packet");
     ASSERT_TRUE(me.tapText("填写金额"));
-    me.type("5");
+    ASSERT_TRUE(me.typeOnTheKeys("5"));  // on the amount's decimal pad
+    Person::keepScreen("red-packet-amount");
     ASSERT_TRUE(me.tapText("塞钱进红包"));
     ASSERT_TRUE(me.waitForText("需要支付5.0元"));
     me.settle();
@@ -120,8 +130,9 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(me.waitForText("谢谢你的红包！我会更用心帮你搭配的。"));
     me.settle();
 
-    // Back home, his message tab lists the chat; its row opens it again.
-    ASSERT_TRUE(me.tapBack());
+    // Back home (his thumb beside the chat's small back arrow), his message tab lists the
+    // chat; its row opens it again.
+    ASSERT_TRUE(me.tapBackFromTheEdge());
     ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
     me.settle();
     // With news the tab shows its count over the icon.
