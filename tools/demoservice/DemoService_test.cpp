@@ -252,7 +252,7 @@ TEST_F(DemoServiceTest, PagingWalksToTheEndAndStops) {
     EXPECT_EQ(found.data()["nextpage"].asString(), "0");
     const auto& first = found.data()["list"].at(0);
     EXPECT_EQ(first["sex"].asString(), "1");
-    EXPECT_EQ(first["avatar"].asString(), service_->baseUrl() + "/pic/avatar/1001_LM.png");
+    EXPECT_EQ(first["avatar"].asString(), service_->baseUrl() + "/pic/avatar/1001_man.png");
     EXPECT_TRUE(first["mobile"].isNone()) << "numbers stay inside the service";
     // Wildcards are searched for as text.
     EXPECT_EQ(get("/api/user/search", {{"token", token}, {"title", "%"}}).data()["list"].count(),
@@ -416,7 +416,7 @@ TEST_F(DemoServiceTest, ATakenPortIsRefused) {
 
 TEST_F(DemoServiceTest, PicturesAreDrawnByTheService) {
     httplib::Client raw = client();
-    const auto avatar = raw.Get("/pic/avatar/1001_LM.png");
+    const auto avatar = raw.Get("/pic/avatar/1001_man.png");
     ASSERT_TRUE(avatar);
     EXPECT_EQ(avatar->status, 200);
     EXPECT_EQ(avatar->get_header_value("Content-Type"), "image/png");
@@ -425,17 +425,17 @@ TEST_F(DemoServiceTest, PicturesAreDrawnByTheService) {
     EXPECT_EQ(png.substr(1, 3), "PNG");
     // IHDR: width and height, big-endian, at bytes 16 and 20.
     EXPECT_EQ(static_cast<unsigned char>(png[18]) * 256 + static_cast<unsigned char>(png[19]), 200);
-    EXPECT_EQ(raw.Get("/pic/avatar/1001_LM.png")->body, png) << "the same name, the same bytes";
-    EXPECT_NE(raw.Get("/pic/avatar/1002_ZY.png")->body, png);
+    EXPECT_EQ(raw.Get("/pic/avatar/1001_man.png")->body, png) << "the same name, the same bytes";
+    EXPECT_NE(raw.Get("/pic/avatar/1002_man.png")->body, png);
     // The image server's size suffixes name the same picture.
-    for (const char* sized : {"/pic/avatar/1001_LM.png-w150", "/pic/avatar/1001_LM.png-w320h480",
-                              "/pic/avatar/1001_LM.png-h300"}) {
+    for (const char* sized : {"/pic/avatar/1001_man.png-w150", "/pic/avatar/1001_man.png-w320h480",
+                              "/pic/avatar/1001_man.png-h300"}) {
         EXPECT_EQ(raw.Get(sized)->body, png) << sized;
     }
 
     for (const char* path : {"/pic/avatar/../users.png", "/pic/unknown/x.png", "/pic/avatar/x.jpg",
-                             "/pic/avatar/.png", "/pic/avatar/1001_LM.png-",
-                             "/pic/avatar/1001_LM.png-x1", "/pic/avatar/1001_LM.png-w150/x"}) {
+                             "/pic/avatar/.png", "/pic/avatar/1001_man.png-",
+                             "/pic/avatar/1001_man.png-x1", "/pic/avatar/1001_man.png-w150/x"}) {
         const auto missing = raw.Get(path);
         ASSERT_TRUE(missing);
         EXPECT_EQ(missing->status, 404) << path;
@@ -613,7 +613,7 @@ TEST_F(SummonEndpointsTest, ThePanelGetsTheCategoryTreeAndTheHotCategories) {
     EXPECT_EQ(list.at(0)["sub_list"].count(), 5u);
     EXPECT_EQ(list.at(0)["sub_list"].at(0)["name"].asString(), "T恤");
     EXPECT_EQ(list.at(0)["sub_list"].at(0)["photo"].asString(),
-              service_->baseUrl() + "/pic/goods/cat101_TX.png");
+              service_->baseUrl() + "/pic/goods/cat101_tee.png");
     EXPECT_EQ(reply.data()["hotlist"].count(), 12u);
     EXPECT_EQ(reply.data()["call_nums_msg"].asString(), "今天还可以召唤5次女神");
 }
