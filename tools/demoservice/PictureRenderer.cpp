@@ -1129,11 +1129,12 @@ struct Kind {
     bool round;
 };
 
-constexpr std::array<Kind, 4> kKinds{{
+constexpr std::array<Kind, 5> kKinds{{
     {"avatar", 200, 200, true},
     {"photo", 300, 400, false},
     {"goods", 400, 400, false},
     {"poster", 640, 320, false},
+    {"album", 640, 640, false},
 }};
 
 constexpr std::size_t kMaxNameLength = 64;
@@ -1633,6 +1634,25 @@ void drawGoods(cairo_t* cr, double side, const Subject& subject) {
     }
 }
 
+// A phone album's photo: a person from the head to the knees, or clothes.
+void drawAlbum(cairo_t* cr, double side, const Subject& subject) {
+    if (garmentNamed(subject.motif)) {
+        drawGoods(cr, side, subject);
+        return;
+    }
+    if (const Look* look = lookNamed(subject.motif)) {
+        flatLay(cr, side, side, *look, subject.hash);
+        return;
+    }
+    const bool woman = subject.motif == "woman";
+    const Rgb wall = pastel(subject.hash, 1);
+    paintGradient(cr, side, side, wall.lighter(0.3), wall, true);
+    const double width = side * 1.05;
+    art::figure(cr, personOf(woman, subject.hash),
+                woman ? womansOutfit(subject.hash) : anyOutfit(subject.hash), (side - width) / 2,
+                side * 0.06, width);
+}
+
 void drawPoster(cairo_t* cr, double w, double h, const Subject& subject) {
     const Look* look = lookNamed(subject.motif);
     const Look& shown = look ? *look : kLooks[subject.hash % kLooks.size()];
@@ -1657,6 +1677,8 @@ void draw(cairo_t* cr, const Kind& kind, std::string_view name) {
         drawPhoto(cr, w, h, subject);
     } else if (kind.name == "goods") {
         drawGoods(cr, w, subject);
+    } else if (kind.name == "album") {
+        drawAlbum(cr, w, subject);
     } else {
         drawPoster(cr, w, h, subject);
     }
