@@ -1,7 +1,6 @@
 #include "platform/uikit/ImagePicker.h"
 
 #include <set>
-#include <string>
 
 #include "platform/foundation/TestReset.h"
 #include "platform/uikit/Button.h"
@@ -24,12 +23,11 @@ constexpr double kBarHeight = 64;
 constexpr double kGridGap = 2;
 constexpr int kGridColumns = 4;
 
-constexpr int kSampleCount = 6;
 const Size kPhotoSize{320, 320};
 
 // A photo of the bundle's demo album (people in their clothes, clothes), or a plain picture of
 // the photo's size when the bundle has none.
-ImagePtr demoPhoto(const std::string& name) {
+ImagePtr demoPhoto(const char* name) {
     if (ImagePtr photo = Image::named(name)) return photo;
     return Image::blank(kPhotoSize, 2, Color::rgb255(200, 200, 200));
 }
@@ -37,8 +35,10 @@ ImagePtr demoPhoto(const std::string& name) {
 // Photos for an album that holds none yet, so that there is something to pick.
 std::vector<ImagePtr> samplePictures() {
     std::vector<ImagePtr> pictures;
-    for (int i = 1; i <= kSampleCount; ++i)
-        pictures.push_back(demoPhoto("album_sample_" + std::to_string(i)));
+    for (const char* name : {"album_sample_1", "album_sample_2", "album_sample_3", "album_sample_4",
+                             "album_sample_5", "album_sample_6"}) {
+        pictures.push_back(demoPhoto(name));
+    }
     return pictures;
 }
 
