@@ -1461,24 +1461,34 @@ void productShot(cairo_t* cr, double side, Garment piece, const Rgb& colour) {
     art::garment(cr, piece, colour, x, y, box);
 }
 
-// Three or four pieces of a look laid out on a table, seen from above.
-void flatLay(cairo_t* cr, double w, double h, const Look& look, std::uint32_t hash) {
-    paintGradient(cr, w, h, pastel(hash).lighter(0.3), pastel(hash), true);
+// The four pieces of a look laid out on a table, seen from above, in the square (x, y, side).
+void layOut(cairo_t* cr, double x, double y, double side, const Look& look, std::uint32_t hash) {
     const art::Outfit outfit = outfitOf(look);
     const GarmentWord& extra = garmentOf(look.extra);
-    const bool wide = w > h * 1.3;
-    const double s = wide ? h * 0.86 : w * 0.52;
-    if (wide) {
-        garment(cr, outfit.top, outfit.topColour, w * 0.05, h * 0.07, s);
-        garment(cr, outfit.bottom, outfit.bottomColour, w * 0.05 + s * 0.82, h * 0.07, s);
-        garment(cr, outfit.shoes, outfit.shoeColour, w * 0.72, h * 0.44, h * 0.5);
-        garment(cr, look.extra, garmentColour(extra, hash), w * 0.74, h * 0.02, h * 0.42);
-    } else {
-        garment(cr, outfit.top, outfit.topColour, w * 0.04, h * 0.04, s);
-        garment(cr, outfit.bottom, outfit.bottomColour, w * 0.46, h * 0.1, s);
-        garment(cr, outfit.shoes, outfit.shoeColour, w * 0.04, h * 0.56, w * 0.42);
-        garment(cr, look.extra, garmentColour(extra, hash), w * 0.56, h * 0.62, w * 0.34);
-    }
+    const double s = side * 0.52;
+    garment(cr, outfit.top, outfit.topColour, x + side * 0.04, y + side * 0.04, s);
+    garment(cr, outfit.bottom, outfit.bottomColour, x + side * 0.46, y + side * 0.1, s);
+    garment(cr, outfit.shoes, outfit.shoeColour, x + side * 0.04, y + side * 0.56, side * 0.42);
+    garment(cr, look.extra, garmentColour(extra, hash), x + side * 0.56, y + side * 0.62,
+            side * 0.34);
+}
+
+void tableGround(cairo_t* cr, double w, double h, std::uint32_t hash) {
+    paintGradient(cr, w, h, pastel(hash).lighter(0.3), pastel(hash), true);
+}
+
+// A look on a square table; on a wide picture the look stays in the middle square (lists and
+// feeds crop wide pictures to their middle) with two more pieces beside it.
+void flatLay(cairo_t* cr, double w, double h, const Look& look, std::uint32_t hash) {
+    tableGround(cr, w, h, hash);
+    const double side = std::min(w, h);
+    layOut(cr, (w - side) / 2, (h - side) / 2, side, look, hash);
+    if (w < h * 1.3) return;
+    const Look& neighbour = kLooks[(hash / 3) % kLooks.size()];
+    const GarmentWord& left = garmentOf(neighbour.extra);
+    const GarmentWord& right = garmentOf(neighbour.shoes);
+    garment(cr, neighbour.extra, garmentColour(left, hash, 2), w * 0.03, h * 0.24, h * 0.5);
+    garment(cr, neighbour.shoes, garmentColour(right, hash, 3), w - h * 0.53, h * 0.22, h * 0.5);
 }
 
 // A person standing in a room: a wall, a floor and the person on it.
@@ -1558,9 +1568,14 @@ const Headline* headlineOf(std::string_view motif) {
     return nullptr;
 }
 
-void words(cairo_t* cr, const char* text, double size, double x, double y, const Rgb& colour) {
+// A line of bold words at the baseline y from x, at `size` or smaller, so it fits `width`.
+void words(cairo_t* cr, const char* text, double size, double x, double y, double width,
+           const Rgb& colour) {
     cairo_select_font_face(cr, kTitleFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, size);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text, &extents);
+    if (extents.x_advance > width) cairo_set_font_size(cr, size * width / extents.x_advance);
     cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
     cairo_move_to(cr, x, y);
     cairo_show_text(cr, text);
@@ -1569,13 +1584,15 @@ void words(cairo_t* cr, const char* text, double size, double x, double y, const
 // A promotion: its look laid out on the right, its words on a band on the left.
 void promotion(cairo_t* cr, double w, double h, const Headline& headline, const Look& look,
                std::uint32_t hash) {
-    flatLay(cr, w, h, look, hash);
-    cairo_rectangle(cr, 0, 0, w * 0.5, h);
-    cairo_set_source_rgba(cr, 0.96, 0.36, 0.58, 0.92);
+    tableGround(cr, w, h, hash);
+    layOut(cr, w - h, 0, h, look, hash);
+    cairo_rectangle(cr, 0, 0, w - h, h);
+    cairo_set_source_rgb(cr, 0.96, 0.36, 0.58);
     cairo_fill(cr);
     const Rgb white{1, 1, 1};
-    words(cr, headline.title, h * 0.2, w * 0.05, h * 0.45, white);
-    words(cr, headline.line, h * 0.075, w * 0.05, h * 0.62, white);
+    const double margin = h * 0.09;
+    words(cr, headline.title, h * 0.2, margin, h * 0.47, w - h - 2 * margin, white);
+    words(cr, headline.line, h * 0.075, margin, h * 0.64, w - h - 2 * margin, white);
 }
 
 // ---- The pictures of each kind.
