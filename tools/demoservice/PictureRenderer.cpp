@@ -497,11 +497,17 @@ void waistband(cairo_t* cr, const Rgb& c, const Rgb& line) {
     strokeLine(cr, line, 1.2);
 }
 
-void jeans(cairo_t* cr, const Rgb& c) {
-    const Rgb line = c.edge();
-    trouserShape(cr, 94, 24, 3, 36);
+// The legs and the waistband of a pair of trousers; the colour of their seams.
+Rgb trouserBase(cairo_t* cr, const Rgb& c, double hemY, double outerHem, double innerHem) {
+    trouserShape(cr, hemY, outerHem, innerHem, 36);
     fillCloth(cr, c);
+    const Rgb line = c.edge();
     waistband(cr, c, line);
+    return line;
+}
+
+void jeans(cairo_t* cr, const Rgb& c) {
+    trouserBase(cr, c, 94, 24, 3);
     cairo_move_to(cr, 50, 15);
     cairo_line_to(cr, 50, 30);
     cairo_curve_to(cr, 50, 34, 46, 34, 45, 30);
@@ -516,10 +522,7 @@ void jeans(cairo_t* cr, const Rgb& c) {
 }
 
 void chinos(cairo_t* cr, const Rgb& c) {
-    const Rgb line = c.edge();
-    trouserShape(cr, 94, 22, 4, 36);
-    fillCloth(cr, c);
-    waistband(cr, c, line);
+    const Rgb line = trouserBase(cr, c, 94, 22, 4);
     polyline(cr, {{31, 15}, {36, 26}});
     polyline(cr, {{69, 15}, {64, 26}});
     polyline(cr, {{50, 15}, {50, 32}});
@@ -529,10 +532,7 @@ void chinos(cairo_t* cr, const Rgb& c) {
 }
 
 void trousers(cairo_t* cr, const Rgb& c) {
-    const Rgb line = c.edge();
-    trouserShape(cr, 95, 19, 4, 36);
-    fillCloth(cr, c);
-    waistband(cr, c, line);
+    const Rgb line = trouserBase(cr, c, 95, 19, 4);
     polyline(cr, {{50, 15}, {50, 32}});
     polyline(cr, {{40, 18}, {39.5, 94}});
     polyline(cr, {{60, 18}, {60.5, 94}});
@@ -540,7 +540,6 @@ void trousers(cairo_t* cr, const Rgb& c) {
 }
 
 void joggers(cairo_t* cr, const Rgb& c) {
-    const Rgb line = c.edge();
     trouserShape(cr, 88, 17, 5, 38);
     fillCloth(cr, c);
     polygon(cr, {{28, 8}, {72, 8}, {72, 15}, {28, 15}});
@@ -554,7 +553,6 @@ void joggers(cairo_t* cr, const Rgb& c) {
     polyline(cr, {{28.5, 22}, {33.5, 87}});
     polyline(cr, {{71.5, 22}, {66.5, 87}});
     strokeLine(cr, kWhite, 1.4, 0.7);
-    (void)line;
 }
 
 void shorts(cairo_t* cr, const Rgb& c) {
