@@ -109,6 +109,9 @@ void SmsListVC::viewDidLoad() {
     if (const auto background = colorWithHexString(kBackgroundHex)) {
         view()->setBackgroundColor(*background);
     }
+    // The demand strip and the goddess's card wait above the chat's top edge, under the
+    // translucent title bar, where nothing of them may show.
+    view()->setClipsToBounds(true);
     auto tap = std::make_shared<sys::TapGestureRecognizer>([weakSelf](sys::GestureRecognizer&) {
         if (auto self = weakSelf.lock()) self->toolBarResignFocus();
     });

@@ -81,7 +81,7 @@ TEST_F(GoddessPickJourney, HerToolsPanelAsksForHisPhotosAndSendsAPick) {
     EXPECT_TRUE(waitForLogLine("user 2001 tagged user 1003: 高冷"));
     Person::keepScreen("goddess-album-tab");
     ASSERT_TRUE(me.tapText("统计"));
-    ASSERT_TRUE(me.waitForText("(2)\n购买记录"));
+    ASSERT_TRUE(me.waitForText("(1)\n购买记录"));
     EXPECT_TRUE(me.waitForTextContaining(")\n他的试衣间"));
     Person::keepScreen("goddess-statistics-tab");
     ASSERT_TRUE(me.tapText("工具"));

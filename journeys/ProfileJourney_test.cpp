@@ -38,12 +38,12 @@ TEST_F(ProfileJourney, AManOpensAGoddessesProfileFromHerAvatarAndChatsFromIt) {
     EXPECT_TRUE(me.shows("分享她的主页"));
     EXPECT_TRUE(me.shows("私人订制"));
 
-    // Further down: her advice count, her family row (her one fan, 23 men advised).
+    // Further down: her advice count and her family row, both her one fan.
     me.drag({160, 450}, {160, 330}, 30);
     me.settle();
     Person::keepScreen("goddess-profile-family");
-    ASSERT_TRUE(me.waitForText("23人")) << "the family row counts the men she advised";
-    EXPECT_TRUE(me.shows("城市：成都\n职业：服装买手\n星座：金牛\n已为23人提供穿衣建议"));
+    ASSERT_TRUE(me.waitForText("1人")) << "the family row counts the avatars it shows";
+    EXPECT_TRUE(me.shows("城市：成都\n职业：服装买手\n星座：金牛\n已为1人提供穿衣建议"));
 
     // Her shows two by two: their likes, and one said by voice.
     me.drag({160, 450}, {160, 60}, 12);

@@ -57,6 +57,9 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(me.waitForText(goddess)) << "her name is the chat's title";
     ASSERT_TRUE(me.waitForTextContaining("需求："));
     expectBelowTheBar(me.highestShownContaining("需求："), "the chat's demand strip");
+    // Her card waits above the chat until it slides in: nothing of it shows through the title
+    // bar between the back arrow and the title.
+    EXPECT_EQ(Person::distinctColours({40, 22, 80, 40}), 1) << "the title bar shows only itself";
 
     // The chat opens with his request, and she greets him.
     ASSERT_TRUE(me.waitForText("我选了你哦，拜托帮我挑件衣服呗"));

@@ -62,7 +62,9 @@ private:
     void sendAll() {
         const auto texts = payloads(settings_.serviceUrl);
         const sys::Value sender = sys::Value::dictionary(
-            {{"uid", std::to_string(system_.uid)}, {"nickname", system_.nickname}, {"avatar", ""}});
+            {{"uid", std::to_string(system_.uid)},
+             {"nickname", system_.nickname},
+             {"avatar", settings_.serviceUrl + "/pic/avatar/notice_notice.png"}});
         for (const IMAccount& person : people_) {
             for (const std::string& system : texts) {
                 sys::IMPacket packet;

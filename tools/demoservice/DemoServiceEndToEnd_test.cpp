@@ -404,7 +404,7 @@ TEST_F(DemoServiceEndToEndTest, PeopleListPagesThroughTheClientModel) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->nickName(), "林默");
     EXPECT_EQ(first->gender(), 1);
-    EXPECT_EQ(first->avatarUrl(), service_->baseUrl() + "/pic/avatar/1001_LM.png");
+    EXPECT_EQ(first->avatarUrl(), service_->baseUrl() + "/pic/avatar/1001_man.png");
     EXPECT_FALSE(first->favNumber().empty());
     const auto goddess = std::dynamic_pointer_cast<PeopleModelItem>(model.modelItemArray()[3]);
     EXPECT_EQ(goddess->gender(), 0);

@@ -148,6 +148,22 @@ protected:
         return login.data()["token"].asString();
     }
 
+    // How many entries a paged list holds, walking its pages as the list screens do.
+    std::size_t listedCount(const std::string& path, Params params) {
+        std::size_t count = 0;
+        std::string cursor = "0";
+        for (int page = 0; page < 20; ++page) {
+            Params pageParams = params;
+            pageParams.emplace_back("nextpage", cursor);
+            const Reply reply = get(path, pageParams);
+            EXPECT_EQ(reply.errCode(), kSuccess) << path << " " << reply.body;
+            count += reply.data()["list"].count();
+            cursor = reply.data()["nextpage"].asString();
+            if (cursor.empty() || cursor == "0") break;
+        }
+        return count;
+    }
+
     std::filesystem::path folder_;
     std::atomic<std::int64_t> now_{kStart};
     std::unique_ptr<DemoService> service_;
@@ -246,7 +262,7 @@ TEST_F(DemoServiceTest, PagingWalksToTheEndAndStops) {
     EXPECT_EQ(found.data()["nextpage"].asString(), "0");
     const auto& first = found.data()["list"].at(0);
     EXPECT_EQ(first["sex"].asString(), "1");
-    EXPECT_EQ(first["avatar"].asString(), service_->baseUrl() + "/pic/avatar/1001_LM.png");
+    EXPECT_EQ(first["avatar"].asString(), service_->baseUrl() + "/pic/avatar/1001_man.png");
     EXPECT_TRUE(first["mobile"].isNone()) << "numbers stay inside the service";
     EXPECT_EQ(first["nickname"].asString(), "林默");
     // Another man's size and year of birth are his; the account's state is its own business.
@@ -493,7 +509,7 @@ TEST_F(DemoServiceTest, ATakenPortIsRefused) {
 
 TEST_F(DemoServiceTest, PicturesAreDrawnByTheService) {
     httplib::Client raw = client();
-    const auto avatar = raw.Get("/pic/avatar/1001_LM.png");
+    const auto avatar = raw.Get("/pic/avatar/1001_man.png");
     ASSERT_TRUE(avatar);
     EXPECT_EQ(avatar->status, 200);
     EXPECT_EQ(avatar->get_header_value("Content-Type"), "image/png");
@@ -502,17 +518,17 @@ TEST_F(DemoServiceTest, PicturesAreDrawnByTheService) {
     EXPECT_EQ(png.substr(1, 3), "PNG");
     // IHDR: width and height, big-endian, at bytes 16 and 20.
     EXPECT_EQ(static_cast<unsigned char>(png[18]) * 256 + static_cast<unsigned char>(png[19]), 200);
-    EXPECT_EQ(raw.Get("/pic/avatar/1001_LM.png")->body, png) << "the same name, the same bytes";
-    EXPECT_NE(raw.Get("/pic/avatar/1002_ZY.png")->body, png);
+    EXPECT_EQ(raw.Get("/pic/avatar/1001_man.png")->body, png) << "the same name, the same bytes";
+    EXPECT_NE(raw.Get("/pic/avatar/1002_man.png")->body, png);
     // The image server's size suffixes name the same picture.
-    for (const char* sized : {"/pic/avatar/1001_LM.png-w150", "/pic/avatar/1001_LM.png-w320h480",
-                              "/pic/avatar/1001_LM.png-h300"}) {
+    for (const char* sized : {"/pic/avatar/1001_man.png-w150", "/pic/avatar/1001_man.png-w320h480",
+                              "/pic/avatar/1001_man.png-h300"}) {
         EXPECT_EQ(raw.Get(sized)->body, png) << sized;
     }
 
     for (const char* path : {"/pic/avatar/../users.png", "/pic/unknown/x.png", "/pic/avatar/x.jpg",
-                             "/pic/avatar/.png", "/pic/avatar/1001_LM.png-",
-                             "/pic/avatar/1001_LM.png-x1", "/pic/avatar/1001_LM.png-w150/x"}) {
+                             "/pic/avatar/.png", "/pic/avatar/1001_man.png-",
+                             "/pic/avatar/1001_man.png-x1", "/pic/avatar/1001_man.png-w150/x"}) {
         const auto missing = raw.Get(path);
         ASSERT_TRUE(missing);
         EXPECT_EQ(missing->status, 404) << path;
@@ -690,7 +706,7 @@ TEST_F(SummonEndpointsTest, ThePanelGetsTheCategoryTreeAndTheHotCategories) {
     EXPECT_EQ(list.at(0)["sub_list"].count(), 5u);
     EXPECT_EQ(list.at(0)["sub_list"].at(0)["name"].asString(), "T恤");
     EXPECT_EQ(list.at(0)["sub_list"].at(0)["photo"].asString(),
-              service_->baseUrl() + "/pic/goods/cat101_TX.png");
+              service_->baseUrl() + "/pic/goods/cat101_tee.png");
     EXPECT_EQ(reply.data()["hotlist"].count(), 12u);
     EXPECT_EQ(reply.data()["call_nums_msg"].asString(), "今天还可以召唤5次女神");
 }
@@ -893,6 +909,33 @@ TEST_F(GrabEndpointsTest, SwitchingAutoGrabOnWinsTheLatestOpenSummons) {
     EXPECT_EQ(switchTo(token, "maybe").errCode(), kBadRequest);
 }
 
+// Her fan counter, her profile's family row and her fan groups count the people her fan list
+// shows, also after auto-grab made the man of a summons her fan.
+TEST_F(GrabEndpointsTest, EveryFanCountIsTheFanListBeforeAndAfterAGrab) {
+    const std::string token = signIn("13900000001");
+    for (const char* moment : {"seeded", "after a grab"}) {
+        const std::size_t fans =
+            listedCount("/api/user/my_friends", {{"uid", "2001"}, {"token", token}});
+        const Reply card = get("/api/user/nv_user_list", {{"token", token}});
+        EXPECT_EQ(card.data()["follow_num"].asString(), std::to_string(fans)) << moment;
+        const Reply profile = get("/api/user/nsshow", {{"uid", "2001"}, {"token", token}});
+        EXPECT_EQ(profile.data()["buyer_num"].asString(), std::to_string(fans)) << moment;
+        EXPECT_EQ(profile.data()["family"].count(), fans) << moment;
+        const Reply groups = get("/api/msg/group_list", {{"token", token}, {"nextpage", "0"}});
+        std::size_t grouped = 0;
+        for (const auto& group : *groups.data()["list"].asArray()) {
+            const std::size_t shown =
+                listedCount("/api/msg/group_peoples",
+                            {{"type", group["type_id"].asString()}, {"token", token}});
+            EXPECT_EQ(group["num"].asString(), std::to_string(shown)) << moment;
+            grouped += shown;
+        }
+        EXPECT_EQ(grouped, fans) << moment;
+        ASSERT_EQ(switchTo(token, "on").data()["status"].asString(), "1");
+    }
+    EXPECT_EQ(friends(token, "2001"), (std::vector<std::string>{"1001", "1003"}));
+}
+
 TEST_F(GrabEndpointsTest, OnlyAGoddessWithAProfileMayGrab) {
     const std::string man = signIn("13800000001");
     EXPECT_EQ(switchTo(man, "on").data()["msg"].asString(), GrabPlan::kNotGoddessMessage);
@@ -1068,7 +1111,7 @@ TEST_F(DemoServiceTest, FanGroupsShareTheGoddessesFans) {
         fans += std::stoll(group["num"].asString());
         if (firstType.empty() && group["list"].count() > 0) firstType = group["type_id"].asString();
     }
-    EXPECT_EQ(fans, 3);
+    EXPECT_EQ(fans, 1) << "her one fan, 1001";
     const Reply people =
         get("/api/msg/group_peoples", {{"token", goddess}, {"type", firstType}, {"nextpage", "0"}});
     ASSERT_EQ(people.errCode(), kSuccess) << people.body;
@@ -1184,6 +1227,27 @@ TEST_F(ProfileEndpointsTest, EditsAreCheckedAndRolledBackTogether) {
     EXPECT_NE(edit(token, {}).data()["nickname"].asString(), "无签名");
     EXPECT_EQ(client().Get("/upload/999")->status, 404);
     EXPECT_EQ(client().Get("/upload/1x")->status, 404);
+}
+
+// A man's styles are what his style picker ticks (his "kid") and the tags his profile shows;
+// both follow an edit. A goddess's styles are the men she likes and leave her tags alone.
+TEST_F(ProfileEndpointsTest, AMansStylesAreHisTagsAndFollowHisEdits) {
+    const std::string man = signIn("13800000002");
+    const Reply before = edit(man, {});
+    EXPECT_EQ(before.data()["kid"].asString(), "3,4");
+    EXPECT_EQ(before.data()["kindname"].asString(), "街头,复古");
+    EXPECT_EQ(sys::Json::encode(before.data()["tags"]), R"(["街头","复古"])");
+
+    const Reply edited = edit(man, {{"kid", "1,9"}});
+    ASSERT_EQ(edited.errCode(), kSuccess) << edited.body;
+    EXPECT_EQ(sys::Json::encode(edited.data()["tags"]), R"(["简约","休闲"])");
+    const Reply profile = get("/api/user/boyshow_new", {{"uid", "1002"}, {"token", man}});
+    EXPECT_EQ(sys::Json::encode(profile.data()["tags"]), R"(["简约","休闲"])");
+
+    const std::string goddess = signIn("13900000001");
+    const Reply hers = edit(goddess, {{"kid", "12"}});
+    EXPECT_EQ(hers.data()["kindname"].asString(), "文艺青年");
+    EXPECT_EQ(sys::Json::encode(hers.data()["tags"]), R"(["日系","甜美"])");
 }
 
 TEST_F(ProfileEndpointsTest, WeChatSignInKeepsOneAccountPerUnionIdAndNeedsWeChatsGrant) {
@@ -1731,7 +1795,7 @@ TEST_F(WardrobeEndpointsTest, TheHubListsPoolsOnAFirstPageAndTheExtendedSetFromA
                             {{"nextpage", "0"}, {"type", ""}, {"uuid", ""}, {"token", goddess}});
     ASSERT_EQ(plain.errCode(), kSuccess) << plain.body;
     EXPECT_TRUE(plain.data()["feed_data"].isNone());
-    EXPECT_EQ(plain.data()["collection"]["count"].asString(), "6");
+    EXPECT_EQ(plain.data()["collection"]["count"].asString(), "3") << "the goods she collected";
     EXPECT_EQ(plain.data()["shelves"]["count"].asString(), "3") << "the goods of her shop";
     ASSERT_EQ(plain.data()["list"].asArray()->size(), 4u);
     EXPECT_EQ((*plain.data()["list"].asArray())[0]["id"].asString(), "4") << "the newest first";
@@ -1743,6 +1807,46 @@ TEST_F(WardrobeEndpointsTest, TheHubListsPoolsOnAFirstPageAndTheExtendedSetFromA
             {{"nextpage", "0"}, {"type", "1"}, {"uuid", "1001"}, {"token", goddess}});
     EXPECT_EQ(extended.data()["feed_data"]["title"].asString(), "九宫格");
     EXPECT_FALSE(extended.data()["goods_num"].asString().empty());
+}
+
+// Each pool of the picking hub counts the goods or posts of the list its tile opens, also
+// after she collects a goods and puts another into a room.
+TEST_F(WardrobeEndpointsTest, TheHubsPoolCountsAreTheListsTheyOpen) {
+    const std::string goddess = signIn("13900000001");
+    auto hub = [&] {
+        return get("/api/fitting_room/index",
+                   {{"nextpage", "0"}, {"type", "1"}, {"uuid", "1001"}, {"token", goddess}})
+            .data();
+    };
+    struct Pool {
+        const char* key;
+        const char* list;
+        Params params;
+    };
+    const std::vector<Pool> pools{
+        {"shelves", "/api/goods/scene_goods_list", {}},
+        {"collection", "/api/fitting_room/get_one_fitting_room", {{"fid", ""}}},
+        {"feed_data", "/api/goods/get_feed", {}},
+        {"chosen_data", "/api/home/chosen_list", {{"tags", ""}}},
+    };
+    for (const char* moment : {"seeded", "after collecting"}) {
+        const sys::Value shown = hub();
+        for (const Pool& pool : pools) {
+            Params params = pool.params;
+            params.emplace_back("token", goddess);
+            EXPECT_EQ(shown[pool.key]["count"].asString(),
+                      std::to_string(listedCount(pool.list, params)))
+                << pool.key << ", " << moment;
+        }
+        ASSERT_EQ(
+            get("/api/goods/goods_collection", {{"gid", "30070"}, {"token", goddess}}).errCode(),
+            kSuccess);
+        ASSERT_EQ(
+            get("/api/goods/goods_collection", {{"gid", "30071"}, {"fid", "1"}, {"token", goddess}})
+                .errCode(),
+            kSuccess)
+            << "a room's goods are not her collection";
+    }
 }
 
 TEST_F(WardrobeEndpointsTest, AGoddessKeepsHerRoomsAndOnlySheChangesThem) {
@@ -1873,6 +1977,30 @@ TEST_F(DemoServiceTest, TheRoleHomesPanelsCountTheirPeopleAndPurchases) {
     EXPECT_EQ(get("/api/user/unread_num", {{"token", goddess}}).errCode(), kSuccess);
 }
 
+// The man's panel (and a goddess's chat tools, which read the same reply) count the rows of
+// the lists his counters open.
+TEST_F(DemoServiceTest, AMansCountersAreTheListsTheyOpen) {
+    const std::string goddess = signIn("13900000001");
+    for (const char* man : {"1001", "1002", "1003"}) {
+        const Reply counters = get("/api/user/boy_info", {{"uid", man}, {"token", goddess}});
+        ASSERT_EQ(counters.errCode(), kSuccess) << counters.body;
+        const Params his{{"uid", man}, {"token", goddess}};
+        EXPECT_EQ(counters.data()["buy_num"].asString(),
+                  std::to_string(listedCount("/api/user/boy_buylist", his)))
+            << man;
+        EXPECT_EQ(counters.data()["girl_num"].asString(),
+                  std::to_string(listedCount("/api/user/my_friends", his)))
+            << man;
+        EXPECT_EQ(counters.data()["fitting_num"].asString(),
+                  std::to_string(listedCount("/api/goods/goods_like_listall", his)))
+            << man;
+        const Reply profile = get("/api/user/boyshow_new", his);
+        EXPECT_EQ(profile.data()["goddess_num"].asString(),
+                  std::to_string(profile.data()["family"].count()))
+            << man;
+    }
+}
+
 TEST_F(DemoServiceTest, LikedScenesAndPurchasesAreTheirOwnersOrTheAskedUsers) {
     const std::string man = signIn("13800000001");
     const Reply own = get("/api/user/love", {{"token", man}});
@@ -1988,7 +2116,7 @@ TEST_F(DemoServiceTest, ProfilePagesCarryTheUserFamilyAndListsAndTheGoddessHerLe
     ASSERT_EQ(level.errCode(), kSuccess) << level.body;
     EXPECT_EQ(level.data()["now_level_name"].asString(), "Lv.4");
     EXPECT_EQ(level.data()["next_level_name"].asString(), "Lv.5");
-    EXPECT_EQ(level.data()["percent"].asString(), "46");
+    EXPECT_EQ(level.data()["percent"].asString(), "2") << "her one fan of the 50 of Lv.5";
 }
 
 TEST_F(GoodsListEndpointsTest, TheGoodsDetailSideServesOneGoodsItsNeighboursAndItsPeople) {

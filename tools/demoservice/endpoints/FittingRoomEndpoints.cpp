@@ -18,8 +18,8 @@ constexpr std::int64_t kPageSize = 10;
 // The caller's own room "fid" (or "id"), with its goods count.
 Row ownRoom(const ApiRequest& request, std::string_view key) {
     const auto row = request.store().queryOne(
-        "SELECT r.*, (SELECT COUNT(*) FROM fitting_room_goods g WHERE g.fid = r.fid) AS n"
-        " FROM fitting_rooms r WHERE r.fid = ? AND r.uid = ?",
+        "SELECT r.*, (SELECT COUNT(*) FROM fitting_room_goods g JOIN goods USING (gid)"
+        " WHERE g.fid = r.fid) AS n FROM fitting_rooms r WHERE r.fid = ? AND r.uid = ?",
         {request.integer(key, 0), *request.userId()});
     if (!row) throw ApiError(kNotFound, "试衣间不存在");
     return *row;
@@ -97,7 +97,7 @@ ApiReply roomGoods(const ApiRequest& request) {
     auto& fields = *data.asDictionary();
     fields.set("share_title", "我的试衣间「" + cellText(room, "title") + "」");
     fields.set("share_msg", "来看看我为你挑的衣服");
-    fields.set("share_img", request.absoluteUrl("pic/goods/pool_FAV.png"));
+    fields.set("share_img", request.absoluteUrl("pic/goods/pool_collection.png"));
     fields.set("share_url", request.absoluteUrl("show/room?fid=" + fid));
     return ApiReply::success(data);
 }

@@ -3,7 +3,7 @@
 #include "platform/foundation/Json.h"
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/ErrorCodes.h"
-
+#include "tools/demoservice/endpoints/CountedRows.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
 #include "tools/demoservice/endpoints/Relations.h"
@@ -43,15 +43,11 @@ ApiReply boyInfo(const ApiRequest& request) {
     const Row user = wardrobeOwner(request);
     const std::int64_t uid = user.get("uid").asInt();
     return ApiReply::success(sys::Value::dictionary({
-        {"buy_num", user.get("goods_buy_num").numberText()},
+        {"buy_num", counted::countOf(request.store(), counted::kPurchases, uid)},
         // The goods his fitting room lists ("goods_like_listall").
-        {"fitting_num", countOf(request,
-                                "SELECT COUNT(*) AS n FROM goods_collections WHERE uid = ?"
-                                " AND fid = '' AND jid = ''",
-                                uid)},
+        {"fitting_num", counted::countOf(request.store(), counted::kCollection, uid)},
         {"info_num", profileCompleteness(user)},
-        {"girl_num",
-         countOf(request, "SELECT COUNT(*) AS n FROM relations WHERE man_uid = ?", uid)},
+        {"girl_num", counted::countOf(request.store(), counted::kGoddesses, uid)},
     }));
 }
 
@@ -68,8 +64,7 @@ ApiReply goddessCard(const ApiRequest& request) {
         {"multiple", "1.5"},
         {"linkwebview", request.absoluteUrl("/show/point_mall")},
         {"point_count", std::to_string(goddessPoints(request.store(), uid))},
-        {"follow_num",
-         countOf(request, "SELECT COUNT(*) AS n FROM relations WHERE goddess_uid = ?", uid)},
+        {"follow_num", counted::countOf(request.store(), counted::kFans, uid)},
         {"tags", tags},
         {"vip", user.get("vip").numberText()},
         {"percentage", "60"},

@@ -2,9 +2,12 @@
 #include <array>
 #include <regex>
 
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Utf8.h"
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/ServiceLog.h"
+#include "tools/demoservice/endpoints/CountedRows.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/LoginCodes.h"
 #include "tools/demoservice/endpoints/TextLimits.h"
@@ -103,17 +106,24 @@ void setColumn(Store& store, std::int64_t uid, const char* column, const sys::Va
     store.run("UPDATE users SET " + quoteIdentifier(column) + " = ? WHERE uid = ?", {value, uid});
 }
 
-// Styles: at most three ids of the list, kept in the order given, with their names.
+// Styles: at most three ids of the list, kept in the order given, with their names. A man's
+// styles are also the tags his profile shows (a goddess's styles are the men she likes, her
+// tags her own).
 void editStyles(Store& store, std::int64_t uid, const std::string& kid) {
     const auto ids = idList(kid);
     if (ids.size() > kMaxStyles) throw ApiError(kBadRequest, "最多选择三个哦");
     std::string names;
+    auto tags = sys::Value::array();
     for (const std::int64_t id : ids) {
+        const std::string name = nameOf(store, "kinds", std::to_string(id), "kid");
         if (!names.empty()) names += ",";
-        names += nameOf(store, "kinds", std::to_string(id), "kid");
+        names += name;
+        tags.asArray()->push_back(sys::Value(name));
     }
     setColumn(store, uid, "kid", kid);
     setColumn(store, uid, "kindname", names);
+    if (store.queryOne("SELECT 1 FROM users WHERE uid = ? AND sex = 1", {uid}))
+        setColumn(store, uid, "tags", sys::Json::encode(tags));
 }
 
 // The gender is chosen during onboarding and fixed once it is over.
@@ -242,10 +252,8 @@ ApiReply myFriends(const ApiRequest& request) {
     if (!user) throw ApiError(kNotFound, "这个用户不存在");
     const bool man = user->get("sex").isNumber() && user->get("sex").asInt() == 1;
     const auto rows =
-        store.query(man ? "SELECT u.* FROM relations r JOIN users u ON u.uid = r.goddess_uid"
-                          " WHERE r.man_uid = ? ORDER BY u.uid LIMIT ? OFFSET ?"
-                        : "SELECT u.* FROM relations r JOIN users u ON u.uid = r.man_uid"
-                          " WHERE r.goddess_uid = ? ORDER BY u.uid LIMIT ? OFFSET ?",
+        store.query(std::string("SELECT u.*") + (man ? counted::kGoddesses : counted::kFans) +
+                        " ORDER BY u.uid LIMIT ? OFFSET ?",
                     {uid, paging.limit(), paging.offset()});
     return ApiReply::success(
         paging.page(rows, [&](const Row& row) { return userJson(row, request); }));

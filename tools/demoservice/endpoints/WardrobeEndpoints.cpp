@@ -3,6 +3,7 @@
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/ServiceLog.h"
+#include "tools/demoservice/endpoints/CountedRows.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/FeedJson.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
@@ -164,16 +165,16 @@ sys::Value pool(const char* title, const std::string& count, const char* photo,
 }
 
 // The goddess's picking hub: her fitting rooms page by page, the newest first (where the tab
-// puts a room she just created); on a first page also her shop
-// and her collection and, for the extended set ("type" "1", from a chat), the nine-cell and
-// omnibus pools; "goods_num" counts the whole catalogue.
+// puts a room she just created); on a first page also her shop and her collection and, for the
+// extended set ("type" "1", from a chat), the nine-cell and omnibus pools; "goods_num" counts
+// the whole catalogue. Each pool's count is the size of the list its tile opens.
 ApiReply fittingRoomIndex(const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t me = *request.userId();
     const Paging paging(request, kRoomsPageSize);
     const auto rows = store.query(
-        "SELECT r.fid, r.title, r.photo, r.status,"
-        " (SELECT COUNT(*) FROM fitting_room_goods g WHERE g.fid = r.fid) AS n"
+        "SELECT r.fid, r.title, r.photo, r.status, (SELECT COUNT(*) FROM fitting_room_goods g"
+        " JOIN goods USING (gid) WHERE g.fid = r.fid) AS n"
         " FROM fitting_rooms r WHERE r.uid = ? ORDER BY r.fid DESC LIMIT ? OFFSET ?",
         {me, paging.limit(), paging.offset()});
     sys::Value data =
@@ -182,22 +183,17 @@ ApiReply fittingRoomIndex(const ApiRequest& request) {
     fields.set("goods_num", countOf(store, "SELECT COUNT(*) AS n FROM goods", {}));
     if (paging.offset() == 0) {
         if (request.text("type") == "1") {
-            fields.set("feed_data", pool("九宫格", "9", "pic/goods/pool_NINE.png", request));
-            fields.set("chosen_data", pool("精选集", "6", "pic/goods/pool_OMNI.png", request));
+            fields.set("feed_data",
+                       pool("九宫格", countOf(store, "SELECT COUNT(*) AS n FROM nine_posts", {}),
+                            "pic/goods/pool_nine.png", request));
+            fields.set("chosen_data",
+                       pool("精选集", countOf(store, "SELECT COUNT(*) AS n FROM omnibuses", {}),
+                            "pic/goods/pool_omnibus.png", request));
         }
-        fields.set(
-            "shelves",
-            pool("我的小店",
-                 countOf(store, "SELECT COUNT(*) AS n FROM goddess_shop WHERE uid = ?", {me}),
-                 "pic/avatar/shop_SHOP.png", request));
-        fields.set(
-            "collection",
-            pool("我的收藏",
-                 countOf(store,
-                         "SELECT COUNT(*) AS n FROM fitting_room_goods g JOIN fitting_rooms r"
-                         " ON r.fid = g.fid WHERE r.uid = ?",
-                         {me}),
-                 "pic/goods/pool_FAV.png", request));
+        fields.set("shelves", pool("我的小店", counted::countOf(store, counted::kShop, me),
+                                   "pic/avatar/shop_shop.png", request));
+        fields.set("collection", pool("我的收藏", counted::countOf(store, counted::kCollection, me),
+                                      "pic/goods/pool_collection.png", request));
     }
     return ApiReply::success(data);
 }
