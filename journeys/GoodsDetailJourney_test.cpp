@@ -32,6 +32,10 @@ TEST_F(GoodsDetailJourney, AManLikesGoodsAsksAGoddessAndReviewsHerPick) {
     me.settle();
     ASSERT_TRUE(me.tapTextContaining("购买记录"));
     ASSERT_TRUE(me.waitForScreen("GoodsOfBuyListVC"));
+    ASSERT_TRUE(me.waitForText("直筒水洗牛仔裤"));
+    me.settle();
+    // The one he bought first lies below the fold: he pushes the list up to it.
+    me.drag({160, 450}, {160, 250});
     ASSERT_TRUE(me.waitForText("纯棉圆领白色T恤"));
     me.settle();
     Person::keepScreen("goods-bought");

@@ -70,6 +70,10 @@ void JourneyTest::signInByPhone(const std::string& mobile) {
         // The field remembers the number signed in last: the person clears it first.
         const auto field = firstRowOrField();
         ASSERT_TRUE(field && me.tap(field));
+        // The keyboard comes up and the fields rise above it: the number shows again there.
+        ASSERT_TRUE(me.waitUntil([&] { return !me.textsIn(field).empty(); }))
+            << "the remembered number never showed above the keyboard:\n"
+            << Person::screenDump();
         const auto shown = me.textsIn(field);
         const std::size_t digits = shown.empty() ? 0 : shown.front().size();
         for (std::size_t i = 0; i < digits; ++i) me.pressBackspace();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 
+#include "journeys/ScreenReading.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
@@ -178,13 +179,11 @@ std::vector<ViewPtr> inside(const ViewPtr& view, const std::function<bool(const 
     return found;
 }
 
-// What the view draws as text: an empty field draws its placeholder.
-std::string drawnText(const View& view) {
-    if (const auto* field = dynamic_cast<const sys::TextField*>(&view);
-        field && field->text().empty()) {
-        return field->placeholder();
-    }
-    return view.displayText();
+// Whether `view` draws a legible text holding `fragment`.
+bool readsContaining(const ScreenReading& reading, const View& view, const std::string& fragment) {
+    return std::ranges::any_of(reading.textsOf(view), [&](const std::string& text) {
+        return text.find(fragment) != std::string::npos;
+    });
 }
 
 }  // namespace
@@ -280,9 +279,7 @@ std::vector<ViewPtr> Person::findAll(const std::function<bool(const View&)>& mat
             window,
             [&](const ViewPtr& v) {
                 if (!matches(*v)) return false;
-                if (reach == Reach::Touch ? !reachable(*v) : visibleRect(*v).isEmpty()) {
-                    return false;
-                }
+                if (reach == Reach::Touch && !reachable(*v)) return false;
                 found.push_back(v);
                 return firstOnly;
             },
@@ -298,14 +295,13 @@ ViewPtr Person::find(const std::function<bool(const View&)>& matches, Reach reac
 }
 
 ViewPtr Person::findText(const std::string& text) const {
-    return find([&](const View& v) { return drawnText(v) == text; });
+    const ScreenReading reading;
+    return find([&](const View& v) { return reading.reads(v, text); });
 }
 
 ViewPtr Person::findTextContaining(const std::string& fragment) const {
-    return find([&](const View& v) {
-        const std::string drawn = drawnText(v);
-        return !drawn.empty() && drawn.find(fragment) != std::string::npos;
-    });
+    const ScreenReading reading;
+    return find([&](const View& v) { return readsContaining(reading, v, fragment); });
 }
 
 ViewPtr Person::findImage(const std::string& imageName) const {
@@ -315,8 +311,9 @@ ViewPtr Person::findImage(const std::string& imageName) const {
 std::vector<ViewPtr> Person::visibleRows(Reach reach) const {
     std::vector<ViewPtr> rows = findAll(
         [](const View& v) {
-            return dynamic_cast<const sys::TableViewCell*>(&v) ||
-                   dynamic_cast<const sys::CollectionViewCell*>(&v);
+            return (dynamic_cast<const sys::TableViewCell*>(&v) ||
+                    dynamic_cast<const sys::CollectionViewCell*>(&v)) &&
+                   !visibleRect(v).isEmpty();
         },
         reach, false);
     // Reading order: top to bottom, then left to right.
@@ -391,8 +388,9 @@ ViewPtr Person::textBeside(const std::string& caption, const std::string& text) 
     if (!label) return nullptr;
     const Rect at = screenFrame(*label);
     ViewPtr nearest;
+    const ScreenReading reading;
     for (const auto& v :
-         findAll([&](const View& v) { return drawnText(v) == text; }, Reach::Touch, false)) {
+         findAll([&](const View& v) { return reading.reads(v, text); }, Reach::Touch, false)) {
         const Rect found = screenFrame(*v);
         const bool sameLine = found.y() < at.maxY() && at.y() < found.maxY();
         if (!sameLine || found.x() < at.maxX() - 1) continue;
@@ -424,26 +422,30 @@ Point Person::thumbCentre(const sys::Slider& slider) {
 }
 
 std::vector<std::string> Person::textsIn(const ViewPtr& view) const {
+    return textsIn(view, ScreenReading());
+}
+
+std::vector<std::string> Person::textsIn(const ViewPtr& view, const ScreenReading& reading) {
     std::vector<std::string> texts;
-    for (const auto& v : inside(view, [](const View& v) {
-             return !drawnText(v).empty() && !visibleRect(v).isEmpty();
-         })) {
-        texts.push_back(drawnText(*v));
+    for (const auto& v : inside(view, [&](const View& v) { return !reading.textsOf(v).empty(); })) {
+        for (const auto& text : reading.textsOf(*v)) texts.push_back(text);
     }
     return texts;
 }
 
 ViewPtr Person::rowShowing(const std::string& text) const {
+    const ScreenReading reading;
     for (const auto& row : visibleRows()) {
-        const auto texts = textsIn(row);
+        const auto texts = textsIn(row, reading);
         if (std::ranges::find(texts, text) != texts.end()) return row;
     }
     return nullptr;
 }
 
 ViewPtr Person::findTextIn(const ViewPtr& view, const std::string& text) const {
+    const ScreenReading reading;
     const auto found =
-        inside(view, [&](const View& v) { return drawnText(v) == text && reachable(v); });
+        inside(view, [&](const View& v) { return reading.reads(v, text) && reachable(v); });
     return found.empty() ? nullptr : found.front();
 }
 
@@ -460,29 +462,29 @@ int Person::picturesIn(const ViewPtr& view, const std::string& imageName) const 
 }
 
 std::vector<std::string> Person::textsShown() const {
+    const ScreenReading reading;
     std::vector<std::string> texts;
     for (const auto& view :
-         findAll([](const View& v) { return !drawnText(v).empty(); }, Reach::Sight, false)) {
-        texts.push_back(drawnText(*view));
+         findAll([&](const View& v) { return !reading.textsOf(v).empty(); }, Reach::Sight, false)) {
+        for (const auto& text : reading.textsOf(*view)) texts.push_back(text);
     }
     return texts;
 }
 
 ViewPtr Person::highestShownContaining(const std::string& fragment) const {
+    const ScreenReading reading;
     ViewPtr highest;
-    for (const auto& view : findAll(
-             [&](const View& v) {
-                 const std::string drawn = drawnText(v);
-                 return !drawn.empty() && drawn.find(fragment) != std::string::npos;
-             },
-             Reach::Sight, false)) {
+    for (const auto& view :
+         findAll([&](const View& v) { return readsContaining(reading, v, fragment); }, Reach::Sight,
+                 false)) {
         if (!highest || screenFrame(*view).y() < screenFrame(*highest).y()) highest = view;
     }
     return highest;
 }
 
 bool Person::shows(const std::string& text) const {
-    return find([&](const View& v) { return drawnText(v) == text; }, Reach::Sight) != nullptr;
+    const ScreenReading reading;
+    return find([&](const View& v) { return reading.reads(v, text); }, Reach::Sight) != nullptr;
 }
 
 // ---- Tapping what was found.
@@ -728,7 +730,11 @@ int Person::pixelsOfColour(Rect screenRect, sys::Color colour) {
 
 std::string Person::screenDump() {
     const auto window = sys::Application::shared().keyWindow();
-    return window ? window->dumpTree() : std::string("(no key window)");
+    std::string dump = window ? window->dumpTree() : std::string("(no key window)");
+    dump += "What a person reads there, back to front:";
+    const ScreenReading reading;
+    for (const std::string& text : reading.all()) dump += "\n  \"" + text + "\"";
+    return dump + "\n";
 }
 
 // ---- Time.

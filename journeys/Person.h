@@ -18,10 +18,14 @@ class Window;
 
 namespace journeys {
 
+class ScreenReading;
+
 // A person at the desktop window: acts only through the events the window hands the
 // application (a finger's press, move and release at a screen point, typed text, Backspace
 // and Return, going to the background), finds what to touch by what is drawn (a text, a
-// picture, the first row of a list) and reads outcomes from the screen's views.
+// picture, the first row of a list) and reads outcomes from the screen. Texts are read as the
+// renderer draws them (ScreenReading): a title cut with "…", clipped by its list or the
+// screen, or under something drawn above it does not show in full.
 //
 // Time: the clock is manual; waiting moves it on a little at a time while the run loop takes
 // the network's and the IM server's answers, up to a wall-time cap. A step that cannot be
@@ -52,15 +56,16 @@ public:
     // Down at a point, held for `seconds` of the clock, then up.
     void holdAt(sys::Point screenPoint, double seconds);
 
-    // ---- Finding what is drawn. "Reachable": on screen, not covered (a touch at its centre
-    // lands on it, in it or on its container).
+    // ---- Finding what is drawn. Texts are found where they are legible (ScreenReading);
+    // "reachable": besides, a touch at its centre lands on it, in it or on its container.
     // The frontmost reachable view whose drawn text is `text`; null when none.
     sys::ViewPtr findText(const std::string& text) const;
     // The frontmost reachable view whose drawn text holds `fragment`; null when none.
     sys::ViewPtr findTextContaining(const std::string& fragment) const;
     // The frontmost reachable view drawing the picture `imageName`; null when none.
     sys::ViewPtr findImage(const std::string& imageName) const;
-    // Touch: what a finger reaches; Sight: what shows anywhere on screen, covered or not.
+    // Touch: what a finger reaches; Sight: what shows on screen (a text legible, a row on
+    // screen), whether a finger could reach it or not (under a dimmed veil).
     enum class Reach { Touch, Sight };
     // The rows and cells of the lists on screen, in reading order (top to bottom, then left to
     // right).
@@ -81,7 +86,7 @@ public:
     sys::ViewPtr sliderBeside(const std::string& label) const;
     // Where the thumb of `slider` shows, in screen points (where a finger grabs it).
     static sys::Point thumbCentre(const sys::Slider& slider);
-    // The texts `view` and its subviews draw, front first.
+    // The legible texts `view` and its subviews draw, front first.
     std::vector<std::string> textsIn(const sys::ViewPtr& view) const;
     // The first row on screen (reading order) that shows `text`; null when none.
     sys::ViewPtr rowShowing(const std::string& text) const;
@@ -95,11 +100,11 @@ public:
     sys::ViewPtr findImageIn(const sys::ViewPtr& view, const std::string& imageName) const;
     // How many times `view` and its subviews show the picture `imageName`.
     int picturesIn(const sys::ViewPtr& view, const std::string& imageName) const;
-    // Every drawn text on screen, front first (for reading outcomes).
+    // Every legible text on screen, front first (for reading outcomes).
     std::vector<std::string> textsShown() const;
-    // The highest view on screen (covered or not) whose drawn text holds `fragment`.
+    // The highest view on screen (reachable or not) whose legible text holds `fragment`.
     sys::ViewPtr highestShownContaining(const std::string& fragment) const;
-    // Whether `text` is drawn somewhere on screen (covered or not).
+    // Whether `text` is legible somewhere on screen (reachable or not).
     bool shows(const std::string& text) const;
 
     // Taps what shows `text` / the picture / the row, once it shows (waiting for it as for the
@@ -149,7 +154,7 @@ public:
     // environment's DRAPOLIX_JOURNEY_SHOTS names, to look at the screens a journey passes;
     // nothing when unset.
     static void keepScreen(const std::string& name);
-    // The key window's views, one per line (for failure messages).
+    // The key window's views, one per line, then what a person reads (for failure messages).
     static std::string screenDump();
 
     // ---- Time.
@@ -173,6 +178,7 @@ private:
                                bool mayOverlap) const;
     // The photo-sized pictures on screen a finger reaches.
     std::vector<sys::ViewPtr> reachablePictures() const;
+    static std::vector<std::string> textsIn(const sys::ViewPtr& view, const ScreenReading& reading);
     sys::ViewPtr find(const std::function<bool(const sys::View&)>& matches,
                       Reach reach = Reach::Touch) const;
     // Front first; with `firstOnly` it stops at the first.
