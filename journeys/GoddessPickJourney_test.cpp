@@ -106,8 +106,8 @@ TEST_F(GoddessPickJourney, HerToolsPanelAsksForHisPhotosAndSendsAPick) {
     ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
     // The catalogue opens on its categories; T恤 lists those goods.
     ASSERT_TRUE(me.tapText("T恤"));
-    ASSERT_TRUE(me.tapTextInRowShowing("纯棉圆领白色T恤", "✓"));
-    ASSERT_TRUE(me.tapTextInRowShowing("灰色简约T恤", "✓"));
+    ASSERT_TRUE(tickTheGoods("纯棉圆领白色T恤"));
+    ASSERT_TRUE(tickTheGoods("灰色简约T恤"));
     ASSERT_TRUE(me.tapText("推荐给他"));
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));
     ASSERT_TRUE(me.waitForText("看看我帮你挑的2件衣服"));
@@ -131,11 +131,11 @@ TEST_F(GoddessPickJourney, SheSearchesTheGoodsPicksThreeReviewsThemAndSendsThePi
     ASSERT_TRUE(me.waitForText("白色休闲衬衫")) << "the titles holding the word are suggested";
     me.pressReturn();
     ASSERT_TRUE(me.waitForText("“衬衫”的搜索结果"));
-    ASSERT_TRUE(me.tapTextInRowShowing("牛津纺长袖衬衫", "✓"));
-    ASSERT_TRUE(me.tapTextInRowShowing("白色休闲衬衫", "✓"));
+    ASSERT_TRUE(tickTheGoods("牛津纺长袖衬衫"));
+    ASSERT_TRUE(tickTheGoods("白色休闲衬衫"));
     me.drag({160, 450}, {160, 150});
     me.settle();
-    ASSERT_TRUE(me.tapTextInRowShowing("黑色简约衬衫", "✓"));
+    ASSERT_TRUE(tickTheGoods("黑色简约衬衫"));
     me.settle();
     EXPECT_TRUE(me.findText("3")) << "the bar counts three picks";
     Person::keepScreen("goddess-search-picked");

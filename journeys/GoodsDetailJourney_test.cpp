@@ -167,7 +167,7 @@ TEST_F(GoodsDetailJourney, AGoddessUncollectsAGoodsFromItsSingleDetail) {
     ASSERT_TRUE(me.waitForScreen("GoodsAddCartVC"));
     ASSERT_TRUE(me.waitForText("牛津纺长袖衬衫"));
     me.settle();
-    ASSERT_TRUE(me.tapText("✓"));
+    ASSERT_TRUE(tickTheGoods("牛津纺长袖衬衫"));
     ASSERT_TRUE(me.waitForText("1"));
     me.settle();
     Person::keepScreen("goods-add-cart");

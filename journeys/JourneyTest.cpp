@@ -19,6 +19,12 @@
 #include "shell/drapolixAppDelegate.h"
 
 namespace journeys {
+namespace {
+
+// The goods grids' tick once ticked.
+const sys::Color kTickedGreen = sys::Color::rgb255(35, 177, 19);
+
+}  // namespace
 
 void JourneyTest::SetUp() {
     SandboxTest::SetUp();
@@ -199,6 +205,21 @@ void JourneyTest::summonWithLabelAndPickTheFirstGoddess(const std::string& label
     openTheGoddessesWhoAnswered();
     ASSERT_FALSE(HasFatalFailure());
     pickTheFirstGoddess();
+}
+
+bool JourneyTest::goodsShowsTicked(const std::string& title) {
+    const auto tick = person().findTextInRowShowing(title, "✓");
+    if (!tick) return false;
+    const sys::Rect at = Person::screenFrame(*tick);
+    return Person::pixelsOfColour(at, kTickedGreen) > at.width() * at.height() / 3;
+}
+
+bool JourneyTest::tickTheGoods(const std::string& title) {
+    Person& me = person();
+    if (!me.tapTextInRowShowing(title, "✓")) return false;
+    if (me.waitUntil([&] { return goodsShowsTicked(title); })) return true;
+    ADD_FAILURE() << "the tick of " << title << " never showed green:\n" << Person::screenDump();
+    return false;
 }
 
 bool JourneyTest::sayInTheChat(const std::string& text) {

@@ -60,6 +60,13 @@ protected:
     // who answers.
     void summonWithLabelAndPickTheFirstGoddess(const std::string& label);
 
+    // Ticks the goods titled `title` in a goods grid and waits until its tick shows green:
+    // each tick redraws the grid's cells, and a finger that lands while they are redrawn taps
+    // nothing. False (and a failure) when the goods or its tick does not show.
+    bool tickTheGoods(const std::string& title);
+    // Whether the goods titled `title` shows on screen with its tick green.
+    bool goodsShowsTicked(const std::string& title);
+
     // In a chat: taps its input line ("回复"), types `text` and sends it with Return; false (and
     // a failure) when no input line shows.
     bool sayInTheChat(const std::string& text);
