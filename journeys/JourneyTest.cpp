@@ -21,6 +21,8 @@
 namespace journeys {
 namespace {
 
+// What the day's first start awards a seeded person.
+constexpr const char* kDailyPoints = "积分 +5";
 // The goods grids' tick once ticked.
 const sys::Color kTickedGreen = sys::Color::rgb255(35, 177, 19);
 
@@ -112,11 +114,13 @@ void JourneyTest::arriveHomeAsGoddess(const std::string& mobile) {
 
 void JourneyTest::getPastTheWelcome(const std::string& invitation) {
     Person& me = person();
+    // The day's points come first, before the invitation asks anything.
+    ASSERT_TRUE(me.waitForText(kDailyPoints)) << "the daily points show";
     ASSERT_TRUE(me.waitForText(invitation));
     ASSERT_TRUE(me.tapText("取消"));
     ASSERT_TRUE(me.tapImage("btn_close_blue"));
     waitForLogLine("earns the daily points");
-    EXPECT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }))
+    EXPECT_TRUE(me.waitUntil([&] { return !me.shows(kDailyPoints); }))
         << "the daily points go by themselves";
     me.settle();
     putAwayTheFirstTimeTip();
@@ -138,8 +142,9 @@ void JourneyTest::signInAgainAsMan(const std::string& mobile) {
     signInByPhone(mobile);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    ASSERT_TRUE(me.waitForText(kDailyPoints)) << "the daily points show";
     ASSERT_TRUE(me.tapImage("btn_close_blue"));
-    EXPECT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }))
+    EXPECT_TRUE(me.waitUntil([&] { return !me.shows(kDailyPoints); }))
         << "the daily points go by themselves";
     me.settle();
     putAwayTheFirstTimeTip();
@@ -230,38 +235,10 @@ bool JourneyTest::sayInTheChat(const std::string& text) {
     return true;
 }
 
-sys::ViewPtr JourneyTest::firstRowOrField() const {
-    if (auto row = person_->firstVisibleRow(Person::Reach::Sight)) return row;
-    const auto screen = person_->topScreen();
-    if (!screen || !screen->isViewLoaded()) return nullptr;
-    sys::ViewPtr first;
-    for (const auto& field : screen->view()->findAll<sys::TextField>()) {
-        if (!field->isVisibleInHierarchy()) continue;
-        if (!first || Person::screenFrame(*field).y() < Person::screenFrame(*first).y()) {
-            first = field;
-        }
-    }
-    return first;
-}
-
 bool JourneyTest::waitForLogLine(const std::string& fragment) {
     if (person().waitUntil([&] { return services().logLine(fragment).has_value(); })) return true;
     ADD_FAILURE() << "the service never logged \"" << fragment << "\":\n" << services().log();
     return false;
-}
-
-void JourneyTest::expectFirstRowBelowTheBar(const std::string& screen) {
-    const auto first = firstRowOrField();
-    ASSERT_TRUE(first) << screen << " shows no row or field:\n" << Person::screenDump();
-    expectBelowTheBar(first, screen + ": its first row or field");
-}
-
-void JourneyTest::expectBelowTheBar(const sys::ViewPtr& view, const std::string& what) {
-    ASSERT_TRUE(view) << what << " does not show:\n" << Person::screenDump();
-    const double bar = person_->navigationBarBottom();
-    const double top = Person::screenFrame(*view).y();
-    EXPECT_GE(top + 0.5, bar) << what << " (" << view->className() << ") starts at y " << top
-                              << ", under the navigation bar ending at " << bar;
 }
 
 }  // namespace journeys

@@ -34,9 +34,9 @@ protected:
     // The same for a man (his home, his invitation) and for a goddess (hers).
     void arriveHomeAsMan(const std::string& mobile);
     void arriveHomeAsGoddess(const std::string& mobile);
-    // What greets a signed-in person on a day's first start: the invitation to notifications
-    // (`invitation`, declined), the promotion (closed) and the daily points (they go by
-    // themselves).
+    // What greets a signed-in person on a day's first start: the daily points (they show, then
+    // go by themselves), the invitation to notifications (`invitation`, declined) and the
+    // promotion (closed).
     void getPastTheWelcome(const std::string& invitation);
     // Taps away the home's first-time tip when it shows.
     void putAwayTheFirstTimeTip();
@@ -75,12 +75,16 @@ protected:
     // a little after its answer reaches the app. False (and a failure) when it never does.
     bool waitForLogLine(const std::string& fragment);
     // Fails the test when the first row or field of the top screen lies under its navigation
-    // bar.
-    void expectFirstRowBelowTheBar(const std::string& screen);
+    // bar (Person checks it on every screen it reaches; these name the screen in the failure).
+    void expectFirstRowBelowTheBar(const std::string& screen) {
+        person().expectFirstRowBelowTheBar(screen);
+    }
     // Fails the test when `view` (what the screen shows first) lies under the navigation bar.
-    void expectBelowTheBar(const sys::ViewPtr& view, const std::string& what);
+    void expectBelowTheBar(const sys::ViewPtr& view, const std::string& what) {
+        person().expectBelowTheBar(view, what);
+    }
     // The view the screen shows first (the highest row, else the highest text field).
-    sys::ViewPtr firstRowOrField() const;
+    sys::ViewPtr firstRowOrField() const { return person_->firstRowOrField(); }
 
 private:
     std::shared_ptr<sys::ManualClock> clock_;

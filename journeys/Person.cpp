@@ -21,6 +21,7 @@
 #include "platform/uikit/RangeSlider.h"
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Slider.h"
 #include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/TextField.h"
@@ -128,8 +129,9 @@ void visitFrontFirst(const ViewPtr& view, const std::function<bool(const ViewPtr
 // The picture `view` draws itself (a button's image or background, an image view's image).
 std::vector<std::string> picturesOf(const View& view) {
     std::vector<std::string> names;
-    if (const auto* image = dynamic_cast<const sys::ImageView*>(&view); image && image->image()) {
-        names.push_back(image->image()->name());
+    if (const auto* image = dynamic_cast<const sys::ImageView*>(&view)) {
+        // An animating image view draws its current frame.
+        if (const auto shown = image->displayedImage()) names.push_back(shown->name());
     } else if (const auto* button = dynamic_cast<const sys::Button*>(&view)) {
         if (const auto picture = button->currentImage()) names.push_back(picture->name());
         if (const auto ground = button->currentBackgroundImage()) names.push_back(ground->name());
@@ -140,7 +142,8 @@ std::vector<std::string> picturesOf(const View& view) {
 // Pictures made from data (an album's photos, downloaded pictures) have no name.
 bool drawsUnnamedPicture(const View& view) {
     if (const auto* image = dynamic_cast<const sys::ImageView*>(&view)) {
-        return image->image() && image->image()->name().empty();
+        const auto shown = image->displayedImage();
+        return shown && shown->name().empty();
     }
     if (const auto* button = dynamic_cast<const sys::Button*>(&view)) {
         const auto ground = button->currentBackgroundImage();
@@ -191,6 +194,7 @@ bool readsContaining(const ScreenReading& reading, const View& view, const std::
 // ---- What the window delivers: the calls the desktop window makes for its events.
 
 void Person::press(Point p) {
+    checkTheScreenReached();
     fingerDown_ = sys::Application::shared().touchDown(p);
     sys::RunLoop::main().runUntilIdle();
 }
@@ -208,6 +212,7 @@ void Person::release(Point p) {
 }
 
 void Person::type(const std::string& text) {
+    checkTheScreenReached();
     sys::Application::shared().insertText(text);
     sys::RunLoop::main().runUntilIdle();
 }
@@ -461,6 +466,20 @@ int Person::picturesIn(const ViewPtr& view, const std::string& imageName) const 
                             }).size());
 }
 
+std::vector<ViewPtr> Person::photosIn(const ViewPtr& view) const {
+    auto photos = inside(view, [](const View& v) {
+        const Rect at = screenFrame(v);
+        return (!picturesOf(v).empty() || drawsUnnamedPicture(v)) && at.width() >= kPictureSide &&
+               at.height() >= kPictureSide && !visibleRect(v).isEmpty();
+    });
+    std::ranges::stable_sort(photos, [](const ViewPtr& a, const ViewPtr& b) {
+        const Rect ra = screenFrame(*a);
+        const Rect rb = screenFrame(*b);
+        return ra.y() != rb.y() ? ra.y() < rb.y() : ra.x() < rb.x();
+    });
+    return photos;
+}
+
 std::vector<std::string> Person::textsShown() const {
     const ScreenReading reading;
     std::vector<std::string> texts;
@@ -671,6 +690,66 @@ double Person::navigationBarBottom() const {
     return screenFrame(*bar).maxY();
 }
 
+ViewPtr Person::firstRowOrField() const {
+    const auto screen = topScreen();
+    if (!screen || !screen->isViewLoaded()) return nullptr;
+    const auto root = screen->view();
+    for (const auto& row : visibleRows(Reach::Sight)) {
+        if (row->isDescendantOf(root.get())) return row;
+    }
+    ViewPtr first;
+    for (const auto& field : root->findAll<sys::TextField>()) {
+        if (!field->isVisibleInHierarchy()) continue;
+        if (!first || screenFrame(*field).y() < screenFrame(*first).y()) first = field;
+    }
+    return first;
+}
+
+void Person::expectBelowTheBar(const ViewPtr& view, const std::string& what) const {
+    ASSERT_TRUE(view) << what << " does not show:\n" << screenDump();
+    const double bar = navigationBarBottom();
+    const double top = screenFrame(*view).y();
+    EXPECT_GE(top + 0.5, bar) << what << " (" << view->className() << ") starts at y " << top
+                              << ", under the navigation bar ending at " << bar << " on "
+                              << topScreenClass() << ":\n"
+                              << screenDump();
+}
+
+namespace {
+
+// Whether the list holding `view` (if any) rests at its top, as a screen first shows it.
+bool listRestsAtItsTop(const View& view) {
+    for (auto above = view.superview(); above; above = above->superview()) {
+        if (const auto* list = dynamic_cast<const sys::ScrollView*>(above.get())) {
+            return !list->isDragging() && !list->isDecelerating() &&
+                   list->contentOffset().y <= -list->contentInset().top + 0.5;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void Person::expectFirstRowBelowTheBar(const std::string& screen) const {
+    const auto first = firstRowOrField();
+    ASSERT_TRUE(first) << screen << " shows no row or field:\n" << screenDump();
+    expectBelowTheBar(first, screen + ": its first row or field");
+}
+
+void Person::checkTheScreenReached() {
+    const auto screen = screenToCheck_.lock();
+    if (!screen) return;
+    if (screen != topScreen()) {
+        screenToCheck_.reset();
+        return;
+    }
+    const auto first = firstRowOrField();
+    if (!first) return;
+    screenToCheck_.reset();
+    if (listRestsAtItsTop(*first))
+        expectBelowTheBar(first, screen->className() + "'s first row or field");
+}
+
 Rect Person::screenFrame(const View& view) {
     Rect r = view.convertRect(view.bounds(), nullptr);
     if (const auto window = view.window()) r = r.offsetBy(window->frame().x(), window->frame().y());
@@ -777,7 +856,11 @@ bool Person::waitForTextContaining(const std::string& fragment, double wallSecon
 }
 
 bool Person::waitForScreen(const std::string& className, double wallSeconds) {
-    if (waitUntil([&] { return topScreenClass() == className; }, wallSeconds)) return true;
+    if (waitUntil([&] { return topScreenClass() == className; }, wallSeconds)) {
+        screenToCheck_ = topScreen();
+        checkTheScreenReached();
+        return true;
+    }
     ADD_FAILURE() << className << " never came; on top: " << topScreenClass() << "\n"
                   << screenDump();
     return false;

@@ -100,6 +100,8 @@ public:
     sys::ViewPtr findImageIn(const sys::ViewPtr& view, const std::string& imageName) const;
     // How many times `view` and its subviews show the picture `imageName`.
     int picturesIn(const sys::ViewPtr& view, const std::string& imageName) const;
+    // The photo-sized pictures `view` and its subviews show, in reading order.
+    std::vector<sys::ViewPtr> photosIn(const sys::ViewPtr& view) const;
     // Every legible text on screen, front first (for reading outcomes).
     std::vector<std::string> textsShown() const;
     // The highest view on screen (reachable or not) whose legible text holds `fragment`.
@@ -143,6 +145,13 @@ public:
     std::string topScreenClass() const;
     // The bottom edge of the navigation bar over the top screen in screen points (0: none shows).
     double navigationBarBottom() const;
+    // The view the top screen shows first (its highest row, else its highest text field).
+    sys::ViewPtr firstRowOrField() const;
+    // Fails the test when `view` lies under the navigation bar; `what` names it.
+    void expectBelowTheBar(const sys::ViewPtr& view, const std::string& what) const;
+    // Fails the test when the top screen's first row or field lies under its navigation bar
+    // while its list rests at its top (a list scrolled on shows rows under the bar).
+    void expectFirstRowBelowTheBar(const std::string& screen) const;
     // Where `view` is on screen, in screen points.
     static sys::Rect screenFrame(const sys::View& view);
     // How many colours the screen's pixels show in `screenRect` (1: a plain patch).
@@ -168,6 +177,8 @@ public:
     // Waits until `text` shows; false (and a failure naming `text`) when it never does.
     bool waitForText(const std::string& text, double wallSeconds = 30);
     bool waitForTextContaining(const std::string& fragment, double wallSeconds = 30);
+    // Every screen reached so shows its first row or field below its navigation bar: checked
+    // once the screen shows one (at once, or before the person next acts on it).
     bool waitForScreen(const std::string& className, double wallSeconds = 30);
 
 private:
@@ -189,9 +200,13 @@ private:
     // With the finger down at `from`: moves it in `steps` even steps to `to`, `stepSeconds` of
     // the clock apart.
     void moveInSteps(sys::Point from, sys::Point to, int steps, double stepSeconds);
+    // The bar check of the screen reached last, once it shows a row or field at rest.
+    void checkTheScreenReached();
 
     sys::ManualClock& clock_;
     bool fingerDown_ = false;
+    // The screen reached by waitForScreen whose first row is not checked yet.
+    std::weak_ptr<sys::ViewController> screenToCheck_;
 };
 
 }  // namespace journeys

@@ -1,8 +1,10 @@
 // A person reads and taps a text only where it is drawn whole and in sight: a cut title, a text
 // scrolled out of its list, covered by a view above it or off the screen does not show, and a
-// button under an alert cannot be read or tapped.
+// button under an alert cannot be read or tapped. A screen a person reaches shows its first row
+// or field below its navigation bar.
 #include "journeys/Person.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +14,9 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/TextField.h"
+#include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
 #include "testing/SandboxTest.h"
 
@@ -135,6 +140,24 @@ TEST_F(PersonTest, AButtonUnderAnAlertCannotBeReadOrTapped) {
     EXPECT_TRUE(person().findText("确认")) << "the alert's own button";
     EXPECT_FALSE(person().shows("立即支付")) << Person::screenDump();
     EXPECT_FALSE(person().findText("立即支付"));
+}
+
+// Every screen reached shows its first row or field below its navigation bar (it ends at 64).
+TEST_F(PersonTest, AScreenReachedWithItsFirstFieldUnderTheBarFails) {
+    for (const double fieldTop : {80.0, 30.0}) {
+        SCOPED_TRACE(fieldTop);
+        auto screen = sys::Object::make<sys::ViewController>();
+        auto field = std::make_shared<sys::TextField>(Rect{20, fieldTop, 200, 30});
+        field->setPlaceholder("输入手机号");
+        screen->view()->addSubview(field);
+        window->setRootViewController(sys::Object::make<sys::NavigationController>(screen));
+        if (fieldTop < 64) {
+            EXPECT_NONFATAL_FAILURE(person().waitForScreen("ViewController"),
+                                    "under the navigation bar");
+        } else {
+            EXPECT_TRUE(person().waitForScreen("ViewController"));
+        }
+    }
 }
 
 }  // namespace
