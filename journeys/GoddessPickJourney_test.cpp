@@ -137,14 +137,21 @@ TEST_F(GoddessPickJourney, SheSearchesTheGoodsPicksThreeReviewsThemAndSendsThePi
     me.settle();
     ASSERT_TRUE(tickTheGoods("黑色简约衬衫"));
     me.settle();
-    EXPECT_TRUE(me.findText("3")) << "the bar counts three picks";
+    EXPECT_TRUE(me.textBeside("查看", "3")) << "the bar counts three picks:\n"
+                                            << Person::screenDump();
     Person::keepScreen("goddess-search-picked");
 
     // The review lists the three; its button sends them into the chat.
     ASSERT_TRUE(me.tapText("查看"));
     ASSERT_TRUE(me.waitForScreen("GoodsShoppingCartVC"));
     me.settle();
-    for (const char* title : {"牛津纺长袖衬衫", "白色休闲衬衫"}) EXPECT_TRUE(me.findText(title));
+    for (const char* title : {"牛津纺长袖衬衫", "白色休闲衬衫"}) {
+        EXPECT_TRUE(me.waitForText(title)) << "the review lists " << title;
+    }
+    // The third lies below the first two: she pushes the list up to it.
+    me.dragAndHold({160, 450}, {160, 200}, 0.5);
+    me.settle();
+    EXPECT_TRUE(me.waitForText("黑色简约衬衫")) << "the review lists the third";
     Person::keepScreen("goddess-cart-review");
     ASSERT_TRUE(me.tapText("推荐给他"));
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));

@@ -12,6 +12,7 @@
 #include "platform/kits/KitDemoMode.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/media/AudioDevice.h"
+#include "platform/media/AudioFile.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/TextField.h"
@@ -44,6 +45,8 @@ void JourneyTest::SetUp() {
     // The person speaks into a microphone: the generated voice stands in for one.
     sys::Config::shared().setForTesting("audio_input", "signal");
     sys::Config::shared().setForTesting("audio_output", "none");
+    // What the speakers would play goes into a file the journey can listen to.
+    sys::Config::shared().setForTesting("audio_output_file", playedClip().string());
 }
 
 void JourneyTest::TearDown() {
@@ -233,6 +236,17 @@ bool JourneyTest::sayInTheChat(const std::string& text) {
     me.type(text);
     me.pressReturn();
     return true;
+}
+
+std::filesystem::path JourneyTest::playedClip() const {
+    return sandbox() / "played.wav";
+}
+
+double JourneyTest::secondsPlayed() const {
+    const auto bytes = sys::readFile(playedClip());
+    if (!bytes) return 0;
+    const auto clip = sys::AudioFile::decode(*bytes);
+    return clip ? clip->duration() : 0;
 }
 
 bool JourneyTest::waitForLogLine(const std::string& fragment) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -71,6 +72,9 @@ protected:
     // a failure) when no input line shows.
     bool sayInTheChat(const std::string& text);
 
+    // How many seconds of the last clip the app played reached the speakers (0: none yet).
+    double secondsPlayed() const;
+
     // Waits until the service has logged a line holding `fragment`: its log reaches the test
     // a little after its answer reaches the app. False (and a failure) when it never does.
     bool waitForLogLine(const std::string& fragment);
@@ -87,6 +91,9 @@ protected:
     sys::ViewPtr firstRowOrField() const { return person_->firstRowOrField(); }
 
 private:
+    // Where the speakers' clips are written.
+    std::filesystem::path playedClip() const;
+
     std::shared_ptr<sys::ManualClock> clock_;
     std::unique_ptr<JourneyServices> services_;
     std::unique_ptr<Person> person_;

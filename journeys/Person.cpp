@@ -438,6 +438,27 @@ std::vector<std::string> Person::textsIn(const ViewPtr& view, const ScreenReadin
     return texts;
 }
 
+std::vector<std::string> Person::textsInReadingOrder(const ViewPtr& view) const {
+    const ScreenReading reading;
+    auto shown = inside(view, [&](const View& v) { return !reading.textsOf(v).empty(); });
+    std::ranges::stable_sort(shown, {}, [](const ViewPtr& v) { return screenFrame(*v).y(); });
+    std::vector<std::string> texts;
+    // A line: the texts that start above where its first one ends, from the left.
+    for (auto line = shown.begin(); line != shown.end();) {
+        const double bottom = screenFrame(**line).maxY();
+        const auto end = std::find_if(
+            line, shown.end(), [&](const ViewPtr& v) { return screenFrame(*v).y() >= bottom; });
+        std::stable_sort(line, end, [](const ViewPtr& a, const ViewPtr& b) {
+            return screenFrame(*a).x() < screenFrame(*b).x();
+        });
+        for (auto it = line; it != end; ++it) {
+            for (const auto& text : reading.textsOf(**it)) texts.push_back(text);
+        }
+        line = end;
+    }
+    return texts;
+}
+
 ViewPtr Person::rowShowing(const std::string& text) const {
     const ScreenReading reading;
     for (const auto& row : visibleRows()) {

@@ -88,6 +88,8 @@ public:
     static sys::Point thumbCentre(const sys::Slider& slider);
     // The legible texts `view` and its subviews draw, front first.
     std::vector<std::string> textsIn(const sys::ViewPtr& view) const;
+    // The same in reading order: line by line from the top, each line from the left.
+    std::vector<std::string> textsInReadingOrder(const sys::ViewPtr& view) const;
     // The first row on screen (reading order) that shows `text`; null when none.
     sys::ViewPtr rowShowing(const std::string& text) const;
     // The reachable view inside `view` whose drawn text is `text`; null when none.

@@ -52,7 +52,14 @@ TEST_F(ProfileJourney, AManOpensAGoddessesProfileFromHerAvatarAndChatsFromIt) {
         return Person::distinctColours({15, 250, 100, 100}) > 2;
     })) << "the show's photo";
     Person::keepScreen("goddess-profile-shows");
+    // He plays it: the waves on its button move while her voice plays, and it is heard.
     ASSERT_TRUE(me.tapImage("circle_black.png"));
+    EXPECT_TRUE(me.waitUntil([&] {
+        return me.findImage("volume_white_0000") || me.findImage("volume_white_0001") ||
+               me.findImage("volume_white_0002");
+    })) << "the waves never moved:\n"
+        << Person::screenDump();
+    EXPECT_TRUE(me.waitUntil([&] { return secondsPlayed() > 0.5; })) << "her voice was played";
     me.settle();
     const int likedBefore = me.picturesIn(me.topScreen()->view(), "icon_fav_white_h");
     ASSERT_TRUE(me.tapImage("icon_fav_white"));
