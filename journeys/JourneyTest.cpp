@@ -1,5 +1,6 @@
 #include "journeys/JourneyTest.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -192,7 +193,13 @@ void JourneyTest::summonWithLabel(const std::string& label) {
 
 void JourneyTest::openTheGoddessesWhoAnswered() {
     Person& me = person();
-    ASSERT_TRUE(me.waitForText("1"));
+    // The button counts the goddesses who answered over itself.
+    ASSERT_TRUE(me.waitUntil([&] {
+        const auto button = me.findImage("icon_manager_bg");
+        const auto counted = button ? me.textsIn(button->superview()) : std::vector<std::string>{};
+        return std::ranges::find(counted, "1") != counted.end();
+    })) << "the summon button never counted a goddess:\n"
+        << Person::screenDump();
     ASSERT_TRUE(me.tapImage("icon_manager_bg"));
     ASSERT_TRUE(me.waitForText("位女神响应了你的召唤，选一位吧"));
     me.settle();
