@@ -82,7 +82,8 @@ TEST_F(GoodsDetailJourney, AManLikesGoodsAsksAGoddessAndReviewsHerPick) {
     ASSERT_TRUE(me.tapText("求助作者"));
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));
     ASSERT_TRUE(me.waitForText("我喜欢这2件,帮我选一下吧"));
-    ASSERT_TRUE(me.waitForTextContaining("你好，我是"));
+    // 苏小暖 recommended the goods he bought first: hers is the chat.
+    ASSERT_TRUE(me.waitForTextContaining("你好，我是苏小暖"));
 
     // He asks for more; her pick opens as the goods detail over her goods.
     ASSERT_TRUE(sayInTheChat("帮我挑几件通勤的"));
