@@ -61,10 +61,27 @@ protected:
         ASSERT_TRUE(me.waitForScreen("SmsListVC"));
         ASSERT_TRUE(me.waitForText("我选完了，喜欢其中的1件"));
     }
-    // The newest message of the chat, an omnibus, opens it: its title `title` shows.
+    // The picture of the chat's newest message, an omnibus, once it has arrived; null before.
+    sys::ViewPtr omnibusPictureShown() {
+        Person& me = person();
+        sys::ViewPtr largest;
+        for (const auto& picture : me.photosIn(me.lastRow())) {
+            const sys::Rect at = Person::screenFrame(*picture);
+            if (!largest || at.width() > Person::screenFrame(*largest).width()) largest = picture;
+        }
+        const bool arrived = largest && picturesArrived() &&
+                             Person::distinctColours(Person::screenFrame(*largest)) > 2;
+        return arrived ? largest : nullptr;
+    }
+    // The newest message of the chat, an omnibus, opens it from its picture: its title `title`
+    // shows.
     void openTheOmnibusOfTheNewestMessage(const std::string& title) {
         Person& me = person();
-        ASSERT_TRUE(me.tap(me.lastRow()));
+        sys::ViewPtr picture;
+        ASSERT_TRUE(me.waitUntil([&] { return (picture = omnibusPictureShown()) != nullptr; }))
+            << "the omnibus's picture never arrived:\n"
+            << Person::screenDump();
+        ASSERT_TRUE(me.tap(picture));
         ASSERT_TRUE(me.waitForScreen("OmnibusDetailVC"));
         ASSERT_TRUE(me.waitForText(title));
         me.settle();

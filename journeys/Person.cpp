@@ -195,7 +195,14 @@ bool readsContaining(const ScreenReading& reading, const View& view, const std::
 
 void Person::press(Point p) {
     checkTheScreenReached();
-    fingerDown_ = sys::Application::shared().touchDown(p);
+    // While the app takes no touches (a screen slides in) a finger does nothing: a person waits.
+    auto& app = sys::Application::shared();
+    if (app.isIgnoringInteractionEvents() &&
+        !waitUntil([&] { return !app.isIgnoringInteractionEvents(); }, kLookingWall)) {
+        ADD_FAILURE() << "the app never took touches again on " << topScreenClass() << ":\n"
+                      << screenDump();
+    }
+    fingerDown_ = app.touchDown(p);
     sys::RunLoop::main().runUntilIdle();
 }
 
@@ -644,7 +651,8 @@ bool Person::tapFirstRow() {
 }
 
 bool Person::tap(const ViewPtr& view) {
-    return tapFound(view && reachable(*view) ? view : nullptr, "the view asked for");
+    return tapFound(lookFor([&] { return view && reachable(*view) ? view : nullptr; }),
+                    "the view asked for");
 }
 
 bool Person::tapBack() {
