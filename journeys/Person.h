@@ -35,7 +35,8 @@ class Person {
 public:
     explicit Person(sys::ManualClock& clock) : clock_(clock) {}
 
-    // ---- What the window delivers.
+    // ---- What the window delivers. A press waits while the app takes no touches (a screen
+    // sliding in), as a person does.
     void press(sys::Point screenPoint);
     void move(sys::Point screenPoint);
     void release(sys::Point screenPoint);
