@@ -77,11 +77,12 @@ TEST_F(UnreadJourney, WhatCameWhileTheAppWasAwayShowsInTheChatAndIsCountedUntilS
     ASSERT_TRUE(me.waitForTextContaining("你好，我是"));
     me.settle();
 
-    // He asks for goods and leaves at once.
+    // He asks for goods and leaves before she answers (she is busy a moment).
+    services().standStill();
     me.type("想要通勤的");
     me.pressReturn();
     me.goToBackground();
-    EXPECT_FALSE(me.findTextContaining("帮你挑的")) << "her answer came before he left";
+    services().goOn();
     ASSERT_TRUE(waitForLogLine("sends a goods pick to"));
     EXPECT_TRUE(me.waitUntil([&] { return iconCount() == 3; }))
         << "the icon counts her answer while he is away: " << iconCount();
