@@ -87,6 +87,14 @@ void JourneyServices::configureApp() const {
     config.setForTesting("pay_notify_key", payNotifyKey_);
 }
 
+void JourneyServices::standStill() {
+    if (service_) service_->signal(SIGSTOP);
+}
+
+void JourneyServices::goOn() {
+    if (service_) service_->signal(SIGCONT);
+}
+
 std::string JourneyServices::log() const {
     return service_ ? service_->output() : std::string{};
 }

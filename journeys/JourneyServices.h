@@ -35,6 +35,11 @@ public:
     std::string log() const;
     // The first logged line holding `fragment`, if one was logged yet.
     std::optional<std::string> logLine(const std::string& fragment) const;
+    // The service stands still (its goddesses answer nothing, its answers wait) until it goes
+    // on: what the app sends meanwhile is answered once it does, however fast the machine.
+    void standStill();
+    void goOn();
+
     // The sign-in code the service issued for `mobile` (it logs the codes a person types), if
     // it did yet.
     std::optional<std::string> signInCode(const std::string& mobile) const;

@@ -296,6 +296,10 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     // A goddess to pay: he summons with a clothing label and picks the first who answers.
     summonWithLabelAndPickTheFirstGoddess("T恤");
     ASSERT_FALSE(HasFatalFailure());
+    // Her greeting tells the app which version she has, and so whether she takes red packets:
+    // he pays once it shows.
+    ASSERT_TRUE(me.waitForTextContaining("你好，我是"));
+    me.settle();
 
     payRedPacket("微信支付", 0);
     if (HasFatalFailure()) return;
