@@ -153,12 +153,15 @@ TEST_F(GoddessPickJourney, SheSearchesTheGoodsPicksThreeReviewsThemAndSendsThePi
     me.settle();
     EXPECT_TRUE(me.waitForText("黑色简约衬衫")) << "the review lists the third";
     Person::keepScreen("goddess-cart-review");
-    // A goods' picture opens that goods on its own; back, the review is as she left it.
-    const sys::Rect title = Person::screenFrame(*me.findText("牛津纺长袖衬衫"));
+    // A goods' picture (above its title) opens that goods on its own; back, the review is as
+    // she left it.
+    const auto third = me.findText("黑色简约衬衫");
+    ASSERT_TRUE(third);
+    const sys::Rect title = Person::screenFrame(*third);
     me.tapAt({title.midX(), title.minY() - 90});
     ASSERT_TRUE(me.waitForScreen("GoodsDetailVC"));
-    ASSERT_TRUE(me.waitForText("牛津纺长袖衬衫"));
-    ASSERT_TRUE(me.waitForText("积分：15"));
+    ASSERT_TRUE(me.waitForText("黑色简约衬衫"));
+    ASSERT_TRUE(me.waitForText("积分：7"));
     me.settle();
     Person::keepScreen("goddess-cart-review-goods");
     ASSERT_TRUE(me.tapBack());

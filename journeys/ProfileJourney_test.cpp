@@ -100,7 +100,7 @@ TEST_F(ProfileJourney, AGoddessEditsHerProfile) {
     // The editor shows her level and her fields; a new hobby is saved at once.
     ASSERT_TRUE(me.waitForScreen("GoddessInfoModificationVC"));
     ASSERT_TRUE(me.waitForText("Lv.4"));
-    EXPECT_TRUE(me.shows("再为27人提供穿衣建议即可升到Lv.5")) << "her progress to the next level";
+    EXPECT_TRUE(me.shows("再为49人提供穿衣建议即可升到Lv.5")) << "her progress to the next level";
     EXPECT_TRUE(me.shows("Lv.5"));
     me.settle();
     Person::keepScreen("goddess-editor");

@@ -205,11 +205,15 @@ protected:
         ASSERT_TRUE(me.waitUntil([&] { return logLines("paid red packet RP") > paymentsBefore; }));
         me.tapAt(onPay);
         ASSERT_TRUE(me.waitForScreen("SmsListVC"));
-        // The packet shows his message; the older packets carry others.
-        ASSERT_TRUE(me.waitUntil([&] { return countShown(message) > 0; }));
+        // The packet shows the start of his message (the card cuts it); the older packets carry
+        // others.
+        const std::string start = "谢谢你这几天";
+        ASSERT_TRUE(me.waitUntil([&] { return countShownStartingWith(start) > 0; }))
+            << "his red packet never showed:\n"
+            << Person::screenDump();
         ASSERT_TRUE(waitForLogLine("/callback/pay/send_success"));
         me.wait(3);  // what a second packet would need to show
-        EXPECT_EQ(countShown(message), 1) << "one red packet in the chat";
+        EXPECT_EQ(countShownStartingWith(start), 1) << "one red packet in the chat";
         EXPECT_EQ(logLines("paid red packet RP"), paymentsBefore + 1) << "one payment";
         Person::keepScreen("red-packet-once");
     }
@@ -229,6 +233,12 @@ protected:
     int countShown(const std::string& text) {
         int count = 0;
         for (const auto& shown : person().textsShown()) count += shown == text ? 1 : 0;
+        return count;
+    }
+
+    int countShownStartingWith(const std::string& start) {
+        int count = 0;
+        for (const auto& shown : person().textsShown()) count += shown.starts_with(start) ? 1 : 0;
         return count;
     }
 };
