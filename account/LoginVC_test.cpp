@@ -239,8 +239,9 @@ TEST_F(WeChatLoginTest, ApprovedLoginExchangesTheCodeAndSignsInWithTheProfile) {
     EXPECT_EQ(login.formValue("province"), "广东");
     EXPECT_EQ(login.formValue("city"), "深圳");
     EXPECT_EQ(login.formValue("nickname"), "微信用户");
-    EXPECT_FALSE(login.formValue("openid")) << "WeChat's token and openid stay here";
-    EXPECT_FALSE(login.formValue("access_token"));
+    // What WeChat granted goes along, for the service to check with WeChat.
+    EXPECT_EQ(login.formValue("access_token"), "at-1");
+    EXPECT_EQ(login.formValue("openid"), "o-1");
     // The fields are signed here, then the engine signs everything, that "s" included.
     sys::Dictionary inner;
     for (const char* key : {"avatar", "unionid", "province", "city", "nickname"})

@@ -163,8 +163,8 @@ TEST_F(PhoneLoginTest, TheNumberFieldTakesNoMoreThanElevenDigits) {
     app.insertText("58");
     EXPECT_EQ(field->text(), "1390000000");
     app.insertText("8");
-    app.insertText(" ");  // blanks are no digits
-    EXPECT_EQ(field->text(), "13900000008 ");
+    app.insertText(" ");  // the decimal pad has no blank
+    EXPECT_EQ(field->text(), "13900000008");
 }
 
 TEST_F(PhoneLoginTest, RefusedLoginShowsTheServiceTextAndKeepsTheOldNumber) {

@@ -247,9 +247,11 @@ void UserCenter::getAccessToken(const std::string& code) {
 void UserCenter::requestWeChatProfile(const std::string& accessToken, const std::string& openid) {
     const sys::Value query = sys::Value::dictionary(
         {{"access_token", accessToken}, {"openid", openid}, {"lang", "zh_CN"}});
+    // The service checks the grant with WeChat before it signs anyone in.
+    const WeChatGrant grant{accessToken, openid};
     weChatClient().get(
         "sns/userinfo", query,
-        [](const std::shared_ptr<sys::HttpOperation>&, const sys::Value& reply) {
+        [grant](const std::shared_ptr<sys::HttpOperation>&, const sys::Value& reply) {
             sys::Value profile = sys::Value::dictionary({});
             if (reply.isDictionary()) {
                 for (const auto& [param, field] : kWeChatProfileFields) {
@@ -258,18 +260,21 @@ void UserCenter::requestWeChatProfile(const std::string& accessToken, const std:
                     }
                 }
             }
-            sharedInstance().loginWithWeChatProfile(std::move(profile));
+            sharedInstance().loginWithWeChatProfile(std::move(profile), grant);
         },
         // Without the profile the service is still asked, with no WeChat field.
-        [](const std::shared_ptr<sys::HttpOperation>&, const sys::Error&) {
-            sharedInstance().loginWithWeChatProfile(sys::Value::dictionary({}));
+        [grant](const std::shared_ptr<sys::HttpOperation>&, const sys::Error&) {
+            sharedInstance().loginWithWeChatProfile(sys::Value::dictionary({}), grant);
         });
 }
 
-void UserCenter::loginWithWeChatProfile(sys::Value profile) {
+void UserCenter::loginWithWeChatProfile(sys::Value profile, const WeChatGrant& grant) {
     auto params = profile.asDictionary();
     addExtraInfo(*params, extraInfo_);
     XAuthSign::encryptionWithValueParams(*params);
+    // Beside the signed WeChat fields, so the engine's signature covers them too.
+    params->set("access_token", grant.accessToken);
+    params->set("openid", grant.openid);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kWeChatLoginPath, HttpRequestEngine::kPost, 0, profile, nullptr,
         [](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {

@@ -104,8 +104,13 @@ private:
     void restoreIfNeeded();
     // The client of WeChat's web API host, made again when the setting changes.
     sys::HttpClient& weChatClient();
+    // What WeChat's web API granted for the authorisation code.
+    struct WeChatGrant {
+        std::string accessToken;
+        std::string openid;
+    };
     void requestWeChatProfile(const std::string& accessToken, const std::string& openid);
-    void loginWithWeChatProfile(sys::Value profile);
+    void loginWithWeChatProfile(sys::Value profile, const WeChatGrant& grant);
     void endWeChatLogin(bool animated, const std::string& message);
 
     mutable std::mutex mutex_;

@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chat/ConvertToCommonEmoticonsHelper.h"
 #include "chat/DXRecordView.h"
 #include "chat/Emoji.h"
 #include "chat/XHMessageTextView.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/kits/im/XmppPacketCodec.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Keyboard.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Screen.h"
+#include "ui/GlobalConfig.h"
 
 namespace {
 
@@ -334,6 +337,12 @@ void DXMessageToolBar::sendCurrentText() {
     const auto d = delegate();
     if (!d || !d->implementsDidSendText()) return;
     const std::string text = inputTextView_->text();
+    // Said before sending, with the text still there to shorten: the service would refuse it.
+    const std::string sent = ConvertToCommonEmoticonsHelper::convertToCommonEmoticons(text);
+    if (sys::XmppPacketCodec::textBytes(sent) > sys::XmppPacketCodec::kMaxTextBytes) {
+        GlobalConfig::showAlertViewWithMessage(kTextTooLongToast, 0);
+        return;
+    }
     d->didSendText(text);
     clearText();
 }

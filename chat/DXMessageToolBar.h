@@ -36,6 +36,8 @@ public:
     static constexpr double kMorePanelHeight = 60;
     static constexpr const char* kRecordTitle = "按下录音";
     static constexpr const char* kReleaseTitle = "松开发送";
+    // Shown instead of sending a text longer than a message can carry (the text stays).
+    static constexpr const char* kTextTooLongToast = "消息太长，请分几条发送";
 
     enum Tag : std::int64_t { SwitchTag = 0, FaceTag = 1, MoreTag = 2 };
     // What occupies the bar, for the chat and for tests.

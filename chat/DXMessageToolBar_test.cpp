@@ -200,6 +200,27 @@ TEST_F(DXMessageToolBarTest, TheReturnKeySendsOnlyToADelegateThatTakesTexts) {
     EXPECT_EQ(reports->texts.size(), 1u);
 }
 
+TEST_F(DXMessageToolBarTest, ATextLongerThanAMessageCarriesStaysAndTheBarSaysSo) {
+    const auto& field = bar->inputTextView();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    struct Case {
+        int characters;
+        bool sent;
+    };
+    for (const Case& c : {Case{9000, true}, Case{14000, false}}) {
+        std::string text;
+        for (int i = 0; i < c.characters; ++i) text += "汉";
+        reports->texts.clear();
+        field->setText(text);
+        field->insertText("\n");
+        loop().runUntilIdle();
+        EXPECT_EQ(reports->texts.size(), c.sent ? 1u : 0u) << c.characters;
+        EXPECT_EQ(field->text(), c.sent ? "" : text) << "a refused text stays to be shortened";
+        EXPECT_EQ(window->findByText(DXMessageToolBar::kTextTooLongToast) != nullptr, !c.sent)
+            << c.characters;
+    }
+}
+
 TEST_F(DXMessageToolBarTest, ThePanelsDeleteKeyRemovesWholeCharacters) {
     const std::string face = Emoji::allEmoji()[3];
     struct Case {

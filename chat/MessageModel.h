@@ -52,6 +52,10 @@ public:
     double longitude = 0;
     std::optional<sys::IMMessageBody> messageBody;
     sys::IMMessagePtr message;
+    // The row's height in a table `rowHeightWidth` points wide, measured once by the chat screen
+    // (a message that changes comes back as a new item).
+    std::optional<double> rowHeight;
+    std::int64_t rowHeightWidth = 0;
 
     // The IM client's delivery state of `message`, read at each call (Pending without one).
     sys::IMMessageStatus status() const;

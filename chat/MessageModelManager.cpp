@@ -29,7 +29,8 @@ std::shared_ptr<MessageModel> MessageModelManager::modelWithMessage(
     auto model = std::make_shared<MessageModel>();
     if (!message) return model;
     const std::optional<sys::IMMessageBody> body = message->firstBody();
-    const sys::Value me = client.loginInfo()["username"];
+    // The signed-in user's account, also while the IM login is failing (its store is open).
+    const std::string me = client.currentUsername();
     const std::int64_t conversationType = message->messageType();
     const std::string sender =
         conversationType == sys::kIMOneToOneChat ? message->from() : message->groupSenderName();
@@ -38,7 +39,7 @@ std::shared_ptr<MessageModel> MessageModelManager::modelWithMessage(
     model->messageBody = body;
     model->message = message;
     model->type = body ? static_cast<std::int64_t>(body->type) : 0;
-    model->isSender = me.isString() && me.asString() == sender;
+    model->isSender = !me.empty() && me == sender;
     model->isPlaying = false;
     model->messageType = conversationType;
     model->username = sender;

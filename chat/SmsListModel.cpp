@@ -6,16 +6,16 @@
 
 SmsListModel::SmsListModel(sys::IMClient& client) : client_(client) {}
 
-std::optional<SmsListModel::Items> SmsListModel::loadMessagesPage(std::size_t shownCount) const {
-    const auto conversation = conversation_.lock();
-    if (!conversation) return std::nullopt;
-    // Older than the newest stored message: the phone's clock may run behind the service's
-    // stamps, and a page asked for by the clock would then miss the newest messages.
-    const auto latest = conversation->latestMessage();
-    if (!latest) return std::nullopt;
-    const std::int64_t before = latest->timestamp() + 1;
-    const auto messages = conversation->loadNumbersOfMessages(shownCount + kPageSize, before);
-    if (messages.size() <= shownCount) return std::nullopt;
+std::int64_t SmsListModel::numOfRowsInSection(std::int64_t) const {
+    return static_cast<std::int64_t>(rows_.size());
+}
+
+std::shared_ptr<TNModelItem> SmsListModel::itemForIndexPath(std::int64_t, std::int64_t row) const {
+    if (row < 0 || row >= static_cast<std::int64_t>(rows_.size())) return nullptr;
+    return rows_[static_cast<std::size_t>(row)];
+}
+
+SmsListModel::Items SmsListModel::convert(const std::vector<sys::IMMessagePtr>& messages) const {
     Items items;
     items.reserve(messages.size());
     for (const auto& message : messages) {
@@ -24,8 +24,54 @@ std::optional<SmsListModel::Items> SmsListModel::loadMessagesPage(std::size_t sh
     return items;
 }
 
+std::optional<SmsListModel::Items> SmsListModel::loadNewestPage() const {
+    const auto conversation = conversation_.lock();
+    if (!conversation) return std::nullopt;
+    // Older than the newest stored message: the phone's clock may run behind the service's
+    // stamps, and a page asked for by the clock would then miss the newest messages.
+    const auto latest = conversation->latestMessage();
+    if (!latest) return std::nullopt;
+    const auto messages = conversation->loadNumbersOfMessages(kPageSize, latest->timestamp() + 1);
+    if (messages.empty()) return std::nullopt;
+    return convert(messages);
+}
+
+std::optional<SmsListModel::Items> SmsListModel::loadPageBefore(
+    const sys::IMMessagePtr& oldest) const {
+    const auto conversation = conversation_.lock();
+    if (!conversation || !oldest) return std::nullopt;
+    const auto messages = conversation->loadMessagesBefore(*oldest, kPageSize);
+    if (messages.empty()) return std::nullopt;
+    return convert(messages);
+}
+
+std::size_t SmsListModel::prependPage(Items page) {
+    std::erase_if(page, [&](const auto& item) {
+        return appended_.contains(std::static_pointer_cast<MessageModel>(item)->messageId());
+    });
+    rows_.insert(rows_.begin(), std::make_move_iterator(page.begin()),
+                 std::make_move_iterator(page.end()));
+    return page.size();
+}
+
+void SmsListModel::showNewestPage(Items page) {
+    appended_.clear();
+    rows_.assign(std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+}
+
+void SmsListModel::clear() {
+    appended_.clear();
+    rows_.clear();
+}
+
 std::int64_t SmsListModel::loadMessages() {
-    if (auto page = loadMessagesPage(modelItemArray().size())) setModelItemArray(std::move(*page));
+    const auto& items = modelItemArray();
+    if (items.empty()) {
+        if (auto page = loadNewestPage()) showNewestPage(std::move(*page));
+    } else if (auto page =
+                   loadPageBefore(std::static_pointer_cast<MessageModel>(items.front())->message)) {
+        prependPage(std::move(*page));
+    }
     return static_cast<std::int64_t>(modelItemArray().size());
 }
 
@@ -36,6 +82,7 @@ bool SmsListModel::addChatToMessage(const sys::IMMessagePtr& message) {
         if (std::static_pointer_cast<MessageModel>(item)->messageId() == id) return false;
     }
     modelItemArray().push_back(MessageModelManager::modelWithMessage(message, client_));
+    appended_.insert(id);
     return true;
 }
 

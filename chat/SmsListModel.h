@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "platform/foundation/Value.h"
 #include "platform/kits/im/IMClient.h"
@@ -16,13 +18,25 @@
 // its messages (each carries the chat's base extension, "sender" and "target").
 //
 // The item list belongs to the main run loop. A history page is built from the store on any
-// thread (loadMessagesPage) and installed on the main run loop (setModelItemArray).
+// thread (loadNewestPage, loadPageBefore) and installed on the main run loop: the newest page
+// as the list, an older one above the rows shown (prependPage), which stay as they are, so a
+// page costs the same with 50,000 rows shown as with 50.
 class SmsListModel : public TNListModel {
 public:
+    // The rows, oldest first: a deque, so that an older page goes in front without moving the
+    // rows shown. The chat's rows live here; the base's own item list stays empty.
+    using Rows = std::deque<std::shared_ptr<TNModelItem>>;
+
     static constexpr std::size_t kPageSize = 20;
     static constexpr const char* kPromptFormat = "---[prompt]---";
 
     explicit SmsListModel(sys::IMClient& client = sys::IMClient::shared());
+
+    Rows& modelItemArray() { return rows_; }
+    const Rows& modelItemArray() const { return rows_; }
+    std::int64_t numOfRowsInSection(std::int64_t section) const override;
+    std::shared_ptr<TNModelItem> itemForIndexPath(std::int64_t section,
+                                                  std::int64_t row) const override;
 
     std::shared_ptr<sys::IMConversation> conversation() const { return conversation_.lock(); }
     void setConversation(std::weak_ptr<sys::IMConversation> conversation) {
@@ -33,10 +47,20 @@ public:
     const sys::Value& extInfo() const { return extInfo_; }
     void setExtInfo(sys::Value extInfo) { extInfo_ = std::move(extInfo); }
 
-    // The page after `shownCount` rows: the newest shownCount + 20 messages, converted anew;
-    // none when the store holds no more than `shownCount`. Any thread.
-    std::optional<Items> loadMessagesPage(std::size_t shownCount) const;
-    // Loads and installs the next page at once; answers the item count afterwards.
+    // The newest kPageSize messages, converted, oldest first; none when none are stored. Any
+    // thread.
+    std::optional<Items> loadNewestPage() const;
+    // The page above a list that starts with `oldest`: the kPageSize messages stored before it
+    // (by time, then arrival), converted, oldest first; none when there are none. Any thread.
+    std::optional<Items> loadPageBefore(const sys::IMMessagePtr& oldest) const;
+    // Puts the page above the rows shown, leaving out the messages a row shows already (one
+    // appended out of time order); answers how many rows it added.
+    std::size_t prependPage(Items page);
+    // Installs the newest page as the list (nothing shown before it stays).
+    void showNewestPage(Items page);
+    void clear();
+    // Loads the next page at once and shows it: the newest when no row shows, else the one
+    // above the rows; answers the item count afterwards.
     std::int64_t loadMessages();
     // Appends the message's row; nothing for none, or for a message a row already shows (a
     // page built while the message was being sent holds it already). True when appended.
@@ -55,8 +79,13 @@ public:
 private:
     std::string chatter() const;
     sys::Value extWith(const sys::Value& extra) const;
+    Items convert(const std::vector<sys::IMMessagePtr>& messages) const;
 
     sys::IMClient& client_;
     std::weak_ptr<sys::IMConversation> conversation_;
     sys::Value extInfo_;
+    Rows rows_;
+    // The messages of the rows appended one by one since the newest page: the only rows an
+    // older page may show again (its messages come before the first row in the store).
+    std::unordered_set<std::string> appended_;
 };

@@ -109,6 +109,9 @@ void SmsListVC::viewDidLoad() {
     if (const auto background = colorWithHexString(kBackgroundHex)) {
         view()->setBackgroundColor(*background);
     }
+    // The demand strip and the goddess's card wait above the chat's top edge, under the
+    // translucent title bar, where nothing of them may show.
+    view()->setClipsToBounds(true);
     auto tap = std::make_shared<sys::TapGestureRecognizer>([weakSelf](sys::GestureRecognizer&) {
         if (auto self = weakSelf.lock()) self->toolBarResignFocus();
     });
@@ -439,29 +442,53 @@ void SmsListVC::afterQueue(std::function<void(SmsListVC&)> step) {
 }
 
 void SmsListVC::loadMessagesFromEnd(bool clear) {
-    if (clear) model_->modelItemArray().clear();
+    if (clear) model_->clear();
+    const auto& items = model_->modelItemArray();
+    // The page goes above the first row; the newest page when none shows.
+    const sys::IMMessagePtr first =
+        items.empty() ? nullptr : std::static_pointer_cast<MessageModel>(items.front())->message;
     const std::weak_ptr<SmsListModel> weakModel = model_;
     const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
-    const std::size_t shown = model_->modelItemArray().size();
-    messageQueue_->async([weakSelf, weakModel, shown] {
+    messageQueue_->async([weakSelf, weakModel, first] {
         const auto model = weakModel.lock();
         if (!model) return;
-        auto page = model->loadMessagesPage(shown);
-        sys::RunLoop::main().post([weakSelf, page = std::move(page)]() mutable {
+        auto page = first ? model->loadPageBefore(first) : model->loadNewestPage();
+        sys::RunLoop::main().post([weakSelf, first, page = std::move(page)]() mutable {
             const auto self = weakSelf.lock();
             if (!self || !page) return;
-            const auto old = static_cast<std::int64_t>(self->model_->modelItemArray().size());
-            const auto count = static_cast<std::int64_t>(page->size());
-            if (count <= old) return;
-            self->model_->setModelItemArray(std::move(*page));
-            self->tableView_->reloadData();
-            const std::int64_t row = count - old - 1;
-            if (row < count) {
-                self->tableView_->scrollToRowAtIndexPath({0, row},
-                                                         sys::TableViewScrollPosition::Top, false);
+            if (first) {
+                self->showOlderPage(first, std::move(*page));
+            } else {
+                self->showNewestPage(std::move(*page));
             }
         });
     });
+}
+
+void SmsListVC::showNewestPage(SmsListModel::Items page) {
+    const auto old = static_cast<std::int64_t>(model_->modelItemArray().size());
+    const auto count = static_cast<std::int64_t>(page.size());
+    if (count <= old) return;
+    model_->showNewestPage(std::move(page));
+    tableView_->reloadData();
+    const std::int64_t row = count - old - 1;
+    if (row < count) {
+        tableView_->scrollToRowAtIndexPath({0, row}, sys::TableViewScrollPosition::Top, false);
+    }
+}
+
+void SmsListVC::showOlderPage(const sys::IMMessagePtr& first, SmsListModel::Items page) {
+    const auto& items = model_->modelItemArray();
+    // The list was emptied meanwhile: the page no longer belongs above it.
+    if (items.empty() ||
+        std::static_pointer_cast<MessageModel>(items.front())->messageId() != first->messageId()) {
+        return;
+    }
+    const auto added = static_cast<std::int64_t>(model_->prependPage(std::move(page)));
+    if (added == 0) return;
+    tableView_->reloadData();
+    // The newest of the older rows rests at the top, right above the row that was first.
+    tableView_->scrollToRowAtIndexPath({0, added - 1}, sys::TableViewScrollPosition::Top, false);
 }
 
 void SmsListVC::appendItemNow(const sys::IMMessagePtr& message) {
@@ -636,14 +663,20 @@ std::int64_t SmsListVC::numberOfRowsInSection(sys::TableView&, std::int64_t) {
     return static_cast<std::int64_t>(model_->modelItemArray().size());
 }
 
+double SmsListVC::rowHeight(const std::shared_ptr<MessageModel>& item, std::int64_t width) {
+    if (item->rowHeight && item->rowHeightWidth == width) return *item->rowHeight;
+    const auto height = TNTableViewCell::cellHeightFunction(cellClassNameWithMessage(*item));
+    item->rowHeight = height ? height(item, width).value_or(0) : 0;
+    item->rowHeightWidth = width;
+    return *item->rowHeight;
+}
+
 double SmsListVC::heightForRowAtIndexPath(sys::TableView& tableView,
                                           const sys::IndexPath& indexPath) {
     const auto item = std::dynamic_pointer_cast<MessageModel>(
         model_->itemForIndexPath(indexPath.section, indexPath.row));
     if (!item) return 0;
-    const auto height = TNTableViewCell::cellHeightFunction(cellClassNameWithMessage(*item));
-    if (!height) return 0;
-    return height(item, static_cast<std::int64_t>(tableView.frame().size.width)).value_or(0);
+    return rowHeight(item, static_cast<std::int64_t>(tableView.frame().size.width));
 }
 
 std::shared_ptr<sys::TableViewCell> SmsListVC::cellForRowAtIndexPath(
@@ -743,6 +776,12 @@ void SmsListVC::didMessageAttachmentsStatusChanged(const sys::IMMessagePtr& mess
         (body->type == sys::IMBodyType::Voice &&
          body->attachmentStatus == sys::IMDownloadStatus::Succeeded);
     if (ready) reloadTableViewDataWithMessage(message);
+}
+
+void SmsListVC::onClickResend(const std::shared_ptr<MessageModel>& item) {
+    if (!item || !item->message) return;
+    model_->client().resendMessage(item->message);
+    reloadTableViewDataWithMessage(item->message);
 }
 
 // ---- Sending.

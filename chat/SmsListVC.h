@@ -10,6 +10,7 @@
 #include "chat/SmsAudioPlayback.h"
 #include "chat/SmsAwardCellDelegate.h"
 #include "chat/SmsListModel.h"
+#include "chat/SmsResendDelegate.h"
 #include "goods/detail/GoodsShoppingCartDelegate.h"
 #include "platform/foundation/Value.h"
 #include "platform/kits/im/IMChatDelegate.h"
@@ -60,7 +61,8 @@ class SmsListVC : public TNBaseViewController,
                   public GoodsShoppingCartDelegate,
                   public MensRequireViewDelegate,
                   public FastReplyViewDelegate,
-                  public SmsAwardCellDelegate {
+                  public SmsAwardCellDelegate,
+                  public SmsResendDelegate {
 public:
     static constexpr const char* kBackgroundHex = "ECECEC";
     static constexpr const char* kRedDotImage = "circle_red";
@@ -110,6 +112,10 @@ public:
     void showStatusBarView(const sys::IMMessagePtr& message);
     // The row class of an item (empty for a message that gets no row).
     static std::string cellClassNameWithMessage(const MessageModel& item);
+    // The row height of the item in a table `width` points wide, from its class (a prototype
+    // laying the row out, or a constant), measured once per item: every reload asks for every
+    // row's height, and a long history would be laid out again each time.
+    static double rowHeight(const std::shared_ptr<MessageModel>& item, std::int64_t width);
     void setupHeaderImageUrl(MessageModel& item) const;
     void setGoddessID(MessageModel& item) const;
 
@@ -199,6 +205,8 @@ public:
                         const std::optional<sys::Error>& error) override;
     void didMessageAttachmentsStatusChanged(const sys::IMMessagePtr& message,
                                             const std::optional<sys::Error>& error) override;
+    // The resend mark of a message that failed: it goes again, with the same id.
+    void onClickResend(const std::shared_ptr<MessageModel>& item) override;
 
     // ---- The table.
     std::int64_t numberOfRowsInSection(sys::TableView& tableView, std::int64_t section) override;
@@ -269,6 +277,10 @@ private:
     void removeGoddessToolsView();
     void showGoddessInfoView();
     void markConversationRead();
+    // A history page on the main run loop: the newest as the list, or an older one above the
+    // rows when the first is still `first`.
+    void showNewestPage(SmsListModel::Items page);
+    void showOlderPage(const sys::IMMessagePtr& first, SmsListModel::Items page);
     // Runs `step` on the main run loop after everything queued on the chat's queue.
     void afterQueue(std::function<void(SmsListVC&)> step);
     void appendItemNow(const sys::IMMessagePtr& message);

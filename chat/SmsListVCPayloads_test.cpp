@@ -19,6 +19,7 @@
 #include "platform/kits/im/IMHubTransport.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/TextView.h"
@@ -26,6 +27,7 @@
 #include "rewards/AwardPayVC.h"
 #include "rewards/AwardResultVC.h"
 #include "rewards/OpenAwardView.h"
+#include "ui/QYIntroView.h"
 #include "wardrobe/PrivateSizeView.h"
 
 namespace {
@@ -114,6 +116,9 @@ TEST_F(PayloadFlowTest, TheGoddessesPicksAreReviewedAndHisLikesGoBackToHer) {
     EXPECT_EQ(review->gids(), "11,12,13,14,15");
     EXPECT_EQ(review->goddess()->userID(), kPartnerID) << "the verified sender";
     ASSERT_TRUE(loop().runUntil([&] { return review->displayArray().size() == 5; }));
+    // The first-time tip over the goods goes with a tap; alerts wait until it has gone.
+    sys::EventDispatch::sharedInstance().tap(
+        review->navigationController()->view()->findFirst<QYIntroView>());
     review->onClickConfirm();
     ASSERT_FALSE(sys::AlertView::visibleAlerts().empty()) << "nothing liked yet";
     sys::AlertView::visibleAlerts().back()->pressButtonWithTitle("再看看");

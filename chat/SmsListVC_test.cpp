@@ -17,12 +17,15 @@
 #include "chat/MessageReadManager.h"
 #include "chat/QYStatusBarNotification.h"
 #include "chat/SmsImageRightCell.h"
+#include "chat/SmsListRightCell.h"
 #include "chat/XHMessageTextView.h"
 #include "homes/GoddessProfileVC.h"
 #include "homes/NormalUserProfileVC.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/kits/im/IMStore.h"
 #include "platform/media/AmrCodec.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/media/AudioDeviceService.h"
@@ -159,6 +162,7 @@ TEST_F(SmsListVCTest, PullingDownAddsTwentyOlderMessagesAboveTheRowsShown) {
     loop().runUntil([&] { return texts(*chat).size() == 25; });
     settle(*chat);
 
+    const auto shownBefore = chat->model()->modelItemArray();
     auto& table = *chat->tableView();
     table.setContentOffset({0, 0}, false);
     table.beginDrag();
@@ -170,10 +174,43 @@ TEST_F(SmsListVCTest, PullingDownAddsTwentyOlderMessagesAboveTheRowsShown) {
     ASSERT_EQ(rows.size(), 45u) << "the pull loads the page";
     EXPECT_EQ(rows.front(), "第60条");
     EXPECT_EQ(rows.back(), "第104条");
+    const auto& items = chat->model()->modelItemArray();
+    EXPECT_TRUE(std::equal(shownBefore.begin(), shownBefore.end(), items.begin() + 20))
+        << "the rows shown stay as they were: the page goes above them";
     chat->tableView()->layoutIfNeeded();
     EXPECT_EQ(chat->tableView()->contentOffset().y,
               chat->tableView()->rectForRowAtIndexPath({0, 19}).origin.y)
         << "the newest of the older rows rests at the top";
+}
+
+TEST_F(SmsListVCTest, AMessageAppendedOutOfTimeOrderIsNotShownAgainByAnOlderPage) {
+    storeTexts(30);
+    const auto chat = openChat();
+    ASSERT_EQ(texts(*chat).front(), "第10条");
+    // Kept by the service: stamped before the oldest row shown, it arrives after the page.
+    const auto stamped = chat->model()->modelItemArray().front();
+    auto late =
+        std::make_shared<sys::IMMessage>("late", LianxuPushManger::chatIDForUserID(kManID),
+                                         std::vector{sys::IMMessageBody::textBody("晚到的")});
+    late->setFrom(LianxuPushManger::chatIDForUserID(kPartnerID));
+    late->setConversationChatter(late->from());
+    late->setTimestamp(std::static_pointer_cast<MessageModel>(stamped)->message->timestamp() - 1);
+    {
+        sys::IMStore store(sys::Paths::library() / "IMStore" /
+                           LianxuPushManger::chatIDForUserID(kManID));
+        ASSERT_EQ(store.addMessage(*late), sys::IMStore::Insert::Added);
+    }
+    chat->didReceiveOfflineMessages({late});
+    settle(*chat);
+    ASSERT_EQ(texts(*chat).back(), "晚到的");
+
+    chat->pullDownRefreshControlDidStartRefreshing(*chat->slimeView());
+    settle(*chat);
+    const auto rows = texts(*chat);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "晚到的"), 1);
+    EXPECT_EQ(rows.size(), 31u);
+    EXPECT_EQ(rows.front(), "第0条");
+    EXPECT_EQ(chat->tableView()->numberOfRowsInSection(0), 31);
 }
 
 TEST_F(SmsListVCTest, PullingDownWithNothingOlderChangesNothing) {
@@ -848,6 +885,86 @@ TEST_F(SmsListVCTest, AMessageAlreadyShownIsNotAppendedAgain) {
     EXPECT_EQ(texts(*chat), std::vector<std::string>{"只一次"})
         << "a page built while it was sent may already hold it";
     EXPECT_EQ(chat->tableView()->numberOfRowsInSection(0), 1);
+}
+
+TEST_F(SmsListVCTest, AMessageOnItsWayShowsSoAndOneThatFailedGoesAgainFromItsMark) {
+    auto& hub = sys::IMHub::shared();
+    const std::string me = LianxuPushManger::chatIDForUserID(kManID);
+    const auto chat = openChat();
+    // What the row of `index` shows beside the text: "发送中", the resend mark, or nothing.
+    auto marks = [&](std::int64_t index) {
+        chat->tableView()->layoutIfNeeded();
+        const auto cell = std::dynamic_pointer_cast<SmsListRightCell>(
+            chat->tableView()->cellForRowAtIndexPath({0, index}));
+        if (!cell) return std::string("no row");
+        cell->layoutIfNeeded();
+        EXPECT_LT(cell->deliveringLabel()->frame().maxX(), cell->avatar()->frame().minX());
+        if (!cell->deliveringLabel()->isHidden())
+            return std::string(cell->deliveringLabel()->text());
+        if (!cell->resendButton()->isHidden()) return std::string("resend");
+        return std::string();
+    };
+
+    // The connection breaks; what he writes meanwhile waits and goes once it is back.
+    hub.dropConnection(me);
+    chat->sendMessage("断线时写的");
+    settle(*chat);
+    EXPECT_EQ(marks(0), SmsListRightCell::kDeliveringText);
+    EXPECT_TRUE(inbox->messages.empty());
+    clock().advance(sys::IMHubTransport::kReconnectDelay);
+    settle(*chat);
+    ASSERT_EQ(inbox->messages.size(), 1u);
+    EXPECT_EQ(inbox->messages[0]->firstBody()->text, "断线时写的");
+    EXPECT_EQ(marks(0), "");
+
+    // Reconnecting fails: the message fails and shows the mark; after the next login a tap on
+    // the mark sends it.
+    hub.setRefusesLogins(true);
+    hub.dropConnection(me);
+    chat->sendMessage("没发出去的");
+    settle(*chat);
+    EXPECT_EQ(marks(1), SmsListRightCell::kDeliveringText);
+    clock().advance(sys::IMHubTransport::kReconnectDelay);
+    settle(*chat);
+    EXPECT_EQ(marks(1), "resend");
+    hub.setRefusesLogins(false);
+    loginIM(sys::IMClient::shared(), me);
+    const auto cell = std::dynamic_pointer_cast<SmsListRightCell>(
+        chat->tableView()->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(cell);
+    cell->resendButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    settle(*chat);
+    ASSERT_EQ(inbox->messages.size(), 2u);
+    EXPECT_EQ(inbox->messages[1]->firstBody()->text, "没发出去的");
+    EXPECT_EQ(marks(1), "");
+    EXPECT_EQ(texts(*chat), (std::vector<std::string>{"断线时写的", "没发出去的"}));
+}
+
+TEST_F(SmsListVCTest, HisMessagesStayOnHisSideWhileTheIMLoginFails) {
+    {
+        const auto chat = openChat();
+        chat->sendMessage("我的话");
+        settle(*chat);
+        navigator->popToRootViewControllerAnimated(false);
+    }
+    goddessSends("她的话");
+    loop().runUntilIdle();
+
+    // The app starts again with the IM server refusing him: the login fails, the store opens.
+    auto& im = sys::IMClient::shared();
+    im.logoff(false);
+    sys::IMHub::shared().setRefusesLogins(true);
+    std::optional<sys::Error> failure;
+    im.asyncLogin(LianxuPushManger::chatIDForUserID(kManID), "pw",
+                  [&](const sys::Value&, std::optional<sys::Error> error) { failure = error; });
+    loop().runUntilIdle();
+    ASSERT_TRUE(failure);
+    ASSERT_FALSE(im.isLoggedIn());
+
+    const auto chat = openChat();
+    ASSERT_EQ(texts(*chat), (std::vector<std::string>{"我的话", "她的话"}));
+    EXPECT_EQ(SmsListVC::cellClassNameWithMessage(*row(*chat, 0)), "SmsTextRightCell");
+    EXPECT_EQ(SmsListVC::cellClassNameWithMessage(*row(*chat, 1)), "SmsTextLeftCell");
 }
 
 }  // namespace

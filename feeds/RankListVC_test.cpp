@@ -156,10 +156,14 @@ TEST_F(RankListVCTest, TheManChatsWithTheFirstGoddessOnlyWhenTheGateLetsHim) {
         loop().runUntilIdle();
         const auto chat = std::dynamic_pointer_cast<SmsListVC>(navigator->topViewController());
         EXPECT_EQ(chat != nullptr, c.chat);
-        if (chat) EXPECT_EQ(chat->userInfo()->userID(), "2001");
+        if (chat) {
+            EXPECT_EQ(chat->userInfo()->userID(), "2001");
+        }
         const auto followed = service.requests("GET", ChatPermission::kFollowPath);
         EXPECT_EQ(followed.size(), follows + (c.chat ? 1 : 0));
-        if (c.chat) EXPECT_EQ(followed.back().queryValue("uid"), "2001");
+        if (c.chat) {
+            EXPECT_EQ(followed.back().queryValue("uid"), "2001");
+        }
         const std::vector<std::string> raised =
             c.chat ? std::vector<std::string>{"rank_chat_click", "rank_chat_success"}
                    : std::vector<std::string>{"rank_chat_click"};

@@ -11,6 +11,7 @@
 #include "homes/NormalUserProfileVC.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationItem.h"
 #include "ui/QYIntroView.h"
@@ -91,6 +92,21 @@ TEST_F(MensHomeViewTest, MenuRowsOpenAboutSettingsAndTheStorePage) {
     const std::size_t opened = sys::Application::shared().openedURLs().size();
     panel->didSelectRowAtIndexPath(table, sys::IndexPath::forRow(2, 0));
     EXPECT_EQ(sys::Application::shared().openedURLs().size(), opened + 1);
+}
+
+// The about and settings rows wear the icons the goddess's panel gives them: an "i" for about,
+// a cog for settings.
+TEST_F(MensHomeViewTest, AboutAndSettingsWearTheirOwnIcons) {
+    const auto panel = openPanel();
+    ASSERT_TRUE(panel);
+    auto& table = *panel->tableView();
+    const auto iconOf = [&](std::int64_t row) {
+        const auto cell = panel->cellForRowAtIndexPath(table, sys::IndexPath::forRow(row, 0));
+        const auto icon = cell->contentView()->findFirst<sys::ImageView>();
+        return icon && icon->image() ? icon->image()->name() : std::string();
+    };
+    EXPECT_EQ(iconOf(1), "item_tool_app") << "关于drapolix";
+    EXPECT_EQ(iconOf(3), "item_tool_config") << "设置";
 }
 
 TEST_F(MensHomeViewTest, ExitSignsOutAndPopsToTheRoot) {

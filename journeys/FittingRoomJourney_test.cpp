@@ -91,9 +91,8 @@ TEST_F(FittingRoomJourney, CreatesARoomGivesItAPictureFillsItAndOpensHerShop) {
     ASSERT_TRUE(me.waitForText("共找到3件商品"));
     ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() >= 2; }));
     me.settle();
-    const auto rows = me.visibleRows();
-    ASSERT_TRUE(me.tapTextIn(rows[0], "✓"));
-    ASSERT_TRUE(me.tapTextIn(rows[1], "✓"));
+    ASSERT_TRUE(tickTheGoods("纯棉圆领白色T恤"));
+    ASSERT_TRUE(tickTheGoods("灰色简约T恤"));
     ASSERT_TRUE(me.waitForText("2"));
     Person::keepScreen("picked");
     ASSERT_TRUE(me.tapText("收藏"));

@@ -81,7 +81,7 @@ TEST_F(GoddessPickJourney, HerToolsPanelAsksForHisPhotosAndSendsAPick) {
     EXPECT_TRUE(waitForLogLine("user 2001 tagged user 1003: 高冷"));
     Person::keepScreen("goddess-album-tab");
     ASSERT_TRUE(me.tapText("统计"));
-    ASSERT_TRUE(me.waitForText("(2)\n购买记录"));
+    ASSERT_TRUE(me.waitForText("(1)\n购买记录"));
     EXPECT_TRUE(me.waitForTextContaining(")\n他的试衣间"));
     Person::keepScreen("goddess-statistics-tab");
     ASSERT_TRUE(me.tapText("工具"));
@@ -106,8 +106,8 @@ TEST_F(GoddessPickJourney, HerToolsPanelAsksForHisPhotosAndSendsAPick) {
     ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
     // The catalogue opens on its categories; T恤 lists those goods.
     ASSERT_TRUE(me.tapText("T恤"));
-    ASSERT_TRUE(me.tapTextInRowShowing("纯棉圆领白色T恤", "✓"));
-    ASSERT_TRUE(me.tapTextInRowShowing("灰色简约T恤", "✓"));
+    ASSERT_TRUE(tickTheGoods("纯棉圆领白色T恤"));
+    ASSERT_TRUE(tickTheGoods("灰色简约T恤"));
     ASSERT_TRUE(me.tapText("推荐给他"));
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));
     ASSERT_TRUE(me.waitForText("看看我帮你挑的2件衣服"));
@@ -131,27 +131,37 @@ TEST_F(GoddessPickJourney, SheSearchesTheGoodsPicksThreeReviewsThemAndSendsThePi
     ASSERT_TRUE(me.waitForText("白色休闲衬衫")) << "the titles holding the word are suggested";
     me.pressReturn();
     ASSERT_TRUE(me.waitForText("“衬衫”的搜索结果"));
-    ASSERT_TRUE(me.tapTextInRowShowing("牛津纺长袖衬衫", "✓"));
-    ASSERT_TRUE(me.tapTextInRowShowing("白色休闲衬衫", "✓"));
+    ASSERT_TRUE(tickTheGoods("牛津纺长袖衬衫"));
+    ASSERT_TRUE(tickTheGoods("白色休闲衬衫"));
     me.drag({160, 450}, {160, 150});
     me.settle();
-    ASSERT_TRUE(me.tapTextInRowShowing("黑色简约衬衫", "✓"));
+    ASSERT_TRUE(tickTheGoods("黑色简约衬衫"));
     me.settle();
-    EXPECT_TRUE(me.findText("3")) << "the bar counts three picks";
+    EXPECT_TRUE(me.textBeside("查看", "3")) << "the bar counts three picks:\n"
+                                            << Person::screenDump();
     Person::keepScreen("goddess-search-picked");
 
     // The review lists the three; its button sends them into the chat.
     ASSERT_TRUE(me.tapText("查看"));
     ASSERT_TRUE(me.waitForScreen("GoodsShoppingCartVC"));
     me.settle();
-    for (const char* title : {"牛津纺长袖衬衫", "白色休闲衬衫"}) EXPECT_TRUE(me.findText(title));
+    for (const char* title : {"牛津纺长袖衬衫", "白色休闲衬衫"}) {
+        EXPECT_TRUE(me.waitForText(title)) << "the review lists " << title;
+    }
+    // The third lies below the first two: she pushes the list up to it.
+    me.dragAndHold({160, 450}, {160, 200}, 0.5);
+    me.settle();
+    EXPECT_TRUE(me.waitForText("黑色简约衬衫")) << "the review lists the third";
     Person::keepScreen("goddess-cart-review");
-    // A goods' picture opens that goods on its own; back, the review is as she left it.
-    const sys::Rect title = Person::screenFrame(*me.findText("牛津纺长袖衬衫"));
+    // A goods' picture (above its title) opens that goods on its own; back, the review is as
+    // she left it.
+    const auto third = me.findText("黑色简约衬衫");
+    ASSERT_TRUE(third);
+    const sys::Rect title = Person::screenFrame(*third);
     me.tapAt({title.midX(), title.minY() - 90});
     ASSERT_TRUE(me.waitForScreen("GoodsDetailVC"));
-    ASSERT_TRUE(me.waitForText("牛津纺长袖衬衫"));
-    ASSERT_TRUE(me.waitForText("积分：15"));
+    ASSERT_TRUE(me.waitForText("黑色简约衬衫"));
+    ASSERT_TRUE(me.waitForText("积分：7"));
     me.settle();
     Person::keepScreen("goddess-cart-review-goods");
     ASSERT_TRUE(me.tapBack());

@@ -1,5 +1,5 @@
 // A man opens a goddess's goods pick in their chat and buys one goods through the mall's trade
-// kit; the order reaches the service.
+// kit; the order reaches the service, and his purchases show it.
 #include <gmock/gmock.h>
 
 #include "journeys/JourneyTest.h"
@@ -71,6 +71,34 @@ TEST_F(GoodsBuyJourney, AManBuysAGoodsOfHerPickThroughTheTradeKit) {
     EXPECT_THAT(report, HasSubstr(R"("type":"2")")) << "bought from a pick in a chat";
     EXPECT_TRUE(me.waitUntil([&] { return !me.shows("购买成功"); })) << "the toast goes";
     EXPECT_TRUE(me.shows("NO.1")) << "he stays on the goods he bought";
+    EXPECT_THAT(report, HasSubstr(R"("gid":"30001")")) << "her first pick";
+
+    // Back home (he leaves her pick without liking any), his side panel counts the purchase,
+    // and his purchases show it first.
+    ASSERT_TRUE(me.tapText("确定"));
+    ASSERT_TRUE(me.waitForText("不看下就走，女神会很失望哦!"));
+    me.settle();
+    ASSERT_TRUE(me.tapText("返回"));
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    me.settle();
+    for (const char* screen : {"GoddessProfileVC", "MensCollectionListVC"}) {
+        ASSERT_TRUE(me.tapBack());
+        ASSERT_TRUE(me.waitForScreen(screen));
+        me.settle();
+    }
+    ASSERT_TRUE(me.tapImage("icon_home"));
+    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    me.settle();
+    ASSERT_TRUE(me.tapImage("bg_bar_list"));
+    ASSERT_TRUE(me.waitForText("(4)\n购买记录")) << "three seeded purchases and this one";
+    me.settle();
+    ASSERT_TRUE(me.tapText("(4)\n购买记录"));
+    ASSERT_TRUE(me.waitForScreen("GoodsOfBuyListVC"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() == 4; }));
+    me.settle();
+    Person::keepScreen("buy-purchases");
+    EXPECT_THAT(me.textsIn(me.firstVisibleRow()), ::testing::Contains("纯棉圆领白色T恤"))
+        << "the goods he just bought, newest first";
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ TEST_F(GoodsDetailJourney, AManLikesGoodsAsksAGoddessAndReviewsHerPick) {
     me.settle();
     ASSERT_TRUE(me.tapTextContaining("购买记录"));
     ASSERT_TRUE(me.waitForScreen("GoodsOfBuyListVC"));
+    ASSERT_TRUE(me.waitForText("直筒水洗牛仔裤"));
+    me.settle();
+    // The one he bought first lies below the fold: he pushes the list up to it.
+    me.drag({160, 450}, {160, 250});
     ASSERT_TRUE(me.waitForText("纯棉圆领白色T恤"));
     me.settle();
     Person::keepScreen("goods-bought");
@@ -78,7 +82,8 @@ TEST_F(GoodsDetailJourney, AManLikesGoodsAsksAGoddessAndReviewsHerPick) {
     ASSERT_TRUE(me.tapText("求助作者"));
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));
     ASSERT_TRUE(me.waitForText("我喜欢这2件,帮我选一下吧"));
-    ASSERT_TRUE(me.waitForTextContaining("你好，我是"));
+    // 苏小暖 recommended the goods he bought first: hers is the chat.
+    ASSERT_TRUE(me.waitForTextContaining("你好，我是苏小暖"));
 
     // He asks for more; her pick opens as the goods detail over her goods.
     ASSERT_TRUE(sayInTheChat("帮我挑几件通勤的"));
@@ -147,8 +152,9 @@ TEST_F(GoodsDetailJourney, AGoddessUncollectsAGoodsFromItsSingleDetail) {
     me.settle();
     EXPECT_TRUE(me.findImage("fav_black"));
 
-    // Back in her collection, which followed the change while it lay below.
-    ASSERT_TRUE(me.tapBack());
+    // Back in her collection, which followed the change while it lay below: her thumb lands
+    // beside the small arrow, and the bar's back takes it.
+    ASSERT_TRUE(me.tapBackFromTheEdge());
     ASSERT_TRUE(me.waitForScreen("GoddessCollectionListVC"));
     EXPECT_TRUE(me.waitUntil([&] { return !me.shows("卡其简约卫衣"); }));
     EXPECT_EQ(me.visibleRows(Person::Reach::Sight).size() + 1, before);
@@ -163,7 +169,7 @@ TEST_F(GoodsDetailJourney, AGoddessUncollectsAGoodsFromItsSingleDetail) {
     ASSERT_TRUE(me.waitForScreen("GoodsAddCartVC"));
     ASSERT_TRUE(me.waitForText("牛津纺长袖衬衫"));
     me.settle();
-    ASSERT_TRUE(me.tapText("✓"));
+    ASSERT_TRUE(tickTheGoods("牛津纺长袖衬衫"));
     ASSERT_TRUE(me.waitForText("1"));
     me.settle();
     Person::keepScreen("goods-add-cart");

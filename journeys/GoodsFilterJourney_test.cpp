@@ -95,6 +95,7 @@ TEST_F(GoodsFilterJourney, NarrowsGoodsByCategoryAndTheFilterPanel) {
 
     // Confirmed, the list holds what the panel counted.
     ASSERT_TRUE(me.tapText("确定"));
+    ASSERT_TRUE(me.waitUntil([&] { return !me.shows("有1件商品"); })) << "the panel slides away";
     ASSERT_TRUE(me.waitForText("共找到1件商品"));
     ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() == 1; })) << Person::screenDump();
     EXPECT_THAT(me.textsIn(me.firstVisibleRow()), Contains("灰色简约T恤"));

@@ -3,6 +3,7 @@
 // see the goddess rank list. A goddess narrows the omnibus list by tags and recommends one to her
 // fan, who answers it from the chat with the goods he likes.
 #include <algorithm>
+#include <cctype>
 
 #include "chat/SmsOmnibusCell.h"
 #include "journeys/JourneyTest.h"
@@ -60,10 +61,27 @@ protected:
         ASSERT_TRUE(me.waitForScreen("SmsListVC"));
         ASSERT_TRUE(me.waitForText("我选完了，喜欢其中的1件"));
     }
-    // The newest message of the chat, an omnibus, opens it: its title `title` shows.
+    // The picture of the chat's newest message, an omnibus, once it has arrived; null before.
+    sys::ViewPtr omnibusPictureShown() {
+        Person& me = person();
+        sys::ViewPtr largest;
+        for (const auto& picture : me.photosIn(me.lastRow())) {
+            const sys::Rect at = Person::screenFrame(*picture);
+            if (!largest || at.width() > Person::screenFrame(*largest).width()) largest = picture;
+        }
+        const bool arrived = largest && picturesArrived() &&
+                             Person::distinctColours(Person::screenFrame(*largest)) > 2;
+        return arrived ? largest : nullptr;
+    }
+    // The newest message of the chat, an omnibus, opens it from its picture: its title `title`
+    // shows.
     void openTheOmnibusOfTheNewestMessage(const std::string& title) {
         Person& me = person();
-        ASSERT_TRUE(me.tap(me.lastRow()));
+        sys::ViewPtr picture;
+        ASSERT_TRUE(me.waitUntil([&] { return (picture = omnibusPictureShown()) != nullptr; }))
+            << "the omnibus's picture never arrived:\n"
+            << Person::screenDump();
+        ASSERT_TRUE(me.tap(picture));
         ASSERT_TRUE(me.waitForScreen("OmnibusDetailVC"));
         ASSERT_TRUE(me.waitForText(title));
         me.settle();
@@ -83,7 +101,32 @@ protected:
         me.settle();
         expectFirstRowBelowTheBar(what);
     }
+    // The minutes and seconds left on the stylist's offer, as its digits read ("1459" for
+    // 14:59); empty when they do not show.
+    std::string offerTimeLeft() {
+        Person& me = person();
+        const auto texts = me.textsInReadingOrder(me.rowShowing("私人搭配课堂"));
+        const auto left = std::ranges::find(texts, "剩余时间");
+        std::string digits;
+        if (left == texts.end()) return digits;
+        for (auto it = left + 1; it != texts.end(); ++it) {
+            if (it->size() == 1 && std::isdigit(static_cast<unsigned char>(it->front())))
+                digits += *it;
+        }
+        return digits.size() == 4 ? digits : std::string{};
+    }
+    // The pictures of a nine-cell post's grid in the row showing `text` that have arrived.
+    int ninePicturesShown(const std::string& text) {
+        Person& me = person();
+        int shown = 0;
+        for (const auto& picture : me.photosIn(me.rowShowing(text))) {
+            const sys::Rect at = Person::screenFrame(*picture);
+            if (at.width() >= kNineCellSide && Person::distinctColours(at) > 2) ++shown;
+        }
+        return shown;
+    }
     static constexpr const char* kOmnibusPage = "GET /api/home/chosen_list -> 200";
+    static constexpr double kNineCellSide = 100;
 };
 
 TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes) {
@@ -95,6 +138,35 @@ TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes)
     ASSERT_TRUE(me.waitForText("简约衬衫的五种搭法"));
     ASSERT_TRUE(me.waitForText("私人搭配课堂"));
     expectFirstRowBelowTheBar("the newest feed");
+    // Her offer's time left shows under it: he pushes the feed up a little to see it count.
+    me.dragAndHold({160, 450}, {160, 300}, 0.5);
+    me.settle();
+    std::string timeLeft;
+    ASSERT_TRUE(me.waitUntil([&] { return !(timeLeft = offerTimeLeft()).empty(); }))
+        << "the offer's time left never showed:\n"
+        << Person::screenDump();
+    EXPECT_TRUE(me.waitUntil([&] {
+        const std::string now = offerTimeLeft();
+        return !now.empty() && now < timeLeft;
+    })) << "the offer counts down from "
+        << timeLeft;
+    Person::keepScreen("offer-counting-down");
+
+    // Further down, a goddess's nine-cell post shows its nine goods.
+    const std::string ninePost = "一周通勤穿搭，九件单品轻松搭";
+    for (int drags = 0; drags < 6 && !me.rowShowing(ninePost); ++drags) {
+        me.drag({160, 450}, {160, 250});
+        me.settle();
+    }
+    ASSERT_TRUE(me.waitUntil([&] { return ninePicturesShown(ninePost) == 9; }))
+        << "the nine-cell post's pictures never all showed:\n"
+        << Person::screenDump();
+    Person::keepScreen("nine-cell-post");
+    // Back up to the top of the feed.
+    for (int drags = 0; drags < 8 && !me.findText("简约衬衫的五种搭法"); ++drags) {
+        me.drag({160, 150}, {160, 450});
+        me.settle();
+    }
 
     // The scene feed is the second page; the first comes back the same way.
     ASSERT_TRUE(me.tapText("drapolix"));
@@ -271,6 +343,14 @@ TEST_F(HomeFeedJourney, AGoddessSeesTheFeedsAndTheRankList) {
 
     ASSERT_TRUE(me.waitForText("简约衬衫的五种搭法"));
     expectFirstRowBelowTheBar("her newest feed");
+    // Her scene feed is the second page, a goddess to a row; the first comes back the same way.
+    ASSERT_TRUE(me.tapText("drapolix"));
+    ASSERT_TRUE(me.waitForText("这件很显气质，约会穿刚好"));
+    ASSERT_TRUE(me.waitForTextContaining("签名："));
+    me.settle();
+    expectFirstRowBelowTheBar("her scene feed");
+    ASSERT_TRUE(me.tapText("最新"));
+    me.settle();
     ASSERT_TRUE(me.tapText("简约衬衫的五种搭法"));
     ASSERT_TRUE(me.waitForScreen("OmnibusDetailVC"));
     ASSERT_TRUE(me.waitForText("简约衬衫的五种搭法"));

@@ -36,20 +36,27 @@ protected:
         return tab ? Person::pixelsOfColour(Person::screenFrame(*tab), kDotPink) : 0;
     }
 
-    // Tabs 1, 2 and 0 in turn, each opening its screen with the tab bar under it.
-    void switchTabs(const std::string& fittingRoom, const std::string& home) {
+    // The four tabs in turn (rank list, fitting room, messages, home), each opening its screen
+    // with the tab bar under it and showing its tab as the selected one.
+    void switchTabs(const std::string& fittingRoom, const std::string& messages,
+                    const std::string& home) {
         Person& me = person();
         ASSERT_TRUE(me.tapImage("icon_rank"));
         ASSERT_TRUE(me.waitForScreen("RankListVC"));
         me.settle();
-        ASSERT_TRUE(me.findImage("icon_rank_h")) << "the rank tab shows as selected";
+        EXPECT_TRUE(me.findImage("icon_rank_h")) << "the rank tab shows as selected";
         ASSERT_TRUE(me.tapImage("icon_dressroom"));
         ASSERT_TRUE(me.waitForScreen(fittingRoom));
+        me.settle();
+        EXPECT_TRUE(me.findImage("icon_dressroom_h")) << "the fitting-room tab shows as selected";
+        // With news the tab shows its count over the icon.
+        ASSERT_TRUE(me.tapAnyImage({"icon_message", "icon_message_blue", "icon_message_pink"}));
+        ASSERT_TRUE(me.waitForScreen(messages));
         me.settle();
         ASSERT_TRUE(me.tapImage("icon_home"));
         ASSERT_TRUE(me.waitForScreen(home));
         me.settle();
-        ASSERT_TRUE(me.findImage("icon_home_h"));
+        EXPECT_TRUE(me.findImage("icon_home_h")) << "the home tab shows as selected";
     }
 
     // The panel slides in from the home's bar button with the counters the service sent.
@@ -91,7 +98,7 @@ TEST_F(HomesJourney, AGoddessAndThenAManGoRoundTheirHomes) {
     ASSERT_TRUE(me.waitUntil([&] { return dotPixelsOnTheFittingRoomTab() > 20; }))
         << "no dot on the fitting-room tab:\n"
         << Person::screenDump();
-    switchTabs("GoddessDressRoomListVC", "GoddessHomeVC");
+    switchTabs("GoddessDressRoomListVC", "MessageManagerVC", "GoddessHomeVC");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(dotPixelsOnTheFittingRoomTab(), 0) << "opening the tab clears its dot";
 
@@ -115,6 +122,11 @@ TEST_F(HomesJourney, AGoddessAndThenAManGoRoundTheirHomes) {
     me.settle();
     ASSERT_TRUE(me.tapFirstRow());
     ASSERT_TRUE(me.waitForScreen("NormalUserProfileVC")) << "a man's row opens a man's page";
+    // His page: his name in its header, over his photo.
+    ASSERT_TRUE(me.waitForText("林默"));
+    EXPECT_TRUE(me.waitUntil([&] {
+        return Person::distinctColours({0, 70, 320, 240}) > 2;
+    })) << "his photo fills the top of his page";
     me.settle();
     ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreen("GoddessFansVC"));
@@ -130,7 +142,7 @@ TEST_F(HomesJourney, AGoddessAndThenAManGoRoundTheirHomes) {
     ASSERT_FALSE(HasFatalFailure());
 
     expectUnreadCountOn("icon_message_blue");
-    switchTabs("MensCollectionListVC", "HomeOfMensVC");
+    switchTabs("MensCollectionListVC", "MensMessageListVC", "HomeOfMensVC");
     ASSERT_FALSE(HasFatalFailure());
 
     // His panel: purchases, completeness and goddesses; the goddesses counter opens them.
@@ -168,6 +180,11 @@ TEST_F(HomesJourney, AGoddessAndThenAManGoRoundTheirHomes) {
     // The menu's about screen.
     ASSERT_TRUE(me.tapText("关于drapolix"));
     ASSERT_TRUE(me.waitForScreen("AboutUsVC"));
+    // The app's name, its version and what it is for, and a way to look for a newer one.
+    ASSERT_TRUE(me.waitForText("当前版本 V1.0.0"));
+    EXPECT_TRUE(me.shows("drapolix"));
+    EXPECT_TRUE(me.shows("召唤女神，为你挑选最合适的穿搭"));
+    EXPECT_TRUE(me.findText("检查新版本"));
     me.settle();
     backToThePanel("HomeOfMensVC", "(3)\n购买记录");
     ASSERT_FALSE(HasFatalFailure());

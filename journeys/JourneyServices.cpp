@@ -4,9 +4,11 @@
 
 #include <signal.h>
 
+#include <random>
 #include <vector>
 
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Digest.h"
 
 namespace journeys {
 namespace {
@@ -17,12 +19,14 @@ constexpr const char* kUrlStart = "http://127.0.0.1:";
 
 // The service sees none of the test process's own settings: only its home and those given.
 std::vector<std::string> serviceCommand(const std::filesystem::path& home,
+                                        const std::string& payNotifyKey,
                                         std::vector<std::string> args) {
     std::vector<std::string> command{"env"};
     for (const char* name : {"DRAPOLIX_IM_TRANSPORT", "DRAPOLIX_API_HOST", "DRAPOLIX_IM_PORT"}) {
         command.insert(command.end(), {"-u", name});
     }
     command.push_back("DRAPOLIX_HOME=" + home.string());
+    command.push_back("DRAPOLIX_PAY_NOTIFY_KEY=" + payNotifyKey);
     command.push_back(DRAPOLIX_DEMO_SERVICE);
     command.insert(command.end(), args.begin(), args.end());
     return command;
@@ -56,10 +60,13 @@ JourneyServices::~JourneyServices() {
 
 // The service writes every user's IM account into the server's data folder itself.
 bool JourneyServices::startService(const std::filesystem::path& folder) {
+    payNotifyKey_ = sys::Digest::md5Hex(std::to_string(std::random_device{}()) +
+                                        std::to_string(std::random_device{}()));
     service_ = std::make_unique<testing::ChildProcess>(
-        serviceCommand(folder, {"--port", "0", "--data", (folder / "data").string(), "--im-data",
-                                im_.dataFolder().string(), "--im-domain", im_.domain(), "--im-port",
-                                std::to_string(im_.port())}));
+        serviceCommand(folder, payNotifyKey_,
+                       {"--port", "0", "--data", (folder / "data").string(), "--im-data",
+                        im_.dataFolder().string(), "--im-domain", im_.domain(), "--im-port",
+                        std::to_string(im_.port())}));
     service_->waitForOutput(
         [](const std::string& out) { return lineWith(out, kUrlStart).has_value(); }, seconds(30));
     const auto line = lineWith(service_->output(), kUrlStart);
@@ -77,6 +84,15 @@ void JourneyServices::configureApp() const {
     config.setForTesting("im_host", "127.0.0.1");
     config.setForTesting("im_port", std::to_string(im_.port()));
     config.setForTesting("im_domain", im_.domain());
+    config.setForTesting("pay_notify_key", payNotifyKey_);
+}
+
+void JourneyServices::standStill() {
+    if (service_) service_->signal(SIGSTOP);
+}
+
+void JourneyServices::goOn() {
+    if (service_) service_->signal(SIGCONT);
 }
 
 std::string JourneyServices::log() const {

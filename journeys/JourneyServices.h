@@ -13,7 +13,8 @@ namespace journeys {
 // The other side of a journey, as scripts/run starts it: an XMPP server (prosody), and the
 // demo service in a child process on a free loopback port, its data in `folder`, keeping its
 // users' IM accounts in the server's data folder, its seeded goddesses chatting over that
-// server. The app's settings point at both. A failure to start is a test failure.
+// server. The app's settings point at both, and the app's payment kits share the key of the
+// service's payment notifications. A failure to start is a test failure.
 class JourneyServices {
 public:
     explicit JourneyServices(const std::filesystem::path& folder);
@@ -25,11 +26,20 @@ public:
     const std::string& baseUrl() const { return baseUrl_; }
     // Points the app's settings (API, statistics, IM) at the services.
     void configureApp() const;
+    // The XMPP server ends at once, as a crash or a lost network looks to the app, and starts
+    // again on the same port with its accounts and kept messages.
+    void stopIM() { im_.kill(); }
+    void startIM() { im_.start(); }
 
     // What the service logged so far.
     std::string log() const;
     // The first logged line holding `fragment`, if one was logged yet.
     std::optional<std::string> logLine(const std::string& fragment) const;
+    // The service stands still (its goddesses answer nothing, its answers wait) until it goes
+    // on: what the app sends meanwhile is answered once it does, however fast the machine.
+    void standStill();
+    void goOn();
+
     // The sign-in code the service issued for `mobile` (it logs the codes a person types), if
     // it did yet.
     std::optional<std::string> signInCode(const std::string& mobile) const;
@@ -40,6 +50,8 @@ private:
     testing::ProsodyServer im_;
     std::unique_ptr<testing::ChildProcess> service_;
     std::string baseUrl_;
+    // What the payment kits sign their reports to the service with: a fresh one per run.
+    std::string payNotifyKey_;
 };
 
 }  // namespace journeys

@@ -1,5 +1,6 @@
 #include "journeys/JourneyTest.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "platform/kits/KitDemoMode.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/media/AudioDevice.h"
+#include "platform/media/AudioFile.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/TextField.h"
@@ -19,6 +21,14 @@
 #include "shell/drapolixAppDelegate.h"
 
 namespace journeys {
+namespace {
+
+// What the day's first start awards a seeded person.
+constexpr const char* kDailyPoints = "积分 +5";
+// The goods grids' tick once ticked.
+const sys::Color kTickedGreen = sys::Color::rgb255(35, 177, 19);
+
+}  // namespace
 
 void JourneyTest::SetUp() {
     SandboxTest::SetUp();
@@ -36,6 +46,8 @@ void JourneyTest::SetUp() {
     // The person speaks into a microphone: the generated voice stands in for one.
     sys::Config::shared().setForTesting("audio_input", "signal");
     sys::Config::shared().setForTesting("audio_output", "none");
+    // What the speakers would play goes into a file the journey can listen to.
+    sys::Config::shared().setForTesting("audio_output_file", playedClip().string());
 }
 
 void JourneyTest::TearDown() {
@@ -60,6 +72,8 @@ void JourneyTest::launchApp() {
 
 void JourneyTest::signInByPhone(const std::string& mobile) {
     Person& me = person();
+    // The day's points come and go by themselves once a home shows.
+    me.watchFor(kDailyPoints);
     ASSERT_TRUE(me.tapText("手机号登录"));
     ASSERT_TRUE(me.waitForScreen("PhoneLoginVC"));
     me.settle();
@@ -70,17 +84,23 @@ void JourneyTest::signInByPhone(const std::string& mobile) {
         // The field remembers the number signed in last: the person clears it first.
         const auto field = firstRowOrField();
         ASSERT_TRUE(field && me.tap(field));
+        // The keyboard comes up and the fields rise above it: the number shows again there.
+        ASSERT_TRUE(me.waitUntil([&] { return !me.textsIn(field).empty(); }))
+            << "the remembered number never showed above the keyboard:\n"
+            << Person::screenDump();
         const auto shown = me.textsIn(field);
         const std::size_t digits = shown.empty() ? 0 : shown.front().size();
         for (std::size_t i = 0; i < digits; ++i) me.pressBackspace();
     }
-    me.type(mobile);
+    // The number field brings up the decimal pad (digits, no letters); he types on its keys.
+    ASSERT_TRUE(me.typeOnTheKeys(mobile));
+    Person::keepScreen("phone-number-pad");
     ASSERT_TRUE(me.tapText("获取验证码"));
     std::optional<std::string> code;
     ASSERT_TRUE(me.waitUntil([&] { return (code = services().signInCode(mobile)).has_value(); }))
         << "the service sent no code for " << mobile;
     ASSERT_TRUE(me.tapText("输入验证码"));
-    me.type(*code);
+    ASSERT_TRUE(me.typeOnTheKeys(*code));
     ASSERT_TRUE(me.tapText("确定"));
 }
 
@@ -101,15 +121,58 @@ void JourneyTest::arriveHomeAsGoddess(const std::string& mobile) {
 }
 
 void JourneyTest::getPastTheWelcome(const std::string& invitation) {
-    Person& me = person();
-    ASSERT_TRUE(me.waitForText(invitation));
-    ASSERT_TRUE(me.tapText("取消"));
-    ASSERT_TRUE(me.tapImage("btn_close_blue"));
+    answerTheFirstStartPopUps(&invitation);
+    ASSERT_FALSE(HasFatalFailure());
     waitForLogLine("earns the daily points");
-    EXPECT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }))
+    expectTheDailyPointsToShowAndGo();
+}
+
+void JourneyTest::expectTheDailyPointsToShowAndGo() {
+    // They come with the home's first answer, while the person deals with the pop-ups: the
+    // person has been watching for them since signing in.
+    Person& me = person();
+    EXPECT_TRUE(me.waitUntil([&] { return me.sawWatched(kDailyPoints); }))
+        << "the daily points show";
+    EXPECT_TRUE(me.waitUntil([&] { return !me.shows(kDailyPoints); }))
         << "the daily points go by themselves";
     me.settle();
-    putAwayTheFirstTimeTip();
+}
+
+void JourneyTest::answerTheFirstStartPopUps(const std::string* invitation) {
+    // They come one at a time, in the order they fall due: the home's first-time tip as the
+    // home loads, then the promotion and the invitation to notifications; each waits until
+    // the one before it has gone. The person answers whichever shows.
+    Person& me = person();
+    const auto tip = [&] {
+        for (const char* image : {HomeOfMensVC::kIntroImage, GoddessHomeVC::kIntroImage})
+            if (auto shown = me.findImage(image)) return shown;
+        return sys::ViewPtr{};
+    };
+    const auto invited = [&] { return invitation && me.shows(*invitation); };
+    const auto promoted = [&] { return me.findImage("btn_close_blue") != nullptr; };
+    bool promotionClosed = false;
+    bool invitationAnswered = invitation == nullptr;
+    while (!promotionClosed || !invitationAnswered) {
+        ASSERT_TRUE(me.waitUntil([&] { return tip() || invited() || promoted(); }))
+            << "no first-start pop-up shows:\n"
+            << Person::screenDump();
+        const int shown = (tip() ? 1 : 0) + (invited() ? 1 : 0) + (promoted() ? 1 : 0);
+        EXPECT_EQ(shown, 1) << "the first-start pop-ups show one at a time";
+        if (const auto shownTip = tip()) {
+            Person::keepScreen("welcome-tip");
+            ASSERT_TRUE(me.tap(shownTip));
+        } else if (promoted()) {
+            me.settle();  // it drops in from above
+            Person::keepScreen("welcome-promotion");
+            ASSERT_TRUE(me.tapImage("btn_close_blue"));
+            promotionClosed = true;
+        } else {
+            Person::keepScreen("welcome-invitation");
+            ASSERT_TRUE(me.tapText("取消"));
+            invitationAnswered = true;
+        }
+        me.settle();
+    }
 }
 
 void JourneyTest::putAwayTheFirstTimeTip() {
@@ -128,11 +191,9 @@ void JourneyTest::signInAgainAsMan(const std::string& mobile) {
     signInByPhone(mobile);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
-    ASSERT_TRUE(me.tapImage("btn_close_blue"));
-    EXPECT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }))
-        << "the daily points go by themselves";
-    me.settle();
-    putAwayTheFirstTimeTip();
+    answerTheFirstStartPopUps(nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    expectTheDailyPointsToShowAndGo();
 }
 
 void JourneyTest::signOutInTheSettings() {
@@ -174,7 +235,13 @@ void JourneyTest::summonWithLabel(const std::string& label) {
 
 void JourneyTest::openTheGoddessesWhoAnswered() {
     Person& me = person();
-    ASSERT_TRUE(me.waitForText("1"));
+    // The button counts the goddesses who answered over itself.
+    ASSERT_TRUE(me.waitUntil([&] {
+        const auto button = me.findImage("icon_manager_bg");
+        const auto counted = button ? me.textsIn(button->superview()) : std::vector<std::string>{};
+        return std::ranges::find(counted, "1") != counted.end();
+    })) << "the summon button never counted a goddess:\n"
+        << Person::screenDump();
     ASSERT_TRUE(me.tapImage("icon_manager_bg"));
     ASSERT_TRUE(me.waitForText("位女神响应了你的召唤，选一位吧"));
     me.settle();
@@ -197,6 +264,21 @@ void JourneyTest::summonWithLabelAndPickTheFirstGoddess(const std::string& label
     pickTheFirstGoddess();
 }
 
+bool JourneyTest::goodsShowsTicked(const std::string& title) {
+    const auto tick = person().findTextInRowShowing(title, "✓");
+    if (!tick) return false;
+    const sys::Rect at = Person::screenFrame(*tick);
+    return Person::pixelsOfColour(at, kTickedGreen) > at.width() * at.height() / 3;
+}
+
+bool JourneyTest::tickTheGoods(const std::string& title) {
+    Person& me = person();
+    if (!me.tapTextInRowShowing(title, "✓")) return false;
+    if (me.waitUntil([&] { return goodsShowsTicked(title); })) return true;
+    ADD_FAILURE() << "the tick of " << title << " never showed green:\n" << Person::screenDump();
+    return false;
+}
+
 bool JourneyTest::sayInTheChat(const std::string& text) {
     Person& me = person();
     if (!me.tapText("回复")) return false;
@@ -205,38 +287,21 @@ bool JourneyTest::sayInTheChat(const std::string& text) {
     return true;
 }
 
-sys::ViewPtr JourneyTest::firstRowOrField() const {
-    if (auto row = person_->firstVisibleRow(Person::Reach::Sight)) return row;
-    const auto screen = person_->topScreen();
-    if (!screen || !screen->isViewLoaded()) return nullptr;
-    sys::ViewPtr first;
-    for (const auto& field : screen->view()->findAll<sys::TextField>()) {
-        if (!field->isVisibleInHierarchy()) continue;
-        if (!first || Person::screenFrame(*field).y() < Person::screenFrame(*first).y()) {
-            first = field;
-        }
-    }
-    return first;
+std::filesystem::path JourneyTest::playedClip() const {
+    return sandbox() / "played.wav";
+}
+
+double JourneyTest::secondsPlayed() const {
+    const auto bytes = sys::readFile(playedClip());
+    if (!bytes) return 0;
+    const auto clip = sys::AudioFile::decode(*bytes);
+    return clip ? clip->duration() : 0;
 }
 
 bool JourneyTest::waitForLogLine(const std::string& fragment) {
     if (person().waitUntil([&] { return services().logLine(fragment).has_value(); })) return true;
     ADD_FAILURE() << "the service never logged \"" << fragment << "\":\n" << services().log();
     return false;
-}
-
-void JourneyTest::expectFirstRowBelowTheBar(const std::string& screen) {
-    const auto first = firstRowOrField();
-    ASSERT_TRUE(first) << screen << " shows no row or field:\n" << Person::screenDump();
-    expectBelowTheBar(first, screen + ": its first row or field");
-}
-
-void JourneyTest::expectBelowTheBar(const sys::ViewPtr& view, const std::string& what) {
-    ASSERT_TRUE(view) << what << " does not show:\n" << Person::screenDump();
-    const double bar = person_->navigationBarBottom();
-    const double top = Person::screenFrame(*view).y();
-    EXPECT_GE(top + 0.5, bar) << what << " (" << view->className() << ") starts at y " << top
-                              << ", under the navigation bar ending at " << bar;
 }
 
 }  // namespace journeys

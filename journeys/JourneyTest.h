@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -34,10 +35,15 @@ protected:
     // The same for a man (his home, his invitation) and for a goddess (hers).
     void arriveHomeAsMan(const std::string& mobile);
     void arriveHomeAsGoddess(const std::string& mobile);
-    // What greets a signed-in person on a day's first start: the invitation to notifications
-    // (`invitation`, declined), the promotion (closed) and the daily points (they go by
-    // themselves).
+    // What greets a signed-in person on a day's first start, one pop-up at a time: the home's
+    // first-time tip (tapped away), the invitation to notifications (`invitation`, declined)
+    // and the promotion (closed); meanwhile the daily points show, then go by themselves.
     void getPastTheWelcome(const std::string& invitation);
+    // The day's points have shown since the sign-in, and go by themselves.
+    void expectTheDailyPointsToShowAndGo();
+    // Answers the first-start pop-ups as each shows: the tip, the promotion and, unless null,
+    // the invitation `invitation`; fails when two show at once.
+    void answerTheFirstStartPopUps(const std::string* invitation);
     // Taps away the home's first-time tip when it shows.
     void putAwayTheFirstTimeTip();
     // A man signs in on a phone someone signed out of today: the day's promotion (closed) and
@@ -60,22 +66,39 @@ protected:
     // who answers.
     void summonWithLabelAndPickTheFirstGoddess(const std::string& label);
 
+    // Ticks the goods titled `title` in a goods grid and waits until its tick shows green:
+    // each tick redraws the grid's cells, and a finger that lands while they are redrawn taps
+    // nothing. False (and a failure) when the goods or its tick does not show.
+    bool tickTheGoods(const std::string& title);
+    // Whether the goods titled `title` shows on screen with its tick green.
+    bool goodsShowsTicked(const std::string& title);
+
     // In a chat: taps its input line ("回复"), types `text` and sends it with Return; false (and
     // a failure) when no input line shows.
     bool sayInTheChat(const std::string& text);
+
+    // How many seconds of the last clip the app played reached the speakers (0: none yet).
+    double secondsPlayed() const;
 
     // Waits until the service has logged a line holding `fragment`: its log reaches the test
     // a little after its answer reaches the app. False (and a failure) when it never does.
     bool waitForLogLine(const std::string& fragment);
     // Fails the test when the first row or field of the top screen lies under its navigation
-    // bar.
-    void expectFirstRowBelowTheBar(const std::string& screen);
+    // bar (Person checks it on every screen it reaches; these name the screen in the failure).
+    void expectFirstRowBelowTheBar(const std::string& screen) {
+        person().expectFirstRowBelowTheBar(screen);
+    }
     // Fails the test when `view` (what the screen shows first) lies under the navigation bar.
-    void expectBelowTheBar(const sys::ViewPtr& view, const std::string& what);
+    void expectBelowTheBar(const sys::ViewPtr& view, const std::string& what) {
+        person().expectBelowTheBar(view, what);
+    }
     // The view the screen shows first (the highest row, else the highest text field).
-    sys::ViewPtr firstRowOrField() const;
+    sys::ViewPtr firstRowOrField() const { return person_->firstRowOrField(); }
 
 private:
+    // Where the speakers' clips are written.
+    std::filesystem::path playedClip() const;
+
     std::shared_ptr<sys::ManualClock> clock_;
     std::unique_ptr<JourneyServices> services_;
     std::unique_ptr<Person> person_;

@@ -30,6 +30,9 @@ TEST_F(NewManJourney, SignsUpByPhoneAndArrivesAtHisHome) {
     EXPECT_GE(Person::screenFrame(*photo).y(), Person::screenFrame(*cancel).maxY());
     ASSERT_TRUE(me.tapFirstPicture());
     ASSERT_TRUE(me.waitForScreen("ModifyUserInfoVC"));
+    EXPECT_TRUE(me.waitUntil([&] { return !me.findImage("icon_avatar_add"); }))
+        << "his photo takes the add button's place:\n"
+        << Person::screenDump();
     me.settle();
     ASSERT_TRUE(me.tapFieldBeside("昵称"));
     me.type("阿哲");

@@ -7,19 +7,23 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
+#include "journeys/ScreenReading.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/CollectionViewCell.h"
 #include "platform/uikit/ImageView.h"
+#include "platform/uikit/Keyboard.h"
 #include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/RangeSlider.h"
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/Screen.h"
+#include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Slider.h"
 #include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/TextField.h"
@@ -127,8 +131,9 @@ void visitFrontFirst(const ViewPtr& view, const std::function<bool(const ViewPtr
 // The picture `view` draws itself (a button's image or background, an image view's image).
 std::vector<std::string> picturesOf(const View& view) {
     std::vector<std::string> names;
-    if (const auto* image = dynamic_cast<const sys::ImageView*>(&view); image && image->image()) {
-        names.push_back(image->image()->name());
+    if (const auto* image = dynamic_cast<const sys::ImageView*>(&view)) {
+        // An animating image view draws its current frame.
+        if (const auto shown = image->displayedImage()) names.push_back(shown->name());
     } else if (const auto* button = dynamic_cast<const sys::Button*>(&view)) {
         if (const auto picture = button->currentImage()) names.push_back(picture->name());
         if (const auto ground = button->currentBackgroundImage()) names.push_back(ground->name());
@@ -139,7 +144,8 @@ std::vector<std::string> picturesOf(const View& view) {
 // Pictures made from data (an album's photos, downloaded pictures) have no name.
 bool drawsUnnamedPicture(const View& view) {
     if (const auto* image = dynamic_cast<const sys::ImageView*>(&view)) {
-        return image->image() && image->image()->name().empty();
+        const auto shown = image->displayedImage();
+        return shown && shown->name().empty();
     }
     if (const auto* button = dynamic_cast<const sys::Button*>(&view)) {
         const auto ground = button->currentBackgroundImage();
@@ -178,13 +184,11 @@ std::vector<ViewPtr> inside(const ViewPtr& view, const std::function<bool(const 
     return found;
 }
 
-// What the view draws as text: an empty field draws its placeholder.
-std::string drawnText(const View& view) {
-    if (const auto* field = dynamic_cast<const sys::TextField*>(&view);
-        field && field->text().empty()) {
-        return field->placeholder();
-    }
-    return view.displayText();
+// Whether `view` draws a legible text holding `fragment`.
+bool readsContaining(const ScreenReading& reading, const View& view, const std::string& fragment) {
+    return std::ranges::any_of(reading.textsOf(view), [&](const std::string& text) {
+        return text.find(fragment) != std::string::npos;
+    });
 }
 
 }  // namespace
@@ -192,7 +196,15 @@ std::string drawnText(const View& view) {
 // ---- What the window delivers: the calls the desktop window makes for its events.
 
 void Person::press(Point p) {
-    fingerDown_ = sys::Application::shared().touchDown(p);
+    checkTheScreenReached();
+    // While the app takes no touches (a screen slides in) a finger does nothing: a person waits.
+    auto& app = sys::Application::shared();
+    if (app.isIgnoringInteractionEvents() &&
+        !waitUntil([&] { return !app.isIgnoringInteractionEvents(); }, kLookingWall)) {
+        ADD_FAILURE() << "the app never took touches again on " << topScreenClass() << ":\n"
+                      << screenDump();
+    }
+    fingerDown_ = app.touchDown(p);
     sys::RunLoop::main().runUntilIdle();
 }
 
@@ -209,8 +221,25 @@ void Person::release(Point p) {
 }
 
 void Person::type(const std::string& text) {
+    checkTheScreenReached();
     sys::Application::shared().insertText(text);
     sys::RunLoop::main().runUntilIdle();
+}
+
+bool Person::typeOnTheKeys(const std::string& text) {
+    for (const char character : text) {
+        const std::string wanted(1, character);
+        std::optional<sys::Keyboard::Key> found;
+        for (const auto& key : sys::Keyboard::sharedInstance().keys()) {
+            if (key.kind == sys::Keyboard::Key::Kind::Character && key.text == wanted) found = key;
+        }
+        if (!found) {
+            ADD_FAILURE() << "no key \"" << wanted << "\" on the keyboard";
+            return false;
+        }
+        tapAt(found->frame.center());
+    }
+    return true;
 }
 
 void Person::pressBackspace() {
@@ -280,9 +309,7 @@ std::vector<ViewPtr> Person::findAll(const std::function<bool(const View&)>& mat
             window,
             [&](const ViewPtr& v) {
                 if (!matches(*v)) return false;
-                if (reach == Reach::Touch ? !reachable(*v) : visibleRect(*v).isEmpty()) {
-                    return false;
-                }
+                if (reach == Reach::Touch && !reachable(*v)) return false;
                 found.push_back(v);
                 return firstOnly;
             },
@@ -298,14 +325,13 @@ ViewPtr Person::find(const std::function<bool(const View&)>& matches, Reach reac
 }
 
 ViewPtr Person::findText(const std::string& text) const {
-    return find([&](const View& v) { return drawnText(v) == text; });
+    const ScreenReading reading;
+    return find([&](const View& v) { return reading.reads(v, text); });
 }
 
 ViewPtr Person::findTextContaining(const std::string& fragment) const {
-    return find([&](const View& v) {
-        const std::string drawn = drawnText(v);
-        return !drawn.empty() && drawn.find(fragment) != std::string::npos;
-    });
+    const ScreenReading reading;
+    return find([&](const View& v) { return readsContaining(reading, v, fragment); });
 }
 
 ViewPtr Person::findImage(const std::string& imageName) const {
@@ -315,8 +341,9 @@ ViewPtr Person::findImage(const std::string& imageName) const {
 std::vector<ViewPtr> Person::visibleRows(Reach reach) const {
     std::vector<ViewPtr> rows = findAll(
         [](const View& v) {
-            return dynamic_cast<const sys::TableViewCell*>(&v) ||
-                   dynamic_cast<const sys::CollectionViewCell*>(&v);
+            return (dynamic_cast<const sys::TableViewCell*>(&v) ||
+                    dynamic_cast<const sys::CollectionViewCell*>(&v)) &&
+                   !visibleRect(v).isEmpty();
         },
         reach, false);
     // Reading order: top to bottom, then left to right.
@@ -391,8 +418,9 @@ ViewPtr Person::textBeside(const std::string& caption, const std::string& text) 
     if (!label) return nullptr;
     const Rect at = screenFrame(*label);
     ViewPtr nearest;
+    const ScreenReading reading;
     for (const auto& v :
-         findAll([&](const View& v) { return drawnText(v) == text; }, Reach::Touch, false)) {
+         findAll([&](const View& v) { return reading.reads(v, text); }, Reach::Touch, false)) {
         const Rect found = screenFrame(*v);
         const bool sameLine = found.y() < at.maxY() && at.y() < found.maxY();
         if (!sameLine || found.x() < at.maxX() - 1) continue;
@@ -424,26 +452,51 @@ Point Person::thumbCentre(const sys::Slider& slider) {
 }
 
 std::vector<std::string> Person::textsIn(const ViewPtr& view) const {
+    return textsIn(view, ScreenReading());
+}
+
+std::vector<std::string> Person::textsIn(const ViewPtr& view, const ScreenReading& reading) {
     std::vector<std::string> texts;
-    for (const auto& v : inside(view, [](const View& v) {
-             return !drawnText(v).empty() && !visibleRect(v).isEmpty();
-         })) {
-        texts.push_back(drawnText(*v));
+    for (const auto& v : inside(view, [&](const View& v) { return !reading.textsOf(v).empty(); })) {
+        for (const auto& text : reading.textsOf(*v)) texts.push_back(text);
+    }
+    return texts;
+}
+
+std::vector<std::string> Person::textsInReadingOrder(const ViewPtr& view) const {
+    const ScreenReading reading;
+    auto shown = inside(view, [&](const View& v) { return !reading.textsOf(v).empty(); });
+    std::ranges::stable_sort(shown, {}, [](const ViewPtr& v) { return screenFrame(*v).y(); });
+    std::vector<std::string> texts;
+    // A line: the texts that start above where its first one ends, from the left.
+    for (auto line = shown.begin(); line != shown.end();) {
+        const double bottom = screenFrame(**line).maxY();
+        const auto end = std::find_if(
+            line, shown.end(), [&](const ViewPtr& v) { return screenFrame(*v).y() >= bottom; });
+        std::stable_sort(line, end, [](const ViewPtr& a, const ViewPtr& b) {
+            return screenFrame(*a).x() < screenFrame(*b).x();
+        });
+        for (auto it = line; it != end; ++it) {
+            for (const auto& text : reading.textsOf(**it)) texts.push_back(text);
+        }
+        line = end;
     }
     return texts;
 }
 
 ViewPtr Person::rowShowing(const std::string& text) const {
+    const ScreenReading reading;
     for (const auto& row : visibleRows()) {
-        const auto texts = textsIn(row);
+        const auto texts = textsIn(row, reading);
         if (std::ranges::find(texts, text) != texts.end()) return row;
     }
     return nullptr;
 }
 
 ViewPtr Person::findTextIn(const ViewPtr& view, const std::string& text) const {
+    const ScreenReading reading;
     const auto found =
-        inside(view, [&](const View& v) { return drawnText(v) == text && reachable(v); });
+        inside(view, [&](const View& v) { return reading.reads(v, text) && reachable(v); });
     return found.empty() ? nullptr : found.front();
 }
 
@@ -459,30 +512,44 @@ int Person::picturesIn(const ViewPtr& view, const std::string& imageName) const 
                             }).size());
 }
 
+std::vector<ViewPtr> Person::photosIn(const ViewPtr& view) const {
+    auto photos = inside(view, [](const View& v) {
+        const Rect at = screenFrame(v);
+        return (!picturesOf(v).empty() || drawsUnnamedPicture(v)) && at.width() >= kPictureSide &&
+               at.height() >= kPictureSide && !visibleRect(v).isEmpty();
+    });
+    std::ranges::stable_sort(photos, [](const ViewPtr& a, const ViewPtr& b) {
+        const Rect ra = screenFrame(*a);
+        const Rect rb = screenFrame(*b);
+        return ra.y() != rb.y() ? ra.y() < rb.y() : ra.x() < rb.x();
+    });
+    return photos;
+}
+
 std::vector<std::string> Person::textsShown() const {
+    const ScreenReading reading;
     std::vector<std::string> texts;
     for (const auto& view :
-         findAll([](const View& v) { return !drawnText(v).empty(); }, Reach::Sight, false)) {
-        texts.push_back(drawnText(*view));
+         findAll([&](const View& v) { return !reading.textsOf(v).empty(); }, Reach::Sight, false)) {
+        for (const auto& text : reading.textsOf(*view)) texts.push_back(text);
     }
     return texts;
 }
 
 ViewPtr Person::highestShownContaining(const std::string& fragment) const {
+    const ScreenReading reading;
     ViewPtr highest;
-    for (const auto& view : findAll(
-             [&](const View& v) {
-                 const std::string drawn = drawnText(v);
-                 return !drawn.empty() && drawn.find(fragment) != std::string::npos;
-             },
-             Reach::Sight, false)) {
+    for (const auto& view :
+         findAll([&](const View& v) { return readsContaining(reading, v, fragment); }, Reach::Sight,
+                 false)) {
         if (!highest || screenFrame(*view).y() < screenFrame(*highest).y()) highest = view;
     }
     return highest;
 }
 
 bool Person::shows(const std::string& text) const {
-    return find([&](const View& v) { return drawnText(v) == text; }, Reach::Sight) != nullptr;
+    const ScreenReading reading;
+    return find([&](const View& v) { return reading.reads(v, text); }, Reach::Sight) != nullptr;
 }
 
 // ---- Tapping what was found.
@@ -602,24 +669,36 @@ bool Person::tapFirstRow() {
 }
 
 bool Person::tap(const ViewPtr& view) {
-    return tapFound(view && reachable(*view) ? view : nullptr, "the view asked for");
+    return tapFound(lookFor([&] { return view && reachable(*view) ? view : nullptr; }),
+                    "the view asked for");
+}
+
+ViewPtr Person::wayBack() const {
+    if (auto arrow = findImage("back_black")) return arrow;
+    const auto screen = topScreen();
+    const auto stack = screen ? screen->navigationController() : nullptr;
+    if (!stack || stack->isNavigationBarHidden()) return ViewPtr{};
+    // The bar's leftmost button.
+    ViewPtr left;
+    for (const auto& button : stack->navigationBar()->findAll<sys::Button>()) {
+        if (!reachable(*button)) continue;
+        if (!left || screenFrame(*button).x() < screenFrame(*left).x()) left = button;
+    }
+    return left;
 }
 
 bool Person::tapBack() {
-    const auto back = lookFor([&] {
-        if (auto arrow = findImage("back_black")) return arrow;
-        const auto screen = topScreen();
-        const auto stack = screen ? screen->navigationController() : nullptr;
-        if (!stack || stack->isNavigationBarHidden()) return ViewPtr{};
-        // The bar's leftmost button.
-        ViewPtr left;
-        for (const auto& button : stack->navigationBar()->findAll<sys::Button>()) {
-            if (!reachable(*button)) continue;
-            if (!left || screenFrame(*button).x() < screenFrame(*left).x()) left = button;
-        }
-        return left;
-    });
-    return tapFound(back, "a way back");
+    return tapFound(lookFor([&] { return wayBack(); }), "a way back");
+}
+
+bool Person::tapBackFromTheEdge() {
+    const auto back = lookFor([&] { return wayBack(); });
+    const double barBottom = navigationBarBottom();
+    if (!back || barBottom == 0 || screenFrame(*back).y() >= barBottom) {
+        return tapFound(nullptr, "a way back in the navigation bar");
+    }
+    tapAt({kThumbFromTheEdge, barBottom - sys::NavigationBar::kHeight / 2});
+    return true;
 }
 
 bool Person::holdText(const std::string& text, double seconds) {
@@ -667,6 +746,66 @@ double Person::navigationBarBottom() const {
     const auto& bar = stack->navigationBar();
     if (!bar || !bar->isVisibleInHierarchy() || !bar->window()) return 0;
     return screenFrame(*bar).maxY();
+}
+
+ViewPtr Person::firstRowOrField() const {
+    const auto screen = topScreen();
+    if (!screen || !screen->isViewLoaded()) return nullptr;
+    const auto root = screen->view();
+    for (const auto& row : visibleRows(Reach::Sight)) {
+        if (row->isDescendantOf(root.get())) return row;
+    }
+    ViewPtr first;
+    for (const auto& field : root->findAll<sys::TextField>()) {
+        if (!field->isVisibleInHierarchy()) continue;
+        if (!first || screenFrame(*field).y() < screenFrame(*first).y()) first = field;
+    }
+    return first;
+}
+
+void Person::expectBelowTheBar(const ViewPtr& view, const std::string& what) const {
+    ASSERT_TRUE(view) << what << " does not show:\n" << screenDump();
+    const double bar = navigationBarBottom();
+    const double top = screenFrame(*view).y();
+    EXPECT_GE(top + 0.5, bar) << what << " (" << view->className() << ") starts at y " << top
+                              << ", under the navigation bar ending at " << bar << " on "
+                              << topScreenClass() << ":\n"
+                              << screenDump();
+}
+
+namespace {
+
+// Whether the list holding `view` (if any) rests at its top, as a screen first shows it.
+bool listRestsAtItsTop(const View& view) {
+    for (auto above = view.superview(); above; above = above->superview()) {
+        if (const auto* list = dynamic_cast<const sys::ScrollView*>(above.get())) {
+            return !list->isDragging() && !list->isDecelerating() &&
+                   list->contentOffset().y <= -list->contentInset().top + 0.5;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void Person::expectFirstRowBelowTheBar(const std::string& screen) const {
+    const auto first = firstRowOrField();
+    ASSERT_TRUE(first) << screen << " shows no row or field:\n" << screenDump();
+    expectBelowTheBar(first, screen + ": its first row or field");
+}
+
+void Person::checkTheScreenReached() {
+    const auto screen = screenToCheck_.lock();
+    if (!screen) return;
+    if (screen != topScreen()) {
+        screenToCheck_.reset();
+        return;
+    }
+    const auto first = firstRowOrField();
+    if (!first) return;
+    screenToCheck_.reset();
+    if (listRestsAtItsTop(*first))
+        expectBelowTheBar(first, screen->className() + "'s first row or field");
 }
 
 Rect Person::screenFrame(const View& view) {
@@ -728,7 +867,11 @@ int Person::pixelsOfColour(Rect screenRect, sys::Color colour) {
 
 std::string Person::screenDump() {
     const auto window = sys::Application::shared().keyWindow();
-    return window ? window->dumpTree() : std::string("(no key window)");
+    std::string dump = window ? window->dumpTree() : std::string("(no key window)");
+    dump += "What a person reads there, back to front:";
+    const ScreenReading reading;
+    for (const std::string& text : reading.all()) dump += "\n  \"" + text + "\"";
+    return dump + "\n";
 }
 
 // ---- Time.
@@ -737,14 +880,21 @@ void Person::wait(double seconds) {
     for (double passed = 0; passed < seconds - 1e-9; passed += kStep) {
         clock_.advance(std::min(kStep, seconds - passed));
         sys::RunLoop::main().runUntilIdle();
+        noteWatched();
     }
+}
+
+void Person::noteWatched() {
+    for (auto& [text, seen] : watched_) seen = seen || shows(text);
 }
 
 bool Person::waitUntil(const std::function<bool()>& done, double wallSeconds) {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + duration<double>(wallSeconds);
     while (steady_clock::now() < deadline) {
-        if (sys::RunLoop::main().runUntil(done, 0.02)) return true;
+        const bool finished = sys::RunLoop::main().runUntil(done, 0.02);
+        noteWatched();
+        if (finished) return true;
         clock_.advance(kStep);
     }
     return done();
@@ -771,7 +921,11 @@ bool Person::waitForTextContaining(const std::string& fragment, double wallSecon
 }
 
 bool Person::waitForScreen(const std::string& className, double wallSeconds) {
-    if (waitUntil([&] { return topScreenClass() == className; }, wallSeconds)) return true;
+    if (waitUntil([&] { return topScreenClass() == className; }, wallSeconds)) {
+        screenToCheck_ = topScreen();
+        checkTheScreenReached();
+        return true;
+    }
     ADD_FAILURE() << className << " never came; on top: " << topScreenClass() << "\n"
                   << screenDump();
     return false;

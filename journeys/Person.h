@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,10 +19,14 @@ class Window;
 
 namespace journeys {
 
+class ScreenReading;
+
 // A person at the desktop window: acts only through the events the window hands the
 // application (a finger's press, move and release at a screen point, typed text, Backspace
 // and Return, going to the background), finds what to touch by what is drawn (a text, a
-// picture, the first row of a list) and reads outcomes from the screen's views.
+// picture, the first row of a list) and reads outcomes from the screen. Texts are read as the
+// renderer draws them (ScreenReading): a title cut with "…", clipped by its list or the
+// screen, or under something drawn above it does not show in full.
 //
 // Time: the clock is manual; waiting moves it on a little at a time while the run loop takes
 // the network's and the IM server's answers, up to a wall-time cap. A step that cannot be
@@ -31,11 +36,15 @@ class Person {
 public:
     explicit Person(sys::ManualClock& clock) : clock_(clock) {}
 
-    // ---- What the window delivers.
+    // ---- What the window delivers. A press waits while the app takes no touches (a screen
+    // sliding in), as a person does.
     void press(sys::Point screenPoint);
     void move(sys::Point screenPoint);
     void release(sys::Point screenPoint);
     void type(const std::string& text);
+    // Types `text` (ASCII) by tapping the on-screen keyboard's keys; false (and a failure) when
+    // a character has no key on the keys shown.
+    bool typeOnTheKeys(const std::string& text);
     void pressBackspace();
     void pressReturn();
     void goToBackground();
@@ -52,15 +61,16 @@ public:
     // Down at a point, held for `seconds` of the clock, then up.
     void holdAt(sys::Point screenPoint, double seconds);
 
-    // ---- Finding what is drawn. "Reachable": on screen, not covered (a touch at its centre
-    // lands on it, in it or on its container).
+    // ---- Finding what is drawn. Texts are found where they are legible (ScreenReading);
+    // "reachable": besides, a touch at its centre lands on it, in it or on its container.
     // The frontmost reachable view whose drawn text is `text`; null when none.
     sys::ViewPtr findText(const std::string& text) const;
     // The frontmost reachable view whose drawn text holds `fragment`; null when none.
     sys::ViewPtr findTextContaining(const std::string& fragment) const;
     // The frontmost reachable view drawing the picture `imageName`; null when none.
     sys::ViewPtr findImage(const std::string& imageName) const;
-    // Touch: what a finger reaches; Sight: what shows anywhere on screen, covered or not.
+    // Touch: what a finger reaches; Sight: what shows on screen (a text legible, a row on
+    // screen), whether a finger could reach it or not (under a dimmed veil).
     enum class Reach { Touch, Sight };
     // The rows and cells of the lists on screen, in reading order (top to bottom, then left to
     // right).
@@ -81,8 +91,10 @@ public:
     sys::ViewPtr sliderBeside(const std::string& label) const;
     // Where the thumb of `slider` shows, in screen points (where a finger grabs it).
     static sys::Point thumbCentre(const sys::Slider& slider);
-    // The texts `view` and its subviews draw, front first.
+    // The legible texts `view` and its subviews draw, front first.
     std::vector<std::string> textsIn(const sys::ViewPtr& view) const;
+    // The same in reading order: line by line from the top, each line from the left.
+    std::vector<std::string> textsInReadingOrder(const sys::ViewPtr& view) const;
     // The first row on screen (reading order) that shows `text`; null when none.
     sys::ViewPtr rowShowing(const std::string& text) const;
     // The reachable view inside `view` whose drawn text is `text`; null when none.
@@ -95,11 +107,13 @@ public:
     sys::ViewPtr findImageIn(const sys::ViewPtr& view, const std::string& imageName) const;
     // How many times `view` and its subviews show the picture `imageName`.
     int picturesIn(const sys::ViewPtr& view, const std::string& imageName) const;
-    // Every drawn text on screen, front first (for reading outcomes).
+    // The photo-sized pictures `view` and its subviews show, in reading order.
+    std::vector<sys::ViewPtr> photosIn(const sys::ViewPtr& view) const;
+    // Every legible text on screen, front first (for reading outcomes).
     std::vector<std::string> textsShown() const;
-    // The highest view on screen (covered or not) whose drawn text holds `fragment`.
+    // The highest view on screen (reachable or not) whose legible text holds `fragment`.
     sys::ViewPtr highestShownContaining(const std::string& fragment) const;
-    // Whether `text` is drawn somewhere on screen (covered or not).
+    // Whether `text` is legible somewhere on screen (reachable or not).
     bool shows(const std::string& text) const;
 
     // Taps what shows `text` / the picture / the row, once it shows (waiting for it as for the
@@ -128,6 +142,11 @@ public:
     // Holds a finger on the view showing `text` for `seconds`.
     // The way back: the back button of the navigation bar or the screen's own back arrow.
     bool tapBack();
+    // Where a thumb reaches for the way back: 22 points from the screen's left edge at the
+    // middle of the navigation bar, beside the arrow however small its picture; once the way
+    // back shows in the bar.
+    static constexpr double kThumbFromTheEdge = 22;
+    bool tapBackFromTheEdge();
     bool holdText(const std::string& text, double seconds);
     bool holdImage(const std::string& imageName, double seconds);
 
@@ -138,6 +157,13 @@ public:
     std::string topScreenClass() const;
     // The bottom edge of the navigation bar over the top screen in screen points (0: none shows).
     double navigationBarBottom() const;
+    // The view the top screen shows first (its highest row, else its highest text field).
+    sys::ViewPtr firstRowOrField() const;
+    // Fails the test when `view` lies under the navigation bar; `what` names it.
+    void expectBelowTheBar(const sys::ViewPtr& view, const std::string& what) const;
+    // Fails the test when the top screen's first row or field lies under its navigation bar
+    // while its list rests at its top (a list scrolled on shows rows under the bar).
+    void expectFirstRowBelowTheBar(const std::string& screen) const;
     // Where `view` is on screen, in screen points.
     static sys::Rect screenFrame(const sys::View& view);
     // How many colours the screen's pixels show in `screenRect` (1: a plain patch).
@@ -149,7 +175,7 @@ public:
     // environment's DRAPOLIX_JOURNEY_SHOTS names, to look at the screens a journey passes;
     // nothing when unset.
     static void keepScreen(const std::string& name);
-    // The key window's views, one per line (for failure messages).
+    // The key window's views, one per line, then what a person reads (for failure messages).
     static std::string screenDump();
 
     // ---- Time.
@@ -160,9 +186,19 @@ public:
     // Runs until `done` holds, moving the clock on as real time passes; false after
     // `wallSeconds`.
     bool waitUntil(const std::function<bool()>& done, double wallSeconds = 30);
+    // From now on, notes at every step of the clock whether `text` shows: for what comes and
+    // goes by itself while the person deals with something else.
+    void watchFor(const std::string& text) { watched_.emplace(text, false); }
+    // Whether `text` has shown at a step of the clock since `watchFor(text)`.
+    bool sawWatched(const std::string& text) const {
+        const auto found = watched_.find(text);
+        return found != watched_.end() && found->second;
+    }
     // Waits until `text` shows; false (and a failure naming `text`) when it never does.
     bool waitForText(const std::string& text, double wallSeconds = 30);
     bool waitForTextContaining(const std::string& fragment, double wallSeconds = 30);
+    // Every screen reached so shows its first row or field below its navigation bar: checked
+    // once the screen shows one (at once, or before the person next acts on it).
     bool waitForScreen(const std::string& className, double wallSeconds = 30);
 
 private:
@@ -173,6 +209,7 @@ private:
                                bool mayOverlap) const;
     // The photo-sized pictures on screen a finger reaches.
     std::vector<sys::ViewPtr> reachablePictures() const;
+    static std::vector<std::string> textsIn(const sys::ViewPtr& view, const ScreenReading& reading);
     sys::ViewPtr find(const std::function<bool(const sys::View&)>& matches,
                       Reach reach = Reach::Touch) const;
     // Front first; with `firstOnly` it stops at the first.
@@ -180,12 +217,22 @@ private:
                                       Reach reach, bool firstOnly) const;
     bool tapFound(const sys::ViewPtr& view, const std::string& what);
     sys::ViewPtr lookFor(const std::function<sys::ViewPtr()>& look);
+    // The back arrow or the navigation bar's leftmost button; null when neither shows.
+    sys::ViewPtr wayBack() const;
     // With the finger down at `from`: moves it in `steps` even steps to `to`, `stepSeconds` of
     // the clock apart.
     void moveInSteps(sys::Point from, sys::Point to, int steps, double stepSeconds);
+    // The bar check of the screen reached last, once it shows a row or field at rest.
+    void checkTheScreenReached();
+
+    // Notes which watched texts show now.
+    void noteWatched();
 
     sys::ManualClock& clock_;
     bool fingerDown_ = false;
+    std::map<std::string, bool> watched_;
+    // The screen reached by waitForScreen whose first row is not checked yet.
+    std::weak_ptr<sys::ViewController> screenToCheck_;
 };
 
 }  // namespace journeys

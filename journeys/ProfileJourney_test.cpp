@@ -38,12 +38,12 @@ TEST_F(ProfileJourney, AManOpensAGoddessesProfileFromHerAvatarAndChatsFromIt) {
     EXPECT_TRUE(me.shows("分享她的主页"));
     EXPECT_TRUE(me.shows("私人订制"));
 
-    // Further down: her advice count, her family row (her one fan, 23 men advised).
+    // Further down: her advice count and her family row, both her one fan.
     me.drag({160, 450}, {160, 330}, 30);
     me.settle();
     Person::keepScreen("goddess-profile-family");
-    ASSERT_TRUE(me.waitForText("23人")) << "the family row counts the men she advised";
-    EXPECT_TRUE(me.shows("城市：成都\n职业：服装买手\n星座：金牛\n已为23人提供穿衣建议"));
+    ASSERT_TRUE(me.waitForText("1人")) << "the family row counts the avatars it shows";
+    EXPECT_TRUE(me.shows("城市：成都\n职业：服装买手\n星座：金牛\n已为1人提供穿衣建议"));
 
     // Her shows two by two: their likes, and one said by voice.
     me.drag({160, 450}, {160, 60}, 12);
@@ -54,7 +54,14 @@ TEST_F(ProfileJourney, AManOpensAGoddessesProfileFromHerAvatarAndChatsFromIt) {
         return Person::distinctColours({15, 250, 100, 100}) > 2;
     })) << "the show's photo";
     Person::keepScreen("goddess-profile-shows");
+    // He plays it: the waves on its button move while her voice plays, and it is heard.
     ASSERT_TRUE(me.tapImage("circle_black.png"));
+    EXPECT_TRUE(me.waitUntil([&] {
+        return me.findImage("volume_white_0000") || me.findImage("volume_white_0001") ||
+               me.findImage("volume_white_0002");
+    })) << "the waves never moved:\n"
+        << Person::screenDump();
+    EXPECT_TRUE(me.waitUntil([&] { return secondsPlayed() > 0.5; })) << "her voice was played";
     me.settle();
     const int likedBefore = me.picturesIn(me.topScreen()->view(), "icon_fav_white_h");
     ASSERT_TRUE(me.tapImage("icon_fav_white"));
@@ -93,6 +100,8 @@ TEST_F(ProfileJourney, AGoddessEditsHerProfile) {
     // The editor shows her level and her fields; a new hobby is saved at once.
     ASSERT_TRUE(me.waitForScreen("GoddessInfoModificationVC"));
     ASSERT_TRUE(me.waitForText("Lv.4"));
+    EXPECT_TRUE(me.shows("再为49人提供穿衣建议即可升到Lv.5")) << "her progress to the next level";
+    EXPECT_TRUE(me.shows("Lv.5"));
     me.settle();
     Person::keepScreen("goddess-editor");
     ASSERT_TRUE(me.tapText("爱好"));

@@ -1,12 +1,14 @@
 // A man earns the day's points with the coin animation, shares the promoted page from the share
 // panel, invites a friend, and pays red packets to a goddess by WeChat and by Alipay in the
-// kits' demo, each shown as paid only once the service has confirmed its order, then one from
-// his balance with a message of his own and a double tap on pay, which sends it once. A goddess
-// opens the red packet a man sends her and reaches the page about her points from its detail.
+// kits' demo, each shown as paid only once the service has confirmed its order (a payment he
+// cancels in the kit puts none into the chat), then one from his balance with a message of his
+// own and a double tap on pay, which sends it once. A goddess opens the red packet a man sends
+// her and reaches the page about her points from its detail.
 #include "account/UserInfo.h"
 #include "chat/ChatSendHelper.h"
 #include "chat/LianxuPushManger.h"
 #include "chat/MessageExt.h"
+#include "homes/HomeOfMensVC.h"
 #include "journeys/JourneyTest.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/XmppTransport.h"
@@ -93,10 +95,9 @@ protected:
         return window ? person().picturesIn(window, imageName) : 0;
     }
 
-    // From the chat's more panel: the amount, then the payment method, then the kit's own
-    // confirmation. Back in the chat, the red packet shows only once the service has been
-    // asked for its order.
-    void payRedPacket(const std::string& method, int packetsBefore) {
+    // From the chat's more panel: the amount, then the payment method, until the kit's own
+    // confirmation asks.
+    void startRedPacket(const std::string& method) {
         Person& me = person();
         ASSERT_TRUE(me.tapImage("chatBar_more"));
         me.settle();
@@ -111,12 +112,54 @@ protected:
         ASSERT_TRUE(me.tapText(method));
         ASSERT_TRUE(me.tapText("立即支付"));
         ASSERT_TRUE(me.waitForText("确认支付这笔订单？")) << "the kit asks before it pays";
+    }
+
+    // He confirms in the kit. Back in the chat, the red packet shows only once the service has
+    // been asked for its order.
+    void payRedPacket(const std::string& method, int packetsBefore) {
+        Person& me = person();
+        startRedPacket(method);
+        ASSERT_FALSE(HasFatalFailure());
         const std::size_t checksBefore = orderChecks();
         ASSERT_TRUE(me.tapText("确认"));
         ASSERT_TRUE(me.waitForScreen("SmsListVC"));
         ASSERT_TRUE(me.waitUntil([&] { return countShown("查看红包") > packetsBefore; }));
         EXPECT_GT(orderChecks(), checksBefore) << "the service confirmed the order first";
         me.settle();
+    }
+
+    // He cancels in the kit: the payment failed, the order the service made stays unpaid, and
+    // back in the chat no red packet has come.
+    void cancelRedPacket(const std::string& method, int packetsBefore) {
+        Person& me = person();
+        startRedPacket(method);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(me.tapText("取消"));
+        ASSERT_TRUE(me.waitForText("支付失败"));
+        me.settle();
+        ASSERT_TRUE(me.tapText("确定"));
+        me.settle();
+        const auto ordered = lastLoggedOrder();
+        ASSERT_FALSE(ordered.empty());
+        EXPECT_EQ(services().log().find("red packet " + ordered + " paid"), std::string::npos)
+            << "the service never heard of a payment";
+        ASSERT_TRUE(me.tapBack());
+        ASSERT_TRUE(me.waitForText("塞钱进红包"));
+        me.settle();
+        ASSERT_TRUE(me.tapBack());
+        ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+        me.settle();
+        EXPECT_EQ(countShown("查看红包"), packetsBefore);
+    }
+
+    // The order id of the latest red packet ordered by WeChat or Alipay, as the service logged it.
+    std::string lastLoggedOrder() {
+        const std::string log = services().log();
+        const std::string said = "ordered red packet ";
+        const std::size_t at = log.rfind(said);
+        if (at == std::string::npos) return {};
+        const std::size_t start = at + said.size();
+        return log.substr(start, log.find(' ', start) - start);
     }
 
     // The amount screen as he types: the amount shows large once entered, the default wish
@@ -156,17 +199,21 @@ protected:
         const auto pay = me.findText("立即支付");
         ASSERT_TRUE(pay);
         const sys::Point onPay = Person::screenFrame(*pay).center();
-        // A hurried double tap: the second comes a tenth of a second later, when on a quick
-        // network the first payment has been answered.
+        // A hurried double tap whose second touch comes once the service has taken the first
+        // payment, as on a quick network.
         me.tapAt(onPay);
-        me.waitUntil([] { return false; }, 0.1);
+        ASSERT_TRUE(me.waitUntil([&] { return logLines("paid red packet RP") > paymentsBefore; }));
         me.tapAt(onPay);
         ASSERT_TRUE(me.waitForScreen("SmsListVC"));
-        // The packet shows his message; the older packets carry others.
-        ASSERT_TRUE(me.waitUntil([&] { return countShown(message) > 0; }));
+        // The packet shows the start of his message (the card cuts it); the older packets carry
+        // others.
+        const std::string start = "谢谢你这几天";
+        ASSERT_TRUE(me.waitUntil([&] { return countShownStartingWith(start) > 0; }))
+            << "his red packet never showed:\n"
+            << Person::screenDump();
         ASSERT_TRUE(waitForLogLine("/callback/pay/send_success"));
         me.wait(3);  // what a second packet would need to show
-        EXPECT_EQ(countShown(message), 1) << "one red packet in the chat";
+        EXPECT_EQ(countShownStartingWith(start), 1) << "one red packet in the chat";
         EXPECT_EQ(logLines("paid red packet RP"), paymentsBefore + 1) << "one payment";
         Person::keepScreen("red-packet-once");
     }
@@ -188,6 +235,12 @@ protected:
         for (const auto& shown : person().textsShown()) count += shown == text ? 1 : 0;
         return count;
     }
+
+    int countShownStartingWith(const std::string& start) {
+        int count = 0;
+        for (const auto& shown : person().textsShown()) count += shown.starts_with(start) ? 1 : 0;
+        return count;
+    }
 };
 
 TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipay) {
@@ -202,8 +255,17 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     EXPECT_EQ(picturesOnScreen("icon_award_bags"), 1);
     EXPECT_TRUE(me.shows("每日登录奖励")) << "the award's title on the bag";
     ASSERT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }));
-    ASSERT_TRUE(me.waitForText("打开推送，女神搭配师回复你时第一时间知道！"));
-    ASSERT_TRUE(me.tapText("取消"));
+    // The home's first-time tip came with the home; the invitation to notifications and the
+    // promotion wait behind it, then come one at a time in the order they fall due.
+    ASSERT_TRUE(me.tapImage(HomeOfMensVC::kIntroImage));
+    const std::string invitation = "打开推送，女神搭配师回复你时第一时间知道！";
+    ASSERT_TRUE(me.waitUntil([&] {
+        return me.shows(invitation) || me.findImage("btn_close_blue") != nullptr;
+    })) << Person::screenDump();
+    const bool invitedFirst = me.shows(invitation);
+    if (invitedFirst) {
+        ASSERT_TRUE(me.tapText("取消"));
+    }
 
     // The promotion drops in; its picture opens the promoted page, which he shares from the
     // share panel to his WeChat friends.
@@ -211,9 +273,12 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     me.settle();
     ASSERT_TRUE(me.tapFirstPicture());
     ASSERT_TRUE(me.waitForScreen("QYWebShareVC"));
+    if (!invitedFirst) {
+        ASSERT_TRUE(me.waitForText(invitation));
+        ASSERT_TRUE(me.tapText("取消"));
+    }
     ASSERT_TRUE(me.waitForText("分享给好友"));
     me.settle();
-    putAwayTheFirstTimeTip();
     ASSERT_TRUE(me.tapText("分享给好友"));
     me.settle();
     ASSERT_TRUE(me.tapText("微信好友"));
@@ -241,12 +306,20 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     // A goddess to pay: he summons with a clothing label and picks the first who answers.
     summonWithLabelAndPickTheFirstGoddess("T恤");
     ASSERT_FALSE(HasFatalFailure());
+    // Her greeting tells the app which version she has, and so whether she takes red packets:
+    // he pays once it shows.
+    ASSERT_TRUE(me.waitForTextContaining("你好，我是"));
+    me.settle();
 
     payRedPacket("微信支付", 0);
     if (HasFatalFailure()) return;
     payRedPacket("支付宝支付", 1);
     if (HasFatalFailure()) return;
-    waitForLogLine("paid red packet RP");
+    // The kits told the service of each payment before the app heard of it.
+    EXPECT_TRUE(waitForLogLine("paid by WeChat"));
+    EXPECT_TRUE(waitForLogLine("paid by Alipay"));
+    cancelRedPacket("微信支付", 2);
+    if (HasFatalFailure()) return;
     payRedPacketFromTheBalanceWithADoubleTap();
 }
 

@@ -27,38 +27,43 @@ protected:
     }
 
     // Ticks goods of the catalogue's grid, scrolling on, until `count` are ticked; their
-    // titles in the order ticked.
+    // titles in the order ticked. Each tick shows green and in the bar's count before the next.
     std::vector<std::string> tickGoods(std::size_t count) {
         Person& me = person();
         std::vector<std::string> ticked;
-        // A goods on screen not ticked yet, with its title.
-        const auto nextUnticked = [&]() -> std::pair<sys::ViewPtr, std::string> {
+        // A goods on screen whose title and tick show and that is not ticked yet.
+        const auto nextUnticked = [&]() -> std::string {
             for (const auto& row : me.visibleRows()) {
-                const auto texts = me.textsIn(row);
-                if (texts.empty() || !me.findTextIn(row, "✓")) continue;
-                if (std::ranges::find(ticked, texts.back()) == ticked.end())
-                    return {row, texts.back()};
+                if (!me.findTextIn(row, "✓")) continue;
+                const auto title = titleOf(row);
+                if (!title.empty() && std::ranges::find(ticked, title) == ticked.end())
+                    return title;
             }
-            return {nullptr, ""};
+            return {};
         };
-        int taps = 0;
-        for (int scrolls = 0; ticked.size() < count && scrolls < 12 && taps < 30;) {
-            const auto [row, title] = nextUnticked();
-            if (row) {
-                ++taps;
-                if (!me.tapTextIn(row, "✓")) break;
-                // The bar counts a tick that took; one that did not is tried again.
+        for (int scrolls = 0; ticked.size() < count && scrolls < 12;) {
+            if (const std::string title = nextUnticked(); !title.empty()) {
+                if (!tickTheGoods(title)) break;
                 const std::string counted = std::to_string(ticked.size() + 1);
-                if (me.waitUntil([&] { return me.shows(counted); }, 5)) ticked.push_back(title);
+                if (!me.waitForText(counted)) break;
+                ticked.push_back(title);
                 continue;
             }
             // The grid loads its next page as it nears the end.
             me.drag({160, 420}, {160, 180});
             me.settle();
             ++scrolls;
-            me.waitUntil([&] { return nextUnticked().first != nullptr; }, 15);
+            me.waitUntil([&] { return !nextUnticked().empty(); }, 15);
         }
         return ticked;
+    }
+
+    // A goods cell's title: the text that is not its price, its points or its tick.
+    std::string titleOf(const sys::ViewPtr& row) {
+        for (const auto& text : person().textsIn(row)) {
+            if (text != "✓" && !text.starts_with("￥") && !text.starts_with("积分")) return text;
+        }
+        return {};
     }
 };
 

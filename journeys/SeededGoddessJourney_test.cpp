@@ -1,6 +1,8 @@
-// A goddess the service knows switches auto-grab on, opens the chat of a summons she won,
-// reads her system notices and opens one of her fan groups.
+// A goddess the service knows switches auto-grab on, opens the chat of a summons she won and
+// writes to the man, reads her system notices and opens one of her fan groups.
 #include <gmock/gmock.h>
+
+#include <algorithm>
 
 #include "journeys/JourneyTest.h"
 
@@ -36,9 +38,15 @@ TEST_F(SeededGoddessJourney, GrabsASummonsChatsAndReadsHerMessages) {
     ASSERT_TRUE(me.tapFirstRow());
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));
     me.settle();
-    // The chat's strip says what he asked for, below the bar.
+    // The chat's strip says what he asked for, below the bar; she writes to him.
     ASSERT_TRUE(me.waitForText("需求：运动鞋"));
     expectBelowTheBar(me.findText("需求：运动鞋"), "the chat's demand strip");
+    ASSERT_TRUE(sayInTheChat("你好，我来帮你挑运动鞋"));
+    ASSERT_TRUE(me.waitUntil([&] {
+        const auto texts = me.textsIn(me.lastRow());
+        return std::ranges::find(texts, "你好，我来帮你挑运动鞋") != texts.end();
+    })) << "her message is the chat's newest row:\n"
+        << Person::screenDump();
     ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
     me.settle();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "journeys/JourneyTest.h"
+#include "summon/voice/QYRecordView.h"
 
 namespace journeys {
 namespace {
@@ -15,11 +16,19 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
 
-    // Summoning by voice: the tab bar's button opens the panel; he holds the button and speaks.
+    // Summoning by voice: the tab bar's button opens the panel; he holds the button and speaks,
+    // the recording's overlay in the middle of the screen while he holds it.
     ASSERT_TRUE(me.tapImage("icon_manager_vadu"));
     me.settle();
-    ASSERT_TRUE(me.holdText("按住 说出你想买的衣服", 3));
+    ASSERT_TRUE(me.waitForText("按住 说出你想买的衣服"));
+    const sys::Point button = Person::screenFrame(*me.findText("按住 说出你想买的衣服")).center();
+    me.press(button);
+    ASSERT_TRUE(me.waitForText(QYRecordView::kSlideUpHint));
+    Person::keepScreen("voice-summons-recording");
+    me.wait(3);
+    me.release(button);
     me.settle();
+    EXPECT_FALSE(me.shows(QYRecordView::kSlideUpHint)) << "the overlay goes with the finger";
     ASSERT_TRUE(me.tapText("召唤女神"));
     ASSERT_TRUE(waitForLogLine("by user 1001: voice of 3 s"));
 
@@ -48,6 +57,9 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(me.waitForText(goddess)) << "her name is the chat's title";
     ASSERT_TRUE(me.waitForTextContaining("需求："));
     expectBelowTheBar(me.highestShownContaining("需求："), "the chat's demand strip");
+    // Her card waits above the chat until it slides in: nothing of it shows through the title
+    // bar between the back arrow and the title.
+    EXPECT_EQ(Person::distinctColours({40, 22, 80, 40}), 1) << "the title bar shows only itself";
 
     // The chat opens with his request, and she greets him.
     ASSERT_TRUE(me.waitForText("我选了你哦，拜托帮我挑件衣服呗"));
@@ -107,7 +119,8 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     me.settle();
     expectFirstRowBelowTheBar("the red packet");
     ASSERT_TRUE(me.tapText("填写金额"));
-    me.type("5");
+    ASSERT_TRUE(me.typeOnTheKeys("5"));  // on the amount's decimal pad
+    Person::keepScreen("red-packet-amount");
     ASSERT_TRUE(me.tapText("塞钱进红包"));
     ASSERT_TRUE(me.waitForText("需要支付5.0元"));
     me.settle();
@@ -120,8 +133,9 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(me.waitForText("谢谢你的红包！我会更用心帮你搭配的。"));
     me.settle();
 
-    // Back home, his message tab lists the chat; its row opens it again.
-    ASSERT_TRUE(me.tapBack());
+    // Back home (his thumb beside the chat's small back arrow), his message tab lists the
+    // chat; its row opens it again.
+    ASSERT_TRUE(me.tapBackFromTheEdge());
     ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
     me.settle();
     // With news the tab shows its count over the icon.

@@ -1,5 +1,8 @@
 // Messages that came while a man was away wait for him: the message tab counts them on every
-// tab, and reading them clears the count.
+// tab, and reading them clears the count; an answer that comes while the app is in the
+// background is counted on its icon and shows in the chat when he is back.
+#include <algorithm>
+
 #include "journeys/JourneyTest.h"
 #include "platform/uikit/Application.h"
 
@@ -8,6 +11,10 @@ namespace {
 
 class UnreadJourney : public JourneyTest {
 protected:
+    // What the app's icon counts on the phone's home screen.
+    static std::int64_t iconCount() {
+        return sys::Application::shared().applicationIconBadgeNumber();
+    }
     // Whether the tab bar at the foot of the screen shows `count` over the message tab.
     bool tabBarCounts(const std::string& count) {
         const auto shown = person().findText(count);
@@ -34,8 +41,7 @@ TEST_F(UnreadJourney, TheMessageTabCountsWhatArrivedAndReadingClearsIt) {
     ASSERT_TRUE(me.waitUntil([&] { return me.firstVisibleRow() != nullptr; }));
     me.settle();
     Person::keepScreen("unread_03_messages");
-    EXPECT_EQ(sys::Application::shared().applicationIconBadgeNumber(), 2)
-        << "the app icon counts them too";
+    EXPECT_EQ(iconCount(), 2) << "the app icon counts them too";
 
     // The notices' row opens them; back on the list nothing is left unread.
     ASSERT_TRUE(me.tapText("系统通知"));
@@ -51,7 +57,56 @@ TEST_F(UnreadJourney, TheMessageTabCountsWhatArrivedAndReadingClearsIt) {
     me.settle();
     Person::keepScreen("unread_05_read");
     EXPECT_TRUE(me.findImage("icon_message_h")) << "the tab shows its own icon again";
-    EXPECT_EQ(sys::Application::shared().applicationIconBadgeNumber(), 0);
+    EXPECT_EQ(iconCount(), 0);
+}
+
+// In a chat he leaves the app for the phone's home screen before her answer comes: the app's
+// icon counts it while he is away; back in the app the chat shows it, and once he has seen it
+// only the notices are counted.
+TEST_F(UnreadJourney, WhatCameWhileTheAppWasAwayShowsInTheChatAndIsCountedUntilSeen) {
+    arriveHomeAsMan("13800000003");
+    ASSERT_FALSE(HasFatalFailure());
+    Person& me = person();
+    ASSERT_TRUE(me.waitUntil([&] { return tabBarCounts("2"); })) << Person::screenDump();
+
+    // The stylist's offer opens a chat with her; she greets him.
+    ASSERT_TRUE(me.tapText("私人搭配课堂"));
+    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    me.settle();
+    ASSERT_TRUE(sayInTheChat("你好"));
+    ASSERT_TRUE(me.waitForTextContaining("你好，我是"));
+    me.settle();
+
+    // He asks for goods and leaves before she answers (she is busy a moment).
+    services().standStill();
+    me.type("想要通勤的");
+    me.pressReturn();
+    me.goToBackground();
+    services().goOn();
+    ASSERT_TRUE(waitForLogLine("sends a goods pick to"));
+    EXPECT_TRUE(me.waitUntil([&] { return iconCount() == 3; }))
+        << "the icon counts her answer while he is away: " << iconCount();
+
+    // Back in the app, the chat shows her answer as its newest row.
+    me.comeBack();
+    ASSERT_TRUE(me.waitUntil([&] {
+        const auto texts = me.textsIn(me.lastRow());
+        return std::ranges::any_of(texts, [](const std::string& text) {
+            return text.find("帮你挑的3件") != std::string::npos;
+        });
+    })) << "her answer never showed as the newest row:\n"
+        << Person::screenDump();
+    me.settle();
+    Person::keepScreen("unread_06_back_in_the_chat");
+
+    // He has seen it: home again, the tab bar and the icon count only the notices.
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    EXPECT_TRUE(me.waitUntil([&] { return tabBarCounts("2") && iconCount() == 2; }))
+        << "counted: " << iconCount() << "\n"
+        << Person::screenDump();
+    me.settle();
+    Person::keepScreen("unread_07_home_again");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/ImageView.h"
+#include "platform/uikit/PopUpQueue.h"
 #include "platform/uikit/TapGestureRecognizer.h"
 #include "rewards/ShareModel.h"
 #include "shell/AppDelegate.h"
@@ -72,20 +73,36 @@ void QYLaunchUrlView::createAnimationView() {
 }
 
 void QYLaunchUrlView::showLaunchViewWithDelay(double delay) {
-    // The drop starts only once the delay has passed: until then the pop-up stays above the
-    // screen, where it takes no touches.
+    // The drop starts only once the delay has passed and the pop-ups due before it have gone:
+    // until then the pop-up stays above the screen, where it takes no touches.
     const std::weak_ptr<sys::View> weak = weak_from_this();
     sys::RunLoop::main().postAfter(delay, [weak] {
         const auto self = std::static_pointer_cast<QYLaunchUrlView>(weak.lock());
         if (!self) return;
-        sys::Animation::animateWithSpring(
-            kDropDuration, 0, 0.8, 1.0, sys::AnimationOptionNone, [&] { setY(*self, 0); },
-            [weak](bool) {
-                if (const auto view = std::static_pointer_cast<QYLaunchUrlView>(weak.lock())) {
-                    view->alphaView_->setAlpha(0.2);
-                }
-            });
+        // Off every window it covers nothing and waits for nothing.
+        if (!self->window()) return self->drop();
+        sys::PopUpQueue::shared().enqueue(self, [weak] {
+            const auto view = std::static_pointer_cast<QYLaunchUrlView>(weak.lock());
+            if (!view || !view->window()) return false;
+            view->drop();
+            return true;
+        });
     });
+}
+
+void QYLaunchUrlView::drop() {
+    const std::weak_ptr<sys::View> weak = weak_from_this();
+    sys::Animation::animateWithSpring(
+        kDropDuration, 0, 0.8, 1.0, sys::AnimationOptionNone, [this] { setY(*this, 0); },
+        [weak](bool) {
+            if (const auto view = std::static_pointer_cast<QYLaunchUrlView>(weak.lock()))
+                view->alphaView_->setAlpha(0.2);
+        });
+}
+
+void QYLaunchUrlView::didMoveToWindow() {
+    View::didMoveToWindow();
+    if (!window()) sys::PopUpQueue::shared().finished(*this);
 }
 
 void QYLaunchUrlView::close() {

@@ -11,7 +11,8 @@ class ImageView;
 }
 
 // The promotion pop-up: a picture on a card with a close button, dropping in from above the
-// window after a delay; a tap on the picture opens the promoted page in the share screen.
+// window after a delay (and after the pop-ups due before it, PopUpQueue, have gone); a tap on
+// the picture opens the promoted page in the share screen.
 class QYLaunchUrlView : public sys::View {
 public:
     static constexpr double kCardWidth = 234;
@@ -29,6 +30,7 @@ public:
     void createAnimationView();
     void showLaunchViewWithDelay(double delay);
     void close();
+    void didMoveToWindow() override;
     void pushToWebView();
 
     const std::shared_ptr<ShareModel>& shareModel() const { return shareModel_; }
@@ -38,6 +40,8 @@ public:
     const std::shared_ptr<sys::ImageView>& pictureView() const { return picture_; }
 
 private:
+    void drop();
+
     std::string imageUrl_;
     std::shared_ptr<ShareModel> shareModel_;
     sys::ViewPtr alphaView_;

@@ -79,7 +79,7 @@ TEST_F(RewardReactionTest, CoinsFirstThenThePromotionTwoOrFourSecondsLater) {
     }
 }
 
-TEST_F(RewardReactionTest, PostRepliesAddNothingAndRepeatsStack) {
+TEST_F(RewardReactionTest, PostRepliesAddNothingAndRepeatsShowOneAtATime) {
     ASSERT_TRUE(
         requestWithCommon(HttpRequestEngine::kPost, R"("point":"5",)" + std::string(kUrlInfo)));
     EXPECT_EQ(coins(), 0u);
@@ -97,10 +97,17 @@ TEST_F(RewardReactionTest, PostRepliesAddNothingAndRepeatsStack) {
     EXPECT_EQ(coins(), 1u) << "a tap removes the coins it hit";
 
     clock().advance(4 + QYLaunchUrlView::kDropDuration);
+    EXPECT_EQ(popUps.front()->frame().y(), 0);
+    EXPECT_EQ(popUps.back()->frame().maxY(), 0) << "the second waits above the screen";
+    popUps.front()->close();
+    clock().advance(QYLaunchUrlView::kCloseDuration + 0.01);
+    EXPECT_EQ(popUps.front()->superview(), nullptr);
+    loop().runUntilIdle();
+    clock().advance(QYLaunchUrlView::kDropDuration);
+    EXPECT_EQ(popUps.back()->frame().y(), 0) << "then drops in";
     popUps.back()->close();
     clock().advance(QYLaunchUrlView::kCloseDuration + 0.01);
     EXPECT_EQ(popUps.back()->superview(), nullptr);
-    EXPECT_EQ(popUps.front()->superview(), app().keyWindow()) << "each closes on its own";
 
     // Untouched, an award fades and goes by itself.
     loop().runUntilIdle();

@@ -15,12 +15,14 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Window.h"
 #include "shell/AppDelegate.h"
 #include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
 #include "ui/BaseNavigationController.h"
+#include "ui/QYIntroView.h"
 
 namespace shelltest {
 
@@ -48,7 +50,8 @@ protected:
 
     static sys::Application& app() { return sys::Application::shared(); }
 
-    // A signed-in user of the gender, with the role's home as the root screen.
+    // A signed-in user of the gender, with the role's home as the root screen, its first-start
+    // tip tapped away.
     void signIn(std::int64_t gender, const std::string& uid = "42") {
         auto user = std::make_shared<UserInfo>();
         user->setUserID(uid);
@@ -61,6 +64,10 @@ protected:
             delegate->installRoot(sys::ViewController::make<GoddessHomeVC>());
         }
         loop().runUntilIdle();
+        if (const auto tip = delegate->window()->findFirst<QYIntroView>()) {
+            sys::EventDispatch::sharedInstance().tap(tip);
+            loop().runUntilIdle();
+        }
     }
 
     std::shared_ptr<sys::NavigationController> navigator() const {

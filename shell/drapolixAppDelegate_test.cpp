@@ -11,6 +11,7 @@
 #include "account/UserCenter.h"
 #include "chat/AwardSendReporter.h"
 #include "chat/LianxuPushManger.h"
+#include "feeds/EssenceListVC.h"
 #include "homes/GoddessManagerView.h"
 #include "homes/MensManagerView.h"
 #include "platform/foundation/Config.h"
@@ -26,6 +27,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Window.h"
@@ -33,9 +35,11 @@
 #include "shell/AppKeys.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/PushManager.h"
+#include "shell/QYLaunchUrlView.h"
 #include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
 #include "ui/QYAlertView.h"
+#include "ui/QYIntroView.h"
 #include "ui/TNListReplyCache.h"
 
 namespace {
@@ -297,12 +301,24 @@ protected:
         app().setCurrentUserNotificationSettingsForTesting({});
     }
 
-    // Launches, lets the invitation run and waits for the configuration reply.
+    // Launches, lets the invitation run and waits for the configuration reply; the home's
+    // first-start tip, shown before it, is tapped away.
     void launchAndInvite() {
         launch();
         clock().advance(3);
         ASSERT_TRUE(loop().runUntil(
             [&] { return alert() != nullptr || app().isRegisteredForRemoteNotifications(); }));
+        if (const auto shownTip = tip()) {
+            sys::EventDispatch::sharedInstance().tap(shownTip);
+            loop().runUntilIdle();
+        }
+    }
+
+    std::shared_ptr<QYIntroView> tip() const {
+        return delegate->window()->findFirst<QYIntroView>();
+    }
+    std::shared_ptr<QYLaunchUrlView> promotion() const {
+        return delegate->window()->findFirst<QYLaunchUrlView>();
     }
 
     std::shared_ptr<QYAlertView> alert() const {
@@ -347,6 +363,36 @@ TEST_F(PushInvitationTest, FirstInvitationAsksWithTheServiceTextForTheRole) {
         EXPECT_FALSE(app().isRegisteredForRemoteNotifications()) << "not before the answer";
         EXPECT_EQ(service.lastRequest().queryValue("token"), "token-42");
     }
+}
+
+TEST_F(PushInvitationTest, TheHomesTipThePromotionAndTheInvitationShowOneAtATime) {
+    service.reply("GET", drapolixAppDelegate::kPushMessagePath, R"({"errCode":200})");
+    service.reply("GET", EssenceListVC::kPath,
+                  R"({"errCode":200,"data":{"list":[]},"common":{"url_info":{)"
+                  R"("share_url":"http://h.example/promo","imageurl":"http://h.example/p.png"}}})");
+    storeUser(0);
+    launch();
+    ASSERT_TRUE(tip());
+    EXPECT_FALSE(tip()->isHidden()) << "the tip shows as the home loads";
+    ASSERT_TRUE(loop().runUntil([&] { return promotion() != nullptr; }));
+    // The promotion falls due 2 s after its reply, the invitation 3 s after the home came.
+    clock().advance(3);
+    ASSERT_TRUE(loop().runUntil([&] { return alert() != nullptr; }));
+    clock().advance(QYLaunchUrlView::kDropDuration);
+    EXPECT_EQ(promotion()->frame().maxY(), 0) << "waits above the screen behind the tip";
+    EXPECT_TRUE(alert()->isHidden());
+
+    sys::EventDispatch::sharedInstance().tap(tip());
+    loop().runUntilIdle();
+    clock().advance(QYLaunchUrlView::kDropDuration);
+    EXPECT_EQ(promotion()->frame().y(), 0) << "dropped in once the tip went";
+    EXPECT_TRUE(alert()->isHidden());
+
+    promotion()->close();
+    clock().advance(QYLaunchUrlView::kCloseDuration + 0.01);
+    loop().runUntilIdle();
+    EXPECT_EQ(promotion(), nullptr);
+    EXPECT_FALSE(alert()->isHidden()) << "the invitation comes last";
 }
 
 TEST_F(PushInvitationTest, AgreeRegistersCancelDoesNot) {

@@ -19,6 +19,7 @@ public:
     void setStatus(bool on) { status_ = on; }
     // Summons men have made in all.
     const std::string& count() const { return count_; }
+    void setCount(std::string count) { count_ = std::move(count); }
     // Grabs this goddess has completed.
     const std::string& usercount() const { return usercount_; }
     void setUsercount(std::string count) { usercount_ = std::move(count); }

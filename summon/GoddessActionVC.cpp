@@ -216,6 +216,23 @@ void GoddessActionVC::requestAutograbStatus() {
         });
 }
 
+void GoddessActionVC::requestCounters() {
+    const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        kInfoPath, HttpRequestEngine::kGet, 0, sys::Value::dictionary({}), shared_from_this(),
+        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto screen = std::static_pointer_cast<GoddessActionVC>(weakSelf.lock());
+            if (!screen || !screen->model_) return;
+            GoddessActionModel counted;
+            counted.parseData(
+                TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
+            screen->model_->setUsercount(counted.usercount());
+            screen->model_->setCount(counted.count());
+            screen->refreshView();
+        },
+        [](const std::shared_ptr<RequestOperation>&, const sys::Error&) {});
+}
+
 void GoddessActionVC::refreshView() {
     refreshCallManager();
     if (!model_) return;
@@ -352,6 +369,7 @@ void GoddessActionVC::requestAutoGrabchanged() {
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
             if (data.getStringForKey("status") == "1") {
                 screen->refreshCallManager();
+                screen->requestCounters();
                 return;
             }
             if (screen->model_) screen->model_->setStatus(!screen->model_->status());

@@ -114,7 +114,7 @@ TEST_F(GoddessActionVCTest, TheSwitchIsConfirmedRefusedOrUndoneByTheService) {
         SCOPED_TRACE(c.startType + " " + c.reply);
         const auto screen = open(infoReply(c.startType));
         tapSwitch(screen, c.reply);
-        const auto sent = service.lastRequest();
+        const auto sent = service.requests("GET", GoddessActionVC::kSwitchPath).back();
         EXPECT_EQ(sent.queryValue("type"), c.sentType);
         EXPECT_EQ(sent.queryValue("token"), kToken);
         EXPECT_EQ(screen->model()->status(), c.on);
@@ -130,6 +130,19 @@ TEST_F(GoddessActionVCTest, TheSwitchIsConfirmedRefusedOrUndoneByTheService) {
         screen->dismissViewControllerAnimated(false);
         clock().advance(2);
     }
+}
+
+// Switching on wins her a summons: the counters follow, so they agree with her call list.
+TEST_F(GoddessActionVCTest, AConfirmedSwitchReadsTheCountersAgain) {
+    const auto screen = open(infoReply("off", "", R"("count":"7","usercount":"1")"));
+    ASSERT_EQ(screen->mineCountLabel()->text(), "我已完成1次抢单");
+    service.reply("GET", GoddessActionVC::kInfoPath,
+                  infoReply("on", "", R"("count":"7","usercount":"2")"));
+    tapSwitch(screen, R"({"errCode":200,"errMsg":"","data":{"status":"1"}})");
+    EXPECT_TRUE(
+        loop().runUntil([&] { return screen->mineCountLabel()->text() == "我已完成2次抢单"; }));
+    EXPECT_EQ(screen->allCountLabel()->attributedText()->string(), "男生共召唤女神7次");
+    EXPECT_TRUE(screen->callManager()->on());
 }
 
 TEST_F(GoddessActionVCTest, WithoutItsStateTheSwitchStaysOff) {

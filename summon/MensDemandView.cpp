@@ -16,6 +16,7 @@
 #include "summon/SlideUpSheet.h"
 #include "summon/voice/QYBlackVoiceAnimationView.h"
 #include "summon/voice/QYRecordAudio.h"
+#include "summon/voice/QYRecordView.h"
 #include "summon/voice/RecordManager.h"
 #include "ui/BaseModel.h"
 #include "ui/GlobalConfig.h"
@@ -26,6 +27,8 @@ constexpr double kHeaderHeight = 60;
 constexpr double kPickerHeight = 320;
 constexpr double kRecordBarHeight = 74;
 constexpr double kContentHeight = kHeaderHeight + kPickerHeight + kRecordBarHeight;
+// The recording overlay's size, the record screens' own.
+const sys::Rect kRecordViewFrame{0, 0, 140, 140};
 const sys::Color kPink = sys::Color::rgb255(255, 89, 147);
 const sys::Color kGrey = sys::Color::white(0.45);
 
@@ -98,6 +101,15 @@ std::vector<sys::ViewPtr> MensDemandView::build(sys::Object* owner) {
         connect(*record, event, weakPanel,
                 [](MensDemandView& p, sys::Control&) { p.recordManager()->cancleRecord(); });
     }
+    // The overlay's hint follows the finger: lifted away from the button it cancels.
+    connect(*record, sys::ControlEvent::TouchDragExit, weakPanel,
+            [](MensDemandView& p, sys::Control&) {
+                if (p.recordView()) p.recordView()->recordButtonDragOutside();
+            });
+    connect(*record, sys::ControlEvent::TouchDragEnter, weakPanel,
+            [](MensDemandView& p, sys::Control&) {
+                if (p.recordView()) p.recordView()->recordButtonDragInside();
+            });
     content->addSubview(record);
 
     // The strips: white over the whole card, kept by the panel while they are out of it.
@@ -158,6 +170,7 @@ std::vector<sys::ViewPtr> MensDemandView::build(sys::Object* owner) {
     panel->bottom_recordTime_ = seconds;
     panel->bottom_recordVoice_ = voice;
     panel->recordManager_ = std::make_shared<RecordManager>();
+    panel->recordView_ = std::make_shared<QYRecordView>(kRecordViewFrame);
     return {panel};
 }
 
@@ -166,7 +179,26 @@ std::shared_ptr<MensDemandView> MensDemandView::create(sys::Rect frame) {
     if (!panel) return nullptr;
     panel->initializeBottomView();
     panel->downloadData();
+    const std::weak_ptr<MensDemandView> weakPanel = panel;
+    panel->recordManager_->setBlock([weakPanel](RecordAudioStatus status) {
+        if (const auto p = weakPanel.lock()) p->recordStatusChanged(status);
+    });
     return panel;
+}
+
+void MensDemandView::recordStatusChanged(RecordAudioStatus status) {
+    // While a recording runs its overlay shows in the middle of the screen, as in the chat.
+    if (!recordView_) return;
+    if (status == RecordAudioStatus::RecordStarted) {
+        recordView_->setRecorder(QYRecordAudio::sharedInstance().recorder());
+        recordView_->recordButtonTouchDown();
+        recordView_->setCenter(bounds().center());
+        addSubview(recordView_);
+        bringSubviewToFront(recordView_.get());
+    } else if (status == RecordAudioStatus::RecordStopped) {
+        recordView_->recordButtonTouchUpInside();
+        recordView_->removeFromSuperview();
+    }
 }
 
 void MensDemandView::initializeBottomView() {

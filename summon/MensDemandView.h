@@ -7,6 +7,7 @@
 
 #include "goods/catalogue/GoodsAllCategoryView.h"
 #include "platform/foundation/Value.h"
+#include "summon/voice/RecordAudioStatus.h"
 #include "ui/BaseView.h"
 
 namespace sys {
@@ -16,6 +17,7 @@ class Label;
 class GoodsCategory_first;
 class GoodsCategory_second;
 class QYBlackVoiceAnimationView;
+class QYRecordView;
 class RecordManager;
 
 // Receives the request the man confirmed in the panel.
@@ -91,6 +93,8 @@ public:
     }
     std::shared_ptr<sys::Label> alphaView() const { return alphaView_.lock(); }
     const std::shared_ptr<RecordManager>& recordManager() const { return recordManager_; }
+    // The overlay shown while a recording runs (in the panel only then).
+    const std::shared_ptr<QYRecordView>& recordView() const { return recordView_; }
 
 private:
     static std::vector<sys::ViewPtr> build(sys::Object* owner);
@@ -103,6 +107,7 @@ private:
     std::optional<sys::Data> getLocalRecord() const;
     void slideStripIn(const std::shared_ptr<sys::View>& strip);
     void slideStripOut(const std::shared_ptr<sys::View>& strip);
+    void recordStatusChanged(RecordAudioStatus status);
 
     std::weak_ptr<MensDemandViewDelegate> delegate_;
     std::vector<std::shared_ptr<GoodsCategory_first>> clothingArray_;
@@ -121,5 +126,6 @@ private:
     std::weak_ptr<QYBlackVoiceAnimationView> bottom_recordVoice_;
     std::weak_ptr<sys::Label> alphaView_;
     std::shared_ptr<RecordManager> recordManager_;
+    std::shared_ptr<QYRecordView> recordView_;
     bool shown_ = false;
 };

@@ -10,12 +10,14 @@
 #include "platform/foundation/File.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/uikit/AlertView.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Control.h"
 #include "platform/uikit/Label.h"
 #include "shell/HttpRequestEngine.h"
 #include "summon/SummonTest.h"
 #include "summon/voice/QYBlackVoiceAnimationView.h"
 #include "summon/voice/QYRecordAudio.h"
+#include "summon/voice/QYRecordView.h"
 #include "summon/voice/RecordManager.h"
 
 namespace {
@@ -152,6 +154,43 @@ TEST_F(MensDemandViewTest, AKeptRecordingIsReportedOnlyWhileItsFileCanBeRead) {
     EXPECT_EQ(requests->recordings,
               (std::vector<std::pair<std::size_t, std::string>>{{bytes->size(), "3"}}));
     EXPECT_FALSE(panel->isShown());
+}
+
+TEST_F(MensDemandViewTest, HoldingTheButtonShowsTheRecordingOverlayUntilItIsLetGo) {
+    open(R"({"errCode":200,"data":{"call_nums":"1"}})");
+    const auto button = window()->findByText("按住 说出你想买的衣服");
+    ASSERT_NE(button, nullptr);
+    const sys::Point onButton = button->convertPoint(button->bounds().center(), nullptr);
+    const sys::Point farAbove{onButton.x, onButton.y - 150};
+    auto& app = sys::Application::shared();
+    const auto& overlay = panel->recordView();
+    struct Case {
+        const char* name;
+        sys::Point letGoAt;
+        bool kept;
+    };
+    // A kept recording's strip covers the button afterwards: the cancelled one comes first.
+    for (const Case& c : {Case{"slid up and let go", farAbove, false},
+                          Case{"let go on the button", onButton, true}}) {
+        SCOPED_TRACE(c.name);
+        sys::AudioDevice::shared().injectInput(std::vector<std::int16_t>(48000, 800));
+        EXPECT_EQ(overlay->superview(), nullptr);
+        app.touchDown(onButton);
+        loop().runUntilIdle();
+        ASSERT_EQ(overlay->superview(), panel) << "the overlay shows while he holds";
+        EXPECT_EQ(overlay->center(), panel->bounds().center());
+        EXPECT_TRUE(overlay->isMetering());
+        EXPECT_EQ(overlay->hintLabel()->text(), QYRecordView::kSlideUpHint);
+        clock().advance(2);
+        app.touchMove(farAbove);
+        EXPECT_EQ(overlay->hintLabel()->text(), QYRecordView::kReleaseHint);
+        app.touchMove(c.letGoAt);
+        app.touchUp(c.letGoAt);
+        loop().runUntilIdle();
+        EXPECT_EQ(overlay->superview(), nullptr) << "gone with the recording";
+        EXPECT_FALSE(overlay->isMetering());
+        EXPECT_EQ(panel->recordManager()->isRecord(), c.kept);
+    }
 }
 
 TEST_F(MensDemandViewTest, ThePlayButtonAnimatesTheLoudspeakerWhileTheRecordingPlays) {

@@ -80,6 +80,11 @@ void FakeXmppServer::send(std::string text) {
     signal();
 }
 
+void FakeXmppServer::sendWhileLoggingIn(std::string text, LoginMoment moment) {
+    std::lock_guard lock(mutex_);
+    (moment == LoginMoment::AfterBind ? afterBind_ : afterPresence_).push_back(std::move(text));
+}
+
 void FakeXmppServer::dropClient() {
     {
         std::lock_guard lock(mutex_);
@@ -164,6 +169,15 @@ void FakeXmppServer::reply(int client, const std::string& text) {
     }
 }
 
+void FakeXmppServer::replyAll(int client, std::deque<std::string>& queue) {
+    std::deque<std::string> out;
+    {
+        std::lock_guard lock(mutex_);
+        out.swap(queue);
+    }
+    for (const std::string& text : out) reply(client, text);
+}
+
 bool FakeXmppServer::answer(int client, std::string& pending, int& stage) {
     const std::string header =
         "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
@@ -205,6 +219,10 @@ bool FakeXmppServer::answer(int client, std::string& pending, int& stage) {
                               "'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'><jid>" + account_ +
                               "@" + domain_ + "/" + textOf(element, "resource") +
                               "</jid></bind></iq>");
+            replyAll(client, afterBind_);
+        } else if (element.starts_with("<presence") &&
+                   attribute(element, "type") != "unavailable") {
+            replyAll(client, afterPresence_);
         } else if (element.starts_with("<iq") &&
                    element.find("urn:xmpp:ping") != std::string::npos) {
             {

@@ -22,6 +22,12 @@ public:
     int port() const { return port_; }
     // Text for the client, sent as it is once its session is up (presence received).
     void send(std::string text);
+    // When a login's text goes out: as soon as the resource is bound (before the client has
+    // said anything of its own), or as soon as the client's presence arrives (where a server
+    // hands over what it kept for the account).
+    enum class LoginMoment { AfterBind, AfterPresence };
+    // Text for the next login of a client, sent as it is at `moment`.
+    void sendWhileLoggingIn(std::string text, LoginMoment moment);
     // Closes the client's connection without a word.
     void dropClient();
     // Sessions that came up so far.
@@ -35,6 +41,8 @@ private:
     // Answers the stanzas complete in `pending`; false once the client ended the stream.
     bool answer(int client, std::string& pending, int& stage);
     void reply(int client, const std::string& text);
+    // Sends what waits in `queue` (one of the login's), leaving it empty.
+    void replyAll(int client, std::deque<std::string>& queue);
     void signal();
 
     const std::string account_;
@@ -45,6 +53,8 @@ private:
     std::thread thread_;
     mutable std::mutex mutex_;
     std::deque<std::string> outgoing_;
+    std::deque<std::string> afterBind_;
+    std::deque<std::string> afterPresence_;
     std::string received_;
     int sessions_ = 0;
     bool sessionUp_ = false;

@@ -57,6 +57,11 @@ void TNBaseCollectionViewController::setSupportPullDown(bool on) {
 
 void TNBaseCollectionViewController::reloadData() {
     if (!collectionView_) return;
+    updateFooter();
+    collectionView_->reloadData();
+}
+
+void TNBaseCollectionViewController::updateFooter() {
     if (supportPullUp_ && model_->hasMoreData()) {
         const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
         sys::RefreshFooter::install(*collectionView_, [weakSelf, this] {
@@ -65,7 +70,30 @@ void TNBaseCollectionViewController::reloadData() {
     } else {
         sys::RefreshFooter::remove(*collectionView_);
     }
-    collectionView_->reloadData();
+}
+
+void TNBaseCollectionViewController::pageRequestDidStart(std::int64_t type) {
+    pageAsked_ = type;
+}
+
+// A next page only adds items after those shown: they go in without rebuilding the cells on
+// screen, so a finger resting on one of them keeps its tap.
+void TNBaseCollectionViewController::reloadPage() {
+    if (!collectionView_ || pageAsked_ != kCollectionNextPage || model_->numOfSections() != 1 ||
+        collectionView_->numberOfSections() != 1) {
+        reloadData();
+        return;
+    }
+    const std::int64_t shown = collectionView_->numberOfItemsInSection(0);
+    const std::int64_t now = model_->numOfRowsInSection(0);
+    if (now < shown) {
+        reloadData();
+        return;
+    }
+    updateFooter();
+    std::vector<sys::IndexPath> added;
+    for (std::int64_t item = shown; item < now; ++item) added.push_back({0, item});
+    if (!added.empty()) collectionView_->insertItemsAtIndexPaths(added);
 }
 
 void TNBaseCollectionViewController::pageLoadingDidEnd() {

@@ -78,14 +78,20 @@ protected:
         return refreshHeader_;
     }
     void pageLoadingDidEnd() override;
-    void reloadPage() override { reloadData(); }
+    void pageRequestDidStart(std::int64_t type) override;
+    void reloadPage() override;
 
 private:
+    // The load-more footer while more pages exist.
+    void updateFooter();
+
     std::shared_ptr<sys::CollectionViewFlowLayout> layout_;
     std::shared_ptr<sys::CollectionView> collectionView_;
     std::shared_ptr<EGORefreshTableHeaderView> refreshHeader_;
     std::shared_ptr<TNListModel> model_ = std::make_shared<TNListModel>();
     bool supportPullUp_ = false;
+    // The kind of page asked for last (a refresh or the next page).
+    std::int64_t pageAsked_ = 0;
     std::string cellName_;
     std::string modelName_;
     // The cell class registered when the view loaded; "" for none.

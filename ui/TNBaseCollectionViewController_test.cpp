@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/uikit/Application.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/RefreshFooter.h"
 #include "ui/CommonModelItem.h"
@@ -210,6 +211,27 @@ TEST_F(TNBaseCollectionViewControllerTest, AFailedNextPageEndsTheFooterSoItCanBe
     waitUntil([&] { return !screen->isLoading(); });
     loop().runUntilIdle();
     EXPECT_EQ(itemCount(*screen), 8);
+}
+
+TEST_F(TNBaseCollectionViewControllerTest, AFingerOnACellKeepsItsTapWhenTheNextPageArrives) {
+    feed.page("0", {20, "a", "p2"});
+    feed.page("p2", {4, "b", "0"});
+    const auto screen = openGrid();
+    load(*screen, 0);
+    const auto grid = screen->collectionView();
+    grid->layoutIfNeeded();
+    const auto first = grid->cellForItemAtIndexPath({0, 0});
+    ASSERT_NE(first, nullptr);
+    const sys::Point finger = first->convertRect(first->bounds(), nullptr).center();
+
+    ASSERT_TRUE(sys::Application::shared().touchDown(finger));
+    load(*screen, 1);
+    ASSERT_EQ(itemCount(*screen), 24);
+    EXPECT_EQ(grid->cellForItemAtIndexPath({0, 0}).get(), first.get())
+        << "the cell on screen stays";
+    sys::Application::shared().touchUp(finger);
+    loop().runUntilIdle();
+    EXPECT_EQ(screen->selected, (std::vector<std::string>{"a0"}));
 }
 
 TEST_F(TNBaseCollectionViewControllerTest, AFailedRefreshShowsTheCachedGridWithoutAFooter) {

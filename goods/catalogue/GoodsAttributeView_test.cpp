@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Json.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -88,6 +90,20 @@ TEST_F(GoodsAttributeViewTest, LinesWrapAndStackEightPointsApart) {
     EXPECT_GT(options[2]->frame().y(), options[1]->frame().y()) << "a row that fills up wraps";
     EXPECT_EQ(options[2]->frame().x(), 0);
     EXPECT_EQ(line->frame().height(), options[3]->frame().maxY());
+}
+
+// The chosen option's corner mark sits in the option's margin, clear of its text.
+TEST_F(GoodsAttributeViewTest, TheCornerMarkOfAChosenOptionLeavesItsTextClear) {
+    for (const char* text : {"白色", "M", "加绒加厚"}) {
+        const auto option = std::make_shared<SingleAttributeView>();
+        option->setText(text);
+        option->touchesEnded({});
+        ASSERT_TRUE(option->isSelected());
+        const sys::Rect mark = option->imageView()->frame();
+        EXPECT_GT(mark.width(), 0) << text;
+        EXPECT_FALSE(mark.intersects(option->label()->frame())) << text;
+        EXPECT_EQ(option->bounds().intersection(mark), mark) << text;
+    }
 }
 
 }  // namespace

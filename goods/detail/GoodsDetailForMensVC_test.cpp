@@ -16,6 +16,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ProgressHUD.h"
@@ -174,6 +175,8 @@ TEST_F(GoodsDetailForMensVCTest, TheAdviceSheetAsksTheAuthorAnExpertOrOneOfHisGo
     detail->setGid("g1");
     service.reply("GET", "/api/goods/scene_list", listReply({{"g1", true}, {"g2", true}, {"g3"}}));
     open(detail, 3);
+    // The first-time tip over three goods goes with a tap; alerts wait until it has gone.
+    sys::EventDispatch::sharedInstance().tap(navigator->view()->findFirst<QYIntroView>());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
         service.reply("GET", GoodsDetailForMensVC::kAdvicePath, c.reply);
@@ -270,6 +273,8 @@ TEST_F(GoodsDetailForMensVCTest, TheBuyButtonShowsWhatTheBuyActionCanOpen) {
     const auto screen = sceneDetail({{"g1"},
                                      {"g2", false, "2001", false, "https://shop.example/2"},
                                      {"g3", false, "2001", false, "http://shop.example/3"}});
+    // The first-time tip over three goods goes with a tap; alerts wait until it has gone.
+    sys::EventDispatch::sharedInstance().tap(navigator->view()->findFirst<QYIntroView>());
     const sys::Color blue = sys::Color::rgb255(0, 174, 230);
     const sys::Color grey = sys::Color::rgb255(197, 197, 197);
     for (const bool buyable : {true, true, false}) {

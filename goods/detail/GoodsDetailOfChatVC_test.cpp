@@ -14,7 +14,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/EventDispatch.h"
 #include "summon/SummonTest.h"
+#include "ui/QYIntroView.h"
 
 namespace {
 
@@ -52,6 +54,9 @@ protected:
         review->setGoddess(goddess);
         navigator->pushViewController(review, false);
         EXPECT_TRUE(loop().runUntil([&] { return review->displayArray().size() == 3; }));
+        // The first-time tip over three goods goes with a tap; alerts wait until it has gone.
+        if (const auto tip = navigator->view()->findFirst<QYIntroView>())
+            sys::EventDispatch::sharedInstance().tap(tip);
         return review;
     }
     // The like button of the shown goods, until the service answered.

@@ -83,6 +83,9 @@ TEST_F(TaokeManagerTest, TheBuyActionTakesTheRoadTheGoodsOffers) {
         ASSERT_EQ(alerts.size(), alertsBefore + (c.alert ? 1 : 0)) << c.name;
         if (c.alert) {
             EXPECT_EQ(alerts.back()->title(), c.alert) << c.name;
+            // Alerts show one at a time: the next case's waits until this one is answered.
+            alerts.back()->pressButtonAtIndex(0);
+            loop().runUntilIdle();
         }
     }
     settle();

@@ -1,5 +1,7 @@
 #include "platform/kits/AlipayKit.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "platform/foundation/Json.h"
@@ -7,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/kits/KitDemoMode.h"
+#include "platform/kits/PaymentNotice.h"
 #include "platform/uikit/Application.h"
 
 namespace sys {
@@ -19,6 +22,20 @@ void answerLater(const std::string& scheme, const char* status) {
     RunLoop::main().postAfter(AlipayKit::kDemoAnswerDelay, [url] {
         Application::shared().receiveOpenURL(url, "com.alipay.iphoneclient");
     });
+}
+
+// The value of `key="value"` in an order string ("" when it has none).
+std::string orderField(const std::string& orderString, const std::string& key) {
+    const std::string start = key + "=\"";
+    for (std::size_t at = 0; at < orderString.size();) {
+        const std::size_t end = std::min(orderString.find('&', at), orderString.size());
+        const std::string_view pair = std::string_view(orderString).substr(at, end - at);
+        if (pair.starts_with(start) && pair.size() > start.size() && pair.ends_with('"')) {
+            return std::string(pair.substr(start.size(), pair.size() - start.size() - 1));
+        }
+        at = end + 1;
+    }
+    return {};
 }
 
 }  // namespace
@@ -42,9 +59,18 @@ void AlipayKit::payOrder(std::string orderString, std::string fromScheme, Result
     KitDemoMode::log("Alipay kit", "an order awaits confirmation");
     KitDemoMode::confirm(
         "支付宝", "确认支付这笔订单？",
-        [fromScheme] {
+        [fromScheme, orderString] {
             KitDemoMode::log("Alipay kit", "payment confirmed");
-            answerLater(fromScheme, kSuccessStatus);
+            // As Alipay's server does, the merchant's service hears of the payment first.
+            PaymentNotice::send(
+                {{"channel", "alipay"},
+                 {"trade_ref", orderField(orderString, "out_trade_no")},
+                 {"total_fee", orderField(orderString, "total_fee")}},
+                [fromScheme](bool taken) {
+                    KitDemoMode::log("Alipay kit", taken ? "payment reported to the service"
+                                                         : "the service did not take the payment");
+                    answerLater(fromScheme, kSuccessStatus);
+                });
         },
         [fromScheme] {
             KitDemoMode::log("Alipay kit", "payment cancelled");

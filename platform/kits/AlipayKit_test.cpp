@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Config.h"
 #include "platform/kits/DemoKitTest.h"
 #include "platform/kits/KitDemoMode.h"
+#include "platform/kits/PaymentNotice.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Window.h"
+#include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -64,6 +67,27 @@ TEST_F(AlipayKitTestDemo, TheDemoAsksThePersonThenAnswersThroughTheReturnURL) {
     }
     EXPECT_EQ(statuses, (std::vector<std::string>{"6001", "9000"}));
     EXPECT_EQ(kit().orders().size(), 2u);
+}
+
+TEST_F(AlipayKitTestDemo, AConfirmedPaymentReportsTheOrderAndItsAmountToTheService) {
+    testing::FakeService service;
+    service.reply("POST", sys::PaymentNotice::kPath, R"({"errCode":200,"errMsg":"","data":{}})");
+    sys::Config::shared().setForTesting("api_host", service.baseUrl());
+    sys::Config::shared().setForTesting("pay_notify_key", "k3y");
+
+    kit().payOrder(R"(partner="2088"&out_trade_no="RP7"&subject="红包"&total_fee="5.0"&sign="x")",
+                   "drapolix", nullptr);
+    sys::AlertView::visibleAlerts().front()->pressButtonWithTitle("确认");
+    ASSERT_TRUE(loop().runUntil([&] {
+        clock().advance(sys::AlipayKit::kDemoAnswerDelay);
+        return !app->urls.empty();
+    }));
+    const auto notices = service.requests("POST", sys::PaymentNotice::kPath);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].formValue("trade_ref"), "RP7");
+    EXPECT_EQ(notices[0].formValue("total_fee"), "5.0");
+    // HMAC-SHA1("k3y", "channel=alipay&total_fee=5.0&trade_ref=RP7").
+    EXPECT_EQ(notices[0].formValue("sign"), "0b8f268a83d8710901df6ef4de74b4c1b66dd1fa");
 }
 
 }  // namespace

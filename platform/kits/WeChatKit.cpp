@@ -6,6 +6,7 @@
 #include "platform/foundation/TestReset.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/kits/KitDemoMode.h"
+#include "platform/kits/PaymentNotice.h"
 #include "platform/uikit/Application.h"
 
 namespace sys {
@@ -93,8 +94,14 @@ bool WeChatKit::sendPayRequest(WeChatPayRequest request) {
             "微信支付", "确认支付这笔订单？",
             [key = request.prepayId] {
                 KitDemoMode::log("WeChat kit", "payment confirmed");
-                WeChatKit::shared().answerLater(
-                    {WeChatResponse::Kind::Pay, WeChatResponse::kSuccess, {}, {}, key});
+                // As WeChat's server does, the merchant's service hears of the payment before
+                // the app does.
+                PaymentNotice::send({{"channel", "wechat"}, {"trade_ref", key}}, [key](bool taken) {
+                    KitDemoMode::log("WeChat kit", taken ? "payment reported to the service"
+                                                         : "the service did not take the payment");
+                    WeChatKit::shared().answerLater(
+                        {WeChatResponse::Kind::Pay, WeChatResponse::kSuccess, {}, {}, key});
+                });
             },
             [key = request.prepayId] {
                 KitDemoMode::log("WeChat kit", "payment cancelled");

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Config.h"
 #include "platform/kits/DemoKitTest.h"
 #include "platform/kits/KitDemoMode.h"
+#include "platform/kits/PaymentNotice.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Window.h"
+#include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -64,6 +67,44 @@ TEST_F(WeChatKitTestDemo, TheDemoApprovesAuthorisationAndAsksBeforePaying) {
     ASSERT_EQ(app->urls.size(), 2u);
     EXPECT_EQ(kit().responseForURL(app->urls[1])->errCode, sys::WeChatResponse::kSuccess);
     EXPECT_EQ(kit().responseForURL(app->urls[1])->returnKey, "prepay-1") << "names its payment";
+}
+
+// A confirmed payment is first reported to the merchant's service, signed with the shared key;
+// the app hears of it only once the service has answered.
+TEST_F(WeChatKitTestDemo, AConfirmedPaymentIsReportedToTheServiceBeforeTheAppHearsOfIt) {
+    testing::FakeService service;
+    service.hold("POST", sys::PaymentNotice::kPath);
+    service.reply("POST", sys::PaymentNotice::kPath, R"({"errCode":200,"errMsg":"","data":{}})");
+    sys::Config::shared().setForTesting("api_host", service.baseUrl());
+    sys::Config::shared().setForTesting("pay_notify_key", "k3y");
+    kit().registerApp("wxabc");
+
+    kit().sendPayRequest({"wxabc", "partner", "prepay-1", "Sign=WXPay", "nonce", 1, "sign"});
+    sys::AlertView::visibleAlerts().front()->pressButtonWithTitle("确认");
+    ASSERT_TRUE(
+        loop().runUntil([&] { return service.waiting("POST", sys::PaymentNotice::kPath) == 1; }));
+    const auto notice = service.requests("POST", sys::PaymentNotice::kPath).front();
+    EXPECT_EQ(notice.formValue("channel"), "wechat");
+    EXPECT_EQ(notice.formValue("trade_ref"), "prepay-1");
+    // HMAC-SHA1("k3y", "channel=wechat&trade_ref=prepay-1"), worked out apart from this code.
+    EXPECT_EQ(notice.formValue("sign"), "62e89632835f9d4f129d1291c93e580f2ee10d33");
+    clock().advance(sys::WeChatKit::kDemoAnswerDelay);
+    EXPECT_TRUE(app->urls.empty()) << "the app waits for the service";
+
+    service.release("POST", sys::PaymentNotice::kPath);
+    ASSERT_TRUE(loop().runUntil([&] {
+        clock().advance(sys::WeChatKit::kDemoAnswerDelay);
+        return !app->urls.empty();
+    }));
+    EXPECT_EQ(kit().responseForURL(app->urls[0])->errCode, sys::WeChatResponse::kSuccess);
+
+    // A cancelled payment tells the service nothing.
+    kit().sendPayRequest({"wxabc", "partner", "prepay-2", "Sign=WXPay", "nonce", 1, "sign"});
+    sys::AlertView::visibleAlerts().front()->pressButtonWithTitle("取消");
+    clock().advance(sys::WeChatKit::kDemoAnswerDelay);
+    ASSERT_EQ(app->urls.size(), 2u);
+    EXPECT_EQ(kit().responseForURL(app->urls[1])->errCode, sys::WeChatResponse::kUserCancel);
+    EXPECT_EQ(service.requests("POST", sys::PaymentNotice::kPath).size(), 1u);
 }
 
 }  // namespace

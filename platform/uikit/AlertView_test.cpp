@@ -73,16 +73,38 @@ TEST_F(AlertViewTest, ButtonBlocksRunOnTapAfterTheAlertLeaves) {
     EXPECT_EQ(ran.size(), 1u);
 }
 
-TEST_F(AlertViewTest, AlertsListInShowOrderAndOutOfRangeIndexesDoNothing) {
+TEST_F(AlertViewTest, AlertsShowOneAtATimeInTheOrderShown) {
+    using Alerts = std::vector<std::shared_ptr<sys::AlertView>>;
+    std::shared_ptr<sys::AlertView> fourth;
     auto first = std::make_shared<sys::AlertView>("一", "", delegate, "确定");
-    auto second = std::make_shared<sys::AlertView>("二", "", delegate, "确定");
-    first->show();
-    second->show();
-    EXPECT_EQ(sys::AlertView::visibleAlerts(),
-              (std::vector<std::shared_ptr<sys::AlertView>>{first, second}));
-    EXPECT_FALSE(second->pressButtonAtIndex(1));
-    EXPECT_FALSE(second->pressButtonWithTitle("没有"));
+    auto second = std::make_shared<sys::AlertView>(
+        "二", "", sys::AlertButton{"确定", [&] {
+                                       // A block's own alert waits behind those shown before.
+                                       fourth = std::make_shared<sys::AlertView>("四", "", delegate,
+                                                                                 "确定");
+                                       fourth->show();
+                                   }});
+    auto third = std::make_shared<sys::AlertView>("三", "", delegate, "确定");
+    for (const auto& alert : {first, second, third}) alert->show();
+    EXPECT_EQ(sys::AlertView::visibleAlerts(), Alerts{first});
+    EXPECT_TRUE(second->isWaiting());
+    EXPECT_EQ(window->findByText("二"), nullptr);
+    EXPECT_FALSE(second->pressButtonAtIndex(0)) << "a waiting alert takes no press";
+    EXPECT_FALSE(first->pressButtonAtIndex(1));
+    EXPECT_FALSE(first->pressButtonWithTitle("没有"));
     EXPECT_TRUE(delegate->presses.empty());
+
+    EXPECT_TRUE(first->pressButtonWithTitle("确定"));
+    loop().runUntilIdle();
+    EXPECT_EQ(sys::AlertView::visibleAlerts(), Alerts{second});
+    EXPECT_TRUE(second->pressButtonWithTitle("确定"));
+    loop().runUntilIdle();
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(sys::AlertView::visibleAlerts(), Alerts{third});
+    EXPECT_TRUE(fourth->isWaiting());
+    third->dismissWithClickedButtonIndex(0, true);
+    loop().runUntilIdle();
+    EXPECT_EQ(sys::AlertView::visibleAlerts(), Alerts{fourth});
 }
 
 TEST_F(AlertViewTest, WithoutAKeyWindowNothingShows) {

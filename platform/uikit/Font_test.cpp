@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Utf8.h"
 #include "platform/uikit/AttributedString.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/TextLayout.h"
 #include "platform/uikit/TextRange.h"
 
 namespace sys {
@@ -40,6 +42,37 @@ TEST(FontTest, MeasuresWithTheFixedMetric) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Font::measure(c.text, Font::system(10), c.max, c.spacing), c.expected);
+    }
+}
+
+// A line broken between characters never starts with closing punctuation ("！", "，", "）")
+// nor ends with opening punctuation ("（", "《"): the character next to it moves along.
+TEST(FontTest, PunctuationStaysWithTheCharacterItBelongsTo) {
+    struct Case {
+        std::string text;
+        double width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"很高兴为你搭配！说说", 70, {"很高兴为你搭", "配！说说"}},
+        {"好的，谢谢你们了", 20, {"好", "的，", "谢谢", "你们", "了"}},
+        {"说说（吧）好的", 30, {"说说", "（吧）", "好的"}},
+        {"我选《通勤》这套", 30, {"我选", "《通", "勤》这", "套"}},
+        {"！！！", 10, {"！", "！", "！"}},  // nothing to move along: one per line
+        {"abc!def", 15, {"ab", "c!d", "ef"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<TextLayout::Glyph> glyphs;
+        const std::u32string text = TextLayout::decodeUtf8(c.text);
+        TextLayout::appendGlyphs(glyphs, text, Font::system(10));
+        std::vector<std::string> lines;
+        for (const TextLayout::Line& line : TextLayout::breakLines(glyphs, c.width)) {
+            std::string shown;
+            for (std::size_t i = line.begin; i < line.end; ++i) Utf8::append(shown, text[i]);
+            lines.push_back(shown);
+        }
+        EXPECT_EQ(lines, c.lines);
     }
 }
 

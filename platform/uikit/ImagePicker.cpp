@@ -23,13 +23,21 @@ constexpr double kBarHeight = 64;
 constexpr double kGridGap = 2;
 constexpr int kGridColumns = 4;
 
-// Pictures for an album that holds none yet, so that there is something to pick.
+const Size kPhotoSize{320, 320};
+
+// A photo of the bundle's demo album (people in their clothes, clothes), or a plain picture of
+// the photo's size when the bundle has none.
+ImagePtr demoPhoto(const char* name) {
+    if (ImagePtr photo = Image::named(name)) return photo;
+    return Image::blank(kPhotoSize, 2, Color::rgb255(200, 200, 200));
+}
+
+// Photos for an album that holds none yet, so that there is something to pick.
 std::vector<ImagePtr> samplePictures() {
     std::vector<ImagePtr> pictures;
-    for (const Color& c : {Color::rgb255(244, 180, 170), Color::rgb255(170, 210, 240),
-                           Color::rgb255(190, 225, 170), Color::rgb255(240, 220, 150),
-                           Color::rgb255(210, 180, 230), Color::rgb255(200, 200, 200)}) {
-        pictures.push_back(Image::blank({320, 320}, 2, c));
+    for (const char* name : {"album_sample_1", "album_sample_2", "album_sample_3", "album_sample_4",
+                             "album_sample_5", "album_sample_6"}) {
+        pictures.push_back(demoPhoto(name));
     }
     return pictures;
 }
@@ -123,7 +131,7 @@ void ImagePicker::addViewfinder(View& root, double top) {
     const std::weak_ptr<ViewController> weakSelf = weak_from_this();
     shutter->addAction(ControlEvent::TouchUpInside, [weakSelf](Control&) {
         if (const auto self = std::static_pointer_cast<ImagePicker>(weakSelf.lock())) {
-            self->pick(Image::blank({320, 427}, 2, Color::rgb255(120, 120, 120)));
+            self->pick(demoPhoto("camera_sample"));
         }
     });
     root.addSubview(shutter);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/uikit/Button.h"
 #include "platform/uikit/PhotoLibrary.h"
 #include "platform/uikit/Window.h"
@@ -114,6 +116,33 @@ TEST_F(ImagePickerTest, AnEmptyAlbumOffersSamplesAndTheCameraAShutter) {
     buttons[1]->sendActions(sys::ControlEvent::TouchUpInside);
     ASSERT_TRUE(chooser->picked);
     EXPECT_TRUE(chooser->picked->originalImage);
+}
+
+// The empty album's samples and the camera's shot are photos (people, clothes), not plain
+// squares: each has many colours.
+TEST_F(ImagePickerTest, TheSamplesAndTheCameraShotArePhotos) {
+    const auto colours = [](const sys::ImagePtr& image) {
+        std::set<std::uint32_t> seen;
+        const auto& rgba = image->pixels().rgba;
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4 * 97) {
+            seen.insert(static_cast<std::uint32_t>(rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]));
+        }
+        return seen.size();
+    };
+    auto album = presentedPicker(false);
+    const auto buttons = buttonsOf(*album);
+    ASSERT_GT(buttons.size(), 2u);
+    for (std::size_t i = 1; i < buttons.size(); ++i) {
+        ASSERT_TRUE(buttons[i]->backgroundImage()) << i;
+        EXPECT_GT(colours(buttons[i]->backgroundImage()), 40u) << "sample " << i;
+    }
+    album->cancelForTesting();
+    clock().advance(sys::ViewController::kTransitionDuration);
+
+    auto camera = presentedPicker(false, sys::ImagePickerSourceType::Camera);
+    buttonsOf(*camera)[1]->sendActions(sys::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(chooser->picked);
+    EXPECT_GT(colours(chooser->picked->originalImage), 40u);
 }
 
 TEST_F(ImagePickerTest, SourcesAreAvailableUnlessATestSaysOtherwise) {

@@ -55,6 +55,7 @@ void Keyboard::setHeight(double height) {
 void Keyboard::resetForTesting() {
     visible_ = false;
     height_ = kHeight;
+    type_ = KeyboardType::Default;
 }
 
 void Keyboard::post(Rect begin, Rect end, bool visible) {
@@ -70,8 +71,48 @@ void Keyboard::post(Rect begin, Rect end, bool visible) {
                 info);
 }
 
+bool Keyboard::canType(KeyboardType type, std::string_view text) {
+    const auto allowed = [&](std::string_view characters) {
+        return text.find_first_not_of(characters) == std::string_view::npos;
+    };
+    switch (type) {
+        case KeyboardType::NumberPad:
+            return allowed("0123456789");
+        case KeyboardType::DecimalPad:
+            return allowed("0123456789.");
+        default:
+            return true;
+    }
+}
+
 std::vector<Keyboard::Key> Keyboard::keys() const {
     if (!visible_) return {};
+    const bool pad = type_ == KeyboardType::NumberPad || type_ == KeyboardType::DecimalPad;
+    return pad ? padKeys() : letterKeys();
+}
+
+std::vector<Keyboard::Key> Keyboard::padKeys() const {
+    // Four rows of three keys that fill the panel, a hairline apart.
+    constexpr double kGap = 1;
+    const Rect panel = frame();
+    const double keyWidth = (panel.width() - 2 * kGap) / 3;
+    const double keyHeight = (panel.height() - 5 * kGap) / 4;
+    const auto at = [&](int row, int column) {
+        return Rect{panel.x() + column * (keyWidth + kGap),
+                    panel.y() + kGap + row * (keyHeight + kGap), keyWidth, keyHeight};
+    };
+    std::vector<Key> out;
+    for (int digit = 1; digit <= 9; ++digit) {
+        out.push_back(
+            {at((digit - 1) / 3, (digit - 1) % 3), Key::Kind::Character, std::to_string(digit)});
+    }
+    if (type_ == KeyboardType::DecimalPad) out.push_back({at(3, 0), Key::Kind::Character, "."});
+    out.push_back({at(3, 1), Key::Kind::Character, "0"});
+    out.push_back({at(3, 2), Key::Kind::Delete, {}});
+    return out;
+}
+
+std::vector<Keyboard::Key> Keyboard::letterKeys() const {
     constexpr double kKeyHeight = 38, kGap = 6, kRowPitch = kKeyHeight + 16, kTop = 10;
     const char* const rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
     const Rect panel = frame();

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/Value.h"
 #include "platform/uikit/Geometry.h"
+#include "platform/uikit/TextInputTraits.h"
 
 namespace sys {
 
@@ -31,7 +33,9 @@ inline constexpr const char* kKeyboardAnimationCurveUserInfoKey =
 // frame's top edge is the screen's height.
 //
 // While up it takes the touches on its frame, as the phone's keyboard does (the views beneath
-// never see them): a finger lifted on the key it went down on presses that key.
+// never see them): a finger lifted on the key it went down on presses that key. Its keys are
+// those of the first responder's keyboard type: the number pad or the decimal pad for a field
+// that asks for one, the letters otherwise.
 class Keyboard {
 public:
     struct Key {
@@ -62,8 +66,17 @@ public:
     double height() const { return height_; }
     void setHeight(double height);
 
-    // The stand-in keys while the keyboard is up (none while down): three rows of letters, the
-    // delete key after the last row, the space bar and the return key.
+    // The keyboard type the keys are laid out for: the first responder's, set as it comes up.
+    KeyboardType keyboardType() const { return type_; }
+    void setKeyboardType(KeyboardType type) { type_ = type; }
+    // Whether the keys of `type` can type `text`: digits only on the number pad, digits and
+    // the decimal point on the decimal pad, anything on the others.
+    static bool canType(KeyboardType type, std::string_view text);
+
+    // The stand-in keys while the keyboard is up (none while down). Letters: three rows of
+    // letters, the delete key after the last row, the space bar and the return key. The number
+    // and decimal pads: 1 to 9 in three rows, then the decimal point (decimal pad only), 0 and
+    // delete; no return key, as on the phone.
     std::vector<Key> keys() const;
     std::optional<Key> keyAt(Point screenPoint) const;
     // What the key does to the text input that is first responder.
@@ -78,9 +91,12 @@ private:
     Keyboard();
     Rect frameFor(bool visible, double height) const;
     void post(Rect begin, Rect end, bool visible);
+    std::vector<Key> letterKeys() const;
+    std::vector<Key> padKeys() const;
 
     bool visible_ = false;
     double height_ = kHeight;
+    KeyboardType type_ = KeyboardType::Default;
 };
 
 }  // namespace sys

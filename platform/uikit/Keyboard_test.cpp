@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
@@ -126,6 +127,78 @@ TEST_F(KeyboardTest, ItsKeysTypeAndTheViewsBeneathSeeNoTouch) {
     field->resignFirstResponder();
     tap({160, 450});  // with the keyboard down the button takes its tap
     EXPECT_EQ(beneathTaps, 1);
+}
+
+TEST_F(KeyboardTest, AFieldsKeyboardTypeChoosesThePadItsKeysType) {
+    auto window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    const auto fieldOf = [&](KeyboardType type) {
+        auto field = std::make_shared<TextField>(Rect{20, 100, 280, 40});
+        field->setKeyboardType(type);
+        window->addSubview(field);
+        return field;
+    };
+    // What the keys type and whether there is a delete and a return key.
+    const auto layout = [&] {
+        std::string typed;
+        bool deletes = false, returns = false;
+        for (const auto& key : keyboard().keys()) {
+            typed += key.text;
+            deletes |= key.kind == Keyboard::Key::Kind::Delete;
+            returns |= key.kind == Keyboard::Key::Kind::Return;
+        }
+        return std::tuple{typed, deletes, returns};
+    };
+    struct Case {
+        KeyboardType type;
+        std::string typed;
+        bool returns;
+    };
+    const Case cases[] = {
+        {KeyboardType::NumberPad, "1234567890", false},
+        {KeyboardType::DecimalPad, "123456789.0", false},
+        {KeyboardType::Default, "qwertyuiopasdfghjklzxcvbnm ", true},
+        {KeyboardType::EmailAddress, "qwertyuiopasdfghjklzxcvbnm ", true},
+    };
+    // From field to field the keyboard stays up and changes its keys.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        const auto field = fieldOf(c.type);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        EXPECT_EQ(layout(), std::tuple(c.typed, true, c.returns));
+        for (const auto& key : keyboard().keys()) {
+            EXPECT_TRUE(keyboard().frame().contains(key.frame.center()));
+        }
+    }
+
+    // The pad's keys type into the field; letters from the desktop's keys or a paste do not.
+    const auto amount = fieldOf(KeyboardType::DecimalPad);
+    ASSERT_TRUE(amount->becomeFirstResponder());
+    auto& app = Application::shared();
+    for (const char* text : {"1", "2", ".", "5"}) {
+        for (const auto& key : keyboard().keys()) {
+            if (key.text != text) continue;
+            app.touchDown(key.frame.center());
+            app.touchUp(key.frame.center());
+        }
+    }
+    EXPECT_EQ(amount->text(), "12.5");
+    struct Typed {
+        KeyboardType type;
+        const char* text;
+        bool taken;
+    };
+    for (const Typed& t :
+         {Typed{KeyboardType::DecimalPad, "a", false}, Typed{KeyboardType::DecimalPad, "3", true},
+          Typed{KeyboardType::NumberPad, ".", false}, Typed{KeyboardType::NumberPad, "7元", false},
+          Typed{KeyboardType::NumberPad, "138", true},
+          Typed{KeyboardType::Default, "a元.", true}}) {
+        SCOPED_TRACE(t.text);
+        const auto field = fieldOf(t.type);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        app.insertText(t.text);
+        EXPECT_EQ(field->text(), t.taken ? t.text : "");
+    }
 }
 
 }  // namespace

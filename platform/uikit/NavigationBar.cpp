@@ -241,6 +241,54 @@ double NavigationBar::placeFromRight(const std::vector<BarButtonItem::Ptr>& item
     return x;
 }
 
+// ---- Touches
+
+Rect NavigationBar::touchTarget(const View& view) const {
+    const Rect frame = view.frame();
+    const double barWidth = bounds().width();
+    const double width = std::min(std::max(frame.width(), kMinimumTouchWidth), barWidth);
+    const double x = std::clamp(frame.midX() - width / 2, 0.0, barWidth - width);
+    return {x, 0, width, std::max(bounds().height(), kHeight)};
+}
+
+ViewPtr NavigationBar::itemViewReaching(Point p) const {
+    std::vector<ViewPtr> candidates = leftViews_;
+    candidates.insert(candidates.end(), rightViews_.begin(), rightViews_.end());
+    if (backButton_) candidates.push_back(backButton_);
+    ViewPtr nearest;
+    double nearestDistance = 0;
+    for (const ViewPtr& view : candidates) {
+        if (!view || view->isHidden() || view->alpha() < 0.01 ||
+            !view->isUserInteractionEnabled() || !touchTarget(*view).contains(p))
+            continue;
+        const Rect frame = view->frame();
+        const double distance = std::max({frame.minX() - p.x, p.x - frame.maxX(), 0.0});
+        if (!nearest || distance < nearestDistance) {
+            nearest = view;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+ViewPtr NavigationBar::hitTest(Point p) {
+    ViewPtr hit = View::hitTest(p);
+    if (hit.get() != this) return hit;
+    const ViewPtr item = itemViewReaching(p);
+    if (!item) return hit;
+    // The finger counts as on the item's nearest point (half a point inside, clear of the
+    // edges' rounding): a container item hands the touch to its own control there.
+    const Rect frame = item->frame();
+    const auto inside = [](double v, double low, double high) {
+        const double margin = std::min(0.5, (high - low) / 2);
+        return std::clamp(v, low + margin, high - margin);
+    };
+    const Point onItem{inside(p.x, frame.minX(), frame.maxX()),
+                       inside(p.y, frame.minY(), frame.maxY())};
+    ViewPtr inItem = item->hitTest(item->convertPointFrom(onItem, this));
+    return inItem ? inItem : hit;
+}
+
 void NavigationBar::layoutSubviews() {
     const auto top = topItem();
     if (!top) return;
@@ -250,8 +298,10 @@ void NavigationBar::layoutSubviews() {
     const auto placeLeft = [&] {
         double left = kEdgeMargin;
         if (backButton_) {
+            // The arrow alone has no height of its own: the button spans the bar.
             const Rect f = backButton_->frame();
-            backButton_->setFrame({left, (kHeight - f.height()) / 2, f.width(), f.height()});
+            const double height = std::max(f.height(), kHeight);
+            backButton_->setFrame({left, (kHeight - height) / 2, f.width(), height});
             left += f.width() + kItemSpacing;
         }
         return placeFromLeft(top->leftBarButtonItems(), leftViews_, left);

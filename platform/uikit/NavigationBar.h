@@ -43,6 +43,9 @@ public:
     static constexpr double kItemSpacing = 8;
     // The back button's left part, where the bar's look draws the back arrow.
     static constexpr double kBackIndicatorWidth = 14;
+    // The least width a bar button reacts over, whatever the size of its picture; it reacts
+    // over the bar's whole height.
+    static constexpr double kMinimumTouchWidth = 44;
 
     NavigationBar();
     explicit NavigationBar(Rect frame);
@@ -80,6 +83,14 @@ public:
     const std::vector<ViewPtr>& leftViews() const { return leftViews_; }
     const std::vector<ViewPtr>& rightViews() const { return rightViews_; }
 
+    // Where a finger reaches the item view `view` (the back button, a left or right view), in
+    // the bar's coordinates: its frame widened to kMinimumTouchWidth (kept inside the bar) and
+    // stretched over the bar's height.
+    Rect touchTarget(const View& view) const;
+    // A touch on the bar beside every item view goes to the nearest item view whose touch
+    // target holds it; a touch on a view of the bar stays with that view.
+    ViewPtr hitTest(Point p) override;
+
     void layoutSubviews() override;
     // The application's appearance may have changed since the views were built.
     void didMoveToWindow() override { rebuild(); }
@@ -93,6 +104,8 @@ private:
                          const std::vector<ViewPtr>& views, double x);
     double placeFromRight(const std::vector<BarButtonItem::Ptr>& items,
                           const std::vector<ViewPtr>& views, double x);
+    // The item view whose touch target holds `p` and lies nearest to it; null when none.
+    ViewPtr itemViewReaching(Point p) const;
 
     std::vector<std::shared_ptr<NavigationItem>> items_;
     std::optional<bool> translucent_;

@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/Window.h"
 #include "testing/SandboxTest.h"
 
 namespace sys {
@@ -126,6 +128,69 @@ TEST_F(NavigationBarTest, ALongBackTitleGivesWayToTheScreensTitle) {
         label->sizeToFit();
         EXPECT_DOUBLE_EQ(title->frame().width(), label->frame().width());
     }
+}
+
+TEST_F(NavigationBarTest, BarButtonsReactOverTheBarsHeightAndAtLeast44PointsWhateverTheirPicture) {
+    auto window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    window->addSubview(bar);  // at y 20, under the status bar
+    std::vector<std::string> tapped;
+    const auto button = [&](Rect frame, std::string name) {
+        auto made = std::make_shared<Button>(frame);
+        made->addAction(ControlEvent::TouchUpInside,
+                        [&tapped, name](Control&) { tapped.push_back(name); });
+        return made;
+    };
+    // A 12 x 20 arrow pulled to x 8, a 44-point close button beside it, a 20 x 20 picture on
+    // the right; the title view holds a control of its own.
+    auto item = std::make_shared<NavigationItem>("标题");
+    item->setLeftBarButtonItems({BarButtonItem::fixedSpace(-8),
+                                 std::make_shared<BarButtonItem>(button({0, 0, 12, 20}, "back")),
+                                 std::make_shared<BarButtonItem>(button({0, 0, 44, 44}, "close"))});
+    item->setRightBarButtonItems(pulledToTheEdge(button({0, 0, 20, 20}, "share")));
+    item->setTitleView(button({0, 0, 80, 30}, "title"));
+    bar->setItems({item});
+
+    struct Case {
+        Point at;  // on screen
+        std::optional<std::string> reaches;
+    };
+    const Case cases[] = {
+        {{22, 42}, "back"},         // 22 points from the edge at the bar's middle
+        {{1, 21}, "back"},          // the bar's top left corner
+        {{25, 63}, "back"},         // beside the arrow, at the bar's bottom
+        {{30, 42}, "close"},        // on the close button itself
+        {{80, 42}, std::nullopt},   // past every left target
+        {{298, 22}, "share"},       // 22 points from the right edge, near the bar's top
+        {{270, 42}, std::nullopt},  // left of the share button's 44 points
+        {{160, 42}, "title"},       // the title view keeps its own touches
+        {{22, 70}, std::nullopt},   // below the bar
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x << ", " << c.at.y);
+        tapped.clear();
+        Application::shared().touchDown(c.at);
+        Application::shared().touchUp(c.at);
+        EXPECT_EQ(tapped,
+                  c.reaches ? std::vector<std::string>{*c.reaches} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(NavigationBarTest, TheArrowAloneOfTheBackButtonReactsOver44Points) {
+    auto window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    window->addSubview(bar);
+    int backs = 0;
+    bar->setBackAction([&] { ++backs; });
+    auto below = std::make_shared<NavigationItem>("首页");
+    below->setBackBarButtonItem(std::make_shared<BarButtonItem>("", BarButtonItemStyle::Plain));
+    bar->setItems({below, std::make_shared<NavigationItem>("详情")});
+    ASSERT_TRUE(bar->backButton());
+    ASSERT_LT(bar->backButton()->frame().maxX(), 31);
+    Application::shared().touchDown({42, 42});
+    Application::shared().touchUp({42, 42});
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(bar->touchTarget(*bar->backButton()).size, (Size{44, NavigationBar::kHeight}));
 }
 
 }  // namespace

@@ -66,7 +66,10 @@ bool Responder::becomeFirstResponder() {
     s.current = this;
     s.currentShowsKeyboard = showsKeyboard();
     didBecomeFirstResponder();
-    if (s.current == this && s.currentShowsKeyboard) Keyboard::sharedInstance().show();
+    if (s.current == this && s.currentShowsKeyboard) {
+        Keyboard::sharedInstance().setKeyboardType(keyboardType());
+        Keyboard::sharedInstance().show();
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/uikit/Object.h"
+#include "platform/uikit/TextInputTraits.h"
 #include "platform/uikit/Touch.h"
 
 namespace sys {
@@ -30,8 +31,10 @@ public:
     virtual bool becomeFirstResponder();
     virtual bool resignFirstResponder();
     bool isFirstResponder() const;
-    // Text inputs bring up the keyboard while they are first responder.
+    // Text inputs bring up the keyboard while they are first responder, with the keys of
+    // their keyboard type.
     virtual bool showsKeyboard() const { return false; }
+    virtual KeyboardType keyboardType() const { return KeyboardType::Default; }
 
     // Edit commands. The edit menu offers those its first responder can perform now; a
     // responder performs none by default. Text inputs and copyable labels override them, and

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/uikit/Keyboard.h"
 #include "platform/uikit/TextLayout.h"
 
 namespace sys {
@@ -118,6 +119,8 @@ bool TextField::ensureEditing() {
 }
 
 bool TextField::applyChange(TextRange range, std::string_view replacement) {
+    // A number field takes what its pad can type, from the desktop's keys or a paste too.
+    if (!Keyboard::canType(keyboardType_, replacement)) return false;
     const TextRange clamped = input_.clamped(range);
     const std::string replacementText(replacement);
     if (auto d = delegate();

@@ -96,7 +96,7 @@ public:
     bool enablesReturnKeyAutomatically() const { return enablesReturnKey_; }
     void setEnablesReturnKeyAutomatically(bool on) { enablesReturnKey_ = on; }
     bool isReturnKeyEnabled() const { return !enablesReturnKey_ || !text().empty(); }
-    KeyboardType keyboardType() const { return keyboardType_; }
+    KeyboardType keyboardType() const override { return keyboardType_; }
     void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
     bool isSecureTextEntry() const { return secure_; }
     void setSecureTextEntry(bool secure) { secure_ = secure; }

@@ -1,5 +1,7 @@
 #include "platform/uikit/TextLayout.h"
 
+#include <glib.h>
+
 #include <algorithm>
 
 namespace sys {
@@ -10,6 +12,25 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 bool isSpace(char32_t c) {
     return c == U' ' || c == U'\t';
+}
+
+// Unicode's line-breaking classes (as GLib knows them): closing punctuation ("，", "！", "）")
+// may not start a line, opening punctuation ("（", "《") may not end one.
+bool mayStartLine(char32_t c) {
+    switch (g_unichar_break_type(static_cast<gunichar>(c))) {
+        case G_UNICODE_BREAK_CLOSE_PUNCTUATION:
+        case G_UNICODE_BREAK_CLOSE_PARANTHESIS:
+        case G_UNICODE_BREAK_EXCLAMATION:
+        case G_UNICODE_BREAK_INFIX_SEPARATOR:
+        case G_UNICODE_BREAK_NON_STARTER:
+            return false;
+        default:
+            return true;
+    }
+}
+
+bool mayEndLine(char32_t c) {
+    return g_unichar_break_type(static_cast<gunichar>(c)) != G_UNICODE_BREAK_OPEN_PUNCTUATION;
 }
 
 }  // namespace
@@ -107,8 +128,15 @@ std::vector<TextLayout::Line> TextLayout::breakLines(const std::vector<Glyph>& g
                 emit(lineStart, breakAfterSpace, g.lineHeight);
                 lineStart = breakAfterSpace;
             } else {
-                emit(lineStart, j, g.lineHeight);
-                lineStart = j;
+                // Punctuation keeps the character it belongs to: the break moves back before
+                // it, never past the line's first character.
+                std::size_t cut = j;
+                while (cut > lineStart + 1 && !(mayStartLine(glyphs[cut].codePoint) &&
+                                                mayEndLine(glyphs[cut - 1].codePoint))) {
+                    --cut;
+                }
+                emit(lineStart, cut, g.lineHeight);
+                lineStart = cut;
             }
             breakAfterSpace = 0;
             continue;  // the same glyph again, now on the new line

@@ -13,7 +13,8 @@ namespace sys {
 // The toolkit's deterministic text metric and line breaking, shared by Font::measure, labels
 // and attributed strings. ASCII advances 0.5 x the point size, every other code point 1.0 x;
 // a line is as high as its tallest glyph (1.2 x the point size); "\n" ends a line; long lines
-// wrap after a space where possible, else between characters.
+// wrap after a space where possible, else between characters, but not before closing
+// punctuation nor after opening punctuation (Unicode's line-breaking classes).
 class TextLayout {
 public:
     struct Glyph {

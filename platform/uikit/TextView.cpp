@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Keyboard.h"
 
 namespace sys {
 
@@ -96,6 +97,7 @@ bool TextView::ensureEditing() {
 }
 
 bool TextView::applyChange(TextRange range, std::string_view replacement) {
+    if (!Keyboard::canType(keyboardType_, replacement)) return false;
     const TextRange clamped = input_.clamped(range);
     const std::string replacementText(replacement);
     if (auto d = delegate();

@@ -71,7 +71,7 @@ public:
     bool enablesReturnKeyAutomatically() const { return enablesReturnKey_; }
     void setEnablesReturnKeyAutomatically(bool on) { enablesReturnKey_ = on; }
     bool isReturnKeyEnabled() const { return !enablesReturnKey_ || !text().empty(); }
-    KeyboardType keyboardType() const { return keyboardType_; }
+    KeyboardType keyboardType() const override { return keyboardType_; }
     void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
 
     // The scroll view's delegate, when it is a TextViewDelegate.

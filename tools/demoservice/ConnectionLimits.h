@@ -27,6 +27,13 @@ struct ConnectionLimits {
     std::size_t maxConnections = 4096;                // open at once, capped by the fd limit
     std::size_t maxHeadBytes = 16 * 1024;
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
+    // Bodies are read before a worker sees the request: what all requests waiting for their
+    // bodies or a worker may hold at once. A request that would pass it is answered 503.
+    std::size_t maxBufferedBodyBytes = 64 * 1024 * 1024;
+    // After the grace, a body must have arrived at this average rate since its head; a slower
+    // one is cut.
+    std::chrono::milliseconds bodyGrace{2000};
+    std::size_t minBodyBytesPerSecond = 1024;
     std::size_t maxRequestsPerConnection = 10000;
     int backlog = 4096;
 

@@ -242,13 +242,13 @@ private:
                 say(packet.from, partner, kRedPacketReply, who, "thanks for a red packet");
                 break;
             case Arrival::Text:
-                // The greeting answers a first text.
-                if (first) break;
                 if (textOf(packet).find(kOmnibusWord) != std::string::npos) {
                     say(packet.from, partner, kOmnibusText, who, "an omnibus",
                         {{"action", kOmnibusAction},
                          {"jid", kOmnibusID},
                          {"photo", serviceUrl_ + "/" + kOmnibusPhoto}});
+                } else if (first) {
+                    // The greeting answers any other first text.
                 } else if (goods_.empty()) {
                     say(packet.from, partner, kTextReply, who, "a reply");
                 } else {

@@ -215,6 +215,20 @@ TEST_F(DemoGoddessesTest, AGoddessGreetsThenAnswersWhatArrivedInKind) {
               "http://127.0.0.1:8080/pic/poster/omnibus_WORK.png");
 }
 
+TEST_F(DemoGoddessesTest, AFirstTextAskingForAnOmnibusGetsTheGreetingAndTheOmnibus) {
+    const auto goddesses = startGoddesses({"30001"});
+    sys::IMClient client(std::make_unique<sys::XmppTransport>(im()));
+    auto heard = std::make_shared<Heard>();
+    client.addDelegate(heard);
+    ASSERT_TRUE(logIn(client, newMan));
+
+    write(client, newMan, xiaQing, sys::IMMessageBody::textBody("精选集"));
+    ASSERT_TRUE(loop().runUntil([&] { return heard->received.size() == 2; }, kWait));
+    EXPECT_EQ(heard->received[0]->firstBody()->text, DemoGoddesses::greetingOf("夏晴"));
+    EXPECT_EQ(heard->received[1]->firstBody()->text, "推荐给你一套搭配");
+    EXPECT_EQ(heard->received[1]->ext()["action"].asString(), "6");
+}
+
 TEST_F(DemoGoddessesTest, AGoddessNeverAnswersTheNoticeAccountAndWithoutGoodsAnswersInWords) {
     sys::Log::Capture log;
     const auto goddesses = startGoddesses({});

@@ -62,7 +62,9 @@ private:
     void sendAll() {
         const auto texts = payloads(settings_.serviceUrl);
         const sys::Value sender = sys::Value::dictionary(
-            {{"uid", std::to_string(system_.uid)}, {"nickname", system_.nickname}, {"avatar", ""}});
+            {{"uid", std::to_string(system_.uid)},
+             {"nickname", system_.nickname},
+             {"avatar", settings_.serviceUrl + "/pic/avatar/notice_notice.png"}});
         for (const IMAccount& person : people_) {
             for (const std::string& system : texts) {
                 sys::IMPacket packet;
@@ -91,7 +93,9 @@ private:
             over();
             return;
         }
-        sys::writeFileAtomically(settings_.sentMarker, sys::Data{'1'});
+        sys::writeFileAtomically(
+            settings_.sentMarker, sys::Data{'1'},
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         writeLog("IM: the system account sent its notices to " + std::to_string(people_.size()) +
                  " people");
         over();

@@ -1,7 +1,10 @@
 #include "tools/demoservice/DemoService.h"
 
+#include <fcntl.h>
 #include <httplib.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -18,6 +21,28 @@ namespace demoservice {
 namespace {
 
 constexpr const char* kStoreFileName = "demo.sqlite";
+// The store and the files SQLite keeps beside it.
+constexpr const char* kStoreSuffixes[] = {"", "-wal", "-shm", "-journal"};
+constexpr auto kPrivateFolder = std::filesystem::perms::owner_all;
+constexpr auto kPrivateFile =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
+// The store holds every user's IM password and sessions: its folder and files are the
+// service's user's alone, whatever the umask, also for a store made before. SQLite gives the
+// WAL and SHM files the permissions of the store itself, so the store is made private before
+// SQLite first opens it.
+void keepPrivate(const std::filesystem::path& folder, const std::filesystem::path& store) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, kPrivateFolder, std::filesystem::perm_options::replace);
+    if (const int fd = ::open(store.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+        ::close(fd);
+    }
+    for (const char* suffix : kStoreSuffixes) {
+        std::error_code missing;
+        std::filesystem::permissions(store.string() + suffix, kPrivateFile,
+                                     std::filesystem::perm_options::replace, missing);
+    }
+}
 
 std::int64_t systemNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -115,19 +140,22 @@ struct DemoService::Impl {
 
     void openStore();
     void listen();
+    // The body limit of the route, capped by the service's; a form's for an unknown route.
+    std::size_t bodyLimit(std::string_view method, std::string_view path) const {
+        const Router::Route* route = definition.routes().find(method, Router::normalisedPath(path));
+        return std::min(route ? route->options.maxBodyBytes : kFormBodyBytes, options.maxBodyBytes);
+    }
     void serve(const IncomingRequest& incoming, httplib::Response& res) {
         send(dispatcher->handle(incoming), res);
     }
 };
 
 void DemoService::Impl::openStore() {
-    std::filesystem::create_directories(options.dataFolder);
     const auto file = options.dataFolder / kStoreFileName;
     if (options.reset) {
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-            std::filesystem::remove(file.string() + suffix);
-        }
+        for (const char* suffix : kStoreSuffixes) std::filesystem::remove(file.string() + suffix);
     }
+    keepPrivate(options.dataFolder, file);
     stores.emplace(file);
     const StorePool::Lease lease = stores->writer();
     Store& store = lease.store();
@@ -135,6 +163,7 @@ void DemoService::Impl::openStore() {
     store.execute(RequestNonces::kSchema);
     for (const std::string& statement : definition.tables()) store.execute(statement);
     SeedLoader::loadMissing(store, definition.seeds(), options.seedFolder, options.now());
+    *definition.payNotifyKey() = options.payNotifyKey;
     IMAccounts& imAccounts = *definition.imAccounts();
     if (options.imServer) imAccounts.useServer(*options.imServer);
     imAccounts.provisionAll(store);
@@ -148,20 +177,23 @@ void DemoService::Impl::listen() {
     server.emplace(limits, [](int status) {
         return Dispatcher::envelope(ApiReply::failure(status, transportMessage(status))).body;
     });
+    server->setBodyLimit(
+        [this](std::string_view method, std::string_view path) { return bodyLimit(method, path); });
     server->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         serve(incomingOf(req), res);
     });
-    server->Post(".*", httplib::Server::HandlerWithContentReader(
-                           [this](const httplib::Request& req, httplib::Response& res,
-                                  const httplib::ContentReader& reader) {
-                               IncomingRequest incoming = incomingOf(req);
-                               if (!readBody(req, reader, options.maxBodyBytes, incoming)) {
-                                   // httplib marks a body over the limit with 413 too.
-                                   incoming.tooLarge = incoming.tooLarge || res.status == 413;
-                                   incoming.malformedBody = !incoming.tooLarge;
-                               }
-                               serve(incoming, res);
-                           }));
+    server->Post(".*",
+                 httplib::Server::HandlerWithContentReader(
+                     [this](const httplib::Request& req, httplib::Response& res,
+                            const httplib::ContentReader& reader) {
+                         IncomingRequest incoming = incomingOf(req);
+                         if (!readBody(req, reader, bodyLimit(req.method, req.path), incoming)) {
+                             // httplib marks a body over the limit with 413 too.
+                             incoming.tooLarge = incoming.tooLarge || res.status == 413;
+                             incoming.malformedBody = !incoming.tooLarge;
+                         }
+                         serve(incoming, res);
+                     }));
     server->set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
             if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;

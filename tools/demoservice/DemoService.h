@@ -27,6 +27,9 @@ public:
         int port = 0;        // 0: a free port
         // The salt of the request signature ("signing_salt"); the client's setting.
         std::string signingSalt;
+        // The key payment notifications are signed with ("pay_notify_key"), shared with the
+        // payment kits' stand-ins. Empty: WeChat and Alipay orders stay unpaid.
+        std::string payNotifyKey;
         // Seconds since 1970; the system clock when empty (tests move it).
         std::function<std::int64_t()> now;
         std::size_t maxBodyBytes = 8 * 1024 * 1024;

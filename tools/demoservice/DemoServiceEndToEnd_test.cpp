@@ -1,6 +1,7 @@
 // The client's own request engine, session and list models against the demo service running
 // as a child process, as scripts/run starts it.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,10 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -131,6 +136,16 @@ public:
     ~ServiceProcess() { stop(); }
 
     const std::string& baseUrl() const { return baseUrl_; }
+    int port() const { return std::stoi(baseUrl_.substr(baseUrl_.rfind(':') + 1)); }
+
+    // The service's resident memory now, in kilobytes (from /proc).
+    std::int64_t residentKilobytes() const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("VmRSS:")) return std::stoll(line.substr(6));
+        }
+        return -1;
+    }
 
     // The first log line containing `fragment`, waiting for it to be written.
     std::optional<std::string> waitForLog(const std::string& fragment) {
@@ -272,6 +287,76 @@ protected:
     std::unique_ptr<ServiceProcess> service_;
 };
 
+// Whether this build runs under AddressSanitizer, whose shadow memory and quarantine are most
+// of a process's resident memory.
+constexpr bool kAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+TEST_F(DemoServiceEndToEndTest, GoodsListsOfEveryBrandCountLeaveTheMemoryBounded) {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's own memory is no measure of the service's";
+    signIn("13800000001");
+    const std::string token = UserCenter::currentUserAccessToken();
+    constexpr int kRequests = 4000;
+    constexpr int kClients = 4;
+    constexpr std::int64_t kLimitKilobytes = 100 * 1024;
+    // Brand lists of every length up to 4,000 ids, over kept-alive connections.
+    std::mutex signing;  // the client's signer is the main thread's
+    std::atomic<std::int64_t> peak{0};
+    const auto send = [&](int client) {
+        httplib::Client http("127.0.0.1", service_->port());
+        http.set_keep_alive(true);
+        http.set_tcp_nodelay(true);  // head and body leave at once
+        std::string ids = "0";
+        for (int i = 1; i <= client; ++i) ids += "," + std::to_string(i);
+        int sent = 0;
+        for (int n = client; n < kRequests; n += kClients) {
+            std::string body;
+            {
+                const std::lock_guard lock(signing);
+                sys::Dictionary params{
+                    {"token", token}, {"tid", ""}, {"bid", ids}, {"nextpage", "0"}};
+                XAuthSign::encryptionWithValueParams(params);
+                for (const auto& [key, value] : params) {
+                    body += (body.empty() ? "" : "&") + key + "=" +
+                            XAuthSign::urlencode(value.asString());
+                }
+            }
+            const auto reply =
+                http.Post("/api/search/listbysort_new", body, "application/x-www-form-urlencoded");
+            if (!reply || reply->status != 200) return sent;
+            ++sent;
+            if (sent % 100 == 0) {
+                peak = std::max(peak.load(), service_->residentKilobytes());
+                if (peak > kLimitKilobytes) return sent;  // no need to go on growing
+            }
+            for (int i = n - kClients + 1; i <= n; ++i) ids += "," + std::to_string(i);
+        }
+        return sent;
+    };
+    std::vector<std::future<int>> clients;
+    for (int client = 0; client < kClients; ++client) {
+        clients.push_back(std::async(std::launch::async, send, client));
+    }
+    int answered = 0;
+    for (auto& client : clients) answered += client.get();
+    peak = std::max(peak.load(), service_->residentKilobytes());
+    EXPECT_LT(peak, kLimitKilobytes);
+    EXPECT_EQ(answered, kRequests);
+    std::cout << "resident after " << answered << " lists: " << service_->residentKilobytes()
+              << " kB, at most " << peak << " kB\n";
+}
+
 TEST_F(DemoServiceEndToEndTest, StartUpInvitationShowsTheServiceText) {
     signIn("13900000001");
     ASSERT_TRUE(UserCenter::hasLogin());
@@ -319,7 +404,7 @@ TEST_F(DemoServiceEndToEndTest, PeopleListPagesThroughTheClientModel) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->nickName(), "林默");
     EXPECT_EQ(first->gender(), 1);
-    EXPECT_EQ(first->avatarUrl(), service_->baseUrl() + "/pic/avatar/1001_LM.png");
+    EXPECT_EQ(first->avatarUrl(), service_->baseUrl() + "/pic/avatar/1001_man.png");
     EXPECT_FALSE(first->favNumber().empty());
     const auto goddess = std::dynamic_pointer_cast<PeopleModelItem>(model.modelItemArray()[3]);
     EXPECT_EQ(goddess->gender(), 0);

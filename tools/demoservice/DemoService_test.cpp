@@ -1,9 +1,14 @@
 #include "tools/demoservice/DemoService.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -17,9 +22,12 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/TextNumbers.h"
+#include "platform/kits/PaymentNotice.h"
 #include "tools/demoservice/ErrorCodes.h"
 #include "tools/demoservice/RequestSignature.h"
 #include "tools/demoservice/SeedLoader.h"
+#include "tools/demoservice/ServiceLog.h"
+#include "tools/demoservice/Store.h"
 #include "tools/demoservice/endpoints/GrabEndpoints.h"
 #include "tools/demoservice/endpoints/ToolsEndpoints.h"
 
@@ -27,6 +35,7 @@ namespace demoservice {
 namespace {
 
 constexpr const char* kServiceSalt = "Te5tSalt0123";
+constexpr const char* kPayKey = "PayN0tifyKey";
 constexpr std::int64_t kStart = 1'700'000'000;
 
 using Params = std::vector<std::pair<std::string, std::string>>;
@@ -95,6 +104,7 @@ protected:
         options.dataFolder = folder_;
         options.reset = reset;
         options.signingSalt = kServiceSalt;
+        options.payNotifyKey = kPayKey;
         options.now = [this] { return now_.load(); };
         options.maxBodyBytes = maxBodyBytes;
         service_ = std::make_unique<DemoService>(std::move(options));
@@ -136,6 +146,22 @@ protected:
             post("/api/user/mobile_login", {{"mobile", mobile}, {"code", loggedCode(mobile)}});
         EXPECT_EQ(login.errCode(), kSuccess) << login.body;
         return login.data()["token"].asString();
+    }
+
+    // How many entries a paged list holds, walking its pages as the list screens do.
+    std::size_t listedCount(const std::string& path, Params params) {
+        std::size_t count = 0;
+        std::string cursor = "0";
+        for (int page = 0; page < 20; ++page) {
+            Params pageParams = params;
+            pageParams.emplace_back("nextpage", cursor);
+            const Reply reply = get(path, pageParams);
+            EXPECT_EQ(reply.errCode(), kSuccess) << path << " " << reply.body;
+            count += reply.data()["list"].count();
+            cursor = reply.data()["nextpage"].asString();
+            if (cursor.empty() || cursor == "0") break;
+        }
+        return count;
     }
 
     std::filesystem::path folder_;
@@ -236,8 +262,16 @@ TEST_F(DemoServiceTest, PagingWalksToTheEndAndStops) {
     EXPECT_EQ(found.data()["nextpage"].asString(), "0");
     const auto& first = found.data()["list"].at(0);
     EXPECT_EQ(first["sex"].asString(), "1");
-    EXPECT_EQ(first["avatar"].asString(), service_->baseUrl() + "/pic/avatar/1001_LM.png");
+    EXPECT_EQ(first["avatar"].asString(), service_->baseUrl() + "/pic/avatar/1001_man.png");
     EXPECT_TRUE(first["mobile"].isNone()) << "numbers stay inside the service";
+    EXPECT_EQ(first["nickname"].asString(), "林默");
+    // Another man's size and year of birth are his; the account's state is its own business.
+    for (const char* own : {"height", "weight", "age", "isFirst", "edit_switch", "permission"}) {
+        EXPECT_TRUE(first[own].isNone()) << own;
+    }
+    const Reply himself =
+        get("/api/user/search", {{"token", signIn("13800000001")}, {"title", "林默"}});
+    EXPECT_FALSE(himself.data()["list"].at(0)["height"].asString().empty()) << "his own, he sees";
     // Wildcards are searched for as text.
     EXPECT_EQ(get("/api/user/search", {{"token", token}, {"title", "%"}}).data()["list"].count(),
               0u);
@@ -275,11 +309,58 @@ TEST_F(DemoServiceTest, MalformedInputGetsAClearError) {
 }
 
 TEST_F(DemoServiceTest, OversizedBodiesAreRefused) {
+    // A form route takes texts and ids: far less than an upload.
+    const Reply form = post("/api/user/code", {{"mobile", std::string(100'000, '1')}});
+    EXPECT_EQ(form.status, 413) << form.body;
+    EXPECT_EQ(form.errCode(), kTooLarge) << form.body;
+
     start(/*reset=*/false, /*maxBodyBytes=*/1024);
     const Reply reply = post("/api/user/code", {{"mobile", std::string(2000, '1')}});
+    EXPECT_EQ(reply.status, 413) << reply.body;
     EXPECT_EQ(reply.errCode(), kTooLarge) << reply.body;
     EXPECT_FALSE(reply.errMsg().empty());
     EXPECT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess);
+}
+
+// A client socket that sends a request's head and the start of its body, then stays silent.
+class StalledBody {
+public:
+    StalledBody(int port, const std::string& path)
+        : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const std::string start = "POST " + path +
+                                  " HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                                  "application/x-www-form-urlencoded\r\nContent-Length: "
+                                  "100000\r\n\r\nnickname=";
+        sent_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                ::send(fd_, start.data(), start.size(), MSG_NOSIGNAL) ==
+                    static_cast<ssize_t>(start.size());
+    }
+    ~StalledBody() { ::close(fd_); }
+    StalledBody(const StalledBody&) = delete;
+    StalledBody& operator=(const StalledBody&) = delete;
+    bool sent() const { return sent_; }
+
+private:
+    int fd_;
+    bool sent_ = false;
+};
+
+TEST_F(DemoServiceTest, SlowBodiesLeaveOrdinaryRequestsAnswered) {
+    std::vector<std::unique_ptr<StalledBody>> stalled;
+    for (int i = 0; i < 64; ++i) {
+        stalled.push_back(std::make_unique<StalledBody>(service_->port(), "/api/user/edit"));
+        ASSERT_TRUE(stalled.back()->sent());
+    }
+    // Whoever sends bodies slowly holds connections, not the workers that answer others: the
+    // service stays available within a second.
+    const auto asked = std::chrono::steady_clock::now();
+    const Reply ordinary = get("/api/config/config_msg", {});
+    EXPECT_EQ(ordinary.errCode(), kSuccess) << ordinary.body;
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
 }
 
 TEST_F(DemoServiceTest, ChunkedAndMultipartBodiesStopAtTheLimitAndKeepNothing) {
@@ -377,6 +458,34 @@ TEST_F(DemoServiceTest, OneAddressCannotAskForOrGuessCodesWithoutEnd) {
     EXPECT_EQ(locked.errMsg(), "验证码错误次数过多，请稍后再试");
 }
 
+// The store holds every IM password: its folder and files are the service's user's alone,
+// whatever the umask, and a store made before is made so at the next start.
+TEST_F(DemoServiceTest, TheDataFolderAndTheStoresFilesAreTheServicesAlone) {
+    namespace fs = std::filesystem;
+    const auto expectPrivate = [&](const char* when) {
+        EXPECT_EQ(fs::status(folder_).permissions(), fs::perms::owner_all) << when;
+        for (const char* file : {"demo.sqlite", "demo.sqlite-wal", "demo.sqlite-shm"}) {
+            ASSERT_TRUE(fs::exists(folder_ / file)) << file;
+            EXPECT_EQ(fs::status(folder_ / file).permissions(),
+                      fs::perms::owner_read | fs::perms::owner_write)
+                << file << ", " << when;
+        }
+    };
+    ASSERT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess);
+    expectPrivate("made by the service");
+
+    service_.reset();
+    fs::permissions(folder_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write |
+                                          fs::perms::group_read | fs::perms::others_read);
+    }
+    start();
+    ASSERT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess);
+    expectPrivate("readable by all before");
+}
+
 TEST_F(DemoServiceTest, RestartKeepsStateAndResetSeedsAfresh) {
     const std::string token = signIn("13700000000");  // a new user
     start();
@@ -400,7 +509,7 @@ TEST_F(DemoServiceTest, ATakenPortIsRefused) {
 
 TEST_F(DemoServiceTest, PicturesAreDrawnByTheService) {
     httplib::Client raw = client();
-    const auto avatar = raw.Get("/pic/avatar/1001_LM.png");
+    const auto avatar = raw.Get("/pic/avatar/1001_man.png");
     ASSERT_TRUE(avatar);
     EXPECT_EQ(avatar->status, 200);
     EXPECT_EQ(avatar->get_header_value("Content-Type"), "image/png");
@@ -409,17 +518,17 @@ TEST_F(DemoServiceTest, PicturesAreDrawnByTheService) {
     EXPECT_EQ(png.substr(1, 3), "PNG");
     // IHDR: width and height, big-endian, at bytes 16 and 20.
     EXPECT_EQ(static_cast<unsigned char>(png[18]) * 256 + static_cast<unsigned char>(png[19]), 200);
-    EXPECT_EQ(raw.Get("/pic/avatar/1001_LM.png")->body, png) << "the same name, the same bytes";
-    EXPECT_NE(raw.Get("/pic/avatar/1002_ZY.png")->body, png);
+    EXPECT_EQ(raw.Get("/pic/avatar/1001_man.png")->body, png) << "the same name, the same bytes";
+    EXPECT_NE(raw.Get("/pic/avatar/1002_man.png")->body, png);
     // The image server's size suffixes name the same picture.
-    for (const char* sized : {"/pic/avatar/1001_LM.png-w150", "/pic/avatar/1001_LM.png-w320h480",
-                              "/pic/avatar/1001_LM.png-h300"}) {
+    for (const char* sized : {"/pic/avatar/1001_man.png-w150", "/pic/avatar/1001_man.png-w320h480",
+                              "/pic/avatar/1001_man.png-h300"}) {
         EXPECT_EQ(raw.Get(sized)->body, png) << sized;
     }
 
     for (const char* path : {"/pic/avatar/../users.png", "/pic/unknown/x.png", "/pic/avatar/x.jpg",
-                             "/pic/avatar/.png", "/pic/avatar/1001_LM.png-",
-                             "/pic/avatar/1001_LM.png-x1", "/pic/avatar/1001_LM.png-w150/x"}) {
+                             "/pic/avatar/.png", "/pic/avatar/1001_man.png-",
+                             "/pic/avatar/1001_man.png-x1", "/pic/avatar/1001_man.png-w150/x"}) {
         const auto missing = raw.Get(path);
         ASSERT_TRUE(missing);
         EXPECT_EQ(missing->status, 404) << path;
@@ -597,7 +706,7 @@ TEST_F(SummonEndpointsTest, ThePanelGetsTheCategoryTreeAndTheHotCategories) {
     EXPECT_EQ(list.at(0)["sub_list"].count(), 5u);
     EXPECT_EQ(list.at(0)["sub_list"].at(0)["name"].asString(), "T恤");
     EXPECT_EQ(list.at(0)["sub_list"].at(0)["photo"].asString(),
-              service_->baseUrl() + "/pic/goods/cat101_TX.png");
+              service_->baseUrl() + "/pic/goods/cat101_tee.png");
     EXPECT_EQ(reply.data()["hotlist"].count(), 12u);
     EXPECT_EQ(reply.data()["call_nums_msg"].asString(), "今天还可以召唤5次女神");
 }
@@ -800,6 +909,33 @@ TEST_F(GrabEndpointsTest, SwitchingAutoGrabOnWinsTheLatestOpenSummons) {
     EXPECT_EQ(switchTo(token, "maybe").errCode(), kBadRequest);
 }
 
+// Her fan counter, her profile's family row and her fan groups count the people her fan list
+// shows, also after auto-grab made the man of a summons her fan.
+TEST_F(GrabEndpointsTest, EveryFanCountIsTheFanListBeforeAndAfterAGrab) {
+    const std::string token = signIn("13900000001");
+    for (const char* moment : {"seeded", "after a grab"}) {
+        const std::size_t fans =
+            listedCount("/api/user/my_friends", {{"uid", "2001"}, {"token", token}});
+        const Reply card = get("/api/user/nv_user_list", {{"token", token}});
+        EXPECT_EQ(card.data()["follow_num"].asString(), std::to_string(fans)) << moment;
+        const Reply profile = get("/api/user/nsshow", {{"uid", "2001"}, {"token", token}});
+        EXPECT_EQ(profile.data()["buyer_num"].asString(), std::to_string(fans)) << moment;
+        EXPECT_EQ(profile.data()["family"].count(), fans) << moment;
+        const Reply groups = get("/api/msg/group_list", {{"token", token}, {"nextpage", "0"}});
+        std::size_t grouped = 0;
+        for (const auto& group : *groups.data()["list"].asArray()) {
+            const std::size_t shown =
+                listedCount("/api/msg/group_peoples",
+                            {{"type", group["type_id"].asString()}, {"token", token}});
+            EXPECT_EQ(group["num"].asString(), std::to_string(shown)) << moment;
+            grouped += shown;
+        }
+        EXPECT_EQ(grouped, fans) << moment;
+        ASSERT_EQ(switchTo(token, "on").data()["status"].asString(), "1");
+    }
+    EXPECT_EQ(friends(token, "2001"), (std::vector<std::string>{"1001", "1003"}));
+}
+
 TEST_F(GrabEndpointsTest, OnlyAGoddessWithAProfileMayGrab) {
     const std::string man = signIn("13800000001");
     EXPECT_EQ(switchTo(man, "on").data()["msg"].asString(), GrabPlan::kNotGoddessMessage);
@@ -864,6 +1000,29 @@ TEST_F(GrabEndpointsTest, PeopleListsAndReports) {
             << c.uid << " " << c.info.size();
     }
     EXPECT_TRUE(log_->contains("report on user 2003 by user 1002"));
+}
+
+TEST(StoreTest, KeepsItsMostRecentlyUsedStatementsOnly) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("store-test-" + std::to_string(::getpid()) + ".sqlite");
+    std::filesystem::remove(file);
+    {
+        Store store(file);
+        const auto number = [&](int n) {
+            // Each text is a statement of its own.
+            return store.queryOne("SELECT ? + " + std::to_string(n) + " AS n", {1})
+                ->get("n")
+                .asInt();
+        };
+        for (int n = 0; n < 2 * static_cast<int>(Store::kKeptStatements); ++n) {
+            ASSERT_EQ(number(n), n + 1);
+        }
+        EXPECT_EQ(store.keptStatements(), Store::kKeptStatements);
+        EXPECT_EQ(number(0), 1) << "a statement let go is prepared again";
+        EXPECT_EQ(number(2 * static_cast<int>(Store::kKeptStatements) - 1),
+                  2 * static_cast<int>(Store::kKeptStatements));
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(SeedLoaderTest, AFileReferenceStoresTheFilesBytesAndStaysInTheSeedFolder) {
@@ -952,7 +1111,7 @@ TEST_F(DemoServiceTest, FanGroupsShareTheGoddessesFans) {
         fans += std::stoll(group["num"].asString());
         if (firstType.empty() && group["list"].count() > 0) firstType = group["type_id"].asString();
     }
-    EXPECT_EQ(fans, 3);
+    EXPECT_EQ(fans, 1) << "her one fan, 1001";
     const Reply people =
         get("/api/msg/group_peoples", {{"token", goddess}, {"type", firstType}, {"nextpage", "0"}});
     ASSERT_EQ(people.errCode(), kSuccess) << people.body;
@@ -1070,17 +1229,49 @@ TEST_F(ProfileEndpointsTest, EditsAreCheckedAndRolledBackTogether) {
     EXPECT_EQ(client().Get("/upload/1x")->status, 404);
 }
 
-TEST_F(ProfileEndpointsTest, WeChatSignInKeepsOneAccountPerUnionId) {
-    const auto token = replyOf(client().Get("/sns/oauth2/access_token?appid=wx1&code=c"));
-    EXPECT_EQ(token.json["openid"].asString(), "demo-wechat-openid");
-    const auto profile = replyOf(client().Get("/sns/userinfo?access_token=t&openid=o"));
-    EXPECT_EQ(profile.json["unionid"].asString(), "demo-wechat-unionid");
+// A man's styles are what his style picker ticks (his "kid") and the tags his profile shows;
+// both follow an edit. A goddess's styles are the men she likes and leave her tags alone.
+TEST_F(ProfileEndpointsTest, AMansStylesAreHisTagsAndFollowHisEdits) {
+    const std::string man = signIn("13800000002");
+    const Reply before = edit(man, {});
+    EXPECT_EQ(before.data()["kid"].asString(), "3,4");
+    EXPECT_EQ(before.data()["kindname"].asString(), "街头,复古");
+    EXPECT_EQ(sys::Json::encode(before.data()["tags"]), R"(["街头","复古"])");
 
-    // The client signs the WeChat fields, then the engine signs everything again.
-    const auto signIn = [&](const Params& fields) {
+    const Reply edited = edit(man, {{"kid", "1,9"}});
+    ASSERT_EQ(edited.errCode(), kSuccess) << edited.body;
+    EXPECT_EQ(sys::Json::encode(edited.data()["tags"]), R"(["简约","休闲"])");
+    const Reply profile = get("/api/user/boyshow_new", {{"uid", "1002"}, {"token", man}});
+    EXPECT_EQ(sys::Json::encode(profile.data()["tags"]), R"(["简约","休闲"])");
+
+    const std::string goddess = signIn("13900000001");
+    const Reply hers = edit(goddess, {{"kid", "12"}});
+    EXPECT_EQ(hers.data()["kindname"].asString(), "文艺青年");
+    EXPECT_EQ(sys::Json::encode(hers.data()["tags"]), R"(["日系","甜美"])");
+}
+
+TEST_F(ProfileEndpointsTest, WeChatSignInKeepsOneAccountPerUnionIdAndNeedsWeChatsGrant) {
+    const auto grant = replyOf(client().Get("/sns/oauth2/access_token?appid=wx1&code=c"));
+    const std::string accessToken = grant.json["access_token"].asString();
+    const std::string openid = grant.json["openid"].asString();
+    EXPECT_EQ(openid, "demo-wechat-openid");
+    const auto profile =
+        replyOf(client().Get("/sns/userinfo?access_token=" + accessToken + "&openid=" + openid));
+    EXPECT_EQ(profile.json["unionid"].asString(), "demo-wechat-unionid");
+    EXPECT_EQ(replyOf(client().Get("/sns/userinfo?access_token=t&openid=" + openid))
+                  .json["errcode"]
+                  .asInt(),
+              40001)
+        << "WeChat knows its own tokens";
+
+    // The client signs the WeChat fields, then the engine signs everything again, the grant
+    // included.
+    const auto signIn = [&](const Params& fields, const Params& grantFields) {
         RequestSignature::Plain plain(fields.begin(), fields.end());
+        plain.insert(grantFields.begin(), grantFields.end());
         plain.emplace("device_os", "ios");
         Params sent = fields;
+        sent.insert(sent.end(), grantFields.begin(), grantFields.end());
         sent.emplace_back("device_os", "ios");
         const auto s = RequestSignature(kServiceSalt)
                            .signTwice(plain, {"avatar", "unionid", "province", "city", "nickname"});
@@ -1088,22 +1279,45 @@ TEST_F(ProfileEndpointsTest, WeChatSignInKeepsOneAccountPerUnionId) {
         return post("/api/user/weixin_login", sent, /*sign=*/false);
     };
     const Params wechat{{"avatar", "pic/avatar/wechat_WX.png"},
-                        {"unionid", "u-1"},
+                        {"unionid", "demo-wechat-unionid"},
                         {"city", "深圳"},
                         {"nickname", "微信用户"}};
-    const Reply first = signIn(wechat);
+    const Params granted{{"access_token", accessToken}, {"openid", openid}};
+    const Reply first = signIn(wechat, granted);
     ASSERT_EQ(first.errCode(), kSuccess) << first.body;
     EXPECT_EQ(first.data()["isFirst"].asString(), "1");
     EXPECT_EQ(first.data()["nickname"].asString(), "微信用户");
     EXPECT_EQ(first.data()["avatar"].asString(), service_->baseUrl() + "/pic/avatar/wechat_WX.png");
     EXPECT_EQ(first.data()["token"].asString().size(), 32u);
-    const Reply again = signIn(wechat);
+    const Reply again = signIn(wechat, granted);
     EXPECT_EQ(again.data()["uid"], first.data()["uid"]);
-    EXPECT_EQ(signIn({{"nickname", "无名"}}).errCode(), kBadRequest);
+    EXPECT_EQ(signIn({{"nickname", "无名"}}, granted).data()["uid"], first.data()["uid"])
+        << "the union id is WeChat's, not the caller's";
     EXPECT_TRUE(log_->contains("POST /api/user/weixin_login -> 200 (signature ok, signed twice)"));
+
+    // A union id alone, or with a grant that is not WeChat's, signs nobody in.
+    Params otherUnion = wechat;
+    otherUnion[1].second = "u-1";
+    const struct {
+        const char* what;
+        Params fields;
+        Params grant;
+    } refused[] = {
+        {"no grant", wechat, {}},
+        {"a made-up token", wechat, {{"access_token", "1999999999.abc"}, {"openid", openid}}},
+        {"another openid", wechat, {{"access_token", accessToken}, {"openid", "o-2"}}},
+        {"another union id", otherUnion, granted},
+    };
+    for (const auto& c : refused) {
+        const Reply reply = signIn(c.fields, c.grant);
+        EXPECT_EQ(reply.errCode(), kBadRequest) << c.what << ": " << reply.body;
+        EXPECT_TRUE(reply.data()["token"].isNone()) << c.what;
+    }
+    now_ += 7201;
+    EXPECT_EQ(signIn(wechat, granted).errCode(), kBadRequest) << "an expired grant";
 }
 
-TEST_F(DemoServiceTest, ARedPacketPaidByWeChatOrAlipayCarriesTheProvidersOrderAndSparesTheBalance) {
+TEST_F(DemoServiceTest, ARedPacketByWeChatOrAlipayIsPaidOnlyWhenTheProviderReportsIt) {
     const std::string man = signIn("13800000001");
     const auto payType = get("/callback/pay/pay_type", {{"token", man}}).data();
     EXPECT_EQ(payType["wx_status"].asString() + payType["alipay_status"].asString(), "11");
@@ -1112,23 +1326,119 @@ TEST_F(DemoServiceTest, ARedPacketPaidByWeChatOrAlipayCarriesTheProvidersOrderAn
             "/callback/pay/pay_lists",
             {{"token", man}, {"uid", "2001"}, {"price", "500"}, {"type", type}, {"nonce", nonce}});
     };
+    const auto status = [&](const std::string& id) {
+        return get("/callback/pay/get_order", {{"token", man}, {"order_id", id}})
+            .data()["status"]
+            .asString();
+    };
+    // The provider's notification, signed as its kit signs it.
+    const auto notify = [&](sys::PaymentNotice::Fields fields, const std::string& key) {
+        fields["sign"] = sys::PaymentNotice::sign(key, fields);
+        return post("/callback/pay/notify", Params(fields.begin(), fields.end()), /*sign=*/false);
+    };
     const Reply wechat = order("2", "w1");
     ASSERT_EQ(wechat.errCode(), kSuccess) << wechat.body << " (more than the balance: no matter)";
     const std::string id = wechat.data()["order_id"].asString();
-    EXPECT_EQ(wechat.data()["wx_str"]["prepayid"].asString(), "wx" + id);
+    const std::string prepay = wechat.data()["wx_str"]["prepayid"].asString();
     EXPECT_TRUE(wechat.data()["wx_str"]["timestamp"].isNumber());
+    EXPECT_EQ(status(id), "-1") << "unpaid until the provider says so";
+
+    const struct {
+        const char* what;
+        sys::PaymentNotice::Fields fields;
+        const char* key;
+        std::int64_t code;
+    } refused[] = {
+        {"another key", {{"channel", "wechat"}, {"trade_ref", prepay}}, "guess", kBadSignature},
+        {"no signature", {{"channel", "wechat"}, {"trade_ref", prepay}}, "", kBadSignature},
+        {"another channel", {{"channel", "alipay"}, {"trade_ref", id}}, kPayKey, kNotFound},
+        {"no such order", {{"channel", "wechat"}, {"trade_ref", "wxRP999"}}, kPayKey, kNotFound},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(notify(c.fields, c.key).errCode(), c.code) << c.what;
+        EXPECT_EQ(status(id), "-1") << c.what;
+    }
+    EXPECT_EQ(notify({{"channel", "wechat"}, {"trade_ref", prepay}}, kPayKey).errCode(), kSuccess);
+    EXPECT_EQ(status(id), "0") << "paid";
+    EXPECT_TRUE(log_->contains("red packet " + id + " paid by WeChat"));
+
     const Reply alipay = order("1", "a1");
-    EXPECT_NE(alipay.data()["ali_str"].asString().find("out_trade_no=\"" +
-                                                       alipay.data()["order_id"].asString()),
+    const std::string alipayId = alipay.data()["order_id"].asString();
+    EXPECT_NE(alipay.data()["ali_str"].asString().find("out_trade_no=\"" + alipayId),
               std::string::npos);
+    EXPECT_EQ(
+        notify({{"channel", "alipay"}, {"trade_ref", alipayId}, {"total_fee", "5.0"}}, kPayKey)
+            .errCode(),
+        kBadRequest)
+        << "another amount than ordered";
+    EXPECT_EQ(status(alipayId), "-1");
+    EXPECT_EQ(
+        notify({{"channel", "alipay"}, {"trade_ref", alipayId}, {"total_fee", "500.0"}}, kPayKey)
+            .errCode(),
+        kSuccess);
+    EXPECT_EQ(status(alipayId), "0");
+
     EXPECT_EQ(order("9", "x1").errCode(), kBadRequest);
-    EXPECT_EQ(get("/callback/pay/get_order", {{"token", man}, {"order_id", id}})
-                  .data()["status"]
-                  .asString(),
-              "0")
-        << "confirmed paid";
     EXPECT_EQ(get("/callback/pay/pay_type", {{"token", man}}).data()["unused_num"].asString(),
-              payType["unused_num"].asString());
+              payType["unused_num"].asString())
+        << "the balance is spared";
+}
+
+TEST_F(DemoServiceTest, RedPacketAmountsAreChargedExactlyOrRefused) {
+    const std::string man = signIn("13800000001");
+    const auto balance = [&] {
+        return get("/callback/pay/pay_type", {{"token", man}}).data()["unused_num"].asString();
+    };
+    int nonce = 0;
+    const auto pay = [&](const std::string& price, const std::string& type,
+                         const std::string& receiver = "2001") {
+        return get("/callback/pay/pay_lists", {{"token", man},
+                                               {"uid", receiver},
+                                               {"price", price},
+                                               {"type", type},
+                                               {"nonce", "n" + std::to_string(++nonce)}});
+    };
+    const std::string before = balance();
+    ASSERT_EQ(before, "184.6") << "the seeded packets spent 15.4";
+    const std::string nines(400, '9');
+    for (const char* type : {"3", "2", "1"}) {
+        for (const std::string& price :
+             {std::string("0x10"), std::string("10abc"), std::string("1e2"), std::string("inf"),
+              std::string("1e309"), std::string("-1"), std::string("0"), std::string("0.001"),
+              std::string(" 5"), std::string("+5"), std::string("5."), nines}) {
+            const Reply refused = pay(price, type);
+            EXPECT_EQ(refused.errCode(), kBadRequest) << price << " by " << type << refused.body;
+            EXPECT_FALSE(refused.errMsg().empty()) << price;
+        }
+        EXPECT_EQ(pay("0.99", type).errMsg(), "红包金额不能低于1元哦") << type;
+        for (const char* receiver : {"01002", "+2001", " 2001", "2001 ", "1001"}) {
+            EXPECT_EQ(pay("5", type, receiver).errCode(), kBadRequest)
+                << receiver << " by " << type;
+        }
+    }
+    EXPECT_EQ(balance(), before) << "nothing refused was charged";
+
+    const Reply paid = pay("3.96", "3");
+    ASSERT_EQ(paid.errCode(), kSuccess) << paid.body;
+    EXPECT_EQ(balance(), "180.64") << "exactly what was asked";
+    const Reply order = get("/callback/pay/get_order",
+                            {{"token", man}, {"order_id", paid.data()["order_id"].asString()}});
+    EXPECT_EQ(order.data()["price"].asString(), "3.96");
+    EXPECT_EQ(order.data()["point"].asString(), "39");
+    const Reply ordered = pay("99999.99", "2");
+    ASSERT_EQ(ordered.errCode(), kSuccess) << ordered.body;
+    EXPECT_EQ(get("/callback/pay/get_order",
+                  {{"token", man}, {"order_id", ordered.data()["order_id"].asString()}})
+                  .data()["price"]
+                  .asString(),
+              "99999.99");
+    EXPECT_EQ(pay("5", "3", "1002").errMsg(), "只能给女神发红包") << "a man pays goddesses";
+    const Reply fromGoddess = get("/callback/pay/pay_lists", {{"token", signIn("13900000002")},
+                                                              {"uid", "2001"},
+                                                              {"price", "5"},
+                                                              {"type", "3"},
+                                                              {"nonce", "g1"}});
+    EXPECT_EQ(fromGoddess.errMsg(), "只有男士可以发红包");
 }
 
 TEST_F(DemoServiceTest, ARedPacketIsPaidSentLookedAtAndOpenedByItsTwoUsersOnly) {
@@ -1347,10 +1657,50 @@ TEST_F(GoodsListEndpointsTest, HotWordsAndSuggestions) {
     EXPECT_GT(some.data().count(), 1u);
 }
 
+// A paid order the app reports joins the man's purchases and counts as a sale of the goddess
+// it is credited to; the same order reported again counts once.
+TEST_F(GoodsListEndpointsTest, AReportedPurchaseJoinsHisPurchasesAndHerSales) {
+    const std::string man = signIn("13800000001");
+    const std::string goddess = signIn("13900000001");
+    const auto purchases = [&] {
+        return get("/api/user/boy_buylist", {{"token", man}, {"nextpage", "0"}}).data()["list"];
+    };
+    const auto boughtCount = [&] {
+        return get("/api/user/boy_info", {{"token", man}}).data()["buy_num"].asString();
+    };
+    const auto sold = [&] {
+        return get("/api/goods/show", {{"token", goddess}})
+            .data()["list"]
+            .at(0)["sale_num"]
+            .asString();
+    };
+    ASSERT_EQ(purchases().count(), 3u);
+    ASSERT_EQ(boughtCount(), "3");
+    ASSERT_EQ(sold(), "3") << "her shop's first goods, 30002";
+    const Params report{{"token", man},        {"uid", "2001"},   {"gid", "30002"},
+                        {"tb_oid", "T1001"},   {"error_oid", ""}, {"type", "4"},
+                        {"disdetailed_id", ""}};
+    for (int times = 0; times < 2; ++times) {
+        ASSERT_EQ(post("/api/goods/tbcount", report).errCode(), kSuccess);
+    }
+    const sys::Value list = purchases();
+    ASSERT_EQ(list.count(), 4u) << "once, however often it is reported";
+    EXPECT_EQ(list.at(0)["gid"].asString(), "30002") << "newest first";
+    EXPECT_EQ(list.at(0)["nickname"].asString(), "苏小暖") << "with the goddess credited";
+    EXPECT_EQ(boughtCount(), "4") << "his counter follows his list";
+    EXPECT_EQ(sold(), "4");
+
+    // A report without a paid order is kept as a report only.
+    ASSERT_EQ(
+        post("/api/goods/tbcount", {{"token", man}, {"gid", "30003"}, {"tb_oid", ""}}).errCode(),
+        kSuccess);
+    EXPECT_EQ(purchases().count(), 4u);
+}
+
 TEST_F(GoodsListEndpointsTest, CollectionsPicksAndReports) {
     const std::string man = signIn("13800000001");
     ASSERT_EQ(get("/api/goods/goods_collection",
-                  {{"gid", "30001,30002"}, {"uid", "1001"}, {"token", man}})
+                  {{"gid", "30001,30002"}, {"uid", "2001"}, {"token", man}})
                   .errCode(),
               kSuccess);
     const Reply entries = get("/api/goods/scene_list", {{"gid", "30001"}, {"token", man}});
@@ -1376,7 +1726,8 @@ TEST_F(GoodsListEndpointsTest, CollectionsPicksAndReports) {
     EXPECT_EQ(picks.data()["list"].at(1)["fav"].asString(), "0");
 
     EXPECT_EQ(post("/api/goods/tbcount", {{"gid", "30003"}, {"tb_oid", "A1,A2"}}).errCode(),
-              kSuccess);
+              kLoginExpired)
+        << "the app sends its token with a report";
     EXPECT_EQ(
         get("/api/operation/goods", {{"gid", "30003"}, {"type", "2"}, {"token", man}}).errMsg(),
         "没有编辑权限");
@@ -1444,7 +1795,7 @@ TEST_F(WardrobeEndpointsTest, TheHubListsPoolsOnAFirstPageAndTheExtendedSetFromA
                             {{"nextpage", "0"}, {"type", ""}, {"uuid", ""}, {"token", goddess}});
     ASSERT_EQ(plain.errCode(), kSuccess) << plain.body;
     EXPECT_TRUE(plain.data()["feed_data"].isNone());
-    EXPECT_EQ(plain.data()["collection"]["count"].asString(), "6");
+    EXPECT_EQ(plain.data()["collection"]["count"].asString(), "3") << "the goods she collected";
     EXPECT_EQ(plain.data()["shelves"]["count"].asString(), "3") << "the goods of her shop";
     ASSERT_EQ(plain.data()["list"].asArray()->size(), 4u);
     EXPECT_EQ((*plain.data()["list"].asArray())[0]["id"].asString(), "4") << "the newest first";
@@ -1456,6 +1807,46 @@ TEST_F(WardrobeEndpointsTest, TheHubListsPoolsOnAFirstPageAndTheExtendedSetFromA
             {{"nextpage", "0"}, {"type", "1"}, {"uuid", "1001"}, {"token", goddess}});
     EXPECT_EQ(extended.data()["feed_data"]["title"].asString(), "九宫格");
     EXPECT_FALSE(extended.data()["goods_num"].asString().empty());
+}
+
+// Each pool of the picking hub counts the goods or posts of the list its tile opens, also
+// after she collects a goods and puts another into a room.
+TEST_F(WardrobeEndpointsTest, TheHubsPoolCountsAreTheListsTheyOpen) {
+    const std::string goddess = signIn("13900000001");
+    auto hub = [&] {
+        return get("/api/fitting_room/index",
+                   {{"nextpage", "0"}, {"type", "1"}, {"uuid", "1001"}, {"token", goddess}})
+            .data();
+    };
+    struct Pool {
+        const char* key;
+        const char* list;
+        Params params;
+    };
+    const std::vector<Pool> pools{
+        {"shelves", "/api/goods/scene_goods_list", {}},
+        {"collection", "/api/fitting_room/get_one_fitting_room", {{"fid", ""}}},
+        {"feed_data", "/api/goods/get_feed", {}},
+        {"chosen_data", "/api/home/chosen_list", {{"tags", ""}}},
+    };
+    for (const char* moment : {"seeded", "after collecting"}) {
+        const sys::Value shown = hub();
+        for (const Pool& pool : pools) {
+            Params params = pool.params;
+            params.emplace_back("token", goddess);
+            EXPECT_EQ(shown[pool.key]["count"].asString(),
+                      std::to_string(listedCount(pool.list, params)))
+                << pool.key << ", " << moment;
+        }
+        ASSERT_EQ(
+            get("/api/goods/goods_collection", {{"gid", "30070"}, {"token", goddess}}).errCode(),
+            kSuccess);
+        ASSERT_EQ(
+            get("/api/goods/goods_collection", {{"gid", "30071"}, {"fid", "1"}, {"token", goddess}})
+                .errCode(),
+            kSuccess)
+            << "a room's goods are not her collection";
+    }
 }
 
 TEST_F(WardrobeEndpointsTest, AGoddessKeepsHerRoomsAndOnlySheChangesThem) {
@@ -1530,6 +1921,7 @@ TEST_F(WardrobeEndpointsTest, AGoddessKeepsHerRoomsAndOnlySheChangesThem) {
 
 TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner) {
     const std::string man = signIn("13800000001");
+    const std::string goddess = signIn("13900000001");
     const std::string other = signIn("13800000002");
     const httplib::MultipartFormDataItems parts{
         {"token", man, "", ""},
@@ -1540,20 +1932,30 @@ TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner)
     ASSERT_EQ(added.errCode(), kSuccess) << added.body;
     const std::string pid = added.data()["pid"].asString();
     const std::string url = added.data()["photo"].asString();
-    const auto picture = client().Get(url.substr(url.find("/upload/")) + "-w290");
+    const std::string path = url.substr(url.find("/upload/"));
+    EXPECT_EQ(path.substr(8, 33), man + "/") << "a private photo's address carries the token";
+    const auto picture = client().Get(path + "-w290");
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->status, 200) << "a sized address serves the stored picture";
+    // Without a token, with a stranger's or a made-up one, the photo is not there.
+    const std::string name = path.substr(path.rfind('/') + 1);
+    for (const std::string& address : {"/upload/" + name, "/upload/" + other + "/" + name,
+                                       "/upload/0123456789abcdef0123456789abcdef/" + name}) {
+        EXPECT_EQ(client().Get(address)->status, 404) << address;
+    }
 
-    const Reply list = get("/api/tools/photo_list", {{"uid", "1001"}, {"token", other}});
-    ASSERT_EQ(list.data()["list"].asArray()->size(), 3u);
-    EXPECT_EQ((*list.data()["list"].asArray())[0]["pid"].asString(), pid);
+    const Reply list = get("/api/tools/photo_list", {{"uid", "1001"}, {"token", goddess}});
+    ASSERT_EQ(list.errCode(), kSuccess) << list.body << " (his goddess)";
+    ASSERT_EQ(list.data()["list"].count(), 3u);
+    EXPECT_EQ(list.data()["list"].at(0)["pid"].asString(), pid);
+    const std::string hers = list.data()["list"].at(0)["photo"].asString();
+    EXPECT_EQ(client().Get(hers.substr(hers.find("/upload/")))->status, 200);
+    EXPECT_EQ(get("/api/tools/photo_list", {{"uid", "1001"}, {"token", other}}).errCode(),
+              kNotFound);
     EXPECT_EQ(get("/api/tools/photo_del", {{"pid", pid}, {"token", other}}).errCode(), kNotFound);
     EXPECT_EQ(get("/api/tools/photo_del", {{"pid", pid}, {"token", man}}).errCode(), kSuccess);
-    EXPECT_EQ(get("/api/tools/photo_list", {{"uid", "1001"}, {"token", man}})
-                  .data()["list"]
-                  .asArray()
-                  ->size(),
-              2u);
+    EXPECT_EQ(
+        get("/api/tools/photo_list", {{"uid", "1001"}, {"token", man}}).data()["list"].count(), 2u);
 }
 
 TEST_F(DemoServiceTest, TheRoleHomesPanelsCountTheirPeopleAndPurchases) {
@@ -1575,6 +1977,30 @@ TEST_F(DemoServiceTest, TheRoleHomesPanelsCountTheirPeopleAndPurchases) {
     EXPECT_EQ(get("/api/user/unread_num", {{"token", goddess}}).errCode(), kSuccess);
 }
 
+// The man's panel (and a goddess's chat tools, which read the same reply) count the rows of
+// the lists his counters open.
+TEST_F(DemoServiceTest, AMansCountersAreTheListsTheyOpen) {
+    const std::string goddess = signIn("13900000001");
+    for (const char* man : {"1001", "1002", "1003"}) {
+        const Reply counters = get("/api/user/boy_info", {{"uid", man}, {"token", goddess}});
+        ASSERT_EQ(counters.errCode(), kSuccess) << counters.body;
+        const Params his{{"uid", man}, {"token", goddess}};
+        EXPECT_EQ(counters.data()["buy_num"].asString(),
+                  std::to_string(listedCount("/api/user/boy_buylist", his)))
+            << man;
+        EXPECT_EQ(counters.data()["girl_num"].asString(),
+                  std::to_string(listedCount("/api/user/my_friends", his)))
+            << man;
+        EXPECT_EQ(counters.data()["fitting_num"].asString(),
+                  std::to_string(listedCount("/api/goods/goods_like_listall", his)))
+            << man;
+        const Reply profile = get("/api/user/boyshow_new", his);
+        EXPECT_EQ(profile.data()["goddess_num"].asString(),
+                  std::to_string(profile.data()["family"].count()))
+            << man;
+    }
+}
+
 TEST_F(DemoServiceTest, LikedScenesAndPurchasesAreTheirOwnersOrTheAskedUsers) {
     const std::string man = signIn("13800000001");
     const Reply own = get("/api/user/love", {{"token", man}});
@@ -1594,11 +2020,52 @@ TEST_F(DemoServiceTest, LikedScenesAndPurchasesAreTheirOwnersOrTheAskedUsers) {
     EXPECT_EQ(list[0]["gid"].asString(), "30007") << "newest first";
     EXPECT_EQ(list[0]["nickname"].asString(), "叶知秋");
     EXPECT_EQ(bought.data()["nextpage"].asString(), "0");
-    EXPECT_EQ(get("/api/user/boy_buylist", {{"token", man}, {"uid", "1002"}})
-                  .data()["list"]
-                  .asArray()
-                  ->size(),
-              1u);
+    const Reply hers =
+        get("/api/user/boy_buylist", {{"token", signIn("13900000003")}, {"uid", "1002"}});
+    ASSERT_EQ(hers.errCode(), kSuccess) << hers.body << " (he is her fan)";
+    EXPECT_EQ(hers.data()["list"].count(), 1u);
+}
+
+// A man's wardrobe is his and his goddesses': one of his goddesses, a chat between them, a
+// summons of his she answered. Another man and any other goddess hear there is no such user.
+TEST_F(DemoServiceTest, AMansPrivateDataIsForHimAndTheGoddessesHeHasARelationWith) {
+    const std::string man = signIn("13800000001");
+    const std::string fanOf = signIn("13900000001");     // his goddess (2001)
+    const std::string grabbed = signIn("13900000003");   // answered a summons of his (2003)
+    const std::string stranger = signIn("13900000009");  // 2009: nothing with him yet
+    const std::string otherMan = signIn("13800000002");
+    const char* routes[] = {
+        "/api/tools/size_edit",     "/api/tools/photo_list",         "/api/tools/barrage",
+        "/api/tools/size_kid_list", "/api/tools/lack_info",          "/api/user/boy_buylist",
+        "/api/user/boy_info",       "/api/goods/goods_like_listall", "/api/tools/get_boyinfo"};
+    const auto ask = [&](const char* route, const std::string& token) {
+        return get(route, {{"token", token}, {"uid", "1001"}, {"nextpage", "0"}});
+    };
+    for (const char* route : routes) {
+        for (const std::string* allowed : {&man, &fanOf, &grabbed}) {
+            const Reply reply = ask(route, *allowed);
+            EXPECT_EQ(reply.errCode(), kSuccess) << route << ": " << reply.body;
+        }
+        for (const std::string* refused : {&stranger, &otherMan}) {
+            const Reply reply = ask(route, *refused);
+            EXPECT_EQ(reply.errCode(), kNotFound) << route << ": " << reply.body;
+        }
+    }
+    const Reply filter = post("/api/search/filter_lists", {{"token", stranger}, {"uuid", "1001"}});
+    ASSERT_EQ(filter.errCode(), kSuccess) << filter.body;
+    EXPECT_TRUE(filter.data()["boy_info"].isNothing()) << "no size for a stranger";
+    EXPECT_EQ(get("/api/tools/words_add", {{"token", stranger}, {"uid", "1001"}, {"word", "好"}})
+                  .errCode(),
+              kNotFound);
+
+    // Once they chat, she is one of his.
+    ASSERT_EQ(get("/api/user/user_reply", {{"token", stranger}, {"uid", "1001"}}).errCode(),
+              kSuccess);
+    for (const char* route : routes) {
+        EXPECT_EQ(ask(route, stranger).errCode(), kSuccess) << route;
+    }
+    EXPECT_EQ(ask("/api/tools/size_edit", stranger).data()["height"].asString(),
+              ask("/api/tools/size_edit", man).data()["height"].asString());
 }
 
 TEST_F(DemoServiceTest, TheInvitationLeadsToTheUsersInvitationPage) {
@@ -1649,7 +2116,7 @@ TEST_F(DemoServiceTest, ProfilePagesCarryTheUserFamilyAndListsAndTheGoddessHerLe
     ASSERT_EQ(level.errCode(), kSuccess) << level.body;
     EXPECT_EQ(level.data()["now_level_name"].asString(), "Lv.4");
     EXPECT_EQ(level.data()["next_level_name"].asString(), "Lv.5");
-    EXPECT_EQ(level.data()["percent"].asString(), "46");
+    EXPECT_EQ(level.data()["percent"].asString(), "2") << "her one fan of the 50 of Lv.5";
 }
 
 TEST_F(GoodsListEndpointsTest, TheGoodsDetailSideServesOneGoodsItsNeighboursAndItsPeople) {
@@ -1830,6 +2297,162 @@ TEST_F(DemoServiceTest, AGoddesssChatToolsReadTheManAndTagHimOnce) {
     EXPECT_EQ(get("/api/tools/words_add", word).errCode(), kSuccess);
     EXPECT_EQ(get("/api/tools/words_add", word).errCode(), kBadRequest) << "once per man";
     EXPECT_EQ(album()["words"].at(2).asString(), "高冷");
+}
+
+// Only what a role can do in the app is accepted: goddesses publish and tag, men are tagged,
+// and a like is credited to a goddess for goods of the catalogue.
+TEST_F(DemoServiceTest, EachRoleDoesOnlyWhatItDoesInTheApp) {
+    const std::string man = signIn("13800000001");
+    const std::string otherMan = signIn("13800000002");
+    const std::string goddess = signIn("13900000001");
+    const std::string nineGoods = "30001,30002,30003,30004,30005,30006,30007,30009,30010";
+    const std::string tenCharacters = "这九件都很适合春天穿";
+    const struct {
+        const char* what;
+        Reply reply;
+        std::int64_t code;
+    } cases[] = {
+        {"a man tags a man",
+         get("/api/tools/words_add", {{"token", otherMan}, {"uid", "1001"}, {"word", "帅"}}),
+         kBadRequest},
+        {"a man publishes a scene",
+         post("/api/product/add_goods",
+              {{"token", man}, {"gid", "30001"}, {"info", "这件很好看，我自己也想要一件"}}),
+         kBadRequest},
+        {"a man publishes nine goods",
+         post("/api/goods/feed_add", {{"token", man},
+                                      {"gid", nineGoods},
+                                      {"title", tenCharacters},
+                                      {"num", "1"},
+                                      {"point", "1"}}),
+         kBadRequest},
+        {"a like credited to a man",
+         get("/api/goods/goods_collection", {{"token", man}, {"gid", "30003"}, {"uid", "1002"}}),
+         kBadRequest},
+        {"a like credited to nobody known",
+         get("/api/goods/goods_collection", {{"token", man}, {"gid", "30003"}, {"uid", "9999"}}),
+         kBadRequest},
+        {"goods that do not exist",
+         get("/api/goods/goods_collection", {{"token", man}, {"gid", "30003,99999"}}), kNotFound},
+        {"an omnibus that does not exist",
+         get("/api/goods/goods_collection", {{"token", man}, {"jid", "999"}}), kNotFound},
+        {"a pick's like of goods that do not exist",
+         post("/api/goods/goods_like",
+              {{"token", man}, {"uid", "2001"}, {"gid", "99999"}, {"islike", "1"}}),
+         kNotFound},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.reply.errCode(), c.code) << c.what << ": " << c.reply.body;
+    }
+    EXPECT_EQ(get("/api/goods/ns_collection_list", {{"token", man}}).data()["list"].count(),
+              get("/api/goods/ns_collection_list", {{"token", man}}).data()["list"].count());
+    EXPECT_EQ(get("/api/tools/words_add", {{"token", goddess}, {"uid", "1001"}, {"word", "帅"}})
+                  .errCode(),
+              kSuccess)
+        << "his goddess tags him";
+    EXPECT_EQ(
+        get("/api/goods/goods_collection", {{"token", man}, {"gid", "30003"}, {"uid", "2001"}})
+            .errCode(),
+        kSuccess);
+}
+
+// A goddess pays her nine-cell post's red packets from her points, with no count or points so
+// large that their product wraps around.
+TEST_F(DemoServiceTest, NineCellRedPacketsArePaidFromTheGoddesssPoints) {
+    const std::string goddess = signIn("13900000001");
+    const auto points = [&] {
+        return get("/api/user/check_collocation", {{"token", goddess}}).data()["point"].asString();
+    };
+    const auto publish = [&](const std::string& bags, const std::string& each) {
+        return post("/api/goods/feed_add", {{"token", goddess},
+                                            {"gid",
+                                             "30001,30002,30003,30004,30005,30006,30007,"
+                                             "30009,30010"},
+                                            {"title", "这九件都很适合春天穿"},
+                                            {"num", bags},
+                                            {"point", each}});
+    };
+    ASSERT_EQ(points(), "120");
+    for (const auto& [bags, each] :
+         std::vector<std::pair<std::string, std::string>>{{"4294967296", "4294967296"},
+                                                          {"3037000500", "3037000500"},
+                                                          {"1", "121"},
+                                                          {"-1", "5"},
+                                                          {"x", "5"}}) {
+        const Reply refused = publish(bags, each);
+        EXPECT_EQ(refused.errCode(), kBadRequest) << bags << " x " << each << ": " << refused.body;
+    }
+    EXPECT_EQ(points(), "120") << "nothing refused was taken";
+    ASSERT_EQ(publish("2", "5").errCode(), kSuccess);
+    EXPECT_EQ(points(), "110");
+    EXPECT_EQ(get("/api/user/nv_user_list", {{"token", goddess}}).data()["point_count"].asString(),
+              "110")
+        << "her panel shows the same points";
+    EXPECT_EQ(publish("1", "111").errMsg(), "积分不足") << "what is left is what she can give";
+
+    // An edit pays only the difference.
+    const std::string fid = get("/api/goods/get_feed", {{"token", goddess}, {"nextpage", "0"}})
+                                .data()["list"]
+                                .at(0)["fid"]
+                                .asString();
+    ASSERT_EQ(post("/api/goods/feed_save", {{"token", goddess},
+                                            {"fid", fid},
+                                            {"gid",
+                                             "30001,30002,30003,30004,30005,30006,30007,"
+                                             "30009,30010"},
+                                            {"title", "这九件都很适合春天穿"},
+                                            {"num", "4"},
+                                            {"point", "5"}})
+                  .errCode(),
+              kSuccess);
+    EXPECT_EQ(points(), "100");
+}
+
+// Every stored text has a length fitting its use and every route a body fitting what it takes;
+// what outside values reach the log is cut.
+TEST_F(DemoServiceTest, LongTextsAreRefusedAndTheLogStaysShort) {
+    const std::string goddess = signIn("13900000001");
+    const std::string huge(7 * 1024 * 1024, 'x');
+    const Reply room = post("/api/fitting_room/install", {{"token", goddess}, {"title", huge}});
+    EXPECT_EQ(room.status, 413) << "a 7 MB title is no form";
+    EXPECT_EQ(room.errCode(), kTooLarge);
+    const std::string nineGoods = "30001,30002,30003,30004,30005,30006,30007,30009,30010";
+    const std::string longText(10'000, 'y');
+    const struct {
+        const char* what;
+        Reply reply;
+    } refused[] = {
+        {"a room's title",
+         post("/api/fitting_room/install", {{"token", goddess}, {"title", longText}})},
+        {"a nine-cell title", post("/api/goods/feed_add", {{"token", goddess},
+                                                           {"gid", nineGoods},
+                                                           {"title", longText},
+                                                           {"num", "1"},
+                                                           {"point", "1"}})},
+        {"a device", post("/api/user/user_extend", {{"token", goddess}, {"minfo", longText}})},
+        {"a place", post("/api/user/edit", {{"token", goddess}, {"location", longText}})},
+        {"a red packet's note", get("/callback/pay/pay_lists", {{"token", signIn("13800000001")},
+                                                                {"uid", "2001"},
+                                                                {"price", "1"},
+                                                                {"type", "3"},
+                                                                {"msg", std::string(31, 'm')},
+                                                                {"nonce", "n1"}})},
+        {"a report", post("/api/goods/tbcount", {{"token", goddess}, {"tb_oid", longText}})},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(c.reply.errCode(), kBadRequest) << c.what << ": " << c.reply.body.substr(0, 200);
+    }
+    const Reply device =
+        post("/api/user/user_extend", {{"token", goddess}, {"minfo", std::string(150, 'z')}});
+    ASSERT_EQ(device.errCode(), kSuccess) << device.body;
+    for (const std::string& line : log_->lines()) {
+        EXPECT_LE(line.size(), kMaxLogLineBytes + 100) << line.substr(0, 100);
+    }
+
+    // Whatever a handler logs, a line stays short.
+    writeLog("value " + longText);
+    EXPECT_TRUE(log_->contains("(10006 bytes)"));
+    EXPECT_FALSE(log_->contains(longText.substr(0, kMaxLogLineBytes + 1)));
 }
 
 }  // namespace

@@ -35,8 +35,9 @@ Dispatcher::Dispatcher(const ServiceDefinition& definition, StorePool& stores,
       now_(std::move(now)),
       baseUrl_(std::move(baseUrl)) {}
 
+// A refused body is refused on the HTTP level too; every other answer is an envelope in a 200.
 OutgoingReply Dispatcher::envelope(const ApiReply& reply) {
-    return {200, kJsonType, reply.json()};
+    return {reply.errCode == kTooLarge ? 413 : 200, kJsonType, reply.json()};
 }
 
 OutgoingReply Dispatcher::handle(const IncomingRequest& incoming) {
@@ -55,8 +56,8 @@ Dispatcher::Outcome Dispatcher::answer(const IncomingRequest& incoming) {
         if (const auto* raw = router.findRaw(incoming.path)) {
             const StorePool::Lease lease = stores_.reader();
             RawReply bytes =
-                raw->handler(std::string_view(incoming.path).substr(raw->prefix.size()),
-                             incoming.query, lease.store());
+                raw->handler({std::string_view(incoming.path).substr(raw->prefix.size()),
+                              incoming.query, lease.store(), now_()});
             const int status = bytes.status;
             return {{status, std::move(bytes.contentType), std::move(bytes.body)}, status, "", ""};
         }
@@ -100,6 +101,10 @@ Dispatcher::Outcome Dispatcher::answer(const IncomingRequest& incoming) {
 
 std::string Dispatcher::checkSignature(const SignatureRule& rule, const FormParams& params,
                                        bool multipart, std::string& verdict) const {
+    if (rule.kind == SignatureRule::Kind::ByHandler) {
+        verdict = "signed by its own rule";
+        return {};
+    }
     const auto sent = params.find("s");
     if (!sent) {
         // Only multipart uploads may come unsigned; a plain form to the same route may not.

@@ -18,17 +18,158 @@
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
+#include <utility>
+
+#include "platform/foundation/PercentEscape.h"
 
 namespace demoservice {
 
+using Clock = HttpServer::Clock;
+
+// The parts of a connection's state, named outside the anonymous namespace as members of
+// HttpServer::Connection.
+namespace connection_parts {
+
+// How a request's body is framed, and so when it is all in.
+enum class Framing {
+    None,        // no body
+    Length,      // Content-Length bytes
+    Chunked,     // chunks up to the last, empty one
+    UntilClose,  // everything until the client stops sending
+};
+
+// Follows a chunked body as it arrives, to know where it ends without decoding it twice.
+class ChunkScanner {
+public:
+    enum class State { Reading, Done, Bad };
+
+    // Reads `bytes` (the body's wire bytes from where the last call stopped); the state after.
+    State feed(std::string_view bytes) {
+        for (const char c : bytes) {
+            if (state_ != State::Reading) break;
+            ++consumed_;
+            step(c);
+        }
+        return state_;
+    }
+    std::size_t consumed() const { return consumed_; }  // wire bytes read so far
+    std::size_t content() const { return content_; }    // of which chunk data
+
+private:
+    enum class Part { Size, Data, DataEnd, Trailer };
+    static constexpr std::size_t kMaxLine = 4096;
+
+    void step(char c) {
+        switch (part_) {
+            case Part::Data:
+                ++content_;
+                if (--left_ == 0) part_ = Part::DataEnd;
+                return;
+            case Part::DataEnd:
+                // The CR LF after the data.
+                if (c == '\n')
+                    part_ = Part::Size;
+                else if (c != '\r')
+                    state_ = State::Bad;
+                return;
+            case Part::Size:
+            case Part::Trailer:
+                if (c != '\n') {
+                    line_ += c;
+                    if (line_.size() > kMaxLine) state_ = State::Bad;
+                    return;
+                }
+                if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+                part_ == Part::Size ? sizeLine() : trailerLine();
+                line_.clear();
+                return;
+        }
+    }
+
+    void sizeLine() {
+        const std::string_view digits = std::string_view(line_).substr(0, line_.find(';'));
+        std::size_t size = 0;
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), size, 16);
+        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+            state_ = State::Bad;
+        } else if (size == 0) {
+            part_ = Part::Trailer;
+        } else {
+            left_ = size;
+            part_ = Part::Data;
+        }
+    }
+
+    void trailerLine() {
+        if (line_.empty()) state_ = State::Done;
+    }
+
+    State state_ = State::Reading;
+    Part part_ = Part::Size;
+    std::string line_;
+    std::size_t left_ = 0;
+    std::size_t consumed_ = 0;
+    std::size_t content_ = 0;
+};
+
+// Bytes a request holds of the service's budget for buffered bodies, given back when the
+// request is done with.
+class BodyReservation {
+public:
+    explicit BodyReservation(std::atomic<std::size_t>& pool) : pool_(pool) {}
+    ~BodyReservation() { release(); }
+    BodyReservation(const BodyReservation&) = delete;
+    BodyReservation& operator=(const BodyReservation&) = delete;
+
+    // Holds `total` bytes in all; false (holding what it held) when the pool would pass `cap`.
+    bool holdUpTo(std::size_t total, std::size_t cap) {
+        if (total <= held_) return true;
+        const std::size_t more = total - held_;
+        std::size_t used = pool_.load();
+        do {
+            if (used + more > cap) return false;
+        } while (!pool_.compare_exchange_weak(used, used + more));
+        held_ = total;
+        return true;
+    }
+    void release() {
+        pool_ -= held_;
+        held_ = 0;
+    }
+
+private:
+    std::atomic<std::size_t>& pool_;
+    std::size_t held_ = 0;
+};
+
+}  // namespace connection_parts
+
+using connection_parts::BodyReservation;
+using connection_parts::ChunkScanner;
+using connection_parts::Framing;
+
 struct HttpServer::Connection {
-    explicit Connection(int socket) : fd(socket) {}
+    Connection(int socket, std::atomic<std::size_t>& bodyPool)
+        : fd(socket), reservation(bodyPool) {}
     ~Connection() { ::close(fd); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // Forgets the request just served; the bytes of the next one stay in `pending`.
+    void nextRequest() {
+        headLength = 0;
+        framing = Framing::None;
+        bodyLength = 0;
+        bodyLimit = 0;
+        peerClosed = false;
+        continueSent = false;
+        chunks = ChunkScanner();
+        reservation.release();
+    }
+
     const int fd;
-    std::string pending;  // received and not handled yet: the next request's first bytes
+    std::string pending;  // received and not handled yet: the current request's bytes and on
     // The first byte of the current request (or the accept, or the start of the idle wait).
     Clock::time_point since;
     Clock::time_point deadline;  // when the poller gives up waiting
@@ -37,11 +178,23 @@ struct HttpServer::Connection {
     // closes, so that closing with unread bytes does not reset the reply away.
     bool draining = false;
     std::size_t drained = 0;
+    std::size_t drainLimit = 0;
+    Clock::time_point drainEnd;  // however the client keeps sending
+
+    // The current request, once its head is in.
+    std::size_t headLength = 0;  // 0 while the head is not whole
+    Framing framing = Framing::None;
+    std::size_t bodyLength = 0;  // Length: as declared; Chunked: the wire bytes of the body
+    std::size_t bodyLimit = 0;
+    bool peerClosed = false;  // UntilClose: the client has sent everything
+    bool continueSent = false;
+    Clock::time_point bodyStart;
+    Clock::time_point lastBodyByte;
+    ChunkScanner chunks;
+    BodyReservation reservation;
 };
 
 namespace {
-
-using Clock = HttpServer::Clock;
 
 constexpr std::size_t kReceiveChunk = 16 * 1024;
 // Chunk framing around a capped body; past it a chunked body is cut off as unreadable.
@@ -49,6 +202,7 @@ constexpr std::size_t kFramingAllowance = 64 * 1024;
 // How long and how far a closing connection's last bytes are read and dropped.
 constexpr auto kDrainTime = std::chrono::seconds(1);
 constexpr std::size_t kDrainBytes = 256 * 1024;
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
 int waitMs(Clock::duration duration) {
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
@@ -92,28 +246,34 @@ std::optional<std::string_view> headerField(std::string_view head, std::string_v
     return std::nullopt;
 }
 
-// How much of the wire a request may take after its head, and whether its connection can carry
-// another request afterwards.
-struct BodyFraming {
-    std::size_t budget = 0;
-    bool reusable = true;  // the body's end is known exactly
-};
-
-BodyFraming framingOf(std::string_view head, std::size_t maxBody) {
-    if (headerField(head, "Transfer-Encoding")) {
-        return {2 * maxBody + kFramingAllowance, false};
+// How the head frames its body, as the parser will read it; the declared length for Length
+// (none when it is no number).
+std::pair<Framing, std::optional<std::size_t>> framingOf(std::string_view head) {
+    if (const auto encoding = headerField(head, "Transfer-Encoding")) {
+        if (equalsIgnoringCase(*encoding, "chunked")) return {Framing::Chunked, std::nullopt};
     }
     if (const auto length = headerField(head, "Content-Length")) {
         std::size_t value = 0;
         const auto [end, error] = std::from_chars(length->data(), length->end(), value);
-        // Past the limit the parser refuses the body (413) without it being read.
-        if (error != std::errc() || end != length->end() || value > maxBody) return {0, false};
-        return {value, true};
+        if (error != std::errc() || end != length->end()) return {Framing::Length, std::nullopt};
+        return {Framing::Length, value};
     }
     const std::string_view method = head.substr(0, head.find(' '));
     // The parser reads such a body up to the end of the connection.
-    if (method == "POST" || method == "PUT" || method == "PATCH") return {maxBody + 1, false};
-    return {0, true};
+    for (const std::string_view reading : {"POST", "PUT", "PATCH", "PRI", "DELETE"}) {
+        if (method == reading) return {Framing::UntilClose, std::nullopt};
+    }
+    return {Framing::None, 0};
+}
+
+// The method and the percent-decoded path of a request head's first line.
+std::pair<std::string_view, std::string> methodAndPath(std::string_view head) {
+    const std::string_view line = head.substr(0, head.find_first_of("\r\n"));
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos) return {line, {}};
+    std::string_view target = line.substr(space + 1);
+    target = target.substr(0, target.find(' '));
+    return {line.substr(0, space), sys::percentDecode(target.substr(0, target.find('?')))};
 }
 
 void setNoDelay(int fd) {
@@ -129,6 +289,8 @@ void sendNow(int fd, std::string_view bytes) {
 
 std::string statusText(int status) {
     switch (status) {
+        case 413:
+            return "Payload Too Large";
         case 431:
             return "Request Header Fields Too Large";
         case 503:
@@ -155,9 +317,16 @@ std::pair<std::string, int> addressOf(int fd, bool peer) {
 // timeout and by the request's deadline.
 class RequestStream final : public httplib::Stream {
 public:
+    // `continueSent`: the connection layer already told the client to send its body, so the
+    // parser's own "100 Continue" is not sent a second time.
     RequestStream(int fd, std::string& pending, std::size_t allowed, Clock::time_point deadline,
-                  const HttpServer::Limits& limits)
-        : fd_(fd), pending_(pending), allowed_(allowed), deadline_(deadline), limits_(limits) {}
+                  const HttpServer::Limits& limits, bool continueSent)
+        : fd_(fd),
+          pending_(pending),
+          allowed_(allowed),
+          deadline_(deadline),
+          limits_(limits),
+          skipContinue_(continueSent) {}
 
     ~RequestStream() override { pending_.erase(0, offset_); }
 
@@ -178,6 +347,9 @@ public:
     }
 
     ssize_t write(const char* ptr, std::size_t size) override {
+        if (std::exchange(skipContinue_, false) && std::string_view(ptr, size) == kContinue) {
+            return static_cast<ssize_t>(size);
+        }
         for (;;) {
             const ssize_t sent = ::send(fd_, ptr, size, MSG_NOSIGNAL);
             if (sent >= 0) return sent;
@@ -228,6 +400,7 @@ private:
     std::size_t delivered_ = 0;
     const Clock::time_point deadline_;
     const HttpServer::Limits& limits_;
+    bool skipContinue_;
 };
 
 std::size_t descriptorLimit() {
@@ -352,11 +525,11 @@ void HttpServer::pollLoop() {
         staying.reserve(waiting_.size());
         for (std::size_t i = 0; i < waiting_.size(); ++i) {
             ConnectionPtr& connection = waiting_[i];
-            if (entries[i + 2].revents == 0 || readArrived(*connection, now)) {
+            const Progress progress =
+                entries[i + 2].revents == 0 ? Progress::Waiting : readArrived(*connection, now);
+            if (progress == Progress::Waiting) {
                 staying.push_back(std::move(connection));
-                continue;
-            }
-            if (headEnd(connection->pending)) {
+            } else if (progress == Progress::Complete) {
                 dispatch(std::move(connection));
             } else {
                 --openConnections_;
@@ -377,7 +550,7 @@ void HttpServer::acceptAll(Clock::time_point now) {
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
         setNoDelay(fd);
-        auto connection = std::make_unique<Connection>(fd);
+        auto connection = std::make_unique<Connection>(fd, bufferedBodyBytes_);
         connection->since = now;
         connection->deadline = now + limits_.headerTimeout;
         ++openConnections_;
@@ -397,15 +570,22 @@ bool HttpServer::makeRoom() {
     return true;
 }
 
-bool HttpServer::readArrived(Connection& connection, Clock::time_point now) {
+HttpServer::Progress HttpServer::readArrived(Connection& connection, Clock::time_point now) {
     char buffer[kReceiveChunk];
     const ssize_t received = ::recv(connection.fd, buffer, sizeof buffer, 0);
-    if (received < 0 && (errno == EAGAIN || errno == EINTR)) return true;
-    if (received <= 0) return false;
+    if (received < 0 && (errno == EAGAIN || errno == EINTR)) return Progress::Waiting;
     if (connection.draining) {
+        if (received <= 0) return Progress::Finished;
         connection.drained += static_cast<std::size_t>(received);
-        return connection.drained < kDrainBytes;
+        connection.deadline = std::min(now + kDrainTime, connection.drainEnd);
+        return connection.drained < connection.drainLimit ? Progress::Waiting : Progress::Finished;
     }
+    if (received == 0 && connection.framing == Framing::UntilClose && connection.headLength > 0) {
+        // The client has said all: the body is whole.
+        connection.peerClosed = true;
+        return advance(connection, now);
+    }
+    if (received <= 0) return Progress::Finished;
     if (connection.pending.empty() && connection.served > 0) {
         // A kept-alive connection's next request starts: its head gets the whole head time.
         // A new connection's head runs on the clock of its accept.
@@ -413,13 +593,104 @@ bool HttpServer::readArrived(Connection& connection, Clock::time_point now) {
         connection.deadline = now + limits_.headerTimeout;
     }
     connection.pending.append(buffer, static_cast<std::size_t>(received));
-    const auto end = headEnd(connection.pending);
-    if (end.value_or(connection.pending.size()) > limits_.maxHeadBytes) {
-        refuse(connection, 431);
-        connection.pending.clear();
-        return false;
+    if (connection.headLength > 0) connection.lastBodyByte = now;
+    return advance(connection, now);
+}
+
+std::size_t HttpServer::bodyLimitOf(std::string_view head) const {
+    if (!bodyLimit_) return limits_.maxBodyBytes;
+    const auto [method, path] = methodAndPath(head);
+    return std::min(bodyLimit_(method, path), limits_.maxBodyBytes);
+}
+
+HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_point now) {
+    if (connection.headLength == 0) {
+        const auto end = headEnd(connection.pending);
+        if (end.value_or(connection.pending.size()) > limits_.maxHeadBytes) {
+            refuse(connection, 431);
+            connection.pending.clear();
+            return Progress::Finished;
+        }
+        if (!end) return Progress::Waiting;
+        const std::string_view head = std::string_view(connection.pending).substr(0, *end);
+        const auto [framing, declared] = framingOf(head);
+        connection.headLength = *end;
+        connection.framing = framing;
+        connection.bodyLimit = bodyLimitOf(head);
+        connection.bodyLength = declared.value_or(0);
+        connection.bodyStart = now;
+        connection.lastBodyByte = now;
+        if (framing == Framing::Length && declared && *declared > connection.bodyLimit) {
+            // Past the limit the body is refused unread.
+            refuseAndDrain(connection, 413, now);
+            return Progress::Waiting;
+        }
+        const std::size_t expected = framing == Framing::Length ? connection.bodyLength : 0;
+        if (!connection.reservation.holdUpTo(expected, limits_.maxBufferedBodyBytes)) {
+            refuseAndDrain(connection, 503, now);
+            return Progress::Waiting;
+        }
     }
-    return !end;
+
+    const std::size_t arrived = connection.pending.size() - connection.headLength;
+    bool whole = false;
+    switch (connection.framing) {
+        case Framing::None:
+            whole = true;
+            break;
+        case Framing::Length:
+            whole = arrived >= connection.bodyLength;
+            break;
+        case Framing::Chunked: {
+            const std::size_t scanned = connection.chunks.consumed();
+            const auto state = connection.chunks.feed(
+                std::string_view(connection.pending).substr(connection.headLength + scanned));
+            // Chunk framing around a body within the limit takes a bounded share of the wire.
+            if (connection.chunks.content() > connection.bodyLimit ||
+                connection.chunks.consumed() > 2 * connection.bodyLimit + kFramingAllowance) {
+                refuseAndDrain(connection, 413, now);
+                return Progress::Waiting;
+            }
+            // A malformed body goes to the parser, which refuses it.
+            whole = state != ChunkScanner::State::Reading;
+            connection.bodyLength = connection.chunks.consumed();
+            break;
+        }
+        case Framing::UntilClose:
+            if (arrived > connection.bodyLimit) {
+                refuseAndDrain(connection, 413, now);
+                return Progress::Waiting;
+            }
+            whole = connection.peerClosed;
+            connection.bodyLength = arrived;
+            break;
+    }
+    if (connection.framing != Framing::Length &&
+        !connection.reservation.holdUpTo(std::min(arrived, connection.bodyLimit),
+                                         limits_.maxBufferedBodyBytes)) {
+        refuseAndDrain(connection, 503, now);
+        return Progress::Waiting;
+    }
+    if (whole) return Progress::Complete;
+
+    const std::string_view head =
+        std::string_view(connection.pending).substr(0, connection.headLength);
+    if (!connection.continueSent && arrived == 0) {
+        if (const auto expect = headerField(head, "Expect");
+            expect && equalsIgnoringCase(*expect, "100-continue")) {
+            sendNow(connection.fd, kContinue);
+            connection.continueSent = true;
+        }
+    }
+    // The body's deadline: the request's, a silence no longer than the read timeout, and the
+    // minimum rate once the grace is over.
+    const auto rateDeadline =
+        connection.bodyStart + limits_.bodyGrace +
+        std::chrono::milliseconds(arrived * 1000 /
+                                  std::max<std::size_t>(1, limits_.minBodyBytesPerSecond));
+    connection.deadline = std::min({connection.since + limits_.requestTimeout,
+                                    connection.lastBodyByte + limits_.readTimeout, rateDeadline});
+    return Progress::Waiting;
 }
 
 void HttpServer::refuse(Connection& connection, int status) {
@@ -429,6 +700,25 @@ void HttpServer::refuse(Connection& connection, int status) {
                                "\r\nContent-Length: " +
                                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
                                body);
+}
+
+void HttpServer::refuseAndDrain(Connection& connection, int status, Clock::time_point now) {
+    refuse(connection, status);
+    ::shutdown(connection.fd, SHUT_WR);
+    // A client that sends its whole body before it reads the answer gets to read it: a refused
+    // body of a length the service takes elsewhere is read away, a larger one only in part.
+    const std::size_t unread =
+        connection.framing == Framing::Length
+            ? connection.bodyLength -
+                  std::min(connection.bodyLength, connection.pending.size() - connection.headLength)
+            : limits_.maxBodyBytes;
+    connection.draining = true;
+    connection.drained = 0;
+    connection.drainLimit = std::max(kDrainBytes, std::min(unread, limits_.maxBodyBytes));
+    connection.drainEnd = now + limits_.requestTimeout;
+    connection.pending.clear();
+    connection.reservation.release();
+    connection.deadline = now + kDrainTime;
 }
 
 void HttpServer::dispatch(ConnectionPtr connection) {
@@ -464,21 +754,23 @@ void HttpServer::workLoop() {
 
 void HttpServer::serve(ConnectionPtr connection) {
     for (;;) {
-        const std::size_t head = *headEnd(connection->pending);
-        const BodyFraming framing =
-            framingOf(std::string_view(connection->pending).substr(0, head), limits_.maxBodyBytes);
         ++connection->served;
-        const bool last = !running_ || !framing.reusable ||
-                          connection->served >= limits_.maxRequestsPerConnection;
+        const bool reusable =
+            connection->framing == Framing::Length || connection->framing == Framing::None;
+        const bool last =
+            !running_ || !reusable || connection->served >= limits_.maxRequestsPerConnection;
         bool clientClosing = false;
         bool answered = false;
         bool tookAll = false;
         {
-            RequestStream stream(connection->fd, connection->pending, head + framing.budget,
-                                 connection->since + limits_.requestTimeout, limits_);
+            RequestStream stream(connection->fd, connection->pending,
+                                 connection->headLength + connection->bodyLength,
+                                 connection->since + limits_.requestTimeout, limits_,
+                                 connection->continueSent);
             answered = process_request(stream, last, clientClosing, nullptr);
             tookAll = stream.tookAll();
         }
+        connection->nextRequest();
         if (!answered) {
             --openConnections_;
             return;
@@ -486,26 +778,30 @@ void HttpServer::serve(ConnectionPtr connection) {
         if (clientClosing || last || !tookAll) {
             ::shutdown(connection->fd, SHUT_WR);
             connection->draining = true;
+            connection->drainLimit = kDrainBytes;
+            connection->drainEnd = Clock::now() + kDrainTime;
             connection->pending.clear();
-            connection->deadline = Clock::now() + kDrainTime;
+            connection->deadline = connection->drainEnd;
             return handBack(std::move(connection));
         }
-        const Clock::time_point now = Clock::now();
+        Clock::time_point now = Clock::now();
         connection->since = now;
         // Bytes of the next request already here put it on the head's clock.
         connection->deadline =
             now + (connection->pending.empty() ? limits_.keepAliveTimeout : limits_.headerTimeout);
+        Progress progress =
+            connection->pending.empty() ? Progress::Waiting : advance(*connection, now);
         if (connection->pending.empty()) {
             pollfd entry{connection->fd, POLLIN, 0};
-            if (::poll(&entry, 1, waitMs(limits_.linger)) > 0 &&
-                !readArrived(*connection, Clock::now())) {
-                if (!headEnd(connection->pending)) {
-                    --openConnections_;
-                    return;
-                }
+            if (::poll(&entry, 1, waitMs(limits_.linger)) > 0) {
+                progress = readArrived(*connection, Clock::now());
             }
         }
-        if (!headEnd(connection->pending)) return handBack(std::move(connection));
+        if (progress == Progress::Finished) {
+            --openConnections_;
+            return;
+        }
+        if (progress == Progress::Waiting) return handBack(std::move(connection));
     }
 }
 

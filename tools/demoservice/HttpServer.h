@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -20,15 +21,19 @@
 namespace demoservice {
 
 // cpp-httplib's request parsing and routing behind a connection layer of our own: one thread
-// waits on every connection that has no whole request head yet (new, kept alive, or slow), and
-// only a connection with a whole head reaches a worker. A slow or idle client costs one
-// connection, never a worker; every request runs against deadlines; a full queue is answered
-// with 503 at once. Handlers are registered on the base class as usual.
+// waits on every connection that has no whole request yet (new, kept alive, slow, or still
+// sending its body), and only a whole request, head and body, reaches a worker. A slow or idle
+// client costs one connection, never a worker; every request runs against deadlines, a body
+// against a minimum rate; a full queue is answered with 503 at once. Handlers are registered on
+// the base class as usual.
 class HttpServer final : public httplib::Server {
 public:
     using Clock = std::chrono::steady_clock;
 
     using Limits = ConnectionLimits;
+    // The largest body a request to the path (percent-decoded, without the query) may carry;
+    // called on the connection threads.
+    using BodyLimit = std::function<std::size_t(std::string_view method, std::string_view path)>;
 
     // `refusalBody` gives the body of the replies the connection layer writes itself (503 when
     // the queue is full, 431 for an oversized head).
@@ -36,6 +41,9 @@ public:
     ~HttpServer() override;
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
+
+    // Without it every path takes the limits' `maxBodyBytes`; a longer one is capped to it.
+    void setBodyLimit(BodyLimit limit) { bodyLimit_ = std::move(limit); }
 
     // Listens on host:port (0: a free port); the port. Connections wait in the listen queue
     // until start(). Throws std::runtime_error when the address cannot be taken.
@@ -50,13 +58,22 @@ private:
     struct Connection;
     using ConnectionPtr = std::unique_ptr<Connection>;
 
+    enum class Progress { Waiting, Complete, Finished };
+
     void pollLoop();
     void acceptAll(Clock::time_point now);
     bool makeRoom();
-    // Reads what arrived; false when the connection is finished (closed, refused or handed on).
-    bool readArrived(Connection& connection, Clock::time_point now);
+    // Takes what arrived and moves the request on: Waiting for more, Complete (head and body
+    // are in) or Finished (closed, refused or drained to the end).
+    Progress readArrived(Connection& connection, Clock::time_point now);
+    // Reads the head's framing once it is whole, then the body as far as it arrived.
+    Progress advance(Connection& connection, Clock::time_point now);
+    std::size_t bodyLimitOf(std::string_view head) const;
     void dispatch(ConnectionPtr connection);
     void refuse(Connection& connection, int status);
+    // Answers with `status`, then reads away what the client still sends (for a while) so
+    // that closing does not reset the answer away.
+    void refuseAndDrain(Connection& connection, int status, Clock::time_point now);
 
     void workLoop();
     void serve(ConnectionPtr connection);
@@ -65,6 +82,8 @@ private:
 
     const Limits limits_;
     const std::function<std::string(int)> refusalBody_;
+    BodyLimit bodyLimit_;
+    std::atomic<std::size_t> bufferedBodyBytes_{0};
     int listener_ = -1;
     int wakeFd_ = -1;
     std::size_t maxOpen_ = 0;

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -76,14 +78,34 @@ private:
 
 class HttpServerTest : public ::testing::Test {
 protected:
-    void start(ConnectionLimits limits) {
+    // Deadlines far beyond the test: only what a test sets cuts a connection.
+    static ConnectionLimits patient() {
+        ConnectionLimits limits;
+        limits.headerTimeout = 60s;
+        limits.requestTimeout = 60s;
+        limits.readTimeout = 60s;
+        limits.keepAliveTimeout = 60s;
+        limits.bodyGrace = 60s;
+        return limits;
+    }
+
+    void start(ConnectionLimits limits, HttpServer::BodyLimit bodyLimit = {}) {
         server_ = std::make_unique<HttpServer>(
             limits, [](int status) { return "refused " + std::to_string(status); });
+        if (bodyLimit) server_->setBodyLimit(std::move(bodyLimit));
         server_->Get("/ping", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("pong", "text/plain");
         });
         server_->Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.body, "text/plain");
+        });
+        // Holds its worker until the test lets it go.
+        server_->Get("/hold", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(holdMutex_);
+            holding_ = true;
+            holdChanged_.notify_all();
+            holdChanged_.wait(lock, [this] { return released_; });
+            res.set_content("held", "text/plain");
         });
         port_ = server_->bindTo("127.0.0.1", 0);
         server_->start();
@@ -99,21 +121,39 @@ protected:
         return client;
     }
 
+    void TearDown() override { release(); }
+
+    bool waitUntilHeld() {
+        std::unique_lock lock(holdMutex_);
+        return holdChanged_.wait_for(lock, 5s, [this] { return holding_; });
+    }
+    void release() {
+        std::lock_guard lock(holdMutex_);
+        released_ = true;
+        holdChanged_.notify_all();
+    }
+
     std::unique_ptr<HttpServer> server_;
     int port_ = 0;
+    std::mutex holdMutex_;
+    std::condition_variable holdChanged_;
+    bool holding_ = false;
+    bool released_ = false;
 };
 
 TEST_F(HttpServerTest, SlowAndIdleClientsLeaveTheWorkersToOthers) {
-    ConnectionLimits limits;
+    ConnectionLimits limits = patient();  // the slow clients stay for the whole test
     limits.workers = 2;
-    limits.headerTimeout = 60s;  // the slow clients stay for the whole test
-    limits.keepAliveTimeout = 60s;
     start(limits);
 
     std::vector<std::unique_ptr<RawConnection>> slow;
     for (int i = 0; i < 64; ++i) {
         slow.push_back(std::make_unique<RawConnection>(port_));
         ASSERT_TRUE(slow.back()->send("GET /ping HTTP/1.1\r\nHost: x\r\nX-Slow: "));
+        // A whole head whose body has only begun to arrive.
+        slow.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(
+            slow.back()->send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\nx"));
     }
     std::vector<std::unique_ptr<RawConnection>> idle;
     for (int i = 0; i < 1000; ++i) {
@@ -164,13 +204,9 @@ TEST_F(HttpServerTest, AFullQueueIsAnsweredAtOnce) {
     limits.queueLength = 1;
     start(limits);
 
-    // The one worker waits for this body; the 100 shows it took the request.
     RawConnection busy(port_);
-    ASSERT_TRUE(busy.send(
-        "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nExpect: 100-continue\r\n\r\n"));
-    while (busy.received().find("100 Continue") == std::string::npos) {
-        ASSERT_TRUE(busy.receiveFor(100ms));
-    }
+    ASSERT_TRUE(busy.send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(waitUntilHeld()) << "the one worker holds the request";
     RawConnection queued(port_);
     ASSERT_TRUE(queued.send("GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
     RawConnection refused(port_);
@@ -179,10 +215,75 @@ TEST_F(HttpServerTest, AFullQueueIsAnsweredAtOnce) {
     EXPECT_TRUE(refused.received().starts_with("HTTP/1.1 503")) << refused.received();
     EXPECT_TRUE(refused.received().ends_with("refused 503"));
 
-    ASSERT_TRUE(busy.send("ok"));
-    while (!busy.received().ends_with("ok")) ASSERT_TRUE(busy.receiveFor(100ms));
+    release();
+    while (!busy.received().ends_with("held")) ASSERT_TRUE(busy.receiveFor(100ms));
     EXPECT_FALSE(queued.receiveFor(2s));
     EXPECT_TRUE(queued.received().ends_with("pong")) << queued.received();
+}
+
+TEST_F(HttpServerTest, ABodyIsReadBeforeAWorkerTakesItAndASlowOneIsCut) {
+    ConnectionLimits limits = patient();
+    limits.workers = 1;
+    limits.bodyGrace = 300ms;
+    limits.minBodyBytesPerSecond = 1000;
+    start(limits);
+
+    // The client asks before sending: told once to go on, by the connection layer, while the
+    // one worker stays free.
+    RawConnection asking(port_);
+    ASSERT_TRUE(asking.send(
+        "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nExpect: 100-continue\r\n\r\n"));
+    while (asking.received().find("100 Continue") == std::string::npos) {
+        ASSERT_TRUE(asking.receiveFor(100ms));
+    }
+    const auto reply = client().Get("/ping");
+    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    ASSERT_TRUE(asking.send("hello"));
+    while (!asking.received().ends_with("hello")) ASSERT_TRUE(asking.receiveFor(100ms));
+    const std::string& answer = asking.received();
+    EXPECT_EQ(answer.find("100 Continue"), answer.rfind("100 Continue")) << answer;
+
+    // A byte every 50 ms is far below the minimum rate: cut after the grace, long before the
+    // request's deadline.
+    RawConnection dripping(port_);
+    ASSERT_TRUE(dripping.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n"));
+    const auto dripStart = Clock::now();
+    EXPECT_TRUE(dripping.dripUntilClosed("x", 50ms, 10s)) << "a body below the minimum rate";
+    EXPECT_LT(Clock::now() - dripStart, 5s);
+    EXPECT_EQ(dripping.received().find("HTTP/1.1 200"), std::string::npos);
+}
+
+TEST_F(HttpServerTest, BodiesPastTheirRouteLimitOrTheSharedBudgetAreRefused) {
+    ConnectionLimits limits = patient();
+    limits.maxBufferedBodyBytes = 1000;
+    start(limits, [](std::string_view, std::string_view path) -> std::size_t {
+        return path == "/echo" ? 800 : 10;
+    });
+
+    RawConnection waiting(port_);
+    ASSERT_TRUE(waiting.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 800\r\n\r\n"));
+    // Read off the wire at once: both the budget and a path's own limit refuse before a worker.
+    const struct {
+        const char* head;
+        const char* status;
+    } cases[] = {
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 800\r\n\r\n", "HTTP/1.1 503"},
+        {"POST /other HTTP/1.1\r\nHost: x\r\nContent-Length: 11\r\n\r\n", "HTTP/1.1 413"},
+        {"POST /other HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "b\r\nhello world\r\n",
+         "HTTP/1.1 413"},
+    };
+    for (const auto& c : cases) {
+        RawConnection refused(port_);
+        ASSERT_TRUE(refused.send(c.head));
+        EXPECT_FALSE(refused.receiveFor(3s)) << c.head;
+        EXPECT_TRUE(refused.received().starts_with(c.status)) << c.head << refused.received();
+    }
+    ASSERT_TRUE(waiting.send(std::string(800, 'w')));
+    while (!waiting.received().ends_with(std::string(800, 'w'))) {
+        ASSERT_TRUE(waiting.receiveFor(100ms));
+    }
+    EXPECT_TRUE(client().Post("/echo", "within", "text/plain")) << "the budget was given back";
 }
 
 TEST_F(HttpServerTest, AConnectionFloodGivesWayToNewClients) {

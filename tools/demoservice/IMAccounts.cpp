@@ -1,7 +1,5 @@
 #include "tools/demoservice/IMAccounts.h"
 
-#include <sys/random.h>
-
 #include <array>
 #include <cstdio>
 #include <stdexcept>
@@ -9,6 +7,7 @@
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
+#include "tools/demoservice/RandomHex.h"
 
 namespace demoservice {
 
@@ -17,23 +16,7 @@ std::string IMAccounts::nameFor(std::string_view uid) {
 }
 
 std::string IMAccounts::newPassword() {
-    std::array<unsigned char, 16> bytes{};
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error("no random bytes for an IM password");
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    std::string hex;
-    for (const unsigned char byte : bytes) {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02x", byte);
-        hex += digits;
-    }
-    return hex;
+    return randomHex(16);
 }
 
 std::optional<std::string> IMAccounts::storedPassword(Store& store, std::int64_t uid) {

@@ -139,10 +139,15 @@ TEST_F(IMAccountsServiceTest,
     EXPECT_NE(seeded["im_password"].asString(), fresh["im_password"].asString());
     EXPECT_EQ(again["im_password"].asString(), fresh["im_password"].asString());
 
-    // The WeChat sign-in of a new user too.
-    const sys::Value weChat =
-        post("/api/user/weixin_login", {{"unionid", "union-7"}, {"nickname", "微信用户"}},
-             {"avatar", "unionid", "province", "city", "nickname"})["data"];
+    // The WeChat sign-in of a new user too, with what WeChat granted.
+    const auto grant = sys::Json::decode(
+        httplib::Client("127.0.0.1", service->port()).Get("/sns/oauth2/access_token?code=c")->body);
+    ASSERT_TRUE(grant);
+    const sys::Value weChat = post("/api/user/weixin_login",
+                                   {{"nickname", "微信用户"},
+                                    {"access_token", (*grant)["access_token"].asString()},
+                                    {"openid", (*grant)["openid"].asString()}},
+                                   {"avatar", "unionid", "province", "city", "nickname"})["data"];
     const std::string weChatName = IMAccounts::nameFor(weChat["uid"].asString());
     EXPECT_TRUE(logsIn(weChatName, weChat["im_password"].asString()));
 

@@ -6,14 +6,17 @@
 
 namespace demoservice {
 
-// The service's own pictures, drawn on request: a colour and shapes chosen from the name and a
-// short label, so every seeded avatar, goods picture or poster looks distinct and nothing of
-// anyone else ships. The same name always gives the same bytes.
+// The service's own pictures, drawn on request with cairo: clothes, people and pictograms, so
+// that nothing of anyone else ships. The same name always gives the same bytes.
 //
 // A picture path is "<kind>/<name>.png": kinds "avatar" (200 x 200, round), "photo"
-// (300 x 400), "goods" (400 x 400) and "poster" (640 x 320); a name is 1 to 64 letters, digits,
-// "-" or "_", and up to four characters after its last "_" (or its first two characters) are
-// the label.
+// (300 x 400), "goods" (400 x 400), "poster" (640 x 320) and "album" (640 x 640, a phone
+// album's photo); a name is 1 to 64 letters, digits, "-" or "_". The word after its last "_"
+// says what the picture shows, whatever the case: a garment ("tee", "jeans", "sneakers", ...,
+// with a colour after a "-": "tee-white"), a person ("man", "woman"), a style or an occasion
+// ("minimal", "business", "work", "date", ...: an outfit), a promotion with its headline
+// ("sale", "join"), a pool of the picking hub ("nine", "omnibus", "collection"), "brand",
+// "shop" or "notice". Anything else still draws a picture of its kind.
 class PictureRenderer {
 public:
     // The PNG bytes, or none for a path that names no picture.

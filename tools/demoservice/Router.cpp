@@ -33,6 +33,12 @@ void Router::raw(std::string_view prefix, RawHandler handler) {
 }
 
 void Router::raw(std::string_view prefix, RawQueryHandler handler) {
+    raw(prefix, [handler = std::move(handler)](const RawRequest& request) {
+        return handler(request.rest, request.query, request.store);
+    });
+}
+
+void Router::raw(std::string_view prefix, RawRequestHandler handler) {
     rawRoutes_.push_back({normalisedPath(prefix), std::move(handler)});
 }
 

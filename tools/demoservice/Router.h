@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ struct SignatureRule {
         // Multipart uploads: checked when the caller signed, else logged unsigned. A plain form
         // or query to the same route is held to Required.
         IfPresent,
+        // Not the client's: the caller (a payment provider) signs by a rule of its own, which
+        // the handler checks.
+        ByHandler,
     };
     Kind kind = Kind::Required;
     std::vector<std::string> firstKeys;
@@ -33,7 +37,14 @@ struct SignatureRule {
         return {Kind::SignedTwice, std::move(firstKeys)};
     }
     static SignatureRule ifPresent() { return {Kind::IfPresent, {}}; }
+    static SignatureRule byHandler() { return {Kind::ByHandler, {}}; }
 };
+
+// The largest bodies routes take: a form carries texts and ids; an upload a voice clip or a
+// picture (a phone photo as JPEG).
+inline constexpr std::size_t kFormBodyBytes = 64 * 1024;
+inline constexpr std::size_t kVoiceBodyBytes = 1024 * 1024;
+inline constexpr std::size_t kPictureBodyBytes = 8 * 1024 * 1024;
 
 struct RouteOptions {
     Access access = Access::Public;
@@ -44,6 +55,8 @@ struct RouteOptions {
     // The handler only reads: it runs on a read-only connection in a read transaction, beside
     // other requests and the writer.
     bool readsOnly = false;
+    // A longer body is refused (413) before it is read; the service's own limit caps it.
+    std::size_t maxBodyBytes = kFormBodyBytes;
 };
 
 using ApiHandler = std::function<ApiReply(const ApiRequest&)>;
@@ -52,6 +65,14 @@ using RawHandler = std::function<RawReply(std::string_view rest, Store& store)>;
 // The same with the request's URL-encoded query text.
 using RawQueryHandler =
     std::function<RawReply(std::string_view rest, std::string_view query, Store& store)>;
+// The same with the service's clock, for a route that checks a token in its path.
+struct RawRequest {
+    std::string_view rest;
+    std::string_view query;
+    Store& store;
+    std::int64_t now;
+};
+using RawRequestHandler = std::function<RawReply(const RawRequest& request)>;
 
 // The table of endpoints: method and path to handler. Paths are kept with one leading "/",
 // whichever way they were registered, as the client resolves them at the host root.
@@ -65,7 +86,7 @@ public:
     };
     struct RawRoute {
         std::string prefix;
-        RawQueryHandler handler;
+        RawRequestHandler handler;
     };
 
     void get(std::string_view path, ApiHandler handler, RouteOptions options = {});
@@ -73,6 +94,7 @@ public:
     // GET of any path under `prefix`, answered with bytes instead of an envelope, unsigned.
     void raw(std::string_view prefix, RawHandler handler);
     void raw(std::string_view prefix, RawQueryHandler handler);
+    void raw(std::string_view prefix, RawRequestHandler handler);
 
     const Route* find(std::string_view method, std::string_view path) const;
     // Whether some method serves the path.

@@ -37,9 +37,14 @@ public:
     // the first request.
     const std::shared_ptr<IMAccounts>& imAccounts() const { return imAccounts_; }
 
+    // The key the payment providers sign their notifications with; the service sets it
+    // before the first request. Empty: no notification is taken.
+    const std::shared_ptr<std::string>& payNotifyKey() const { return payNotifyKey_; }
+
 private:
     Router router_;
     std::shared_ptr<IMAccounts> imAccounts_ = std::make_shared<IMAccounts>();
+    std::shared_ptr<std::string> payNotifyKey_ = std::make_shared<std::string>();
     std::vector<std::string> tables_;
     std::vector<SeedFile> seeds_;
 };

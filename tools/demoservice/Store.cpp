@@ -117,17 +117,27 @@ Store::Store(const std::filesystem::path& file, Access access) {
 }
 
 Store::~Store() {
-    for (const auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    for (const Kept& kept : recency_) sqlite3_finalize(kept.statement);
     sqlite3_close(db_);
 }
 
 sqlite3_stmt* Store::bound(std::string_view sql, const std::vector<sys::Value>& params) {
-    auto found = statements_.find(std::string(sql));
-    if (found == statements_.end()) {
+    sqlite3_stmt* statement = nullptr;
+    if (const auto found = statements_.find(sql); found != statements_.end()) {
+        recency_.splice(recency_.begin(), recency_, found->second);
+        statement = found->second->statement;
+    } else {
         Statement fresh = prepare(db_, sql);
-        found = statements_.emplace(std::string(sql), fresh.release()).first;
+        recency_.push_front({std::string(sql), fresh.release()});
+        statements_.emplace(recency_.front().sql, recency_.begin());
+        statement = recency_.front().statement;
+        if (recency_.size() > kKeptStatements) {
+            // Only a reset statement is kept, so the oldest can go whatever comes next.
+            statements_.erase(recency_.back().sql);
+            sqlite3_finalize(recency_.back().statement);
+            recency_.pop_back();
+        }
     }
-    sqlite3_stmt* statement = found->second;
     if (sqlite3_bind_parameter_count(statement) != static_cast<int>(params.size())) {
         throw StoreError("bind: the statement takes " +
                          std::to_string(sqlite3_bind_parameter_count(statement)) + " parameters, " +

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,10 +27,14 @@ public:
 };
 
 // The service's state: one SQLite file. Outside values only ever enter SQL as bound
-// parameters; `execute` takes fixed statements (schema) only. One connection, for one thread
-// at a time (StorePool hands them out); its statements are prepared once and kept.
+// parameters (a list as one JSON array, read with json_each), so the set of statement texts is
+// the service's own; `execute` takes fixed statements (schema) only. One connection, for one
+// thread at a time (StorePool hands them out); it keeps its most recently used statements
+// prepared, at most `kKeptStatements`.
 class Store {
 public:
+    static constexpr std::size_t kKeptStatements = 256;
+
     enum class Access {
         ReadWrite,
         ReadOnly,  // any write fails: for the requests that only read
@@ -54,6 +59,8 @@ public:
 
     // The column names of a table; empty when there is no such table.
     std::vector<std::string> columns(std::string_view table);
+    // How many prepared statements the connection keeps now.
+    std::size_t keptStatements() const { return statements_.size(); }
 
     // BEGIN IMMEDIATE (a writer's) or BEGIN (a reader's: one snapshot, no lock held against
     // the writer); rolled back when destroyed without commit().
@@ -77,8 +84,15 @@ private:
     // step; the caller resets it through a CachedStatement.
     sqlite3_stmt* bound(std::string_view sql, const std::vector<sys::Value>& params);
 
+    // Least recently used first out: a statement text the service never uses again (an old
+    // schema's, a seed file's insert) cannot hold memory for good.
+    struct Kept {
+        std::string sql;
+        sqlite3_stmt* statement;
+    };
     sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    std::list<Kept> recency_;  // the most recently used first
+    std::unordered_map<std::string_view, std::list<Kept>::iterator> statements_;
 };
 
 // An identifier for SQL text ("name" with inner quotes doubled). Only for names checked

@@ -34,7 +34,8 @@ void printUsage(std::FILE* out) {
         "  --im-port N    the seeded goddesses chat over the XMPP server on 127.0.0.1:N\n"
         "  --im-domain D  the XMPP domain of the accounts (default localhost)\n"
         "The first line on standard output is the base URL; the log goes to standard error.\n"
-        "The signature salt is the client's setting \"signing_salt\" (DRAPOLIX_SIGNING_SALT).\n",
+        "The signature salt is the client's setting \"signing_salt\" (DRAPOLIX_SIGNING_SALT);\n"
+        "payment notifications are signed with \"pay_notify_key\" (DRAPOLIX_PAY_NOTIFY_KEY).\n",
         out);
 }
 
@@ -84,6 +85,12 @@ std::optional<Command> parse(int argc, char** argv, int& exitCode) {
         }
     }
     command.service.signingSalt = sys::Config::shared().signingSalt();
+    command.service.payNotifyKey = sys::Config::shared().get("pay_notify_key");
+    if (command.service.payNotifyKey.empty()) {
+        std::fputs(
+            "drapolix-demo-service: no pay_notify_key: WeChat and Alipay orders stay unpaid\n",
+            stderr);
+    }
     if (!command.imData.empty()) {
         command.service.imServer.emplace(command.imData, command.imDomain);
     }

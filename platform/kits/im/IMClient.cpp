@@ -254,7 +254,18 @@ void IMClient::openStore(const std::string& name) {
         std::lock_guard lock(mutex_);
         if (store_ && store_->folder() == folder && account_ == name) return;
     }
-    auto opened = std::make_shared<IMStore>(folder);
+    // The rows of a damaged file are saved off the main thread; the lists hear of them as of
+    // changed unread counts, and read the store again.
+    auto salvageAside =
+        [delegates = std::weak_ptr<IMDelegates>(delegates_)](std::function<void()> salvage) {
+            DispatchQueue::global().async([delegates, salvage = std::move(salvage)] {
+                salvage();
+                IMDelegates::postToEach(delegates, [](IMChatDelegate& delegate) {
+                    delegate.didUnreadMessagesCountChanged();
+                });
+            });
+        };
+    auto opened = std::make_shared<IMStore>(folder, std::move(salvageAside));
     std::shared_ptr<IMStore> previous;
     {
         std::lock_guard lock(mutex_);
@@ -321,6 +332,7 @@ void IMClient::endSession() {
         autoLoginCredentials_.reset();
         autoLoginRunning_ = false;
         sending_.clear();
+        waiting_.clear();
         unstored_.clear();
     }
     if (closing) closing->close();
@@ -328,6 +340,7 @@ void IMClient::endSession() {
 
 std::optional<Error> IMClient::logoff(bool unbindDeviceToken) {
     record("logoff(" + boolText(unbindDeviceToken) + ")");
+    if (loggedIn_) failWaiting(imError(IMErrorCode::NotLoggedIn, "Logged off"));
     endSession();
     if (unbindDeviceToken) {
         std::lock_guard lock(mutex_);
@@ -347,6 +360,10 @@ bool IMClient::isConnected() const {
 Value IMClient::loginInfo() const {
     if (!loggedIn_) return {};
     return Value::dictionary({{"username", account()}});
+}
+
+std::string IMClient::currentUsername() const {
+    return account();
 }
 
 bool IMClient::isAutoLoginEnabled() const {
@@ -524,7 +541,12 @@ IMMessagePtr IMClient::sendMessage(IMMessagePtr message) {
         post([this, message, s, error] { finishSend(message, s, error); });
         return message;
     }
-    startSending(message, s);
+    // While the connection is being tried again it waits, stored, for the connection's return.
+    if (connected_) {
+        startSending(message, s);
+    } else {
+        keepWaiting(message);
+    }
     return message;
 }
 
@@ -544,7 +566,11 @@ void IMClient::resendMessage(IMMessagePtr message) {
         post([this, message, s, error] { finishSend(message, s, error); });
         return;
     }
-    startSending(std::move(message), s);
+    if (connected_) {
+        startSending(std::move(message), s);
+    } else {
+        keepWaiting(std::move(message));
+    }
 }
 
 IMMessagePtr IMClient::storedMessage(const std::string& chatter, const std::string& sender,
@@ -575,10 +601,7 @@ void IMClient::startSending(IMMessagePtr message, std::shared_ptr<IMStore> s) {
 void IMClient::resendLeftovers() {
     const auto s = store();
     if (!s) return;
-    for (IMMessagePtr& message : s->deliveringMessages()) {
-        if (message->from() != account()) continue;
-        startSending(std::move(message), s);
-    }
+    for (IMMessagePtr& message : takeWaiting(*s)) startSending(std::move(message), s);
 }
 
 std::optional<Error> IMClient::writeOutgoingFiles(IMMessage& message, const IMStore& s) {
@@ -631,6 +654,7 @@ void IMClient::upload(IMMessagePtr message, std::shared_ptr<IMStore> s,
         readFile(step.thumbnail ? body.thumbnailLocalPath : body.localPath);
     if (!bytes) {
         post([this, message, s] {
+            if (!takeSending(*message)) return;
             finishSend(message, s,
                        imError(IMErrorCode::AttachmentFailed, "The attachment could not be read"));
         });
@@ -639,7 +663,7 @@ void IMClient::upload(IMMessagePtr message, std::shared_ptr<IMStore> s,
     transport_->upload(*bytes, [this, message, s, uploads, next, step](std::string remotePath,
                                                                        std::optional<Error> error) {
         if (error) {
-            finishSend(message, s, error);
+            if (takeSending(*message)) finishSend(message, s, error);
             return;
         }
         message->updateBody(step.body, [&](IMMessageBody& b) {
@@ -661,16 +685,62 @@ void IMClient::sendPacket(IMMessagePtr message, std::shared_ptr<IMStore> s) {
     packet.ext = message->ext();
     transport_->send(std::move(packet),
                      [this, message, s](std::optional<Error> error, std::int64_t) {
+                         if (!takeSending(*message)) return;
+                         if (error && lostWithConnection(*error) && loggedIn_) {
+                             // Whether the service took it is unknown: it goes again, with the
+                             // same id (a receiver keeps a message once).
+                             message->setDeliveryState(IMMessageStatus::Delivering);
+                             s->updateMessage(*message);
+                             keepWaiting(message);
+                             return;
+                         }
                          finishSend(message, s, error);
                      });
 }
 
-void IMClient::finishSend(const IMMessagePtr& message, const std::shared_ptr<IMStore>& s,
-                          std::optional<Error> error) {
+bool IMClient::takeSending(const IMMessage& message) {
+    std::lock_guard lock(mutex_);
+    return sending_.erase(sendingKey(message)) == 1;
+}
+
+bool IMClient::lostWithConnection(const Error& error) {
+    return error.code == static_cast<std::int64_t>(IMErrorCode::ConnectionLost) ||
+           error.code == static_cast<std::int64_t>(IMErrorCode::NotLoggedIn);
+}
+
+void IMClient::keepWaiting(IMMessagePtr message) {
+    std::lock_guard lock(mutex_);
+    waiting_[sendingKey(*message)] = std::move(message);
+}
+
+std::vector<IMMessagePtr> IMClient::takeWaiting(const IMStore& s) {
+    std::map<std::string, IMMessagePtr> held;
+    std::string me;
     {
         std::lock_guard lock(mutex_);
-        sending_.erase(sendingKey(*message));
+        held = std::exchange(waiting_, {});
+        me = account_;
     }
+    std::vector<IMMessagePtr> list;
+    for (IMMessagePtr& stored : s.deliveringMessages()) {
+        if (stored->from() != me) continue;
+        const auto kept = held.find(sendingKey(*stored));
+        list.push_back(kept != held.end() ? kept->second : std::move(stored));
+    }
+    return list;
+}
+
+void IMClient::failWaiting(const Error& error) {
+    const auto s = store();
+    if (!s) return;
+    for (const IMMessagePtr& message : takeWaiting(*s)) {
+        takeSending(*message);
+        finishSend(message, s, error);
+    }
+}
+
+void IMClient::finishSend(const IMMessagePtr& message, const std::shared_ptr<IMStore>& s,
+                          std::optional<Error> error) {
     message->setDeliveryState(error ? IMMessageStatus::Failed : IMMessageStatus::Delivered);
     if (s) s->updateMessage(*message);
     delegates_->forEach([&](IMChatDelegate& delegate) { delegate.didSendMessage(message, error); });
@@ -879,12 +949,19 @@ void IMClient::transportDidLoseConnection(const Error& error) {
     connected_ = false;
     if (error.code == static_cast<std::int64_t>(IMErrorCode::LoggedInElsewhere)) {
         loggedIn_ = false;
+        failWaiting(error);
     }
 }
 
 void IMClient::transportDidReconnect(std::optional<Error> error) {
     connected_ = !error;
-    if (!error) resendLeftovers();
+    if (error) {
+        // The transport gave up (or the service refused the account): nothing waits any more.
+        loggedIn_ = false;
+        failWaiting(*error);
+    } else {
+        resendLeftovers();
+    }
     delegates_->forEach(
         [&](IMChatDelegate& delegate) { delegate.didAutoReconnectFinishedWithError(error); });
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -84,6 +85,9 @@ public:
     bool isConnected() const;
     // {"username": the account} while logged in, else none.
     Value loginInfo() const;
+    // The account a login was last asked for (its store is open): the signed-in user's, whether
+    // that login succeeded or not; "" once logged off.
+    std::string currentUsername() const;
     // Automatic login: when on at a login, the client keeps that account's credentials in
     // memory (never on disk) and, when the application comes back to the foreground without a
     // connection, logs it in again by itself (didAutoLoginWithInfo). Off by default.
@@ -123,8 +127,11 @@ public:
     // Fills in the sender and time, writes its attachments to the client's own files, keeps
     // the message in the store and then sends it; answers the same message at once. The
     // outcome reaches the delegates' didSendMessage: an error when the message could not be
-    // stored (then nothing is sent) or sent. Messages a closed app left waiting for the
-    // service are sent again, with the same id, after the next login.
+    // stored (then nothing is sent) or sent. While the connection is being tried again, a
+    // message (and one whose connection broke under it) stays "delivering" and goes, in order,
+    // once the connection is back; it fails when the account logs off or reconnecting ends
+    // without a connection. Messages a closed app left waiting for the service are sent again,
+    // with the same id, after the next login.
     IMMessagePtr sendMessage(IMMessagePtr message);
     // Sends a stored message of this account again, with the same id (one that failed); the
     // outcome reaches didSendMessage as for a new one.
@@ -189,6 +196,18 @@ private:
     void resendLeftovers();
     void finishSend(const IMMessagePtr& message, const std::shared_ptr<IMStore>& store,
                     std::optional<Error> error);
+    // Whether the message was on its way (and now no longer is): an outcome of a send that
+    // something else has settled meanwhile (a logoff, the end of reconnecting) changes nothing.
+    bool takeSending(const IMMessage& message);
+    // The send failed because the connection went (or was not there).
+    static bool lostWithConnection(const Error& error);
+    // The message waits, "delivering", for the connection's return.
+    void keepWaiting(IMMessagePtr message);
+    // The account's stored messages still "delivering", oldest first: the very objects the
+    // app holds for those that waited in this run, so their state changes where it looks.
+    std::vector<IMMessagePtr> takeWaiting(const IMStore& store);
+    // Every message of the account still waiting fails with `error` (its sender may resend it).
+    void failWaiting(const Error& error);
 
     // Receiving.
     // The message of a packet it kept (none when the packet was a duplicate or refused).
@@ -222,6 +241,8 @@ private:
     std::vector<std::string> requests_;
     // "<chatter>\n<id>" of the messages on their way.
     std::set<std::string> sending_;
+    // The same keys of messages waiting for the connection's return.
+    std::map<std::string, IMMessagePtr> waiting_;
     std::vector<IMPacket> unstored_;
     bool retryScheduled_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -315,6 +316,32 @@ public:
 private:
     sqlite3* db_ = nullptr;
 };
+
+TEST_F(IMClientTest, ADamagedStoreIsSavedAsideAndTheListsHearWhenItsMessagesAreBack) {
+    login(*alice, "alice");
+    login(*bob, "bob");
+    for (int i = 0; i < 30; ++i) send(*alice, "bob", sys::IMMessageBody::textBody("早"));
+    loop().runUntilIdle();
+    bob->logoff(false);
+    const fs::path file = sandbox() / "Library" / "IMStore" / "bob" / sys::IMStore::kDatabaseName;
+    sys::Data bytes = *sys::readFile(file);
+    std::fill_n(bytes.begin(), 16, 'X');
+    ASSERT_TRUE(sys::writeFileAtomically(file, bytes));
+
+    bobHears->events.clear();
+    login(*bob, "bob");
+    ASSERT_TRUE(bob->localStoreError());
+    EXPECT_EQ(bob->localStoreError()->code,
+              static_cast<std::int64_t>(sys::IMErrorCode::StoreDamaged));
+    send(*alice, "bob", sys::IMMessageBody::textBody("晚"));
+    const auto conversation = bob->conversationForChatter("alice");
+    ASSERT_TRUE(loop().runUntil([&] {
+        return conversation->messagesCount() == 31 &&
+               std::ranges::count(bobHears->events, "unread") >= 2;
+    })) << "the new message, the saved ones, and word of both";
+    EXPECT_NE(bob->localStoreError()->domain.find("30 messages"), std::string::npos)
+        << bob->localStoreError()->domain;
+}
 
 TEST_F(IMClientTest, AMessageThatCannotBeStoredIsAnErrorAndIsNotSent) {
     login(*alice, "alice");

@@ -29,6 +29,11 @@ std::vector<IMMessagePtr> IMConversation::loadNumbersOfMessages(std::size_t coun
     return store_ ? store_->messagesBefore(chatter_, before, count) : std::vector<IMMessagePtr>{};
 }
 
+std::vector<IMMessagePtr> IMConversation::loadMessagesBefore(const IMMessage& message,
+                                                             std::size_t count) const {
+    return store_ ? store_->messagesBefore(message, count) : std::vector<IMMessagePtr>{};
+}
+
 bool IMConversation::markAllMessagesAsRead(bool read) {
     if (!store_ || !store_->markAllRead(chatter_, read)) return false;
     unreadChanged();

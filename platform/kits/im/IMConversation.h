@@ -30,6 +30,9 @@ public:
     std::int64_t messagesCount() const;
     // The newest `count` messages older than `before` (milliseconds since 1970), oldest first.
     std::vector<IMMessagePtr> loadNumbersOfMessages(std::size_t count, std::int64_t before) const;
+    // The newest `count` messages that come before `message` (by time, then arrival), oldest
+    // first.
+    std::vector<IMMessagePtr> loadMessagesBefore(const IMMessage& message, std::size_t count) const;
     // Marks every message read (or unread); the delegates then hear that unread counts changed.
     bool markAllMessagesAsRead(bool read);
     bool markMessageWithId(const std::string& messageId, bool read);

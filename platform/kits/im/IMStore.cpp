@@ -14,6 +14,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/im/IMErrorCode.h"
+#include "platform/kits/im/IMStoreSalvage.h"
 
 namespace sys {
 namespace fs = std::filesystem;
@@ -113,107 +114,16 @@ constexpr const char* kInsertMessage =
     "INSERT INTO messages(id, chatter, chat_type, sender, receiver, group_sender, time, is_read, "
     "state, encrypted, bodies, ext) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
-// What could be read out of a damaged file.
-struct Salvaged {
-    std::int64_t messages = 0;
-    std::int64_t unreadable = 0;  // stretches of rows skipped
-};
-
-// Copies every row of the damaged file's tables that SQLite can still read into `fresh`: rows
-// are read in order of their sequence number, and past a page that cannot be read the walk
-// goes on one sequence number at a time until rows come again.
-Salvaged salvageInto(sqlite3* fresh, const fs::path& damaged) {
-    Salvaged saved;
-    sqlite3* old = nullptr;
-    if (sqlite3_open_v2(damaged.c_str(), &old, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        sqlite3_close(old);
-        return saved;
-    }
-    sqlite3_stmt* read = nullptr;
-    sqlite3_stmt* write = nullptr;
-    std::int64_t last = 0;
-    // Where the walk ends; far ahead when even the highest number cannot be read.
-    std::int64_t end = std::int64_t{1} << 24;
-    sqlite3_exec(
-        old, "SELECT max(seq) FROM messages",
-        [](void* out, int, char** values, char**) {
-            if (values[0]) *static_cast<std::int64_t*>(out) = std::atoll(values[0]);
-            return 0;
-        },
-        &end, nullptr);
-    const bool prepared =
-        sqlite3_prepare_v2(old,
-                           "SELECT seq, id, chatter, chat_type, sender, receiver, group_sender, "
-                           "time, is_read, state, encrypted, bodies, ext FROM messages "
-                           "WHERE seq > ? ORDER BY seq",
-                           -1, &read, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(fresh,
-                           "INSERT OR IGNORE INTO messages(seq, id, chatter, chat_type, sender, "
-                           "receiver, group_sender, time, is_read, state, encrypted, bodies, ext) "
-                           "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                           -1, &write, nullptr) == SQLITE_OK;
-    if (prepared) {
-        sqlite3_exec(fresh, "BEGIN", nullptr, nullptr, nullptr);
-        bool skipping = false;
-        while (last < end) {
-            sqlite3_bind_int64(read, 1, last);
-            int code;
-            while ((code = sqlite3_step(read)) == SQLITE_ROW) {
-                for (int column = 0; column < 13; ++column) {
-                    sqlite3_bind_value(write, column + 1, sqlite3_column_value(read, column));
-                }
-                if (sqlite3_step(write) == SQLITE_DONE && sqlite3_changes(fresh) == 1) {
-                    ++saved.messages;
-                }
-                sqlite3_reset(write);
-                last = sqlite3_column_int64(read, 0);
-                skipping = false;
-            }
-            sqlite3_reset(read);
-            if (code == SQLITE_DONE) break;
-            if (!skipping) ++saved.unreadable;
-            skipping = true;
-            ++last;
-        }
-        // Conversations as they were where that can be read; every conversation with a
-        // message in any case.
-        sqlite3_stmt* conversations = nullptr;
-        sqlite3_stmt* keep = nullptr;
-        if (sqlite3_prepare_v2(old, "SELECT chatter, type, removed FROM conversations", -1,
-                               &conversations, nullptr) == SQLITE_OK &&
-            sqlite3_prepare_v2(fresh,
-                               "INSERT OR IGNORE INTO conversations(chatter, type, removed) "
-                               "VALUES(?, ?, ?)",
-                               -1, &keep, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(conversations) == SQLITE_ROW) {
-                for (int column = 0; column < 3; ++column) {
-                    sqlite3_bind_value(keep, column + 1,
-                                       sqlite3_column_value(conversations, column));
-                }
-                sqlite3_step(keep);
-                sqlite3_reset(keep);
-            }
-        }
-        sqlite3_finalize(conversations);
-        sqlite3_finalize(keep);
-        sqlite3_exec(fresh,
-                     "INSERT OR IGNORE INTO conversations(chatter, type, removed) "
-                     "SELECT chatter, min(chat_type), 0 FROM messages GROUP BY chatter;"
-                     "COMMIT",
-                     nullptr, nullptr, nullptr);
-    }
-    sqlite3_finalize(read);
-    sqlite3_finalize(write);
-    sqlite3_close(old);
-    return saved;
-}
-
 }  // namespace
 
-struct IMStore::Impl {
+// Salvaged rows go into the fresh store this many at a time, each batch one commit: between
+// batches the store answers its other callers.
+constexpr std::size_t kSalvageBatch = 2000;
+
+struct IMStore::Impl : std::enable_shared_from_this<Impl> {
     fs::path folder;
     fs::path files;
+    SalvageRunner runSalvage;
     mutable std::mutex mutex;
     sqlite3* db = nullptr;
     mutable std::map<const char*, sqlite3_stmt*> statements;
@@ -224,6 +134,9 @@ struct IMStore::Impl {
     std::optional<Error> migrationError;
     // SQLite called the file damaged during the call under way.
     mutable bool damaged = false;
+    // Counts rebuilds: a salvage copies into the store of its own rebuild only.
+    std::uint64_t generation = 0;
+    bool salvaging = false;
 
     ~Impl() { closeLocked(); }
 
@@ -291,6 +204,8 @@ struct IMStore::Impl {
         // A message is acknowledged to the service once it is committed, so the commit has to
         // outlive a power cut, not only the process.
         if ((code = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return code;
+        // A salvage reads every page: what was deleted must not linger in free space.
+        if ((code = exec("PRAGMA secure_delete=ON")) != SQLITE_OK) return code;
         return migrate();
     }
 
@@ -336,28 +251,106 @@ struct IMStore::Impl {
         Log::write("IM store: cannot open " + path.string() + ": " + sqlite3_errstr(code));
     }
 
-    // Moves the damaged file aside, starts a fresh store and copies into it every row that can
-    // still be read.
+    // Moves the damaged file aside and starts a fresh store at once; every row that can still be
+    // read is copied into it by a salvage that runs elsewhere (runSalvage), so that no caller
+    // waits for it.
     void rebuild() {
         damaged = false;
         closeLocked();
         const fs::path path = folder / kDatabaseName;
         const fs::path aside = moveAside(path);
         migrationError.reset();
+        ++generation;
+        salvaging = false;
         if (openFile(path) != SQLITE_OK) {
             closeLocked();
             openError = imError(IMErrorCode::StoreFailed, "The message store could not be opened");
             Log::write("IM store: the message store was damaged and no new one could be started");
             return;
         }
-        const Salvaged saved = salvageInto(db, aside);
+        salvaging = true;
         openError = imError(IMErrorCode::StoreDamaged,
-                            "The message store was damaged; a new one was started with the " +
-                                std::to_string(saved.messages) +
-                                " messages that could be read, and the damaged file was kept as " +
+                            "The message store was damaged; a new one was started, the messages "
+                            "that can be read are being copied into it, and the damaged file was "
+                            "kept as " +
                                 aside.filename().string());
-        Log::write("IM store: " + openError->domain + " (" + std::to_string(saved.unreadable) +
-                   " unreadable stretches skipped)");
+        Log::write("IM store: " + openError->domain);
+        auto salvage = [weak = weak_from_this(), aside, generation = generation] {
+            const SalvagedStore saved = SalvagedStore::read(aside);
+            if (const auto impl = weak.lock()) impl->keepSalvaged(saved, generation, aside);
+        };
+        if (runSalvage) {
+            runSalvage(std::move(salvage));
+        } else {
+            DispatchQueue::global().async(std::move(salvage));
+        }
+    }
+
+    // Copies the salvaged rows into the fresh store of rebuild `salvageOf`, a batch per commit;
+    // nothing once another rebuild or a close came.
+    void keepSalvaged(const SalvagedStore& saved, std::uint64_t salvageOf, const fs::path& aside) {
+        std::int64_t kept = 0;
+        for (std::size_t from = 0;; from += kSalvageBatch) {
+            std::lock_guard lock(mutex);
+            if (generation != salvageOf || !usable()) return;
+            const std::size_t to = std::min(from + kSalvageBatch, saved.messages.size());
+            const bool last = to == saved.messages.size();
+            exec("BEGIN");
+            for (std::size_t i = from; i < to; ++i) kept += keepSalvaged(saved.messages[i]);
+            if (last) keepConversations(saved.conversations);
+            exec("COMMIT");
+            if (!last) continue;
+            salvaging = false;
+            openError = imError(IMErrorCode::StoreDamaged,
+                                "The message store was damaged; a new one was started with the " +
+                                    std::to_string(kept) +
+                                    " messages that could be read, and the damaged file was "
+                                    "kept as " +
+                                    aside.filename().string());
+            Log::write("IM store: " + openError->domain);
+            return;
+        }
+    }
+
+    // 1 when the row went in (not one the fresh store holds already).
+    std::int64_t keepSalvaged(const SalvagedStore::Message& m) {
+        Use use{
+            prepare("INSERT OR IGNORE INTO messages(id, chatter, chat_type, sender, receiver, "
+                    "group_sender, time, is_read, state, encrypted, bodies, ext) "
+                    "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")};
+        if (!use) return 0;
+        use.bind(1, m.id)
+            .bind(2, m.chatter)
+            .bind(3, m.chatType)
+            .bind(4, m.sender)
+            .bind(5, m.receiver)
+            .bind(6, m.groupSender)
+            .bind(7, m.time)
+            .bind(8, m.isRead)
+            .bind(9, m.state)
+            .bind(10, m.encrypted)
+            .bind(11, m.bodies);
+        if (m.ext) {
+            use.bind(12, *m.ext);
+        } else {
+            use.bindNull(12);
+        }
+        return ran(use) && sqlite3_changes(db) == 1 ? 1 : 0;
+    }
+
+    // The conversations as they were where that can be read; every conversation with a message
+    // in any case.
+    void keepConversations(const std::vector<SalvagedStore::Conversation>& conversations) {
+        for (const auto& c : conversations) {
+            Use use{
+                prepare("INSERT OR IGNORE INTO conversations(chatter, type, removed) "
+                        "VALUES(?, ?, ?)")};
+            if (use) ran(use.bind(1, c.chatter).bind(2, c.type).bind(3, c.removed));
+        }
+        exec(
+            "INSERT OR IGNORE INTO conversations(chatter, type, removed) "
+            "SELECT chatter, min(chat_type), 0 FROM messages GROUP BY chatter");
+        live.clear();
     }
 
     // Moves the database and its journal files aside; answers the database's new path.
@@ -545,9 +538,10 @@ struct IMStore::Impl {
     }
 };
 
-IMStore::IMStore(fs::path folder) : impl_(std::make_unique<Impl>()) {
+IMStore::IMStore(fs::path folder, SalvageRunner runSalvage) : impl_(std::make_shared<Impl>()) {
     impl_->folder = std::move(folder);
     impl_->files = impl_->folder / "files";
+    impl_->runSalvage = std::move(runSalvage);
     std::lock_guard lock(impl_->mutex);
     impl_->open();
 }
@@ -570,6 +564,11 @@ std::optional<Error> IMStore::openError() const {
 std::optional<Error> IMStore::migrationError() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->migrationError;
+}
+
+bool IMStore::isSalvaging() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->salvaging;
 }
 
 bool IMStore::isOpen() const {
@@ -667,6 +666,33 @@ std::vector<IMMessagePtr> IMStore::messagesBefore(const std::string& chatter, st
         use.bind(1, chatter)
             .bind(2, before)
             .bind(3, static_cast<std::int64_t>(std::min(limit, max)));
+        page = impl_->readAll(use);
+        std::reverse(page.begin(), page.end());
+        return page;
+    });
+}
+
+std::vector<IMMessagePtr> IMStore::messagesBefore(const IMMessage& message,
+                                                  std::size_t limit) const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->attempt([&] {
+        std::vector<IMMessagePtr> page;
+        if (!impl_->usable() || limit == 0) return page;
+        // Through the time index (its entries end with the sequence number), from the message's
+        // place on: as fast with a long history as with a short one.
+        static const std::string sql =
+            std::string("SELECT ") + kColumns +
+            " FROM messages WHERE chatter = ?1 AND (time, seq) < (?2, coalesce((SELECT seq "
+            "FROM messages WHERE chatter = ?1 AND sender = ?3 AND id = ?4), -1)) "
+            "ORDER BY time DESC, seq DESC LIMIT ?5";
+        Use use{impl_->prepare(sql.c_str())};
+        if (!use) return page;
+        const auto max = static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
+        use.bind(1, message.conversationChatter())
+            .bind(2, message.timestamp())
+            .bind(3, message.from())
+            .bind(4, message.messageId())
+            .bind(5, static_cast<std::int64_t>(std::min(limit, max)));
         page = impl_->readAll(use);
         std::reverse(page.begin(), page.end());
         return page;

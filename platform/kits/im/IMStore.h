@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,12 +32,17 @@ public:
     static constexpr int kSchemaVersion = 2;
     static constexpr const char* kDatabaseName = "messages.sqlite";
 
+    // Runs a salvage (see below) off the calling thread.
+    using SalvageRunner = std::function<void(std::function<void()> salvage)>;
+
     // Opens the store kept in `folder` (created, owner-only, when missing): the database
     // kDatabaseName and the attachments folder "files". The file is not read through at
     // opening: once SQLite finds it damaged (then or later), it is moved aside
-    // (kDatabaseName + ".damaged-<seconds since 1970>"), a fresh store starts with every row
-    // that could still be read, and openError() says so.
-    explicit IMStore(std::filesystem::path folder);
+    // (kDatabaseName + ".damaged-<seconds since 1970>"), a fresh store starts at once, and a
+    // salvage copies into it every row still on an intact page of the damaged file
+    // (SalvagedStore), on `runSalvage` (the shared background queue when none); openError() says
+    // so, with the number of messages kept once the salvage is done.
+    explicit IMStore(std::filesystem::path folder, SalvageRunner runSalvage = {});
     ~IMStore();
     IMStore(const IMStore&) = delete;
     IMStore& operator=(const IMStore&) = delete;
@@ -48,6 +54,8 @@ public:
     // The store was written by a newer version of the client: it is left untouched and unused.
     std::optional<Error> migrationError() const;
     bool isOpen() const;
+    // The rows of a damaged file are still being copied into the fresh store.
+    bool isSalvaging() const;
     // Every later call answers as an empty store.
     void close();
 
@@ -69,6 +77,9 @@ public:
     // 1970), oldest first.
     std::vector<IMMessagePtr> messagesBefore(const std::string& chatter, std::int64_t before,
                                              std::size_t limit) const;
+    // The newest `limit` messages of the message's conversation that come before it (by time,
+    // then by arrival), oldest first: the page above a list that starts with `message`.
+    std::vector<IMMessagePtr> messagesBefore(const IMMessage& message, std::size_t limit) const;
     std::int64_t unreadCount(const std::string& chatter) const;
     std::int64_t messageCount(const std::string& chatter) const;
     // Over every conversation that is not removed.
@@ -99,7 +110,7 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace sys

@@ -4,11 +4,16 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <set>
 
 #include "platform/foundation/File.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/kits/im/IMErrorCode.h"
+#include "platform/kits/im/IMStoreSalvage.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -35,6 +40,32 @@ protected:
         std::vector<std::string> out;
         for (const auto& m : messages) out.push_back(m->messageId());
         return out;
+    }
+
+    // Where a store's salvage runs: held until the test runs it, so that it is plain that the
+    // store answers its callers without waiting for it.
+    struct Aside {
+        std::vector<std::function<void()>> salvages;
+        sys::IMStore::SalvageRunner runner() {
+            return
+                [this](std::function<void()> salvage) { salvages.push_back(std::move(salvage)); };
+        }
+        void run() {
+            for (auto& salvage : std::exchange(salvages, {})) salvage();
+        }
+    };
+
+    // The damaged files kept aside in the store's folder.
+    std::vector<fs::path> keptAside() const {
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(folder())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("messages.sqlite.damaged-") && !name.ends_with("-wal") &&
+                !name.ends_with("-shm")) {
+                aside.push_back(entry.path());
+            }
+        }
+        return aside;
     }
 };
 
@@ -109,6 +140,20 @@ TEST_F(IMStoreTest, PagesGoFromNewestToOlderInTimeThenArrivalOrder) {
     EXPECT_EQ(older.back()->messageId(), "m23") << "m24 shares m25's time, so it is not older";
     EXPECT_TRUE(store.messagesBefore("bob", 1000, 20).empty());
     EXPECT_EQ(store.latestMessage("nobody"), nullptr);
+
+    // Paging from a message: every message once, ties in arrival order.
+    std::vector<std::string> all;
+    auto page = newest;
+    while (!page.empty()) {
+        const auto older = ids(page);
+        all.insert(all.begin(), older.begin(), older.end());
+        page = store.messagesBefore(*page.front(), 20);
+    }
+    ASSERT_EQ(all.size(), 45u);
+    for (int i = 0; i < 45; ++i) EXPECT_EQ(all[i], "m" + std::to_string(i));
+    EXPECT_EQ(ids(store.messagesBefore(*text("unknown", "bob", 1002), 3)),
+              (std::vector<std::string>{"m1", "m2", "m3"}))
+        << "a message not stored: what is older than its time";
 }
 
 TEST_F(IMStoreTest, ReadMarksAndRemovalWithMessages) {
@@ -180,32 +225,228 @@ TEST_F(IMStoreTest, DamagedFileIsKeptAsideAndEveryReadableRowGoesIntoAFreshStore
         ASSERT_TRUE(sys::writeFileAtomically(databaseFile(), c.bytes));
 
         const sys::Log::Capture log;
-        sys::IMStore store(folder());
-        const auto kept = store.messagesBefore("bob", kStored, kStored).size() +
-                          store.messagesBefore("carol", kStored, kStored).size();
+        Aside aside;
+        sys::IMStore store(folder(), aside.runner());
+        // Whether the damage shows at opening or at the first query, the call is answered at
+        // once from the fresh store; the salvage runs elsewhere.
+        const auto readAll = [&] {
+            return store.messagesBefore("bob", kStored, kStored).size() +
+                   store.messagesBefore("carol", kStored, kStored).size();
+        };
+        readAll();
+        EXPECT_TRUE(store.isOpen()) << c.what;
+        ASSERT_EQ(aside.salvages.size(), 1u) << c.what;
+        EXPECT_TRUE(store.isSalvaging());
+        aside.run();
+        EXPECT_FALSE(store.isSalvaging());
+        const auto kept = readAll();
         EXPECT_GE(static_cast<int>(kept), c.atLeastKept) << c.what;
         EXPECT_TRUE(log.contains("damaged")) << c.what;
         const auto error = store.openError();
         ASSERT_TRUE(error) << c.what;
         EXPECT_EQ(error->code, static_cast<std::int64_t>(sys::IMErrorCode::StoreDamaged));
-        std::vector<fs::path> aside;
-        for (const auto& entry : fs::directory_iterator(folder())) {
-            const std::string name = entry.path().filename().string();
-            if (name.starts_with("messages.sqlite.damaged-") && !name.ends_with("-wal") &&
-                !name.ends_with("-shm")) {
-                aside.push_back(entry.path());
-            }
-        }
-        ASSERT_EQ(aside.size(), 1u) << c.what;
-        EXPECT_NE(error->domain.find(aside[0].filename().string()), std::string::npos)
+        const auto damaged = keptAside();
+        ASSERT_EQ(damaged.size(), 1u) << c.what;
+        EXPECT_NE(error->domain.find(damaged[0].filename().string()), std::string::npos)
             << error->domain;
-        EXPECT_EQ(sys::readFile(aside[0]), c.bytes) << "the damaged file is kept as it was";
+        EXPECT_NE(error->domain.find(std::to_string(kept) + " messages"), std::string::npos)
+            << error->domain;
+        EXPECT_EQ(sys::readFile(damaged[0]), c.bytes) << "the damaged file is kept as it was";
 
         EXPECT_TRUE(store.isOpen());
         EXPECT_EQ(store.addMessage(*text("new", "dave", 1)), sys::IMStore::Insert::Added);
         EXPECT_EQ(store.unreadCount("dave"), 1) << c.what;
         EXPECT_EQ(store.conversations().size(), kept > 0 ? 3u : 1u)
             << "every conversation with a message that could be read is listed";
+    }
+}
+
+// A store of 40,000 messages written in one transaction (sequence numbers 1 to 40,000, id
+// "m<seq>"), some with long texts that continue on overflow pages, some without an extension.
+class IMStoreSalvageTest : public IMStoreTest {
+protected:
+    static constexpr int kStored = 40'000;
+
+    static std::string bodyOf(int seq) {
+        std::string text = "第" + std::to_string(seq) + "条";
+        if (seq % 997 == 0) {
+            for (int i = 0; i < 3000; ++i) text += "长";
+        }
+        return sys::Json::encode(
+            sys::Value::array({sys::IMMessageBody::textBody(text).wireRecord()}));
+    }
+
+    void SetUp() override {
+        IMStoreTest::SetUp();
+        sys::IMStore{folder()};
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(databaseFile().c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO messages(seq, id, chatter, chat_type, sender, receiver, "
+                           "group_sender, time, is_read, state, encrypted, bodies, ext) "
+                           "VALUES(?, ?, ?, 0, ?, 'me', '', ?, ?, 2, 0, ?, ?)",
+                           -1, &insert, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int seq = 1; seq <= kStored; ++seq) {
+            const std::string chatter = seq % 3 ? "bob" : "carol";
+            const std::string id = "m" + std::to_string(seq);
+            const std::string bodies = bodyOf(seq);
+            sqlite3_bind_int64(insert, 1, seq);
+            sqlite3_bind_text(insert, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 3, chatter.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 4, chatter.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(insert, 5, 1'700'000'000'000 + seq);
+            sqlite3_bind_int64(insert, 6, seq % 2);
+            sqlite3_bind_text(insert, 7, bodies.c_str(), -1, SQLITE_TRANSIENT);
+            if (seq % 5) {
+                sqlite3_bind_text(insert, 8, R"({"sender":{"uid":"7"}})", -1, SQLITE_STATIC);
+            } else {
+                sqlite3_bind_null(insert, 8);
+            }
+            ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_reset(insert);
+        }
+        sqlite3_exec(db,
+                     "INSERT INTO conversations VALUES('bob', 0, 0), ('carol', 0, 1), "
+                     "('dave', 0, 0); COMMIT; PRAGMA wal_checkpoint(TRUNCATE)",
+                     nullptr, nullptr, nullptr);
+        sqlite3_finalize(insert);
+        // Where the messages table's pages are, as SQLite's own page statistics tell.
+        sqlite3_stmt* pages = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT pageno, pagetype, ncell FROM dbstat WHERE name = 'messages' "
+                           "ORDER BY path",
+                           -1, &pages, nullptr);
+        while (sqlite3_step(pages) == SQLITE_ROW) {
+            const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(pages, 1));
+            const int page = sqlite3_column_int(pages, 0);
+            if (type == "leaf") leaves.push_back({page, sqlite3_column_int(pages, 2)});
+            if (type == "internal") internals.push_back(page);
+        }
+        sqlite3_finalize(pages);
+        sqlite3_close(db);
+        healthy = *sys::readFile(databaseFile());
+    }
+
+    // The store's messages of both conversations, by id.
+    static std::set<std::string> storedIds(sys::IMStore& store) {
+        std::set<std::string> found;
+        for (const char* chatter : {"bob", "carol"}) {
+            for (const auto& m : store.messagesBefore(chatter, INT64_MAX, kStored)) {
+                found.insert(m->messageId());
+            }
+        }
+        return found;
+    }
+
+    struct Leaf {
+        int page;
+        int rows;
+    };
+    // In row order: leaf k holds the rows after those of leaves 0 to k - 1.
+    std::vector<Leaf> leaves;
+    std::vector<int> internals;
+    sys::Data healthy;
+};
+
+TEST_F(IMStoreSalvageTest, EveryRowOnAnIntactLeafPageSurvivesEachKindOfDamage) {
+    ASSERT_GT(leaves.size(), 100u);
+    ASSERT_GT(internals.size(), 1u);
+    constexpr std::size_t kPage = 4096;
+    auto zeroPage = [&](sys::Data bytes, int page) {
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>((page - 1) * kPage), kPage, 0);
+        return bytes;
+    };
+    sys::Data magic = healthy;
+    std::fill_n(magic.begin(), 16, 'X');
+    sys::Data pageSize = healthy;
+    pageSize[16] = 0x12;
+    pageSize[17] = 0x34;
+    // A leaf in the middle: the rows after it must all come back.
+    const std::size_t middle = leaves.size() / 2;
+    int before = 0;
+    for (std::size_t i = 0; i < middle; ++i) before += leaves[i].rows;
+    struct Case {
+        const char* what;
+        sys::Data bytes;
+        std::set<int> lost;  // sequence numbers
+    };
+    std::set<int> onMiddleLeaf;
+    for (int seq = before + 1; seq <= before + leaves[middle].rows; ++seq) onMiddleLeaf.insert(seq);
+    const Case cases[] = {
+        {"header magic", magic, {}},
+        {"page-size field", pageSize, {}},
+        {"page 1 zeroed", zeroPage(healthy, 1), {}},
+        {"the table's root page zeroed", zeroPage(healthy, internals.front()), {}},
+        {"an internal page zeroed", zeroPage(healthy, internals.back()), {}},
+        {"a leaf page zeroed", zeroPage(healthy, leaves[middle].page), onMiddleLeaf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        ASSERT_TRUE(sys::writeFileAtomically(databaseFile(), c.bytes));
+        Aside aside;
+        sys::IMStore store(folder(), aside.runner());
+        storedIds(store);
+        ASSERT_EQ(aside.salvages.size(), 1u) << "SQLite found the damage";
+        aside.run();
+
+        const auto found = storedIds(store);
+        EXPECT_EQ(found.size(), kStored - c.lost.size());
+        for (int seq = 1; seq <= kStored; ++seq) {
+            if (found.contains("m" + std::to_string(seq)) == c.lost.contains(seq)) {
+                ADD_FAILURE() << "m" << seq << (c.lost.contains(seq) ? " came back" : " is lost");
+                break;
+            }
+        }
+        const auto longText = store.message("bob", "bob", "m997");
+        ASSERT_TRUE(longText);
+        EXPECT_EQ(sys::Json::encode(sys::Value::array({longText->firstBody()->wireRecord()})),
+                  bodyOf(997))
+            << "a text continued on overflow pages comes back whole";
+        EXPECT_EQ(store.message("carol", "carol", "m15")->ext(), sys::Value());
+        EXPECT_EQ(store.message("bob", "bob", "m1")->ext()["sender"]["uid"].asString(), "7");
+        EXPECT_EQ(store.unreadCount("bob"),
+                  std::count_if(found.begin(), found.end(), [](const std::string& id) {
+                      const int seq = std::stoi(id.substr(1));
+                      return seq % 3 != 0 && seq % 2 == 0;
+                  }));
+        std::vector<std::string> listed;
+        for (const auto& conversation : store.conversations())
+            listed.push_back(conversation.chatter);
+        EXPECT_EQ(listed, (std::vector<std::string>{"bob", "dave"}))
+            << "carol's conversation was removed from the list before";
+        EXPECT_EQ(keptAside().size(), 1u);
+    }
+}
+
+TEST_F(IMStoreSalvageTest, RowsOnlyInTheJournalAreReadToo) {
+    const fs::path crashed = sandbox() / "crashed" / sys::IMStore::kDatabaseName;
+    {
+        sys::IMStore store(folder());
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_EQ(
+                store.addMessage(*text("new" + std::to_string(i), "bob", 1'800'000'000'000 + i)),
+                sys::IMStore::Insert::Added);
+        }
+        // The file and its journal as a crash leaves them.
+        fs::create_directories(crashed.parent_path());
+        fs::copy_file(databaseFile(), crashed);
+        fs::copy_file(databaseFile().string() + "-wal", crashed.string() + "-wal");
+    }
+    sys::Data file = *sys::readFile(crashed);
+    std::fill_n(file.begin(), 4096, 0);
+    ASSERT_TRUE(sys::writeFileAtomically(crashed, file));
+
+    const auto saved = sys::SalvagedStore::read(crashed);
+    EXPECT_EQ(saved.pageSize, 4096u);
+    ASSERT_EQ(saved.messages.size(), kStored + 50u);
+    EXPECT_EQ(saved.messages.back().id, "new49");
+    EXPECT_EQ(saved.messages.back().seq, kStored + 50);
+    for (std::size_t i = 1; i < saved.messages.size(); ++i) {
+        ASSERT_LT(saved.messages[i - 1].seq, saved.messages[i].seq) << "in arrival order, once";
     }
 }
 

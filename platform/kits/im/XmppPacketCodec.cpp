@@ -32,6 +32,35 @@ std::string fallbackText(const Value& bodies) {
     return text;
 }
 
+// XML carries the text as it is: no character it leaves out, and no carriage return, which
+// its parsers turn into a line feed.
+bool xmlKeeps(std::string_view text) {
+    return text.find('\r') == std::string_view::npos && XmppElement::xmlCharacters(text) == text;
+}
+
+// The packet is one text that its <body> carries whole, with the attributes of <bodies> at
+// their defaults: every receiver reads such a <body> as that one text.
+bool bodyCarriesAll(const IMPacket& packet) {
+    const ArrayPtr records = packet.bodies.asArray();
+    if (!records || records->size() != 1 || packet.conversationType != kIMOneToOneChat ||
+        packet.encrypted) {
+        return false;
+    }
+    const Value& record = records->at(0);
+    const DictionaryPtr fields = record.asDictionary();
+    return fields && fields->size() == 2 &&
+           record["type"].asInt() == static_cast<std::int64_t>(IMBodyType::Text) &&
+           record["text"].isString() && !record["text"].asString().empty() &&
+           xmlKeeps(record["text"].asString());
+}
+
+void addExt(XmppElement& message, const IMPacket& packet, std::size_t& bytes) {
+    if (!packet.ext.isDictionary()) return;
+    XmppElement& ext = message.addChild(XmppElement("ext", XmppPacketCodec::kNamespace));
+    ext.text = Json::encode(packet.ext);
+    bytes += ext.text.size();
+}
+
 void addProblem(std::string& problems, std::string_view problem) {
     if (!problems.empty()) problems += "; ";
     problems += problem;
@@ -85,18 +114,23 @@ XmppElement XmppPacketCodec::encode(const IMPacket& packet, std::string_view dom
         message.addChild(XmppElement("body")).text = fallback;
         bytes += fallback.size();
     }
+    if (bodyCarriesAll(packet)) {
+        addExt(message, packet, bytes);
+        if (size) *size = bytes;
+        return message;
+    }
     XmppElement& bodies = message.addChild(XmppElement("bodies", kNamespace));
     bodies.setAttribute("chat-type", std::to_string(packet.conversationType));
     bodies.setAttribute("encrypted", packet.encrypted ? "1" : "0");
     bodies.text = Json::encode(packet.bodies.isArray() ? packet.bodies : Value::array());
     bytes += bodies.text.size();
-    if (packet.ext.isDictionary()) {
-        XmppElement& ext = message.addChild(XmppElement("ext", kNamespace));
-        ext.text = Json::encode(packet.ext);
-        bytes += ext.text.size();
-    }
+    addExt(message, packet, bytes);
     if (size) *size = bytes;
     return message;
+}
+
+std::size_t XmppPacketCodec::textBytes(std::string_view text) {
+    return xmlKeeps(text) ? text.size() : 2 * text.size();
 }
 
 XmppPacketCodec::Decoded XmppPacketCodec::decode(const XmppElement& message,

@@ -20,19 +20,25 @@ namespace sys {
 //   </message>
 //
 // Bodies and extension travel as compact JSON, so they arrive exactly as they were sent. A
-// message from a plain XMPP client (a <body> only) reads as one text body.
+// message from a plain XMPP client (a <body> only) reads as one text body, so a message of one
+// text that XML carries as it is (a one-to-one chat, not encrypted) travels as its <body> alone:
+// the text is in the stanza once.
 class XmppPacketCodec {
 public:
     static constexpr const char* kNamespace = "urn:drapolix:im:1";
-    // Messages larger than this (as JSON and text) are not sent.
+    // Messages larger than this (as JSON and text) are not sent. Receivers take up to 64 KB.
     static constexpr std::size_t kMaxMessageBytes = 48 * 1024;
+    // The most a message's text may take of kMaxMessageBytes: the rest is the extension's.
+    static constexpr std::size_t kMaxTextBytes = 40 * 1024;
 
     // What a received message stanza gave: the packet when there is one, and what was wrong
     // with the stanza (empty when nothing was).
     struct Decoded {
         std::optional<IMPacket> packet;
         std::string problem;
-        // The server kept it while the account was away (a delay stamp of the server's).
+        // It carries a delay stamp in the server's name (the last delay element), and its time
+        // is that stamp. Whether the server wrote it, only the moment it arrived tells (a
+        // sender can write one too): XmppTransport believes it only in the offline batch.
         bool delayed = false;
     };
 
@@ -42,6 +48,10 @@ public:
     static bool isValidAccount(std::string_view account);
     // "bob" of "bob@domain/resource" when the domain is `domain` and the name is valid.
     static std::optional<std::string> accountOf(std::string_view jid, std::string_view domain);
+
+    // What a text takes of a message: its bytes, twice when XML cannot carry it as it is
+    // (control characters, carriage returns) and it travels in the JSON too.
+    static std::size_t textBytes(std::string_view text);
 
     // The message stanza of a packet to `packet.to`@`domain`; its size in bytes in `size`.
     static XmppElement encode(const IMPacket& packet, std::string_view domain,

@@ -73,6 +73,67 @@ TEST(XmppPacketCodecTest, BodiesAndExtensionArriveExactlyAsSent) {
     EXPECT_EQ(sys::Json::encode(got.ext), sys::Json::encode(sent.ext));
 }
 
+// 9,000 different Chinese characters, 3 bytes each in UTF-8.
+std::string longChineseText() {
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 9000; ++c) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return text;
+}
+
+TEST(XmppPacketCodecTest, AOneTextMessageCarriesItsTextOnce) {
+    sys::IMPacket sent = samplePacket();
+    const std::string text = longChineseText();
+    sent.bodies = sys::Value(sys::Array{sys::IMMessageBody::textBody(text).wireRecord()});
+    std::size_t size = 0;
+    const XmppElement stanza = XmppPacketCodec::encode(sent, "localhost", &size);
+    EXPECT_EQ(stanza.child("bodies", XmppPacketCodec::kNamespace), nullptr);
+    ASSERT_NE(stanza.child("body"), nullptr);
+    EXPECT_EQ(stanza.child("body")->text, text);
+    EXPECT_EQ(XmppPacketCodec::textBytes(text), text.size());
+    EXPECT_LE(size, XmppPacketCodec::kMaxMessageBytes);
+    const auto decoded = XmppPacketCodec::decode(asDelivered(stanza), "localhost", kNow);
+    ASSERT_TRUE(decoded.packet) << decoded.problem;
+    EXPECT_EQ(decoded.problem, "");
+    EXPECT_EQ(sys::Json::encode(decoded.packet->bodies), sys::Json::encode(sent.bodies));
+    EXPECT_EQ(sys::Json::encode(decoded.packet->ext), sys::Json::encode(sent.ext));
+    EXPECT_EQ(decoded.packet->conversationType, 0);
+    EXPECT_FALSE(decoded.packet->encrypted);
+
+    // What <body> cannot say as it is goes in the JSON of the bodies too.
+    struct Case {
+        const char* what;
+        std::string text;
+        std::int64_t chatType;
+        bool encrypted;
+    };
+    const Case cases[] = {
+        {"a control character", "bell\x07", 0, false},
+        {"a carriage return", "a\r\nb", 0, false},
+        {"an empty text", "", 0, false},
+        {"a group chat", "hi", 1, false},
+        {"encrypted", "hi", 0, true},
+    };
+    for (const Case& c : cases) {
+        sys::IMPacket packet = samplePacket();
+        packet.bodies = sys::Value(sys::Array{sys::IMMessageBody::textBody(c.text).wireRecord()});
+        packet.conversationType = c.chatType;
+        packet.encrypted = c.encrypted;
+        const XmppElement withBodies = XmppPacketCodec::encode(packet, "localhost");
+        EXPECT_NE(withBodies.child("bodies", XmppPacketCodec::kNamespace), nullptr) << c.what;
+        const auto back = XmppPacketCodec::decode(asDelivered(withBodies), "localhost", kNow);
+        ASSERT_TRUE(back.packet) << c.what;
+        EXPECT_EQ(sys::Json::encode(back.packet->bodies), sys::Json::encode(packet.bodies))
+            << c.what;
+        EXPECT_EQ(back.packet->conversationType, c.chatType) << c.what;
+        EXPECT_EQ(back.packet->encrypted, c.encrypted) << c.what;
+    }
+    EXPECT_EQ(XmppPacketCodec::textBytes("a\r\nb"), 8u);
+}
+
 TEST(XmppPacketCodecTest, ServerDelayStampIsTheTimeOfAKeptMessage) {
     XmppElement stanza = XmppPacketCodec::encode(samplePacket(), "localhost");
     XmppElement& delay = stanza.addChild(XmppElement("delay", "urn:xmpp:delay"));

@@ -70,10 +70,20 @@ public:
     // Counts logins and logouts: what belongs to an earlier one changes nothing.
     std::uint64_t session = 0;
     Completion loginDone;
+    // A login sends a ping, its presence and a second ping, together; the server answers in
+    // order. Before the first answer it had not taken the presence, so nothing it kept for the
+    // account can have come (only live messages sent to this very resource); after it, what it
+    // kept comes first, as one run of messages each stamped with its delay; the first message
+    // it did not stamp ends that run; the second answer completes the login.
+    enum class LoginWindow { BeforePresence, Kept, AfterKept };
+    LoginWindow window = LoginWindow::BeforePresence;
+    std::string presencePing;
     std::string loginPing;
     RunLoop::TaskId loginTimeout = 0;
     RunLoop::TaskId reconnectTask = 0;
     double nextDelay = kReconnectDelay;
+    // When the connection that is being tried again was lost (the run loop's clock).
+    double lostAt = 0;
     // What arrived while the login was settling.
     std::vector<IMPacket> heldOffline;
     std::vector<IMPacket> heldLive;
@@ -128,6 +138,8 @@ public:
         phase = Phase::LoggingIn;
         heldOffline.clear();
         heldLive.clear();
+        window = LoginWindow::BeforePresence;
+        presencePing.clear();
         loginPing.clear();
         stream.connect({settings.host, settings.port,
                         account + "@" + settings.domain + "/" + settings.resource, password,
@@ -145,11 +157,15 @@ public:
 
     void streamDidConnect() override {
         if (phase != Phase::LoggingIn) return;
-        // Presence makes the account reachable and has the server hand over what it kept;
-        // the answer to the ping that follows comes after all of that.
-        stream.send(XmppElement("presence"));
+        // Presence makes the account reachable and has the server hand over what it kept (see
+        // LoginWindow); one command, so that nothing of this side comes between.
+        presencePing = nextId("presence-");
         loginPing = nextId("login-");
-        stream.send(ping(loginPing));
+        std::vector<XmppElement> login;
+        login.push_back(ping(presencePing));
+        login.push_back(XmppElement("presence"));
+        login.push_back(ping(loginPing));
+        stream.send(std::move(login));
     }
 
     void loginSucceeded() {
@@ -195,13 +211,28 @@ public:
     }
 
     void scheduleReconnect() {
-        const double delay = nextDelay;
+        const double elapsed = RunLoop::main().now() - lostAt;
+        if (elapsed >= settings.giveUpAfter) {
+            giveUp();
+            return;
+        }
+        // The last try falls at the moment of giving up.
+        const double delay = std::min(nextDelay, settings.giveUpAfter - elapsed);
         nextDelay = std::min(nextDelay * 2, kMaxReconnectDelay);
         cancelTask(reconnectTask);
         reconnectTask = RunLoop::main().postAfter(delay, guarded([this, s = session] {
                                                       reconnectTask = 0;
                                                       if (wanted && session == s) startLogin(true);
                                                   }));
+    }
+
+    void giveUp() {
+        wanted = false;
+        Log::write("IM XMPP: " + account + " stops trying to reconnect");
+        if (listener) {
+            listener->transportDidReconnect(
+                imError(IMErrorCode::ConnectionLost, "The IM service could not be reached again"));
+        }
     }
 
     // ---- Logging out.
@@ -258,6 +289,7 @@ public:
                                 : imError(IMErrorCode::ConnectionLost, "IM connection lost");
         if (failure == XmppStream::Failure::Conflict) wanted = false;
         const std::uint64_t s = session;
+        lostAt = RunLoop::main().now();
         if (listener) listener->transportDidLoseConnection(error);
         if (wanted && session == s) scheduleReconnect();
     }
@@ -283,13 +315,17 @@ public:
             return;
         }
         decoded.packet->receipt = stanza.receipt;
+        // Only the server's stamp on what it kept while the account was away dates a message;
+        // any other is dated by its arrival, whatever delay its sender put in (a sender can
+        // write one in the server's name).
+        const bool kept =
+            phase == Phase::LoggingIn && window == LoginWindow::Kept && decoded.delayed;
+        if (!kept) decoded.packet->timestamp = now;
         if (phase == Phase::LoggingIn) {
-            (decoded.delayed ? heldOffline : heldLive).push_back(std::move(*decoded.packet));
+            if (window == LoginWindow::Kept && !kept) window = LoginWindow::AfterKept;
+            (kept ? heldOffline : heldLive).push_back(std::move(*decoded.packet));
             return;
         }
-        // Only the server's stamp on what it kept while the account was away counts; a live
-        // message is dated by its arrival, whatever delay its sender put in.
-        decoded.packet->timestamp = now;
         if (listener) listener->transportDidReceive({std::move(*decoded.packet)}, false);
     }
 
@@ -297,6 +333,10 @@ public:
         const std::string_view type = iq.attribute("type");
         if (type != "result" && type != "error") return;
         const std::string id(iq.attribute("id"));
+        if (phase == Phase::LoggingIn && !presencePing.empty() && id == presencePing) {
+            window = LoginWindow::Kept;
+            return;
+        }
         if (phase == Phase::LoggingIn && !loginPing.empty() && id == loginPing) {
             loginSucceeded();
             return;
@@ -386,6 +426,16 @@ XmppTransport::Settings XmppTransport::settingsFromConfig() {
         settings.port = value;
     } else {
         Log::write("config: setting \"im_port\" is not a port number; using 5222");
+    }
+    const std::string giveUp = config.get("im_reconnect_give_up", "");
+    int seconds = 0;
+    const auto [last, failed] =
+        std::from_chars(giveUp.data(), giveUp.data() + giveUp.size(), seconds);
+    if (failed == std::errc() && last == giveUp.data() + giveUp.size() && seconds > 0) {
+        settings.giveUpAfter = seconds;
+    } else if (!giveUp.empty()) {
+        Log::write("config: setting \"im_reconnect_give_up\" is not a number of seconds; using " +
+                   std::to_string(static_cast<int>(kGiveUpAfter)));
     }
     return settings;
 }

@@ -12,14 +12,15 @@ namespace sys {
 // on the main run loop). An account logs in as <account>@<domain>/<resource>; every login of
 // the same account uses the same resource, so a second login takes over and the first hears
 // LoggedInElsewhere. After the login the account is present (initial presence), and the
-// messages the server kept for it arrive as the offline batch.
+// messages the server kept for it arrive as the offline batch, dated by the server's stamp;
+// every other message is dated by its arrival, whatever delay stamp it carries.
 //
 // A sent message counts as accepted once the server has handled it: a ping follows each
 // message, and the server answers in order (a message it cannot deliver comes back as an error
 // before that answer). A lost connection is tried again kReconnectDelay seconds later on the
-// run loop's clock, then at doubling intervals up to kMaxReconnectDelay, until it succeeds or
-// the server refuses the account; the listener hears that end. Attachments go to the file
-// host over HTTP (IMFileHost).
+// run loop's clock, then at doubling intervals up to kMaxReconnectDelay, until it succeeds, the
+// server refuses the account, or Settings::giveUpAfter seconds have passed since it was lost;
+// the listener hears that end. Attachments go to the file host over HTTP (IMFileHost).
 class XmppTransport final : public IMTransport {
 public:
     struct Settings {
@@ -29,15 +30,18 @@ public:
         std::string resource = "drapolix";
         // Base URL of the attachments' file host; empty: none.
         std::string fileHost;
+        // Seconds after a lost connection at which reconnecting stops.
+        double giveUpAfter = kGiveUpAfter;
     };
 
     static constexpr double kReconnectDelay = 2.0;
     static constexpr double kMaxReconnectDelay = 60.0;
+    static constexpr double kGiveUpAfter = 300.0;
     // A login or a sent message the server has not answered by then has failed.
     static constexpr double kAnswerTimeout = 30.0;
 
     // From sys::Config: "im_host" (127.0.0.1), "im_port" (5222), "im_domain" (localhost),
-    // "im_file_host" (the API host).
+    // "im_file_host" (the API host), "im_reconnect_give_up" (seconds, 300).
     static Settings settingsFromConfig();
     // Only a server on this machine is reached without TLS: a login anywhere else travels
     // encrypted to a server whose certificate checks out, or not at all.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <random>
@@ -44,11 +45,17 @@ struct Heard : sys::IMChatDelegate {
     std::vector<std::optional<sys::Error>> sent;
     std::vector<std::optional<sys::Error>> reconnects;
     int attachments = 0;
+    // The texts of what arrived, live or kept for the account, in the order they arrived.
+    std::vector<std::string> arrivals;
 
-    void didReceiveMessage(const sys::IMMessagePtr& m) override { received.push_back(m); }
+    void didReceiveMessage(const sys::IMMessagePtr& m) override {
+        received.push_back(m);
+        arrivals.push_back(m->firstBody()->text);
+    }
     void didReceiveOfflineMessages(const std::vector<sys::IMMessagePtr>& ms) override {
         ++offlineBatches;
         offline.insert(offline.end(), ms.begin(), ms.end());
+        for (const auto& m : ms) arrivals.push_back(m->firstBody()->text);
     }
     void didSendMessage(const sys::IMMessagePtr&, const std::optional<sys::Error>& e) override {
         sent.push_back(e);
@@ -144,6 +151,28 @@ protected:
 
     sys::XmppTransport::Settings settings() const override {
         return {"127.0.0.1", server.port(), server.domain(), "drapolix", files.baseUrl()};
+    }
+
+    // The server ends at once; answers once both phones noticed.
+    void killServerUnder(const Phone& a, const Phone& b) {
+        server.kill();
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return !a.client->isConnected() && !b.client->isConnected(); }, kWait));
+    }
+
+    // Runs until `done` with the test's clock going ten times as fast as real time: the
+    // reconnection timers fall due soon, while a login under way still has three seconds before
+    // its 30-second timeout.
+    bool runWithTimers(const std::function<bool()>& done) {
+        auto last = std::chrono::steady_clock::now();
+        return loop().runUntil(
+            [&] {
+                const auto now = std::chrono::steady_clock::now();
+                clock().advance(10 * std::chrono::duration<double>(now - last).count());
+                last = now;
+                return done();
+            },
+            kWait);
     }
 
     testing::ProsodyServer server;
@@ -244,6 +273,26 @@ TEST_F(XmppTransportTest, TwoProcessesExchangeTextPictureAndVoiceWithTheirExtens
 
     peer.closeInput();
     EXPECT_EQ(peer.wait(), 0) << peer.output();
+}
+
+TEST_F(XmppTransportTest, ALongChineseTextTravelsWhole) {
+    Phone alice = phone();
+    Phone bob = phone();
+    ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    std::string text;
+    for (int i = 0; i < 9000; ++i) text += i % 2 ? "汉" : "字";
+    const sys::Value ext = sys::Value::dictionary(
+        {{"sender", sys::Value::dictionary({{"uid", "1001"}, {"nickname", "林默"}})},
+         {"target", sys::Value::dictionary({{"uid", "2"}, {"nickname", "苏小暖"}})}});
+    const auto sent = send(*alice.client, "bob", sys::IMMessageBody::textBody(text), ext);
+    ASSERT_TRUE(loop().runUntil([&] { return !alice.heard->sent.empty(); }, kWait));
+    ASSERT_EQ(alice.heard->sent[0], std::nullopt) << alice.heard->sent[0]->domain;
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return bob.heard->receivedWithId(sent->messageId()) != nullptr; }, kWait));
+    const auto got = bob.heard->receivedWithId(sent->messageId());
+    EXPECT_EQ(got->firstBody()->text, text);
+    EXPECT_EQ(json(got->ext()), json(ext));
 }
 
 TEST_F(XmppTransportTest, ControlCharactersTravelWithoutBreakingTheStream) {
@@ -445,14 +494,12 @@ TEST_F(XmppTransportTest, WhenTheServerComesBackTheClientsReconnectAndSaySo) {
     ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
     ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
 
-    server.kill();
-    ASSERT_TRUE(loop().runUntil(
-        [&] { return !alice.client->isConnected() && !bob.client->isConnected(); }, kWait));
+    killServerUnder(alice, bob);
     EXPECT_TRUE(alice.client->isLoggedIn());
-    send(*alice.client, "bob", sys::IMMessageBody::textBody("while down"));
-    ASSERT_TRUE(loop().runUntil([&] { return alice.heard->sent.size() == 1; }, kWait));
-    ASSERT_TRUE(alice.heard->sent[0]);
-    EXPECT_EQ(alice.heard->sent[0]->code, static_cast<std::int64_t>(sys::IMErrorCode::NotLoggedIn));
+    const auto waiting = send(*alice.client, "bob", sys::IMMessageBody::textBody("while down"));
+    loop().runUntilIdle();
+    EXPECT_TRUE(alice.heard->sent.empty()) << "it waits for the connection";
+    EXPECT_EQ(waiting->deliveryState(), sys::IMMessageStatus::Delivering);
 
     // The first try finds nobody; it is not the end of the reconnection.
     clock().advance(sys::XmppTransport::kReconnectDelay);
@@ -479,6 +526,75 @@ TEST_F(XmppTransportTest, WhenTheServerComesBackTheClientsReconnectAndSaySo) {
     const auto back = send(*alice.client, "bob", sys::IMMessageBody::textBody("back"));
     ASSERT_TRUE(loop().runUntil(
         [&] { return bob.heard->receivedWithId(back->messageId()) != nullptr; }, kWait));
+    EXPECT_EQ(bob.heard->arrivals, (std::vector<std::string>{"while down", "back"}));
+    EXPECT_EQ(alice.heard->sent, (std::vector<std::optional<sys::Error>>(2, std::nullopt)));
+    EXPECT_EQ(waiting->deliveryState(), sys::IMMessageStatus::Delivered);
+}
+
+TEST_F(XmppTransportTest, WhatIsWrittenWhileTheServerIsDownGoesOnceAndInOrderWhenItIsBack) {
+    Phone alice = phone();
+    Phone bob = phone();
+    ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    std::vector<std::string> texts;
+    auto say = [&](int n) {
+        texts.push_back("m" + std::to_string(n));
+        send(*alice.client, "bob", sys::IMMessageBody::textBody(texts.back()));
+    };
+    // The server stops while a burst is on its way: some reached bob, some are unconfirmed.
+    for (int n = 0; n < 10; ++n) say(n);
+    ASSERT_TRUE(loop().runUntil([&] { return bob.heard->arrivals.size() >= 3; }, kWait));
+    killServerUnder(alice, bob);
+    for (int n = 10; n < 20; ++n) say(n);
+    loop().runUntilIdle();
+    for (const auto& error : alice.heard->sent) EXPECT_EQ(error, std::nullopt);
+
+    server.start();
+    ASSERT_TRUE(runWithTimers([&] {
+        return alice.heard->sent.size() == texts.size() &&
+               bob.heard->arrivals.size() >= texts.size();
+    })) << alice.heard->sent.size()
+        << " confirmed, " << bob.heard->arrivals.size() << " arrived";
+    loop().runUntilIdle();
+    for (const auto& error : alice.heard->sent) EXPECT_EQ(error, std::nullopt);
+    EXPECT_EQ(bob.heard->arrivals, texts) << "each once, in the order written";
+}
+
+TEST_F(XmppTransportTest, WhatWaitsFailsOnLogoffOrWhenReconnectingGivesUp) {
+    auto settings = this->settings();
+    settings.giveUpAfter = 10;
+    auto transport = std::make_unique<sys::XmppTransport>(settings);
+    Phone alice{std::make_unique<sys::IMClient>(std::move(transport))};
+    alice.client->addDelegate(alice.heard);
+    Phone bob = phone();
+    ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    killServerUnder(alice, bob);
+
+    // Logging off ends the wait of bob's message.
+    const auto bobs = send(*bob.client, "alice", sys::IMMessageBody::textBody("signed out"));
+    loop().runUntilIdle();
+    EXPECT_TRUE(bob.heard->sent.empty());
+    bob.client->logoff(false);
+    ASSERT_EQ(bob.heard->sent.size(), 1u);
+    ASSERT_TRUE(bob.heard->sent[0]);
+    EXPECT_EQ(bob.heard->sent[0]->code, static_cast<std::int64_t>(sys::IMErrorCode::NotLoggedIn));
+
+    // Alice's client tries until the setting's seconds have passed, then gives up.
+    const auto alices = send(*alice.client, "bob", sys::IMMessageBody::textBody("given up"));
+    ASSERT_TRUE(runWithTimers([&] { return !alice.heard->reconnects.empty(); }));
+    ASSERT_TRUE(alice.heard->reconnects[0]);
+    EXPECT_GE(clock().now() - sys::ManualClock::kDefaultStart, 10);
+    ASSERT_EQ(alice.heard->sent.size(), 1u);
+    ASSERT_TRUE(alice.heard->sent[0]);
+    EXPECT_EQ(alice.heard->sent[0]->code,
+              static_cast<std::int64_t>(sys::IMErrorCode::ConnectionLost));
+    EXPECT_FALSE(alice.client->isLoggedIn()) << "a later network return logs in again";
+    const sys::IMStore store(sys::Paths::library() / "IMStore" / "alice");
+    EXPECT_TRUE(store.deliveringMessages().empty());
+    EXPECT_EQ(alice.client->storedMessage("bob", "alice", alices->messageId())->deliveryState(),
+              sys::IMMessageStatus::Failed);
+    EXPECT_EQ(bobs->deliveryState(), sys::IMMessageStatus::Failed);
 }
 
 TEST_F(XmppTransportTest, AWrongPasswordIsRefusedAndASecondLoginTakesTheAccountOver) {
@@ -580,6 +696,39 @@ TEST_F(XmppBadServerTest, XmlThatDoesNotParseEndsTheConnectionWhichComesBack) {
     ASSERT_TRUE(loop().runUntil([&] { return bob.heard->receivedWithId("m3") != nullptr; }, kWait));
 }
 
+TEST_F(XmppBadServerTest, OnlyTheServersStampOnWhatItKeptDatesAMessage) {
+    using Moment = testing::FakeXmppServer::LoginMoment;
+    auto delay = [](const char* stamp) {
+        return "<delay xmlns='urn:xmpp:delay' from='localhost' stamp='" + std::string(stamp) +
+               "'/>";
+    };
+    // A sender writes a stamp in the server's name into messages it sends to this resource
+    // while the login is under way: before the presence, and after what the server kept.
+    server.sendWhileLoggingIn(
+        message("early", "<body>early</body>" + delay("2099-01-01T00:00:00Z")), Moment::AfterBind);
+    server.sendWhileLoggingIn(message("kept", "<body>kept</body>" + delay("2001-09-09T01:46:40Z")),
+                              Moment::AfterPresence);
+    server.sendWhileLoggingIn(message("live", "<body>live</body>"), Moment::AfterPresence);
+    server.sendWhileLoggingIn(message("late", "<body>late</body>" + delay("2001-01-01T00:00:00Z")),
+                              Moment::AfterPresence);
+    Phone bob = phone();
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return bob.heard->received.size() + bob.heard->offline.size() == 4; }, kWait));
+
+    ASSERT_EQ(bob.heard->offline.size(), 1u);
+    EXPECT_EQ(bob.heard->offline[0]->messageId(), "kept");
+    EXPECT_EQ(bob.heard->offline[0]->timestamp(), 1'000'000'000'000) << "the server's stamp";
+    EXPECT_EQ(receivedIds(*bob.heard), (std::vector<std::string>{"early", "live", "late"}));
+    const std::int64_t arrival = sys::IMTransport::nowMilliseconds();
+    for (const char* id : {"early", "live", "late"}) {
+        const auto stored = bob.client->storedMessage("alice", "alice", id);
+        ASSERT_TRUE(stored) << id;
+        EXPECT_EQ(stored->timestamp(), arrival) << id << " is dated by its arrival";
+    }
+    EXPECT_EQ(bob.client->conversationForChatter("alice")->latestMessage()->messageId(), "late");
+}
+
 TEST_F(XmppBadServerTest, WhereTlsIsRequiredAServerWithoutItGetsNoLogin) {
     // The same server over loopback, as a stream that must have TLS sees it.
     struct Listener : sys::XmppStream::Listener {
@@ -629,6 +778,7 @@ TEST_F(IMTransportChoiceTest, SettingsChooseTheTransportAndTheServer) {
     }
 
     const auto defaults = sys::XmppTransport::settingsFromConfig();
+    EXPECT_EQ(defaults.giveUpAfter, sys::XmppTransport::kGiveUpAfter);
     EXPECT_EQ(defaults.host, "127.0.0.1");
     EXPECT_EQ(defaults.port, 5222);
     EXPECT_EQ(defaults.domain, "localhost");
@@ -638,7 +788,9 @@ TEST_F(IMTransportChoiceTest, SettingsChooseTheTransportAndTheServer) {
     config.setForTesting("im_port", "5333");
     config.setForTesting("im_domain", "chat.example");
     config.setForTesting("im_file_host", "http://files.example");
+    config.setForTesting("im_reconnect_give_up", "600");
     const auto chosen = sys::XmppTransport::settingsFromConfig();
+    EXPECT_EQ(chosen.giveUpAfter, 600);
     EXPECT_EQ(chosen.host, "10.0.0.7");
     EXPECT_EQ(chosen.port, 5333);
     EXPECT_EQ(chosen.domain, "chat.example");
@@ -646,8 +798,12 @@ TEST_F(IMTransportChoiceTest, SettingsChooseTheTransportAndTheServer) {
 
     sys::Log::Capture log;
     config.setForTesting("im_port", "99999");
+    config.setForTesting("im_reconnect_give_up", "soon");
     EXPECT_EQ(sys::XmppTransport::settingsFromConfig().port, 5222);
+    EXPECT_EQ(sys::XmppTransport::settingsFromConfig().giveUpAfter,
+              sys::XmppTransport::kGiveUpAfter);
     EXPECT_TRUE(log.contains("\"im_port\" is not a port number"));
+    EXPECT_TRUE(log.contains("\"im_reconnect_give_up\" is not a number of seconds"));
 }
 
 }  // namespace

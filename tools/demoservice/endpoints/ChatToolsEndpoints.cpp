@@ -3,14 +3,17 @@
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/Relations.h"
+#include "tools/demoservice/endpoints/TextLimits.h"
+#include "tools/demoservice/endpoints/Uploads.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
 namespace {
 
-// The man a goddess asks about: "uid", who must be a user.
+// The man a goddess asks about: "uid", a man of hers.
 std::int64_t askedMan(const ApiRequest& request) {
-    return askedUser(request, 0).get("uid").asInt();
+    return wardrobeOwner(request).get("uid").asInt();
 }
 
 bool has(const ApiRequest& request, const char* sql, std::int64_t uid) {
@@ -54,7 +57,7 @@ ApiReply barrage(const ApiRequest& request) {
     auto photos = sys::Value::array();
     for (const Row& row :
          store.query("SELECT photo FROM wardrobe_photos WHERE uid = ? ORDER BY pid", {uid})) {
-        photos.asArray()->push_back(request.absoluteUrl(row.get("photo").asString()));
+        photos.asArray()->push_back(Uploads::urlFor(request, row.get("photo").asString()));
     }
     return ApiReply::success(sys::Value::dictionary({
         {"photos", photos},
@@ -65,10 +68,13 @@ ApiReply barrage(const ApiRequest& request) {
     }));
 }
 
-// A goddess gives him a tag word; the giver is the caller, whatever "se_uid" says.
+// A goddess gives a man of hers a tag word; the giver is the caller, whatever "se_uid" says.
 ApiReply addWord(const ApiRequest& request) {
+    if (!isGoddess(existingUser(request.store(), std::to_string(*request.userId())))) {
+        throw ApiError(kBadRequest, "只有女神可以添加标签");
+    }
     const std::int64_t uid = askedMan(request);
-    const std::string word = request.required("word");
+    const std::string word = checkedLength(request.required("word"), TextLimits::kTag);
     Store& store = request.store();
     if (store.queryOne("SELECT 1 FROM tool_words WHERE uid = ? AND word = ?", {uid, word}))
         throw ApiError(kBadRequest, "已添加此标签");

@@ -41,6 +41,12 @@ sys::Value fittingRoomJson(const Row& row, const ApiRequest& request);
 // "/api/home/scene_lists", the scene detail and deletion, nine-cell posts and the goods
 // collection ("/api/goods/goods_collection", "goods_del_collection")
 void addFeedEndpoints(ServiceDefinition& service);
+// A goddess's points: what she starts with until she spends some on red packets.
+inline constexpr std::int64_t kStartingPoints = 120;
+std::int64_t goddessPoints(Store& store, std::int64_t uid);
+// Refuses (400) a caller who is no goddess: only goddesses publish.
+void requireGoddess(const ApiRequest& request);
+
 // "/api/user/nsshow", "boyshow_new", "ns_level", "/api/goods/goods_like_listall"
 void addProfileEndpoints(ServiceDefinition& service);
 

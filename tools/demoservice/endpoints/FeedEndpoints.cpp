@@ -11,6 +11,7 @@
 #include "tools/demoservice/endpoints/FeedJson.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
 #include "tools/demoservice/endpoints/StoredVoice.h"
+#include "tools/demoservice/endpoints/TextLimits.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
@@ -26,6 +27,17 @@ constexpr std::int64_t kLikersShown = 8;
 std::string countOf(Store& store, std::string_view sql, const std::vector<sys::Value>& params) {
     const auto row = store.queryOne(sql, params);
     return row ? cellText(*row, "n") : std::string("0");
+}
+
+std::int64_t goddessPoints(Store& store, std::int64_t uid) {
+    const auto row = store.queryOne("SELECT points FROM user_points WHERE uid = ?", {uid});
+    return row ? row->get("points").asInt() : kStartingPoints;
+}
+
+void requireGoddess(const ApiRequest& request) {
+    if (!isGoddess(existingUser(request.store(), std::to_string(*request.userId())))) {
+        throw ApiError(kBadRequest, "只有女神可以发布");
+    }
 }
 
 void addGoodsFields(sys::Dictionary& json, const Row& goods, const ApiRequest& request) {
@@ -161,7 +173,7 @@ ApiReply productDel(const ApiRequest& request) {
 }
 
 // The goods a goddess writes a scene about, with her scene of it when she has one.
-ApiReply goodsInfo(const ApiRequest& request) {
+ApiReply goodsForScene(const ApiRequest& request) {
     Store& store = request.store();
     const std::string gid = request.required("gid");
     if (const auto scene = store.queryOne(
@@ -185,11 +197,12 @@ sys::Value voiceOf(const ApiRequest& request) {
 }
 
 ApiReply addScene(const ApiRequest& request) {
+    requireGoddess(request);
     Store& store = request.store();
     const std::string gid = request.required("gid");
     if (!store.queryOne("SELECT 1 FROM goods WHERE gid = ?", {gid}))
         throw ApiError(kNotFound, "没有这件商品");
-    const std::string info = request.text("info");
+    const std::string info = limitedText(request, "info", TextLimits::kComment);
     const sys::Value voice = voiceOf(request);
     if (info.empty() && voice.isNothing()) throw ApiError(kBadRequest, "请录入语音或添加描述");
     store.run(
@@ -212,13 +225,9 @@ ApiReply editScene(const ApiRequest& request) {
     sys::Value voice = voiceOf(request);
     if (voice.isNothing() && request.text("voice_del") != "1") voice = scene->get("voice");
     store.run("UPDATE scenes SET info = ?, voice = ?, timespan = ? WHERE sid = ?",
-              {request.text("info"), voice, request.integer("timespan", 0), sid});
+              {limitedText(request, "info", TextLimits::kComment), voice,
+               request.integer("timespan", 0), sid});
     return ApiReply::success(sys::Value::dictionary({{"sid", sid}}));
-}
-
-std::int64_t pointsOf(Store& store, std::int64_t uid) {
-    const auto row = store.queryOne("SELECT points FROM user_points WHERE uid = ?", {uid});
-    return row ? row->get("points").asInt() : 100;
 }
 
 Row ownPost(const ApiRequest& request) {
@@ -233,21 +242,30 @@ Row ownPost(const ApiRequest& request) {
 ApiReply feedUpdate(const ApiRequest& request) {
     sys::Value post = ninePostJson(ownPost(request), request);
     post.asDictionary()->set("total_point",
-                             std::to_string(pointsOf(request.store(), *request.userId())));
+                             std::to_string(goddessPoints(request.store(), *request.userId())));
     return ApiReply::success(post);
 }
 
-// Nine distinct goods, a text of ten characters and red packets the goddess can pay for.
+// Nine distinct goods, a text, and red packets the goddess pays for from her points.
 struct NinePost {
     std::string gids;
     std::string title;
     std::int64_t bags = 0;
     std::int64_t point = 0;
+
+    std::int64_t cost() const { return bags * point; }
 };
 
-NinePost checkedPost(const ApiRequest& request) {
-    NinePost post{request.required("gid"), request.required("title"), request.integer("num", -1),
-                  request.integer("point", -1)};
+// Red packets and their points are counted in what a person can give away; far below where
+// their product could overflow.
+constexpr std::int64_t kMaxBags = 10'000;
+constexpr std::int64_t kMaxBagPoints = 100'000;
+
+// `spentBefore`: what the post being edited already took from her points.
+NinePost checkedPost(const ApiRequest& request, std::int64_t spentBefore = 0) {
+    NinePost post{request.required("gid"),
+                  checkedLength(request.required("title"), TextLimits::kShortText),
+                  request.integer("num", -1), request.integer("point", -1)};
     std::vector<std::string> gids;
     for (std::size_t start = 0; start <= post.gids.size();) {
         const std::size_t end = std::min(post.gids.find(',', start), post.gids.size());
@@ -261,13 +279,26 @@ NinePost checkedPost(const ApiRequest& request) {
     }
     if (gids.size() != 9) throw ApiError(kBadRequest, "商品不够九个哦");
     if (post.bags < 0 || post.point < 0) throw ApiError(kBadRequest, "红包个数和积分须为整数");
-    if (post.bags * post.point > pointsOf(request.store(), *request.userId()))
+    if (post.bags > kMaxBags || post.point > kMaxBagPoints) throw ApiError(kBadRequest, "积分不足");
+    if (post.cost() > goddessPoints(request.store(), *request.userId()) + spentBefore)
         throw ApiError(kBadRequest, "积分不足");
     return post;
 }
 
+// Her points after paying `cost` (a refund when negative).
+void spendPoints(Store& store, std::int64_t uid, std::int64_t cost) {
+    const std::int64_t left = goddessPoints(store, uid) - cost;
+    store.run(
+        "INSERT INTO user_points (uid, points) VALUES (?, ?)"
+        " ON CONFLICT (uid) DO UPDATE SET points = excluded.points",
+        {uid, left});
+}
+
+// Only a goddess posts, and she pays the red packets from her points.
 ApiReply feedAdd(const ApiRequest& request) {
+    requireGoddess(request);
     const NinePost post = checkedPost(request);
+    spendPoints(request.store(), *request.userId(), post.cost());
     request.store().run(
         "INSERT INTO nine_posts (uid, title, gids, point, bag_num, created_at)"
         " VALUES (?, ?, ?, ?, ?, ?)",
@@ -278,9 +309,12 @@ ApiReply feedAdd(const ApiRequest& request) {
     return ApiReply::success(sys::Value::dictionary());
 }
 
+// An edit pays the difference: more red packets cost more, fewer give points back.
 ApiReply feedSave(const ApiRequest& request) {
     const Row existing = ownPost(request);
-    const NinePost post = checkedPost(request);
+    const std::int64_t spent = existing.get("bag_num").asInt() * existing.get("point").asInt();
+    const NinePost post = checkedPost(request, spent);
+    spendPoints(request.store(), *request.userId(), post.cost() - spent);
     request.store().run(
         "UPDATE nine_posts SET title = ?, gids = ?, point = ?, bag_num = ? WHERE fid = ?",
         {post.title, post.gids, post.point, post.bags, existing.get("fid")});
@@ -394,14 +428,16 @@ void addFeedEndpoints(ServiceDefinition& service) {
     routes.get("/api/home/scene_lists", sceneLists, reading);
     routes.get("/api/goods/get_goods", getGoods, reading);
     routes.get("/api/product/del", productDel, signedIn);
-    routes.get("/api/goods/nv_goodsinfo", goodsInfo, reading);
+    routes.get("/api/goods/nv_goodsinfo", goodsForScene, reading);
     routes.get("/api/goods/feed_update", feedUpdate, reading);
     routes.post("/api/goods/feed_add", feedAdd, signedIn);
     routes.post("/api/goods/feed_save", feedSave, signedIn);
     routes.get("/api/config/feed_get_share", feedGetShare, reading);
     routes.get("/api/config/feed_share", feedShare, signedIn);
     // The editor's upload goes out unsigned, with the goddess's token.
-    const RouteOptions upload{.access = Access::SignedIn, .signature = SignatureRule::ifPresent()};
+    const RouteOptions upload{.access = Access::SignedIn,
+                              .signature = SignatureRule::ifPresent(),
+                              .maxBodyBytes = kVoiceBodyBytes};
     routes.post("/api/product/add_goods", addScene, upload);
     routes.post("/api/product/edit_goods", editScene, upload);
     routes.raw(kSceneVoicePrefix, storedVoice("scenes", "sid"));

@@ -6,6 +6,7 @@
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/FeedJson.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
+#include "tools/demoservice/endpoints/TextLimits.h"
 #include "tools/demoservice/endpoints/Uploads.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
@@ -17,8 +18,8 @@ constexpr std::int64_t kPageSize = 10;
 // The caller's own room "fid" (or "id"), with its goods count.
 Row ownRoom(const ApiRequest& request, std::string_view key) {
     const auto row = request.store().queryOne(
-        "SELECT r.*, (SELECT COUNT(*) FROM fitting_room_goods g WHERE g.fid = r.fid) AS n"
-        " FROM fitting_rooms r WHERE r.fid = ? AND r.uid = ?",
+        "SELECT r.*, (SELECT COUNT(*) FROM fitting_room_goods g JOIN goods USING (gid)"
+        " WHERE g.fid = r.fid) AS n FROM fitting_rooms r WHERE r.fid = ? AND r.uid = ?",
         {request.integer(key, 0), *request.userId()});
     if (!row) throw ApiError(kNotFound, "试衣间不存在");
     return *row;
@@ -45,7 +46,7 @@ ApiReply fansRooms(const ApiRequest& request) {
 }
 
 ApiReply createRoom(const ApiRequest& request) {
-    const std::string title = request.required("title");
+    const std::string title = checkedLength(request.required("title"), TextLimits::kName);
     Store& store = request.store();
     store.run("INSERT INTO fitting_rooms (uid, title) VALUES (?, ?)", {*request.userId(), title});
     const std::int64_t fid = store.lastInsertId();
@@ -68,7 +69,7 @@ ApiReply saveRoomPicture(const ApiRequest& request) {
     const Row room = ownRoom(request, "id");
     Store& store = request.store();
     store.run("UPDATE fitting_rooms SET photo = ? WHERE fid = ?",
-              {Uploads::store(store, *photo), room.get("fid")});
+              {Uploads::store(store, *photo, *request.userId()), room.get("fid")});
     writeLog("fitting room " + cellText(room, "fid") + " has a new picture");
     return ApiReply::success(fittingRoomJson(ownRoom(request, "id"), request));
 }
@@ -96,7 +97,7 @@ ApiReply roomGoods(const ApiRequest& request) {
     auto& fields = *data.asDictionary();
     fields.set("share_title", "我的试衣间「" + cellText(room, "title") + "」");
     fields.set("share_msg", "来看看我为你挑的衣服");
-    fields.set("share_img", request.absoluteUrl("pic/goods/pool_FAV.png"));
+    fields.set("share_img", request.absoluteUrl("pic/goods/pool_collection.png"));
     fields.set("share_url", request.absoluteUrl("show/room?fid=" + fid));
     return ApiReply::success(data);
 }
@@ -147,7 +148,9 @@ void addFittingRoomEndpoints(ServiceDefinition& service) {
     routes.get("/api/goods/show", shop, signedIn);
     // The picture goes out through the bare HTTP client: unsigned, with the goddess's token.
     routes.post("/api/fitting_room/save", saveRoomPicture,
-                {.access = Access::SignedIn, .signature = SignatureRule::ifPresent()});
+                {.access = Access::SignedIn,
+                 .signature = SignatureRule::ifPresent(),
+                 .maxBodyBytes = kPictureBodyBytes});
 }
 
 }  // namespace demoservice

@@ -11,8 +11,10 @@
 #include "tools/demoservice/FormParams.h"
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/Router.h"
+#include "tools/demoservice/endpoints/CountedRows.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
+#include "tools/demoservice/endpoints/Relations.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
@@ -120,21 +122,17 @@ ApiReply similarGoods(const ApiRequest& request) {
 }
 
 ApiReply shopGoods(const ApiRequest& request) {
-    return goodsPage(request,
-                     "FROM goddess_shop s JOIN goods g ON g.gid = s.gid WHERE s.uid = ? ORDER BY "
-                     "s.sid",
-                     {*request.userId()});
+    return goodsPage(request, std::string(counted::kShop) + " ORDER BY s.sid", {*request.userId()});
 }
 
 // A man's purchases: each goods with the goddess who recommended it and where.
 ApiReply buyList(const ApiRequest& request) {
-    const std::string uid = request.text("uid");
+    const Row man = wardrobeOwner(request);
     const Paging paging(request, kDetailPage);
     const auto rows = request.store().query(
-        "SELECT g.*, p.goddess_uid, p.type, p.detailid FROM goods_purchases p"
-        " JOIN goods g ON g.gid = p.gid WHERE p.uid = ? ORDER BY p.rowid DESC LIMIT ? OFFSET ?",
-        {uid.empty() ? *request.userId() : sys::TextNumbers::integerValue(uid), paging.limit(),
-         paging.offset()});
+        std::string("SELECT g.*, p.goddess_uid, p.type, p.detailid") + counted::kPurchases +
+            " ORDER BY p.rowid DESC LIMIT ? OFFSET ?",
+        {man.get("uid"), paging.limit(), paging.offset()});
     return ApiReply::success(paging.page(rows, [&](const Row& row) {
         sys::Value goods = goodsJson(request, row);
         auto& fields = *goods.asDictionary();
@@ -260,9 +258,7 @@ ApiReply detailEntries(const ApiRequest& request) {
 }
 
 ApiReply collectionGoods(const ApiRequest& request) {
-    return goodsPage(request,
-                     "FROM goods_collections c JOIN goods g ON g.gid = CAST(c.gid AS INTEGER)"
-                     " WHERE c.uid = ? AND c.fid = '' AND c.jid = '' ORDER BY c.rowid DESC",
+    return goodsPage(request, std::string(counted::kCollection) + " ORDER BY c.rowid DESC",
                      {*request.userId()});
 }
 

@@ -6,6 +6,7 @@
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsCategories.h"
 #include "tools/demoservice/endpoints/GoodsQuery.h"
+#include "tools/demoservice/endpoints/Relations.h"
 
 namespace demoservice {
 namespace {
@@ -69,9 +70,11 @@ ApiReply filterLists(const ApiRequest& request) {
         {"attr_list", attributeList(request, category)},
     });
     if (const std::string uuid = request.text("uuid"); !uuid.empty()) {
-        const auto man = request.store().queryOne("SELECT height, weight FROM users WHERE uid = ?",
-                                                  {sys::TextNumbers::integerValue(uuid)});
-        if (man) {
+        const std::int64_t manId = sys::TextNumbers::integerValue(uuid);
+        const auto man =
+            request.store().queryOne("SELECT height, weight FROM users WHERE uid = ?", {manId});
+        // His size only for him and his goddesses.
+        if (man && mayReadWardrobe(request.store(), *request.userId(), manId, request.now())) {
             data.asDictionary()->set(
                 "boy_info", sys::Value::dictionary(
                                 {{"height", man->get("height")}, {"weight", man->get("weight")}}));

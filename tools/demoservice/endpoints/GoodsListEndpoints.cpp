@@ -13,6 +13,8 @@
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
 #include "tools/demoservice/endpoints/GoodsQuery.h"
+#include "tools/demoservice/endpoints/TextLimits.h"
+#include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
 namespace {
@@ -97,16 +99,41 @@ ApiReply changeWeight(const ApiRequest& request) {
     return ApiReply::success(sys::Value::dictionary({{"msg", "已提交，稍后生效"}}));
 }
 
+// The goods ids of "gid", each a goods of the catalogue.
+std::vector<std::string> existingGoods(const ApiRequest& request) {
+    const auto gids = commaList(request.text("gid"));
+    if (gids.empty()) throw ApiError(kBadRequest, "缺少商品");
+    for (const std::string& gid : gids) {
+        if (!request.store().queryOne("SELECT 1 FROM goods WHERE gid = ?",
+                                      {sys::TextNumbers::integerValue(gid)})) {
+            throw ApiError(kNotFound, "没有这件商品");
+        }
+    }
+    return gids;
+}
+
+// The goddess a like is credited to ("uid"): none, or a goddess.
+std::string creditedGoddess(const ApiRequest& request) {
+    const std::string uid = request.text("uid");
+    if (!uid.empty() && !isGoddess(existingUser(request.store(), uid))) {
+        throw ApiError(kBadRequest, "没有这位女神");
+    }
+    return uid;
+}
+
 ApiReply collect(const ApiRequest& request) {
     const std::int64_t uid = *request.userId();
     if (const std::string jid = request.text("jid"); !jid.empty()) {
+        if (!request.store().queryOne("SELECT 1 FROM omnibuses WHERE jid = ?",
+                                      {sys::TextNumbers::integerValue(jid)})) {
+            throw ApiError(kNotFound, "没有这个精选集");
+        }
         request.store().run(
             "INSERT OR IGNORE INTO goods_collections (uid, gid, fid, jid) VALUES (?, '', '', ?)",
             {uid, jid});
         return ApiReply::success();
     }
-    const auto gids = commaList(request.text("gid"));
-    if (gids.empty()) throw ApiError(kBadRequest, "缺少商品");
+    const auto gids = existingGoods(request);
     // Goods for a fitting room join that room's goods, and only in the caller's own room.
     if (const std::string fid = request.text("fid"); !fid.empty()) {
         if (!request.store().queryOne("SELECT 1 FROM fitting_rooms WHERE fid = ? AND uid = ?",
@@ -120,18 +147,20 @@ ApiReply collect(const ApiRequest& request) {
         }
         return ApiReply::success();
     }
+    const std::string goddess = creditedGoddess(request);
     for (const std::string& gid : gids) {
-        if (isLikeRefused(request.store(), gid, request.text("uid"))) {
+        if (isLikeRefused(request.store(), gid, goddess)) {
             throw ApiError(kBadRequest, kLikeRefused);
         }
     }
+    const std::string type = limitedText(request, "type", TextLimits::kToken);
+    const std::string detail = limitedText(request, "detailid", TextLimits::kToken);
     for (const std::string& gid : gids) {
         request.store().run(
             "INSERT OR IGNORE INTO goods_collections (uid, gid, fid, jid, goddess_uid, type, "
             "detailid)"
-            " VALUES (?, ?, ?, '', ?, ?, ?)",
-            {uid, gid, request.text("fid"), request.text("uid"), request.text("type"),
-             request.text("detailid")});
+            " VALUES (?, ?, '', '', ?, ?, ?)",
+            {uid, gid, goddess, type, detail});
     }
     return ApiReply::success();
 }
@@ -206,6 +235,8 @@ ApiReply picksOfChat(const ApiRequest& request) {
 ApiReply likePick(const ApiRequest& request) {
     const std::vector<sys::Value> key{*request.userId(), request.text("uid"), request.text("gid")};
     if (request.text("islike") == "1") {
+        existingGoods(request);
+        if (creditedGoddess(request).empty()) throw ApiError(kBadRequest, "没有这位女神");
         if (isLikeRefused(request.store(), request.text("gid"), request.text("uid"))) {
             throw ApiError(kBadRequest, kLikeRefused);
         }
@@ -219,13 +250,46 @@ ApiReply likePick(const ApiRequest& request) {
     return ApiReply::success();
 }
 
-// The report's own parameters as one JSON object; the token stays out.
+// The report's own parameters as one JSON object, each of a length fitting order ids and
+// sources; the token stays out.
 sys::Value reportedParams(const ApiRequest& request) {
     sys::Dictionary params;
     for (const auto& [key, value] : request.params().plain()) {
-        if (key != "token" && key != "s") params.set(key, value);
+        if (key == "token" || key == "s") continue;
+        checkedLength(key, TextLimits::kToken);
+        params.set(key, checkedLength(value, TextLimits::kShortText));
     }
     return sys::Value(std::move(params));
+}
+
+// A paid order ("tb_oid") of a goods joins the buyer's purchases, credited to the goddess
+// named ("uid"), and counts as a sale of her shop's goods. An order reported again (a page
+// reloaded) counts once.
+void recordPurchase(const ApiRequest& request) {
+    const std::string orders = request.text("tb_oid");
+    const std::int64_t buyer = *request.userId();
+    Store& store = request.store();
+    const auto goods = store.queryOne("SELECT gid FROM goods WHERE gid = ?",
+                                      {sys::TextNumbers::integerValue(request.text("gid"))});
+    if (orders.empty() || !goods) return;
+    if (store.queryOne("SELECT 1 FROM goods_reports WHERE kind = 'purchase' AND uid = ?"
+                       " AND json_extract(params, '$.tb_oid') = ?",
+                       {buyer, orders})) {
+        return;
+    }
+    const auto goddess = store.queryOne("SELECT uid FROM users WHERE uid = ? AND sex = 0",
+                                        {sys::TextNumbers::integerValue(request.text("uid"))});
+    const sys::Value goddessUid = goddess ? goddess->get("uid") : sys::Value(std::int64_t{0});
+    if (isMan(existingUser(store, std::to_string(buyer)))) {
+        store.run(
+            "INSERT INTO goods_purchases (uid, gid, goddess_uid, type, detailid)"
+            " VALUES (?, ?, ?, ?, ?)",
+            {buyer, goods->get("gid"), goddessUid, request.text("type"),
+             request.text("disdetailed_id")});
+        store.run("UPDATE users SET goods_buy_num = goods_buy_num + 1 WHERE uid = ?", {buyer});
+    }
+    store.run("UPDATE goddess_shop SET sale_num = sale_num + 1 WHERE uid = ? AND gid = ?",
+              {goddessUid, goods->get("gid")});
 }
 
 // The visit, purchase and buyer reports are kept as they came, and logged for a person trying
@@ -234,10 +298,11 @@ ApiHandler report(std::string kind) {
     return [kind](const ApiRequest& request) {
         const std::int64_t uid = request.userId().value_or(0);
         const sys::Value params = reportedParams(request);
+        if (kind == "purchase") recordPurchase(request);
         request.store().run("INSERT INTO goods_reports (kind, uid, params) VALUES (?, ?, ?)",
                             {kind, uid, params});
         writeLog(kind + " reported by user " + std::to_string(uid) + ": " +
-                 sys::Json::encode(params));
+                 loggedValue(sys::Json::encode(params), 1000));
         return ApiReply::success();
     };
 }
@@ -267,7 +332,8 @@ void addGoodsListEndpoints(ServiceDefinition& service) {
 
     auto& routes = service.routes();
     const RouteOptions signedIn{.access = Access::SignedIn};
-    routes.post("/api/search/listbysort_new", listBySort, signedIn);
+    routes.post("/api/search/listbysort_new", listBySort,
+                {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/api/search/listbywordprecision", listByWord, signedIn);
     routes.get("/api/search/hotwords", hotWords);
     routes.get("/api/search/listbyword", suggestions);
@@ -278,9 +344,10 @@ void addGoodsListEndpoints(ServiceDefinition& service) {
     routes.get("/api/goods/feed_list", detailList);
     routes.get("/api/goods/goods_like_sortns", picksOfChat, signedIn);
     routes.post("/api/goods/goods_like", likePick, signedIn);
+    // The app sends its token with every report.
     routes.get("/api/counts/taobao", report("visit"), signedIn);
-    routes.post("/api/goods/tbcount", report("purchase"));
-    routes.get("/api/pub/user_tb", report("buyer"));
+    routes.post("/api/goods/tbcount", report("purchase"), signedIn);
+    routes.get("/api/pub/user_tb", report("buyer"), signedIn);
 }
 
 }  // namespace demoservice

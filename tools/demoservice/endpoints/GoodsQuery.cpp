@@ -11,14 +11,15 @@ GoodsQuery::GoodsQuery(const std::string& tid) {
 }
 
 void GoodsQuery::narrowByForm(const ApiRequest& request, bool withBrands) {
+    // A list goes in as one JSON array: the statement's text stays the same whatever its length.
     if (withBrands) {
-        std::string marks;
-        std::vector<sys::Value> ids;
+        sys::Array ids;
         for (const std::string& bid : commaList(request.text("bid"))) {
-            marks += marks.empty() ? "?" : ", ?";
-            ids.emplace_back(sys::TextNumbers::integerValue(bid));
+            ids.push_back(sys::Value(sys::TextNumbers::integerValue(bid)));
         }
-        if (!ids.empty()) add("g.brand_id IN (" + marks + ")", ids);
+        if (!ids.empty()) {
+            add("g.brand_id IN (SELECT value FROM json_each(?))", {sys::Value(std::move(ids))});
+        }
     }
     if (const std::string kid = request.text("kid"); !kid.empty()) {
         add("g.kid = ?", {sys::TextNumbers::integerValue(kid)});
@@ -29,8 +30,14 @@ void GoodsQuery::narrowByForm(const ApiRequest& request, bool withBrands) {
     if (const std::string high = request.text("maxprice"); !high.empty()) {
         add("CAST(g.price AS REAL) <= ?", {sys::TextNumbers::doubleValue(high)});
     }
-    for (const std::string& value : commaList(request.text("attr"))) {
-        add("? IN (g.color, g.season, g.fit)", {value});
+    // Every attribute asked for is the goods' colour, season or fit.
+    sys::Array attributes;
+    for (const std::string& value : commaList(request.text("attr")))
+        attributes.push_back(sys::Value(value));
+    if (!attributes.empty()) {
+        add("NOT EXISTS (SELECT 1 FROM json_each(?) a WHERE a.value NOT IN (g.color, g.season, "
+            "g.fit))",
+            {sys::Value(std::move(attributes))});
     }
     // The man's size must lie in the goods' range.
     if (const std::string height = request.text("height"); !height.empty()) {

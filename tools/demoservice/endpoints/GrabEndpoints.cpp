@@ -9,6 +9,7 @@
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
 #include "tools/demoservice/endpoints/GrabEndpoints.h"
+#include "tools/demoservice/endpoints/Relations.h"
 #include "tools/demoservice/endpoints/StoredVoice.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
@@ -151,8 +152,9 @@ ApiReply callList(const ApiRequest& request) {
 }
 
 // The man's wanted clothing (the word of his latest summons by label) and his body size.
+// What a man wants and his size, for him and his goddesses.
 ApiReply lackInfo(const ApiRequest& request) {
-    const Row user = askedUser(request, 0);
+    const Row user = wardrobeOwner(request);
     const std::int64_t uid = user.get("uid").asInt();
     Store& store = request.store();
     const auto wanted = store.queryOne(
@@ -185,7 +187,7 @@ ApiReply callAdvice(const ApiRequest& request) {
     data.asDictionary()->set("user_status", "1");
     data.asDictionary()->set("msg", "");
     writeLog("advice asked of goddess " + std::to_string(goddessId) + " by user " +
-             std::to_string(*request.userId()) + " on goods " + request.text("gids"));
+             std::to_string(*request.userId()) + " on goods " + loggedValue(request.text("gids")));
     return ApiReply::success(data);
 }
 

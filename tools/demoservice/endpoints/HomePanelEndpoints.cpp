@@ -3,9 +3,10 @@
 #include "platform/foundation/Json.h"
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/ErrorCodes.h"
-
+#include "tools/demoservice/endpoints/CountedRows.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
+#include "tools/demoservice/endpoints/Relations.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
@@ -39,18 +40,14 @@ std::string countOf(const ApiRequest& request, const char* sql, std::int64_t uid
 // The man's side panel: his purchases, his profile's completeness and his goddesses. A
 // goddess's chat tools ask about the man of the chat by "uid".
 ApiReply boyInfo(const ApiRequest& request) {
-    const Row user = askedUser(request, *request.userId());
+    const Row user = wardrobeOwner(request);
     const std::int64_t uid = user.get("uid").asInt();
     return ApiReply::success(sys::Value::dictionary({
-        {"buy_num", user.get("goods_buy_num").numberText()},
+        {"buy_num", counted::countOf(request.store(), counted::kPurchases, uid)},
         // The goods his fitting room lists ("goods_like_listall").
-        {"fitting_num", countOf(request,
-                                "SELECT COUNT(*) AS n FROM goods_collections WHERE uid = ?"
-                                " AND fid = '' AND jid = ''",
-                                uid)},
+        {"fitting_num", counted::countOf(request.store(), counted::kCollection, uid)},
         {"info_num", profileCompleteness(user)},
-        {"girl_num",
-         countOf(request, "SELECT COUNT(*) AS n FROM relations WHERE man_uid = ?", uid)},
+        {"girl_num", counted::countOf(request.store(), counted::kGoddesses, uid)},
     }));
 }
 
@@ -66,9 +63,8 @@ ApiReply goddessCard(const ApiRequest& request) {
         {"content", "多回复男士的消息可以提升热度"},
         {"multiple", "1.5"},
         {"linkwebview", request.absoluteUrl("/show/point_mall")},
-        {"point_count", "120"},
-        {"follow_num",
-         countOf(request, "SELECT COUNT(*) AS n FROM relations WHERE goddess_uid = ?", uid)},
+        {"point_count", std::to_string(goddessPoints(request.store(), uid))},
+        {"follow_num", counted::countOf(request.store(), counted::kFans, uid)},
         {"tags", tags},
         {"vip", user.get("vip").numberText()},
         {"percentage", "60"},
@@ -90,7 +86,7 @@ ApiReply checkCollocation(const ApiRequest& request) {
     const bool stylist = user.get("vip").isNumber() && user.get("vip").asInt() == 1;
     return ApiReply::success(sys::Value::dictionary({
         {"status", stylist ? "1" : "0"},
-        {"point", "120"},
+        {"point", std::to_string(goddessPoints(request.store(), *request.userId()))},
     }));
 }
 

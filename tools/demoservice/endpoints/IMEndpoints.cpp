@@ -51,7 +51,9 @@ void addIMEndpoints(ServiceDefinition& service) {
             return ApiReply::success(
                 sys::Value::dictionary({{"url", request.baseUrl() + "/im/files/" + name}}));
         },
-        {.access = Access::Public, .signature = SignatureRule::ifPresent()});
+        {.access = Access::Public,
+         .signature = SignatureRule::ifPresent(),
+         .maxBodyBytes = kPictureBodyBytes});
     service.routes().raw("/im/files/", [](std::string_view name, Store& store) {
         if (!isFileName(name)) return noSuchFile();
         const auto row =

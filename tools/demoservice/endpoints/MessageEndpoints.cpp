@@ -1,9 +1,11 @@
 #include <string>
 
+#include "platform/foundation/TextNumbers.h"
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/ServiceDay.h"
 #include "tools/demoservice/ServiceLog.h"
+#include "tools/demoservice/endpoints/CountedRows.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
@@ -101,20 +103,26 @@ ApiReply deleteReply(const ApiRequest& request) {
     return replyList(request);
 }
 
+// The group a fan of the caller's falls in: his seeded group, or "新粉丝" (type 3 of
+// fan_groups.json) for a fan without one, such as the man of a summons she just won. Only her
+// fans (relations) are in a group, so the groups hold the fans her other screens count.
+constexpr const char* kFansWithGroup =
+    " FROM relations r JOIN users ON users.uid = r.man_uid LEFT JOIN fan_group_members m"
+    " ON m.goddess = r.goddess_uid AND m.fan = r.man_uid"
+    " WHERE r.goddess_uid = ? AND COALESCE(m.type_id, 3) = ?";
+
 // The caller's fans by group: size, share of her fans, the service's average share and the
 // first fans' entries.
 ApiReply groupList(const ApiRequest& request) {
     const std::int64_t uid = *request.userId();
     Store& store = request.store();
-    const auto total =
-        store.queryOne("SELECT count(*) AS n FROM fan_group_members WHERE goddess = ?", {uid});
-    const std::int64_t fans = total ? total->get("n").asInt() : 0;
+    const std::int64_t fans =
+        sys::TextNumbers::integerValue(counted::countOf(store, counted::kFans, uid));
     sys::Array list;
     for (const Row& group : store.query("SELECT * FROM fan_groups ORDER BY type_id")) {
-        const auto members = store.query(
-            "SELECT users.* FROM fan_group_members JOIN users ON users.uid = fan_group_members.fan"
-            " WHERE goddess = ? AND type_id = ? ORDER BY users.uid",
-            {uid, group.get("type_id")});
+        const auto members =
+            store.query(std::string("SELECT users.*") + kFansWithGroup + " ORDER BY users.uid",
+                        {uid, group.get("type_id")});
         sys::Array users;
         for (const Row& member : members) users.push_back(userJson(member, request));
         const auto count = static_cast<std::int64_t>(members.size());
@@ -133,8 +141,7 @@ ApiReply groupList(const ApiRequest& request) {
 ApiReply groupPeoples(const ApiRequest& request) {
     const Paging paging(request, kFansPageSize);
     const auto rows = request.store().query(
-        "SELECT users.* FROM fan_group_members JOIN users ON users.uid = fan_group_members.fan"
-        " WHERE goddess = ? AND type_id = ? ORDER BY users.uid LIMIT ? OFFSET ?",
+        std::string("SELECT users.*") + kFansWithGroup + " ORDER BY users.uid LIMIT ? OFFSET ?",
         {*request.userId(), request.integer("type", 0), paging.limit(), paging.offset()});
     return ApiReply::success(
         paging.page(rows, [&](const Row& row) { return userJson(row, request); }));

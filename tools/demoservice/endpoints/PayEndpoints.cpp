@@ -1,39 +1,47 @@
-#include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "platform/kits/PaymentNotice.h"
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/Money.h"
 #include "tools/demoservice/endpoints/ProviderOrders.h"
+#include "tools/demoservice/endpoints/TextLimits.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
 namespace {
 
-// Red packets: created paid (status 0), waiting to be opened once their chat message was
-// reported sent (status 1), opened by the goddess (status 2). A goddess earns ten points per
-// yuan.
+// Red packets: ordered by WeChat or Alipay and not paid yet (status -1), paid (0), waiting to
+// be opened once their chat message was reported sent (1), opened by the goddess (2). A
+// goddess earns ten points per yuan.
+constexpr std::int64_t kUnpaid = -1;
 constexpr std::int64_t kPaid = 0;
 constexpr std::int64_t kWaiting = 1;
 constexpr std::int64_t kOpened = 2;
 constexpr const char* kBalanceType = "3";
 constexpr const char* kWeChatType = "2";
 constexpr const char* kAlipayType = "1";
-constexpr double kStartingBalance = 200;
+constexpr std::int64_t kStartingBalanceFen = 200 * 100;
+constexpr std::int64_t kMinimumFen = 100;
+constexpr std::int64_t kFenPerPoint = 10;
+// The prefix of the prepay id a WeChat order carries (its order id follows).
+constexpr std::string_view kPrepayPrefix = "wx";
 
-std::string yuan(double amount) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", amount);
-    return text;
+std::int64_t storedFen(const Row& packet) {
+    return Money::fenOf(packet.get("price").asString()).value_or(0);
 }
 
-double balanceOf(Store& store, std::int64_t uid) {
-    const auto spent = store.queryOne(
-        "SELECT coalesce(sum(CAST(price AS REAL)), 0) AS spent FROM red_packets"
-        " WHERE sender = ? AND channel = '3'",
-        {uid});
-    return kStartingBalance - (spent ? spent->get("spent").asDouble() : 0);
+// What the man spent from his balance: the packets he paid from it.
+std::int64_t balanceFen(Store& store, std::int64_t uid) {
+    std::int64_t spent = 0;
+    for (const Row& packet :
+         store.query("SELECT price FROM red_packets WHERE sender = ? AND channel = ?",
+                     {uid, kBalanceType})) {
+        spent += storedFen(packet);
+    }
+    return kStartingBalanceFen - spent;
 }
 
 // The red packet of "order_id", seen by one of its two users.
@@ -50,47 +58,118 @@ Row ownRedPacket(const ApiRequest& request) {
 
 // The balance and the payment methods of the red-packet screen.
 ApiReply payType(const ApiRequest& request) {
-    return ApiReply::success(
-        sys::Value::dictionary({{"unused_num", yuan(balanceOf(request.store(), *request.userId()))},
-                                {"msg", "恭喜发财"},
-                                {"unused_status", "1"},
-                                {"wx_status", "1"},
-                                {"alipay_status", "1"}}));
+    return ApiReply::success(sys::Value::dictionary(
+        {{"unused_num", Money::yuanText(balanceFen(request.store(), *request.userId()))},
+         {"msg", "恭喜发财"},
+         {"unused_status", "1"},
+         {"wx_status", "1"},
+         {"alipay_status", "1"}}));
 }
 
-// Creates and pays a red packet from the man's balance, or creates it with the order details
-// of WeChat or Alipay, whose (demo) provider counts it paid; the order id is the client's to send.
+// The amount asked for, exactly: a plain decimal of at least one yuan.
+std::int64_t askedFen(const ApiRequest& request) {
+    const auto fen = Money::fenOf(request.required("price"));
+    if (!fen || *fen <= 0) throw ApiError(kBadRequest, "请输入正确的红包金额");
+    if (*fen < kMinimumFen) throw ApiError(kBadRequest, "红包金额不能低于1元哦");
+    return *fen;
+}
+
+// Creates a red packet: paid from the man's balance at once, or ordered by WeChat or Alipay
+// with the details the provider's kit needs, unpaid until the provider reports the payment.
+// The order id is the client's to send.
 ApiReply payLists(const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t uid = *request.userId();
-    const std::string receiver = request.required("uid");
-    existingUser(store, receiver);
-    if (receiver == std::to_string(uid)) throw ApiError(kBadRequest, "不能给自己发红包");
-    const double price = std::strtod(request.required("price").c_str(), nullptr);
-    if (!(price >= 1)) throw ApiError(kBadRequest, "红包金额不能低于1元哦");
+    const Row receiver = existingUser(store, request.required("uid"));
+    const std::int64_t receiverId = receiver.get("uid").asInt();
+    if (receiverId == uid) throw ApiError(kBadRequest, "不能给自己发红包");
+    // A man sends red packets to the goddesses he chats with.
+    if (!isMan(existingUser(store, std::to_string(uid)))) {
+        throw ApiError(kBadRequest, "只有男士可以发红包");
+    }
+    if (!isGoddess(receiver)) throw ApiError(kBadRequest, "只能给女神发红包");
+    const std::int64_t fen = askedFen(request);
+    const std::string message =
+        limitedText(request, "msg", TextLimits::kRedPacketNote, "留言要精练哦（30字以内）");
     const std::string type = request.text("type");
     if (type != kBalanceType && type != kWeChatType && type != kAlipayType) {
         throw ApiError(kBadRequest, "请选择支付方式");
     }
-    if (type == kBalanceType && price > balanceOf(store, uid)) {
-        throw ApiError(kBadRequest, "余额不足");
-    }
+    const bool fromBalance = type == kBalanceType;
+    if (fromBalance && fen > balanceFen(store, uid)) throw ApiError(kBadRequest, "余额不足");
+    const std::string price = Money::yuanText(fen);
     store.run(
         "INSERT INTO red_packets (sender, receiver, price, msg, status, at, channel)"
         " VALUES (?, ?, ?, ?, ?, ?, ?)",
-        {uid, receiver, yuan(price), request.text("msg"), kPaid, request.now(), type});
-    const std::string orderID = "RP" + std::to_string(store.lastInsertId());
-    store.run("UPDATE red_packets SET order_id = ? WHERE id = ?", {orderID, store.lastInsertId()});
-    writeLog("user " + std::to_string(uid) + " paid red packet " + orderID + " for " + receiver);
+        {uid, receiverId, price, message, fromBalance ? kPaid : kUnpaid, request.now(), type});
+    const std::int64_t id = store.lastInsertId();
+    const std::string orderID = "RP" + std::to_string(id);
+    store.run("UPDATE red_packets SET order_id = ? WHERE id = ?", {orderID, id});
+    const std::string receiverText = std::to_string(receiverId);
     auto reply = sys::Value::dictionary({{"order_id", orderID}});
-    if (type == kWeChatType)
-        reply.asDictionary()->set("wx_str", weChatPayFields(orderID, request.now()));
+    if (fromBalance) {
+        writeLog("user " + std::to_string(uid) + " paid red packet " + orderID + " for " +
+                 receiverText);
+    } else {
+        writeLog("user " + std::to_string(uid) + " ordered red packet " + orderID + " for " +
+                 receiverText + " by " + (type == kWeChatType ? "WeChat" : "Alipay") +
+                 ": unpaid until the payment is reported");
+    }
+    if (type == kWeChatType) {
+        reply.asDictionary()->set("wx_str", weChatPayFields(std::string(kPrepayPrefix) + orderID,
+                                                            orderID, request.now()));
+    }
     if (type == kAlipayType)
-        reply.asDictionary()->set("ali_str", alipayOrderString(orderID, yuan(price)));
+        reply.asDictionary()->set("ali_str", alipayOrderString(orderID, price));
     return ApiReply::success(reply);
 }
 
-// The sender's chat message went out: the red packet now waits for the goddess.
+// The order a provider's notification names: a WeChat prepay id or an Alipay order id.
+std::optional<std::string> notifiedOrder(const FormParams& params, std::string& channelType) {
+    const std::string channel = params.find("channel").value_or("");
+    const std::string ref = params.find("trade_ref").value_or("");
+    if (channel == "wechat" && ref.starts_with(kPrepayPrefix)) {
+        channelType = kWeChatType;
+        return ref.substr(kPrepayPrefix.size());
+    }
+    if (channel == "alipay" && !ref.empty()) {
+        channelType = kAlipayType;
+        return ref;
+    }
+    return std::nullopt;
+}
+
+// The payment provider reports an order paid: signed with the key the service shares with
+// it, for an order of its channel (and, when it says, of the amount asked).
+ApiReply payNotify(const ApiRequest& request, const std::string& key) {
+    if (key.empty()) throw ApiError(kBadSignature, "未开通支付通知");
+    sys::PaymentNotice::Fields fields;
+    for (const auto& [name, value] : request.params().plain()) fields.emplace(name, value);
+    const auto sign = fields.find(sys::PaymentNotice::kSignKey);
+    if (sign == fields.end() || sign->second != sys::PaymentNotice::sign(key, fields)) {
+        throw ApiError(kBadSignature, "签名错误");
+    }
+    std::string channel;
+    const auto orderID = notifiedOrder(request.params(), channel);
+    Store& store = request.store();
+    const auto packet =
+        orderID ? store.queryOne("SELECT * FROM red_packets WHERE order_id = ? AND channel = ?",
+                                 {*orderID, channel})
+                : std::nullopt;
+    if (!packet) throw ApiError(kNotFound, "没有这个订单");
+    if (const auto fee = request.params().find("total_fee");
+        fee && Money::fenOf(*fee) != std::optional(storedFen(*packet))) {
+        throw ApiError(kBadRequest, "金额不符");
+    }
+    if (store.run("UPDATE red_packets SET status = ? WHERE id = ? AND status = ?",
+                  {kPaid, packet->get("id"), kUnpaid}) > 0) {
+        writeLog("red packet " + *orderID + " paid by " +
+                 (channel == kWeChatType ? "WeChat" : "Alipay"));
+    }
+    return ApiReply::success();
+}
+
+// The sender's chat message went out: the paid red packet now waits for the goddess.
 ApiReply sendSuccess(const ApiRequest& request) {
     const Row packet = ownRedPacket(request);
     if (packet.get("sender").asInt() != *request.userId())
@@ -104,15 +183,16 @@ ApiReply getOrder(const ApiRequest& request) {
     const Row packet = ownRedPacket(request);
     sys::Value data = userJson(
         existingUser(request.store(), std::to_string(packet.get("sender").asInt())), request);
-    const double price = std::strtod(packet.get("price").asString().c_str(), nullptr);
-    const bool opened = packet.get("status").asInt() == kOpened;
+    const std::int64_t status = packet.get("status").asInt();
     auto& fields = *data.asDictionary();
-    fields.set("price", packet.get("price").asString());
-    fields.set("point", std::to_string(static_cast<std::int64_t>(price * 10)));
+    fields.set("price", Money::yuanText(storedFen(packet)));
+    fields.set("point", std::to_string(storedFen(packet) / kFenPerPoint));
     fields.set("msg", packet.get("msg").asString());
     fields.set("order_id", packet.get("order_id").asString());
-    fields.set("status", std::to_string(packet.get("status").asInt()));
-    fields.set("hint", opened ? "红包已领取，积分已存入你的账户" : "红包等待领取");
+    fields.set("status", std::to_string(status));
+    fields.set("hint", status == kOpened   ? "红包已领取，积分已存入你的账户"
+                       : status == kUnpaid ? "红包尚未支付"
+                                           : "红包等待领取");
     fields.set("link", request.absoluteUrl("show/points"));
     return ApiReply::success(data);
 }
@@ -153,6 +233,12 @@ void addPayEndpoints(ServiceDefinition& service) {
     routes.get("/callback/pay/get_order", getOrder,
                {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/callback/pay/accept_order", acceptOrder, {.access = Access::SignedIn});
+    // From the payment providers (their kits' stand-ins), not from the app.
+    routes.post(sys::PaymentNotice::kPath,
+                [key = service.payNotifyKey()](const ApiRequest& request) {
+                    return payNotify(request, *key);
+                },
+                {.signature = SignatureRule::byHandler()});
 }
 
 }  // namespace demoservice

@@ -5,12 +5,15 @@
 #include <ctime>
 #include <string>
 
+#include "platform/foundation/TextNumbers.h"
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/ErrorCodes.h"
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/Router.h"
+#include "tools/demoservice/endpoints/CountedRows.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
+#include "tools/demoservice/endpoints/Relations.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
@@ -45,22 +48,21 @@ bool likedByCaller(const ApiRequest& request, const sys::Value& gid) {
 }
 
 // The shown user and the avatars of the people around them (a goddess's fans, a man's
-// goddesses), with the page's list and cursor beside them.
+// goddesses) with their number (the family row's count, "buyer_num" of a goddess and
+// "goddess_num" of a man), and the page's list and cursor beside them.
 sys::Value profilePage(const ApiRequest& request, const Row& user, sys::Value page) {
     Store& store = request.store();
     const bool man = user.get("sex").isNumber() && user.get("sex").asInt() == 1;
     sys::Value json = userJson(user, request);
     auto& fields = *json.asDictionary();
+    const char* people = man ? counted::kGoddesses : counted::kFans;
     auto family = sys::Value::array();
-    for (const Row& other :
-         store.query(man ? "SELECT u.avatar FROM relations r JOIN users u ON u.uid = "
-                           "r.goddess_uid WHERE r.man_uid = ? ORDER BY u.uid"
-                         : "SELECT u.avatar FROM relations r JOIN users u ON u.uid = r.man_uid"
-                           " WHERE r.goddess_uid = ? ORDER BY u.uid",
-                     {user.get("uid")})) {
+    for (const Row& other : store.query(std::string("SELECT u.avatar") + people + " ORDER BY u.uid",
+                                        {user.get("uid")})) {
         family.asArray()->push_back(sys::Value(request.absoluteUrl(cellText(other, "avatar"))));
     }
     fields.set("family", family);
+    fields.set(man ? "goddess_num" : "buyer_num", counted::countOf(store, people, user.get("uid")));
     const std::string nickname = cellText(user, "nickname");
     fields.set("share_title", (man ? "" : std::string("女神")) + nickname + "的主页");
     fields.set("share_msg", nickname + "在这里帮人挑衣服，来看看吧");
@@ -111,10 +113,10 @@ ApiReply goddessShows(const ApiRequest& request) {
 sys::Value likedGoodsPage(const ApiRequest& request, const sys::Value& uid) {
     const Paging paging(request, kGoodsPerPage);
     const auto rows = request.store().query(
-        "SELECT g.*, c.type AS source, c.detailid, c.goddess_uid, u.nickname AS goddess_name,"
-        " u.avatar AS goddess_avatar FROM goods_collections c JOIN goods g ON g.gid = c.gid"
-        " LEFT JOIN users u ON u.uid = c.goddess_uid WHERE c.uid = ? AND c.fid = '' AND c.jid = ''"
-        " ORDER BY c.rowid DESC LIMIT ? OFFSET ?",
+        std::string("SELECT g.*, c.type AS source, c.detailid, c.goddess_uid,"
+                    " (SELECT nickname FROM users u WHERE u.uid = c.goddess_uid) AS goddess_name,"
+                    " (SELECT avatar FROM users u WHERE u.uid = c.goddess_uid) AS goddess_avatar") +
+            counted::kCollection + " ORDER BY c.rowid DESC LIMIT ? OFFSET ?",
         {uid, paging.limit(), paging.offset()});
     return paging.page(rows, [&](const Row& row) {
         const std::string picture = request.absoluteUrl(cellText(row, "pic"));
@@ -144,8 +146,9 @@ ApiReply manShows(const ApiRequest& request) {
     return ApiReply::success(profilePage(request, man, likedGoodsPage(request, man.get("uid"))));
 }
 
+// A man's fitting room: his liked goods, for him and his goddesses.
 ApiReply fittingRoom(const ApiRequest& request) {
-    const Row man = userOfRequest(request);
+    const Row man = wardrobeOwner(request);
     return ApiReply::success(likedGoodsPage(request, man.get("uid")));
 }
 
@@ -154,7 +157,9 @@ ApiReply goddessLevel(const ApiRequest& request) {
     const Row goddess = existingUser(request.store(), std::to_string(*request.userId()));
     const std::int64_t level =
         std::clamp<std::int64_t>(goddess.get("level_type").asInt(), 1, kTopLevel);
-    const std::int64_t buyers = goddess.get("buyer_num").asInt();
+    // The men she advised are her fans, as her profile counts them.
+    const std::int64_t buyers = sys::TextNumbers::integerValue(
+        counted::countOf(request.store(), counted::kFans, goddess.get("uid")));
     const std::string now = "Lv." + std::to_string(level);
     if (level == kTopLevel) {
         return ApiReply::success(sys::Value::dictionary({{"title", "已是最高等级"},

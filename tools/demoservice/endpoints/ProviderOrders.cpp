@@ -2,10 +2,11 @@
 
 namespace demoservice {
 
-sys::Value weChatPayFields(const std::string& orderID, std::int64_t now) {
+sys::Value weChatPayFields(const std::string& prepayID, const std::string& orderID,
+                           std::int64_t now) {
     return sys::Value::dictionary({{"appid", "wx5d0b3a91c7e2f648"},
                                    {"partnerid", "1900000109"},
-                                   {"prepayid", "wx" + orderID},
+                                   {"prepayid", prepayID},
                                    {"package", "Sign=WXPay"},
                                    {"noncestr", "demo" + orderID},
                                    {"timestamp", now},

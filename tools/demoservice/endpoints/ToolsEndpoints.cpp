@@ -8,6 +8,8 @@
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsCategories.h"
+#include "tools/demoservice/endpoints/Relations.h"
+#include "tools/demoservice/endpoints/TextLimits.h"
 #include "tools/demoservice/endpoints/ToolsEndpoints.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
@@ -25,9 +27,13 @@ std::int64_t callsLeftToday(const ApiRequest& request, std::int64_t uid) {
 // The categories of the request panel and what is left of today's quota.
 ApiReply lackSortList(const ApiRequest& request) {
     const std::int64_t left = callsLeftToday(request, *request.userId());
-    // The wanted-clothing panel reads the man's saved choice from the same list.
-    const auto wanted = request.store().queryOne("SELECT tid FROM wardrobe_wants WHERE uid = ?",
-                                                 {request.integer("uid", *request.userId())});
+    // The wanted-clothing panel reads the man's saved choice from the same list: only he and
+    // his goddesses see it.
+    const std::int64_t man = request.integer("uid", *request.userId());
+    const auto wanted =
+        mayReadWardrobe(request.store(), *request.userId(), man, request.now())
+            ? request.store().queryOne("SELECT tid FROM wardrobe_wants WHERE uid = ?", {man})
+            : std::nullopt;
     return ApiReply::success(sys::Value::dictionary({
         {"tid", wanted ? wanted->get("tid").asString() : std::string()},
         {"list", GoodsCategories::tree(request)},
@@ -43,7 +49,8 @@ ApiReply lackSortList(const ApiRequest& request) {
 ApiReply callInfo(const ApiRequest& request) {
     const std::int64_t uid = *request.userId();
     const UploadedFile* voice = request.file("voice");
-    const std::string word = request.text("word");
+    // A clothing label of the panel's categories.
+    const std::string word = limitedText(request, "word", TextLimits::kName);
     std::int64_t timespan = 0;
     if (voice) {
         if (!SummonPlan::amrFrameCount(voice->bytes)) {
@@ -216,7 +223,9 @@ void addToolsEndpoints(ServiceDefinition& service) {
                {.access = Access::SignedIn, .readsOnly = true});
     // The summon upload goes out as the caller built it: multipart, without a signature.
     routes.post("/api/tools/call_info", callInfo,
-                {.access = Access::SignedIn, .signature = SignatureRule::ifPresent()});
+                {.access = Access::SignedIn,
+                 .signature = SignatureRule::ifPresent(),
+                 .maxBodyBytes = kVoiceBodyBytes});
     routes.get("/api/tools/call_ns", callNs, {.access = Access::SignedIn, .readsOnly = true});
     routes.get("/api/tools/call_confirm", callConfirm, {.access = Access::SignedIn});
 }

@@ -1,12 +1,17 @@
-#include <charconv>
 #include <string_view>
 
 #include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/RandomHex.h"
+#include "tools/demoservice/SessionTokens.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
+#include "tools/demoservice/endpoints/Relations.h"
 #include "tools/demoservice/endpoints/Uploads.h"
 
 namespace demoservice {
 namespace {
+
+constexpr std::string_view kPathPrefix = "upload/";
+constexpr std::size_t kNameLength = 32;
 
 // The type of bytes the service is willing to show again; "" for anything else.
 std::string contentTypeOf(std::string_view bytes) {
@@ -16,39 +21,76 @@ std::string contentTypeOf(std::string_view bytes) {
     return "";
 }
 
+bool isName(std::string_view name) {
+    return name.size() == kNameLength &&
+           name.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 RawReply notFound() {
     return {404, "text/plain; charset=utf-8", "no such upload\n"};
 }
 
+// "<name>", "<name>-w290", "<token>/<name>" or "<token>/<name>-w290": the client asks for a
+// size with a suffix, and every size is the stored file.
+RawReply servedUpload(const RawRequest& request) {
+    std::string_view rest = request.rest;
+    std::string_view token;
+    if (const auto slash = rest.find('/'); slash != std::string_view::npos) {
+        token = rest.substr(0, slash);
+        rest.remove_prefix(slash + 1);
+    }
+    const std::string_view name = rest.substr(0, rest.find('-'));
+    if (!isName(name)) return notFound();
+    const auto row = request.store.queryOne(
+        "SELECT owner, private, content_type, bytes FROM uploaded_files WHERE name = ?",
+        {std::string(name)});
+    if (!row) return notFound();
+    if (row->get("private").asInt() != 0) {
+        const auto viewer = SessionTokens::userFor(request.store, token, request.now);
+        if (!viewer ||
+            !mayReadWardrobe(request.store, *viewer, row->get("owner").asInt(), request.now)) {
+            return notFound();
+        }
+    }
+    const sys::Data& bytes = row->get("bytes").asData();
+    return RawReply{200, row->get("content_type").asString(),
+                    std::string(bytes.begin(), bytes.end())};
+}
+
 }  // namespace
 
-std::string Uploads::store(Store& store, const UploadedFile& file) {
+std::string Uploads::store(Store& store, const UploadedFile& file, std::int64_t owner,
+                           Visibility visibility) {
     const std::string type = contentTypeOf(file.bytes);
     if (type.empty()) throw ApiError(kBadRequest, "不支持的文件格式");
-    store.run("INSERT INTO uploads (content_type, bytes) VALUES (?, ?)",
-              {type, sys::Value(sys::Data(file.bytes.begin(), file.bytes.end()))});
-    return "upload/" + std::to_string(store.lastInsertId());
+    const std::string name = randomHex(kNameLength / 2);
+    store.run(
+        "INSERT INTO uploaded_files (name, owner, private, content_type, bytes)"
+        " VALUES (?, ?, ?, ?, ?)",
+        {name, owner, visibility == Visibility::Private ? 1 : 0, type,
+         sys::Value(sys::Data(file.bytes.begin(), file.bytes.end()))});
+    return std::string(kPathPrefix) + name;
+}
+
+std::string Uploads::urlFor(const ApiRequest& request, std::string_view path) {
+    if (!path.starts_with(kPathPrefix)) return request.absoluteUrl(path);
+    const std::string name(path.substr(kPathPrefix.size()));
+    const auto row =
+        request.store().queryOne("SELECT private FROM uploaded_files WHERE name = ?", {name});
+    if (!row || row->get("private").asInt() == 0) return request.absoluteUrl(path);
+    return request.absoluteUrl(std::string(kPathPrefix) + request.text("token") + "/" + name);
 }
 
 void addUploadEndpoints(ServiceDefinition& service) {
     service.table(
-        "CREATE TABLE IF NOT EXISTS uploads ("
-        " id INTEGER PRIMARY KEY,"
+        "CREATE TABLE IF NOT EXISTS uploaded_files ("
+        " name TEXT PRIMARY KEY,"
+        " owner INTEGER NOT NULL,"
+        " private INTEGER NOT NULL DEFAULT 0,"
         " content_type TEXT NOT NULL,"
         " bytes BLOB NOT NULL)");
-    service.routes().raw("/upload/", [](std::string_view rest, Store& store) {
-        std::int64_t id = 0;
-        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), id);
-        // The client asks for a size with a suffix ("-w290"); every size is the stored file.
-        const bool sized = end != rest.data() + rest.size() && *end == '-';
-        if (error != std::errc() || (end != rest.data() + rest.size() && !sized)) return notFound();
-        const auto row =
-            store.queryOne("SELECT content_type, bytes FROM uploads WHERE id = ?", {id});
-        if (!row) return notFound();
-        const sys::Data& bytes = row->get("bytes").asData();
-        return RawReply{200, row->get("content_type").asString(),
-                        std::string(bytes.begin(), bytes.end())};
-    });
+    service.routes().raw("/upload/",
+                         [](const RawRequest& request) { return servedUpload(request); });
 }
 
 }  // namespace demoservice

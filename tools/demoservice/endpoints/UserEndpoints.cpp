@@ -2,12 +2,15 @@
 #include <array>
 #include <regex>
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Utf8.h"
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/ServiceLog.h"
+#include "tools/demoservice/endpoints/CountedRows.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/LoginCodes.h"
+#include "tools/demoservice/endpoints/TextLimits.h"
 #include "tools/demoservice/endpoints/Uploads.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
@@ -42,18 +45,6 @@ std::string likeEscaped(std::string_view text) {
         out += c;
     }
     return out;
-}
-
-// The length of the text in UTF-16 units (characters past U+FFFF count two); invalid bytes
-// count one each.
-std::size_t utf16Units(std::string_view text) {
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = sys::Utf8::sequenceLength(text, i);
-        units += length == 4 ? 2 : 1;
-        i += length == 0 ? 1 : length;
-    }
-    return units;
 }
 
 // Sends a code by "SMS": the log line is what a person reads to sign in.
@@ -115,17 +106,24 @@ void setColumn(Store& store, std::int64_t uid, const char* column, const sys::Va
     store.run("UPDATE users SET " + quoteIdentifier(column) + " = ? WHERE uid = ?", {value, uid});
 }
 
-// Styles: at most three ids of the list, kept in the order given, with their names.
+// Styles: at most three ids of the list, kept in the order given, with their names. A man's
+// styles are also the tags his profile shows (a goddess's styles are the men she likes, her
+// tags her own).
 void editStyles(Store& store, std::int64_t uid, const std::string& kid) {
     const auto ids = idList(kid);
     if (ids.size() > kMaxStyles) throw ApiError(kBadRequest, "最多选择三个哦");
     std::string names;
+    auto tags = sys::Value::array();
     for (const std::int64_t id : ids) {
+        const std::string name = nameOf(store, "kinds", std::to_string(id), "kid");
         if (!names.empty()) names += ",";
-        names += nameOf(store, "kinds", std::to_string(id), "kid");
+        names += name;
+        tags.asArray()->push_back(sys::Value(name));
     }
     setColumn(store, uid, "kid", kid);
     setColumn(store, uid, "kindname", names);
+    if (store.queryOne("SELECT 1 FROM users WHERE uid = ? AND sex = 1", {uid}))
+        setColumn(store, uid, "tags", sys::Json::encode(tags));
 }
 
 // The gender is chosen during onboarding and fixed once it is over.
@@ -173,15 +171,16 @@ ApiReply editUser(const ApiRequest& request) {
     }
     for (const char* file : {"avatar", "photo", "voice"}) {
         if (const UploadedFile* upload = request.file(file)) {
-            setColumn(store, uid, file, Uploads::store(store, *upload));
+            setColumn(store, uid, file, Uploads::store(store, *upload, uid));
         }
     }
     if (const auto location = params.find("location"); location && !location->empty()) {
+        checkedLength(*location, TextLimits::kShortText);
         store.run(
             "INSERT INTO user_locations (uid, location, at) VALUES (?, ?, ?)"
             " ON CONFLICT (uid) DO UPDATE SET location = excluded.location, at = excluded.at",
             {uid, *location, request.now()});
-        writeLog("user " + std::to_string(uid) + " is in " + request.text("city"));
+        writeLog("user " + std::to_string(uid) + " is in " + loggedValue(request.text("city")));
     }
     if (const auto kid = params.find("kid")) {
         editStyles(store, uid, *kid);
@@ -224,9 +223,10 @@ ApiReply updateDevice(const ApiRequest& request) {
         "INSERT INTO user_devices (uid, version, mtype, minfo, at) VALUES (?, ?, ?, ?, ?)"
         " ON CONFLICT (uid) DO UPDATE SET version = excluded.version, mtype = excluded.mtype,"
         " minfo = excluded.minfo, at = excluded.at",
-        {uid, request.text("version"), request.text("mtype"), request.text("minfo"),
-         request.now()});
-    writeLog("user " + std::to_string(uid) + " runs " + request.text("minfo"));
+        {uid, limitedText(request, "version", TextLimits::kToken),
+         limitedText(request, "mtype", TextLimits::kDevice),
+         limitedText(request, "minfo", TextLimits::kDevice), request.now()});
+    writeLog("user " + std::to_string(uid) + " runs " + loggedValue(request.text("minfo")));
     return ApiReply::success();
 }
 
@@ -237,7 +237,8 @@ ApiReply pushReady(const ApiRequest& request) {
         "INSERT INTO push_registrations (uid, client_id, device_token, at) VALUES (?, ?, ?, ?)"
         " ON CONFLICT (uid) DO UPDATE SET client_id = excluded.client_id,"
         " device_token = excluded.device_token, at = excluded.at",
-        {uid, request.required("client_id"), request.text("device_token"), request.now()});
+        {uid, checkedLength(request.required("client_id"), TextLimits::kToken),
+         limitedText(request, "device_token", TextLimits::kToken), request.now()});
     writeLog("user " + std::to_string(uid) + " can be reached by push");
     return ApiReply::success();
 }
@@ -251,10 +252,8 @@ ApiReply myFriends(const ApiRequest& request) {
     if (!user) throw ApiError(kNotFound, "这个用户不存在");
     const bool man = user->get("sex").isNumber() && user->get("sex").asInt() == 1;
     const auto rows =
-        store.query(man ? "SELECT u.* FROM relations r JOIN users u ON u.uid = r.goddess_uid"
-                          " WHERE r.man_uid = ? ORDER BY u.uid LIMIT ? OFFSET ?"
-                        : "SELECT u.* FROM relations r JOIN users u ON u.uid = r.man_uid"
-                          " WHERE r.goddess_uid = ? ORDER BY u.uid LIMIT ? OFFSET ?",
+        store.query(std::string("SELECT u.*") + (man ? counted::kGoddesses : counted::kFans) +
+                        " ORDER BY u.uid LIMIT ? OFFSET ?",
                     {uid, paging.limit(), paging.offset()});
     return ApiReply::success(
         paging.page(rows, [&](const Row& row) { return userJson(row, request); }));
@@ -363,7 +362,9 @@ void addUserEndpoints(ServiceDefinition& service) {
     // Multipart uploads signed by the screen, unsigned picture uploads, and form posts through
     // the request engine all edit the profile.
     routes.post("/api/user/edit", editUser,
-                {.access = Access::SignedIn, .signature = SignatureRule::ifPresent()});
+                {.access = Access::SignedIn,
+                 .signature = SignatureRule::ifPresent(),
+                 .maxBodyBytes = kPictureBodyBytes});
     routes.get("/api/user/push_ready", pushReady, {.access = Access::SignedIn});
     routes.get("/api/user/my_friends", myFriends, {.access = Access::SignedIn, .readsOnly = true});
     routes.post("/api/user/report", reportUser, {.access = Access::SignedIn});

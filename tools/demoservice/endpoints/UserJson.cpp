@@ -13,23 +13,30 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kUrlColumns{"avatar", "photo", "voice", "type_img"};
 
-bool isUrlColumn(std::string_view name) {
-    for (const auto column : kUrlColumns) {
+// The user's own: the man's size and year of birth (his private wardrobe), and the state of
+// the account (onboarding, profile completion, editor rights).
+constexpr std::array<std::string_view, 7> kOwnColumns{
+    "height", "weight", "age", "isFirst", "edit_switch", "permission", "percentage"};
+
+template <std::size_t N>
+bool isOneOf(std::string_view name, const std::array<std::string_view, N>& names) {
+    for (const auto column : names) {
         if (column == name) return true;
     }
     return false;
 }
 
-}  // namespace
-
-sys::Value userJson(const Row& user, const ApiRequest& request) {
+// `own`: for the user himself.
+sys::Value userFields(const Row& user, const ApiRequest& request, bool own) {
     auto json = std::make_shared<sys::Dictionary>();
     for (const auto& [name, value] : user) {
-        if (name == "mobile" || value.isNothing()) continue;
+        if (name == "mobile" || value.isNothing() || (!own && isOneOf(name, kOwnColumns))) {
+            continue;
+        }
         if (name == "tags") {
             const auto tags = sys::Json::decode(value.asString());
             json->set(name, tags && tags->isArray() ? *tags : sys::Value::array());
-        } else if (isUrlColumn(name)) {
+        } else if (isOneOf(name, kUrlColumns)) {
             json->set(name, request.absoluteUrl(value.asString()));
         } else if (value.isNumber()) {
             json->set(name, value.numberText());
@@ -40,19 +47,47 @@ sys::Value userJson(const Row& user, const ApiRequest& request) {
     return json;
 }
 
+}  // namespace
+
+sys::Value userJson(const Row& user, const ApiRequest& request) {
+    const bool own =
+        request.userId() && user.get("uid").isInt() && user.get("uid").asInt() == *request.userId();
+    return userFields(user, request, own);
+}
+
 sys::Value signedInUserJson(const Row& user, const ApiRequest& request,
                             const IMAccounts& imAccounts) {
     const std::int64_t uid = user.get("uid").asInt();
-    sys::Value json = userJson(user, request);
+    sys::Value json = userFields(user, request, /*own=*/true);
     json.asDictionary()->set("token", SessionTokens::issue(request.store(), uid, request.now()));
     json.asDictionary()->set("im_password", imAccounts.passwordOf(request.store(), uid));
     return json;
 }
 
+std::optional<std::int64_t> userIdOf(std::string_view text) {
+    if (text.empty() || text.size() > 18 || text.front() == '0') return std::nullopt;
+    std::int64_t id = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        id = id * 10 + (c - '0');
+    }
+    return id;
+}
+
 Row existingUser(Store& store, const std::string& uid) {
-    const auto user = store.queryOne("SELECT * FROM users WHERE uid = ?", {uid});
+    const auto id = userIdOf(uid);
+    if (!id) throw ApiError(kBadRequest, "没有这个用户");
+    const auto user = store.queryOne("SELECT * FROM users WHERE uid = ?", {*id});
     if (!user) throw ApiError(kBadRequest, "没有这个用户");
     return *user;
+}
+
+bool isMan(const Row& user) {
+    return user.get("sex").isInt() && user.get("sex").asInt() == 1;
+}
+
+bool isGoddess(const Row& user) {
+    return user.get("sex").isInt() && user.get("sex").asInt() == 0;
 }
 
 Row askedUser(const ApiRequest& request, std::int64_t fallback) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
 #include "platform/foundation/Value.h"
 #include "tools/demoservice/ApiRequest.h"
 #include "tools/demoservice/IMAccounts.h"
@@ -9,7 +13,8 @@ namespace demoservice {
 
 // The service's user object as the client's UserInfo reads it, from a row of "users": every
 // column under its own name (ids, counts and flags as texts), "tags" as an array, pictures and
-// the voice clip as full URLs; the mobile number never leaves the service.
+// the voice clip as full URLs. The mobile number never leaves the service; a man's size and
+// year of birth and the account's state go only to the user himself.
 sys::Value userJson(const Row& user, const ApiRequest& request);
 
 // The reply to a sign-in: the user object of the signed-in user with a new session "token"
@@ -17,8 +22,17 @@ sys::Value userJson(const Row& user, const ApiRequest& request);
 sys::Value signedInUserJson(const Row& user, const ApiRequest& request,
                             const IMAccounts& imAccounts);
 
-// The row of "users" for the uid; a bad request ("没有这个用户") when there is none.
+// A user id as the service writes it: decimal digits without a sign, blanks or a leading
+// zero; none for any other text, so "01002" or " 1002" never passes for user 1002.
+std::optional<std::int64_t> userIdOf(std::string_view text);
+
+// The row of "users" for the uid (a canonical id); a bad request ("没有这个用户") when there is
+// none.
 Row existingUser(Store& store, const std::string& uid);
+
+// The roles: gender 1 a man, 0 a goddess (a user still onboarding has neither).
+bool isMan(const Row& user);
+bool isGoddess(const Row& user);
 
 // The row of "users" for the request's "uid" (the fallback when it has none); not found
 // ("这个用户不存在") when there is no such user.

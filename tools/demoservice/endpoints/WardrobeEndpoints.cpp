@@ -3,18 +3,21 @@
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/ServiceLog.h"
+#include "tools/demoservice/endpoints/CountedRows.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/FeedJson.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
+#include "tools/demoservice/endpoints/Relations.h"
+#include "tools/demoservice/endpoints/TextLimits.h"
 #include "tools/demoservice/endpoints/Uploads.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
 namespace demoservice {
 namespace {
 
-// The man whose wardrobe is read: "uid", or the caller.
-std::int64_t wardrobeOwner(const ApiRequest& request) {
-    return askedUser(request, *request.userId()).get("uid").asInt();
+// The man whose wardrobe is read: "uid", or the caller; only for him and his goddesses.
+std::int64_t wardrobeOwnerId(const ApiRequest& request) {
+    return wardrobeOwner(request).get("uid").asInt();
 }
 
 // Only four-digit years of birth are shown; older records kept an age instead.
@@ -22,9 +25,18 @@ std::string birthYear(const std::string& stored) {
     return stored.size() == 4 ? stored : std::string();
 }
 
+// Heights (cm), weights (kg) and years of birth travel as texts of whole numbers.
+std::string wholeNumber(const ApiRequest& request, std::string_view key, std::size_t maxDigits) {
+    std::string text = request.required(key);
+    if (text.size() > maxDigits || text.find_first_not_of("0123456789") != std::string::npos) {
+        throw ApiError(kBadRequest, "参数错误: " + std::string(key));
+    }
+    return text;
+}
+
 ApiReply sizeEdit(const ApiRequest& request) {
     Store& store = request.store();
-    const std::int64_t uid = wardrobeOwner(request);
+    const std::int64_t uid = wardrobeOwnerId(request);
     const Row user = *store.queryOne("SELECT height, weight, age FROM users WHERE uid = ?", {uid});
     const auto chosen = store.queryOne("SELECT price_id FROM wardrobe_sizes WHERE uid = ?", {uid});
     auto prices = sys::Value::array();
@@ -45,9 +57,10 @@ ApiReply sizeEdit(const ApiRequest& request) {
 ApiReply sizeAdd(const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t uid = *request.userId();
-    const std::string height = request.required("height");
-    const std::string weight = request.required("weight");
-    const std::string year = request.required("age");
+    const std::string height = wholeNumber(request, "height", 3);
+    const std::string weight = wholeNumber(request, "weight", 3);
+    const std::string year = wholeNumber(request, "age", 4);
+    if (year.size() != 4) throw ApiError(kBadRequest, "参数错误: age");
     store.run("UPDATE users SET height = ?, weight = ?, age = ? WHERE uid = ?",
               {height, weight, year, uid});
     if (const std::string price = request.text("price_type"); !price.empty()) {
@@ -73,7 +86,7 @@ ApiReply lacksAddNew(const ApiRequest& request) {
 
 ApiReply styleList(const ApiRequest& request) {
     Store& store = request.store();
-    const std::int64_t uid = wardrobeOwner(request);
+    const std::int64_t uid = wardrobeOwnerId(request);
     auto list = sys::Value::array();
     for (const Row& row :
          store.query("SELECT id, name, photo FROM kinds WHERE sex = 1 ORDER BY id")) {
@@ -101,14 +114,14 @@ ApiReply styleAdd(const ApiRequest& request) {
 sys::Value photoJson(const Row& row, const ApiRequest& request) {
     return sys::Value::dictionary({
         {"pid", cellText(row, "pid")},
-        {"photo", request.absoluteUrl(cellText(row, "photo"))},
+        {"photo", Uploads::urlFor(request, cellText(row, "photo"))},
         {"time", cellText(row, "time")},
         {"format_time", cellText(row, "format_time")},
     });
 }
 
 ApiReply photoList(const ApiRequest& request) {
-    const std::int64_t uid = wardrobeOwner(request);
+    const std::int64_t uid = wardrobeOwnerId(request);
     auto list = sys::Value::array();
     for (const Row& row : request.store().query(
              "SELECT * FROM wardrobe_photos WHERE uid = ? ORDER BY pid DESC", {uid})) {
@@ -121,11 +134,11 @@ ApiReply photoAdd(const ApiRequest& request) {
     const UploadedFile* photo = request.file("photo");
     if (!photo) throw ApiError(kBadRequest, "没有照片");
     Store& store = request.store();
-    const std::string path = Uploads::store(store, *photo);
     const std::int64_t uid = *request.userId();
+    const std::string path = Uploads::store(store, *photo, uid, Uploads::Visibility::Private);
     store.run(
         "INSERT INTO wardrobe_photos (uid, photo, time, format_time) VALUES (?, ?, ?, '刚刚')",
-        {uid, path, request.text("time")});
+        {uid, path, limitedText(request, "time", TextLimits::kToken)});
     const std::int64_t pid = store.lastInsertId();
     writeLog("photo " + std::to_string(pid) + " added by user " + std::to_string(uid));
     return ApiReply::success(
@@ -152,16 +165,16 @@ sys::Value pool(const char* title, const std::string& count, const char* photo,
 }
 
 // The goddess's picking hub: her fitting rooms page by page, the newest first (where the tab
-// puts a room she just created); on a first page also her shop
-// and her collection and, for the extended set ("type" "1", from a chat), the nine-cell and
-// omnibus pools; "goods_num" counts the whole catalogue.
+// puts a room she just created); on a first page also her shop and her collection and, for the
+// extended set ("type" "1", from a chat), the nine-cell and omnibus pools; "goods_num" counts
+// the whole catalogue. Each pool's count is the size of the list its tile opens.
 ApiReply fittingRoomIndex(const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t me = *request.userId();
     const Paging paging(request, kRoomsPageSize);
     const auto rows = store.query(
-        "SELECT r.fid, r.title, r.photo, r.status,"
-        " (SELECT COUNT(*) FROM fitting_room_goods g WHERE g.fid = r.fid) AS n"
+        "SELECT r.fid, r.title, r.photo, r.status, (SELECT COUNT(*) FROM fitting_room_goods g"
+        " JOIN goods USING (gid) WHERE g.fid = r.fid) AS n"
         " FROM fitting_rooms r WHERE r.uid = ? ORDER BY r.fid DESC LIMIT ? OFFSET ?",
         {me, paging.limit(), paging.offset()});
     sys::Value data =
@@ -170,22 +183,17 @@ ApiReply fittingRoomIndex(const ApiRequest& request) {
     fields.set("goods_num", countOf(store, "SELECT COUNT(*) AS n FROM goods", {}));
     if (paging.offset() == 0) {
         if (request.text("type") == "1") {
-            fields.set("feed_data", pool("九宫格", "9", "pic/goods/pool_NINE.png", request));
-            fields.set("chosen_data", pool("精选集", "6", "pic/goods/pool_OMNI.png", request));
+            fields.set("feed_data",
+                       pool("九宫格", countOf(store, "SELECT COUNT(*) AS n FROM nine_posts", {}),
+                            "pic/goods/pool_nine.png", request));
+            fields.set("chosen_data",
+                       pool("精选集", countOf(store, "SELECT COUNT(*) AS n FROM omnibuses", {}),
+                            "pic/goods/pool_omnibus.png", request));
         }
-        fields.set(
-            "shelves",
-            pool("我的小店",
-                 countOf(store, "SELECT COUNT(*) AS n FROM goddess_shop WHERE uid = ?", {me}),
-                 "pic/avatar/shop_SHOP.png", request));
-        fields.set(
-            "collection",
-            pool("我的收藏",
-                 countOf(store,
-                         "SELECT COUNT(*) AS n FROM fitting_room_goods g JOIN fitting_rooms r"
-                         " ON r.fid = g.fid WHERE r.uid = ?",
-                         {me}),
-                 "pic/goods/pool_FAV.png", request));
+        fields.set("shelves", pool("我的小店", counted::countOf(store, counted::kShop, me),
+                                   "pic/avatar/shop_shop.png", request));
+        fields.set("collection", pool("我的收藏", counted::countOf(store, counted::kCollection, me),
+                                      "pic/goods/pool_collection.png", request));
     }
     return ApiReply::success(data);
 }
@@ -237,7 +245,9 @@ void addWardrobeEndpoints(ServiceDefinition& service) {
     routes.get("/api/fitting_room/index", fittingRoomIndex, signedIn);
     // The album's upload goes out unsigned, with the man's token.
     routes.post("/api/tools/photo_add", photoAdd,
-                {.access = Access::SignedIn, .signature = SignatureRule::ifPresent()});
+                {.access = Access::SignedIn,
+                 .signature = SignatureRule::ifPresent(),
+                 .maxBodyBytes = kPictureBodyBytes});
 }
 
 }  // namespace demoservice

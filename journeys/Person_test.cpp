@@ -1,0 +1,164 @@
+// A person reads and taps a text only where it is drawn whole and in sight: a cut title, a text
+// scrolled out of its list, covered by a view above it or off the screen does not show, and a
+// button under an alert cannot be read or tapped. A screen a person reaches shows its first row
+// or field below its navigation bar.
+#include "journeys/Person.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/uikit/AlertView.h"
+#include "platform/uikit/Button.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/Label.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/TextField.h"
+#include "platform/uikit/ViewController.h"
+#include "platform/uikit/Window.h"
+#include "testing/SandboxTest.h"
+
+namespace journeys {
+namespace {
+
+using sys::Rect;
+
+class PersonTest : public testing::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        window->setBackgroundColor(sys::Color::whiteColor());
+        window->makeKeyAndVisible();
+        person_ = std::make_unique<Person>(clock());
+    }
+
+    std::shared_ptr<sys::Label> labelIn(const sys::ViewPtr& parent, const std::string& text,
+                                        Rect frame) {
+        auto label = std::make_shared<sys::Label>(frame);
+        label->setFont(sys::Font::system(17));
+        label->setText(text);
+        parent->addSubview(label);
+        return label;
+    }
+
+    std::shared_ptr<sys::Window> window = std::make_shared<sys::Window>();
+    std::unique_ptr<Person> person_;
+    Person& person() { return *person_; }
+};
+
+TEST_F(PersonTest, ReadsATextOnlyWhereItIsDrawnWholeAndInSight) {
+    // 17-point Chinese characters are 17 points wide; a line is 20.4 points high.
+    const std::string title = "春装搭配节开始啦";  // 8 characters: 136 points
+    struct Case {
+        const char* what;
+        std::function<void(const sys::ViewPtr& stage)> lay;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"whole on screen",
+         [&](const auto& stage) {
+             labelIn(stage, title, {10, 100, 200, 30});
+         },
+         true},
+        {"cut short with an ellipsis",
+         [&](const auto& stage) {
+             labelIn(stage, title, {10, 100, 90, 30});
+         },
+         false},
+        {"half out of its clipping list",
+         [&](const auto& stage) {
+             auto list = std::make_shared<sys::View>(Rect{10, 100, 300, 40});
+             list->setClipsToBounds(true);
+             stage->addSubview(list);
+             labelIn(list, title, {0, 28, 200, 24});
+         },
+         false},
+        {"under an opaque view drawn above it",
+         [&](const auto& stage) {
+             labelIn(stage, title, {10, 100, 200, 30});
+             auto sheet = std::make_shared<sys::View>(Rect{0, 90, 320, 60});
+             sheet->setBackgroundColor(sys::Color::whiteColor());
+             stage->addSubview(sheet);
+         },
+         false},
+        {"under a picture's opaque part",
+         [&](const auto& stage) {
+             labelIn(stage, title, {10, 100, 200, 30});
+             auto picture = std::make_shared<sys::ImageView>(Rect{0, 90, 320, 60});
+             picture->setImage(
+                 sys::Image::withPixels(sys::PixelBuffer(32, 6, sys::Color::black())));
+             picture->setUserInteractionEnabled(false);
+             stage->addSubview(picture);
+         },
+         false},
+        {"under a faint veil",
+         [&](const auto& stage) {
+             labelIn(stage, title, {10, 100, 200, 30});
+             auto veil = std::make_shared<sys::View>(Rect{0, 90, 320, 60});
+             veil->setBackgroundColor(sys::Color::rgba(0, 0, 0, 0.4));
+             veil->setUserInteractionEnabled(false);
+             stage->addSubview(veil);
+         },
+         true},
+        {"right of the screen",
+         [&](const auto& stage) {
+             labelIn(stage, title, {300, 100, 200, 30});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto stage = std::make_shared<sys::View>(window->bounds());
+        window->addSubview(stage);
+        c.lay(stage);
+        EXPECT_EQ(person().shows(title), c.shows);
+        EXPECT_EQ(person().findText(title) != nullptr, c.shows);
+        EXPECT_EQ(person().findTextContaining("搭配节") != nullptr, c.shows);
+        stage->removeFromSuperview();
+    }
+}
+
+TEST_F(PersonTest, ReadsWhatACutTitleShows) {
+    labelIn(window, "春装搭配节开始啦", {10, 100, 90, 30});
+    EXPECT_EQ(person().textsShown(), std::vector<std::string>{"春装搭配…"});
+}
+
+TEST_F(PersonTest, AButtonUnderAnAlertCannotBeReadOrTapped) {
+    auto button = sys::Button::withType(sys::ButtonType::System);
+    button->setTitle("立即支付");
+    button->setFrame({60, 270, 200, 40});
+    window->addSubview(button);
+    person().settle();
+    ASSERT_TRUE(person().findText("立即支付")) << Person::screenDump();
+
+    auto alert = std::make_shared<sys::AlertView>("确认支付这笔订单？", "", std::nullopt,
+                                                  std::vector<sys::AlertButton>{{"确认", {}}});
+    alert->show();
+    person().settle();
+    EXPECT_TRUE(person().findText("确认")) << "the alert's own button";
+    EXPECT_FALSE(person().shows("立即支付")) << Person::screenDump();
+    EXPECT_FALSE(person().findText("立即支付"));
+}
+
+// Every screen reached shows its first row or field below its navigation bar (it ends at 64).
+TEST_F(PersonTest, AScreenReachedWithItsFirstFieldUnderTheBarFails) {
+    for (const double fieldTop : {80.0, 30.0}) {
+        SCOPED_TRACE(fieldTop);
+        auto screen = sys::Object::make<sys::ViewController>();
+        auto field = std::make_shared<sys::TextField>(Rect{20, fieldTop, 200, 30});
+        field->setPlaceholder("输入手机号");
+        screen->view()->addSubview(field);
+        window->setRootViewController(sys::Object::make<sys::NavigationController>(screen));
+        if (fieldTop < 64) {
+            EXPECT_NONFATAL_FAILURE(person().waitForScreen("ViewController"),
+                                    "under the navigation bar");
+        } else {
+            EXPECT_TRUE(person().waitForScreen("ViewController"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace journeys

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace demoservice {
+
+// `bytes` bytes of the system's random source as lower-case hex digits: for passwords, names
+// and keys nobody can guess. Throws std::runtime_error when the source fails.
+std::string randomHex(std::size_t bytes = 16);
+
+}  // namespace demoservice

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "tools/demoservice/Store.h"
+
+namespace demoservice {
+
+// The rows behind the lists whose sizes other screens show as counters. A counter and the list
+// it opens read the same clause, so they cannot disagree. Each takes the owner's uid as its one
+// parameter; the goods clauses name the goods "g".
+namespace counted {
+
+// A user's own collection of goods (the goddess's "我的收藏" pool), newest last.
+inline constexpr const char* kCollection =
+    " FROM goods_collections c JOIN goods g ON g.gid = CAST(c.gid AS INTEGER)"
+    " WHERE c.uid = ? AND c.fid = '' AND c.jid = ''";
+// The goods of a goddess's shop.
+inline constexpr const char* kShop =
+    " FROM goddess_shop s JOIN goods g ON g.gid = s.gid WHERE s.uid = ?";
+// A man's purchases.
+inline constexpr const char* kPurchases =
+    " FROM goods_purchases p JOIN goods g ON g.gid = p.gid WHERE p.uid = ?";
+// A goddess's fans ("u" the man, "r" the relation).
+inline constexpr const char* kFans =
+    " FROM relations r JOIN users u ON u.uid = r.man_uid WHERE r.goddess_uid = ?";
+// A man's goddesses ("u" the goddess).
+inline constexpr const char* kGoddesses =
+    " FROM relations r JOIN users u ON u.uid = r.goddess_uid WHERE r.man_uid = ?";
+
+// How many rows a clause holds for the owner, as decimal text.
+inline std::string countOf(Store& store, const char* rows, const sys::Value& owner) {
+    const auto row = store.queryOne(std::string("SELECT COUNT(*) AS n") + rows, {owner});
+    return row ? row->get("n").numberText() : std::string("0");
+}
+
+}  // namespace counted
+
+}  // namespace demoservice
