@@ -1,23 +1,50 @@
 #include "platform/foundation/Digest.h"
 
-#include <glib.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 
-#include <memory>
+#include <array>
+#include <stdexcept>
+
+#include "platform/foundation/SharedLibrary.h"
 
 namespace sys {
 namespace {
 
-// GLib's digests: GLib is in every process of the program already (pango's), where OpenSSL's
-// would be a library of its own to load and a provider set to start before the first frame.
-Data digest(GChecksumType type, const void* bytes, std::size_t size) {
-    const std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(g_checksum_new(type),
-                                                                          &g_checksum_free);
-    g_checksum_update(checksum.get(), static_cast<const guchar*>(bytes), static_cast<gssize>(size));
-    Data out(static_cast<std::size_t>(g_checksum_type_get_length(type)));
-    gsize length = out.size();
-    g_checksum_get_digest(checksum.get(), out.data(), &length);
-    out.resize(length);
-    return out;
+// OpenSSL's libcrypto is opened when something is first hashed: the launch hashes nothing, and
+// mapping the library and starting its providers would otherwise come before the first frame.
+#define SYS_CRYPTO_FUNCTIONS(X) \
+    X(EVP_, Digest)             \
+    X(EVP_, EncodeBlock)        \
+    X(EVP_, MD_fetch)           \
+    X(, HMAC)
+
+struct Crypto {
+    SYS_CRYPTO_FUNCTIONS(SYS_LIBRARY_MEMBER)
+    // Fetched once and never freed (work still running at exit may hash): handed the built-in
+    // EVP_md5() or EVP_sha1(), OpenSSL 3 looks the algorithm up again on every call, which
+    // costs about as much as hashing a short text.
+    const EVP_MD* md5 = nullptr;
+    const EVP_MD* sha1 = nullptr;
+};
+
+const Crypto& crypto() {
+    return requiredLibrary<Crypto>(
+        SYS_CRYPTO_LIBRARY,
+        [](SharedLibrary& library, Crypto& table) { SYS_CRYPTO_FUNCTIONS(SYS_LIBRARY_BIND) },
+        [](Crypto& table) {
+            table.md5 = table.MD_fetch(nullptr, "MD5", nullptr);
+            table.sha1 = table.MD_fetch(nullptr, "SHA1", nullptr);
+        });
+}
+
+Data digest(const EVP_MD* type, const void* bytes, std::size_t size) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> out{};
+    unsigned int length = 0;
+    if (!type || crypto().Digest(bytes, size, out.data(), &length, type, nullptr) != 1) {
+        throw std::runtime_error("digest failed");  // only when OpenSSL itself is broken
+    }
+    return Data(out.begin(), out.begin() + length);
 }
 
 std::string hex(const Data& bytes, bool upperCase) {
@@ -48,7 +75,7 @@ std::string Digest::md5Hex(std::string_view bytes, bool upperCase) {
 }
 
 std::string Digest::md5Hex(const Data& bytes, bool upperCase) {
-    return hex(digest(G_CHECKSUM_MD5, bytes.data(), bytes.size()), upperCase);
+    return hex(digest(crypto().md5, bytes.data(), bytes.size()), upperCase);
 }
 
 std::string Digest::sha1Hex(std::string_view bytes) {
@@ -56,24 +83,24 @@ std::string Digest::sha1Hex(std::string_view bytes) {
 }
 
 Data Digest::md5(std::string_view bytes) {
-    return digest(G_CHECKSUM_MD5, bytes.data(), bytes.size());
+    return digest(crypto().md5, bytes.data(), bytes.size());
 }
 
 Data Digest::sha1(std::string_view bytes) {
-    return digest(G_CHECKSUM_SHA1, bytes.data(), bytes.size());
+    return digest(crypto().sha1, bytes.data(), bytes.size());
 }
 
 Data Digest::hmacSha1(std::string_view key, std::string_view message) {
-    const std::unique_ptr<GHmac, decltype(&g_hmac_unref)> hmac(
-        g_hmac_new(G_CHECKSUM_SHA1, reinterpret_cast<const guchar*>(key.data()), key.size()),
-        &g_hmac_unref);
-    g_hmac_update(hmac.get(), reinterpret_cast<const guchar*>(message.data()),
-                  static_cast<gssize>(message.size()));
-    Data out(static_cast<std::size_t>(g_checksum_type_get_length(G_CHECKSUM_SHA1)));
-    gsize length = out.size();
-    g_hmac_get_digest(hmac.get(), out.data(), &length);
-    out.resize(length);
-    return out;
+    const Crypto& library = crypto();
+    std::array<unsigned char, EVP_MAX_MD_SIZE> out{};
+    unsigned int length = 0;
+    if (!library.sha1 ||
+        !library.HMAC(library.sha1, key.data(), static_cast<int>(key.size()),
+                      reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                      out.data(), &length)) {
+        throw std::runtime_error("HMAC failed");  // only when OpenSSL itself is broken
+    }
+    return Data(out.begin(), out.begin() + length);
 }
 
 std::string Digest::base64Encode(const Data& bytes) {
@@ -82,9 +109,12 @@ std::string Digest::base64Encode(const Data& bytes) {
 }
 
 std::string Digest::base64Encode(std::string_view bytes) {
-    const std::unique_ptr<gchar, decltype(&g_free)> encoded(
-        g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()), &g_free);
-    return encoded.get();
+    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+    const int written = crypto().EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                             reinterpret_cast<const unsigned char*>(bytes.data()),
+                                             static_cast<int>(bytes.size()));
+    out.resize(static_cast<std::size_t>(written));
+    return out;
 }
 
 std::optional<Data> Digest::base64Decode(std::string_view text) {
