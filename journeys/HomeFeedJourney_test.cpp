@@ -142,7 +142,9 @@ TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes)
     me.dragAndHold({160, 450}, {160, 300}, 0.5);
     me.settle();
     std::string timeLeft;
-    ASSERT_TRUE(me.waitUntil([&] { return !(timeLeft = offerTimeLeft()).empty(); }))
+    // (Offers end on the service's ten-minute grid: one that has just ended shows 00:00 until
+    // the next offer replaces it.)
+    ASSERT_TRUE(me.waitUntil([&] { return (timeLeft = offerTimeLeft()) > "0000"; }))
         << "the offer's time left never showed:\n"
         << Person::screenDump();
     EXPECT_TRUE(me.waitUntil([&] {
