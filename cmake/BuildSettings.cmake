@@ -1,6 +1,6 @@
 # How every target is built, and kept fast: unity batches, line-table debug information, a fast
 # linker, a compiler cache that clones in other folders share, and (off by default) shared
-# precompiled headers. docs/ARCHITECTURE.md ("Build speed") says why and how to check it.
+# precompiled headers. docs/performance.md ("Build speed") says why and how to check it.
 
 set(DRAPOLIX_UNITY_BATCH 8 CACHE STRING "Source files compiled together per unity batch (0: one file at a time)")
 # Off: with GCC 12 a precompiled standard library loses the system-header exemption from
