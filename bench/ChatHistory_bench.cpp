@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "bench/StoredChat.h"
 #include "chat/MessageModel.h"
 #include "chat/MessageModelManager.h"
 #include "chat/SmsListModel.h"
@@ -71,42 +72,19 @@ public:
     sys::IMClient& client() { return *client_; }
 
 private:
-    // Both sides' texts with the chat's extension, written in one transaction.
+    // Both sides' texts with the chat's extension.
     static void fill(const fs::path& database) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO messages(id, chatter, chat_type, sender, receiver, "
-                           "group_sender, time, is_read, state, encrypted, bodies, ext) "
-                           "VALUES(?, ?, 0, ?, ?, '', ?, 1, 2, 0, ?, ?)",
-                           -1, &insert, nullptr);
-        const std::string ext = sys::Json::encode(sys::Value::dictionary(
-            {{"sender", sys::Value::dictionary({{"uid", "1001"}, {"nickname", "林默"}})},
-             {"target", sys::Value::dictionary({{"uid", "2"}, {"nickname", "苏小暖"}})}}));
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int i = 0; i < kStored; ++i) {
-            const bool mine = i % 2 == 0;
-            const std::string id = "m" + std::to_string(i);
-            const std::string bodies = sys::Json::encode(sys::Value::array(
-                {sys::IMMessageBody::textBody("第" + std::to_string(i) + "条 今天穿什么好呢[):]")
-                     .wireRecord()}));
-            sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 2, kPartner, -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 3, mine ? kMe : kPartner, -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 4, mine ? kPartner : kMe, -1, SQLITE_STATIC);
-            sqlite3_bind_int64(insert, 5, 1'700'000'000'000 + std::int64_t{i} * 1000);
-            sqlite3_bind_text(insert, 6, bodies.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 7, ext.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_exec(db,
-                     "INSERT OR IGNORE INTO conversations(chatter, type, removed) "
-                     "VALUES('3cd24fb0d6963f7d', 0, 0); COMMIT",
-                     nullptr, nullptr, nullptr);
-        sqlite3_finalize(insert);
-        sqlite3_close(db);
+        const StoredChat chat{
+            .chatter = kPartner,
+            .me = kMe,
+            .alternating = true,
+            .ext = sys::Json::encode(sys::Value::dictionary(
+                {{"sender", sys::Value::dictionary({{"uid", "1001"}, {"nickname", "林默"}})},
+                 {"target", sys::Value::dictionary({{"uid", "2"}, {"nickname", "苏小暖"}})}})),
+            .timeStep = 1000,
+            .text = [](int i) { return "第" + std::to_string(i) + "条 今天穿什么好呢[):]"; },
+        };
+        writeStoredChat(database, kStored, chat);
     }
 
     fs::path root_;

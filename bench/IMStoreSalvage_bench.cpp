@@ -16,8 +16,8 @@
 
 #include <unistd.h>
 
+#include "bench/StoredChat.h"
 #include "platform/foundation/File.h"
-#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/kits/im/IMStore.h"
 
@@ -51,30 +51,12 @@ const Healthy& healthy() {
         const fs::path file = folder / sys::IMStore::kDatabaseName;
         sqlite3* db = nullptr;
         sqlite3_open(file.c_str(), &db);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO messages(id, chatter, chat_type, sender, receiver, "
-                           "group_sender, time, is_read, state, encrypted, bodies, ext) "
-                           "VALUES(?, 'bob', 0, 'bob', 'me', '', ?, 1, 2, 0, ?, "
-                           "'{\"sender\":{\"uid\":\"7\",\"nickname\":\"小美\"}}')",
-                           -1, &insert, nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int i = 0; i < kStored; ++i) {
-            const std::string id = "m" + std::to_string(i);
-            const std::string bodies = sys::Json::encode(sys::Value::array(
-                {sys::IMMessageBody::textBody("第" + std::to_string(i) + "条 今天穿什么好呢")
-                     .wireRecord()}));
-            sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(insert, 2, 1'700'000'000'000 + i);
-            sqlite3_bind_text(insert, 3, bodies.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_exec(db,
-                     "INSERT INTO conversations VALUES('bob', 0, 0); COMMIT; "
-                     "PRAGMA wal_checkpoint(TRUNCATE)",
-                     nullptr, nullptr, nullptr);
-        sqlite3_finalize(insert);
+        writeStoredChat(
+            db, kStored,
+            {.chatter = "bob",
+             .ext = R"({"sender":{"uid":"7","nickname":"小美"}})",
+             .text = [](int i) { return "第" + std::to_string(i) + "条 今天穿什么好呢"; }});
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
         sqlite3_stmt* pages = nullptr;
         sqlite3_prepare_v2(db,
                            "SELECT pageno, pagetype FROM dbstat WHERE name = 'messages' "

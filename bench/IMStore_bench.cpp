@@ -19,6 +19,7 @@
 
 #include <unistd.h>
 
+#include "bench/StoredChat.h"
 #include "platform/foundation/Json.h"
 #include "platform/kits/im/IMStore.h"
 
@@ -70,28 +71,12 @@ fs::path filledStore(int count) {
     fs::remove_all(folder);
     sys::IMStore{folder};
     sqlite3* db = openBare(folder, "NORMAL");
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, kInsert, -1, &insert, nullptr);
-    const std::string ext = sys::Json::encode(sampleExt());
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (int i = 0; i < count; ++i) {
-        const std::string id = "m" + std::to_string(i);
-        const std::string bodies = sys::Json::encode(
-            sys::Value::array({sys::IMMessageBody::textBody(text(i)).wireRecord()}));
-        sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, kChatter, -1, SQLITE_STATIC);
-        sqlite3_bind_text(insert, 3, kChatter, -1, SQLITE_STATIC);
-        sqlite3_bind_int64(insert, 4, kStart + i);
-        sqlite3_bind_text(insert, 5, bodies.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 6, ext.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    }
-    sqlite3_exec(db,
-                 "INSERT OR IGNORE INTO conversations(chatter, type, removed) "
-                 "VALUES('3cd24fb0d6963f7d', 0, 0); COMMIT",
-                 nullptr, nullptr, nullptr);
-    sqlite3_finalize(insert);
+    writeStoredChat(db, count,
+                    {.chatter = kChatter,
+                     .read = false,
+                     .ext = sys::Json::encode(sampleExt()),
+                     .firstTime = kStart,
+                     .text = text});
     sqlite3_close(db);
     made.emplace(count, folder);
     return folder;
