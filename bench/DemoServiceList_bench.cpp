@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -44,11 +45,14 @@ std::int64_t secondsNow() {
 
 constexpr std::size_t kPageSize = 10;
 
-// A user row as the endpoint shapes it.
+// Another user's row as the endpoint shapes it (his size, year of birth and account state
+// go only to the user himself).
 sys::Value shaped(const demoservice::Row& user, const std::string& base) {
+    static const std::set<std::string, std::less<>> ownColumns{
+        "height", "weight", "age", "isFirst", "edit_switch", "permission", "percentage"};
     auto json = std::make_shared<sys::Dictionary>();
     for (const auto& [name, value] : user) {
-        if (name == "mobile" || value.isNothing()) continue;
+        if (name == "mobile" || value.isNothing() || ownColumns.contains(name)) continue;
         if (name == "tags") {
             const auto tags = sys::Json::decode(value.asString());
             json->set(name, tags && tags->isArray() ? *tags : sys::Value::array());

@@ -152,31 +152,33 @@ void XmppAnsweredThroughTheKit(benchmark::State& state) {
 
 // ---- A bare libstrophe pair, sending the very stanza the kit sends for the same text.
 
-// The stanza the kit's codec makes of a text message, built with libstrophe's own calls: the
-// message with its plain body and the kit's bodies element (its JSON records as text).
+// `element` built with libstrophe's own calls: its name, namespace, attributes, text and
+// children.
+xmpp_stanza_t* bareCopy(xmpp_ctx_t* ctx, const sys::XmppElement& element) {
+    xmpp_stanza_t* stanza = xmpp_stanza_new(ctx);
+    xmpp_stanza_set_name(stanza, element.name.c_str());
+    if (!element.xmlns.empty()) xmpp_stanza_set_ns(stanza, element.xmlns.c_str());
+    for (const auto& [key, value] : element.attributes) {
+        xmpp_stanza_set_attribute(stanza, key.c_str(), value.c_str());
+    }
+    if (!element.text.empty()) {
+        xmpp_stanza_t* text = xmpp_stanza_new(ctx);
+        xmpp_stanza_set_text(text, element.text.c_str());
+        xmpp_stanza_add_child_ex(stanza, text, 0);
+    }
+    for (const sys::XmppElement& child : element.children) {
+        xmpp_stanza_add_child_ex(stanza, bareCopy(ctx, child), 0);
+    }
+    return stanza;
+}
+
+// The very stanza the kit's codec makes of a text message (for a plain text, its body alone).
 xmpp_stanza_t* bareStanza(xmpp_ctx_t* ctx, const std::string& to, const std::string& text) {
     sys::IMPacket packet;
     packet.id = "bare-" + text;
     packet.to = to;
     packet.bodies = sys::Value(sys::Array{sys::IMMessageBody::textBody(text).wireRecord()});
-    const sys::XmppElement kit = sys::XmppPacketCodec::encode(packet, server().domain());
-
-    xmpp_stanza_t* message =
-        xmpp_message_new(ctx, "chat", std::string(kit.attribute("to")).c_str(), packet.id.c_str());
-    xmpp_message_set_body(message, text.c_str());
-    const sys::XmppElement& records = *kit.child("bodies", sys::XmppPacketCodec::kNamespace);
-    xmpp_stanza_t* bodies = xmpp_stanza_new(ctx);
-    xmpp_stanza_set_name(bodies, "bodies");
-    xmpp_stanza_set_ns(bodies, sys::XmppPacketCodec::kNamespace);
-    xmpp_stanza_set_attribute(bodies, "chat-type",
-                              std::string(records.attribute("chat-type")).c_str());
-    xmpp_stanza_set_attribute(bodies, "encrypted",
-                              std::string(records.attribute("encrypted")).c_str());
-    xmpp_stanza_t* json = xmpp_stanza_new(ctx);
-    xmpp_stanza_set_text(json, records.text.c_str());
-    xmpp_stanza_add_child_ex(bodies, json, 0);
-    xmpp_stanza_add_child_ex(message, bodies, 0);
-    return message;
+    return bareCopy(ctx, sys::XmppPacketCodec::encode(packet, server().domain()));
 }
 
 // One phone's messages as the kit's store keeps them, written with bare statements.
