@@ -79,8 +79,9 @@ void BM_BareOpencoreEncode(benchmark::State& state) {
 BENCHMARK(BM_BareOpencoreEncode)->Unit(benchmark::kMillisecond);
 
 void BM_WavEncodeToAmr(benchmark::State& state) {
+    const sys::Data& wav = recording();  // made before the timing, as for the bare loop
     for (auto _ : state) {
-        auto amr = wav_encode_to_amr(recording(), 1, 16);
+        auto amr = wav_encode_to_amr(wav, 1, 16);
         benchmark::DoNotOptimize(amr);
     }
     reportClipFraction(state);
@@ -107,8 +108,9 @@ BENCHMARK(BM_BareOpencoreDecode)->Unit(benchmark::kMillisecond);
 
 void BM_AmrDecodeToWav(benchmark::State& state) {
     const sys::Log::Capture quiet;  // one "frame = N" line per conversion
+    const sys::Data& amr = amrClip();  // made before the timing, as for the bare loop
     for (auto _ : state) {
-        auto wav = amr_decode_to_wav(amrClip());
+        auto wav = amr_decode_to_wav(amr);
         benchmark::DoNotOptimize(wav);
     }
     reportClipFraction(state);
