@@ -151,7 +151,8 @@ TEST_F(GoddessActionVCTest, WithoutItsStateTheSwitchStaysOff) {
     EXPECT_TRUE(shows("服务器忙"));
     EXPECT_FALSE(screen->model());
     tapSwitch(screen, R"({"errCode":200,"errMsg":"","data":{"status":"1"}})");
-    EXPECT_EQ(service.lastRequest().queryValue("type"), "off");
+    EXPECT_EQ(service.requests("GET", GoddessActionVC::kSwitchPath).back().queryValue("type"),
+              "off");
     EXPECT_FALSE(screen->callManager()->on());
 }
 
