@@ -62,8 +62,8 @@ void reportClipFraction(benchmark::State& state) {
 void BM_BareOpencoreEncode(benchmark::State& state) {
     const auto& samples = clip().samples;
     for (auto _ : state) {
-        const auto out = std::make_unique_for_overwrite<unsigned char[]>(
-            samples.size() / kFrameSamples * 32);
+        const auto out =
+            std::make_unique_for_overwrite<unsigned char[]>(samples.size() / kFrameSamples * 32);
         void* encoder = Encoder_Interface_init(0);
         std::size_t written = 0;
         for (std::size_t at = 0; at + kFrameSamples <= samples.size(); at += kFrameSamples) {
@@ -107,7 +107,7 @@ void BM_BareOpencoreDecode(benchmark::State& state) {
 BENCHMARK(BM_BareOpencoreDecode)->Unit(benchmark::kMillisecond);
 
 void BM_AmrDecodeToWav(benchmark::State& state) {
-    const sys::Log::Capture quiet;  // one "frame = N" line per conversion
+    const sys::Log::Capture quiet;     // one "frame = N" line per conversion
     const sys::Data& amr = amrClip();  // made before the timing, as for the bare loop
     for (auto _ : state) {
         auto wav = amr_decode_to_wav(amr);

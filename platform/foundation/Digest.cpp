@@ -94,10 +94,9 @@ Data Digest::hmacSha1(std::string_view key, std::string_view message) {
     const Crypto& library = crypto();
     std::array<unsigned char, EVP_MAX_MD_SIZE> out{};
     unsigned int length = 0;
-    if (!library.sha1 ||
-        !library.HMAC(library.sha1, key.data(), static_cast<int>(key.size()),
-                      reinterpret_cast<const unsigned char*>(message.data()), message.size(),
-                      out.data(), &length)) {
+    if (!library.sha1 || !library.HMAC(library.sha1, key.data(), static_cast<int>(key.size()),
+                                       reinterpret_cast<const unsigned char*>(message.data()),
+                                       message.size(), out.data(), &length)) {
         throw std::runtime_error("HMAC failed");  // only when OpenSSL itself is broken
     }
     return Data(out.begin(), out.begin() + length);

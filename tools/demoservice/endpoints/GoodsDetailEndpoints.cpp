@@ -129,10 +129,10 @@ ApiReply shopGoods(const ApiRequest& request) {
 ApiReply buyList(const ApiRequest& request) {
     const Row man = wardrobeOwner(request);
     const Paging paging(request, kDetailPage);
-    const auto rows = request.store().query(
-        std::string("SELECT g.*, p.goddess_uid, p.type, p.detailid") + counted::kPurchases +
-            " ORDER BY p.rowid DESC LIMIT ? OFFSET ?",
-        {man.get("uid"), paging.limit(), paging.offset()});
+    const auto rows =
+        request.store().query(std::string("SELECT g.*, p.goddess_uid, p.type, p.detailid") +
+                                  counted::kPurchases + " ORDER BY p.rowid DESC LIMIT ? OFFSET ?",
+                              {man.get("uid"), paging.limit(), paging.offset()});
     return ApiReply::success(paging.page(rows, [&](const Row& row) {
         sys::Value goods = goodsJson(request, row);
         auto& fields = *goods.asDictionary();

@@ -90,9 +90,8 @@ ApiReply suggestions(const ApiRequest& request) {
 // Only editors move goods in the catalogue's order.
 ApiReply changeWeight(const ApiRequest& request) {
     // Editors are the users whose record carries "permission" 1 (their long-press menu).
-    const auto editor =
-        request.store().queryOne("SELECT uid FROM users WHERE uid = ? AND permission = 1",
-                                 {request.userId().value_or(0)});
+    const auto editor = request.store().queryOne(
+        "SELECT uid FROM users WHERE uid = ? AND permission = 1", {request.userId().value_or(0)});
     if (!editor) throw ApiError(kBadRequest, "没有编辑权限");
     request.store().run("INSERT INTO goods_weight_changes (uid, gid, type) VALUES (?, ?, ?)",
                         {*request.userId(), request.text("gid"), request.text("type")});
