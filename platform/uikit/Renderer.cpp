@@ -7,6 +7,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
@@ -369,6 +370,20 @@ AffineTransform Renderer::toPixels(const BitmapContext& context) {
 
 PlacedList Renderer::place(DisplayList list, const AffineTransform& toPixels) const {
     return PlacedList(std::move(list), toPixels, paintsNothing());
+}
+
+void Renderer::keepOnlyPicturesOf(const DisplayList& onScreen) {
+    std::unordered_set<const Image*> shown;
+    for (const DisplayList::Op& op : onScreen.ops()) {
+        if (const auto* picture = std::get_if<DisplayList::Picture>(&op))
+            shown.insert(picture->image.get());
+    }
+    std::erase_if(caches_->pictures,
+                  [&](const auto& entry) { return !shown.contains(entry.first); });
+}
+
+std::size_t Renderer::picturesKept() const {
+    return caches_->pictures.size();
 }
 
 std::uint64_t Renderer::lessonsLearnt() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <span>
 
@@ -48,6 +49,12 @@ public:
     // Counts what the renderer learnt while drawing about views that draw themselves: a list
     // placed before it changed is worth placing again.
     std::uint64_t lessonsLearnt() const;
+    // Lets go of the pictures converted for drawing that `onScreen` does not show (a screen
+    // left behind keeps its images, but not a second copy of each made for the canvas); they
+    // are converted again when shown again.
+    void keepOnlyPicturesOf(const DisplayList& onScreen);
+    // How many converted pictures are kept.
+    std::size_t picturesKept() const;
     // From points to the pixels of the context's canvas, as it draws now.
     static AffineTransform toPixels(const BitmapContext& context);
 

@@ -415,6 +415,29 @@ TEST_F(RendererTest, RecordingChangesWithWhatTheTreeShows) {
     }
 }
 
+TEST_F(RendererTest, OnlyThePicturesOnScreenKeepTheirConvertedCopy) {
+    auto root = box({0, 0, 100, 100}, Color::whiteColor());
+    auto red = std::make_shared<ImageView>(stripes({Color::rgba(1, 0, 0)}));
+    auto green = std::make_shared<ImageView>(stripes({Color::rgba(0, 1, 0)}));
+    red->setFrame({0, 0, 10, 10});
+    green->setFrame({50, 50, 10, 10});
+    root->addSubview(red);
+    root->addSubview(green);
+    renderer.snapshot(*root, 1);
+    EXPECT_EQ(renderer.picturesKept(), 2u);
+
+    green->setHidden(true);
+    renderer.keepOnlyPicturesOf(renderer.record(*root));
+    EXPECT_EQ(renderer.picturesKept(), 1u);
+
+    // Shown again, it is converted again and drawn as before.
+    green->setHidden(false);
+    const ImagePtr again = renderer.snapshot(*root, 1);
+    EXPECT_EQ(renderer.picturesKept(), 2u);
+    EXPECT_EQ(pixel(*again, 55, 55), kGreen);
+    EXPECT_EQ(pixel(*again, 5, 5), kRed);
+}
+
 TEST_F(RendererTest, ScreenShowsVisibleWindowsOnBlack) {
     auto window = std::make_shared<Window>();
     window->setBackgroundColor(Color::whiteColor());

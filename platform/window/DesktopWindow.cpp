@@ -248,6 +248,7 @@ void DesktopWindow::wait(std::optional<double> seconds) {
     if (!trimmed_ && lastFrame_) {
         const double trimAt = *lastFrame_ + kTrimAfter;
         if (now >= trimAt) {
+            impl_->screen.keepOnlyPicturesOf(impl_->shown.list());
             malloc_trim(0);
             trimmed_ = true;
         } else {

@@ -723,11 +723,12 @@ bool IMStore::markAllRead(const std::string& chatter, bool read) {
     std::lock_guard lock(impl_->mutex);
     return impl_->attempt([&] {
         if (!impl_->usable()) return false;
-        Use use{
-            impl_->prepare("UPDATE messages SET is_read = ? WHERE chatter = ? AND is_read <> ?")};
-        return use &&
-               impl_->ran(
-                   use.bind(1, std::int64_t{read}).bind(2, chatter).bind(3, std::int64_t{read}));
+        // Marking read goes through the unread index, so a long read conversation costs
+        // nothing (an inequality would visit, and cache, every one of its messages).
+        Use use{impl_->prepare(
+            read ? "UPDATE messages SET is_read = 1 WHERE chatter = ? AND is_read = 0"
+                 : "UPDATE messages SET is_read = 0 WHERE chatter = ? AND is_read <> 0")};
+        return use && impl_->ran(use.bind(1, chatter));
     });
 }
 
