@@ -3,6 +3,8 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace sys {
 
@@ -77,6 +79,18 @@ std::u32string TextLayout::decodeUtf8(std::string_view text) {
 }
 
 double TextLayout::advance(char32_t codePoint, double pointSize) {
+    // The advances of the printable ASCII characters (space to "~") in thousandths of the point
+    // size, as the toolkit's font draws them, so a line of Latin text is laid out as wide as it
+    // is drawn (the bold face is the regular one emboldened, with the same advances).
+    static constexpr std::array<std::uint16_t, 95> kAsciiAdvances{
+        260, 269, 402, 646, 551, 825, 702, 226, 301, 301, 551, 551, 250, 322, 268, 373,
+        551, 551, 551, 551, 551, 551, 551, 551, 551, 551, 268, 268, 551, 551, 551, 426,
+        866, 608, 621, 603, 684, 528, 491, 690, 701, 339, 271, 579, 491, 870, 729, 742,
+        576, 741, 590, 519, 519, 698, 568, 884, 547, 527, 539, 303, 373, 303, 532, 411,
+        577, 531, 586, 463, 586, 535, 329, 518, 589, 259, 259, 496, 259, 896, 589, 577,
+        586, 586, 399, 451, 339, 589, 479, 746, 500, 489, 441, 354, 551, 354, 551};
+    if (codePoint >= 0x20 && codePoint < 0x7F)
+        return kAsciiAdvances[codePoint - 0x20] / 1000.0 * pointSize;
     return codePoint < 0x80 ? 0.5 * pointSize : pointSize;
 }
 
