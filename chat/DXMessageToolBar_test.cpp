@@ -168,16 +168,17 @@ TEST_F(DXMessageToolBarTest, TheTextFieldGrowsUpwardsAndShrinksBack) {
     const double top = bar->frame().origin.y;
     const double height = bar->frame().size.height;
     reports->heights.clear();
-    field->insertText(std::string(60, 'a'));
+    // Spelt with "x" (half the point size), so one more character stays on the same line.
+    field->insertText(std::string(60, 'x'));
     EXPECT_GT(bar->frame().size.height, height);
     EXPECT_EQ(bar->frame().origin.y, top - (bar->frame().size.height - height));
     ASSERT_EQ(reports->heights.size(), 1u);
-    field->insertText("b");
+    field->insertText("x");
     EXPECT_EQ(reports->heights.size(), 1u) << "the same height reports nothing";
-    field->insertText(std::string(1000, 'c'));
+    field->insertText(std::string(1000, 'x'));
     EXPECT_EQ(field->frame().size.height, DXMessageToolBar::kMaxTextHeight);
     field->setText("");
-    field->insertText("d");
+    field->insertText("x");
     EXPECT_EQ(bar->frame().size.height, height) << "never below one line";
     bar->setMaxTextInputViewHeight(200);
     EXPECT_EQ(bar->maxTextInputViewHeight(), 150);

@@ -9,8 +9,8 @@ namespace {
 
 class DynamicTextViewTest : public testing::SandboxTest {};
 
-// 20 ASCII letters at 10 points measure 100 x 12.
-const std::string kText = "abcdefghijklmnopqrst";
+// 20 "x"s at 10 points measure 100 x 12 ("x" is half the point size).
+const std::string kText(20, 'x');
 
 TEST_F(DynamicTextViewTest, TheBoxIsTheTextPlusItsInsets) {
     const auto view = sys::View::make<DynamicTextView>(sys::Rect{40, 50, 0, 0});
@@ -44,7 +44,7 @@ TEST_F(DynamicTextViewTest, ANoneBorderColourLeavesNoBorder) {
     view->setFormColor(sys::Color::white(197 / 255.0));
     EXPECT_EQ(view->layer().borderWidth, 0.5);
     EXPECT_EQ(DynamicTextView::cellSizeOfWord(
-                  "ab", 10, {DynamicTextView::kUnlimited, DynamicTextView::kUnlimited}),
+                  "xx", 10, {DynamicTextView::kUnlimited, DynamicTextView::kUnlimited}),
               (sys::Size{10, 12}));
 }
 

@@ -19,11 +19,11 @@ TEST_F(QYStatusBarViewTest, TheBackgroundFollowsTheLatestTextFromTheRightEdge) {
     EXPECT_EQ(banner->imageView()->frame(), (sys::Rect{0, 0, 0, 20}));
     EXPECT_EQ(banner->notiLabel()->font(), sys::Font::system(12));
 
-    // "小美发来3条消息": seven characters of 12 points and one digit of 6: 90 x 15.
+    // "小美发来3条消息": seven characters of 12 points and one digit of 6.612: 91 x 15 rounded up.
     banner->refreshViewWithMessage("小美发来3条消息");
     EXPECT_EQ(banner->message(), "小美发来3条消息");
-    EXPECT_EQ(banner->notiLabel()->frame(), (sys::Rect{210, 2.5, 90, 15}));
-    EXPECT_EQ(banner->imageView()->frame(), (sys::Rect{200, 0, 120, 20}));
+    EXPECT_EQ(banner->notiLabel()->frame(), (sys::Rect{209, 2.5, 91, 15}));
+    EXPECT_EQ(banner->imageView()->frame(), (sys::Rect{199, 0, 121, 20}));
     const auto background = banner->imageView()->image();
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(background->capInsets(), (sys::EdgeInsets{0, 10, 0, 50}));
@@ -32,7 +32,7 @@ TEST_F(QYStatusBarViewTest, TheBackgroundFollowsTheLatestTextFromTheRightEdge) {
     EXPECT_EQ(banner->imageView()->frame(), (sys::Rect{278, 0, 42, 20}));
     EXPECT_EQ(banner->notiLabel()->frame().x(), 288);
 
-    // A text wider than the banner starts left of it.
+    // A text wider than the banner starts left of it ("x" is half the point size).
     banner->refreshViewWithMessage(std::string(60, 'x'));
     EXPECT_EQ(banner->imageView()->frame().x(), 320 - 360 - 30);
 }

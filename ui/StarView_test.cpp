@@ -15,8 +15,9 @@
 
 namespace {
 
-// Badges 12 points high with 10-point text: a word of n ASCII letters makes a badge of
-// 12 (star) + 5n (text) + 4 points.
+// Badges 12 points high with 10-point text: a word of n "x"s (each half the point size; the
+// words are spelt with "x" to keep the figures whole) makes a badge of 12 (star) + 5n (text) +
+// 4 points.
 std::shared_ptr<StarModel> model(double interItemSpace = 5, double lineSpace = 4) {
     auto m = std::make_shared<StarModel>();
     m->height = 12;
@@ -46,7 +47,7 @@ class StarViewTest : public testing::SandboxTest {};
 
 TEST_F(StarViewTest, ABadgeIsAStarThenTheWordOnAStrip) {
     const auto view = sys::View::make<StarView>(sys::Rect{0, 0, 200, 100},
-                                                std::vector<std::string>{"abcd"}, model());
+                                                std::vector<std::string>{"xxxx"}, model());
     ASSERT_EQ(view->starViews().size(), 1u);
     const auto& badge = view->starViews()[0];
     EXPECT_EQ(badge->frame(), (sys::Rect{0, 0, 36, 12}));
@@ -62,7 +63,7 @@ TEST_F(StarViewTest, ABadgeIsAStarThenTheWordOnAStrip) {
     const int k = colourOf(*badge);
     EXPECT_EQ(icon->image()->name().rfind(StarView::starImageName(k), 0), 0u);
     EXPECT_EQ(label->frame(), (sys::Rect{12, 0, 24, 12}));
-    EXPECT_EQ(label->text(), "abcd");
+    EXPECT_EQ(label->text(), "xxxx");
     EXPECT_EQ(label->textColor(), sys::Color::whiteColor());
     EXPECT_EQ(label->font(), sys::Font::system(10));
 }
@@ -72,7 +73,7 @@ TEST_F(StarViewTest, ZerosInTheModelAreCorrectedInPlace) {
     m->opaque = 0;
     m->interItemNumber = 0;
     const auto view =
-        sys::View::make<StarView>(sys::Rect{0, 0, 200, 100}, std::vector<std::string>{"ab"}, m);
+        sys::View::make<StarView>(sys::Rect{0, 0, 200, 100}, std::vector<std::string>{"xx"}, m);
     EXPECT_EQ(m->opaque, 1.0);
     EXPECT_EQ(m->interItemNumber,
               static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
@@ -85,7 +86,7 @@ TEST_F(StarViewTest, ZerosInTheModelAreCorrectedInPlace) {
 }
 
 TEST_F(StarViewTest, LeftAlignedRowsWrapByWidthCountAndHeight) {
-    // "ab" badges are 26 points wide; 5 points between badges, rows 12 + 4 apart.
+    // "xx" badges are 26 points wide; 5 points between badges, rows 12 + 4 apart.
     struct Case {
         const char* name;
         sys::Rect frame;
@@ -95,7 +96,7 @@ TEST_F(StarViewTest, LeftAlignedRowsWrapByWidthCountAndHeight) {
         std::vector<sys::Point> origins;
         double height;
     };
-    const std::vector<std::string> three(3, "ab");
+    const std::vector<std::string> three(3, "xx");
     const std::vector<Case> cases = {
         {"three fit on a row", {0, 0, 100, 100}, {}, 0, three, {{0, 0}, {31, 0}, {62, 0}}, 16},
         {"ending exactly at the edge wraps",
@@ -111,7 +112,7 @@ TEST_F(StarViewTest, LeftAlignedRowsWrapByWidthCountAndHeight) {
          {0, 0, 80, 100},
          {},
          2,
-         {"abcdefgh", "a", "a", "a", "a"},
+         {"xxxxxxxx", "x", "x", "x", "x"},
          {{0, 0}, {0, 16}, {26, 16}, {0, 32}, {26, 32}},
          48},
         {"a frame too low for a second row", {0, 0, 60, 20}, {}, 0, three, {{0, 0}, {31, 0}}, 16},
@@ -137,7 +138,7 @@ TEST_F(StarViewTest, LeftAlignedRowsWrapByWidthCountAndHeight) {
 
 TEST_F(StarViewTest, AFirstBadgeWiderThanTheAreaStillGoesIn) {
     const auto view = sys::View::make<StarView>(
-        sys::Rect{0, 0, 40, 100}, std::vector<std::string>{"abcdefgh", "ab"}, model());
+        sys::Rect{0, 0, 40, 100}, std::vector<std::string>{"xxxxxxxx", "xx"}, model());
     EXPECT_EQ(origins(*view), (std::vector<sys::Point>{{0, 0}, {0, 16}}));
     EXPECT_EQ(view->starViews()[0]->frame().width(), 56);
 }
@@ -164,7 +165,7 @@ TEST_F(StarViewTest, CentredRowsAreCentredAndStopAtTen) {
     m->edgeInsets = {50, 10, 50, 10};  // top and bottom play no part
     // Row width 80: two 26-point badges (26 + 5 + 26 = 57) fit, a third (88) does not.
     const auto view =
-        sys::View::make<StarView>(sys::Rect{0, 0, 100, 30}, std::vector<std::string>(25, "ab"), m);
+        sys::View::make<StarView>(sys::Rect{0, 0, 100, 30}, std::vector<std::string>(25, "xx"), m);
     EXPECT_TRUE(view->starViews().empty());
     ASSERT_EQ(view->subviews().size(), StarView::kMaxCenteredRows);
     for (std::size_t r = 0; r < view->subviews().size(); ++r) {
@@ -181,7 +182,7 @@ TEST_F(StarViewTest, ACentredBadgeWiderThanARowTakesARowOfItsOwn) {
     auto m = model();
     m->isCenter = true;
     const auto view = sys::View::make<StarView>(
-        sys::Rect{0, 0, 60, 30}, std::vector<std::string>{"ab", "abcdefghijk", "ab"}, m);
+        sys::Rect{0, 0, 60, 30}, std::vector<std::string>{"xx", "xxxxxxxxxxx", "xx"}, m);
     ASSERT_EQ(view->subviews().size(), 3u) << "no empty rows padded to the tenth";
     EXPECT_EQ(view->subviews()[1]->subviews().size(), 1u);
     EXPECT_EQ(view->subviews()[1]->subviews()[0]->frame().width(), 71);
@@ -190,7 +191,7 @@ TEST_F(StarViewTest, ACentredBadgeWiderThanARowTakesARowOfItsOwn) {
 
     // A badge ending exactly at the row width still fits in the centred layout.
     const auto exact =
-        sys::View::make<StarView>(sys::Rect{0, 0, 57, 30}, std::vector<std::string>{"ab", "ab"}, m);
+        sys::View::make<StarView>(sys::Rect{0, 0, 57, 30}, std::vector<std::string>{"xx", "xx"}, m);
     EXPECT_EQ(exact->subviews().size(), 1u);
 }
 

@@ -22,8 +22,9 @@ struct Font {
 
     // The one text-measuring function: the size `text` takes with `font`, wrapped within
     // `maxSize.width` (0 or less: unbounded) and cut at `maxSize.height` (0 or less: unbounded).
-    // A deterministic metric: ASCII advances 0.5 x size, other characters (CJK, emoji) 1.0 x
-    // size, a line is 1.2 x size high plus `lineSpacing` between lines; "\n" breaks lines.
+    // A deterministic metric (TextLayout): printable ASCII advances as the font draws it
+    // ("x" 0.5 x size, "m" 0.896 x), other characters (CJK, emoji) 1.0 x size, a line is
+    // 1.2 x size high plus `lineSpacing` between lines; "\n" breaks lines.
     static Size measure(std::string_view text, const Font& font, Size maxSize = {},
                         double lineSpacing = 0);
 

@@ -11,7 +11,9 @@
 namespace sys {
 namespace {
 
-// With a 10-point font an ASCII character is 5 wide, any other character 10, a line 12 high.
+// With a 10-point font "x" is 5 wide (half the size; each Latin character has its own advance,
+// a space 2.6), a CJK character or emoji 10, a line 12 high. The cases spell their Latin text
+// with "x" so the figures stay whole.
 TEST(FontTest, MeasuresWithTheFixedMetric) {
     struct Case {
         std::string text;
@@ -21,23 +23,23 @@ TEST(FontTest, MeasuresWithTheFixedMetric) {
     };
     const Case cases[] = {
         {"", {}, 0, {0, 0}},
-        {"abcd", {}, 0, {20, 12}},
+        {"xxxx", {}, 0, {20, 12}},
         {"你好", {}, 0, {20, 12}},
-        {"a你😀", {}, 0, {25, 12}},
+        {"x你😀", {}, 0, {25, 12}},
         {"\xff", {}, 0, {10, 12}},      // a malformed byte reads as one character
         {"\xe4\xbd", {}, 0, {20, 12}},  // a cut-off sequence: two bad bytes
-        {"ab\ncd", {}, 0, {10, 24}},
-        {"ab\ncd", {}, 3, {10, 27}},             // spacing between lines only
-        {"a\n", {}, 0, {5, 24}},                 // a final newline opens a line
-        {"hello world", {40, 0}, 0, {25, 24}},   // wraps after the space
-        {"hello  world", {30, 0}, 0, {25, 24}},  // trailing spaces do not count
-        {"abcdefghij", {20, 0}, 0, {20, 36}},    // no space: breaks between characters
-        {"a bcdefghijk", {20, 0}, 0, {20, 48}},  // a word longer than a line
+        {"xx\nxx", {}, 0, {10, 24}},
+        {"xx\nxx", {}, 3, {10, 27}},             // spacing between lines only
+        {"x\n", {}, 0, {5, 24}},                 // a final newline opens a line
+        {"xxxxx xxxxx", {40, 0}, 0, {25, 24}},   // wraps after the space
+        {"xxxxx  xxxxx", {30, 0}, 0, {25, 24}},  // trailing spaces do not count
+        {"xxxxxxxxxx", {20, 0}, 0, {20, 36}},    // no space: breaks between characters
+        {"x xxxxxxxxxx", {20, 0}, 0, {20, 48}},  // a word longer than a line
         {"你好世界", {25, 0}, 0, {20, 24}},
         {"你", {5, 0}, 0, {5, 12}},             // too wide for the box: clipped
-        {"abcdefghij", {20, 30}, 0, {20, 24}},  // cut to whole lines
-        {"abcdefghij", {20, 30}, 5, {20, 29}},
-        {"abcdefghij", {20, 5}, 0, {20, 12}},  // at least one line shows
+        {"xxxxxxxxxx", {20, 30}, 0, {20, 24}},  // cut to whole lines
+        {"xxxxxxxxxx", {20, 30}, 5, {20, 29}},
+        {"xxxxxxxxxx", {20, 5}, 0, {20, 12}},  // at least one line shows
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -85,7 +87,7 @@ TEST(FontTest, CountsUtf16UnitsLikeThePlatform) {
 }
 
 TEST(FontTest, AttributedRunsSplitMergeAndMeasureWithTheirFonts) {
-    AttributedString text("ab😀你");
+    AttributedString text("xx😀你");  // "x" is half the point size
     text.setColor(Color::black(), {1, 3});
     text.setFont(Font::system(20), {4, 1});
     text.setColor(Color::black(), {0, 1});  // now the colour covers 0..4: runs merge
@@ -98,7 +100,7 @@ TEST(FontTest, AttributedRunsSplitMergeAndMeasureWithTheirFonts) {
     // 5 + 5 + 10 at 10 points, 20 at 20 points; the tallest glyph sets the line height.
     EXPECT_EQ(text.boundingSize({}, Font::system(10)), (Size{40, 24}));
     text.setLineSpacing(4);
-    // "ab😀" fits in 25, "你" wraps to a 24-high line.
+    // "xx😀" fits in 25, "你" wraps to a 24-high line.
     EXPECT_EQ(text.boundingSize({25, 0}, Font::system(10)), (Size{20, 12 + 4 + 24}));
 
     AttributedString tail("!", Font::system(10));
@@ -110,16 +112,18 @@ TEST(FontTest, AttributedRunsSplitMergeAndMeasureWithTheirFonts) {
 TEST(FontTest, LabelFitsItsLinesAndRoundsUp) {
     auto label = View::make<Label>();
     label->setFont(Font::system(10));
+    // At 10 points "hello" is 22.19 wide, "world" 25.67, "x" 5, "y" 4.89, "z" 4.41, a space 2.6:
+    // 72.56 in all; within 40 the lines are "hello", "world x" (33.27) and "y z".
     label->setText("hello world x y z");
-    EXPECT_EQ(label->sizeThatFits({40, 0}), (Size{85, 12}));  // one line never wraps
+    EXPECT_EQ(label->sizeThatFits({40, 0}), (Size{73, 12}));  // one line never wraps
     label->setNumberOfLines(0);
-    EXPECT_EQ(label->sizeThatFits({40, 0}), (Size{35, 36}));
+    EXPECT_EQ(label->sizeThatFits({40, 0}), (Size{34, 36}));
     label->setNumberOfLines(2);
-    EXPECT_EQ(label->sizeThatFits({40, 0}), (Size{35, 24}));
-    label->setFont(Font::system(15));
-    label->setText("ab");
+    EXPECT_EQ(label->sizeThatFits({40, 0}), (Size{34, 24}));
+    label->setFont(Font::system(15));  // "x" is 7.5
+    label->setText("xx");
     EXPECT_EQ(label->sizeThatFits({}), (Size{15, 18}));
-    label->setText("abc");
+    label->setText("xxx");
     EXPECT_EQ(label->sizeThatFits({}), (Size{23, 18}));  // 22.5 rounds up
 }
 

@@ -45,27 +45,30 @@ TEST(TextBlockTest, LinesAndSizesAreTheMetricsOwn) {
 }
 
 TEST(TextBlockTest, CutLinesEndAsTheBreakModeSays) {
-    const Font font = Font::system(10);  // ASCII 5 points, "…" 10 points
+    // Digits all have one advance (5.51 points at 10 points), so the count that fits is plain
+    // to read: "…" is 10, six digits and "…" fit in 45, eight digits alone.
+    const Font font = Font::system(10);
     struct Case {
         LineBreakMode mode;
         const char* shown;
     };
     const Case cases[] = {
-        {LineBreakMode::TruncateTail, "abcdef…"},   {LineBreakMode::TruncateHead, "…pqrstu"},
-        {LineBreakMode::TruncateMiddle, "abc…stu"}, {LineBreakMode::Clip, "abcdefgh"},
-        {LineBreakMode::WordWrap, "abcdefgh"},
+        {LineBreakMode::TruncateTail, "012345…"},   {LineBreakMode::TruncateHead, "…567890"},
+        {LineBreakMode::TruncateMiddle, "012…890"}, {LineBreakMode::Clip, "01234567"},
+        {LineBreakMode::WordWrap, "01234567"},
     };
     for (const Case& c : cases) {
-        const TextBlock text("abcdefghijklmnopqrstu", font, Color::black());
+        const TextBlock text("012345678901234567890", font, Color::black());
         TextSetting setting;
         setting.wraps = false;
         setting.lineBreakMode = c.mode;
-        const auto placement = text.place({0, 0, 40, 12}, setting);
+        const auto placement = text.place({0, 0, 45, 12}, setting);
         EXPECT_EQ(joined(placement), c.shown);
         ASSERT_EQ(placement.lines.size(), 1u);
-        EXPECT_LE(placement.lines[0].width, 40);
+        EXPECT_LE(placement.lines[0].width, 45);
     }
-    // The last line shown while more lines follow ends with "…" too.
+    // The last line shown while more lines follow ends with "…" too: "one two" is 36.23 wide,
+    // "three four" 45.51, "three…" 33.97.
     const TextBlock long_("one two three four", font, Color::black());
     TextSetting twoLines;
     twoLines.maxLines = 2;
@@ -74,7 +77,8 @@ TEST(TextBlockTest, CutLinesEndAsTheBreakModeSays) {
 }
 
 TEST(TextBlockTest, AlignmentAndVerticalCentring) {
-    const TextBlock text("abcd", Font::system(10), Color::black());  // 20 x 12
+    // "x" is half the point size: "xxxx" is 20 x 12.
+    const TextBlock text("xxxx", Font::system(10), Color::black());
     struct Case {
         TextAlignment alignment;
         double x;
@@ -109,10 +113,11 @@ TEST(TextBlockTest, AttributedRunsBecomePiecesOnOneBaseline) {
     EXPECT_EQ(digits.font, Font::boldSystem(20));
     EXPECT_EQ(rest.text, " 起");
     EXPECT_EQ(rest.color, Color::black());
-    // Side by side at the metric's advances, one line as tall as its largest font.
+    // Side by side at the metric's advances (a digit is 0.551 x the point size), one line as
+    // tall as its largest font.
     EXPECT_DOUBLE_EQ(digits.box.x(), yen.box.maxX());
     EXPECT_DOUBLE_EQ(rest.box.x(), digits.box.maxX());
-    EXPECT_DOUBLE_EQ(digits.box.width(), 30);
+    EXPECT_NEAR(digits.box.width(), 3 * 11.02, 1e-9);
     for (const PlacedText& piece : placement.pieces) {
         EXPECT_DOUBLE_EQ(piece.box.height(), 24);
         EXPECT_DOUBLE_EQ(piece.lineFontSize, 20);
@@ -120,10 +125,11 @@ TEST(TextBlockTest, AttributedRunsBecomePiecesOnOneBaseline) {
 }
 
 TEST(TextBlockTest, CaretStandsBeforeTheGivenCharacter) {
-    const TextBlock text("ab\ncdef", Font::system(10), Color::black());
+    // "x" is half the point size: three fit in 15.
+    const TextBlock text("xx\nxxxx", Font::system(10), Color::black());
     TextSetting setting;
     setting.vertical = TextSetting::Vertical::Top;
-    const auto placement = text.place({0, 0, 15, 0}, setting);  // "ab" | "cde" | "f"
+    const auto placement = text.place({0, 0, 15, 0}, setting);  // "xx" | "xxx" | "x"
     ASSERT_EQ(placement.lines.size(), 3u);
     struct Case {
         std::size_t index;

@@ -11,10 +11,12 @@
 namespace sys {
 
 // The toolkit's deterministic text metric and line breaking, shared by Font::measure, labels
-// and attributed strings. ASCII advances 0.5 x the point size, every other code point 1.0 x;
-// a line is as high as its tallest glyph (1.2 x the point size); "\n" ends a line; long lines
-// wrap after a space where possible, else between characters, but not before closing
-// punctuation nor after opening punctuation (Unicode's line-breaking classes).
+// and attributed strings. Printable ASCII characters advance as wide as the toolkit's font draws
+// them (from 0.226 x the point size for "'" to 0.896 x for "m"; "x" 0.5 x, a space 0.26 x,
+// digits 0.551 x), other ASCII 0.5 x, every other code point 1.0 x; a line is as high as its
+// tallest glyph (1.2 x the point size); "\n" ends a line; long lines wrap after a space where
+// possible, else between characters, but not before closing punctuation nor after opening
+// punctuation (Unicode's line-breaking classes).
 class TextLayout {
 public:
     struct Glyph {
