@@ -288,8 +288,10 @@ TEST_F(SmsListVCTest, TheFirstReplyIsReportedOncePerPairAndOnlyForItsOwnMessages
     goddessSends("你好");
     loop().runUntil([&] { return chat->isChat(); });
     ASSERT_EQ(replyReports(), 1u);
-    EXPECT_EQ(service.lastRequest().queryValue("uid"), "2");
-    EXPECT_EQ(service.lastRequest().queryValue("token"), kToken);
+    // The report itself: other requests of the chat (its partner's details) may come after it.
+    const auto report = service.requests("GET", "/api/user/user_reply").back();
+    EXPECT_EQ(report.queryValue("uid"), "2");
+    EXPECT_EQ(report.queryValue("token"), kToken);
     EXPECT_FALSE(sys::UserDefaults::standard().objectForKey("TARGETID2SENDERID1001").isNothing());
 
     chat->sendMessage("在的");
