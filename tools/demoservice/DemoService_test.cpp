@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -1958,6 +1959,80 @@ TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner)
         get("/api/tools/photo_list", {{"uid", "1001"}, {"token", man}}).data()["list"].count(), 2u);
 }
 
+// What a goddess does on her own (following a man, reporting a chat with him), also as a new
+// account that made itself a goddess, opens none of his private data; once he follows her or
+// his app reports their chat, all of it is hers.
+TEST_F(DemoServiceTest, OnlyARelationTheManTookPartInOpensHisPrivateData) {
+    const std::string man = signIn("13800000001");
+    const Reply added = replyOf(client().Post(
+        "/api/tools/photo_add",
+        httplib::MultipartFormDataItems{{"token", man, "", ""},
+                                        {"time", "1700000000", "", ""},
+                                        {"photo", std::string(kJpeg), "photo", "image/jpeg"}}));
+    ASSERT_EQ(added.errCode(), kSuccess) << added.body;
+    const std::string photoUrl = added.data()["photo"].asString();
+    const std::string photo = photoUrl.substr(photoUrl.rfind('/') + 1);
+
+    const auto his = [&](const char* route, const std::string& token) {
+        return get(route, {{"token", token}, {"uid", "1001"}, {"nextpage", "0"}});
+    };
+    const auto answered = [&](const char* route) {
+        return [&his, route](const std::string& token) {
+            return his(route, token).errCode() == kSuccess;
+        };
+    };
+    struct Route {
+        const char* what;
+        std::function<bool(const std::string&)> opens;
+    };
+    const Route routes[] = {
+        {"size", answered("/api/tools/size_edit")},
+        {"wanted clothing",
+         [&](const std::string& token) {
+             return !his("/api/tools/lack_sortlist", token).data()["tid"].asString().empty();
+         }},
+        {"wanted summons", answered("/api/tools/lack_info")},
+        {"style", answered("/api/tools/size_kid_list")},
+        {"purchases", answered("/api/user/boy_buylist")},
+        {"liked goods", answered("/api/goods/goods_like_listall")},
+        {"private photo",
+         [&](const std::string& token) {
+             return client().Get("/upload/" + token + "/" + photo)->status == 200;
+         }},
+    };
+    const auto opened = [&](const std::string& token) {
+        std::vector<std::string> open;
+        for (const Route& route : routes) {
+            if (route.opens(token)) open.emplace_back(route.what);
+        }
+        return open;
+    };
+    std::vector<std::string> everything;
+    for (const Route& route : routes) everything.emplace_back(route.what);
+    ASSERT_EQ(opened(man), everything);
+
+    const std::string seeded = signIn("13900000009");  // 2009, nothing with him
+    const std::string selfMade = signIn("13700000008");
+    const Reply madeGoddess =
+        post("/api/user/edit", {{"token", selfMade}, {"nickname", "新来的"}, {"sex", "0"}});
+    ASSERT_EQ(madeGoddess.errCode(), kSuccess) << madeGoddess.body;
+    const std::string selfMadeId = madeGoddess.data()["uid"].asString();
+    ASSERT_FALSE(selfMadeId.empty());
+    for (const std::string* goddess : {&seeded, &selfMade}) {
+        ASSERT_EQ(get("/api/relation/follow", {{"token", *goddess}, {"uid", "1001"}}).errCode(),
+                  kSuccess);
+        ASSERT_EQ(get("/api/user/user_reply", {{"token", *goddess}, {"uid", "1001"}}).errCode(),
+                  kSuccess);
+        EXPECT_EQ(opened(*goddess), std::vector<std::string>{}) << "her own doing";
+    }
+
+    ASSERT_EQ(get("/api/relation/follow", {{"token", man}, {"uid", "2009"}}).errCode(), kSuccess);
+    ASSERT_EQ(get("/api/user/user_reply", {{"token", man}, {"uid", selfMadeId}}).errCode(),
+              kSuccess);
+    EXPECT_EQ(opened(seeded), everything) << "he followed her";
+    EXPECT_EQ(opened(selfMade), everything) << "his app reported their chat";
+}
+
 TEST_F(DemoServiceTest, TheRoleHomesPanelsCountTheirPeopleAndPurchases) {
     const std::string man = signIn("13800000001");
     const Reply counters = get("/api/user/boy_info", {{"token", man}});
@@ -2057,15 +2132,6 @@ TEST_F(DemoServiceTest, AMansPrivateDataIsForHimAndTheGoddessesHeHasARelationWit
     EXPECT_EQ(get("/api/tools/words_add", {{"token", stranger}, {"uid", "1001"}, {"word", "好"}})
                   .errCode(),
               kNotFound);
-
-    // Once they chat, she is one of his.
-    ASSERT_EQ(get("/api/user/user_reply", {{"token", stranger}, {"uid", "1001"}}).errCode(),
-              kSuccess);
-    for (const char* route : routes) {
-        EXPECT_EQ(ask(route, stranger).errCode(), kSuccess) << route;
-    }
-    EXPECT_EQ(ask("/api/tools/size_edit", stranger).data()["height"].asString(),
-              ask("/api/tools/size_edit", man).data()["height"].asString());
 }
 
 TEST_F(DemoServiceTest, TheInvitationLeadsToTheUsersInvitationPage) {

@@ -12,10 +12,8 @@ bool mayReadWardrobe(Store& store, std::int64_t viewer, std::int64_t man, std::i
         .queryOne(
             "SELECT 1 FROM users WHERE uid = ?2 AND sex = 0 AND ("
             " EXISTS (SELECT 1 FROM relations WHERE man_uid = ?1 AND goddess_uid = ?2)"
-            " OR EXISTS (SELECT 1 FROM follows WHERE (uid = ?1 AND target = ?2)"
-            "  OR (uid = ?2 AND target = ?1))"
-            " OR EXISTS (SELECT 1 FROM chat_replies WHERE (uid = ?1 AND other = ?2)"
-            "  OR (uid = ?2 AND other = ?1))"
+            " OR EXISTS (SELECT 1 FROM follows WHERE uid = ?1 AND target = ?2)"
+            " OR EXISTS (SELECT 1 FROM chat_replies WHERE uid = ?1 AND other = ?2)"
             " OR EXISTS (SELECT 1 FROM summon_answers a JOIN summon_calls c ON c.cid = a.cid"
             "  WHERE c.uid = ?1 AND a.goddess_uid = ?2 AND a.answer_at <= ?3)"
             " OR EXISTS (SELECT 1 FROM grab_entries e JOIN grab_summons s ON s.gid = e.gid"

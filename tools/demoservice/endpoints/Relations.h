@@ -8,9 +8,10 @@
 namespace demoservice {
 
 // A man's private wardrobe (his size, wanted clothing, photos, styles, purchases and likes) is
-// his and the goddesses' he has a relation with: one of his goddesses (he is her fan), a chat
-// between them (either opened it or had a message pass through it), or a summons of his she
-// answered or grabbed.
+// his and the goddesses' he has a relation with that he took part in: one of his goddesses (he
+// is her fan), one he followed or whose chat his own app reported, or one who answered or
+// grabbed a summons of his. What she does on her own (following him, reporting a chat with him)
+// opens nothing: anyone can make herself a goddess and do that.
 bool mayReadWardrobe(Store& store, std::int64_t viewer, std::int64_t man, std::int64_t now);
 
 // The man whose wardrobe the request reads: "uid", or the caller when it has none. Anyone else
