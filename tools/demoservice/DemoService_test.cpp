@@ -543,33 +543,95 @@ TEST_F(DemoServiceTest, StatisticsHitsAreAcceptedAndLogged) {
     EXPECT_TRUE(log_->contains("GET /c.html -> 200 (signature ok)"));
 }
 
-TEST_F(DemoServiceTest, IMAttachmentsAreKeptAndServedBack) {
-    httplib::Client raw = client();
+// The IM client uploads with its IM account and password, which only the user's own sign-in
+// reply carries; a signed-in token does as well. Nobody else leaves files with the service.
+TEST_F(DemoServiceTest, IMAttachmentsAreKeptForTheirUsersAndServedBack) {
+    askForCode("13800000002");
+    const Reply login = post("/api/user/mobile_login",
+                             {{"mobile", "13800000002"}, {"code", loggedCode("13800000002")}});
+    ASSERT_EQ(login.errCode(), kSuccess) << login.body;
+    const std::string account = IMAccounts::nameFor(login.data()["uid"].asString());
+    const std::string password = login.data()["im_password"].asString();
+    ASSERT_EQ(password.size(), 32u);
     const std::string bytes("\0\x01voice\xff", 8);
-    const httplib::MultipartFormDataItems parts{
-        {"file", bytes, "attachment", "application/octet-stream"}};
-    const Reply stored = replyOf(raw.Post("/im/files", parts));
-    ASSERT_EQ(stored.errCode(), kSuccess) << stored.body;
-    const std::string url = stored.data()["url"].asString();
-    const std::string prefix =
-        "http://127.0.0.1:" + std::to_string(service_->port()) + "/im/files/";
-    ASSERT_TRUE(url.starts_with(prefix)) << url;
-    EXPECT_TRUE(log_->contains("POST /im/files -> 200 (unsigned upload)"));
+    const auto upload = [&](const std::vector<std::pair<std::string, std::string>>& fields) {
+        httplib::MultipartFormDataItems parts;
+        for (const auto& [name, value] : fields) parts.push_back({name, value, "", ""});
+        parts.push_back({"file", bytes, "attachment", "application/octet-stream"});
+        return replyOf(client().Post("/im/files", parts));
+    };
 
-    const auto fetched = raw.Get(url.substr(url.find("/im/files/")));
-    ASSERT_TRUE(fetched);
-    EXPECT_EQ(fetched->status, 200);
-    EXPECT_EQ(fetched->body, bytes);
+    struct Case {
+        const char* who;
+        std::vector<std::pair<std::string, std::string>> fields;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"nobody", {}, false},
+        {"a wrong password", {{"account", account}, {"password", std::string(32, 'a')}}, false},
+        {"another account's name",
+         {{"account", IMAccounts::nameFor("1001")}, {"password", password}},
+         false},
+        {"a made-up token", {{"token", std::string(32, '0')}}, false},
+        {"his IM login", {{"account", account}, {"password", password}}, true},
+        {"his session", {{"token", login.data()["token"].asString()}}, true},
+    };
+    std::set<std::string> names;
+    for (const Case& c : cases) {
+        const Reply stored = upload(c.fields);
+        if (!c.kept) {
+            EXPECT_EQ(stored.errCode(), kLoginExpired) << c.who << ": " << stored.body;
+            continue;
+        }
+        ASSERT_EQ(stored.errCode(), kSuccess) << c.who << ": " << stored.body;
+        const std::string url = stored.data()["url"].asString();
+        const std::string prefix = service_->baseUrl() + "/im/files/";
+        ASSERT_TRUE(url.starts_with(prefix)) << url;
+        const std::string name = url.substr(prefix.size());
+        EXPECT_EQ(name.size(), 32u) << "128 random bits: " << name;
+        EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), std::string::npos) << name;
+        names.insert(name);
+        const auto fetched = client().Get("/im/files/" + name);
+        ASSERT_TRUE(fetched);
+        EXPECT_EQ(fetched->status, 200);
+        EXPECT_EQ(fetched->body, bytes);
+    }
+    EXPECT_EQ(names.size(), 2u);
+    for (const auto& line : log_->lines()) {
+        EXPECT_EQ(line.find(password), std::string::npos) << "passwords are never logged: " << line;
+    }
 
-    const Reply empty =
-        replyOf(raw.Post("/im/files", httplib::MultipartFormDataItems{{"other", "x", "", ""}}));
+    const Reply empty = replyOf(client().Post(
+        "/im/files",
+        httplib::MultipartFormDataItems{
+            {"account", account, "", ""}, {"password", password, "", ""}, {"other", "x", "", ""}}));
     EXPECT_EQ(empty.errCode(), kBadRequest);
     for (const char* path :
-         {"/im/files/0123456789abcdef", "/im/files/../demo.sqlite", "/im/files/"}) {
-        const auto missing = raw.Get(path);
+         {"/im/files/0123456789abcdef0123456789abcdef", "/im/files/../demo.sqlite", "/im/files/"}) {
+        const auto missing = client().Get(path);
         ASSERT_TRUE(missing);
         EXPECT_EQ(missing->status, 404) << path;
     }
+}
+
+// A user leaves at most 200 attachments a day with the file host.
+TEST_F(DemoServiceTest, IMAttachmentsHaveADailyCountPerUser) {
+    const std::string token = signIn("13800000003");
+    const auto upload = [&] {
+        return replyOf(client().Post(
+            "/im/files", httplib::MultipartFormDataItems{{"token", token, "", ""},
+                                                         {"file", "x", "a", "text/plain"}}));
+    };
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(upload().errCode(), kSuccess) << i;
+    const Reply refused = upload();
+    EXPECT_EQ(refused.errCode(), kBadRequest) << refused.body;
+    EXPECT_FALSE(refused.errMsg().empty());
+    const Reply other = replyOf(client().Post(
+        "/im/files", httplib::MultipartFormDataItems{{"token", signIn("13800000001"), "", ""},
+                                                     {"file", "x", "a", "text/plain"}}));
+    EXPECT_EQ(other.errCode(), kSuccess) << "each user has a count of their own";
+    now_ += 24 * 3600;
+    EXPECT_EQ(upload().errCode(), kSuccess) << "a new day";
 }
 
 // ---- The summon ("/api/tools/").

@@ -31,7 +31,7 @@ bool IMFileHost::isHostedUrl(std::string_view url) const {
            name.find_first_of("/?#%\\") == std::string_view::npos;
 }
 
-void IMFileHost::upload(Data bytes, IMTransport::UploadCompletion done) {
+void IMFileHost::upload(Data bytes, const Uploader& uploader, IMTransport::UploadCompletion done) {
     if (!http_) {
         RunLoop::main().post([done = std::move(done)] {
             if (done) done({}, attachmentError("No file host is configured for attachments"));
@@ -52,7 +52,8 @@ void IMFileHost::upload(Data bytes, IMTransport::UploadCompletion done) {
             done({}, attachmentError("The attachment could not be uploaded: " + error.domain));
     };
     http_->postMultipart(
-        kFilesPath, Value::dictionary(),
+        kFilesPath,
+        Value::dictionary({{"account", uploader.account}, {"password", uploader.password}}),
         [&](MultipartFormData& form) {
             form.appendPart("file", "attachment", "application/octet-stream", std::move(bytes));
         },

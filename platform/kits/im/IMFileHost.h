@@ -11,7 +11,9 @@ namespace sys {
 class HttpClient;
 
 // The attachments of IM messages on an HTTP file host (the service by default). An upload is a
-// multipart POST of the bytes (part "file") to <host>/im/files, answered in the service's
+// multipart POST of the bytes (part "file") to <host>/im/files, with the uploader's IM account
+// and password (parts "account" and "password": the host takes files only from its users),
+// answered in the service's
 // envelope {"errCode": 200, "data": {"url": "<host>/im/files/<name>"}}; a download is a GET of
 // such an address. Addresses come from peers, so only those of the
 // configured host are ever fetched. Completions arrive on the main run loop.
@@ -29,7 +31,12 @@ public:
     // An address of a file on this host: <host>/im/files/<one plain name>.
     bool isHostedUrl(std::string_view url) const;
 
-    void upload(Data bytes, IMTransport::UploadCompletion done);
+    struct Uploader {
+        std::string account;
+        std::string password;
+    };
+
+    void upload(Data bytes, const Uploader& uploader, IMTransport::UploadCompletion done);
     void download(const std::string& url, IMTransport::DownloadCompletion done);
 
 private:

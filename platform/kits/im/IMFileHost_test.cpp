@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "platform/kits/im/IMErrorCode.h"
 #include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
@@ -23,9 +26,10 @@ protected:
 
     Upload upload(sys::IMFileHost& files, sys::Data bytes) {
         Upload result;
-        files.upload(std::move(bytes), [&](std::string url, std::optional<sys::Error> error) {
-            result = {true, std::move(url), std::move(error)};
-        });
+        files.upload(std::move(bytes), {"a1b2c3", "secret"},
+                     [&](std::string url, std::optional<sys::Error> error) {
+                         result = {true, std::move(url), std::move(error)};
+                     });
         EXPECT_TRUE(loop().runUntil([&] { return result.done; }));
         return result;
     }
@@ -56,9 +60,14 @@ TEST_F(IMFileHostTest, UploadedBytesComeBackFromTheAddressTheHostGave) {
     EXPECT_EQ(up.url, url);
     const auto posted = host.requests("POST", "/im/files");
     ASSERT_EQ(posted.size(), 1u);
-    ASSERT_EQ(posted[0].parts.size(), 1u);
-    EXPECT_EQ(posted[0].parts[0].name, "file");
-    EXPECT_EQ(posted[0].parts[0].bytes, std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(posted.size(), 1u);
+    std::map<std::string, std::string> parts;
+    for (const auto& part : posted[0].parts) parts[part.name] = part.bytes;
+    EXPECT_EQ(parts, (std::map<std::string, std::string>{
+                         {"account", "a1b2c3"},
+                         {"password", "secret"},
+                         {"file", std::string(bytes.begin(), bytes.end())}}))
+        << "the uploader's IM account and password beside the bytes";
 
     const Download down = download(files, up.url);
     EXPECT_EQ(down.error, std::nullopt);

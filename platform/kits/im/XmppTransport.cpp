@@ -496,7 +496,8 @@ void XmppTransport::acknowledge(std::uint64_t receipt) {
 }
 
 void XmppTransport::upload(Data bytes, UploadCompletion done) {
-    link_->files.upload(std::move(bytes), link_->guarded(std::move(done)));
+    link_->files.upload(std::move(bytes), {link_->account, link_->password},
+                        link_->guarded(std::move(done)));
 }
 
 void XmppTransport::download(std::string remotePath, DownloadCompletion done) {

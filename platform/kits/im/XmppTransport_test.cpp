@@ -100,10 +100,16 @@ std::string json(const sys::Value& value) {
 // The file host of the attachments: every upload can be fetched at the address it answers.
 void serveFiles(testing::FakeService& host) {
     auto count = std::make_shared<std::atomic<int>>(0);
+    // Like the service, it keeps files only from an account with its password.
     host.reply("POST", "/im/files", [&host, count](const testing::RecordedRequest& request) {
-        if (request.parts.empty()) return testing::FakeReply{"{}", 400};
+        std::map<std::string, std::string> parts;
+        for (const auto& part : request.parts) parts[part.name] = part.bytes;
+        if (!parts.contains("file")) return testing::FakeReply{"{}", 400};
+        if (parts["password"].empty() || parts["password"] != password(parts["account"])) {
+            return testing::FakeReply{R"({"errCode":1,"errMsg":"","data":""})"};
+        }
         const std::string path = "/im/files/" + std::to_string(++*count);
-        host.reply("GET", path, request.parts[0].bytes, 200, "application/octet-stream");
+        host.reply("GET", path, parts["file"], 200, "application/octet-stream");
         return testing::FakeReply{R"({"errCode":200,"errMsg":"","data":{"url":")" + host.baseUrl() +
                                   path + R"("}})"};
     });

@@ -1,29 +1,27 @@
 #include <cstdint>
-#include <cstdio>
-#include <mutex>
-#include <random>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/IMAccounts.h"
+#include "tools/demoservice/RandomHex.h"
+#include "tools/demoservice/ServiceDay.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 
 namespace demoservice {
 namespace {
 
-constexpr std::size_t kNameLength = 16;
-
-// A new file name: 16 random lower-case hex digits.
-std::string freshName() {
-    static std::mutex mutex;
-    static std::mt19937_64 random{std::random_device{}()};
-    std::lock_guard lock(mutex);
-    char name[kNameLength + 1];
-    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(random()));
-    return name;
-}
+// New names: 32 random hex digits from the kernel. Attachments kept before had 16.
+constexpr std::size_t kNameBytes = 16;
+constexpr std::size_t kOldNameLength = 16;
+// What one user may leave with the file host in a day (UTC+8): enough for a chatty day of
+// pictures and voice, not a disk's worth. One file is at most a picture upload's body.
+constexpr std::int64_t kDailyFiles = 200;
+constexpr std::int64_t kDailyBytes = 64 * 1024 * 1024;
 
 bool isFileName(std::string_view name) {
-    return name.size() == kNameLength &&
+    return (name.size() == 2 * kNameBytes || name.size() == kOldNameLength) &&
            name.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
@@ -31,33 +29,66 @@ RawReply noSuchFile() {
     return RawReply{404, "text/plain; charset=utf-8", "no such file\n"};
 }
 
+// The user uploading: a signed-in user's token, or an IM account and its password as the
+// service issued them (the IM client's way: it knows its IM login, not the app's session).
+std::optional<std::int64_t> uploader(const ApiRequest& request) {
+    if (request.userId()) return request.userId();
+    const std::string password = request.text("password");
+    if (password.empty()) return std::nullopt;
+    const auto account =
+        request.store().queryOne("SELECT uid FROM im_accounts WHERE password = ?", {password});
+    if (!account) return std::nullopt;
+    const std::int64_t uid = account->get("uid").asInt();
+    if (IMAccounts::nameFor(uid) != request.text("account")) return std::nullopt;
+    return uid;
+}
+
+ApiReply storeFile(const ApiRequest& request) {
+    const auto owner = uploader(request);
+    if (!owner) throw ApiError(kLoginExpired, "登录已过期，请重新登录");
+    const UploadedFile* file = request.file("file");
+    if (!file) return ApiReply::failure(kBadRequest, "缺少文件");
+    Store& store = request.store();
+    const auto today = store.queryOne(
+        "SELECT COUNT(*) AS n, COALESCE(SUM(length(bytes)), 0) AS bytes FROM im_attachments"
+        " WHERE owner = ? AND created >= ?",
+        {*owner, serviceDayStart(request.now())});
+    const auto size = static_cast<std::int64_t>(file->bytes.size());
+    if (today->get("n").asInt() >= kDailyFiles ||
+        today->get("bytes").asInt() + size > kDailyBytes) {
+        return ApiReply::failure(kBadRequest, "今天发送的文件太多了，明天再来吧");
+    }
+    const std::string name = randomHex(kNameBytes);
+    store.run("INSERT INTO im_attachments (name, owner, bytes, created) VALUES (?, ?, ?, ?)",
+              {name, *owner, sys::Value(sys::Data(file->bytes.begin(), file->bytes.end())),
+               request.now()});
+    return ApiReply::success(
+        sys::Value::dictionary({{"url", request.baseUrl() + "/im/files/" + name}}));
+}
+
 }  // namespace
 
 void addIMEndpoints(ServiceDefinition& service) {
+    // Attachments kept before uploads had an owner; still served.
     service.table(
         "CREATE TABLE IF NOT EXISTS im_files (name TEXT PRIMARY KEY, bytes BLOB NOT NULL,"
         " created INTEGER NOT NULL)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS im_attachments (name TEXT PRIMARY KEY,"
+        " owner INTEGER NOT NULL, bytes BLOB NOT NULL, created INTEGER NOT NULL)");
+    service.table(
+        "CREATE INDEX IF NOT EXISTS im_attachments_by_owner ON im_attachments (owner, created)");
     // The IM client's attachments: a multipart part "file", kept under a name of the service's.
-    service.routes().post(
-        "/im/files",
-        [](const ApiRequest& request) {
-            const UploadedFile* file = request.file("file");
-            if (!file) return ApiReply::failure(kBadRequest, "缺少文件");
-            const std::string name = freshName();
-            request.store().run(
-                "INSERT INTO im_files (name, bytes, created) VALUES (?, ?, ?)",
-                {name, sys::Value(sys::Data(file->bytes.begin(), file->bytes.end())),
-                 request.now()});
-            return ApiReply::success(
-                sys::Value::dictionary({{"url", request.baseUrl() + "/im/files/" + name}}));
-        },
-        {.access = Access::Public,
-         .signature = SignatureRule::ifPresent(),
-         .maxBodyBytes = kPictureBodyBytes});
+    service.routes().post("/im/files", storeFile,
+                          {.access = Access::Public,
+                           .signature = SignatureRule::ifPresent(),
+                           .maxBodyBytes = kPictureBodyBytes});
     service.routes().raw("/im/files/", [](std::string_view name, Store& store) {
         if (!isFileName(name)) return noSuchFile();
-        const auto row =
-            store.queryOne("SELECT bytes FROM im_files WHERE name = ?", {std::string(name)});
+        const auto row = store.queryOne(
+            "SELECT bytes FROM im_attachments WHERE name = ?1"
+            " UNION ALL SELECT bytes FROM im_files WHERE name = ?1 LIMIT 1",
+            {std::string(name)});
         if (!row) return noSuchFile();
         const sys::Data& bytes = row->get("bytes").asData();
         return RawReply{200, "application/octet-stream", std::string(bytes.begin(), bytes.end())};
