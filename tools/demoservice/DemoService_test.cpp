@@ -165,6 +165,12 @@ protected:
         return count;
     }
 
+    // A number the store holds ("SELECT ... AS n"), read beside the service as sqlite3 would.
+    std::int64_t stored(const std::string& sql, const std::vector<sys::Value>& params = {}) {
+        Store store(folder_ / "demo.sqlite");
+        return store.queryOne(sql, params)->get("n").asInt();
+    }
+
     std::filesystem::path folder_;
     std::atomic<std::int64_t> now_{kStart};
     std::unique_ptr<DemoService> service_;
@@ -1161,6 +1167,84 @@ TEST_F(DemoServiceTest, FastRepliesChangeOnlyTheirOwnersList) {
     EXPECT_EQ(get("/api/user/custom_add", {{"token", goddess}}).errCode(), kBadRequest);
 }
 
+// A user keeps at most 50 fast replies; deleting one makes room again.
+TEST_F(DemoServiceTest, FastRepliesHaveACount) {
+    const std::string goddess = signIn("13900000001");
+    std::size_t count = get("/api/user/custom_list", {{"token", goddess}}).data()["list"].count();
+    while (count < 50) {
+        const Reply added = get("/api/user/custom_add", {{"token", goddess}, {"name", "好"}});
+        ASSERT_EQ(added.errCode(), kSuccess) << added.body;
+        count = added.data()["list"].count();
+    }
+    const Reply refused = get("/api/user/custom_add", {{"token", goddess}, {"name", "再来一条"}});
+    EXPECT_EQ(refused.errCode(), kBadRequest) << refused.body;
+    EXPECT_EQ(refused.errMsg(), "快捷回复最多50条");
+    EXPECT_EQ(get("/api/user/custom_list", {{"token", goddess}}).data()["list"].count(), 50u);
+    const std::string first =
+        get("/api/user/custom_list", {{"token", goddess}}).data()["list"].at(0)["id"].asString();
+    ASSERT_EQ(get("/api/user/custom_del", {{"token", goddess}, {"id", first}}).errCode(), kSuccess);
+    EXPECT_EQ(get("/api/user/custom_add", {{"token", goddess}, {"name", "再来一条"}}).errCode(),
+              kSuccess);
+}
+
+// The statistics page takes hits signed out too: a tag of a name's length, a few parameters,
+// and the store keeps the newest 10,000 hits.
+TEST_F(DemoServiceTest, StatisticsHitsAreBoundedInSizeAndNumber) {
+    struct Case {
+        const char* what;
+        Params params;
+        std::int64_t code;
+    };
+    const Case cases[] = {
+        {"a hit", {{"tag", "home_share_nine_success"}, {"uid", "2001"}}, kSuccess},
+        {"a tag of 40", {{"tag", std::string(40, 't')}}, kSuccess},
+        {"a tag of 41", {{"tag", std::string(41, 't')}}, kBadRequest},
+        {"a page of parameters", {{"tag", "x"}, {"uid", std::string(3000, '1')}}, kBadRequest},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(get("/c.html", c.params).errCode(), c.code) << c.what;
+    }
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM statistics_hits"), 2);
+
+    {
+        Store store(folder_ / "demo.sqlite");
+        store.run(
+            "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 10000)"
+            " INSERT INTO statistics_hits (tag, params, at) SELECT 'old', '{}', 0 FROM k");
+    }
+    ASSERT_EQ(get("/c.html", {{"tag", "newest"}}).errCode(), kSuccess);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM statistics_hits"), 10'000);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM statistics_hits WHERE tag = 'newest'"), 1);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM statistics_hits WHERE tag != 'old'"), 1)
+        << "the oldest went first";
+}
+
+// A visit, purchase or buyer report is a couple of kilobytes at most, and a user sends 300 a
+// day.
+TEST_F(DemoServiceTest, GoodsReportsAreBoundedInSizeAndNumber) {
+    const std::string man = signIn("13800000002");
+    Params wide{{"token", man}};
+    for (int i = 0; i < 20; ++i) wide.emplace_back("k" + std::to_string(i), std::string(200, 'v'));
+    const Reply tooWide = post("/api/goods/tbcount", wide);
+    EXPECT_EQ(tooWide.errCode(), kBadRequest) << tooWide.body;
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_reports"), 0);
+
+    for (int i = 0; i < 300; ++i) {
+        const char* path = i % 2 ? "/api/goods/tbcount" : "/api/counts/taobao";
+        const Reply kept = i % 2 ? post(path, {{"token", man}, {"gid", "30003"}})
+                                 : get(path, {{"token", man}, {"gid", "30003"}});
+        ASSERT_EQ(kept.errCode(), kSuccess) << i << ": " << kept.body;
+    }
+    EXPECT_EQ(post("/api/goods/tbcount", {{"token", man}, {"gid", "30003"}}).errCode(),
+              kBadRequest);
+    EXPECT_EQ(get("/api/pub/user_tb", {{"token", man}}).errCode(), kBadRequest);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_reports"), 300);
+    EXPECT_EQ(get("/api/pub/user_tb", {{"token", signIn("13800000003")}}).errCode(), kSuccess)
+        << "each user counts alone";
+    now_ += 24 * 3600;
+    EXPECT_EQ(get("/api/pub/user_tb", {{"token", man}}).errCode(), kSuccess) << "a new day";
+}
+
 TEST_F(DemoServiceTest, FanGroupsShareTheGoddessesFans) {
     const std::string goddess = signIn("13900000001");
     const Reply groups = get("/api/msg/group_list", {{"token", goddess}, {"nextpage", "0"}});
@@ -1290,6 +1374,51 @@ TEST_F(ProfileEndpointsTest, EditsAreCheckedAndRolledBackTogether) {
     EXPECT_NE(edit(token, {}).data()["nickname"].asString(), "无签名");
     EXPECT_EQ(client().Get("/upload/999")->status, 404);
     EXPECT_EQ(client().Get("/upload/1x")->status, 404);
+}
+
+// Each text of the profile has its length: the nickname 40 characters, the other texts 200,
+// counted as the client counts them (a Chinese character is one).
+TEST_F(ProfileEndpointsTest, ProfileTextsHaveTheirLengths) {
+    const std::string token = signIn("13800000003");
+    struct Case {
+        const char* key;
+        std::size_t limit;
+    };
+    for (const Case& c : {Case{"nickname", 40}, Case{"info", 200}, Case{"province", 200},
+                          Case{"city", 200}, Case{"nsjob", 200}, Case{"hobbies", 200}}) {
+        std::string longest;
+        for (std::size_t i = 0; i < c.limit; ++i) longest += "好";
+        const Reply kept = edit(token, {{c.key, longest}});
+        ASSERT_EQ(kept.errCode(), kSuccess) << c.key << ": " << kept.body;
+        EXPECT_EQ(edit(token, {}).data()[c.key].asString(), longest) << c.key;
+        for (const std::string& tooLong : {longest + "好", std::string(c.limit + 1, 'a')}) {
+            const Reply refused = edit(token, {{c.key, tooLong}});
+            EXPECT_EQ(refused.errCode(), kBadRequest) << c.key << " of " << tooLong.size();
+            EXPECT_EQ(refused.errMsg(), "内容过长") << c.key;
+        }
+        EXPECT_EQ(edit(token, {}).data()[c.key].asString(), longest) << c.key << " kept";
+    }
+}
+
+// A new avatar, photo or voice replaces the old one on the disk too.
+TEST_F(ProfileEndpointsTest, AReplacedUploadIsDeleted) {
+    const std::string token = signIn("13800000003");
+    const auto replace = [&](const char* part) {
+        const Reply reply =
+            upload({{"token", token}}, {{part, std::string(kJpeg), part, "image/jpeg"}});
+        EXPECT_EQ(reply.errCode(), kSuccess) << reply.body;
+        const std::string url = reply.data()[part].asString();
+        return url.substr(url.find("/upload/"));
+    };
+    for (const char* part : {"avatar", "photo"}) {
+        const std::string first = replace(part);
+        ASSERT_EQ(client().Get(first)->status, 200) << part;
+        const std::string second = replace(part);
+        EXPECT_EQ(client().Get(first)->status, 404) << part << ": the replaced one is gone";
+        EXPECT_EQ(client().Get(second)->status, 200) << part;
+    }
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM uploaded_files WHERE owner = 1003"), 2)
+        << "his avatar and his photo, nothing else";
 }
 
 // A man's styles are what his style picker ticks (his "kid") and the tags his profile shows;
@@ -2019,6 +2148,32 @@ TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner)
     EXPECT_EQ(get("/api/tools/photo_del", {{"pid", pid}, {"token", man}}).errCode(), kSuccess);
     EXPECT_EQ(
         get("/api/tools/photo_list", {{"uid", "1001"}, {"token", man}}).data()["list"].count(), 2u);
+}
+
+// A man's album holds 50 photos; a deleted photo leaves the disk and makes room.
+TEST_F(WardrobeEndpointsTest, AnAlbumHoldsFiftyPhotosAndADeletedOneLeavesTheDisk) {
+    const std::string man = signIn("13800000001");
+    const auto add = [&] {
+        return replyOf(client().Post(
+            "/api/tools/photo_add",
+            httplib::MultipartFormDataItems{{"token", man, "", ""},
+                                            {"photo", std::string(kJpeg), "photo", "image/jpeg"}}));
+    };
+    std::size_t photos = get("/api/tools/photo_list", {{"token", man}}).data()["list"].count();
+    std::string pid;
+    for (; photos < 50; ++photos) {
+        const Reply added = add();
+        ASSERT_EQ(added.errCode(), kSuccess) << added.body;
+        pid = added.data()["pid"].asString();
+    }
+    const Reply refused = add();
+    EXPECT_EQ(refused.errCode(), kBadRequest) << refused.body;
+    EXPECT_FALSE(refused.errMsg().empty());
+    const std::int64_t files =
+        stored("SELECT COUNT(*) AS n FROM uploaded_files WHERE owner = 1001");
+    ASSERT_EQ(get("/api/tools/photo_del", {{"pid", pid}, {"token", man}}).errCode(), kSuccess);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM uploaded_files WHERE owner = 1001"), files - 1);
+    EXPECT_EQ(add().errCode(), kSuccess);
 }
 
 // What a goddess does on her own (following a man, reporting a chat with him), also as a new

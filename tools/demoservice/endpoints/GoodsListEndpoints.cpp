@@ -9,6 +9,7 @@
 #include "tools/demoservice/ErrorCodes.h"
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/Router.h"
+#include "tools/demoservice/ServiceDay.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
@@ -251,6 +252,11 @@ ApiReply likePick(const ApiRequest& request) {
 
 // The report's own parameters as one JSON object, each of a length fitting order ids and
 // sources; the token stays out.
+// A report is a handful of ids and texts; a user sends a few a day. Room for both, so reports
+// cannot fill the disk.
+constexpr std::size_t kMaxReportBytes = 2048;
+constexpr std::int64_t kDailyReports = 300;
+
 sys::Value reportedParams(const ApiRequest& request) {
     sys::Dictionary params;
     for (const auto& [key, value] : request.params().plain()) {
@@ -258,7 +264,29 @@ sys::Value reportedParams(const ApiRequest& request) {
         checkedLength(key, TextLimits::kToken);
         params.set(key, checkedLength(value, TextLimits::kShortText));
     }
-    return sys::Value(std::move(params));
+    sys::Value reported(std::move(params));
+    if (sys::Json::encode(reported).size() > kMaxReportBytes) {
+        throw ApiError(kBadRequest, "内容过长");
+    }
+    return reported;
+}
+
+// Counts the caller's report of today (UTC+8), refused past the daily number.
+void countReport(const ApiRequest& request) {
+    Store& store = request.store();
+    const std::int64_t day = serviceDayStart(request.now());
+    store.run(
+        "INSERT INTO goods_report_days (uid, day, n) VALUES (?, ?, 1)"
+        " ON CONFLICT (uid, day) DO UPDATE SET n = n + 1",
+        {*request.userId(), day});
+    store.run("DELETE FROM goods_report_days WHERE uid = ? AND day < ?", {*request.userId(), day});
+    if (store
+            .queryOne("SELECT n FROM goods_report_days WHERE uid = ? AND day = ?",
+                      {*request.userId(), day})
+            ->get("n")
+            .asInt() > kDailyReports) {
+        throw ApiError(kBadRequest, "今天的报告太多了");
+    }
 }
 
 // A paid order ("tb_oid") of a goods joins the buyer's purchases, credited to the goddess
@@ -297,6 +325,7 @@ ApiHandler report(std::string kind) {
     return [kind](const ApiRequest& request) {
         const std::int64_t uid = request.userId().value_or(0);
         const sys::Value params = reportedParams(request);
+        countReport(request);
         if (kind == "purchase") recordPurchase(request);
         request.store().run("INSERT INTO goods_reports (kind, uid, params) VALUES (?, ?, ?)",
                             {kind, uid, params});
@@ -328,6 +357,9 @@ void addGoodsListEndpoints(ServiceDefinition& service) {
     service.table(
         "CREATE TABLE IF NOT EXISTS goods_reports (id INTEGER PRIMARY KEY, kind TEXT NOT NULL,"
         " uid INTEGER NOT NULL, params TEXT NOT NULL)");
+    service.table(
+        "CREATE TABLE IF NOT EXISTS goods_report_days (uid INTEGER NOT NULL, day INTEGER NOT NULL,"
+        " n INTEGER NOT NULL, PRIMARY KEY (uid, day))");
 
     auto& routes = service.routes();
     const RouteOptions signedIn{.access = Access::SignedIn};

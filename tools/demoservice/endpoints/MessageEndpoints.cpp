@@ -79,7 +79,16 @@ std::string replyText(const ApiRequest& request) {
     return name;
 }
 
+// A user's fast replies: a handful fill the chat's panel; this many is plenty.
+constexpr std::int64_t kMaxFastReplies = 50;
+
 ApiReply addReply(const ApiRequest& request) {
+    if (request.store()
+            .queryOne("SELECT COUNT(*) AS n FROM fast_replies WHERE uid = ?", {*request.userId()})
+            ->get("n")
+            .asInt() >= kMaxFastReplies) {
+        throw ApiError(kBadRequest, "快捷回复最多" + std::to_string(kMaxFastReplies) + "条");
+    }
     request.store().run("INSERT INTO fast_replies (uid, name) VALUES (?, ?)",
                         {*request.userId(), replyText(request)});
     return replyList(request);

@@ -72,6 +72,12 @@ std::string Uploads::store(Store& store, const UploadedFile& file, std::int64_t 
     return std::string(kPathPrefix) + name;
 }
 
+void Uploads::remove(Store& store, std::string_view path, std::int64_t owner) {
+    if (!path.starts_with(kPathPrefix)) return;
+    store.run("DELETE FROM uploaded_files WHERE name = ? AND owner = ?",
+              {std::string(path.substr(kPathPrefix.size())), owner});
+}
+
 std::string Uploads::urlFor(const ApiRequest& request, std::string_view path) {
     if (!path.starts_with(kPathPrefix)) return request.absoluteUrl(path);
     const std::string name(path.substr(kPathPrefix.size()));

@@ -24,6 +24,10 @@ public:
     static std::string store(Store& store, const UploadedFile& file, std::int64_t owner,
                              Visibility visibility = Visibility::Public);
 
+    // Deletes the stored file of `path` when it is an upload of `owner`'s: what a user replaced
+    // or deleted does not stay on the disk. Any other path (a drawn picture) is left alone.
+    static void remove(Store& store, std::string_view path, std::int64_t owner);
+
     // The address of a stored path for the caller of `request`: a private upload's carries the
     // caller's token; anything else is the plain address.
     static std::string urlFor(const ApiRequest& request, std::string_view path);

@@ -20,7 +20,6 @@ namespace {
 constexpr std::int64_t kSearchPageSize = 10;
 constexpr std::int64_t kFriendsPageSize = 10;
 constexpr std::size_t kReportMaxLength = 200;
-constexpr std::size_t kMaxTextBytes = 600;
 constexpr std::size_t kMaxStyles = 3;
 
 // The free texts a user edits: request key and column alike.
@@ -150,9 +149,9 @@ ApiReply editUser(const ApiRequest& request) {
     for (const char* key : kTextFields) {
         const auto value = params.find(key);
         if (!value) continue;
-        if (value->size() > kMaxTextBytes) throw ApiError(kBadRequest, "内容过长");
-        if (std::string_view(key) == "nickname" && isBlank(*value))
-            throw ApiError(kBadRequest, "昵称不能为空");
+        const bool nickname = std::string_view(key) == "nickname";
+        checkedLength(*value, nickname ? TextLimits::kName : TextLimits::kShortText);
+        if (nickname && isBlank(*value)) throw ApiError(kBadRequest, "昵称不能为空");
         setColumn(store, uid, key, *value);
     }
     if (const auto sex = params.find("sex")) editSex(store, *user, *sex);
@@ -172,6 +171,9 @@ ApiReply editUser(const ApiRequest& request) {
     for (const char* file : {"avatar", "photo", "voice"}) {
         if (const UploadedFile* upload = request.file(file)) {
             setColumn(store, uid, file, Uploads::store(store, *upload, uid));
+            if (const sys::Value& replaced = user->get(file); replaced.isString()) {
+                Uploads::remove(store, replaced.asString(), uid);
+            }
         }
     }
     if (const auto location = params.find("location"); location && !location->empty()) {

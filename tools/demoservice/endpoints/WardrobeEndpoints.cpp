@@ -130,11 +130,20 @@ ApiReply photoList(const ApiRequest& request) {
     return ApiReply::success(sys::Value::dictionary({{"list", list}}));
 }
 
+// What a man's album holds at most: many more than a person shows, few enough for a disk.
+constexpr std::int64_t kMaxPhotos = 50;
+
 ApiReply photoAdd(const ApiRequest& request) {
     const UploadedFile* photo = request.file("photo");
     if (!photo) throw ApiError(kBadRequest, "没有照片");
     Store& store = request.store();
     const std::int64_t uid = *request.userId();
+    if (store.queryOne("SELECT COUNT(*) AS n FROM wardrobe_photos WHERE uid = ?", {uid})
+            ->get("n")
+            .asInt() >= kMaxPhotos) {
+        throw ApiError(kBadRequest,
+                       "最多保存" + std::to_string(kMaxPhotos) + "张照片，先删掉几张吧");
+    }
     const std::string path = Uploads::store(store, *photo, uid, Uploads::Visibility::Private);
     store.run(
         "INSERT INTO wardrobe_photos (uid, photo, time, format_time) VALUES (?, ?, ?, '刚刚')",
@@ -149,10 +158,11 @@ ApiReply photoAdd(const ApiRequest& request) {
 ApiReply photoDel(const ApiRequest& request) {
     const std::int64_t pid = request.integer("pid", 0);
     Store& store = request.store();
-    if (!store.queryOne("SELECT 1 FROM wardrobe_photos WHERE pid = ? AND uid = ?",
-                        {pid, *request.userId()}))
-        throw ApiError(kNotFound, "照片不存在");
+    const auto photo = store.queryOne("SELECT photo FROM wardrobe_photos WHERE pid = ? AND uid = ?",
+                                      {pid, *request.userId()});
+    if (!photo) throw ApiError(kNotFound, "照片不存在");
     store.run("DELETE FROM wardrobe_photos WHERE pid = ?", {pid});
+    Uploads::remove(store, photo->get("photo").asString(), *request.userId());
     return ApiReply::success(sys::Value::dictionary());
 }
 
