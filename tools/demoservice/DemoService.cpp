@@ -147,6 +147,7 @@ struct DemoService::Impl {
     }
     void serve(const IncomingRequest& incoming, httplib::Response& res) {
         send(dispatcher->handle(incoming), res);
+        if (options.logFile) options.logFile->rotateIfFull();
     }
 };
 

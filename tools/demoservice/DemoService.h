@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/demoservice/IMAccounts.h"
+#include "tools/demoservice/LogFile.h"
 
 #include "tools/demoservice/ConnectionLimits.h"
 
@@ -38,6 +39,9 @@ public:
         // The XMPP server's accounts, where every user's IM account is created: at start-up
         // for the users there are, at sign-in for new ones. None: passwords are only issued.
         std::optional<IMAccountFiles> imServer;
+        // The file the log goes to, checked for its size after every request; none: the log
+        // goes to standard error as it is.
+        std::shared_ptr<LogFile> logFile;
     };
 
     // Throws std::runtime_error when the store cannot be opened or seeded, the IM accounts

@@ -99,9 +99,11 @@ protected:
         std::filesystem::remove_all(folder_);
     }
 
-    void start(bool reset = false, std::size_t maxBodyBytes = 8 * 1024 * 1024) {
+    void start(bool reset = false, std::size_t maxBodyBytes = 8 * 1024 * 1024,
+               std::shared_ptr<LogFile> logFile = nullptr) {
         service_.reset();
         DemoService::Options options;
+        options.logFile = std::move(logFile);
         options.dataFolder = folder_;
         options.reset = reset;
         options.signingSalt = kServiceSalt;
@@ -540,6 +542,54 @@ TEST_F(DemoServiceTest, PicturesAreDrawnByTheService) {
         ASSERT_TRUE(missing);
         EXPECT_EQ(missing->status, 404) << path;
     }
+}
+
+// Standard error pointed back at what it was, whatever the test did with it.
+class KeptStandardError {
+public:
+    KeptStandardError() : saved_(::dup(STDERR_FILENO)) {}
+    ~KeptStandardError() {
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    KeptStandardError(const KeptStandardError&) = delete;
+    KeptStandardError& operator=(const KeptStandardError&) = delete;
+
+private:
+    int saved_;
+};
+
+// The log file a request fills goes on in a new file past its size, keeping one file before
+// it: requests cannot fill the disk with log lines.
+TEST_F(DemoServiceTest, TheLogFileRotatesAndKeepsOneFileBefore) {
+    const KeptStandardError keep;
+    const auto file = folder_ / "service.log";
+    constexpr std::uintmax_t kMaxBytes = 4096;
+    log_.reset();  // the lines go to standard error, which the log file now is
+    start(false, 8 * 1024 * 1024, std::make_shared<LogFile>(file, kMaxBytes));
+    std::size_t rotations = 0;
+    std::uintmax_t lastSize = 0;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(get("/c.html", {{"tag", "hit_" + std::to_string(i)}}).errCode(), kSuccess);
+        const std::uintmax_t size = std::filesystem::file_size(file);
+        rotations += size < lastSize;
+        lastSize = size;
+        // Past the size by what one request writes at most.
+        EXPECT_LT(size, kMaxBytes + 2 * kMaxLogLineBytes) << i;
+    }
+    EXPECT_GE(rotations, 2u);
+    const auto older = std::filesystem::path(file.string() + ".1");
+    ASSERT_TRUE(std::filesystem::exists(older));
+    EXPECT_GE(std::filesystem::file_size(older), kMaxBytes);
+    EXPECT_LT(std::filesystem::file_size(older), kMaxBytes + 2 * kMaxLogLineBytes);
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".2"));
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const auto text = sys::readFile(file);
+    ASSERT_TRUE(text);
+    EXPECT_NE(std::string(text->begin(), text->end()).find("statistics hit hit_199"),
+              std::string::npos);
+    service_.reset();
 }
 
 TEST_F(DemoServiceTest, StatisticsHitsAreAcceptedAndLogged) {

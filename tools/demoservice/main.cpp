@@ -1,8 +1,9 @@
 // drapolix-demo-service [--port N] [--data DIR] [--reset] [--im-data DIR] [--im-port N]
-//                       [--im-domain D]
+//                       [--im-domain D] [--log FILE]
 //
 // The REST API on 127.0.0.1 with seeded data. Prints its base URL as the first line of
-// standard output once it accepts connections; logs to standard error; stops on SIGINT or
+// standard output once it accepts connections; logs to standard error (or a file it keeps
+// bounded, FILE and FILE.1); stops on SIGINT or
 // SIGTERM. With the XMPP server's data folder, every user's IM account is created there; with
 // an IM port, the seeded goddesses chat over the XMPP server on that port.
 #include <csignal>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,7 +27,7 @@ namespace {
 void printUsage(std::FILE* out) {
     std::fputs(
         "usage: drapolix-demo-service [--port N] [--data DIR] [--reset] [--im-data DIR]\n"
-        "                             [--im-port N] [--im-domain D]\n"
+        "                             [--im-port N] [--im-domain D] [--log FILE]\n"
         "  --port N       listen on 127.0.0.1:N (default 8080; 0 picks a free port)\n"
         "  --data DIR     keep the state in DIR (default: demoservice under the sandbox root)\n"
         "  --reset        start again from the seed files in resources/demo\n"
@@ -33,6 +35,8 @@ void printUsage(std::FILE* out) {
         "                 is created there, with a password the sign-in reply hands its user\n"
         "  --im-port N    the seeded goddesses chat over the XMPP server on 127.0.0.1:N\n"
         "  --im-domain D  the XMPP domain of the accounts (default localhost)\n"
+        "  --log FILE     the log goes to FILE; past 16 MB it becomes FILE.1 (replacing the\n"
+        "                 one before) and FILE starts again\n"
         "The first line on standard output is the base URL; the log goes to standard error.\n"
         "The signature salt is the client's setting \"signing_salt\" (DRAPOLIX_SIGNING_SALT);\n"
         "payment notifications are signed with \"pay_notify_key\" (DRAPOLIX_PAY_NOTIFY_KEY).\n",
@@ -44,6 +48,7 @@ struct Command {
     std::optional<int> imPort;
     std::string imDomain = "localhost";
     std::filesystem::path imData;
+    std::filesystem::path logFile;
 };
 
 std::optional<int> portOf(const char* text) {
@@ -75,12 +80,23 @@ std::optional<Command> parse(int argc, char** argv, int& exitCode) {
             command.imDomain = argv[++i];
         } else if (arg == "--im-data" && hasValue && *argv[i + 1]) {
             command.imData = argv[++i];
+        } else if (arg == "--log" && hasValue && *argv[i + 1]) {
+            command.logFile = argv[++i];
         } else if (arg == "--data" && hasValue && *argv[i + 1]) {
             command.service.dataFolder = argv[++i];
         } else {
             std::fprintf(stderr, "drapolix-demo-service: bad argument %s\n", arg.c_str());
             printUsage(stderr);
             exitCode = 2;
+            return std::nullopt;
+        }
+    }
+    if (!command.logFile.empty()) {
+        try {
+            command.service.logFile = std::make_shared<demoservice::LogFile>(command.logFile);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "drapolix-demo-service: %s\n", error.what());
+            exitCode = 1;
             return std::nullopt;
         }
     }
