@@ -1741,6 +1741,57 @@ TEST_F(DemoServiceTest, ARedPacketIsPaidSentLookedAtAndOpenedByItsTwoUsersOnly) 
         << "the seeded red packet waits for her";
 }
 
+// A red packet opens only once it is paid and its message reported sent: before that the
+// goddess hears it is not there for her yet, never that she already opened it; an unpaid one
+// cannot be reported sent.
+TEST_F(DemoServiceTest, ARedPacketOpensOnlyOncePaidAndSent) {
+    const std::string man = signIn("13800000001");
+    const std::string goddess = signIn("13900000001");
+    const auto order = [&](const char* type, const char* nonce) {
+        const Reply paid = get(
+            "/callback/pay/pay_lists",
+            {{"token", man}, {"uid", "2001"}, {"price", "5"}, {"type", type}, {"nonce", nonce}});
+        EXPECT_EQ(paid.errCode(), kSuccess) << paid.body;
+        return paid.data()["order_id"].asString();
+    };
+    const auto open = [&](const std::string& id) {
+        return get("/callback/pay/accept_order", {{"token", goddess}, {"order_id", id}});
+    };
+    const auto sent = [&](const std::string& id) {
+        return get("/callback/pay/send_success", {{"token", man}, {"order_id", id}});
+    };
+    const auto status = [&](const std::string& id) {
+        return get("/callback/pay/get_order", {{"token", man}, {"order_id", id}})
+            .data()["status"]
+            .asString();
+    };
+
+    const std::string unpaid = order("2", "wechat-1");
+    const std::string paid = order("3", "balance-1");
+    struct Case {
+        const char* what;
+        const std::string& order;
+        const char* message;
+    };
+    for (const Case& c : {Case{"unpaid", unpaid, "红包尚未支付"},
+                          Case{"paid, not sent", paid, "红包暂时不能领取"}}) {
+        const Reply refused = open(c.order);
+        EXPECT_EQ(refused.errCode(), kBadRequest) << c.what;
+        EXPECT_EQ(refused.errMsg(), c.message) << c.what;
+    }
+    const Reply unpaidSent = sent(unpaid);
+    EXPECT_EQ(unpaidSent.errCode(), kBadRequest) << unpaidSent.body;
+    EXPECT_EQ(unpaidSent.errMsg(), "红包尚未支付");
+    EXPECT_EQ(status(unpaid), "-1") << "still unpaid";
+    EXPECT_EQ(open(unpaid).errMsg(), "红包尚未支付");
+
+    ASSERT_EQ(sent(paid).errCode(), kSuccess);
+    EXPECT_EQ(sent(paid).errCode(), kSuccess) << "a report again changes nothing";
+    EXPECT_EQ(open(paid).errCode(), kSuccess);
+    EXPECT_EQ(status(paid), "2");
+    EXPECT_EQ(open(paid).errMsg(), "红包已领取");
+}
+
 TEST_F(DemoServiceTest, APaymentIsMadeOncePerNonceAndNeverToOneself) {
     const std::string man = signIn("13800000001");
     const auto balance = [&] {
@@ -2547,6 +2598,23 @@ TEST_F(DemoServiceTest, TheNewestFeedMixesOmnibusesAnOfferAndPostsAndOffersEndOn
     EXPECT_EQ(offer.data()["timeout"].asString(), std::to_string(timeout));
     EXPECT_EQ(get("/api/pub/teacher_statist", {{"token", man}, {"uid", "2001"}}).errCode(),
               kSuccess);
+}
+
+// A cursor past the end, up to the largest number, is an empty last page: no cursor of a
+// client's can wrap the next one around.
+TEST_F(DemoServiceTest, ACursorPastTheEndIsAnEmptyLastPage) {
+    const std::string man = signIn("13800000001");
+    for (const char* path : {"/api/user/new_home", "/api/user/search"}) {
+        for (const char* cursor : {"50", "9223372036854775797", "9223372036854775807"}) {
+            const Reply page = get(path, {{"token", man}, {"nextpage", cursor}, {"time", ""}});
+            ASSERT_EQ(page.errCode(), kSuccess) << path << " " << cursor << ": " << page.body;
+            EXPECT_EQ(page.data()["list"].count(), 0u) << path << " " << cursor;
+            EXPECT_EQ(page.data()["nextpage"].asString(), "0") << path << " " << cursor;
+        }
+        EXPECT_EQ(get(path, {{"token", man}, {"nextpage", "9223372036854775808"}}).errCode(),
+                  kBadRequest)
+            << path << ": not a number the service takes";
+    }
 }
 
 TEST_F(DemoServiceTest, OmnibusesAreListedByEveryChosenTagAndShownWithTheirGoods) {

@@ -106,9 +106,10 @@ ApiReply newHome(const ApiRequest& request) {
         return entry(dated.type, dated.type == 1 ? omnibusJson(dated.row, request)
                                                  : ninePostJson(dated.row, request));
     };
-    const std::int64_t offset = std::max<std::int64_t>(0, request.integer("nextpage", 0));
-    auto list = sys::Value::array();
     const auto size = static_cast<std::int64_t>(entries.size()) + 1;
+    // A cursor past the end (any number a client sends) is an empty last page.
+    const std::int64_t offset = std::clamp<std::int64_t>(request.integer("nextpage", 0), 0, size);
+    auto list = sys::Value::array();
     for (std::int64_t i = offset; i < std::min(size, offset + kFeedPageSize); ++i)
         list.asArray()->push_back(entryAt(i));
     const std::string next =

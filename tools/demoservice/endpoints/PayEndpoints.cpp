@@ -169,11 +169,13 @@ ApiReply payNotify(const ApiRequest& request, const std::string& key) {
     return ApiReply::success();
 }
 
-// The sender's chat message went out: the paid red packet now waits for the goddess.
+// The sender's chat message went out: the paid red packet now waits for the goddess. An
+// unpaid one stays unpaid (the payment kits report a payment before the app hears of it).
 ApiReply sendSuccess(const ApiRequest& request) {
     const Row packet = ownRedPacket(request);
     if (packet.get("sender").asInt() != *request.userId())
         throw ApiError(kNotFound, "没有这个红包");
+    if (packet.get("status").asInt() == kUnpaid) throw ApiError(kBadRequest, "红包尚未支付");
     request.store().run("UPDATE red_packets SET status = ? WHERE order_id = ? AND status = ?",
                         {kWaiting, packet.get("order_id"), kPaid});
     return ApiReply::success();
@@ -202,7 +204,16 @@ ApiReply acceptOrder(const ApiRequest& request) {
     const Row packet = ownRedPacket(request);
     if (packet.get("receiver").asInt() != *request.userId())
         throw ApiError(kNotFound, "没有这个红包");
-    if (packet.get("status").asInt() != kWaiting) throw ApiError(kBadRequest, "红包已领取");
+    switch (packet.get("status").asInt()) {
+        case kWaiting:
+            break;
+        case kOpened:
+            throw ApiError(kBadRequest, "红包已领取");
+        case kUnpaid:
+            throw ApiError(kBadRequest, "红包尚未支付");
+        default:  // paid, its message not reported sent yet
+            throw ApiError(kBadRequest, "红包暂时不能领取");
+    }
     request.store().run("UPDATE red_packets SET status = ? WHERE order_id = ?",
                         {kOpened, packet.get("order_id")});
     return ApiReply::success();
