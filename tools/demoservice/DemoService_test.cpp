@@ -2503,6 +2503,33 @@ TEST_F(DemoServiceTest, ProfilePagesCarryTheUserFamilyAndListsAndTheGoddessHerLe
     EXPECT_EQ(level.data()["percent"].asString(), "2") << "her one fan of the 50 of Lv.5";
 }
 
+// A man's page lists his goods, which are his fitting room's: to him and his goddesses. Anyone
+// else sees him on it, without his goods, as his fitting room refuses them.
+TEST_F(DemoServiceTest, AMansPageShowsHisGoodsToWhomHisFittingRoomOpens) {
+    struct Case {
+        const char* who;
+        std::string token;
+        std::size_t goods;
+    };
+    const Case cases[] = {
+        {"himself", signIn("13800000001"), 4},
+        {"his goddess", signIn("13900000001"), 4},
+        {"another goddess", signIn("13900000009"), 0},
+        {"another man", signIn("13800000002"), 0},
+    };
+    for (const Case& c : cases) {
+        const Params his{{"uid", "1001"}, {"token", c.token}, {"nextpage", "0"}};
+        const Reply page = get("/api/user/boyshow_new", his);
+        ASSERT_EQ(page.errCode(), kSuccess) << c.who << ": " << page.body;
+        EXPECT_EQ(page.data()["nickname"].asString(), "林默") << c.who;
+        EXPECT_EQ(page.data()["list"].count(), c.goods) << c.who;
+        EXPECT_EQ(page.data()["nextpage"].asString(), "0") << c.who;
+        const Reply room = get("/api/goods/goods_like_listall", his);
+        EXPECT_EQ(room.errCode(), c.goods ? kSuccess : kNotFound) << c.who;
+        EXPECT_EQ(room.data()["list"].count(), c.goods) << c.who << ": the same goods";
+    }
+}
+
 TEST_F(GoodsListEndpointsTest, TheGoodsDetailSideServesOneGoodsItsNeighboursAndItsPeople) {
     const std::string man = signIn("13800000001");
     const Reply one = get("/api/goods/goods_info", {{"gid", "30001"}, {"token", man}});

@@ -1,5 +1,5 @@
-// The profile pages: a goddess's shows, a man's liked goods, a man's fitting room and a
-// goddess's level.
+// The profile pages: a goddess's shows, a man's goods (his fitting room's, for him and his
+// goddesses), a man's fitting room and a goddess's level.
 
 #include <algorithm>
 #include <ctime>
@@ -141,9 +141,17 @@ sys::Value likedGoodsPage(const ApiRequest& request, const sys::Value& uid) {
     });
 }
 
+// A man's page: him, his goddesses and his goods, which are his fitting room's (the goods he
+// liked, each with the goddess who recommended it). Like his fitting room they are his and his
+// goddesses'; anyone else sees his page without them.
 ApiReply manShows(const ApiRequest& request) {
     const Row man = userOfRequest(request);
-    return ApiReply::success(profilePage(request, man, likedGoodsPage(request, man.get("uid"))));
+    const bool hisGoods =
+        mayReadWardrobe(request.store(), *request.userId(), man.get("uid").asInt(), request.now());
+    sys::Value goods =
+        hisGoods ? likedGoodsPage(request, man.get("uid"))
+                 : sys::Value::dictionary({{"list", sys::Value::array()}, {"nextpage", "0"}});
+    return ApiReply::success(profilePage(request, man, std::move(goods)));
 }
 
 // A man's fitting room: his liked goods, for him and his goddesses.
