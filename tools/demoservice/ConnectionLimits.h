@@ -19,9 +19,6 @@ struct ConnectionLimits {
     std::chrono::milliseconds writeTimeout{5000};
     // How long a kept-alive connection may wait for its next request.
     std::chrono::milliseconds keepAliveTimeout{5000};
-    // How long a worker waits for the next request on its connection before handing the
-    // connection back: a client that reuses its connection is answered without a hand-over.
-    std::chrono::milliseconds linger{20};
     std::size_t workers = machineWorkers();
     std::size_t queueLength = 16 * machineWorkers();  // requests waiting for a worker
     std::size_t maxConnections = 4096;                // open at once, capped by the fd limit

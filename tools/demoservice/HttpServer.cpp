@@ -753,55 +753,55 @@ void HttpServer::workLoop() {
 }
 
 void HttpServer::serve(ConnectionPtr connection) {
-    for (;;) {
-        ++connection->served;
-        const bool reusable =
-            connection->framing == Framing::Length || connection->framing == Framing::None;
-        const bool last =
-            !running_ || !reusable || connection->served >= limits_.maxRequestsPerConnection;
-        bool clientClosing = false;
-        bool answered = false;
-        bool tookAll = false;
-        {
-            RequestStream stream(connection->fd, connection->pending,
-                                 connection->headLength + connection->bodyLength,
-                                 connection->since + limits_.requestTimeout, limits_,
-                                 connection->continueSent);
-            answered = process_request(stream, last, clientClosing, nullptr);
-            tookAll = stream.tookAll();
-        }
-        connection->nextRequest();
-        if (!answered) {
-            --openConnections_;
-            return;
-        }
-        if (clientClosing || last || !tookAll) {
-            ::shutdown(connection->fd, SHUT_WR);
-            connection->draining = true;
-            connection->drainLimit = kDrainBytes;
-            connection->drainEnd = Clock::now() + kDrainTime;
-            connection->pending.clear();
-            connection->deadline = connection->drainEnd;
+    ++connection->served;
+    const bool reusable =
+        connection->framing == Framing::Length || connection->framing == Framing::None;
+    const bool last =
+        !running_ || !reusable || connection->served >= limits_.maxRequestsPerConnection;
+    bool clientClosing = false;
+    bool answered = false;
+    bool tookAll = false;
+    {
+        RequestStream stream(
+            connection->fd, connection->pending, connection->headLength + connection->bodyLength,
+            connection->since + limits_.requestTimeout, limits_, connection->continueSent);
+        answered = process_request(stream, last, clientClosing, nullptr);
+        tookAll = stream.tookAll();
+    }
+    connection->nextRequest();
+    if (!answered) {
+        --openConnections_;
+        return;
+    }
+    if (clientClosing || last || !tookAll) {
+        ::shutdown(connection->fd, SHUT_WR);
+        connection->draining = true;
+        connection->drainLimit = kDrainBytes;
+        connection->drainEnd = Clock::now() + kDrainTime;
+        connection->pending.clear();
+        connection->deadline = connection->drainEnd;
+        return handBack(std::move(connection));
+    }
+    const Clock::time_point now = Clock::now();
+    connection->since = now;
+    // The worker never waits for a kept-alive connection's next request, nor serves it ahead
+    // of others: the connection goes back to the poller, or, when its next request is already
+    // here whole, to the back of the queue. A client looping on its connections thus takes
+    // its turn with everyone else, however many connections it keeps.
+    if (connection->pending.empty()) {
+        connection->deadline = now + limits_.keepAliveTimeout;
+        return handBack(std::move(connection));
+    }
+    // Bytes of the next request already here put it on the head's clock.
+    connection->deadline = now + limits_.headerTimeout;
+    switch (advance(*connection, now)) {
+        case Progress::Complete:
+            return dispatch(std::move(connection));
+        case Progress::Waiting:
             return handBack(std::move(connection));
-        }
-        Clock::time_point now = Clock::now();
-        connection->since = now;
-        // Bytes of the next request already here put it on the head's clock.
-        connection->deadline =
-            now + (connection->pending.empty() ? limits_.keepAliveTimeout : limits_.headerTimeout);
-        Progress progress =
-            connection->pending.empty() ? Progress::Waiting : advance(*connection, now);
-        if (connection->pending.empty()) {
-            pollfd entry{connection->fd, POLLIN, 0};
-            if (::poll(&entry, 1, waitMs(limits_.linger)) > 0) {
-                progress = readArrived(*connection, Clock::now());
-            }
-        }
-        if (progress == Progress::Finished) {
+        case Progress::Finished:
             --openConnections_;
             return;
-        }
-        if (progress == Progress::Waiting) return handBack(std::move(connection));
     }
 }
 

@@ -7,11 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace demoservice {
@@ -169,6 +171,52 @@ TEST_F(HttpServerTest, SlowAndIdleClientsLeaveTheWorkersToOthers) {
     }
     EXPECT_TRUE(client().Post("/echo", "hello", "text/plain"));
     for (auto& connection : slow) EXPECT_TRUE(connection->receiveFor(0ms)) << "still open";
+}
+
+TEST_F(HttpServerTest, ConnectionsLoopingOnKeptAliveRequestsLeaveRoomForOthers) {
+    ConnectionLimits limits = patient();
+    limits.workers = 2;
+    start(limits);
+
+    // Four times as many connections as workers, each asking again as soon as it is answered,
+    // until the other client is answered (or, should it never be, a bound).
+    constexpr int kLoopers = 8;
+    constexpr int kMostRequests = 2000;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int looping = 0;
+    int exhausted = 0;
+    std::atomic<bool> otherAnswered{false};
+    std::vector<std::jthread> loopers;
+    for (int i = 0; i < kLoopers; ++i) {
+        loopers.emplace_back([&] {
+            httplib::Client looper = client();
+            looper.set_read_timeout(60s);
+            int done = 0;
+            while (!otherAnswered && done < kMostRequests && looper.Get("/ping")) {
+                if (++done == 1) {
+                    std::lock_guard lock(mutex);
+                    ++looping;
+                    changed.notify_all();
+                }
+            }
+            std::lock_guard lock(mutex);
+            if (done == kMostRequests) ++exhausted;
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return looping == kLoopers; });
+    }
+
+    httplib::Client other = client();
+    other.set_read_timeout(60s);
+    const auto reply = other.Get("/ping");
+    otherAnswered = true;
+    loopers.clear();
+    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    EXPECT_EQ(reply->body, "pong");
+    EXPECT_EQ(exhausted, 0) << "the other client waited until looping connections gave up";
 }
 
 TEST_F(HttpServerTest, DeadlinesCloseSlowHeadsSlowBodiesAndIdleConnections) {
