@@ -528,11 +528,18 @@ TEST_F(DemoServiceTest, PicturesAreDrawnByTheService) {
 
     for (const char* path : {"/pic/avatar/../users.png", "/pic/unknown/x.png", "/pic/avatar/x.jpg",
                              "/pic/avatar/.png", "/pic/avatar/1001_man.png-",
-                             "/pic/avatar/1001_man.png-x1", "/pic/avatar/1001_man.png-w150/x"}) {
+                             "/pic/avatar/1001_man.png-x1", "/pic/avatar/1001_man.png-w150/x",
+                             "/pic/avatar/1001_man.png-w150h", "/pic/avatar/1001_man.png-h3w1"}) {
         const auto missing = raw.Get(path);
         ASSERT_TRUE(missing);
         EXPECT_EQ(missing->status, 404) << path;
     }
+    // A size of thousands of digits is no size: answered, not drawn and not the service's end.
+    const auto huge = raw.Get("/pic/avatar/1001_man.png-w" + std::string(8000, '9'));
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->status, 404);
+    EXPECT_EQ(raw.Get("/pic/avatar/1001_man.png-w99999h99999")->body, png)
+        << "five digits are a size";
 }
 
 TEST_F(DemoServiceTest, StatisticsHitsAreAcceptedAndLogged) {
