@@ -25,8 +25,12 @@ struct ConnectionLimits {
     std::size_t maxHeadBytes = 16 * 1024;
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
     // Bodies are read before a worker sees the request: what all requests waiting for their
-    // bodies or a worker may hold at once. A request that would pass it is answered 503.
+    // bodies or a worker may hold at once, counted as the bytes arrive. A request that would
+    // pass it is answered 503.
     std::size_t maxBufferedBodyBytes = 64 * 1024 * 1024;
+    // What the connections of one client address may hold of it; the request that would pass
+    // it is answered 503.
+    std::size_t maxBufferedBodyBytesPerAddress = 16 * 1024 * 1024;
     // After the grace, a body must have arrived at this average rate since its head; a slower
     // one is cut.
     std::chrono::milliseconds bodyGrace{2000};

@@ -113,45 +113,14 @@ private:
     std::size_t content_ = 0;
 };
 
-// Bytes a request holds of the service's budget for buffered bodies, given back when the
-// request is done with.
-class BodyReservation {
-public:
-    explicit BodyReservation(std::atomic<std::size_t>& pool) : pool_(pool) {}
-    ~BodyReservation() { release(); }
-    BodyReservation(const BodyReservation&) = delete;
-    BodyReservation& operator=(const BodyReservation&) = delete;
-
-    // Holds `total` bytes in all; false (holding what it held) when the pool would pass `cap`.
-    bool holdUpTo(std::size_t total, std::size_t cap) {
-        if (total <= held_) return true;
-        const std::size_t more = total - held_;
-        std::size_t used = pool_.load();
-        do {
-            if (used + more > cap) return false;
-        } while (!pool_.compare_exchange_weak(used, used + more));
-        held_ = total;
-        return true;
-    }
-    void release() {
-        pool_ -= held_;
-        held_ = 0;
-    }
-
-private:
-    std::atomic<std::size_t>& pool_;
-    std::size_t held_ = 0;
-};
-
 }  // namespace connection_parts
 
-using connection_parts::BodyReservation;
 using connection_parts::ChunkScanner;
 using connection_parts::Framing;
 
 struct HttpServer::Connection {
-    Connection(int socket, std::atomic<std::size_t>& bodyPool)
-        : fd(socket), reservation(bodyPool) {}
+    Connection(int socket, std::uint32_t peer, BodyBudget& bodyBudget)
+        : fd(socket), reservation(bodyBudget, peer) {}
     ~Connection() { ::close(fd); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -412,7 +381,9 @@ std::size_t descriptorLimit() {
 }  // namespace
 
 HttpServer::HttpServer(Limits limits, std::function<std::string(int)> refusalBody)
-    : limits_(std::move(limits)), refusalBody_(std::move(refusalBody)) {
+    : limits_(std::move(limits)),
+      refusalBody_(std::move(refusalBody)),
+      bodyBudget_(limits_.maxBufferedBodyBytes, limits_.maxBufferedBodyBytesPerAddress) {
     set_payload_max_length(limits_.maxBodyBytes);
     set_keep_alive_timeout(
         std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveTimeout).count());
@@ -547,10 +518,13 @@ void HttpServer::acceptAll(Clock::time_point now) {
         if (openConnections_ >= maxOpen_ && !makeRoom()) {
             return;
         }
-        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_in peer{};
+        socklen_t peerLength = sizeof peer;
+        const int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &peerLength,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
         setNoDelay(fd);
-        auto connection = std::make_unique<Connection>(fd, bufferedBodyBytes_);
+        auto connection = std::make_unique<Connection>(fd, peer.sin_addr.s_addr, bodyBudget_);
         connection->since = now;
         connection->deadline = now + limits_.headerTimeout;
         ++openConnections_;
@@ -625,11 +599,6 @@ HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_poi
             refuseAndDrain(connection, 413, now);
             return Progress::Waiting;
         }
-        const std::size_t expected = framing == Framing::Length ? connection.bodyLength : 0;
-        if (!connection.reservation.holdUpTo(expected, limits_.maxBufferedBodyBytes)) {
-            refuseAndDrain(connection, 503, now);
-            return Progress::Waiting;
-        }
     }
 
     const std::size_t arrived = connection.pending.size() - connection.headLength;
@@ -665,9 +634,11 @@ HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_poi
             connection.bodyLength = arrived;
             break;
     }
-    if (connection.framing != Framing::Length &&
-        !connection.reservation.holdUpTo(std::min(arrived, connection.bodyLimit),
-                                         limits_.maxBufferedBodyBytes)) {
+    // The budget is taken as the bytes arrive, not as a head declares them: a head alone
+    // holds nothing.
+    const std::size_t bodyCap =
+        connection.framing == Framing::Length ? connection.bodyLength : connection.bodyLimit;
+    if (!connection.reservation.holdUpTo(std::min(arrived, bodyCap))) {
         refuseAndDrain(connection, 503, now);
         return Progress::Waiting;
     }

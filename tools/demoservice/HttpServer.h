@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/demoservice/BodyBudget.h"
 #include "tools/demoservice/ConnectionLimits.h"
 
 namespace demoservice {
@@ -83,7 +84,7 @@ private:
     const Limits limits_;
     const std::function<std::string(int)> refusalBody_;
     BodyLimit bodyLimit_;
-    std::atomic<std::size_t> bufferedBodyBytes_{0};
+    BodyBudget bodyBudget_;
     int listener_ = -1;
     int wakeFd_ = -1;
     std::size_t maxOpen_ = 0;

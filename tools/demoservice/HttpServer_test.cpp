@@ -25,7 +25,13 @@ using Clock = std::chrono::steady_clock;
 // A client socket driven by hand: partial heads, dripped bytes, idle connections.
 class RawConnection {
 public:
-    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    // `from`: the loopback address the connection comes from.
+    explicit RawConnection(int port, const char* from = "127.0.0.1")
+        : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &source.sin_addr);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -309,13 +315,15 @@ TEST_F(HttpServerTest, BodiesPastTheirRouteLimitOrTheSharedBudgetAreRefused) {
     });
 
     RawConnection waiting(port_);
-    ASSERT_TRUE(waiting.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 800\r\n\r\n"));
+    ASSERT_TRUE(waiting.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 800\r\n\r\n" +
+                             std::string(700, 'w')));
     // Read off the wire at once: both the budget and a path's own limit refuse before a worker.
     const struct {
-        const char* head;
+        std::string head;
         const char* status;
     } cases[] = {
-        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 800\r\n\r\n", "HTTP/1.1 503"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 800\r\n\r\n" + std::string(400, 'x'),
+         "HTTP/1.1 503"},
         {"POST /other HTTP/1.1\r\nHost: x\r\nContent-Length: 11\r\n\r\n", "HTTP/1.1 413"},
         {"POST /other HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
          "b\r\nhello world\r\n",
@@ -327,11 +335,49 @@ TEST_F(HttpServerTest, BodiesPastTheirRouteLimitOrTheSharedBudgetAreRefused) {
         EXPECT_FALSE(refused.receiveFor(3s)) << c.head;
         EXPECT_TRUE(refused.received().starts_with(c.status)) << c.head << refused.received();
     }
-    ASSERT_TRUE(waiting.send(std::string(800, 'w')));
+    ASSERT_TRUE(waiting.send(std::string(100, 'w')));
     while (!waiting.received().ends_with(std::string(800, 'w'))) {
         ASSERT_TRUE(waiting.receiveFor(100ms));
     }
     EXPECT_TRUE(client().Post("/echo", "within", "text/plain")) << "the budget was given back";
+}
+
+TEST_F(HttpServerTest, BodyBytesCountAsTheyArriveWithinEachAddresssShare) {
+    ConnectionLimits limits = patient();
+    limits.maxBodyBytes = 1000;
+    limits.maxBufferedBodyBytes = 8000;
+    limits.maxBufferedBodyBytesPerAddress = 2000;
+    start(limits);
+
+    // Heads declaring the largest body, together as much as the whole budget, hold nothing yet.
+    std::vector<std::unique_ptr<RawConnection>> declared;
+    for (int i = 0; i < 8; ++i) {
+        declared.push_back(std::make_unique<RawConnection>(port_, "127.0.0.2"));
+        ASSERT_TRUE(declared.back()->connected());
+        ASSERT_TRUE(declared.back()->send(
+            "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n"));
+    }
+    const auto posted = client().Post("/echo", std::string(900, 'p'), "text/plain");
+    ASSERT_TRUE(posted) << httplib::to_string(posted.error());
+    EXPECT_EQ(posted->status, 200) << posted->body;
+
+    // Their bytes count against their address's share: six bodies' 300 bytes fit in it, the
+    // others are refused; another address still posts.
+    for (auto& connection : declared) ASSERT_TRUE(connection->send(std::string(300, 'd')));
+    const auto ping = client().Get("/ping");  // the bytes above were read before it
+    ASSERT_TRUE(ping);
+    int refused = 0;
+    for (auto& connection : declared) {
+        if (!connection->receiveFor(50ms)) {
+            EXPECT_TRUE(connection->received().starts_with("HTTP/1.1 503"))
+                << connection->received();
+            ++refused;
+        }
+    }
+    EXPECT_EQ(refused, 2);
+    const auto other = client().Post("/echo", std::string(900, 'q'), "text/plain");
+    ASSERT_TRUE(other) << httplib::to_string(other.error());
+    EXPECT_EQ(other->status, 200) << other->body;
 }
 
 TEST_F(HttpServerTest, AConnectionFloodGivesWayToNewClients) {
