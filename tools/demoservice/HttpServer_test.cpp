@@ -380,6 +380,52 @@ TEST_F(HttpServerTest, BodyBytesCountAsTheyArriveWithinEachAddresssShare) {
     EXPECT_EQ(other->status, 200) << other->body;
 }
 
+TEST_F(HttpServerTest, ABodyIsFramedByOneValidLengthOrChunksOrIsEmpty) {
+    start(patient());
+    const struct {
+        std::string request;
+        const char* status;
+        std::string shows;  // a part of the answers
+    } cases[] = {
+        // Without a length or chunks a request has no body: the next request follows its head.
+        {"POST /echo HTTP/1.1\r\nHost: x\r\n\r\n"
+         "GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+         "HTTP/1.1 200", "\r\n\r\nHTTP/1.1 200 OK"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 3\r\n"
+         "Content-Length: 3\r\n\r\none",
+         "HTTP/1.1 200", "one"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n"
+         "\r\n3\r\ntwo\r\n0\r\n\r\n",
+         "HTTP/1.1 200", "two"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n", "HTTP/1.1 400",
+         "refused 400"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: abc\r\n\r\nabc", "HTTP/1.1 400",
+         "refused 400"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: +3\r\n\r\none", "HTTP/1.1 400",
+         "refused 400"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length:\r\n\r\n", "HTTP/1.1 400",
+         "refused 400"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3, 3\r\n\r\none", "HTTP/1.1 400",
+         "refused 400"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\none!",
+         "HTTP/1.1 400", "refused 400"},
+        {"GET /ping HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\ncontent-length: 0\r\n\r\n",
+         "HTTP/1.1 400", "refused 400"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999999\r\n\r\n",
+         "HTTP/1.1 413", "refused 413"},
+    };
+    for (const auto& c : cases) {
+        RawConnection connection(port_);
+        ASSERT_TRUE(connection.send(c.request));
+        // Every case ends with the service closing the connection.
+        EXPECT_FALSE(connection.receiveFor(10s)) << c.request;
+        EXPECT_TRUE(connection.received().starts_with(c.status)) << c.request << "\n"
+                                                                 << connection.received();
+        EXPECT_NE(connection.received().find(c.shows), std::string::npos)
+            << c.request << "\n" << connection.received();
+    }
+}
+
 TEST_F(HttpServerTest, AConnectionFloodGivesWayToNewClients) {
     ConnectionLimits limits;
     limits.maxConnections = 32;
