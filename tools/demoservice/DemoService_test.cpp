@@ -308,6 +308,29 @@ TEST_F(DemoServiceTest, MalformedInputGetsAClearError) {
     EXPECT_TRUE(log_->contains("x\\x0acode for 13800000001: 123456"));
 }
 
+TEST_F(DemoServiceTest, OtherMethodsAreRefusedWithWhatThePathTakes) {
+    httplib::Client raw = client();
+    const struct {
+        httplib::Result reply;
+        int status;
+        const char* allow;
+    } cases[] = {
+        {raw.Put("/api/config/config_msg", "x", "text/plain"), 405, "GET"},
+        {raw.Delete("/api/user/code"), 405, "POST"},
+        {raw.Patch("/pic/avatar/1001_man.png", "x", "text/plain"), 405, "GET"},
+        {raw.Options("/api/config/config_msg"), 405, "GET"},
+        {raw.Put("/api/nothing/here", "x", "text/plain"), 404, ""},
+        {raw.Delete("/pic"), 404, ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.reply) << httplib::to_string(c.reply.error());
+        EXPECT_EQ(c.reply->status, c.status) << c.reply->body;
+        EXPECT_EQ(c.reply->get_header_value("Allow"), c.allow);
+        EXPECT_EQ(replyOf(c.reply).errCode(), c.status) << c.reply->body;
+    }
+    EXPECT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess);
+}
+
 TEST_F(DemoServiceTest, OversizedBodiesAreRefused) {
     // A form route takes texts and ids: far less than an upload.
     const Reply form = post("/api/user/code", {{"mobile", std::string(100'000, '1')}});
