@@ -1698,15 +1698,17 @@ TEST_F(GoodsListEndpointsTest, AReportedPurchaseJoinsHisPurchasesAndHerSales) {
     const auto boughtCount = [&] {
         return get("/api/user/boy_info", {{"token", man}}).data()["buy_num"].asString();
     };
+    // Her shop's row of her scene of 30002.
     const auto sold = [&] {
-        return get("/api/goods/show", {{"token", goddess}})
-            .data()["list"]
-            .at(0)["sale_num"]
-            .asString();
+        const sys::Value list = get("/api/goods/show", {{"token", goddess}}).data()["list"];
+        for (const sys::Value& row : *list.asArray()) {
+            if (row["sid"].asString() == "2") return row["sale_num"].asString();
+        }
+        return std::string("none");
     };
     ASSERT_EQ(purchases().count(), 3u);
     ASSERT_EQ(boughtCount(), "3");
-    ASSERT_EQ(sold(), "3") << "her shop's first goods, 30002";
+    ASSERT_EQ(sold(), "3");
     const Params report{{"token", man},        {"uid", "2001"},   {"gid", "30002"},
                         {"tb_oid", "T1001"},   {"error_oid", ""}, {"type", "4"},
                         {"disdetailed_id", ""}};
@@ -1826,7 +1828,7 @@ TEST_F(WardrobeEndpointsTest, TheHubListsPoolsOnAFirstPageAndTheExtendedSetFromA
     ASSERT_EQ(plain.errCode(), kSuccess) << plain.body;
     EXPECT_TRUE(plain.data()["feed_data"].isNone());
     EXPECT_EQ(plain.data()["collection"]["count"].asString(), "3") << "the goods she collected";
-    EXPECT_EQ(plain.data()["shelves"]["count"].asString(), "3") << "the goods of her shop";
+    EXPECT_EQ(plain.data()["shelves"]["count"].asString(), "5") << "the goods of her scenes";
     ASSERT_EQ(plain.data()["list"].asArray()->size(), 4u);
     EXPECT_EQ((*plain.data()["list"].asArray())[0]["id"].asString(), "4") << "the newest first";
     EXPECT_EQ((*plain.data()["list"].asArray())[3]["count"].asString(), "3");
@@ -1940,13 +1942,43 @@ TEST_F(WardrobeEndpointsTest, AGoddessKeepsHerRoomsAndOnlySheChangesThem) {
     ASSERT_EQ(fans.errCode(), kSuccess) << fans.body;
     const Reply shop = get("/api/goods/show", {{"token", goddess}});
     ASSERT_EQ(shop.errCode(), kSuccess) << shop.body;
-    EXPECT_EQ(shop.data()["list"].asArray()->size(), 3u);
+    EXPECT_EQ(shop.data()["list"].asArray()->size(), 5u) << "her scenes";
     EXPECT_EQ(shop.data()["list"].at(2)["sale_num"].asString(), "12");
 
     EXPECT_EQ(get("/api/fitting_room/del", {{"fid", fid}, {"token", other}}).errCode(), kNotFound);
     EXPECT_EQ(get("/api/fitting_room/del", {{"fid", fid}, {"token", goddess}}).errCode(), kSuccess);
     EXPECT_EQ(get("/api/fitting_room/del", {{"fid", fid}, {"token", goddess}}).errCode(),
               kNotFound);
+}
+
+// Her shop lists the goods she published as scenes: a tap opens the row's "sid" as a scene, so
+// each row opens her own scene of the same goods, and a scene she deletes leaves the shop.
+TEST_F(WardrobeEndpointsTest, HerShopsRowsOpenHerOwnScenesOfTheirGoods) {
+    const std::string goddess = signIn("13900000001");
+    const auto shop = [&] {
+        const Reply reply = get("/api/goods/show", {{"token", goddess}});
+        EXPECT_EQ(reply.errCode(), kSuccess) << reply.body;
+        return reply.data()["list"];
+    };
+    const sys::Value rows = shop();
+    ASSERT_GT(rows.count(), 1u);
+    for (const sys::Value& row : *rows.asArray()) {
+        const Reply opened =
+            get("/api/goods/get_goods", {{"sid", row["sid"].asString()}, {"token", goddess}});
+        ASSERT_EQ(opened.errCode(), kSuccess) << opened.body;
+        const sys::Value& scene = opened.data()["list"].at(0);
+        EXPECT_EQ(scene["uid"].asString(), "2001") << row["sid"].asString();
+        EXPECT_EQ(scene["img"].asString(), row["img"].asString()) << row["sid"].asString();
+        EXPECT_EQ(scene["price"].asString(), row["price"].asString()) << row["sid"].asString();
+        EXPECT_EQ(scene["info"].asString(), row["info"].asString()) << row["sid"].asString();
+        EXPECT_EQ(scene["voice"].asString(), row["voice"].asString()) << row["sid"].asString();
+    }
+
+    const std::string deleted = rows.at(0)["sid"].asString();
+    ASSERT_EQ(get("/api/product/del", {{"sid", deleted}, {"token", goddess}}).errCode(), kSuccess);
+    const sys::Value after = shop();
+    EXPECT_EQ(after.count(), rows.count() - 1);
+    for (const sys::Value& row : *after.asArray()) EXPECT_NE(row["sid"].asString(), deleted);
 }
 
 TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner) {
@@ -2183,7 +2215,7 @@ TEST_F(GoodsListEndpointsTest, TheGoodsDetailSideServesOneGoodsItsNeighboursAndI
     const std::string goddess = signIn("13900000001");
     EXPECT_EQ(
         get("/api/goods/scene_goods_list", {{"token", goddess}}).data()["list"].asArray()->size(),
-        3u);
+        5u);
     ASSERT_EQ(get("/api/goods/goods_collection", {{"gid", "30005"}, {"token", goddess}}).errCode(),
               kSuccess);
     EXPECT_EQ(get("/api/goods/ns_collection_list", {{"token", goddess}})
