@@ -638,7 +638,7 @@ void HttpServer::workLoop() {
         const int fd = connection->fd;
         serve(std::move(connection));
         std::lock_guard lock(mutex_);
-        busy_.erase(fd);
+        busy_.erase(busy_.find(fd));
     }
 }
 

@@ -98,7 +98,9 @@ private:
     std::condition_variable queued_;
     std::deque<ConnectionPtr> queue_;
     std::vector<ConnectionPtr> returned_;  // from the workers, for the poller
-    std::set<int> busy_;                   // sockets a worker is serving
+    // Sockets a worker is serving: a connection handed on may be taken by another worker before
+    // the first one is done, so the same socket may be counted twice.
+    std::multiset<int> busy_;
     std::vector<std::thread> workers_;
 };
 
