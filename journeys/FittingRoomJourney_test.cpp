@@ -120,10 +120,11 @@ TEST_F(FittingRoomJourney, CreatesARoomGivesItAPictureFillsItAndOpensHerShop) {
     me.settle();
     Person::keepScreen("tab-again");
 
-    // Her shop: the goods she published, each with her word on it.
+    // Her shop: the goods she published as scenes, each with her word on it; two rows of two
+    // fit on the screen.
     ASSERT_TRUE(me.tapText("我の男装店"));
     ASSERT_TRUE(me.waitForScreen("GoddessGoodsVC"));
-    ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() == 3; })) << Person::screenDump();
+    ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() == 4; })) << Person::screenDump();
     ASSERT_TRUE(me.waitUntil([&] {
         const auto picture = me.firstPicture();
         return picture && Person::distinctColours(Person::screenFrame(*picture)) > 1;
@@ -132,7 +133,7 @@ TEST_F(FittingRoomJourney, CreatesARoomGivesItAPictureFillsItAndOpensHerShop) {
     me.settle();
     Person::keepScreen("shop");
     expectFirstRowBelowTheBar("her shop");
-    EXPECT_THAT(me.textsShown(), IsSupersetOf({"约会穿这件，干净又有型", "已售出3"}));
+    EXPECT_THAT(me.textsShown(), IsSupersetOf({"周末出街就靠它", "已售出3"}));
 }
 
 }  // namespace

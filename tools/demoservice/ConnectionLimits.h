@@ -19,17 +19,18 @@ struct ConnectionLimits {
     std::chrono::milliseconds writeTimeout{5000};
     // How long a kept-alive connection may wait for its next request.
     std::chrono::milliseconds keepAliveTimeout{5000};
-    // How long a worker waits for the next request on its connection before handing the
-    // connection back: a client that reuses its connection is answered without a hand-over.
-    std::chrono::milliseconds linger{20};
     std::size_t workers = machineWorkers();
     std::size_t queueLength = 16 * machineWorkers();  // requests waiting for a worker
     std::size_t maxConnections = 4096;                // open at once, capped by the fd limit
     std::size_t maxHeadBytes = 16 * 1024;
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
     // Bodies are read before a worker sees the request: what all requests waiting for their
-    // bodies or a worker may hold at once. A request that would pass it is answered 503.
+    // bodies or a worker may hold at once, counted as the bytes arrive. A request that would
+    // pass it is answered 503.
     std::size_t maxBufferedBodyBytes = 64 * 1024 * 1024;
+    // What the connections of one client address may hold of it; the request that would pass
+    // it is answered 503.
+    std::size_t maxBufferedBodyBytesPerAddress = 16 * 1024 * 1024;
     // After the grace, a body must have arrived at this average rate since its head; a slower
     // one is cut.
     std::chrono::milliseconds bodyGrace{2000};

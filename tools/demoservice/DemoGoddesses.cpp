@@ -13,6 +13,7 @@
 #include "platform/kits/im/IMTransport.h"
 #include "platform/kits/im/XmppPacketCodec.h"
 #include "platform/kits/im/XmppStream.h"
+#include "tools/demoservice/RandomHex.h"
 #include "tools/demoservice/ServiceLog.h"
 
 namespace demoservice {
@@ -300,7 +301,7 @@ private:
     void say(const std::string& to, const sys::Value& partner, const std::string& text,
              const std::string& who, const char* what, sys::Dictionary payload = {}) {
         sys::IMPacket packet;
-        packet.id = "demo-" + account_.name + "-" + std::to_string(++sent_);
+        packet.id = "demo-" + account_.name + "-" + runId_ + "-" + std::to_string(++sent_);
         packet.to = to;
         packet.bodies = sys::Value(sys::Array{sys::IMMessageBody::textBody(text).wireRecord()});
         sys::Dictionary ext{{"sender", entryOf(&account_)}, {"target", partner}};
@@ -318,6 +319,10 @@ private:
     const std::string systemAccount_;
     // The people who have had their greeting.
     std::set<std::string> greeted_;
+    // Her message ids count up from 1 in every run: the run's own random part keeps a
+    // restarted service's ids from repeating an earlier run's, which the client would drop as
+    // messages it already has.
+    const std::string runId_ = randomHex(8);
     std::uint64_t sent_ = 0;
     std::size_t nextGoods_ = 0;
     // Her account's other sessions that take her messages (resources).

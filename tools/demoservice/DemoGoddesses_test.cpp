@@ -301,6 +301,23 @@ TEST_F(DemoGoddessesTest, WhatTheServerKeptForHerWaitsForThePersonWhoSignsInAsHe
     EXPECT_EQ(textOf(herself.received[0]), "【通知】");
 }
 
+TEST_F(DemoGoddessesTest, ARestartedScriptNeverRepeatsAnEarlierRunsMessageIds) {
+    Session man(im());
+    ASSERT_TRUE(logIn(man, seededMan));
+    std::vector<std::string> greetingIds;
+    for (int run = 0; run < 2; ++run) {
+        const auto goddesses = startGoddesses({});
+        const std::size_t before = man.received.size();
+        ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "你好" + std::to_string(run)));
+        ASSERT_TRUE(loop().runUntil([&] { return man.received.size() == before + 1; }, kWait));
+        EXPECT_EQ(textOf(man.received.back()), DemoGoddesses::greetingOf("苏小暖"));
+        greetingIds.push_back(man.received.back().id);
+    }
+    // Each run's first message: the client keeps both.
+    EXPECT_FALSE(greetingIds[0].empty());
+    EXPECT_NE(greetingIds[0], greetingIds[1]);
+}
+
 TEST(DemoGoddessesSeedTest, AMissingGoodsFileIsAnError) {
     EXPECT_THROW(DemoGoddesses::seededGoods("/nonexistent-seed-folder"), std::runtime_error);
 }

@@ -195,6 +195,20 @@ void DemoService::Impl::listen() {
                          }
                          serve(incoming, res);
                      }));
+    // The client speaks GET and POST only: any other method is refused before the dispatcher,
+    // telling what the path takes.
+    server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (req.method == "GET" || req.method == "HEAD" || req.method == "POST") {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        const std::string allowed =
+            definition.routes().methodsServing(Router::normalisedPath(req.path));
+        const int status = allowed.empty() ? 404 : 405;
+        send(Dispatcher::envelope(ApiReply::failure(status, transportMessage(status))), res);
+        res.status = status;
+        if (!allowed.empty()) res.set_header("Allow", allowed);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     server->set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
             if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;

@@ -317,6 +317,29 @@ TEST_F(DemoServiceTest, MalformedInputGetsAClearError) {
     EXPECT_TRUE(log_->contains("x\\x0acode for 13800000001: 123456"));
 }
 
+TEST_F(DemoServiceTest, OtherMethodsAreRefusedWithWhatThePathTakes) {
+    httplib::Client raw = client();
+    const struct {
+        httplib::Result reply;
+        int status;
+        const char* allow;
+    } cases[] = {
+        {raw.Put("/api/config/config_msg", "x", "text/plain"), 405, "GET"},
+        {raw.Delete("/api/user/code"), 405, "POST"},
+        {raw.Patch("/pic/avatar/1001_man.png", "x", "text/plain"), 405, "GET"},
+        {raw.Options("/api/config/config_msg"), 405, "GET"},
+        {raw.Put("/api/nothing/here", "x", "text/plain"), 404, ""},
+        {raw.Delete("/pic"), 404, ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.reply) << httplib::to_string(c.reply.error());
+        EXPECT_EQ(c.reply->status, c.status) << c.reply->body;
+        EXPECT_EQ(c.reply->get_header_value("Allow"), c.allow);
+        EXPECT_EQ(replyOf(c.reply).errCode(), c.status) << c.reply->body;
+    }
+    EXPECT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess);
+}
+
 TEST_F(DemoServiceTest, OversizedBodiesAreRefused) {
     // A form route takes texts and ids: far less than an upload.
     const Reply form = post("/api/user/code", {{"mobile", std::string(100'000, '1')}});
@@ -537,11 +560,18 @@ TEST_F(DemoServiceTest, PicturesAreDrawnByTheService) {
 
     for (const char* path : {"/pic/avatar/../users.png", "/pic/unknown/x.png", "/pic/avatar/x.jpg",
                              "/pic/avatar/.png", "/pic/avatar/1001_man.png-",
-                             "/pic/avatar/1001_man.png-x1", "/pic/avatar/1001_man.png-w150/x"}) {
+                             "/pic/avatar/1001_man.png-x1", "/pic/avatar/1001_man.png-w150/x",
+                             "/pic/avatar/1001_man.png-w150h", "/pic/avatar/1001_man.png-h3w1"}) {
         const auto missing = raw.Get(path);
         ASSERT_TRUE(missing);
         EXPECT_EQ(missing->status, 404) << path;
     }
+    // A size of thousands of digits is no size: answered, not drawn and not the service's end.
+    const auto huge = raw.Get("/pic/avatar/1001_man.png-w" + std::string(8000, '9'));
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->status, 404);
+    EXPECT_EQ(raw.Get("/pic/avatar/1001_man.png-w99999h99999")->body, png)
+        << "five digits are a size";
 }
 
 // Standard error pointed back at what it was, whatever the test did with it.
@@ -1961,15 +1991,17 @@ TEST_F(GoodsListEndpointsTest, AReportedPurchaseJoinsHisPurchasesAndHerSales) {
     const auto boughtCount = [&] {
         return get("/api/user/boy_info", {{"token", man}}).data()["buy_num"].asString();
     };
+    // Her shop's row of her scene of 30002.
     const auto sold = [&] {
-        return get("/api/goods/show", {{"token", goddess}})
-            .data()["list"]
-            .at(0)["sale_num"]
-            .asString();
+        const sys::Value list = get("/api/goods/show", {{"token", goddess}}).data()["list"];
+        for (const sys::Value& row : *list.asArray()) {
+            if (row["sid"].asString() == "2") return row["sale_num"].asString();
+        }
+        return std::string("none");
     };
     ASSERT_EQ(purchases().count(), 3u);
     ASSERT_EQ(boughtCount(), "3");
-    ASSERT_EQ(sold(), "3") << "her shop's first goods, 30002";
+    ASSERT_EQ(sold(), "3");
     const Params report{{"token", man},        {"uid", "2001"},   {"gid", "30002"},
                         {"tb_oid", "T1001"},   {"error_oid", ""}, {"type", "4"},
                         {"disdetailed_id", ""}};
@@ -2089,7 +2121,7 @@ TEST_F(WardrobeEndpointsTest, TheHubListsPoolsOnAFirstPageAndTheExtendedSetFromA
     ASSERT_EQ(plain.errCode(), kSuccess) << plain.body;
     EXPECT_TRUE(plain.data()["feed_data"].isNone());
     EXPECT_EQ(plain.data()["collection"]["count"].asString(), "3") << "the goods she collected";
-    EXPECT_EQ(plain.data()["shelves"]["count"].asString(), "3") << "the goods of her shop";
+    EXPECT_EQ(plain.data()["shelves"]["count"].asString(), "5") << "the goods of her scenes";
     ASSERT_EQ(plain.data()["list"].asArray()->size(), 4u);
     EXPECT_EQ((*plain.data()["list"].asArray())[0]["id"].asString(), "4") << "the newest first";
     EXPECT_EQ((*plain.data()["list"].asArray())[3]["count"].asString(), "3");
@@ -2203,13 +2235,43 @@ TEST_F(WardrobeEndpointsTest, AGoddessKeepsHerRoomsAndOnlySheChangesThem) {
     ASSERT_EQ(fans.errCode(), kSuccess) << fans.body;
     const Reply shop = get("/api/goods/show", {{"token", goddess}});
     ASSERT_EQ(shop.errCode(), kSuccess) << shop.body;
-    EXPECT_EQ(shop.data()["list"].asArray()->size(), 3u);
+    EXPECT_EQ(shop.data()["list"].asArray()->size(), 5u) << "her scenes";
     EXPECT_EQ(shop.data()["list"].at(2)["sale_num"].asString(), "12");
 
     EXPECT_EQ(get("/api/fitting_room/del", {{"fid", fid}, {"token", other}}).errCode(), kNotFound);
     EXPECT_EQ(get("/api/fitting_room/del", {{"fid", fid}, {"token", goddess}}).errCode(), kSuccess);
     EXPECT_EQ(get("/api/fitting_room/del", {{"fid", fid}, {"token", goddess}}).errCode(),
               kNotFound);
+}
+
+// Her shop lists the goods she published as scenes: a tap opens the row's "sid" as a scene, so
+// each row opens her own scene of the same goods, and a scene she deletes leaves the shop.
+TEST_F(WardrobeEndpointsTest, HerShopsRowsOpenHerOwnScenesOfTheirGoods) {
+    const std::string goddess = signIn("13900000001");
+    const auto shop = [&] {
+        const Reply reply = get("/api/goods/show", {{"token", goddess}});
+        EXPECT_EQ(reply.errCode(), kSuccess) << reply.body;
+        return reply.data()["list"];
+    };
+    const sys::Value rows = shop();
+    ASSERT_GT(rows.count(), 1u);
+    for (const sys::Value& row : *rows.asArray()) {
+        const Reply opened =
+            get("/api/goods/get_goods", {{"sid", row["sid"].asString()}, {"token", goddess}});
+        ASSERT_EQ(opened.errCode(), kSuccess) << opened.body;
+        const sys::Value& scene = opened.data()["list"].at(0);
+        EXPECT_EQ(scene["uid"].asString(), "2001") << row["sid"].asString();
+        EXPECT_EQ(scene["img"].asString(), row["img"].asString()) << row["sid"].asString();
+        EXPECT_EQ(scene["price"].asString(), row["price"].asString()) << row["sid"].asString();
+        EXPECT_EQ(scene["info"].asString(), row["info"].asString()) << row["sid"].asString();
+        EXPECT_EQ(scene["voice"].asString(), row["voice"].asString()) << row["sid"].asString();
+    }
+
+    const std::string deleted = rows.at(0)["sid"].asString();
+    ASSERT_EQ(get("/api/product/del", {{"sid", deleted}, {"token", goddess}}).errCode(), kSuccess);
+    const sys::Value after = shop();
+    EXPECT_EQ(after.count(), rows.count() - 1);
+    for (const sys::Value& row : *after.asArray()) EXPECT_NE(row["sid"].asString(), deleted);
 }
 
 TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner) {
@@ -2564,7 +2626,7 @@ TEST_F(GoodsListEndpointsTest, TheGoodsDetailSideServesOneGoodsItsNeighboursAndI
     const std::string goddess = signIn("13900000001");
     EXPECT_EQ(
         get("/api/goods/scene_goods_list", {{"token", goddess}}).data()["list"].asArray()->size(),
-        3u);
+        5u);
     ASSERT_EQ(get("/api/goods/goods_collection", {{"gid", "30005"}, {"token", goddess}}).errCode(),
               kSuccess);
     EXPECT_EQ(get("/api/goods/ns_collection_list", {{"token", goddess}})

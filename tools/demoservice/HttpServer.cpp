@@ -20,7 +20,7 @@
 #include <tuple>
 #include <utility>
 
-#include "platform/foundation/PercentEscape.h"
+#include "tools/demoservice/RequestHead.h"
 
 namespace demoservice {
 
@@ -29,14 +29,6 @@ using Clock = HttpServer::Clock;
 // The parts of a connection's state, named outside the anonymous namespace as members of
 // HttpServer::Connection.
 namespace connection_parts {
-
-// How a request's body is framed, and so when it is all in.
-enum class Framing {
-    None,        // no body
-    Length,      // Content-Length bytes
-    Chunked,     // chunks up to the last, empty one
-    UntilClose,  // everything until the client stops sending
-};
 
 // Follows a chunked body as it arrives, to know where it ends without decoding it twice.
 class ChunkScanner {
@@ -113,45 +105,14 @@ private:
     std::size_t content_ = 0;
 };
 
-// Bytes a request holds of the service's budget for buffered bodies, given back when the
-// request is done with.
-class BodyReservation {
-public:
-    explicit BodyReservation(std::atomic<std::size_t>& pool) : pool_(pool) {}
-    ~BodyReservation() { release(); }
-    BodyReservation(const BodyReservation&) = delete;
-    BodyReservation& operator=(const BodyReservation&) = delete;
-
-    // Holds `total` bytes in all; false (holding what it held) when the pool would pass `cap`.
-    bool holdUpTo(std::size_t total, std::size_t cap) {
-        if (total <= held_) return true;
-        const std::size_t more = total - held_;
-        std::size_t used = pool_.load();
-        do {
-            if (used + more > cap) return false;
-        } while (!pool_.compare_exchange_weak(used, used + more));
-        held_ = total;
-        return true;
-    }
-    void release() {
-        pool_ -= held_;
-        held_ = 0;
-    }
-
-private:
-    std::atomic<std::size_t>& pool_;
-    std::size_t held_ = 0;
-};
-
 }  // namespace connection_parts
 
-using connection_parts::BodyReservation;
 using connection_parts::ChunkScanner;
-using connection_parts::Framing;
+using Framing = BodyFraming::Kind;
 
 struct HttpServer::Connection {
-    Connection(int socket, std::atomic<std::size_t>& bodyPool)
-        : fd(socket), reservation(bodyPool) {}
+    Connection(int socket, std::uint32_t peer, BodyBudget& bodyBudget)
+        : fd(socket), reservation(bodyBudget, peer) {}
     ~Connection() { ::close(fd); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -162,7 +123,6 @@ struct HttpServer::Connection {
         framing = Framing::None;
         bodyLength = 0;
         bodyLimit = 0;
-        peerClosed = false;
         continueSent = false;
         chunks = ChunkScanner();
         reservation.release();
@@ -186,7 +146,6 @@ struct HttpServer::Connection {
     Framing framing = Framing::None;
     std::size_t bodyLength = 0;  // Length: as declared; Chunked: the wire bytes of the body
     std::size_t bodyLimit = 0;
-    bool peerClosed = false;  // UntilClose: the client has sent everything
     bool continueSent = false;
     Clock::time_point bodyStart;
     Clock::time_point lastBodyByte;
@@ -209,73 +168,6 @@ int waitMs(Clock::duration duration) {
     return static_cast<int>(std::clamp<std::int64_t>(ms, 0, 60'000));
 }
 
-// The end of the head (the first byte after its blank line) in `bytes`, if it is all there.
-std::optional<std::size_t> headEnd(std::string_view bytes) {
-    const std::size_t crlf = bytes.find("\r\n\r\n");
-    const std::size_t lf = bytes.find("\n\n");
-    const std::size_t end = std::min(crlf == std::string_view::npos ? crlf : crlf + 4,
-                                     lf == std::string_view::npos ? lf : lf + 2);
-    if (end == std::string_view::npos) return std::nullopt;
-    return end;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-// The first value of a header field in a request head, without surrounding blanks.
-std::optional<std::string_view> headerField(std::string_view head, std::string_view name) {
-    std::size_t start = head.find('\n');  // past the request line
-    while (start != std::string_view::npos && start + 1 < head.size()) {
-        ++start;
-        const std::size_t end = std::min(head.find('\n', start), head.size());
-        const std::string_view line = head.substr(start, end - start);
-        const std::size_t colon = line.find(':');
-        if (colon != std::string_view::npos && equalsIgnoringCase(line.substr(0, colon), name)) {
-            std::string_view value = line.substr(colon + 1);
-            const std::size_t first = value.find_first_not_of(" \t");
-            if (first == std::string_view::npos) return std::string_view();
-            value = value.substr(first);
-            return value.substr(0, value.find_last_not_of(" \t\r") + 1);
-        }
-        start = end;
-    }
-    return std::nullopt;
-}
-
-// How the head frames its body, as the parser will read it; the declared length for Length
-// (none when it is no number).
-std::pair<Framing, std::optional<std::size_t>> framingOf(std::string_view head) {
-    if (const auto encoding = headerField(head, "Transfer-Encoding")) {
-        if (equalsIgnoringCase(*encoding, "chunked")) return {Framing::Chunked, std::nullopt};
-    }
-    if (const auto length = headerField(head, "Content-Length")) {
-        std::size_t value = 0;
-        const auto [end, error] = std::from_chars(length->data(), length->end(), value);
-        if (error != std::errc() || end != length->end()) return {Framing::Length, std::nullopt};
-        return {Framing::Length, value};
-    }
-    const std::string_view method = head.substr(0, head.find(' '));
-    // The parser reads such a body up to the end of the connection.
-    for (const std::string_view reading : {"POST", "PUT", "PATCH", "PRI", "DELETE"}) {
-        if (method == reading) return {Framing::UntilClose, std::nullopt};
-    }
-    return {Framing::None, 0};
-}
-
-// The method and the percent-decoded path of a request head's first line.
-std::pair<std::string_view, std::string> methodAndPath(std::string_view head) {
-    const std::string_view line = head.substr(0, head.find_first_of("\r\n"));
-    const std::size_t space = line.find(' ');
-    if (space == std::string_view::npos) return {line, {}};
-    std::string_view target = line.substr(space + 1);
-    target = target.substr(0, target.find(' '));
-    return {line.substr(0, space), sys::percentDecode(target.substr(0, target.find('?')))};
-}
-
 void setNoDelay(int fd) {
     int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
@@ -289,6 +181,8 @@ void sendNow(int fd, std::string_view bytes) {
 
 std::string statusText(int status) {
     switch (status) {
+        case 400:
+            return "Bad Request";
         case 413:
             return "Payload Too Large";
         case 431:
@@ -412,7 +306,9 @@ std::size_t descriptorLimit() {
 }  // namespace
 
 HttpServer::HttpServer(Limits limits, std::function<std::string(int)> refusalBody)
-    : limits_(std::move(limits)), refusalBody_(std::move(refusalBody)) {
+    : limits_(std::move(limits)),
+      refusalBody_(std::move(refusalBody)),
+      bodyBudget_(limits_.maxBufferedBodyBytes, limits_.maxBufferedBodyBytesPerAddress) {
     set_payload_max_length(limits_.maxBodyBytes);
     set_keep_alive_timeout(
         std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveTimeout).count());
@@ -547,10 +443,13 @@ void HttpServer::acceptAll(Clock::time_point now) {
         if (openConnections_ >= maxOpen_ && !makeRoom()) {
             return;
         }
-        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_in peer{};
+        socklen_t peerLength = sizeof peer;
+        const int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &peerLength,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return;
         setNoDelay(fd);
-        auto connection = std::make_unique<Connection>(fd, bufferedBodyBytes_);
+        auto connection = std::make_unique<Connection>(fd, peer.sin_addr.s_addr, bodyBudget_);
         connection->since = now;
         connection->deadline = now + limits_.headerTimeout;
         ++openConnections_;
@@ -580,11 +479,6 @@ HttpServer::Progress HttpServer::readArrived(Connection& connection, Clock::time
         connection.deadline = std::min(now + kDrainTime, connection.drainEnd);
         return connection.drained < connection.drainLimit ? Progress::Waiting : Progress::Finished;
     }
-    if (received == 0 && connection.framing == Framing::UntilClose && connection.headLength > 0) {
-        // The client has said all: the body is whole.
-        connection.peerClosed = true;
-        return advance(connection, now);
-    }
     if (received <= 0) return Progress::Finished;
     if (connection.pending.empty() && connection.served > 0) {
         // A kept-alive connection's next request starts: its head gets the whole head time.
@@ -613,21 +507,21 @@ HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_poi
         }
         if (!end) return Progress::Waiting;
         const std::string_view head = std::string_view(connection.pending).substr(0, *end);
-        const auto [framing, declared] = framingOf(head);
+        const BodyFraming framing = bodyFramingOf(head);
         connection.headLength = *end;
-        connection.framing = framing;
+        connection.framing = framing.kind;
         connection.bodyLimit = bodyLimitOf(head);
-        connection.bodyLength = declared.value_or(0);
+        connection.bodyLength = framing.length;
         connection.bodyStart = now;
         connection.lastBodyByte = now;
-        if (framing == Framing::Length && declared && *declared > connection.bodyLimit) {
-            // Past the limit the body is refused unread.
-            refuseAndDrain(connection, 413, now);
+        if (framing.kind == Framing::Bad) {
+            // Where the body ends cannot be told, nor so where a next request would begin.
+            refuseAndDrain(connection, 400, now);
             return Progress::Waiting;
         }
-        const std::size_t expected = framing == Framing::Length ? connection.bodyLength : 0;
-        if (!connection.reservation.holdUpTo(expected, limits_.maxBufferedBodyBytes)) {
-            refuseAndDrain(connection, 503, now);
+        if (framing.kind == Framing::Length && framing.length > connection.bodyLimit) {
+            // Past the limit the body is refused unread.
+            refuseAndDrain(connection, 413, now);
             return Progress::Waiting;
         }
     }
@@ -640,6 +534,8 @@ HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_poi
             break;
         case Framing::Length:
             whole = arrived >= connection.bodyLength;
+            break;
+        case Framing::Bad:
             break;
         case Framing::Chunked: {
             const std::size_t scanned = connection.chunks.consumed();
@@ -656,18 +552,12 @@ HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_poi
             connection.bodyLength = connection.chunks.consumed();
             break;
         }
-        case Framing::UntilClose:
-            if (arrived > connection.bodyLimit) {
-                refuseAndDrain(connection, 413, now);
-                return Progress::Waiting;
-            }
-            whole = connection.peerClosed;
-            connection.bodyLength = arrived;
-            break;
     }
-    if (connection.framing != Framing::Length &&
-        !connection.reservation.holdUpTo(std::min(arrived, connection.bodyLimit),
-                                         limits_.maxBufferedBodyBytes)) {
+    // The budget is taken as the bytes arrive, not as a head declares them: a head alone
+    // holds nothing.
+    const std::size_t bodyCap =
+        connection.framing == Framing::Length ? connection.bodyLength : connection.bodyLimit;
+    if (!connection.reservation.holdUpTo(std::min(arrived, bodyCap))) {
         refuseAndDrain(connection, 503, now);
         return Progress::Waiting;
     }
@@ -748,60 +638,60 @@ void HttpServer::workLoop() {
         const int fd = connection->fd;
         serve(std::move(connection));
         std::lock_guard lock(mutex_);
-        busy_.erase(fd);
+        busy_.erase(busy_.find(fd));
     }
 }
 
 void HttpServer::serve(ConnectionPtr connection) {
-    for (;;) {
-        ++connection->served;
-        const bool reusable =
-            connection->framing == Framing::Length || connection->framing == Framing::None;
-        const bool last =
-            !running_ || !reusable || connection->served >= limits_.maxRequestsPerConnection;
-        bool clientClosing = false;
-        bool answered = false;
-        bool tookAll = false;
-        {
-            RequestStream stream(connection->fd, connection->pending,
-                                 connection->headLength + connection->bodyLength,
-                                 connection->since + limits_.requestTimeout, limits_,
-                                 connection->continueSent);
-            answered = process_request(stream, last, clientClosing, nullptr);
-            tookAll = stream.tookAll();
-        }
-        connection->nextRequest();
-        if (!answered) {
-            --openConnections_;
-            return;
-        }
-        if (clientClosing || last || !tookAll) {
-            ::shutdown(connection->fd, SHUT_WR);
-            connection->draining = true;
-            connection->drainLimit = kDrainBytes;
-            connection->drainEnd = Clock::now() + kDrainTime;
-            connection->pending.clear();
-            connection->deadline = connection->drainEnd;
+    ++connection->served;
+    const bool reusable =
+        connection->framing == Framing::Length || connection->framing == Framing::None;
+    const bool last =
+        !running_ || !reusable || connection->served >= limits_.maxRequestsPerConnection;
+    bool clientClosing = false;
+    bool answered = false;
+    bool tookAll = false;
+    {
+        RequestStream stream(
+            connection->fd, connection->pending, connection->headLength + connection->bodyLength,
+            connection->since + limits_.requestTimeout, limits_, connection->continueSent);
+        answered = process_request(stream, last, clientClosing, nullptr);
+        tookAll = stream.tookAll();
+    }
+    connection->nextRequest();
+    if (!answered) {
+        --openConnections_;
+        return;
+    }
+    if (clientClosing || last || !tookAll) {
+        ::shutdown(connection->fd, SHUT_WR);
+        connection->draining = true;
+        connection->drainLimit = kDrainBytes;
+        connection->drainEnd = Clock::now() + kDrainTime;
+        connection->pending.clear();
+        connection->deadline = connection->drainEnd;
+        return handBack(std::move(connection));
+    }
+    const Clock::time_point now = Clock::now();
+    connection->since = now;
+    // The worker never waits for a kept-alive connection's next request, nor serves it ahead
+    // of others: the connection goes back to the poller, or, when its next request is already
+    // here whole, to the back of the queue. A client looping on its connections thus takes
+    // its turn with everyone else, however many connections it keeps.
+    if (connection->pending.empty()) {
+        connection->deadline = now + limits_.keepAliveTimeout;
+        return handBack(std::move(connection));
+    }
+    // Bytes of the next request already here put it on the head's clock.
+    connection->deadline = now + limits_.headerTimeout;
+    switch (advance(*connection, now)) {
+        case Progress::Complete:
+            return dispatch(std::move(connection));
+        case Progress::Waiting:
             return handBack(std::move(connection));
-        }
-        Clock::time_point now = Clock::now();
-        connection->since = now;
-        // Bytes of the next request already here put it on the head's clock.
-        connection->deadline =
-            now + (connection->pending.empty() ? limits_.keepAliveTimeout : limits_.headerTimeout);
-        Progress progress =
-            connection->pending.empty() ? Progress::Waiting : advance(*connection, now);
-        if (connection->pending.empty()) {
-            pollfd entry{connection->fd, POLLIN, 0};
-            if (::poll(&entry, 1, waitMs(limits_.linger)) > 0) {
-                progress = readArrived(*connection, Clock::now());
-            }
-        }
-        if (progress == Progress::Finished) {
+        case Progress::Finished:
             --openConnections_;
             return;
-        }
-        if (progress == Progress::Waiting) return handBack(std::move(connection));
     }
 }
 

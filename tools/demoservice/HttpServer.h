@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/demoservice/BodyBudget.h"
 #include "tools/demoservice/ConnectionLimits.h"
 
 namespace demoservice {
@@ -83,7 +84,7 @@ private:
     const Limits limits_;
     const std::function<std::string(int)> refusalBody_;
     BodyLimit bodyLimit_;
-    std::atomic<std::size_t> bufferedBodyBytes_{0};
+    BodyBudget bodyBudget_;
     int listener_ = -1;
     int wakeFd_ = -1;
     std::size_t maxOpen_ = 0;
@@ -97,7 +98,9 @@ private:
     std::condition_variable queued_;
     std::deque<ConnectionPtr> queue_;
     std::vector<ConnectionPtr> returned_;  // from the workers, for the poller
-    std::set<int> busy_;                   // sockets a worker is serving
+    // Sockets a worker is serving: a connection handed on may be taken by another worker before
+    // the first one is done, so the same socket may be counted twice.
+    std::multiset<int> busy_;
     std::vector<std::thread> workers_;
 };
 

@@ -7,11 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace demoservice {
@@ -23,7 +25,13 @@ using Clock = std::chrono::steady_clock;
 // A client socket driven by hand: partial heads, dripped bytes, idle connections.
 class RawConnection {
 public:
-    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    // `from`: the loopback address the connection comes from.
+    explicit RawConnection(int port, const char* from = "127.0.0.1")
+        : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &source.sin_addr);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -171,6 +179,52 @@ TEST_F(HttpServerTest, SlowAndIdleClientsLeaveTheWorkersToOthers) {
     for (auto& connection : slow) EXPECT_TRUE(connection->receiveFor(0ms)) << "still open";
 }
 
+TEST_F(HttpServerTest, ConnectionsLoopingOnKeptAliveRequestsLeaveRoomForOthers) {
+    ConnectionLimits limits = patient();
+    limits.workers = 2;
+    start(limits);
+
+    // Four times as many connections as workers, each asking again as soon as it is answered,
+    // until the other client is answered (or, should it never be, a bound).
+    constexpr int kLoopers = 8;
+    constexpr int kMostRequests = 2000;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int looping = 0;
+    int exhausted = 0;
+    std::atomic<bool> otherAnswered{false};
+    std::vector<std::jthread> loopers;
+    for (int i = 0; i < kLoopers; ++i) {
+        loopers.emplace_back([&] {
+            httplib::Client looper = client();
+            looper.set_read_timeout(60s);
+            int done = 0;
+            while (!otherAnswered && done < kMostRequests && looper.Get("/ping")) {
+                if (++done == 1) {
+                    std::lock_guard lock(mutex);
+                    ++looping;
+                    changed.notify_all();
+                }
+            }
+            std::lock_guard lock(mutex);
+            if (done == kMostRequests) ++exhausted;
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return looping == kLoopers; });
+    }
+
+    httplib::Client other = client();
+    other.set_read_timeout(60s);
+    const auto reply = other.Get("/ping");
+    otherAnswered = true;
+    loopers.clear();
+    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    EXPECT_EQ(reply->body, "pong");
+    EXPECT_EQ(exhausted, 0) << "the other client waited until looping connections gave up";
+}
+
 TEST_F(HttpServerTest, DeadlinesCloseSlowHeadsSlowBodiesAndIdleConnections) {
     ConnectionLimits limits;
     limits.headerTimeout = 300ms;
@@ -261,13 +315,15 @@ TEST_F(HttpServerTest, BodiesPastTheirRouteLimitOrTheSharedBudgetAreRefused) {
     });
 
     RawConnection waiting(port_);
-    ASSERT_TRUE(waiting.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 800\r\n\r\n"));
+    ASSERT_TRUE(waiting.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 800\r\n\r\n" +
+                             std::string(700, 'w')));
     // Read off the wire at once: both the budget and a path's own limit refuse before a worker.
     const struct {
-        const char* head;
+        std::string head;
         const char* status;
     } cases[] = {
-        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 800\r\n\r\n", "HTTP/1.1 503"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 800\r\n\r\n" + std::string(400, 'x'),
+         "HTTP/1.1 503"},
         {"POST /other HTTP/1.1\r\nHost: x\r\nContent-Length: 11\r\n\r\n", "HTTP/1.1 413"},
         {"POST /other HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
          "b\r\nhello world\r\n",
@@ -279,11 +335,95 @@ TEST_F(HttpServerTest, BodiesPastTheirRouteLimitOrTheSharedBudgetAreRefused) {
         EXPECT_FALSE(refused.receiveFor(3s)) << c.head;
         EXPECT_TRUE(refused.received().starts_with(c.status)) << c.head << refused.received();
     }
-    ASSERT_TRUE(waiting.send(std::string(800, 'w')));
+    ASSERT_TRUE(waiting.send(std::string(100, 'w')));
     while (!waiting.received().ends_with(std::string(800, 'w'))) {
         ASSERT_TRUE(waiting.receiveFor(100ms));
     }
     EXPECT_TRUE(client().Post("/echo", "within", "text/plain")) << "the budget was given back";
+}
+
+TEST_F(HttpServerTest, BodyBytesCountAsTheyArriveWithinEachAddresssShare) {
+    ConnectionLimits limits = patient();
+    limits.maxBodyBytes = 1000;
+    limits.maxBufferedBodyBytes = 8000;
+    limits.maxBufferedBodyBytesPerAddress = 2000;
+    start(limits);
+
+    // Heads declaring the largest body, together as much as the whole budget, hold nothing yet.
+    std::vector<std::unique_ptr<RawConnection>> declared;
+    for (int i = 0; i < 8; ++i) {
+        declared.push_back(std::make_unique<RawConnection>(port_, "127.0.0.2"));
+        ASSERT_TRUE(declared.back()->connected());
+        ASSERT_TRUE(declared.back()->send(
+            "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n"));
+    }
+    const auto posted = client().Post("/echo", std::string(900, 'p'), "text/plain");
+    ASSERT_TRUE(posted) << httplib::to_string(posted.error());
+    EXPECT_EQ(posted->status, 200) << posted->body;
+
+    // Their bytes count against their address's share: six bodies' 300 bytes fit in it, the
+    // others are refused; another address still posts.
+    for (auto& connection : declared) ASSERT_TRUE(connection->send(std::string(300, 'd')));
+    const auto ping = client().Get("/ping");  // the bytes above were read before it
+    ASSERT_TRUE(ping);
+    int refused = 0;
+    for (auto& connection : declared) {
+        if (!connection->receiveFor(50ms)) {
+            EXPECT_TRUE(connection->received().starts_with("HTTP/1.1 503"))
+                << connection->received();
+            ++refused;
+        }
+    }
+    EXPECT_EQ(refused, 2);
+    const auto other = client().Post("/echo", std::string(900, 'q'), "text/plain");
+    ASSERT_TRUE(other) << httplib::to_string(other.error());
+    EXPECT_EQ(other->status, 200) << other->body;
+}
+
+TEST_F(HttpServerTest, ABodyIsFramedByOneValidLengthOrChunksOrIsEmpty) {
+    start(patient());
+    const struct {
+        std::string request;
+        const char* status;
+        std::string shows;  // a part of the answers
+    } cases[] = {
+        // Without a length or chunks a request has no body: the next request follows its head.
+        {"POST /echo HTTP/1.1\r\nHost: x\r\n\r\n"
+         "GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+         "HTTP/1.1 200", "\r\n\r\nHTTP/1.1 200 OK"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 3\r\n"
+         "Content-Length: 3\r\n\r\none",
+         "HTTP/1.1 200", "one"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n"
+         "\r\n3\r\ntwo\r\n0\r\n\r\n",
+         "HTTP/1.1 200", "two"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: -1\r\n\r\n", "HTTP/1.1 400",
+         "refused 400"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: abc\r\n\r\nabc", "HTTP/1.1 400",
+         "refused 400"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: +3\r\n\r\none", "HTTP/1.1 400",
+         "refused 400"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length:\r\n\r\n", "HTTP/1.1 400",
+         "refused 400"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3, 3\r\n\r\none", "HTTP/1.1 400",
+         "refused 400"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\none!",
+         "HTTP/1.1 400", "refused 400"},
+        {"GET /ping HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\ncontent-length: 0\r\n\r\n",
+         "HTTP/1.1 400", "refused 400"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999999\r\n\r\n",
+         "HTTP/1.1 413", "refused 413"},
+    };
+    for (const auto& c : cases) {
+        RawConnection connection(port_);
+        ASSERT_TRUE(connection.send(c.request));
+        // Every case ends with the service closing the connection.
+        EXPECT_FALSE(connection.receiveFor(10s)) << c.request;
+        EXPECT_TRUE(connection.received().starts_with(c.status)) << c.request << "\n"
+                                                                 << connection.received();
+        EXPECT_NE(connection.received().find(c.shows), std::string::npos)
+            << c.request << "\n" << connection.received();
+    }
 }
 
 TEST_F(HttpServerTest, AConnectionFloodGivesWayToNewClients) {

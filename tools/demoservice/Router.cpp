@@ -56,6 +56,12 @@ bool Router::knows(std::string_view path) const {
     return false;
 }
 
+std::string Router::methodsServing(std::string_view path) const {
+    const bool get = findRaw(path) || find("GET", path);
+    const bool post = find("POST", path) != nullptr;
+    return get && post ? "GET, POST" : get ? "GET" : post ? "POST" : "";
+}
+
 const Router::RawRoute* Router::findRaw(std::string_view path) const {
     const RawRoute* found = nullptr;
     for (const RawRoute& route : rawRoutes_) {

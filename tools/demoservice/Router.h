@@ -99,6 +99,9 @@ public:
     const Route* find(std::string_view method, std::string_view path) const;
     // Whether some method serves the path.
     bool knows(std::string_view path) const;
+    // The methods that serve the path ("GET, POST"), as an Allow header lists them; empty for
+    // a path nothing serves.
+    std::string methodsServing(std::string_view path) const;
     // The raw route of the longest prefix of the path.
     const RawRoute* findRaw(std::string_view path) const;
 

@@ -15,9 +15,8 @@ namespace counted {
 inline constexpr const char* kCollection =
     " FROM goods_collections c JOIN goods g ON g.gid = CAST(c.gid AS INTEGER)"
     " WHERE c.uid = ? AND c.fid = '' AND c.jid = ''";
-// The goods of a goddess's shop.
-inline constexpr const char* kShop =
-    " FROM goddess_shop s JOIN goods g ON g.gid = s.gid WHERE s.uid = ?";
+// The goods of a goddess's shop: those she published as scenes ("s" the scene).
+inline constexpr const char* kShop = " FROM scenes s JOIN goods g ON g.gid = s.gid WHERE s.uid = ?";
 // A man's purchases.
 inline constexpr const char* kPurchases =
     " FROM goods_purchases p JOIN goods g ON g.gid = p.gid WHERE p.uid = ?";

@@ -40,6 +40,11 @@ void requireGoddess(const ApiRequest& request) {
     }
 }
 
+std::string sceneVoiceUrl(const Row& scene, const ApiRequest& request) {
+    if (!scene.get("voice").isData()) return {};
+    return request.absoluteUrl(kSceneVoicePrefix + cellText(scene, "sid") + ".amr");
+}
+
 void addGoodsFields(sys::Dictionary& json, const Row& goods, const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t gid = goods.get("gid").asInt();
@@ -90,9 +95,7 @@ sys::Value sceneJson(const Row& scene, const ApiRequest& request) {
     const bool voiced = scene.get("voice").isData();
     json->set("sid", cellText(scene, "sid"));
     json->set("info", cellText(scene, "info"));
-    json->set("voice",
-              voiced ? request.absoluteUrl(kSceneVoicePrefix + cellText(scene, "sid") + ".amr")
-                     : std::string());
+    json->set("voice", sceneVoiceUrl(scene, request));
     json->set("timespan", voiced ? cellText(scene, "timespan") : std::string("0"));
     json->set("fav", likedByCaller(request, scene.get("gid").asInt()) ? "1" : "0");
     json->set("msg", "去看看");

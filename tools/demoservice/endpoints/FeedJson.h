@@ -17,6 +17,9 @@ std::string countOf(Store& store, std::string_view sql, const std::vector<sys::V
 // count and likers.
 void addGoodsFields(sys::Dictionary& json, const Row& goods, const ApiRequest& request);
 
+// The address of a scene's voice comment (a row of "scenes"); empty for a scene in words.
+std::string sceneVoiceUrl(const Row& scene, const ApiRequest& request);
+
 // A nine-cell post (a row of "nine_posts") as one flat object: the goddess's fields, the
 // post's, its goods in grid order and the goddesses who shared it.
 sys::Value ninePostJson(const Row& post, const ApiRequest& request);

@@ -3,6 +3,7 @@
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/Paging.h"
 #include "tools/demoservice/ServiceLog.h"
+#include "tools/demoservice/endpoints/CountedRows.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/FeedJson.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
@@ -102,18 +103,21 @@ ApiReply roomGoods(const ApiRequest& request) {
     return ApiReply::success(data);
 }
 
-// The goddess's shop: the goods she published as scenes.
+// The goddess's shop: the goods she published as scenes, each row by its scene's id (what a tap
+// opens), with the sales credited to her for its goods.
 ApiReply shop(const ApiRequest& request) {
     const Paging paging(request, kPageSize);
     const auto rows = request.store().query(
-        "SELECT s.sid, s.info, s.voice, s.sale_num, g.price, g.pic FROM goddess_shop s"
-        " JOIN goods g ON g.gid = s.gid WHERE s.uid = ? ORDER BY s.sid LIMIT ? OFFSET ?",
+        std::string("SELECT s.sid, s.info, s.voice, g.price, g.pic,"
+                    " COALESCE((SELECT sale_num FROM shop_sales WHERE uid = s.uid AND gid = s.gid),"
+                    " 0) AS sale_num") +
+            counted::kShop + " ORDER BY s.sid LIMIT ? OFFSET ?",
         {*request.userId(), paging.limit(), paging.offset()});
     return ApiReply::success(paging.page(rows, [&](const Row& row) {
         const std::string picture = request.absoluteUrl(cellText(row, "pic"));
         return sys::Value::dictionary({{"sid", cellText(row, "sid")},
                                        {"info", cellText(row, "info")},
-                                       {"voice", cellText(row, "voice")},
+                                       {"voice", sceneVoiceUrl(row, request)},
                                        {"sale_num", cellText(row, "sale_num")},
                                        {"price", cellText(row, "price")},
                                        {"photo", picture},
@@ -134,11 +138,11 @@ sys::Value fittingRoomJson(const Row& row, const ApiRequest& request) {
 }
 
 void addFittingRoomEndpoints(ServiceDefinition& service) {
+    // Her shop's goods are her scenes ("scenes"); what she sold of each goods is kept here.
     service.table(
-        "CREATE TABLE IF NOT EXISTS goddess_shop (sid INTEGER PRIMARY KEY, uid INTEGER NOT NULL,"
-        " gid INTEGER NOT NULL, info TEXT NOT NULL DEFAULT '', voice TEXT NOT NULL DEFAULT '',"
-        " sale_num INTEGER NOT NULL DEFAULT 0)");
-    service.seed("goddess_shop", "goddess_shop.json");
+        "CREATE TABLE IF NOT EXISTS shop_sales (uid INTEGER NOT NULL, gid INTEGER NOT NULL,"
+        " sale_num INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (uid, gid))");
+    service.seed("shop_sales", "shop_sales.json");
     Router& routes = service.routes();
     const RouteOptions signedIn{.access = Access::SignedIn};
     routes.get("/api/fitting_room/init", fansRooms, signedIn);

@@ -315,8 +315,12 @@ void recordPurchase(const ApiRequest& request) {
              request.text("disdetailed_id")});
         store.run("UPDATE users SET goods_buy_num = goods_buy_num + 1 WHERE uid = ?", {buyer});
     }
-    store.run("UPDATE goddess_shop SET sale_num = sale_num + 1 WHERE uid = ? AND gid = ?",
-              {goddessUid, goods->get("gid")});
+    if (goddess) {
+        store.run(
+            "INSERT INTO shop_sales (uid, gid, sale_num) VALUES (?, ?, 1)"
+            " ON CONFLICT (uid, gid) DO UPDATE SET sale_num = sale_num + 1",
+            {goddessUid, goods->get("gid")});
+    }
 }
 
 // The visit, purchase and buyer reports are kept as they came, and logged for a person trying
