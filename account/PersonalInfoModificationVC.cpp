@@ -328,8 +328,9 @@ void PersonalInfoModificationVC::onEditFinishedSuccess(std::function<void()> don
         [voice](sys::MultipartFormData& form) {
             if (voice && !voice->empty()) form.appendPart("voice", "voice", "audio/AMR", *voice);
         },
-        [weakSelf, done, sent](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            if (const auto self = weakSelf.lock()) self->saved(reply, sent, done);
+        [weakSelf, done, sent, sentClip = filePath_](const std::shared_ptr<RequestOperation>&,
+                                                     const sys::Value& reply) {
+            if (const auto self = weakSelf.lock()) self->saved(reply, sent, sentClip, done);
         },
         [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             if (const auto self = weakSelf.lock()) self->saveFailed();
@@ -338,13 +339,19 @@ void PersonalInfoModificationVC::onEditFinishedSuccess(std::function<void()> don
 }
 
 void PersonalInfoModificationVC::saved(const sys::Value& reply, const sys::Dictionary& sent,
+                                       const std::string& sentClip,
                                        const std::function<void()>& done) {
     saving_ = false;
     endLoading();
     UserCenter::sharedInstance().saveUserOfReply(TNDataWrapper::dataWrapperWithObject(reply));
+    // A clip recorded while this save was on its way is still to go up, with its length.
+    const bool newClip = filePath_ != sentClip;
+    const std::string clip = filePath_;
     initializeData();
+    if (newClip) filePath_ = clip;
     // Only what this save carried is done; a field edited again meanwhile stays pending.
     for (const auto& [key, value] : sent) {
+        if (newClip && key == "timespan") continue;
         const sys::Value* now = editInfo_.find(key);
         if (now && *now == value) {
             editInfo_.remove(key);
@@ -366,7 +373,7 @@ void PersonalInfoModificationVC::saveFailed() {
     endLoading();
     // The edits stay pending for the next save; until then their rows say they are not saved.
     unsaved_ = true;
-    saveQueued_ = false;
-    queuedDone_ = nullptr;
     if (tableView_) tableView_->reloadData();
+    // Edits finished while this save was on its way go out now, with the ones it failed to save.
+    if (std::exchange(saveQueued_, false)) onEditFinishedSuccess(std::exchange(queuedDone_, {}));
 }

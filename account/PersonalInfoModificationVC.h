@@ -60,7 +60,7 @@ public:
     // Saves the pending edits (nothing when there are none); `done` runs after a successful
     // save. Each save signs a fresh copy of the edits, so a failed save leaves them as they were
     // and marks their rows unsaved. One save at a time: edits finished while one is on its way
-    // go out when it has answered.
+    // go out when it has answered, whether it succeeded or failed.
     void onEditFinishedSuccess(std::function<void()> done);
 
     std::int64_t numberOfRowsInSection(sys::TableView& tableView, std::int64_t section) override;
@@ -106,7 +106,8 @@ protected:
     void push(const std::shared_ptr<sys::ViewController>& screen);
 
 private:
-    void saved(const sys::Value& reply, const sys::Dictionary& sent,
+    // `sentClip`: the voice clip's file URL when the save left.
+    void saved(const sys::Value& reply, const sys::Dictionary& sent, const std::string& sentClip,
                const std::function<void()>& done);
     void saveFailed();
     bool isPendingRow(std::size_t row) const;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "account/AccountTestSupport.h"
 #include "account/InfoSelectTableVC.h"
 #include "account/MensStyleVC.h"
@@ -346,6 +348,76 @@ TEST_F(ProfileEditorTest, VoiceGoesUpOnlyWhileTheClipIsNew) {
     ASSERT_TRUE(waitForSaves(*screen, 4));
     EXPECT_TRUE(saves()[3].files.empty());
     EXPECT_EQ(saves()[3].fields["timespan"], sys::Value("5"));
+}
+
+TEST_F(ProfileEditorTest, AVoiceRecordedWhileASaveIsOnItsWayGoesUpWithTheNextSave) {
+    const auto screen = open(kEditedGoddess);
+    const auto clip = QYRecordAudio::filePath("AudioRecordTmp");
+    auto& audio = QYRecordAudio::sharedInstance();
+    sys::AudioSession::sharedInstance().setRecordPermissionForTesting(
+        sys::RecordPermission::Granted);
+    audio.startRecordWithFilePath(clip, nullptr);
+    loop().runUntilIdle();
+    clock().advance(3.2);
+    audio.stopRecord();
+
+    answer(kEditedGoddess);
+    service.hold("POST", "/api/user/edit");
+    typeInto(*screen, 7, "读书");
+    ASSERT_TRUE(waitFor([&] { return service.waiting("POST", "/api/user/edit") == 1; }));
+    screen->tableView()->selectRow(sys::IndexPath::forRow(4, 0));
+    settle();
+    const auto recorder = std::dynamic_pointer_cast<GoddessVoiceRecordVC>(topScreen());
+    ASSERT_TRUE(recorder);
+    recorder->recordCallback()(fileUrlForPath(clip), 3);
+    recorder->navback();
+    settle();
+
+    service.release("POST", "/api/user/edit");
+    ASSERT_TRUE(waitForSaves(*screen, 2));
+    const auto second = saves()[1];
+    EXPECT_EQ(second.fields["timespan"], sys::Value("3"));
+    EXPECT_EQ(second.files, std::vector<std::string>{"voice"})
+        << "the clip recorded meanwhile goes up with its length";
+}
+
+TEST_F(ProfileEditorTest, AnEditHeldBackBehindAFailedSaveIsStillSent) {
+    const auto screen = open(kEditedMan);
+    const auto shownRow = [&](std::int64_t row) {
+        return screen->tableView()
+            ->cellForRowAtIndexPath(sys::IndexPath::forRow(row, 0))
+            ->detailTextLabel()
+            ->text();
+    };
+    // The first save fails; later ones keep what they carry.
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    service.reply("POST", "/api/user/edit", [calls](const testing::RecordedRequest& request) {
+        if ((*calls)++ == 0) return testing::FakeReply{R"({"errCode": 500, "errMsg": "保存失败"})"};
+        std::string hobbies;
+        std::string info;
+        for (const auto& part : request.parts) {
+            if (part.name == "hobbies") hobbies = part.bytes;
+            if (part.name == "info") info = part.bytes;
+        }
+        return testing::FakeReply{R"({"errCode": 200, "data": {"uid": "1001", "token": "t-1001",)"
+                                  R"( "sex": 1, "hobbies": ")" +
+                                  hobbies + R"(", "info": ")" + info + R"("}})"};
+    });
+    service.hold("POST", "/api/user/edit");
+    typeInto(*screen, 6, "游泳");
+    ASSERT_TRUE(waitFor([&] { return service.waiting("POST", "/api/user/edit") == 1; }));
+    typeInto(*screen, 2, "你好");
+    service.release("POST", "/api/user/edit");
+
+    ASSERT_TRUE(waitForSaves(*screen, 2)) << "the held-back edit goes out after the failure";
+    ASSERT_TRUE(waitFor([&] { return screen->editInfo().empty(); }));
+    const auto second = saves()[1];
+    EXPECT_EQ(second.fields["info"], sys::Value("你好"));
+    EXPECT_EQ(second.fields["hobbies"], sys::Value("游泳")) << "with the failed edit again";
+    EXPECT_TRUE(signatureHolds(second.fields));
+    EXPECT_TRUE(screen->editInfo().empty());
+    EXPECT_EQ(shownRow(6), "游泳");
+    EXPECT_EQ(shownRow(2), "你好");
 }
 
 TEST_F(ProfileEditorTest, SignatureRowIsAsHighAsItsText) {

@@ -58,20 +58,6 @@ std::shared_ptr<BorderField> PhoneLoginVC::makeField(sys::Rect frame,
     return field;
 }
 
-bool PhoneLoginVC::textFieldShouldChangeCharactersInRange(sys::TextField& textField,
-                                                          sys::TextRange range,
-                                                          const std::string& replacement) {
-    if (!LineFeedEndsEditing::textFieldShouldChangeCharactersInRange(textField, range, replacement))
-        return false;
-    if (&textField != phoneField_.get()) return true;
-    // A number restored from the last sign-in must not grow past a number's length as the
-    // person types over it.
-    const std::string after = sys::TextRange::replace(textField.text(), range, replacement);
-    const auto digits =
-        std::count_if(after.begin(), after.end(), [](char c) { return c >= '0' && c <= '9'; });
-    return static_cast<std::size_t>(digits) <= kPhoneDigits;
-}
-
 void PhoneLoginVC::addLine(const sys::Rect& under) {
     auto line =
         std::make_shared<sys::View>(sys::Rect{under.x(), under.maxY() - 1, under.width(), 1});

@@ -37,10 +37,6 @@ public:
         loginCallBack_ = std::move(callBack);
     }
 
-    // A mobile number has eleven digits: the number field takes no more (blanks aside).
-    static constexpr std::size_t kPhoneDigits = 11;
-    bool textFieldShouldChangeCharactersInRange(sys::TextField& textField, sys::TextRange range,
-                                                const std::string& replacement) override;
     const std::shared_ptr<BorderField>& phoneField() const { return phoneField_; }
     const std::shared_ptr<BorderField>& authCodeField() const { return authCodeField_; }
     const std::shared_ptr<sys::Button>& authCodeBtn() const { return authCodeBtn_; }

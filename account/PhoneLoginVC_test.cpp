@@ -147,7 +147,7 @@ TEST_F(PhoneLoginTest, LoginRemembersTheNumberAndHandsTheUserOn) {
     EXPECT_EQ(open()->phoneField()->text(), "13800000001") << "prefilled next time";
 }
 
-TEST_F(PhoneLoginTest, TheNumberFieldTakesNoMoreThanElevenDigits) {
+TEST_F(PhoneLoginTest, TheNumberFieldTakesEveryChangeButALoneLineFeed) {
     sys::UserDefaults::standard().setObject(sys::Value("13900000009"), PhoneLoginVC::kPhoneKey);
     const auto screen = open();
     const auto field = screen->phoneField();
@@ -158,13 +158,13 @@ TEST_F(PhoneLoginTest, TheNumberFieldTakesNoMoreThanElevenDigits) {
     ASSERT_TRUE(field->isFirstResponder());
 
     app.insertText("5");  // typed after the remembered number
-    EXPECT_EQ(field->text(), "13900000009");
-    app.deleteBackward();
-    app.insertText("58");
-    EXPECT_EQ(field->text(), "1390000000");
+    EXPECT_EQ(field->text(), "139000000095");
     app.insertText("8");
-    app.insertText(" ");  // the decimal pad has no blank
-    EXPECT_EQ(field->text(), "13900000008");
+    EXPECT_EQ(field->text(), "1390000000958");
+    EXPECT_TRUE(screen->textFieldShouldChangeCharactersInRange(*field, {0, 0}, "123456789012"));
+    EXPECT_FALSE(screen->textFieldShouldChangeCharactersInRange(*field, {0, 0}, "\n"));
+    EXPECT_FALSE(field->isFirstResponder()) << "a lone line feed ends editing";
+    EXPECT_EQ(field->text(), "1390000000958");
 }
 
 TEST_F(PhoneLoginTest, RefusedLoginShowsTheServiceTextAndKeepsTheOldNumber) {

@@ -46,6 +46,8 @@ std::optional<SmsListModel::Items> SmsListModel::loadPageBefore(
 }
 
 std::size_t SmsListModel::prependPage(Items page) {
+    if (!page.empty())
+        oldestLoaded_ = std::static_pointer_cast<MessageModel>(page.front())->message;
     std::erase_if(page, [&](const auto& item) {
         return appended_.contains(std::static_pointer_cast<MessageModel>(item)->messageId());
     });
@@ -54,22 +56,28 @@ std::size_t SmsListModel::prependPage(Items page) {
     return page.size();
 }
 
+sys::IMMessagePtr SmsListModel::pageAnchor() const {
+    if (oldestLoaded_) return oldestLoaded_;
+    return rows_.empty() ? nullptr : std::static_pointer_cast<MessageModel>(rows_.front())->message;
+}
+
 void SmsListModel::showNewestPage(Items page) {
     appended_.clear();
+    oldestLoaded_ =
+        page.empty() ? nullptr : std::static_pointer_cast<MessageModel>(page.front())->message;
     rows_.assign(std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
 }
 
 void SmsListModel::clear() {
     appended_.clear();
+    oldestLoaded_ = nullptr;
     rows_.clear();
 }
 
 std::int64_t SmsListModel::loadMessages() {
-    const auto& items = modelItemArray();
-    if (items.empty()) {
+    if (modelItemArray().empty()) {
         if (auto page = loadNewestPage()) showNewestPage(std::move(*page));
-    } else if (auto page =
-                   loadPageBefore(std::static_pointer_cast<MessageModel>(items.front())->message)) {
+    } else if (auto page = loadPageBefore(pageAnchor())) {
         prependPage(std::move(*page));
     }
     return static_cast<std::int64_t>(modelItemArray().size());

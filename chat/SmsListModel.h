@@ -54,8 +54,12 @@ public:
     // (by time, then arrival), converted, oldest first; none when there are none. Any thread.
     std::optional<Items> loadPageBefore(const sys::IMMessagePtr& oldest) const;
     // Puts the page above the rows shown, leaving out the messages a row shows already (one
-    // appended out of time order); answers how many rows it added.
+    // appended out of time order); answers how many rows it added. The next older page is asked
+    // for before the page's oldest message even when every one of them showed already.
     std::size_t prependPage(Items page);
+    // The message the next older page is asked for before: the oldest of the pages loaded,
+    // else the first row's; none while no row shows.
+    sys::IMMessagePtr pageAnchor() const;
     // Installs the newest page as the list (nothing shown before it stays).
     void showNewestPage(Items page);
     void clear();
@@ -88,4 +92,6 @@ private:
     // The messages of the rows appended one by one since the newest page: the only rows an
     // older page may show again (its messages come before the first row in the store).
     std::unordered_set<std::string> appended_;
+    // The oldest message of the pages loaded since the list was last emptied.
+    sys::IMMessagePtr oldestLoaded_;
 };

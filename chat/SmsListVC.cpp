@@ -443,10 +443,8 @@ void SmsListVC::afterQueue(std::function<void(SmsListVC&)> step) {
 
 void SmsListVC::loadMessagesFromEnd(bool clear) {
     if (clear) model_->clear();
-    const auto& items = model_->modelItemArray();
-    // The page goes above the first row; the newest page when none shows.
-    const sys::IMMessagePtr first =
-        items.empty() ? nullptr : std::static_pointer_cast<MessageModel>(items.front())->message;
+    // The page goes above the rows shown; the newest page when none shows.
+    const sys::IMMessagePtr first = model_->pageAnchor();
     const std::weak_ptr<SmsListModel> weakModel = model_;
     const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
     messageQueue_->async([weakSelf, weakModel, first] {
@@ -478,14 +476,16 @@ void SmsListVC::showNewestPage(SmsListModel::Items page) {
 }
 
 void SmsListVC::showOlderPage(const sys::IMMessagePtr& first, SmsListModel::Items page) {
-    const auto& items = model_->modelItemArray();
-    // The list was emptied meanwhile: the page no longer belongs above it.
-    if (items.empty() ||
-        std::static_pointer_cast<MessageModel>(items.front())->messageId() != first->messageId()) {
+    // The list was emptied or paged meanwhile: the page no longer belongs above it.
+    const auto anchor = model_->pageAnchor();
+    if (!anchor || anchor->messageId() != first->messageId()) return;
+    const auto added = static_cast<std::int64_t>(model_->prependPage(std::move(page)));
+    // Every message of the page showed already (appended out of time order): the pull goes on
+    // to the page above it.
+    if (added == 0) {
+        loadMessagesFromEnd(false);
         return;
     }
-    const auto added = static_cast<std::int64_t>(model_->prependPage(std::move(page)));
-    if (added == 0) return;
     tableView_->reloadData();
     // The newest of the older rows rests at the top, right above the row that was first.
     tableView_->scrollToRowAtIndexPath({0, added - 1}, sys::TableViewScrollPosition::Top, false);

@@ -213,6 +213,48 @@ TEST_F(SmsListVCTest, AMessageAppendedOutOfTimeOrderIsNotShownAgainByAnOlderPage
     EXPECT_EQ(chat->tableView()->numberOfRowsInSection(0), 31);
 }
 
+TEST_F(SmsListVCTest, APageWhoseMessagesAllShowAlreadyDoesNotHideTheOlderOnes) {
+    storeTexts(50);
+    const auto chat = openChat();
+    ASSERT_EQ(texts(*chat).front(), "第30条");
+    // Twenty messages stamped right before the first row arrive late, in one offline batch.
+    const auto firstStamp =
+        std::static_pointer_cast<MessageModel>(chat->model()->modelItemArray().front())
+            ->message->timestamp();
+    std::vector<sys::IMMessagePtr> batch;
+    {
+        sys::IMStore store(sys::Paths::library() / "IMStore" /
+                           LianxuPushManger::chatIDForUserID(kManID));
+        for (int i = 0; i < 20; ++i) {
+            auto late = std::make_shared<sys::IMMessage>(
+                "late" + std::to_string(i), LianxuPushManger::chatIDForUserID(kManID),
+                std::vector{sys::IMMessageBody::textBody("晚到" + std::to_string(i))});
+            late->setFrom(LianxuPushManger::chatIDForUserID(kPartnerID));
+            late->setConversationChatter(late->from());
+            late->setTimestamp(firstStamp - 20 + i);
+            ASSERT_EQ(store.addMessage(*late), sys::IMStore::Insert::Added);
+            batch.push_back(std::move(late));
+        }
+    }
+    chat->didReceiveOfflineMessages(batch);
+    settle(*chat);
+    ASSERT_EQ(texts(*chat).size(), 40u);
+
+    chat->pullDownRefreshControlDidStartRefreshing(*chat->slimeView());
+    settle(*chat);
+    auto rows = texts(*chat);
+    ASSERT_EQ(rows.size(), 60u) << "the pull reaches past the page that showed already";
+    EXPECT_EQ(rows.front(), "第10条");
+    EXPECT_EQ(rows[19], "第29条");
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "晚到0"), 1);
+
+    chat->pullDownRefreshControlDidStartRefreshing(*chat->slimeView());
+    settle(*chat);
+    rows = texts(*chat);
+    ASSERT_EQ(rows.size(), 70u);
+    EXPECT_EQ(rows.front(), "第0条");
+}
+
 TEST_F(SmsListVCTest, PullingDownWithNothingOlderChangesNothing) {
     storeTexts(5);
     const auto chat = openChat();

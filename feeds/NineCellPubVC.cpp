@@ -42,13 +42,6 @@ constexpr std::int64_t kRightBarItem = 2;
 constexpr double kRestingTop = 64;
 const sys::Color kPubAccent = sys::Color::rgb255(255, 100, 165);
 
-// A count the service can take: a whole number above zero, nothing else.
-bool isPositiveWholeNumber(const std::string& text) {
-    return !text.empty() && text.size() <= 9 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-           std::stoll(text) > 0;
-}
-
 std::shared_ptr<sys::TextField> numberField(sys::Rect frame, const char* placeholder) {
     auto field = std::make_shared<sys::TextField>(frame);
     field->setPlaceholder(placeholder);
@@ -219,46 +212,22 @@ void NineCellPubVC::goodsViewSelected(GoodsView& view) {
     AppDelegate::pushOnRootNavigator(hub);
 }
 
-// Picks go into the cells from the tapped one on. A goods already in the grid is not placed
-// twice, and the goddess hears how many picks found no cell.
+// Picks go into the cells from the tapped one on, each at its place in the picked list; a
+// place past the last cell has none.
 void NineCellPubVC::GoodsShoppingCartSubmit(const std::vector<std::shared_ptr<GoodsItem>>& goods) {
     const bool multiPick = cart_ && cart_->showBottomList();
-    std::vector<std::string> inGrid;
-    for (const auto& item : nineView_->goodsItems()) inGrid.push_back(item->gid());
-    const auto already = [&inGrid](const std::shared_ptr<GoodsItem>& item) {
-        return std::find(inGrid.begin(), inGrid.end(), item->gid()) != inGrid.end();
-    };
-    std::size_t refused = 0;
-    std::size_t dropped = 0;
     if (multiPick) {
-        std::int64_t slot = index_;
         std::int64_t last = -1;
-        for (const auto& item : goods) {
-            if (!item || item->gid().empty() || already(item)) {
-                ++refused;
-                continue;
-            }
-            if (slot > 8) {
-                ++dropped;
-                continue;
-            }
+        for (std::size_t k = 0; k < goods.size(); ++k) {
+            const std::int64_t slot = index_ + static_cast<std::int64_t>(k);
+            const auto& item = goods[k];
+            if (!item || item->gid().empty() || !nineView_->goodsViewOfIndex(slot)) continue;
             nineView_->setGoods(item, slot);
-            inGrid.push_back(item->gid());
-            last = slot++;
+            last = slot;
         }
         if (last >= 0) refreshNineViewWithSelectedIndex(last);
     } else if (!goods.empty()) {
-        if (already(goods.front())) {
-            ++refused;
-        } else {
-            nineView_->setGoods(goods.front(), index_);
-        }
-    }
-    if (refused > 0) {
-        GlobalConfig::showAlertViewWithMessage("这件商品已经在九宫格里了", 0);
-    } else if (dropped > 0) {
-        GlobalConfig::showAlertViewWithMessage(
-            "九宫格已满，" + std::to_string(dropped) + "件商品没有放入", 0);
+        nineView_->setGoods(goods.front(), index_);
     }
     if (const auto root = AppDelegate::currentRootNavigator()) {
         root->popToViewController(shared_from_this(), true);
@@ -289,11 +258,10 @@ void NineCellPubVC::onClickedConfirm() {
     };
     if (nineView_->goodsItems().size() < 9) return fail("商品不够九个哦");
     const std::string& text = textView_->text();
-    if (text == kHint || sys::TextRange::utf16Length(text) < 10) return fail("输入字数最少为10字");
+    if (sys::TextRange::utf16Length(text) < 10) return fail("输入字数最少为10字");
+    // Whether the red packets are numbers the balance covers is the service's to say.
     if (bagTF_->text().empty()) return fail("请设置红包个数");
     if (pointTF_->text().empty()) return fail("请设置每个红包的积分");
-    if (!isPositiveWholeNumber(bagTF_->text())) return fail("红包个数须为正整数");
-    if (!isPositiveWholeNumber(pointTF_->text())) return fail("红包积分须为正整数");
     startloading();
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         fid_.empty() ? kAddPath : kSavePath, HttpRequestEngine::kPost, 0,

@@ -63,7 +63,7 @@ protected:
     }
 };
 
-TEST_F(NineCellPubTest, CellsAreFilledInOrderAndExtraPicksAreNamed) {
+TEST_F(NineCellPubTest, CellsAreFilledFromTheTappedOneAndPicksPastTheLastCellAreLeftOut) {
     auto pub = openPub();
     EXPECT_EQ(pub->pointLabel()->text(), "(我的积分120)");
     pub->goodsViewSelected(*pub->nineView()->goodsViewOfIndex(1));
@@ -79,13 +79,15 @@ TEST_F(NineCellPubTest, CellsAreFilledInOrderAndExtraPicksAreNamed) {
     clock().advance(sys::ViewController::kTransitionDuration);
     EXPECT_EQ(gids(*pub), (std::vector<std::string>{"g0", "g10", "g2"}));
 
+    const auto toastsBefore = toasts().size();
     pick(*pub, 3, picks(3, 2));
     pick(*pub, 5, {picks(0, 1)[0]});
-    EXPECT_EQ(toasts().back(), "这件商品已经在九宫格里了");
-    EXPECT_EQ(gids(*pub).size(), 5u);
-    pick(*pub, 5, picks(20, 6));
-    EXPECT_EQ(gids(*pub).size(), 9u);
-    EXPECT_EQ(toasts().back(), "九宫格已满，2件商品没有放入");
+    EXPECT_EQ(gids(*pub), (std::vector<std::string>{"g0", "g10", "g2", "g3", "g4", "g0"}))
+        << "a goods the grid holds already is placed again";
+    pick(*pub, 6, picks(20, 5));
+    EXPECT_EQ(gids(*pub),
+              (std::vector<std::string>{"g0", "g10", "g2", "g3", "g4", "g0", "g20", "g21", "g22"}));
+    EXPECT_EQ(toasts().size(), toastsBefore) << "picks past the last cell go without a word";
 }
 
 TEST_F(NineCellPubTest, PublishingChecksEachFieldInTurn) {
@@ -103,12 +105,17 @@ TEST_F(NineCellPubTest, PublishingChecksEachFieldInTurn) {
     pub->bagTF()->setText("3");
     pub->onClickedConfirm();
     EXPECT_EQ(toasts().back(), "请设置每个红包的积分");
-    for (const char* bad : {"0", "-2", "2.5", "x"}) {
-        pub->pointTF()->setText(bad);
-        pub->onClickedConfirm();
-        EXPECT_EQ(toasts().back(), "红包积分须为正整数") << bad;
-    }
     EXPECT_TRUE(service.requests("POST", NineCellPubVC::kAddPath).empty());
+    // The fields need not hold numbers: the service judges them.
+    service.reply("POST", NineCellPubVC::kAddPath,
+                  R"({"errCode": 500, "errMsg": "红包积分须为正整数"})");
+    pub->pointTF()->setText("2.5");
+    pub->onClickedConfirm();
+    settle();
+    ASSERT_EQ(service.requests("POST", NineCellPubVC::kAddPath).size(), 1u);
+    EXPECT_EQ(sent("POST", NineCellPubVC::kAddPath, "point"), "2.5");
+    EXPECT_EQ(toasts().back(), "红包积分须为正整数");
+    EXPECT_EQ(navigator->topViewController(), pub);
 
     service.reply("POST", NineCellPubVC::kAddPath, R"({"errCode": 200, "data": {}})");
     int changed = 0;
@@ -123,11 +130,11 @@ TEST_F(NineCellPubTest, PublishingChecksEachFieldInTurn) {
     pub->onClickedConfirm();
     settle();
     sys::NotificationCenter::defaultCenter().removeObserver(this);
-    EXPECT_EQ(sent("POST", NineCellPubVC::kAddPath, "gid"), "g1,g0,g2,g3,g4,g5,g6,g7,g8");
-    EXPECT_EQ(sent("POST", NineCellPubVC::kAddPath, "num"), "3");
-    EXPECT_EQ(sent("POST", NineCellPubVC::kAddPath, "point"), "5");
-    EXPECT_EQ(sent("POST", NineCellPubVC::kAddPath, "title"), "十个字的一段话而已了");
-    EXPECT_EQ(sent("POST", NineCellPubVC::kAddPath, "fid"), std::nullopt);
+    EXPECT_EQ(sent("POST", NineCellPubVC::kAddPath, "gid", 1), "g1,g0,g2,g3,g4,g5,g6,g7,g8");
+    EXPECT_EQ(sent("POST", NineCellPubVC::kAddPath, "num", 1), "3");
+    EXPECT_EQ(sent("POST", NineCellPubVC::kAddPath, "point", 1), "5");
+    EXPECT_EQ(sent("POST", NineCellPubVC::kAddPath, "title", 1), "十个字的一段话而已了");
+    EXPECT_EQ(sent("POST", NineCellPubVC::kAddPath, "fid", 1), std::nullopt);
     EXPECT_EQ(changed, 1);
 }
 

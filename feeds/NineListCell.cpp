@@ -334,9 +334,11 @@ void NineListCell::onClickedShare() {
         std::static_pointer_cast<NineListCell>(shared_from_this());
     const std::string image =
         nine->goodsArray().empty() ? std::string() : nine->goodsArray().front()->img();
+    // The row may show another post by the time the panel reports.
+    const std::string fid = nine->fid();
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kShareInfoPath, HttpRequestEngine::kGet, 0, statistics, shared_from_this(),
-        [weakSelf, image](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+        [weakSelf, image, fid](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             const auto self = weakSelf.lock();
             if (!self) return;
             const TNDataWrapper data =
@@ -350,20 +352,21 @@ void NineListCell::onClickedShare() {
                 model.setLinkUrl(url);
                 model.setContent(text);
                 model.setImageUrl(image);
-                auto panel = ShareOfPointView::create(
-                    model, self->post()->fid(), data.getStringForKey("title"),
-                    data.getStringForKey("msg"), [weakSelf](std::int64_t, bool success) {
-                        const auto cell = weakSelf.lock();
-                        if (cell && success) cell->reportShareForPoints();
-                    });
+                auto panel = ShareOfPointView::create(model, fid, data.getStringForKey("title"),
+                                                      data.getStringForKey("msg"),
+                                                      [weakSelf, fid](std::int64_t, bool success) {
+                                                          const auto cell = weakSelf.lock();
+                                                          if (cell && success)
+                                                              cell->reportShareForPoints(fid);
+                                                      });
                 panel->shareViewShow(true);
                 return;
             }
-            auto panel = ShareView::create(sys::Rect{}, nullptr,
-                                           [weakSelf, title, url, text, image](std::int64_t tag) {
-                                               if (const auto cell = weakSelf.lock())
-                                                   cell->shareWithTag(tag, title, url, text, image);
-                                           });
+            auto panel = ShareView::create(
+                sys::Rect{}, nullptr, [weakSelf, fid, title, url, text, image](std::int64_t tag) {
+                    if (const auto cell = weakSelf.lock())
+                        cell->shareWithTag(tag, fid, title, url, text, image);
+                });
             panel->downloadView()->setHidden(true);
             if (UserCenter::currentUserGender() == kGoddessGender)
                 panel->textIV()->setHidden(false);
@@ -373,11 +376,8 @@ void NineListCell::onClickedShare() {
 }
 
 // A failed report shows why, so the goddess knows her points did not come.
-void NineListCell::reportShareForPoints() {
-    const auto nine = post();
-    if (!nine) return;
+void NineListCell::reportShareForPoints(const std::string& fid) {
     const auto hud = LoadingHud::showMessag("", nullptr);
-    const std::string fid = nine->fid();
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kShareReportPath, HttpRequestEngine::kGet, 0, sys::Value::dictionary({{"fid", fid}}),
         shared_from_this(),
@@ -403,12 +403,10 @@ void NineListCell::reportShareForPoints() {
         });
 }
 
-void NineListCell::shareWithTag(std::int64_t tag, const std::string& title, const std::string& url,
-                                const std::string& text, const std::string& image) {
-    const auto nine = post();
-    if (!nine) return;
+void NineListCell::shareWithTag(std::int64_t tag, const std::string& fid, const std::string& title,
+                                const std::string& url, const std::string& text,
+                                const std::string& image) {
     const std::int64_t type = ShareView::shareTypeOfTag(tag);
-    const std::string fid = nine->fid();
     SVShare::sharedInstance().shareWithType(
         type, text, nullptr, image, url, title,
         [fid](std::int64_t, std::int64_t state, const std::string&) {

@@ -36,14 +36,16 @@ public:
 
     void goodsViewSelected(GoodsView& view) override;
     void headerIconClick();
+    // Opens the share panel for the post shown now; what the panel reports names that post even
+    // when the row shows another one by then.
     void onClickedShare();
     // The author edits her post.
     void onClickedEdit();
-    // After a share for points: asks the service for the award and shows it.
-    void reportShareForPoints();
-    // Shares the post to the platform of the share panel's button.
-    void shareWithTag(std::int64_t tag, const std::string& title, const std::string& url,
-                      const std::string& text, const std::string& image);
+    // After a share for points of post `fid`: asks the service for the award and shows it.
+    void reportShareForPoints(const std::string& fid);
+    // Shares post `fid` to the platform of the share panel's button.
+    void shareWithTag(std::int64_t tag, const std::string& fid, const std::string& title,
+                      const std::string& url, const std::string& text, const std::string& image);
 
     std::shared_ptr<sys::Label> titleLabel() const { return titleLabel_.lock(); }
     std::shared_ptr<sys::Label> nicknameLabel() const { return nicknameLabel_.lock(); }

@@ -12,12 +12,14 @@
 #include "feeds/NineCellView.h"
 #include "feeds/SceneDetailOfGoddessVC.h"
 #include "goods/detail/GoodsDetailOfNineCellVC.h"
+#include "platform/kits/ShareKit.h"
 #include "platform/uikit/AttributedString.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Nib.h"
 #include "rewards/CoinAnimationView.h"
+#include "rewards/SVShare.h"
 #include "rewards/ShareOfPointView.h"
 #include "rewards/ShareView.h"
 
@@ -179,21 +181,65 @@ TEST_F(NineListCellTest, ASharedPostWithPointsEndsInTheAward) {
         return count;
     };
     service.reply("GET", "/api/config/feed_share", R"({"errCode": 200, "data": {"point": "2"}})");
-    row->reportShareForPoints();
+    row->reportShareForPoints("7");
     settle();
     EXPECT_EQ(sent("GET", "/api/config/feed_share", "fid"), "7");
     EXPECT_EQ(coins(), 1u);
 
     service.reply("GET", "/api/config/feed_share", R"({"errCode": 200, "data": {"point": "0"}})");
-    row->reportShareForPoints();
+    row->reportShareForPoints("7");
     settle();
     EXPECT_EQ(coins(), 1u);
     EXPECT_EQ(toasts().back(), "分享成功");
 
     service.reply("GET", "/api/config/feed_share", R"({"errCode": 500, "errMsg": "红包已领完"})");
-    row->reportShareForPoints();
+    row->reportShareForPoints("7");
     settle();
     EXPECT_EQ(toasts().back(), "红包已领完");
+}
+
+TEST_F(NineListCellTest, TheSharedPostIsReportedEvenWhenTheRowShowsAnotherOneMeanwhile) {
+    SVShare::sharedInstance().initialize();
+    signIn(0);
+    service.reply("GET", "/api/config/feed_share", R"({"errCode": 200, "data": {"point": "0"}})");
+    struct Case {
+        const char* point;
+    };
+    for (const Case& c : {Case{"2"}, Case{"0"}}) {
+        SCOPED_TRACE(c.point);
+        const auto row = cell();
+        row->setData(entry(R"({"uid": "2002", "fid": "7", "point": "2"})"));
+        service.reply(
+            "GET", "/api/config/feed_get_share",
+            std::string(R"({"errCode": 200, "data": {"title": "分享赚积分", "point": ")") +
+                c.point + R"(", "share_title": "T", "share_url": "http://s"}})");
+        const auto reportsBefore = service.requests("GET", "/api/config/feed_share").size();
+        row->onClickedShare();
+        settle();
+        // The list scrolls and the row is reused for another post while the panel shows.
+        row->setData(entry(R"({"uid": "2003", "fid": "8", "point": "2"})"));
+        bool opened = false;
+        for (const auto& view : window()->subviews()) {
+            if (const auto points = std::dynamic_pointer_cast<ShareOfPointView>(view)) {
+                EXPECT_EQ(points->fid(), "7");
+                points->onClickedShare();
+                opened = true;
+            } else if (const auto plain = std::dynamic_pointer_cast<ShareView>(view)) {
+                const auto tile = std::dynamic_pointer_cast<sys::Button>(plain->viewWithTag(101));
+                ASSERT_TRUE(tile);
+                tile->sendActions(sys::ControlEvent::TouchUpInside);
+                opened = true;
+            }
+        }
+        ASSERT_TRUE(opened);
+        sys::ShareKit::shared().finishShare(sys::ShareState::Success);
+        settle();
+        ASSERT_EQ(service.requests("GET", "/api/config/feed_share").size(), reportsBefore + 1);
+        EXPECT_EQ(sent("GET", "/api/config/feed_share", "fid", reportsBefore), "7");
+        for (const auto& view : window()->subviews()) {
+            if (std::dynamic_pointer_cast<ShareView>(view)) view->removeFromSuperview();
+        }
+    }
 }
 
 }  // namespace

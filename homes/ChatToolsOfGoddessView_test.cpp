@@ -188,31 +188,38 @@ TEST_F(ChatToolsTest, TheAlbumCyclesHisPhotosAndGivesHimEachTagWordOnce) {
     const auto shown = page->imageAnitionView();
     ASSERT_TRUE(shown);
 
-    // A photo answer reloads; the pictures shown stay until the new reply is there.
+    // A photo answer clears the pictures and reloads.
     service.reply("GET", GoddessPhotosView::kPath,
                   R"({"errCode":200,"data":{"photos":[],"words":["简约"],"tags":["新"]}})");
     sys::NotificationCenter::defaultCenter().post(NOTI_TOOS_RECEIVE_SUCCESS, nullptr,
                                                   sys::Value::dictionary({{"tool", "3"}}));
-    EXPECT_EQ(shown->superview(), page->displayView());
+    EXPECT_TRUE(page->displayView()->subviews().empty());
     settle();
     EXPECT_NE(page->imageAnitionView(), shown);
     EXPECT_EQ(page->displayView()->subviews().size(), 2u) << "the cycler and the bullets, once";
     EXPECT_EQ(page->albumArray(), (std::vector<std::string>{"http://a/avatar.png"}));
     EXPECT_EQ(page->wordsLabelArray().size(), 2u) << "chips are built once";
 
-    // Words: trimmed, an empty one refused, one he has toasted, a new one sent and kept.
-    for (const char* word : {"   ", "简约", "  高冷 "}) page->sendtagsForboy(word);
+    // Words go as they are: one he has is toasted, a new one is sent and kept.
+    for (const char* word : {"简约", "  高冷 "}) page->sendtagsForboy(word);
     settle();
     const auto sent = service.requests("GET", GoddessPhotosView::kAddPath);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].queryValue("word"), "高冷");
+    EXPECT_EQ(sent[0].queryValue("word"), "  高冷 ");
     EXPECT_EQ(sent[0].queryValue("uid"), kManID);
     EXPECT_EQ(sent[0].queryValue("se_uid"), kGoddessID);
-    EXPECT_EQ(page->tagArray().back(), "高冷");
-    EXPECT_EQ(page->bulletView()->dataArray().back(), "高冷");
-    page->sendtagsForboy("高冷");
+    EXPECT_EQ(page->tagArray().back(), "  高冷 ");
+    EXPECT_EQ(page->bulletView()->dataArray().back(), "  高冷 ");
+    page->sendtagsForboy("  高冷 ");
     settle();
     EXPECT_EQ(service.requests("GET", GoddessPhotosView::kAddPath).size(), 1u);
+    // A field holding only blanks is sent unchanged.
+    page->textField()->setText("   ");
+    page->textFieldShouldReturn(*page->textField());
+    settle();
+    ASSERT_EQ(service.requests("GET", GoddessPhotosView::kAddPath).size(), 2u);
+    EXPECT_EQ(service.requests("GET", GoddessPhotosView::kAddPath).back().queryValue("word"),
+              "   ");
 
     // A chip tap gives its word; the return key on an empty field sends nothing.
     const auto chip = page->wordsLabelArray()[1];
@@ -222,7 +229,7 @@ TEST_F(ChatToolsTest, TheAlbumCyclesHisPhotosAndGivesHimEachTagWordOnce) {
               "阳光");
     page->textFieldShouldReturn(*page->textField());
     settle();
-    EXPECT_EQ(service.requests("GET", GoddessPhotosView::kAddPath).size(), 2u);
+    EXPECT_EQ(service.requests("GET", GoddessPhotosView::kAddPath).size(), 3u);
 }
 
 class ChatToolsPanelTest : public ChatToolsTest {

@@ -1,6 +1,5 @@
 #include "homes/GoddessPhotosView.h"
 
-#include "account/StringTrimming.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatNotifications.h"
@@ -135,16 +134,11 @@ void GoddessPhotosView::requestForPhotos() {
             const auto self = weakSelf.lock();
             if (!self) return;
             self->setLoading(false);
-            // What showed before the reload goes on.
-            self->startAniamtion();
         });
 }
 
 void GoddessPhotosView::showReply(const sys::Value& data) {
-    if (!GlobalConfig::isKindOfNSDictionaryClassAndCountGreaterThanZero(data)) {
-        startAniamtion();
-        return;
-    }
+    if (!GlobalConfig::isKindOfNSDictionaryClassAndCountGreaterThanZero(data)) return;
     std::vector<std::string> album = stringsOf(data["photos"]);
     const std::string avatar = boyInfo_->avatarUrl();
     if (!avatar.empty()) album.push_back(avatar);
@@ -156,6 +150,8 @@ void GoddessPhotosView::showReply(const sys::Value& data) {
 
 void GoddessPhotosView::refreshView() {
     stopAnimation();
+    const std::vector<sys::ViewPtr> old = displayView_->subviews();
+    for (const auto& view : old) view->removeFromSuperview();
     requestForPhotos();
 }
 
@@ -163,11 +159,7 @@ void GoddessPhotosView::completionPrivateTools(const sys::Notification& note) {
     if (GlobalConfig::convertToString(note.userInfo["tool"]) == "3") refreshView();
 }
 
-// The old pictures go only now that the new reply is here.
 void GoddessPhotosView::setupDisplayView() {
-    stopAnimation();
-    const std::vector<sys::ViewPtr> old = displayView_->subviews();
-    for (const auto& view : old) view->removeFromSuperview();
     const sys::Rect area = displayView_->bounds();
     imageAnitionView_ = sys::Object::make<WSImageAnimationView>(area, albumArray_);
     displayView_->addSubview(imageAnitionView_);
@@ -216,9 +208,7 @@ void GoddessPhotosView::resignTextField() {
     textField_->resignFirstResponder();
 }
 
-void GoddessPhotosView::sendtagsForboy(const std::string& text) {
-    const std::string word = trimmingWhitespaceAndNewlines(text);
-    if (word.empty()) return;
+void GoddessPhotosView::sendtagsForboy(const std::string& word) {
     if (std::ranges::find(tagArray_, word) != tagArray_.end()) {
         GlobalConfig::showAlertViewWithMessage(kDuplicateToast, 0);
         return;

@@ -41,16 +41,16 @@ public:
     const std::shared_ptr<UserInfo>& boyInfo() const { return boyInfo_; }
     // Keeps the man and loads his album.
     void setBoyInfo(std::shared_ptr<UserInfo> man);
-    // Nothing without a man's id; a failed load keeps what shows.
+    // Nothing without a man's id; a failed load changes nothing.
     void requestForPhotos();
-    // Stops the animations and loads again.
+    // Stops the animations, clears the picture area and loads again.
     void refreshView();
     // "NOTI_TOOS_RECEIVE_SUCCESS": a photo answer ("3") reloads.
     void completionPrivateTools(const sys::Notification& note);
     void startAniamtion();
     void stopAnimation();
     void resignTextField();
-    // Gives him the word, trimmed: an empty one is refused, one he has already is toasted.
+    // Gives him the word as it is; one he has already is toasted.
     void sendtagsForboy(const std::string& word);
 
     bool textFieldShouldReturn(sys::TextField& textField) override;

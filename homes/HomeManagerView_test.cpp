@@ -9,6 +9,7 @@
 #include "account/UserCenter.h"
 #include "chat/LianxuPushManger.h"
 #include "homes/GoddessManagerView.h"
+#include "homes/HomeTabRootVC.h"
 #include "homes/MensManagerView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Application.h"
@@ -26,6 +27,7 @@
 namespace {
 
 class TabTestRankVC : public TNBaseViewController {};
+class TabTestRootVC : public HomeTabRootVC<TNBaseViewController> {};
 class TabTestRoomVC : public TNBaseViewController {};
 
 // A bar whose tabs 1 and 2 are screens of this test and whose tab 3 names no class.
@@ -279,6 +281,25 @@ TEST_F(HomeManagerViewTest, TheHomeShowsItsBarOnlyWhileOnTop) {
         clock().advance(sys::ViewController::kTransitionDuration);
         navigator()->popViewControllerAnimated(true);
         EXPECT_FALSE(roleBar->isHidden()) << "shown as soon as the home starts to return";
+    }
+}
+
+TEST_F(HomeManagerViewTest, ALogoutOnATabScreenHidesTheBarThatShowed) {
+    for (const std::int64_t gender : {1, 0}) {
+        SCOPED_TRACE(gender);
+        TearDown();
+        SetUp();
+        launch(gender);
+        const auto roleBar = delegate->managerView();
+        const auto tab = std::make_shared<TabTestRootVC>();
+        navigator()->pushViewController(tab, false);
+        loop().runUntilIdle();
+        ASSERT_TRUE(roleBar->isVisibleInHierarchy());
+
+        UserCenter::sharedInstance().logout();
+        loop().runUntilIdle();
+        ASSERT_EQ(stack(), (Stack{"LoginVC"}));
+        EXPECT_FALSE(roleBar->isVisibleInHierarchy()) << "no role bar over the login screen";
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "homes/HomeManagerView.h"
 
 // A tab's root screen: it shows the role's tab bar while it is on screen and hides it again
@@ -9,15 +11,15 @@ class HomeTabRootVC : public Base {
 public:
     void viewWillAppear(bool animated) override {
         Base::viewWillAppear(animated);
-        setRoleBarHidden(false);
+        shownBar_ = HomeManagerView::forCurrentRole();
+        if (const auto bar = shownBar_.lock()) bar->setHidden(false);
     }
     void viewWillDisappear(bool animated) override {
         Base::viewWillDisappear(animated);
-        setRoleBarHidden(true);
+        // The bar this screen showed: after a logout the signed-in role no longer names it.
+        if (const auto bar = shownBar_.lock()) bar->setHidden(true);
     }
 
 private:
-    static void setRoleBarHidden(bool hidden) {
-        if (const auto bar = HomeManagerView::forCurrentRole()) bar->setHidden(hidden);
-    }
+    std::weak_ptr<HomeManagerView> shownBar_;
 };

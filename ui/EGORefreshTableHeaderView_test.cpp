@@ -6,9 +6,11 @@
 #include <optional>
 
 #include "platform/foundation/UserDefaults.h"
+#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ScrollView.h"
+#include "platform/uikit/Window.h"
 #include "testing/SandboxTest.h"
 #include "ui/DeviceLocale.h"
 
@@ -154,6 +156,28 @@ TEST_F(EGORefreshTableHeaderViewTest, FinishingReturnsToNormalAndGivesTheInsetBa
     pullAndRelease(70);
     header->egoRefreshScrollViewDataSourceDidFinishedLoading(nullptr);
     EXPECT_EQ(header->state(), EGORefreshTableHeaderView::kLoading);
+}
+
+TEST_F(EGORefreshTableHeaderViewTest, AFinishWhileTheLetGoContentStillMovesClosesTheHeader) {
+    const auto window = std::make_shared<sys::Window>(sys::Rect{0, 0, 320, 504});
+    window->addSubview(scroll);
+    window->makeKeyAndVisible();
+    // A finger pulls the content down and lets go; the content coasts to where the header
+    // holds it while the list loads.
+    sys::EventDispatch::sharedInstance().pan(scroll, {0, 100}, clock());
+    ASSERT_EQ(header->state(), EGORefreshTableHeaderView::kLoading);
+    ASSERT_EQ(topInset(), 60);
+
+    // The list answers before the content came to rest.
+    clock().advance(0.05);
+    loop().runUntilIdle();
+    header->egoRefreshScrollViewDataSourceDidFinishedLoading(scroll.get());
+    for (int step = 0; step < 20; ++step) {
+        clock().advance(0.05);
+        loop().runUntilIdle();
+    }
+    EXPECT_EQ(topInset(), 0);
+    EXPECT_EQ(scroll->contentOffset().y, 0) << "the header closes without another touch";
 }
 
 TEST_F(EGORefreshTableHeaderViewTest, TheRingTurnsOnlyWhileLoading) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "platform/foundation/Log.h"
 #include "platform/uikit/BitmapContext.h"
 #include "platform/uikit/Screen.h"
@@ -50,6 +52,28 @@ TEST_F(ImageExtensionsTest, BlurMixesTheHalvesTintsAndRefusesBadInput) {
               nullptr);
     EXPECT_TRUE(
         log.contains("*** error: invalid size: (0.50 x 10.00). Both dimensions must be >= 1"));
+}
+
+TEST_F(ImageExtensionsTest, HalfSaturationKeepsEachPrimaryItsOwnHue) {
+    sys::Screen::main().setScaleForTesting(1);
+    struct Case {
+        sys::Color colour;
+        std::array<int, 3> expected;  // red, green, blue at half saturation
+    };
+    for (const Case& c : {Case{sys::Color::rgba(1, 0, 0), {155, 27, 27}},
+                          Case{sys::Color::rgba(0, 1, 0), {91, 219, 91}},
+                          Case{sys::Color::rgba(0, 0, 1), {9, 9, 137}}}) {
+        SCOPED_TRACE(c.expected[0]);
+        sys::BitmapContext context({40, 40}, 1);
+        context.fillRect({0, 0, 40, 40}, c.colour);
+        const auto plain = context.image();
+        const auto greyer = blurredImageWithRadius(*plain, 1, std::nullopt, 0.5, nullptr);
+        ASSERT_NE(greyer, nullptr);
+        const std::uint8_t* pixel = greyer->pixels().at(20, 20);
+        for (int channel = 0; channel < 3; ++channel) {
+            EXPECT_NEAR(pixel[channel], c.expected[channel], 2) << "channel " << channel;
+        }
+    }
 }
 
 TEST_F(ImageExtensionsTest, RotationAndFitting) {

@@ -208,6 +208,8 @@ void DressRoomGoodsDisplayVC::onClickAdd() {
     cart_->setDelegate(std::dynamic_pointer_cast<GoodsShoppingCartDelegate>(shared_from_this()));
     cart_->setShowBottomList(true);
     cart_->setAddButtonTitle("收藏");
+    // The picks stay in the cart until the service added them.
+    cart_->setIsCleanCartWhenSubmit(false);
     auto hub = sys::ViewController::make<GoddessDressRoomVC>();
     hub->setCart(cart_);
     AppDelegate::pushOnRootNavigator(hub);
@@ -218,15 +220,17 @@ void DressRoomGoodsDisplayVC::GoodsShoppingCartSubmit(
     if (goods.empty()) return;
     std::string gids;
     for (const auto& item : goods) gids += (gids.empty() ? "" : ",") + item->gid();
+    const std::weak_ptr<GoodsShoppingCart> weakCart = cart_;
     RequestManagerOfCollection::requestForAddGoodsToDressroomWithGoodsID(
         gids, roomID(),
         whileAlive<DressRoomGoodsDisplayVC>(
-            weak_from_this(),
-            [](DressRoomGoodsDisplayVC& self, bool success, std::optional<sys::Error> error) {
+            weak_from_this(), [weakCart](DressRoomGoodsDisplayVC& self, bool success,
+                                         std::optional<sys::Error> error) {
                 if (!success) {
                     if (error) GlobalConfig::showAlertViewWithMessage(error->domain, 0);
                     return;
                 }
+                if (const auto cart = weakCart.lock()) cart->cleanShoppingCart();
                 sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_COLLECTIONCHANGED);
                 if (const auto navigator = self.navigationController())
                     navigator->popToViewController(self.shared_from_this(), true);

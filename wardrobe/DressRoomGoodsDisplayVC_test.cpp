@@ -134,6 +134,36 @@ TEST_F(DressRoomGoodsDisplayVCTest, PicksFromTheHubAreAddedAndTheRoomReloads) {
     EXPECT_EQ(screen->shareView(), panel) << "one panel at a time";
 }
 
+TEST_F(DressRoomGoodsDisplayVCTest, ARefusedAddKeepsThePicksInTheCart) {
+    const auto screen = openRoom();
+    screen->onClickAdd();
+    clock().advance(1);
+    loop().runUntilIdle();
+    const auto cart = screen->cart();
+    ASSERT_TRUE(cart);
+    auto first = std::make_shared<GoodsItem>();
+    first->setGid(std::string("g7"));
+    auto second = std::make_shared<GoodsItem>();
+    second->setGid(std::string("g8"));
+    cart->saveGoods(first);
+    cart->saveGoods(second);
+
+    service.reply("GET", RequestManagerOfCollection::kAddPath,
+                  R"({"errCode": 500, "errMsg": "试衣间已满"})");
+    cart->submitShoppingCart();
+    settle();
+    EXPECT_EQ(toasts().back(), "试衣间已满");
+    EXPECT_EQ(cart->goodsCountOfShoppingCart(), 2u) << "the picks wait for another try";
+    EXPECT_NE(navigator->topViewController(), screen);
+
+    service.reply("GET", RequestManagerOfCollection::kAddPath, R"({"errCode": 200, "data": {}})");
+    cart->submitShoppingCart();
+    settle();
+    EXPECT_EQ(sent("GET", RequestManagerOfCollection::kAddPath, "gid"), "g7,g8");
+    EXPECT_EQ(cart->goodsCountOfShoppingCart(), 0u) << "emptied once the room took them";
+    EXPECT_EQ(navigator->topViewController(), screen);
+}
+
 TEST_F(DressRoomGoodsDisplayVCTest, ARoomScreenGoneBeforeItsPageIsLeftAlone) {
     service.hold("GET", kRoomPath);
     std::weak_ptr<DressRoomGoodsDisplayVC> weakScreen;

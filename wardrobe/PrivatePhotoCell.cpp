@@ -57,9 +57,9 @@ void PrivatePhotoCell::setValueForCell(const std::shared_ptr<PrivatePhotoModel>&
     }
     dateLabel_->setText(model->format_time());
     dateLabel_->setHidden(false);
-    // Delete buttons show only while the man edits his album.
+    // A man's photos carry their delete buttons in and out of the edit state.
     const auto user = UserCenter::sharedInstance().currentUserInfo();
-    editButton_->setHidden(!(user && user->gender() == 1 && model->isEdit()));
+    editButton_->setHidden(!(user && user->gender() == 1));
 }
 
 void PrivatePhotoCell::edit() {

@@ -50,14 +50,15 @@ protected:
     }
 };
 
-TEST_F(PrivatePhotoViewTest, UploadsCountWhatStaysAndDeletesNeedTheEditMode) {
+TEST_F(PrivatePhotoViewTest, UploadsCountWhatStaysAndAMansPhotosAlwaysCarryDeleteButtons) {
     signIn(1);
     const auto panel = open<PrivatePhotoView>();
     settle();
     EXPECT_EQ(sent("GET", PrivatePhotoView::kListPath, "uid"), kManID);
     EXPECT_EQ(pids(*panel), (std::vector<std::string>{"", "p1", ""}))
         << "the add entry first; a non-text pid reads as none";
-    EXPECT_TRUE(cellAt(*panel, 1)->editButton()->isHidden()) << "not in edit mode";
+    EXPECT_FALSE(cellAt(*panel, 1)->editButton()->isHidden()) << "outside the edit state too";
+    EXPECT_TRUE(cellAt(*panel, 0)->editButton()->isHidden()) << "the add entry has none";
     EXPECT_TRUE(cellAt(*panel, 2)->dateLabel()->isHidden());
 
     panel->uploadImage(picture());

@@ -39,8 +39,10 @@ std::vector<std::string> ClothingWebVC::cashierOrderIds(const std::string& url) 
         const std::string_view piece(query.data() + start, end - start);
         const std::size_t equals = piece.find('=');
         if (equals != std::string_view::npos &&
-            sys::percentDecode(piece.substr(0, equals), '+') == kOrderIdKey) {
-            const std::string id = sys::percentDecode(piece.substr(equals + 1), '+');
+            sys::percentDecode(piece.substr(0, equals)) == kOrderIdKey) {
+            // The id ends at a second "=".
+            const std::string_view value = piece.substr(equals + 1);
+            const std::string id = sys::percentDecode(value.substr(0, value.find('=')));
             if (!id.empty()) ids.push_back(id);
         }
         start = end + 1;

@@ -120,6 +120,35 @@ TEST_F(GoodsChooseVCTest, PicksThroughTheCartAndTheReview) {
     EXPECT_FALSE(shown(*screen, 0)->isSel());
 }
 
+TEST_F(GoodsChooseVCTest, AfterAConfirmThatLeavesTheReviewOpenItsMarksFollowTheEmptiedCart) {
+    const auto screen = open(nullptr);
+    screen->displayView()->viewShow(false, false);
+    settle();
+    for (std::size_t row : {0u, 1u}) screen->goodsCellSelectedItem(shown(*screen, row));
+    screen->onClickShoppingCart();
+    loop().runUntilIdle();
+    const auto review =
+        std::dynamic_pointer_cast<GoodsShoppingCartVC>(navigator->topViewController());
+    ASSERT_TRUE(review);
+    review->onClickConfirm();
+    ASSERT_EQ(cart->goodsCountOfShoppingCart(), 0u);
+    const auto& items = review->collectionViewModel()->modelItemArray();
+    ASSERT_EQ(items.size(), 2u);
+    for (const auto& item : items) {
+        EXPECT_FALSE(std::dynamic_pointer_cast<GoodsItem>(item)->isSel())
+            << "nothing shows as picked in an empty cart";
+    }
+
+    const auto first = std::dynamic_pointer_cast<GoodsItem>(items[0]);
+    review->goodsCellSelectedItem(first);
+    EXPECT_TRUE(cart->isGoodsInShoppingCart(first));
+    EXPECT_TRUE(first->isSel()) << "a tap that puts it back shows it picked";
+    EXPECT_EQ(review->numLabel()->text(), "1");
+    review->goodsCellSelectedItem(first);
+    EXPECT_FALSE(cart->isGoodsInShoppingCart(first));
+    EXPECT_FALSE(first->isSel());
+}
+
 TEST_F(GoodsChooseVCTest, APictureInTheReviewOpensThatGoodsSingleDetail) {
     service.reply("GET", "/api/goods/goods_info", R"({"errCode":200,"data":{}})");
     const auto screen = open(nullptr);

@@ -102,8 +102,18 @@ void GoodsShoppingCartVC::refreshBottomView() {
 void GoodsShoppingCartVC::onClickConfirm() {
     if (!cart_) return;
     cart_->submitShoppingCart();
-    // Emptying the cart posts nothing: the bar follows the cart here.
+    // Emptying the cart posts nothing: the bar and the marks follow the cart here, for a
+    // delegate that leaves this screen open.
+    markPicksOfCart();
     refreshBottomView();
+}
+
+void GoodsShoppingCartVC::markPicksOfCart() {
+    for (const auto& item : collectionViewModel()->modelItemArray()) {
+        if (const auto goods = std::dynamic_pointer_cast<GoodsItem>(item))
+            goods->setIsSel(cart_->isGoodsInShoppingCart(goods));
+    }
+    collectionView()->reloadData();
 }
 
 void GoodsShoppingCartVC::TNBaseCollectionViewControllerModifyLayout(
@@ -122,7 +132,8 @@ void GoodsShoppingCartVC::collectionViewInitWithCell(TNCollectionViewCell& cell,
 
 void GoodsShoppingCartVC::goodsCellSelectedItem(const std::shared_ptr<GoodsItem>& goods) {
     if (!goods || !cart_) return;
-    goods->setIsSel(!goods->isSel());
+    // The mark shows whether the cart holds the goods after the tap.
+    goods->setIsSel(!cart_->isGoodsInShoppingCart(goods));
     collectionView()->reloadData();
     cart_->changedGoods(goods);
 }

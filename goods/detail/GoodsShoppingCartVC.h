@@ -38,6 +38,9 @@ public:
     void goodsCellSelectedItem(const std::shared_ptr<GoodsItem>& goods) override;
 
 private:
+    // Every goods of the grid is marked by whether the cart holds it.
+    void markPicksOfCart();
+
     std::shared_ptr<GoodsShoppingCart> cart_;
     std::shared_ptr<sys::Button> bottomButton_;
     std::shared_ptr<sys::Label> numLabel_;

@@ -163,6 +163,8 @@ TEST_F(TaokeManagerTest, TheCashierWatchTakesOrderIdsOnlyFromTheCashierPages) {
          {"P1", "P2"}},
         {"https://mclient.alipay.com/w/trade_pay.do?pay_order_id=&pay_order_id", {}},
         {"https://mclient.alipay.com/w/trade_pay.do?pay_order_id=P%2033", {"P 33"}},
+        {"https://mclient.alipay.com/w/trade_pay.do?pay_order_id=ab=cd", {"ab"}},
+        {"https://mclient.alipay.com/w/trade_pay.do?pay_order_id=P+34", {"P+34"}},
         {"https://shop.example/w/trade_pay.do?pay_order_id=P3", {}},
         {"https://mclient.alipay.com.evil.example/w/trade_pay.do?pay_order_id=P4", {}},
         {"http://mclient.alipay.com/w/trade_pay.do?pay_order_id=P5", {}},

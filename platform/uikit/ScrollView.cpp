@@ -295,6 +295,8 @@ void ScrollView::release(Point velocity, bool coast) {
 
 // One step of coasting from `from` to `to`, begun at `start`: eases out (fast, then slower).
 void ScrollView::coastStep(Point from, Point to, double start) {
+    // Insets changed while coasting (a refresh header closing) move the resting place with them.
+    to = clampedContentOffset(to);
     const double t = std::clamp((RunLoop::main().now() - start) / kDecelerationDuration, 0.0, 1.0);
     const double eased = 1 - std::pow(1 - t, 3);
     applyContentOffset(
