@@ -1325,6 +1325,83 @@ TEST_F(DemoServiceTest, GoodsReportsAreBoundedInSizeAndNumber) {
     EXPECT_EQ(get("/api/pub/user_tb", {{"token", man}}).errCode(), kSuccess) << "a new day";
 }
 
+// What a signed-in user writes again and again has a daily count (UTC+8 days): scenes a
+// goddess publishes, reports on users, red packets ordered and left unpaid. Each user counts
+// alone, and the next day counts again.
+TEST_F(DemoServiceTest, RepeatedWritesHaveADailyCount) {
+    const std::string goddess = signIn("13900000002");
+    const std::string man = signIn("13800000002");
+    int nonce = 0;
+    struct Case {
+        const char* what;
+        int count;
+        std::function<Reply(const std::string& token)> write;
+        std::string token;
+        std::string otherToken;
+    };
+    const Case cases[] = {
+        {"scenes", 30,
+         [&](const std::string& token) {
+             return post("/api/product/add_goods",
+                         {{"token", token}, {"gid", "30001"}, {"info", "很适合通勤"}});
+         },
+         goddess, signIn("13900000004")},
+        {"reports", 20,
+         [&](const std::string& token) {
+             return post("/api/user/report", {{"token", token}, {"uid", "2001"}, {"info", "骚扰"}});
+         },
+         man, signIn("13800000003")},
+        {"unpaid orders", 50,
+         [&](const std::string& token) {
+             return get("/callback/pay/pay_lists", {{"token", token},
+                                                    {"uid", "2001"},
+                                                    {"price", "1"},
+                                                    {"type", "2"},
+                                                    {"nonce", "n" + std::to_string(++nonce)}});
+         },
+         man, signIn("13800000001")},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.count; ++i) {
+            const Reply kept = c.write(c.token);
+            ASSERT_EQ(kept.errCode(), kSuccess) << c.what << " " << i << ": " << kept.body;
+        }
+        const Reply refused = c.write(c.token);
+        EXPECT_EQ(refused.errCode(), kBadRequest) << c.what << ": " << refused.body;
+        EXPECT_FALSE(refused.errMsg().empty()) << c.what;
+        EXPECT_EQ(c.write(c.otherToken).errCode(), kSuccess) << c.what << ": another user's";
+    }
+    now_ += 24 * 3600;
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.write(c.token).errCode(), kSuccess) << c.what << ": the next day";
+    }
+    EXPECT_EQ(get("/callback/pay/pay_lists", {{"token", man},
+                                              {"uid", "2001"},
+                                              {"price", "1"},
+                                              {"type", "3"},
+                                              {"nonce", "from-balance"}})
+                  .errCode(),
+              kSuccess)
+        << "his balance pays at once: nothing is left unpaid";
+}
+
+// A user's app reports coming online and going offline many times; the store keeps the
+// newest hundred reports of each.
+TEST_F(DemoServiceTest, AppStatesKeepTheNewestHundredPerUser) {
+    const std::string token = signIn("13800000002");
+    for (int i = 0; i < 120; ++i) {
+        ASSERT_EQ(get("/api/tools/call_appstate",
+                      {{"token", token}, {"type", i % 2 ? "offline" : "online"}})
+                      .errCode(),
+                  kSuccess);
+    }
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM app_states WHERE uid = 1002"), 100);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM app_states WHERE uid = 1002 AND state = 'offline'"
+                     " AND id = (SELECT MAX(id) FROM app_states)"),
+              1)
+        << "the last report is kept";
+}
+
 TEST_F(DemoServiceTest, FanGroupsShareTheGoddessesFans) {
     const std::string goddess = signIn("13900000001");
     const Reply groups = get("/api/msg/group_list", {{"token", goddess}, {"nextpage", "0"}});

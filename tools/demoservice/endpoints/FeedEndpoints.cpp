@@ -5,6 +5,7 @@
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/ErrorCodes.h"
 #include "tools/demoservice/Paging.h"
+#include "tools/demoservice/ServiceDay.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/UploadedFile.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
@@ -21,6 +22,8 @@ constexpr const char* kSceneVoicePrefix = "/scene/voice/";
 constexpr std::int64_t kSceneRowsPerPage = 5;
 constexpr std::int64_t kScenesPerRow = 5;
 constexpr std::int64_t kLikersShown = 8;
+// Scenes a goddess publishes a day (UTC+8): a busy day's worth; each may carry a voice.
+constexpr std::int64_t kDailyScenes = 30;
 
 }  // namespace
 
@@ -208,6 +211,13 @@ ApiReply addScene(const ApiRequest& request) {
     const std::string info = limitedText(request, "info", TextLimits::kComment);
     const sys::Value voice = voiceOf(request);
     if (info.empty() && voice.isNothing()) throw ApiError(kBadRequest, "请录入语音或添加描述");
+    if (store
+            .queryOne("SELECT COUNT(*) AS n FROM scenes WHERE uid = ? AND created_at >= ?",
+                      {*request.userId(), serviceDayStart(request.now())})
+            ->get("n")
+            .asInt() >= kDailyScenes) {
+        throw ApiError(kBadRequest, "今天发布得太多了，明天再来吧");
+    }
     store.run(
         "INSERT INTO scenes (uid, gid, info, voice, timespan, created_at)"
         " VALUES (?, ?, ?, ?, ?, ?)",

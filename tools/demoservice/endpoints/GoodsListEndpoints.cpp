@@ -250,13 +250,13 @@ ApiReply likePick(const ApiRequest& request) {
     return ApiReply::success();
 }
 
-// The report's own parameters as one JSON object, each of a length fitting order ids and
-// sources; the token stays out.
 // A report is a handful of ids and texts; a user sends a few a day. Room for both, so reports
 // cannot fill the disk.
 constexpr std::size_t kMaxReportBytes = 2048;
 constexpr std::int64_t kDailyReports = 300;
 
+// The report's own parameters as one JSON object, each of a length fitting order ids and
+// sources, 2 KB at most together; the token stays out.
 sys::Value reportedParams(const ApiRequest& request) {
     sys::Dictionary params;
     for (const auto& [key, value] : request.params().plain()) {

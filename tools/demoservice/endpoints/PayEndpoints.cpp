@@ -3,6 +3,7 @@
 
 #include "platform/kits/PaymentNotice.h"
 #include "tools/demoservice/ApiError.h"
+#include "tools/demoservice/ServiceDay.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/Money.h"
@@ -28,6 +29,8 @@ constexpr std::int64_t kMinimumFen = 100;
 constexpr std::int64_t kFenPerPoint = 10;
 // The prefix of the prepay id a WeChat order carries (its order id follows).
 constexpr std::string_view kPrepayPrefix = "wx";
+// Orders by WeChat or Alipay a man may leave unpaid in a day (UTC+8): each is a row kept.
+constexpr std::int64_t kDailyUnpaidOrders = 50;
 
 std::int64_t storedFen(const Row& packet) {
     return Money::fenOf(packet.get("price").asString()).value_or(0);
@@ -97,6 +100,14 @@ ApiReply payLists(const ApiRequest& request) {
     }
     const bool fromBalance = type == kBalanceType;
     if (fromBalance && fen > balanceFen(store, uid)) throw ApiError(kBadRequest, "余额不足");
+    if (!fromBalance &&
+        store.queryOne("SELECT COUNT(*) AS n FROM red_packets WHERE sender = ? AND status = ?"
+                       " AND at >= ?",
+                       {uid, kUnpaid, serviceDayStart(request.now())})
+                ->get("n")
+                .asInt() >= kDailyUnpaidOrders) {
+        throw ApiError(kBadRequest, "今天未支付的订单太多了，先完成支付吧");
+    }
     const std::string price = Money::yuanText(fen);
     store.run(
         "INSERT INTO red_packets (sender, receiver, price, msg, status, at, channel)"

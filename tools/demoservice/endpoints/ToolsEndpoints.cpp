@@ -127,6 +127,7 @@ ApiReply callConfirm(const ApiRequest& request) {
 }
 
 constexpr std::int64_t kDailyPoints = 5;
+constexpr std::int64_t kKeptAppStates = 100;
 
 // The day's first "online" of a user earns points and shows the current promotion.
 sys::Value dailyReward(const ApiRequest& request) {
@@ -152,6 +153,11 @@ ApiReply appState(const ApiRequest& request) {
     Store& store = request.store();
     store.run("INSERT INTO app_states (uid, state, at) VALUES (?, ?, ?)",
               {uid, state, request.now()});
+    // The recent history is enough: a user's states do not pile up.
+    store.run(
+        "DELETE FROM app_states WHERE uid = ?1 AND id <= (SELECT id FROM app_states WHERE uid = ?1"
+        " ORDER BY id DESC LIMIT 1 OFFSET ?2)",
+        {uid, kKeptAppStates});
     writeLog("user " + std::to_string(uid) + " is " + state);
 
     ApiReply reply = ApiReply::success();
@@ -211,6 +217,7 @@ void addToolsEndpoints(ServiceDefinition& service) {
         " uid INTEGER NOT NULL,"
         " state TEXT NOT NULL,"
         " at INTEGER NOT NULL)");
+    service.table("CREATE INDEX IF NOT EXISTS app_states_by_user ON app_states (uid, id)");
     service.table(
         "CREATE TABLE IF NOT EXISTS daily_rewards ("
         " uid INTEGER NOT NULL,"

@@ -6,6 +6,7 @@
 #include "platform/foundation/Utf8.h"
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/Paging.h"
+#include "tools/demoservice/ServiceDay.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/endpoints/CountedRows.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr std::int64_t kSearchPageSize = 10;
 constexpr std::int64_t kFriendsPageSize = 10;
 constexpr std::size_t kReportMaxLength = 200;
+// Reports a user files a day (UTC+8): plenty for a person, a bound for a script.
+constexpr std::int64_t kDailyReports = 20;
 constexpr std::size_t kMaxStyles = 3;
 
 // The free texts a user edits: request key and column alike.
@@ -273,6 +276,14 @@ ApiReply reportUser(const ApiRequest& request) {
     Store& store = request.store();
     if (!store.queryOne("SELECT 1 FROM users WHERE uid = ?", {uid})) {
         throw ApiError(kNotFound, "这个用户不存在");
+    }
+    if (store
+            .queryOne(
+                "SELECT COUNT(*) AS n FROM reports WHERE reporter_uid = ? AND created_at >= ?",
+                {*request.userId(), serviceDayStart(request.now())})
+            ->get("n")
+            .asInt() >= kDailyReports) {
+        throw ApiError(kBadRequest, "今天举报得太多了，明天再来吧");
     }
     store.run("INSERT INTO reports (reporter_uid, uid, info, created_at) VALUES (?, ?, ?, ?)",
               {*request.userId(), uid, info, request.now()});
