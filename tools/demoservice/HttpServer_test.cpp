@@ -421,8 +421,8 @@ TEST_F(HttpServerTest, ABodyIsFramedByOneValidLengthOrChunksOrIsEmpty) {
         EXPECT_FALSE(connection.receiveFor(10s)) << c.request;
         EXPECT_TRUE(connection.received().starts_with(c.status)) << c.request << "\n"
                                                                  << connection.received();
-        EXPECT_NE(connection.received().find(c.shows), std::string::npos)
-            << c.request << "\n" << connection.received();
+        EXPECT_NE(connection.received().find(c.shows), std::string::npos) << c.request << "\n"
+                                                                          << connection.received();
     }
 }
 
