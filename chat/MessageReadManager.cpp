@@ -6,6 +6,9 @@
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/IMMessageBody.h"
 #include "platform/media/AudioDeviceService.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/Window.h"
 
 namespace {
 
@@ -61,4 +64,68 @@ std::shared_ptr<MessageModel> MessageReadManager::stopMessageAudioModel() {
     audioMessageModel_->isPlaying = false;
     audioMessageModel_.reset();
     return playing;
+}
+
+void MessageReadManager::resetForTesting() {
+    audioMessageModel_.reset();
+    keyWindow_.reset();
+    photos_.clear();
+    photoNavigationController_.reset();
+    photoBrowser_.reset();
+}
+
+const std::shared_ptr<sys::Window>& MessageReadManager::keyWindow() {
+    if (!keyWindow_) keyWindow_ = sys::Application::shared().keyWindow();
+    return keyWindow_;
+}
+
+const std::shared_ptr<sys::PhotoBrowser>& MessageReadManager::photoBrowser() {
+    if (!photoBrowser_) {
+        photoBrowser_ = sys::ViewController::make<sys::PhotoBrowser>(
+            std::weak_ptr<sys::PhotoBrowserDelegate>(weak_from_this()));
+        photoBrowser_->setDisplayActionButton(true);
+        photoBrowser_->setDisplayNavArrows(true);
+        photoBrowser_->setAlwaysShowControls(false);
+        photoBrowser_->setEdgesForExtendedLayout(sys::RectEdgeAll);
+        photoBrowser_->setZoomPhotosToFill(true);
+        photoBrowser_->setCurrentPhotoIndex(0);
+    }
+    return photoBrowser_;
+}
+
+const std::shared_ptr<sys::NavigationController>& MessageReadManager::photoNavigationController() {
+    if (!photoNavigationController_) {
+        photoNavigationController_ =
+            sys::ViewController::make<sys::NavigationController>(photoBrowser());
+    }
+    photoBrowser()->reloadData();
+    return photoNavigationController_;
+}
+
+std::size_t MessageReadManager::numberOfPhotosInPhotoBrowser(sys::PhotoBrowser&) {
+    return photos_.size();
+}
+
+std::shared_ptr<sys::Photo> MessageReadManager::photoAtIndex(sys::PhotoBrowser&,
+                                                             std::size_t index) {
+    return index < photos_.size() ? photos_[index] : nullptr;
+}
+
+void MessageReadManager::showBrowserWithImages(const std::vector<BrowserItem>& images) {
+    if (!images.empty()) {
+        std::vector<std::shared_ptr<sys::Photo>> pages;
+        for (const BrowserItem& item : images) {
+            if (const auto* picture = std::get_if<sys::ImagePtr>(&item)) {
+                pages.push_back(sys::Photo::photoWithImage(*picture));
+            } else if (const auto* url = std::get_if<sys::URL>(&item)) {
+                pages.push_back(sys::Photo::photoWithURL(url->text()));
+            } else {
+                pages.push_back(sys::Photo::emptyPhoto());
+            }
+        }
+        photos_ = std::move(pages);
+    }
+    const auto window = keyWindow();
+    const auto root = window ? window->rootViewController() : nullptr;
+    if (root) root->presentViewController(photoNavigationController(), true);
 }

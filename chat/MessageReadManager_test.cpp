@@ -4,6 +4,14 @@
 
 #include "chat/MessageExt.h"
 #include "chat/MessageModel.h"
+#include "platform/foundation/URL.h"
+#include "platform/kits/PhotoBrowser.h"
+#include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/Image.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/NavigationController.h"
+#include "platform/uikit/NavigationItem.h"
+#include "platform/uikit/Window.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -68,6 +76,62 @@ TEST_F(MessageReadManagerTest, OnlyVoiceClipsPlayAndStoppingNothingAnswersNone) 
     EXPECT_EQ(manager().stopMessageAudioModel(), bare);
     EXPECT_FALSE(bare->isPlaying);
     EXPECT_EQ(manager().stopMessageAudioModel(), nullptr);
+}
+
+class PictureScreen : public sys::ViewController {};
+
+TEST_F(MessageReadManagerTest, TheBrowserShowsEachPictureAsAPagePresentedOverTheKeyWindow) {
+    const auto window = std::make_shared<sys::Window>(sys::Rect{0, 0, 320, 568});
+    const auto chat = sys::ViewController::make<PictureScreen>();
+    window->setRootViewController(chat);
+    window->makeKeyAndVisible();
+    loop().runUntilIdle();
+
+    const auto picture = sys::Image::named("placeHolder_image_01");
+    ASSERT_TRUE(picture);
+    const auto url = sys::URL::parse("http://127.0.0.1:9/photo.jpg");
+    manager().showBrowserWithImages({picture, *url, std::string("not a picture")});
+    clock().advance(sys::ViewController::kTransitionDuration);
+    loop().runUntilIdle();
+
+    const auto stack = manager().photoNavigationController();
+    const auto browser = manager().photoBrowser();
+    EXPECT_EQ(manager().keyWindow(), window);
+    EXPECT_EQ(chat->presentedViewController(), stack);
+    EXPECT_EQ(stack->topViewController(), browser);
+    ASSERT_EQ(manager().photos().size(), 3u);
+    EXPECT_EQ(manager().photos()[0]->image(), picture);
+    EXPECT_EQ(manager().photos()[1]->url(), "http://127.0.0.1:9/photo.jpg");
+    EXPECT_EQ(manager().photos()[2]->image(), nullptr) << "a text gives an empty page";
+    EXPECT_EQ(manager().photos()[2]->url(), "");
+    EXPECT_EQ(manager().photoAtIndex(*browser, 3), nullptr);
+
+    // The first page shows, filling the screen, with the page count, the action button and
+    // arrows that hide when nothing happens for a while.
+    EXPECT_EQ(browser->photoCount(), 3u);
+    EXPECT_EQ(browser->currentIndex(), 0u);
+    EXPECT_EQ(browser->photoView()->image(), picture);
+    EXPECT_EQ(browser->photoView()->contentMode(), sys::ContentMode::ScaleAspectFill);
+    EXPECT_EQ(browser->navigationItem()->title(), "1 / 3");
+    EXPECT_TRUE(browser->navigationItem()->rightBarButtonItem());
+    EXPECT_FALSE(browser->controlsHidden());
+    clock().advance(sys::PhotoBrowser::kIdleSeconds);
+    loop().runUntilIdle();
+    EXPECT_TRUE(browser->controlsHidden());
+    browser->setCurrentPhotoIndex(2);
+    EXPECT_EQ(browser->photoView()->image(), nullptr);
+    EXPECT_EQ(browser->navigationItem()->title(), "3 / 3");
+
+    // No pictures: the pages stay as they were and the browser opens again.
+    chat->dismissViewControllerAnimated(false);
+    loop().runUntilIdle();
+    const auto other = std::make_shared<sys::Window>(sys::Rect{0, 0, 320, 568});
+    other->makeKeyAndVisible();
+    manager().showBrowserWithImages({});
+    clock().advance(sys::ViewController::kTransitionDuration);
+    EXPECT_EQ(manager().photos().size(), 3u);
+    EXPECT_EQ(manager().keyWindow(), window) << "the window taken first is kept";
+    EXPECT_EQ(chat->presentedViewController(), stack);
 }
 
 }  // namespace

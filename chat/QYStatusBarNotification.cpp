@@ -7,6 +7,8 @@
 #include "chat/SystemChatUserID.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/BasicAnimation.h"
+#include "platform/uikit/View.h"
 #include "platform/uikit/Window.h"
 #include "ui/QYStatusBarView.h"
 
@@ -78,6 +80,18 @@ void QYStatusBarNotification::hideStatusBarNoti() {
 void QYStatusBarNotification::showStatusBarNoti() {
     const auto& message = statusBarView_->message();
     if (message && !message->empty()) overlayWindow_->setHidden(false);
+}
+
+void QYStatusBarNotification::sharkAnimation(sys::View& view) const {
+    constexpr double kSwing = 10;
+    const sys::Point position = view.center();
+    auto shake = sys::BasicAnimation::withKeyPath("position");
+    shake->setFromValue(sys::Point{position.x + kSwing, position.y});
+    shake->setToValue(sys::Point{position.x - kSwing, position.y});
+    shake->setAutoreverses(true);
+    shake->setDuration(0.06);
+    shake->setRepeatCount(4);
+    view.addAnimation(std::move(shake));
 }
 
 void QYStatusBarNotification::onClickStatusView() {

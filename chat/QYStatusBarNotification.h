@@ -9,8 +9,9 @@
 #include "platform/kits/im/IMMessage.h"
 
 namespace sys {
+class View;
 class Window;
-}
+}  // namespace sys
 class QYStatusBarView;
 class UserInfo;
 
@@ -40,6 +41,8 @@ public:
     // Shown again when the view holds a text.
     void showStatusBarNoti();
     void onClickStatusView();
+    // Shakes `view` sideways: four quick swings 10 points either side of where it stands.
+    void sharkAnimation(sys::View& view) const;
 
     void setClickBlock(ClickBlock block) { clickBlock_ = std::move(block); }
     const ClickBlock& clickBlock() const { return clickBlock_; }

@@ -5,7 +5,9 @@
 #include "chat/LianxuPushManger.h"
 #include "chat/SystemChatUserID.h"
 #include "platform/kits/im/IMMessageBody.h"
+#include "platform/uikit/Animation.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/View.h"
 #include "platform/uikit/Window.h"
 #include "summon/SummonTest.h"
 #include "ui/QYStatusBarView.h"
@@ -104,6 +106,33 @@ TEST_F(QYStatusBarNotificationTest, ATapHandsTheCountedSenderToTheBlock) {
     banner.showStatusBarNotiWithNewMessage(from("1003", "陈川"));
     banner.statusBarView()->clickBlock()();
     EXPECT_EQ(opened, std::vector<std::string>{"1003"});
+}
+
+TEST_F(QYStatusBarNotificationTest, SharkAnimationSwingsTheViewTenPointsEitherSideFourTimes) {
+    const auto view = std::make_shared<sys::View>(sys::Rect{50, 30, 100, 40});
+    const sys::Point rest = view->center();
+    banner.sharkAnimation(*view);
+
+    // One swing right to left takes 0.06 s and comes back the same way.
+    struct Moment {
+        double at;
+        double x;
+    };
+    const std::vector<Moment> moments = {
+        {0, rest.x + 10},    {0.03, rest.x},      {0.06, rest.x - 10},
+        {0.12, rest.x + 10}, {0.42, rest.x - 10}, {0.49, rest.x},
+    };
+    double now = 0;
+    for (const Moment& moment : moments) {
+        clock().advance(moment.at - now);
+        now = moment.at;
+        loop().runUntilIdle();
+        const sys::Point shown = sys::Animation::presentationCenter(*view);
+        EXPECT_NEAR(shown.x, moment.x, 1e-3) << "at " << moment.at << " s";
+        EXPECT_NEAR(shown.y, rest.y, 1e-3) << "at " << moment.at << " s";
+    }
+    EXPECT_TRUE(view->layerAnimations().empty()) << "four swings there and back, then it is gone";
+    EXPECT_EQ(view->center(), rest);
 }
 
 }  // namespace

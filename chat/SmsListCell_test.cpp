@@ -9,9 +9,11 @@
 #include "chat/SmsTextLeftCell.h"
 #include "chat/SmsTextRightCell.h"
 #include "chat/TVChatAudioBubbleView.h"
+#include "chat/TVChatBaseBubbleView.h"
 #include "platform/uikit/CopyableLabel.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/ProgressView.h"
 #include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
 #include "ui/QYCircleImageView.h"
@@ -149,6 +151,30 @@ TEST_F(SmsListCellTest, TheVoiceBubbleShowsLengthSpeakerAndTheUnplayedDot) {
         model->isPlaying = true;
         cell->setData(model);
         EXPECT_TRUE(bubble->animationImageView()->isAnimating());
+    }
+}
+
+TEST_F(SmsListCellTest, TheBaseBubbleCarriesAnEmptyBackPictureAndAProgressSlot) {
+    const auto bubble = sys::View::make<TVChatBaseBubbleView>(sys::Rect{0, 0, 66, 31});
+    const auto back = bubble->backImageView();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->superview(), bubble);
+    EXPECT_EQ(back->frame(), bubble->bounds());
+    EXPECT_EQ(back->image(), nullptr);
+    bubble->setFrame({0, 0, 120, 40});
+    bubble->layoutIfNeeded();
+    EXPECT_EQ(back->frame(), bubble->bounds()) << "it follows the bubble's size";
+
+    EXPECT_EQ(bubble->progressView(), nullptr);
+    bubble->progress(0.5);  // no bar: nothing to move
+    const auto bar = std::make_shared<sys::ProgressView>(sys::Rect{0, 0, 66, 2});
+    bubble->setProgressView(bar);
+    bubble->progress(0.25);
+    EXPECT_DOUBLE_EQ(bar->progress(), 0.25);
+
+    for (const bool sender : {true, false}) {
+        EXPECT_EQ(TVChatBaseBubbleView::heightForBubbleWithObject(*item(1, sender)), 30);
+        EXPECT_EQ(TVChatBaseBubbleView::heightForBubbleWithObject(*item(5, sender)), 30);
     }
 }
 

@@ -2,11 +2,22 @@
 
 #include "chat/MessageModel.h"
 #include "chat/UIResponder_Router.h"
+#include "platform/uikit/ImageView.h"
+#include "platform/uikit/ProgressView.h"
 #include "platform/uikit/TapGestureRecognizer.h"
+
+double TVChatBaseBubbleView::heightForBubbleWithObject(const MessageModel& object) {
+    (void)object;
+    return kBubbleHeight;
+}
 
 void TVChatBaseBubbleView::afterInit() {
     sys::View::afterInit();
     setBackgroundColor(sys::Color::clear());
+    backImageView_ = std::make_shared<sys::ImageView>(bounds());
+    backImageView_->setAutoresizingMask(sys::AutoresizingFlexibleWidth |
+                                        sys::AutoresizingFlexibleHeight);
+    addSubview(backImageView_);
     const std::weak_ptr<TVChatBaseBubbleView> weakSelf = sys::sharedFrom(this);
     addGestureRecognizer(
         std::make_shared<sys::TapGestureRecognizer>([weakSelf](sys::GestureRecognizer&) {
@@ -18,4 +29,8 @@ void TVChatBaseBubbleView::bubbleViewPressed() {
     sys::Dictionary info;
     if (model_) info.set("message", sys::Value(std::string(model_->messageId())));
     routerEventWithName(*this, kRouterEventChatCellBubbleTapEventName, sys::Value(std::move(info)));
+}
+
+void TVChatBaseBubbleView::progress(double progress) {
+    if (progressView_) progressView_->setProgress(progress, true);
 }

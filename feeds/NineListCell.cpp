@@ -10,6 +10,7 @@
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/GoodsDetailOfNineCellVC.h"
 #include "homes/GoddessProfileVC.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/net/WebImage.h"
 #include "platform/uikit/Application.h"
@@ -48,6 +49,12 @@ constexpr double kNineMargin = 12;
 constexpr double kNineTitleTop = 76;
 constexpr double kNineTitleFont = 14;
 constexpr double kNineBottomHeight = 60;
+// Room kept right of the title: the edit button's for the author, a margin for others.
+constexpr double kNineTitleRoomForEdit = 45;
+constexpr double kNineTitleRoom = 10;
+constexpr double kShareButtonWidth = 100;
+constexpr double kShareArrowSide = 12;
+constexpr double kShareArrowGap = 2;
 const sys::Color kNineAccent = sys::Color::rgb255(255, 100, 165);
 const sys::Color kNineGrey = sys::Color::white(0.45);
 
@@ -139,10 +146,11 @@ std::vector<sys::ViewPtr> NineListCell::build(sys::Object*) {
     cell->avatarsView_ =
         std::make_shared<QYAvatarsView>(avatars->bounds(), sys::EdgeInsets{}, 5, 0);
     avatars->addSubview(cell->avatarsView_);
-    auto count = addNineLabel(*bottom, {148, 4, 80, 30}, 8, kNineGrey);
+    auto count = addNineLabel(*bottom, {148, 4, 58, 30}, 8, kNineGrey);
     count->setNumberOfLines(2);
     cell->countLabel_ = count;
-    auto share = std::make_shared<sys::Button>(sys::Rect{width - 100, 4, 88, 30});
+    auto share = std::make_shared<sys::Button>(
+        sys::Rect{width - kNineMargin - kShareButtonWidth, 4, kShareButtonWidth, 30});
     share->layer().borderWidth = 1;
     share->layer().borderColor = kNineAccent;
     share->layer().cornerRadius = 15;
@@ -150,8 +158,16 @@ std::vector<sys::ViewPtr> NineListCell::build(sys::Object*) {
         if (const auto self = weakCell.lock()) self->onClickedShare();
     });
     bottom->addSubview(share);
-    cell->pointLabel_ = addNineLabel(*share, {8, 5, 26, 20}, 12, kNineAccent);
-    auto shareText = addNineLabel(*share, {30, 5, 56, 20}, 12, kNineAccent);
+    auto point = addNineLabel(*share, {4, 5, 30, 20}, 12, kNineAccent);
+    point->setTextAlignment(sys::TextAlignment::Right);
+    cell->pointLabel_ = point;
+    auto arrow = std::make_shared<sys::ImageView>(
+        sys::Rect{(kShareButtonWidth - kShareArrowSide) / 2, 9, kShareArrowSide, kShareArrowSide});
+    arrow->setImage(sys::Image::named("icon_share_arrow"));
+    share->addSubview(arrow);
+    cell->shareArrowIV_ = arrow;
+    auto shareText =
+        addNineLabel(*share, {arrow->frame().maxX() + kShareArrowGap, 5, 48, 20}, 12, kNineAccent);
     cell->shareTextLabel_ = shareText;
     cell->bagAlertLabel_ = addNineLabel(*bottom, {kNineMargin, 38, width - 24, 16}, 12, kNineGrey);
     return {cell};
@@ -169,9 +185,20 @@ std::optional<double> NineListCell::cellHeight(const std::shared_ptr<TNModelItem
                                                std::int64_t) {
     const auto entry = std::dynamic_pointer_cast<EssenceModelItem>(item);
     if (!entry || !entry->nineItem()) return 0;
-    const double title =
-        titleHeight(entry->nineItem()->content(), kDefaultWidth - 2 * kNineMargin - 35);
-    return kNineTitleTop + title + 8 + kGridSide + kNineBottomHeight + 1;
+    // One row kept for measuring (views live on the main thread, like this call).
+    static const auto sizing =
+        std::dynamic_pointer_cast<NineListCell>(sys::Nib::loadNibNamed(kNibName).at(0));
+    sizing->cellHeightWithModel(entry);
+    double content = 0;
+    for (const auto& part : sizing->contentView()->subviews()) {
+        content = std::max(content, part->frame().maxY());
+    }
+    return content + 1;
+}
+
+void NineListCell::cellHeightWithModel(const std::shared_ptr<TNModelItem>& item) {
+    const auto entry = std::dynamic_pointer_cast<EssenceModelItem>(item);
+    if (entry && entry->nineItem()) layoutForTitle(*entry->nineItem());
 }
 
 std::shared_ptr<NineCellModel> NineListCell::post() const {
@@ -183,7 +210,7 @@ void NineListCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
     const auto entry = std::dynamic_pointer_cast<EssenceModelItem>(item);
     if (!entry || !entry->nineItem()) return;
     const NineCellModel& nine = *entry->nineItem();
-    layoutForTitle();
+    layoutForTitle(nine);
     refreshShareView(nine);
     setupTextInfo(nine);
     setupStarView(nine);
@@ -193,19 +220,19 @@ void NineListCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
 
 // The author keeps room beside the title for the edit button; the grid and the bottom follow
 // the title's height.
-void NineListCell::layoutForTitle() {
-    const auto nine = post();
+void NineListCell::layoutForTitle(const NineCellModel& nine) {
     const auto title = titleLabel();
     const auto edit = editButton();
     const auto grid = nineCellDisplayView_.lock();
     const auto bottom = bottomView_.lock();
-    if (!nine || !title || !edit || !grid || !bottom) return;
-    const bool author = UserCenter::currentUserID() == nine->user()->userID();
+    if (!title || !edit || !grid || !bottom) return;
+    const bool author = UserCenter::currentUserID() == nine.user()->userID();
     edit->setHidden(!author);
-    const double width = bounds().size.width - 2 * kNineMargin - (author ? 45 : 10);
-    const double height = titleHeight(nine->content(), width);
+    const double width =
+        bounds().size.width - 2 * kNineMargin - (author ? kNineTitleRoomForEdit : kNineTitleRoom);
+    const double height = titleHeight(nine.content(), width);
     title->setFrame({kNineMargin, kNineTitleTop, width, height});
-    title->setText(GlobalConfig::convertToString(sys::Value(nine->content())));
+    title->setText(GlobalConfig::convertToString(sys::Value(nine.content())));
     sys::Rect gridFrame = grid->frame();
     gridFrame.origin.y = kNineTitleTop + height + 8;
     grid->setFrame(gridFrame);
@@ -222,14 +249,33 @@ void NineListCell::refreshShareView(const NineCellModel& nine) {
     if (gender == 1 || sys::TextNumbers::integerValue(nine.point()) < 1) {
         point->setText("");
         text->setText("分享");
-        text->setTextAlignment(sys::TextAlignment::Center);
-        text->setFrame({0, 5, 88, 20});
+        placeShareArrow(false);
     } else if (gender == 0) {
         point->setText("+" + nine.point());
         text->setText("分享赚分");
-        text->setTextAlignment(sys::TextAlignment::Left);
-        text->setFrame({34, 5, 52, 20});
+        placeShareArrow(true);
     }
+}
+
+void NineListCell::placeShareArrow(bool forPoints) {
+    const std::weak_ptr<NineListCell> weakSelf =
+        std::static_pointer_cast<NineListCell>(shared_from_this());
+    sys::RunLoop::main().post([weakSelf, forPoints] {
+        const auto self = weakSelf.lock();
+        if (!self) return;
+        const auto arrow = self->shareArrowIV();
+        const auto point = self->pointLabel();
+        const auto text = self->shareTextLabel();
+        const auto button = arrow ? arrow->superview() : nullptr;
+        if (!button || !point || !text) return;
+        sys::Rect frame = arrow->frame();
+        frame.origin.x = forPoints ? point->frame().maxX() + kShareArrowGap
+                                   : (button->bounds().size.width - frame.size.width) / 2;
+        arrow->setFrame(frame);
+        sys::Rect textFrame = text->frame();
+        textFrame.origin.x = frame.maxX() + kShareArrowGap;
+        text->setFrame(textFrame);
+    });
 }
 
 void NineListCell::setupTextInfo(const NineCellModel& nine) {

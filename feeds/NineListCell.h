@@ -31,8 +31,11 @@ public:
 
     void onReloadData(const std::shared_ptr<TNModelItem>& item) override;
     // 0 for an entry without a post; otherwise the height its title needs plus the fixed parts.
+    // The rows are measured at the width of their layout, whatever the table's width.
     static std::optional<double> cellHeight(const std::shared_ptr<TNModelItem>& item,
                                             std::int64_t cellWidth);
+    // Prepares this row for measuring: only the title part follows the entry.
+    void cellHeightWithModel(const std::shared_ptr<TNModelItem>& item);
 
     void goodsViewSelected(GoodsView& view) override;
     void headerIconClick();
@@ -54,6 +57,7 @@ public:
     std::shared_ptr<sys::Label> pointLabel() const { return pointLabel_.lock(); }
     std::shared_ptr<sys::Label> shareTextLabel() const { return shareTextLabel_.lock(); }
     std::shared_ptr<sys::Label> bagAlertLabel() const { return bagAlertLabel_.lock(); }
+    std::shared_ptr<sys::ImageView> shareArrowIV() const { return shareArrowIV_.lock(); }
     std::shared_ptr<sys::Button> editButton() const { return editButton_.lock(); }
     std::shared_ptr<sys::View> tagsView() const { return tagsView_.lock(); }
     const std::shared_ptr<NineCellView>& nineView() const { return nineView_; }
@@ -65,7 +69,9 @@ private:
     static double titleHeight(const std::string& text, double width);
 
     std::shared_ptr<NineCellModel> post() const;
-    void layoutForTitle();
+    void layoutForTitle(const NineCellModel& post);
+    // The arrow (then the share text) after the points, or in the middle of the button.
+    void placeShareArrow(bool forPoints);
     void refreshShareView(const NineCellModel& post);
     void setupTextInfo(const NineCellModel& post);
     void setupStarView(const NineCellModel& post);
@@ -83,6 +89,7 @@ private:
     std::weak_ptr<sys::View> avatarsDisplayView_;
     std::weak_ptr<sys::Label> pointLabel_;
     std::weak_ptr<sys::Label> shareTextLabel_;
+    std::weak_ptr<sys::ImageView> shareArrowIV_;
     std::weak_ptr<sys::Label> bagAlertLabel_;
     std::weak_ptr<sys::Button> editButton_;
     std::shared_ptr<NineCellView> nineView_;

@@ -127,6 +127,69 @@ TEST_F(NineListCellTest, EntriesWithoutAPostTakeNoRoom) {
     EXPECT_GT(*longTitle, *shortTitle);
 }
 
+TEST_F(NineListCellTest, TheMeasuredHeightIsTheHeightTheRowLaysOutForAuthorAndReader) {
+    signIn(0);
+    // Chinese, Latin, blanks and punctuation, so lines break in different places.
+    const std::vector<std::string> pieces = {"周", "末", "穿", "搭", " ",  "W",  "e", "ek",
+                                             "，", "温", "柔", "的", "配", "色", "。"};
+    for (const std::string& uid : {std::string(kGoddessID), std::string("2002")}) {
+        for (std::size_t length = 1; length <= 60; ++length) {
+            std::string title;
+            for (std::size_t i = 0; i < length; ++i) title += pieces[(i * length) % pieces.size()];
+            const auto item = entry(R"({"uid": ")" + uid + R"(", "title": ")" + title +
+                                    R"(", "num": "0", "bag_num": "5"})");
+            const auto measured = NineListCell::cellHeight(item, 320);
+            ASSERT_TRUE(measured);
+            const auto row = cell();
+            row->setFrame({0, 0, 320, *measured});
+            row->setData(item);
+            const auto notice = row->bagAlertLabel();
+            const auto bottom = notice->superview();
+            ASSERT_FALSE(notice->text().empty());
+            const double titleBottom = row->titleLabel()->frame().maxY();
+            const auto grid = row->nineView()->superview();
+            SCOPED_TRACE("author " + std::to_string(uid == kGoddessID) + ", title of " +
+                         std::to_string(length) + ": " + title);
+            EXPECT_EQ(*measured, bottom->frame().maxY() + 1);
+            EXPECT_LE(notice->convertRect(notice->bounds(), row.get()).maxY(), *measured);
+            EXPECT_LE(titleBottom, grid->frame().minY());
+            // The whole title fits the room it was given.
+            const auto titleLabel = row->titleLabel();
+            EXPECT_LE(titleLabel->sizeThatFits({titleLabel->frame().width(), 1000}).height,
+                      titleLabel->frame().height());
+        }
+    }
+}
+
+TEST_F(NineListCellTest, TheShareArrowFollowsThePointsOrSitsInTheMiddle) {
+    struct Case {
+        std::int64_t gender;
+        const char* point;
+        bool afterPoints;
+    };
+    for (const Case& c : {Case{1, "5", false}, Case{0, "0", false}, Case{0, "15", true}}) {
+        signIn(c.gender);
+        const auto row = cell();
+        row->setData(
+            entry(std::string(R"({"uid": "2009", "fid": "3", "point": ")") + c.point + R"("})"));
+        loop().runUntilIdle();
+        const auto arrow = row->shareArrowIV();
+        ASSERT_TRUE(arrow && arrow->image());
+        const auto button = arrow->superview();
+        SCOPED_TRACE(std::to_string(c.gender) + " " + c.point);
+        if (c.afterPoints) {
+            EXPECT_DOUBLE_EQ(arrow->frame().minX(), row->pointLabel()->frame().maxX() + 2);
+        } else {
+            EXPECT_DOUBLE_EQ(arrow->center().x, button->bounds().width() / 2);
+        }
+        // The share text follows the arrow and stays inside the button.
+        EXPECT_GE(row->shareTextLabel()->frame().minX(), arrow->frame().maxX());
+        EXPECT_LE(row->shareTextLabel()->frame().minX() +
+                      row->shareTextLabel()->sizeThatFits({100, 20}).width,
+                  button->bounds().width());
+    }
+}
+
 TEST_F(NineListCellTest, ShareAsksForTheTextsThenOpensThePanel) {
     service.reply("GET", "/api/config/feed_get_share",
                   R"({"errCode": 200, "data": {"share_title": "T", "share_url": "http://s",

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "chat/ChatNotifications.h"
 #include "feeds/FeedsTest.h"
 #include "feeds/OmnibusDetailHeaderView.h"
@@ -14,10 +16,12 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/CollectionView.h"
+#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/PhotoLibrary.h"
+#include "rewards/ShareView.h"
 #include "ui/TNListModel.h"
 
 namespace {
@@ -194,6 +198,31 @@ TEST_F(OmnibusDetailVCTest, ShareOpensOnePanelAtATimeAndSavesTheHeaderPicture) {
     loop().runUntilIdle();
     EXPECT_EQ(sys::PhotoLibrary::shared().savedImages().size(), 1u);
     EXPECT_EQ(toasts().back(), "保存图片成功");
+}
+
+TEST_F(OmnibusDetailVCTest, AShareToQQZoneShowsTheKitsFailureAndClaimsNothing) {
+    signIn(1);
+    sys::Config::shared().setForTesting("statistics_host", service.baseUrl());
+    service.reply("GET", "/c.html", "ok", 200, "text/plain");
+    service.reply("GET", kDetailPath, detailPage("0", goods(1, 1), "0"));
+    const auto detail = openDetail();
+    detail->onClickShare();
+    const auto panel = detail->shareView();
+    ASSERT_TRUE(panel && panel->qqzoneView());
+    clock().advance(ShareView::kSlideDuration);
+
+    sys::EventDispatch::sharedInstance().tap(
+        panel->qqzoneView()->viewWithTag(ShareView::kQZoneTag));
+    clock().advance(ShareView::kSlideDuration);
+    loop().runUntilIdle();
+    EXPECT_EQ(panel->superview(), nullptr) << "the panel closes";
+    const auto shown = toasts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "分享失败，请重新尝试");
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "分享成功"), 0);
+    for (const auto& request : service.requests("GET", "/c.html")) {
+        EXPECT_NE(request.queryValue("tag"), "select_share_success");
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/KeyframeAnimation.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/PopUpQueue.h"
 #include "platform/uikit/Screen.h"
 
 namespace {
@@ -78,6 +79,24 @@ void CoinAnimationView::showCoinAnimationWithAwardNumber(const sys::Value& numbe
     titleLabel_->sizeToFit();
     titleLabel_->setCenter({bag.width() / 2 - 7, bag.height() - 35});
 
+    if (!window()) return startFlight();
+    setHidden(true);
+    const std::weak_ptr<sys::View> weak = weak_from_this();
+    sys::PopUpQueue::shared().enqueue(shared_from_this(), [weak] {
+        const auto self = std::static_pointer_cast<CoinAnimationView>(weak.lock());
+        if (!self || !self->window()) return false;
+        self->setHidden(false);
+        self->startFlight();
+        return true;
+    });
+}
+
+void CoinAnimationView::didMoveToWindow() {
+    View::didMoveToWindow();
+    if (!window()) sys::PopUpQueue::shared().finished(*this);
+}
+
+void CoinAnimationView::startFlight() {
     const std::weak_ptr<sys::View> weak = weak_from_this();
     for (int i = 0; i < kCoinCount; ++i) {
         sys::RunLoop::main().postAfter(i * kCoinInterval, [weak, i] {

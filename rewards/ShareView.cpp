@@ -74,6 +74,11 @@ void ShareView::build() {
         sheet_->addSubview(targetButton(target, tag, {x, 48, kTargetSize, kTargetSize}));
         x += kTargetSize + gap;
     }
+    qqzoneView_ = std::make_shared<sys::View>(sys::Rect{x, 48, kTargetSize, kTargetSize});
+    qqzoneView_->addSubview(
+        targetButton({"QQ空间", "share_qzone"}, kQZoneTag, {0, 0, kTargetSize, kTargetSize}));
+    sheet_->addSubview(qqzoneView_);
+    x += kTargetSize + gap;
     downloadView_ = std::make_shared<sys::View>(sys::Rect{x, 48, kTargetSize, kTargetSize});
     downloadView_->addSubview(targetButton({"保存图片", "share_save"}, kSavePictureTag,
                                            {0, 0, kTargetSize, kTargetSize}));

@@ -14,8 +14,8 @@ class ImageView;
 
 // The share panel: a sheet of share targets over a blurred picture of the view it covers.
 // A tap on a target hides the panel, then hands the target's tag to the block: 101 WeChat
-// friends, 102 WeChat moments, 106 save the picture. QQ zone (103) is never connected, so it
-// has no tile.
+// friends, 102 WeChat moments, 103 QQ zone, 106 save the picture. QQ zone is never connected
+// to the share kit, so a share there ends in the kit's failure, which the caller shows.
 class ShareView : public BaseView {
 public:
     using ShareBlock = std::function<void(std::int64_t tag)>;
@@ -41,6 +41,8 @@ public:
     // Slides the sheet in (YES) or out (NO, then the panel leaves the screen).
     void shareViewShow(bool show, bool animated);
 
+    // The QQ-zone target's area.
+    const sys::ViewPtr& qqzoneView() const { return qqzoneView_; }
     // The save-picture area; callers hide it when there is nothing to save.
     const sys::ViewPtr& downloadView() const { return downloadView_; }
     // A picture over the sheet, hidden until a caller shows it (a goddess sharing a nine-cell
@@ -65,6 +67,7 @@ private:
     ShareBlock shareBlock_;
     std::shared_ptr<sys::ImageView> background_;
     sys::ViewPtr sheet_;
+    sys::ViewPtr qqzoneView_;
     sys::ViewPtr downloadView_;
     std::shared_ptr<sys::ImageView> textIV_;
     bool showing_ = false;

@@ -39,7 +39,6 @@ TEST_F(ShareViewTest, ATargetHidesThePanelThenTellsItsTag) {
     clock().advance(ShareView::kSlideDuration);
     EXPECT_EQ(panel->sheet()->frame().y(), 568 - ShareView::kSheetHeight);
 
-    EXPECT_EQ(panel->sheet()->viewWithTag(ShareView::kQZoneTag), nullptr) << "never connected";
     std::dynamic_pointer_cast<sys::Button>(
         panel->sheet()->viewWithTag(ShareView::kWeChatMomentsTag))
         ->sendActions(sys::ControlEvent::TouchUpInside);
@@ -92,8 +91,8 @@ TEST_F(ShareViewTest, TheBlurCoversTheWindowAndATapOnItClosesWithoutAChoice) {
 TEST_F(ShareViewTest, EachTargetShowsItsOwnIconAboveItsTitle) {
     const auto panel = ShareView::create({}, window, nullptr);
     std::set<std::string> icons;
-    for (const std::int64_t tag :
-         {ShareView::kWeChatFriendsTag, ShareView::kWeChatMomentsTag, ShareView::kSavePictureTag}) {
+    for (const std::int64_t tag : {ShareView::kWeChatFriendsTag, ShareView::kWeChatMomentsTag,
+                                   ShareView::kQZoneTag, ShareView::kSavePictureTag}) {
         SCOPED_TRACE(tag);
         const auto button =
             std::dynamic_pointer_cast<sys::Button>(panel->sheet()->viewWithTag(tag));
@@ -112,7 +111,30 @@ TEST_F(ShareViewTest, EachTargetShowsItsOwnIconAboveItsTitle) {
         EXPECT_LE(title.maxY(), button->bounds().maxY());
         EXPECT_GE(icon->frame().minY(), 0);
     }
-    EXPECT_EQ(icons.size(), 3U);
+    EXPECT_EQ(icons.size(), 4U);
+}
+
+TEST_F(ShareViewTest, TheQQZoneTileSitsBesideTheOthersAndTellsItsTag) {
+    std::vector<std::int64_t> chosen;
+    const auto panel =
+        ShareView::create({}, window, [&](std::int64_t tag) { chosen.push_back(tag); });
+    panel->shareViewShow(true, false);
+    loop().runUntilIdle();
+    const auto tile = panel->qqzoneView();
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->superview(), panel->sheet());
+    EXPECT_FALSE(tile->isHidden());
+    EXPECT_LE(tile->frame().maxX(), panel->sheet()->bounds().maxX());
+    EXPECT_LE(tile->frame().maxY(), panel->sheet()->bounds().maxY());
+    for (const std::int64_t other : {ShareView::kWeChatFriendsTag, ShareView::kWeChatMomentsTag}) {
+        const auto button = panel->sheet()->viewWithTag(other);
+        EXPECT_FALSE(button->frame().intersects(tile->frame())) << other;
+    }
+    EXPECT_FALSE(panel->downloadView()->frame().intersects(tile->frame()));
+
+    sys::EventDispatch::sharedInstance().tap(tile->viewWithTag(ShareView::kQZoneTag));
+    EXPECT_EQ(chosen, std::vector<std::int64_t>{ShareView::kQZoneTag});
+    EXPECT_EQ(ShareView::shareTypeOfTag(ShareView::kQZoneTag), 6);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "shell/HttpRequestEngine.h"
 #include "shell/QYWebShareVC.h"
 #include "shell/ShellTestFixture.h"
+#include "ui/QYIntroView.h"
 
 namespace {
 
@@ -93,8 +94,15 @@ TEST_F(RewardReactionTest, PostRepliesAddNothingAndRepeatsShowOneAtATime) {
     const auto popUps = app().keyWindow()->findAll<QYLaunchUrlView>();
     ASSERT_EQ(popUps.size(), 2u) << "each reply its own pop-up";
 
-    sys::EventDispatch::sharedInstance().tap(app().keyWindow()->findFirst<CoinAnimationView>());
+    const auto awards = app().keyWindow()->findAll<CoinAnimationView>();
+    EXPECT_FALSE(awards.front()->isHidden());
+    EXPECT_TRUE(awards.back()->isHidden()) << "the second award waits for the first";
+    sys::EventDispatch::sharedInstance().tap(awards.front());
     EXPECT_EQ(coins(), 1u) << "a tap removes the coins it hit";
+    loop().runUntilIdle();
+    EXPECT_FALSE(awards.back()->isHidden()) << "then the second shows";
+    sys::EventDispatch::sharedInstance().tap(awards.back());
+    EXPECT_EQ(coins(), 0u);
 
     clock().advance(4 + QYLaunchUrlView::kDropDuration);
     EXPECT_EQ(popUps.front()->frame().y(), 0);
@@ -119,6 +127,31 @@ TEST_F(RewardReactionTest, PostRepliesAddNothingAndRepeatsShowOneAtATime) {
     clock().advance(0.02);
     loop().runUntilIdle();
     EXPECT_EQ(coins(), before);
+}
+
+TEST_F(RewardReactionTest, TheDailyCoinsWaitUntilTheFirstStartTipHasGone) {
+    const auto tip = sys::View::make<QYIntroView>(app().keyWindow()->bounds());
+    app().keyWindow()->addSubview(tip);
+    loop().runUntilIdle();
+    ASSERT_FALSE(tip->isHidden());
+
+    ASSERT_TRUE(
+        requestWithCommon(HttpRequestEngine::kGet, R"("point":"5","point_msg":"每日登录奖励")"));
+    const auto award = app().keyWindow()->findFirst<CoinAnimationView>();
+    ASSERT_TRUE(award);
+    EXPECT_TRUE(award->isHidden()) << "one overlay at a time: the tip is still up";
+    clock().advance(CoinAnimationView::kTotalDuration + 1);
+    EXPECT_EQ(award->superview(), app().keyWindow()) << "it waits; its time has not started";
+    EXPECT_EQ(award->findAll<sys::ImageView>().size(), 1u) << "only the bag: no coin has flown";
+
+    sys::EventDispatch::sharedInstance().tap(tip);
+    loop().runUntilIdle();
+    EXPECT_EQ(tip->superview(), nullptr);
+    EXPECT_FALSE(award->isHidden()) << "the coins come once the tip has gone";
+    EXPECT_EQ(award->awardLabel()->text(), "积分 +5");
+    clock().advance(CoinAnimationView::kTotalDuration + 0.01);
+    loop().runUntilIdle();
+    EXPECT_EQ(award->superview(), nullptr) << "and go by themselves";
 }
 
 TEST_F(RewardReactionTest, ThePictureOpensThePromotedPageAndCloseFadesOut) {

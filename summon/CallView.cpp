@@ -4,6 +4,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/ActivityIndicatorView.h"
+#include "platform/uikit/Animation.h"
 #include "platform/uikit/BasicAnimation.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Font.h"
@@ -76,6 +77,21 @@ void CallView::transformAnimationStart() {
     rotation->setTimingFunction(sys::MediaTimingFunction::Linear);
     circleView_->addAnimation(rotation, kRotationKey);
     isRuning_ = true;
+}
+
+void CallView::pauseLayer(sys::View& layer) {
+    const double pausedTime = layer.localTime(sys::Animation::currentMediaTime());
+    layer.setSpeed(0);
+    layer.setTimeOffset(pausedTime);
+}
+
+void CallView::resumeLayer(sys::View& layer) {
+    const double pausedTime = layer.timeOffset();
+    layer.setSpeed(1);
+    layer.setTimeOffset(0);
+    layer.setBeginTime(0);
+    const double sincePause = layer.localTime(sys::Animation::currentMediaTime()) - pausedTime;
+    layer.setBeginTime(sincePause);
 }
 
 void CallView::transformAnimationStop() {

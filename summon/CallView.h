@@ -42,6 +42,9 @@ public:
     void transformAnimationStart();
     // Removes every animation of the ring.
     void transformAnimationStop();
+    // Freezes every animation of `layer` where it stands, and lets it go on from there.
+    void pauseLayer(sys::View& layer);
+    void resumeLayer(sys::View& layer);
     void startActivity();
     void stopActivity();
     // "APPENTERBACKGROUND": the ring counts as stopped, so the next start installs it again.

@@ -102,4 +102,62 @@ TEST_F(CallViewTest, TheBadgeSitsAboveTheButtonAndMovesWithIt) {
     EXPECT_EQ(badge, (sys::Point{160, 485}));
 }
 
+double ringAngle(const CallView& button) {
+    const auto angle =
+        sys::Animation::presentationValue(*button.circleView(), "transform.rotation.z");
+    return angle ? angle->asDouble() : -1;
+}
+
+TEST_F(CallViewTest, APausedRingStandsStillAndTurnsOnFromThereWhenResumed) {
+    constexpr double kQuarter = 3.14159265 / 2;
+    button->setAnimationDuration(1);
+    button->transformAnimationStart();
+    clock().advance(0.25);
+    EXPECT_NEAR(ringAngle(*button), kQuarter, 1e-3);
+
+    button->pauseLayer(*button->circleView());
+    clock().advance(1.6);
+    EXPECT_NEAR(ringAngle(*button), kQuarter, 1e-3) << "frozen where it stood";
+
+    button->resumeLayer(*button->circleView());
+    EXPECT_NEAR(ringAngle(*button), kQuarter, 1e-3) << "goes on from where it stood";
+    clock().advance(0.25);
+    EXPECT_NEAR(ringAngle(*button), 2 * kQuarter, 1e-3);
+    EXPECT_EQ(button->circleView()->speed(), 1);
+    EXPECT_EQ(button->circleView()->timeOffset(), 0);
+}
+
+TEST_F(CallViewTest, PausingTheButtonFreezesItsRingAndHoldsBackTheEndOfAnimations) {
+    // A one-second fade on the centre image tells when it ends.
+    bool ended = false;
+    auto fade = sys::BasicAnimation::withKeyPath("opacity");
+    fade->setFromValue(1.0);
+    fade->setToValue(0.0);
+    fade->setDuration(1);
+    fade->setDidStop([&](sys::LayerAnimation&, bool finished) { ended = finished; });
+    button->profileView()->addAnimation(fade, "fade");
+    button->setAnimationDuration(2);
+    button->transformAnimationStart();
+    clock().advance(0.5);
+    loop().runUntilIdle();
+
+    button->pauseLayer(*button);
+    clock().advance(3);
+    loop().runUntilIdle();
+    EXPECT_FALSE(ended) << "half a second of the fade is still to run";
+    EXPECT_NEAR(ringAngle(*button), 3.14159265 / 2, 1e-3);
+    const auto opacity = sys::Animation::presentationValue(*button->profileView(), "opacity");
+    ASSERT_TRUE(opacity);
+    EXPECT_NEAR(opacity->asDouble(), 0.5, 1e-6);
+
+    button->resumeLayer(*button);
+    clock().advance(0.4);
+    loop().runUntilIdle();
+    EXPECT_FALSE(ended);
+    clock().advance(0.2);
+    loop().runUntilIdle();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(button->profileView()->animationForKey("fade"), nullptr);
+}
+
 }  // namespace

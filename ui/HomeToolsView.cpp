@@ -71,6 +71,25 @@ void HomeToolsView::touchesEnded(const std::vector<sys::Touch>& touches) {
 void HomeToolsView::viewWillApper(bool animated) {
     (void)animated;
     if (blurIV_) blurIV_->setImage(createBlurView());
+    auto& app = sys::Application::shared();
+    if (!statusBarBefore_) statusBarBefore_ = app.statusBarStyle();
+    app.setStatusBarStyle(sys::StatusBarStyle::LightContent, animated);
+}
+
+void HomeToolsView::viewWillDisapper(bool animated) {
+    QYAnimationView::viewWillDisapper(animated);
+    restoreStatusBar();
+}
+
+void HomeToolsView::didMoveToWindow() {
+    QYAnimationView::didMoveToWindow();
+    if (!window()) restoreStatusBar();
+}
+
+void HomeToolsView::restoreStatusBar() {
+    if (!statusBarBefore_) return;
+    sys::Application::shared().setStatusBarStyle(*statusBarBefore_);
+    statusBarBefore_.reset();
 }
 
 void HomeToolsView::viewDidApper(bool animated) {

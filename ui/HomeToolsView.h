@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/uikit/Application.h"
 #include "ui/QYAnimationView.h"
 
 namespace sys {
@@ -13,7 +15,7 @@ class GestureRecognizer;
 // The base of the role homes' side panels: the layout of the interface file "HomeToolsView"
 // (content tagged 100, full-size picture tagged 101) over a blurred picture of the screen it
 // covers, taken as the panel starts to appear. A left swipe, or a touch beside the content,
-// hides it.
+// hides it. While it shows, the status bar is drawn light over its dark column.
 class HomeToolsView : public QYAnimationView {
 public:
     static constexpr const char* kNibName = "HomeToolsView";
@@ -30,12 +32,19 @@ public:
     void touchesEnded(const std::vector<sys::Touch>& touches) override;
     void viewWillApper(bool animated) override;
     void viewDidApper(bool animated) override;
+    void viewWillDisapper(bool animated) override;
     void viewDidDisapper(bool animated) override;
+    // Leaving the window while shown gives the status bar its look back.
+    void didMoveToWindow() override;
 
     // The key window's picture, blurred (radius 6, black tint at alpha 0.2).
     sys::ImagePtr createBlurView() const;
 
 private:
+    void restoreStatusBar();
+
     sys::ViewPtr displayView_;
+    // The status bar's look before the panel lightened it; none while it has not.
+    std::optional<sys::StatusBarStyle> statusBarBefore_;
     std::shared_ptr<sys::ImageView> blurIV_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/uikit/Application.h"
 #include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Window.h"
@@ -46,6 +47,23 @@ TEST_F(HomeToolsViewTest, SlidesInOverABlurredPictureAndHidesOnATouchBesideItsCo
     loop().runUntilIdle();
     events.swipe(panel, sys::SwipeDirectionLeft);
     EXPECT_FALSE(panel->show()) << "a left swipe hides it";
+}
+
+TEST_F(HomeToolsViewTest, TheStatusBarIsLightOverThePanelAndComesBackAfter) {
+    auto& app = sys::Application::shared();
+    app.setStatusBarStyle(sys::StatusBarStyle::Default);
+    panel->viewShow(true, true);
+    clock().advance(0.3);
+    EXPECT_EQ(app.statusBarStyle(), sys::StatusBarStyle::LightContent)
+        << "a black clock is lost on the dark column";
+    panel->viewShow(false, true);
+    EXPECT_EQ(app.statusBarStyle(), sys::StatusBarStyle::Default);
+
+    panel->viewShow(true, false);
+    loop().runUntilIdle();
+    ASSERT_EQ(app.statusBarStyle(), sys::StatusBarStyle::LightContent);
+    panel->removeFromSuperview();
+    EXPECT_EQ(app.statusBarStyle(), sys::StatusBarStyle::Default) << "the panel left with its home";
 }
 
 }  // namespace

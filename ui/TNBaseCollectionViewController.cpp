@@ -1,5 +1,6 @@
 #include "ui/TNBaseCollectionViewController.h"
 
+#include "platform/uikit/NavigationController.h"
 #include "platform/uikit/RefreshFooter.h"
 #include "ui/TNCollectionViewCell.h"
 #include "ui/TNListModel.h"
@@ -59,6 +60,10 @@ void TNBaseCollectionViewController::reloadData() {
     if (!collectionView_) return;
     updateFooter();
     collectionView_->reloadData();
+}
+
+void TNBaseCollectionViewController::back() {
+    if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
 }
 
 void TNBaseCollectionViewController::updateFooter() {

@@ -59,6 +59,9 @@ public:
     // the grid reloads. Subclasses call it after changing the list themselves.
     void reloadData();
 
+    // A back-button action for subclasses: pops the top screen, animated.
+    void back();
+
     // Called for every cell once it has its item.
     virtual void collectionViewInitWithCell(TNCollectionViewCell& cell,
                                             const sys::IndexPath& indexPath) {

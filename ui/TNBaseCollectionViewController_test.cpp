@@ -274,6 +274,23 @@ TEST_F(TNBaseCollectionViewControllerTest, SwitchingPullDownOffDestroysTheHeader
     EXPECT_NE(screen->refreshHeaderView(), header);
 }
 
+TEST_F(TNBaseCollectionViewControllerTest, BackPopsTheGridOffTheStack) {
+    auto home = sys::ViewController::make<TNBaseViewController>();
+    show(home);
+    auto grid = sys::ViewController::make<GridScreen>();
+    const auto navigation = home->navigationController();
+    navigation->pushViewController(grid, false);
+    ASSERT_EQ(navigation->topViewController(), grid);
+
+    grid->back();
+    EXPECT_EQ(navigation->topViewController(), home);
+    EXPECT_NE(grid->view()->superview(), nullptr) << "the grid slides away, animated";
+    clock().advance(sys::ViewController::kTransitionDuration);
+    loop().runUntilIdle();
+    EXPECT_EQ(grid->view()->superview(), nullptr);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
 TEST(TNCollectionViewCellTest, SettingNoItemStillReloads) {
     auto cell = sys::View::make<FeedGridCell>();
     cell->setModelItem(std::make_shared<CommonModelItem>());

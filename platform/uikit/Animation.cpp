@@ -120,11 +120,12 @@ MediaTimingFunction curveOf(unsigned options) {
 
 ViewState presentationState(const View& view) {
     ViewState state = modelState(view);
-    const double now = RunLoop::main().now();
+    // Animations run on the layer's own clock (frozen while its speed is 0).
+    const double local = view.localTime(RunLoop::main().now());
     for (const View::RunningAnimation& running : view.layerAnimations()) {
         const auto* animation = dynamic_cast<const ViewPropertyAnimation*>(running.animation.get());
         if (!animation) continue;
-        if (auto s = animation->stateAt(now - running.beginTime)) state = *s;
+        if (auto s = animation->stateAt(local - running.beginTime)) state = *s;
     }
     auto value = [&](std::string_view keyPath) {
         return Animation::presentationValue(view, keyPath);
@@ -259,10 +260,10 @@ Rect Animation::presentationFrame(const View& view) {
 std::optional<AnimationValue> Animation::presentationValue(const View& view,
                                                            std::string_view keyPath) {
     std::optional<AnimationValue> value;
-    const double now = RunLoop::main().now();
+    const double local = view.localTime(RunLoop::main().now());
     for (const View::RunningAnimation& running : view.layerAnimations()) {
         if (!running.animation->animatesKeyPath(keyPath)) continue;
-        if (auto v = running.animation->valueAt(keyPath, now - running.beginTime)) value = v;
+        if (auto v = running.animation->valueAt(keyPath, local - running.beginTime)) value = v;
     }
     return value;
 }

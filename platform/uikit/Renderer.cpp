@@ -73,7 +73,8 @@ const looks::ClassLook& lookOf(const View& view, ClassLooks& known) {
 
 // A running animation presents something else at every moment.
 void noteAnimations(const View& view, DisplayList& list) {
-    if (!view.layerAnimations().empty()) list.changesAt(RunLoop::main().now());
+    if (!view.layerAnimations().empty() && !view.isTimeFrozen())
+        list.changesAt(RunLoop::main().now());
 }
 
 void recordView(const View& view, const AffineTransform& placement, DisplayList& list,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "platform/foundation/RunLoop.h"
@@ -58,7 +59,7 @@ View::View(Rect frame) {
 View::~View() {
     for (const ViewPtr& sub : subviews_) sub->superview_ = nullptr;
     for (const RunningAnimation& running : animations_) {
-        RunLoop::main().cancel(running.startTask);
+        if (running.startTask != kStartPending) RunLoop::main().cancel(running.startTask);
         RunLoop::main().cancel(running.stopTask);
     }
 }
@@ -471,20 +472,69 @@ void View::addAnimation(std::shared_ptr<LayerAnimation> animation, std::string k
     if (!key.empty()) removeAnimation(key);
     static std::uint64_t nextId = 1;
     const std::uint64_t id = nextId++;
-    RunLoop& loop = RunLoop::main();
-    const double begin = animation->beginTime() > 0 ? animation->beginTime() : loop.now();
-    std::weak_ptr<View> weak = weak_from_this();
+    const double begin =
+        animation->beginTime() > 0 ? animation->beginTime() : localTime(RunLoop::main().now());
     RunningAnimation running{std::move(key), std::move(animation), begin, false, id, 0, 0};
-    running.startTask = loop.postAt(begin, [weak, id] {
-        if (auto view = weak.lock()) view->animationDidStart(id);
-    });
-    const double active = running.animation->activeDuration();
-    if (!std::isinf(active)) {
-        running.stopTask = loop.postAt(begin + active, [weak, id] {
-            if (auto view = weak.lock()) view->animationDidEnd(id);
+    running.startTask = kStartPending;
+    scheduleAnimation(running);
+    animations_.push_back(std::move(running));
+}
+
+void View::scheduleAnimation(RunningAnimation& running) {
+    RunLoop& loop = RunLoop::main();
+    const std::weak_ptr<View> weak = weak_from_this();
+    const std::uint64_t id = running.id;
+    if (running.startTask) {
+        if (running.startTask != kStartPending) loop.cancel(running.startTask);
+        const double start = globalTime(running.beginTime);
+        running.startTask = std::isinf(start) ? kStartPending : loop.postAt(start, [weak, id] {
+            if (auto view = weak.lock()) view->animationDidStart(id);
         });
     }
-    animations_.push_back(std::move(running));
+    if (running.stopTask) loop.cancel(running.stopTask);
+    running.stopTask = 0;
+    const double active = running.animation->activeDuration();
+    if (running.stopped || std::isinf(active)) return;
+    const double end = globalTime(running.beginTime + active);
+    if (std::isinf(end)) return;
+    running.stopTask = loop.postAt(end, [weak, id] {
+        if (auto view = weak.lock()) view->animationDidEnd(id);
+    });
+}
+
+void View::rescheduleAnimations() {
+    for (RunningAnimation& running : animations_) scheduleAnimation(running);
+    for (const ViewPtr& sub : subviews_) sub->rescheduleAnimations();
+}
+
+void View::setSpeed(double speed) {
+    timing_.speed = speed;
+    rescheduleAnimations();
+}
+
+void View::setTimeOffset(double offset) {
+    timing_.timeOffset = offset;
+    rescheduleAnimations();
+}
+
+void View::setBeginTime(double time) {
+    timing_.beginTime = time;
+    rescheduleAnimations();
+}
+
+double View::localTime(double globalTime) const {
+    const double parent = superview_ ? superview_->localTime(globalTime) : globalTime;
+    return (parent - timing_.beginTime) * timing_.speed + timing_.timeOffset;
+}
+
+double View::globalTime(double localTime) const {
+    if (timing_.speed == 0) return std::numeric_limits<double>::infinity();
+    const double parent = (localTime - timing_.timeOffset) / timing_.speed + timing_.beginTime;
+    return superview_ ? superview_->globalTime(parent) : parent;
+}
+
+bool View::isTimeFrozen() const {
+    return timing_.speed == 0 || (superview_ && superview_->isTimeFrozen());
 }
 
 void View::animationDidStart(std::uint64_t id) {
@@ -514,7 +564,8 @@ void View::animationDidEnd(std::uint64_t id) {
 View::RunningAnimation View::detachAnimation(std::size_t index) {
     RunningAnimation running = std::move(animations_[index]);
     animations_.erase(animations_.begin() + static_cast<std::ptrdiff_t>(index));
-    if (running.startTask) RunLoop::main().cancel(running.startTask);
+    if (running.startTask && running.startTask != kStartPending)
+        RunLoop::main().cancel(running.startTask);
     if (running.stopTask) RunLoop::main().cancel(running.stopTask);
     return running;
 }

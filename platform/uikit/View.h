@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -140,7 +141,7 @@ public:
     struct RunningAnimation {
         std::string key;
         std::shared_ptr<LayerAnimation> animation;
-        double beginTime;  // on the run loop's clock
+        double beginTime;  // in the layer's local time (see localTime)
         bool stopped;      // ended, and kept because it is not removed on completion
         std::uint64_t id;
         std::uint64_t startTask;  // run-loop tasks of its start and end
@@ -152,6 +153,23 @@ public:
     void removeAnimation(std::string_view key);
     void removeAllAnimations();
     const std::vector<RunningAnimation>& layerAnimations() const { return animations_; }
+
+    // The layer's clock. Its local time runs from its superview's local time (the run loop's
+    // clock at the top) as (parent time - beginTime) * speed + timeOffset; the layer's
+    // animations, and those of its subviews, run on it. Speed 0 freezes them where they are.
+    double speed() const { return timing_.speed; }
+    void setSpeed(double speed);
+    double timeOffset() const { return timing_.timeOffset; }
+    void setTimeOffset(double offset);
+    double beginTime() const { return timing_.beginTime; }
+    void setBeginTime(double time);
+    // A time on the run loop's clock (Animation::currentMediaTime()) in this layer's time.
+    double localTime(double globalTime) const;
+    // When the run loop's clock reaches `localTime` of this layer; infinity while a layer on
+    // the way is frozen.
+    double globalTime(double localTime) const;
+    // True when this layer's time stands still (its speed or an ancestor's is 0).
+    bool isTimeFrozen() const;
 
     std::int64_t tag() const { return tag_; }
     void setTag(std::int64_t tag) { tag_ = tag; }
@@ -247,6 +265,13 @@ private:
     Point anchorOffset() const;
     void scheduleLayoutPass();
     void willChangeAnimatableProperty();
+    // Moves the pending starts and ends of this layer's animations, and its subviews', to
+    // when their clocks now reach them.
+    void rescheduleAnimations();
+    // Posts the animation's start (unless it has started) and its end on the run loop.
+    void scheduleAnimation(RunningAnimation& running);
+    // A start that waits for a frozen clock to run again.
+    static constexpr std::uint64_t kStartPending = std::numeric_limits<std::uint64_t>::max();
     void animationDidStart(std::uint64_t id);
     void animationDidEnd(std::uint64_t id);
     // Takes the animation off this view and cancels its pending start and end.
@@ -277,6 +302,12 @@ private:
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
     std::weak_ptr<ViewController> viewController_;
     std::vector<RunningAnimation> animations_;
+    struct LayerTiming {
+        double beginTime = 0;
+        double speed = 1;
+        double timeOffset = 0;
+    };
+    LayerTiming timing_;
     std::uint64_t displayGeneration_ = 0;
 };
 

@@ -887,7 +887,9 @@ TEST_F(DemoServiceTest, TheFirstOnlineOfADayEarnsPointsAndAPromotion) {
     const sys::Value& common = first.json["common"];
     EXPECT_EQ(common["point"].asString(), "5");
     EXPECT_TRUE(common["url_info"]["share_url"].asString().ends_with("/show/promo/spring"));
-    EXPECT_TRUE(common["url_info"]["imageurl"].asString().ends_with(".png"));
+    // Upright, at the shape of the pop-up's card, so its headline is not cropped away.
+    EXPECT_TRUE(common["url_info"]["imageurl"].asString().ends_with("/pic/promo/spring_SALE.png"))
+        << common["url_info"]["imageurl"].asString();
 
     const Reply again = get("/api/tools/call_appstate", {{"token", token}, {"type", "online"}});
     EXPECT_EQ(again.json["common"].count(), 0u) << "once a day";

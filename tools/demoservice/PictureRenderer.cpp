@@ -1127,12 +1127,13 @@ struct Kind {
     bool round;
 };
 
-constexpr std::array<Kind, 5> kKinds{{
+constexpr std::array<Kind, 6> kKinds{{
     {"avatar", 200, 200, true},
     {"photo", 300, 400, false},
     {"goods", 400, 400, false},
     {"poster", 640, 320, false},
     {"album", 640, 640, false},
+    {"promo", 448, 532, false},
 }};
 
 constexpr std::size_t kMaxNameLength = 64;
@@ -1593,6 +1594,23 @@ void promotion(cairo_t* cr, double w, double h, const Headline& headline, const 
     words(cr, headline.line, h * 0.075, margin, h * 0.64, w - h - 2 * margin, white);
 }
 
+// A promotion upright, at the shape of the app's pop-up card, which shows the whole picture:
+// its look above, its words on a band below.
+void promotionCard(cairo_t* cr, double w, double h, const Headline& headline, const Look& look,
+                   std::uint32_t hash) {
+    tableGround(cr, w, h, hash);
+    const double band = h * 0.34;
+    const double side = std::min(w, h - band);
+    layOut(cr, (w - side) / 2, 0, side, look, hash);
+    cairo_rectangle(cr, 0, h - band, w, band);
+    cairo_set_source_rgb(cr, 0.96, 0.36, 0.58);
+    cairo_fill(cr);
+    const Rgb white{1, 1, 1};
+    const double margin = w * 0.08;
+    words(cr, headline.title, band * 0.36, margin, h - band * 0.5, w - 2 * margin, white);
+    words(cr, headline.line, band * 0.14, margin, h - band * 0.2, w - 2 * margin, white);
+}
+
 // ---- The pictures of each kind.
 
 void drawAvatar(cairo_t* cr, double side, const Subject& subject) {
@@ -1668,11 +1686,15 @@ void drawAlbum(cairo_t* cr, double side, const Subject& subject) {
                 side * 0.06, width);
 }
 
-void drawPoster(cairo_t* cr, double w, double h, const Subject& subject) {
+void drawPoster(cairo_t* cr, double w, double h, const Subject& subject, bool upright) {
     const Look* look = lookNamed(subject.motif);
     const Look& shown = look ? *look : kLooks[subject.hash % kLooks.size()];
     if (const Headline* headline = headlineOf(subject.motif)) {
-        promotion(cr, w, h, *headline, shown, subject.hash);
+        if (upright) {
+            promotionCard(cr, w, h, *headline, shown, subject.hash);
+        } else {
+            promotion(cr, w, h, *headline, shown, subject.hash);
+        }
         return;
     }
     flatLay(cr, w, h, shown, subject.hash);
@@ -1695,7 +1717,7 @@ void draw(cairo_t* cr, const Kind& kind, std::string_view name) {
     } else if (kind.name == "album") {
         drawAlbum(cr, w, subject);
     } else {
-        drawPoster(cr, w, h, subject);
+        drawPoster(cr, w, h, subject, kind.name == "promo");
     }
 }
 

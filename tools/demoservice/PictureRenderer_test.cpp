@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -114,12 +115,44 @@ TEST(PictureRendererTest, EveryKindDrawsAnyWellFormedName) {
          {Case{"avatar/shop_shop.png", 200, 200}, Case{"photo/kind7_british.png", 300, 400},
           Case{"photo/x_unknown.png", 300, 400}, Case{"goods/pool_nine.png", 400, 400},
           Case{"goods/brand3_brand.png", 400, 400}, Case{"poster/spring_SALE.png", 640, 320},
-          Case{"poster/whatever.png", 640, 320}}) {
+          Case{"poster/whatever.png", 640, 320}, Case{"promo/spring_SALE.png", 448, 532},
+          Case{"promo/whatever.png", 448, 532}}) {
         const Picture picture = drawn(c.path);
         ASSERT_TRUE(picture.valid()) << c.path;
         EXPECT_EQ(picture.width(), c.width) << c.path;
         EXPECT_EQ(picture.height(), c.height) << c.path;
     }
+}
+
+// The pop-up's card (224 x 266 points) shows the promotion whole: the picture has its shape,
+// its look above and its pink band of words across the bottom, inside the picture.
+TEST(PictureRendererTest, ThePromotionCardIsUprightWithItsWordsOnABandBelowItsLook) {
+    const Picture card = drawn("promo/spring_SALE.png");
+    ASSERT_TRUE(card.valid());
+    EXPECT_EQ(card.width() * 266, card.height() * 224);
+    int pinkRows = 0;
+    int firstPinkRow = card.height();
+    for (int y = 0; y < card.height(); ++y) {
+        const Picture::Rgb left = card.at(2, y);
+        const Picture::Rgb right = card.at(card.width() - 3, y);
+        const bool pink = left.r > 230 && left.g < 110 && left.b > 120 && left.b < 170 &&
+                          right.r > 230 && right.g < 110;
+        if (pink) {
+            ++pinkRows;
+            firstPinkRow = std::min(firstPinkRow, y);
+        }
+    }
+    EXPECT_GT(firstPinkRow, card.height() / 2) << "the band lies below the look";
+    EXPECT_EQ(pinkRows, card.height() - firstPinkRow) << "and reaches the bottom edge";
+    // White words on the band, away from its edges.
+    int white = 0;
+    for (int y = firstPinkRow; y < card.height(); ++y) {
+        for (int x = card.width() / 8; x < card.width() * 7 / 8; ++x) {
+            const Picture::Rgb p = card.at(x, y);
+            if (p.r > 240 && p.g > 240 && p.b > 240) ++white;
+        }
+    }
+    EXPECT_GT(white, 500);
 }
 
 }  // namespace

@@ -139,7 +139,8 @@ sys::Value dailyReward(const ApiRequest& request) {
                          {"share_image", request.absoluteUrl("/pic/poster/spring_SALE.png")},
                          {"share_title", "春装搭配节"},
                          {"share_content", "女神搭配师为你挑选今春的穿搭"},
-                         {"imageurl", request.absoluteUrl("/pic/poster/spring_SALE.png")},
+                         // The pop-up's card shows the whole of this upright picture.
+                         {"imageurl", request.absoluteUrl("/pic/promo/spring_SALE.png")},
                      })},
     });
 }
