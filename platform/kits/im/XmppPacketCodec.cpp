@@ -112,7 +112,8 @@ XmppElement XmppPacketCodec::encode(const IMPacket& packet, std::string_view dom
     const std::string fallback = fallbackText(packet.bodies);
     if (!fallback.empty()) {
         message.addChild(XmppElement("body")).text = fallback;
-        bytes += fallback.size();
+        // As it leaves: what XML cannot carry becomes U+FFFD.
+        bytes += XmppElement::xmlCharacters(fallback).size();
     }
     if (bodyCarriesAll(packet)) {
         addExt(message, packet, bytes);
@@ -130,7 +131,10 @@ XmppElement XmppPacketCodec::encode(const IMPacket& packet, std::string_view dom
 }
 
 std::size_t XmppPacketCodec::textBytes(std::string_view text) {
-    return xmlKeeps(text) ? text.size() : 2 * text.size();
+    if (xmlKeeps(text)) return text.size();
+    // The <body> carries what XML allows (a character it leaves out becomes U+FFFD, 3 bytes),
+    // and the JSON of the bodies the text again, escaped (a control character as \u0007).
+    return XmppElement::xmlCharacters(text).size() + Json::encode(Value(std::string(text))).size();
 }
 
 XmppPacketCodec::Decoded XmppPacketCodec::decode(const XmppElement& message,
