@@ -61,6 +61,35 @@ void addExt(XmppElement& message, const IMPacket& packet, std::size_t& bytes) {
     bytes += ext.text.size();
 }
 
+// Whether JSON text (valid) writes an integer outside what a Value keeps exactly (64-bit
+// signed): read, it would become the nearest double, a different number.
+bool holdsInexactInteger(std::string_view json) {
+    for (std::size_t at = 0; at < json.size(); ++at) {
+        const char c = json[at];
+        if (c == '"') {
+            for (++at; at < json.size() && json[at] != '"'; ++at) {
+                if (json[at] == '\\') ++at;
+            }
+            continue;
+        }
+        if (c != '-' && !std::isdigit(static_cast<unsigned char>(c))) continue;
+        std::size_t end = at;
+        bool integer = true;
+        while (end < json.size() &&
+               std::string_view("-+0123456789.eE").find(json[end]) != std::string_view::npos) {
+            if (json[end] == '.' || json[end] == 'e' || json[end] == 'E') integer = false;
+            ++end;
+        }
+        std::int64_t value = 0;
+        if (integer && std::from_chars(json.data() + at, json.data() + end, value).ec ==
+                           std::errc::result_out_of_range) {
+            return true;
+        }
+        at = end - 1;
+    }
+    return false;
+}
+
 void addProblem(std::string& problems, std::string_view problem) {
     if (!problems.empty()) problems += "; ";
     problems += problem;
@@ -198,7 +227,11 @@ XmppPacketCodec::Decoded XmppPacketCodec::decode(const XmppElement& message,
     }
     if (const XmppElement* ext = message.child("ext", kNamespace)) {
         const std::optional<Value> value = Json::decode(ext->text);
-        if (value && value->isDictionary()) {
+        if (value && value->isDictionary() && holdsInexactInteger(ext->text)) {
+            addProblem(problems,
+                       "its extension holds an integer too large to keep exactly; delivered "
+                       "without it");
+        } else if (value && value->isDictionary()) {
             packet.ext = *value;
         } else {
             addProblem(problems, "its extension is not a JSON object; delivered without it");
