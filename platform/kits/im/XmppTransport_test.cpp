@@ -862,6 +862,20 @@ TEST_F(XmppBadServerTest, OnlyTheServersStampOnWhatItKeptDatesAMessage) {
     EXPECT_EQ(bob.client->conversationForChatter("alice")->latestMessage()->messageId(), "late");
 }
 
+TEST_F(XmppBadServerTest, TheLoginsPingsAndPresenceReachTheServerInOnePiece) {
+    // A server handles what one read brings one stanza after the other, and what another
+    // session sends only between reads. Written at once, the ping before the presence, the
+    // presence (the server hands over what it kept while handling it) and the ping after it
+    // leave no gap where another sender's message, with a stamp in the server's name, could
+    // pass for one the server kept.
+    Phone bob = phone();
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    EXPECT_EQ(server.loginSegments(), 1);
+    bob.client->logoff(false);
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    EXPECT_EQ(server.loginSegments(), 1) << "again at the next login";
+}
+
 TEST_F(XmppBadServerTest, WhereTlsIsRequiredAServerWithoutItGetsNoLogin) {
     // The same server over loopback, as a stream that must have TLS sees it.
     struct Listener : sys::XmppStream::Listener {
