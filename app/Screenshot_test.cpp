@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +67,32 @@ Shot startUpScreenshot() {
     shot.pixels.resize(PNG_IMAGE_SIZE(image));
     EXPECT_TRUE(png_image_finish_read(&image, nullptr, shot.pixels.data(), 0, nullptr));
     return shot;
+}
+
+TEST(SignalsTest, AWriteToAClosedReaderDoesNotEndTheApp) {
+    // The app's output is a pipe nobody reads any more: its usage text cannot be written.
+    const FreshHome home("drapolix-sigpipe");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    const std::string homeSetting = "DRAPOLIX_HOME=" + home.path().string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(ends[1], STDOUT_FILENO);
+        // As a shell starts it: the signal's default action, whatever this process has.
+        ::signal(SIGPIPE, SIG_DFL);
+        char* const argv[] = {const_cast<char*>(DRAPOLIX_APP), const_cast<char*>("--help"),
+                              nullptr};
+        char* const envp[] = {const_cast<char*>(homeSetting.c_str()), nullptr};
+        ::execve(DRAPOLIX_APP, argv, envp);
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(ScreenshotTest, StartUpScreenIsWrittenAsAPhoneSizedPng) {

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -170,6 +171,9 @@ int run(int zoom) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write to a connection the other side closed (libstrophe writes without MSG_NOSIGNAL)
+    // fails with EPIPE, which the writer handles, instead of ending the program.
+    std::signal(SIGPIPE, SIG_IGN);
     // No real outside service exists here: the local kits answer as a demo would.
     sys::KitDemoMode::setOn(true);
     sys::Application::shared().adoptMachineIdentity();

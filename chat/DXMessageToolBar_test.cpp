@@ -205,20 +205,27 @@ TEST_F(DXMessageToolBarTest, ATextLongerThanAMessageCarriesStaysAndTheBarSaysSo)
     const auto& field = bar->inputTextView();
     ASSERT_TRUE(field->becomeFirstResponder());
     struct Case {
-        int characters;
+        const char* character;
+        int count;
         bool sent;
     };
-    for (const Case& c : {Case{9000, true}, Case{14000, false}}) {
+    // A control character leaves as U+FFFD in the plain text and as a JSON escape besides:
+    // about 9 bytes, where a Chinese character takes 3.
+    for (const Case& c : {Case{"汉", 9000, true}, Case{"汉", 14000, false},
+                          Case{"\x07", 3000, true}, Case{"\x07", 9000, false}}) {
         std::string text;
-        for (int i = 0; i < c.characters; ++i) text += "汉";
+        for (int i = 0; i < c.count; ++i) text += c.character;
+        // The toast of the case before has gone.
+        clock().advance(10);
+        ASSERT_EQ(window->findByText(DXMessageToolBar::kTextTooLongToast), nullptr);
         reports->texts.clear();
         field->setText(text);
         field->insertText("\n");
         loop().runUntilIdle();
-        EXPECT_EQ(reports->texts.size(), c.sent ? 1u : 0u) << c.characters;
+        EXPECT_EQ(reports->texts.size(), c.sent ? 1u : 0u) << c.count;
         EXPECT_EQ(field->text(), c.sent ? "" : text) << "a refused text stays to be shortened";
         EXPECT_EQ(window->findByText(DXMessageToolBar::kTextTooLongToast) != nullptr, !c.sent)
-            << c.characters;
+            << c.count;
     }
 }
 

@@ -30,6 +30,10 @@ public:
     // again on the same port with its accounts and kept messages.
     void stopIM() { im_.kill(); }
     void startIM() { im_.start(); }
+    // The XMPP server stands still with every connection open (a stalled server or road), and
+    // goes on.
+    void pauseIM() { im_.pause(); }
+    void resumeIM() { im_.resume(); }
 
     // What the service logged so far.
     std::string log() const;

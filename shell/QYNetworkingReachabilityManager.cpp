@@ -15,7 +15,14 @@ void QYNetworkingReachabilityManager::startObserveNetworking() {
             return;
         }
         AwardSendReporter::sharedInstance().retryPending();
-        if (sys::IMClient::shared().isLoggedIn() || !UserCenter::hasLogin()) return;
+        auto& im = sys::IMClient::shared();
+        // A logged-in account whose connection is down (also after reconnecting gave up) tries
+        // it now that the network changed.
+        if (im.isLoggedIn()) {
+            im.reconnectNow();
+            return;
+        }
+        if (!UserCenter::hasLogin()) return;
         if (const auto user = UserCenter::sharedInstance().currentUserInfo()) {
             LianxuPushManger::sharedInstance().loginTavimore(*user);
         }

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -92,6 +93,31 @@ void FakeXmppServer::dropClient() {
     }
     signal();
 }
+
+int FakeXmppServer::loginSegments() const {
+    std::lock_guard lock(mutex_);
+    return loginSegments_;
+}
+
+namespace {
+
+// How many segments carrying data the socket has received.
+std::uint64_t dataSegmentsIn(int socket) {
+    // The kernel's tcp_info goes on beyond the C library's (which the kernel's own header would
+    // redefine): the fields up to the count of segments that carried data.
+    struct {
+        tcp_info common;
+        std::uint64_t pacingRate, maxPacingRate, bytesAcked, bytesReceived;
+        std::uint32_t segsOut, segsIn, notSentBytes, minRtt, dataSegsIn;
+    } info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 || size < sizeof info) {
+        return 0;
+    }
+    return info.dataSegsIn;
+}
+
+}  // namespace
 
 int FakeXmppServer::sessions() const {
     std::lock_guard lock(mutex_);
@@ -215,6 +241,13 @@ bool FakeXmppServer::answer(int client, std::string& pending, int& stage) {
         if (element.starts_with("<auth")) {
             reply(client, "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>");
         } else if (element.starts_with("<iq") && element.find("xmpp-bind") != std::string::npos) {
+            {
+                // Before the answer: what the client writes once bound is not counted yet.
+                std::lock_guard lock(mutex_);
+                segmentsAtBind_ = dataSegmentsIn(client);
+                presenceSeen_ = false;
+                loginMeasured_ = false;
+            }
             reply(client, "<iq type='result' id='" + attribute(element, "id") +
                               "'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'><jid>" + account_ +
                               "@" + domain_ + "/" + textOf(element, "resource") +
@@ -222,12 +255,20 @@ bool FakeXmppServer::answer(int client, std::string& pending, int& stage) {
             replyAll(client, afterBind_);
         } else if (element.starts_with("<presence") &&
                    attribute(element, "type") != "unavailable") {
+            {
+                std::lock_guard lock(mutex_);
+                presenceSeen_ = true;
+            }
             replyAll(client, afterPresence_);
         } else if (element.starts_with("<iq") &&
                    element.find("urn:xmpp:ping") != std::string::npos) {
             {
                 // Counted before the answer that completes the client's login goes out.
                 std::lock_guard lock(mutex_);
+                if (presenceSeen_ && !loginMeasured_) {
+                    loginSegments_ = static_cast<int>(dataSegmentsIn(client) - segmentsAtBind_);
+                    loginMeasured_ = true;
+                }
                 if (!sessionUp_) {
                     sessionUp_ = true;
                     ++sessions_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -32,6 +33,10 @@ public:
     void dropClient();
     // Sessions that came up so far.
     int sessions() const;
+    // In how many TCP segments the last login's stanzas after the bound resource arrived, up to
+    // its last ping (0 before any): where the client writes them at once, the server reads
+    // them in one piece.
+    int loginSegments() const;
     // Everything the clients sent, in order.
     std::string received() const;
 
@@ -57,6 +62,11 @@ private:
     std::deque<std::string> afterPresence_;
     std::string received_;
     int sessions_ = 0;
+    // Data segments the client's socket had received when its resource was bound.
+    std::uint64_t segmentsAtBind_ = 0;
+    bool presenceSeen_ = false;
+    bool loginMeasured_ = false;
+    int loginSegments_ = 0;
     bool sessionUp_ = false;
     bool dropRequested_ = false;
     bool stopping_ = false;

@@ -175,6 +175,14 @@ void ProsodyServer::start() {
     if (!launch()) ADD_FAILURE() << "prosody did not start again:\n" << output();
 }
 
+void ProsodyServer::pause() {
+    if (process_) process_->signal(SIGSTOP);
+}
+
+void ProsodyServer::resume() {
+    if (process_) process_->signal(SIGCONT);
+}
+
 bool ProsodyServer::addAccount(const std::string& name, const std::string& password) {
     ChildProcess register_(
         {"prosodyctl", "--config", config_.string(), "register", name, kDomain, password});

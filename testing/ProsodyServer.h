@@ -36,6 +36,10 @@ public:
     void kill();
     // Starts it again on the same port with the same accounts and kept messages.
     void start();
+    // Stops it where it is (SIGSTOP): connections stay open, and nothing is answered until it
+    // goes on (SIGCONT), as a stalled server or road looks.
+    void pause();
+    void resume();
     // What the server printed since it last started (or before it last ended).
     std::string output() const;
 

@@ -1,8 +1,20 @@
 #include "platform/net/Reachability.h"
 
 #include <ifaddrs.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <thread>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
@@ -28,11 +40,68 @@ bool hasUsableInterface() {
 
 }  // namespace
 
+// A routing netlink socket subscribed to link and address changes, read by a thread that
+// sleeps in poll until the kernel says something (or the watcher ends): no wake-ups at rest.
+// The socket belongs to the network namespace of the thread that made the watcher.
+class Reachability::LinkWatcher {
+public:
+    explicit LinkWatcher(std::function<void()> changed) : changed_(std::move(changed)) {
+        socket_ = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
+        stop_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        sockaddr_nl address{};
+        address.nl_family = AF_NETLINK;
+        address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR;
+        if (socket_ < 0 || stop_ < 0 ||
+            ::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            Log::write("network: link changes cannot be watched; the status is read at start only");
+            return;
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~LinkWatcher() {
+        if (thread_.joinable()) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] auto written = ::write(stop_, &one, sizeof one);
+            thread_.join();
+        }
+        if (socket_ >= 0) ::close(socket_);
+        if (stop_ >= 0) ::close(stop_);
+    }
+
+    LinkWatcher(const LinkWatcher&) = delete;
+    LinkWatcher& operator=(const LinkWatcher&) = delete;
+
+private:
+    void run() {
+        std::array<pollfd, 2> fds{{{socket_, POLLIN, 0}, {stop_, POLLIN, 0}}};
+        for (;;) {
+            if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
+            if (fds[1].revents & POLLIN) return;
+            if (!(fds[0].revents & POLLIN)) continue;
+            // A burst of changes (a link coming up with its addresses) is read, and told, once.
+            std::array<char, 8192> buffer;
+            bool any = false;
+            while (::recv(socket_, buffer.data(), buffer.size(), 0) > 0) any = true;
+            if (any) changed_();
+        }
+    }
+
+    std::function<void()> changed_;
+    int socket_ = -1;
+    int stop_ = -1;
+    std::thread thread_;
+};
+
+Reachability::Reachability() = default;
+Reachability::~Reachability() = default;
+
 Reachability& Reachability::sharedManager() {
     static Reachability* manager = [] {
-        static Reachability shared;
+        // Never destroyed: its watcher's thread may still be telling the run loop at exit.
+        static NoDestructor<Reachability> shared;
         TestReset::add([] { Reachability::sharedManager().resetForTesting(); });
-        return &shared;
+        return &*shared;
     }();
     return *manager;
 }
@@ -44,13 +113,26 @@ void Reachability::startMonitoring() {
         monitoring_ = true;
         ++generation_;
     }
-    report(hasUsableInterface() ? Status::ViaWiFi : Status::NotReachable);
+    auto look = [this] { report(hasUsableInterface() ? Status::ViaWiFi : Status::NotReachable); };
+    // Watching first: a change while the interfaces are read now is told again.
+    auto watcher = std::make_unique<LinkWatcher>(look);
+    {
+        std::lock_guard lock(mutex_);
+        watcher_ = std::move(watcher);
+    }
+    look();
 }
 
 void Reachability::stopMonitoring() {
-    std::lock_guard lock(mutex_);
-    monitoring_ = false;
-    ++generation_;
+    std::unique_ptr<LinkWatcher> stopped;
+    {
+        std::lock_guard lock(mutex_);
+        monitoring_ = false;
+        ++generation_;
+        stopped = std::move(watcher_);
+    }
+    // Its thread may be reporting, which takes the lock.
+    stopped.reset();
 }
 
 bool Reachability::isMonitoring() const {
@@ -97,9 +179,8 @@ void Reachability::report(Status status) {
 }
 
 void Reachability::resetForTesting() {
+    stopMonitoring();
     std::lock_guard lock(mutex_);
-    monitoring_ = false;
-    ++generation_;
     status_ = Status::Unknown;
     callback_ = nullptr;
 }

@@ -2,12 +2,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace sys {
 
+template <class T>
+class NoDestructor;
+
 // Watches whether the network can be reached. While monitoring, every status it learns is
-// reported to the status callback on the main run loop.
+// reported to the status callback on the main run loop: at the start, and again whenever the
+// kernel says a link or an address changed (a routing netlink socket, watched by a thread of
+// its own that sleeps until then), even when the status stays the same (another network).
 class Reachability {
 public:
     enum class Status : std::int64_t { Unknown = -1, NotReachable = 0, ViaWWAN = 1, ViaWiFi = 2 };
@@ -18,7 +24,8 @@ public:
     Reachability(const Reachability&) = delete;
     Reachability& operator=(const Reachability&) = delete;
 
-    // Looks at the network interfaces now: any non-loopback interface that is up counts as Wi-Fi.
+    // Looks at the network interfaces now, and again at every change of a link or an address:
+    // any non-loopback interface that is up counts as Wi-Fi.
     void startMonitoring();
     void stopMonitoring();
     bool isMonitoring() const;
@@ -32,7 +39,12 @@ public:
     void resetForTesting();
 
 private:
-    Reachability() = default;
+    class LinkWatcher;
+    template <class T>
+    friend class NoDestructor;
+
+    Reachability();
+    ~Reachability();
     void report(Status status);
 
     mutable std::mutex mutex_;
@@ -41,6 +53,8 @@ private:
     std::uint64_t generation_ = 0;
     Status status_ = Status::Unknown;
     StatusCallback callback_;
+    // While monitoring.
+    std::unique_ptr<LinkWatcher> watcher_;
 };
 
 }  // namespace sys

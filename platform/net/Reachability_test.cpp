@@ -1,7 +1,12 @@
 #include "platform/net/Reachability.h"
 
+#include <sched.h>
+
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "testing/ChildProcess.h"
 #include "testing/SandboxTest.h"
 
 namespace sys {
@@ -51,6 +56,37 @@ TEST_F(ReachabilityTest, NothingIsReportedAfterStop) {
     EXPECT_TRUE(reported.empty());
     EXPECT_FALSE(reachability.isMonitoring());
     EXPECT_EQ(reachability.networkReachabilityStatus(), Status::ViaWiFi);
+}
+
+// Runs `ip` with `args` in the network namespace of the calling thread; true when it succeeded.
+bool ip(std::vector<std::string> args) {
+    args.insert(args.begin(), "ip");
+    return ::testing::ChildProcess(std::move(args)).wait() == 0;
+}
+
+TEST_F(ReachabilityTest, ALinkComingUpIsReportedWithoutBeingAsked) {
+    listen();
+    // A network namespace of its own, on a thread of its own: the machine's links stay as they
+    // are, and the monitor's socket watches the new namespace, which starts with no network.
+    // Then a link comes up there with an address, as a network joined.
+    bool isolated = false;
+    bool linked = false;
+    std::thread([&] {
+        isolated = ::unshare(CLONE_NEWNET) == 0;
+        if (!isolated) return;
+        reachability.startMonitoring();
+        linked = ip({"link", "add", "v0", "type", "veth", "peer", "name", "v1"}) &&
+                 ip({"link", "set", "v1", "up"}) && ip({"link", "set", "v0", "up"}) &&
+                 ip({"addr", "add", "10.200.0.1/24", "dev", "v0"});
+    }).join();
+    if (!isolated) GTEST_SKIP() << "no network namespace can be made here";
+    ASSERT_TRUE(linked);
+    ASSERT_TRUE(loop().runUntil([&] {
+        return !reported.empty() && reported.back() == Status::ViaWiFi;
+    })) << reported.size()
+        << " reports";
+    EXPECT_EQ(reported.front(), Status::NotReachable) << "at the start, before the link";
+    EXPECT_TRUE(reachability.isReachable());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/uikit/Responder.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/uikit/Keyboard.h"
 #include "platform/uikit/MenuController.h"
@@ -16,20 +17,29 @@ struct FirstResponderState {
     bool forcing = false;
 };
 
+// The state itself, never destroyed: responders held by statics are destroyed at exit, in
+// any order with it.
+FirstResponderState& storage() {
+    static NoDestructor<FirstResponderState> s;
+    return *s;
+}
+
+// The state, for the chain's users: the first use registers its test reset.
 FirstResponderState& state() {
-    static FirstResponderState s;
     static const bool registered = [] {
         TestReset::add([] { Responder::resetForTesting(); });
         return true;
     }();
     (void)registered;
-    return s;
+    return storage();
 }
 
 }  // namespace
 
 Responder::~Responder() {
-    auto& s = state();
+    // Not state(): a responder destroyed at exit must not register with a reset list that may
+    // be gone already.
+    auto& s = storage();
     if (s.current == this) {
         s.current = nullptr;
         if (s.currentShowsKeyboard) Keyboard::sharedInstance().hide();

@@ -225,7 +225,13 @@ void IMClient::applicationDidFinishLaunching(const Value&) {
 
 void IMClient::applicationEvent(IMApplicationEvent event) {
     record(std::string("applicationEvent(") + eventName(event) + ")");
-    if (event == IMApplicationEvent::WillEnterForeground) autoLogin();
+    if (event != IMApplicationEvent::WillEnterForeground) return;
+    autoLogin();
+    reconnectNow();
+}
+
+void IMClient::reconnectNow() {
+    if (loggedIn_ && !connected_) transport_->reconnectNow();
 }
 
 void IMClient::registerDeviceToken(Data token) {
@@ -285,6 +291,7 @@ void IMClient::asyncLogin(std::string username, std::string password, LoginCompl
         return;
     }
     if (loggedIn_ && account() == username) {
+        reconnectNow();
         post([this, completion = std::move(completion)] {
             if (completion) completion(loginInfo(), std::nullopt);
         });
@@ -312,6 +319,7 @@ void IMClient::asyncLogin(std::string username, std::string password, LoginCompl
                           if (!error) {
                               loggedIn_ = true;
                               connected_ = true;
+                              gaveUp_ = false;
                               resendLeftovers();
                           }
                           if (completion) completion(error ? Value() : loginInfo(), error);
@@ -326,6 +334,7 @@ void IMClient::endSession() {
         ++session_;
         loggedIn_ = false;
         connected_ = false;
+        gaveUp_ = false;
         closing = std::exchange(store_, nullptr);
         account_.clear();
         conversations_.clear();
@@ -402,6 +411,7 @@ void IMClient::autoLogin() {
             if (!error) {
                 loggedIn_ = true;
                 connected_ = true;
+                gaveUp_ = false;
                 resendLeftovers();
             }
             const Value info = error ? Value() : loginInfo();
@@ -545,7 +555,7 @@ IMMessagePtr IMClient::sendMessage(IMMessagePtr message) {
     if (connected_) {
         startSending(message, s);
     } else {
-        keepWaiting(message);
+        waitForTheConnection(message);
     }
     return message;
 }
@@ -569,8 +579,15 @@ void IMClient::resendMessage(IMMessagePtr message) {
     if (connected_) {
         startSending(std::move(message), s);
     } else {
-        keepWaiting(std::move(message));
+        waitForTheConnection(std::move(message));
     }
+}
+
+void IMClient::waitForTheConnection(IMMessagePtr message) {
+    keepWaiting(std::move(message));
+    // Past the give-up nothing would come for it soon: the connection is tried at once, and
+    // the message fails if that try finds no server either.
+    if (gaveUp_) transport_->reconnectNow();
 }
 
 IMMessagePtr IMClient::storedMessage(const std::string& chatter, const std::string& sender,
@@ -955,9 +972,12 @@ void IMClient::transportDidLoseConnection(const Error& error) {
 
 void IMClient::transportDidReconnect(std::optional<Error> error) {
     connected_ = !error;
+    gaveUp_ = error && error->code == static_cast<std::int64_t>(IMErrorCode::ConnectionLost);
     if (error) {
-        // The transport gave up (or the service refused the account): nothing waits any more.
-        loggedIn_ = false;
+        // Nothing waits any more. After a give-up the account stays logged in while the
+        // transport goes on trying now and then (and at once on a send, a return to the
+        // foreground or a change of the network); a refused account is logged out.
+        if (!gaveUp_) loggedIn_ = false;
         failWaiting(*error);
     } else {
         resendLeftovers();

@@ -81,8 +81,12 @@ public:
     void asyncLogin(std::string username, std::string password, LoginCompletion completion);
     // Synchronous. Closes the local store; nothing more arrives for the account.
     std::optional<Error> logoff(bool unbindDeviceToken);
+    // Logged in: also while the connection is down and being tried again, and after
+    // reconnecting gave up (the transport still tries now and then).
     bool isLoggedIn() const;
     bool isConnected() const;
+    // Tries a lost connection at once (the network changed): nothing while it is up.
+    void reconnectNow();
     // {"username": the account} while logged in, else none.
     Value loginInfo() const;
     // The account a login was last asked for (its store is open): the signed-in user's, whether
@@ -130,8 +134,9 @@ public:
     // stored (then nothing is sent) or sent. While the connection is being tried again, a
     // message (and one whose connection broke under it) stays "delivering" and goes, in order,
     // once the connection is back; it fails when the account logs off or reconnecting ends
-    // without a connection. Messages a closed app left waiting for the service are sent again,
-    // with the same id, after the next login.
+    // without a connection. After that end a message has the connection tried at once, and
+    // fails only if that try finds no connection either. Messages a closed app left waiting for the
+    // service are sent again, with the same id, after the next login.
     IMMessagePtr sendMessage(IMMessagePtr message);
     // Sends a stored message of this account again, with the same id (one that failed); the
     // outcome reaches didSendMessage as for a new one.
@@ -203,6 +208,8 @@ private:
     static bool lostWithConnection(const Error& error);
     // The message waits, "delivering", for the connection's return.
     void keepWaiting(IMMessagePtr message);
+    // The same for a new or resent message, which after a give-up has the connection tried.
+    void waitForTheConnection(IMMessagePtr message);
     // The account's stored messages still "delivering", oldest first: the very objects the
     // app holds for those that waited in this run, so their state changes where it looks.
     std::vector<IMMessagePtr> takeWaiting(const IMStore& store);
@@ -224,6 +231,8 @@ private:
     std::shared_ptr<IMDelegates> delegates_;
     std::atomic<bool> loggedIn_{false};
     std::atomic<bool> connected_{false};
+    // Reconnecting gave up and no connection came since.
+    std::atomic<bool> gaveUp_{false};
 
     mutable std::mutex mutex_;
     std::shared_ptr<IMStore> store_;

@@ -57,6 +57,10 @@ public:
     virtual void logout() = 0;
     // Thread-safe.
     virtual bool isConnected() const = 0;
+    // A lost connection of the logged-in account is tried at once (the app came back, the
+    // network changed, the user is sending), also after reconnecting gave up; nothing while
+    // it is up or a try is under way.
+    virtual void reconnectNow() {}
     virtual void send(IMPacket packet, SendCompletion done) = 0;
     virtual void upload(Data bytes, UploadCompletion done) = 0;
     virtual void download(std::string remotePath, DownloadCompletion done) = 0;

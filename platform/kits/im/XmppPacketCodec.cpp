@@ -61,6 +61,35 @@ void addExt(XmppElement& message, const IMPacket& packet, std::size_t& bytes) {
     bytes += ext.text.size();
 }
 
+// Whether JSON text (valid) writes an integer outside what a Value keeps exactly (64-bit
+// signed): read, it would become the nearest double, a different number.
+bool holdsInexactInteger(std::string_view json) {
+    for (std::size_t at = 0; at < json.size(); ++at) {
+        const char c = json[at];
+        if (c == '"') {
+            for (++at; at < json.size() && json[at] != '"'; ++at) {
+                if (json[at] == '\\') ++at;
+            }
+            continue;
+        }
+        if (c != '-' && !std::isdigit(static_cast<unsigned char>(c))) continue;
+        std::size_t end = at;
+        bool integer = true;
+        while (end < json.size() &&
+               std::string_view("-+0123456789.eE").find(json[end]) != std::string_view::npos) {
+            if (json[end] == '.' || json[end] == 'e' || json[end] == 'E') integer = false;
+            ++end;
+        }
+        std::int64_t value = 0;
+        if (integer && std::from_chars(json.data() + at, json.data() + end, value).ec ==
+                           std::errc::result_out_of_range) {
+            return true;
+        }
+        at = end - 1;
+    }
+    return false;
+}
+
 void addProblem(std::string& problems, std::string_view problem) {
     if (!problems.empty()) problems += "; ";
     problems += problem;
@@ -112,7 +141,8 @@ XmppElement XmppPacketCodec::encode(const IMPacket& packet, std::string_view dom
     const std::string fallback = fallbackText(packet.bodies);
     if (!fallback.empty()) {
         message.addChild(XmppElement("body")).text = fallback;
-        bytes += fallback.size();
+        // As it leaves: what XML cannot carry becomes U+FFFD.
+        bytes += XmppElement::xmlCharacters(fallback).size();
     }
     if (bodyCarriesAll(packet)) {
         addExt(message, packet, bytes);
@@ -130,7 +160,10 @@ XmppElement XmppPacketCodec::encode(const IMPacket& packet, std::string_view dom
 }
 
 std::size_t XmppPacketCodec::textBytes(std::string_view text) {
-    return xmlKeeps(text) ? text.size() : 2 * text.size();
+    if (xmlKeeps(text)) return text.size();
+    // The <body> carries what XML allows (a character it leaves out becomes U+FFFD, 3 bytes),
+    // and the JSON of the bodies the text again, escaped (a control character as \u0007).
+    return XmppElement::xmlCharacters(text).size() + Json::encode(Value(std::string(text))).size();
 }
 
 XmppPacketCodec::Decoded XmppPacketCodec::decode(const XmppElement& message,
@@ -194,7 +227,11 @@ XmppPacketCodec::Decoded XmppPacketCodec::decode(const XmppElement& message,
     }
     if (const XmppElement* ext = message.child("ext", kNamespace)) {
         const std::optional<Value> value = Json::decode(ext->text);
-        if (value && value->isDictionary()) {
+        if (value && value->isDictionary() && holdsInexactInteger(ext->text)) {
+            addProblem(problems,
+                       "its extension holds an integer too large to keep exactly; delivered "
+                       "without it");
+        } else if (value && value->isDictionary()) {
             packet.ext = *value;
         } else {
             addProblem(problems, "its extension is not a JSON object; delivered without it");

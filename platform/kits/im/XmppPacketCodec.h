@@ -49,8 +49,9 @@ public:
     // "bob" of "bob@domain/resource" when the domain is `domain` and the name is valid.
     static std::optional<std::string> accountOf(std::string_view jid, std::string_view domain);
 
-    // What a text takes of a message: its bytes, twice when XML cannot carry it as it is
-    // (control characters, carriage returns) and it travels in the JSON too.
+    // What a text takes of a message: its bytes; when XML cannot carry it as it is (control
+    // characters, carriage returns), what the plain <body> carries (U+FFFD for a character XML
+    // leaves out) plus the text as JSON, escapes and all, for it travels in the bodies too.
     static std::size_t textBytes(std::string_view text);
 
     // The message stanza of a packet to `packet.to`@`domain`; its size in bytes in `size`.

@@ -131,7 +131,33 @@ TEST(XmppPacketCodecTest, AOneTextMessageCarriesItsTextOnce) {
         EXPECT_EQ(back.packet->conversationType, c.chatType) << c.what;
         EXPECT_EQ(back.packet->encrypted, c.encrypted) << c.what;
     }
-    EXPECT_EQ(XmppPacketCodec::textBytes("a\r\nb"), 8u);
+    EXPECT_EQ(XmppPacketCodec::textBytes("a\r\nb"), 4u + 8u) << "the text, and its JSON";
+}
+
+TEST(XmppPacketCodecTest, AnyTextTheLimitAllowsFitsInAMessage) {
+    // The longest text of each kind that textBytes lets through is sent, not refused as too
+    // large (a control character costs 3 bytes in <body> and 6 in the JSON).
+    for (const std::string unit : {"汉", "a", "\x07", "\r\n", "\"", "\xff"}) {
+        auto repeated = [&](std::size_t count) {
+            std::string text;
+            for (std::size_t i = 0; i < count; ++i) text += unit;
+            return text;
+        };
+        std::size_t fits = 0;
+        std::size_t over = XmppPacketCodec::kMaxTextBytes + 1;
+        while (over - fits > 1) {
+            const std::size_t middle = (fits + over) / 2;
+            const bool allowed =
+                XmppPacketCodec::textBytes(repeated(middle)) <= XmppPacketCodec::kMaxTextBytes;
+            (allowed ? fits : over) = middle;
+        }
+        const std::string text = repeated(fits);
+        sys::IMPacket packet = samplePacket();
+        packet.bodies = sys::Value(sys::Array{sys::IMMessageBody::textBody(text).wireRecord()});
+        std::size_t size = 0;
+        XmppPacketCodec::encode(packet, "localhost", &size);
+        EXPECT_LE(size, XmppPacketCodec::kMaxMessageBytes) << sys::Json::encode(sys::Value(unit));
+    }
 }
 
 TEST(XmppPacketCodecTest, ServerDelayStampIsTheTimeOfAKeptMessage) {
@@ -244,6 +270,17 @@ TEST(XmppPacketCodecTest, BadOrStrangeMessagesSayWhatWasWrongAndKeepWhatCanBeSho
         {"extension not an object", withChild(plainMessage("hi"), "ext", "[1]"),
          "extension is not a JSON object", "hi", false},
         {"extension kept", withChild(plainMessage("hi"), "ext", R"({"a":"1"})"), "", "hi", true},
+        {"extension with 2^64-1",
+         withChild(plainMessage("hi"), "ext", R"({"n":18446744073709551615})"),
+         "an integer too large to keep exactly; delivered without it", "hi", false},
+        {"extension with a huge integer deep inside",
+         withChild(plainMessage("hi"), "ext", R"({"a":[1,{"b":-123456789012345678901234567890}]})"),
+         "an integer too large", "hi", false},
+        {"extension with the extremes kept exactly",
+         withChild(plainMessage("hi"), "ext",
+                   R"({"big":"18446744073709551615","max":9223372036854775807,)"
+                   R"("min":-9223372036854775808,"x":1e19})"),
+         "", "hi", true},
         {"bodies not JSON", withChild(plainMessage("fallback"), "bodies", "nope"),
          "bodies are not a JSON array; its plain text was kept", "fallback", false},
         {"unknown body type", withChild(plainMessage("fallback"), "bodies", R"([{"type":99}])"),

@@ -46,10 +46,12 @@ struct Strophe {
     X(xmpp_, ctx_free)                        \
     X(xmpp_, ctx_new)                         \
     X(xmpp_, disconnect)                      \
+    X(xmpp_, free)                            \
     X(xmpp_, handler_add)                     \
     X(xmpp_, initialize)                      \
     X(xmpp_, run_once)                        \
     X(xmpp_, send)                            \
+    X(xmpp_, send_raw)                        \
     X(xmpp_, sockopt_cb_keepalive)            \
     X(xmpp_, stanza_add_child_ex)             \
     X(xmpp_, stanza_get_attribute_count)      \
@@ -71,7 +73,8 @@ struct Strophe {
     X(xmpp_, stanza_set_name)                 \
     X(xmpp_, stanza_set_ns)                   \
     X(xmpp_, stanza_set_text_with_size)       \
-    X(xmpp_, stanza_set_type)
+    X(xmpp_, stanza_set_type)                 \
+    X(xmpp_, stanza_to_text)
     SYS_STROPHE_FUNCTIONS(SYS_LIBRARY_MEMBER)
 };
 
@@ -409,17 +412,31 @@ private:
         } else if (auto* s = std::get_if<Send>(&command)) {
             if (current_ && current_->generation == s->generation && current_->connected &&
                 !current_->ended) {
-                for (const XmppElement& element : s->stanzas) {
-                    xmpp_stanza_t* stanza = libraryStanza(ctx_, element);
-                    strophe().send(current_->conn, stanza);
-                    strophe().stanza_release(stanza);
-                }
+                sendTogether(s->stanzas);
             }
         } else if (auto* a = std::get_if<Acknowledge>(&command)) {
             acknowledged(*a);
         } else {
             close();
         }
+    }
+
+    // Stanzas sent together leave in one write, so the server reads them in one piece and
+    // handles them one after the other: nothing of another session comes between (a login's
+    // pings around its presence mark where the messages the server kept come).
+    void sendTogether(const std::vector<XmppElement>& elements) {
+        std::string text;
+        for (const XmppElement& element : elements) {
+            xmpp_stanza_t* stanza = libraryStanza(ctx_, element);
+            char* buffer = nullptr;
+            std::size_t length = 0;
+            if (strophe().stanza_to_text(stanza, &buffer, &length) == XMPP_EOK && buffer) {
+                text.append(buffer, length);
+                strophe().free(ctx_, buffer);
+            }
+            strophe().stanza_release(stanza);
+        }
+        if (!text.empty()) strophe().send_raw(current_->conn, text.data(), text.size());
     }
 
     void acknowledged(const Acknowledge& a) {

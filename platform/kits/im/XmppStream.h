@@ -74,7 +74,8 @@ public:
     void connect(Endpoint endpoint);
     // Sent on the session opened last, once it is up; dropped when there is none.
     void send(XmppElement stanza);
-    // The same for stanzas that go out together, in order, on one turn of the thread.
+    // The same for stanzas that go out together, in order, in one write: the server reads
+    // them in one piece, with nothing of another session between them.
     void send(std::vector<XmppElement> stanzas);
     // The listener kept the received message with this receipt (XmppElement::receipt) for
     // good: the server may forget it. Messages of an earlier session are not acknowledged.

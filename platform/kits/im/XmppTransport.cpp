@@ -65,6 +65,9 @@ public:
     Phase phase = Phase::Offline;
     // Logged in and not logged out: a lost connection is tried again.
     bool wanted = false;
+    // Reconnecting gave up: the connection is still tried, at the slower pace, and at once when
+    // asked (reconnectNow).
+    bool gaveUp = false;
     // The login under way is the transport's own reconnection.
     bool reconnecting = false;
     // Counts logins and logouts: what belongs to an earlier one changes nothing.
@@ -127,6 +130,7 @@ public:
         account = std::move(name);
         password = std::move(secret);
         wanted = true;
+        gaveUp = false;
         ++session;
         loginDone = std::move(done);
         nextDelay = kReconnectDelay;
@@ -173,6 +177,7 @@ public:
         cancelTask(loginTimeout);
         phase = Phase::Online;
         connected = true;
+        gaveUp = false;
         nextDelay = kReconnectDelay;
         const std::uint64_t s = session;
         std::vector<IMPacket> offline = std::exchange(heldOffline, {});
@@ -211,6 +216,13 @@ public:
     }
 
     void scheduleReconnect() {
+        if (gaveUp) {
+            // A try after the give-up found no server either: what waited for it fails.
+            const std::uint64_t s = session;
+            if (listener) listener->transportDidReconnect(gaveUpError());
+            if (wanted && session == s) tryAgainIn(kBackgroundRetryDelay);
+            return;
+        }
         const double elapsed = RunLoop::main().now() - lostAt;
         if (elapsed >= settings.giveUpAfter) {
             giveUp();
@@ -219,6 +231,10 @@ public:
         // The last try falls at the moment of giving up.
         const double delay = std::min(nextDelay, settings.giveUpAfter - elapsed);
         nextDelay = std::min(nextDelay * 2, kMaxReconnectDelay);
+        tryAgainIn(delay);
+    }
+
+    void tryAgainIn(double delay) {
         cancelTask(reconnectTask);
         reconnectTask = RunLoop::main().postAfter(delay, guarded([this, s = session] {
                                                       reconnectTask = 0;
@@ -226,13 +242,25 @@ public:
                                                   }));
     }
 
+    static Error gaveUpError() {
+        return imError(IMErrorCode::ConnectionLost, "The IM service could not be reached again");
+    }
+
+    // The messages that waited fail, but the account stays wanted: the connection is tried
+    // again now and then, and at once when someone asks.
     void giveUp() {
-        wanted = false;
-        Log::write("IM XMPP: " + account + " stops trying to reconnect");
-        if (listener) {
-            listener->transportDidReconnect(
-                imError(IMErrorCode::ConnectionLost, "The IM service could not be reached again"));
-        }
+        gaveUp = true;
+        Log::write("IM XMPP: " + account + " stops reconnecting; tries again every " +
+                   std::to_string(static_cast<int>(kBackgroundRetryDelay)) + " s");
+        const std::uint64_t s = session;
+        if (listener) listener->transportDidReconnect(gaveUpError());
+        if (wanted && session == s) tryAgainIn(kBackgroundRetryDelay);
+    }
+
+    void reconnectNow() {
+        if (!wanted || phase != Phase::Offline || account.empty()) return;
+        cancelTask(reconnectTask);
+        startLogin(true);
     }
 
     // ---- Logging out.
@@ -249,6 +277,7 @@ public:
         if (phase != Phase::Offline) stream.disconnect();
         phase = Phase::Offline;
         wanted = false;
+        gaveUp = false;
         reconnecting = false;
         connected = false;
         password.clear();
@@ -281,7 +310,16 @@ public:
             return;
         }
         if (phase != Phase::Online) return;
+        connectionLost(failure, detail);
+    }
+
+    // The connection of the logged-in account is gone: what waits for the server's answer
+    // fails as lost with it (the client sends it again after the reconnection), and the
+    // connection is tried again.
+    void connectionLost(XmppStream::Failure failure, const std::string& detail) {
+        const auto keep = shared_from_this();
         phase = Phase::Offline;
+        connected = false;
         Log::write("IM XMPP: the connection of " + account + " ended: " + detail);
         failPending(imError(IMErrorCode::ConnectionLost, "IM connection lost"));
         const Error error = failure == XmppStream::Failure::Conflict
@@ -397,17 +435,20 @@ public:
         both.push_back(std::move(stanza));
         both.push_back(ping(ack));
         stream.send(std::move(both));
+        // A server that leaves the ping unanswered that long has stalled, or the road to it
+        // has: the message is not taken for lost (the server may have it, and confirm it
+        // late), the connection is. It is dropped and made again, and the message goes again,
+        // with the same id, once it is back; it fails only when reconnecting gives up.
         const RunLoop::TaskId timeout = RunLoop::main().postAfter(
-            kAnswerTimeout, guarded([this, ack] {
+            kAnswerTimeout, guarded([this, ack, s = session] {
                 auto it = pending.find(ack);
                 if (it == pending.end()) return;
-                SendCompletion late = std::move(it->second.done);
-                pending.erase(it);
-                if (late) {
-                    late(imError(IMErrorCode::MessageLost,
-                                 "The IM service did not confirm the message"),
-                         0);
-                }
+                it->second.timeout = 0;
+                if (session != s || phase != Phase::Online) return;
+                stream.disconnect();
+                connectionLost(XmppStream::Failure::Lost,
+                               "no answer from the server in " +
+                                   std::to_string(static_cast<int>(kAnswerTimeout)) + " s");
             }));
         pending.emplace(ack, PendingSend{packet.id, std::move(done), timeout});
     }
@@ -485,6 +526,10 @@ bool XmppTransport::isConnected() const {
 
 bool XmppTransport::isClosing() const {
     return link_->stream.isClosing();
+}
+
+void XmppTransport::reconnectNow() {
+    link_->reconnectNow();
 }
 
 void XmppTransport::send(IMPacket packet, SendCompletion done) {

@@ -17,10 +17,14 @@ namespace sys {
 //
 // A sent message counts as accepted once the server has handled it: a ping follows each
 // message, and the server answers in order (a message it cannot deliver comes back as an error
-// before that answer). A lost connection is tried again kReconnectDelay seconds later on the
-// run loop's clock, then at doubling intervals up to kMaxReconnectDelay, until it succeeds, the
-// server refuses the account, or Settings::giveUpAfter seconds have passed since it was lost;
-// the listener hears that end. Attachments go to the file host over HTTP (IMFileHost).
+// before that answer). A late answer is no failure: the message waits for it as long as the
+// connection lives (see kAnswerTimeout). A lost connection is tried again kReconnectDelay seconds
+// later on the run loop's clock, then at doubling intervals up to kMaxReconnectDelay, until it
+// succeeds, the server refuses the account, or Settings::giveUpAfter seconds have passed since it
+// was lost; the listener hears that end. After giving up the transport still tries every
+// kBackgroundRetryDelay seconds, and at once on reconnectNow(); each try that finds no server
+// is told as the give-up was, one that succeeds as a reconnection. Attachments go to the file host
+// over HTTP (IMFileHost).
 class XmppTransport final : public IMTransport {
 public:
     struct Settings {
@@ -37,7 +41,11 @@ public:
     static constexpr double kReconnectDelay = 2.0;
     static constexpr double kMaxReconnectDelay = 60.0;
     static constexpr double kGiveUpAfter = 300.0;
-    // A login or a sent message the server has not answered by then has failed.
+    // The pace of the tries once reconnecting gave up.
+    static constexpr double kBackgroundRetryDelay = 300.0;
+    // A login the server has not answered by then has failed. A sent message it has not
+    // answered by then means the connection stalled: it is dropped and made again (as a lost
+    // one), and the message goes again once it is back.
     static constexpr double kAnswerTimeout = 30.0;
 
     // From sys::Config: "im_host" (127.0.0.1), "im_port" (5222), "im_domain" (localhost),
@@ -56,6 +64,7 @@ public:
     void login(std::string account, std::string password, Completion done) override;
     void logout() override;
     bool isConnected() const override;
+    void reconnectNow() override;
     // A logout's close of the stream is still under way: until it ends, the server may still
     // route messages to the session going away.
     bool isClosing() const;

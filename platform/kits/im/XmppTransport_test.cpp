@@ -595,12 +595,145 @@ TEST_F(XmppTransportTest, WhatWaitsFailsOnLogoffOrWhenReconnectingGivesUp) {
     ASSERT_TRUE(alice.heard->sent[0]);
     EXPECT_EQ(alice.heard->sent[0]->code,
               static_cast<std::int64_t>(sys::IMErrorCode::ConnectionLost));
-    EXPECT_FALSE(alice.client->isLoggedIn()) << "a later network return logs in again";
+    EXPECT_TRUE(alice.client->isLoggedIn()) << "the client goes on trying";
+    EXPECT_FALSE(alice.client->isConnected());
     const sys::IMStore store(sys::Paths::library() / "IMStore" / "alice");
     EXPECT_TRUE(store.deliveringMessages().empty());
     EXPECT_EQ(alice.client->storedMessage("bob", "alice", alices->messageId())->deliveryState(),
               sys::IMMessageStatus::Failed);
     EXPECT_EQ(bobs->deliveryState(), sys::IMMessageStatus::Failed);
+}
+
+TEST_F(XmppTransportTest, AfterGivingUpTheClientStillTriesAndAResendGoesOutOnceTheServerIsBack) {
+    sys::Log::Capture log;
+    auto settings = this->settings();
+    settings.giveUpAfter = 10;
+    auto transport = std::make_unique<sys::XmppTransport>(settings);
+    Phone alice{std::make_unique<sys::IMClient>(std::move(transport))};
+    alice.client->addDelegate(alice.heard);
+    ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
+    auto tries = [&] {
+        const auto lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("the login of alice failed") != std::string::npos;
+        });
+    };
+
+    // Each way back after the give-up, with the server gone and then back.
+    struct Way {
+        const char* name;
+        std::function<void()> take;
+    };
+    sys::IMMessagePtr failed;
+    const std::vector<Way> ways = {
+        // (The pause below has had kMaxReconnectDelay of it; a login's own time-out must not
+        // pass before the server can answer.)
+        {"the slower pace",
+         [&] {
+             clock().advance(sys::XmppTransport::kBackgroundRetryDelay -
+                             sys::XmppTransport::kMaxReconnectDelay);
+         }},
+        {"the foreground",
+         [&] { alice.client->applicationEvent(sys::IMApplicationEvent::WillEnterForeground); }},
+        {"a change of the network", [&] { alice.client->reconnectNow(); }},
+        {"a resend", [&] { alice.client->resendMessage(failed); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        server.kill();
+        ASSERT_TRUE(loop().runUntil([&] { return !alice.client->isConnected(); }, kWait));
+        const std::size_t reconnects = alice.heard->reconnects.size();
+        const std::size_t sent = alice.heard->sent.size();
+        failed = send(*alice.client, "bob", sys::IMMessageBody::textBody(way.name));
+        ASSERT_TRUE(runWithTimers([&] { return alice.heard->reconnects.size() > reconnects; }));
+        ASSERT_TRUE(alice.heard->reconnects.back()) << "gave up";
+        ASSERT_EQ(alice.heard->sent.size(), sent + 1);
+        EXPECT_TRUE(alice.heard->sent.back()) << "what waited failed";
+        EXPECT_TRUE(alice.client->isLoggedIn());
+
+        // Nothing more is tried before the slower pace comes round, or someone asks.
+        const int before = tries();
+        clock().advance(sys::XmppTransport::kMaxReconnectDelay);
+        loop().runUntilIdle();
+        EXPECT_EQ(tries(), before);
+
+        server.start();
+        ASSERT_TRUE(server.isRunning());
+        way.take();
+        ASSERT_TRUE(loop().runUntil([&] { return alice.client->isConnected(); }, kWait))
+            << ::testing::PrintToString(log.lines());
+        EXPECT_EQ(alice.heard->reconnects.back(), std::nullopt);
+    }
+    // The resend went out as soon as the connection was back.
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return failed->deliveryState() == sys::IMMessageStatus::Delivered; }, kWait));
+    EXPECT_EQ(alice.heard->sent.back(), std::nullopt);
+    Phone bob = phone();
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    ASSERT_TRUE(loop().runUntil([&] { return !bob.heard->offline.empty(); }, kWait));
+    ASSERT_EQ(bob.heard->offline.size(), 1u) << "only the resent message was taken";
+    EXPECT_EQ(bob.heard->offline[0]->messageId(), failed->messageId());
+}
+
+TEST_F(XmppTransportTest, AfterGivingUpAMessageHasTheConnectionTriedAndFailsOnlyIfItIsNotThere) {
+    auto settings = this->settings();
+    settings.giveUpAfter = 10;
+    auto transport = std::make_unique<sys::XmppTransport>(settings);
+    Phone alice{std::make_unique<sys::IMClient>(std::move(transport))};
+    alice.client->addDelegate(alice.heard);
+    ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
+    server.kill();
+    ASSERT_TRUE(runWithTimers([&] { return !alice.heard->reconnects.empty(); }));
+    // The server is still away: a new message fails at once, without waiting for the pace.
+    const double gaveUpAt = clock().now();
+    const auto lost = send(*alice.client, "bob", sys::IMMessageBody::textBody("still away"));
+    ASSERT_TRUE(loop().runUntil([&] { return alice.heard->sent.size() == 1; }, kWait));
+    EXPECT_TRUE(alice.heard->sent[0]);
+    EXPECT_EQ(lost->deliveryState(), sys::IMMessageStatus::Failed);
+    EXPECT_EQ(clock().now(), gaveUpAt);
+    // Back: the next one goes.
+    server.start();
+    const auto back = send(*alice.client, "bob", sys::IMMessageBody::textBody("back"));
+    ASSERT_TRUE(loop().runUntil([&] { return alice.heard->sent.size() == 2; }, kWait));
+    EXPECT_EQ(alice.heard->sent[1], std::nullopt);
+    EXPECT_EQ(back->deliveryState(), sys::IMMessageStatus::Delivered);
+}
+
+TEST_F(XmppTransportTest, AStalledServerConfirmsLateAndNothingShowsFailed) {
+    Phone alice = phone();
+    Phone bob = phone();
+    ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    // The server stands still with the connections open: what alice writes reaches it, and
+    // no answer comes back, for longer than a confirmation may take.
+    server.pause();
+    std::vector<sys::IMMessagePtr> written;
+    for (const char* text : {"one", "two", "three"}) {
+        written.push_back(send(*alice.client, "bob", sys::IMMessageBody::textBody(text)));
+    }
+    loop().runUntilIdle();
+    clock().advance(sys::XmppTransport::kAnswerTimeout + 1);
+    loop().runUntilIdle();
+    EXPECT_TRUE(alice.heard->sent.empty()) << "none failed while the server stood still";
+    for (const auto& message : written) {
+        EXPECT_EQ(message->deliveryState(), sys::IMMessageStatus::Delivering);
+    }
+
+    server.resume();
+    ASSERT_TRUE(runWithTimers([&] {
+        return alice.heard->sent.size() == written.size() &&
+               bob.heard->arrivals.size() >= written.size();
+    })) << alice.heard->sent.size()
+        << " confirmed, " << bob.heard->arrivals.size() << " arrived";
+    loop().runUntilIdle();
+    for (const auto& error : alice.heard->sent) EXPECT_EQ(error, std::nullopt);
+    for (const auto& message : written) {
+        EXPECT_EQ(
+            alice.client->storedMessage("bob", "alice", message->messageId())->deliveryState(),
+            sys::IMMessageStatus::Delivered);
+    }
+    EXPECT_EQ(bob.heard->arrivals, (std::vector<std::string>{"one", "two", "three"}))
+        << "each once, in order";
 }
 
 TEST_F(XmppTransportTest, AWrongPasswordIsRefusedAndASecondLoginTakesTheAccountOver) {
@@ -733,6 +866,20 @@ TEST_F(XmppBadServerTest, OnlyTheServersStampOnWhatItKeptDatesAMessage) {
         EXPECT_EQ(stored->timestamp(), arrival) << id << " is dated by its arrival";
     }
     EXPECT_EQ(bob.client->conversationForChatter("alice")->latestMessage()->messageId(), "late");
+}
+
+TEST_F(XmppBadServerTest, TheLoginsPingsAndPresenceReachTheServerInOnePiece) {
+    // A server handles what one read brings one stanza after the other, and what another
+    // session sends only between reads. Written at once, the ping before the presence, the
+    // presence (the server hands over what it kept while handling it) and the ping after it
+    // leave no gap where another sender's message, with a stamp in the server's name, could
+    // pass for one the server kept.
+    Phone bob = phone();
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    EXPECT_EQ(server.loginSegments(), 1);
+    bob.client->logoff(false);
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    EXPECT_EQ(server.loginSegments(), 1) << "again at the next login";
 }
 
 TEST_F(XmppBadServerTest, WhereTlsIsRequiredAServerWithoutItGetsNoLogin) {
