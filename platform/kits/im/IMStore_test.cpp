@@ -450,6 +450,69 @@ TEST_F(IMStoreSalvageTest, RowsOnlyInTheJournalAreReadToo) {
     }
 }
 
+// The write-ahead log with `offset` added to every frame's page number, its checksum chain
+// made good again: frames that check out and name pages far past the file's end.
+sys::Data renumberedLog(sys::Data wal, std::uint32_t offset) {
+    auto get = [&](std::size_t at, bool big) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            v |= static_cast<std::uint32_t>(wal[at + static_cast<std::size_t>(i)])
+                 << (big ? 8 * (3 - i) : 8 * i);
+        }
+        return v;
+    };
+    auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            wal[at + static_cast<std::size_t>(i)] = v >> (8 * (3 - i)) & 0xFF;
+    };
+    const bool bigWords = wal[3] & 1;
+    const std::size_t pageSize = get(8, true);
+    std::uint32_t s0 = 0;
+    std::uint32_t s1 = 0;
+    auto sum = [&](std::size_t at, std::size_t size) {
+        for (std::size_t i = at; i < at + size; i += 8) {
+            s0 += get(i, bigWords) + s1;
+            s1 += get(i + 4, bigWords) + s0;
+        }
+    };
+    sum(0, 24);
+    for (std::size_t at = 32; at + 24 + pageSize <= wal.size(); at += 24 + pageSize) {
+        put(at, get(at, true) + offset);
+        sum(at, 8);
+        sum(at + 24, pageSize);
+        put(at + 16, s0);
+        put(at + 20, s1);
+    }
+    return wal;
+}
+
+TEST_F(IMStoreTest, AJournalsPageNumbersCostNoMoreThanTheJournalItself) {
+    const fs::path crashed = sandbox() / "crashed" / sys::IMStore::kDatabaseName;
+    std::set<std::string> written;
+    {
+        sys::IMStore store(folder());
+        for (int i = 0; i < 40; ++i) {
+            const std::string id = "j" + std::to_string(i);
+            ASSERT_EQ(store.addMessage(*text(id, "bob", i)), sys::IMStore::Insert::Added);
+            written.insert(id);
+        }
+        fs::create_directories(crashed.parent_path());
+        fs::copy_file(databaseFile(), crashed);
+        fs::copy_file(databaseFile().string() + "-wal", crashed.string() + "-wal");
+    }
+    // Only the log tells, and its frames name pages around number 4,000,000,000: a reader
+    // that sized its page table by them would ask for tens of gigabytes.
+    const sys::Data wal = *sys::readFile(crashed.string() + "-wal");
+    ASSERT_TRUE(
+        sys::writeFileAtomically(crashed.string() + "-wal", renumberedLog(wal, 0xEE000000)));
+    ASSERT_TRUE(sys::writeFileAtomically(crashed, sys::Data(sys::readFile(crashed)->size(), 0)));
+
+    const auto saved = sys::SalvagedStore::read(crashed);
+    std::set<std::string> found;
+    for (const auto& m : saved.messages) found.insert(m.id);
+    EXPECT_EQ(found, written) << "the log's pages are read whatever their numbers";
+}
+
 TEST_F(IMStoreTest, AnIdIsTheSendersOwnWithinItsConversation) {
     sys::IMStore store(folder());
     // My message to bob, and the same id in a message bob sent me and in one from carol.
