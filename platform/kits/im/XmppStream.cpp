@@ -281,6 +281,7 @@ private:
         // says to wait for that.
         std::uint64_t queued = 0;
         std::uint64_t written = 0;
+        int writesWithoutProgress = 0;
         bool writing() const { return written < queued; }
 
         std::uint64_t handled() const {
@@ -327,8 +328,8 @@ private:
             std::lock_guard library(libraryMutex());
             ctx_ = strophe().ctx_new(nullptr, &log_);
         }
-        // The open session's socket had something to read when the thread woke.
-        bool read = false;
+        // What the open session's socket had when the thread woke.
+        short woke = 0;
         for (;;) {
             std::deque<Command> commands;
             bool stopping;
@@ -343,7 +344,9 @@ private:
             {
                 LibraryTurn library(needsLibraryAlone(commands));
                 for (Command& command : commands) execute(command);
-                const bool cutShort = runLibrary(read);
+                const std::uint64_t writtenBefore = current_ ? current_->written : 0;
+                const bool cutShort = runLibrary(woke & (POLLIN | POLLHUP | POLLERR));
+                checkWriteProgress(woke, writtenBefore);
                 acknowledgeAtOnce();
                 abandonUnparsable();
                 releaseEnded();
@@ -352,7 +355,7 @@ private:
                 // What the last turn left inside TLS is taken at once.
                 if (cutShort) waitMs = 0;
             }
-            read = waitForActivity(watched, waitMs);
+            woke = waitForActivity(watched, waitMs);
         }
         std::lock_guard library(libraryMutex());
         drop(current_);
@@ -574,16 +577,34 @@ private:
         return fds;
     }
 
-    // Sleeps until the wake-up or a socket has something; whether the current session's socket
-    // had something to read.
-    bool waitForActivity(std::vector<pollfd>& fds, int waitMs) {
-        if (::poll(fds.data(), fds.size(), waitMs) <= 0) return false;
+    // Sleeps until the wake-up or a socket has something; what the current session's socket had
+    // (poll's revents; 0 when it had nothing).
+    short waitForActivity(std::vector<pollfd>& fds, int waitMs) {
+        if (::poll(fds.data(), fds.size(), waitMs) <= 0) return 0;
         if (fds[0].revents & POLLIN) {
             std::uint64_t count;
             [[maybe_unused]] auto read = ::read(wake_, &count, sizeof count);
         }
-        return fds.size() > 1 && current_ && fds[1].fd == current_->socket &&
-               (fds[1].revents & (POLLIN | POLLHUP | POLLERR));
+        const bool current = fds.size() > 1 && current_ && fds[1].fd == current_->socket;
+        return current ? fds[1].revents : 0;
+    }
+
+    // A socket that keeps taking more while libstrophe finishes no stanza means the count of
+    // what is unwritten went wrong (libstrophe wrote one without saying so): after this many
+    // such wake-ups the stream stops waiting for it rather than turn on every one.
+    static constexpr int kMaxWritesWithoutProgress = 64;
+
+    void checkWriteProgress(short woke, std::uint64_t writtenBefore) {
+        Session* s = current_.get();
+        if (!s) return;
+        if (!(woke & POLLOUT) || !s->writing() || s->written != writtenBefore) {
+            s->writesWithoutProgress = 0;
+            return;
+        }
+        if (++s->writesWithoutProgress < kMaxWritesWithoutProgress) return;
+        Log::write("XMPP: a stanza seems written though libstrophe did not say so");
+        s->written = s->queued;
+        s->writesWithoutProgress = 0;
     }
 
     Session* sessionOf(xmpp_conn_t* conn) {
