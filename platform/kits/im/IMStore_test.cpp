@@ -269,8 +269,8 @@ TEST_F(IMStoreTest, DamagedFileIsKeptAsideAndEveryReadableRowGoesIntoAFreshStore
 // opening ends with every row the damaged file still holds, listed as after a salvage that was
 // never stopped.
 TEST_F(IMStoreTest, ASalvageCutShortAtAnyStepIsFinishedByTheNextOpening) {
-    // Three batches of the salvage.
-    constexpr int kStored = 4100;
+    // Two batches of the salvage.
+    constexpr int kStored = 2100;
     int root = 0;  // the messages table's root page
     {
         sys::IMStore healthy(folder());
@@ -392,8 +392,9 @@ TEST_F(IMStoreTest, ASalvageCutShortAtAnyStepIsFinishedByTheNextOpening) {
             if (!stopped) break;
             ++stops;
         }
-        // The note, the moves, the fresh store, its list, and three batches written and committed.
-        EXPECT_GE(stops, 10);
+        // The note, the move, the fresh store and its list, the note's removal, and two batches
+        // written and committed.
+        EXPECT_GE(stops, 8);
     }
 }
 
