@@ -132,7 +132,8 @@ void ProsodyServer::writeConfig() const {
         << "storage = \"internal\"\n"
         << "log = { info = \"*stdout\" }\n"
         << "modules_enabled = { \"roster\", \"saslauth\", \"disco\", \"ping\", \"posix\", "
-           "\"smacks\" }\n"
+           "\"smacks\""
+        << (tls_ ? ", \"tls\"" : "") << " }\n"
         << "modules_disabled = { \"s2s\" }\n"
         << "VirtualHost \"" << kDomain << "\"\n";
 }
@@ -181,6 +182,26 @@ void ProsodyServer::pause() {
 
 void ProsodyServer::resume() {
     if (process_) process_->signal(SIGCONT);
+}
+
+fs::path ProsodyServer::offerTls() {
+    // prosody finds <domain>.crt and <domain>.key in its "certificates" folder when it starts.
+    const fs::path certificate = folder_ / "certs" / (std::string(kDomain) + ".crt");
+    const fs::path key = folder_ / "certs" / (std::string(kDomain) + ".key");
+    ChildProcess make({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                       "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
+                       std::string("/CN=") + kDomain, "-addext",
+                       std::string("subjectAltName=DNS:") + kDomain, "-keyout", key.string(),
+                       "-out", certificate.string()});
+    if (make.wait() != 0) {
+        ADD_FAILURE() << "openssl could not make a certificate:\n" << make.output();
+        return {};
+    }
+    tls_ = true;
+    kill();
+    writeConfig();
+    start();
+    return certificate;
 }
 
 bool ProsodyServer::addAccount(const std::string& name, const std::string& password) {

@@ -30,6 +30,11 @@ public:
     // Where it keeps its accounts and messages (its "data_path").
     std::filesystem::path dataFolder() const { return folder_ / "data"; }
 
+    // Gives the server a self-signed certificate for its domain (made with openssl) and starts
+    // it again, so that it offers TLS; the certificate's path, for the client to trust (for
+    // instance through SSL_CERT_FILE), or empty when it could not be made.
+    std::filesystem::path offerTls();
+
     // Creates an account (prosodyctl register); false when that failed.
     bool addAccount(const std::string& name, const std::string& password);
     // Ends the server at once (SIGKILL), as a crash would; returns once it is gone.
@@ -51,6 +56,7 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path config_;
     int port_ = 0;
+    bool tls_ = false;
     std::unique_ptr<ChildProcess> process_;
     std::string lastOutput_;
 };

@@ -1,10 +1,12 @@
 #include "platform/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <thread>
@@ -474,6 +476,8 @@ void HttpClientCore::postActivity(bool active) {
 }
 
 void HttpClientCore::run() {
+    // Named for whoever counts the process's threads and their wake-ups.
+    ::pthread_setname_np(::pthread_self(), HttpClient::kThreadName);
     CURLM* const multi = curl().multi_init();
     // No "Expect: 100-continue" round trip before an upload.
     uploadHeaders_ = curl().slist_append(nullptr, "Expect:");
@@ -502,8 +506,10 @@ void HttpClientCore::run() {
         int running = 0;
         curl().multi_perform(multi_, &running);
         collectFinished();
-        // Returns early for socket activity, curl's own timers and curl_multi_wakeup().
-        curl().multi_poll(multi_, nullptr, 0, 1000, nullptr);
+        // Returns for socket activity, curl's own timers (it shortens the wait to the next one)
+        // and curl_multi_wakeup(); with nothing in flight there is nothing else to wait for.
+        curl().multi_poll(multi_, nullptr, 0,
+                          transfers_.empty() ? std::numeric_limits<int>::max() : 1000, nullptr);
     }
     while (!transfers_.empty()) {
         auto node = transfers_.extract(transfers_.begin());

@@ -38,6 +38,8 @@ public:
     // Seconds a connection may stay idle (connecting, or waiting for bytes) before the request
     // fails with HttpErrorCode::kTimedOut. The whole request is bounded by limits().
     static constexpr double kTimeout = 30;
+    // The name of each client's worker thread (as /proc/<pid>/task/<tid>/comm shows it).
+    static constexpr const char* kThreadName = "http-client";
 
     explicit HttpClient(std::string baseUrl = {}, HttpLimits limits = HttpLimits::api());
     // Cancels what is still queued or running (each ends through its failure callback on the

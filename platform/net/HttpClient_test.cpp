@@ -10,6 +10,7 @@
 #include "platform/foundation/TestReset.h"
 #include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
+#include "testing/ThreadWakeUps.h"
 
 namespace sys {
 namespace {
@@ -93,6 +94,30 @@ TEST_F(HttpClientTest, GetSendsParametersInTheQueryInDictionaryOrder) {
     EXPECT_TRUE(request.body.empty());
     // Spaces travel as %20 and reserved characters are escaped, never sent raw.
     EXPECT_NE(operation->url().find("q=%E5%A5%B3%E7%A5%9E%20a%26b%3Dc%2Bd&n=5"), std::string::npos);
+}
+
+// Once its requests have ended, the worker thread sleeps until the next one: no wake-up in a
+// quiet span longer than any time-out it once looked around on (every second).
+TEST_F(HttpClientTest, AWorkerWithNothingInFlightNeverWakes) {
+    service.reply("GET", "/api/pub/version", R"({"errCode":200})");
+    Result first;
+    client->get("/api/pub/version", Value(), first.onSuccess(), first.onFailure());
+    waitFor(first);
+    ASSERT_EQ(first.successes, 1);
+
+    // Bounded real waits on the run loop's condition (nothing is posted to it): the first lets
+    // the worker end the pass that reported the reply.
+    loop().runUntil([] { return false; }, 0.2);
+    const auto before = ::testing::switchesOf(HttpClient::kThreadName);
+    loop().runUntil([] { return false; }, 1.5);
+    EXPECT_EQ(::testing::switchesOf(HttpClient::kThreadName) - before, 0u);
+
+    // The next request is taken at once, and the count sees the thread at work.
+    Result second;
+    client->get("/api/pub/version", Value(), second.onSuccess(), second.onFailure());
+    waitFor(second);
+    EXPECT_EQ(second.successes, 1);
+    EXPECT_GT(::testing::switchesOf(HttpClient::kThreadName), before);
 }
 
 TEST_F(HttpClientTest, PostSendsAUrlEncodedFormBody) {

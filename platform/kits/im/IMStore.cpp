@@ -1,15 +1,19 @@
 #include "platform/kits/im/IMStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string_view>
 
+#include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -46,6 +50,9 @@ CREATE TABLE IF NOT EXISTS messages(
 CREATE INDEX IF NOT EXISTS messages_by_time ON messages(chatter, time);
 CREATE INDEX IF NOT EXISTS messages_unread ON messages(chatter) WHERE is_read = 0;
 CREATE INDEX IF NOT EXISTS messages_delivering ON messages(seq) WHERE state = 1;
+CREATE TABLE IF NOT EXISTS salvages(
+    aside TEXT PRIMARY KEY,
+    kept INTEGER NOT NULL DEFAULT 0);
 )sql";
 
 // The first version kept ids unique over the whole store.
@@ -137,6 +144,9 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
     // Counts rebuilds: a salvage copies into the store of its own rebuild only.
     std::uint64_t generation = 0;
     bool salvaging = false;
+    // The damaged files (names in the folder) whose salvage this process has not finished.
+    std::vector<std::string> unsalvaged;
+    SalvageStep onStep;
 
     ~Impl() { closeLocked(); }
 
@@ -239,9 +249,17 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         std::error_code ec;
         fs::create_directories(files, ec);
         fs::permissions(folder, fs::perms::owner_all, ec);
+        // A rebuild that was cut short before its fresh store took note of its salvages.
+        if (const auto asides = readSalvageNote(); !asides.empty()) {
+            startFresh(asides);
+            return;
+        }
         const fs::path path = folder / kDatabaseName;
         const int code = openFile(path);
-        if (code == SQLITE_OK) return;
+        if (code == SQLITE_OK) {
+            resumeSalvages();
+            return;
+        }
         closeLocked();
         if (isDamage(code)) {
             rebuild();
@@ -253,30 +271,100 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
 
     // Moves the damaged file aside and starts a fresh store at once; every row that can still be
     // read is copied into it by a salvage that runs elsewhere (runSalvage), so that no caller
-    // waits for it.
+    // waits for it. A salvage survives the process: the damaged file stays aside, the fresh store
+    // lists it in its salvages table until its last rows are committed, and the next opening
+    // takes up any salvage still listed (rows already copied are skipped). The steps in between
+    // are covered by a note beside the store, written before anything is moved.
     void rebuild() {
         damaged = false;
         closeLocked();
         const fs::path path = folder / kDatabaseName;
-        const fs::path aside = moveAside(path);
+        // Salvages of this process not yet done read files already aside; the store that listed
+        // them is the one going aside now, so the fresh one takes them over.
+        std::vector<std::string> asides = unsalvaged;
+        asides.push_back(asideName(path).filename().string());
+        if (!writeSalvageNote(asides)) {
+            Log::write("IM store: the note of a salvage could not be written");
+        }
+        step();
+        startFresh(asides);
+    }
+
+    // Finishes moving the damaged file aside (the last of `asides`), opens a fresh store that
+    // lists every salvage to run, and starts them.
+    void startFresh(const std::vector<std::string>& asides) {
+        const fs::path path = folder / kDatabaseName;
+        moveAside(path, folder / asides.back());
         migrationError.reset();
         ++generation;
+        unsalvaged.clear();
         salvaging = false;
-        if (openFile(path) != SQLITE_OK) {
+        if (openFile(path) != SQLITE_OK || !listSalvages(asides)) {
             closeLocked();
             openError = imError(IMErrorCode::StoreFailed, "The message store could not be opened");
             Log::write("IM store: the message store was damaged and no new one could be started");
             return;
         }
+        step();
+        std::error_code ec;
+        fs::remove(salvageNote(), ec);
+        step();
+        for (const std::string& aside : asides) startSalvage(aside);
+    }
+
+    // The fresh store's list of the salvages it is owed, in one commit.
+    bool listSalvages(const std::vector<std::string>& asides) {
+        if (exec("BEGIN") != SQLITE_OK) return false;
+        bool ok = true;
+        for (const std::string& aside : asides) {
+            Use use{prepare("INSERT OR IGNORE INTO salvages(aside) VALUES(?)")};
+            ok = ok && use && ran(use.bind(1, aside));
+        }
+        if (ok && exec("COMMIT") == SQLITE_OK) return true;
+        exec("ROLLBACK");
+        return false;
+    }
+
+    // Takes up the salvages an earlier process left unfinished.
+    void resumeSalvages() {
+        // A store of a version without salvages has none to take up.
+        sqlite3_stmt* statement = nullptr;
+        const int code = sqlite3_prepare_v2(db, "SELECT aside FROM salvages ORDER BY rowid", -1,
+                                            &statement, nullptr);
+        std::vector<std::string> asides;
+        if (code == SQLITE_OK) {
+            Use use{statement};
+            while (stepped(use) == SQLITE_ROW) asides.push_back(use.text(0));
+        }
+        sqlite3_finalize(statement);
+        if (isDamage(code) || damaged) {
+            rebuild();
+            return;
+        }
+        for (const std::string& aside : asides) startSalvage(aside);
+    }
+
+    void startSalvage(const std::string& asideName) {
+        unsalvaged.push_back(asideName);
         salvaging = true;
         openError = imError(IMErrorCode::StoreDamaged,
                             "The message store was damaged; a new one was started, the messages "
                             "that can be read are being copied into it, and the damaged file was "
                             "kept as " +
-                                aside.filename().string());
+                                asideName);
         Log::write("IM store: " + openError->domain);
-        auto salvage = [weak = weak_from_this(), aside, generation = generation] {
-            const SalvagedStore saved = SalvagedStore::read(aside);
+        auto salvage = [weak = weak_from_this(), aside = folder / asideName,
+                        generation = generation] {
+            SalvagedStore saved;
+            try {
+                saved = SalvagedStore::read(aside);
+            } catch (const std::bad_alloc&) {
+                // Left listed: the next opening tries again.
+                Log::write("IM store: " + aside.filename().string() +
+                           " could not be read: not enough memory");
+                if (const auto impl = weak.lock()) impl->salvageDropped(generation, aside);
+                return;
+            }
             if (const auto impl = weak.lock()) impl->keepSalvaged(saved, generation, aside);
         };
         if (runSalvage) {
@@ -286,30 +374,55 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         }
     }
 
-    // Copies the salvaged rows into the fresh store of rebuild `salvageOf`, a batch per commit;
-    // nothing once another rebuild or a close came.
+    void salvageDropped(std::uint64_t salvageOf, const fs::path& aside) {
+        std::lock_guard lock(mutex);
+        if (generation != salvageOf) return;
+        std::erase(unsalvaged, aside.filename().string());
+        salvaging = !unsalvaged.empty();
+    }
+
+    // Copies the salvaged rows into the fresh store of rebuild `salvageOf`, a batch per commit,
+    // each commit counting what it kept in the salvage's row; the last one also writes the
+    // conversations and strikes the salvage off. Nothing once another rebuild or a close came.
     void keepSalvaged(const SalvagedStore& saved, std::uint64_t salvageOf, const fs::path& aside) {
-        std::int64_t kept = 0;
+        const std::string name = aside.filename().string();
         for (std::size_t from = 0;; from += kSalvageBatch) {
             std::lock_guard lock(mutex);
             if (generation != salvageOf || !usable()) return;
             const std::size_t to = std::min(from + kSalvageBatch, saved.messages.size());
             const bool last = to == saved.messages.size();
             exec("BEGIN");
+            std::int64_t kept = 0;
             for (std::size_t i = from; i < to; ++i) kept += keepSalvaged(saved.messages[i]);
-            if (last) keepConversations(saved.conversations);
+            Use count{prepare("UPDATE salvages SET kept = kept + ? WHERE aside = ?")};
+            if (count) ran(count.bind(1, kept).bind(2, name));
+            std::int64_t total = 0;
+            if (last) {
+                keepConversations(saved.conversations);
+                total = keptBy(name);
+                Use done{prepare("DELETE FROM salvages WHERE aside = ?")};
+                if (done) ran(done.bind(1, name));
+            }
+            step();
             exec("COMMIT");
+            step();
             if (!last) continue;
-            salvaging = false;
+            std::erase(unsalvaged, name);
+            salvaging = !unsalvaged.empty();
             openError = imError(IMErrorCode::StoreDamaged,
                                 "The message store was damaged; a new one was started with the " +
-                                    std::to_string(kept) +
+                                    std::to_string(total) +
                                     " messages that could be read, and the damaged file was "
                                     "kept as " +
-                                    aside.filename().string());
+                                    name);
             Log::write("IM store: " + openError->domain);
             return;
         }
+    }
+
+    std::int64_t keptBy(const std::string& aside) {
+        Use use{prepare("SELECT kept FROM salvages WHERE aside = ?")};
+        return use && stepped(use.bind(1, aside)) == SQLITE_ROW ? use.integer(0) : 0;
     }
 
     // 1 when the row went in (not one the fresh store holds already).
@@ -353,8 +466,48 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         live.clear();
     }
 
-    // Moves the database and its journal files aside; answers the database's new path.
-    static fs::path moveAside(const fs::path& path) {
+    // Beside the store while a rebuild moves files: the damaged files it salvages, one a line.
+    fs::path salvageNote() const { return folder / (std::string(kDatabaseName) + ".salvage"); }
+
+    bool writeSalvageNote(const std::vector<std::string>& asides) const {
+        std::string text;
+        for (const std::string& aside : asides) text += aside + "\n";
+        return writeFileAtomically(salvageNote(), text,
+                                   fs::perms::owner_read | fs::perms::owner_write) &&
+               syncFolder();
+    }
+
+    std::vector<std::string> readSalvageNote() const {
+        std::vector<std::string> asides;
+        const auto text = readFile(salvageNote());
+        if (!text) return asides;
+        std::string line;
+        for (const std::uint8_t c : *text) {
+            if (c != '\n') {
+                line += static_cast<char>(c);
+                continue;
+            }
+            // Only names of files aside in this folder.
+            if (line.starts_with(std::string(kDatabaseName) + ".damaged-") &&
+                line.find('/') == std::string::npos) {
+                asides.push_back(line);
+            }
+            line.clear();
+        }
+        return asides;
+    }
+
+    // The renames of a rebuild outlive a power cut too.
+    bool syncFolder() const {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool synced = ::fsync(fd) == 0;
+        ::close(fd);
+        return synced;
+    }
+
+    // A name for the damaged file that no file in the folder has.
+    static fs::path asideName(const fs::path& path) {
         const std::string suffix =
             ".damaged-" +
             std::to_string(static_cast<std::int64_t>(RunLoop::main().date().secondsSince1970));
@@ -362,13 +515,25 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         for (int n = 1; fs::exists(target); ++n) {
             target = path.string() + suffix + "-" + std::to_string(n);
         }
-        std::error_code ec;
-        for (const char* extra : {"-wal", "-shm"}) {
-            const fs::path journal = path.string() + extra;
-            if (fs::exists(journal, ec)) fs::rename(journal, target.string() + extra, ec);
-        }
-        fs::rename(path, target, ec);
         return target;
+    }
+
+    // Moves the database and its journal files to `target`, the database last: once it is
+    // there, every move was done (and the journals at `path` are the fresh store's).
+    void moveAside(const fs::path& path, const fs::path& target) {
+        std::error_code ec;
+        if (fs::exists(target, ec)) return;
+        for (const char* extra : {"-wal", "-shm", ""}) {
+            const fs::path from = path.string() + extra;
+            if (!fs::exists(from, ec)) continue;
+            fs::rename(from, target.string() + extra, ec);
+            step();
+        }
+        syncFolder();
+    }
+
+    void step() const {
+        if (onStep) onStep();
     }
 
     bool usable() const { return db && !migrationError; }
@@ -538,10 +703,12 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
     }
 };
 
-IMStore::IMStore(fs::path folder, SalvageRunner runSalvage) : impl_(std::make_shared<Impl>()) {
+IMStore::IMStore(fs::path folder, SalvageRunner runSalvage, SalvageStep onSalvageStep)
+    : impl_(std::make_shared<Impl>()) {
     impl_->folder = std::move(folder);
     impl_->files = impl_->folder / "files";
     impl_->runSalvage = std::move(runSalvage);
+    impl_->onStep = std::move(onSalvageStep);
     std::lock_guard lock(impl_->mutex);
     impl_->open();
 }

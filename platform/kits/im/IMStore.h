@@ -34,6 +34,10 @@ public:
 
     // Runs a salvage (see below) off the calling thread.
     using SalvageRunner = std::function<void(std::function<void()> salvage)>;
+    // Called after each step of a rebuild or salvage that changes a file (a note written, a file
+    // moved aside, the fresh store started, a batch of rows written or committed): where a test
+    // ends the process to see that the next opening finishes the work.
+    using SalvageStep = std::function<void()>;
 
     // Opens the store kept in `folder` (created, owner-only, when missing): the database
     // kDatabaseName and the attachments folder "files". The file is not read through at
@@ -41,8 +45,10 @@ public:
     // (kDatabaseName + ".damaged-<seconds since 1970>"), a fresh store starts at once, and a
     // salvage copies into it every row still on an intact page of the damaged file
     // (SalvagedStore), on `runSalvage` (the shared background queue when none); openError() says
-    // so, with the number of messages kept once the salvage is done.
-    explicit IMStore(std::filesystem::path folder, SalvageRunner runSalvage = {});
+    // so, with the number of messages kept once the salvage is done. A salvage cut short (the
+    // process ended) is taken up again when the store is next opened.
+    explicit IMStore(std::filesystem::path folder, SalvageRunner runSalvage = {},
+                     SalvageStep onSalvageStep = {});
     ~IMStore();
     IMStore(const IMStore&) = delete;
     IMStore& operator=(const IMStore&) = delete;

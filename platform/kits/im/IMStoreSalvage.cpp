@@ -192,10 +192,12 @@ std::int64_t number(const Field& f) {
     return std::get<std::int64_t>(f);
 }
 
-// The pages of the damaged file as SQLite last committed them, and their rows.
+// The pages of the damaged file as SQLite last committed them, and their rows. Nothing read
+// is trusted for a size: the pages are those of the file and the log's frames, however they
+// are numbered, so what is kept never exceeds what was read.
 class Reader {
 public:
-    Reader(Bytes file, Bytes wal) : file_(file) {
+    Reader(Bytes file, Bytes wal) {
         std::size_t walPageSize = 0;
         auto frames = committedFrames(wal, walPageSize);
         // A log that checks out names the page size for sure; else the pages tell.
@@ -203,15 +205,20 @@ public:
         if (!pageSize_) return;
         const bool header = file.size() >= kFileHeader && std::memcmp(file.data(), kMagic, 16) == 0;
         usable_ = pageSize_ - (header && file[20] < 64 ? file[20] : 0);
-        pages_.resize(file.size() / pageSize_ + 1);
-        for (std::size_t number = 1; number < pages_.size(); ++number) {
-            pages_[number] = file.subspan((number - 1) * pageSize_, pageSize_);
+        filePages_.resize(file.size() / pageSize_);
+        for (std::size_t index = 0; index < filePages_.size(); ++index) {
+            filePages_[index] = file.subspan(index * pageSize_, pageSize_);
         }
         if (walPageSize == pageSize_) {
             for (const auto& [number, page] : frames) {
                 if (number == 0) continue;
-                if (number >= pages_.size()) pages_.resize(number + 1);
-                pages_[number] = page;
+                if (number <= filePages_.size()) {
+                    filePages_[number - 1] = page;
+                } else {
+                    // A number past the file's end (the database grew in the log, or the frame
+                    // header says so): kept by number, one entry per frame.
+                    logPages_[number] = page;
+                }
             }
         }
     }
@@ -221,29 +228,44 @@ public:
     // Calls `take` with the row id and record of every row of every readable table leaf page.
     template <class Take>
     void eachRow(Take take) const {
-        for (std::size_t number = 1; number < pages_.size(); ++number) {
-            const Bytes page = pages_[number];
-            const std::size_t header = number == 1 ? kFileHeader : 0;
-            if (page.size() != pageSize_ || page[header] != kTableLeaf ||
-                !plausibleBtreePage(page, header, usable_)) {
-                continue;
-            }
-            const std::size_t cells = be16(&page[header + 3]);
-            for (std::size_t i = 0; i < cells; ++i) {
-                std::size_t at = be16(&page[header + 8 + 2 * i]);
-                const auto size = varint(page.first(usable_), at);
-                const auto rowid = varint(page.first(usable_), at);
-                if (!size || !rowid) continue;
-                if (const auto payload = payloadAt(page, at, *size)) {
-                    if (auto fields = record(*payload)) {
-                        take(static_cast<std::int64_t>(*rowid), std::move(*fields));
-                    }
+        for (std::size_t index = 0; index < filePages_.size(); ++index) {
+            rowsOf(index + 1, filePages_[index], take);
+        }
+        for (const auto& [number, page] : logPages_) rowsOf(number, page, take);
+    }
+
+private:
+    template <class Take>
+    void rowsOf(std::size_t number, Bytes page, Take& take) const {
+        const std::size_t header = number == 1 ? kFileHeader : 0;
+        if (page.size() != pageSize_ || page[header] != kTableLeaf ||
+            !plausibleBtreePage(page, header, usable_)) {
+            return;
+        }
+        const std::size_t cells = be16(&page[header + 3]);
+        for (std::size_t i = 0; i < cells; ++i) {
+            std::size_t at = be16(&page[header + 8 + 2 * i]);
+            const auto size = varint(page.first(usable_), at);
+            const auto rowid = varint(page.first(usable_), at);
+            if (!size || !rowid) continue;
+            if (const auto payload = payloadAt(page, at, *size)) {
+                if (auto fields = record(*payload)) {
+                    take(static_cast<std::int64_t>(*rowid), std::move(*fields));
                 }
             }
         }
     }
 
-private:
+    std::size_t pageCount() const { return filePages_.size() + logPages_.size(); }
+
+    // The page of that number; empty when neither the file nor the log holds it.
+    Bytes page(std::uint32_t number) const {
+        if (number == 0) return {};
+        if (number <= filePages_.size()) return filePages_[number - 1];
+        const auto it = logPages_.find(number);
+        return it == logPages_.end() ? Bytes() : it->second;
+    }
+
     // The payload of `size` bytes starting at `at` of a table leaf page, its overflow chain
     // joined; none when the chain is damaged.
     std::optional<std::vector<std::uint8_t>> payloadAt(Bytes page, std::size_t at,
@@ -256,9 +278,8 @@ private:
             local = minLocal + (size - minLocal) % (usable - 4);
             if (local > maxLocal) local = minLocal;
         }
-        if (size > file_.size() + pages_.size() * pageSize_ || at + local > usable) {
-            return std::nullopt;
-        }
+        // No payload is longer than every page read put together.
+        if (size > pageCount() * pageSize_ || at + local > usable) return std::nullopt;
         std::vector<std::uint8_t> payload(page.begin() + static_cast<std::ptrdiff_t>(at),
                                           page.begin() + static_cast<std::ptrdiff_t>(at + local));
         if (local == size) return payload;
@@ -266,8 +287,8 @@ private:
         std::uint32_t next = be32(&page[at + local]);
         // Each overflow page once at most: a loop in a damaged chain ends the payload.
         for (std::size_t hops = 0; payload.size() < size; ++hops) {
-            if (next == 0 || next >= pages_.size() || hops >= pages_.size()) return std::nullopt;
-            const Bytes overflow = pages_[next];
+            if (hops >= pageCount()) return std::nullopt;
+            const Bytes overflow = this->page(next);
             if (overflow.size() != pageSize_) return std::nullopt;
             const std::size_t part = std::min<std::size_t>(usable - 4, size - payload.size());
             payload.insert(payload.end(), overflow.begin() + 4,
@@ -277,10 +298,11 @@ private:
         return payload;
     }
 
-    Bytes file_;
     std::size_t pageSize_ = 0;
     std::size_t usable_ = 0;
-    std::vector<Bytes> pages_;
+    // Page n of the file at n - 1 (as the log last committed it where it holds that page).
+    std::vector<Bytes> filePages_;
+    std::map<std::uint32_t, Bytes> logPages_;
 };
 
 // A row of the messages table: seq (its row id; the column itself is stored as NULL), id,

@@ -15,7 +15,7 @@ namespace sys {
 // pages above it say, and its rows are taken by their shape (the columns of the store's
 // messages and conversations tables). A row whose page, or a page of its overflow chain, is
 // damaged is left out; nothing else is. Reads the files once, in time proportional to their
-// size.
+// size; no number read from them sizes anything, so what it keeps stays within their size.
 struct SalvagedStore {
     struct Message {
         // The row's sequence number in the damaged file (its arrival order).

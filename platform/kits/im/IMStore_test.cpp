@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -261,6 +264,140 @@ TEST_F(IMStoreTest, DamagedFileIsKeptAsideAndEveryReadableRowGoesIntoAFreshStore
     }
 }
 
+// The process ends (SIGKILL) at each step of a rebuild and its salvage in turn, from the note
+// written before anything moves to the salvage's last commit: whichever it was, the next
+// opening ends with every row the damaged file still holds, listed as after a salvage that was
+// never stopped.
+TEST_F(IMStoreTest, ASalvageCutShortAtAnyStepIsFinishedByTheNextOpening) {
+    // Two batches of the salvage.
+    constexpr int kStored = 2100;
+    int root = 0;  // the messages table's root page
+    {
+        sys::IMStore healthy(folder());
+        ASSERT_EQ(healthy.addMessage(*text("m0", "carol", 0)), sys::IMStore::Insert::Added);
+        ASSERT_TRUE(healthy.removeConversations({"carol"}, false));
+    }
+    {
+        // In one commit: a durable commit per message would make the set-up the test's cost.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(databaseFile().c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 1; i < kStored; ++i) {
+            const std::string insert =
+                "INSERT INTO messages(id, chatter, chat_type, sender, receiver, group_sender, "
+                "time, is_read, state, encrypted, bodies, ext) VALUES('m" +
+                std::to_string(i) + "', 'bob', 0, 'bob', 'me', '', " + std::to_string(i) +
+                ", 0, 2, 0, '[{\"type\":\"txt\",\"msg\":\"hi\"}]', NULL)";
+            ASSERT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        sqlite3_exec(db, "INSERT INTO conversations VALUES('bob', 0, 0); COMMIT", nullptr, nullptr,
+                     nullptr);
+        sqlite3_exec(
+            db, "SELECT rootpage FROM sqlite_master WHERE name = 'messages'",
+            [](void* out, int, char** values, char**) {
+                *static_cast<int*>(out) = std::atoi(values[0]);
+                return 0;
+            },
+            &root, nullptr);
+        sqlite3_close(db);
+    }
+    ASSERT_GT(root, 1);
+    const sys::Data good = *sys::readFile(databaseFile());
+    sys::Data magic = good;
+    std::fill_n(magic.begin(), 16, 'X');
+    sys::Data overwritten = good;
+    std::fill_n(overwritten.begin() + (root - 1) * 4096, 4096, 0xAB);
+    struct Case {
+        const char* what;
+        sys::Data bytes;
+    };
+    const Case cases[] = {
+        {"found at opening (no journal to move)", magic},
+        {"found by a query (the table's root page overwritten)", overwritten},
+    };
+    const auto reset = [&](const sys::Data& bytes) {
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        ASSERT_TRUE(sys::writeFileAtomically(databaseFile(), bytes));
+    };
+    // Every query that meets the damage finds it.
+    const auto stored = [](sys::IMStore& store) {
+        std::set<std::string> found;
+        for (const char* chatter : {"bob", "carol"}) {
+            for (const auto& m : store.messagesBefore(chatter, INT64_MAX, kStored)) {
+                found.insert(m->messageId());
+            }
+        }
+        return found;
+    };
+    const auto listed = [](sys::IMStore& store) {
+        std::vector<std::string> chatters;
+        for (const auto& c : store.conversations()) chatters.push_back(c.chatter);
+        return chatters;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset(c.bytes);
+        std::set<std::string> readable;
+        std::vector<std::string> conversations;
+        {
+            Aside aside;
+            sys::IMStore store(folder(), aside.runner());
+            stored(store);
+            aside.run();
+            readable = stored(store);
+            conversations = listed(store);
+        }
+        ASSERT_GT(readable.size(), kStored * 9u / 10);
+        ASSERT_EQ(conversations, std::vector<std::string>{"bob"});
+
+        int stops = 0;
+        for (int stopAt = 1;; ++stopAt) {
+            reset(c.bytes);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                int steps = 0;
+                Aside aside;
+                sys::IMStore store(folder(), aside.runner(), [&] {
+                    if (++steps == stopAt) ::kill(::getpid(), SIGKILL);
+                });
+                stored(store);
+                aside.run();
+                std::_Exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            const bool stopped = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            ASSERT_TRUE(stopped || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+
+            Aside aside;
+            sys::IMStore store(folder(), aside.runner());
+            stored(store);
+            const bool resumed = !aside.salvages.empty();
+            aside.run();
+            EXPECT_EQ(stored(store), readable) << "stopped at step " << stopAt;
+            EXPECT_EQ(listed(store), conversations) << "stopped at step " << stopAt;
+            EXPECT_FALSE(store.isSalvaging());
+            EXPECT_EQ(keptAside().size(), 1u) << "stopped at step " << stopAt;
+            EXPECT_FALSE(fs::exists(folder() / "messages.sqlite.salvage"));
+            if (resumed) {
+                ASSERT_TRUE(store.openError());
+                EXPECT_NE(
+                    store.openError()->domain.find(std::to_string(readable.size()) + " messages"),
+                    std::string::npos)
+                    << "the count takes in what was kept before the stop: "
+                    << store.openError()->domain;
+            }
+            if (!stopped) break;
+            ++stops;
+        }
+        // The note, the move, the fresh store and its list, the note's removal, and two batches
+        // written and committed.
+        EXPECT_GE(stops, 8);
+    }
+}
+
 // A store of 40,000 messages written in one transaction (sequence numbers 1 to 40,000, id
 // "m<seq>"), some with long texts that continue on overflow pages, some without an extension.
 class IMStoreSalvageTest : public IMStoreTest {
@@ -448,6 +585,69 @@ TEST_F(IMStoreSalvageTest, RowsOnlyInTheJournalAreReadToo) {
     for (std::size_t i = 1; i < saved.messages.size(); ++i) {
         ASSERT_LT(saved.messages[i - 1].seq, saved.messages[i].seq) << "in arrival order, once";
     }
+}
+
+// The write-ahead log with `offset` added to every frame's page number, its checksum chain
+// made good again: frames that check out and name pages far past the file's end.
+sys::Data renumberedLog(sys::Data wal, std::uint32_t offset) {
+    auto get = [&](std::size_t at, bool big) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            v |= static_cast<std::uint32_t>(wal[at + static_cast<std::size_t>(i)])
+                 << (big ? 8 * (3 - i) : 8 * i);
+        }
+        return v;
+    };
+    auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            wal[at + static_cast<std::size_t>(i)] = v >> (8 * (3 - i)) & 0xFF;
+    };
+    const bool bigWords = wal[3] & 1;
+    const std::size_t pageSize = get(8, true);
+    std::uint32_t s0 = 0;
+    std::uint32_t s1 = 0;
+    auto sum = [&](std::size_t at, std::size_t size) {
+        for (std::size_t i = at; i < at + size; i += 8) {
+            s0 += get(i, bigWords) + s1;
+            s1 += get(i + 4, bigWords) + s0;
+        }
+    };
+    sum(0, 24);
+    for (std::size_t at = 32; at + 24 + pageSize <= wal.size(); at += 24 + pageSize) {
+        put(at, get(at, true) + offset);
+        sum(at, 8);
+        sum(at + 24, pageSize);
+        put(at + 16, s0);
+        put(at + 20, s1);
+    }
+    return wal;
+}
+
+TEST_F(IMStoreTest, AJournalsPageNumbersCostNoMoreThanTheJournalItself) {
+    const fs::path crashed = sandbox() / "crashed" / sys::IMStore::kDatabaseName;
+    std::set<std::string> written;
+    {
+        sys::IMStore store(folder());
+        for (int i = 0; i < 40; ++i) {
+            const std::string id = "j" + std::to_string(i);
+            ASSERT_EQ(store.addMessage(*text(id, "bob", i)), sys::IMStore::Insert::Added);
+            written.insert(id);
+        }
+        fs::create_directories(crashed.parent_path());
+        fs::copy_file(databaseFile(), crashed);
+        fs::copy_file(databaseFile().string() + "-wal", crashed.string() + "-wal");
+    }
+    // Only the log tells, and its frames name pages around number 4,000,000,000: a reader
+    // that sized its page table by them would ask for tens of gigabytes.
+    const sys::Data wal = *sys::readFile(crashed.string() + "-wal");
+    ASSERT_TRUE(
+        sys::writeFileAtomically(crashed.string() + "-wal", renumberedLog(wal, 0xEE000000)));
+    ASSERT_TRUE(sys::writeFileAtomically(crashed, sys::Data(sys::readFile(crashed)->size(), 0)));
+
+    const auto saved = sys::SalvagedStore::read(crashed);
+    std::set<std::string> found;
+    for (const auto& m : saved.messages) found.insert(m.id);
+    EXPECT_EQ(found, written) << "the log's pages are read whatever their numbers";
 }
 
 TEST_F(IMStoreTest, AnIdIsTheSendersOwnWithinItsConversation) {

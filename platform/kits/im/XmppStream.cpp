@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <strophe.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -34,6 +35,7 @@ namespace {
 // first stanza read), not before the launch's first frame.
 struct Strophe {
 #define SYS_STROPHE_FUNCTIONS(X)              \
+    X(xmpp_, conn_is_connecting)              \
     X(xmpp_, conn_is_secured)                 \
     X(xmpp_, conn_new)                        \
     X(xmpp_, conn_release)                    \
@@ -85,12 +87,15 @@ const Strophe& strophe() {
         [](const Strophe& table) { table.initialize(); });
 }
 
-// How long the connection's thread waits for its sockets before libstrophe gets a turn anyway
-// (its own timers, connect and disconnect time-outs). Decrypted data that TLS holds back cannot
-// be seen on the socket, and the steps of a login are not all set off by the socket, so a
-// secured or logging-in connection looks again sooner.
-constexpr int kIdleWaitMs = 100;
-constexpr int kShortWaitMs = 10;
+// The connection's thread sleeps until a socket or the wake-up has something, with no time-out
+// while every session is open (or there is none). Opening and closing a session have
+// time-outs that libstrophe runs only when it gets a turn, and its interface does not say
+// when the next is due, so a session being opened or closed is turned at least this often.
+constexpr int kTransitionWaitMs = 1000;
+// libstrophe reads 4 KB a turn; TLS decrypts a whole record (up to 16 KB) at once and keeps
+// the rest, which the socket no longer shows. A turn that read is followed by enough turns to
+// take a whole record.
+constexpr int kTurnsPerTlsRecord = 4;
 
 constexpr const char* kPingNamespace = "urn:xmpp:ping";
 constexpr const char* kStreamManagement = "urn:xmpp:sm:3";
@@ -273,6 +278,14 @@ private:
         std::map<std::uint64_t, std::uint64_t> unacknowledged;
         // The server asked how many are handled and has not heard all of them yet.
         bool answerOwed = false;
+        // Stanzas handed to libstrophe once the session was up, and those it said it wrote
+        // whole. libstrophe's queue length leaves out the stanza it is part way through, and
+        // on a full socket the rest of it waits for the socket to take more: the difference
+        // says to wait for that.
+        std::uint64_t queued = 0;
+        std::uint64_t written = 0;
+        int writesWithoutProgress = 0;
+        bool writing() const { return written < queued; }
 
         std::uint64_t handled() const {
             return unacknowledged.empty() ? counted : unacknowledged.begin()->second - 1;
@@ -309,6 +322,8 @@ private:
     }
 
     void run() {
+        // Named for whoever counts the process's threads and their wake-ups.
+        ::pthread_setname_np(::pthread_self(), kThreadName);
         strophe();
         running_ = this;
         log_ = {&Worker::onLog, this};
@@ -316,6 +331,8 @@ private:
             std::lock_guard library(libraryMutex());
             ctx_ = strophe().ctx_new(nullptr, &log_);
         }
+        // What the open session's socket had when the thread woke.
+        short woke = 0;
         for (;;) {
             std::deque<Command> commands;
             bool stopping;
@@ -326,18 +343,22 @@ private:
             }
             if (stopping) break;
             std::vector<pollfd> watched;
-            int waitMs = kIdleWaitMs;
+            int waitMs = -1;
             {
                 LibraryTurn library(needsLibraryAlone(commands));
                 for (Command& command : commands) execute(command);
-                runLibrary();
+                const std::uint64_t writtenBefore = current_ ? current_->written : 0;
+                const bool cutShort = runLibrary(woke & (POLLIN | POLLHUP | POLLERR));
+                checkWriteProgress(woke, writtenBefore);
                 acknowledgeAtOnce();
                 abandonUnparsable();
                 releaseEnded();
                 deliver();
                 watched = watchList(waitMs);
+                // What the last turn left inside TLS is taken at once.
+                if (cutShort) waitMs = 0;
             }
-            waitForActivity(watched, waitMs);
+            woke = waitForActivity(watched, waitMs);
         }
         std::lock_guard library(libraryMutex());
         drop(current_);
@@ -346,23 +367,27 @@ private:
         running_ = nullptr;
     }
 
-    // One turn of libstrophe writes what is queued, then reads and handles it. What a turn
-    // set off (its own answers, the next login step) goes out on a later turn. During a login
-    // libstrophe says when a step is due only in its log, and TLS may hold read data back, so
-    // there turns follow as long as the last one did anything; on an open plain session a turn
-    // follows only while stanzas wait to be written, which spares a turn (and the library's
-    // lock, which the other connections wait for) on every wake-up.
-    void runLibrary() {
+    // One turn of libstrophe writes what is queued, then reads (up to 4 KB) and handles it.
+    // What a turn set off (its own answers, the next login step) goes out on a later turn.
+    // During a login libstrophe says when a step is due only in its log, so turns follow as
+    // long as the last one did anything; on TLS a turn that read is followed by enough turns to
+    // take the rest of its record (see kTurnsPerTlsRecord), and more while they handle stanzas;
+    // on an open plain session a turn follows only while stanzas wait to be written, which
+    // spares a turn (and the library's lock, which the other connections wait for) on every
+    // wake-up. True when the turns stopped at their limit with more perhaps to do.
+    bool runLibrary(bool read) {
         constexpr int kMaxTurns = 16;
         for (int turn = 0; turn < kMaxTurns; ++turn) {
             if (current_) current_->active = false;
             strophe().run_once(ctx_, 0);
-            if (!current_ || current_->ended) break;
-            const bool open = current_->connected && !strophe().conn_is_secured(current_->conn);
-            const bool more =
-                open ? strophe().conn_send_queue_len(current_->conn) > 0 : current_->active;
-            if (!more) break;
+            if (!current_ || current_->ended) return false;
+            const bool secured = strophe().conn_is_secured(current_->conn);
+            const bool more = strophe().conn_send_queue_len(current_->conn) > 0 ||
+                              ((!current_->connected || secured) && current_->active) ||
+                              (secured && read && turn + 1 < kTurnsPerTlsRecord);
+            if (!more) return false;
         }
+        return true;
     }
 
     // What was read is acknowledged at once. A server that leaves Nagle's algorithm on holds
@@ -436,7 +461,9 @@ private:
             }
             strophe().stanza_release(stanza);
         }
-        if (!text.empty()) strophe().send_raw(current_->conn, text.data(), text.size());
+        if (text.empty()) return;
+        strophe().send_raw(current_->conn, text.data(), text.size());
+        if (current_->connected) ++current_->queued;  // one write for libstrophe's queue
     }
 
     void acknowledged(const Acknowledge& a) {
@@ -452,7 +479,7 @@ private:
         strophe().stanza_set_ns(answer, kStreamManagement);
         strophe().stanza_set_attribute(answer, "h",
                                        std::to_string(s.handled() & 0xFFFFFFFFu).c_str());
-        strophe().send(s.conn, answer);
+        queue(s, answer);
         strophe().stanza_release(answer);
         s.answerOwed = s.handled() != s.counted;
     }
@@ -551,26 +578,52 @@ private:
         if (current_ && current_->ended) drop(current_);
     }
 
-    // The wake-up and the sockets to wait for, and how long.
+    // The wake-up and the sockets to wait for, and how long (-1: until one has something).
     std::vector<pollfd> watchList(int& waitMs) const {
         std::vector<pollfd> fds{{wake_, POLLIN, 0}};
-        auto watch = [&](const Session& s) {
+        auto watch = [&](const Session& s, bool closing) {
             if (s.socket < 0 || s.ended) return;
             short events = POLLIN;
-            if (strophe().conn_send_queue_len(s.conn) > 0) events |= POLLOUT;
+            // A connection under way is done when its socket can be written.
+            if (strophe().conn_send_queue_len(s.conn) > 0 || s.writing() ||
+                strophe().conn_is_connecting(s.conn))
+                events |= POLLOUT;
             fds.push_back({s.socket, events, 0});
-            if (strophe().conn_is_secured(s.conn) || !s.connected) waitMs = kShortWaitMs;
+            if (closing || !s.connected) waitMs = kTransitionWaitMs;
         };
-        if (current_) watch(*current_);
-        for (const auto& s : closing_) watch(*s);
+        if (current_) watch(*current_, false);
+        for (const auto& s : closing_) watch(*s, true);
         return fds;
     }
 
-    void waitForActivity(std::vector<pollfd>& fds, int waitMs) {
-        if (::poll(fds.data(), fds.size(), waitMs) > 0 && (fds[0].revents & POLLIN)) {
+    // Sleeps until the wake-up or a socket has something; what the current session's socket had
+    // (poll's revents; 0 when it had nothing).
+    short waitForActivity(std::vector<pollfd>& fds, int waitMs) {
+        if (::poll(fds.data(), fds.size(), waitMs) <= 0) return 0;
+        if (fds[0].revents & POLLIN) {
             std::uint64_t count;
             [[maybe_unused]] auto read = ::read(wake_, &count, sizeof count);
         }
+        const bool current = fds.size() > 1 && current_ && fds[1].fd == current_->socket;
+        return current ? fds[1].revents : 0;
+    }
+
+    // A socket that keeps taking more while libstrophe finishes no stanza means the count of
+    // what is unwritten went wrong (libstrophe wrote one without saying so): after this many
+    // such wake-ups the stream stops waiting for it rather than turn on every one.
+    static constexpr int kMaxWritesWithoutProgress = 64;
+
+    void checkWriteProgress(short woke, std::uint64_t writtenBefore) {
+        Session* s = current_.get();
+        if (!s) return;
+        if (!(woke & POLLOUT) || !s->writing() || s->written != writtenBefore) {
+            s->writesWithoutProgress = 0;
+            return;
+        }
+        if (++s->writesWithoutProgress < kMaxWritesWithoutProgress) return;
+        Log::write("XMPP: a stanza seems written though libstrophe did not say so");
+        s->written = s->queued;
+        s->writesWithoutProgress = 0;
     }
 
     Session* sessionOf(xmpp_conn_t* conn) {
@@ -607,8 +660,17 @@ private:
             reply = strophe().stanza_reply_error(request, "cancel", "service-unavailable", nullptr);
         }
         if (!reply) return;
-        strophe().send(conn, reply);
+        if (Session* s = sessionOf(conn)) {
+            queue(*s, reply);
+        } else {
+            strophe().send(conn, reply);
+        }
         strophe().stanza_release(reply);
+    }
+
+    static void queue(Session& s, xmpp_stanza_t* stanza) {
+        strophe().send(s.conn, stanza);
+        if (s.connected) ++s.queued;
     }
 
     static int onSocket(xmpp_conn_t* conn, void* socket) {
@@ -622,7 +684,7 @@ private:
         return strophe().sockopt_cb_keepalive(conn, socket);
     }
 
-    static void onConnection(xmpp_conn_t* conn, xmpp_conn_event_t event, int error,
+    static void onConnection(xmpp_conn_t*, xmpp_conn_event_t event, int error,
                              xmpp_stream_error_t* streamError, void* userdata) {
         auto* s = static_cast<Session*>(userdata);
         Worker* worker = running_;
@@ -635,7 +697,7 @@ private:
                 xmpp_stanza_t* enable = strophe().stanza_new(worker->ctx_);
                 strophe().stanza_set_name(enable, "enable");
                 strophe().stanza_set_ns(enable, kStreamManagement);
-                strophe().send(conn, enable);
+                queue(*s, enable);
                 strophe().stanza_release(enable);
             }
             if (!s->silenced) {
@@ -713,6 +775,9 @@ private:
             text.starts_with("RECV: <features") || text.starts_with("RECV: <stream:features");
         if (!s->connected && features && text.find(kStreamManagement) != std::string_view::npos) {
             s->managementOffered = true;
+        }
+        if (s->connected && where == "conn" && text.starts_with("SENT: ") && s->writing()) {
+            ++s->written;
         }
         if (level == XMPP_LEVEL_ERROR && where == "auth") s->authFailed = true;
         if (text.starts_with("parse error")) s->parseFailed = true;

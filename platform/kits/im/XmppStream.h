@@ -51,6 +51,9 @@ public:
         bool requireTls = false;
     };
 
+    // The name of each stream's thread (as /proc/<pid>/task/<tid>/comm shows it).
+    static constexpr const char* kThreadName = "im-stream";
+
     // A received stanza larger than this (names, attributes and texts) reaches the listener
     // `oversized`: its name, namespace and attributes only.
     static constexpr std::size_t kMaxStanzaBytes = 64 * 1024;

@@ -1,0 +1,113 @@
+#include "platform/kits/im/XmppStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "testing/ProsodyServer.h"
+#include "testing/SandboxTest.h"
+#include "testing/ThreadWakeUps.h"
+
+namespace {
+
+constexpr double kWait = 30;  // seconds of real time for the server
+// Long enough for a thread that looks around on a timer (every 100 ms, or 10 ms on TLS, as
+// it once did) to show it several times over.
+constexpr double kQuietSpan = 0.5;
+
+class XmppStreamRestTest : public testing::SandboxTest {
+protected:
+    struct Listener : sys::XmppStream::Listener {
+        bool connected = false;
+        std::optional<sys::XmppStream::Failure> ended;
+        std::vector<sys::XmppElement> received;
+        void streamDidConnect() override { connected = true; }
+        void streamDidReceive(sys::XmppElement stanza) override {
+            received.push_back(std::move(stanza));
+        }
+        void streamDidDisconnect(sys::XmppStream::Failure failure, std::string) override {
+            ended = failure;
+        }
+        bool answered(const std::string& id) const {
+            for (const auto& stanza : received) {
+                if (stanza.name == "iq" && stanza.attribute("id") == id) return true;
+            }
+            return false;
+        }
+    };
+
+    // A ping to the server, answered.
+    void roundTrip(sys::XmppStream& stream, Listener& listener, const std::string& id) {
+        sys::XmppElement ping("iq");
+        ping.attributes = {{"type", "get"}, {"id", id}, {"to", testing::ProsodyServer::kDomain}};
+        ping.addChild({"ping", "urn:xmpp:ping"});
+        stream.send(std::move(ping));
+        ASSERT_TRUE(loop().runUntil([&] { return listener.answered(id); }, kWait));
+    }
+};
+
+// With a session open and nothing to send or receive, the stream's thread sleeps until
+// something comes: none of its wake-ups in a quiet span, over a plain connection and over TLS.
+TEST_F(XmppStreamRestTest, AnOpenSessionWithNothingToDoNeverWakesTheThread) {
+    ASSERT_TRUE(testing::ProsodyServer::isInstalled());
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "TLS" : "plain");
+        testing::ProsodyServer server;
+        std::string trusted;
+        if (tls) {
+            trusted = server.offerTls().string();
+            ASSERT_FALSE(trusted.empty());
+            // The server's own certificate is the one the client trusts.
+            ::setenv("SSL_CERT_FILE", trusted.c_str(), 1);
+        }
+        ASSERT_TRUE(server.addAccount("alice", "secret"));
+        Listener listener;
+        {
+            sys::XmppStream stream(&listener);
+            // A stream that requires TLS gets a session only over TLS with a certificate that
+            // checks out.
+            stream.connect({"127.0.0.1", server.port(), "alice@localhost/rest", "secret", tls});
+            ASSERT_TRUE(
+                loop().runUntil([&] { return listener.connected || listener.ended; }, kWait));
+            ASSERT_TRUE(listener.connected) << server.output();
+            roundTrip(stream, listener, "first");
+
+            // Bounded real waits on the run loop's condition (nothing is posted to it): the
+            // first lets the thread end the pass that handled the answer (and the server's
+            // request for an acknowledgement that follows it).
+            loop().runUntil([] { return false; }, 0.2);
+            const auto before = testing::switchesOf(sys::XmppStream::kThreadName);
+            loop().runUntil([] { return false; }, kQuietSpan);
+            EXPECT_EQ(testing::switchesOf(sys::XmppStream::kThreadName) - before, 0u)
+                << "the thread woke with nothing to do";
+
+            // The count does see the thread at work.
+            const auto busy = testing::switchesOf(sys::XmppStream::kThreadName);
+            roundTrip(stream, listener, "second");
+            EXPECT_GT(testing::switchesOf(sys::XmppStream::kThreadName), busy);
+
+            // A stanza of several TLS records arrives whole, though the socket no longer shows
+            // what TLS decrypted and libstrophe did not take yet.
+            const std::string text(40'000, 'x');
+            sys::XmppElement message("message");
+            message.attributes = {{"to", "alice@localhost/rest"}, {"type", "chat"}};
+            message.addChild({"body"}).text = text;
+            stream.send(std::move(message));
+            ASSERT_TRUE(loop().runUntil(
+                [&] {
+                    for (const auto& stanza : listener.received) {
+                        const auto* body = stanza.child("body");
+                        if (stanza.name == "message" && body && body->text == text) return true;
+                    }
+                    return false;
+                },
+                kWait));
+            EXPECT_FALSE(listener.ended);
+        }
+        if (tls) ::unsetenv("SSL_CERT_FILE");
+    }
+}
+
+}  // namespace
