@@ -873,13 +873,12 @@ void Person::expectFirstRowBelowTheBar(const std::string& screen) const {
 }
 
 // What the screen shows first when it shows no row or field: the highest text or picture drawn
-// inside it (a detail's picture, a page's title line).
+// inside it (a detail's picture, a page's title line), legible or not (the bar may cover it).
 ViewPtr Person::firstThingShown(const sys::ViewPtr& root) const {
-    const ScreenReading reading;
     ViewPtr first;
     for (const auto& view : findAll(
              [&](const View& v) {
-                 return (!reading.textsOf(v).empty() || !picturesOf(v).empty() ||
+                 return (!v.displayText().empty() || !picturesOf(v).empty() ||
                          drawsUnnamedPicture(v)) &&
                         !visibleRect(v).isEmpty();
              },
