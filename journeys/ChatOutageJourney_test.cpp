@@ -1,5 +1,5 @@
 // A man chats with a goddess while the IM server goes away: what he writes meanwhile shows as
-// on its way and goes out once the server is back.
+// on its way and goes out once the server is back, reaching the goddess once.
 #include "chat/SmsListRightCell.h"
 #include "journeys/JourneyTest.h"
 
@@ -26,6 +26,7 @@ TEST_F(ChatOutageJourney, ATextWrittenWhileTheServerIsDownGoesWhenItIsBack) {
     ASSERT_TRUE(sayInTheChat("在吗"));
     ASSERT_TRUE(me.waitForText("在吗"));
     ASSERT_TRUE(me.waitUntil([&] { return !onItsWay("在吗"); })) << Person::screenDump();
+    ASSERT_TRUE(waitForLogLine("got \"在吗\" from 林默"));
 
     services().stopIM();
     ASSERT_TRUE(sayInTheChat("服务器停了也要说"));
@@ -38,6 +39,13 @@ TEST_F(ChatOutageJourney, ATextWrittenWhileTheServerIsDownGoesWhenItIsBack) {
         << Person::screenDump();
     EXPECT_FALSE(me.findTextInRowShowing("服务器停了也要说", SmsListRightCell::kResendTitle))
         << "delivered, not failed";
+    // On her side: the goddess the service plays got the text, once (its log says what she got).
+    const std::string got = "got \"服务器停了也要说\" from 林默";
+    ASSERT_TRUE(waitForLogLine(got));
+    // Once: a copy sent again would have come before her answer to it.
+    ASSERT_TRUE(me.waitUntil([&] { return logLines("sends a goods pick to 林默") >= 2; }))
+        << services().log();
+    EXPECT_EQ(logLines(got), 1u) << services().log();
     me.settle();
     Person::keepScreen("outage_02_delivered");
 }

@@ -93,7 +93,9 @@ TEST_F(FittingRoomJourney, CreatesARoomGivesItAPictureFillsItAndOpensHerShop) {
     me.settle();
     ASSERT_TRUE(tickTheGoods("纯棉圆领白色T恤"));
     ASSERT_TRUE(tickTheGoods("灰色简约T恤"));
-    ASSERT_TRUE(me.waitForText("2"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.textOnTheLineOf("收藏", "2") != nullptr; }))
+        << "the bar counts the goods ticked:\n"
+        << Person::screenDump();
     Person::keepScreen("picked");
     ASSERT_TRUE(me.tapText("收藏"));
     ASSERT_TRUE(me.waitForScreen("DressRoomGoodsDisplayVC"));

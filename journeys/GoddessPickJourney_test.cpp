@@ -167,7 +167,8 @@ TEST_F(GoddessPickJourney, SheSearchesTheGoodsPicksThreeReviewsThemAndSendsThePi
     ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreen("GoodsShoppingCartVC"));
     me.settle();
-    EXPECT_TRUE(me.findText("3")) << "still three picks";
+    EXPECT_TRUE(me.textOnTheLineOf("推荐给他", "3")) << "still three picks:\n"
+                                                     << Person::screenDump();
     ASSERT_TRUE(me.tapText("推荐给他"));
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));
     ASSERT_TRUE(me.waitForText("看看我帮你挑的3件衣服"));
@@ -247,12 +248,14 @@ TEST_F(GoddessPickJourney, TheManFillsHisSizesWithTheSlidersAndSaves) {
 
     ASSERT_TRUE(me.tapTextBeside("体型：", "修改"));
     ASSERT_TRUE(me.waitForText("您的三围"));
-    ASSERT_TRUE(me.waitForText("180")) << "his height as the service has it";
+    ASSERT_TRUE(me.waitUntil([&] { return me.textOnTheLineOf("身高", "180") != nullptr; }))
+        << "his height as the service has it:\n"
+        << Person::screenDump();
     me.settle();
     ASSERT_TRUE(me.dragSliderBeside("身高", -20));
     ASSERT_TRUE(me.dragSliderBeside("出生年份", -100));
     me.settle();
-    EXPECT_TRUE(me.findText("171"));
+    EXPECT_TRUE(me.textOnTheLineOf("身高", "171")) << Person::screenDump();
     // The year he was born in, as the slider shows it now: earlier than the service's 1998.
     const auto shown = me.textsShown();
     const auto year = std::ranges::find_if(shown, [](const std::string& text) {

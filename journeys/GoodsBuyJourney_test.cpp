@@ -22,6 +22,7 @@ protected:
         const sys::Rect name = Person::screenFrame(*me.findText("叶知秋"));
         me.tapAt({name.minX() - 18, name.midY()});  // her avatar, left of her name
         ASSERT_TRUE(me.waitForScreen("GoddessProfileVC"));
+        expectTheProfileOf("叶知秋");
         ASSERT_TRUE(me.tapText("私人订制"));
         ASSERT_TRUE(me.tapText("发起"));
         ASSERT_TRUE(me.waitForScreen("SmsListVC"));

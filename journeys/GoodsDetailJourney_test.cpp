@@ -1,6 +1,8 @@
 // A man swipes through goods a goddess recommended, likes one, sees the service refuse another
 // and asks her for advice on what he liked; in their chat he reviews her pick, likes a
 // similar goods and answers her. A goddess opens one goods of her collection and uncollects it.
+#include <algorithm>
+
 #include "journeys/JourneyTest.h"
 
 namespace journeys {
@@ -9,6 +11,11 @@ namespace {
 class GoodsDetailJourney : public JourneyTest {
 protected:
     // Swipes the goods picture to the left (next) or right (previous).
+    // Whether the liked basket in the bar counts `count` on its red dot.
+    bool basketCounts(const std::string& count) {
+        const auto counted = person().textsOver("circle_red");
+        return std::ranges::find(counted, count) != counted.end();
+    }
     void swipePicture(Person& me, bool toTheLeft) {
         const auto price = me.highestShownContaining("￥");
         ASSERT_TRUE(price);
@@ -47,7 +54,8 @@ TEST_F(GoodsDetailJourney, AManLikesGoodsAsksAGoddessAndReviewsHerPick) {
     // The first time a tip shows how to browse; a tap puts it away.
     ASSERT_TRUE(me.tapImage("intro_fav_01"));
     me.settle();
-    EXPECT_TRUE(me.shows("1")) << "the goods he liked before is in his basket";
+    EXPECT_TRUE(basketCounts("1")) << "the goods he liked before is in his basket:\n"
+                                   << Person::screenDump();
     swipePicture(me, true);
     ASSERT_TRUE(me.waitForText("NO.2"));
 
@@ -57,14 +65,14 @@ TEST_F(GoodsDetailJourney, AManLikesGoodsAsksAGoddessAndReviewsHerPick) {
     me.settle();
     EXPECT_TRUE(me.findImage("btn_unfav_pink"));
     EXPECT_TRUE(me.shows("NO.2"));
-    EXPECT_TRUE(me.shows("1")) << "the basket still holds one goods";
+    EXPECT_TRUE(basketCounts("1")) << "the basket still holds one goods";
 
     // The next one he likes: the basket counts it, and there is no further goods.
     swipePicture(me, true);
     ASSERT_TRUE(me.waitForText("NO.3"));
     ASSERT_TRUE(me.tapImage("btn_unfav_pink"));
     ASSERT_TRUE(me.waitForText("到最后咯！"));
-    ASSERT_TRUE(me.waitForText("2"));
+    ASSERT_TRUE(me.waitUntil([&] { return basketCounts("2"); })) << Person::screenDump();
     me.settle();
     EXPECT_TRUE(me.findImage("btn_fav_pink"));
     swipePicture(me, false);
@@ -114,7 +122,7 @@ TEST_F(GoodsDetailJourney, AManLikesGoodsAsksAGoddessAndReviewsHerPick) {
     me.settle();
     ASSERT_TRUE(me.waitUntil([&] { return !me.shows("面料舒适，版型合身，女神搭配师推荐。"); }));
     ASSERT_TRUE(me.tapText("喜欢"));
-    ASSERT_TRUE(me.waitForText("2"));
+    ASSERT_TRUE(me.waitUntil([&] { return basketCounts("2"); })) << Person::screenDump();
     me.settle();
     ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreen("GoodsDetailOfChatVC"));
@@ -170,7 +178,9 @@ TEST_F(GoodsDetailJourney, AGoddessUncollectsAGoodsFromItsSingleDetail) {
     ASSERT_TRUE(me.waitForText("牛津纺长袖衬衫"));
     me.settle();
     ASSERT_TRUE(tickTheGoods("牛津纺长袖衬衫"));
-    ASSERT_TRUE(me.waitForText("1"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.textOnTheLineOf("收藏", "1") != nullptr; }))
+        << "the bar counts the goods ticked:\n"
+        << Person::screenDump();
     me.settle();
     Person::keepScreen("goods-add-cart");
     ASSERT_TRUE(me.tapText("收藏"));

@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "chat/SmsOmnibusCell.h"
+#include <cmath>
+
 #include "journeys/JourneyTest.h"
-#include "platform/uikit/ActivityIndicatorView.h"
-#include "platform/uikit/Application.h"
-#include "platform/uikit/Window.h"
 
 namespace journeys {
 namespace {
@@ -25,18 +23,19 @@ protected:
             ++count;
         return count;
     }
-    // Whether the chat's newest message is an omnibus recommendation.
+    // Whether the chat's newest message is an omnibus recommendation: its picture in a square
+    // as wide as a message, no text bubble.
     bool newestMessageIsAnOmnibus() {
-        return dynamic_cast<const SmsOmnibusCellBase*>(person().lastRow().get()) != nullptr;
+        const auto newest = person().lastRow();
+        return std::ranges::any_of(person().photosIn(newest), [](const sys::ViewPtr& photo) {
+            const sys::Rect at = Person::screenFrame(*photo);
+            return at.width() >= kOmnibusSide && std::abs(at.width() - at.height()) < 1;
+        });
     }
     // Whether the pictures on screen have arrived: no loading spinner turns.
-    static bool picturesArrived() {
-        const auto window = sys::Application::shared().keyWindow();
-        if (!window) return false;
-        return std::ranges::none_of(
-            window->findAll<sys::ActivityIndicatorView>(),
-            [](const auto& spinner) { return spinner->isAnimating() && spinner->superview(); });
-    }
+    bool picturesArrived() { return !person().showsASpinner(); }
+    // The least side of an omnibus's picture in a chat.
+    static constexpr double kOmnibusSide = 120;
     // His review of the omnibus goods, opened from `goods`: he likes the first and moves on to
     // the second.
     void likeTheFirstGoodsOfTheOmnibus(const std::string& goods) {
@@ -51,11 +50,13 @@ protected:
         ASSERT_TRUE(me.waitForText("NO.2"));
         me.settle();
     }
-    // "确定" answers her with the goods he liked; back in the chat, his answer shows.
-    void answerTheOmnibus() {
+    // "确定" answers her with the goods he liked; back on the omnibus `title` and then in the
+    // chat, his answer shows.
+    void answerTheOmnibus(const std::string& title) {
         Person& me = person();
         ASSERT_TRUE(me.tapText("确定"));
         ASSERT_TRUE(me.waitForScreen("OmnibusDetailVC"));
+        ASSERT_TRUE(me.waitForText(title));
         me.settle();
         ASSERT_TRUE(me.tapBack());
         ASSERT_TRUE(me.waitForScreen("SmsListVC"));
@@ -204,7 +205,7 @@ TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes)
     ASSERT_FALSE(HasFatalFailure());
 
     // "确定" answers her with the goods he liked; her chat shows it.
-    answerTheOmnibus();
+    answerTheOmnibus("通勤一周不重样");
     ASSERT_FALSE(HasFatalFailure());
     me.settle();
 
@@ -255,7 +256,7 @@ TEST_F(HomeFeedJourney, AnOmnibusChosenByTagGoesToTheManWhoAnswersWithTheGoodsHe
     ASSERT_TRUE(me.waitUntil([&] { return omnibusPagesServed() == pagesBefore + 1; }));
     ASSERT_TRUE(me.waitUntil([&] { return !me.shows("简约") && me.shows("速干"); }))
         << Person::screenDump();
-    EXPECT_TRUE(me.waitUntil(picturesArrived)) << "the rows' pictures show";
+    EXPECT_TRUE(me.waitUntil([&] { return picturesArrived(); })) << "the rows' pictures show";
     me.settle();
     Person::keepScreen("omnibus-list-casual");
     // Two casual omnibuses: the weekend one lies under the gym one.
@@ -281,7 +282,7 @@ TEST_F(HomeFeedJourney, AnOmnibusChosenByTagGoesToTheManWhoAnswersWithTheGoodsHe
     me.drag({160, 450}, {160, 150});
     me.settle();
     EXPECT_FALSE(me.shows("周末")) << "only the gym omnibus carries both tags";
-    EXPECT_TRUE(me.waitUntil(picturesArrived)) << "its picture shows";
+    EXPECT_TRUE(me.waitUntil([&] { return picturesArrived(); })) << "its picture shows";
     me.settle();
     Person::keepScreen("omnibus-list-casual-sports");
 
@@ -331,7 +332,7 @@ TEST_F(HomeFeedJourney, AnOmnibusChosenByTagGoesToTheManWhoAnswersWithTheGoodsHe
     ASSERT_FALSE(HasFatalFailure());
 
     // His answer goes into her chat: his screen shows it and her account answers him.
-    answerTheOmnibus();
+    answerTheOmnibus("健身房里也要帅");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(waitForLogLine("goddess 苏小暖 sends a greeting to 林默"));
     me.settle();

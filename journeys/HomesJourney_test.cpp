@@ -5,9 +5,6 @@
 #include <gmock/gmock.h>
 
 #include "journeys/JourneyTest.h"
-#include "platform/uikit/Application.h"
-#include "platform/uikit/Window.h"
-#include "ui/HomeToolsView.h"
 
 namespace journeys {
 namespace {
@@ -80,11 +77,11 @@ protected:
     void signOutAndLeaveNoPanel() {
         signOutInTheSettings();
         ASSERT_FALSE(HasFatalFailure());
-        const auto window = sys::Application::shared().keyWindow();
-        ASSERT_TRUE(window);
-        EXPECT_TRUE(window->findAll<HomeToolsView>().empty())
-            << "the side panel went with its home:\n"
-            << Person::screenDump();
+        Person& me = person();
+        for (const char* menu : {"设置", "关于drapolix", "邀请好友"}) {
+            EXPECT_FALSE(me.shows(menu)) << "the side panel went with its home:\n"
+                                         << Person::screenDump();
+        }
     }
 };
 
@@ -157,6 +154,7 @@ TEST_F(HomesJourney, AGoddessAndThenAManGoRoundTheirHomes) {
     EXPECT_THAT(me.textsIn(me.firstVisibleRow()), Contains("苏小暖"));
     ASSERT_TRUE(me.tapFirstRow());
     ASSERT_TRUE(me.waitForScreen("GoddessProfileVC"));
+    expectTheProfileOf("苏小暖");
     me.settle();
     ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreen("MensGoddessVC"));

@@ -88,7 +88,8 @@ void JourneyServices::configureApp() const {
 }
 
 void JourneyServices::standStill() {
-    if (service_) service_->signal(SIGSTOP);
+    if (!service_) return;
+    EXPECT_TRUE(service_->stop()) << "the service did not stop";
 }
 
 void JourneyServices::goOn() {

@@ -24,6 +24,9 @@ public:
 
     bool isRunning() const { return service_ != nullptr; }
     const std::string& baseUrl() const { return baseUrl_; }
+    // Where the XMPP server takes logins.
+    int imPort() const { return im_.port(); }
+    std::string imDomain() const { return im_.domain(); }
     // Points the app's settings (API, statistics, IM) at the services.
     void configureApp() const;
     // The XMPP server ends at once, as a crash or a lost network looks to the app, and starts

@@ -25,6 +25,10 @@ namespace {
 
 // What the day's first start awards a seeded person.
 constexpr const char* kDailyPoints = "积分 +5";
+// Where a profile page shows its person's photo, under the bar.
+const sys::Rect kProfilePhoto{0, 70, 320, 240};
+// The spinning circle over a screen that loads.
+constexpr const char* kSpinner = "LoadingCircel";
 // The goods grids' tick once ticked.
 const sys::Color kTickedGreen = sys::Color::rgb255(35, 177, 19);
 
@@ -51,6 +55,8 @@ void JourneyTest::SetUp() {
 }
 
 void JourneyTest::TearDown() {
+    // The screen the journey ended on is checked as every other.
+    if (person_ && !HasFatalFailure()) person_->checkTheLastScreen();
     // What the other side saw, for a journey that went wrong.
     if (HasFailure() && services_)
         std::fprintf(stderr, "demo service log:\n%s\n", services_->log().c_str());
@@ -200,13 +206,28 @@ void JourneyTest::signOutInTheSettings() {
     Person& me = person();
     ASSERT_TRUE(me.tapText("设置"));
     ASSERT_TRUE(me.waitForScreen("ConfigVC"));
-    // The settings measure the picture cache in the background, then draw their rows anew:
-    // the person waits for the size to show before tapping.
-    sys::DispatchQueue::global().waitUntilIdle();
+    // The settings measure the picture cache in the background under a spinner, then draw
+    // their rows anew: the person waits for the size to show in its row before tapping.
+    ASSERT_TRUE(me.waitUntil([&] {
+        const auto size = me.textsIn(me.rowShowing("清除缓存"));
+        return !me.showsASpinner() && me.picturesShown(kSpinner) == 0 &&
+               std::ranges::any_of(size, [](const std::string& text) {
+                   return text.ends_with("M") && text != "0.00M";
+               });
+    })) << "the cache's size never showed:\n"
+        << Person::screenDump();
     me.settle();
     ASSERT_TRUE(me.tapText("退出账号"));
     ASSERT_TRUE(me.waitForText("手机号登录"));
     me.settle();
+}
+
+void JourneyTest::expectTheProfileOf(const std::string& name) {
+    Person& me = person();
+    EXPECT_TRUE(me.waitForText(name)) << "whose page it is";
+    EXPECT_TRUE(me.waitUntil([&] { return Person::distinctColours(kProfilePhoto) > 2; }))
+        << "the photo fills the top of " << name << "'s page:\n"
+        << Person::screenDump();
 }
 
 void JourneyTest::openTheChatWithHerFan(const std::string& fan) {
@@ -302,6 +323,16 @@ bool JourneyTest::waitForLogLine(const std::string& fragment) {
     if (person().waitUntil([&] { return services().logLine(fragment).has_value(); })) return true;
     ADD_FAILURE() << "the service never logged \"" << fragment << "\":\n" << services().log();
     return false;
+}
+
+std::size_t JourneyTest::logLines(const std::string& fragment) const {
+    std::size_t count = 0;
+    const std::string log = services_->log();
+    for (std::size_t at = log.find(fragment); at != std::string::npos;
+         at = log.find(fragment, at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 }  // namespace journeys

@@ -53,6 +53,9 @@ protected:
     // screen again.
     void signOutInTheSettings();
 
+    // A profile page shows whose it is: the name `name`, over the photo that fills its top.
+    void expectTheProfileOf(const std::string& name);
+
     // A goddess opens her chat with `fan` from the active fans group of her message tab.
     void openTheChatWithHerFan(const std::string& fan);
 
@@ -83,6 +86,8 @@ protected:
     // Waits until the service has logged a line holding `fragment`: its log reaches the test
     // a little after its answer reaches the app. False (and a failure) when it never does.
     bool waitForLogLine(const std::string& fragment);
+    // How many times the service has logged `fragment` so far.
+    std::size_t logLines(const std::string& fragment) const;
     // Fails the test when the first row or field of the top screen lies under its navigation
     // bar (Person checks it on every screen it reaches; these name the screen in the failure).
     void expectFirstRowBelowTheBar(const std::string& screen) {

@@ -1,12 +1,14 @@
 // A man new to the service signs in by phone, tells who he is, picks his styles and arrives
 // at his home.
-#include "homes/MensManagerView.h"
+#include <algorithm>
+
 #include "journeys/JourneyTest.h"
-#include "platform/uikit/Application.h"
-#include "platform/uikit/Window.h"
 
 namespace journeys {
 namespace {
+
+// Below this the tab bar lies, at the foot of the screen.
+constexpr double kTabBarTop = 500;
 
 class NewManJourney : public JourneyTest {};
 
@@ -58,11 +60,15 @@ TEST_F(NewManJourney, SignsUpByPhoneAndArrivesAtHisHome) {
     // His home, with the men's tab bar: each tab shows its icon.
     ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
     me.settle();
-    // The bar is drawn under whatever greets him first (a tip, the daily points).
-    const auto bar = sys::Application::shared().keyWindow()->findFirst<MensManagerView>();
-    ASSERT_TRUE(bar);
+    // The bar is drawn at the foot of the screen under whatever greets him first (a tip, the
+    // daily points).
+    const auto inTheBar = [&](const char* icon) {
+        return std::ranges::any_of(me.picturesShowing(icon), [](const sys::ViewPtr& shown) {
+            return Person::screenFrame(*shown).minY() > kTabBarTop;
+        });
+    };
     for (const char* icon : {"icon_home_h", "icon_rank", "icon_dressroom", "icon_message"}) {
-        EXPECT_TRUE(me.waitUntil([&] { return me.picturesIn(bar, icon) > 0; }, 5))
+        EXPECT_TRUE(me.waitUntil([&] { return inTheBar(icon); }, 5))
             << "no tab shows " << icon << ":\n"
             << Person::screenDump();
     }

@@ -13,11 +13,11 @@
 #include "journeys/ScreenReading.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/CollectionViewCell.h"
 #include "platform/uikit/ImageView.h"
-#include "platform/uikit/Keyboard.h"
 #include "platform/uikit/NavigationBar.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/RangeSlider.h"
@@ -41,6 +41,8 @@ using sys::ViewPtr;
 
 // How long a finger rests between its press and its release in a tap.
 constexpr double kTapHold = 0.05;
+// Between the two taps of a hurried double tap.
+constexpr double kDoubleTapGap = 0.1;
 // The clock's step while time passes.
 constexpr double kStep = 1.0 / 30;
 // How long (wall time) a person looks for what to touch before giving up.
@@ -191,12 +193,24 @@ bool readsContaining(const ScreenReading& reading, const View& view, const std::
     });
 }
 
+// The keys of the on-screen keyboard as drawn: the texts drawn outside every view in the lower
+// half of the screen, where the keyboard comes up (the status bar's clock is at the top).
+std::vector<ScreenReading::Loose> keysShown() {
+    std::vector<ScreenReading::Loose> keys;
+    const double middle = sys::Screen::main().bounds().midY();
+    const ScreenReading reading;
+    for (const auto& shown : reading.outsideViews()) {
+        if (shown.box.minY() > middle) keys.push_back(shown);
+    }
+    return keys;
+}
+
 }  // namespace
 
 // ---- What the window delivers: the calls the desktop window makes for its events.
 
 void Person::press(Point p) {
-    checkTheScreenReached();
+    checkTheScreenReached(true);
     // While the app takes no touches (a screen slides in) a finger does nothing: a person waits.
     auto& app = sys::Application::shared();
     if (app.isIgnoringInteractionEvents() &&
@@ -221,23 +235,24 @@ void Person::release(Point p) {
 }
 
 void Person::type(const std::string& text) {
-    checkTheScreenReached();
+    checkTheScreenReached(true);
     sys::Application::shared().insertText(text);
     sys::RunLoop::main().runUntilIdle();
 }
 
 bool Person::typeOnTheKeys(const std::string& text) {
     for (const char character : text) {
-        const std::string wanted(1, character);
-        std::optional<sys::Keyboard::Key> found;
-        for (const auto& key : sys::Keyboard::sharedInstance().keys()) {
-            if (key.kind == sys::Keyboard::Key::Kind::Character && key.text == wanted) found = key;
+        const std::string wanted =
+            character == ' ' ? std::string("space") : std::string(1, character);
+        std::optional<Point> key;
+        for (const auto& shown : keysShown()) {
+            if (shown.text == wanted) key = shown.box.center();
         }
-        if (!found) {
-            ADD_FAILURE() << "no key \"" << wanted << "\" on the keyboard";
+        if (!key) {
+            ADD_FAILURE() << "no key \"" << wanted << "\" on the keyboard:\n" << screenDump();
             return false;
         }
-        tapAt(found->frame.center());
+        tapAt(*key);
     }
     return true;
 }
@@ -269,6 +284,19 @@ void Person::tapAt(Point p) {
     press(p);
     clock_.advance(kTapHold);
     release(p);
+}
+
+void Person::doubleTapAt(Point p) {
+    checkTheScreenReached(true);
+    auto& app = sys::Application::shared();
+    for (int tap = 0; tap < 2; ++tap) {
+        if (tap > 0) clock_.advance(kDoubleTapGap);
+        const bool taken = app.touchDown(p);
+        sys::RunLoop::main().runUntilIdle();
+        clock_.advance(kTapHold);
+        if (taken) app.touchUp(p);
+        sys::RunLoop::main().runUntilIdle();
+    }
 }
 
 void Person::drag(Point from, Point to, int steps) {
@@ -429,6 +457,37 @@ ViewPtr Person::textBeside(const std::string& caption, const std::string& text) 
     return nearest;
 }
 
+ViewPtr Person::textOnTheLineOf(const std::string& caption, const std::string& text) const {
+    const ScreenReading reading;
+    const auto label =
+        find([&](const View& v) { return readsContaining(reading, v, caption); }, Reach::Sight);
+    if (!label) return nullptr;
+    const Rect at = screenFrame(*label);
+    return find(
+        [&](const View& v) {
+            if (&v == label.get() || !reading.reads(v, text)) return false;
+            const Rect found = screenFrame(v);
+            return found.midY() > at.minY() && found.midY() < at.maxY();
+        },
+        Reach::Sight);
+}
+
+std::vector<std::string> Person::textsOver(const std::string& imageName) const {
+    const ScreenReading reading;
+    std::vector<std::string> texts;
+    for (const auto& picture : picturesShowing(imageName)) {
+        const Rect at = visibleRect(*picture);
+        for (const auto& v : findAll(
+                 [&](const View& v) {
+                     return !reading.textsOf(v).empty() && at.contains(screenFrame(v).center());
+                 },
+                 Reach::Sight, false)) {
+            for (const auto& text : reading.textsOf(*v)) texts.push_back(text);
+        }
+    }
+    return texts;
+}
+
 ViewPtr Person::fieldBeside(const std::string& label) const {
     return besideCaption(
         label,
@@ -510,6 +569,25 @@ int Person::picturesIn(const ViewPtr& view, const std::string& imageName) const 
     return static_cast<int>(inside(view, [&](const View& v) {
                                 return drawsPicture(v, imageName) && !visibleRect(v).isEmpty();
                             }).size());
+}
+
+std::vector<ViewPtr> Person::picturesShowing(const std::string& imageName) const {
+    return findAll(
+        [&](const View& v) { return drawsPicture(v, imageName) && !visibleRect(v).isEmpty(); },
+        Reach::Sight, false);
+}
+
+bool Person::showsASpinner() const {
+    return find(
+               [](const View& v) {
+                   const auto* spinner = dynamic_cast<const sys::ActivityIndicatorView*>(&v);
+                   return spinner && spinner->isAnimating() && !visibleRect(v).isEmpty();
+               },
+               Reach::Sight) != nullptr;
+}
+
+bool Person::keyboardShows() const {
+    return !keysShown().empty();
 }
 
 std::vector<ViewPtr> Person::photosIn(const ViewPtr& view) const {
@@ -794,18 +872,53 @@ void Person::expectFirstRowBelowTheBar(const std::string& screen) const {
     expectBelowTheBar(first, screen + ": its first row or field");
 }
 
-void Person::checkTheScreenReached() {
+// What the screen shows first when it shows no row or field: the highest text or picture drawn
+// inside it (a detail's picture, a page's title line), legible or not (the bar may cover it).
+ViewPtr Person::firstThingShown(const sys::ViewPtr& root) const {
+    ViewPtr first;
+    for (const auto& view : findAll(
+             [&](const View& v) {
+                 return (!v.displayText().empty() || !picturesOf(v).empty() ||
+                         drawsUnnamedPicture(v)) &&
+                        !visibleRect(v).isEmpty();
+             },
+             Reach::Sight, false)) {
+        if (!view->isDescendantOf(root.get())) continue;
+        if (!first || visibleRect(*view).minY() < visibleRect(*first).minY()) first = view;
+    }
+    return first;
+}
+
+void Person::checkTheScreenReached(bool acting) {
     const auto screen = screenToCheck_.lock();
     if (!screen) return;
     if (screen != topScreen()) {
         screenToCheck_.reset();
         return;
     }
-    const auto first = firstRowOrField();
+    auto first = firstRowOrField();
+    // A screen without rows or fields is checked when the person first acts on it, by what it
+    // shows then.
+    if (!first && acting) first = firstThingShown(screen->view());
     if (!first) return;
     screenToCheck_.reset();
-    if (listRestsAtItsTop(*first))
-        expectBelowTheBar(first, screen->className() + "'s first row or field");
+    const std::string what = screen->className() + "'s first row, field or content";
+    if (listRestsAtItsTop(*first)) {
+        expectBelowTheBar(first, what);
+    } else {
+        // A list scrolled on (a chat at its newest message) shows its rows cut at its top edge,
+        // which lies below the bar.
+        expectShownBelowTheBar(first, what);
+    }
+}
+
+void Person::expectShownBelowTheBar(const ViewPtr& view, const std::string& what) const {
+    const double bar = navigationBarBottom();
+    const double top = visibleRect(*view).minY();
+    EXPECT_GE(top + 0.5, bar) << what << " (" << view->className() << ") shows from y " << top
+                              << ", under the navigation bar ending at " << bar << " on "
+                              << topScreenClass() << ":\n"
+                              << screenDump();
 }
 
 Rect Person::screenFrame(const View& view) {
@@ -871,6 +984,11 @@ std::string Person::screenDump() {
     dump += "What a person reads there, back to front:";
     const ScreenReading reading;
     for (const std::string& text : reading.all()) dump += "\n  \"" + text + "\"";
+    dump += "\nAnd outside the views (the status bar, the keyboard):";
+    for (const auto& loose : reading.outsideViews()) {
+        dump += "\n  \"" + loose.text + "\" at (" + std::to_string(loose.box.x()) + ", " +
+                std::to_string(loose.box.y()) + ")";
+    }
     return dump + "\n";
 }
 
@@ -923,7 +1041,7 @@ bool Person::waitForTextContaining(const std::string& fragment, double wallSecon
 bool Person::waitForScreen(const std::string& className, double wallSeconds) {
     if (waitUntil([&] { return topScreenClass() == className; }, wallSeconds)) {
         screenToCheck_ = topScreen();
-        checkTheScreenReached();
+        checkTheScreenReached(false);
         return true;
     }
     ADD_FAILURE() << className << " never came; on top: " << topScreenClass() << "\n"

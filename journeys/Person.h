@@ -53,6 +53,9 @@ public:
     // ---- A person's gestures, made of the window's events.
     // Down and up at one point, a moment apart.
     void tapAt(sys::Point screenPoint);
+    // Two taps at one point a moment apart, as a hurried finger gives them: the second comes
+    // whether or not the app takes touches again after the first (nothing waits for it).
+    void doubleTapAt(sys::Point screenPoint);
     // Down at `from`, moves in steps to `to`, up there (a scroll or a swipe).
     void drag(sys::Point from, sys::Point to, int steps = 8);
     // Down at `from`, moves to `to` in `steps` all at one instant, rests there for `seconds` of
@@ -87,6 +90,12 @@ public:
     // The nearest reachable view drawing `text` to the right of the text holding `caption` on
     // its line (a button beside its label); null when none.
     sys::ViewPtr textBeside(const std::string& caption, const std::string& text) const;
+    // The view drawing `text` (legible, reachable or not) on the line of the text `caption`,
+    // either side of it (a count in a bar beside its button, a value beside its caption).
+    sys::ViewPtr textOnTheLineOf(const std::string& caption, const std::string& text) const;
+    // The legible texts drawn over the picture `imageName` wherever it shows (a count on its
+    // badge or over its icon): texts whose middle lies inside the picture.
+    std::vector<std::string> textsOver(const std::string& imageName) const;
     // The slider to the right of the caption `label` on its line.
     sys::ViewPtr sliderBeside(const std::string& label) const;
     // Where the thumb of `slider` shows, in screen points (where a finger grabs it).
@@ -107,6 +116,15 @@ public:
     sys::ViewPtr findImageIn(const sys::ViewPtr& view, const std::string& imageName) const;
     // How many times `view` and its subviews show the picture `imageName`.
     int picturesIn(const sys::ViewPtr& view, const std::string& imageName) const;
+    // Where the screen shows the picture `imageName`, reachable or not.
+    std::vector<sys::ViewPtr> picturesShowing(const std::string& imageName) const;
+    int picturesShown(const std::string& imageName) const {
+        return static_cast<int>(picturesShowing(imageName).size());
+    }
+    // Whether a loading spinner turns somewhere on screen.
+    bool showsASpinner() const;
+    // Whether the on-screen keyboard is drawn (its keys show).
+    bool keyboardShows() const;
     // The photo-sized pictures `view` and its subviews show, in reading order.
     std::vector<sys::ViewPtr> photosIn(const sys::ViewPtr& view) const;
     // Every legible text on screen, front first (for reading outcomes).
@@ -198,8 +216,11 @@ public:
     bool waitForText(const std::string& text, double wallSeconds = 30);
     bool waitForTextContaining(const std::string& fragment, double wallSeconds = 30);
     // Every screen reached so shows its first row or field below its navigation bar: checked
-    // once the screen shows one (at once, or before the person next acts on it).
+    // once the screen shows one (at once, or before the person next acts on it); a screen
+    // without either by the first thing it shows, before the person acts on it or leaves it at
+    // the journey's end (checkTheLastScreen).
     bool waitForScreen(const std::string& className, double wallSeconds = 30);
+    void checkTheLastScreen() { checkTheScreenReached(true); }
 
 private:
     // The reachable view of the `kind` to the right of the caption `label` on its line: wholly
@@ -222,8 +243,12 @@ private:
     // With the finger down at `from`: moves it in `steps` even steps to `to`, `stepSeconds` of
     // the clock apart.
     void moveInSteps(sys::Point from, sys::Point to, int steps, double stepSeconds);
-    // The bar check of the screen reached last, once it shows a row or field at rest.
-    void checkTheScreenReached();
+    // The bar check of the screen reached last: once it shows a row or field, or, when the
+    // person is `acting` on it, by the first thing it shows.
+    void checkTheScreenReached(bool acting);
+    sys::ViewPtr firstThingShown(const sys::ViewPtr& root) const;
+    // Fails the test when what shows of `view` (cut by its list) lies under the navigation bar.
+    void expectShownBelowTheBar(const sys::ViewPtr& view, const std::string& what) const;
 
     // Notes which watched texts show now.
     void noteWatched();

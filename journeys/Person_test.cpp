@@ -15,6 +15,8 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
+#include "platform/uikit/ScrollView.h"
+#include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/ViewController.h"
 #include "platform/uikit/Window.h"
@@ -156,6 +158,44 @@ TEST_F(PersonTest, AScreenReachedWithItsFirstFieldUnderTheBarFails) {
                                     "under the navigation bar");
         } else {
             EXPECT_TRUE(person().waitForScreen("ViewController"));
+        }
+    }
+}
+
+// The check holds on every screen reached: a list scrolled on (a chat at its newest message) by
+// what shows of its first row, cut at the list's top edge; a screen without rows or fields by
+// the first thing it shows, once the person acts on it.
+TEST_F(PersonTest, EveryScreenReachedIsCheckedAgainstTheBar) {
+    enum class Shows { AScrolledList, OnlyALabel };
+    const struct {
+        Shows shows;
+        double top;  // of the list or the label
+    } cases[] = {{Shows::AScrolledList, 64}, {Shows::AScrolledList, 0},
+                 {Shows::OnlyALabel, 80},    {Shows::OnlyALabel, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(c.shows) << " at " << c.top);
+        auto screen = sys::Object::make<sys::ViewController>();
+        if (c.shows == Shows::AScrolledList) {
+            auto list = std::make_shared<sys::ScrollView>(Rect{0, c.top, 320, 400});
+            list->setContentSize({320, 2000});
+            auto row = sys::View::make<sys::TableViewCell>(sys::TableViewCellStyle::Default, "");
+            row->setFrame({0, 500, 320, 44});
+            row->textLabel()->setText("在吗");
+            list->addSubview(row);
+            list->setContentOffset({0, 510});
+            screen->view()->addSubview(list);
+        } else {
+            labelIn(screen->view(), "怎样得到积分", {20, c.top, 200, 30});
+        }
+        window->setRootViewController(sys::Object::make<sys::NavigationController>(screen));
+        const auto reachAndAct = [&] {
+            EXPECT_TRUE(person().waitForScreen("ViewController"));
+            person().tapAt({160, 520});
+        };
+        if (c.top < 64) {
+            EXPECT_NONFATAL_FAILURE(reachAndAct(), "under the navigation bar");
+        } else {
+            reachAndAct();
         }
     }
 }

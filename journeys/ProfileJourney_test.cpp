@@ -2,9 +2,6 @@
 // family row and shows, likes one, plays a voiced one and starts a chat from her page; a
 // goddess edits her own profile, and her city comes from where her phone is.
 #include "journeys/JourneyTest.h"
-#include "platform/uikit/ViewController.h"
-#include "ui/LoadingView.h"
-#include "ui/TNBaseViewController.h"
 
 namespace journeys {
 namespace {
@@ -29,6 +26,7 @@ TEST_F(ProfileJourney, AManOpensAGoddessesProfileFromHerAvatarAndChatsFromIt) {
     // Her page: her name as the title, her photo over her header, her signature and the bar
     // to share her page or chat with her.
     ASSERT_TRUE(me.waitForScreen("GoddessProfileVC"));
+    ASSERT_TRUE(me.waitForText("叶知秋")) << "her name as the title";
     ASSERT_TRUE(me.waitForTextContaining("帮你找到最适合你的那一件")) << "her signature";
     ASSERT_TRUE(me.waitUntil([&] {
         return Person::distinctColours({0, 70, 320, 240}) > 2;
@@ -106,6 +104,7 @@ TEST_F(ProfileJourney, AGoddessEditsHerProfile) {
     Person::keepScreen("goddess-editor");
     ASSERT_TRUE(me.tapText("爱好"));
     ASSERT_TRUE(me.waitForScreen("PersonalInfoInputVC"));
+    ASSERT_TRUE(me.waitForText("爱好")) << "the field's name is the page's title";
     me.settle();
     Person::keepScreen("goddess-editor-input");
     me.tapAt({160, 120});  // the text box under the bar
@@ -134,11 +133,9 @@ TEST_F(ProfileJourney, AGoddessEditsHerProfile) {
         << "the city, its province and where the phone is:\n"
         << services().log();
     ASSERT_TRUE(me.waitForText("上海市"));
-    // The save has answered once its spinner goes.
-    ASSERT_TRUE(me.waitUntil([&] {
-        const auto editor = std::dynamic_pointer_cast<TNBaseViewController>(me.topScreen());
-        return editor && editor->loadingView()->isHidden();
-    }));
+    // The save has answered once its spinner goes (it turned from before the service heard).
+    ASSERT_TRUE(me.waitUntil([&] { return me.picturesShown("LoadingCircel") == 0; }))
+        << Person::screenDump();
     me.settle();
     Person::keepScreen("goddess-editor-city");
 }

@@ -4,96 +4,76 @@
 // cancels in the kit puts none into the chat), then one from his balance with a message of his
 // own and a double tap on pay, which sends it once. A goddess opens the red packet a man sends
 // her and reaches the page about her points from its detail.
-#include "account/UserInfo.h"
-#include "chat/ChatSendHelper.h"
-#include "chat/LianxuPushManger.h"
-#include "chat/MessageExt.h"
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
 #include "homes/HomeOfMensVC.h"
 #include "journeys/JourneyTest.h"
-#include "platform/kits/im/IMClient.h"
-#include "platform/kits/im/XmppTransport.h"
-#include "platform/uikit/Application.h"
-#include "platform/uikit/Window.h"
-#include "shell/HttpRequestEngine.h"
-#include "shell/TNDataWrapper.h"
-#include "shell/XAuthSign.h"
+#include "testing/ChildProcess.h"
 
 namespace journeys {
 namespace {
 
-// A man's own phone beside the one at the window: it signs in by phone against the service as
-// the app does and talks from his IM account, so the person at the window hears from him.
+// A man's own phone beside the one at the window: a process of its own (journey_second_phone)
+// that signs in by phone against the service as his app does and talks from his IM account,
+// so the person at the window hears from him. The person's clock and loop go on meanwhile.
 class HisPhone {
 public:
-    HisPhone(JourneyServices& services, Person& person) : services_(services), person_(person) {}
-    ~HisPhone() {
-        if (im_) im_->logoff(false);
-    }
+    HisPhone(JourneyServices& services, Person& person, std::filesystem::path home)
+        : services_(services), person_(person), home_(std::move(home)) {}
 
-    bool signIn(const std::string& mobile) {
-        sys::Dictionary number{{"mobile", mobile}};
-        XAuthSign::encryptionWithValueParams(number);
-        if (!answered("api/user/code", sys::Value(std::make_shared<sys::Dictionary>(number))))
-            return false;
+    // He asks for a sign-in code, reads it and signs in on his phone, then sends her the chat
+    // message of a red packet he paid her, as his chat sends it; true once the IM server has
+    // taken it.
+    bool sendRedPacket(const std::string& mobile, const std::string& uid,
+                       const std::string& nickname, const std::string& orderID,
+                       const std::string& message) {
+        if (!run({"--mobile", mobile, "--ask-code"}, "\"asked\"")) return false;
         std::optional<std::string> code;
         if (!person_.waitUntil([&] { return (code = services_.signInCode(mobile)).has_value(); }))
             return false;
-        const auto reply = answered("api/user/mobile_login",
-                                    sys::Value::dictionary({{"code", *code}, {"mobile", mobile}}));
-        if (!reply) return false;
-        user_ = std::make_shared<UserInfo>();
-        user_->parseData(TNDataWrapper::dataWrapperWithObject((*reply)["data"]));
-        im_ = std::make_unique<sys::IMClient>(
-            std::make_unique<sys::XmppTransport>(sys::XmppTransport::settingsFromConfig()));
-        bool loggedIn = false;
-        im_->asyncLogin(LianxuPushManger::chatIDForUserID(user_->userID()), user_->imPassword(),
-                        [&](const sys::Value& info, std::optional<sys::Error>) {
-                            loggedIn = info.isDictionary();
-                        });
-        return person_.waitUntil([&] { return loggedIn; });
-    }
-
-    // The chat message of a red packet he paid her, as his chat sends it.
-    void sendRedPacket(const std::string& uid, const std::string& nickname,
-                       const std::string& orderID, const std::string& message) {
-        const sys::Dictionary ext{
-            {MessageExt::kSender, user_->extForMsg()},
-            {MessageExt::kTarget,
-             sys::Dictionary{{MessageExt::kUid, uid}, {MessageExt::kNickname, nickname}}},
-            {MessageExt::kAction, "7"},
-            {MessageExt::kOrderId, orderID},
-            {MessageExt::kMsg, message}};
-        ChatSendHelper::sendTextMessageWithString("【红包】",
-                                                  LianxuPushManger::chatIDForUserID(uid), false,
-                                                  false, sys::Value(ext), *im_);
+        return run({"--mobile", mobile, "--code", *code, "--red-packet-to", uid, "--nickname",
+                    nickname, "--order", orderID, "--message", message},
+                   "\"sent\"");
     }
 
 private:
-    // The reply of a POST to the service; none when it failed.
-    std::optional<sys::Value> answered(const std::string& path, sys::Value params) {
-        std::optional<sys::Value> reply;
-        bool failed = false;
-        HttpRequestEngine::sharedInstance().makeRequestFromUrl(
-            path, HttpRequestEngine::kPost, 0, std::move(params), nullptr,
-            [&](const std::shared_ptr<RequestOperation>&, const sys::Value& body) { reply = body; },
-            [&](const std::shared_ptr<RequestOperation>&, const sys::Error&) { failed = true; });
-        person_.waitUntil([&] { return reply || failed; });
-        return reply;
+    // Runs the phone with `args` until it ends; true when it said `said` and succeeded.
+    bool run(std::vector<std::string> args, const std::string& said) {
+        std::vector<std::string> command{"env"};
+        const std::pair<const char*, std::string> settings[] = {
+            {"DRAPOLIX_API_HOST", services_.baseUrl()},
+            {"DRAPOLIX_IM_FILE_HOST", services_.baseUrl()},
+            {"DRAPOLIX_IM_TRANSPORT", "xmpp"},
+            {"DRAPOLIX_IM_HOST", "127.0.0.1"},
+            {"DRAPOLIX_IM_PORT", std::to_string(services_.imPort())},
+            {"DRAPOLIX_IM_DOMAIN", services_.imDomain()}};
+        for (const auto& [name, value] : settings)
+            command.push_back(std::string(name) + "=" + value);
+        command.push_back(DRAPOLIX_SECOND_PHONE);
+        command.insert(command.end(), {"--home", home_.string()});
+        command.insert(command.end(), args.begin(), args.end());
+        testing::ChildProcess phone(std::move(command));
+        const bool done = person_.waitUntil([&] {
+            return phone.output().find(said) != std::string::npos ||
+                   phone.output().find("\"error\"") != std::string::npos;
+        });
+        const int status = phone.wait();
+        EXPECT_TRUE(done && status == 0) << "his phone: " << phone.output();
+        return done && status == 0 && phone.output().find(said) != std::string::npos;
     }
 
     JourneyServices& services_;
     Person& person_;
-    std::shared_ptr<UserInfo> user_;
-    std::unique_ptr<sys::IMClient> im_;
+    std::filesystem::path home_;
 };
 
 class RewardsJourney : public JourneyTest {
 protected:
-    // How many times the whole screen shows the picture, covered or not.
-    int picturesOnScreen(const std::string& imageName) {
-        const auto window = sys::Application::shared().keyWindow();
-        return window ? person().picturesIn(window, imageName) : 0;
-    }
+    // The goddess's thanks for a red packet (the service's script).
+    static constexpr const char* kThanks = "谢谢你的红包！我会更用心帮你搭配的。";
 
     // From the chat's more panel: the amount, then the payment method, until the kit's own
     // confirmation asks.
@@ -195,37 +175,45 @@ protected:
         ASSERT_TRUE(me.waitForText("需要支付8.0元"));
         me.settle();
         ASSERT_TRUE(me.tapText("使用个人余额支付"));
+        me.settle();
         const std::size_t paymentsBefore = logLines("paid red packet RP");
+        const std::size_t thanksBefore = logLines("thanks for a red packet");
         const auto pay = me.findText("立即支付");
         ASSERT_TRUE(pay);
         const sys::Point onPay = Person::screenFrame(*pay).center();
-        // A hurried double tap whose second touch comes once the service has taken the first
-        // payment, as on a quick network.
-        me.tapAt(onPay);
-        ASSERT_TRUE(me.waitUntil([&] { return logLines("paid red packet RP") > paymentsBefore; }));
-        me.tapAt(onPay);
+        // A hurried double tap, both touches before the service answers: it holds its answer
+        // until both have landed.
+        services().standStill();
+        me.doubleTapAt(onPay);
+        me.settle();
+        // Both landed on the pay screen: it stays, paying, its spinner over it.
+        EXPECT_EQ(me.topScreenClass(), "AwardPayVC") << Person::screenDump();
+        EXPECT_TRUE(me.shows("需要支付8.0元")) << Person::screenDump();
+        EXPECT_GT(me.picturesShown("LoadingCircel"), 0) << "the payment under way:\n"
+                                                        << Person::screenDump();
+        Person::keepScreen("red-packet-paying");
+        services().goOn();
+        // Paid, the pay screen gives way to the chat, where his packet shows the start of his
+        // message (the card cuts it); the older packets carry others.
         ASSERT_TRUE(me.waitForScreen("SmsListVC"));
-        // The packet shows the start of his message (the card cuts it); the older packets carry
-        // others.
         const std::string start = "谢谢你这几天";
         ASSERT_TRUE(me.waitUntil([&] { return countShownStartingWith(start) > 0; }))
             << "his red packet never showed:\n"
             << Person::screenDump();
         ASSERT_TRUE(waitForLogLine("/callback/pay/send_success"));
-        me.wait(3);  // what a second packet would need to show
-        EXPECT_EQ(countShownStartingWith(start), 1) << "one red packet in the chat";
+        // Her thanks come after his packet reached her: a second packet would have been drawn
+        // by then.
+        ASSERT_TRUE(me.waitUntil([&] {
+            const auto newest = me.textsIn(me.lastRow());
+            return logLines("thanks for a red packet") > thanksBefore &&
+                   std::ranges::find(newest, kThanks) != newest.end();
+        })) << "her thanks never showed as the newest message:\n"
+            << Person::screenDump();
+        me.settle();
+        EXPECT_EQ(countShownStartingWith(start), 1) << "one red packet in the chat:\n"
+                                                    << Person::screenDump();
         EXPECT_EQ(logLines("paid red packet RP"), paymentsBefore + 1) << "one payment";
         Person::keepScreen("red-packet-once");
-    }
-
-    std::size_t logLines(const std::string& fragment) {
-        std::size_t count = 0;
-        const std::string log = services().log();
-        for (std::size_t at = log.find(fragment); at != std::string::npos;
-             at = log.find(fragment, at + 1)) {
-            ++count;
-        }
-        return count;
     }
 
     std::size_t orderChecks() { return logLines("/callback/pay/get_order"); }
@@ -250,9 +238,9 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
 
     // The day's points: coins fly onto the bag, then the points rise; it all goes by itself.
-    ASSERT_TRUE(me.waitUntil([&] { return picturesOnScreen("icon_coin_1") > 0; }));
+    ASSERT_TRUE(me.waitUntil([&] { return me.picturesShown("icon_coin_1") > 0; }));
     ASSERT_TRUE(me.waitForText("积分 +5"));
-    EXPECT_EQ(picturesOnScreen("icon_award_bags"), 1);
+    EXPECT_EQ(me.picturesShown("icon_award_bags"), 1);
     EXPECT_TRUE(me.shows("每日登录奖励")) << "the award's title on the bag";
     ASSERT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }));
     // The home's first-time tip came with the home; the invitation to notifications and the
@@ -330,9 +318,8 @@ TEST_F(RewardsJourney, AGoddessOpensARedPacketAndReachesThePageAboutPoints) {
     arriveHomeAsGoddess("13900000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
-    HisPhone his(services(), me);
-    ASSERT_TRUE(his.signIn("13800000001"));
-    his.sendRedPacket("2001", "苏小暖", "RP1", "谢谢你帮我挑的衣服");
+    HisPhone his(services(), me, sandbox() / "his-phone");
+    ASSERT_TRUE(his.sendRedPacket("13800000001", "2001", "苏小暖", "RP1", "谢谢你帮我挑的衣服"));
 
     ASSERT_TRUE(me.tapAnyImage({"icon_message", "icon_message_pink"}));
     ASSERT_TRUE(me.waitForScreen("MessageManagerVC"));

@@ -5,7 +5,6 @@
 
 #include "journeys/JourneyTest.h"
 #include "platform/uikit/ImageView.h"
-#include "platform/uikit/Keyboard.h"
 #include "platform/uikit/PhotoLibrary.h"
 
 namespace journeys {
@@ -45,7 +44,11 @@ protected:
             if (const std::string title = nextUnticked(); !title.empty()) {
                 if (!tickTheGoods(title)) break;
                 const std::string counted = std::to_string(ticked.size() + 1);
-                if (!me.waitForText(counted)) break;
+                if (!me.waitUntil([&] { return me.textOnTheLineOf("添加", counted) != nullptr; })) {
+                    ADD_FAILURE() << "the bar never counted " << counted << ":\n"
+                                  << Person::screenDump();
+                    break;
+                }
                 ticked.push_back(title);
                 continue;
             }
@@ -107,7 +110,7 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     const auto ticked = tickGoods(9);
     ASSERT_EQ(ticked.size(), 9u);
     Person::keepScreen("scenes_03_ticked");
-    ASSERT_TRUE(me.shows("9")) << "the bar counts the ticked goods";
+    ASSERT_TRUE(me.textOnTheLineOf("添加", "9")) << "the bar counts the ticked goods";
     ASSERT_TRUE(me.tapText("添加"));
     ASSERT_TRUE(me.waitForScreen("NineCellPubVC"));
     me.settle();
@@ -144,10 +147,12 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     ASSERT_TRUE(me.tapText("红包个数"));
     me.settle();
     // A drag of the screen puts the keyboard away; she taps the field again.
-    ASSERT_TRUE(sys::Keyboard::sharedInstance().isVisible());
+    ASSERT_TRUE(me.waitUntil([&] { return me.keyboardShows(); })) << Person::screenDump();
     me.drag({160, 200}, {160, 260});
     me.settle();
-    EXPECT_FALSE(sys::Keyboard::sharedInstance().isVisible()) << "the drag put the keyboard away";
+    EXPECT_TRUE(me.waitUntil([&] { return !me.keyboardShows(); }, 5))
+        << "the drag put the keyboard away:\n"
+        << Person::screenDump();
     ASSERT_TRUE(me.tapText("红包个数"));
     me.settle();
     me.type("2");

@@ -253,6 +253,10 @@ ScreenReading::ScreenReading() {
         });
     }
 
+    for (const std::size_t index : outsideViews) {
+        if (pieces[index].legible) outsideViews_.push_back({pieces[index].box, pieces[index].text});
+    }
+
     // Views in the order they draw their first text.
     std::vector<std::pair<std::size_t, const sys::View*>> drawingOrder;
     for (auto& [view, indices] : owned) {

@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/uikit/Geometry.h"
+
 namespace sys {
 class View;
 }  // namespace sys
@@ -32,9 +34,18 @@ public:
     // Every legible text of the views, in drawing order (the last drawn on top).
     const std::vector<std::string>& all() const { return all_; }
 
+    // A legible text the screen draws outside every view (the status bar's clock, the
+    // on-screen keyboard's keys), where it lands.
+    struct Loose {
+        sys::Rect box;
+        std::string text;
+    };
+    const std::vector<Loose>& outsideViews() const { return outsideViews_; }
+
 private:
     std::unordered_map<const sys::View*, std::vector<std::string>> texts_;
     std::vector<std::string> all_;
+    std::vector<Loose> outsideViews_;
 };
 
 }  // namespace journeys

@@ -42,6 +42,7 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     // Her cell opens her profile; he comes back and opens the list again.
     ASSERT_TRUE(me.tapFirstRow());
     ASSERT_TRUE(me.waitForScreen("GoddessProfileVC"));
+    expectTheProfileOf(goddess);
     me.settle();
     ASSERT_TRUE(me.tapBack());
     me.settle();

@@ -15,12 +15,18 @@ protected:
     static std::int64_t iconCount() {
         return sys::Application::shared().applicationIconBadgeNumber();
     }
-    // Whether the tab bar at the foot of the screen shows `count` over the message tab.
+    // Whether the message tab shows `count` on its count button (its picture while there is
+    // news).
     bool tabBarCounts(const std::string& count) {
-        const auto shown = person().findText(count);
-        return shown && Person::screenFrame(*shown).minY() > kTabBarTop;
+        const auto counted = person().textsOver(kCountButton);
+        return std::ranges::find(counted, count) != counted.end();
     }
-    static constexpr double kTabBarTop = 500;
+    // Whether the row showing `title` counts `count` unread.
+    bool rowCounts(const std::string& title, const std::string& count) {
+        const auto texts = person().textsIn(person().rowShowing(title));
+        return std::ranges::find(texts, count) != texts.end();
+    }
+    static constexpr const char* kCountButton = "icon_message_blue";
 };
 
 TEST_F(UnreadJourney, TheMessageTabCountsWhatArrivedAndReadingClearsIt) {
@@ -36,11 +42,13 @@ TEST_F(UnreadJourney, TheMessageTabCountsWhatArrivedAndReadingClearsIt) {
     me.settle();
     Person::keepScreen("unread_02_rank");
     ASSERT_TRUE(tabBarCounts("2")) << "on every tab";
-    ASSERT_TRUE(me.tapText("2"));
+    ASSERT_TRUE(me.tapImage(kCountButton));
     ASSERT_TRUE(me.waitForScreen("MensMessageListVC"));
     ASSERT_TRUE(me.waitUntil([&] { return me.firstVisibleRow() != nullptr; }));
     me.settle();
     Person::keepScreen("unread_03_messages");
+    EXPECT_TRUE(rowCounts("系统通知", "2")) << "the notices' row counts them:\n"
+                                            << Person::screenDump();
     EXPECT_EQ(iconCount(), 2) << "the app icon counts them too";
 
     // The notices' row opens them; back on the list nothing is left unread.
@@ -51,8 +59,9 @@ TEST_F(UnreadJourney, TheMessageTabCountsWhatArrivedAndReadingClearsIt) {
     Person::keepScreen("unread_04_notices");
     ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreen("MensMessageListVC"));
-    ASSERT_TRUE(me.waitUntil([&] { return !me.shows("2"); }))
-        << "the count is gone from the row and the tab bar:\n"
+    ASSERT_TRUE(me.waitUntil([&] {
+        return me.rowShowing("系统通知") && !rowCounts("系统通知", "2") && !tabBarCounts("2");
+    })) << "the count is gone from the row and the tab bar:\n"
         << Person::screenDump();
     me.settle();
     Person::keepScreen("unread_05_read");

@@ -1,5 +1,7 @@
 #include "testing/ChildProcess.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -90,6 +92,16 @@ void ChildProcess::closeInput() {
 
 void ChildProcess::signal(int number) {
     if (pid_ > 0 && status_ < 0) ::kill(pid_, number);
+}
+
+bool ChildProcess::stop() {
+    if (pid_ <= 0 || status_ >= 0 || ::kill(pid_, SIGSTOP) != 0) return false;
+    // Leaves the event to be collected: an end meanwhile is still there for wait().
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WEXITED | WNOWAIT) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return info.si_code == CLD_STOPPED;
 }
 
 int ChildProcess::wait() {

@@ -34,6 +34,9 @@ public:
                        std::chrono::milliseconds timeout);
     void closeInput();
     void signal(int number);
+    // Stops the program (SIGSTOP) and returns once all of its threads have stopped (a signal
+    // reaches the threads of a process one by one): true then, false when it is not running.
+    bool stop();
     // Waits for the program to end: its exit status, or 128 + the signal that ended it.
     int wait();
 

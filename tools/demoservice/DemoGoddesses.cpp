@@ -142,9 +142,10 @@ private:
 
     // Her first presence is negative: the server hands the messages it kept for her account
     // (the notices) only to a first presence of priority 0 or more, so they wait for the person
-    // who signs in as her.
+    // who signs in as her. Back after a lost connection she takes them: what her partners wrote
+    // while she was away waits there too, and she answers it (the notices she ignores).
     void streamDidConnect() override {
-        stream_.send(std::vector{presence(kAsidePriority)});
+        if (!wasOnline_) stream_.send(std::vector{presence(kAsidePriority)});
         announce(kAnsweringPriority);
     }
 
@@ -158,7 +159,7 @@ private:
 
     void settled() {
         if (!online_) writeLog("IM: goddess " + account_.nickname + " is online");
-        online_ = true;
+        online_ = wasOnline_ = true;
         answering_ = priority_ >= 0;
     }
 
@@ -230,9 +231,14 @@ private:
         const sys::Value partner = partnerOf(packet);
         const std::string who =
             partner["nickname"].asString().empty() ? packet.from : partner["nickname"].asString();
+        const Arrival arrival = arrivalOf(packet);
+        // What reached her, so a test can tell a text arrived, not only that she answered.
+        if (arrival == Arrival::Text)
+            writeLog("IM: goddess " + account_.nickname + " got \"" + loggedValue(textOf(packet)) +
+                     "\" from " + who);
         const bool first = greeted_.insert(packet.from).second;
         if (first) say(packet.from, partner, greetingOf(account_.nickname), who, "a greeting");
-        switch (arrivalOf(packet)) {
+        switch (arrival) {
             case Arrival::Voice:
                 say(packet.from, partner, kVoiceReply, who, "a reply to a voice message");
                 break;
@@ -331,6 +337,8 @@ private:
     std::string settledPing_;
     std::uint64_t pings_ = 0;
     bool online_ = false;
+    // Whether she has been online before in this run.
+    bool wasOnline_ = false;
     bool answering_ = false;
     sys::RunLoop::TaskId reconnectTask_ = 0;
     sys::XmppStream stream_;

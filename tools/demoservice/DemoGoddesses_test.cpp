@@ -318,6 +318,25 @@ TEST_F(DemoGoddessesTest, ARestartedScriptNeverRepeatsAnEarlierRunsMessageIds) {
     EXPECT_NE(greetingIds[0], greetingIds[1]);
 }
 
+// The server goes away and comes back; a man writes to her before she is back: the server keeps
+// it, and she answers it once she is.
+TEST_F(DemoGoddessesTest, WhatCameWhileSheWasAwayIsAnsweredWhenSheIsBack) {
+    const auto goddesses = startGoddesses({});
+    server.kill();
+    ASSERT_TRUE(loop().runUntil([&] { return goddesses->online() == 0; }, kWait));
+    server.start();
+    // Her next try waits on the clock, which stands still until the man's text is kept.
+    Session man(im());
+    ASSERT_TRUE(logIn(man, seededMan));
+    ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "在吗"));
+    EXPECT_TRUE(man.received.empty());
+
+    clock().advance(10);
+    ASSERT_TRUE(loop().runUntil([&] { return !man.received.empty(); }, kWait))
+        << "she never answered what came while she was away";
+    EXPECT_EQ(textOf(man.received[0]), DemoGoddesses::greetingOf("苏小暖"));
+}
+
 TEST(DemoGoddessesSeedTest, AMissingGoodsFileIsAnError) {
     EXPECT_THROW(DemoGoddesses::seededGoods("/nonexistent-seed-folder"), std::runtime_error);
 }

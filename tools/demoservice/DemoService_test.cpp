@@ -2876,6 +2876,10 @@ TEST_F(DemoServiceTest, EachRoleDoesOnlyWhatItDoesInTheApp) {
     const std::string goddess = signIn("13900000001");
     const std::string nineGoods = "30001,30002,30003,30004,30005,30006,30007,30009,30010";
     const std::string tenCharacters = "这九件都很适合春天穿";
+    const auto collected = [&] {
+        return get("/api/goods/ns_collection_list", {{"token", man}}).data()["list"].count();
+    };
+    const std::size_t collectedBefore = collected();
     const struct {
         const char* what;
         Reply reply;
@@ -2913,8 +2917,7 @@ TEST_F(DemoServiceTest, EachRoleDoesOnlyWhatItDoesInTheApp) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.reply.errCode(), c.code) << c.what << ": " << c.reply.body;
     }
-    EXPECT_EQ(get("/api/goods/ns_collection_list", {{"token", man}}).data()["list"].count(),
-              get("/api/goods/ns_collection_list", {{"token", man}}).data()["list"].count());
+    EXPECT_EQ(collected(), collectedBefore) << "nothing refused reached his collection";
     EXPECT_EQ(get("/api/tools/words_add", {{"token", goddess}, {"uid", "1001"}, {"word", "帅"}})
                   .errCode(),
               kSuccess)
@@ -2923,6 +2926,7 @@ TEST_F(DemoServiceTest, EachRoleDoesOnlyWhatItDoesInTheApp) {
         get("/api/goods/goods_collection", {{"token", man}, {"gid", "30003"}, {"uid", "2001"}})
             .errCode(),
         kSuccess);
+    EXPECT_EQ(collected(), collectedBefore + 1) << "the like taken is in his collection";
 }
 
 // A goddess pays her nine-cell post's red packets from her points, with no count or points so
