@@ -132,10 +132,9 @@ TEST(FirstFrameTest, TheLaunchLoadsNoLibraryItsFirstFrameDoesWithout) {
         }
         ASSERT_NE(loaded.find("file=libcairo.so"), std::string::npos) << "the loader told nothing";
         // Opened on first use: the network (requests and the IM login set off at launch start
-        // after the first frame), TLS, JPEG, HTML, AMR and the window system. (libcrypto comes
-        // before the frame: the start-up requests are signed when they are made.)
-        for (const char* later : {"libcurl.so", "libstrophe.so", "libssl.so", "libjpeg.so",
-                                  "libgumbo.so", "libopencore-amrnb.so", "libSDL2"}) {
+        // after the first frame), digests, TLS, JPEG, HTML, AMR and the window system.
+        for (const char* later : {"libcurl.so", "libstrophe.so", "libcrypto.so", "libssl.so",
+                                  "libjpeg.so", "libgumbo.so", "libopencore-amrnb.so", "libSDL2"}) {
             EXPECT_EQ(loaded.find(std::string("file=") + later), std::string::npos) << later;
         }
     }
