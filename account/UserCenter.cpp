@@ -10,6 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Plist.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StoredDictionary.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/uikit/Application.h"
@@ -102,7 +103,15 @@ void UserCenter::restoreIfNeeded() {
         currentUser_ = restored;
         restored_.store(true, std::memory_order_release);
     }
-    if (restored) LianxuPushManger::sharedInstance().loginTavimore(*restored);
+    if (!restored) return;
+    // The IM login hashes the user's id (the first digest opens libcrypto) and starts the IM
+    // worker: on the main loop's next turn, after the launch's first frame, and only for the
+    // user still signed in by then.
+    sys::RunLoop::main().post([restored] {
+        if (sharedInstance().currentUserInfo() == restored) {
+            LianxuPushManger::sharedInstance().loginTavimore(*restored);
+        }
+    });
 }
 
 bool UserCenter::hasLogin() {

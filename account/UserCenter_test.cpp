@@ -17,6 +17,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Plist.h"
+#include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/IMHub.h"
 #include "platform/uikit/Application.h"
 #include "testing/SandboxTest.h"
@@ -41,6 +42,7 @@ protected:
     // As at the next launch: the session is read from the sandbox again.
     static void relaunch() {
         center().resetForTesting();
+        sys::IMClient::shared().resetForTesting();
         im().resetForTesting();
     }
 };
@@ -71,6 +73,8 @@ TEST_F(UserCenterTest, SavedUserIsOwnerOnlyAndRestoredAtTheNextLaunch) {
     EXPECT_EQ(UserCenter::currentUserGender(), 1);
     EXPECT_EQ(center().currentUserInfo()->nickName(), "阿明");
     EXPECT_NE(center().currentUserInfo(), man);
+    EXPECT_TRUE(im().loginRequests().empty()) << "not before the launch's first frame";
+    loop().runUntilIdle();
     ASSERT_EQ(im().loginRequests().size(), 1u) << "the restored user's IM account logs in";
     EXPECT_EQ(im().loginRequests()[0].username, "3cd24fb0d6963f7d");
     EXPECT_EQ(logins, 0);
@@ -89,6 +93,7 @@ TEST_F(UserCenterTest, RestoresOnlyAUserWhoseOnboardingIsFinished) {
         relaunch();
 
         EXPECT_EQ(UserCenter::hasLogin(), c.restored) << c.isFirst.description();
+        loop().runUntilIdle();
         EXPECT_EQ(im().loginRequests().size(), c.restored ? 1u : 0u) << c.isFirst.description();
         EXPECT_TRUE(fs::exists(userFile())) << "an unfinished user's file stays";
     }
@@ -172,6 +177,15 @@ TEST_F(UserCenterTest, LogoutSignsOutOnceAndClearsTheBadge) {
 
     relaunch();
     EXPECT_FALSE(UserCenter::hasLogin());
+}
+
+TEST_F(UserCenterTest, ARestoredUserWhoSignsOutAtOnceDoesNotLogInToIM) {
+    ASSERT_TRUE(center().saveCurrentUser(userFromJson(R"({"uid": "abc", "token": "t0k"})")));
+    relaunch();
+    ASSERT_TRUE(UserCenter::hasLogin());
+    center().logout();
+    loop().runUntilIdle();
+    EXPECT_TRUE(im().loginRequests().empty());
 }
 
 TEST_F(UserCenterTest, LogoutWhileSignedOutLeavesAnUnfinishedUserFile) {

@@ -128,26 +128,44 @@ TEST(FirstFrameTest, TheLaunchDrawsOneFrameAndEnds) {
     EXPECT_NE(firstByte, 0) << "an undrawn frame is all zero";
 }
 
+// What an earlier run of a signed-in man leaves: his user file (no IM password: the login then
+// derives one, hashing more).
+void storeSignedInMan(const fs::path& home) {
+    fs::create_directories(home / "Library");
+    std::ofstream(home / "Library" / "currentLoginUser")
+        << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>uid</key><string>42</string><key>token</key><string>token-42</string>
+<key>sex</key><integer>1</integer><key>isFirst</key><false/>
+</dict></plist>
+)";
+}
+
 TEST(FirstFrameTest, TheLaunchLoadsNoLibraryItsFirstFrameDoesWithout) {
-    const FreshHome home("drapolix-loaded");
-    // The loader's own account of every library it maps, in files named after the process.
-    const fs::path log = home.path() / "loader";
-    const std::string command = "LD_DEBUG=files LD_DEBUG_OUTPUT='" + log.string() + "' " +
-                                home.command("--first-frame > /dev/null 2>&1");
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::string loaded;
-    for (const auto& entry : fs::directory_iterator(home.path())) {
-        if (!entry.path().filename().string().starts_with("loader")) continue;
-        std::ifstream file(entry.path());
-        loaded.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    ASSERT_NE(loaded.find("file=libcairo.so"), std::string::npos) << "the loader told nothing";
-    // Opened on first use: the network (requests and IM set off at launch start after the first
-    // frame), TLS, JPEG, HTML, AMR and the window system. (libcrypto comes before the frame: the
-    // start-up requests are signed when they are made.)
-    for (const char* later : {"libcurl.so", "libstrophe.so", "libssl.so", "libjpeg.so",
-                              "libgumbo.so", "libopencore-amrnb.so", "libSDL2"}) {
-        EXPECT_EQ(loaded.find(std::string("file=") + later), std::string::npos) << later;
+    for (const bool signedIn : {false, true}) {
+        SCOPED_TRACE(signedIn ? "a signed-in man" : "nobody signed in");
+        const FreshHome home(signedIn ? "drapolix-loaded-man" : "drapolix-loaded");
+        if (signedIn) storeSignedInMan(home.path());
+        // The loader's own account of every library it maps, in files named after the process.
+        const fs::path log = home.path() / "loader";
+        const std::string command =
+            "DRAPOLIX_IM_HOST=127.0.0.1 DRAPOLIX_IM_PORT=9 DRAPOLIX_IM_PASSWORD_SALT=salt "
+            "LD_DEBUG=files LD_DEBUG_OUTPUT='" +
+            log.string() + "' " + home.command("--first-frame > /dev/null 2>&1");
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::string loaded;
+        for (const auto& entry : fs::directory_iterator(home.path())) {
+            if (!entry.path().filename().string().starts_with("loader")) continue;
+            std::ifstream file(entry.path());
+            loaded.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        ASSERT_NE(loaded.find("file=libcairo.so"), std::string::npos) << "the loader told nothing";
+        // Opened on first use: the network (requests and the IM login set off at launch start
+        // after the first frame), digests, TLS, JPEG, HTML, AMR and the window system.
+        for (const char* later : {"libcurl.so", "libstrophe.so", "libcrypto.so", "libssl.so",
+                                  "libjpeg.so", "libgumbo.so", "libopencore-amrnb.so", "libSDL2"}) {
+            EXPECT_EQ(loaded.find(std::string("file=") + later), std::string::npos) << later;
+        }
     }
 }
 

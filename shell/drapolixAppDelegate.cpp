@@ -84,10 +84,14 @@ bool drapolixAppDelegate::didFinishLaunching(sys::Application& app,
     }
     startServices(launchOptions);
 
-    auto& imageCache = sys::ImageCache::shared();
-    imageCache.setMaxMemoryCountLimit(kImageCacheMemoryLimit);
-    imageCache.setMaxCacheSize(kImageCacheDiskLimit);
-    sys::DispatchQueue::global().async([keep = self()] { keep->cleanExpireDataImage(); });
+    // The picture cache's disk queue, the global queue's threads and the sweep of expired
+    // pictures start on the main loop's first turn: after the launch's first frame.
+    sys::RunLoop::main().post([keep = self()] {
+        auto& imageCache = sys::ImageCache::shared();
+        imageCache.setMaxMemoryCountLimit(kImageCacheMemoryLimit);
+        imageCache.setMaxCacheSize(kImageCacheDiskLimit);
+        sys::DispatchQueue::global().async([keep] { keep->cleanExpireDataImage(); });
+    });
     UrlImageCache::installAsSharedCache();
 
     const std::weak_ptr<drapolixAppDelegate> weakSelf = self();
@@ -102,7 +106,9 @@ bool drapolixAppDelegate::didFinishLaunching(sys::Application& app,
 
 void drapolixAppDelegate::startServices(const sys::Value& launchOptions) {
     QYLaunchController::sharedInstance()->launch();
-    PushManager::sharePushManager()->setupPushWithOptions(launchOptions);
+    // The push service's queue starts after the launch's first frame.
+    sys::RunLoop::main().post(
+        [launchOptions] { PushManager::sharePushManager()->setupPushWithOptions(launchOptions); });
     LianxuPushManger::sharedInstance().setupPushApplication(launchOptions);
     sys::TradeKit::shared().setCrashHandlerEnabled(false);
     TavikManager::tavikTrack();

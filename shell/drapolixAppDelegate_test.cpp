@@ -1,8 +1,13 @@
 #include "shell/drapolixAppDelegate.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -456,6 +461,62 @@ TEST_F(StartUpTest, StartUpWiresEveryOutsideServiceAndManager) {
         sys::NotificationCenter::defaultCenter().observerCount(kAppDidBecomeActiveNotification), 1u)
         << "the app-state reports";
     sys::TradeKit::shared().finishInit(sys::Error{"offline", 3});
+}
+
+// One request to the service, answered: its threads have all started by then.
+void roundTrip(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string_view request = "GET /ready HTTP/1.0\r\n\r\n";
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    char reply[512];
+    while (::recv(fd, reply, sizeof reply, 0) > 0) {
+    }
+    ::close(fd);
+}
+
+// Threads of this process now.
+std::size_t threadCount() {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                      std::filesystem::directory_iterator()));
+}
+
+bool loginAsked() {
+    const auto asked = sys::IMClient::shared().requests();
+    return std::any_of(asked.begin(), asked.end(),
+                       [](const std::string& call) { return call.starts_with("login("); });
+}
+
+// Whatever the launch does before the main loop's first turn delays the first frame: the IM
+// login (its digest opens libcrypto) and the worker threads wait for that turn.
+TEST_F(StartUpTest, WorkersAndTheIMLoginStartOnTheLoopsFirstTurn) {
+    auto user = std::make_shared<UserInfo>();
+    user->setUserID("42");
+    user->setAccessToken("token-42");
+    user->setGender(1);
+    user->setImPassword("im-secret");
+    ASSERT_TRUE(UserCenter::sharedInstance().saveCurrentUser(user));
+    UserCenter::sharedInstance().resetForTesting();
+
+    roundTrip(service.port());
+    const std::size_t before = threadCount();
+    delegate = std::make_shared<drapolixAppDelegate>();
+    ASSERT_TRUE(app().launch(delegate));
+    EXPECT_EQ(threadCount(), before) << "no thread before the first frame";
+    EXPECT_FALSE(loginAsked()) << "no IM login before the first frame";
+    EXPECT_EQ(rootScreen()->className(), "HomeOfMensVC") << "the first frame's screen is there";
+
+    loop().runUntilIdle();
+    EXPECT_GT(threadCount(), before);
+    EXPECT_TRUE(loginAsked());
+    EXPECT_TRUE(sys::PushService::shared().isStarted());
 }
 
 TEST_F(StartUpTest, RedPacketReportsLeftByAnEarlierRunGoOutAtTheStart) {

@@ -1,9 +1,11 @@
 #include "platform/foundation/Digest.h"
 
+#include <glib.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
 #include <array>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/foundation/SharedLibrary.h"
@@ -11,8 +13,10 @@
 namespace sys {
 namespace {
 
-// OpenSSL's libcrypto is opened when something is first hashed: the launch hashes nothing, and
-// mapping the library and starting its providers would otherwise come before the first frame.
+// OpenSSL's libcrypto is opened when something first needs it: the launch does not, and mapping
+// the library and starting its providers would otherwise come before the first frame. MD5 (the
+// requests' signatures, made as soon as a screen asks for its data, before the first frame) is
+// GLib's: the text layout has mapped GLib already.
 #define SYS_CRYPTO_FUNCTIONS(X) \
     X(EVP_, Digest)             \
     X(EVP_, EncodeBlock)        \
@@ -22,9 +26,8 @@ namespace {
 struct Crypto {
     SYS_CRYPTO_FUNCTIONS(SYS_LIBRARY_MEMBER)
     // Fetched once and never freed (work still running at exit may hash): handed the built-in
-    // EVP_md5() or EVP_sha1(), OpenSSL 3 looks the algorithm up again on every call, which
-    // costs about as much as hashing a short text.
-    const EVP_MD* md5 = nullptr;
+    // EVP_sha1(), OpenSSL 3 looks the algorithm up again on every call, which costs about as
+    // much as hashing a short text.
     const EVP_MD* sha1 = nullptr;
 };
 
@@ -32,10 +35,7 @@ const Crypto& crypto() {
     return requiredLibrary<Crypto>(
         SYS_CRYPTO_LIBRARY,
         [](SharedLibrary& library, Crypto& table) { SYS_CRYPTO_FUNCTIONS(SYS_LIBRARY_BIND) },
-        [](Crypto& table) {
-            table.md5 = table.MD_fetch(nullptr, "MD5", nullptr);
-            table.sha1 = table.MD_fetch(nullptr, "SHA1", nullptr);
-        });
+        [](Crypto& table) { table.sha1 = table.MD_fetch(nullptr, "SHA1", nullptr); });
 }
 
 Data digest(const EVP_MD* type, const void* bytes, std::size_t size) {
@@ -45,6 +45,16 @@ Data digest(const EVP_MD* type, const void* bytes, std::size_t size) {
         throw std::runtime_error("digest failed");  // only when OpenSSL itself is broken
     }
     return Data(out.begin(), out.begin() + length);
+}
+
+Data md5Of(const void* bytes, std::size_t size) {
+    const std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(
+        g_checksum_new(G_CHECKSUM_MD5), &g_checksum_free);
+    g_checksum_update(checksum.get(), static_cast<const guchar*>(bytes), static_cast<gssize>(size));
+    std::array<guint8, 16> out{};
+    gsize length = out.size();
+    g_checksum_get_digest(checksum.get(), out.data(), &length);
+    return Data(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
 std::string hex(const Data& bytes, bool upperCase) {
@@ -75,7 +85,7 @@ std::string Digest::md5Hex(std::string_view bytes, bool upperCase) {
 }
 
 std::string Digest::md5Hex(const Data& bytes, bool upperCase) {
-    return hex(digest(crypto().md5, bytes.data(), bytes.size()), upperCase);
+    return hex(md5Of(bytes.data(), bytes.size()), upperCase);
 }
 
 std::string Digest::sha1Hex(std::string_view bytes) {
@@ -83,7 +93,7 @@ std::string Digest::sha1Hex(std::string_view bytes) {
 }
 
 Data Digest::md5(std::string_view bytes) {
-    return digest(crypto().md5, bytes.data(), bytes.size());
+    return md5Of(bytes.data(), bytes.size());
 }
 
 Data Digest::sha1(std::string_view bytes) {

@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# scripts/run against stand-ins first on PATH and in a build folder of their own: dpkg-query
+# (every package installed), cmake (logs), prosody (answers the XMPP stream's opening with a
+# login mechanism), the demo service (listens on its --port) and the app (notes its settings and
+# runs until told to end). Prints each case; exits 1 on a failure.
+set -uo pipefail
+run="$(cd "$(dirname "$0")" && pwd)/run"
+work=$(mktemp -d)
+[ -n "${KEEP:-}" ] && echo "work: $work"
+started=()
+cleanup() {
+  local pid
+  touch "$work/quit"
+  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in $(cat "$work"/*.pids 2>/dev/null | cut -d' ' -f1); do kill "$pid" 2>/dev/null; done
+  [ -n "${KEEP:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+# The system's own interpreter starts faster than a version manager's shim.
+python=$(PATH=/usr/bin:/bin command -v python3 || command -v python3)
+
+mkdir -p "$work/bin" "$work/build/app" "$work/build/tools/demoservice"
+touch "$work/build/build.ninja"
+cat >"$work/bin/dpkg-query" <<'SH'
+#!/usr/bin/env bash
+for a in "$@"; do case "$a" in -*) ;; *) echo "$a install ok installed" ;; esac; done
+SH
+cat >"$work/bin/cmake" <<SH
+#!/usr/bin/env bash
+echo "\$*" >>"$work/cmake.log"
+SH
+# A TCP server on 127.0.0.1:PORT that notes "pid port" in FILE and answers each connection
+# with REPLY.
+cat >"$work/listen.py" <<'PY'
+import os, socket, sys
+port, note, reply = int(sys.argv[1]), sys.argv[2], sys.argv[3].encode()
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", port))
+server.listen(16)
+with open(note, "a") as f:
+    f.write(f"{os.getpid()} {server.getsockname()[1]}\n")
+while True:
+    connection, _ = server.accept()
+    try:
+        connection.settimeout(2)
+        connection.recv(4096)
+        connection.sendall(reply)
+    except OSError:
+        pass
+    connection.close()
+PY
+cat >"$work/bin/prosody" <<SH
+#!/usr/bin/env bash
+config=\$2
+port=\$(sed -n 's/^c2s_ports = { \([0-9]*\) }$/\1/p' "\$config")
+exec "$python" "$work/listen.py" "\$port" "$work/prosody.pids" \
+  "<stream:features><mechanisms><mechanism>PLAIN</mechanism></mechanisms></stream:features>"
+SH
+cat >"$work/build/tools/demoservice/drapolix-demo-service" <<SH
+#!/usr/bin/env bash
+port=\$2
+echo "http://127.0.0.1:\$port"
+exec "$python" "$work/listen.py" "\$port" "$work/service.pids" "HTTP/1.0 404 Not Found\r\n\r\n"
+SH
+cat >"$work/build/app/drapolix" <<SH
+#!/usr/bin/env bash
+[ "\${1:-}" = --help ] && { echo "usage: drapolix"; exit 0; }
+echo "\$\$ \$DRAPOLIX_API_HOST \$DRAPOLIX_IM_PORT" >>"$work/app.pids"
+while [ ! -e "$work/quit" ]; do sleep 0.05; done
+exit 0
+SH
+chmod +x "$work/bin"/* "$work/build/app/drapolix" "$work/build/tools/demoservice/drapolix-demo-service"
+
+home="$work/home"
+# Starts scripts/run in the background (its pid in $run_pid, its output in $work/out.N).
+runs=0
+start_run() {
+  runs=$((runs + 1))
+  rm -f "$work/quit"
+  PATH="$work/bin:$PATH" DRAPOLIX_HOME="$home" DRAPOLIX_BUILD="$work/build" \
+    "$run" "$@" >"$work/out.$runs" 2>"$work/err.$runs" &
+  run_pid=$!
+  started+=("$run_pid")
+}
+# Runs scripts/run to its end (30 seconds at most); its status in $status.
+run_to_end() {
+  start_run "$@"
+  wait_for 30 ended "$run_pid"
+  wait "$run_pid"
+  status=$?
+}
+# Waits (at most $1 seconds) until the command after it succeeds.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@" 2>/dev/null; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+lines() { cat "$1" 2>/dev/null | wc -l; }
+more_lines_than() { [ "$(lines "$1")" -gt "$2" ]; }
+last_pid() { tail -1 "$1" | cut -d' ' -f1; }
+# Whether none of the processes runs any more.
+ended() {
+  local pid
+  for pid in "$@"; do ! kill -0 "$pid" 2>/dev/null || return 1; done
+}
+accepts() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+# Ends the running app and waits for scripts/run to end; its status in $status.
+quit_app() {
+  touch "$work/quit"
+  wait_for 30 ended "$run_pid"
+  wait "$run_pid"
+  status=$?
+}
+
+check() {
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what"
+    echo "  stderr of the last run: $(cat "$work/err.$runs" 2>/dev/null)"
+    failures=$((failures + 1))
+  fi
+}
+
+# --help: the text, and nothing installed or built.
+run_to_end --help
+check "--help: exit 0" test "$status" -eq 0
+check "--help: prints the usage" grep -q "^usage: scripts/run" "$work/out.$runs"
+check "--help: and the app's options" grep -qx "usage: drapolix" "$work/out.$runs"
+check "--help: no build" test ! -e "$work/cmake.log"
+
+# Two runs of one home: the same ports, remembered in the home.
+start_run
+check "first run: the app starts" wait_for 30 test -s "$work/app.pids"
+quit_app
+check "first run: ends with the app's status" test "$status" -eq 0
+start_run
+check "second run: the app starts" wait_for 30 more_lines_than "$work/app.pids" 1
+quit_app
+read -r _ first_url first_im < <(head -1 "$work/app.pids")
+read -r _ second_url second_im < <(tail -1 "$work/app.pids")
+check "second run: the demo service on the same port ($first_url)" \
+  test -n "$first_url" -a "$first_url" = "$second_url"
+check "second run: the IM service on the same port ($first_im)" \
+  test -n "$first_im" -a "$first_im" = "$second_im"
+check "the ports are kept in the home" grep -qx "api=${first_url##*:}" "$home/demoservice/ports"
+
+# A kept port held by another program: said, and nothing started.
+for kept in "${first_url##*:}" "$first_im"; do
+  : >"$work/holder.pids"
+  "$python" "$work/listen.py" "$kept" "$work/holder.pids" "" &
+  holder=$!
+  started+=("$holder")
+  wait_for 10 test -s "$work/holder.pids"
+  apps=$(lines "$work/app.pids")
+  run_to_end
+  check "port $kept taken: exit 1" test "$status" -eq 1
+  check "port $kept taken: says so" grep -q "port $kept of 127.0.0.1 is taken" "$work/err.$runs"
+  check "port $kept taken: no app started" test "$(lines "$work/app.pids")" -eq "$apps"
+  kill "$holder"
+  wait "$holder" 2>/dev/null
+done
+
+# A second run on a home in use is refused; the first goes on.
+start_run
+first=$run_pid
+check "home in use: the first run's app starts" wait_for 30 more_lines_than "$work/app.pids" 2
+run_to_end
+check "home in use: the second run ends with 1" test "$status" -eq 1
+check "home in use: says so" grep -q "is in use by another scripts/run (process $first)" "$work/err.$runs"
+check "home in use: no second app" test "$(lines "$work/app.pids")" -eq 3
+check "home in use: the first run goes on" kill -0 "$first"
+
+# While the app runs, a server that ends is started again on its port.
+run_pid=$first
+runs=$((runs - 1))
+for server in prosody service; do
+  before=$(lines "$work/$server.pids")
+  kill -9 "$(last_pid "$work/$server.pids")"
+  check "$server killed: started again" wait_for 30 more_lines_than "$work/$server.pids" "$before"
+  port=$(tail -1 "$work/$server.pids" | cut -d' ' -f2)
+  check "$server killed: on its port again ($port)" wait_for 10 accepts "$port"
+done
+quit_app
+check "after the restarts: ends with the app's status" test "$status" -eq 0
+check "after the restarts: the servers stop with the app" \
+  wait_for 10 ended "$(last_pid "$work/prosody.pids")" "$(last_pid "$work/service.pids")"
+
+exit $((failures > 0))
