@@ -309,7 +309,9 @@ TEST_F(XmppTransportTest, ControlCharactersTravelWithoutBreakingTheStream) {
     const std::string text = std::string("bell\x07 tab\x0B nul") + '\0' + " end";
     send(*alice.client, "bob", sys::IMMessageBody::textBody(text));
     send(*alice.client, "bob", sys::IMMessageBody::textBody("after"));
-    ASSERT_TRUE(loop().runUntil([&] { return bob.heard->received.size() == 2; }, kWait));
+    // Bob's copy and the server's confirmation to Alice travel apart: wait for both.
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return bob.heard->received.size() == 2 && alice.heard->sent.size() == 2; }, kWait));
     EXPECT_EQ(alice.heard->sent, (std::vector<std::optional<sys::Error>>(2, std::nullopt)));
     EXPECT_EQ(bob.heard->received[0]->firstBody()->text, text) << "exactly as written";
     EXPECT_EQ(bob.heard->received[1]->firstBody()->text, "after");
@@ -531,7 +533,11 @@ TEST_F(XmppTransportTest, WhenTheServerComesBackTheClientsReconnectAndSaySo) {
 
     const auto back = send(*alice.client, "bob", sys::IMMessageBody::textBody("back"));
     ASSERT_TRUE(loop().runUntil(
-        [&] { return bob.heard->receivedWithId(back->messageId()) != nullptr; }, kWait));
+        [&] {
+            return bob.heard->receivedWithId(back->messageId()) != nullptr &&
+                   alice.heard->sent.size() == 2;
+        },
+        kWait));
     EXPECT_EQ(bob.heard->arrivals, (std::vector<std::string>{"while down", "back"}));
     EXPECT_EQ(alice.heard->sent, (std::vector<std::optional<sys::Error>>(2, std::nullopt)));
     EXPECT_EQ(waiting->deliveryState(), sys::IMMessageStatus::Delivered);
