@@ -392,6 +392,7 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             const std::size_t to = std::min(from + kSalvageBatch, saved.messages.size());
             const bool last = to == saved.messages.size();
             exec("BEGIN");
+            if (from == 0) takeOverSalvages(saved.salvages, name);
             std::int64_t kept = 0;
             for (std::size_t i = from; i < to; ++i) kept += keepSalvaged(saved.messages[i]);
             Use count{prepare("UPDATE salvages SET kept = kept + ? WHERE aside = ?")};
@@ -417,6 +418,20 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
                                     name);
             Log::write("IM store: " + openError->domain);
             return;
+        }
+    }
+
+    // The salvages the damaged store still owed (an earlier damage whose salvage had not ended)
+    // become this store's, in the commit of the first batch.
+    void takeOverSalvages(const std::vector<std::string>& owed, const std::string& salvaging) {
+        for (const std::string& aside : owed) {
+            std::error_code ec;
+            if (aside == salvaging || std::ranges::find(unsalvaged, aside) != unsalvaged.end() ||
+                !fs::exists(folder / aside, ec)) {
+                continue;
+            }
+            Use use{prepare("INSERT OR IGNORE INTO salvages(aside) VALUES(?)")};
+            if (use && ran(use.bind(1, aside))) startSalvage(aside);
         }
     }
 

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <map>
+#include <set>
 #include <span>
 #include <string_view>
 #include <variant>
@@ -342,6 +343,16 @@ std::optional<SalvagedStore::Conversation> asConversation(const std::vector<Fiel
     return SalvagedStore::Conversation{text(f[0]), number(f[1]), number(f[2])};
 }
 
+// A row of the salvages table: the name of a damaged file beside the store, what was kept.
+std::optional<std::string> asSalvage(const std::vector<Field>& f) {
+    if (f.size() != 2 || !isText(f[0]) || !isNumber(f[1])) return std::nullopt;
+    const std::string& name = text(f[0]);
+    if (!name.starts_with("messages.sqlite.damaged-") || name.find('/') != std::string::npos) {
+        return std::nullopt;
+    }
+    return name;
+}
+
 }  // namespace
 
 SalvagedStore SalvagedStore::read(const std::filesystem::path& database) {
@@ -356,11 +367,14 @@ SalvagedStore SalvagedStore::read(Bytes file, Bytes wal) {
     saved.pageSize = reader.pageSize();
     if (!saved.pageSize) return saved;
     std::map<std::string, Conversation> conversations;
+    std::set<std::string> salvages;
     reader.eachRow([&](std::int64_t rowid, std::vector<Field> fields) {
         if (auto message = asMessage(rowid, fields)) {
             saved.messages.push_back(std::move(*message));
         } else if (auto conversation = asConversation(fields)) {
             conversations.emplace(conversation->chatter, std::move(*conversation));
+        } else if (auto salvage = asSalvage(fields)) {
+            salvages.insert(std::move(*salvage));
         }
     });
     std::stable_sort(saved.messages.begin(), saved.messages.end(),
@@ -372,6 +386,7 @@ SalvagedStore SalvagedStore::read(Bytes file, Bytes wal) {
     for (auto& [chatter, conversation] : conversations) {
         saved.conversations.push_back(std::move(conversation));
     }
+    saved.salvages.assign(salvages.begin(), salvages.end());
     return saved;
 }
 

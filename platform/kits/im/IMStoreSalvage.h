@@ -13,8 +13,8 @@ namespace sys {
 // file format: every table leaf page (the newest committed version of it, from the file or its
 // write-ahead log "<file>-wal") is read whatever the header, the schema page or the b-tree
 // pages above it say, and its rows are taken by their shape (the columns of the store's
-// messages and conversations tables). A row whose page, or a page of its overflow chain, is
-// damaged is left out; nothing else is. Reads the files once, in time proportional to their
+// messages, conversations and salvages tables). A row whose page, or a page of its overflow chain,
+// is damaged is left out; nothing else is. Reads the files once, in time proportional to their
 // size; no number read from them sizes anything, so what it keeps stays within their size.
 struct SalvagedStore {
     struct Message {
@@ -42,6 +42,9 @@ struct SalvagedStore {
     // In sequence order, each sequence number once.
     std::vector<Message> messages;
     std::vector<Conversation> conversations;
+    // The damaged files the store still owed a salvage (the rows of its salvages table: names
+    // of files beside it), each once.
+    std::vector<std::string> salvages;
     // The page size the file was read with (0: nothing could be read).
     std::size_t pageSize = 0;
 

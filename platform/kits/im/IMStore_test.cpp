@@ -398,6 +398,48 @@ TEST_F(IMStoreTest, ASalvageCutShortAtAnyStepIsFinishedByTheNextOpening) {
     }
 }
 
+// The store is damaged again before its salvage ended (the process ended in between): the
+// salvage it owed is read from the damaged store's own list and done as well.
+TEST_F(IMStoreTest, ASalvageOwedByAStoreDamagedInTurnIsStillDone) {
+    std::set<std::string> written;
+    {
+        sys::IMStore healthy(folder());
+        for (int i = 0; i < 30; ++i) {
+            ASSERT_EQ(healthy.addMessage(*text("a" + std::to_string(i), "bob", i)),
+                      sys::IMStore::Insert::Added);
+            written.insert("a" + std::to_string(i));
+        }
+    }
+    const auto damage = [&] {
+        sys::Data bytes = *sys::readFile(databaseFile());
+        std::fill_n(bytes.begin(), 16, 'X');
+        ASSERT_TRUE(sys::writeFileAtomically(databaseFile(), bytes));
+    };
+    damage();
+    {
+        Aside never;  // the process ends before the salvage runs
+        sys::IMStore store(folder(), never.runner());
+        ASSERT_EQ(never.salvages.size(), 1u);
+        ASSERT_EQ(store.addMessage(*text("b0", "carol", 100)), sys::IMStore::Insert::Added);
+        written.insert("b0");
+    }
+    damage();
+
+    Aside aside;
+    sys::IMStore store(folder(), aside.runner());
+    // A salvage may start another.
+    for (int rounds = 0; !aside.salvages.empty() && rounds < 4; ++rounds) aside.run();
+    std::set<std::string> found;
+    for (const char* chatter : {"bob", "carol"}) {
+        for (const auto& m : store.messagesBefore(chatter, INT64_MAX, 100)) {
+            found.insert(m->messageId());
+        }
+    }
+    EXPECT_EQ(found, written);
+    EXPECT_FALSE(store.isSalvaging());
+    EXPECT_EQ(keptAside().size(), 2u);
+}
+
 // A store of 40,000 messages written in one transaction (sequence numbers 1 to 40,000, id
 // "m<seq>"), some with long texts that continue on overflow pages, some without an extension.
 class IMStoreSalvageTest : public IMStoreTest {
