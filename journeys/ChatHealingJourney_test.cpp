@@ -57,7 +57,7 @@ class ChatGiveUpJourney : public ChatJourney {
 protected:
     void SetUp() override {
         // As a person running the app with a short give-up would set it.
-        ::setenv(kGiveUpSetting, "20", 1);
+        ::setenv(kGiveUpSetting, std::to_string(static_cast<int>(kGiveUpSeconds)).c_str(), 1);
         ChatJourney::SetUp();
     }
     void TearDown() override {
