@@ -237,22 +237,33 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     Person& me = person();
     ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
 
+    // The home's first-time tip came with the home; the day's points, the invitation to
+    // notifications and the promotion wait behind it, then come one at a time in the order they
+    // fall due (the points with the home's first answer).
+    ASSERT_TRUE(me.tapImage(HomeOfMensVC::kIntroImage));
+    const std::string invitation = "打开推送，女神搭配师回复你时第一时间知道！";
+    const auto coinsFly = [&] { return me.picturesShown("icon_coin_1") > 0; };
+    ASSERT_TRUE(me.waitUntil([&] { return coinsFly() || me.shows(invitation); }))
+        << Person::screenDump();
+    bool invitedFirst = !coinsFly();
+    if (invitedFirst) {
+        ASSERT_TRUE(me.tapText("取消"));
+    }
     // The day's points: coins fly onto the bag, then the points rise; it all goes by itself.
-    ASSERT_TRUE(me.waitUntil([&] { return me.picturesShown("icon_coin_1") > 0; }));
+    ASSERT_TRUE(me.waitUntil(coinsFly));
+    EXPECT_FALSE(me.findImage(HomeOfMensVC::kIntroImage)) << "one overlay at a time";
     ASSERT_TRUE(me.waitForText("积分 +5"));
     EXPECT_EQ(me.picturesShown("icon_award_bags"), 1);
     EXPECT_TRUE(me.shows("每日登录奖励")) << "the award's title on the bag";
     ASSERT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }));
-    // The home's first-time tip came with the home; the invitation to notifications and the
-    // promotion wait behind it, then come one at a time in the order they fall due.
-    ASSERT_TRUE(me.tapImage(HomeOfMensVC::kIntroImage));
-    const std::string invitation = "打开推送，女神搭配师回复你时第一时间知道！";
-    ASSERT_TRUE(me.waitUntil([&] {
-        return me.shows(invitation) || me.findImage("btn_close_blue") != nullptr;
-    })) << Person::screenDump();
-    const bool invitedFirst = me.shows(invitation);
-    if (invitedFirst) {
-        ASSERT_TRUE(me.tapText("取消"));
+    if (!invitedFirst) {
+        ASSERT_TRUE(me.waitUntil([&] {
+            return me.shows(invitation) || me.findImage("btn_close_blue") != nullptr;
+        })) << Person::screenDump();
+        invitedFirst = me.shows(invitation);
+        if (invitedFirst) {
+            ASSERT_TRUE(me.tapText("取消"));
+        }
     }
 
     // The promotion drops in; its picture opens the promoted page, which he shares from the
