@@ -61,10 +61,10 @@ TEST_F(ProfileJourney, AManOpensAGoddessesProfileFromHerAvatarAndChatsFromIt) {
         << Person::screenDump();
     EXPECT_TRUE(me.waitUntil([&] { return secondsPlayed() > 0.5; })) << "her voice was played";
     me.settle();
-    const int likedBefore = me.picturesIn(me.topScreen()->view(), "icon_fav_white_h");
+    const int likedBefore = me.picturesShown("icon_fav_white_h");
     ASSERT_TRUE(me.tapImage("icon_fav_white"));
     ASSERT_TRUE(me.waitUntil([&] {
-        return me.picturesIn(me.topScreen()->view(), "icon_fav_white_h") > likedBefore;
+        return me.picturesShown("icon_fav_white_h") > likedBefore;
     })) << "his like shows on the show";
     EXPECT_TRUE(waitForLogLine("/api/goods/goods_collection -> 200"));
 

@@ -105,7 +105,9 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(me.tapImage("chatBar_record"));
     me.settle();
     ASSERT_TRUE(me.holdText("按下录音", 2));
-    ASSERT_TRUE(me.waitForText("2'"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.rowShowing("2'") != nullptr; }))
+        << "his voice message, two seconds long, in a row of the chat:\n"
+        << Person::screenDump();
     ASSERT_TRUE(me.waitUntil([&] {
         return std::ranges::count(me.textsIn(me.lastRow()), "收到你的语音啦，我这就去帮你挑。") ==
                1;
