@@ -2321,6 +2321,65 @@ TEST_F(WardrobeEndpointsTest, AGoddessKeepsHerRoomsAndOnlySheChangesThem) {
               kNotFound);
 }
 
+// A room's new picture replaces the old one on the disk too, and a deleted room takes its
+// picture with it.
+TEST_F(WardrobeEndpointsTest, ARoomsReplacedOrDeletedPictureLeavesTheStore) {
+    const std::string goddess = signIn("13900000001");
+    const std::int64_t uploadsBefore =
+        stored("SELECT COUNT(*) AS n FROM uploaded_files WHERE owner = 2001");
+    const Reply created =
+        post("/api/fitting_room/install", {{"title", "约会"}, {"token", goddess}});
+    ASSERT_EQ(created.errCode(), kSuccess) << created.body;
+    const std::string fid = created.data()["id"].asString();
+    const auto savePicture = [&] {
+        const Reply saved = replyOf(client().Post(
+            "/api/fitting_room/save",
+            httplib::MultipartFormDataItems{{"id", fid, "", ""},
+                                            {"token", goddess, "", ""},
+                                            {"photo", std::string(kJpeg), "photo", "image/jpeg"}}));
+        EXPECT_EQ(saved.errCode(), kSuccess) << saved.body;
+        const std::string url = saved.data()["photo"].asString();
+        return url.substr(url.find("/upload/"));
+    };
+    const std::string first = savePicture();
+    ASSERT_EQ(client().Get(first)->status, 200);
+    const std::string second = savePicture();
+    EXPECT_EQ(client().Get(first)->status, 404) << "the replaced picture is gone";
+    EXPECT_EQ(client().Get(second)->status, 200);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM uploaded_files WHERE owner = 2001"),
+              uploadsBefore + 1);
+
+    ASSERT_EQ(get("/api/fitting_room/del", {{"fid", fid}, {"token", goddess}}).errCode(), kSuccess);
+    EXPECT_EQ(client().Get(second)->status, 404) << "the deleted room's picture is gone";
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM uploaded_files WHERE owner = 2001"), uploadsBefore);
+    EXPECT_EQ(get("/api/fitting_room/del", {{"fid", "1"}, {"token", goddess}}).errCode(), kSuccess)
+        << "a seeded room's drawn picture is no upload and stays where it is";
+}
+
+// A user keeps at most fifty fitting rooms; a deleted one makes room for another.
+TEST_F(WardrobeEndpointsTest, AUserKeepsAtMostFiftyRooms) {
+    const std::string goddess = signIn("13900000001");
+    const auto create = [&](const std::string& token) {
+        return post("/api/fitting_room/install", {{"title", "房间"}, {"token", token}});
+    };
+    const std::int64_t seeded = stored("SELECT COUNT(*) AS n FROM fitting_rooms WHERE uid = 2001");
+    ASSERT_GT(seeded, 0);
+    std::string lastRoom;
+    for (std::int64_t i = seeded; i < 50; ++i) {
+        const Reply kept = create(goddess);
+        ASSERT_EQ(kept.errCode(), kSuccess) << i << ": " << kept.body;
+        lastRoom = kept.data()["id"].asString();
+    }
+    const Reply refused = create(goddess);
+    EXPECT_EQ(refused.errCode(), kBadRequest) << refused.body;
+    EXPECT_FALSE(refused.errMsg().empty());
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM fitting_rooms WHERE uid = 2001"), 50);
+    EXPECT_EQ(create(signIn("13900000002")).errCode(), kSuccess) << "each user counts alone";
+    ASSERT_EQ(get("/api/fitting_room/del", {{"fid", lastRoom}, {"token", goddess}}).errCode(),
+              kSuccess);
+    EXPECT_EQ(create(goddess).errCode(), kSuccess) << "a deleted room makes room for another";
+}
+
 // Her shop lists the goods she published as scenes: a tap opens the row's "sid" as a scene, so
 // each row opens her own scene of the same goods, and a scene she deletes leaves the shop.
 TEST_F(WardrobeEndpointsTest, HerShopsRowsOpenHerOwnScenesOfTheirGoods) {
