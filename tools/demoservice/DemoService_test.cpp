@@ -2925,6 +2925,28 @@ TEST_F(DemoServiceTest, AGoddesssChatToolsReadTheManAndTagHimOnce) {
     EXPECT_EQ(album()["words"].at(2).asString(), "高冷");
 }
 
+// A goddess gives one man at most fifty tag words; another goddess has her own fifty.
+TEST_F(DemoServiceTest, AGoddessGivesAManAtMostFiftyWords) {
+    const std::string goddess = signIn("13900000001");
+    const auto give = [&](const std::string& token, const std::string& word) {
+        return get("/api/tools/words_add", {{"token", token}, {"uid", "1001"}, {"word", word}});
+    };
+    const std::int64_t seeded =
+        stored("SELECT COUNT(*) AS n FROM tool_words WHERE uid = 1001 AND se_uid = 2001");
+    ASSERT_GT(seeded, 0);
+    for (std::int64_t i = seeded; i < 50; ++i) {
+        const Reply kept = give(goddess, "词" + std::to_string(i));
+        ASSERT_EQ(kept.errCode(), kSuccess) << i << ": " << kept.body;
+    }
+    const Reply refused = give(goddess, "再来一个");
+    EXPECT_EQ(refused.errCode(), kBadRequest) << refused.body;
+    EXPECT_FALSE(refused.errMsg().empty());
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM tool_words WHERE uid = 1001 AND se_uid = 2001"),
+              50);
+    EXPECT_EQ(give(signIn("13900000002"), "再来一个").errCode(), kSuccess)
+        << "his other goddess counts alone";
+}
+
 // Only what a role can do in the app is accepted: goddesses publish and tag, men are tagged,
 // and a like is credited to a goddess for goods of the catalogue.
 TEST_F(DemoServiceTest, EachRoleDoesOnlyWhatItDoesInTheApp) {
