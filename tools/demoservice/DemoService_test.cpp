@@ -110,6 +110,7 @@ protected:
         options.payNotifyKey = kPayKey;
         options.now = [this] { return now_.load(); };
         options.maxBodyBytes = maxBodyBytes;
+        options.storage = storage_;
         service_ = std::make_unique<DemoService>(std::move(options));
     }
 
@@ -175,6 +176,8 @@ protected:
 
     std::filesystem::path folder_;
     std::atomic<std::int64_t> now_{kStart};
+    // What users may store, for the next start().
+    StorageLimits storage_;
     std::unique_ptr<DemoService> service_;
     std::optional<sys::Log::Capture> log_;
 };
@@ -718,6 +721,33 @@ TEST_F(DemoServiceTest, IMAttachmentsHaveADailyCountPerUser) {
     EXPECT_EQ(other.errCode(), kSuccess) << "each user has a count of their own";
     now_ += 24 * 3600;
     EXPECT_EQ(upload().errCode(), kSuccess) << "a new day";
+}
+
+// A user leaves a day's bytes of attachments with the file host (64 MB unless the service is
+// told otherwise), to the byte and no further.
+TEST_F(DemoServiceTest, IMAttachmentsHaveADailyByteLimitPerUser) {
+    EXPECT_EQ(DemoService::Options().storage.imAttachmentBytesPerDay, 64 * 1024 * 1024);
+    storage_.imAttachmentBytesPerDay = 1000;
+    start();
+    const std::string token = signIn("13800000003");
+    const auto upload = [&](const std::string& userToken, std::size_t size) {
+        return replyOf(client().Post(
+            "/im/files", httplib::MultipartFormDataItems{
+                             {"token", userToken, "", ""},
+                             {"file", std::string(size, 'x'), "a", "application/octet-stream"}}));
+    };
+    ASSERT_EQ(upload(token, 600).errCode(), kSuccess);
+    const Reply refused = upload(token, 401);
+    EXPECT_EQ(refused.errCode(), kBadRequest) << refused.body;
+    EXPECT_FALSE(refused.errMsg().empty());
+    EXPECT_EQ(upload(token, 400).errCode(), kSuccess) << "the day's last bytes";
+    EXPECT_EQ(upload(token, 1).errCode(), kBadRequest) << "not one byte more";
+    EXPECT_EQ(stored("SELECT SUM(length(bytes)) AS n FROM im_attachments WHERE owner = 1003"),
+              1000);
+    EXPECT_EQ(upload(signIn("13800000001"), 1000).errCode(), kSuccess)
+        << "each user has bytes of their own";
+    now_ += 24 * 3600;
+    EXPECT_EQ(upload(token, 1000).errCode(), kSuccess) << "a new day";
 }
 
 // ---- The summon ("/api/tools/").
