@@ -1355,9 +1355,9 @@ TEST_F(DemoServiceTest, GoodsReportsAreBoundedInSizeAndNumber) {
     EXPECT_EQ(get("/api/pub/user_tb", {{"token", man}}).errCode(), kSuccess) << "a new day";
 }
 
-// What a signed-in user writes again and again has a daily count (UTC+8 days): scenes a
-// goddess publishes, reports on users, red packets ordered and left unpaid. Each user counts
-// alone, and the next day counts again.
+// What a signed-in user writes again and again has a daily count (UTC+8 days): scenes and
+// nine-cell posts a goddess publishes, reports on users, red packets ordered and left unpaid.
+// Each user counts alone, and the next day counts again.
 TEST_F(DemoServiceTest, RepeatedWritesHaveADailyCount) {
     const std::string goddess = signIn("13900000002");
     const std::string man = signIn("13800000002");
@@ -1376,6 +1376,16 @@ TEST_F(DemoServiceTest, RepeatedWritesHaveADailyCount) {
                          {{"token", token}, {"gid", "30001"}, {"info", "很适合通勤"}});
          },
          goddess, signIn("13900000004")},
+        {"nine-cell posts without red packets", 30,
+         [&](const std::string& token) {
+             return post("/api/goods/feed_add",
+                         {{"token", token},
+                          {"gid", "30001,30002,30003,30004,30005,30006,30007,30009,30010"},
+                          {"title", "这九件都很适合春天穿"},
+                          {"num", "0"},
+                          {"point", "0"}});
+         },
+         goddess, signIn("13900000001")},
         {"reports", 20,
          [&](const std::string& token) {
              return post("/api/user/report", {{"token", token}, {"uid", "2001"}, {"info", "骚扰"}});
@@ -2182,6 +2192,63 @@ TEST_F(GoodsListEndpointsTest, ASeededEditorMovesGoodsAndASeededGoodsIsBoughtOnI
     ASSERT_EQ(goods.errCode(), kSuccess) << goods.body;
     EXPECT_EQ(goods.data()["open_iid"].asString(), "");
     EXPECT_TRUE(goods.data()["ad_link"].asString().starts_with("https://"));
+}
+
+// What a user keeps of a goods or an omnibus is kept once, however the client spells its id
+// ("030003", "30003x" and " 30003" all name goods 30003), so spellings cannot pile up rows;
+// an editor's changes of one goods keep only the newest.
+TEST_F(GoodsListEndpointsTest, AGoodsIsKeptOnceHoweverItsIdIsSpelled) {
+    const std::string man = signIn("13800000001");
+    const std::string editor = signIn("13900000003");
+    const std::vector<std::string> spellings{"30003", "030003", "30003x", " 30003", "+30003"};
+    const std::vector<std::string> omnibusSpellings{"2", "02", "2x", "0002"};
+    const std::int64_t collectedBefore =
+        stored("SELECT COUNT(*) AS n FROM goods_collections WHERE uid = 1001");
+    for (const std::string& gid : spellings) {
+        EXPECT_EQ(get("/api/goods/goods_collection", {{"gid", gid}, {"token", man}}).errCode(),
+                  kSuccess)
+            << gid;
+        EXPECT_EQ(post("/api/goods/goods_like",
+                       {{"uid", "2001"}, {"gid", gid}, {"islike", "1"}, {"token", man}})
+                      .errCode(),
+                  kSuccess)
+            << gid;
+        EXPECT_EQ(
+            get("/api/operation/goods", {{"gid", gid}, {"type", "2"}, {"token", editor}}).errCode(),
+            kSuccess)
+            << gid;
+    }
+    for (const std::string& jid : omnibusSpellings) {
+        EXPECT_EQ(get("/api/goods/goods_collection", {{"jid", jid}, {"token", man}}).errCode(),
+                  kSuccess)
+            << jid;
+    }
+    struct Kept {
+        const char* what;
+        const char* sql;
+    };
+    for (const Kept& kept : {
+             Kept{"collected goods",
+                  "SELECT COUNT(*) AS n FROM goods_collections WHERE uid = 1001"
+                  " AND jid = '' AND CAST(gid AS INTEGER) = 30003"},
+             Kept{"collected omnibuses",
+                  "SELECT COUNT(*) AS n FROM goods_collections WHERE uid = 1001 AND jid = '2'"},
+             Kept{"liked picks",
+                  "SELECT COUNT(*) AS n FROM goods_pick_likes WHERE man_uid = 1001"
+                  " AND CAST(gid AS INTEGER) = 30003"},
+             Kept{"weight changes",
+                  "SELECT COUNT(*) AS n FROM goods_weight_changes WHERE uid = 2003"},
+         }) {
+        EXPECT_EQ(stored(kept.sql), 1) << kept.what;
+    }
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_collections WHERE uid = 1001"),
+              collectedBefore + 2)
+        << "goods 30003 and omnibus 2";
+    EXPECT_EQ(get("/api/operation/goods",
+                  {{"gid", "30003"}, {"type", std::string(129, '1')}, {"token", editor}})
+                  .errCode(),
+              kBadRequest)
+        << "a change's type is a short code";
 }
 
 class WardrobeEndpointsTest : public DemoServiceTest {};
