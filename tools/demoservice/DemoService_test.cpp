@@ -1981,6 +1981,25 @@ TEST_F(DemoServiceTest, APaymentIsMadeOncePerNonceAndNeverToOneself) {
     EXPECT_NE(pay("a1b2c3").data()["order_id"].asString(), first.data()["order_id"].asString());
 }
 
+// A caller's newest thousand replies to requests with a nonce are kept for their replays; an
+// older one is forgotten, so fresh nonces cannot pile up within the day.
+TEST_F(DemoServiceTest, ACallerKeepsTheRepliesOfItsNewestThousandNonces) {
+    const std::string man = signIn("13800000002");
+    const auto report = [&](int nonce) {
+        return get("/api/tools/call_appstate",
+                   {{"token", man}, {"type", "online"}, {"nonce", "n" + std::to_string(nonce)}});
+    };
+    for (int nonce = 0; nonce < 1005; ++nonce) ASSERT_EQ(report(nonce).errCode(), kSuccess);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM request_nonces WHERE caller = '1002'"), 1000);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM request_nonces WHERE nonce = 'n4'"), 0);
+    log_.emplace();
+    EXPECT_EQ(report(1004).errCode(), kSuccess);
+    EXPECT_TRUE(log_->contains("user 1002, replayed")) << "the newest is still replayed";
+    EXPECT_EQ(report(4).errCode(), kSuccess);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM request_nonces WHERE nonce = 'n4'"), 1)
+        << "a forgotten nonce is a new request";
+}
+
 // ---- The goods catalogue's categories and filter.
 
 std::vector<std::string> texts(const sys::Value& list, const char* key) {
