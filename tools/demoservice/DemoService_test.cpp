@@ -1981,6 +1981,24 @@ TEST_F(DemoServiceTest, APaymentIsMadeOncePerNonceAndNeverToOneself) {
     EXPECT_NE(pay("a1b2c3").data()["order_id"].asString(), first.data()["order_id"].asString());
 }
 
+// A user keeps his newest twenty sign-ins; signing in again signs the oldest out.
+TEST_F(DemoServiceTest, AUserKeepsHisNewestTwentySignIns) {
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 21; ++i) {
+        if (i > 0 && i % 5 == 0) now_ += 3600;  // past the hour's sign-in codes of one number
+        tokens.push_back(signIn("13800000002"));
+        ASSERT_FALSE(tokens.back().empty()) << i;
+    }
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM sessions WHERE uid = 1002"), 20);
+    const auto signedIn = [&](const std::string& token) {
+        return get("/api/tools/call_appstate", {{"token", token}, {"type", "online"}}).errCode();
+    };
+    EXPECT_EQ(signedIn(tokens.front()), kLoginExpired) << "the oldest is signed out";
+    for (std::size_t i = 1; i < tokens.size(); ++i) EXPECT_EQ(signedIn(tokens[i]), kSuccess) << i;
+    signIn("13800000003");
+    EXPECT_EQ(signedIn(tokens[1]), kSuccess) << "another user's sign-in counts for him";
+}
+
 // A caller's newest thousand replies to requests with a nonce are kept for their replays; an
 // older one is forgotten, so fresh nonces cannot pile up within the day.
 TEST_F(DemoServiceTest, ACallerKeepsTheRepliesOfItsNewestThousandNonces) {
