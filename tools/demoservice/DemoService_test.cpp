@@ -3138,6 +3138,27 @@ TEST_F(DemoServiceTest, EachRoleDoesOnlyWhatItDoesInTheApp) {
         kSuccess);
 }
 
+// A nine-cell post's goods are nine goods of the catalogue, kept under their ids: one goods
+// spelled twice is the same goods twice.
+TEST_F(DemoServiceTest, ANineCellPostKeepsItsGoodsUnderTheirIds) {
+    const std::string goddess = signIn("13900000001");
+    const auto publish = [&](const std::string& gids) {
+        return post("/api/goods/feed_add", {{"token", goddess},
+                                            {"gid", gids},
+                                            {"title", "这九件都很适合春天穿"},
+                                            {"num", "0"},
+                                            {"point", "0"}});
+    };
+    const Reply twice = publish("30001,030001,30003,30004,30005,30006,30007,30009,30010");
+    EXPECT_EQ(twice.errCode(), kBadRequest) << twice.body;
+    EXPECT_EQ(twice.errMsg(), "商品不能重复");
+    const Reply spelled = publish("030001,30002,30003,30004,30005,30006,30007,30009,0030010");
+    ASSERT_EQ(spelled.errCode(), kSuccess) << spelled.body;
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM nine_posts WHERE uid = 2001 AND gids ="
+                     " '30001,30002,30003,30004,30005,30006,30007,30009,30010'"),
+              1);
+}
+
 // A goddess pays her nine-cell post's red packets from her points, with no count or points so
 // large that their product wraps around.
 TEST_F(DemoServiceTest, NineCellRedPacketsArePaidFromTheGoddesssPoints) {
