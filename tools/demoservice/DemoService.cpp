@@ -165,6 +165,7 @@ void DemoService::Impl::openStore() {
     for (const std::string& statement : definition.tables()) store.execute(statement);
     SeedLoader::loadMissing(store, definition.seeds(), options.seedFolder, options.now());
     *definition.payNotifyKey() = options.payNotifyKey;
+    *definition.storageLimits() = options.storage;
     IMAccounts& imAccounts = *definition.imAccounts();
     if (options.imServer) imAccounts.useServer(*options.imServer);
     imAccounts.provisionAll(store);

@@ -11,6 +11,7 @@
 
 #include "tools/demoservice/IMAccounts.h"
 #include "tools/demoservice/LogFile.h"
+#include "tools/demoservice/StorageLimits.h"
 
 #include "tools/demoservice/ConnectionLimits.h"
 
@@ -36,6 +37,8 @@ public:
         std::size_t maxBodyBytes = 8 * 1024 * 1024;
         // Deadlines, workers and connection counts; its body limit is `maxBodyBytes`.
         ConnectionLimits connections;
+        // What a user may store, where it is more than a count.
+        StorageLimits storage;
         // The XMPP server's accounts, where every user's IM account is created: at start-up
         // for the users there are, at sign-in for new ones. None: passwords are only issued.
         std::optional<IMAccountFiles> imServer;

@@ -110,6 +110,7 @@ protected:
         options.payNotifyKey = kPayKey;
         options.now = [this] { return now_.load(); };
         options.maxBodyBytes = maxBodyBytes;
+        options.storage = storage_;
         service_ = std::make_unique<DemoService>(std::move(options));
     }
 
@@ -175,6 +176,8 @@ protected:
 
     std::filesystem::path folder_;
     std::atomic<std::int64_t> now_{kStart};
+    // What users may store, for the next start().
+    StorageLimits storage_;
     std::unique_ptr<DemoService> service_;
     std::optional<sys::Log::Capture> log_;
 };
@@ -718,6 +721,33 @@ TEST_F(DemoServiceTest, IMAttachmentsHaveADailyCountPerUser) {
     EXPECT_EQ(other.errCode(), kSuccess) << "each user has a count of their own";
     now_ += 24 * 3600;
     EXPECT_EQ(upload().errCode(), kSuccess) << "a new day";
+}
+
+// A user leaves a day's bytes of attachments with the file host (64 MB unless the service is
+// told otherwise), to the byte and no further.
+TEST_F(DemoServiceTest, IMAttachmentsHaveADailyByteLimitPerUser) {
+    EXPECT_EQ(DemoService::Options().storage.imAttachmentBytesPerDay, 64 * 1024 * 1024);
+    storage_.imAttachmentBytesPerDay = 1000;
+    start();
+    const std::string token = signIn("13800000003");
+    const auto upload = [&](const std::string& userToken, std::size_t size) {
+        return replyOf(client().Post(
+            "/im/files", httplib::MultipartFormDataItems{
+                             {"token", userToken, "", ""},
+                             {"file", std::string(size, 'x'), "a", "application/octet-stream"}}));
+    };
+    ASSERT_EQ(upload(token, 600).errCode(), kSuccess);
+    const Reply refused = upload(token, 401);
+    EXPECT_EQ(refused.errCode(), kBadRequest) << refused.body;
+    EXPECT_FALSE(refused.errMsg().empty());
+    EXPECT_EQ(upload(token, 400).errCode(), kSuccess) << "the day's last bytes";
+    EXPECT_EQ(upload(token, 1).errCode(), kBadRequest) << "not one byte more";
+    EXPECT_EQ(stored("SELECT SUM(length(bytes)) AS n FROM im_attachments WHERE owner = 1003"),
+              1000);
+    EXPECT_EQ(upload(signIn("13800000001"), 1000).errCode(), kSuccess)
+        << "each user has bytes of their own";
+    now_ += 24 * 3600;
+    EXPECT_EQ(upload(token, 1000).errCode(), kSuccess) << "a new day";
 }
 
 // ---- The summon ("/api/tools/").
@@ -1327,9 +1357,9 @@ TEST_F(DemoServiceTest, GoodsReportsAreBoundedInSizeAndNumber) {
     EXPECT_EQ(get("/api/pub/user_tb", {{"token", man}}).errCode(), kSuccess) << "a new day";
 }
 
-// What a signed-in user writes again and again has a daily count (UTC+8 days): scenes a
-// goddess publishes, reports on users, red packets ordered and left unpaid. Each user counts
-// alone, and the next day counts again.
+// What a signed-in user writes again and again has a daily count (UTC+8 days): scenes and
+// nine-cell posts a goddess publishes, reports on users, red packets ordered and left unpaid.
+// Each user counts alone, and the next day counts again.
 TEST_F(DemoServiceTest, RepeatedWritesHaveADailyCount) {
     const std::string goddess = signIn("13900000002");
     const std::string man = signIn("13800000002");
@@ -1348,6 +1378,16 @@ TEST_F(DemoServiceTest, RepeatedWritesHaveADailyCount) {
                          {{"token", token}, {"gid", "30001"}, {"info", "很适合通勤"}});
          },
          goddess, signIn("13900000004")},
+        {"nine-cell posts without red packets", 30,
+         [&](const std::string& token) {
+             return post("/api/goods/feed_add",
+                         {{"token", token},
+                          {"gid", "30001,30002,30003,30004,30005,30006,30007,30009,30010"},
+                          {"title", "这九件都很适合春天穿"},
+                          {"num", "0"},
+                          {"point", "0"}});
+         },
+         goddess, signIn("13900000001")},
         {"reports", 20,
          [&](const std::string& token) {
              return post("/api/user/report", {{"token", token}, {"uid", "2001"}, {"info", "骚扰"}});
@@ -1943,6 +1983,43 @@ TEST_F(DemoServiceTest, APaymentIsMadeOncePerNonceAndNeverToOneself) {
     EXPECT_NE(pay("a1b2c3").data()["order_id"].asString(), first.data()["order_id"].asString());
 }
 
+// A user keeps his newest twenty sign-ins; signing in again signs the oldest out.
+TEST_F(DemoServiceTest, AUserKeepsHisNewestTwentySignIns) {
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 21; ++i) {
+        if (i > 0 && i % 5 == 0) now_ += 3600;  // past the hour's sign-in codes of one number
+        tokens.push_back(signIn("13800000002"));
+        ASSERT_FALSE(tokens.back().empty()) << i;
+    }
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM sessions WHERE uid = 1002"), 20);
+    const auto signedIn = [&](const std::string& token) {
+        return get("/api/tools/call_appstate", {{"token", token}, {"type", "online"}}).errCode();
+    };
+    EXPECT_EQ(signedIn(tokens.front()), kLoginExpired) << "the oldest is signed out";
+    for (std::size_t i = 1; i < tokens.size(); ++i) EXPECT_EQ(signedIn(tokens[i]), kSuccess) << i;
+    signIn("13800000003");
+    EXPECT_EQ(signedIn(tokens[1]), kSuccess) << "another user's sign-in counts for him";
+}
+
+// A caller's newest thousand replies to requests with a nonce are kept for their replays; an
+// older one is forgotten, so fresh nonces cannot pile up within the day.
+TEST_F(DemoServiceTest, ACallerKeepsTheRepliesOfItsNewestThousandNonces) {
+    const std::string man = signIn("13800000002");
+    const auto report = [&](int nonce) {
+        return get("/api/tools/call_appstate",
+                   {{"token", man}, {"type", "online"}, {"nonce", "n" + std::to_string(nonce)}});
+    };
+    for (int nonce = 0; nonce < 1005; ++nonce) ASSERT_EQ(report(nonce).errCode(), kSuccess);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM request_nonces WHERE caller = '1002'"), 1000);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM request_nonces WHERE nonce = 'n4'"), 0);
+    log_.emplace();
+    EXPECT_EQ(report(1004).errCode(), kSuccess);
+    EXPECT_TRUE(log_->contains("user 1002, replayed")) << "the newest is still replayed";
+    EXPECT_EQ(report(4).errCode(), kSuccess);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM request_nonces WHERE nonce = 'n4'"), 1)
+        << "a forgotten nonce is a new request";
+}
+
 // ---- The goods catalogue's categories and filter.
 
 std::vector<std::string> texts(const sys::Value& list, const char* key) {
@@ -2156,6 +2233,63 @@ TEST_F(GoodsListEndpointsTest, ASeededEditorMovesGoodsAndASeededGoodsIsBoughtOnI
     EXPECT_TRUE(goods.data()["ad_link"].asString().starts_with("https://"));
 }
 
+// What a user keeps of a goods or an omnibus is kept once, however the client spells its id
+// ("030003", "30003x" and " 30003" all name goods 30003), so spellings cannot pile up rows;
+// an editor's changes of one goods keep only the newest.
+TEST_F(GoodsListEndpointsTest, AGoodsIsKeptOnceHoweverItsIdIsSpelled) {
+    const std::string man = signIn("13800000001");
+    const std::string editor = signIn("13900000003");
+    const std::vector<std::string> spellings{"30003", "030003", "30003x", " 30003", "+30003"};
+    const std::vector<std::string> omnibusSpellings{"2", "02", "2x", "0002"};
+    const std::int64_t collectedBefore =
+        stored("SELECT COUNT(*) AS n FROM goods_collections WHERE uid = 1001");
+    for (const std::string& gid : spellings) {
+        EXPECT_EQ(get("/api/goods/goods_collection", {{"gid", gid}, {"token", man}}).errCode(),
+                  kSuccess)
+            << gid;
+        EXPECT_EQ(post("/api/goods/goods_like",
+                       {{"uid", "2001"}, {"gid", gid}, {"islike", "1"}, {"token", man}})
+                      .errCode(),
+                  kSuccess)
+            << gid;
+        EXPECT_EQ(
+            get("/api/operation/goods", {{"gid", gid}, {"type", "2"}, {"token", editor}}).errCode(),
+            kSuccess)
+            << gid;
+    }
+    for (const std::string& jid : omnibusSpellings) {
+        EXPECT_EQ(get("/api/goods/goods_collection", {{"jid", jid}, {"token", man}}).errCode(),
+                  kSuccess)
+            << jid;
+    }
+    struct Kept {
+        const char* what;
+        const char* sql;
+    };
+    for (const Kept& kept : {
+             Kept{"collected goods",
+                  "SELECT COUNT(*) AS n FROM goods_collections WHERE uid = 1001"
+                  " AND jid = '' AND CAST(gid AS INTEGER) = 30003"},
+             Kept{"collected omnibuses",
+                  "SELECT COUNT(*) AS n FROM goods_collections WHERE uid = 1001 AND jid = '2'"},
+             Kept{"liked picks",
+                  "SELECT COUNT(*) AS n FROM goods_pick_likes WHERE man_uid = 1001"
+                  " AND CAST(gid AS INTEGER) = 30003"},
+             Kept{"weight changes",
+                  "SELECT COUNT(*) AS n FROM goods_weight_changes WHERE uid = 2003"},
+         }) {
+        EXPECT_EQ(stored(kept.sql), 1) << kept.what;
+    }
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM goods_collections WHERE uid = 1001"),
+              collectedBefore + 2)
+        << "goods 30003 and omnibus 2";
+    EXPECT_EQ(get("/api/operation/goods",
+                  {{"gid", "30003"}, {"type", std::string(129, '1')}, {"token", editor}})
+                  .errCode(),
+              kBadRequest)
+        << "a change's type is a short code";
+}
+
 class WardrobeEndpointsTest : public DemoServiceTest {};
 
 TEST_F(WardrobeEndpointsTest, TheMansWardrobeIsSavedForHimAndReadByHisGoddess) {
@@ -2321,6 +2455,65 @@ TEST_F(WardrobeEndpointsTest, AGoddessKeepsHerRoomsAndOnlySheChangesThem) {
     EXPECT_EQ(get("/api/fitting_room/del", {{"fid", fid}, {"token", goddess}}).errCode(), kSuccess);
     EXPECT_EQ(get("/api/fitting_room/del", {{"fid", fid}, {"token", goddess}}).errCode(),
               kNotFound);
+}
+
+// A room's new picture replaces the old one on the disk too, and a deleted room takes its
+// picture with it.
+TEST_F(WardrobeEndpointsTest, ARoomsReplacedOrDeletedPictureLeavesTheStore) {
+    const std::string goddess = signIn("13900000001");
+    const std::int64_t uploadsBefore =
+        stored("SELECT COUNT(*) AS n FROM uploaded_files WHERE owner = 2001");
+    const Reply created =
+        post("/api/fitting_room/install", {{"title", "约会"}, {"token", goddess}});
+    ASSERT_EQ(created.errCode(), kSuccess) << created.body;
+    const std::string fid = created.data()["id"].asString();
+    const auto savePicture = [&] {
+        const Reply saved = replyOf(client().Post(
+            "/api/fitting_room/save",
+            httplib::MultipartFormDataItems{{"id", fid, "", ""},
+                                            {"token", goddess, "", ""},
+                                            {"photo", std::string(kJpeg), "photo", "image/jpeg"}}));
+        EXPECT_EQ(saved.errCode(), kSuccess) << saved.body;
+        const std::string url = saved.data()["photo"].asString();
+        return url.substr(url.find("/upload/"));
+    };
+    const std::string first = savePicture();
+    ASSERT_EQ(client().Get(first)->status, 200);
+    const std::string second = savePicture();
+    EXPECT_EQ(client().Get(first)->status, 404) << "the replaced picture is gone";
+    EXPECT_EQ(client().Get(second)->status, 200);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM uploaded_files WHERE owner = 2001"),
+              uploadsBefore + 1);
+
+    ASSERT_EQ(get("/api/fitting_room/del", {{"fid", fid}, {"token", goddess}}).errCode(), kSuccess);
+    EXPECT_EQ(client().Get(second)->status, 404) << "the deleted room's picture is gone";
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM uploaded_files WHERE owner = 2001"), uploadsBefore);
+    EXPECT_EQ(get("/api/fitting_room/del", {{"fid", "1"}, {"token", goddess}}).errCode(), kSuccess)
+        << "a seeded room's drawn picture is no upload and stays where it is";
+}
+
+// A user keeps at most fifty fitting rooms; a deleted one makes room for another.
+TEST_F(WardrobeEndpointsTest, AUserKeepsAtMostFiftyRooms) {
+    const std::string goddess = signIn("13900000001");
+    const auto create = [&](const std::string& token) {
+        return post("/api/fitting_room/install", {{"title", "房间"}, {"token", token}});
+    };
+    const std::int64_t seeded = stored("SELECT COUNT(*) AS n FROM fitting_rooms WHERE uid = 2001");
+    ASSERT_GT(seeded, 0);
+    std::string lastRoom;
+    for (std::int64_t i = seeded; i < 50; ++i) {
+        const Reply kept = create(goddess);
+        ASSERT_EQ(kept.errCode(), kSuccess) << i << ": " << kept.body;
+        lastRoom = kept.data()["id"].asString();
+    }
+    const Reply refused = create(goddess);
+    EXPECT_EQ(refused.errCode(), kBadRequest) << refused.body;
+    EXPECT_FALSE(refused.errMsg().empty());
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM fitting_rooms WHERE uid = 2001"), 50);
+    EXPECT_EQ(create(signIn("13900000002")).errCode(), kSuccess) << "each user counts alone";
+    ASSERT_EQ(get("/api/fitting_room/del", {{"fid", lastRoom}, {"token", goddess}}).errCode(),
+              kSuccess);
+    EXPECT_EQ(create(goddess).errCode(), kSuccess) << "a deleted room makes room for another";
 }
 
 // Her shop lists the goods she published as scenes: a tap opens the row's "sid" as a scene, so
@@ -2868,6 +3061,28 @@ TEST_F(DemoServiceTest, AGoddesssChatToolsReadTheManAndTagHimOnce) {
     EXPECT_EQ(album()["words"].at(2).asString(), "高冷");
 }
 
+// A goddess gives one man at most fifty tag words; another goddess has her own fifty.
+TEST_F(DemoServiceTest, AGoddessGivesAManAtMostFiftyWords) {
+    const std::string goddess = signIn("13900000001");
+    const auto give = [&](const std::string& token, const std::string& word) {
+        return get("/api/tools/words_add", {{"token", token}, {"uid", "1001"}, {"word", word}});
+    };
+    const std::int64_t seeded =
+        stored("SELECT COUNT(*) AS n FROM tool_words WHERE uid = 1001 AND se_uid = 2001");
+    ASSERT_GT(seeded, 0);
+    for (std::int64_t i = seeded; i < 50; ++i) {
+        const Reply kept = give(goddess, "词" + std::to_string(i));
+        ASSERT_EQ(kept.errCode(), kSuccess) << i << ": " << kept.body;
+    }
+    const Reply refused = give(goddess, "再来一个");
+    EXPECT_EQ(refused.errCode(), kBadRequest) << refused.body;
+    EXPECT_FALSE(refused.errMsg().empty());
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM tool_words WHERE uid = 1001 AND se_uid = 2001"),
+              50);
+    EXPECT_EQ(give(signIn("13900000002"), "再来一个").errCode(), kSuccess)
+        << "his other goddess counts alone";
+}
+
 // Only what a role can do in the app is accepted: goddesses publish and tag, men are tagged,
 // and a like is credited to a goddess for goods of the catalogue.
 TEST_F(DemoServiceTest, EachRoleDoesOnlyWhatItDoesInTheApp) {
@@ -2927,6 +3142,27 @@ TEST_F(DemoServiceTest, EachRoleDoesOnlyWhatItDoesInTheApp) {
             .errCode(),
         kSuccess);
     EXPECT_EQ(collected(), collectedBefore + 1) << "the like taken is in his collection";
+}
+
+// A nine-cell post's goods are nine goods of the catalogue, kept under their ids: one goods
+// spelled twice is the same goods twice.
+TEST_F(DemoServiceTest, ANineCellPostKeepsItsGoodsUnderTheirIds) {
+    const std::string goddess = signIn("13900000001");
+    const auto publish = [&](const std::string& gids) {
+        return post("/api/goods/feed_add", {{"token", goddess},
+                                            {"gid", gids},
+                                            {"title", "这九件都很适合春天穿"},
+                                            {"num", "0"},
+                                            {"point", "0"}});
+    };
+    const Reply twice = publish("30001,030001,30003,30004,30005,30006,30007,30009,30010");
+    EXPECT_EQ(twice.errCode(), kBadRequest) << twice.body;
+    EXPECT_EQ(twice.errMsg(), "商品不能重复");
+    const Reply spelled = publish("030001,30002,30003,30004,30005,30006,30007,30009,0030010");
+    ASSERT_EQ(spelled.errCode(), kSuccess) << spelled.body;
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM nine_posts WHERE uid = 2001 AND gids ="
+                     " '30001,30002,30003,30004,30005,30006,30007,30009,30010'"),
+              1);
 }
 
 // A goddess pays her nine-cell post's red packets from her points, with no count or points so

@@ -22,6 +22,10 @@ void RequestNonces::keep(Store& store, const std::string& caller, const std::str
         "INSERT OR REPLACE INTO request_nonces (caller, path, nonce, err_code, reply, at)"
         " VALUES (?, ?, ?, ?, ?, ?)",
         {caller, path, nonce, reply.errCode, reply.body, now});
+    store.run(
+        "DELETE FROM request_nonces WHERE caller = ?1 AND rowid NOT IN (SELECT rowid FROM"
+        " request_nonces WHERE caller = ?1 ORDER BY at DESC, rowid DESC LIMIT ?2)",
+        {caller, kKeptPerCaller});
 }
 
 }  // namespace demoservice

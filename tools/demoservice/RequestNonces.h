@@ -10,7 +10,8 @@ namespace demoservice {
 
 // The first reply to each request that carried a "nonce", kept for a day per caller and
 // route: a replay of the request (a client's retry, a double tap, a resend) is answered with
-// that reply and changes nothing again.
+// that reply and changes nothing again. A caller's newest kKeptPerCaller replies are kept (the
+// callers signed out count as one), so fresh nonces cannot fill the disk within the day.
 class RequestNonces {
 public:
     static constexpr const char* kSchema =
@@ -24,6 +25,7 @@ public:
         " PRIMARY KEY (caller, path, nonce))";
     static constexpr std::int64_t kKeptSeconds = 24 * 3600;
     static constexpr std::size_t kMaxLength = 128;
+    static constexpr std::int64_t kKeptPerCaller = 1000;
 
     struct FirstReply {
         std::int64_t errCode = 0;

@@ -6,6 +6,7 @@
 
 #include "tools/demoservice/IMAccounts.h"
 #include "tools/demoservice/Router.h"
+#include "tools/demoservice/StorageLimits.h"
 
 namespace demoservice {
 
@@ -41,10 +42,14 @@ public:
     // before the first request. Empty: no notification is taken.
     const std::shared_ptr<std::string>& payNotifyKey() const { return payNotifyKey_; }
 
+    // What a user may store; the service sets it before the first request.
+    const std::shared_ptr<StorageLimits>& storageLimits() const { return storageLimits_; }
+
 private:
     Router router_;
     std::shared_ptr<IMAccounts> imAccounts_ = std::make_shared<IMAccounts>();
     std::shared_ptr<std::string> payNotifyKey_ = std::make_shared<std::string>();
+    std::shared_ptr<StorageLimits> storageLimits_ = std::make_shared<StorageLimits>();
     std::vector<std::string> tables_;
     std::vector<SeedFile> seeds_;
 };

@@ -14,6 +14,10 @@ std::string SessionTokens::issue(Store& store, std::int64_t uid, std::int64_t no
     store.run("DELETE FROM sessions WHERE expires_at <= ?", {now});
     store.run("INSERT INTO sessions (token_hash, uid, expires_at) VALUES (?, ?, ?)",
               {sys::Digest::sha1Hex(token), uid, now + kLifetimeSeconds});
+    store.run(
+        "DELETE FROM sessions WHERE uid = ?1 AND rowid NOT IN (SELECT rowid FROM sessions"
+        " WHERE uid = ?1 ORDER BY expires_at DESC, rowid DESC LIMIT ?2)",
+        {uid, kPerUser});
     return token;
 }
 

@@ -10,10 +10,13 @@
 namespace demoservice {
 
 // Sign-in tokens. A token is 32 random hex digits handed out once; the store keeps only its
-// SHA-1, so a copy of the store signs nobody in.
+// SHA-1, so a copy of the store signs nobody in. A user keeps his newest kPerUser tokens:
+// signing in again and again (WeChat's grant is anyone's) signs the oldest out rather than
+// filling the store.
 class SessionTokens {
 public:
     static constexpr std::int64_t kLifetimeSeconds = 30 * 24 * 3600;
+    static constexpr std::int64_t kPerUser = 20;
     static constexpr const char* kSchema =
         "CREATE TABLE IF NOT EXISTS sessions ("
         " token_hash TEXT PRIMARY KEY,"

@@ -11,6 +11,9 @@
 namespace demoservice {
 namespace {
 
+// The tag words one goddess gives one man: more than his album shows at a glance.
+constexpr std::int64_t kMaxWordsPerGiver = 50;
+
 // The man a goddess asks about: "uid", a man of hers.
 std::int64_t askedMan(const ApiRequest& request) {
     return wardrobeOwner(request).get("uid").asInt();
@@ -78,6 +81,12 @@ ApiReply addWord(const ApiRequest& request) {
     Store& store = request.store();
     if (store.queryOne("SELECT 1 FROM tool_words WHERE uid = ? AND word = ?", {uid, word}))
         throw ApiError(kBadRequest, "已添加此标签");
+    const auto given =
+        store.queryOne("SELECT COUNT(*) AS n FROM tool_words WHERE uid = ? AND se_uid = ?",
+                       {uid, *request.userId()});
+    if (given->get("n").asInt() >= kMaxWordsPerGiver) {
+        throw ApiError(kBadRequest, "最多添加" + std::to_string(kMaxWordsPerGiver) + "个标签");
+    }
     store.run("INSERT INTO tool_words (uid, word, se_uid) VALUES (?, ?, ?)",
               {uid, word, *request.userId()});
     writeLog("user " + std::to_string(*request.userId()) + " tagged user " + std::to_string(uid) +

@@ -24,6 +24,8 @@ constexpr std::int64_t kScenesPerRow = 5;
 constexpr std::int64_t kLikersShown = 8;
 // Scenes a goddess publishes a day (UTC+8): a busy day's worth; each may carry a voice.
 constexpr std::int64_t kDailyScenes = 30;
+// Nine-cell posts a goddess publishes a day (UTC+8); one without red packets costs nothing.
+constexpr std::int64_t kDailyNinePosts = 30;
 
 }  // namespace
 
@@ -279,18 +281,22 @@ NinePost checkedPost(const ApiRequest& request, std::int64_t spentBefore = 0) {
     NinePost post{request.required("gid"),
                   checkedLength(request.required("title"), TextLimits::kShortText),
                   request.integer("num", -1), request.integer("point", -1)};
+    // Each goods is kept as the catalogue writes its id, so a spelling cannot repeat it.
     std::vector<std::string> gids;
     for (std::size_t start = 0; start <= post.gids.size();) {
         const std::size_t end = std::min(post.gids.find(',', start), post.gids.size());
-        const std::string gid = post.gids.substr(start, end - start);
+        const auto goods = request.store().queryOne("SELECT gid FROM goods WHERE gid = ?",
+                                                    {post.gids.substr(start, end - start)});
+        if (!goods) throw ApiError(kNotFound, "没有这件商品");
+        const std::string gid = goods->get("gid").numberText();
         if (std::find(gids.begin(), gids.end(), gid) != gids.end())
             throw ApiError(kBadRequest, "商品不能重复");
-        if (!request.store().queryOne("SELECT 1 FROM goods WHERE gid = ?", {gid}))
-            throw ApiError(kNotFound, "没有这件商品");
         gids.push_back(gid);
         start = end + 1;
     }
     if (gids.size() != 9) throw ApiError(kBadRequest, "商品不够九个哦");
+    post.gids = gids.front();
+    for (std::size_t i = 1; i < gids.size(); ++i) post.gids += "," + gids[i];
     if (post.bags < 0 || post.point < 0) throw ApiError(kBadRequest, "红包个数和积分须为整数");
     if (post.bags > kMaxBags || post.point > kMaxBagPoints) throw ApiError(kBadRequest, "积分不足");
     if (post.cost() > goddessPoints(request.store(), *request.userId()) + spentBefore)
@@ -311,6 +317,13 @@ void spendPoints(Store& store, std::int64_t uid, std::int64_t cost) {
 ApiReply feedAdd(const ApiRequest& request) {
     requireGoddess(request);
     const NinePost post = checkedPost(request);
+    if (request.store()
+            .queryOne("SELECT COUNT(*) AS n FROM nine_posts WHERE uid = ? AND created_at >= ?",
+                      {*request.userId(), serviceDayStart(request.now())})
+            ->get("n")
+            .asInt() >= kDailyNinePosts) {
+        throw ApiError(kBadRequest, "今天发布得太多了，明天再来吧");
+    }
     spendPoints(request.store(), *request.userId(), post.cost());
     request.store().run(
         "INSERT INTO nine_posts (uid, title, gids, point, bag_num, created_at)"

@@ -15,6 +15,8 @@ namespace demoservice {
 namespace {
 
 constexpr std::int64_t kPageSize = 10;
+// Rooms one user keeps: far more than a tab of rooms shows, far less than a disk holds.
+constexpr std::int64_t kMaxRooms = 50;
 
 // The caller's own room "fid" (or "id"), with its goods count.
 Row ownRoom(const ApiRequest& request, std::string_view key) {
@@ -49,6 +51,12 @@ ApiReply fansRooms(const ApiRequest& request) {
 ApiReply createRoom(const ApiRequest& request) {
     const std::string title = checkedLength(request.required("title"), TextLimits::kName);
     Store& store = request.store();
+    const auto rooms = store.queryOne("SELECT COUNT(*) AS n FROM fitting_rooms WHERE uid = ?",
+                                      {*request.userId()});
+    if (rooms->get("n").asInt() >= kMaxRooms) {
+        throw ApiError(kBadRequest,
+                       "最多建" + std::to_string(kMaxRooms) + "个试衣间，先删掉几个吧");
+    }
     store.run("INSERT INTO fitting_rooms (uid, title) VALUES (?, ?)", {*request.userId(), title});
     const std::int64_t fid = store.lastInsertId();
     writeLog("fitting room " + std::to_string(fid) + " created");
@@ -61,6 +69,7 @@ ApiReply deleteRoom(const ApiRequest& request) {
     Store& store = request.store();
     store.run("DELETE FROM fitting_room_goods WHERE fid = ?", {room.get("fid")});
     store.run("DELETE FROM fitting_rooms WHERE fid = ?", {room.get("fid")});
+    Uploads::remove(store, cellText(room, "photo"), *request.userId());
     return ApiReply::success(sys::Value::dictionary());
 }
 
@@ -71,6 +80,7 @@ ApiReply saveRoomPicture(const ApiRequest& request) {
     Store& store = request.store();
     store.run("UPDATE fitting_rooms SET photo = ? WHERE fid = ?",
               {Uploads::store(store, *photo, *request.userId()), room.get("fid")});
+    Uploads::remove(store, cellText(room, "photo"), *request.userId());
     writeLog("fitting room " + cellText(room, "fid") + " has a new picture");
     return ApiReply::success(fittingRoomJson(ownRoom(request, "id"), request));
 }

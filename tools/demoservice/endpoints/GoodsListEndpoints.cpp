@@ -1,5 +1,6 @@
 // The goods lists, search, collections, detail lists and purchase reports of the catalogue.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,28 +89,37 @@ ApiReply suggestions(const ApiRequest& request) {
     return ApiReply::success(sys::Value(std::move(words)));
 }
 
-// Only editors move goods in the catalogue's order.
+// The goods of "gid" (a comma-separated list), each once and as the catalogue writes its id:
+// what a user keeps of a goods is kept once, however the client spelled its id.
+std::vector<std::string> existingGoods(const ApiRequest& request) {
+    const auto given = commaList(request.text("gid"));
+    if (given.empty()) throw ApiError(kBadRequest, "缺少商品");
+    std::vector<std::string> gids;
+    for (const std::string& text : given) {
+        const auto goods = request.store().queryOne("SELECT gid FROM goods WHERE gid = ?",
+                                                    {sys::TextNumbers::integerValue(text)});
+        if (!goods) throw ApiError(kNotFound, "没有这件商品");
+        const std::string gid = goods->get("gid").numberText();
+        if (std::find(gids.begin(), gids.end(), gid) == gids.end()) gids.push_back(gid);
+    }
+    return gids;
+}
+
+// Only editors move goods in the catalogue's order. An editor's newest change of a goods is
+// the one that takes effect, and the only one kept.
 ApiReply changeWeight(const ApiRequest& request) {
     // Editors are the users whose record carries "permission" 1 (their long-press menu).
     const auto editor = request.store().queryOne(
         "SELECT uid FROM users WHERE uid = ? AND permission = 1", {request.userId().value_or(0)});
     if (!editor) throw ApiError(kBadRequest, "没有编辑权限");
-    request.store().run("INSERT INTO goods_weight_changes (uid, gid, type) VALUES (?, ?, ?)",
-                        {*request.userId(), request.text("gid"), request.text("type")});
-    return ApiReply::success(sys::Value::dictionary({{"msg", "已提交，稍后生效"}}));
-}
-
-// The goods ids of "gid", each a goods of the catalogue.
-std::vector<std::string> existingGoods(const ApiRequest& request) {
-    const auto gids = commaList(request.text("gid"));
-    if (gids.empty()) throw ApiError(kBadRequest, "缺少商品");
-    for (const std::string& gid : gids) {
-        if (!request.store().queryOne("SELECT 1 FROM goods WHERE gid = ?",
-                                      {sys::TextNumbers::integerValue(gid)})) {
-            throw ApiError(kNotFound, "没有这件商品");
-        }
+    const std::string type = limitedText(request, "type", TextLimits::kToken);
+    for (const std::string& gid : existingGoods(request)) {
+        request.store().run("DELETE FROM goods_weight_changes WHERE uid = ? AND gid = ?",
+                            {*request.userId(), gid});
+        request.store().run("INSERT INTO goods_weight_changes (uid, gid, type) VALUES (?, ?, ?)",
+                            {*request.userId(), gid, type});
     }
-    return gids;
+    return ApiReply::success(sys::Value::dictionary({{"msg", "已提交，稍后生效"}}));
 }
 
 // The goddess a like is credited to ("uid"): none, or a goddess.
@@ -123,14 +133,13 @@ std::string creditedGoddess(const ApiRequest& request) {
 
 ApiReply collect(const ApiRequest& request) {
     const std::int64_t uid = *request.userId();
-    if (const std::string jid = request.text("jid"); !jid.empty()) {
-        if (!request.store().queryOne("SELECT 1 FROM omnibuses WHERE jid = ?",
-                                      {sys::TextNumbers::integerValue(jid)})) {
-            throw ApiError(kNotFound, "没有这个精选集");
-        }
+    if (const std::string given = request.text("jid"); !given.empty()) {
+        const auto omnibus = request.store().queryOne("SELECT jid FROM omnibuses WHERE jid = ?",
+                                                      {sys::TextNumbers::integerValue(given)});
+        if (!omnibus) throw ApiError(kNotFound, "没有这个精选集");
         request.store().run(
             "INSERT OR IGNORE INTO goods_collections (uid, gid, fid, jid) VALUES (?, '', '', ?)",
-            {uid, jid});
+            {uid, omnibus->get("jid").numberText()});
         return ApiReply::success();
     }
     const auto gids = existingGoods(request);
@@ -233,19 +242,25 @@ ApiReply picksOfChat(const ApiRequest& request) {
 }
 
 ApiReply likePick(const ApiRequest& request) {
-    const std::vector<sys::Value> key{*request.userId(), request.text("uid"), request.text("gid")};
     if (request.text("islike") == "1") {
-        existingGoods(request);
-        if (creditedGoddess(request).empty()) throw ApiError(kBadRequest, "没有这位女神");
-        if (isLikeRefused(request.store(), request.text("gid"), request.text("uid"))) {
-            throw ApiError(kBadRequest, kLikeRefused);
+        const std::string goddess = creditedGoddess(request);
+        if (goddess.empty()) throw ApiError(kBadRequest, "没有这位女神");
+        const auto gids = existingGoods(request);
+        for (const std::string& gid : gids) {
+            if (isLikeRefused(request.store(), gid, goddess)) {
+                throw ApiError(kBadRequest, kLikeRefused);
+            }
         }
-        request.store().run(
-            "INSERT OR IGNORE INTO goods_pick_likes (man_uid, goddess_uid, gid) VALUES (?, ?, ?)",
-            key);
+        for (const std::string& gid : gids) {
+            request.store().run(
+                "INSERT OR IGNORE INTO goods_pick_likes (man_uid, goddess_uid, gid)"
+                " VALUES (?, ?, ?)",
+                {*request.userId(), goddess, gid});
+        }
     } else {
         request.store().run(
-            "DELETE FROM goods_pick_likes WHERE man_uid = ? AND goddess_uid = ? AND gid = ?", key);
+            "DELETE FROM goods_pick_likes WHERE man_uid = ? AND goddess_uid = ? AND gid = ?",
+            {*request.userId(), request.text("uid"), request.text("gid")});
     }
     return ApiReply::success();
 }

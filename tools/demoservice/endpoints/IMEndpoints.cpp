@@ -15,10 +15,9 @@ namespace {
 // New names: 32 random hex digits from the kernel. Attachments kept before had 16.
 constexpr std::size_t kNameBytes = 16;
 constexpr std::size_t kOldNameLength = 16;
-// What one user may leave with the file host in a day (UTC+8): enough for a chatty day of
-// pictures and voice, not a disk's worth. One file is at most a picture upload's body.
+// What one user may leave with the file host in a day (UTC+8), besides the bytes of
+// StorageLimits. One file is at most a picture upload's body.
 constexpr std::int64_t kDailyFiles = 200;
-constexpr std::int64_t kDailyBytes = 64 * 1024 * 1024;
 
 bool isFileName(std::string_view name) {
     return (name.size() == 2 * kNameBytes || name.size() == kOldNameLength) &&
@@ -43,7 +42,7 @@ std::optional<std::int64_t> uploader(const ApiRequest& request) {
     return uid;
 }
 
-ApiReply storeFile(const ApiRequest& request) {
+ApiReply storeFile(const ApiRequest& request, const StorageLimits& limits) {
     const auto owner = uploader(request);
     if (!owner) throw ApiError(kLoginExpired, "登录已过期，请重新登录");
     const UploadedFile* file = request.file("file");
@@ -55,7 +54,7 @@ ApiReply storeFile(const ApiRequest& request) {
         {*owner, serviceDayStart(request.now())});
     const auto size = static_cast<std::int64_t>(file->bytes.size());
     if (today->get("n").asInt() >= kDailyFiles ||
-        today->get("bytes").asInt() + size > kDailyBytes) {
+        today->get("bytes").asInt() + size > limits.imAttachmentBytesPerDay) {
         return ApiReply::failure(kBadRequest, "今天发送的文件太多了，明天再来吧");
     }
     const std::string name = randomHex(kNameBytes);
@@ -79,7 +78,10 @@ void addIMEndpoints(ServiceDefinition& service) {
     service.table(
         "CREATE INDEX IF NOT EXISTS im_attachments_by_owner ON im_attachments (owner, created)");
     // The IM client's attachments: a multipart part "file", kept under a name of the service's.
-    service.routes().post("/im/files", storeFile,
+    service.routes().post("/im/files",
+                          [limits = service.storageLimits()](const ApiRequest& request) {
+                              return storeFile(request, *limits);
+                          },
                           {.access = Access::Public,
                            .signature = SignatureRule::ifPresent(),
                            .maxBodyBytes = kPictureBodyBytes});
