@@ -10,6 +10,7 @@
 #include "platform/uikit/Color.h"
 #include "platform/uikit/Geometry.h"
 #include "platform/uikit/View.h"
+#include "platform/uikit/ViewController.h"
 
 namespace sys {
 class Slider;
