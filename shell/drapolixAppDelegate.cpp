@@ -116,7 +116,8 @@ void drapolixAppDelegate::startServices(const sys::Value& launchOptions) {
     SVShare::sharedInstance().initialize();
     sys::HotPatchService::shared().startWithAppKey(AppKeys::hotPatchAppKey());
     SystemManager::sharedInstance()->startObserveSystemNotification();
-    QYNetworkingReachabilityManager::startObserveNetworking();
+    // The reachability watch reads the links on a thread of its own: after the first frame too.
+    sys::RunLoop::main().post([] { QYNetworkingReachabilityManager::startObserveNetworking(); });
     // Red packets paid and sent in an earlier run whose report the service never took.
     AwardSendReporter::sharedInstance().startObserving();
     AwardSendReporter::sharedInstance().retryPending();
