@@ -152,8 +152,8 @@ struct DemoServiceBench {
             }
             const auto expected = signature.sign(plain);
             const bool signedWell = expected && *expected == req.get_param_value("s");
-            demoservice::writeLog("GET " + req.path + " -> " + (signedWell ? "200" : "401") +
-                                  " (" + (signedWell ? "signature ok" : "signature wrong") + ")");
+            demoservice::writeLog("GET " + req.path + " -> " + (signedWell ? "200" : "401") + " (" +
+                                  (signedWell ? "signature ok" : "signature wrong") + ")");
             if (!signedWell) {
                 res.status = 401;
                 return;
@@ -222,9 +222,10 @@ void BM_BareHttplibMyFriends(benchmark::State& state) {
     DemoServiceBench& s = demoBench();
     const demoservice::RequestSignature signature(benchSalt());
     const std::string target =
-        "/friends?" + encodedQuery({{"token", s.token},
-                                    {"nextpage", "0"},
-                                    {"s", *signature.sign({{"token", s.token}, {"nextpage", "0"}})}});
+        "/friends?" +
+        encodedQuery({{"token", s.token},
+                      {"nextpage", "0"},
+                      {"s", *signature.sign({{"token", s.token}, {"nextpage", "0"}})}});
     // The same work: the bare reply is the endpoint's, byte for byte.
     const auto endpoint = httplib::Client("127.0.0.1", s.service->port()).Get(s.listTarget);
     const auto bare = httplib::Client("127.0.0.1", s.barePort).Get(target);

@@ -997,9 +997,9 @@ void SmsListVC::onClickSmsAudio(const std::shared_ptr<MessageModel>& item) {
     // A clip of the service whose file is not here (never fetched, or gone) is fetched again
     // like a failed one: played, it would be silence.
     std::error_code error;
-    const bool fileMissing = body && body->type == sys::IMBodyType::Voice &&
-                             !body->remotePath.empty() &&
-                             (body->localPath.empty() || !std::filesystem::exists(body->localPath, error));
+    const bool fileMissing =
+        body && body->type == sys::IMBodyType::Voice && !body->remotePath.empty() &&
+        (body->localPath.empty() || !std::filesystem::exists(body->localPath, error));
     if (status == sys::IMDownloadStatus::Downloading || status == sys::IMDownloadStatus::Failed ||
         fileMissing) {
         showHint(*this, kVoiceDownloadingHint);

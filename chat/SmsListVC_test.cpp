@@ -522,9 +522,8 @@ TEST_F(SmsListVCTest, AClipThatCannotBeFetchedSaysSo) {
         chat->onClickSmsAudio(clip);
         EXPECT_TRUE(window->findByText(SmsListVC::kVoiceDownloadingHint));
         EXPECT_FALSE(sys::AudioDeviceService::shared().isPlaying());
-        ASSERT_TRUE(loop().runUntil([&] {
-            return window->findByText(SmsListVC::kVoiceDownloadFailedHint) != nullptr;
-        }));
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return window->findByText(SmsListVC::kVoiceDownloadFailedHint) != nullptr; }));
         EXPECT_EQ(clip->message->firstBody()->attachmentStatus, sys::IMDownloadStatus::Failed);
     }
 }

@@ -21,10 +21,9 @@ namespace {
 
 // The pictures the home screen loads, in that order; the first 11 show.
 constexpr std::array<const char*, 14> kPictures = {
-    "bg_home_manager", "icon_home",         "icon_rank",          "icon_dressroom",
-    "icon_message",    "icon_manager_bg",   "icon_manager_vadu",  "placeHolder_header",
-    "bg_bar_list",     "LoadingCenter",     "LoadingCircel",      "LoadingCircel",
-    "icon_message_blue", "icon_home_h"};
+    "bg_home_manager", "icon_home",         "icon_rank",          "icon_dressroom", "icon_message",
+    "icon_manager_bg", "icon_manager_vadu", "placeHolder_header", "bg_bar_list",    "LoadingCenter",
+    "LoadingCircel",   "LoadingCircel",     "icon_message_blue",  "icon_home_h"};
 constexpr std::size_t kShownPictures = 11;
 
 struct Text {
