@@ -1,8 +1,8 @@
 // A list endpoint of the demo service ("/api/user/my_friends", signed, with a token) beside a
-// bare cpp-httplib handler that runs the same SQL on the same database and shapes the rows into
-// the same reply, byte for byte, each over kept-alive connections: what the service's road
-// (signature check, dispatch, its request and reply objects, log line) adds to the store's own
-// work and the reply's JSON.
+// bare cpp-httplib handler that checks the same signature, writes the same log line, runs the
+// same SQL on the same database and shapes the rows into the same reply, byte for byte, each
+// over kept-alive connections: what the service's road (dispatch, its request and reply
+// objects) adds to the same work.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <unistd.h>
@@ -22,6 +22,7 @@
 #include "platform/foundation/PercentEscape.h"
 #include "tools/demoservice/DemoService.h"
 #include "tools/demoservice/RequestSignature.h"
+#include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/Store.h"
 
 namespace {
@@ -142,6 +143,21 @@ struct DemoServiceBench {
         const std::filesystem::path file = folder / "demo.sqlite";
         const std::string base = "http://127.0.0.1:" + std::to_string(service->port()) + "/";
         bare.Get("/friends", [file, base](const httplib::Request& req, httplib::Response& res) {
+            // The service's road without its objects: the signature checked over the plain
+            // parameters, and one log line per request.
+            const demoservice::RequestSignature signature(benchSalt());
+            demoservice::RequestSignature::Plain plain;
+            for (const auto& [key, value] : req.params) {
+                if (key != "s") plain[key] = value;
+            }
+            const auto expected = signature.sign(plain);
+            const bool signedWell = expected && *expected == req.get_param_value("s");
+            demoservice::writeLog("GET " + req.path + " -> " + (signedWell ? "200" : "401") + " (" +
+                                  (signedWell ? "signature ok" : "signature wrong") + ")");
+            if (!signedWell) {
+                res.status = 401;
+                return;
+            }
             thread_local std::optional<demoservice::Store> store;
             if (!store) store.emplace(file, demoservice::Store::Access::ReadOnly);
             store->run("BEGIN");
@@ -204,7 +220,12 @@ BENCHMARK(BM_DemoServiceMyFriends)->UseRealTime()->Threads(1)->Threads(4);
 
 void BM_BareHttplibMyFriends(benchmark::State& state) {
     DemoServiceBench& s = demoBench();
-    const std::string target = "/friends?" + encodedQuery({{"token", s.token}, {"nextpage", "0"}});
+    const demoservice::RequestSignature signature(benchSalt());
+    const std::string target =
+        "/friends?" +
+        encodedQuery({{"token", s.token},
+                      {"nextpage", "0"},
+                      {"s", *signature.sign({{"token", s.token}, {"nextpage", "0"}})}});
     // The same work: the bare reply is the endpoint's, byte for byte.
     const auto endpoint = httplib::Client("127.0.0.1", s.service->port()).Get(s.listTarget);
     const auto bare = httplib::Client("127.0.0.1", s.barePort).Get(target);

@@ -228,7 +228,8 @@ void IMStoreOpen(benchmark::State& state) {
 
 BENCHMARK(IMStorePage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareSqlitePage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(IMStoreInsert)->Unit(benchmark::kMicrosecond)->Iterations(300);
-BENCHMARK(BareSqliteInsertFull)->Unit(benchmark::kMicrosecond)->Iterations(300);
-BENCHMARK(BareSqliteInsertNormal)->Unit(benchmark::kMicrosecond)->Iterations(300);
+// An insert waits for the disk (synchronous commits): wall time.
+BENCHMARK(IMStoreInsert)->Unit(benchmark::kMicrosecond)->Iterations(300)->UseRealTime();
+BENCHMARK(BareSqliteInsertFull)->Unit(benchmark::kMicrosecond)->Iterations(300)->UseRealTime();
+BENCHMARK(BareSqliteInsertNormal)->Unit(benchmark::kMicrosecond)->Iterations(300)->UseRealTime();
 BENCHMARK(IMStoreOpen)->Arg(20)->Arg(100'000)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 #include "chat/SmsListVC.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <set>
 
@@ -993,11 +994,16 @@ void SmsListVC::onClickSmsAudio(const std::shared_ptr<MessageModel>& item) {
     if (!item || !item->message) return;
     const auto body = item->message->firstBody();
     const auto status = body ? body->attachmentStatus : sys::IMDownloadStatus::Pending;
-    if (status == sys::IMDownloadStatus::Downloading || status == sys::IMDownloadStatus::Failed) {
+    // A clip of the service whose file is not here (never fetched, or gone) is fetched again
+    // like a failed one: played, it would be silence.
+    std::error_code error;
+    const bool fileMissing =
+        body && body->type == sys::IMBodyType::Voice && !body->remotePath.empty() &&
+        (body->localPath.empty() || !std::filesystem::exists(body->localPath, error));
+    if (status == sys::IMDownloadStatus::Downloading || status == sys::IMDownloadStatus::Failed ||
+        fileMissing) {
         showHint(*this, kVoiceDownloadingHint);
-        if (status == sys::IMDownloadStatus::Failed) {
-            sys::IMClient::shared().asyncFetchMessageAttachments(item->message, nullptr);
-        }
+        if (status != sys::IMDownloadStatus::Downloading) fetchVoiceAgain(item->message);
         return;
     }
     if (item->type != static_cast<std::int64_t>(sys::IMBodyType::Voice)) return;
@@ -1025,6 +1031,15 @@ void SmsListVC::onClickSmsAudio(const std::shared_ptr<MessageModel>& item) {
             self->isPlayingAudio_ = false;
         });
     });
+}
+
+void SmsListVC::fetchVoiceAgain(const sys::IMMessagePtr& message) {
+    const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
+    sys::IMClient::shared().asyncFetchMessageAttachments(
+        message, [weakSelf](const sys::IMMessagePtr&, std::optional<sys::Error> error) {
+            const auto self = weakSelf.lock();
+            if (self && error) showHint(*self, kVoiceDownloadFailedHint);
+        });
 }
 
 void SmsListVC::onClickSmsAvatar(const std::shared_ptr<MessageModel>& item) {

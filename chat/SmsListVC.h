@@ -71,6 +71,8 @@ public:
     static constexpr double kScrollDelaySeconds = 0.5;
     static constexpr const char* kEmptyTextToast = "请输入聊天内容";
     static constexpr const char* kVoiceDownloadingHint = "正在下载语音，稍后点击";
+    // A clip whose download was asked again and failed (the app's words for a failed load).
+    static constexpr const char* kVoiceDownloadFailedHint = "加载失败，请检查网络";
     static constexpr const char* kTooShortHint = "录音时间过短";
     static constexpr const char* kPhotoDeniedMessage = "请至设置-隐私，开启drapolix访问照片权限";
     static constexpr double kRequireViewHeight = 30;
@@ -259,6 +261,8 @@ public:
     sys::DispatchQueue& messageQueue() const { return *messageQueue_; }
 
 private:
+    // Asks for the clip's file again; a failure says so.
+    void fetchVoiceAgain(const sys::IMMessagePtr& message);
     void initializeTableView();
     void initializeToolBar();
     void initializeGoddessInfoView();

@@ -31,11 +31,13 @@
 #include "platform/media/AudioDeviceService.h"
 #include "platform/media/AudioSession.h"
 #include "platform/uikit/AlertView.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/PhotoLibrary.h"
+#include "platform/uikit/ProgressHUD.h"
 #include "ui/QYScaleImageView.h"
 
 namespace {
@@ -532,6 +534,40 @@ TEST_F(SmsListVCTest, PlaybackStateFollowsTapsAcrossTwoClips) {
     loop().runUntilIdle();
     EXPECT_FALSE(first->isPlaying) << "the end of the clip";
     EXPECT_FALSE(chat->isPlayingAudio());
+}
+
+// A clip whose link no longer answers (a service moved elsewhere) and whose file is not here:
+// a tap says it is fetched, and then that the fetch failed, instead of playing silence.
+TEST_F(SmsListVCTest, AClipThatCannotBeFetchedSaysSo) {
+    const auto chat = openChat();
+    goddessSendsVoice(2);
+    loop().runUntil([&] { return texts(*chat).size() == 1; });
+    settle(*chat);
+    const auto clip = row(*chat, 0);
+    ASSERT_EQ(clip->type, 5);
+    struct Case {
+        const char* name;
+        sys::IMDownloadStatus status;
+    };
+    const Case cases[] = {{"its download failed", sys::IMDownloadStatus::Failed},
+                          {"never fetched", sys::IMDownloadStatus::Pending},
+                          {"fetched, the file gone", sys::IMDownloadStatus::Succeeded}};
+    const auto window = sys::Application::shared().delegate()->window();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clip->message->updateBody(0, [&](sys::IMMessageBody& body) {
+            body.attachmentStatus = c.status;
+            body.remotePath = "http://127.0.0.1:9/files/voice-of-an-earlier-run.amr";
+            body.localPath = "/nonexistent/voice.amr";
+        });
+        sys::ProgressHUD::hideAllHUDsForView(window, false);
+        chat->onClickSmsAudio(clip);
+        EXPECT_TRUE(window->findByText(SmsListVC::kVoiceDownloadingHint));
+        EXPECT_FALSE(sys::AudioDeviceService::shared().isPlaying());
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return window->findByText(SmsListVC::kVoiceDownloadFailedHint) != nullptr; }));
+        EXPECT_EQ(clip->message->firstBody()->attachmentStatus, sys::IMDownloadStatus::Failed);
+    }
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The floor of a launch: a bare program that does the work of the app's first frame with the
-// libraries the app starts with (SQLite, libpng, cairo, pango with fontconfig): it opens a WAL
-// store and reads 20 stored messages, decodes the 13 bundle pictures the signed-in man's home
-// screen loads and paints the 11 it shows, and lays out and draws its 4 texts in their 3 fonts,
-// on one phone screen at scale 2; then it ends. Timed as a whole process beside the app's own
-// first frame.
+// libraries the app starts with (SQLite mapped, libpng, cairo, pango with fontconfig): it
+// decodes the 14 bundle pictures the signed-in man's home screen loads (one of them twice, as
+// the app does) and paints the 11 it shows, and lays out and draws its 4 texts in their 3 fonts,
+// on one phone screen at scale 2; then it ends. The app opens no message store before its first
+// frame (the IM login comes after it), so neither does this. Timed as a whole process beside the
+// app's own first frame.
 //
-//   drapolix_bare_first_frame STORE.sqlite RESOURCES_DIR
+//   drapolix_bare_first_frame RESOURCES_DIR
 #include <cairo.h>
 #include <pango/pangocairo.h>
 #include <sqlite3.h>
@@ -18,39 +19,11 @@
 
 namespace {
 
-std::vector<std::string> storedMessages(const char* path) {
-    std::vector<std::string> texts;
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path, &db) != SQLITE_OK) return texts;
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS messages (id TEXT PRIMARY KEY, body TEXT)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* count = nullptr;
-    sqlite3_prepare_v2(db, "SELECT count(*) FROM messages", -1, &count, nullptr);
-    const bool empty = sqlite3_step(count) == SQLITE_ROW && sqlite3_column_int(count, 0) == 0;
-    sqlite3_finalize(count);
-    if (empty) {
-        for (int i = 0; i < 20; ++i) {
-            const std::string insert = "INSERT INTO messages VALUES ('m" + std::to_string(i) +
-                                       "', '第" + std::to_string(i) + "条：这件外套配什么裤子？')";
-            sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr);
-        }
-    }
-    sqlite3_stmt* rows = nullptr;
-    sqlite3_prepare_v2(db, "SELECT body FROM messages ORDER BY id", -1, &rows, nullptr);
-    while (sqlite3_step(rows) == SQLITE_ROW) {
-        texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)));
-    }
-    sqlite3_finalize(rows);
-    sqlite3_close(db);
-    return texts;
-}
-
 // The pictures the home screen loads, in that order; the first 11 show.
-constexpr std::array<const char*, 13> kPictures = {
+constexpr std::array<const char*, 14> kPictures = {
     "bg_home_manager", "icon_home",         "icon_rank",          "icon_dressroom", "icon_message",
     "icon_manager_bg", "icon_manager_vadu", "placeHolder_header", "bg_bar_list",    "LoadingCenter",
-    "LoadingCircel",   "icon_message_blue", "icon_home_h"};
+    "LoadingCircel",   "LoadingCircel",     "icon_message_blue",  "icon_home_h"};
 constexpr std::size_t kShownPictures = 11;
 
 struct Text {
@@ -67,15 +40,16 @@ constexpr std::array<Text, 4> kTexts = {{{"最新", 14, false, 115, 34},
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: drapolix_bare_first_frame STORE.sqlite RESOURCES_DIR\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: drapolix_bare_first_frame RESOURCES_DIR\n");
         return 2;
     }
-    const std::vector<std::string> texts = storedMessages(argv[1]);
+    // The app's program needs SQLite, so the loader maps it before main: so here.
+    if (sqlite3_libversion_number() <= 0) return 1;
 
     std::vector<cairo_surface_t*> pictures;
     for (const char* name : kPictures) {
-        const std::string path = std::string(argv[2]) + "/" + name + "@2x.png";
+        const std::string path = std::string(argv[1]) + "/" + name + "@2x.png";
         pictures.push_back(cairo_image_surface_create_from_png(path.c_str()));
     }
 
@@ -123,9 +97,8 @@ int main(int argc, char** argv) {
         pango_cairo_show_layout(cr, layout);
     }
     cairo_surface_flush(surface);
-    std::printf("first frame: %zu messages, %d\n", texts.size(),
-                cairo_image_surface_get_data(surface)[0]);
+    std::printf("first frame: %d\n", cairo_image_surface_get_data(surface)[0]);
     std::fflush(stdout);
     // Ends as the app's first-frame run does, without tearing anything down.
-    std::_Exit(texts.size() == 20 ? 0 : 1);
+    std::_Exit(0);
 }
