@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/GoodsShoppingCart.h"
 #include "goods/detail/RequestManagerOfCollection.h"
@@ -152,7 +154,9 @@ TEST_F(DressRoomGoodsDisplayVCTest, ARefusedAddKeepsThePicksInTheCart) {
                   R"({"errCode": 500, "errMsg": "试衣间已满"})");
     cart->submitShoppingCart();
     settle();
-    EXPECT_EQ(toasts().back(), "试衣间已满");
+    // The hub's own pages may fail and say so too, in either order: the refusal is among them.
+    const auto shown = toasts();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "试衣间已满"), shown.end());
     EXPECT_EQ(cart->goodsCountOfShoppingCart(), 2u) << "the picks wait for another try";
     EXPECT_NE(navigator->topViewController(), screen);
 
