@@ -108,8 +108,15 @@ void EssenceAssistantCell::onReloadData(const std::shared_ptr<TNModelItem>& item
     setupTimeView();
 }
 
+void EssenceAssistantCell::didMoveToWindow() {
+    TNTableViewCell::didMoveToWindow();
+    if (!window()) return stopTimer();
+    const auto shown = entry();
+    if (shown && shown->assistantItem()) setupTimeView();
+}
+
 void EssenceAssistantCell::setupTimeView() {
-    if (timer_) return;
+    if (timer_ || !window()) return;
     // The timer holds the row weakly: a row that goes stops counting.
     const std::weak_ptr<EssenceAssistantCell> weakCell = sys::sharedFrom(this);
     timer_ = sys::Timer::scheduled(kTick, true, [weakCell](sys::Timer&) {

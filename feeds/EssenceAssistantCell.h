@@ -16,8 +16,9 @@ class EssenceModelItem;
 
 // The newest feed's row of a stylist-assistant offer: the goddess's avatar, the offer's title
 // and the time left as mm:ss in four digit boxes, counting down once a second on the offer's
-// own deadline. When the offer has ended the row asks for the next offer and puts it into the
-// entry that ended; offers that come back already ended are asked for again ever more slowly.
+// own deadline while the row is in a window. When the offer has ended the row asks for the
+// next offer and puts it into the entry that ended; offers that come back already ended are
+// asked for again ever more slowly.
 class EssenceAssistantCell : public TNTableViewCell {
 public:
     static constexpr const char* kNibName = "EssenceAssistantCell";
@@ -35,7 +36,8 @@ public:
     static std::optional<double> cellHeight(const std::shared_ptr<TNModelItem>& item,
                                             std::int64_t cellWidth);
 
-    // Starts the one-second timer, with a first tick at once, unless it runs already.
+    // Starts the one-second timer, with a first tick at once, unless it runs already or the row
+    // is in no window.
     void setupTimeView();
     // One tick: the time left, or the end of the offer.
     void timeoutDown();
@@ -43,6 +45,10 @@ public:
     void refreshTimeView(std::int64_t seconds);
     // Asks for the next offer for the entry whose offer ended.
     void timeOver();
+
+    // Off the screen the row does not count (it would wake the app every second for nothing);
+    // back on it, it shows the time left by the offer's own deadline at once.
+    void didMoveToWindow() override;
 
     bool isCounting() const { return timer_ != nullptr; }
     std::shared_ptr<sys::ImageView> avatarIV() const { return avatarIV_.lock(); }

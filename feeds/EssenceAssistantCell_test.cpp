@@ -27,9 +27,12 @@ std::string offerReply(const std::string& timeout, const std::string& title) {
 
 class EssenceAssistantCellTest : public feeds_test::ScreenTest {
 protected:
+    // A row on the screen, as the feed's table shows it.
     std::shared_ptr<EssenceAssistantCell> row() {
-        return std::dynamic_pointer_cast<EssenceAssistantCell>(
+        auto cell = std::dynamic_pointer_cast<EssenceAssistantCell>(
             sys::Nib::loadNibNamed(EssenceAssistantCell::kNibName).at(0));
+        window()->addSubview(cell);
+        return cell;
     }
     static std::string digits(const EssenceAssistantCell& cell) {
         std::string shown;
@@ -131,12 +134,40 @@ TEST_F(EssenceAssistantCellTest, ARowThatGoesStopsCounting) {
     const auto entry = offerEntry("3");
     cell->setData(entry);
     const std::weak_ptr<EssenceAssistantCell> weak = cell;
+    cell->removeFromSuperview();
     cell.reset();
     EXPECT_TRUE(weak.expired()) << "the timer holds the row weakly";
     tick(10);
     settle();
     EXPECT_EQ(asked(), 0u);
     EXPECT_EQ(entry->assistantItem()->duration(), "0") << "the entry's own deadline passed";
+}
+
+TEST_F(EssenceAssistantCellTest, ARowOffTheScreenLeavesTheAppAsleepAndShowsTheTimeLeftOnReturn) {
+    service.reply("GET", kNextOffer, offerReply("600", "新的课堂"));
+    for (const double away : {10.0, 400.0}) {
+        const auto cell = row();
+        const auto entry = offerEntry("300");
+        cell->setData(entry);
+        settle();
+        // Another screen covers the feed: its rows leave the window.
+        cell->removeFromSuperview();
+        EXPECT_FALSE(cell->isCounting()) << away;
+        settle();
+        EXPECT_FALSE(loop().hasPendingWork()) << "nothing is due to wake the app: " << away;
+        tick(away);
+        EXPECT_EQ(asked(), 0u) << away;
+        window()->addSubview(cell);
+        settle();
+        if (away < 300) {
+            EXPECT_EQ(digits(*cell), "0449") << "the offer's own deadline, at once";
+            EXPECT_TRUE(cell->isCounting());
+        } else {
+            EXPECT_EQ(asked(), 1u) << "an offer that ended while away is replaced";
+            EXPECT_EQ(cell->goddessIntroLabel()->text(), "新的课堂");
+        }
+        cell->removeFromSuperview();
+    }
 }
 
 }  // namespace
