@@ -1,6 +1,6 @@
 // What the app stored of the demo service outlives the service's run: once the service starts
-// again (on the port it had, with its data), an earlier voice clip plays and a notice's picture
-// is drawn; while the service is away, a clip that cannot be fetched says so.
+// again (on the port it had, with its data), an earlier voice clip plays and the picture of a
+// notice it sent before is drawn.
 #include <algorithm>
 #include <string>
 
