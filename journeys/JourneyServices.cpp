@@ -45,28 +45,44 @@ std::optional<std::string> lineWith(const std::string& text, const std::string& 
 
 }  // namespace
 
-JourneyServices::JourneyServices(const std::filesystem::path& folder) {
+JourneyServices::JourneyServices(const std::filesystem::path& folder) : folder_(folder) {
     std::filesystem::create_directories(folder);
     if (!im_.isRunning()) return;
-    if (!startService(folder)) ADD_FAILURE() << "the demo service did not start:\n" << log();
+    payNotifyKey_ = sys::Digest::md5Hex(std::to_string(std::random_device{}()) +
+                                        std::to_string(std::random_device{}()));
+    if (!startService(0)) ADD_FAILURE() << "the demo service did not start:\n" << log();
 }
 
 JourneyServices::~JourneyServices() {
+    endService();
+}
+
+void JourneyServices::endService() {
     if (!service_) return;
     // The goddesses log out before their server goes.
     service_->signal(SIGTERM);
     service_->wait();
+    earlierLog_ += service_->output();
+    service_.reset();
+}
+
+void JourneyServices::restartService() {
+    endService();
+    const std::string port = baseUrl_.substr(std::string(kUrlStart).size());
+    const int wanted = std::stoi(port);
+    if (!startService(wanted) || baseUrl_ != kUrlStart + port) {
+        ADD_FAILURE() << "the demo service did not start again on port " << port << ":\n" << log();
+    }
 }
 
 // The service writes every user's IM account into the server's data folder itself.
-bool JourneyServices::startService(const std::filesystem::path& folder) {
-    payNotifyKey_ = sys::Digest::md5Hex(std::to_string(std::random_device{}()) +
-                                        std::to_string(std::random_device{}()));
+bool JourneyServices::startService(int port) {
+    const std::filesystem::path& folder = folder_;
     service_ = std::make_unique<testing::ChildProcess>(
         serviceCommand(folder, payNotifyKey_,
-                       {"--port", "0", "--data", (folder / "data").string(), "--im-data",
-                        im_.dataFolder().string(), "--im-domain", im_.domain(), "--im-port",
-                        std::to_string(im_.port())}));
+                       {"--port", std::to_string(port), "--data", (folder / "data").string(),
+                        "--im-data", im_.dataFolder().string(), "--im-domain", im_.domain(),
+                        "--im-port", std::to_string(im_.port())}));
     service_->waitForOutput(
         [](const std::string& out) { return lineWith(out, kUrlStart).has_value(); }, seconds(30));
     const auto line = lineWith(service_->output(), kUrlStart);
@@ -97,7 +113,7 @@ void JourneyServices::goOn() {
 }
 
 std::string JourneyServices::log() const {
-    return service_ ? service_->output() : std::string{};
+    return earlierLog_ + (service_ ? service_->output() : std::string{});
 }
 
 std::optional<std::string> JourneyServices::logLine(const std::string& fragment) const {

@@ -37,6 +37,10 @@ public:
     // goes on.
     void pauseIM() { im_.pause(); }
     void resumeIM() { im_.resume(); }
+    // The demo service ends (as a machine's restart ends it) and starts again on the port it
+    // had, with its data folder: what the app stored of it (links to its pictures and clips)
+    // still leads to it. Its log goes on after the earlier run's.
+    void restartService();
 
     // What the service logged so far.
     std::string log() const;
@@ -52,11 +56,16 @@ public:
     std::optional<std::string> signInCode(const std::string& mobile) const;
 
 private:
-    bool startService(const std::filesystem::path& folder);
+    // On `port` (0: a free one).
+    bool startService(int port);
+    void endService();
 
     testing::ProsodyServer im_;
     std::unique_ptr<testing::ChildProcess> service_;
     std::string baseUrl_;
+    std::filesystem::path folder_;
+    // What the services logged before the last restart.
+    std::string earlierLog_;
     // What the payment kits sign their reports to the service with: a fresh one per run.
     std::string payNotifyKey_;
 };
