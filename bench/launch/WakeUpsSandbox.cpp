@@ -30,6 +30,7 @@
 #include "shell/TNDataWrapper.h"
 #include "shell/XAuthSign.h"
 #include "shell/drapolixAppDelegate.h"
+#include "testing/AnsweredRequest.h"
 #include "ui/GlobalConfig.h"
 
 namespace {
@@ -39,21 +40,7 @@ int fail(const std::string& what) {
     return 1;
 }
 
-// The reply of a request to the service, or none when it failed.
-std::optional<sys::Value> answered(const std::string& path, sys::Value params,
-                                   std::int64_t method = HttpRequestEngine::kPost) {
-    std::optional<sys::Value> reply;
-    bool done = false;
-    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
-        path, method, 0, std::move(params), nullptr,
-        [&](const std::shared_ptr<RequestOperation>&, const sys::Value& body) {
-            reply = body;
-            done = true;
-        },
-        [&](const std::shared_ptr<RequestOperation>&, const sys::Error&) { done = true; });
-    sys::RunLoop::main().runUntil([&] { return done; }, 30);
-    return reply;
-}
+using testing::answered;
 
 // The code the service logged for the number, as a person reads it there (10 s at most).
 std::optional<std::string> loggedCode(const std::string& log, const std::string& mobile) {

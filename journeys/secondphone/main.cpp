@@ -32,6 +32,7 @@
 #include "shell/HttpRequestEngine.h"
 #include "shell/TNDataWrapper.h"
 #include "shell/XAuthSign.h"
+#include "testing/AnsweredRequest.h"
 
 namespace {
 
@@ -45,20 +46,7 @@ int fail(const std::string& what) {
     return 1;
 }
 
-// The reply of a POST to the service, or none when it failed.
-std::optional<sys::Value> answered(const std::string& path, sys::Value params) {
-    std::optional<sys::Value> reply;
-    bool done = false;
-    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
-        path, HttpRequestEngine::kPost, 0, std::move(params), nullptr,
-        [&](const std::shared_ptr<RequestOperation>&, const sys::Value& body) {
-            reply = body;
-            done = true;
-        },
-        [&](const std::shared_ptr<RequestOperation>&, const sys::Error&) { done = true; });
-    sys::RunLoop::main().runUntil([&] { return done; }, 30);
-    return reply;
-}
+using testing::answered;
 
 // Reports the message once the server has taken it.
 class Sent final : public sys::IMChatDelegate {
