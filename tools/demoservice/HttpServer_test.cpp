@@ -97,10 +97,12 @@ protected:
         return limits;
     }
 
-    void start(ConnectionLimits limits, HttpServer::BodyLimit bodyLimit = {}) {
+    void start(ConnectionLimits limits, HttpServer::BodyLimit bodyLimit = {},
+               HttpServer::BodyPayer payer = {}) {
         server_ = std::make_unique<HttpServer>(
             limits, [](int status) { return "refused " + std::to_string(status); });
         if (bodyLimit) server_->setBodyLimit(std::move(bodyLimit));
+        if (payer) server_->setBodyPayer(std::move(payer));
         server_->Get("/ping", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("pong", "text/plain");
         });
@@ -342,42 +344,64 @@ TEST_F(HttpServerTest, BodiesPastTheirRouteLimitOrTheSharedBudgetAreRefused) {
     EXPECT_TRUE(client().Post("/echo", "within", "text/plain")) << "the budget was given back";
 }
 
-TEST_F(HttpServerTest, BodyBytesCountAsTheyArriveWithinEachAddresssShare) {
+TEST_F(HttpServerTest, BodyBytesCountAsTheyArriveWithinTheShareOfWhoeverPays) {
     ConnectionLimits limits = patient();
     limits.maxBodyBytes = 1000;
     limits.maxBufferedBodyBytes = 8000;
-    limits.maxBufferedBodyBytesPerAddress = 2000;
-    start(limits);
+    limits.maxBufferedBodyBytesPerUser = 2000;
+    limits.maxBufferedBodyBytesAnonymous = 1000;
+    // A body starting "user=N&" is paid by user N; any other by the anonymous share.
+    start(limits, {}, [](std::string_view, std::string_view body, bool) {
+        std::optional<BodyBudget::Payer> payer;
+        if (body.starts_with("user=") && body.find('&') != std::string_view::npos) {
+            payer = std::stoull(std::string(body.substr(5, body.find('&') - 5)));
+        }
+        return payer;
+    });
+    const auto posted = [&](const std::string& body) {
+        const auto reply = client().Post("/echo", body, "text/plain");
+        return reply ? reply->status : 0;
+    };
 
-    // Heads declaring the largest body, together as much as the whole budget, hold nothing yet.
-    std::vector<std::unique_ptr<RawConnection>> declared;
+    // Heads declaring the largest body, from four loopback addresses, together as much as the
+    // whole budget, hold nothing yet.
+    std::vector<std::unique_ptr<RawConnection>> anonymous;
     for (int i = 0; i < 8; ++i) {
-        declared.push_back(std::make_unique<RawConnection>(port_, "127.0.0.2"));
-        ASSERT_TRUE(declared.back()->connected());
-        ASSERT_TRUE(declared.back()->send(
+        const std::string from = "127.0.0." + std::to_string(2 + i % 4);
+        anonymous.push_back(std::make_unique<RawConnection>(port_, from.c_str()));
+        ASSERT_TRUE(anonymous.back()->connected());
+        ASSERT_TRUE(anonymous.back()->send(
             "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n"));
     }
-    const auto posted = client().Post("/echo", std::string(900, 'p'), "text/plain");
-    ASSERT_TRUE(posted) << httplib::to_string(posted.error());
-    EXPECT_EQ(posted->status, 200) << posted->body;
+    EXPECT_EQ(posted(std::string(900, 'p')), 200);
 
-    // Their bytes count against their address's share: six bodies' 300 bytes fit in it, the
-    // others are refused; another address still posts.
-    for (auto& connection : declared) ASSERT_TRUE(connection->send(std::string(300, 'd')));
-    const auto ping = client().Get("/ping");  // the bytes above were read before it
-    ASSERT_TRUE(ping);
+    // Their bytes count against the one share of requests naming nobody, whatever their
+    // addresses: three bodies' 300 bytes fit in it, the others are refused.
+    for (auto& connection : anonymous) ASSERT_TRUE(connection->send(std::string(300, 'd')));
+    ASSERT_TRUE(client().Get("/ping"));  // the bytes above were read before it
     int refused = 0;
-    for (auto& connection : declared) {
+    for (auto& connection : anonymous) {
         if (!connection->receiveFor(50ms)) {
             EXPECT_TRUE(connection->received().starts_with("HTTP/1.1 503"))
                 << connection->received();
             ++refused;
         }
     }
-    EXPECT_EQ(refused, 2);
-    const auto other = client().Post("/echo", std::string(900, 'q'), "text/plain");
-    ASSERT_TRUE(other) << httplib::to_string(other.error());
-    EXPECT_EQ(other->status, 200) << other->body;
+    EXPECT_EQ(refused, 5);
+    // A user still posts; his own bodies share his 2000 bytes.
+    const std::string fromUser7 = "user=7&" + std::string(893, 'u');
+    EXPECT_EQ(posted(fromUser7), 200);
+    std::vector<std::unique_ptr<RawConnection>> user7;
+    for (int i = 0; i < 3; ++i) {
+        user7.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(user7.back()->send(
+            "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n" + fromUser7));
+    }
+    ASSERT_TRUE(client().Get("/ping"));
+    refused = 0;
+    for (auto& connection : user7) refused += connection->receiveFor(50ms) ? 0 : 1;
+    EXPECT_EQ(refused, 1) << "two of his 900-byte bodies fit in his share, the third does not";
+    EXPECT_EQ(posted("user=8&" + std::string(893, 'v')), 200) << "another user's share is his own";
 }
 
 TEST_F(HttpServerTest, ABodyIsFramedByOneValidLengthOrChunksOrIsEmpty) {
