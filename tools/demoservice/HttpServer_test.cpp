@@ -437,6 +437,17 @@ TEST_F(HttpServerTest, ABodyIsFramedByOneValidLengthOrChunksOrIsEmpty) {
          "HTTP/1.1 400", "refused 400"},
         {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999999\r\n\r\n",
          "HTTP/1.1 413", "refused 413"},
+        // Two readings of where the body ends, one request smuggled in the other's body.
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n"
+         "\r\n0\r\n\r\nGET /ping HTTP/1.1\r\nHost: x\r\n\r\n",
+         "HTTP/1.1 400", "refused 400"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n"
+         "0\r\n\r\n",
+         "HTTP/1.1 400", "refused 400"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length : 3\r\n\r\none", "HTTP/1.1 400",
+         "refused 400"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nX-Folded: a\r\n Content-Length: 3\r\n\r\none",
+         "HTTP/1.1 400", "refused 400"},
     };
     for (const auto& c : cases) {
         RawConnection connection(port_);
