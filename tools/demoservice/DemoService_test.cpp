@@ -322,6 +322,13 @@ TEST_F(DemoServiceTest, MalformedInputGetsAClearError) {
 
 TEST_F(DemoServiceTest, OtherMethodsAreRefusedWithWhatThePathTakes) {
     httplib::Client raw = client();
+    // Methods the parser does not know, and methods spelt in lower case, are other methods.
+    const auto sent = [&](const char* method, const char* path) {
+        httplib::Request request;
+        request.method = method;
+        request.path = path;
+        return raw.send(request);
+    };
     const struct {
         httplib::Result reply;
         int status;
@@ -333,6 +340,10 @@ TEST_F(DemoServiceTest, OtherMethodsAreRefusedWithWhatThePathTakes) {
         {raw.Options("/api/config/config_msg"), 405, "GET"},
         {raw.Put("/api/nothing/here", "x", "text/plain"), 404, ""},
         {raw.Delete("/pic"), 404, ""},
+        {sent("FOO", "/api/config/config_msg"), 405, "GET"},
+        {sent("get", "/api/config/config_msg"), 405, "GET"},
+        {sent("post", "/api/user/code"), 405, "POST"},
+        {sent("BREW", "/api/nothing/here"), 404, ""},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(c.reply) << httplib::to_string(c.reply.error());
@@ -341,6 +352,27 @@ TEST_F(DemoServiceTest, OtherMethodsAreRefusedWithWhatThePathTakes) {
         EXPECT_EQ(replyOf(c.reply).errCode(), c.status) << c.reply->body;
     }
     EXPECT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess);
+}
+
+TEST_F(DemoServiceTest, HeadAnswersWhatGetWouldWithoutTheBodyAndARangeIsAPart) {
+    httplib::Client raw = client();
+    for (const char* path : {"/pic/avatar/1001_man.png", "/api/pub/version", "/api/nothing/here",
+                             "/pic/avatar/none.gif"}) {
+        const auto got = raw.Get(path);
+        const auto head = raw.Head(path);
+        ASSERT_TRUE(got && head) << path;
+        EXPECT_EQ(head->status, got->status) << path;
+        EXPECT_EQ(head->headers, got->headers) << path;
+        EXPECT_EQ(head->body, "") << path;
+        EXPECT_NE(got->body, "") << path;
+    }
+    const auto whole = raw.Get("/pic/avatar/1001_man.png");
+    const auto part = raw.Get("/pic/avatar/1001_man.png", {{"Range", "bytes=0-9"}});
+    ASSERT_TRUE(whole && part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->body, whole->body.substr(0, 10));
+    EXPECT_EQ(part->get_header_value("Content-Range"),
+              "bytes 0-9/" + std::to_string(whole->body.size()));
 }
 
 TEST_F(DemoServiceTest, OversizedBodiesAreRefused) {
