@@ -12,6 +12,7 @@
 #include "platform/foundation/Paths.h"
 #include "tools/demoservice/Dispatcher.h"
 #include "tools/demoservice/HttpServer.h"
+#include "tools/demoservice/RequestCaller.h"
 #include "tools/demoservice/RequestNonces.h"
 #include "tools/demoservice/SeedLoader.h"
 #include "tools/demoservice/SessionTokens.h"
@@ -145,6 +146,20 @@ struct DemoService::Impl {
         const Router::Route* route = definition.routes().find(method, Router::normalisedPath(path));
         return std::min(route ? route->options.maxBodyBytes : kFormBodyBytes, options.maxBodyBytes);
     }
+    // The signed-in user a request with a body names, who pays for its bytes while they come.
+    std::optional<BodyBudget::Payer> payerOf(std::string_view head, std::string_view body,
+                                             bool whole) {
+        const RequestCaller caller = RequestCaller::namedIn(head, body, whole);
+        if (caller.namesNobody()) return std::nullopt;
+        const StorePool::Lease lease = stores->reader();
+        std::optional<std::int64_t> uid =
+            caller.token.empty()
+                ? std::nullopt
+                : SessionTokens::userFor(lease.store(), caller.token, options.now());
+        if (!uid) uid = IMAccounts::userOfLogin(lease.store(), caller.imAccount, caller.imPassword);
+        if (!uid || *uid <= 0) return std::nullopt;
+        return static_cast<BodyBudget::Payer>(*uid);
+    }
     void serve(const IncomingRequest& incoming, httplib::Response& res) {
         send(dispatcher->handle(incoming), res);
         if (options.logFile) options.logFile->rotateIfFull();
@@ -181,6 +196,9 @@ void DemoService::Impl::listen() {
     });
     server->setBodyLimit(
         [this](std::string_view method, std::string_view path) { return bodyLimit(method, path); });
+    server->setBodyPayer([this](std::string_view head, std::string_view body, bool whole) {
+        return payerOf(head, body, whole);
+    });
     // HEAD comes here too and answers what GET would, without the body. The parser marks a
     // HEAD's reply as taking ranges, so a GET's says so too; and as it answers a range
     // itself (206) only when the handler leaves the status open, a whole reply leaves it.
