@@ -461,17 +461,30 @@ TEST_F(HttpServerTest, ABodyIsFramedByOneValidLengthOrChunksOrIsEmpty) {
     }
 }
 
-TEST_F(HttpServerTest, AConnectionFloodGivesWayToNewClients) {
-    ConnectionLimits limits;
+TEST_F(HttpServerTest, AConnectionFloodGivesWayToNewClientsButNeverCutsABody) {
+    ConnectionLimits limits = patient();
     limits.maxConnections = 32;
-    limits.headerTimeout = 60s;
     start(limits);
+    // Bodies on their way, on the connections that have waited longest of all.
+    std::vector<std::unique_ptr<RawConnection>> uploads;
+    for (int i = 0; i < 4; ++i) {
+        uploads.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(uploads.back()->send(
+            "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nhello"));
+    }
+    ASSERT_TRUE(client().Get("/ping")) << "the bodies' first bytes were read before it";
     std::vector<std::unique_ptr<RawConnection>> flood;
     for (int i = 0; i < 100; ++i) flood.push_back(std::make_unique<RawConnection>(port_));
     const auto reply = client().Get("/ping");
     ASSERT_TRUE(reply) << httplib::to_string(reply.error());
     EXPECT_EQ(reply->body, "pong");
-    EXPECT_FALSE(flood.front()->receiveFor(2s)) << "the longest waiting made room";
+    EXPECT_FALSE(flood.front()->receiveFor(2s)) << "the longest waiting idle connection made room";
+    for (auto& upload : uploads) {
+        ASSERT_TRUE(upload->send("world"));
+        while (!upload->received().ends_with("helloworld")) {
+            ASSERT_TRUE(upload->receiveFor(100ms)) << "a body was cut: " << upload->received();
+        }
+    }
 }
 
 TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrderAndAnOversizedHeadIsRefused) {
