@@ -1,7 +1,7 @@
 // The demo service's two throughput routes ("/api/pub/version" and "/callback/pay/pay_type")
 // served by a bare cpp-httplib server doing the same work, for scripts/bench-demo-service:
-// the signature checked over the plain parameters, the token looked up, the same SQL in a read
-// transaction on the same store, the same reply byte for byte and the same log line.
+// the signature checked over the plain parameters, the token looked up, the same SQL in the same
+// kind of transaction on the same store, the same reply byte for byte and the same log line.
 //
 //   drapolix_bare_demo_service prepare DIR   seeds a store in DIR, signs the seeded man in and
 //                                            prints the two routes' signed targets, a line each
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -138,10 +139,15 @@ int serve(const std::filesystem::path& folder) {
     httplib::Server server;
     server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(10000);
+    // The service runs this route on its one writer connection, one request at a time, in a
+    // write transaction; so does this.
+    std::mutex writing;
+    Store writer(file);
     server.Get("/api/pub/version", [&](const httplib::Request& req, httplib::Response& res) {
         if (!signedWell(req, signature)) return;
-        Store& store = threadStore(file);
-        store.run("BEGIN");
+        const std::lock_guard lock(writing);
+        Store& store = writer;
+        store.run("BEGIN IMMEDIATE");
         const sys::Value data = sys::Value::dictionary({
             {"title", demoservice::AppSettings::text(store, "version_title")},
             {"msg", demoservice::AppSettings::text(store, "version_msg")},
