@@ -192,7 +192,7 @@ namespace {
 constexpr std::size_t kReceiveChunk = 16 * 1024;
 // What one thread reads of one connection before the others get their turn.
 constexpr std::size_t kChunksPerTurn = 16;
-constexpr int kAcceptsPerTurn = 64;
+constexpr std::size_t kAcceptsPerTurn = 64;
 // Chunk framing around a capped body; past it a chunked body is cut off as unreadable.
 constexpr std::size_t kFramingAllowance = 64 * 1024;
 // How long and how far a closing connection's last bytes are read and dropped.
@@ -286,12 +286,17 @@ public:
     }
     bool is_writable() const override { return waitFor(POLLOUT, limits_.writeTimeout); }
 
+    // The parser reads a head byte by byte: one byte is taken without a copy call.
     ssize_t read(char* ptr, std::size_t size) override {
         if (delivered_ >= allowed_) return 0;
         if (offset_ == pending_.size() && !receive()) return -1;
         const std::size_t count =
             std::min({size, allowed_ - delivered_, pending_.size() - offset_});
-        std::memcpy(ptr, pending_.data() + offset_, count);
+        if (count == 1) {
+            *ptr = pending_[offset_];
+        } else {
+            std::memcpy(ptr, pending_.data() + offset_, count);
+        }
         offset_ += count;
         delivered_ += count;
         return static_cast<ssize_t>(count);
@@ -375,16 +380,15 @@ itimerspec timerAt(Clock::time_point when) {
     return spec;
 }
 
-// A request line "METHOD target HTTP/1.x": its method, none when the line is not one.
-std::optional<std::string_view> requestMethod(std::string_view head) {
-    const std::string_view line = head.substr(0, head.find_first_of("\r\n"));
+// Whether the head starts with a request line "METHOD target HTTP/1.x" (else the parser
+// refuses it).
+bool hasRequestLine(std::string_view head) {
+    std::string_view line = head.substr(0, head.find('\n'));
+    if (line.ends_with('\r')) line.remove_suffix(1);
     const std::size_t first = line.find(' ');
     const std::size_t last = line.rfind(' ');
-    if (first == std::string_view::npos || first == 0 || last == first ||
-        !line.substr(last + 1).starts_with("HTTP/1.")) {
-        return std::nullopt;
-    }
-    return line.substr(0, first);
+    return first != std::string_view::npos && first > 0 && last != first &&
+           line.substr(last + 1).starts_with("HTTP/1.");
 }
 
 }  // namespace
@@ -522,10 +526,16 @@ bool HttpServer::arm(Connection& connection) {
     epollControl(epoll_, connection.inEpoll ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, connection.fd,
                  connection.key(), kOneEvent);
     connection.inEpoll = true;
-    std::lock_guard lock(mutex_);
-    if (std::exchange(connection.eventCame, false)) return false;
-    connection.armed = true;
-    lowerTimerLocked(connection.deadline);
+    bool listen = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (std::exchange(connection.eventCame, false)) return false;
+        connection.armed = true;
+        lowerTimerLocked(connection.deadline);
+        // At the cap with no room, listening waits for a connection that can make room.
+        listen = running_ && connection.headLength == 0 && !std::exchange(listenerArmed_, true);
+    }
+    if (listen) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
     return true;
 }
 
@@ -598,55 +608,67 @@ void HttpServer::sweep() {
 }
 
 void HttpServer::acceptAll() {
-    for (int accepted = 0; accepted < kAcceptsPerTurn; ++accepted) {
+    std::vector<Connection*> whole;
+    bool listening = true;
+    for (std::size_t accepted = 0; accepted < kAcceptsPerTurn;) {
         ConnectionPtr victim;
         {
             std::lock_guard lock(mutex_);
-            if (!running_) return;
-            if (open_ >= maxOpen_) {
-                victim = evictionVictimLocked();
+            if (open_ >= maxOpen_ || !running_) {
+                victim = running_ ? evictionVictimLocked() : nullptr;
                 if (!victim) {
                     // Armed again by the next connection that closes; till then new ones wait
                     // in the listen queue.
                     listenerArmed_ = false;
-                    return;
+                    listening = false;
+                    break;
                 }
             } else {
                 ++open_;
             }
         }
         victim.reset();
-        sockaddr_in peer{};
-        socklen_t peerLength = sizeof peer;
-        const int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &peerLength,
-                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
+        Connection* connection = acceptOne();
+        if (!connection) {
             std::lock_guard lock(mutex_);
             --open_;
             break;
         }
-        setNoDelay(fd);
-        sockaddr_in local{};
-        socklen_t localLength = sizeof local;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength);
-        Connection* connection = nullptr;
-        {
-            std::lock_guard lock(mutex_);
-            auto made = std::make_unique<Connection>(fd, ++nextGeneration_, bodyBudget_);
-            connection = made.get();
-            const auto slot = static_cast<std::size_t>(fd);
-            if (slot >= connections_.size()) connections_.resize(slot + 1);
-            connections_[slot] = std::move(made);
-        }
-        SocketAddresses& addresses = connection->addresses;
-        std::tie(addresses.peer, addresses.peerPort) = addressOf(peer);
-        std::tie(addresses.local, addresses.localPort) = addressOf(local);
-        connection->since = Clock::now();
-        connection->deadline = connection->since + limits_.headerTimeout;
-        // Its bytes are read by whichever thread the kernel wakes for them.
-        if (Connection* whole = rest(*connection)) onComplete(*whole);
+        // Its bytes are read by whichever thread the kernel wakes for them (and it may make
+        // room for the next one); a request that came whole meanwhile is served below.
+        if (Connection* complete = rest(*connection)) whole.push_back(complete);
+        ++accepted;
     }
-    epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
+    // Listening again before any request is served here: a handler may take long.
+    if (listening) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
+    for (Connection* connection : whole) onComplete(*connection);
+}
+
+HttpServer::Connection* HttpServer::acceptOne() {
+    sockaddr_in peer{};
+    socklen_t peerLength = sizeof peer;
+    const int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &peerLength,
+                             SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return nullptr;
+    setNoDelay(fd);
+    sockaddr_in local{};
+    socklen_t localLength = sizeof local;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength);
+    Connection* connection = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        auto made = std::make_unique<Connection>(fd, ++nextGeneration_, bodyBudget_);
+        connection = made.get();
+        const auto slot = static_cast<std::size_t>(fd);
+        if (slot >= connections_.size()) connections_.resize(slot + 1);
+        connections_[slot] = std::move(made);
+    }
+    SocketAddresses& addresses = connection->addresses;
+    std::tie(addresses.peer, addresses.peerPort) = addressOf(peer);
+    std::tie(addresses.local, addresses.localPort) = addressOf(local);
+    connection->since = Clock::now();
+    connection->deadline = connection->since + limits_.headerTimeout;
+    return connection;
 }
 
 // A connection that waits for nothing of its own goes first: one answered for the last time,
@@ -703,8 +725,10 @@ std::size_t HttpServer::bodyLimitOf(std::string_view head) const {
 
 std::optional<std::pair<int, std::string>> HttpServer::methodRefusal(std::string_view head) const {
     if (!allowedMethods_) return std::nullopt;
-    const auto method = requestMethod(head);
-    if (!method || *method == "GET" || *method == "HEAD" || *method == "POST") return std::nullopt;
+    const std::string_view method = head.substr(0, head.find(' '));
+    if (method == "GET" || method == "HEAD" || method == "POST" || !hasRequestLine(head)) {
+        return std::nullopt;
+    }
     std::string allowed = allowedMethods_(methodAndPath(head).second);
     if (allowed.empty()) return std::pair{404, std::string()};
     return std::pair{405, "Allow: " + allowed + "\r\n"};
@@ -723,7 +747,8 @@ HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_poi
         const BodyFraming framing = bodyFramingOf(head);
         connection.headLength = *end;
         connection.framing = framing.kind;
-        connection.bodyLimit = bodyLimitOf(head);
+        // Only a request with a body asks its route for a limit.
+        connection.bodyLimit = framing.kind == Framing::None ? 0 : bodyLimitOf(head);
         connection.bodyLength = framing.length;
         connection.bodyStart = now;
         connection.lastBodyByte = now;

@@ -80,6 +80,8 @@ private:
     void eventLoop();
     void onConnectionEvent(std::uint64_t key);
     void acceptAll();
+    // A new connection, this thread's until armed; none when none is waiting.
+    Connection* acceptOne();
     void sweep();
     // Takes the connection for this thread when it waits for an event; none when it is gone
     // or another thread has it (which then reads again).

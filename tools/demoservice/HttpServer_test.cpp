@@ -84,6 +84,24 @@ private:
     std::string received_;
 };
 
+// The connections of `all` the service closes within `limit`, waiting until `expected` of
+// them are closed: connections read in any order, a test counts those refused.
+std::vector<RawConnection*> closedOf(const std::vector<std::unique_ptr<RawConnection>>& all,
+                                     std::size_t expected, std::chrono::milliseconds limit = 10s) {
+    std::vector<RawConnection*> closed;
+    std::vector<bool> open(all.size(), true);
+    for (const auto until = Clock::now() + limit;
+         closed.size() < expected && Clock::now() < until;) {
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (open[i] && !all[i]->receiveFor(5ms)) {
+                open[i] = false;
+                closed.push_back(all[i].get());
+            }
+        }
+    }
+    return closed;
+}
+
 class HttpServerTest : public ::testing::Test {
 protected:
     // Deadlines far beyond the test: only what a test sets cuts a connection.
@@ -263,13 +281,17 @@ TEST_F(HttpServerTest, AFullQueueIsAnsweredAtOnce) {
     RawConnection busy(port_);
     ASSERT_TRUE(busy.send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n"));
     ASSERT_TRUE(waitUntilHeld()) << "the one worker holds the request";
-    RawConnection queued(port_);
-    ASSERT_TRUE(queued.send("GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
-    RawConnection refused(port_);
-    ASSERT_TRUE(refused.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
-    EXPECT_FALSE(refused.receiveFor(2s));
-    EXPECT_TRUE(refused.received().starts_with("HTTP/1.1 503")) << refused.received();
-    EXPECT_TRUE(refused.received().ends_with("refused 503"));
+    // Of two more requests, whichever comes first waits in the queue, the other is refused.
+    std::vector<std::unique_ptr<RawConnection>> two;
+    for (int i = 0; i < 2; ++i) {
+        two.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(two.back()->send("GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    }
+    const auto refused = closedOf(two, 1);
+    ASSERT_EQ(refused.size(), 1u) << "refused at once, while the worker still holds the first";
+    EXPECT_TRUE(refused[0]->received().starts_with("HTTP/1.1 503")) << refused[0]->received();
+    EXPECT_TRUE(refused[0]->received().ends_with("refused 503"));
+    RawConnection& queued = *(refused[0] == two[0].get() ? two[1] : two[0]);
 
     release();
     while (!busy.received().ends_with("held")) ASSERT_TRUE(busy.receiveFor(100ms));
@@ -316,28 +338,33 @@ TEST_F(HttpServerTest, BodiesPastTheirRouteLimitOrTheSharedBudgetAreRefused) {
         return path == "/echo" ? 800 : 10;
     });
 
-    RawConnection waiting(port_);
-    ASSERT_TRUE(waiting.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 800\r\n\r\n" +
-                             std::string(700, 'w')));
-    // Read off the wire at once: both the budget and a path's own limit refuse before a worker.
-    const struct {
-        std::string head;
-        const char* status;
-    } cases[] = {
-        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 800\r\n\r\n" + std::string(400, 'x'),
-         "HTTP/1.1 503"},
-        {"POST /other HTTP/1.1\r\nHost: x\r\nContent-Length: 11\r\n\r\n", "HTTP/1.1 413"},
-        {"POST /other HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
-         "b\r\nhello world\r\n",
-         "HTTP/1.1 413"},
-    };
-    for (const auto& c : cases) {
-        RawConnection refused(port_);
-        ASSERT_TRUE(refused.send(c.head));
-        EXPECT_FALSE(refused.receiveFor(3s)) << c.head;
-        EXPECT_TRUE(refused.received().starts_with(c.status)) << c.head << refused.received();
+    // Two bodies of 600 bytes on their way pass the budget together: whichever is read second
+    // is refused, the other goes on.
+    std::vector<std::unique_ptr<RawConnection>> two;
+    for (int i = 0; i < 2; ++i) {
+        two.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(
+            two.back()->send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 800\r\n\r\n" +
+                             std::string(600, 'w')));
     }
-    ASSERT_TRUE(waiting.send(std::string(100, 'w')));
+    const auto refused = closedOf(two, 1);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_TRUE(refused[0]->received().starts_with("HTTP/1.1 503")) << refused[0]->received();
+    RawConnection& waiting = *(refused[0] == two[0].get() ? two[1] : two[0]);
+    // A path's own limit refuses before any worker too.
+    const std::string pastTheirLimit[] = {
+        "POST /other HTTP/1.1\r\nHost: x\r\nContent-Length: 11\r\n\r\n",
+        "POST /other HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+        "b\r\nhello world\r\n",
+    };
+    for (const std::string& request : pastTheirLimit) {
+        RawConnection refusedByLimit(port_);
+        ASSERT_TRUE(refusedByLimit.send(request));
+        EXPECT_FALSE(refusedByLimit.receiveFor(3s)) << request;
+        EXPECT_TRUE(refusedByLimit.received().starts_with("HTTP/1.1 413"))
+            << request << refusedByLimit.received();
+    }
+    ASSERT_TRUE(waiting.send(std::string(200, 'w')));
     while (!waiting.received().ends_with(std::string(800, 'w'))) {
         ASSERT_TRUE(waiting.receiveFor(100ms));
     }
@@ -373,34 +400,28 @@ TEST_F(HttpServerTest, BodyBytesCountAsTheyArriveWithinTheShareOfWhoeverPays) {
         ASSERT_TRUE(anonymous.back()->send(
             "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n"));
     }
-    EXPECT_EQ(posted(std::string(900, 'p')), 200);
+    // (A body's bytes are given back after its reply is written: this one is paid by a user,
+    // so the anonymous share below starts empty.)
+    EXPECT_EQ(posted("user=9&" + std::string(893, 'p')), 200);
 
     // Their bytes count against the one share of requests naming nobody, whatever their
-    // addresses: three bodies' 300 bytes fit in it, the others are refused.
+    // addresses: three bodies' 300 bytes fit in it, the five others are refused.
     for (auto& connection : anonymous) ASSERT_TRUE(connection->send(std::string(300, 'd')));
-    ASSERT_TRUE(client().Get("/ping"));  // the bytes above were read before it
-    int refused = 0;
-    for (auto& connection : anonymous) {
-        if (!connection->receiveFor(50ms)) {
-            EXPECT_TRUE(connection->received().starts_with("HTTP/1.1 503"))
-                << connection->received();
-            ++refused;
-        }
+    const auto refused = closedOf(anonymous, 5);
+    EXPECT_EQ(refused.size(), 5u);
+    for (RawConnection* connection : refused) {
+        EXPECT_TRUE(connection->received().starts_with("HTTP/1.1 503")) << connection->received();
     }
-    EXPECT_EQ(refused, 5);
-    // A user still posts; his own bodies share his 2000 bytes.
+    // A user's own bodies share his 2000 bytes; another user's share is his own.
     const std::string fromUser7 = "user=7&" + std::string(893, 'u');
-    EXPECT_EQ(posted(fromUser7), 200);
     std::vector<std::unique_ptr<RawConnection>> user7;
     for (int i = 0; i < 3; ++i) {
         user7.push_back(std::make_unique<RawConnection>(port_));
         ASSERT_TRUE(user7.back()->send(
             "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n" + fromUser7));
     }
-    ASSERT_TRUE(client().Get("/ping"));
-    refused = 0;
-    for (auto& connection : user7) refused += connection->receiveFor(50ms) ? 0 : 1;
-    EXPECT_EQ(refused, 1) << "two of his 900-byte bodies fit in his share, the third does not";
+    EXPECT_EQ(closedOf(user7, 1).size(), 1u)
+        << "two of his 900-byte bodies fit in his share, the third does not";
     EXPECT_EQ(posted("user=8&" + std::string(893, 'v')), 200) << "another user's share is his own";
 }
 
@@ -465,14 +486,21 @@ TEST_F(HttpServerTest, AConnectionFloodGivesWayToNewClientsButNeverCutsABody) {
     ConnectionLimits limits = patient();
     limits.maxConnections = 32;
     start(limits);
-    // Bodies on their way, on the connections that have waited longest of all.
+    // Bodies on their way, on the connections that have waited longest of all: their heads
+    // read (the service asked for the bodies), their first bytes sent.
     std::vector<std::unique_ptr<RawConnection>> uploads;
     for (int i = 0; i < 4; ++i) {
         uploads.push_back(std::make_unique<RawConnection>(port_));
-        ASSERT_TRUE(uploads.back()->send(
-            "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nhello"));
+        ASSERT_TRUE(
+            uploads.back()->send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n"
+                                 "Expect: 100-continue\r\n\r\n"));
     }
-    ASSERT_TRUE(client().Get("/ping")) << "the bodies' first bytes were read before it";
+    for (auto& upload : uploads) {
+        while (upload->received().find("100 Continue") == std::string::npos) {
+            ASSERT_TRUE(upload->receiveFor(100ms));
+        }
+        ASSERT_TRUE(upload->send("hello"));
+    }
     std::vector<std::unique_ptr<RawConnection>> flood;
     for (int i = 0; i < 100; ++i) flood.push_back(std::make_unique<RawConnection>(port_));
     const auto reply = client().Get("/ping");
