@@ -230,8 +230,9 @@ bool Person::rests(const View& view) {
     // Not where it comes to rest yet: it rests all the same once it stopped moving (an animation
     // that keeps its last frame), seen at two steps of the clock.
     const double now = clock_.now();
-    const bool still = lastLook_.view == &view && lastLook_.at < now && lastLook_.place == drawn;
-    if (lastLook_.view != &view || lastLook_.at < now) lastLook_ = {&view, now, drawn};
+    const bool same = lastLook_.view.lock().get() == &view;
+    const bool still = same && lastLook_.at < now && lastLook_.place == drawn;
+    if (!same || lastLook_.at < now) lastLook_ = {view.weak_from_this(), now, drawn};
     return still;
 }
 

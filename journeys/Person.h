@@ -263,7 +263,7 @@ private:
     std::weak_ptr<sys::ViewController> screenToCheck_;
     // The last look rests() took at a view that was not where it ends up.
     struct Look {
-        const sys::View* view = nullptr;
+        std::weak_ptr<const sys::View> view;
         double at = 0;
         std::vector<double> place;
     };
