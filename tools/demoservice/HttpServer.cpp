@@ -128,6 +128,10 @@ struct HttpServer::Connection {
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // Whether it may be closed for a new connection while it waits: it is answered for the last
+    // time, or has no request under way beyond a head (idle, or its head still coming).
+    bool makesRoom() const { return draining || headLength == 0; }
+
     // What its events carry: a descriptor taken again by a later connection is told apart.
     std::uint64_t key() const {
         return (std::uint64_t{generation} << 32) | static_cast<std::uint32_t>(fd);
@@ -533,7 +537,7 @@ bool HttpServer::arm(Connection& connection) {
         connection.armed = true;
         lowerTimerLocked(connection.deadline);
         // At the cap with no room, listening waits for a connection that can make room.
-        listen = running_ && connection.headLength == 0 && !std::exchange(listenerArmed_, true);
+        listen = running_ && connection.makesRoom() && !std::exchange(listenerArmed_, true);
     }
     if (listen) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
     return true;
@@ -678,7 +682,7 @@ HttpServer::ConnectionPtr HttpServer::evictionVictimLocked() {
     ConnectionPtr* chosen = nullptr;
     int chosenRank = 0;
     for (ConnectionPtr& connection : connections_) {
-        if (!connection || !connection->armed || connection->headLength > 0) continue;
+        if (!connection || !connection->armed || !connection->makesRoom()) continue;
         const int rank = connection->draining ? 0 : connection->pending.empty() ? 1 : 2;
         if (!chosen || rank < chosenRank ||
             (rank == chosenRank && connection->since < (*chosen)->since)) {
