@@ -53,7 +53,8 @@ OutgoingReply Dispatcher::handle(const IncomingRequest& incoming) {
 Dispatcher::Outcome Dispatcher::answer(const IncomingRequest& incoming) {
     const Router& router = definition_.routes();
     // HEAD asks what GET would answer; the HTTP layer leaves the body out.
-    const std::string_view method = incoming.method == "HEAD" ? "GET" : incoming.method;
+    const std::string_view method =
+        incoming.method == "HEAD" ? std::string_view("GET") : std::string_view(incoming.method);
     if (method == "GET") {
         if (const auto* raw = router.findRaw(incoming.path)) {
             const StorePool::Lease lease = stores_.reader();
