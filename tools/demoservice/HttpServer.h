@@ -134,8 +134,6 @@ private:
     int stopFd_ = -1;   // readable once closing: wakes every thread
     int timerFd_ = -1;  // fires at the nearest deadline of a waiting connection
     std::size_t maxOpen_ = 0;
-    std::string localAddress_;
-    int localPort_ = 0;
 
     std::mutex mutex_;
     bool running_ = false;
