@@ -585,9 +585,10 @@ void IMClient::resendMessage(IMMessagePtr message) {
 
 void IMClient::waitForTheConnection(IMMessagePtr message) {
     keepWaiting(std::move(message));
-    // Past the give-up nothing would come for it soon: the connection is tried at once, and
-    // the message fails if that try finds no server either.
-    if (gaveUp_) transport_->reconnectNow();
+    // The next try of the transport may be a minute away (and past the give-up, minutes): the
+    // connection is tried at once. Before the give-up a try that finds no server leaves the
+    // message waiting for the next one; past it, the message fails with that try.
+    transport_->reconnectNow();
 }
 
 IMMessagePtr IMClient::storedMessage(const std::string& chatter, const std::string& sender,

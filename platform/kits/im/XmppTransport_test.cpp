@@ -543,6 +543,41 @@ TEST_F(XmppTransportTest, WhenTheServerComesBackTheClientsReconnectAndSaySo) {
     EXPECT_EQ(waiting->deliveryState(), sys::IMMessageStatus::Delivered);
 }
 
+TEST_F(XmppTransportTest, AMessageWrittenWhileReconnectingHasTheConnectionTriedAtOnce) {
+    sys::Log::Capture log;
+    Phone alice = phone();
+    ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
+    auto failedTries = [&] {
+        const auto lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("the login of alice failed") != std::string::npos;
+        });
+    };
+    server.kill();
+    ASSERT_TRUE(loop().runUntil([&] { return !alice.client->isConnected(); }, kWait));
+    // The tries 2, 6, 14 and 30 s after the loss find nobody; the next is due at 62 s.
+    long tries = 0;
+    for (const double delay : {2.0, 4.0, 8.0, 16.0}) {
+        clock().advance(delay);
+        ++tries;
+        ASSERT_TRUE(loop().runUntil([&] { return failedTries() == tries; }, kWait));
+    }
+    server.start();
+    ASSERT_TRUE(server.isRunning());
+    clock().advance(10);
+    loop().runUntilIdle();
+    ASSERT_FALSE(alice.client->isConnected());
+
+    const double writtenAt = clock().now();
+    const auto message = send(*alice.client, "bob", sys::IMMessageBody::textBody("at 40 s"));
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return message->deliveryState() == sys::IMMessageStatus::Delivered; }, kWait))
+        << "it waited for the try at 62 s";
+    EXPECT_EQ(clock().now(), writtenAt);
+    EXPECT_TRUE(alice.client->isConnected());
+    EXPECT_EQ(alice.heard->sent, (std::vector<std::optional<sys::Error>>{std::nullopt}));
+}
+
 TEST_F(XmppTransportTest, WhatIsWrittenWhileTheServerIsDownGoesOnceAndInOrderWhenItIsBack) {
     Phone alice = phone();
     Phone bob = phone();
