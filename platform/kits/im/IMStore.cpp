@@ -13,6 +13,7 @@
 #include <set>
 #include <string_view>
 
+#include "platform/foundation/Digest.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
@@ -26,7 +27,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // A message is known by its conversation, its sender and its id: ids come from senders, and
-// another sender's id must never stand for one of this conversation's messages.
+// another sender's id must never stand for one of this conversation's messages. `digest` is the
+// content's as it was stored (IMStore::contentDigest; none in rows of the second version).
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS conversations(
     chatter TEXT PRIMARY KEY,
@@ -46,6 +48,7 @@ CREATE TABLE IF NOT EXISTS messages(
     encrypted INTEGER NOT NULL,
     bodies TEXT NOT NULL,
     ext TEXT,
+    digest TEXT,
     UNIQUE(chatter, sender, id));
 CREATE INDEX IF NOT EXISTS messages_by_time ON messages(chatter, time);
 CREATE INDEX IF NOT EXISTS messages_unread ON messages(chatter) WHERE is_read = 0;
@@ -62,9 +65,13 @@ DROP INDEX IF EXISTS messages_unread;
 ALTER TABLE messages RENAME TO messages_v1;
 )sql";
 constexpr const char* kFromVersion1Copy = R"sql(
-INSERT INTO messages SELECT * FROM messages_v1;
+INSERT INTO messages(seq, id, chatter, chat_type, sender, receiver, group_sender, time, is_read,
+                     state, encrypted, bodies, ext)
+    SELECT * FROM messages_v1;
 DROP TABLE messages_v1;
 )sql";
+// The second version kept no digest of a message's content.
+constexpr const char* kFromVersion2 = "ALTER TABLE messages ADD COLUMN digest TEXT;";
 
 constexpr const char* kColumns =
     "id, chatter, chat_type, sender, receiver, group_sender, time, is_read, state, encrypted, "
@@ -119,7 +126,7 @@ bool isDamage(int code) {
 
 constexpr const char* kInsertMessage =
     "INSERT INTO messages(id, chatter, chat_type, sender, receiver, group_sender, time, is_read, "
-    "state, encrypted, bodies, ext) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "state, encrypted, bodies, ext, digest) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 }  // namespace
 
@@ -237,6 +244,7 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         if (version == kSchemaVersion) return SQLITE_OK;
         std::string script = "BEGIN;";
         if (version == 1) script += kFromVersion1;
+        if (version == 2) script += kFromVersion2;
         script += kSchema;
         if (version == 1) script += kFromVersion1Copy;
         script += "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
@@ -444,8 +452,8 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
     std::int64_t keepSalvaged(const SalvagedStore::Message& m) {
         Use use{
             prepare("INSERT OR IGNORE INTO messages(id, chatter, chat_type, sender, receiver, "
-                    "group_sender, time, is_read, state, encrypted, bodies, ext) "
-                    "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")};
+                    "group_sender, time, is_read, state, encrypted, bodies, ext, digest) "
+                    "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")};
         if (!use) return 0;
         use.bind(1, m.id)
             .bind(2, m.chatter)
@@ -462,6 +470,11 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             use.bind(12, *m.ext);
         } else {
             use.bindNull(12);
+        }
+        if (m.digest) {
+            use.bind(13, *m.digest);
+        } else {
+            use.bindNull(13);
         }
         return ran(use) && sqlite3_changes(db) == 1 ? 1 : 0;
     }
@@ -663,12 +676,31 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             .bind(10, std::int64_t{message.requireEncryption()})
             .bind(11, encodeBodies(message));
         bindExt(use, 12, message.ext());
+        const std::string digest = contentDigest(message);
+        use.bind(13, digest);
         const int code = stepped(use);
         if (code == SQLITE_DONE) return Insert::Added;
-        if (code == SQLITE_CONSTRAINT_UNIQUE) return Insert::Duplicate;
+        if (code == SQLITE_CONSTRAINT_UNIQUE) return sameOrClash(message, digest);
         Log::write(std::string("IM store: a message could not be written: ") +
                    sqlite3_errstr(code));
         return Insert::Failed;
+    }
+
+    // The message stored under the same conversation, sender and id: the same one again
+    // (Duplicate) or another that its sender gave the same id (Clash). A row stored before
+    // digests were kept is compared by the content it holds now.
+    Insert sameOrClash(const IMMessage& message, const std::string& digest) {
+        static const std::string sql = std::string("SELECT ") + kColumns +
+                                       ", digest FROM messages WHERE chatter = ? AND sender = ? "
+                                       "AND id = ?";
+        Use use{prepare(sql.c_str())};
+        if (!use) return Insert::Failed;
+        use.bind(1, message.conversationChatter())
+            .bind(2, message.from())
+            .bind(3, message.messageId());
+        if (stepped(use) != SQLITE_ROW) return Insert::Failed;
+        const std::string stored = use.isNull(12) ? contentDigest(*readMessage(use)) : use.text(12);
+        return stored == digest ? Insert::Duplicate : Insert::Clash;
     }
 
     // The attachment files of a conversation's messages.
@@ -729,6 +761,16 @@ IMStore::IMStore(fs::path folder, SalvageRunner runSalvage, SalvageStep onSalvag
 }
 
 IMStore::~IMStore() = default;
+
+std::string IMStore::contentDigest(const IMMessage& message) {
+    Array bodies;
+    for (const IMMessageBody& body : message.bodies()) bodies.push_back(body.wireRecord());
+    const Value ext = message.ext();
+    const Value content = Value::array({message.messageType(), message.requireEncryption(),
+                                        Value(std::move(bodies)),
+                                        ext.isDictionary() ? ext : Value::null()});
+    return Digest::sha1Hex(Json::encode(content));
+}
 
 const fs::path& IMStore::folder() const {
     return impl_->folder;

@@ -703,7 +703,7 @@ TEST_F(IMStoreTest, AnIdIsTheSendersOwnWithinItsConversation) {
               sys::IMStore::Insert::Added);
     ASSERT_EQ(store.addMessage(*text("next-id", "carol", 12, "from carol")),
               sys::IMStore::Insert::Added);
-    EXPECT_EQ(store.addMessage(*text("next-id", "bob", 13, "bob again")),
+    EXPECT_EQ(store.addMessage(*text("next-id", "bob", 13, "forged by bob")),
               sys::IMStore::Insert::Duplicate);
 
     mine->setDeliveryState(sys::IMMessageStatus::Delivered);
@@ -717,6 +717,94 @@ TEST_F(IMStoreTest, AnIdIsTheSendersOwnWithinItsConversation) {
     EXPECT_EQ(forged->deliveryState(), sys::IMMessageStatus::Pending) << "not touched";
     EXPECT_EQ(store.message("carol", "carol", "next-id")->firstBody()->text, "from carol");
     EXPECT_TRUE(store.deliveringMessages().empty());
+}
+
+TEST_F(IMStoreTest, OnlyTheSameContentUnderAKnownIdIsADuplicate) {
+    sys::IMStore store(folder());
+    auto first = text("1", "bob", 10, "hello");
+    first->setExt(sys::Value::dictionary({{"n", 1}}));
+    ASSERT_EQ(store.addMessage(*first), sys::IMStore::Insert::Added);
+    // What was read or played here since changes nothing.
+    first->setIsRead(true);
+    first->setExt(sys::Value::dictionary({{"n", 1}, {"isPlayed", true}}));
+    ASSERT_TRUE(store.updateMessage(*first));
+
+    struct Case {
+        const char* name;
+        std::function<void(sys::IMMessage&)> change;
+        sys::IMStore::Insert expected;
+    };
+    const std::vector<Case> cases = {
+        {"sent again later", [](sys::IMMessage& m) { m.setTimestamp(99); },
+         sys::IMStore::Insert::Duplicate},
+        {"another text", [](sys::IMMessage& m) { m.setBodies({sys::IMMessageBody::textBody("bye")}); },
+         sys::IMStore::Insert::Clash},
+        {"another extension",
+         [](sys::IMMessage& m) { m.setExt(sys::Value::dictionary({{"n", 2}})); },
+         sys::IMStore::Insert::Clash},
+        {"no extension", [](sys::IMMessage& m) { m.setExt({}); }, sys::IMStore::Insert::Clash},
+        {"encrypted", [](sys::IMMessage& m) { m.setRequireEncryption(true); },
+         sys::IMStore::Insert::Clash},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto again = text("1", "bob", 10, "hello");
+        again->setExt(sys::Value::dictionary({{"n", 1}}));
+        c.change(*again);
+        EXPECT_EQ(store.addMessage(*again), c.expected);
+    }
+    EXPECT_EQ(store.messageCount("bob"), 1);
+    EXPECT_EQ(store.message("bob", "bob", "1")->firstBody()->text, "hello");
+}
+
+TEST_F(IMStoreTest, AStoreOfTheSecondVersionKeepsItsRowsAndComparesThemByWhatTheyHold) {
+    fs::create_directories(folder());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(databaseFile().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, R"sql(
+        CREATE TABLE conversations(chatter TEXT PRIMARY KEY, type INTEGER NOT NULL,
+                                   removed INTEGER NOT NULL DEFAULT 0);
+        CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, chatter TEXT NOT NULL,
+            chat_type INTEGER NOT NULL, sender TEXT NOT NULL, receiver TEXT NOT NULL,
+            group_sender TEXT NOT NULL, time INTEGER NOT NULL, is_read INTEGER NOT NULL,
+            state INTEGER NOT NULL, encrypted INTEGER NOT NULL, bodies TEXT NOT NULL, ext TEXT,
+            UNIQUE(chatter, sender, id));
+        CREATE TABLE salvages(aside TEXT PRIMARY KEY, kept INTEGER NOT NULL DEFAULT 0);
+        INSERT INTO conversations VALUES('bob', 0, 0);
+        INSERT INTO messages VALUES(1, '1', 'bob', 0, 'bob', 'me', '', 5, 0, 2, 0,
+                                    '[{"type":1,"text":"kept"}]', NULL);
+        PRAGMA user_version=2;)sql",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    {
+        sys::IMStore store(folder());
+        EXPECT_EQ(store.openError(), std::nullopt);
+        EXPECT_EQ(store.migrationError(), std::nullopt);
+        ASSERT_EQ(store.messageCount("bob"), 1);
+        EXPECT_EQ(store.message("bob", "bob", "1")->firstBody()->text, "kept");
+        EXPECT_EQ(store.addMessage(*text("1", "bob", 6, "kept")), sys::IMStore::Insert::Duplicate);
+        EXPECT_EQ(store.addMessage(*text("1", "bob", 6, "new")), sys::IMStore::Insert::Clash);
+        EXPECT_EQ(store.addMessage(*text("2", "bob", 7, "new")), sys::IMStore::Insert::Added);
+    }
+    ASSERT_EQ(sqlite3_open(databaseFile().c_str(), &db), SQLITE_OK);
+    int version = 0;
+    sqlite3_exec(
+        db, "PRAGMA user_version",
+        [](void* out, int, char** values, char**) {
+            *static_cast<int*>(out) = std::atoi(values[0]);
+            return 0;
+        },
+        &version, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(version, sys::IMStore::kSchemaVersion) << "the migration was committed";
+    const sys::IMStore again(folder());
+    EXPECT_EQ(again.messageCount("bob"), 2);
+    const auto saved = sys::SalvagedStore::read(databaseFile());
+    ASSERT_EQ(saved.messages.size(), 2u) << "a salvage reads the rows of both versions";
+    EXPECT_FALSE(saved.messages[0].digest);
+    EXPECT_TRUE(saved.messages[1].digest);
 }
 
 TEST_F(IMStoreTest, SummariesGiveEachListedConversationItsUnreadCountAndNewestMessages) {
