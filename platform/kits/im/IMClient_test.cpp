@@ -411,6 +411,28 @@ TEST_F(IMClientTest, AnIdAPlainClientUsesAgainBringsANewMessageAndASendingAgainN
     EXPECT_EQ(bob->conversationForChatter("carol")->messagesCount(), 3);
 }
 
+TEST_F(IMClientTest, APictureSentAgainAfterTheAppWasClosedArrivesOnce) {
+    login(*bob, "bob");
+    login(*alice, "alice");
+    hub().setDelay(1);
+    send(*alice, "bob", sys::IMMessageBody::imageBody(picture(40, 30), "p.jpg"));
+    // Picture and thumbnail are uploaded and the packet handed over; the app is closed before
+    // the service confirms it.
+    clock().advance(2);
+    alice.reset();
+    clock().advance(1);
+    ASSERT_EQ(bobHears->received.size(), 1u);
+
+    alice = makeClient();
+    alice->addDelegate(aliceHears);
+    alice->asyncLogin("alice", "pw-alice", nullptr);
+    clock().advance(10);
+    ASSERT_EQ(aliceHears->sendErrors, (std::vector<std::optional<sys::Error>>{std::nullopt}))
+        << "sent again";
+    EXPECT_EQ(bobHears->received.size(), 1u);
+    EXPECT_EQ(bob->conversationForChatter("alice")->messagesCount(), 1);
+}
+
 TEST_F(IMClientTest, SendingWhileLoggedOutFails) {
     const auto message = send(*alice, "bob", sys::IMMessageBody::textBody("hi"));
     EXPECT_EQ(aliceHears->events.size(), 0u);
