@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -119,6 +120,22 @@ private:
     sqlite3_stmt* s_;
 };
 
+// SQLite makes a new database as the umask allows (0644 as a rule) and its journals with the
+// database's mode: the database is made, or set, owner-only before SQLite opens it, and so are
+// journals an earlier version left readable.
+void keepPrivate(const fs::path& database) {
+    if (const int fd = ::open(database.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+    for (const char* journal : {"-wal", "-shm"}) {
+        std::error_code missing;
+        fs::permissions(database.string() + journal,
+                        fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::replace, missing);
+    }
+}
+
 bool isDamage(int code) {
     const int primary = code & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
@@ -212,6 +229,7 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
     // reading it through: that would make every launch slower as the history grows). The
     // answer is SQLITE_OK or the error that stopped it.
     int openFile(const fs::path& path) {
+        keepPrivate(path);
         int code = sqlite3_open_v2(path.c_str(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                    nullptr);
@@ -257,6 +275,7 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         std::error_code ec;
         fs::create_directories(files, ec);
         fs::permissions(folder, fs::perms::owner_all, ec);
+        fs::permissions(files, fs::perms::owner_all, ec);
         // A rebuild that was cut short before its fresh store took note of its salvages.
         if (const auto asides = readSalvageNote(); !asides.empty()) {
             startFresh(asides);

@@ -861,6 +861,35 @@ TEST_F(IMStoreTest, AStoreOfTheFirstVersionKeepsItsMessagesAndLearnsPerSenderIds
     EXPECT_EQ(store.conversations().size(), 2u);
 }
 
+TEST_F(IMStoreTest, TheDatabaseItsJournalsAndTheFilesFolderAreTheOwnersAlone) {
+    const auto mode = [](const fs::path& path) {
+        return static_cast<unsigned>(fs::status(path).permissions());
+    };
+    const auto readable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                          fs::perms::others_read;
+    const std::vector<fs::path> files = {databaseFile(), databaseFile().string() + "-wal",
+                                         databaseFile().string() + "-shm"};
+    {
+        sys::IMStore store(folder());
+        ASSERT_EQ(store.addMessage(*text("t1", "bob", 1)), sys::IMStore::Insert::Added);
+        for (const fs::path& file : files) {
+            EXPECT_EQ(mode(file), 0600u) << file;
+        }
+        EXPECT_EQ(mode(store.filesFolder()), 0700u);
+        // As an earlier version left them (the store still open: its journals stay).
+        for (const fs::path& file : files) fs::permissions(file, readable);
+        fs::permissions(store.filesFolder(), fs::perms::owner_all | fs::perms::group_read |
+                                                 fs::perms::group_exec | fs::perms::others_read |
+                                                 fs::perms::others_exec);
+        const sys::IMStore reopened(folder());
+        EXPECT_EQ(reopened.messageCount("bob"), 1);
+        for (const fs::path& file : files) {
+            EXPECT_EQ(mode(file), 0600u) << file;
+        }
+        EXPECT_EQ(mode(store.filesFolder()), 0700u);
+    }
+}
+
 TEST_F(IMStoreTest, StoreOfANewerClientIsLeftAlone) {
     {
         sys::IMStore store(folder());
