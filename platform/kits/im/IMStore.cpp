@@ -321,11 +321,19 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
     // lists every salvage to run, and starts them.
     void startFresh(const std::vector<std::string>& asides) {
         const fs::path path = folder / kDatabaseName;
-        moveAside(path, folder / asides.back());
         migrationError.reset();
         ++generation;
         unsalvaged.clear();
         salvaging = false;
+        if (!moveAside(path, folder / asides.back())) {
+            // A fresh store over the damaged file (or beside its journal) would take the damaged
+            // rows for its own or lose them to the salvage: no store this time, and the note
+            // has the next opening try again.
+            openError = imError(IMErrorCode::StoreFailed, "The message store could not be opened");
+            Log::write("IM store: the damaged message store could not be moved aside; the next "
+                       "opening tries again");
+            return;
+        }
         if (openFile(path) != SQLITE_OK || !listSalvages(asides)) {
             closeLocked();
             openError = imError(IMErrorCode::StoreFailed, "The message store could not be opened");
@@ -418,21 +426,33 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             if (generation != salvageOf || !usable()) return;
             const std::size_t to = std::min(from + kSalvageBatch, saved.messages.size());
             const bool last = to == saved.messages.size();
-            exec("BEGIN");
+            if (exec("BEGIN IMMEDIATE") != SQLITE_OK) {
+                salvageUnfinished(name);
+                return;
+            }
             if (from == 0) takeOverSalvages(saved.salvages, name);
             std::int64_t kept = 0;
-            for (std::size_t i = from; i < to; ++i) kept += keepSalvaged(saved.messages[i]);
+            bool written = true;
+            for (std::size_t i = from; written && i < to; ++i) {
+                const std::optional<bool> added = keepSalvaged(saved.messages[i]);
+                written = added.has_value();
+                kept += added.value_or(false) ? 1 : 0;
+            }
             Use count{prepare("UPDATE salvages SET kept = kept + ? WHERE aside = ?")};
-            if (count) ran(count.bind(1, kept).bind(2, name));
+            written = written && count && ran(count.bind(1, kept).bind(2, name));
             std::int64_t total = 0;
-            if (last) {
-                keepConversations(saved.conversations);
+            if (written && last) {
+                written = keepConversations(saved.conversations);
                 total = keptBy(name);
                 Use done{prepare("DELETE FROM salvages WHERE aside = ?")};
-                if (done) ran(done.bind(1, name));
+                written = written && done && ran(done.bind(1, name));
             }
             step();
-            exec("COMMIT");
+            if (!written || exec("COMMIT") != SQLITE_OK) {
+                exec("ROLLBACK");
+                salvageUnfinished(name);
+                return;
+            }
             step();
             if (!last) continue;
             std::erase(unsalvaged, name);
@@ -446,6 +466,20 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             Log::write("IM store: " + openError->domain);
             return;
         }
+    }
+
+    // A batch that could not be written leaves the salvage listed in the fresh store and the
+    // damaged file aside: the next opening takes it up again (rows kept already are skipped).
+    void salvageUnfinished(const std::string& name) {
+        std::erase(unsalvaged, name);
+        salvaging = !unsalvaged.empty();
+        openError = imError(IMErrorCode::StoreDamaged,
+                            "The message store was damaged; a new one was started, and the "
+                            "messages that can be read could not all be copied into it yet: they "
+                            "are copied when the store is next opened. The damaged file was kept "
+                            "as " +
+                                name);
+        Log::write("IM store: " + openError->domain);
     }
 
     // The salvages the damaged store still owed (an earlier damage whose salvage had not ended)
@@ -467,13 +501,14 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         return use && stepped(use.bind(1, aside)) == SQLITE_ROW ? use.integer(0) : 0;
     }
 
-    // 1 when the row went in (not one the fresh store holds already).
-    std::int64_t keepSalvaged(const SalvagedStore::Message& m) {
+    // Whether the row went in (not when the fresh store holds it already); none when it could
+    // not be written.
+    std::optional<bool> keepSalvaged(const SalvagedStore::Message& m) {
         Use use{
             prepare("INSERT OR IGNORE INTO messages(id, chatter, chat_type, sender, receiver, "
                     "group_sender, time, is_read, state, encrypted, bodies, ext, digest) "
                     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")};
-        if (!use) return 0;
+        if (!use) return std::nullopt;
         use.bind(1, m.id)
             .bind(2, m.chatter)
             .bind(3, m.chatType)
@@ -495,22 +530,25 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         } else {
             use.bindNull(13);
         }
-        return ran(use) && sqlite3_changes(db) == 1 ? 1 : 0;
+        if (!ran(use)) return std::nullopt;
+        return sqlite3_changes(db) == 1;
     }
 
     // The conversations as they were where that can be read; every conversation with a message
-    // in any case.
-    void keepConversations(const std::vector<SalvagedStore::Conversation>& conversations) {
+    // in any case. False when they could not be written.
+    bool keepConversations(const std::vector<SalvagedStore::Conversation>& conversations) {
+        live.clear();
         for (const auto& c : conversations) {
             Use use{
                 prepare("INSERT OR IGNORE INTO conversations(chatter, type, removed) "
                         "VALUES(?, ?, ?)")};
-            if (use) ran(use.bind(1, c.chatter).bind(2, c.type).bind(3, c.removed));
+            if (!use || !ran(use.bind(1, c.chatter).bind(2, c.type).bind(3, c.removed))) {
+                return false;
+            }
         }
-        exec(
-            "INSERT OR IGNORE INTO conversations(chatter, type, removed) "
-            "SELECT chatter, min(chat_type), 0 FROM messages GROUP BY chatter");
-        live.clear();
+        return exec("INSERT OR IGNORE INTO conversations(chatter, type, removed) "
+                    "SELECT chatter, min(chat_type), 0 FROM messages GROUP BY chatter") ==
+               SQLITE_OK;
     }
 
     // Beside the store while a rebuild moves files: the damaged files it salvages, one a line.
@@ -566,17 +604,31 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
     }
 
     // Moves the database and its journal files to `target`, the database last: once it is
-    // there, every move was done (and the journals at `path` are the fresh store's).
-    void moveAside(const fs::path& path, const fs::path& target) {
+    // there, every move was done (and the journals at `path` are the fresh store's). When a
+    // move fails, what this call moved goes back and the answer is false.
+    bool moveAside(const fs::path& path, const fs::path& target) {
         std::error_code ec;
-        if (fs::exists(target, ec)) return;
+        if (fs::exists(target, ec)) return true;
+        std::vector<std::string> moved;
         for (const char* extra : {"-wal", "-shm", ""}) {
             const fs::path from = path.string() + extra;
             if (!fs::exists(from, ec)) continue;
             fs::rename(from, target.string() + extra, ec);
+            if (ec) {
+                Log::write("IM store: " + from.filename().string() +
+                           " could not be moved aside: " + ec.message());
+                for (const std::string& back : moved) {
+                    std::error_code ignored;
+                    fs::rename(target.string() + back, path.string() + back, ignored);
+                }
+                syncFolder();
+                return false;
+            }
+            moved.emplace_back(extra);
             step();
         }
         syncFolder();
+        return true;
     }
 
     void step() const {

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/kits/im/IMErrorCode.h"
 #include "platform/kits/im/IMStoreSalvage.h"
 #include "testing/SandboxTest.h"
@@ -262,6 +264,130 @@ TEST_F(IMStoreTest, DamagedFileIsKeptAsideAndEveryReadableRowGoesIntoAFreshStore
         EXPECT_EQ(store.conversations().size(), kept > 0 ? 3u : 1u)
             << "every conversation with a message that could be read is listed";
     }
+}
+
+// A store of `count` messages of bob whose header is overwritten: SQLite calls it no database
+// at the opening, while every row is still on its pages.
+void writeDamagedStore(const fs::path& folder, int count) {
+    {
+        sys::IMStore healthy(folder);
+        for (int i = 0; i < count; ++i) {
+            auto message = std::make_shared<sys::IMMessage>(
+                "m" + std::to_string(i), "me",
+                std::vector{sys::IMMessageBody::textBody(std::string(200, 'x'))});
+            message->setFrom("bob");
+            message->setConversationChatter("bob");
+            message->setTimestamp(i);
+            ASSERT_EQ(healthy.addMessage(*message), sys::IMStore::Insert::Added);
+        }
+    }
+    const fs::path file = folder / sys::IMStore::kDatabaseName;
+    sys::Data bytes = *sys::readFile(file);
+    std::fill(bytes.begin(), bytes.begin() + 16, 0x5A);
+    ASSERT_TRUE(sys::writeFileAtomically(file, bytes));
+}
+
+TEST_F(IMStoreTest, ASalvageThatCannotWriteSaysSoAndTheNextOpeningFinishesIt) {
+    constexpr int kStored = 300;
+    // Another connection holds the fresh store's write lock; then the file may grow no more.
+    struct Fault {
+        const char* name;
+        std::function<std::function<void()>()> cause;  // answers how to end it
+    };
+    const std::vector<Fault> faults = {
+        {"the store is locked",
+         [&] {
+             auto db = std::make_shared<sqlite3*>(nullptr);
+             EXPECT_EQ(sqlite3_open(databaseFile().c_str(), db.get()), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(*db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+             return [db] { sqlite3_close(*db); };
+         }},
+        {"the commit cannot be written",
+         [&] {
+             // The batch's pages reach the journal at the commit, past this size.
+             rlimit before{};
+             getrlimit(RLIMIT_FSIZE, &before);
+             signal(SIGXFSZ, SIG_IGN);
+             const auto journal = fs::file_size(databaseFile().string() + "-wal");
+             rlimit limited = before;
+             limited.rlim_cur = journal + 4096;
+             EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+             return [before] {
+                 setrlimit(RLIMIT_FSIZE, &before);
+                 signal(SIGXFSZ, SIG_DFL);
+             };
+         }},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        fs::remove_all(folder());
+        writeDamagedStore(folder(), kStored);
+        {
+            Aside aside;
+            sys::IMStore store(folder(), aside.runner());
+            ASSERT_EQ(aside.salvages.size(), 1u);
+            const auto end = fault.cause();
+            aside.run();
+            end();
+            EXPECT_FALSE(store.isSalvaging());
+            ASSERT_TRUE(store.openError());
+            EXPECT_NE(store.openError()->domain.find("copied when the store is next opened"),
+                      std::string::npos)
+                << store.openError()->domain;
+            EXPECT_EQ(store.messageCount("bob"), 0);
+        }
+        Aside aside;
+        sys::IMStore store(folder(), aside.runner());
+        ASSERT_EQ(aside.salvages.size(), 1u) << "the salvage is still owed";
+        aside.run();
+        EXPECT_EQ(store.messageCount("bob"), kStored);
+        ASSERT_TRUE(store.openError());
+        EXPECT_NE(store.openError()->domain.find(std::to_string(kStored) + " messages"),
+                  std::string::npos)
+            << store.openError()->domain;
+    }
+}
+
+TEST_F(IMStoreTest, ADamagedStoreThatCannotBeMovedAsideWholeStaysAsItWasUntilItCan) {
+    constexpr int kStored = 300;
+    const fs::path journal = databaseFile().string() + "-wal";
+    // A rebuild was cut short before it moved anything: its note names the file to move the
+    // damaged store to, whose messages are still in its journal.
+    sys::Data database;
+    sys::Data written;
+    {
+        sys::IMStore store(folder());
+        for (int i = 0; i < kStored; ++i) {
+            ASSERT_EQ(store.addMessage(*text("m" + std::to_string(i), "bob", i)),
+                      sys::IMStore::Insert::Added);
+        }
+        database = *sys::readFile(databaseFile());
+        written = *sys::readFile(journal);
+    }
+    ASSERT_TRUE(sys::writeFileAtomically(databaseFile(), database));
+    ASSERT_TRUE(sys::writeFileAtomically(journal, written));
+    ASSERT_TRUE(sys::writeFileAtomically(folder() / "messages.sqlite.salvage",
+                                         std::string("messages.sqlite.damaged-1\n")));
+    // Where the journal is to go, something is in the way.
+    const fs::path blocked = folder() / "messages.sqlite.damaged-1-wal";
+    fs::create_directories(blocked / "in the way");
+    {
+        Aside aside;
+        sys::IMStore store(folder(), aside.runner());
+        EXPECT_FALSE(store.isOpen());
+        ASSERT_TRUE(store.openError());
+        EXPECT_EQ(store.openError()->code, static_cast<std::int64_t>(sys::IMErrorCode::StoreFailed));
+        EXPECT_TRUE(aside.salvages.empty());
+        EXPECT_EQ(sys::readFile(databaseFile()), database) << "nothing started over it";
+        EXPECT_EQ(sys::readFile(journal), written) << "nor beside its journal";
+        EXPECT_TRUE(keptAside().empty());
+    }
+    fs::remove_all(blocked);
+    Aside aside;
+    sys::IMStore store(folder(), aside.runner());
+    EXPECT_TRUE(store.isOpen());
+    aside.run();
+    EXPECT_EQ(store.messageCount("bob"), kStored);
 }
 
 // The process ends (SIGKILL) at each step of a rebuild and its salvage in turn, from the note
