@@ -950,6 +950,15 @@ TEST_F(SmsListVCTest, TheGoodsMessageCarriesTheGoodsInItsExtension) {
     EXPECT_EQ(ext["sender"]["uid"].asString(), kManID);
     settle(*chat);
     EXPECT_EQ(texts(*chat).size(), 1u);
+
+    // Without "message" and "goods": an empty text, and "goods" travels as "".
+    chat->sendGoodsFavMessage(sys::Dictionary{{"goods", 12}});
+    ASSERT_TRUE(loop().runUntil([&] { return inbox->messages.size() == 2; }));
+    EXPECT_EQ(inbox->messages[1]->firstBody()->text, "");
+    EXPECT_EQ(inbox->messages[1]->ext()["goods"], sys::Value(""));
+    chat->sendGoodsFavMessage({});
+    ASSERT_TRUE(loop().runUntil([&] { return inbox->messages.size() == 3; }));
+    EXPECT_EQ(inbox->messages[2]->ext()["goods"], sys::Value(""));
 }
 
 }  // namespace
