@@ -375,6 +375,26 @@ TEST_F(IMGlueArrivalTest, WithBothSettingsOffTheWindowStillCloses) {
     EXPECT_EQ(vibrations(), 0u);
 }
 
+TEST_F(IMGlueArrivalTest, ACalendarSetBackDoesNotMuteTheAlert) {
+    // The phone's calendar can be set back; the run loop's clock only goes on.
+    struct CalendarSetBack final : sys::Clock {
+        explicit CalendarSetBack(const sys::ManualClock& time) : time(time) {}
+        double now() const override { return time.now(); }
+        sys::Date date() const override { return sys::Date{time.now() - back}; }
+        const sys::ManualClock& time;
+        double back = 0;
+    };
+    const auto calendar = std::make_shared<CalendarSetBack>(clock());
+    sys::RunLoop::main().setClock(calendar);
+    auto& glue = LianxuPushManger::sharedInstance();
+    glue.playSoundAndVibration();
+    calendar->back = 3600;
+    clock().advance(4);
+    glue.playSoundAndVibration();
+    EXPECT_EQ(sounds(), 2u) << "an hour back on the calendar, 4 s on the clock";
+    sys::RunLoop::main().setClock(std::shared_ptr<sys::Clock>(calendar, &clock()));
+}
+
 TEST_F(IMGlueArrivalTest, ArrivalsInTheBackgroundBecomeLocalNotifications) {
     app().setApplicationStateForTesting(sys::ApplicationState::Background);
     const int& unread = count(NOTI_UNREADMESSAGECHANGE);
