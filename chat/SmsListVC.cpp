@@ -808,7 +808,8 @@ sys::IMMessagePtr SmsListVC::sendGoodsFavMessage(const sys::Dictionary& goods) {
     auto message = model_->sendTextMessage(
         GlobalConfig::convertToString(goods.get("message")),
         sys::Value::dictionary({{MessageExt::kFinish, toString(ChatToolCode::LikedGoods)},
-                                {MessageExt::kGoods, goods.get(MessageExt::kGoods)}}));
+                                {MessageExt::kGoods,
+                                 GlobalConfig::convertToString(goods.get(MessageExt::kGoods))}}));
     addChatToMessage(message);
     return message;
 }
