@@ -458,6 +458,15 @@ TEST_F(ProfileEditorTest, AProfileSaveAnsweredAfterTheManLeftStillBecomesTheSign
     };
     const std::vector<Case> cases{
         {"a row of the editor", [&] { typeInto(*open(kEditedMan), 0, "林墨"); }, 1},
+        {"the voice intro",
+         [&] {
+             open(kEditedGoddess)->tableView()->selectRow(sys::IndexPath::forRow(4, 0));
+             settle();
+             const auto recorder = std::dynamic_pointer_cast<GoddessVoiceRecordVC>(topScreen());
+             ASSERT_TRUE(recorder);
+             recorder->recordCallback()("file:///no/such/clip.caf", 5);
+         },
+         1},
         {"the style choice of the editor",
          [&] {
              const auto editor = open(kEditedMan);
