@@ -367,6 +367,20 @@ TEST_F(SmsListVCTest, TheFirstReplyIsReportedOncePerPairAndOnlyForItsOwnMessages
     EXPECT_TRUE(reopened->isChat()) << "the pair's key is on the device";
 }
 
+TEST_F(SmsListVCTest, AReplyReportAnsweredAfterTheChatClosedStillKeepsThePairsKey) {
+    auto chat = openChat();
+    service.hold("GET", "/api/user/user_reply");
+    goddessSends("你好");
+    ASSERT_TRUE(
+        loop().runUntil([&] { return service.waiting("GET", "/api/user/user_reply") == 1; }));
+    navigator->popToRootViewControllerAnimated(false);
+    chat.reset();
+    service.release("GET", "/api/user/user_reply");
+    EXPECT_TRUE(loop().runUntil([] {
+        return !sys::UserDefaults::standard().objectForKey("TARGETID2SENDERID1001").isNothing();
+    }));
+    EXPECT_TRUE(openChat()->isChat()) << "the reply is not counted a second time";
+}
 TEST_F(SmsListVCTest, OfflineMessagesAreAppendedByIdNeverDroppedAsABatch) {
     storeTexts(5);
     const auto chat = openChat();
