@@ -304,6 +304,8 @@ TEST_F(SceneDetailTest, TheBuyButtonShowsWhatTheBuyActionCanOpen) {
 }
 
 TEST_F(SceneDetailTest, BuyingTakesTheRoadTheGoodsOffersAndCreditsTheGoddess) {
+    sys::TradeKit::shared().asyncInit("2318", nullptr, nullptr);
+    sys::TradeKit::shared().finishInit();
     auto kit = openScene(
         reply(entry(1, "2002") + "," + entry(2, "2002", "3", R"(, "status": "1")") + "," +
               entry(3, "2002", "3", R"(, "open_iid": "", "ad_link": "https://shop.example/3")") +

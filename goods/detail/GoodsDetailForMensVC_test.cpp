@@ -286,8 +286,7 @@ TEST_F(GoodsDetailForMensVCTest, TheBuyButtonShowsWhatTheBuyActionCanOpen) {
             loop().runUntilIdle();
             const auto alerts = sys::AlertView::visibleAlerts();
             ASSERT_EQ(alerts.size(), 1u);
-            EXPECT_EQ(alerts[0]->title(), TaokeManager::kNoPurchaseLink)
-                << "the grey button says why";
+            EXPECT_EQ(alerts[0]->title(), TaokeManager::kOffShelf) << "the grey button says why";
             alerts[0]->dismissWithClickedButtonIndex(0, false);
         }
         screen->pushToNextItemAnimation(false);
