@@ -22,6 +22,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/PhotoLibrary.h"
+#include "rewards/ShareView.h"
 #include "summon/voice/RecordPlayView.h"
 
 namespace {
@@ -285,6 +286,19 @@ TEST_F(SceneDetailTest, ShareOpensOnePanelAtATime) {
     ASSERT_TRUE(panel);
     detail->onClickShare();
     EXPECT_EQ(detail->sharePanel(), panel);
+}
+
+TEST_F(SceneDetailTest, TheSharePanelGoesWithItsScreen) {
+    auto detail = openScene(reply(entry(1, "2002")));
+    detail->onClickShare();
+    std::weak_ptr<ShareView> panel = detail->sharePanel();
+    ASSERT_FALSE(panel.expired());
+    panel.lock()->shareViewShow(false, false);
+    settle();
+    navigator->popViewControllerAnimated(false);
+    detail.reset();
+    settle();
+    EXPECT_TRUE(panel.expired()) << "nothing outlives the screen holds its panel";
 }
 
 TEST_F(SceneDetailTest, TheBuyButtonShowsWhatTheBuyActionCanOpen) {
