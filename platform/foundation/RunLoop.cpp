@@ -103,8 +103,10 @@ const Clock& RunLoop::clock() const {
 }
 
 void RunLoop::setClock(std::shared_ptr<Clock> clock) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     clock_ = clock ? std::move(clock) : std::make_shared<RealClock>();
+    // A loop waiting for a time on the old clock looks again.
+    wakeWaiter(lock);
 }
 
 bool RunLoop::runOne() {
@@ -150,7 +152,10 @@ void RunLoop::run() {
         stopped_ = false;
     }
     for (;;) {
-        runUntilIdle();
+        // A stop takes effect after the task that asked for it: what the ending posts, or what
+        // was ready behind it, never runs on a terminated application.
+        for (int i = 0; i < 1'000'000 && !isStopped() && runOne(); ++i) {
+        }
         std::unique_lock lock(mutex_);
         if (stopped_) return;
         if (!ready_.empty()) continue;
@@ -169,9 +174,15 @@ void RunLoop::run() {
         } else if (!wait) {
             wake_.wait(lock);
         } else {
-            wake_.wait_for(lock, std::chrono::duration<double>(std::min(*wait, 0.05)));
+            // Until the next task is due: a post, a stop or a new earlier task wakes it sooner.
+            wake_.wait_for(lock, std::chrono::duration<double>(*wait));
         }
     }
+}
+
+bool RunLoop::isStopped() const {
+    std::lock_guard lock(mutex_);
+    return stopped_;
 }
 
 void RunLoop::stop() {

@@ -52,9 +52,13 @@ public:
     Date date() const { return clock().date(); }
     void setClock(std::shared_ptr<Clock> clock);
 
-    // Runs until stop() is called, waiting for work in between.
+    // Runs until stop() is called, waiting for work in between: with nothing ready it sleeps
+    // until the next delayed task is due (on a real clock) or work is posted, however far
+    // ahead that task is. A stop takes effect once the task that is running has returned;
+    // the tasks still ready then stay queued.
     void run();
     void stop();
+    bool isStopped() const;
     // Runs work until `done` holds, waiting (in real time, at most `timeoutSeconds`) for
     // worker threads to post results. Delayed work fires only when due on the clock.
     bool runUntil(const std::function<bool()>& done, double timeoutSeconds = 10);

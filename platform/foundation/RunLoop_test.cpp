@@ -8,7 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+
+#include <chrono>
+
 #include "testing/SandboxTest.h"
+#include "testing/ThreadWakeUps.h"
 
 namespace {
 
@@ -153,6 +158,43 @@ TEST_F(RunLoopTest, StopFromAnotherThreadWakesAWaiterWithNothingDue) {
     loop().run();
     stopper.join();
     EXPECT_EQ(waiter->waits, (std::vector<std::optional<double>>{std::nullopt}));
+}
+
+TEST_F(RunLoopTest, WithoutAWaiterTheLoopSleepsUntilItsNextTaskIsDue) {
+    // A loop of its own on the real clock, run by a thread whose wake-ups are counted: with a
+    // task due far ahead and nothing else to do, it sleeps through the span.
+    sys::RunLoop headless;
+    bool ran = false;
+    headless.postAfter(60, [&] { ran = true; });
+    std::atomic<bool> waiting = false;
+    headless.post([&] { waiting = true; });
+    std::thread runner([&] {
+        ::pthread_setname_np(::pthread_self(), "headless-loop");
+        headless.run();
+    });
+    while (!waiting) std::this_thread::yield();
+    const auto before = ::testing::switchesOf("headless-loop");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const auto wakeUps = ::testing::switchesOf("headless-loop") - before;
+    headless.stop();
+    runner.join();
+    EXPECT_FALSE(ran);
+    // The wait itself may be counted once; a 50 ms cap would wake it a dozen times.
+    EXPECT_LE(wakeUps, 2u);
+}
+
+TEST_F(RunLoopTest, AStopTakesEffectAfterTheTaskThatAskedForIt) {
+    std::vector<std::string> order;
+    loop().post([&] {
+        order.push_back("stop");
+        loop().stop();
+        loop().post([&] { order.push_back("posted by the ending"); });
+    });
+    loop().post([&] { order.push_back("ready behind it"); });
+    loop().run();
+    EXPECT_EQ(order, (std::vector<std::string>{"stop"}));
+    loop().runUntilIdle();
+    EXPECT_EQ(order.size(), 3u) << "the rest stays queued";
 }
 
 }  // namespace
