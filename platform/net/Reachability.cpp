@@ -76,14 +76,15 @@ private:
     void run() {
         std::array<pollfd, 2> fds{{{socket_, POLLIN, 0}, {stop_, POLLIN, 0}}};
         for (;;) {
-            if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
+            if (::poll(fds.data(), fds.size(), -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
             if (fds[1].revents & POLLIN) return;
-            if (!(fds[0].revents & POLLIN)) continue;
+            // An overflow shows as an error on the socket, with or without messages waiting.
+            if (!(fds[0].revents & (POLLIN | POLLERR))) continue;
             // A burst of changes (a link coming up with its addresses) is read, and told, once.
-            std::array<char, 8192> buffer;
-            bool any = false;
-            while (::recv(socket_, buffer.data(), buffer.size(), 0) > 0) any = true;
-            if (any) changed_();
+            if (drainLinkMessages(socket_)) changed_();
         }
     }
 
@@ -92,6 +93,25 @@ private:
     int stop_ = -1;
     std::thread thread_;
 };
+
+bool Reachability::drainLinkMessages(int socket) {
+    std::array<char, 8192> buffer;
+    bool lookAgain = false;
+    for (;;) {
+        const ssize_t got = ::recv(socket, buffer.data(), buffer.size(), 0);
+        if (got > 0) {
+            lookAgain = true;
+        } else if (got < 0 && errno == ENOBUFS) {
+            // The kernel dropped messages that did not fit: what changed is unknown, so the
+            // state is read again whole (the messages still waiting are read on).
+            lookAgain = true;
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return lookAgain;  // nothing more waits (EAGAIN), or the socket failed
+        }
+    }
+}
 
 Reachability::Reachability() = default;
 Reachability::~Reachability() = default;

@@ -34,6 +34,12 @@ public:
     Status networkReachabilityStatus() const;
     bool isReachable() const;
 
+    // The link watcher's read of its routing netlink socket (non-blocking): takes every message
+    // waiting and answers whether the network must be looked at again: a message came, or the
+    // kernel dropped some because the socket's buffer was full (ENOBUFS), so that a change may
+    // be known only by looking.
+    static bool drainLinkMessages(int socket);
+
     // Tests: the network changes to `status` (reported when monitoring, like a real change).
     void setStatusForTesting(Status status);
     void resetForTesting();
