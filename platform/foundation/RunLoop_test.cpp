@@ -197,4 +197,47 @@ TEST_F(RunLoopTest, AStopTakesEffectAfterTheTaskThatAskedForIt) {
     EXPECT_EQ(order.size(), 3u) << "the rest stays queued";
 }
 
+TEST_F(RunLoopTest, AShutDownQueueFinishesWhatIsQueuedAndEndsItsThreads) {
+    const auto before = ::testing::threadSwitches().size();
+    sys::DispatchQueue queue(sys::DispatchQueue::Kind::Concurrent, 3);
+    EXPECT_EQ(::testing::threadSwitches().size(), before + 3);
+    std::atomic<int> done = 0;
+    for (int i = 0; i < 20; ++i) queue.async([&] { ++done; });
+    queue.shutdown();
+    EXPECT_EQ(done, 20) << "what was queued is finished";
+    EXPECT_EQ(::testing::threadSwitches().size(), before) << "and the threads are gone";
+    bool dropped = false;
+    auto marker = std::shared_ptr<int>(new int(0), [&](int* p) {
+        dropped = true;
+        delete p;
+    });
+    EXPECT_FALSE(queue.async([marker = std::move(marker), &done] { ++done; }));
+    EXPECT_TRUE(dropped) << "a task queued after the shutdown is dropped unrun";
+    queue.waitUntilIdle();
+    EXPECT_EQ(done, 20);
+    queue.shutdown();  // nothing the second time
+}
+
+TEST_F(RunLoopTest, ShutdownAllStopsEveryQueueAndTheQueuesMadeAfterIt) {
+    sys::DispatchQueue::global();
+    sys::DispatchQueue own;
+    std::atomic<int> done = 0;
+    sys::DispatchQueue::global().async([&] { ++done; });
+    own.async([&] { ++done; });
+    sys::DispatchQueue::shutdownAll();
+    EXPECT_EQ(done, 2);
+    for (const auto& thread : ::testing::threadSwitches()) {
+        EXPECT_NE(thread.name, sys::DispatchQueue::kThreadName) << "thread " << thread.tid;
+    }
+    sys::DispatchQueue late;
+    late.async([&] { ++done; });
+    late.waitUntilIdle();
+    EXPECT_EQ(done, 2) << "a queue made after the end runs nothing";
+
+    sys::DispatchQueue::reopenAllForTesting();
+    sys::DispatchQueue::global().async([&] { ++done; });
+    sys::DispatchQueue::global().waitUntilIdle();
+    EXPECT_EQ(done, 3);
+}
+
 }  // namespace

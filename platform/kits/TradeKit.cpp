@@ -163,6 +163,10 @@ void TradeKit::signOut() {
     userId_.clear();
 }
 
+void TradeKit::shutdown() {
+    if (demoThread_.joinable()) demoThread_.join();
+}
+
 void TradeKit::resetForTesting() {
     if (demoThread_.joinable()) demoThread_.join();
     std::lock_guard lock(mutex_);

@@ -118,7 +118,8 @@ Reachability::~Reachability() = default;
 
 Reachability& Reachability::sharedManager() {
     static Reachability* manager = [] {
-        // Never destroyed: its watcher's thread may still be telling the run loop at exit.
+        // Never destroyed (static objects' callbacks may ask it until the very end); its
+        // watcher's thread is stopped by shutdown(), before main returns.
         static NoDestructor<Reachability> shared;
         TestReset::add([] { Reachability::sharedManager().resetForTesting(); });
         return &*shared;
@@ -129,7 +130,7 @@ Reachability& Reachability::sharedManager() {
 void Reachability::startMonitoring() {
     {
         std::lock_guard lock(mutex_);
-        if (monitoring_) return;
+        if (monitoring_ || shutDown_) return;
         monitoring_ = true;
         ++generation_;
     }
@@ -153,6 +154,14 @@ void Reachability::stopMonitoring() {
     }
     // Its thread may be reporting, which takes the lock.
     stopped.reset();
+}
+
+void Reachability::shutdown() {
+    {
+        std::lock_guard lock(mutex_);
+        shutDown_ = true;
+    }
+    stopMonitoring();
 }
 
 bool Reachability::isMonitoring() const {
@@ -201,6 +210,7 @@ void Reachability::report(Status status) {
 void Reachability::resetForTesting() {
     stopMonitoring();
     std::lock_guard lock(mutex_);
+    shutDown_ = false;
     status_ = Status::Unknown;
     callback_ = nullptr;
 }

@@ -28,6 +28,9 @@ public:
     // any non-loopback interface that is up counts as Wi-Fi.
     void startMonitoring();
     void stopMonitoring();
+    // The end of the process: monitoring stops (the watcher's thread joined) and never starts
+    // again (until resetForTesting).
+    void shutdown();
     bool isMonitoring() const;
 
     void setReachabilityStatusChangeBlock(StatusCallback callback);
@@ -55,6 +58,7 @@ private:
 
     mutable std::mutex mutex_;
     bool monitoring_ = false;
+    bool shutDown_ = false;
     // Bumped by every start and stop, so a report posted before a stop never arrives after it.
     std::uint64_t generation_ = 0;
     Status status_ = Status::Unknown;
