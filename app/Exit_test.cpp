@@ -377,6 +377,7 @@ TEST(ExitTest, EveryWayOfEndingEndsWithStatusZeroEveryTime) {
         }
     }
     std::vector<std::vector<std::string>> failures(cases.size());
+    std::vector<double> busy(cases.size());
     std::mutex mutex;
     std::atomic<std::size_t> next = 0;
     const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
@@ -386,10 +387,12 @@ TEST(ExitTest, EveryWayOfEndingEndsWithStatusZeroEveryTime) {
         pool.emplace_back([&] {
             Runner runner(xserver.display(), service.baseUrl());
             for (std::size_t j; (j = next++) < jobs.size();) {
+                const auto start = std::chrono::steady_clock::now();
                 const Outcome outcome = runner.run(cases[jobs[j].caseIndex], jobs[j].index);
-                if (outcome.ok) continue;
+                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
                 std::lock_guard lock(mutex);
-                failures[jobs[j].caseIndex].push_back(outcome.why);
+                busy[jobs[j].caseIndex] += took.count();
+                if (!outcome.ok) failures[jobs[j].caseIndex].push_back(outcome.why);
             }
         });
     }
@@ -400,8 +403,8 @@ TEST(ExitTest, EveryWayOfEndingEndsWithStatusZeroEveryTime) {
     std::printf("%d runs of each of %zu ways of ending, %u at a time, in %.1f s:\n", runs,
                 cases.size(), workers, seconds);
     for (std::size_t c = 0; c < cases.size(); ++c) {
-        std::printf("  %-50s %zu of %d ended badly\n", cases[c].name().c_str(),
-                    failures[c].size(), runs);
+        std::printf("  %-50s %zu of %d ended badly (%.2f s a run)\n", cases[c].name().c_str(),
+                    failures[c].size(), runs, busy[c] / runs);
         EXPECT_TRUE(failures[c].empty())
             << cases[c].name() << ": " << failures[c].size() << " of " << runs
             << " ended badly; the first: " << failures[c].front();
