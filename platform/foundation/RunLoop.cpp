@@ -296,15 +296,19 @@ struct DispatchQueue::Core {
     explicit Core(unsigned count) : count(count) {}
     ~Core() { shutdown(); }
 
+    // Starts the threads, unless they run (or the queue is shut down).
     void start() {
         std::lock_guard joined(joining);
         {
             std::lock_guard lock(mutex);
-            if (!threads.empty()) return;
-            stopping = false;
+            if (!threads.empty() || stopping) return;
         }
         threads.reserve(count);
-        for (unsigned i = 0; i < count; ++i) threads.emplace_back([this] { work(); });
+        for (unsigned i = 0; i < count; ++i) {
+            threads.emplace_back([this] { work(); });
+            // Named at once, so that a thread is known by its name even before it ran.
+            ::pthread_setname_np(threads.back().native_handle(), kThreadName);
+        }
     }
 
     void shutdown() {
@@ -321,7 +325,6 @@ struct DispatchQueue::Core {
     }
 
     void work() {
-        ::pthread_setname_np(::pthread_self(), kThreadName);
         for (;;) {
             std::function<void()> task;
             {
@@ -382,15 +385,13 @@ DispatchQueue::DispatchQueue(Kind kind, unsigned threads) {
     }
     core_ = std::make_shared<Core>(count);
     QueueRegistry& registry = queueRegistry();
-    bool closed = false;
-    {
-        std::lock_guard lock(registry.mutex);
-        std::erase_if(registry.queues, [](const auto& q) { return q.expired(); });
-        registry.queues.push_back(core_);
-        closed = registry.closed;
-    }
-    if (closed) {
-        std::lock_guard lock(core_->mutex);
+    // Under the registry's lock: a queue made on another thread while shutdownAll runs is
+    // either among those it stops, threads and all, or starts shut down.
+    std::lock_guard lock(registry.mutex);
+    std::erase_if(registry.queues, [](const auto& q) { return q.expired(); });
+    registry.queues.push_back(core_);
+    if (registry.closed) {
+        std::lock_guard stop(core_->mutex);
         core_->stopping = true;
     } else {
         core_->start();
@@ -456,7 +457,13 @@ void DispatchQueue::reopenAllForTesting() {
             }
         }
     }
-    for (const auto& core : alive) core->start();
+    for (const auto& core : alive) {
+        {
+            std::lock_guard lock(core->mutex);
+            core->stopping = false;
+        }
+        core->start();
+    }
 }
 
 DispatchQueue& DispatchQueue::global() {

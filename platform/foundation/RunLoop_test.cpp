@@ -11,6 +11,7 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <memory>
 
 #include "testing/SandboxTest.h"
 #include "testing/ThreadWakeUps.h"
@@ -238,6 +239,35 @@ TEST_F(RunLoopTest, ShutdownAllStopsEveryQueueAndTheQueuesMadeAfterIt) {
     sys::DispatchQueue::global().async([&] { ++done; });
     sys::DispatchQueue::global().waitUntilIdle();
     EXPECT_EQ(done, 3);
+}
+
+// Queues made on other threads (a task making a cache) while shutdownAll runs: each is either
+// among those it stops or starts shut down; none keeps a thread.
+TEST_F(RunLoopTest, AQueueMadeWhileShutdownAllRunsKeepsNoThread) {
+    const auto queueThreads = [] {
+        std::size_t n = 0;
+        for (const auto& thread : ::testing::threadSwitches()) {
+            n += thread.name == sys::DispatchQueue::kThreadName;
+        }
+        return n;
+    };
+    for (int round = 0; round < 30; ++round) {
+        std::vector<std::unique_ptr<sys::DispatchQueue>> made;
+        std::atomic<bool> go = false;
+        std::thread maker([&] {
+            while (!go) std::this_thread::yield();
+            for (int i = 0; i < 20; ++i) {
+                made.push_back(std::make_unique<sys::DispatchQueue>(
+                    sys::DispatchQueue::Kind::Concurrent, 2));
+            }
+        });
+        go = true;
+        sys::DispatchQueue::shutdownAll();
+        maker.join();
+        ASSERT_EQ(queueThreads(), 0u) << "round " << round;
+        made.clear();
+        sys::DispatchQueue::reopenAllForTesting();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/kits/TradeKit.h"
 
+#include <pthread.h>
+
 #include <utility>
 
 #include "platform/foundation/RunLoop.h"
@@ -80,6 +82,7 @@ void TradeKit::buyInDemo(const std::string& openId) {
                     Value::dictionary({{"paySuccessOrders", Value::array({Value(order)})},
                                        {"payFailedOrders", Value::array()}}));
             });
+            ::pthread_setname_np(kit.demoThread_.native_handle(), "trade-demo");
         },
         [] {
             TradeKit::shared().finishTrade({}, Error{"已取消", 1});

@@ -401,7 +401,9 @@ void HttpClientCore::shutdown() {
 
 void HttpClientCore::startWorker() {
     std::lock_guard lock(mutex_);
-    if (!stopping_) thread_ = std::thread([this] { run(); });
+    if (stopping_) return;
+    thread_ = std::thread([this] { run(); });
+    ::pthread_setname_np(thread_.native_handle(), HttpClient::kThreadName);
 }
 
 void HttpClientCore::send(Command command) {

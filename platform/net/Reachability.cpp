@@ -5,6 +5,7 @@
 #include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -57,6 +58,7 @@ public:
             return;
         }
         thread_ = std::thread([this] { run(); });
+        ::pthread_setname_np(thread_.native_handle(), "link-watcher");
     }
 
     ~LinkWatcher() {

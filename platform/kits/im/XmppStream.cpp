@@ -262,7 +262,9 @@ public:
 private:
     void start() {
         std::lock_guard lock(mutex_);
-        if (!stopping_) thread_ = std::thread([this] { run(); });
+        if (stopping_) return;
+        thread_ = std::thread([this] { run(); });
+        ::pthread_setname_np(thread_.native_handle(), kThreadName);
     }
 
     // One libstrophe connection: the connection's thread only.
