@@ -1,5 +1,7 @@
 #include "platform/kits/TradeKit.h"
 
+#include <pthread.h>
+
 #include <utility>
 
 #include "platform/foundation/RunLoop.h"
@@ -94,6 +96,7 @@ void TradeKit::buyInDemo(const std::string& openId) {
                     Value::dictionary({{"paySuccessOrders", Value::array({Value(order)})},
                                        {"payFailedOrders", Value::array()}}));
             });
+            ::pthread_setname_np(kit.demoThread_.native_handle(), "trade-demo");
         },
         [] {
             TradeKit::shared().finishTrade({}, Error{"已取消", 1});
@@ -178,6 +181,10 @@ void TradeKit::signOut() {
     std::lock_guard lock(mutex_);
     nick_.clear();
     userId_.clear();
+}
+
+void TradeKit::shutdown() {
+    if (demoThread_.joinable()) demoThread_.join();
 }
 
 void TradeKit::resetForTesting() {

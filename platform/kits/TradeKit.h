@@ -82,6 +82,10 @@ public:
     void signIn(std::string nick, std::string userId = {});
     void signOut();
 
+    // The end of the process (main thread, with the run loop stopped): the demo's thread, if
+    // one is reporting a purchase, is joined.
+    void shutdown();
+
     void resetForTesting();
 
 private:
