@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -208,33 +209,36 @@ private:
     Display* dpy_;
 };
 
-// Whether the process has blocked SIGINT and SIGTERM: from then on it takes them itself.
-bool takesSignals(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (!line.starts_with("SigBlk:")) continue;
-        const std::uint64_t mask = std::stoull(line.substr(7), nullptr, 16);
-        const std::uint64_t wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
-        return (mask & wanted) == wanted;
+// Waits until `path` is gone, woken by the folder's changes (inotify), at most `timeout`.
+bool waitUntilGone(const fs::path& path, std::chrono::steady_clock::duration timeout) {
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0) return false;
+    ::inotify_add_watch(watch, path.parent_path().c_str(), IN_DELETE | IN_MOVED_FROM);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool gone = false;
+    for (;;) {
+        if (!fs::exists(path)) {
+            gone = true;
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd fd{watch, POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>(left.count())) > 0) {
+            char events[4096];
+            while (::read(watch, events, sizeof events) > 0) {
+            }
+        }
     }
-    return false;
+    ::close(watch);
+    return gone;
 }
 
 struct Outcome {
     bool ok = false;
     std::string why;  // when not
 };
-
-// Waits, with short naps, for what the process shows in /proc.
-template <class Fn>
-bool waitFor(Fn&& holds, std::chrono::steady_clock::duration timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 class Runner {
 public:
@@ -277,7 +281,14 @@ private:
             x = std::make_unique<XWatch>(display_);
             if (!x->ok()) return {false, "no connection to the X server"};
         }
-        testing::ChildProcess app(args);
+        // Right after start, a signal comes before main has blocked it: the app is handed SIGINT
+        // and SIGTERM blocked, as main blocks them first thing, so the signal waits for the app's
+        // reader instead of ending the process before its code ran.
+        const bool signalAtOnce =
+            c.when == When::AtStart && (c.way == Way::Interrupt || c.way == Way::Terminate);
+        testing::ChildProcess app(args, false,
+                                  signalAtOnce ? std::vector<int>{SIGINT, SIGTERM}
+                                               : std::vector<int>{});
         if (!app.started()) return {false, "not started"};
         const pid_t pid = app.pid();
         const auto printed = [](const std::string& out) {
@@ -291,10 +302,9 @@ private:
             case Way::Interrupt:
             case Way::Terminate: {
                 const int number = c.way == Way::Interrupt ? SIGINT : SIGTERM;
-                const bool ready = c.when == When::AtStart
-                                       ? waitFor([&] { return takesSignals(pid); }, kPatience)
-                                       : app.waitForOutput(printed, kPatience);
-                if (!ready) failure = "never ready for the signal";
+                if (!signalAtOnce && !app.waitForOutput(printed, kPatience)) {
+                    failure = "never ready for the signal";
+                }
                 app.signal(number);
                 break;
             }
@@ -321,7 +331,7 @@ private:
                 }
                 // The service says the login expired: the app logs the user out by itself.
                 const fs::path user = home / "Library" / "currentLoginUser";
-                if (!waitFor([&] { return !fs::exists(user); }, kPatience)) {
+                if (!waitUntilGone(user, kPatience)) {
                     failure = "never logged out";
                 }
                 x->askToClose(*window);

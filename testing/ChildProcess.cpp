@@ -10,7 +10,8 @@
 
 namespace testing {
 
-ChildProcess::ChildProcess(std::vector<std::string> args, bool keepInput) {
+ChildProcess::ChildProcess(std::vector<std::string> args, bool keepInput,
+                           const std::vector<int>& blockedSignals) {
     int output[2];
     int input[2] = {-1, -1};
     if (::pipe2(output, O_CLOEXEC) != 0) return;
@@ -24,7 +25,15 @@ ChildProcess::ChildProcess(std::vector<std::string> args, bool keepInput) {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     const int nothing = keepInput ? -1 : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    // Blocked in this thread across the fork, so the child has them blocked from its first
+    // instruction: a signal sent as soon as the constructor returns waits for the program.
+    sigset_t blocked;
+    sigset_t before;
+    sigemptyset(&blocked);
+    for (int number : blockedSignals) sigaddset(&blocked, number);
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
     pid_ = ::fork();
+    if (pid_ != 0) ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (pid_ == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::dup2(keepInput ? input[0] : nothing, STDIN_FILENO);

@@ -19,8 +19,10 @@ class ChildProcess {
 public:
     // Starts `args` (args[0] is looked up on PATH). With `keepInput` its standard input is a
     // pipe held open until closeInput(), for programs that end at the end of their input;
-    // otherwise it reads nothing.
-    explicit ChildProcess(std::vector<std::string> args, bool keepInput = false);
+    // otherwise it reads nothing. The program starts with `blockedSignals` blocked: sent at
+    // once, such a signal waits until the program reads it.
+    explicit ChildProcess(std::vector<std::string> args, bool keepInput = false,
+                          const std::vector<int>& blockedSignals = {});
     // Kills the program if it still runs.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

@@ -162,26 +162,35 @@ TEST_F(RunLoopTest, StopFromAnotherThreadWakesAWaiterWithNothingDue) {
 }
 
 TEST_F(RunLoopTest, WithoutAWaiterTheLoopSleepsUntilItsNextTaskIsDue) {
-    // A loop of its own on the real clock, run by a thread whose wake-ups are counted: with a
-    // task due far ahead and nothing else to do, it sleeps through the span.
+    // A loop of its own on the real clock, run by a thread whose wake-ups are counted from its
+    // first wait to the task due 0.6 s later: it sleeps through the span and wakes once, when
+    // the task is due (a 50 ms cap on each wait would wake it a dozen times).
     sys::RunLoop headless;
-    bool ran = false;
-    headless.postAfter(60, [&] { ran = true; });
-    std::atomic<bool> waiting = false;
-    headless.post([&] { waiting = true; });
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint64_t before = 0;
+    std::optional<std::uint64_t> after;
+    headless.post([&] {
+        std::lock_guard lock(mutex);
+        before = ::testing::switchesOf("headless-loop");
+        headless.postAfter(0.6, [&] {
+            std::lock_guard lock(mutex);
+            after = ::testing::switchesOf("headless-loop");
+            headless.stop();
+            changed.notify_all();
+        });
+    });
     std::thread runner([&] {
         ::pthread_setname_np(::pthread_self(), "headless-loop");
         headless.run();
     });
-    while (!waiting) std::this_thread::yield();
-    const auto before = ::testing::switchesOf("headless-loop");
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    const auto wakeUps = ::testing::switchesOf("headless-loop") - before;
-    headless.stop();
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return after.has_value(); });
+    }
     runner.join();
-    EXPECT_FALSE(ran);
-    // The wait itself may be counted once; a 50 ms cap would wake it a dozen times.
-    EXPECT_LE(wakeUps, 2u);
+    // The wait itself and the wake when the task is due may each be counted once.
+    EXPECT_LE(*after - before, 2u);
 }
 
 TEST_F(RunLoopTest, AStopTakesEffectAfterTheTaskThatAskedForIt) {
