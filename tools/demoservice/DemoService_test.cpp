@@ -3217,6 +3217,54 @@ TEST_F(DemoServiceTest, NineCellRedPacketsArePaidFromTheGoddesssPoints) {
     EXPECT_EQ(points(), "100");
 }
 
+// What the app shows as earned (the daily sign-in's and a share's points animations, an opened
+// red packet's points) joins the balance her panel shows.
+TEST_F(DemoServiceTest, EarnedPointsJoinTheGoddesssBalance) {
+    const std::string goddess = signIn("13900000002");
+    const auto balance = [&] {
+        return get("/api/user/nv_user_list", {{"token", goddess}}).data()["point_count"].asString();
+    };
+    ASSERT_EQ(balance(), "120");
+    const Reply online = get("/api/tools/call_appstate", {{"token", goddess}, {"type", "online"}});
+    ASSERT_EQ(online.json["common"]["point"].asString(), "5") << online.body;
+    EXPECT_EQ(balance(), "125") << "the daily sign-in";
+    get("/api/tools/call_appstate", {{"token", goddess}, {"type", "online"}});
+    EXPECT_EQ(balance(), "125") << "once a day";
+
+    for (const char* expected : {"130", "130"}) {
+        const Reply shared = get("/api/config/feed_share", {{"token", goddess}, {"fid", "1"}});
+        ASSERT_EQ(shared.errCode(), kSuccess) << shared.body;
+        EXPECT_EQ(balance(), expected) << "a share wins the post's points once: " << shared.body;
+    }
+
+    const std::string man = signIn("13800000001");
+    const Reply paid =
+        get("/callback/pay/pay_lists",
+            {{"token", man}, {"uid", "2002"}, {"price", "5.0"}, {"type", "3"}, {"nonce", "n1"}});
+    ASSERT_EQ(paid.errCode(), kSuccess) << paid.body;
+    const std::string order = paid.data()["order_id"].asString();
+    ASSERT_EQ(get("/callback/pay/send_success", {{"token", man}, {"order_id", order}}).errCode(),
+              kSuccess);
+    ASSERT_EQ(
+        get("/callback/pay/accept_order", {{"token", goddess}, {"order_id", order}}).errCode(),
+        kSuccess);
+    EXPECT_EQ(balance(), "180") << "ten points a yuan";
+    EXPECT_EQ(get("/api/user/check_collocation", {{"token", goddess}}).data()["point"].asString(),
+              "180");
+}
+
+// Her side panel's points mall is a page the service serves.
+TEST_F(DemoServiceTest, TheGoddesssPointsMallLinkOpensItsPage) {
+    const std::string goddess = signIn("13900000001");
+    const std::string link =
+        get("/api/user/nv_user_list", {{"token", goddess}}).data()["linkwebview"].asString();
+    ASSERT_TRUE(link.starts_with(service_->baseUrl() + "/show/")) << link;
+    const auto page = client().Get(link.substr(service_->baseUrl().size()));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200) << link;
+    EXPECT_NE(page->body.find("<title>积分商城</title>"), std::string::npos) << page->body;
+}
+
 // Every stored text has a length fitting its use and every route a body fitting what it takes;
 // what outside values reach the log is cut.
 TEST_F(DemoServiceTest, LongTextsAreRefusedAndTheLogStaysShort) {

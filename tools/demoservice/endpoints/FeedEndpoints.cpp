@@ -39,6 +39,13 @@ std::int64_t goddessPoints(Store& store, std::int64_t uid) {
     return row ? row->get("points").asInt() : kStartingPoints;
 }
 
+void earnPoints(Store& store, std::int64_t uid, std::int64_t points) {
+    store.run(
+        "INSERT INTO user_points (uid, points) VALUES (?1, ?2 + ?3)"
+        " ON CONFLICT (uid) DO UPDATE SET points = points + ?3",
+        {uid, kStartingPoints, points});
+}
+
 void requireGoddess(const ApiRequest& request) {
     if (!isGoddess(existingUser(request.store(), std::to_string(*request.userId())))) {
         throw ApiError(kBadRequest, "只有女神可以发布");
@@ -379,6 +386,7 @@ ApiReply feedShare(const ApiRequest& request) {
         store.queryOne("SELECT COUNT(*) AS n FROM nine_shares WHERE fid = ?", {post->get("fid")});
     store.run("INSERT INTO nine_shares (fid, uid) VALUES (?, ?)", {post->get("fid"), me});
     const bool wins = shares->get("n").asInt() < post->get("bag_num").asInt();
+    if (wins) earnPoints(store, me, post->get("point").asInt());
     return ApiReply::success(
         sys::Value::dictionary({{"point", wins ? cellText(*post, "point") : std::string("0")}}));
 }
