@@ -2214,6 +2214,52 @@ TEST_F(GoodsListEndpointsTest, CollectionsPicksAndReports) {
         "没有编辑权限");
 }
 
+// A man's like of a goddess's chat pick puts the goods in his fitting room as her pick, and his
+// liked-goods counter (his fan row's "goods_like_num") counts it; the unlike takes it out.
+TEST_F(GoodsListEndpointsTest, ALikedPickJoinsHisFittingRoomAndItsCounter) {
+    const std::string man = signIn("13800000001");
+    const std::string goddess = signIn("13900000001");
+    const Params his{{"uid", "1001"}, {"token", man}};
+    const auto fanRowCount = [&] {
+        const Reply fans =
+            get("/api/user/my_friends", {{"uid", "2001"}, {"token", goddess}, {"nextpage", "0"}});
+        for (const auto& fan : *fans.data()["list"].asArray()) {
+            if (fan["uid"].asString() == "1001") return fan["goods_like_num"].asString();
+        }
+        return std::string("no row");
+    };
+    const auto islike = [&] {
+        return get("/api/goods/goods_like_sortns",
+                   {{"uid", "2001"}, {"uuid", "1001"}, {"gids", "30030"}, {"token", man}})
+            .data()["list"]
+            .at(0)["islike"]
+            .asString();
+    };
+    const std::size_t before = listedCount("/api/goods/goods_like_listall", his);
+    ASSERT_EQ(fanRowCount(), std::to_string(before));
+    const auto like = [&](const char* value) {
+        return post("/api/goods/goods_like",
+                    {{"uid", "2001"}, {"gid", "30030"}, {"islike", value}, {"token", man}});
+    };
+
+    ASSERT_EQ(like("1").errCode(), kSuccess);
+    EXPECT_EQ(listedCount("/api/goods/goods_like_listall", his), before + 1);
+    const sys::Value newest =
+        get("/api/goods/goods_like_listall", {{"uid", "1001"}, {"token", man}, {"nextpage", "0"}})
+            .data()["list"]
+            .at(0);
+    EXPECT_EQ(newest["gid"].asString(), "30030");
+    EXPECT_EQ(newest["nickname"].asString(), "苏小暖") << "the goddess who picked it";
+    EXPECT_EQ(newest["type"].asString(), "2") << "picked in a chat";
+    EXPECT_EQ(fanRowCount(), std::to_string(before + 1));
+    EXPECT_EQ(islike(), "1");
+
+    ASSERT_EQ(like("0").errCode(), kSuccess);
+    EXPECT_EQ(listedCount("/api/goods/goods_like_listall", his), before);
+    EXPECT_EQ(fanRowCount(), std::to_string(before));
+    EXPECT_EQ(islike(), "2");
+}
+
 TEST_F(GoodsListEndpointsTest, ASeededEditorMovesGoodsAndASeededGoodsIsBoughtOnItsPage) {
     const std::string editor = signIn("13900000003");
     const Reply changed =
