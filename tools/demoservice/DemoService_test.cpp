@@ -81,6 +81,15 @@ Reply replyOf(const httplib::Result& result) {
     return reply;
 }
 
+// The start of a JPEG file: what the service takes as a picture.
+constexpr std::string_view kJpeg{"\xFF\xD8\xFF\xE0 a picture", 13};
+
+// The routes of a man's private data, each asked with his "uid".
+constexpr const char* kMansPrivateRoutes[] = {
+    "/api/tools/size_edit",     "/api/tools/photo_list",         "/api/tools/barrage",
+    "/api/tools/size_kid_list", "/api/tools/lack_info",          "/api/user/boy_buylist",
+    "/api/user/boy_info",       "/api/goods/goods_like_listall", "/api/tools/get_boyinfo"};
+
 class DemoServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -1078,7 +1087,8 @@ TEST_F(GrabEndpointsTest, SwitchingAutoGrabOnWinsTheLatestOpenSummons) {
     EXPECT_EQ(state["usercount"].asString(), "2");
     EXPECT_EQ(state["list"].count(), 4u) << "the won summons is closed";
     EXPECT_EQ(calls(token).front(), "1003:1");
-    EXPECT_EQ(friends(token, "2001"), (std::vector<std::string>{"1001", "1003"}));
+    EXPECT_EQ(friends(token, "2001"), (std::vector<std::string>{"1001"}))
+        << "the man did nothing: he is not her fan";
 
     // Another goddess taking part in the next one loses it when this one grabs it.
     const std::string other = signIn("13900000006");
@@ -1091,7 +1101,7 @@ TEST_F(GrabEndpointsTest, SwitchingAutoGrabOnWinsTheLatestOpenSummons) {
 }
 
 // Her fan counter, her profile's family row and her fan groups count the people her fan list
-// shows, also after auto-grab made the man of a summons her fan.
+// shows, also after auto-grab won her a summons.
 TEST_F(GrabEndpointsTest, EveryFanCountIsTheFanListBeforeAndAfterAGrab) {
     const std::string token = signIn("13900000001");
     for (const char* moment : {"seeded", "after a grab"}) {
@@ -1114,7 +1124,50 @@ TEST_F(GrabEndpointsTest, EveryFanCountIsTheFanListBeforeAndAfterAGrab) {
         EXPECT_EQ(grouped, fans) << moment;
         ASSERT_EQ(switchTo(token, "on").data()["status"].asString(), "1");
     }
-    EXPECT_EQ(friends(token, "2001"), (std::vector<std::string>{"1001", "1003"}));
+    EXPECT_EQ(friends(token, "2001"), (std::vector<std::string>{"1001"}));
+}
+
+// Auto-grab is a goddess's own doing: a new account that makes itself a goddess and wins the
+// men's summonses opens none of their private data and becomes none of their goddesses. Once a
+// man answers her in the chat, his data is hers.
+TEST_F(GrabEndpointsTest, WhatAutoGrabWinsOpensNoMansPrivateData) {
+    askForCode("13700000008");
+    const Reply login = post("/api/user/mobile_login",
+                             {{"mobile", "13700000008"}, {"code", loggedCode("13700000008")}});
+    const std::string goddess = login.data()["token"].asString();
+    const std::string goddessId = login.data()["uid"].asString();
+    httplib::MultipartFormDataItems profile{{"avatar", std::string(kJpeg), "avatar", "image/jpeg"}};
+    for (const auto& [key, value] :
+         signedParams({{"token", goddess}, {"nickname", "新来的"}, {"sex", "0"}})) {
+        profile.push_back({key, value, "", ""});
+    }
+    ASSERT_EQ(replyOf(client().Post("/api/user/edit", profile)).errCode(), kSuccess);
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_EQ(switchTo(goddess, "on").data()["status"].asString(), "1");
+        ASSERT_EQ(switchTo(goddess, "off").data()["status"].asString(), "1");
+    }
+    EXPECT_EQ(calls(goddess),
+              (std::vector<std::string>{"1003:1", "1003:1", "1003:1", "1002:1", "1001:1"}));
+    EXPECT_TRUE(friends(goddess, goddessId).empty()) << "no man became her fan";
+
+    const auto opened = [&](const char* man) {
+        std::vector<std::string> open;
+        for (const char* route : kMansPrivateRoutes) {
+            if (get(route, {{"token", goddess}, {"uid", man}, {"nextpage", "0"}}).errCode() !=
+                kNotFound) {
+                open.emplace_back(route);
+            }
+        }
+        return open;
+    };
+    for (const char* man : {"1001", "1002", "1003"}) {
+        EXPECT_EQ(opened(man), std::vector<std::string>{}) << man;
+    }
+    ASSERT_EQ(get("/api/user/user_reply", {{"token", signIn("13800000003")}, {"uid", goddessId}})
+                  .errCode(),
+              kSuccess);
+    EXPECT_EQ(opened("1003").size(), std::size(kMansPrivateRoutes)) << "he answered her";
+    EXPECT_EQ(opened("1001"), std::vector<std::string>{});
 }
 
 TEST_F(GrabEndpointsTest, OnlyAGoddessWithAProfileMayGrab) {
@@ -1469,8 +1522,6 @@ TEST_F(DemoServiceTest, FanGroupsShareTheGoddessesFans) {
 }
 
 // ---- Onboarding and the profile: lists, edits, uploads.
-
-constexpr std::string_view kJpeg{"\xFF\xD8\xFF\xE0 a picture", 13};
 
 class ProfileEndpointsTest : public DemoServiceTest {
 protected:
@@ -2800,26 +2851,23 @@ TEST_F(DemoServiceTest, LikedScenesAndPurchasesAreTheirOwnersOrTheAskedUsers) {
 }
 
 // A man's wardrobe is his and his goddesses': one of his goddesses, a chat between them, a
-// summons of his she answered. Another man and any other goddess hear there is no such user.
+// summons of his she answered. Another man and any other goddess hear there is no such user,
+// also one taking part in grabbing a summons of his.
 TEST_F(DemoServiceTest, AMansPrivateDataIsForHimAndTheGoddessesHeHasARelationWith) {
     const std::string man = signIn("13800000001");
     const std::string fanOf = signIn("13900000001");     // his goddess (2001)
-    const std::string grabbed = signIn("13900000003");   // answered a summons of his (2003)
+    const std::string grabbing = signIn("13900000003");  // grabbing a summons of his (2003)
     const std::string stranger = signIn("13900000009");  // 2009: nothing with him yet
     const std::string otherMan = signIn("13800000002");
-    const char* routes[] = {
-        "/api/tools/size_edit",     "/api/tools/photo_list",         "/api/tools/barrage",
-        "/api/tools/size_kid_list", "/api/tools/lack_info",          "/api/user/boy_buylist",
-        "/api/user/boy_info",       "/api/goods/goods_like_listall", "/api/tools/get_boyinfo"};
     const auto ask = [&](const char* route, const std::string& token) {
         return get(route, {{"token", token}, {"uid", "1001"}, {"nextpage", "0"}});
     };
-    for (const char* route : routes) {
-        for (const std::string* allowed : {&man, &fanOf, &grabbed}) {
+    for (const char* route : kMansPrivateRoutes) {
+        for (const std::string* allowed : {&man, &fanOf}) {
             const Reply reply = ask(route, *allowed);
             EXPECT_EQ(reply.errCode(), kSuccess) << route << ": " << reply.body;
         }
-        for (const std::string* refused : {&stranger, &otherMan}) {
+        for (const std::string* refused : {&stranger, &otherMan, &grabbing}) {
             const Reply reply = ask(route, *refused);
             EXPECT_EQ(reply.errCode(), kNotFound) << route << ": " << reply.body;
         }

@@ -15,9 +15,7 @@ bool mayReadWardrobe(Store& store, std::int64_t viewer, std::int64_t man, std::i
             " OR EXISTS (SELECT 1 FROM follows WHERE uid = ?1 AND target = ?2)"
             " OR EXISTS (SELECT 1 FROM chat_replies WHERE uid = ?1 AND other = ?2)"
             " OR EXISTS (SELECT 1 FROM summon_answers a JOIN summon_calls c ON c.cid = a.cid"
-            "  WHERE c.uid = ?1 AND a.goddess_uid = ?2 AND a.answer_at <= ?3)"
-            " OR EXISTS (SELECT 1 FROM grab_entries e JOIN grab_summons s ON s.gid = e.gid"
-            "  WHERE s.uid = ?1 AND e.goddess_uid = ?2))",
+            "  WHERE c.uid = ?1 AND a.goddess_uid = ?2 AND a.answer_at <= ?3))",
             {man, viewer, now})
         .has_value();
 }

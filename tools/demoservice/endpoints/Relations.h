@@ -9,9 +9,10 @@ namespace demoservice {
 
 // A man's private wardrobe (his size, wanted clothing, photos, styles, purchases and likes) is
 // his and the goddesses' he has a relation with that he took part in: one of his goddesses (he
-// is her fan), one he followed or whose chat his own app reported, or one who answered or
-// grabbed a summons of his. What she does on her own (following him, reporting a chat with him)
-// opens nothing: anyone can make herself a goddess and do that.
+// is her fan), one he followed or whose chat his own app reported, or one who answered a summons
+// of his (the service's seeded goddesses answer). What she does on her own (following him,
+// reporting a chat with him, grabbing his summons by auto-grab) opens nothing: anyone can make
+// herself a goddess and do that.
 bool mayReadWardrobe(Store& store, std::int64_t viewer, std::int64_t man, std::int64_t now);
 
 // The man whose wardrobe the request reads: "uid", or the caller when it has none. Anyone else
