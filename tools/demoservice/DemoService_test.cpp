@@ -2311,6 +2311,64 @@ TEST_F(GoodsListEndpointsTest, ALikedPickJoinsHisFittingRoomAndItsCounter) {
     EXPECT_EQ(islike(), "2");
 }
 
+// A man's liked goods are his private data wherever they would show: among a goods' likers
+// (asked goods after goods, they would make his list), and as his marks on a goddess's picks.
+// His goddess sees them.
+TEST_F(GoodsListEndpointsTest, HisLikedGoodsShowOnlyToWhomHisDataIsOpen) {
+    const std::string man = signIn("13800000001");
+    ASSERT_EQ(post("/api/goods/goods_like",
+                   {{"uid", "2001"}, {"gid", "30030"}, {"islike", "1"}, {"token", man}})
+                  .errCode(),
+              kSuccess);
+    // The uids in a list of users or goods.
+    const auto uidsIn = [](const sys::Value& list, const char* key) {
+        std::set<std::string> uids;
+        EXPECT_TRUE(list.isArray());
+        if (!list.isArray()) return uids;
+        for (const auto& entry : *list.asArray()) uids.insert(entry[key].asString());
+        return uids;
+    };
+    const Reply room =
+        get("/api/goods/goods_like_listall", {{"uid", "1001"}, {"token", man}, {"nextpage", "0"}});
+    const std::set<std::string> hisRoom = uidsIn(room.data()["list"], "gid");
+    ASSERT_EQ(hisRoom.size(), 5u) << room.body;
+
+    // The goods where he shows among the likers, for one who asks every goods.
+    const auto likedAsSeenBy = [&](const std::string& token) {
+        std::set<std::string> lists, details;
+        for (int gid = 30001; gid <= 30072; ++gid) {
+            const Params goods{{"gid", std::to_string(gid)}, {"token", token}};
+            const Reply likers = get("/api/home/goodsLovePerson", goods);
+            if (uidsIn(likers.data()["list"], "uid").contains("1001"))
+                lists.insert(std::to_string(gid));
+            const Reply detail = get("/api/goods/nv_goodsinfo", goods);
+            EXPECT_EQ(detail.errCode(), kSuccess) << gid << ": " << detail.body;
+            if (uidsIn(detail.data()["love_person"], "uid").contains("1001"))
+                details.insert(std::to_string(gid));
+        }
+        return std::pair{lists, details};
+    };
+    const auto marksAsSeenBy = [&](const std::string& token) {
+        const Reply picks =
+            get("/api/goods/goods_like_sortns",
+                {{"uid", "2001"}, {"uuid", "1001"}, {"gids", "30030"}, {"token", token}});
+        const sys::Value pick = picks.data()["list"].at(0);
+        return pick["islike"].asString() + pick["fav"].asString();
+    };
+    const std::string hisGoddess = signIn("13900000001");
+    const auto [lists, details] = likedAsSeenBy(hisGoddess);
+    EXPECT_EQ(lists, hisRoom);
+    EXPECT_EQ(details, hisRoom);
+    EXPECT_EQ(marksAsSeenBy(hisGoddess), "11");
+    for (const char* stranger : {"13800000002", "13900000009"}) {
+        const std::string token = signIn(stranger);
+        const auto [strangersLists, strangersDetails] = likedAsSeenBy(token);
+        EXPECT_TRUE(strangersLists.empty()) << stranger;
+        EXPECT_TRUE(strangersDetails.empty()) << stranger;
+        EXPECT_EQ(marksAsSeenBy(token), "20") << stranger;
+    }
+}
+
 TEST_F(GoodsListEndpointsTest, ASeededEditorMovesGoodsAndASeededGoodsIsBoughtOnItsPage) {
     const std::string editor = signIn("13900000003");
     const Reply changed =
@@ -2804,8 +2862,10 @@ TEST_F(DemoServiceTest, TheRoleHomesPanelsCountTheirPeopleAndPurchases) {
 // The man's panel (and a goddess's chat tools, which read the same reply) count the rows of
 // the lists his counters open.
 TEST_F(DemoServiceTest, AMansCountersAreTheListsTheyOpen) {
-    const std::string goddess = signIn("13900000001");
-    for (const char* man : {"1001", "1002", "1003"}) {
+    // Each man with a goddess of his.
+    for (const auto& [man, hers] : std::vector<std::pair<const char*, const char*>>{
+             {"1001", "13900000001"}, {"1002", "13900000003"}, {"1003", "13900000001"}}) {
+        const std::string goddess = signIn(hers);
         const Reply counters = get("/api/user/boy_info", {{"uid", man}, {"token", goddess}});
         ASSERT_EQ(counters.errCode(), kSuccess) << counters.body;
         const Params his{{"uid", man}, {"token", goddess}};
@@ -2825,16 +2885,26 @@ TEST_F(DemoServiceTest, AMansCountersAreTheListsTheyOpen) {
     }
 }
 
-TEST_F(DemoServiceTest, LikedScenesAndPurchasesAreTheirOwnersOrTheAskedUsers) {
+// A user's liked scenes and purchases are the owner's; a man's, like all his private data, also
+// his goddesses' and nobody else's.
+TEST_F(DemoServiceTest, LikedScenesAndPurchasesAreTheOwnersAndAMansAlsoHisGoddesses) {
     const std::string man = signIn("13800000001");
     const Reply own = get("/api/user/love", {{"token", man}});
     ASSERT_EQ(own.errCode(), kSuccess) << own.body;
     ASSERT_EQ(own.data()["list"].asArray()->size(), 2u);
     EXPECT_EQ((*own.data()["list"].asArray())[0]["sid"].asString(), "1");
     EXPECT_EQ((*own.data()["list"].asArray())[1]["sid"].asString(), "12");
-    const Reply his = get("/api/user/love", {{"token", man}, {"uid", "1003"}});
+    const Reply his = get("/api/user/love", {{"token", signIn("13900000005")}, {"uid", "1003"}});
+    ASSERT_EQ(his.errCode(), kSuccess) << his.body << " (his goddess)";
     ASSERT_EQ(his.data()["list"].asArray()->size(), 1u);
     EXPECT_EQ((*his.data()["list"].asArray())[0]["sid"].asString(), "6");
+    for (const std::string& stranger : {man, signIn("13900000009")}) {
+        EXPECT_EQ(get("/api/user/love", {{"token", stranger}, {"uid", "1003"}}).errCode(),
+                  kNotFound);
+    }
+    const Reply goddesss = get("/api/user/love", {{"token", man}, {"uid", "2002"}});
+    ASSERT_EQ(goddesss.errCode(), kSuccess) << goddesss.body << " (a goddess's are no secret)";
+    EXPECT_EQ(goddesss.data()["list"].count(), 2u);
     EXPECT_EQ(get("/api/user/love", {{"token", man}, {"uid", "x"}}).errCode(), kBadRequest);
 
     const Reply bought = get("/api/user/boy_buylist", {{"token", man}, {"nextpage", "0"}});
@@ -2982,8 +3052,18 @@ TEST_F(GoodsListEndpointsTest, TheGoodsDetailSideServesOneGoodsItsNeighboursAndI
     ASSERT_EQ(bought.errCode(), kSuccess) << bought.body;
     EXPECT_EQ(bought.data()["list"].asArray()->size(), 3u);
     EXPECT_EQ(bought.data()["list"].at(0)["uid"].asString(), "2002") << "the newest first";
-    const Reply likers = get("/api/home/goodsLovePerson", {{"gid", "30001"}, {"token", man}});
-    EXPECT_EQ(likers.data()["list"].asArray()->size(), 3u) << likers.body;
+    const auto likersSeenBy = [&](const std::string& token) {
+        std::vector<std::string> uids;
+        const Reply likers = get("/api/home/goodsLovePerson", {{"gid", "30001"}, {"token", token}});
+        for (const auto& user : *likers.data()["list"].asArray()) {
+            uids.push_back(user["uid"].asString());
+        }
+        return uids;
+    };
+    EXPECT_EQ(likersSeenBy(man), (std::vector<std::string>{"1001", "2002"}))
+        << "another man's likes are his";
+    EXPECT_EQ(likersSeenBy(signIn("13900000003")), (std::vector<std::string>{"1002", "2002"}))
+        << "her fan's likes are open to her";
     const Reply share =
         get("/api/config/share_convert",
             {{"gids", "30001,30003"}, {"type", "1"}, {"goddess_uid", ""}, {"token", man}});

@@ -11,6 +11,7 @@
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/FeedJson.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
+#include "tools/demoservice/endpoints/Relations.h"
 #include "tools/demoservice/endpoints/StoredVoice.h"
 #include "tools/demoservice/endpoints/TextLimits.h"
 #include "tools/demoservice/endpoints/UserJson.h"
@@ -70,11 +71,13 @@ void addGoodsFields(sys::Dictionary& json, const Row& goods, const ApiRequest& r
     json.set("status", cellText(goods, "status"));
     json.set("count",
              countOf(store, "SELECT COUNT(*) AS n FROM goods_collections WHERE gid = ?", {gid}));
+    // Its newest likers; a man only to whom his private data is open.
     auto likers = sys::Value::array();
     for (const Row& user :
-         store.query("SELECT u.* FROM goods_collections c JOIN users u ON u.uid = c.uid"
-                     " WHERE c.gid = ? ORDER BY c.rowid DESC LIMIT ?",
-                     {gid, kLikersShown})) {
+         store.query(std::string("SELECT u.* FROM goods_collections c JOIN users u ON u.uid = c.uid"
+                                 " WHERE c.gid = ?3 AND (u.sex IS NOT 1 OR u.uid IN (") +
+                         kWardrobesOpenTo + ")) ORDER BY c.rowid DESC LIMIT ?4",
+                     {request.userId().value_or(0), request.now(), gid, kLikersShown})) {
         likers.asArray()->push_back(userJson(user, request));
     }
     json.set("love_person", likers);

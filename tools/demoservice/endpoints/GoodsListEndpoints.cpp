@@ -15,6 +15,7 @@
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
 #include "tools/demoservice/endpoints/GoodsQuery.h"
+#include "tools/demoservice/endpoints/Relations.h"
 #include "tools/demoservice/endpoints/TextLimits.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
@@ -220,22 +221,26 @@ ApiReply detailList(const ApiRequest& request) {
 
 // The goods a goddess picked in a chat, in the order picked, with the man's likes of them.
 // A goddess's chat picks with the man's likes: the caller is the man, or the goddess who
-// names him as "uuid" (then "uid" is hers, as for him).
+// names him as "uuid" (then "uid" is hers, as for him). His likes are his private data: to
+// anyone his data is not open the picks show none.
 ApiReply picksOfChat(const ApiRequest& request) {
     const std::string man = request.text("uuid");
-    const sys::Value manUid =
-        man.empty() ? sys::Value(request.userId().value_or(0)) : sys::Value(man);
+    const std::int64_t caller = *request.userId();
+    const std::int64_t manId = man.empty() ? caller : sys::TextNumbers::integerValue(man);
+    const bool marksOpen = mayReadWardrobe(request.store(), caller, manId, request.now());
+    const sys::Value manUid(manId);
     sys::Array list;
     for (const std::string& gid : commaList(request.text("gids"))) {
         const auto row = request.store().queryOne("SELECT * FROM goods WHERE gid = ?",
                                                   {sys::TextNumbers::integerValue(gid)});
         if (!row) continue;
-        const bool liked = request.store()
-                               .queryOne(
-                                   "SELECT 1 FROM goods_pick_likes WHERE man_uid = ? AND "
-                                   "goddess_uid = ? AND gid = ?",
-                                   {manUid, request.text("uid"), gid})
-                               .has_value();
+        const bool liked =
+            marksOpen && request.store()
+                             .queryOne(
+                                 "SELECT 1 FROM goods_pick_likes WHERE man_uid = ? AND "
+                                 "goddess_uid = ? AND gid = ?",
+                                 {manUid, request.text("uid"), gid})
+                             .has_value();
         sys::Value entry = entryJson(request, *row, liked);
         entry.asDictionary()->set("islike", liked ? "1" : "2");
         list.push_back(std::move(entry));
