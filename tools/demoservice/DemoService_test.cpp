@@ -1,4 +1,5 @@
 #include "tools/demoservice/DemoService.h"
+#include "tools/demoservice/RequestNonces.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -2069,6 +2070,37 @@ TEST_F(DemoServiceTest, ACallerKeepsTheRepliesOfItsNewestThousandNonces) {
     EXPECT_EQ(report(4).errCode(), kSuccess);
     EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM request_nonces WHERE nonce = 'n4'"), 1)
         << "a forgotten nonce is a new request";
+}
+
+// A payment's nonce is kept the whole day, however many other requests with nonces come after
+// it: its replay is answered with its first reply and charges nothing again, also after the
+// service starts again.
+TEST_F(DemoServiceTest, APaymentsNonceOutlastsAnyNumberOfOtherNonces) {
+    const std::string man = signIn("13800000002");
+    const auto pay = [&] {
+        return get(
+            "/callback/pay/pay_lists",
+            {{"token", man}, {"uid", "2001"}, {"price", "4"}, {"type", "3"}, {"nonce", "p1"}});
+    };
+    const auto balance = [&] {
+        return get("/callback/pay/pay_type", {{"token", man}}).data()["unused_num"].asString();
+    };
+    const Reply paid = pay();
+    ASSERT_EQ(paid.errCode(), kSuccess) << paid.body;
+    ASSERT_EQ(balance(), "196.0");
+    for (int nonce = 0; nonce < 1005; ++nonce) {
+        ASSERT_EQ(get("/api/tools/call_appstate",
+                      {{"token", man}, {"type", "online"}, {"nonce", "n" + std::to_string(nonce)}})
+                      .errCode(),
+                  kSuccess);
+    }
+    start();  // the service starts again
+    const Reply replayed = pay();
+    EXPECT_EQ(replayed.body, paid.body);
+    EXPECT_EQ(balance(), "196.0") << "charged once";
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM red_packets WHERE sender = 1002"), 1);
+    now_ += RequestNonces::kKeptSeconds;
+    EXPECT_NE(pay().body, paid.body) << "a day later the nonce is forgotten";
 }
 
 // ---- The goods catalogue's categories and filter.

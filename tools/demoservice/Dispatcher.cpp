@@ -172,8 +172,10 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
         OutgoingReply outgoing = envelope(reply);
         if (reply.succeeded() || reply.keepsChanges) {
             if (nonce && !reading) {
-                RequestNonces::keep(store, caller, route.path, *nonce,
-                                    {reply.errCode, outgoing.body}, now);
+                RequestNonces::keep(
+                    store, caller, route.path, *nonce, {reply.errCode, outgoing.body}, now,
+                    route.options.idempotent ? RequestNonces::Keeping::ForTheDay
+                                             : RequestNonces::Keeping::NewestPerCaller);
             }
             transaction.commit();
         }
