@@ -2770,6 +2770,14 @@ TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner)
     EXPECT_EQ(get("/api/tools/photo_del", {{"pid", pid}, {"token", man}}).errCode(), kSuccess);
     EXPECT_EQ(
         get("/api/tools/photo_list", {{"uid", "1001"}, {"token", man}}).data()["list"].count(), 2u);
+
+    // The log names the photos served, never the tokens in their addresses.
+    EXPECT_TRUE(log_->contains("GET /upload/(token)/" + name + "-w290 -> 200"));
+    for (const auto& line : log_->lines()) {
+        for (const std::string* token : {&man, &goddess, &other}) {
+            EXPECT_EQ(line.find(*token), std::string::npos) << "a token in the log: " << line;
+        }
+    }
 }
 
 // A man's album holds 50 photos; a deleted photo leaves the disk and makes room.
