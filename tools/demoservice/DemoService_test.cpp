@@ -490,8 +490,11 @@ TEST_F(DemoServiceTest, OneAddressCannotAskForOrGuessCodesWithoutEnd) {
     EXPECT_EQ(asked, 20) << "codes for twenty numbers an hour from one address";
     EXPECT_EQ(askForCode("13799999999").errMsg(), "获取验证码太频繁，请稍后再试");
 
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM login_codes"), 20);
     now_ += 3600;
     ASSERT_EQ(askForCode("13800000002").errCode(), kSuccess);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM login_codes"), 1)
+        << "a code past its ten minutes leaves the store";
     const std::string code = loggedCode("13800000002");
     for (int i = 0; i < 20; ++i) {
         post("/api/user/mobile_login",
