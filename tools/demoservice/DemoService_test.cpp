@@ -536,7 +536,10 @@ TEST_F(DemoServiceTest, TheDataFolderAndTheStoresFilesAreTheServicesAlone) {
 
 TEST_F(DemoServiceTest, RestartKeepsStateAndResetSeedsAfresh) {
     const std::string token = signIn("13700000000");  // a new user
+    const std::int64_t seeds = stored("SELECT COUNT(*) AS n FROM demo_seeds");
     start();
+    EXPECT_GT(seeds, 0);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM demo_seeds"), seeds) << "a seed file loads once";
     const Reply kept = get("/api/user/search", {{"token", token}});
     EXPECT_EQ(kept.errCode(), kSuccess) << "the session survives a restart";
 
