@@ -823,8 +823,11 @@ struct ManOnTheIMServer : sys::IMTransport::Listener {
 // Prosody is killed twice and the service restarted while a man chats with a scripted goddess:
 // each of his texts has one answer, the first the greeting, none of them again.
 TEST_F(ChatEndToEndTest, AGoddessAnswersEachMessageOnceThroughRestartsOfProsodyAndTheService) {
-    const char* online = "IM: goddess 苏小暖 is online";
-    ASSERT_TRUE(service_->waitForLines(online, 1));
+    // Each server goes away only once all nine seeded goddesses are in: the test is about
+    // answers, not about logins cut short.
+    constexpr std::size_t kGoddesses = 9;
+    const char* online = "is online";
+    ASSERT_TRUE(service_->waitForLines(online, kGoddesses));
     signIn("13800000001");
     const std::string password = UserCenter::sharedInstance().currentUserInfo()->imPassword();
     ASSERT_FALSE(password.empty());
@@ -864,12 +867,12 @@ TEST_F(ChatEndToEndTest, AGoddessAnswersEachMessageOnceThroughRestartsOfProsodyA
     write("想要通勤的");
     ASSERT_EQ(service_->stop(), 0);
     service_ = std::make_unique<ServiceProcess>(sandbox() / "service-home", serviceArguments());
-    ASSERT_TRUE(service_->waitForLines(online, 1));
+    ASSERT_TRUE(service_->waitForLines(online, kGoddesses));
     write("有白衬衫吗");
     for (std::size_t kill = 1; kill <= 2; ++kill) {
         prosody_.kill();
         prosody_.start();
-        ASSERT_TRUE(service_->waitForLines(online, 1 + kill)) << "she is back";
+        ASSERT_TRUE(service_->waitForLines(online, kGoddesses * (1 + kill))) << "they are back";
         logIn();
         write("再来几件");
     }
