@@ -99,8 +99,9 @@ TEST_F(HomesJourney, AGoddessAndThenAManGoRoundTheirHomes) {
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(dotPixelsOnTheFittingRoomTab(), 0) << "opening the tab clears its dot";
 
-    // Her panel: completeness, points and fans; the fans counter opens her fans.
-    openTheSidePanel({"(120)\n积分商城", "(1)\n我的粉丝"});
+    // Her panel: completeness, points (her 120 and the day's 5) and fans; the fans counter
+    // opens her fans.
+    openTheSidePanel({"(125)\n积分商城", "(1)\n我的粉丝"});
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(me.findTextContaining("资料完成度"));
     ASSERT_TRUE(me.tapText("(1)\n我的粉丝"));
@@ -129,6 +130,14 @@ TEST_F(HomesJourney, AGoddessAndThenAManGoRoundTheirHomes) {
     ASSERT_TRUE(me.waitForScreen("GoddessFansVC"));
     me.settle();
     backToThePanel("GoddessHomeVC", "(1)\n我的粉丝");
+    ASSERT_FALSE(HasFatalFailure());
+    // The points counter opens the points mall's page.
+    ASSERT_TRUE(me.tapText("(125)\n积分商城"));
+    ASSERT_TRUE(me.waitForScreen("QYWebVC"));
+    ASSERT_TRUE(me.waitForTextContaining("用积分设定分享红包")) << Person::screenDump();
+    me.settle();
+    Person::keepScreen("points-mall");
+    backToThePanel("GoddessHomeVC", "(125)\n积分商城");
     ASSERT_FALSE(HasFatalFailure());
 
     signOutAndLeaveNoPanel();

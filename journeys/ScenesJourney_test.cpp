@@ -79,7 +79,8 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     Person::keepScreen("scenes_01_popup");
     ASSERT_TRUE(me.tapText("发布商品集"));
     ASSERT_TRUE(me.waitForScreen("NineCellPubVC"));
-    ASSERT_TRUE(me.waitForText("(我的积分120)"));
+    // Her 120 points and the day's 5.
+    ASSERT_TRUE(me.waitForText("(我的积分125)"));
     me.settle();
     Person::keepScreen("scenes_02_nine_empty");
 
@@ -95,7 +96,8 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     me.settle();
     ASSERT_TRUE(me.tapText("发布商品集"));
     ASSERT_TRUE(me.waitForScreen("NineCellPubVC"));
-    ASSERT_TRUE(me.waitForText("(我的积分120)"));
+    // Her 120 points and the day's 5.
+    ASSERT_TRUE(me.waitForText("(我的积分125)"));
     me.settle();
     const auto firstCell = me.findImage("bg_ninecell_add");
     ASSERT_TRUE(firstCell);
@@ -222,7 +224,8 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     me.settle();
     Person::keepScreen("scenes_11_detail");
 
-    // She likes the goods: with her it has four likers, and the more button lists them.
+    // She likes the goods: with her it has four likers, and the more button lists those she may
+    // see: herself, 叶知秋 and her fan 林默 (周野, no fan of hers, keeps his likes to himself).
     ASSERT_TRUE(me.tapImage("btn_circle_unfav"));
     ASSERT_TRUE(me.waitForText("成功收藏到我的收藏夹"));
     ASSERT_TRUE(me.waitUntil([&] { return me.findImage("btn_circle_fav") != nullptr; }));
@@ -230,11 +233,13 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     Person::keepScreen("scenes_12_liked");
     ASSERT_TRUE(me.tapImage("btn_circle_more"));
     ASSERT_TRUE(me.waitForScreen("GoodsFavUserListVC"));
-    ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() == 4; }));
+    ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() == 3; }));
     me.settle();
     Person::keepScreen("scenes_13_likers");
     expectFirstRowBelowTheBar("the likers");
     EXPECT_TRUE(me.shows("苏小暖")) << "she is among them";
+    EXPECT_TRUE(me.shows("林默")) << "her fan";
+    EXPECT_FALSE(me.shows("周野")) << "another man's likes are his";
     ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreen("SceneDetailOfGoddessVC"));
     me.settle();

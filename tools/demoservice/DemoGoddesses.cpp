@@ -44,6 +44,11 @@ std::string textOf(const sys::IMPacket& packet) {
     return bodies && !bodies->empty() ? (*bodies)[0]["text"].asString() : std::string();
 }
 
+// What a message says, to tell it from another under the same id.
+std::string contentOf(const sys::IMPacket& packet) {
+    return sys::Json::encode(packet.bodies) + "\n" + sys::Json::encode(packet.ext);
+}
+
 Arrival arrivalOf(const sys::IMPacket& packet) {
     const sys::ArrayPtr bodies = packet.bodies.asArray();
     if (!bodies || bodies->empty()) return Arrival::Other;
@@ -117,6 +122,7 @@ public:
           serviceUrl_(settings.serviceUrl),
           goods_(settings.goods),
           people_(std::move(people)),
+          memory_(settings.memory),
           systemAccount_(IMAccounts::nameFor(IMAccounts::kSystemUid)),
           stream_(this) {
         connect();
@@ -216,6 +222,8 @@ private:
 
     // ---- Answering.
 
+    // What she leaves unacknowledged (the notices, what came for a person signed in as her) the
+    // server keeps and hands over again.
     void messageArrived(const sys::XmppElement& stanza) {
         const auto decoded =
             sys::XmppPacketCodec::decode(stanza, im_.domain, sys::IMTransport::nowMilliseconds());
@@ -224,19 +232,27 @@ private:
         // Meant for the person signed in as her, or the service's own notices.
         if (!others_.empty() || packet.from == systemAccount_ || packet.from == account_.name)
             return;
-        answer(packet);
-    }
-
-    void answer(const sys::IMPacket& packet) {
         const sys::Value partner = partnerOf(packet);
         const std::string who =
             partner["nickname"].asString().empty() ? packet.from : partner["nickname"].asString();
+        // A message handed over again after a lost session, or resent by a client unsure it
+        // went out, is one she has answered.
+        if (memory_->answerOnce(account_.name, packet.from, packet.id, contentOf(packet))) {
+            answer(packet, partner, who);
+        } else {
+            writeLog("IM: goddess " + account_.nickname + " had answered message " +
+                     loggedValue(packet.id, 80) + " from " + who);
+        }
+        stream_.acknowledge(stanza.receipt);
+    }
+
+    void answer(const sys::IMPacket& packet, const sys::Value& partner, const std::string& who) {
         const Arrival arrival = arrivalOf(packet);
         // What reached her, so a test can tell a text arrived, not only that she answered.
         if (arrival == Arrival::Text)
             writeLog("IM: goddess " + account_.nickname + " got \"" + loggedValue(textOf(packet)) +
                      "\" from " + who);
-        const bool first = greeted_.insert(packet.from).second;
+        const bool first = memory_->greetOnce(account_.name, packet.from);
         if (first) say(packet.from, partner, greetingOf(account_.nickname), who, "a greeting");
         switch (arrival) {
             case Arrival::Voice:
@@ -322,9 +338,8 @@ private:
     const std::string serviceUrl_;
     const std::vector<std::string> goods_;
     const std::shared_ptr<const People> people_;
+    const std::shared_ptr<GoddessMemory> memory_;
     const std::string systemAccount_;
-    // The people who have had their greeting.
-    std::set<std::string> greeted_;
     // Her message ids count up from 1 in every run: the run's own random part keeps a
     // restarted service's ids from repeating an earlier run's, which the client would drop as
     // messages it already has.
@@ -345,6 +360,7 @@ private:
 };
 
 DemoGoddesses::DemoGoddesses(Settings settings, const std::vector<IMAccount>& people) {
+    if (!settings.memory) throw std::invalid_argument("the goddesses need a memory");
     auto byName = std::make_shared<People>();
     for (const IMAccount& person : people) byName->emplace(person.name, person);
     for (const IMAccount& person : people) {

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/kits/im/XmppTransport.h"
+#include "tools/demoservice/GoddessMemory.h"
 #include "tools/demoservice/IMAccounts.h"
 
 namespace demoservice {
@@ -24,7 +25,9 @@ namespace demoservice {
 // resource of her own and steps aside while another session of her account is present (a
 // negative priority, so the server hands that session every message to her address, and she
 // answers nothing meanwhile). When it ends she comes back and takes what the server kept for
-// her. Works on the main run loop, which must be running.
+// her. She answers each message once and greets each person once, also across reconnects and
+// restarts (`GoddessMemory`), and tells the server what she answered, so it forgets it. Works
+// on the main run loop, which must be running.
 class DemoGoddesses {
 public:
     // The resource the scripted goddesses log in under; the app uses another.
@@ -48,6 +51,8 @@ public:
         std::string serviceUrl;
         // The goods ids the goddesses pick from.
         std::vector<std::string> goods;
+        // What they answered and whom they greeted; outlives them. Required.
+        std::shared_ptr<GoddessMemory> memory;
     };
 
     // Logs in every goddess among `people`; the men among them are whom they know by name.

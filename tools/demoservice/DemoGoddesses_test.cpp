@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "platform/foundation/Log.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/IMMessageBody.h"
@@ -10,6 +13,7 @@
 #include "testing/ProsodyServer.h"
 #include "testing/SandboxTest.h"
 #include "tools/demoservice/DemoService.h"
+#include "tools/demoservice/StorePool.h"
 
 namespace demoservice {
 namespace {
@@ -62,6 +66,8 @@ class DemoGoddessesTest : public testing::SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
+        stores.emplace(sandbox() / "demo.sqlite");
+        memory = std::make_shared<GoddessMemory>(*stores);
         ASSERT_TRUE(server.isRunning());
         const IMAccountFiles accounts(server.dataFolder(), server.domain());
         for (const IMAccount* p : {&seededMan, &newMan, &suXiaonuan, &xiaQing, &system}) {
@@ -106,8 +112,20 @@ protected:
 
     // Sends a text from the session and returns once the server confirmed it.
     bool sendConfirmed(Session& session, const IMAccount& to, const std::string& text) {
+        return sendConfirmed(session, to, "t-" + text, text);
+    }
+
+    void TearDown() override {
+        memory.reset();
+        stores.reset();
+        SandboxTest::TearDown();
+    }
+
+    // Sends a text under the id and returns once the server confirmed it.
+    bool sendConfirmed(Session& session, const IMAccount& to, const std::string& id,
+                       const std::string& text) {
         sys::IMPacket packet;
-        packet.id = "t-" + text;
+        packet.id = id;
         packet.to = to.name;
         packet.bodies = sys::Value(sys::Array{sys::IMMessageBody::textBody(text).wireRecord()});
         bool confirmed = false;
@@ -116,13 +134,30 @@ protected:
         return loop().runUntil([&] { return confirmed; }, kWait);
     }
 
+    // Her answers so far, as texts, once her answer to a text asking for an omnibus came: she
+    // answers in order, so whatever else she answered before that has come too.
+    std::vector<std::string> answersUpToAnOmnibus(Session& man, const IMAccount& goddess) {
+        EXPECT_TRUE(sendConfirmed(man, goddess, "last", "精选集"));
+        EXPECT_TRUE(loop().runUntil(
+            [&] {
+                return !man.received.empty() && man.received.back().ext["action"].asString() == "6";
+            },
+            kWait));
+        std::vector<std::string> texts;
+        for (const auto& packet : man.received) texts.push_back(textOf(packet));
+        return texts;
+    }
+
     std::unique_ptr<DemoGoddesses> startGoddesses(std::vector<std::string> goods) {
         auto goddesses = std::make_unique<DemoGoddesses>(
-            DemoGoddesses::Settings{im(), "http://127.0.0.1:8080", std::move(goods)}, people);
+            DemoGoddesses::Settings{im(), "http://127.0.0.1:8080", std::move(goods), memory},
+            people);
         EXPECT_TRUE(loop().runUntil([&] { return goddesses->answering() == 2; }, kWait));
         return goddesses;
     }
 
+    std::optional<StorePool> stores;
+    std::shared_ptr<GoddessMemory> memory;
     testing::ProsodyServer server;
     testing::FakeService files;
     const IMAccount seededMan = person(1001, 1, "林默");
@@ -301,21 +336,88 @@ TEST_F(DemoGoddessesTest, WhatTheServerKeptForHerWaitsForThePersonWhoSignsInAsHe
     EXPECT_EQ(textOf(herself.received[0]), "【通知】");
 }
 
-TEST_F(DemoGoddessesTest, ARestartedScriptNeverRepeatsAnEarlierRunsMessageIds) {
+TEST_F(DemoGoddessesTest, ARestartedScriptNeverRepeatsAnEarlierRunsMessageIdsNorItsGreeting) {
     Session man(im());
     ASSERT_TRUE(logIn(man, seededMan));
-    std::vector<std::string> greetingIds;
+    std::vector<std::string> firstIds;
     for (int run = 0; run < 2; ++run) {
         const auto goddesses = startGoddesses({});
         const std::size_t before = man.received.size();
         ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "你好" + std::to_string(run)));
-        ASSERT_TRUE(loop().runUntil([&] { return man.received.size() == before + 1; }, kWait));
-        EXPECT_EQ(textOf(man.received.back()), DemoGoddesses::greetingOf("苏小暖"));
-        greetingIds.push_back(man.received.back().id);
+        ASSERT_TRUE(loop().runUntil([&] { return man.received.size() >= before + 1; }, kWait));
+        ASSERT_EQ(man.received.size(), before + 1) << "one answer";
+        EXPECT_EQ(textOf(man.received.back()),
+                  run == 0 ? DemoGoddesses::greetingOf("苏小暖") : DemoGoddesses::kTextReply)
+            << "she remembers she greeted him";
+        firstIds.push_back(man.received.back().id);
     }
     // Each run's first message: the client keeps both.
-    EXPECT_FALSE(greetingIds[0].empty());
-    EXPECT_NE(greetingIds[0], greetingIds[1]);
+    EXPECT_FALSE(firstIds[0].empty());
+    EXPECT_NE(firstIds[0], firstIds[1]);
+}
+
+// The service restarts, then the IM server is killed twice while the man chats: every text
+// of his has one answer (and the first one the greeting), none of them again.
+TEST_F(DemoGoddessesTest, SheAnswersEachMessageOnceThroughRestartsOfTheServiceAndTheIMServer) {
+    auto man = std::make_unique<Session>(im());
+    ASSERT_TRUE(logIn(*man, seededMan));
+    std::vector<std::string> heard;
+    int sent = 0;
+    const auto chat = [&] {
+        ++sent;
+        ASSERT_TRUE(sendConfirmed(*man, suXiaonuan, "m" + std::to_string(sent), "想要通勤的"));
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return heard.size() + man->received.size() >= std::size_t(sent); }, kWait));
+    };
+    auto goddesses = startGoddesses({});
+    chat();
+    chat();
+    goddesses.reset();  // the service stops and starts again
+    goddesses = startGoddesses({});
+    chat();
+    for (int kill = 0; kill < 2; ++kill) {
+        server.kill();
+        ASSERT_TRUE(loop().runUntil([&] { return goddesses->online() == 0; }, kWait));
+        for (const auto& packet : man->received) heard.push_back(textOf(packet));
+        man.reset();
+        server.start();
+        clock().advance(10);  // her next try
+        ASSERT_TRUE(loop().runUntil([&] { return goddesses->answering() == 2; }, kWait));
+        man = std::make_unique<Session>(im());
+        ASSERT_TRUE(logIn(*man, seededMan));
+        chat();
+    }
+    for (const std::string& text : answersUpToAnOmnibus(*man, suXiaonuan)) heard.push_back(text);
+    const std::vector<std::string> expected{
+        DemoGoddesses::greetingOf("苏小暖"), DemoGoddesses::kTextReply, DemoGoddesses::kTextReply,
+        DemoGoddesses::kTextReply,           DemoGoddesses::kTextReply, "推荐给你一套搭配"};
+    EXPECT_EQ(heard, expected);
+}
+
+// A client resends a message it is not sure went out under the same id: she answers it once.
+// Another message under a used id is another message.
+TEST_F(DemoGoddessesTest, AMessageResentUnderItsIdIsAnsweredOnce) {
+    sys::Log::Capture log;
+    const auto goddesses = startGoddesses({});
+    Session man(im());
+    ASSERT_TRUE(logIn(man, seededMan));
+    ASSERT_TRUE(sendConfirmed(man, xiaQing, "a1", "你好"));
+    ASSERT_TRUE(loop().runUntil([&] { return man.received.size() == 1; }, kWait));
+    for (int copy = 0; copy < 2; ++copy) ASSERT_TRUE(sendConfirmed(man, xiaQing, "a2", "在吗"));
+    ASSERT_TRUE(sendConfirmed(man, xiaQing, "a2", "想要通勤的"));
+    const std::vector<std::string> expected{DemoGoddesses::greetingOf("夏晴"),
+                                            DemoGoddesses::kTextReply, DemoGoddesses::kTextReply,
+                                            "推荐给你一套搭配"};
+    EXPECT_EQ(answersUpToAnOmnibus(man, xiaQing), expected);
+    EXPECT_TRUE(log.contains("IM: goddess 夏晴 had answered message a2 from 林默"));
+    const auto lines = log.lines();
+    EXPECT_EQ(std::ranges::count_if(lines,
+                                    [](const std::string& line) {
+                                        return line.find("IM: goddess 夏晴 got \"在吗\"") !=
+                                               std::string::npos;
+                                    }),
+              1)
+        << "the copy is not counted";
 }
 
 // The server goes away and comes back; a man writes to her before she is back: the server keeps

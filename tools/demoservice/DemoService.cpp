@@ -279,6 +279,10 @@ const IMAccount& DemoService::systemIMAccount() const {
     return impl_->systemIMAccount;
 }
 
+std::shared_ptr<GoddessMemory> DemoService::goddessMemory() {
+    return std::make_shared<GoddessMemory>(*impl_->stores);
+}
+
 std::filesystem::path DemoService::defaultDataFolder() {
     return sys::Paths::root() / "demoservice";
 }

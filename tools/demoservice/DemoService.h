@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/demoservice/GoddessMemory.h"
 #include "tools/demoservice/IMAccounts.h"
 #include "tools/demoservice/LogFile.h"
 #include "tools/demoservice/StorageLimits.h"
@@ -61,6 +62,8 @@ public:
     // their passwords, as they stood at start-up.
     const std::vector<IMAccount>& seededIMAccounts() const;
     const IMAccount& systemIMAccount() const;
+    // The scripted goddesses' memory, in the service's store; valid while the service is.
+    std::shared_ptr<GoddessMemory> goddessMemory();
 
     // "demoservice" under the sandbox root.
     static std::filesystem::path defaultDataFolder();

@@ -44,7 +44,10 @@
 #include "goods/catalogue/StyleModelItem.h"
 #include "homes/GoddessManagerView.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/Digest.h"
 #include "platform/kits/WeChatKit.h"
+#include "platform/kits/im/IMMessageBody.h"
+#include "platform/kits/im/XmppTransport.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
@@ -70,6 +73,7 @@
 #include "summon/GoddessActionVC.h"
 #include "summon/GoddessCallManager.h"
 #include "summon/MensDemandView.h"
+#include "testing/ProsodyServer.h"
 #include "testing/SandboxTest.h"
 #include "ui/QYAlertView.h"
 #include "ui/TNActionSheet.h"
@@ -88,7 +92,9 @@ constexpr int kStartTimeoutMs = 30000;
 // of its standard error.
 class ServiceProcess {
 public:
-    explicit ServiceProcess(const std::filesystem::path& home) {
+    // `arguments` follow "--port 0".
+    explicit ServiceProcess(const std::filesystem::path& home,
+                            std::vector<std::string> arguments = {}) {
         int out[2];
         int err[2];
         if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
@@ -110,12 +116,13 @@ public:
         for (auto& entry : environment) envp.push_back(entry.data());
         envp.push_back(nullptr);
         std::string program = DRAPOLIX_DEMO_SERVICE;
-        std::string portFlag = "--port";
-        std::string port = "0";
-        char* argv[] = {program.data(), portFlag.data(), port.data(), nullptr};
+        arguments.insert(arguments.begin(), {program, "--port", "0"});
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
 
         const int spawned =
-            posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
+            posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         ::close(err[1]);
@@ -158,6 +165,19 @@ public:
             return found.has_value() || closed_;
         });
         return found;
+    }
+
+    // Waits until `count` log lines contain `fragment`; whether they came.
+    bool waitForLines(const std::string& fragment, std::size_t count) {
+        std::unique_lock lock(mutex_);
+        const auto counted = [&] {
+            std::size_t found = 0;
+            for (const auto& line : lines_) found += line.find(fragment) != std::string::npos;
+            return found;
+        };
+        return logged_.wait_for(lock, std::chrono::seconds(20), [&] {
+            return counted() >= count || closed_;
+        }) && counted() >= count;
     }
 
     // Asks the service to stop and waits for it; its exit status (0 when it stopped cleanly,
@@ -226,7 +246,7 @@ class DemoServiceEndToEndTest : public testing::SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
-        service_ = std::make_unique<ServiceProcess>(sandbox() / "service-home");
+        service_ = std::make_unique<ServiceProcess>(sandbox() / "service-home", serviceArguments());
         auto& config = sys::Config::shared();
         config.setForTesting("api_host", service_->baseUrl());
         config.setForTesting("statistics_host", service_->baseUrl());
@@ -244,6 +264,9 @@ protected:
         service_.reset();
         SandboxTest::TearDown();
     }
+
+    // What the service is started with besides its port.
+    virtual std::vector<std::string> serviceArguments() const { return {}; }
 
     static HttpRequestEngine& engine() { return HttpRequestEngine::sharedInstance(); }
 
@@ -795,6 +818,107 @@ TEST_F(DemoServiceEndToEndTest, AMansWardrobeAnswersAreSavedAndHisGoddessReadsTh
     loop().runUntilIdle();
     EXPECT_EQ(seen->selKid(), style->styleArray()[2]->id());
     EXPECT_EQ(photos->albumArray().size(), 2u) << "the seeded photos, no add entry";
+}
+
+// The service with the IM server, as scripts/run starts them: its scripted goddesses chat.
+class ChatEndToEndTest : public DemoServiceEndToEndTest {
+protected:
+    std::vector<std::string> serviceArguments() const override {
+        return {"--im-data", prosody_.dataFolder().string(), "--im-domain", prosody_.domain(),
+                "--im-port", std::to_string(prosody_.port())};
+    }
+
+    testing::ProsodyServer prosody_;
+};
+
+// A man's session on the IM server: the texts that reach it from one account, and his texts
+// once the server took them.
+struct ManOnTheIMServer : sys::IMTransport::Listener {
+    ManOnTheIMServer(const sys::XmppTransport::Settings& settings, std::string partner)
+        : transport(settings), partner(std::move(partner)) {
+        transport.setListener(this);
+    }
+    ~ManOnTheIMServer() override { transport.setListener(nullptr); }
+    void transportDidReceive(std::vector<sys::IMPacket> packets, bool) override {
+        for (const auto& packet : packets) {
+            const sys::ArrayPtr bodies = packet.bodies.asArray();
+            if (packet.from == partner && bodies && !bodies->empty())
+                texts.push_back((*bodies)[0]["text"].asString());
+        }
+    }
+    void transportDidLoseConnection(const sys::Error&) override {}
+    void transportDidReconnect(std::optional<sys::Error>) override {}
+
+    sys::XmppTransport transport;
+    const std::string partner;
+    std::vector<std::string> texts;
+};
+
+// Prosody is killed twice and the service restarted while a man chats with a scripted goddess:
+// each of his texts has one answer, the first the greeting, none of them again.
+TEST_F(ChatEndToEndTest, AGoddessAnswersEachMessageOnceThroughRestartsOfProsodyAndTheService) {
+    // Each server goes away only once all nine seeded goddesses are in: the test is about
+    // answers, not about logins cut short.
+    constexpr std::size_t kGoddesses = 9;
+    const char* online = "is online";
+    ASSERT_TRUE(service_->waitForLines(online, kGoddesses));
+    signIn("13800000001");
+    const std::string password = UserCenter::sharedInstance().currentUserInfo()->imPassword();
+    ASSERT_FALSE(password.empty());
+    const auto account = [](const char* uid) { return sys::Digest::md5Hex(uid).substr(8, 16); };
+    sys::XmppTransport::Settings im;
+    im.port = prosody_.port();
+    im.domain = prosody_.domain();
+    im.fileHost = service_->baseUrl();
+
+    std::vector<std::string> heard;
+    std::unique_ptr<ManOnTheIMServer> man;
+    const auto logIn = [&] {
+        if (man) heard.insert(heard.end(), man->texts.begin(), man->texts.end());
+        man = std::make_unique<ManOnTheIMServer>(im, account("2001"));
+        bool in = false;
+        man->transport.login(account("1001"), password,
+                             [&](std::optional<sys::Error> e) { in = !e; });
+        ASSERT_TRUE(loop().runUntil([&] { return in; }, 30));
+    };
+    int sent = 0;
+    // Sends a text and waits for as many answers as texts were sent.
+    const auto write = [&](const std::string& text) {
+        sys::IMPacket packet;
+        packet.id = "e2e-" + std::to_string(++sent);
+        packet.to = account("2001");
+        packet.bodies = sys::Value(sys::Array{sys::IMMessageBody::textBody(text).wireRecord()});
+        bool confirmed = false;
+        man->transport.send(packet,
+                            [&](std::optional<sys::Error> e, std::int64_t) { confirmed = !e; });
+        ASSERT_TRUE(loop().runUntil([&] { return confirmed; }, 30));
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return heard.size() + man->texts.size() >= std::size_t(sent); }, 30));
+    };
+
+    logIn();
+    write("你好");
+    write("想要通勤的");
+    ASSERT_EQ(service_->stop(), 0);
+    service_ = std::make_unique<ServiceProcess>(sandbox() / "service-home", serviceArguments());
+    ASSERT_TRUE(service_->waitForLines(online, kGoddesses));
+    write("有白衬衫吗");
+    for (std::size_t kill = 1; kill <= 2; ++kill) {
+        prosody_.kill();
+        prosody_.start();
+        ASSERT_TRUE(service_->waitForLines(online, kGoddesses * (1 + kill))) << "they are back";
+        logIn();
+        write("再来几件");
+    }
+    write("有精选集推荐吗");
+    const std::string omnibus = "推荐给你一套搭配";
+    ASSERT_TRUE(
+        loop().runUntil([&] { return !man->texts.empty() && man->texts.back() == omnibus; }, 30));
+    heard.insert(heard.end(), man->texts.begin(), man->texts.end());
+    const std::string pick = "看看我帮你挑的3件衣服";
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"你好，我是苏小暖，很高兴为你搭配！说说你想要什么风格吧。",
+                                        pick, pick, pick, pick, omnibus}));
 }
 
 }  // namespace

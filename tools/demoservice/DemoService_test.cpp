@@ -1,4 +1,5 @@
 #include "tools/demoservice/DemoService.h"
+#include "tools/demoservice/RequestNonces.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -80,6 +81,15 @@ Reply replyOf(const httplib::Result& result) {
     if (auto json = sys::Json::decode(result->body)) reply.json = *json;
     return reply;
 }
+
+// The start of a JPEG file: what the service takes as a picture.
+constexpr std::string_view kJpeg{"\xFF\xD8\xFF\xE0 a picture", 13};
+
+// The routes of a man's private data, each asked with his "uid".
+constexpr const char* kMansPrivateRoutes[] = {
+    "/api/tools/size_edit",     "/api/tools/photo_list",         "/api/tools/barrage",
+    "/api/tools/size_kid_list", "/api/tools/lack_info",          "/api/user/boy_buylist",
+    "/api/user/boy_info",       "/api/goods/goods_like_listall", "/api/tools/get_boyinfo"};
 
 class DemoServiceTest : public ::testing::Test {
 protected:
@@ -542,8 +552,11 @@ TEST_F(DemoServiceTest, OneAddressCannotAskForOrGuessCodesWithoutEnd) {
     EXPECT_EQ(asked, 20) << "codes for twenty numbers an hour from one address";
     EXPECT_EQ(askForCode("13799999999").errMsg(), "获取验证码太频繁，请稍后再试");
 
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM login_codes"), 20);
     now_ += 3600;
     ASSERT_EQ(askForCode("13800000002").errCode(), kSuccess);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM login_codes"), 1)
+        << "a code past its ten minutes leaves the store";
     const std::string code = loggedCode("13800000002");
     for (int i = 0; i < 20; ++i) {
         post("/api/user/mobile_login",
@@ -585,7 +598,10 @@ TEST_F(DemoServiceTest, TheDataFolderAndTheStoresFilesAreTheServicesAlone) {
 
 TEST_F(DemoServiceTest, RestartKeepsStateAndResetSeedsAfresh) {
     const std::string token = signIn("13700000000");  // a new user
+    const std::int64_t seeds = stored("SELECT COUNT(*) AS n FROM demo_seeds");
     start();
+    EXPECT_GT(seeds, 0);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM demo_seeds"), seeds) << "a seed file loads once";
     const Reply kept = get("/api/user/search", {{"token", token}});
     EXPECT_EQ(kept.errCode(), kSuccess) << "the session survives a restart";
 
@@ -1140,7 +1156,8 @@ TEST_F(GrabEndpointsTest, SwitchingAutoGrabOnWinsTheLatestOpenSummons) {
     EXPECT_EQ(state["usercount"].asString(), "2");
     EXPECT_EQ(state["list"].count(), 4u) << "the won summons is closed";
     EXPECT_EQ(calls(token).front(), "1003:1");
-    EXPECT_EQ(friends(token, "2001"), (std::vector<std::string>{"1001", "1003"}));
+    EXPECT_EQ(friends(token, "2001"), (std::vector<std::string>{"1001"}))
+        << "the man did nothing: he is not her fan";
 
     // Another goddess taking part in the next one loses it when this one grabs it.
     const std::string other = signIn("13900000006");
@@ -1153,7 +1170,7 @@ TEST_F(GrabEndpointsTest, SwitchingAutoGrabOnWinsTheLatestOpenSummons) {
 }
 
 // Her fan counter, her profile's family row and her fan groups count the people her fan list
-// shows, also after auto-grab made the man of a summons her fan.
+// shows, also after auto-grab won her a summons.
 TEST_F(GrabEndpointsTest, EveryFanCountIsTheFanListBeforeAndAfterAGrab) {
     const std::string token = signIn("13900000001");
     for (const char* moment : {"seeded", "after a grab"}) {
@@ -1176,7 +1193,50 @@ TEST_F(GrabEndpointsTest, EveryFanCountIsTheFanListBeforeAndAfterAGrab) {
         EXPECT_EQ(grouped, fans) << moment;
         ASSERT_EQ(switchTo(token, "on").data()["status"].asString(), "1");
     }
-    EXPECT_EQ(friends(token, "2001"), (std::vector<std::string>{"1001", "1003"}));
+    EXPECT_EQ(friends(token, "2001"), (std::vector<std::string>{"1001"}));
+}
+
+// Auto-grab is a goddess's own doing: a new account that makes itself a goddess and wins the
+// men's summonses opens none of their private data and becomes none of their goddesses. Once a
+// man answers her in the chat, his data is hers.
+TEST_F(GrabEndpointsTest, WhatAutoGrabWinsOpensNoMansPrivateData) {
+    askForCode("13700000008");
+    const Reply login = post("/api/user/mobile_login",
+                             {{"mobile", "13700000008"}, {"code", loggedCode("13700000008")}});
+    const std::string goddess = login.data()["token"].asString();
+    const std::string goddessId = login.data()["uid"].asString();
+    httplib::MultipartFormDataItems profile{{"avatar", std::string(kJpeg), "avatar", "image/jpeg"}};
+    for (const auto& [key, value] :
+         signedParams({{"token", goddess}, {"nickname", "新来的"}, {"sex", "0"}})) {
+        profile.push_back({key, value, "", ""});
+    }
+    ASSERT_EQ(replyOf(client().Post("/api/user/edit", profile)).errCode(), kSuccess);
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_EQ(switchTo(goddess, "on").data()["status"].asString(), "1");
+        ASSERT_EQ(switchTo(goddess, "off").data()["status"].asString(), "1");
+    }
+    EXPECT_EQ(calls(goddess),
+              (std::vector<std::string>{"1003:1", "1003:1", "1003:1", "1002:1", "1001:1"}));
+    EXPECT_TRUE(friends(goddess, goddessId).empty()) << "no man became her fan";
+
+    const auto opened = [&](const char* man) {
+        std::vector<std::string> open;
+        for (const char* route : kMansPrivateRoutes) {
+            if (get(route, {{"token", goddess}, {"uid", man}, {"nextpage", "0"}}).errCode() !=
+                kNotFound) {
+                open.emplace_back(route);
+            }
+        }
+        return open;
+    };
+    for (const char* man : {"1001", "1002", "1003"}) {
+        EXPECT_EQ(opened(man), std::vector<std::string>{}) << man;
+    }
+    ASSERT_EQ(get("/api/user/user_reply", {{"token", signIn("13800000003")}, {"uid", goddessId}})
+                  .errCode(),
+              kSuccess);
+    EXPECT_EQ(opened("1003").size(), std::size(kMansPrivateRoutes)) << "he answered her";
+    EXPECT_EQ(opened("1001"), std::vector<std::string>{});
 }
 
 TEST_F(GrabEndpointsTest, OnlyAGoddessWithAProfileMayGrab) {
@@ -1531,8 +1591,6 @@ TEST_F(DemoServiceTest, FanGroupsShareTheGoddessesFans) {
 }
 
 // ---- Onboarding and the profile: lists, edits, uploads.
-
-constexpr std::string_view kJpeg{"\xFF\xD8\xFF\xE0 a picture", 13};
 
 class ProfileEndpointsTest : public DemoServiceTest {
 protected:
@@ -2082,6 +2140,37 @@ TEST_F(DemoServiceTest, ACallerKeepsTheRepliesOfItsNewestThousandNonces) {
         << "a forgotten nonce is a new request";
 }
 
+// A payment's nonce is kept the whole day, however many other requests with nonces come after
+// it: its replay is answered with its first reply and charges nothing again, also after the
+// service starts again.
+TEST_F(DemoServiceTest, APaymentsNonceOutlastsAnyNumberOfOtherNonces) {
+    const std::string man = signIn("13800000002");
+    const auto pay = [&] {
+        return get(
+            "/callback/pay/pay_lists",
+            {{"token", man}, {"uid", "2001"}, {"price", "4"}, {"type", "3"}, {"nonce", "p1"}});
+    };
+    const auto balance = [&] {
+        return get("/callback/pay/pay_type", {{"token", man}}).data()["unused_num"].asString();
+    };
+    const Reply paid = pay();
+    ASSERT_EQ(paid.errCode(), kSuccess) << paid.body;
+    ASSERT_EQ(balance(), "196.0");
+    for (int nonce = 0; nonce < 1005; ++nonce) {
+        ASSERT_EQ(get("/api/tools/call_appstate",
+                      {{"token", man}, {"type", "online"}, {"nonce", "n" + std::to_string(nonce)}})
+                      .errCode(),
+                  kSuccess);
+    }
+    start();  // the service starts again
+    const Reply replayed = pay();
+    EXPECT_EQ(replayed.body, paid.body);
+    EXPECT_EQ(balance(), "196.0") << "charged once";
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM red_packets WHERE sender = 1002"), 1);
+    now_ += RequestNonces::kKeptSeconds;
+    EXPECT_NE(pay().body, paid.body) << "a day later the nonce is forgotten";
+}
+
 // ---- The goods catalogue's categories and filter.
 
 std::vector<std::string> texts(const sys::Value& list, const char* key) {
@@ -2274,6 +2363,110 @@ TEST_F(GoodsListEndpointsTest, CollectionsPicksAndReports) {
     EXPECT_EQ(
         get("/api/operation/goods", {{"gid", "30003"}, {"type", "2"}, {"token", man}}).errMsg(),
         "没有编辑权限");
+}
+
+// A man's like of a goddess's chat pick puts the goods in his fitting room as her pick, and his
+// liked-goods counter (his fan row's "goods_like_num") counts it; the unlike takes it out.
+TEST_F(GoodsListEndpointsTest, ALikedPickJoinsHisFittingRoomAndItsCounter) {
+    const std::string man = signIn("13800000001");
+    const std::string goddess = signIn("13900000001");
+    const Params his{{"uid", "1001"}, {"token", man}};
+    const auto fanRowCount = [&] {
+        const Reply fans =
+            get("/api/user/my_friends", {{"uid", "2001"}, {"token", goddess}, {"nextpage", "0"}});
+        for (const auto& fan : *fans.data()["list"].asArray()) {
+            if (fan["uid"].asString() == "1001") return fan["goods_like_num"].asString();
+        }
+        return std::string("no row");
+    };
+    const auto islike = [&] {
+        return get("/api/goods/goods_like_sortns",
+                   {{"uid", "2001"}, {"uuid", "1001"}, {"gids", "30030"}, {"token", man}})
+            .data()["list"]
+            .at(0)["islike"]
+            .asString();
+    };
+    const std::size_t before = listedCount("/api/goods/goods_like_listall", his);
+    ASSERT_EQ(fanRowCount(), std::to_string(before));
+    const auto like = [&](const char* value) {
+        return post("/api/goods/goods_like",
+                    {{"uid", "2001"}, {"gid", "30030"}, {"islike", value}, {"token", man}});
+    };
+
+    ASSERT_EQ(like("1").errCode(), kSuccess);
+    EXPECT_EQ(listedCount("/api/goods/goods_like_listall", his), before + 1);
+    const sys::Value newest =
+        get("/api/goods/goods_like_listall", {{"uid", "1001"}, {"token", man}, {"nextpage", "0"}})
+            .data()["list"]
+            .at(0);
+    EXPECT_EQ(newest["gid"].asString(), "30030");
+    EXPECT_EQ(newest["nickname"].asString(), "苏小暖") << "the goddess who picked it";
+    EXPECT_EQ(newest["type"].asString(), "2") << "picked in a chat";
+    EXPECT_EQ(fanRowCount(), std::to_string(before + 1));
+    EXPECT_EQ(islike(), "1");
+
+    ASSERT_EQ(like("0").errCode(), kSuccess);
+    EXPECT_EQ(listedCount("/api/goods/goods_like_listall", his), before);
+    EXPECT_EQ(fanRowCount(), std::to_string(before));
+    EXPECT_EQ(islike(), "2");
+}
+
+// A man's liked goods are his private data wherever they would show: among a goods' likers
+// (asked goods after goods, they would make his list), and as his marks on a goddess's picks.
+// His goddess sees them.
+TEST_F(GoodsListEndpointsTest, HisLikedGoodsShowOnlyToWhomHisDataIsOpen) {
+    const std::string man = signIn("13800000001");
+    ASSERT_EQ(post("/api/goods/goods_like",
+                   {{"uid", "2001"}, {"gid", "30030"}, {"islike", "1"}, {"token", man}})
+                  .errCode(),
+              kSuccess);
+    // The uids in a list of users or goods.
+    const auto uidsIn = [](const sys::Value& list, const char* key) {
+        std::set<std::string> uids;
+        EXPECT_TRUE(list.isArray());
+        if (!list.isArray()) return uids;
+        for (const auto& entry : *list.asArray()) uids.insert(entry[key].asString());
+        return uids;
+    };
+    const Reply room =
+        get("/api/goods/goods_like_listall", {{"uid", "1001"}, {"token", man}, {"nextpage", "0"}});
+    const std::set<std::string> hisRoom = uidsIn(room.data()["list"], "gid");
+    ASSERT_EQ(hisRoom.size(), 5u) << room.body;
+
+    // The goods where he shows among the likers, for one who asks every goods.
+    const auto likedAsSeenBy = [&](const std::string& token) {
+        std::set<std::string> lists, details;
+        for (int gid = 30001; gid <= 30072; ++gid) {
+            const Params goods{{"gid", std::to_string(gid)}, {"token", token}};
+            const Reply likers = get("/api/home/goodsLovePerson", goods);
+            if (uidsIn(likers.data()["list"], "uid").contains("1001"))
+                lists.insert(std::to_string(gid));
+            const Reply detail = get("/api/goods/nv_goodsinfo", goods);
+            EXPECT_EQ(detail.errCode(), kSuccess) << gid << ": " << detail.body;
+            if (uidsIn(detail.data()["love_person"], "uid").contains("1001"))
+                details.insert(std::to_string(gid));
+        }
+        return std::pair{lists, details};
+    };
+    const auto marksAsSeenBy = [&](const std::string& token) {
+        const Reply picks =
+            get("/api/goods/goods_like_sortns",
+                {{"uid", "2001"}, {"uuid", "1001"}, {"gids", "30030"}, {"token", token}});
+        const sys::Value pick = picks.data()["list"].at(0);
+        return pick["islike"].asString() + pick["fav"].asString();
+    };
+    const std::string hisGoddess = signIn("13900000001");
+    const auto [lists, details] = likedAsSeenBy(hisGoddess);
+    EXPECT_EQ(lists, hisRoom);
+    EXPECT_EQ(details, hisRoom);
+    EXPECT_EQ(marksAsSeenBy(hisGoddess), "11");
+    for (const char* stranger : {"13800000002", "13900000009"}) {
+        const std::string token = signIn(stranger);
+        const auto [strangersLists, strangersDetails] = likedAsSeenBy(token);
+        EXPECT_TRUE(strangersLists.empty()) << stranger;
+        EXPECT_TRUE(strangersDetails.empty()) << stranger;
+        EXPECT_EQ(marksAsSeenBy(token), "20") << stranger;
+    }
 }
 
 TEST_F(GoodsListEndpointsTest, ASeededEditorMovesGoodsAndASeededGoodsIsBoughtOnItsPage) {
@@ -2645,6 +2838,14 @@ TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner)
     EXPECT_EQ(get("/api/tools/photo_del", {{"pid", pid}, {"token", man}}).errCode(), kSuccess);
     EXPECT_EQ(
         get("/api/tools/photo_list", {{"uid", "1001"}, {"token", man}}).data()["list"].count(), 2u);
+
+    // The log names the photos served, never the tokens in their addresses.
+    EXPECT_TRUE(log_->contains("GET /upload/(token)/" + name + "-w290 -> 200"));
+    for (const auto& line : log_->lines()) {
+        for (const std::string* token : {&man, &goddess, &other}) {
+            EXPECT_EQ(line.find(*token), std::string::npos) << "a token in the log: " << line;
+        }
+    }
 }
 
 // A man's album holds 50 photos; a deleted photo leaves the disk and makes room.
@@ -2769,8 +2970,10 @@ TEST_F(DemoServiceTest, TheRoleHomesPanelsCountTheirPeopleAndPurchases) {
 // The man's panel (and a goddess's chat tools, which read the same reply) count the rows of
 // the lists his counters open.
 TEST_F(DemoServiceTest, AMansCountersAreTheListsTheyOpen) {
-    const std::string goddess = signIn("13900000001");
-    for (const char* man : {"1001", "1002", "1003"}) {
+    // Each man with a goddess of his.
+    for (const auto& [man, hers] : std::vector<std::pair<const char*, const char*>>{
+             {"1001", "13900000001"}, {"1002", "13900000003"}, {"1003", "13900000001"}}) {
+        const std::string goddess = signIn(hers);
         const Reply counters = get("/api/user/boy_info", {{"uid", man}, {"token", goddess}});
         ASSERT_EQ(counters.errCode(), kSuccess) << counters.body;
         const Params his{{"uid", man}, {"token", goddess}};
@@ -2790,16 +2993,26 @@ TEST_F(DemoServiceTest, AMansCountersAreTheListsTheyOpen) {
     }
 }
 
-TEST_F(DemoServiceTest, LikedScenesAndPurchasesAreTheirOwnersOrTheAskedUsers) {
+// A user's liked scenes and purchases are the owner's; a man's, like all his private data, also
+// his goddesses' and nobody else's.
+TEST_F(DemoServiceTest, LikedScenesAndPurchasesAreTheOwnersAndAMansAlsoHisGoddesses) {
     const std::string man = signIn("13800000001");
     const Reply own = get("/api/user/love", {{"token", man}});
     ASSERT_EQ(own.errCode(), kSuccess) << own.body;
     ASSERT_EQ(own.data()["list"].asArray()->size(), 2u);
     EXPECT_EQ((*own.data()["list"].asArray())[0]["sid"].asString(), "1");
     EXPECT_EQ((*own.data()["list"].asArray())[1]["sid"].asString(), "12");
-    const Reply his = get("/api/user/love", {{"token", man}, {"uid", "1003"}});
+    const Reply his = get("/api/user/love", {{"token", signIn("13900000005")}, {"uid", "1003"}});
+    ASSERT_EQ(his.errCode(), kSuccess) << his.body << " (his goddess)";
     ASSERT_EQ(his.data()["list"].asArray()->size(), 1u);
     EXPECT_EQ((*his.data()["list"].asArray())[0]["sid"].asString(), "6");
+    for (const std::string& stranger : {man, signIn("13900000009")}) {
+        EXPECT_EQ(get("/api/user/love", {{"token", stranger}, {"uid", "1003"}}).errCode(),
+                  kNotFound);
+    }
+    const Reply goddesss = get("/api/user/love", {{"token", man}, {"uid", "2002"}});
+    ASSERT_EQ(goddesss.errCode(), kSuccess) << goddesss.body << " (a goddess's are no secret)";
+    EXPECT_EQ(goddesss.data()["list"].count(), 2u);
     EXPECT_EQ(get("/api/user/love", {{"token", man}, {"uid", "x"}}).errCode(), kBadRequest);
 
     const Reply bought = get("/api/user/boy_buylist", {{"token", man}, {"nextpage", "0"}});
@@ -2816,26 +3029,23 @@ TEST_F(DemoServiceTest, LikedScenesAndPurchasesAreTheirOwnersOrTheAskedUsers) {
 }
 
 // A man's wardrobe is his and his goddesses': one of his goddesses, a chat between them, a
-// summons of his she answered. Another man and any other goddess hear there is no such user.
+// summons of his she answered. Another man and any other goddess hear there is no such user,
+// also one taking part in grabbing a summons of his.
 TEST_F(DemoServiceTest, AMansPrivateDataIsForHimAndTheGoddessesHeHasARelationWith) {
     const std::string man = signIn("13800000001");
     const std::string fanOf = signIn("13900000001");     // his goddess (2001)
-    const std::string grabbed = signIn("13900000003");   // answered a summons of his (2003)
+    const std::string grabbing = signIn("13900000003");  // grabbing a summons of his (2003)
     const std::string stranger = signIn("13900000009");  // 2009: nothing with him yet
     const std::string otherMan = signIn("13800000002");
-    const char* routes[] = {
-        "/api/tools/size_edit",     "/api/tools/photo_list",         "/api/tools/barrage",
-        "/api/tools/size_kid_list", "/api/tools/lack_info",          "/api/user/boy_buylist",
-        "/api/user/boy_info",       "/api/goods/goods_like_listall", "/api/tools/get_boyinfo"};
     const auto ask = [&](const char* route, const std::string& token) {
         return get(route, {{"token", token}, {"uid", "1001"}, {"nextpage", "0"}});
     };
-    for (const char* route : routes) {
-        for (const std::string* allowed : {&man, &fanOf, &grabbed}) {
+    for (const char* route : kMansPrivateRoutes) {
+        for (const std::string* allowed : {&man, &fanOf}) {
             const Reply reply = ask(route, *allowed);
             EXPECT_EQ(reply.errCode(), kSuccess) << route << ": " << reply.body;
         }
-        for (const std::string* refused : {&stranger, &otherMan}) {
+        for (const std::string* refused : {&stranger, &otherMan, &grabbing}) {
             const Reply reply = ask(route, *refused);
             EXPECT_EQ(reply.errCode(), kNotFound) << route << ": " << reply.body;
         }
@@ -2950,8 +3160,18 @@ TEST_F(GoodsListEndpointsTest, TheGoodsDetailSideServesOneGoodsItsNeighboursAndI
     ASSERT_EQ(bought.errCode(), kSuccess) << bought.body;
     EXPECT_EQ(bought.data()["list"].asArray()->size(), 3u);
     EXPECT_EQ(bought.data()["list"].at(0)["uid"].asString(), "2002") << "the newest first";
-    const Reply likers = get("/api/home/goodsLovePerson", {{"gid", "30001"}, {"token", man}});
-    EXPECT_EQ(likers.data()["list"].asArray()->size(), 3u) << likers.body;
+    const auto likersSeenBy = [&](const std::string& token) {
+        std::vector<std::string> uids;
+        const Reply likers = get("/api/home/goodsLovePerson", {{"gid", "30001"}, {"token", token}});
+        for (const auto& user : *likers.data()["list"].asArray()) {
+            uids.push_back(user["uid"].asString());
+        }
+        return uids;
+    };
+    EXPECT_EQ(likersSeenBy(man), (std::vector<std::string>{"1001", "2002"}))
+        << "another man's likes are his";
+    EXPECT_EQ(likersSeenBy(signIn("13900000003")), (std::vector<std::string>{"1002", "2002"}))
+        << "her fan's likes are open to her";
     const Reply share =
         get("/api/config/share_convert",
             {{"gids", "30001,30003"}, {"type", "1"}, {"goddess_uid", ""}, {"token", man}});
@@ -3277,6 +3497,54 @@ TEST_F(DemoServiceTest, NineCellRedPacketsArePaidFromTheGoddesssPoints) {
                   .errCode(),
               kSuccess);
     EXPECT_EQ(points(), "100");
+}
+
+// What the app shows as earned (the daily sign-in's and a share's points animations, an opened
+// red packet's points) joins the balance her panel shows.
+TEST_F(DemoServiceTest, EarnedPointsJoinTheGoddesssBalance) {
+    const std::string goddess = signIn("13900000002");
+    const auto balance = [&] {
+        return get("/api/user/nv_user_list", {{"token", goddess}}).data()["point_count"].asString();
+    };
+    ASSERT_EQ(balance(), "120");
+    const Reply online = get("/api/tools/call_appstate", {{"token", goddess}, {"type", "online"}});
+    ASSERT_EQ(online.json["common"]["point"].asString(), "5") << online.body;
+    EXPECT_EQ(balance(), "125") << "the daily sign-in";
+    get("/api/tools/call_appstate", {{"token", goddess}, {"type", "online"}});
+    EXPECT_EQ(balance(), "125") << "once a day";
+
+    for (const char* expected : {"130", "130"}) {
+        const Reply shared = get("/api/config/feed_share", {{"token", goddess}, {"fid", "1"}});
+        ASSERT_EQ(shared.errCode(), kSuccess) << shared.body;
+        EXPECT_EQ(balance(), expected) << "a share wins the post's points once: " << shared.body;
+    }
+
+    const std::string man = signIn("13800000001");
+    const Reply paid =
+        get("/callback/pay/pay_lists",
+            {{"token", man}, {"uid", "2002"}, {"price", "5.0"}, {"type", "3"}, {"nonce", "n1"}});
+    ASSERT_EQ(paid.errCode(), kSuccess) << paid.body;
+    const std::string order = paid.data()["order_id"].asString();
+    ASSERT_EQ(get("/callback/pay/send_success", {{"token", man}, {"order_id", order}}).errCode(),
+              kSuccess);
+    ASSERT_EQ(
+        get("/callback/pay/accept_order", {{"token", goddess}, {"order_id", order}}).errCode(),
+        kSuccess);
+    EXPECT_EQ(balance(), "180") << "ten points a yuan";
+    EXPECT_EQ(get("/api/user/check_collocation", {{"token", goddess}}).data()["point"].asString(),
+              "180");
+}
+
+// Her side panel's points mall is a page the service serves.
+TEST_F(DemoServiceTest, TheGoddesssPointsMallLinkOpensItsPage) {
+    const std::string goddess = signIn("13900000001");
+    const std::string link =
+        get("/api/user/nv_user_list", {{"token", goddess}}).data()["linkwebview"].asString();
+    ASSERT_TRUE(link.starts_with(service_->baseUrl() + "/show/")) << link;
+    const auto page = client().Get(link.substr(service_->baseUrl().size()));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200) << link;
+    EXPECT_NE(page->body.find("<title>积分商城</title>"), std::string::npos) << page->body;
 }
 
 // Every stored text has a length fitting its use and every route a body fitting what it takes;

@@ -20,6 +20,15 @@ namespace {
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 
+// The request's path for the log, without a secret its raw route says it carries.
+std::string loggedPath(const Router& router, const IncomingRequest& incoming) {
+    const Router::RawRoute* raw =
+        incoming.method == "GET" ? router.findRaw(incoming.path) : nullptr;
+    if (!raw || !raw->loggedPath) return incoming.path;
+    return raw->prefix +
+           raw->loggedPath(std::string_view(incoming.path).substr(raw->prefix.size()));
+}
+
 }  // namespace
 
 Dispatcher::Outcome Dispatcher::refusal(std::int64_t code, std::string message, std::string note) {
@@ -42,8 +51,8 @@ OutgoingReply Dispatcher::envelope(const ApiReply& reply) {
 
 OutgoingReply Dispatcher::handle(const IncomingRequest& incoming) {
     Outcome outcome = answer(incoming);
-    std::string line =
-        incoming.method + " " + incoming.path + " -> " + std::to_string(outcome.code);
+    std::string line = incoming.method + " " + loggedPath(definition_.routes(), incoming) + " -> " +
+                       std::to_string(outcome.code);
     if (!outcome.message.empty()) line += " " + outcome.message;
     if (!outcome.note.empty()) line += " (" + outcome.note + ")";
     writeLog(line);
@@ -175,8 +184,10 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
         OutgoingReply outgoing = envelope(reply);
         if (reply.succeeded() || reply.keepsChanges) {
             if (nonce && !reading) {
-                RequestNonces::keep(store, caller, route.path, *nonce,
-                                    {reply.errCode, outgoing.body}, now);
+                RequestNonces::keep(
+                    store, caller, route.path, *nonce, {reply.errCode, outgoing.body}, now,
+                    route.options.idempotent ? RequestNonces::Keeping::ForTheDay
+                                             : RequestNonces::Keeping::NewestPerCaller);
             }
             transaction.commit();
         }

@@ -38,8 +38,8 @@ void Router::raw(std::string_view prefix, RawQueryHandler handler) {
     });
 }
 
-void Router::raw(std::string_view prefix, RawRequestHandler handler) {
-    rawRoutes_.push_back({normalisedPath(prefix), std::move(handler)});
+void Router::raw(std::string_view prefix, RawRequestHandler handler, LoggedPath loggedPath) {
+    rawRoutes_.push_back({normalisedPath(prefix), std::move(handler), std::move(loggedPath)});
 }
 
 const Router::Route* Router::find(std::string_view method, std::string_view path) const {

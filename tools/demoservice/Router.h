@@ -73,6 +73,9 @@ struct RawRequest {
     std::int64_t now;
 };
 using RawRequestHandler = std::function<RawReply(const RawRequest& request)>;
+// The path below a raw route's prefix as the log shows it: a route whose paths carry a secret
+// (a session token) leaves it out.
+using LoggedPath = std::function<std::string(std::string_view rest)>;
 
 // The table of endpoints: method and path to handler. Paths are kept with one leading "/",
 // whichever way they were registered, as the client resolves them at the host root.
@@ -87,6 +90,7 @@ public:
     struct RawRoute {
         std::string prefix;
         RawRequestHandler handler;
+        LoggedPath loggedPath;  // none: the path is logged as it came
     };
 
     void get(std::string_view path, ApiHandler handler, RouteOptions options = {});
@@ -94,7 +98,7 @@ public:
     // GET of any path under `prefix`, answered with bytes instead of an envelope, unsigned.
     void raw(std::string_view prefix, RawHandler handler);
     void raw(std::string_view prefix, RawQueryHandler handler);
-    void raw(std::string_view prefix, RawRequestHandler handler);
+    void raw(std::string_view prefix, RawRequestHandler handler, LoggedPath loggedPath = {});
 
     const Route* find(std::string_view method, std::string_view path) const;
     // Whether some method serves the path.

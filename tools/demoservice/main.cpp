@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
             settings.im.fileHost = service.baseUrl();
             settings.serviceUrl = service.baseUrl();
             settings.goods = demoservice::DemoGoddesses::seededGoods(c.service.seedFolder);
+            settings.memory = service.goddessMemory();
             const auto& people = service.seededIMAccounts();
             // The goddesses log in once the notices are out: a scripted goddess online would
             // take the notices meant for the person who signs in as her later.

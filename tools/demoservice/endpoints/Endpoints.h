@@ -41,9 +41,12 @@ sys::Value fittingRoomJson(const Row& row, const ApiRequest& request);
 // "/api/home/scene_lists", the scene detail and deletion, nine-cell posts and the goods
 // collection ("/api/goods/goods_collection", "goods_del_collection")
 void addFeedEndpoints(ServiceDefinition& service);
-// A goddess's points: what she starts with until she spends some on red packets.
+// A goddess's points: what she starts with, less what she spent on red packets, plus what she
+// earned (daily sign-ins, shares of nine-cell posts, opened red packets).
 inline constexpr std::int64_t kStartingPoints = 120;
 std::int64_t goddessPoints(Store& store, std::int64_t uid);
+// Adds points to the user's balance.
+void earnPoints(Store& store, std::int64_t uid, std::int64_t points);
 // Refuses (400) a caller who is no goddess: only goddesses publish.
 void requireGoddess(const ApiRequest& request);
 

@@ -11,6 +11,7 @@
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/FeedJson.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
+#include "tools/demoservice/endpoints/Relations.h"
 #include "tools/demoservice/endpoints/StoredVoice.h"
 #include "tools/demoservice/endpoints/TextLimits.h"
 #include "tools/demoservice/endpoints/UserJson.h"
@@ -39,6 +40,13 @@ std::int64_t goddessPoints(Store& store, std::int64_t uid) {
     return row ? row->get("points").asInt() : kStartingPoints;
 }
 
+void earnPoints(Store& store, std::int64_t uid, std::int64_t points) {
+    store.run(
+        "INSERT INTO user_points (uid, points) VALUES (?1, ?2 + ?3)"
+        " ON CONFLICT (uid) DO UPDATE SET points = points + ?3",
+        {uid, kStartingPoints, points});
+}
+
 void requireGoddess(const ApiRequest& request) {
     if (!isGoddess(existingUser(request.store(), std::to_string(*request.userId())))) {
         throw ApiError(kBadRequest, "只有女神可以发布");
@@ -63,11 +71,13 @@ void addGoodsFields(sys::Dictionary& json, const Row& goods, const ApiRequest& r
     json.set("status", cellText(goods, "status"));
     json.set("count",
              countOf(store, "SELECT COUNT(*) AS n FROM goods_collections WHERE gid = ?", {gid}));
+    // Its newest likers; a man only to whom his private data is open.
     auto likers = sys::Value::array();
     for (const Row& user :
-         store.query("SELECT u.* FROM goods_collections c JOIN users u ON u.uid = c.uid"
-                     " WHERE c.gid = ? ORDER BY c.rowid DESC LIMIT ?",
-                     {gid, kLikersShown})) {
+         store.query(std::string("SELECT u.* FROM goods_collections c JOIN users u ON u.uid = c.uid"
+                                 " WHERE c.gid = ?3 AND (u.sex IS NOT 1 OR u.uid IN (") +
+                         kWardrobesOpenTo + ")) ORDER BY c.rowid DESC LIMIT ?4",
+                     {request.userId().value_or(0), request.now(), gid, kLikersShown})) {
         likers.asArray()->push_back(userJson(user, request));
     }
     json.set("love_person", likers);
@@ -379,6 +389,7 @@ ApiReply feedShare(const ApiRequest& request) {
         store.queryOne("SELECT COUNT(*) AS n FROM nine_shares WHERE fid = ?", {post->get("fid")});
     store.run("INSERT INTO nine_shares (fid, uid) VALUES (?, ?)", {post->get("fid"), me});
     const bool wins = shares->get("n").asInt() < post->get("bag_num").asInt();
+    if (wins) earnPoints(store, me, post->get("point").asInt());
     return ApiReply::success(
         sys::Value::dictionary({{"point", wins ? cellText(*post, "point") : std::string("0")}}));
 }

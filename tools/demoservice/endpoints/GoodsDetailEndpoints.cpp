@@ -147,15 +147,18 @@ ApiReply buyList(const ApiRequest& request) {
     }));
 }
 
-// Those who collected the goods or liked it among a goddess's picks.
+// Those who collected the goods or liked it among a goddess's picks. A man's likes are his
+// private data: he is listed only to whom his data is open, so nobody else can gather his
+// liked goods by asking goods after goods.
 ApiReply likers(const ApiRequest& request) {
     const std::string gid = request.text("gid");
     const Paging paging(request, kDetailPage);
     const auto rows = request.store().query(
-        "SELECT u.* FROM users u WHERE u.uid IN (SELECT uid FROM goods_collections WHERE gid = ?1"
-        " AND fid = '' AND jid = '' UNION SELECT man_uid FROM goods_pick_likes WHERE gid = ?1)"
-        " ORDER BY u.uid LIMIT ?2 OFFSET ?3",
-        {gid, paging.limit(), paging.offset()});
+        std::string("SELECT u.* FROM users u WHERE u.uid IN (SELECT uid FROM goods_collections"
+                    " WHERE gid = ?3 AND fid = '' AND jid = '' UNION SELECT man_uid FROM"
+                    " goods_pick_likes WHERE gid = ?3) AND (u.sex IS NOT 1 OR u.uid IN (") +
+            kWardrobesOpenTo + ")) ORDER BY u.uid LIMIT ?4 OFFSET ?5",
+        {request.userId().value_or(0), request.now(), gid, paging.limit(), paging.offset()});
     return ApiReply::success(
         paging.page(rows, [&](const Row& row) { return userJson(row, request); }));
 }

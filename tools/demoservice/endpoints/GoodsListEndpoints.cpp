@@ -15,6 +15,7 @@
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/GoodsJson.h"
 #include "tools/demoservice/endpoints/GoodsQuery.h"
+#include "tools/demoservice/endpoints/Relations.h"
 #include "tools/demoservice/endpoints/TextLimits.h"
 #include "tools/demoservice/endpoints/UserJson.h"
 
@@ -24,6 +25,8 @@ namespace {
 constexpr std::int64_t kGoodsPage = 10;
 constexpr std::int64_t kSuggestions = 10;
 constexpr const char* kLikeRefused = "这件商品暂时不能喜欢";
+// A fitting room goods' source ("type") when a goddess picked it in a chat.
+constexpr const char* kPickedInAChat = "2";
 
 // A detail entry: the goods with its recommending goddess (the first seeded goddess) and the
 // man's like.
@@ -218,22 +221,26 @@ ApiReply detailList(const ApiRequest& request) {
 
 // The goods a goddess picked in a chat, in the order picked, with the man's likes of them.
 // A goddess's chat picks with the man's likes: the caller is the man, or the goddess who
-// names him as "uuid" (then "uid" is hers, as for him).
+// names him as "uuid" (then "uid" is hers, as for him). His likes are his private data: to
+// anyone his data is not open the picks show none.
 ApiReply picksOfChat(const ApiRequest& request) {
     const std::string man = request.text("uuid");
-    const sys::Value manUid =
-        man.empty() ? sys::Value(request.userId().value_or(0)) : sys::Value(man);
+    const std::int64_t caller = *request.userId();
+    const std::int64_t manId = man.empty() ? caller : sys::TextNumbers::integerValue(man);
+    const bool marksOpen = mayReadWardrobe(request.store(), caller, manId, request.now());
+    const sys::Value manUid(manId);
     sys::Array list;
     for (const std::string& gid : commaList(request.text("gids"))) {
         const auto row = request.store().queryOne("SELECT * FROM goods WHERE gid = ?",
                                                   {sys::TextNumbers::integerValue(gid)});
         if (!row) continue;
-        const bool liked = request.store()
-                               .queryOne(
-                                   "SELECT 1 FROM goods_pick_likes WHERE man_uid = ? AND "
-                                   "goddess_uid = ? AND gid = ?",
-                                   {manUid, request.text("uid"), gid})
-                               .has_value();
+        const bool liked =
+            marksOpen && request.store()
+                             .queryOne(
+                                 "SELECT 1 FROM goods_pick_likes WHERE man_uid = ? AND "
+                                 "goddess_uid = ? AND gid = ?",
+                                 {manUid, request.text("uid"), gid})
+                             .has_value();
         sys::Value entry = entryJson(request, *row, liked);
         entry.asDictionary()->set("islike", liked ? "1" : "2");
         list.push_back(std::move(entry));
@@ -241,26 +248,44 @@ ApiReply picksOfChat(const ApiRequest& request) {
     return ApiReply::success(sys::Value::dictionary({{"list", sys::Value(std::move(list))}}));
 }
 
+// A like of a goddess's chat pick puts the goods in his fitting room, credited to her as picked
+// in a chat (what his liked-goods counter counts); the unlike takes out what the like put in.
 ApiReply likePick(const ApiRequest& request) {
+    Store& store = request.store();
+    const std::int64_t man = *request.userId();
     if (request.text("islike") == "1") {
         const std::string goddess = creditedGoddess(request);
         if (goddess.empty()) throw ApiError(kBadRequest, "没有这位女神");
         const auto gids = existingGoods(request);
         for (const std::string& gid : gids) {
-            if (isLikeRefused(request.store(), gid, goddess)) {
+            if (isLikeRefused(store, gid, goddess)) {
                 throw ApiError(kBadRequest, kLikeRefused);
             }
         }
         for (const std::string& gid : gids) {
-            request.store().run(
+            store.run(
                 "INSERT OR IGNORE INTO goods_pick_likes (man_uid, goddess_uid, gid)"
                 " VALUES (?, ?, ?)",
-                {*request.userId(), goddess, gid});
+                {man, goddess, gid});
+            store.run(
+                "INSERT OR IGNORE INTO goods_collections (uid, gid, fid, jid, goddess_uid, type)"
+                " VALUES (?, ?, '', '', ?, ?)",
+                {man, gid, goddess, kPickedInAChat});
         }
-    } else {
-        request.store().run(
-            "DELETE FROM goods_pick_likes WHERE man_uid = ? AND goddess_uid = ? AND gid = ?",
-            {*request.userId(), request.text("uid"), request.text("gid")});
+        return ApiReply::success();
+    }
+    const std::string goddess = request.text("uid");
+    for (const std::string& given : commaList(request.text("gid"))) {
+        const auto goods = store.queryOne("SELECT gid FROM goods WHERE gid = ?",
+                                          {sys::TextNumbers::integerValue(given)});
+        if (!goods) continue;
+        const std::string gid = goods->get("gid").numberText();
+        store.run("DELETE FROM goods_pick_likes WHERE man_uid = ? AND goddess_uid = ? AND gid = ?",
+                  {man, goddess, gid});
+        store.run(
+            "DELETE FROM goods_collections WHERE uid = ? AND gid = ? AND fid = '' AND jid = ''"
+            " AND goddess_uid = ? AND type = ?",
+            {man, gid, goddess, kPickedInAChat});
     }
     return ApiReply::success();
 }

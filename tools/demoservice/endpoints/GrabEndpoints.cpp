@@ -88,8 +88,9 @@ ApiReply grabInfo(const ApiRequest& request) {
     }));
 }
 
-// The goddess wins the most recent open summons: it closes, the others taking part lose, and
-// the man becomes one of her fans.
+// The goddess wins the most recent open summons: it closes and the others taking part lose. The
+// man did nothing: he does not become her fan, and his private data stays closed to her until
+// he takes part (he answers her in the chat, follows her).
 void grabOne(const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t me = *request.userId();
@@ -105,8 +106,6 @@ void grabOne(const ApiRequest& request) {
         " joined_at = excluded.joined_at",
         {gid, me, GrabPlan::kWon, request.now()});
     store.run("UPDATE grab_summons SET closed = 1 WHERE gid = ?", {gid});
-    store.run("INSERT OR IGNORE INTO relations (man_uid, goddess_uid) VALUES (?, ?)",
-              {open->get("uid"), me});
     writeLog("goddess " + std::to_string(me) + " grabbed summons " + gid.numberText() +
              " of user " + open->get("uid").numberText());
 }

@@ -90,9 +90,16 @@ ApiReply checkCollocation(const ApiRequest& request) {
     }));
 }
 
-// Whose list: "uid" when given, else the caller's own.
+// Whose list: "uid" when given, else the caller's own. A man's likes are his private data:
+// anyone his data is not open to hears there is no such user.
 sys::Value listOwner(const ApiRequest& request) {
-    return sys::Value(request.integer("uid", *request.userId()));
+    const std::int64_t uid = request.integer("uid", *request.userId());
+    const auto user = request.store().queryOne("SELECT sex FROM users WHERE uid = ?", {uid});
+    if (user && isMan(*user) &&
+        !mayReadWardrobe(request.store(), *request.userId(), uid, request.now())) {
+        throw ApiError(kNotFound, "这个用户不存在");
+    }
+    return sys::Value(uid);
 }
 
 // The scenes a user liked: the scenes whose goods the user collected from them.

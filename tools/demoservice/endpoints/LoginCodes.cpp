@@ -70,6 +70,8 @@ std::string LoginCodes::issue(const ApiRequest& request, const std::string& mobi
         throw ApiError(kTooManyRequests, "获取验证码太频繁，请稍后再试");
     }
     const std::string code = randomCode();
+    // Only live codes are kept: a number asked for once does not stay in the store.
+    request.store().run("DELETE FROM login_codes WHERE expires_at <= ?", {request.now()});
     request.store().run(
         "INSERT INTO login_codes (mobile, code, expires_at, wrong_tries) VALUES (?, ?, ?, 0)"
         " ON CONFLICT (mobile) DO UPDATE SET code = excluded.code,"

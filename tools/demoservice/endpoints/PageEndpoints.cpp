@@ -52,6 +52,19 @@ const std::map<std::string, std::string, std::less<>>& pages() {
 <p>积分越多，你在搭配师排行榜上的位置越靠前，也更容易被男生选中。</p>
 </body></html>
 )"},
+        // The goddess's side panel links its points counter ("积分商城") here.
+        {"point_mall", R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>积分商城</title></head>
+<body>
+<h1>积分商城</h1>
+<p>你的积分显示在侧边栏的“积分商城”上方。</p>
+<h2>怎样得到积分</h2>
+<p>每天登录得5积分；把九宫格分享到朋友圈，抢到女神设定的积分红包；男生给你的每一元红包，打开后为你换来10积分。</p>
+<h2>积分能做什么</h2>
+<p>发布九宫格时，用积分设定分享红包，吸引更多人分享你的搭配。</p>
+<a href="/show/points">积分说明</a>
+</body></html>
+)"},
         {"msg/rules", R"(<!doctype html>
 <html><head><meta charset="utf-8"><title>分组规则</title></head>
 <body>

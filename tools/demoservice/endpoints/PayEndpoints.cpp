@@ -227,6 +227,7 @@ ApiReply acceptOrder(const ApiRequest& request) {
     }
     request.store().run("UPDATE red_packets SET status = ? WHERE order_id = ?",
                         {kOpened, packet.get("order_id")});
+    earnPoints(request.store(), *request.userId(), storedFen(packet) / kFenPerPoint);
     return ApiReply::success();
 }
 

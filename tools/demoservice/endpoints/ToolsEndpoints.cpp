@@ -165,6 +165,7 @@ ApiReply appState(const ApiRequest& request) {
     if (state == "online" &&
         store.run("INSERT OR IGNORE INTO daily_rewards (uid, day) VALUES (?, ?)",
                   {uid, serviceDayStart(request.now())}) == 1) {
+        earnPoints(store, uid, kDailyPoints);
         reply.common = dailyReward(request);
         writeLog("user " + std::to_string(uid) + " earns the daily points");
     }

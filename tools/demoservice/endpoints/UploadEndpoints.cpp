@@ -95,8 +95,14 @@ void addUploadEndpoints(ServiceDefinition& service) {
         " private INTEGER NOT NULL DEFAULT 0,"
         " content_type TEXT NOT NULL,"
         " bytes BLOB NOT NULL)");
-    service.routes().raw("/upload/",
-                         [](const RawRequest& request) { return servedUpload(request); });
+    // A private upload's path carries the viewer's session token, which is never logged.
+    service.routes().raw(
+        "/upload/", [](const RawRequest& request) { return servedUpload(request); },
+        [](std::string_view rest) {
+            const auto slash = rest.find('/');
+            return slash == std::string_view::npos ? std::string(rest)
+                                                   : "(token)" + std::string(rest.substr(slash));
+        });
 }
 
 }  // namespace demoservice

@@ -348,6 +348,8 @@ void addUserEndpoints(ServiceDefinition& service) {
         " other INTEGER NOT NULL,"
         " at INTEGER NOT NULL,"
         " PRIMARY KEY (uid, other))");
+    // 陈川 wrote back to 苏小暖 about a summons of his she takes part in: his data is hers.
+    service.seed("chat_replies", "chat_replies.json");
     service.seed("users", "users.json");
     service.table(
         "CREATE TABLE IF NOT EXISTS relations ("

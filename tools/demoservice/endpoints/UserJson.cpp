@@ -7,6 +7,7 @@
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/ErrorCodes.h"
 #include "tools/demoservice/SessionTokens.h"
+#include "tools/demoservice/endpoints/CountedRows.h"
 
 namespace demoservice {
 namespace {
@@ -38,6 +39,10 @@ sys::Value userFields(const Row& user, const ApiRequest& request, bool own) {
             json->set(name, tags && tags->isArray() ? *tags : sys::Value::array());
         } else if (isOneOf(name, kUrlColumns)) {
             json->set(name, request.absoluteUrl(value.asString()));
+        } else if (name == "goods_like_num") {
+            // The goods the user liked: the list the counter opens, not a number kept beside it.
+            json->set(name,
+                      counted::countOf(request.store(), counted::kCollection, user.get("uid")));
         } else if (value.isNumber()) {
             json->set(name, value.numberText());
         } else {
