@@ -1922,6 +1922,10 @@ TEST_F(DemoServiceTest, RedPacketAmountsAreChargedExactlyOrRefused) {
             EXPECT_FALSE(refused.errMsg().empty()) << price;
         }
         EXPECT_EQ(pay("0.99", type).errMsg(), "红包金额不能低于1元哦") << type;
+        // Past the limit the refusal names it (the app lets him type any amount).
+        for (const std::string& price : {std::string("100000.01"), std::string("200000"), nines}) {
+            EXPECT_EQ(pay(price, type).errMsg(), "红包金额不能超过100000元") << price;
+        }
         for (const char* receiver : {"01002", "+2001", " 2001", "2001 ", "1001"}) {
             EXPECT_EQ(pay("5", type, receiver).errCode(), kBadRequest)
                 << receiver << " by " << type;

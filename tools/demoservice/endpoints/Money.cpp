@@ -13,9 +13,8 @@ bool allDigits(std::string_view text) {
     return true;
 }
 
-}  // namespace
-
-std::optional<std::int64_t> fenOf(std::string_view yuan) {
+// The amount in fen, capped just past kMaxFen (enough to tell an amount that is too large).
+std::optional<std::int64_t> cappedFen(std::string_view yuan) {
     const std::size_t point = yuan.find('.');
     const std::string_view whole = yuan.substr(0, point);
     const std::string_view decimals =
@@ -27,12 +26,24 @@ std::optional<std::int64_t> fenOf(std::string_view yuan) {
     std::int64_t fen = 0;
     for (const char digit : whole) {
         fen = fen * 10 + (digit - '0') * 100;
-        if (fen > kMaxFen) return std::nullopt;
+        if (fen > kMaxFen) return kMaxFen + 1;
     }
     if (!decimals.empty()) fen += (decimals[0] - '0') * 10;
     if (decimals.size() == 2) fen += decimals[1] - '0';
-    if (fen > kMaxFen) return std::nullopt;
     return fen;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> fenOf(std::string_view yuan) {
+    const auto fen = cappedFen(yuan);
+    if (!fen || *fen > kMaxFen) return std::nullopt;
+    return fen;
+}
+
+bool isPastTheLargestAmount(std::string_view yuan) {
+    const auto fen = cappedFen(yuan);
+    return fen && *fen > kMaxFen;
 }
 
 std::string yuanText(std::int64_t fen) {

@@ -17,6 +17,9 @@ inline constexpr std::int64_t kMaxFen = 100'000 * 100;
 // none for anything else (signs, blanks, exponents, hexadecimal, "inf") or past kMaxFen.
 std::optional<std::int64_t> fenOf(std::string_view yuan);
 
+// Whether `yuan` is such a plain decimal number, only past kMaxFen.
+bool isPastTheLargestAmount(std::string_view yuan);
+
 // "4.0", "3.9", "3.96": at least one decimal, as the client writes amounts.
 std::string yuanText(std::int64_t fen);
 

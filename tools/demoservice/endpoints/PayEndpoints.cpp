@@ -71,7 +71,11 @@ ApiReply payType(const ApiRequest& request) {
 
 // The amount asked for, exactly: a plain decimal of at least one yuan.
 std::int64_t askedFen(const ApiRequest& request) {
-    const auto fen = Money::fenOf(request.required("price"));
+    const std::string price = request.required("price");
+    if (Money::isPastTheLargestAmount(price)) {
+        throw ApiError(kBadRequest, "红包金额不能超过" + std::to_string(Money::kMaxFen / 100) + "元");
+    }
+    const auto fen = Money::fenOf(price);
     if (!fen || *fen <= 0) throw ApiError(kBadRequest, "请输入正确的红包金额");
     if (*fen < kMinimumFen) throw ApiError(kBadRequest, "红包金额不能低于1元哦");
     return *fen;
