@@ -123,6 +123,7 @@ bool RunLoop::runOne() {
             return false;
         }
     }
+    ++tasksRun_;
     if (task) task();
     return true;
 }

@@ -6,7 +6,10 @@
 #include <functional>
 #include <numbers>
 
+#include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Animation.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/BasicAnimation.h"
 #include "platform/uikit/ImageProcessing.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Keyboard.h"
@@ -436,6 +439,103 @@ TEST_F(RendererTest, OnlyThePicturesOnScreenKeepTheirConvertedCopy) {
     EXPECT_EQ(renderer.picturesKept(), 2u);
     EXPECT_EQ(pixel(*again, 55, 55), kGreen);
     EXPECT_EQ(pixel(*again, 5, 5), kRed);
+}
+
+std::shared_ptr<BasicAnimation> turning(const char* keyPath, double from, double to) {
+    auto animation = BasicAnimation::withKeyPath(keyPath);
+    animation->setFromValue(from);
+    animation->setToValue(to);
+    animation->setDuration(2);
+    animation->setRepeatCount(LayerAnimation::kForever);
+    return animation;
+}
+
+TEST_F(RendererTest, LivePartsRecordedAloneLaterMakeTheWholeRecordingOfThen) {
+    struct LiveCase {
+        const char* shows;
+        std::function<void(View& ground)> build;
+    };
+    const LiveCase cases[] = {
+        {"a ring turning in a button",
+         [](View& ground) {
+             auto button = colouredView({100, 300, 48, 48}, Color::rgba(1, 1, 0));
+             auto ring = colouredView(button->bounds(), Color::rgba(1, 0.4, 0.6));
+             ring->addAnimation(turning("transform.rotation.z", 0, 6.28), "circle");
+             auto inside = colouredView({10, 10, 8, 8}, Color::rgba(0, 0, 1));
+             inside->addAnimation(turning("opacity", 1, 0), "fade");  // within the ring's part
+             ring->addSubview(inside);
+             button->addSubview(ring);
+             ground.addSubview(button);
+         }},
+        {"a spinner, and a picture flipping through its frames",
+         [](View& ground) {
+             auto spinner = std::make_shared<ActivityIndicatorView>(Rect{20, 20, 20, 20});
+             spinner->startAnimating();
+             ground.addSubview(spinner);
+             auto flipping = std::make_shared<ImageView>(Rect{60, 20, 20, 20});
+             flipping->setAnimationImages(
+                 {stripes({Color::rgba(1, 0, 0)}), stripes({Color::rgba(0, 1, 0)})});
+             flipping->setAnimationDuration(0.5);
+             flipping->startAnimating();
+             ground.addSubview(flipping);
+         }},
+        {"a view fading in from nothing",
+         [](View& ground) {
+             auto fading = colouredView({20, 100, 50, 50}, Color::rgba(0, 0.5, 0));
+             fading->addAnimation(turning("opacity", 0, 1), "in");
+             ground.addSubview(fading);
+         }},
+    };
+    for (const LiveCase& c : cases) {
+        SCOPED_TRACE(c.shows);
+        Application::shared().setStatusBarHidden(false);
+        auto window = std::make_shared<Window>();
+        window->setBackgroundColor(Color::whiteColor());
+        window->addSubview(colouredView({0, 400, 320, 100}, Color::rgba(0.2, 0.2, 0.2)));
+        c.build(*window);
+        window->makeKeyAndVisible();
+        DisplayList shown = renderer.recordScreen();  // before anything turned or showed
+        EXPECT_FALSE(shown.live().empty());
+        for (const double later : {0.013, 0.3, 0.7}) {
+            clock().advance(later);
+            ASSERT_TRUE(renderer.canRecordLivePartsOf(shown));
+            shown.replaceLiveParts(renderer.recordLiveParts(shown));
+            const DisplayList whole = renderer.recordScreen();
+            EXPECT_TRUE(shown == whole) << later << " s on";
+            EXPECT_EQ(shown.nextChange(), whole.nextChange());
+        }
+        window->setHidden(true);
+    }
+}
+
+TEST_F(RendererTest, OnlyAWholeRecordingShowsTheClockTurnGoneViewsOrAClippedViewMovingIn) {
+    auto window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    auto ring = colouredView({0, 0, 48, 48}, Color::rgba(1, 0.4, 0.6));
+    ring->addAnimation(turning("transform.rotation.z", 0, 6.28), "circle");
+    window->addSubview(ring);
+
+    Application::shared().setStatusBarHidden(false);
+    const DisplayList withClock = renderer.recordScreen();
+    EXPECT_TRUE(renderer.canRecordLivePartsOf(withClock));
+    clock().advance(*withClock.wholeChange() - clock().now());  // the minute turns
+    EXPECT_FALSE(renderer.canRecordLivePartsOf(withClock));
+
+    Application::shared().setStatusBarHidden(true);
+    const DisplayList withRing = renderer.recordScreen();
+    EXPECT_TRUE(renderer.canRecordLivePartsOf(withRing));
+    ring->removeFromSuperview();
+    ring.reset();
+    EXPECT_FALSE(renderer.canRecordLivePartsOf(withRing));
+
+    // A clip that passed over a moving view would not show it move in.
+    auto clip = colouredView({0, 0, 100, 100}, Color::whiteColor());
+    clip->setClipsToBounds(true);
+    auto outside = colouredView({200, 0, 20, 20}, Color::rgba(0, 0, 1));
+    outside->addAnimation(turning("position.x", 210, 10), "in");
+    clip->addSubview(outside);
+    window->addSubview(clip);
+    EXPECT_FALSE(renderer.canRecordLivePartsOf(renderer.recordScreen()));
 }
 
 TEST_F(RendererTest, ScreenShowsVisibleWindowsOnBlack) {
