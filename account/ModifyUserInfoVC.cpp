@@ -281,7 +281,10 @@ void ModifyUserInfoVC::onConfirmButtonClicked() {
         },
         [weakSelf, weakHud](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             if (const auto h = weakHud.lock()) h->hide(true);
-            if (const auto self = weakSelf.lock()) self->saved(reply);
+            // The profile is the service's now: the signed-in user follows, screen or not.
+            UserCenter::sharedInstance().saveUserOfReply(
+                TNDataWrapper::dataWrapperWithObject(reply));
+            if (const auto self = weakSelf.lock()) self->saved();
         },
         [weakHud](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             if (const auto h = weakHud.lock()) h->hide(true);
@@ -289,8 +292,7 @@ void ModifyUserInfoVC::onConfirmButtonClicked() {
         });
 }
 
-void ModifyUserInfoVC::saved(const sys::Value& reply) {
-    UserCenter::sharedInstance().saveUserOfReply(TNDataWrapper::dataWrapperWithObject(reply));
+void ModifyUserInfoVC::saved() {
     // Every gender but a man's goes on as a goddess, so no reply leaves the user stuck here.
     const char* next = UserCenter::currentUserGender() == 1 ? "MensStyleVC" : "GoddessStyleVC";
     const auto screen =

@@ -67,7 +67,7 @@ private:
     // The layout position of the avatar block with the keyboard `keyboardHeight` high.
     double topViewY(double keyboardHeight);
     void showAvatar(sys::ImagePtr image);
-    void saved(const sys::Value& reply);
+    void saved();
 
     sys::ImagePtr image_;
     std::int64_t genderType_ = -1;

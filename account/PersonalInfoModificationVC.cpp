@@ -322,18 +322,21 @@ void PersonalInfoModificationVC::onEditFinishedSuccess(std::function<void()> don
         const auto recorded = path ? sys::readFile(*path) : std::nullopt;
         if (recorded && !recorded->empty()) voice = QYRecordAudio::encodeWAVToAmr(recorded);
     }
-    const std::weak_ptr<PersonalInfoModificationVC> weakSelf = sys::sharedFrom(this);
+    // The save holds the editor until the service answered: the signed-in user, the update
+    // the panels wait for and the edits made meanwhile (sent next) do not depend on the man
+    // staying on the screen.
+    const auto self = sys::sharedFrom(this);
     HttpRequestEngine::sharedInstance().makeRequestOfFilePostFromUrl(
         kSavePath, sys::Value(std::make_shared<sys::Dictionary>(std::move(params))),
         [voice](sys::MultipartFormData& form) {
             if (voice && !voice->empty()) form.appendPart("voice", "voice", "audio/AMR", *voice);
         },
-        [weakSelf, done, sent, sentClip = filePath_](const std::shared_ptr<RequestOperation>&,
-                                                     const sys::Value& reply) {
-            if (const auto self = weakSelf.lock()) self->saved(reply, sent, sentClip, done);
+        [self, done, sent, sentClip = filePath_](const std::shared_ptr<RequestOperation>&,
+                                                 const sys::Value& reply) {
+            self->saved(reply, sent, sentClip, done);
         },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (const auto self = weakSelf.lock()) self->saveFailed();
+        [self](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            self->saveFailed();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }

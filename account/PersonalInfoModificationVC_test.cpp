@@ -7,12 +7,15 @@
 #include "account/AccountTestSupport.h"
 #include "account/InfoSelectTableVC.h"
 #include "account/MensStyleVC.h"
+#include "account/ModifyUserInfoVC.h"
 #include "account/PersonalInfoInputVC.h"
+#include "account/UserGuideInfoModificationVC.h"
 #include "platform/foundation/File.h"
 #include "platform/kits/LocationManager.h"
 #include "platform/media/AudioSession.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/ImagePicker.h"
 #include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/TextView.h"
@@ -218,6 +221,25 @@ TEST_F(ProfileEditorTest, OneSaveAtATimeAndEditsMadeMeanwhileFollowIt) {
     EXPECT_EQ(screen->infoArray()[6].second, "爬山");
 }
 
+TEST_F(ProfileEditorTest, EditsMadeWhileASaveWasOnItsWayFollowItAfterTheManLeft) {
+    auto screen = open(kEditedMan);
+    service.hold("POST", "/api/user/edit");
+    typeInto(*screen, 6, "游泳");
+    ASSERT_TRUE(waitFor([&] { return service.waiting("POST", "/api/user/edit") == 1; }));
+    typeInto(*screen, 2, "你好");
+    navigator()->popToRootViewControllerAnimated(false);
+    screen.reset();
+    settle();
+    answer(R"({"uid": "1001", "token": "t-1001", "sex": 1, "info": "你好"})");
+    service.release("POST", "/api/user/edit");
+    ASSERT_TRUE(waitFor([&] { return service.requests("POST", "/api/user/edit").size() == 2; }));
+    EXPECT_EQ(saves()[1].fields["info"], sys::Value("你好")) << "the edit he made is not lost";
+    ASSERT_TRUE(waitFor([&] {
+        const auto user = UserCenter::sharedInstance().currentUserInfo();
+        return user && user->signature() == "你好";
+    }));
+}
+
 TEST_F(ProfileEditorTest, CityRowSavesTheDistrictOfTheDevicesPlace) {
     struct Case {
         const char* name;
@@ -418,6 +440,90 @@ TEST_F(ProfileEditorTest, AnEditHeldBackBehindAFailedSaveIsStillSent) {
     EXPECT_TRUE(screen->editInfo().empty());
     EXPECT_EQ(shownRow(6), "游泳");
     EXPECT_EQ(shownRow(2), "你好");
+}
+
+TEST_F(ProfileEditorTest, AProfileSaveAnsweredAfterTheManLeftStillBecomesTheSignedInUser) {
+    service.reply("GET", "/api/home/kind_list",
+                  R"({"errCode": 200, "data": [{"id": "1", "name": "简约"}]})");
+    const auto pickPicture = [this] {
+        const auto picker =
+            std::dynamic_pointer_cast<sys::ImagePicker>(navigator()->presentedViewController());
+        ASSERT_TRUE(picker);
+        picker->pickImageForTesting(sys::Image::blank({30, 30}, 1, sys::Color::whiteColor()));
+    };
+    struct Case {
+        const char* save;
+        std::function<void()> start;  // opens the screens and sends the save
+        int updates;                  // NOTI_USERINFO_UPDATE posted for it
+    };
+    const std::vector<Case> cases{
+        {"a row of the editor", [&] { typeInto(*open(kEditedMan), 0, "林墨"); }, 1},
+        {"the voice intro",
+         [&] {
+             open(kEditedGoddess)->tableView()->selectRow(sys::IndexPath::forRow(4, 0));
+             settle();
+             const auto recorder = std::dynamic_pointer_cast<GoddessVoiceRecordVC>(topScreen());
+             ASSERT_TRUE(recorder);
+             recorder->recordCallback()("file:///no/such/clip.caf", 5);
+         },
+         1},
+        {"the style choice of the editor",
+         [&] {
+             const auto editor = open(kEditedMan);
+             editor->tableView()->selectRow(sys::IndexPath::forRow(7, 0));
+             settle();
+             const auto styles = std::dynamic_pointer_cast<MensStyleVC>(topScreen());
+             ASSERT_TRUE(styles);
+             ASSERT_TRUE(waitFor(
+                 [&] { return styles->collectionViewModel()->modelItemArray().size() == 1; }));
+             styles->collectionView()->selectItem(sys::IndexPath::forItem(0, 0));
+             styles->onConfirmButtonClicked();
+         },
+         0},
+        {"the guide's picture",
+         [&] {
+             signIn(kEditedMan);
+             auto guide = sys::Object::make<UserGuideInfoModificationVC>();
+             push(guide);
+             guide->tableView()->selectRow(sys::IndexPath::forRow(0, 0));
+             settle();
+             pickPicture();
+         },
+         0},
+        {"the first profile",
+         [&] {
+             signIn(R"({"uid": "1001", "token": "t-1001", "isFirst": "1", "nickname": "林默",
+                 "avatar": "http://a/1.jpg"})");
+             auto first = sys::Object::make<ModifyUserInfoVC>();
+             push(first);
+             first->genderButton()->sendActions(sys::ControlEvent::TouchUpInside);
+             settle();
+             pressSheetButton("男");
+             first->confirmButton()->sendActions(sys::ControlEvent::TouchUpInside);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        const int& updates = count(kUserInfoUpdateNotification);
+        answer(std::string(R"({"uid": "1001", "token": "t-1001", "sex": 1, "nickname": ")") +
+               c.save + R"(", "kid": "1", "isFirst": "0"})");
+        service.hold("POST", "/api/user/edit");
+        c.start();
+        ASSERT_TRUE(waitFor([&] { return service.waiting("POST", "/api/user/edit") == 1; }))
+            << c.save;
+        navigator()->popToRootViewControllerAnimated(false);
+        settle();
+        service.release("POST", "/api/user/edit");
+        const auto nickname = [] {
+            const auto user = UserCenter::sharedInstance().currentUserInfo();
+            return user ? user->nickName() : std::string();
+        };
+        EXPECT_TRUE(waitFor([&] { return nickname() == c.save; })) << c.save;
+        settle();
+        EXPECT_EQ(updates, c.updates) << c.save;
+        UserCenter::sharedInstance().resetForTesting();  // read back from the file
+        EXPECT_EQ(nickname(), c.save);
+    }
 }
 
 TEST_F(ProfileEditorTest, SignatureRowIsAsHighAsItsText) {

@@ -224,26 +224,24 @@ void PhoneLoginVC::onLoginButtonClicked() {
         return;
     }
     startloading();
+    // A login answered after the man left this screen has signed him in all the same: the
+    // number is kept and the user routed on; only the screen's own reactions need it.
     const std::weak_ptr<PhoneLoginVC> weakSelf = sys::sharedFrom(this);
     UserCenter::sharedInstance().loginWithMobile(
         number, code, sys::Value(),
-        [weakSelf, number](bool success, bool flag, std::optional<std::string> message,
-                           std::shared_ptr<UserInfo> user) {
-            if (const auto self = weakSelf.lock())
-                self->loginFinished(success, flag, message, user, number);
+        [weakSelf, number, routed = loginCallBack_](bool success, bool flag,
+                                                    std::optional<std::string> message,
+                                                    std::shared_ptr<UserInfo> user) {
+            const auto self = weakSelf.lock();
+            if (self) self->endLoading();
+            if (!success) {
+                if (self) toast(message.value_or(""));
+                return;
+            }
+            GlobalConfig::saveUserDefaultWithDictionary(
+                sys::Dictionary{{kPhoneKey, GlobalConfig::convertToString(sys::Value(number))}});
+            if (routed) routed(success, flag, message, user);
         });
-}
-
-void PhoneLoginVC::loginFinished(bool success, bool flag, const std::optional<std::string>& message,
-                                 const std::shared_ptr<UserInfo>& user, const std::string& number) {
-    endLoading();
-    if (!success) {
-        toast(message.value_or(""));
-        return;
-    }
-    GlobalConfig::saveUserDefaultWithDictionary(
-        sys::Dictionary{{kPhoneKey, GlobalConfig::convertToString(sys::Value(number))}});
-    if (loginCallBack_) loginCallBack_(success, flag, message, user);
 }
 
 void PhoneLoginVC::touchesEnded(const std::vector<sys::Touch>& touches) {

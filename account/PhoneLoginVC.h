@@ -64,8 +64,6 @@ private:
     std::shared_ptr<BorderField> makeField(sys::Rect frame, const std::string& placeholder);
     void addLine(const sys::Rect& under);
     std::string enteredNumber() const;
-    void loginFinished(bool success, bool flag, const std::optional<std::string>& message,
-                       const std::shared_ptr<UserInfo>& user, const std::string& number);
 
     std::shared_ptr<BorderField> phoneField_;
     std::shared_ptr<BorderField> authCodeField_;

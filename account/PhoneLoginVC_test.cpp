@@ -147,6 +147,23 @@ TEST_F(PhoneLoginTest, LoginRemembersTheNumberAndHandsTheUserOn) {
     EXPECT_EQ(open()->phoneField()->text(), "13800000001") << "prefilled next time";
 }
 
+TEST_F(PhoneLoginTest, ALoginAnsweredAfterTheManLeftStillKeepsTheNumberAndRoutesHim) {
+    auto screen = open();
+    screen->phoneField()->setText("13800000001");
+    screen->authCodeField()->setText("123456");
+    service.hold("POST", "/api/user/mobile_login");
+    screen->loginButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(waitFor([&] { return service.waiting("POST", "/api/user/mobile_login") == 1; }));
+    navigator()->popViewControllerAnimated(false);
+    screen.reset();
+    settle();
+    service.release("POST", "/api/user/mobile_login");
+    ASSERT_TRUE(waitFor([&] { return !results.empty(); })) << "signed in: he is routed on";
+    EXPECT_TRUE(results[0].success);
+    EXPECT_EQ(results[0].uid, "3001");
+    EXPECT_EQ(sys::UserDefaults::standard().stringForKey(PhoneLoginVC::kPhoneKey), "13800000001");
+}
+
 TEST_F(PhoneLoginTest, TheNumberFieldTakesEveryChangeButALoneLineFeed) {
     sys::UserDefaults::standard().setObject(sys::Value("13900000009"), PhoneLoginVC::kPhoneKey);
     const auto screen = open();

@@ -9,7 +9,6 @@
 #include "platform/uikit/Nib.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/TextRange.h"
-#include "shell/AppDelegate.h"
 #include "shell/HttpRequestEngine.h"
 #include "ui/GlobalConfig.h"
 
@@ -105,11 +104,13 @@ void ReportVC::onClickConfirmButton(sys::Control&) {
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kPath, HttpRequestEngine::kPost, 0, params, shared_from_this(),
         [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
-            if (const auto self = std::static_pointer_cast<ReportVC>(weakSelf.lock())) {
-                self->endLoading();
-            }
             GlobalConfig::alert(kThanksText);
-            if (const auto navigator = AppDelegate::currentRootNavigator()) {
+            const auto self = std::static_pointer_cast<ReportVC>(weakSelf.lock());
+            if (!self) return;
+            self->endLoading();
+            // Only the report form itself goes: after he left it, the screens he is on stay.
+            const auto navigator = self->navigationController();
+            if (navigator && navigator->topViewController() == self) {
                 navigator->popViewControllerAnimated(true);
             }
         },

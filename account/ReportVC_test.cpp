@@ -101,6 +101,23 @@ TEST_F(ReportVCTest, ASuccessPopsTheScreenAFailureKeepsIt) {
     EXPECT_EQ(sentReports(), before);
 }
 
+TEST_F(ReportVCTest, ASuccessAnsweredAfterHeLeftPopsNothingElse) {
+    const auto below = sys::ViewController::make<sys::ViewController>();
+    navigator->setViewControllers({navigator->viewControllers().front(), below, report}, false);
+    report->textView()->setText("他骗人");
+    service.hold("POST", ReportVC::kPath);
+    std::dynamic_pointer_cast<sys::Button>(report->view()->findByText("提交"))
+        ->sendActions(sys::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(loop().runUntil([&] { return service.waiting("POST", ReportVC::kPath) == 1; }));
+    navigator->popViewControllerAnimated(false);
+    report.reset();
+    service.release("POST", ReportVC::kPath);
+    ASSERT_TRUE(loop().runUntil([] { return !sys::AlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(sys::AlertView::visibleAlerts().back()->title(), ReportVC::kThanksText);
+    clock().advance(sys::ViewController::kTransitionDuration);
+    EXPECT_EQ(navigator->topViewController(), below) << "the screen he went back to stays";
+}
+
 TEST_F(ReportVCTest, ReturnKeepsTheLineBreakAndClosesTheKeyboard) {
     const auto text = report->textView();
     text->setText("第一行");

@@ -208,7 +208,10 @@ void UserGuideInfoModificationVC::didFinishPicking(sys::ImagePicker&,
                 form.appendPart("photo", "photo", "image/jpeg", jpeg);
             },
             [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-                if (const auto self = weakSelf.lock()) self->photoSaved(reply);
+                // The new picture is the signed-in user's whether or not the screen remains.
+                UserCenter::sharedInstance().saveUserOfReply(
+                    TNDataWrapper::dataWrapperWithObject(reply));
+                if (const auto self = weakSelf.lock()) self->photoSaved();
             },
             [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
                 if (const auto self = weakSelf.lock()) self->endLoading();
@@ -219,8 +222,7 @@ void UserGuideInfoModificationVC::didFinishPicking(sys::ImagePicker&,
         navigator->dismissViewControllerAnimated(true);
 }
 
-void UserGuideInfoModificationVC::photoSaved(const sys::Value& reply) {
+void UserGuideInfoModificationVC::photoSaved() {
     endLoading();
-    UserCenter::sharedInstance().saveUserOfReply(TNDataWrapper::dataWrapperWithObject(reply));
     refreshPercentView();
 }

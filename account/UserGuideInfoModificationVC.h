@@ -46,7 +46,7 @@ private:
     // A row edit saved at once, with the bar refreshed after the save.
     void editRow(std::size_t row, const std::string& key, const std::string& value,
                  const std::string& shown);
-    void photoSaved(const sys::Value& reply);
+    void photoSaved();
 
     std::shared_ptr<sys::View> tableHeaderView_;
     std::shared_ptr<AHKSlider> progressView_;

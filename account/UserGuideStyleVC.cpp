@@ -133,7 +133,10 @@ void UserGuideStyleVC::onConfirmButtonClicked() {
         sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()}, {"kid", kid}}),
         shared_from_this(),
         [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            if (const auto self = weakSelf.lock()) self->saved(reply);
+            // The service holds the styles now: so does the signed-in user, screen or not.
+            UserCenter::sharedInstance().saveUserOfReply(
+                TNDataWrapper::dataWrapperWithObject(reply));
+            if (const auto self = weakSelf.lock()) self->saved();
         },
         [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             if (const auto self = weakSelf.lock()) self->endLoading();
@@ -141,9 +144,8 @@ void UserGuideStyleVC::onConfirmButtonClicked() {
         });
 }
 
-void UserGuideStyleVC::saved(const sys::Value& reply) {
+void UserGuideStyleVC::saved() {
     endLoading();
-    UserCenter::sharedInstance().saveUserOfReply(TNDataWrapper::dataWrapperWithObject(reply));
     if (block_) {
         const auto keepAlive = shared_from_this();
         block_(nullptr);

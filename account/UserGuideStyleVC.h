@@ -59,7 +59,7 @@ protected:
     virtual void moveOnboardingOn() = 0;
 
 private:
-    void saved(const sys::Value& reply);
+    void saved();
 
     Block block_;
 };

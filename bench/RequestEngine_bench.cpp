@@ -3,8 +3,12 @@
 // into the URL on the calling thread, libcurl on a worker thread over a kept-alive connection
 // with the same transfer options, the reply decoded there and handed back. A second, cheaper
 // line: libcurl alone on the calling thread with the engine's pre-signed URL and no decoding.
+// Both sides keep one connection for every request. A client that accepts compressed replies
+// gets the reply compressed with Brotli once, before any measuring: what both sides time is the
+// client's work (decoding included), not the test server's encoder.
 #include <benchmark/benchmark.h>
 
+#include <brotli/encode.h>
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
@@ -13,7 +17,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -36,6 +42,19 @@ constexpr const char* kReply =
     R"({"errCode":200,"errMsg":"","data":{"version":"2.3.0","force":"0",)"
     R"("url":"http://127.0.0.1/download","info":"修复了一些问题"}})";
 
+// `text` compressed with Brotli at the quality a server's default gives.
+std::string brotliOf(std::string_view text) {
+    std::string coded(BrotliEncoderMaxCompressedSize(text.size()), '\0');
+    std::size_t size = coded.size();
+    if (!BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
+                               text.size(), reinterpret_cast<const std::uint8_t*>(text.data()),
+                               &size, reinterpret_cast<std::uint8_t*>(coded.data()))) {
+        throw std::runtime_error("Brotli could not compress the reply");
+    }
+    coded.resize(size);
+    return coded;
+}
+
 // A local service that keeps connections alive, a sandbox and a signed-in user, shared by
 // both benchmarks.
 struct Setup {
@@ -46,7 +65,16 @@ struct Setup {
         : root(std::filesystem::temp_directory_path() /
                ("drapolix-bench-engine-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(root);
-        service.reply("GET", kPath, kReply);
+        service.reply("GET", kPath,
+                      [compressed = brotliOf(kReply)](const testing::RecordedRequest& request) {
+                          testing::FakeReply reply{kReply};
+                          const auto accepted = request.header("Accept-Encoding");
+                          if (accepted && accepted->find("br") != std::string::npos) {
+                              reply.body = compressed;
+                              reply.contentEncoding = "br";
+                          }
+                          return reply;
+                      });
     }
     // Again before each benchmark: the others of the run reset the process's state.
     void apply() {

@@ -85,3 +85,19 @@ void DXChatBarMoreView::fastReplyAction() {
 void DXChatBarMoreView::sendAwardAction() {
     if (const auto delegate = delegate_.lock()) delegate->moreViewSendAwardAction(*this);
 }
+
+void DXChatBarMoreView::takePicAction() {
+    if (const auto delegate = delegate_.lock()) delegate->moreViewTakePicAction(*this);
+}
+
+void DXChatBarMoreView::locationAction() {
+    if (const auto delegate = delegate_.lock()) delegate->moreViewLocationAction(*this);
+}
+
+void DXChatBarMoreView::takeAudioCallAction() {
+    if (const auto delegate = delegate_.lock()) delegate->moreViewAudioCallAction(*this);
+}
+
+void DXChatBarMoreView::takeVideoCallAction() {
+    if (const auto delegate = delegate_.lock()) delegate->moreViewVideoCallAction(*this);
+}

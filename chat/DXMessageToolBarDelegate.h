@@ -21,6 +21,8 @@ public:
     }
     virtual bool implementsDidSendText() const { return false; }
     virtual void didSendText(const std::string& text) { (void)text; }
+    // Never sent: the emoji panel's send key sends the text field's text (didSendText).
+    virtual void didSendFace(const std::string& text) { (void)text; }
     virtual void didStartRecordingVoiceAction(DXRecordView& recordView) { (void)recordView; }
     virtual void didCancelRecordingVoiceAction(DXRecordView& recordView) { (void)recordView; }
     virtual void didFinishRecoingVoiceAction(DXRecordView& recordView) { (void)recordView; }

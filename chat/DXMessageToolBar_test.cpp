@@ -24,6 +24,7 @@ struct BarReports : DXMessageToolBarDelegate {
     void didChangeFrameToHeight(double height) override { heights.push_back(height); }
     bool implementsDidSendText() const override { return takesText; }
     void didSendText(const std::string& text) override { texts.push_back(text); }
+    void didSendFace(const std::string& text) override { events.push_back("face " + text); }
     void didStartRecordingVoiceAction(DXRecordView&) override { events.push_back("start"); }
     void didCancelRecordingVoiceAction(DXRecordView&) override { events.push_back("cancel"); }
     void didFinishRecoingVoiceAction(DXRecordView&) override { events.push_back("finish"); }
@@ -248,6 +249,7 @@ TEST_F(DXMessageToolBarTest, ThePanelsDeleteKeyRemovesWholeCharacters) {
     EXPECT_EQ(reports->texts, std::vector<std::string>{face});
     bar->sendFace();
     EXPECT_EQ(reports->texts.size(), 1u) << "an empty field sends nothing";
+    EXPECT_TRUE(reports->events.empty()) << "the send key sends text, never a face";
 }
 
 TEST_F(DXMessageToolBarTest, TheRecordButtonReportsWhereTheFingerGoes) {
@@ -304,6 +306,47 @@ TEST_F(DXMessageToolBarTest, TheMorePanelOffersWhatTheSignedInRoleMayDo) {
         EXPECT_EQ(reports->events, c.reported);
         fresh->removeFromSuperview();
     }
+}
+
+// What the more panel tells a delegate of its own.
+struct PanelReports : DXChatBarMoreViewDelegate {
+    std::vector<std::string> actions;
+    void moreViewTakePicAction(DXChatBarMoreView&) override { actions.push_back("takePic"); }
+    void moreViewLocationAction(DXChatBarMoreView&) override { actions.push_back("location"); }
+    void moreViewAudioCallAction(DXChatBarMoreView&) override { actions.push_back("audioCall"); }
+    void moreViewVideoCallAction(DXChatBarMoreView&) override { actions.push_back("videoCall"); }
+};
+
+TEST_F(DXMessageToolBarTest, ThePanelsCameraPlaceAndCallActionsReachOnlyAPanelDelegate) {
+    const auto& panel = bar->moreView();
+    auto act = [&] {
+        panel->takePicAction();
+        panel->locationAction();
+        panel->takeAudioCallAction();
+        panel->takeVideoCallAction();
+    };
+    act();
+    EXPECT_TRUE(reports->events.empty()) << "the bar forwards none of them";
+    for (const auto& entry : panel->entries()) {
+        EXPECT_TRUE(entry.action == "photoAction" || entry.action == "fastReplyAction" ||
+                    entry.action == "sendAwardAction")
+            << "no entry is bound to them: " << entry.action;
+    }
+    for (const auto& button : {panel->photoButton(), panel->takePicButton(),
+                               panel->locationButton(), panel->videoButton(),
+                               panel->audioCallButton(), panel->videoCallButton(),
+                               panel->sendAwardButton(), panel->fastReplyButton()}) {
+        EXPECT_FALSE(button);
+    }
+
+    const auto own = std::make_shared<PanelReports>();
+    panel->setDelegate(own);
+    act();
+    EXPECT_EQ(own->actions,
+              (std::vector<std::string>{"takePic", "location", "audioCall", "videoCall"}));
+    panel->setDelegate(std::weak_ptr<DXChatBarMoreViewDelegate>());
+    act();
+    EXPECT_EQ(own->actions.size(), 4u) << "without a delegate nothing happens";
 }
 
 TEST_F(DXMessageToolBarTest, ALongPlaceholderIsCut) {

@@ -356,8 +356,18 @@ bool LianxuPushManger::isAutoLogin() {
 
 void LianxuPushManger::setApnsNickName(const std::string& nickname) {
     if (nickname.empty()) return;
-    auto& client = sys::IMClient::shared();
-    client.setPushOptions(sys::IMPushOptions{1, nickname});
-    client.asyncUpdatePushOptions(nullptr);
-    client.setApnsNickname(nickname);
+    sys::DispatchQueue::global().async([nickname] {
+        auto& client = sys::IMClient::shared();
+        client.setPushOptions(sys::IMPushOptions{1, nickname});
+        client.asyncUpdatePushOptions(nullptr);
+        client.setApnsNickname(nickname);
+    });
+}
+
+void LianxuPushManger::clickNewMessageView() {}
+
+void LianxuPushManger::didFinishedReceiveOfflineMessages(
+    const std::vector<sys::IMMessagePtr>& /*offlineMessages*/) {
+    playSoundAndVibration();
+    refreshMessageNumber();
 }

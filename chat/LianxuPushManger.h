@@ -88,8 +88,16 @@ public:
     static bool isConnected();
     static bool isAutoLogin();
 
-    // The name the account's pushes show, with the message details shown.
+    // The name the account's pushes show, with the message details shown: for a non-empty
+    // name, on the background queue, the client's push options become display style 1 with
+    // the name, are handed to the service, and the client's push nickname is set.
     void setApnsNickName(const std::string& nickname);
+    // A tap on the new-message view: nothing to do.
+    void clickNewMessageView();
+    // The end of a delivery of messages kept while the account was away: the new-message alert,
+    // then the unread counts refreshed. (The client's own end of that delivery only refreshes
+    // the counts: see ChatCallbacks.)
+    void didFinishedReceiveOfflineMessages(const std::vector<sys::IMMessagePtr>& offlineMessages);
 
     // Posts NOTI_UNREADMESSAGECHANGE on the next turn of the main run loop while a user is
     // signed in then.

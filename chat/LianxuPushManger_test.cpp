@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "account/UserInfo.h"
 #include "homes/MensManagerView.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/IMHub.h"
@@ -371,6 +375,26 @@ TEST_F(IMGlueArrivalTest, WithBothSettingsOffTheWindowStillCloses) {
     EXPECT_EQ(vibrations(), 0u);
 }
 
+TEST_F(IMGlueArrivalTest, ACalendarSetBackDoesNotMuteTheAlert) {
+    // The phone's calendar can be set back; the run loop's clock only goes on.
+    struct CalendarSetBack final : sys::Clock {
+        explicit CalendarSetBack(const sys::ManualClock& time) : time(time) {}
+        double now() const override { return time.now(); }
+        sys::Date date() const override { return sys::Date{time.now() - back}; }
+        const sys::ManualClock& time;
+        double back = 0;
+    };
+    const auto calendar = std::make_shared<CalendarSetBack>(clock());
+    sys::RunLoop::main().setClock(calendar);
+    auto& glue = LianxuPushManger::sharedInstance();
+    glue.playSoundAndVibration();
+    calendar->back = 3600;
+    clock().advance(4);
+    glue.playSoundAndVibration();
+    EXPECT_EQ(sounds(), 2u) << "an hour back on the calendar, 4 s on the clock";
+    sys::RunLoop::main().setClock(std::shared_ptr<sys::Clock>(calendar, &clock()));
+}
+
 TEST_F(IMGlueArrivalTest, ArrivalsInTheBackgroundBecomeLocalNotifications) {
     app().setApplicationStateForTesting(sys::ApplicationState::Background);
     const int& unread = count(NOTI_UNREADMESSAGECHANGE);
@@ -473,12 +497,60 @@ TEST_F(IMGlueArrivalTest, ConversationOperationsByUserId) {
     EXPECT_EQ(LianxuPushManger::loadAllUnreaderNumber(), 0);
 }
 
-TEST_F(IMGlueArrivalTest, APushNicknameShowsTheDetails) {
+TEST_F(IMGlueArrivalTest, APushNicknameShowsTheDetailsAndIsSetOnTheBackgroundQueue) {
     auto& glue = LianxuPushManger::sharedInstance();
+    auto& background = sys::DispatchQueue::global();
     glue.setApnsNickName("");
+    background.waitUntilIdle();
     EXPECT_EQ(sys::IMClient::shared().pushOptions(), sys::IMPushOptions{});
+
+    // Every thread of the background queue busy: the name waits for one.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int started = 0;
+    bool release = false;
+    constexpr int kBackgroundThreads = 4;
+    for (int i = 0; i < kBackgroundThreads; ++i) {
+        background.async([&] {
+            std::unique_lock lock(mutex);
+            ++started;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return started == kBackgroundThreads; });
+    }
     glue.setApnsNickName("林默");
+    EXPECT_EQ(sys::IMClient::shared().pushOptions(), sys::IMPushOptions{}) << "not on this thread";
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    background.waitUntilIdle();
     EXPECT_EQ(sys::IMClient::shared().pushOptions(), (sys::IMPushOptions{1, "林默"}));
+}
+
+TEST_F(IMGlueArrivalTest, TheEndOfAnOfflineDeliveryAlertsThenRefreshesAndATapOnTheViewDoesNothing) {
+    const int& unread = count(NOTI_UNREADMESSAGECHANGE);
+    auto& glue = LianxuPushManger::sharedInstance();
+    glue.clickNewMessageView();
+    loop().runUntilIdle();
+    EXPECT_EQ(sounds(), 0u);
+    EXPECT_EQ(unread, 0);
+
+    glue.didFinishedReceiveOfflineMessages({});
+    EXPECT_EQ(sounds(), 1u);
+    EXPECT_EQ(vibrations(), 1u);
+    loop().runUntilIdle();
+    EXPECT_EQ(unread, 1);
+    clock().advance(1);
+    glue.didFinishedReceiveOfflineMessages({});
+    EXPECT_EQ(sounds(), 1u) << "within the alert's window";
+    loop().runUntilIdle();
+    EXPECT_EQ(unread, 2);
 }
 
 }  // namespace

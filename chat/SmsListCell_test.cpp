@@ -10,6 +10,7 @@
 #include "chat/SmsTextRightCell.h"
 #include "chat/TVChatAudioBubbleView.h"
 #include "chat/TVChatBaseBubbleView.h"
+#include "chat/UIResponder_Router.h"
 #include "platform/uikit/CopyableLabel.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
@@ -183,6 +184,38 @@ TEST_F(SmsListCellTest, TheVoiceBubblesLengthIsDrawnClearOfItsSpeaker) {
             EXPECT_GE(length.minX(), 0);
         }
     }
+}
+
+// A view that answers router events, as no screen of the app does.
+class RouterEventCatcher : public sys::View, public RouterEventResponder {
+public:
+    using sys::View::View;
+    void routerEventWithName(const std::string& eventName,
+                             const RouterUserInfo& userInfo) override {
+        events.emplace_back(eventName, userInfo);
+    }
+    std::vector<std::pair<std::string, RouterUserInfo>> events;
+};
+
+TEST_F(SmsListCellTest, ATapOnABubbleClimbsTheChainWithItsModel) {
+    const auto catcher = sys::View::make<RouterEventCatcher>(sys::Rect{0, 0, 320, 67});
+    const auto between = sys::View::make<sys::View>(sys::Rect{0, 0, 320, 67});
+    const auto bubble = sys::View::make<TVChatBaseBubbleView>(sys::Rect{0, 0, 66, 31});
+    catcher->addSubview(between);
+    between->addSubview(bubble);
+
+    bubble->bubbleViewPressed();
+    ASSERT_EQ(catcher->events.size(), 1u);
+    EXPECT_FALSE(catcher->events[0].second.contains("message")) << "no model yet";
+
+    const auto model = item(5, false);
+    bubble->setModel(model);
+    bubble->bubbleViewPressed();
+    ASSERT_EQ(catcher->events.size(), 2u);
+    EXPECT_EQ(catcher->events[1].first, "kRouterEventChatCellBubbleTapEventName");
+    const auto& carried = catcher->events[1].second.at("message");
+    ASSERT_EQ(carried.type(), typeid(std::shared_ptr<MessageModel>));
+    EXPECT_EQ(std::any_cast<std::shared_ptr<MessageModel>>(carried), model);
 }
 
 TEST_F(SmsListCellTest, TheBaseBubbleCarriesAnEmptyBackPictureAndAProgressSlot) {

@@ -332,13 +332,12 @@ void SmsListVC::requestChatRecord() {
         sys::Value::dictionary({{"uid", GlobalConfig::convertToString(userInfo_->userID())},
                                 {"token", UserCenter::currentUserAccessToken()}}),
         shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
-            const auto self = weakSelf.lock();
-            if (!self) return;
-            sys::Dictionary flag;
-            flag.set(pairKey(self->userInfo_->userID(), UserCenter::currentUserID()), true);
-            GlobalConfig::saveUserDefaultWithDictionary(flag);
-            self->isChat_ = true;
+        [weakSelf, pair = pairKey(userInfo_->userID(), UserCenter::currentUserID())](
+            const std::shared_ptr<RequestOperation>&, const sys::Value&) {
+            // The service counted the reply: the device keeps the pair's key even when the
+            // chat closed meanwhile, so that the next chat with her does not count it again.
+            GlobalConfig::saveUserDefaultWithDictionary(sys::Dictionary{{pair, true}});
+            if (const auto self = weakSelf.lock()) self->isChat_ = true;
         },
         nullptr);
 }
@@ -808,7 +807,8 @@ sys::IMMessagePtr SmsListVC::sendGoodsFavMessage(const sys::Dictionary& goods) {
     auto message = model_->sendTextMessage(
         GlobalConfig::convertToString(goods.get("message")),
         sys::Value::dictionary({{MessageExt::kFinish, toString(ChatToolCode::LikedGoods)},
-                                {MessageExt::kGoods, goods.get(MessageExt::kGoods)}}));
+                                {MessageExt::kGoods,
+                                 GlobalConfig::convertToString(goods.get(MessageExt::kGoods))}}));
     addChatToMessage(message);
     return message;
 }

@@ -192,7 +192,8 @@ public:
                                                     const std::string& partnerUid);
     void didClickSendAwardAction() override;
     // The paid red packet's callback: its message, or "红包发送失败" for an empty order id;
-    // then back to the chat.
+    // then back to the chat when only the red packet's screens stand above it. A payment that
+    // ends after the chat is gone still sends the message, through the chat's model.
     void awardPaid(const std::string& orderID, const std::string& payMessage);
     // "【红包】" with {"action": "7", "order_id", "msg"}; its report to the service follows the
     // message's successful send.

@@ -1,5 +1,7 @@
 // The chat screen's payload messages: a goddess's goods picks and omnibus recommendations, the
 // tool requests and a man's answers, and red packets.
+#include <algorithm>
+
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/AwardSendReporter.h"
@@ -17,6 +19,7 @@
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Window.h"
 #include "rewards/AwardMoneyVC.h"
+#include "rewards/AwardPayVC.h"
 #include "rewards/AwardResultModel.h"
 #include "rewards/AwardResultVC.h"
 #include "rewards/OpenAwardView.h"
@@ -215,6 +218,30 @@ void SmsListVC::mensRequireViewSelectedItem(const std::string& item) {
 
 // ---- Red packets.
 
+namespace {
+
+// The paid red packet's message, sent through the chat's model: kept by the reporter from the
+// payment on, so that it reaches her even when the app stops before its send is confirmed.
+sys::IMMessagePtr sendPaidAward(SmsListModel& model, const std::string& orderID,
+                                const std::string& payMessage) {
+    AwardSendReporter::sharedInstance().paid(orderID);
+    AwardSendReporter::sharedInstance().startObserving();
+    auto message = model.sendTextMessage(
+        "【红包】",
+        sys::Value::dictionary({{MessageExt::kAction, toString(ChatActionCode::RedPacket)},
+                                {MessageExt::kOrderId, orderID},
+                                {MessageExt::kMsg, payMessage}}));
+    if (message) AwardSendReporter::sharedInstance().attachMessage(orderID, *message);
+    return message;
+}
+
+bool isRedPacketScreen(const std::shared_ptr<sys::ViewController>& screen) {
+    return dynamic_cast<const AwardMoneyVC*>(screen.get()) ||
+           dynamic_cast<const AwardPayVC*>(screen.get());
+}
+
+}  // namespace
+
 void SmsListVC::didClickSendAwardAction() {
     if (!isEnableSendAward_) {
         GlobalConfig::alert(userInfo_->nickName() + kAwardUnsupportedSuffix);
@@ -222,10 +249,14 @@ void SmsListVC::didClickSendAwardAction() {
     }
     auto award = sys::ViewController::make<AwardMoneyVC>();
     award->setGoddessID(userInfo_->userID());
+    // A paid red packet is sent to her even when the man left the chat before the payment
+    // ended: the block holds what the send needs, the chat only for showing it.
     const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
     award->setSuccessBlock(
-        [weakSelf](const std::string& orderID, const std::string&, const std::string& payMessage) {
-            if (const auto self = weakSelf.lock()) self->awardPaid(orderID, payMessage);
+        [weakSelf, model = model_, conversation = conversation_](
+            const std::string& orderID, const std::string&, const std::string& payMessage) {
+            if (const auto self = weakSelf.lock()) return self->awardPaid(orderID, payMessage);
+            if (!orderID.empty() && conversation) sendPaidAward(*model, orderID, payMessage);
         });
     if (const auto navigator = navigationController()) navigator->pushViewController(award, true);
 }
@@ -235,26 +266,23 @@ void SmsListVC::awardPaid(const std::string& orderID, const std::string& payMess
         // Paid, but the service named no order: nothing can be sent for it.
         GlobalConfig::showAlertViewWithMessage(kAwardFailed, 0);
     } else {
-        AwardSendReporter::sharedInstance().paid(orderID);
         sendAwardMessge(
             sys::Dictionary{{MessageExt::kOrderId, orderID}, {MessageExt::kMsg, payMessage}});
     }
-    backToChat();
+    // Back to the chat only from the red packet's own screens: a payment that ends after the
+    // man went elsewhere leaves him where he is.
+    const auto navigator = navigationController();
+    if (!navigator) return;
+    const auto stack = navigator->viewControllers();
+    const auto chat = std::find(stack.begin(), stack.end(), shared_from_this());
+    if (chat != stack.end() && std::all_of(chat + 1, stack.end(), isRedPacketScreen)) backToChat();
 }
 
 sys::IMMessagePtr SmsListVC::sendAwardMessge(const sys::Dictionary& award) {
     const sys::Value info(award);
-    AwardSendReporter::sharedInstance().startObserving();
-    auto message = model_->sendTextMessage(
-        "【红包】",
-        sys::Value::dictionary({{MessageExt::kAction, toString(ChatActionCode::RedPacket)},
-                                {MessageExt::kOrderId, entry(info, MessageExt::kOrderId)},
-                                {MessageExt::kMsg, entry(info, MessageExt::kMsg)}}));
-    if (message) {
-        AwardSendReporter::sharedInstance().attachMessage(entry(info, MessageExt::kOrderId),
-                                                          *message);
-        addChatToMessage(message);
-    }
+    auto message =
+        sendPaidAward(*model_, entry(info, MessageExt::kOrderId), entry(info, MessageExt::kMsg));
+    if (message) addChatToMessage(message);
     return message;
 }
 

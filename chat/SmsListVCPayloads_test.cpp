@@ -288,6 +288,59 @@ TEST_F(PayloadFlowTest, APaidRedPacketIsSentShownOnBothPhonesAndReportedAfterIts
     EXPECT_EQ(chat->heightForRowAtIndexPath(*chat->tableView(), {0, 0}), 110);
 }
 
+TEST_F(PayloadFlowTest, ABalancePaymentAnsweredAfterTheManLeftStillSendsItsRedPacket) {
+    // The service takes the balance inside the order request; he goes back meanwhile.
+    struct Case {
+        const char* left;
+        std::size_t pops;
+        const char* order;
+    };
+    const std::vector<Case> cases{{"the payment screen", 1, "B1"}, {"the chat", 3, "B2"}};
+    const auto root = navigator->viewControllers().front();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        service.reply("GET", AwardPayVC::kPayListsPath,
+                      std::string(R"({"errCode":200,"data":{"order_id":")") + c.order + "\"}}");
+        auto chat = openChat();
+        ASSERT_TRUE(loop().runUntil([&] { return chat->isEnableSendAward(); }));
+        chat->didClickSendAwardAction();
+        finishTransitions();
+        top<AwardMoneyVC>()->priceTF()->setText("2.0");
+        top<AwardMoneyVC>()->onClickConfirm();
+        finishTransitions();
+        top<AwardPayVC>()->TNBaseTableViewControllerItemSelected(nullptr, {0, 0});
+        service.hold("GET", AwardPayVC::kPayListsPath);
+        top<AwardPayVC>()->onClickPay();
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", AwardPayVC::kPayListsPath) == 1; }));
+        for (std::size_t pop = 0; pop < c.pops; ++pop) navigator->popViewControllerAnimated(false);
+        finishTransitions();
+        const std::weak_ptr<SmsListVC> weakChat = chat;
+        if (c.pops > 1) chat.reset();
+        service.release("GET", AwardPayVC::kPayListsPath);
+
+        const auto sent = goddessReceives(i + 1);
+        ASSERT_TRUE(sent) << c.left;
+        EXPECT_EQ(textOf(sent), "【红包】") << c.left;
+        EXPECT_EQ(sent->ext()["order_id"].asString(), c.order) << c.left;
+        ASSERT_TRUE(loop().runUntil([&] {
+            return reports() == i + 1 && AwardSendReporter::sharedInstance().reportsUnderWay() == 0;
+        })) << c.left;
+        EXPECT_TRUE(AwardSendReporter::sharedInstance().orders().empty()) << c.left;
+        finishTransitions();
+        if (chat) {
+            EXPECT_EQ(navigator->topViewController(), chat) << "back from the amount screen";
+            settle(*chat);
+            EXPECT_EQ(texts(*chat), std::vector<std::string>{"【红包】"});
+        } else {
+            EXPECT_FALSE(weakChat.lock()) << c.left;
+            EXPECT_EQ(navigator->topViewController(), root) << "left where he went";
+        }
+        navigator->popToRootViewControllerAnimated(false);
+        finishTransitions();
+    }
+}
+
 TEST_F(PayloadFlowTest, ARedPacketWhoseMessageFailsIsKeptAndGoesOutAgainAfterTheNextLogin) {
     auto& reporter = AwardSendReporter::sharedInstance();
     const auto chat = openChat();

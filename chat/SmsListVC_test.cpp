@@ -215,6 +215,24 @@ TEST_F(SmsListVCTest, AMessageAppendedOutOfTimeOrderIsNotShownAgainByAnOlderPage
     EXPECT_EQ(chat->tableView()->numberOfRowsInSection(0), 31);
 }
 
+TEST_F(SmsListVCTest, TheFirstPageShowsMessagesStampedAheadOfThePhonesClock) {
+    storeTexts(3);
+    // The service's clock runs a minute ahead of the phone's.
+    auto ahead =
+        std::make_shared<sys::IMMessage>("ahead", LianxuPushManger::chatIDForUserID(kManID),
+                                         std::vector{sys::IMMessageBody::textBody("快一分钟")});
+    ahead->setFrom(LianxuPushManger::chatIDForUserID(kPartnerID));
+    ahead->setConversationChatter(ahead->from());
+    ahead->setTimestamp(sys::IMTransport::nowMilliseconds() + 60'000);
+    {
+        sys::IMStore store(sys::Paths::library() / "IMStore" /
+                           LianxuPushManger::chatIDForUserID(kManID));
+        ASSERT_EQ(store.addMessage(*ahead), sys::IMStore::Insert::Added);
+    }
+    const auto chat = openChat();
+    EXPECT_EQ(texts(*chat), (std::vector<std::string>{"第0条", "第1条", "第2条", "快一分钟"}));
+}
+
 TEST_F(SmsListVCTest, APageWhoseMessagesAllShowAlreadyDoesNotHideTheOlderOnes) {
     storeTexts(50);
     const auto chat = openChat();
@@ -349,6 +367,20 @@ TEST_F(SmsListVCTest, TheFirstReplyIsReportedOncePerPairAndOnlyForItsOwnMessages
     EXPECT_TRUE(reopened->isChat()) << "the pair's key is on the device";
 }
 
+TEST_F(SmsListVCTest, AReplyReportAnsweredAfterTheChatClosedStillKeepsThePairsKey) {
+    auto chat = openChat();
+    service.hold("GET", "/api/user/user_reply");
+    goddessSends("你好");
+    ASSERT_TRUE(
+        loop().runUntil([&] { return service.waiting("GET", "/api/user/user_reply") == 1; }));
+    navigator->popToRootViewControllerAnimated(false);
+    chat.reset();
+    service.release("GET", "/api/user/user_reply");
+    EXPECT_TRUE(loop().runUntil([] {
+        return !sys::UserDefaults::standard().objectForKey("TARGETID2SENDERID1001").isNothing();
+    }));
+    EXPECT_TRUE(openChat()->isChat()) << "the reply is not counted a second time";
+}
 TEST_F(SmsListVCTest, OfflineMessagesAreAppendedByIdNeverDroppedAsABatch) {
     storeTexts(5);
     const auto chat = openChat();
@@ -950,6 +982,15 @@ TEST_F(SmsListVCTest, TheGoodsMessageCarriesTheGoodsInItsExtension) {
     EXPECT_EQ(ext["sender"]["uid"].asString(), kManID);
     settle(*chat);
     EXPECT_EQ(texts(*chat).size(), 1u);
+
+    // Without "message" and "goods": an empty text, and "goods" travels as "".
+    chat->sendGoodsFavMessage(sys::Dictionary{{"goods", 12}});
+    ASSERT_TRUE(loop().runUntil([&] { return inbox->messages.size() == 2; }));
+    EXPECT_EQ(inbox->messages[1]->firstBody()->text, "");
+    EXPECT_EQ(inbox->messages[1]->ext()["goods"], sys::Value(""));
+    chat->sendGoodsFavMessage({});
+    ASSERT_TRUE(loop().runUntil([&] { return inbox->messages.size() == 3; }));
+    EXPECT_EQ(inbox->messages[2]->ext()["goods"], sys::Value(""));
 }
 
 }  // namespace

@@ -26,9 +26,10 @@ void TVChatBaseBubbleView::afterInit() {
 }
 
 void TVChatBaseBubbleView::bubbleViewPressed() {
-    sys::Dictionary info;
-    if (model_) info.set("message", sys::Value(std::string(model_->messageId())));
-    routerEventWithName(*this, kRouterEventChatCellBubbleTapEventName, sys::Value(std::move(info)));
+    // A bubble not given its message yet sends the event with nothing under "message".
+    RouterUserInfo info;
+    if (model_) info.emplace("message", model_);
+    routerEventWithName(*this, kRouterEventChatCellBubbleTapEventName, info);
 }
 
 void TVChatBaseBubbleView::progress(double progress) {

@@ -11,7 +11,8 @@ class ProgressView;
 class MessageModel;
 
 // Base of the bubbles inside the chat's rows: keeps the row's message and hands a tap on the
-// bubble up the responder chain as "kRouterEventChatCellBubbleTapEventName".
+// bubble up the responder chain as "kRouterEventChatCellBubbleTapEventName", with its model
+// under "message".
 class TVChatBaseBubbleView : public sys::View {
 public:
     static constexpr const char* kRouterEventChatCellBubbleTapEventName =

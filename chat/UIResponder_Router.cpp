@@ -3,7 +3,11 @@
 #include "platform/uikit/Responder.h"
 
 void routerEventWithName(const sys::Responder& responder, const std::string& eventName,
-                         const sys::Value& userInfo) {
-    if (const auto next = responder.nextResponder())
-        routerEventWithName(*next, eventName, userInfo);
+                         const RouterUserInfo& userInfo) {
+    for (auto next = responder.nextResponder(); next; next = next->nextResponder()) {
+        if (auto* answering = dynamic_cast<RouterEventResponder*>(next.get())) {
+            answering->routerEventWithName(eventName, userInfo);
+            return;
+        }
+    }
 }

@@ -1,14 +1,28 @@
 #pragma once
 
+#include <any>
+#include <functional>
+#include <map>
 #include <string>
-
-#include "platform/foundation/Value.h"
 
 namespace sys {
 class Responder;
 }
 
-// An event handed up the responder chain: each responder passes it to its next one. No screen
-// answers one today, so an event climbs to the end of the chain.
+// What travels with a router event, by name: values or objects (the bubble's tap carries its
+// MessageModel under "message", as a std::shared_ptr<MessageModel>).
+using RouterUserInfo = std::map<std::string, std::any, std::less<>>;
+
+// A responder that answers router events instead of handing them on. No screen of the app is
+// one, so an event climbs to the end of the chain.
+class RouterEventResponder {
+public:
+    virtual ~RouterEventResponder() = default;
+    virtual void routerEventWithName(const std::string& eventName,
+                                     const RouterUserInfo& userInfo) = 0;
+};
+
+// An event handed up the responder chain from `responder`: each responder passes it to its
+// next one, up to the first that answers it (a RouterEventResponder).
 void routerEventWithName(const sys::Responder& responder, const std::string& eventName,
-                         const sys::Value& userInfo);
+                         const RouterUserInfo& userInfo);

@@ -266,14 +266,14 @@ void NineCellPubVC::onClickedConfirm() {
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         fid_.empty() ? kAddPath : kSavePath, HttpRequestEngine::kPost, 0,
         sys::Value(std::make_shared<sys::Dictionary>(postArgument())), shared_from_this(),
-        whileAlive<NineCellPubVC>(
-            weak_from_this(),
-            [](NineCellPubVC& self, const std::shared_ptr<RequestOperation>&, const sys::Value&) {
-                self.endLoading();
-                sys::NotificationCenter::defaultCenter().post(NOTI_NINEGOODSCHANGED);
-                if (const auto navigation = self.navigationController())
-                    navigation->popToRootViewControllerAnimated(true);
-            }),
+        [weakSelf = weak_from_this()](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
+            // Published: the lists of posts reload whether or not this screen is still there.
+            const auto self = std::static_pointer_cast<NineCellPubVC>(weakSelf.lock());
+            if (self) self->endLoading();
+            sys::NotificationCenter::defaultCenter().post(NOTI_NINEGOODSCHANGED);
+            const auto navigation = self ? self->navigationController() : nullptr;
+            if (navigation) navigation->popToRootViewControllerAnimated(true);
+        },
         whileAlive<NineCellPubVC>(weak_from_this(),
                                   [](NineCellPubVC& self, const std::shared_ptr<RequestOperation>&,
                                      const sys::Error& error) {

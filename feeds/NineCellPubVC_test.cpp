@@ -138,6 +138,29 @@ TEST_F(NineCellPubTest, PublishingChecksEachFieldInTurn) {
     EXPECT_EQ(changed, 1);
 }
 
+TEST_F(NineCellPubTest, APublishAnsweredAfterTheScreenWentStillReloadsThePosts) {
+    const auto root = navigator->topViewController();
+    auto pub = openPub();
+    pick(*pub, 0, picks(0, 9));
+    pub->textView()->setText("十个字的一段话而已了");
+    pub->bagTF()->setText("3");
+    pub->pointTF()->setText("5");
+    int changed = 0;
+    sys::NotificationCenter::defaultCenter().addObserver(
+        this, NOTI_NINEGOODSCHANGED, [&](const sys::Notification&) { ++changed; });
+    service.reply("POST", NineCellPubVC::kAddPath, R"({"errCode": 200, "data": {}})");
+    service.hold("POST", NineCellPubVC::kAddPath);
+    pub->onClickedConfirm();
+    ASSERT_TRUE(
+        loop().runUntil([&] { return service.waiting("POST", NineCellPubVC::kAddPath) == 1; }));
+    navigator->popToRootViewControllerAnimated(false);
+    pub.reset();
+    service.release("POST", NineCellPubVC::kAddPath);
+    EXPECT_TRUE(loop().runUntil([&] { return changed == 1; }));
+    EXPECT_EQ(navigator->topViewController(), root);
+    sys::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
 TEST_F(NineCellPubTest, AnEditLoadsThePostAndSavesUnderItsId) {
     service.reply(
         "GET", NineCellPubVC::kLoadPath,

@@ -458,27 +458,31 @@ void SceneDetailOfGoddessVC::onClickFav() {
         std::static_pointer_cast<SceneDetailOfGoddessVC>(shared_from_this());
     auto done = [weakSelf, entry](bool success, std::optional<sys::Error> error) {
         const auto self = weakSelf.lock();
-        if (!self) return;
-        self->endLoading();
-        self->favButton_->setEnabled(true);
+        if (self) {
+            self->endLoading();
+            self->favButton_->setEnabled(true);
+        }
         if (!success) {
-            GlobalConfig::showAlertViewWithMessage(error ? error->domain : std::string(), 0);
+            if (self) GlobalConfig::showAlertViewWithMessage(error ? error->domain : "", 0);
             return;
         }
+        // The collection changed on the service: the goods and the lists that show it follow
+        // whether or not this screen is still there.
         const bool liked = !entry->isFav();
         entry->setIsFav(liked);
         GoodsItem& goods = *entry->goods();
         const std::int64_t n = sys::TextNumbers::integerValue(goods.favCount());
         if (!liked && n > 0) goods.setFavCount(std::to_string(n - 1));
         if (liked) goods.setFavCount(std::to_string(std::max<std::int64_t>(n, 0) + 1));
+        sys::NotificationCenter::defaultCenter().post(
+            liked ? NOTI_GOODS_COLLECTION_ADD : NOTI_GOODS_COLLECTION_DELETE, nullptr,
+            sys::Value::dictionary({{"gid", goods.gid()}}));
+        if (!self) return;
         LoadingHud::showSuccess(liked ? "成功收藏到我的收藏夹" : "取消收藏成功", nullptr);
         if (entry == self->currentItem_) {
             self->refreshFavButton();
             self->favView_->viewShow(liked, true);
         }
-        sys::NotificationCenter::defaultCenter().post(
-            liked ? NOTI_GOODS_COLLECTION_ADD : NOTI_GOODS_COLLECTION_DELETE, nullptr,
-            sys::Value::dictionary({{"gid", goods.gid()}}));
     };
     if (entry->isFav()) {
         RequestManagerOfCollection::requestForDeleteGoodsOfCollectionWithGoodsID(
@@ -528,11 +532,12 @@ void SceneDetailOfGoddessVC::onClickDelete() {
                     {{"sid", sid}, {"token", UserCenter::currentUserAccessToken()}}),
                 self,
                 [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
+                    // The scene is gone from the service: her scene lists reload, screen or not.
+                    sys::NotificationCenter::defaultCenter().post(NOTI_SCENECHANGED);
                     const auto screen = weakSelf.lock();
                     if (!screen) return;
                     screen->endLoading();
                     GlobalConfig::showAlertViewWithMessage("删除成功", 0);
-                    sys::NotificationCenter::defaultCenter().post(NOTI_SCENECHANGED);
                     screen->navback();
                 },
                 [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error&) {

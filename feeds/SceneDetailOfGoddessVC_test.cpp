@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "feeds/FeedsNotifications.h"
 #include "feeds/FeedsTest.h"
 #include "feeds/SceneLinkCustomModelItem.h"
@@ -247,6 +249,42 @@ TEST_F(SceneDetailTest, HerOwnSceneCanBeDeletedWhateverCameBefore) {
     EXPECT_EQ(changed, 1);
     clock().advance(sys::ViewController::kTransitionDuration);
     EXPECT_EQ(navigator->topViewController(), root);
+}
+
+TEST_F(SceneDetailTest, AChangeAnsweredAfterTheScreenWentStillReachesTheLists) {
+    struct Case {
+        const char* change;
+        const char* path;
+        const char* notification;
+        std::function<void(SceneDetailOfGoddessVC&)> send;
+    };
+    const std::vector<Case> cases{
+        {"a like", Path::kAddPath, NOTI_GOODS_COLLECTION_ADD,
+         [](SceneDetailOfGoddessVC& detail) { detail.onClickFav(); }},
+        {"a delete", SceneDetailOfGoddessVC::kDeletePath, NOTI_SCENECHANGED,
+         [this](SceneDetailOfGoddessVC& detail) {
+             detail.onClickDelete();
+             alert()->pressButtonWithTitle("确认删除");
+         }},
+    };
+    const auto root = navigator->topViewController();
+    for (const Case& c : cases) {
+        int heard = 0;
+        sys::NotificationCenter::defaultCenter().addObserver(
+            this, c.notification, [&](const sys::Notification&) { ++heard; });
+        auto detail = openScene(reply(entry(1, kGoddessID)));
+        service.reply("GET", c.path, R"({"errCode": 200})");
+        service.hold("GET", c.path);
+        c.send(*detail);
+        ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", c.path) == 1; }))
+            << c.change;
+        navigator->popViewControllerAnimated(false);
+        detail.reset();
+        service.release("GET", c.path);
+        EXPECT_TRUE(loop().runUntil([&] { return heard == 1; })) << c.change;
+        EXPECT_EQ(navigator->topViewController(), root) << c.change;
+        sys::NotificationCenter::defaultCenter().removeObserver(this);
+    }
 }
 
 TEST_F(SceneDetailTest, AfterASaveTheBackWayLeadsToTheRoot) {

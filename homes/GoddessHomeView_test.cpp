@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "account/ConfigVC.h"
 #include "account/PeopleModelItem.h"
 #include "chat/SmsListVC.h"
@@ -10,6 +12,7 @@
 #include "homes/GoddessProfileVC.h"
 #include "homes/HomesTest.h"
 #include "homes/NormalUserProfileVC.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationItem.h"
 #include "shell/QYWebVC.h"
@@ -110,6 +113,36 @@ TEST_F(GoddessHomeViewTest, TheFuncZoneOpensThePointMallUpToItsMiddleAndHerFansB
     EXPECT_EQ(fans->title(), "苏小暖的粉丝");
     EXPECT_EQ(fans->uid(), kGoddessID);
     EXPECT_TRUE(fans->navigationItem()->rightBarButtonItem()) << "her own list can search";
+}
+
+TEST_F(GoddessHomeViewTest, TheScreensThePanelOpensHaveADarkStatusBar) {
+    auto& app = sys::Application::shared();
+    home->showLeftView();
+    clock().advance(1);
+    loop().runUntilIdle();
+    ASSERT_EQ(app.statusBarStyle(), sys::StatusBarStyle::LightContent) << "over the dark panel";
+    struct Case {
+        const char* row;
+        std::function<void()> open;
+    };
+    const std::vector<Case> cases{
+        {"我的粉丝", [&] { panel->openFunc(panel->outlet(303)->bounds().width()); }},
+        {"邀请好友",
+         [&] {
+             panel->didSelectRowAtIndexPath(*panel->tableView(), sys::IndexPath::forRow(0, 0));
+         }},
+    };
+    for (const Case& c : cases) {
+        c.open();
+        ASSERT_NE(topAfterPush(), home) << c.row;
+        EXPECT_EQ(app.statusBarStyle(), sys::StatusBarStyle::Default)
+            << c.row << ": a white clock is lost on the white bar";
+        navigator->popToRootViewControllerAnimated(false);
+        clock().advance(1);
+        loop().runUntilIdle();
+        EXPECT_EQ(app.statusBarStyle(), sys::StatusBarStyle::LightContent)
+            << c.row << ": back over the panel, still shown";
+    }
 }
 
 TEST_F(GoddessHomeViewTest, CustomerServiceOpensItsChatAlsoWhenTheLookUpFails) {

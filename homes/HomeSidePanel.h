@@ -38,8 +38,10 @@ public:
         if (panel_) panel_->viewShow(true, true);
     }
 
+    // Fades the panel with its home: out when a screen covers the home, in when it comes back.
     void fadeTo(double alpha) {
         if (!panel_) return;
+        panel_->setCovered(alpha == 0);
         const std::weak_ptr<Panel> weak = panel_;
         sys::Animation::animate(kFadeDuration, [weak, alpha] {
             if (const auto panel = weak.lock()) panel->setAlpha(alpha);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "account/AboutUsVC.h"
 #include "account/ConfigVC.h"
 #include "account/PersonalInfoModificationVC.h"
@@ -10,6 +12,7 @@
 #include "homes/MensGoddessVC.h"
 #include "homes/NormalUserProfileVC.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
@@ -78,6 +81,39 @@ TEST_F(MensHomeViewTest, HeaderZonesOpenHisProfileAndHisGoddesses) {
     ASSERT_TRUE(goddesses);
     EXPECT_EQ(goddesses->uid(), kManID);
     EXPECT_EQ(goddesses->title(), "我的女神");
+}
+
+TEST_F(MensHomeViewTest, TheScreensThePanelOpensHaveADarkStatusBar) {
+    auto& app = sys::Application::shared();
+    const auto panel = openPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(app.statusBarStyle(), sys::StatusBarStyle::LightContent) << "over the dark panel";
+    const auto tapLabel = [this](const std::shared_ptr<sys::Label>& label) {
+        tapAt(label->superview()->convertPoint(label->center(), nullptr));
+    };
+    struct Case {
+        const char* row;
+        std::function<void()> open;
+    };
+    const std::vector<Case> cases{
+        {"购买记录", [&] { tapLabel(panel->buyLabel()); }},
+        {"我的女神", [&] { tapLabel(panel->clothesrackLabel()); }},
+        {"设置",
+         [&] {
+             panel->didSelectRowAtIndexPath(*panel->tableView(), sys::IndexPath::forRow(3, 0));
+         }},
+    };
+    for (const Case& c : cases) {
+        c.open();
+        ASSERT_NE(topAfterPush(), home) << c.row;
+        EXPECT_EQ(app.statusBarStyle(), sys::StatusBarStyle::Default)
+            << c.row << ": a white clock is lost on the white bar";
+        navigator->popToRootViewControllerAnimated(false);
+        clock().advance(1);
+        loop().runUntilIdle();
+        EXPECT_EQ(app.statusBarStyle(), sys::StatusBarStyle::LightContent)
+            << c.row << ": back over the panel, still shown";
+    }
 }
 
 TEST_F(MensHomeViewTest, MenuRowsOpenAboutSettingsAndTheStorePage) {

@@ -1,6 +1,7 @@
 // A man chats with a goddess while the IM server has trouble, and the chat heals by itself:
-// - the server stays away longer than the app keeps reconnecting: his message fails, and once
-//   the server is back his tap on its resend mark sends it, and her answer shows;
+// - the server stays away longer than the app keeps reconnecting: a message he writes after
+//   that fails, and once the server is back his tap on its resend mark sends it, and her answer
+//   shows below it;
 // - the server stands still, past the time a confirmation may take: his message shows on its
 //   way, never failed, and ends sent once the server goes on.
 #include <algorithm>
@@ -18,6 +19,8 @@ namespace {
 constexpr const char* kGiveUpSetting = "DRAPOLIX_IM_RECONNECT_GIVE_UP";
 // Seconds of the app's clock after which reconnecting gives up: short, so the journey passes it.
 constexpr double kGiveUpSeconds = 20;
+// The demo goddess's answer to a text once she has greeted him (the service's script).
+constexpr const char* kHerPicks = "看看我帮你挑的3件衣服";
 
 class ChatJourney : public JourneyTest {
 protected:
@@ -34,12 +37,10 @@ protected:
     bool rowShows(const std::string& text, const char* mark) {
         return person().findTextInRowShowing(text, mark) != nullptr;
     }
-    // The newest row is not his own `text`: someone answered after it.
-    bool answeredAfter(const std::string& text) {
-        const auto row = person().lastRow();
-        if (!row) return false;
-        const auto texts = person().textsIn(row);
-        return std::find(texts.begin(), texts.end(), text) == texts.end();
+    // The newest row shows `text`.
+    bool newestRowShows(const std::string& text) {
+        const auto texts = person().textsIn(person().lastRow());
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
 
     // He opens a chat with a goddess who answered his summons; his request shows.
@@ -74,13 +75,12 @@ TEST_F(ChatGiveUpJourney, AfterTheGiveUpATapOnTheResendMarkSendsItOnceTheServerI
     const std::size_t goddesses = goddessesOnline();
     services().stopIM();
     const std::size_t downAt = services().log().size();
+    // He waits longer than the app goes on reconnecting, then writes: the app tries the server
+    // once more, finds none, and the message fails: its row shows the resend mark.
+    me.wait(kGiveUpSeconds + 5);
     const std::string text = "想要通勤的";
     ASSERT_TRUE(sayInTheChat(text));
     ASSERT_TRUE(me.waitForText(text));
-    ASSERT_TRUE(me.waitUntil([&] { return rowShows(text, SmsListRightCell::kDeliveringText); }))
-        << Person::screenDump();
-    // Past the give-up the message fails: its row shows the resend mark.
-    me.wait(kGiveUpSeconds);
     ASSERT_TRUE(me.waitUntil([&] { return rowShows(text, SmsListRightCell::kResendTitle); }, 60))
         << Person::screenDump();
     Person::keepScreen("giveup_01_failed");
@@ -99,8 +99,9 @@ TEST_F(ChatGiveUpJourney, AfterTheGiveUpATapOnTheResendMarkSendsItOnceTheServerI
         },
         60))
         << Person::screenDump();
-    // She got it and answers: her message shows below his.
-    ASSERT_TRUE(me.waitUntil([&] { return answeredAfter(text); }, 60)) << Person::screenDump();
+    // She got it and answers with her goods picks, below his message.
+    ASSERT_TRUE(me.waitUntil([&] { return newestRowShows(kHerPicks); }, 60))
+        << Person::screenDump();
     EXPECT_FALSE(rowShows(text, SmsListRightCell::kResendTitle)) << "sent, not failed";
     me.settle();
     Person::keepScreen("giveup_02_answered");

@@ -66,8 +66,7 @@ void JourneyServices::endService() {
     service_.reset();
 }
 
-void JourneyServices::restartService() {
-    endService();
+void JourneyServices::startServiceAgain() {
     const std::string port = baseUrl_.substr(std::string(kUrlStart).size());
     const int wanted = std::stoi(port);
     if (!startService(wanted) || baseUrl_ != kUrlStart + port) {

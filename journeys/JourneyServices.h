@@ -40,7 +40,13 @@ public:
     // The demo service ends (as a machine's restart ends it) and starts again on the port it
     // had, with its data folder: what the app stored of it (links to its pictures and clips)
     // still leads to it. Its log goes on after the earlier run's.
-    void restartService();
+    void restartService() {
+        stopService();
+        startServiceAgain();
+    }
+    // The two halves, for what happens while it is down.
+    void stopService() { endService(); }
+    void startServiceAgain();
 
     // What the service logged so far.
     std::string log() const;

@@ -14,6 +14,7 @@
 #include "platform/foundation/File.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/ActivityIndicatorView.h"
+#include "platform/uikit/Animation.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/CollectionViewCell.h"
@@ -119,6 +120,20 @@ bool reachable(const View& view) {
     return hit && drawnAbove(view, *hit);
 }
 
+// What shows of `view` and of every view it is drawn in, as the renderer draws it now (`drawn`)
+// or where it comes to rest: centre, size and opacity. A picture that turns or pulses in place
+// (its transform) does not move it.
+std::vector<double> placeOf(const View& view, bool drawn) {
+    std::vector<double> place;
+    for (auto v = view.shared_from_this(); v; v = v->superview()) {
+        const Point centre = drawn ? sys::Animation::presentationCenter(*v) : v->center();
+        const Rect bounds = drawn ? sys::Animation::presentationBounds(*v) : v->bounds();
+        const double alpha = drawn ? sys::Animation::presentationAlpha(*v) : v->alpha();
+        place.insert(place.end(), {centre.x, centre.y, bounds.width(), bounds.height(), alpha});
+    }
+    return place;
+}
+
 // Visits `view` and its visible subviews, front first (the last subview is drawn on top).
 void visitFrontFirst(const ViewPtr& view, const std::function<bool(const ViewPtr&)>& fn,
                      bool& stop) {
@@ -209,16 +224,36 @@ std::vector<ScreenReading::Loose> keysShown() {
 
 // ---- What the window delivers: the calls the desktop window makes for its events.
 
+bool Person::rests(const View& view) {
+    const std::vector<double> drawn = placeOf(view, true);
+    if (drawn == placeOf(view, false)) return true;
+    // Not where it comes to rest yet: it rests all the same once it stopped moving (an animation
+    // that keeps its last frame), seen at two steps of the clock.
+    const double now = clock_.now();
+    const bool same = lastLook_.view.lock().get() == &view;
+    const bool still = same && lastLook_.at < now && lastLook_.place == drawn;
+    if (!same || lastLook_.at < now) lastLook_ = {view.weak_from_this(), now, drawn};
+    return still;
+}
+
 void Person::press(Point p) {
     checkTheScreenReached(true);
-    // While the app takes no touches (a screen slides in) a finger does nothing: a person waits.
-    auto& app = sys::Application::shared();
-    if (app.isIgnoringInteractionEvents() &&
-        !waitUntil([&] { return !app.isIgnoringInteractionEvents(); }, kLookingWall)) {
-        ADD_FAILURE() << "the app never took touches again on " << topScreenClass() << ":\n"
+    // What lies under the finger still slides or fades into place (a sheet sliding up): a person
+    // waits until it rests.
+    const auto under = [&]() -> ViewPtr {
+        const auto window = windowAt(p);
+        return window ? window->hitTest(window->convertPointFrom(p, nullptr)) : nullptr;
+    };
+    const auto resting = [&] {
+        const ViewPtr hit = under();
+        return !hit || rests(*hit);
+    };
+    if (!resting() && !waitUntil(resting, kLookingWall)) {
+        ADD_FAILURE() << "what is under the finger never came to rest on " << topScreenClass()
+                      << ":\n"
                       << screenDump();
     }
-    fingerDown_ = app.touchDown(p);
+    fingerDown_ = sys::Application::shared().touchDown(p);
     sys::RunLoop::main().runUntilIdle();
 }
 
@@ -413,19 +448,6 @@ ViewPtr Person::firstPicture() const {
         }
     }
     return first;
-}
-
-ViewPtr Person::largestPicture() const {
-    ViewPtr largest;
-    double largestArea = 0;
-    for (const auto& picture : reachablePictures()) {
-        const Rect at = screenFrame(*picture);
-        if (const double area = at.width() * at.height(); area > largestArea) {
-            largest = picture;
-            largestArea = area;
-        }
-    }
-    return largest;
 }
 
 ViewPtr Person::besideCaption(const std::string& label,
@@ -705,13 +727,13 @@ bool Person::tapFieldBeside(const std::string& label) {
                     "a field beside \"" + label + "\"");
 }
 
-// A person looks until what they want shows (a spinner over it goes, a list loads) and the
-// screen has stopped moving (touches are ignored while a sheet slides in).
+// A person looks until what they want shows (a spinner over it goes, a list loads) where it
+// rests (a sheet sliding up with it has stopped).
 sys::ViewPtr Person::lookFor(const std::function<sys::ViewPtr()>& look) {
     sys::ViewPtr found;
     const auto ready = [&] {
         found = look();
-        return found && !sys::Application::shared().isIgnoringInteractionEvents();
+        return found && rests(*found);
     };
     if (!ready()) waitUntil(ready, kLookingWall);
     return found;

@@ -84,8 +84,6 @@ public:
     sys::ViewPtr lastRow() const;
     // The first photo-sized picture on screen a finger reaches (an album's, a list's).
     sys::ViewPtr firstPicture() const;
-    // The largest photo-sized picture on screen a finger reaches (a detail's main picture).
-    sys::ViewPtr largestPicture() const;
     // The text field or text view to the right of the caption `label` on its line.
     sys::ViewPtr fieldBeside(const std::string& label) const;
     // The nearest reachable view drawing `text` to the right of the text holding `caption` on
@@ -239,6 +237,10 @@ private:
                                       Reach reach, bool firstOnly) const;
     bool tapFound(const sys::ViewPtr& view, const std::string& what);
     sys::ViewPtr lookFor(const std::function<sys::ViewPtr()>& look);
+    // Whether `view` shows where it rests: it and the views it is drawn in neither slide, grow
+    // nor fade (what is drawn is where they end up, or has not moved since the clock's last
+    // step).
+    bool rests(const sys::View& view);
     // The back arrow or the navigation bar's leftmost button; null when neither shows.
     sys::ViewPtr wayBack() const;
     // With the finger down at `from`: moves it in `steps` even steps to `to`, `stepSeconds` of
@@ -259,6 +261,13 @@ private:
     std::map<std::string, bool> watched_;
     // The screen reached by waitForScreen whose first row is not checked yet.
     std::weak_ptr<sys::ViewController> screenToCheck_;
+    // The last look rests() took at a view that was not where it ends up.
+    struct Look {
+        std::weak_ptr<const sys::View> view;
+        double at = 0;
+        std::vector<double> place;
+    };
+    Look lastLook_;
 };
 
 }  // namespace journeys

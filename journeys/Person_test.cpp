@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "platform/uikit/AlertView.h"
+#include "platform/uikit/Animation.h"
+#include "platform/uikit/BasicAnimation.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
@@ -142,6 +144,65 @@ TEST_F(PersonTest, AButtonUnderAnAlertCannotBeReadOrTapped) {
     EXPECT_TRUE(person().findText("确认")) << "the alert's own button";
     EXPECT_FALSE(person().shows("立即支付")) << Person::screenDump();
     EXPECT_FALSE(person().findText("立即支付"));
+}
+
+// A finger waits for what slides or fades into place before it presses: a person taps a button
+// where it is drawn at rest, not where it is going.
+TEST_F(PersonTest, AFingerWaitsUntilWhatItTapsRests) {
+    struct Case {
+        const char* what;
+        std::function<void(sys::Button&)> from;  // where the button starts, before it animates
+    };
+    const Case cases[] = {
+        {"slides up",
+         [](sys::Button& b) {
+             b.setCenter({160, 700});
+         }},
+        {"fades in", [](sys::Button& b) { b.setAlpha(0.05); }},
+    };
+    constexpr double kSeconds = 0.6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto button = sys::Button::withType(sys::ButtonType::System);
+        button->setTitle("拍照");
+        button->setFrame({60, 400, 200, 40});
+        window->addSubview(button);
+        double tappedAt = -1;
+        button->addAction(sys::ControlEvent::TouchUpInside,
+                          [&](sys::Control&) { tappedAt = clock().now(); });
+        const sys::Point rest = button->center();
+        c.from(*button);
+        const double start = clock().now();
+        sys::Animation::animate(kSeconds, [&] {
+            button->setCenter(rest);
+            button->setAlpha(1);
+        });
+        person().wait(kSeconds / 2);
+        ASSERT_TRUE(person().tapText("拍照")) << Person::screenDump();
+        EXPECT_GE(tappedAt, start + kSeconds) << "pressed before it came to rest";
+        button->removeFromSuperview();
+    }
+}
+
+// An animation that keeps its last frame (drawn away from where the view rests) does not hold
+// the finger for ever: the button stopped moving.
+TEST_F(PersonTest, AButtonKeptAtTheLastFrameOfItsAnimationCanBeTapped) {
+    auto button = sys::Button::withType(sys::ButtonType::System);
+    button->setTitle("拍照");
+    button->setFrame({60, 400, 200, 40});
+    window->addSubview(button);
+    bool tapped = false;
+    button->addAction(sys::ControlEvent::TouchUpInside, [&](sys::Control&) { tapped = true; });
+    auto fade = sys::BasicAnimation::withKeyPath("opacity");
+    fade->setFromValue(1.0);
+    fade->setToValue(0.9);
+    fade->setDuration(0.2);
+    fade->setRemovedOnCompletion(false);
+    fade->setFillMode(sys::FillMode::Forwards);
+    button->addAnimation(fade);
+    person().settle();
+    EXPECT_TRUE(person().tapText("拍照"));
+    EXPECT_TRUE(tapped);
 }
 
 // Every screen reached shows its first row or field below its navigation bar (it ends at 64).

@@ -11,64 +11,10 @@
 
 #include "homes/HomeOfMensVC.h"
 #include "journeys/JourneyTest.h"
-#include "testing/ChildProcess.h"
+#include "journeys/SecondPhone.h"
 
 namespace journeys {
 namespace {
-
-// A man's own phone beside the one at the window: a process of its own (journey_second_phone)
-// that signs in by phone against the service as his app does and talks from his IM account,
-// so the person at the window hears from him. The person's clock and loop go on meanwhile.
-class HisPhone {
-public:
-    HisPhone(JourneyServices& services, Person& person, std::filesystem::path home)
-        : services_(services), person_(person), home_(std::move(home)) {}
-
-    // He asks for a sign-in code, reads it and signs in on his phone, then sends her the chat
-    // message of a red packet he paid her, as his chat sends it; true once the IM server has
-    // taken it.
-    bool sendRedPacket(const std::string& mobile, const std::string& uid,
-                       const std::string& nickname, const std::string& orderID,
-                       const std::string& message) {
-        if (!run({"--mobile", mobile, "--ask-code"}, "\"asked\"")) return false;
-        std::optional<std::string> code;
-        if (!person_.waitUntil([&] { return (code = services_.signInCode(mobile)).has_value(); }))
-            return false;
-        return run({"--mobile", mobile, "--code", *code, "--red-packet-to", uid, "--nickname",
-                    nickname, "--order", orderID, "--message", message},
-                   "\"sent\"");
-    }
-
-private:
-    // Runs the phone with `args` until it ends; true when it said `said` and succeeded.
-    bool run(std::vector<std::string> args, const std::string& said) {
-        std::vector<std::string> command{"env"};
-        const std::pair<const char*, std::string> settings[] = {
-            {"DRAPOLIX_API_HOST", services_.baseUrl()},
-            {"DRAPOLIX_IM_FILE_HOST", services_.baseUrl()},
-            {"DRAPOLIX_IM_TRANSPORT", "xmpp"},
-            {"DRAPOLIX_IM_HOST", "127.0.0.1"},
-            {"DRAPOLIX_IM_PORT", std::to_string(services_.imPort())},
-            {"DRAPOLIX_IM_DOMAIN", services_.imDomain()}};
-        for (const auto& [name, value] : settings)
-            command.push_back(std::string(name) + "=" + value);
-        command.push_back(DRAPOLIX_SECOND_PHONE);
-        command.insert(command.end(), {"--home", home_.string()});
-        command.insert(command.end(), args.begin(), args.end());
-        testing::ChildProcess phone(std::move(command));
-        const bool done = person_.waitUntil([&] {
-            return phone.output().find(said) != std::string::npos ||
-                   phone.output().find("\"error\"") != std::string::npos;
-        });
-        const int status = phone.wait();
-        EXPECT_TRUE(done && status == 0) << "his phone: " << phone.output();
-        return done && status == 0 && phone.output().find(said) != std::string::npos;
-    }
-
-    JourneyServices& services_;
-    Person& person_;
-    std::filesystem::path home_;
-};
 
 class RewardsJourney : public JourneyTest {
 protected:
@@ -329,7 +275,7 @@ TEST_F(RewardsJourney, AGoddessOpensARedPacketAndReachesThePageAboutPoints) {
     arriveHomeAsGoddess("13900000001");
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
-    HisPhone his(services(), me, sandbox() / "his-phone");
+    SecondPhone his(services(), me, sandbox() / "his-phone");
     ASSERT_TRUE(his.sendRedPacket("13800000001", "2001", "苏小暖", "RP1", "谢谢你帮我挑的衣服"));
 
     ASSERT_TRUE(me.tapAnyImage({"icon_message", "icon_message_pink"}));

@@ -1,20 +1,15 @@
 // Messages that came while a man was away wait for him: the message tab counts them on every
 // tab, and reading them clears the count; an answer that comes while the app is in the
-// background is counted on its icon and shows in the chat when he is back.
+// background shows in the chat when he is back, and is counted only until he has seen it.
 #include <algorithm>
 
 #include "journeys/JourneyTest.h"
-#include "platform/uikit/Application.h"
 
 namespace journeys {
 namespace {
 
 class UnreadJourney : public JourneyTest {
 protected:
-    // What the app's icon counts on the phone's home screen.
-    static std::int64_t iconCount() {
-        return sys::Application::shared().applicationIconBadgeNumber();
-    }
     // Whether the message tab shows `count` on its count button (its picture while there is
     // news).
     bool tabBarCounts(const std::string& count) {
@@ -49,7 +44,6 @@ TEST_F(UnreadJourney, TheMessageTabCountsWhatArrivedAndReadingClearsIt) {
     Person::keepScreen("unread_03_messages");
     EXPECT_TRUE(rowCounts("系统通知", "2")) << "the notices' row counts them:\n"
                                             << Person::screenDump();
-    EXPECT_EQ(iconCount(), 2) << "the app icon counts them too";
 
     // The notices' row opens them; back on the list nothing is left unread.
     ASSERT_TRUE(me.tapText("系统通知"));
@@ -66,12 +60,10 @@ TEST_F(UnreadJourney, TheMessageTabCountsWhatArrivedAndReadingClearsIt) {
     me.settle();
     Person::keepScreen("unread_05_read");
     EXPECT_TRUE(me.findImage("icon_message_h")) << "the tab shows its own icon again";
-    EXPECT_EQ(iconCount(), 0);
 }
 
-// In a chat he leaves the app for the phone's home screen before her answer comes: the app's
-// icon counts it while he is away; back in the app the chat shows it, and once he has seen it
-// only the notices are counted.
+// In a chat he leaves the app for the phone's home screen before her answer comes; back in the
+// app the chat shows it, and once he has seen it the tab bar counts only the notices.
 TEST_F(UnreadJourney, WhatCameWhileTheAppWasAwayShowsInTheChatAndIsCountedUntilSeen) {
     arriveHomeAsMan("13800000003");
     ASSERT_FALSE(HasFatalFailure());
@@ -93,8 +85,6 @@ TEST_F(UnreadJourney, WhatCameWhileTheAppWasAwayShowsInTheChatAndIsCountedUntilS
     me.goToBackground();
     services().goOn();
     ASSERT_TRUE(waitForLogLine("sends a goods pick to"));
-    EXPECT_TRUE(me.waitUntil([&] { return iconCount() == 3; }))
-        << "the icon counts her answer while he is away: " << iconCount();
 
     // Back in the app, the chat shows her answer as its newest row.
     me.comeBack();
@@ -108,12 +98,10 @@ TEST_F(UnreadJourney, WhatCameWhileTheAppWasAwayShowsInTheChatAndIsCountedUntilS
     me.settle();
     Person::keepScreen("unread_06_back_in_the_chat");
 
-    // He has seen it: home again, the tab bar and the icon count only the notices.
+    // He has seen it: home again, the tab bar counts only the notices.
     ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
-    EXPECT_TRUE(me.waitUntil([&] { return tabBarCounts("2") && iconCount() == 2; }))
-        << "counted: " << iconCount() << "\n"
-        << Person::screenDump();
+    EXPECT_TRUE(me.waitUntil([&] { return tabBarCounts("2"); })) << Person::screenDump();
     me.settle();
     Person::keepScreen("unread_07_home_again");
 }

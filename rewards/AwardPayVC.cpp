@@ -152,13 +152,17 @@ std::string AwardPayVC::paymentNonce(const std::string& type) const {
     return found == paymentNonces_.end() ? std::string() : found->second;
 }
 
-void AwardPayVC::requestOrder(const std::string& type,
-                              std::function<void(const sys::Value& data)> onOrder) {
+void AwardPayVC::requestOrder(
+    const std::string& type, bool paysAtOnce,
+    std::function<void(AwardPayVC& self, const sys::Value& data)> onOrder) {
     auto& nonce = paymentNonces_[type];
     if (nonce.empty()) nonce = freshNonce();
     setPaying(true);
     startloading();
     const std::weak_ptr<AwardPayVC> weakSelf = sys::sharedFrom(this);
+    // An order that is its own payment holds the screen until the answer: the red packet is
+    // paid then, and the chat must hear of it although the man went back meanwhile.
+    const std::shared_ptr<AwardPayVC> held = paysAtOnce ? sys::sharedFrom(this) : nullptr;
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kPayListsPath, HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{"price", GlobalConfig::convertToString(sys::Value(payMoney))},
@@ -167,15 +171,15 @@ void AwardPayVC::requestOrder(const std::string& type,
                                 {"type", type},
                                 {"nonce", nonce}}),
         shared_from_this(),
-        [weakSelf, onOrder = std::move(onOrder)](const std::shared_ptr<RequestOperation>&,
-                                                 const sys::Value& reply) {
-            const auto self = weakSelf.lock();
+        [weakSelf, held, onOrder = std::move(onOrder)](const std::shared_ptr<RequestOperation>&,
+                                                       const sys::Value& reply) {
+            const auto self = held ? held : weakSelf.lock();
             if (!self) return;
             self->endLoading();
             self->orderID_ =
                 TNDataWrapper::dataWrapperWithObject(reply["data"]).getStringForKey("order_id");
             if (self->orderID_.empty()) return self->failPayment(kBadOrder, false);
-            onOrder(reply["data"]);
+            onOrder(*self, reply["data"]);
         },
         [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             const auto self = weakSelf.lock();
@@ -186,16 +190,15 @@ void AwardPayVC::requestOrder(const std::string& type,
 }
 
 void AwardPayVC::onClickRemainPay() {
-    const std::weak_ptr<AwardPayVC> weakSelf = sys::sharedFrom(this);
-    requestOrder(kBalanceType, [weakSelf](const sys::Value&) {
-        // The service answers an order from the balance only once it has paid it.
-        if (const auto self = weakSelf.lock()) self->requestForOrderStatusWithCallBackInfo();
+    // The service answers an order from the balance only once it has paid it.
+    requestOrder(kBalanceType, true, [](AwardPayVC& self, const sys::Value&) {
+        self.requestForOrderStatusWithCallBackInfo();
     });
 }
 
 void AwardPayVC::onClickWechatpay() {
     const auto self = std::static_pointer_cast<AwardPayVC>(shared_from_this());
-    requestOrder(kWeChatType, [self](const sys::Value& data) {
+    requestOrder(kWeChatType, false, [self](AwardPayVC&, const sys::Value& data) {
         const sys::Value fields = data["wx_str"];
         if (!fields.isDictionary() || fields.asDictionary()->empty()) {
             return self->failPayment(kBadOrder, false);
@@ -208,7 +211,7 @@ void AwardPayVC::onClickWechatpay() {
 
 void AwardPayVC::onClickAlipay() {
     const auto self = std::static_pointer_cast<AwardPayVC>(shared_from_this());
-    requestOrder(kAlipayType, [self](const sys::Value& data) {
+    requestOrder(kAlipayType, false, [self](AwardPayVC&, const sys::Value& data) {
         const std::string order = GlobalConfig::convertToString(data["ali_str"]);
         if (order.empty()) return self->failPayment(kBadOrder, false);
         QYPayManager::sharedInstance()->alipay(

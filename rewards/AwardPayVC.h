@@ -60,7 +60,10 @@ public:
     std::string paymentNonce(const std::string& type) const;
 
 private:
-    void requestOrder(const std::string& type, std::function<void(const sys::Value& data)> onOrder);
+    // Creates the order of the payment type; `paysAtOnce` when the order request is itself the
+    // payment (the balance), whose answer then counts whether or not the screen is still there.
+    void requestOrder(const std::string& type, bool paysAtOnce,
+                      std::function<void(AwardPayVC& self, const sys::Value& data)> onOrder);
     void onClickRemainPay();
     void onClickWechatpay();
     void onClickAlipay();

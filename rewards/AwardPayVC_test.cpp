@@ -138,6 +138,23 @@ TEST_F(AwardPayVCTest, ADoubleTapOnPaySendsOneRedPacket) {
     EXPECT_FALSE(button->isEnabled()) << "a paid red packet is paid";
 }
 
+TEST_F(AwardPayVCTest, ABalancePaymentAnsweredAfterTheScreenWentStillReachesTheChat) {
+    auto screen = payScreen();
+    select(*screen, 0);
+    service.hold("GET", AwardPayVC::kPayListsPath);
+    screen->onClickPay();
+    ASSERT_TRUE(
+        loop().runUntil([&] { return service.waiting("GET", AwardPayVC::kPayListsPath) == 1; }));
+    navigator->popViewControllerAnimated(false);
+    const std::weak_ptr<AwardPayVC> gone = screen;
+    screen.reset();
+    service.release("GET", AwardPayVC::kPayListsPath);
+    settle();
+    EXPECT_EQ(paid, (std::vector<std::string>{"RP7|2001|买杯奶茶"}))
+        << "the balance was taken: the red packet goes out";
+    EXPECT_FALSE(gone.lock()) << "nothing holds the screen once the payment is answered";
+}
+
 TEST_F(AwardPayVCTest, TheServiceFlagsAndWeChatInstallChooseTheRows) {
     const auto dict = [](sys::Value u, sys::Value w, sys::Value a) {
         return sys::Value::dictionary(

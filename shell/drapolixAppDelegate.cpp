@@ -17,6 +17,7 @@
 #include "platform/kits/TradeKit.h"
 #include "platform/net/ImageCache.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/Window.h"
 #include "rewards/QYPayManager.h"
@@ -169,6 +170,9 @@ void drapolixAppDelegate::applicationDidReceiveMemoryWarning(sys::Application& a
 }
 
 void drapolixAppDelegate::showUserGuide() {
+    // A screen that covered the window with a spinner for a request cut short by an expired
+    // login never hears back: the login screen comes clear of it, or nothing could be tapped.
+    sys::ProgressHUD::hideAllHUDsForView(window(), false);
     auto navigator = std::make_shared<BaseNavigationController>(std::make_shared<LoginVC>());
     setRootNavigatorController(navigator);
     window()->setRootViewController(std::move(navigator));

@@ -35,6 +35,7 @@
 #include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
+#include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/Window.h"
 #include "rewards/QYPayManager.h"
 #include "shell/AppKeys.h"
@@ -223,6 +224,36 @@ TEST_F(StartUpTest, LogoutShowsTheLoginScreenWithoutAVisibleBar) {
         EXPECT_FALSE(bar->isVisibleInHierarchy()) << bar->className();
     }
     EXPECT_EQ(delegate->managerView(), mensBar) << "the bar waits for the next role home";
+}
+
+TEST_F(StartUpTest, TheLoginScreenAfterAnExpiredLoginIsNotCoveredByASpinner) {
+    storeUser(1);
+    launch();
+    if (const auto tip = delegate->window()->findFirst<QYIntroView>()) {
+        sys::EventDispatch::sharedInstance().tap(tip);
+        loop().runUntilIdle();
+    }
+    service.reply("GET", "/api/goods/advice", R"({"errCode":1,"errMsg":"登录已过期"})");
+    // A screen covers the window while it waits; the engine calls neither of its blocks.
+    const auto window = delegate->window();
+    sys::ProgressHUD::showHUDAddedTo(window, true);
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        "/api/goods/advice", HttpRequestEngine::kGet, 0, sys::Value(), nullptr,
+        [](const auto&, const sys::Value&) { FAIL(); },
+        [](const auto&, const sys::Error&) { FAIL(); });
+    ASSERT_TRUE(loop().runUntil(
+        [] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); }));
+    loop().runUntilIdle();
+    clock().advance(2);  // the logout follows the hint
+    loop().runUntilIdle();
+    ASSERT_FALSE(UserCenter::hasLogin());
+    ASSERT_EQ(rootScreen()->className(), "LoginVC");
+    const sys::ViewPtr login = rootScreen()->view();
+    const sys::ViewPtr touched =
+        window->hitTest(login->convertPoint(login->bounds().center(), nullptr));
+    ASSERT_TRUE(touched);
+    EXPECT_TRUE(touched->isDescendantOf(login.get()))
+        << "a touch reaches the login screen, not " << touched->className();
 }
 
 TEST_F(StartUpTest, LogoutRemovesTheCachedListsOfTheUser) {

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -149,8 +150,10 @@ void parseForm(RecordedRequest& request) {
 
 void FakeService::Impl::start() {
     // One request per connection unless asked: a client that keeps its connection open can
-    // then never hold the service's threads past stop().
-    if (!keepAlive) server.set_keep_alive_max_count(1);
+    // then never hold the service's threads past stop(). Asked, a connection is never closed
+    // after a count of requests (httplib's default closes it after 5), so a client measured
+    // over many requests does not pay for a reconnection every few.
+    server.set_keep_alive_max_count(keepAlive ? std::numeric_limits<std::size_t>::max() : 1);
     // Headers and body go out in separate writes: without this a reply waits for the client's
     // delayed acknowledgement of the first (tens of milliseconds on a kept-alive connection).
     server.set_tcp_nodelay(true);
@@ -242,6 +245,16 @@ void FakeService::Impl::send(const FakeReply& reply, httplib::Response& response
         return;
     }
 
+    if (!reply.contentEncoding.empty()) {
+        // httplib compresses a body, never what a provider of known length writes.
+        response.set_header("Content-Encoding", reply.contentEncoding);
+        response.set_content_provider(
+            reply.body.size(), reply.contentType,
+            [body = reply.body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                return sink.write(body.data() + offset, length);
+            });
+        return;
+    }
     response.set_content(reply.body, reply.contentType);
 }
 

@@ -42,6 +42,8 @@ struct RecordedRequest {
 // What the service answers. A dropped reply announces a body and closes the connection
 // before sending it, so the client sees the connection go away mid-reply. A trickled reply
 // announces its length, then sends one byte every `secondsPerByte` until the client gives up.
+// A body coded already (`contentEncoding` "br" or "gzip") goes out byte for byte under that
+// Content-Encoding; any other body the service compresses itself when the client accepts it.
 struct FakeReply {
     std::string body;
     int status = 200;
@@ -50,6 +52,7 @@ struct FakeReply {
     double secondsPerByte = 0;
 
     std::vector<std::pair<std::string, std::string>> headers = {};  // extra ("Location")
+    std::string contentEncoding = {};
 
     static FakeReply dropped() {
         FakeReply reply;
@@ -65,8 +68,9 @@ class FakeService {
 public:
     using Handler = std::function<FakeReply(const RecordedRequest&)>;
 
-    // With `keepAlive`, a client may send many requests over one connection (benchmarks);
-    // without, every connection carries one request, so stopping never waits for a client.
+    // With `keepAlive`, a client may send any number of requests over one connection
+    // (benchmarks); without, every connection carries one request, so stopping never waits
+    // for a client.
     explicit FakeService(bool keepAlive = false);  // listening when the constructor returns
     ~FakeService();
     FakeService(const FakeService&) = delete;

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "testing/SandboxTest.h"
@@ -32,6 +33,25 @@ public:
     bool hasReplyBytes() {
         pollfd entry{fd_, POLLIN, 0};
         return ::poll(&entry, 1, 0) > 0;
+    }
+    // One reply whose body is announced by its Content-Length (none when the service closed the
+    // connection first).
+    std::string readOneReply() {
+        std::string reply;
+        char byte = 0;
+        while (reply.find("\r\n\r\n") == std::string::npos && ::read(fd_, &byte, 1) == 1) {
+            reply += byte;
+        }
+        const auto length = reply.find("Content-Length: ");
+        if (length == std::string::npos) return reply;
+        std::size_t left = std::stoul(reply.substr(length + 16));
+        for (char buffer[256]; left > 0;) {
+            const ssize_t n = ::read(fd_, buffer, std::min(left, sizeof buffer));
+            if (n <= 0) break;
+            reply.append(buffer, static_cast<std::size_t>(n));
+            left -= static_cast<std::size_t>(n);
+        }
+        return reply;
     }
     // Everything until the service closes the connection (it serves one request per connection).
     std::string readAll() {
@@ -159,6 +179,43 @@ TEST_F(FakeServiceTest, HeldRequestWaitsUntilReleased) {
     service.release("GET", "/slow");
     EXPECT_EQ(bodyOf(connection.readAll()), R"({"ok":1})");
     EXPECT_EQ(service.waiting("GET", "/slow"), 0u);
+}
+
+TEST_F(FakeServiceTest, CodedBodyGoesOutAsItIsUnderItsEncoding) {
+    // Not Brotli: bytes the service would change, were it to compress them again.
+    const std::string coded(
+        "\x1b\x0e\x00\xf8"
+        "coded",
+        9);
+    service.reply("GET", "/coded", [&](const RecordedRequest&) {
+        FakeReply reply{coded};
+        reply.contentEncoding = "br";
+        return reply;
+    });
+    service.reply("GET", "/plain", std::string(200, 'a'));
+    const std::string accepting = " HTTP/1.1\r\nHost: x\r\nAccept-Encoding: br, gzip\r\n\r\n";
+
+    const std::string reply = roundTrip(service, "GET /coded" + accepting);
+    EXPECT_NE(reply.find("Content-Encoding: br\r\n"), std::string::npos);
+    EXPECT_EQ(reply.find("Content-Encoding", reply.find("Content-Encoding") + 1), std::string::npos)
+        << "one encoding, the reply's own:\n"
+        << reply;
+    EXPECT_EQ(bodyOf(reply), coded);
+    // Any other body the service compresses itself.
+    EXPECT_NE(roundTrip(service, "GET /plain" + accepting).find("Content-Encoding: br"),
+              std::string::npos);
+}
+
+TEST(FakeServiceKeepAliveTest, AKeptConnectionCarriesAnyNumberOfRequests) {
+    FakeService service{/*keepAlive=*/true};
+    service.reply("GET", "/again", R"({"ok":1})");
+    RawConnection connection(service.port());
+    for (int request = 1; request <= 12; ++request) {
+        ASSERT_TRUE(connection.send("GET /again HTTP/1.1\r\nHost: x\r\n\r\n"));
+        const std::string reply = connection.readOneReply();
+        ASSERT_EQ(bodyOf(reply), R"({"ok":1})") << "request " << request << ":\n" << reply;
+        EXPECT_EQ(reply.find("Connection: close"), std::string::npos) << "request " << request;
+    }
 }
 
 TEST(FakeServiceLifetimeTest, StoppingReleasesHeldRequests) {

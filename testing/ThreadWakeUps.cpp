@@ -43,4 +43,35 @@ std::uint64_t switchesOf(std::string_view threadName) {
     return sum;
 }
 
+WakeUpSpan::WakeUpSpan(pid_t pid, pid_t looker) : pid_(pid), looker_(looker) {
+    for (ThreadSwitches& thread : threadSwitches(pid_)) {
+        if (thread.tid == looker_) continue;
+        threads_[thread.tid] = {std::move(thread.name), thread.switches, thread.switches};
+    }
+}
+
+void WakeUpSpan::look() {
+    for (ThreadSwitches& thread : threadSwitches(pid_)) {
+        if (thread.tid == looker_) continue;
+        const auto seen = threads_.find(thread.tid);
+        if (seen == threads_.end()) {
+            threads_[thread.tid] = {std::move(thread.name), 0, thread.switches};
+        } else if (thread.switches < seen->second.latest) {
+            earlier_[seen->second.name] += seen->second.latest - seen->second.atStart;
+            seen->second = {std::move(thread.name), 0, thread.switches};
+        } else {
+            // A thread may name itself after it starts: the latest name counts.
+            seen->second.name = std::move(thread.name);
+            seen->second.latest = thread.switches;
+        }
+    }
+}
+
+std::map<std::string, std::uint64_t> WakeUpSpan::end() {
+    look();
+    std::map<std::string, std::uint64_t> switches = earlier_;
+    for (const auto& [tid, seen] : threads_) switches[seen.name] += seen.latest - seen.atStart;
+    return switches;
+}
+
 }  // namespace testing

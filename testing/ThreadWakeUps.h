@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,5 +24,31 @@ std::vector<ThreadSwitches> threadSwitches(pid_t pid = 0);
 
 // The sum over this process's threads of that name.
 std::uint64_t switchesOf(std::string_view threadName);
+
+// The switches of a process's threads over a span, by thread name. A thread born during the span
+// counts from its birth; one that ends during it counts up to the last look that saw it (what it
+// did after that is lost, so look often while the span runs; a thread born and ended between two
+// looks is not seen). A thread id taken again by a new thread is told by its count starting over.
+class WakeUpSpan {
+public:
+    // The span starts: a first look at the process (this one when 0). The thread `looker`, when
+    // given, is left out: the one that does the looking, in this process.
+    explicit WakeUpSpan(pid_t pid = 0, pid_t looker = 0);
+    void look();
+    // A last look: the switches of the span so far, by thread name.
+    std::map<std::string, std::uint64_t> end();
+
+private:
+    struct Seen {
+        std::string name;
+        std::uint64_t atStart = 0;
+        std::uint64_t latest = 0;
+    };
+    pid_t pid_;
+    pid_t looker_;
+    std::map<pid_t, Seen> threads_;
+    // Threads whose id came back with a new thread.
+    std::map<std::string, std::uint64_t> earlier_;
+};
 
 }  // namespace testing

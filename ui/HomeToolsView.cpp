@@ -69,8 +69,20 @@ void HomeToolsView::touchesEnded(const std::vector<sys::Touch>& touches) {
 }
 
 void HomeToolsView::viewWillApper(bool animated) {
-    (void)animated;
     if (blurIV_) blurIV_->setImage(createBlurView());
+    if (!covered_) lightenStatusBar(animated);
+}
+
+void HomeToolsView::setCovered(bool covered) {
+    covered_ = covered;
+    if (covered) {
+        restoreStatusBar();
+    } else if (show()) {
+        lightenStatusBar(false);
+    }
+}
+
+void HomeToolsView::lightenStatusBar(bool animated) {
     auto& app = sys::Application::shared();
     if (!statusBarBefore_) statusBarBefore_ = app.statusBarStyle();
     app.setStatusBarStyle(sys::StatusBarStyle::LightContent, animated);

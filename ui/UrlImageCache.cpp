@@ -103,7 +103,14 @@ std::filesystem::path UrlImageCache::filePathWithPath(const std::string& key) {
 }
 
 bool UrlImageCache::writeFile(const sys::Data& data, const std::filesystem::path& path) {
-    const bool written = !data.empty() && sys::writeFileAtomically(path, data);
+    // The pictures the user looked at are the user's alone: owner-only files in an owner-only
+    // folder, whatever the umask, also when an earlier version made the folder readable.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::permissions(path.parent_path(), fs::perms::owner_all, fs::perm_options::replace, ec);
+    const bool written =
+        !data.empty() &&
+        sys::writeFileAtomically(path, data, fs::perms::owner_read | fs::perms::owner_write);
     if (!written) sys::Log::write("cache error");
     return written;
 }

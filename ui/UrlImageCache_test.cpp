@@ -101,6 +101,22 @@ TEST_F(UrlImageCacheTest, AStoredFileIsNeverRewritten) {
     EXPECT_EQ(cache->cachedImageForRequest({address})->size(), (sys::Size{9, 9}));
 }
 
+TEST_F(UrlImageCacheTest, PicturesOnDiskAreTheUsersAlone) {
+    namespace fs = std::filesystem;
+    const fs::path folder = UrlImageCache::cachePath();
+    // As an earlier version left it.
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    const std::string address = "http://img.example.com/d.jpg";
+    UrlImageCache::create()->cacheImage(picture(4, 4), {address});
+    ASSERT_TRUE(fs::exists(fileOf(address)));
+    const auto mode = [](const fs::path& path) {
+        return static_cast<unsigned>(fs::status(path).permissions());
+    };
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(fileOf(address)), 0600u);
+}
+
 TEST_F(UrlImageCacheTest, AFailedWriteIsLoggedAndMemoryStillAnswers) {
     const auto cache = UrlImageCache::create();
     const std::string address = "http://img.example.com/d.jpg";

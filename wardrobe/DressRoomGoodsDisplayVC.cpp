@@ -177,16 +177,20 @@ void DressRoomGoodsDisplayVC::goodsCellDelete(GoodsCell& cell) {
     const std::string gid = goods->gid();
     RequestManagerOfCollection::requestForDeleteGoodsOfDressroomWithGoodsID(
         gid, roomID(),
-        whileAlive<DressRoomGoodsDisplayVC>(
-            weak_from_this(),
-            [gid](DressRoomGoodsDisplayVC& self, bool success, std::optional<sys::Error> error) {
-                self.endLoading();
+        [weakSelf = weak_from_this(), gid](bool success, std::optional<sys::Error> error) {
+            if (const auto self =
+                    std::static_pointer_cast<DressRoomGoodsDisplayVC>(weakSelf.lock())) {
+                self->endLoading();
                 if (success) {
-                    self.goodsDeleted(gid);
+                    self->goodsDeleted(gid);
                 } else if (error) {
                     GlobalConfig::showAlertViewWithMessage(error->domain, 0);
                 }
-            }));
+            }
+            // The room changed on the service: the room list hears of it, screen or not.
+            if (success)
+                sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_COLLECTIONCHANGED);
+        });
 }
 
 void DressRoomGoodsDisplayVC::goodsDeleted(const std::string& gid) {
@@ -200,7 +204,6 @@ void DressRoomGoodsDisplayVC::goodsDeleted(const std::string& gid) {
         items.erase(found);
         collectionView()->deleteItemsAtIndexPaths({sys::IndexPath::forItem(row, 0)});
     }
-    sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_COLLECTIONCHANGED);
 }
 
 void DressRoomGoodsDisplayVC::onClickAdd() {
@@ -217,24 +220,29 @@ void DressRoomGoodsDisplayVC::onClickAdd() {
 
 void DressRoomGoodsDisplayVC::GoodsShoppingCartSubmit(
     const std::vector<std::shared_ptr<GoodsItem>>& goods) {
-    if (goods.empty()) return;
+    // One add per confirm: the picks stay in the cart while the add is on its way, and a
+    // second press of any confirm meanwhile would send them again.
+    if (goods.empty() || adding_) return;
+    adding_ = true;
     std::string gids;
     for (const auto& item : goods) gids += (gids.empty() ? "" : ",") + item->gid();
     const std::weak_ptr<GoodsShoppingCart> weakCart = cart_;
     RequestManagerOfCollection::requestForAddGoodsToDressroomWithGoodsID(
         gids, roomID(),
-        whileAlive<DressRoomGoodsDisplayVC>(
-            weak_from_this(), [weakCart](DressRoomGoodsDisplayVC& self, bool success,
-                                         std::optional<sys::Error> error) {
-                if (!success) {
-                    if (error) GlobalConfig::showAlertViewWithMessage(error->domain, 0);
-                    return;
-                }
-                if (const auto cart = weakCart.lock()) cart->cleanShoppingCart();
-                sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_COLLECTIONCHANGED);
-                if (const auto navigator = self.navigationController())
-                    navigator->popToViewController(self.shared_from_this(), true);
-            }));
+        [weakSelf = weak_from_this(), weakCart](bool success, std::optional<sys::Error> error) {
+            const auto self = std::static_pointer_cast<DressRoomGoodsDisplayVC>(weakSelf.lock());
+            if (self) self->adding_ = false;
+            if (!success) {
+                if (self && error) GlobalConfig::showAlertViewWithMessage(error->domain, 0);
+                return;
+            }
+            // The room took the picks whether or not its screen is still there: the cart
+            // empties and the room list hears of it; only the return is the screen's.
+            if (const auto cart = weakCart.lock()) cart->cleanShoppingCart();
+            sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_COLLECTIONCHANGED);
+            const auto navigator = self ? self->navigationController() : nullptr;
+            if (navigator) navigator->popToViewController(self, true);
+        });
 }
 
 void DressRoomGoodsDisplayVC::refreshView() {

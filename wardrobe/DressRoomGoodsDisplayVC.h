@@ -65,5 +65,7 @@ private:
     std::shared_ptr<sys::Button> addButton_;
     bool isEdit_ = false;
     std::shared_ptr<GoodsShoppingCart> cart_;
+    // The cart's add is on its way to the service.
+    bool adding_ = false;
     std::shared_ptr<ShareView> shareView_;
 };

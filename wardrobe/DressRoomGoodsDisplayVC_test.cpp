@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/GoodsShoppingCart.h"
@@ -166,6 +167,67 @@ TEST_F(DressRoomGoodsDisplayVCTest, ARefusedAddKeepsThePicksInTheCart) {
     EXPECT_EQ(sent("GET", RequestManagerOfCollection::kAddPath, "gid"), "g7,g8");
     EXPECT_EQ(cart->goodsCountOfShoppingCart(), 0u) << "emptied once the room took them";
     EXPECT_EQ(navigator->topViewController(), screen);
+}
+
+TEST_F(DressRoomGoodsDisplayVCTest, ARoomChangeAnsweredAfterTheScreensWentStillReachesTheRoomList) {
+    struct Case {
+        const char* change;
+        const char* path;
+        std::function<void(DressRoomGoodsDisplayVC&)> send;
+    };
+    const std::vector<Case> cases{
+        {"a delete", RequestManagerOfCollection::kDeletePath,
+         [this](DressRoomGoodsDisplayVC& screen) {
+             screen.onClickEdit();
+             screen.goodsCellDelete(*cellAt(screen, 0));
+         }},
+        {"an add from the hub", RequestManagerOfCollection::kAddPath,
+         [](DressRoomGoodsDisplayVC& screen) {
+             screen.onClickAdd();
+             auto pick = std::make_shared<GoodsItem>();
+             pick->setGid(std::string("g7"));
+             screen.cart()->saveGoods(pick);
+             screen.cart()->submitShoppingCart();
+         }},
+    };
+    const auto root = navigator->topViewController();
+    for (const Case& c : cases) {
+        int changes = 0;
+        sys::NotificationCenter::defaultCenter().addObserver(
+            this, NOTI_DRESSROOM_COLLECTIONCHANGED, [&](const sys::Notification&) { ++changes; });
+        auto screen = openRoom();
+        service.hold("GET", c.path);
+        c.send(*screen);
+        ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", c.path) == 1; }))
+            << c.change;
+        navigator->popToViewController(root, false);
+        screen.reset();
+        loop().runUntilIdle();
+        service.release("GET", c.path);
+        EXPECT_TRUE(loop().runUntil([&] { return changes == 1; })) << c.change;
+        EXPECT_EQ(navigator->topViewController(), root) << c.change;
+        sys::NotificationCenter::defaultCenter().removeObserver(this);
+    }
+}
+
+TEST_F(DressRoomGoodsDisplayVCTest, ConfirmingAgainWhileTheAddIsOnItsWaySendsNoSecondAdd) {
+    const auto screen = openRoom();
+    screen->onClickAdd();
+    clock().advance(1);
+    loop().runUntilIdle();
+    auto pick = std::make_shared<GoodsItem>();
+    pick->setGid(std::string("g7"));
+    screen->cart()->saveGoods(pick);
+    service.hold("GET", RequestManagerOfCollection::kAddPath);
+    screen->cart()->submitShoppingCart();
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return service.waiting("GET", RequestManagerOfCollection::kAddPath) == 1; }));
+    screen->cart()->submitShoppingCart();
+    loop().runUntilIdle();
+    service.release("GET", RequestManagerOfCollection::kAddPath);
+    ASSERT_TRUE(loop().runUntil([&] { return screen->cart()->goodsCountOfShoppingCart() == 0; }));
+    settle();
+    EXPECT_EQ(service.requests("GET", RequestManagerOfCollection::kAddPath).size(), 1u);
 }
 
 TEST_F(DressRoomGoodsDisplayVCTest, ARoomScreenGoneBeforeItsPageIsLeftAlone) {

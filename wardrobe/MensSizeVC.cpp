@@ -104,12 +104,22 @@ void MensSizeVC::downloadData() {
         [self, record](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             if (const auto screen = self()) screen->loaded(reply, record);
         },
-        [self](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+        [self, record](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
             const auto screen = self();
             if (!screen) return;
             screen->endLoading();
-            screen->syncTexts();
+            screen->showRecord(record);
         });
+}
+
+void MensSizeVC::showRecord(const std::array<std::string, 3>& record) {
+    // The values the record has stand; only a missing one shows where its slider stands.
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!touched_[i] && !record[i].empty()) {
+            sliders_[i]->setValue(SizeSlider::numberValue(record[i]), true);
+        }
+    }
+    syncTexts();
 }
 
 void MensSizeVC::loaded(const sys::Value& reply, const std::array<std::string, 3>& record) {
@@ -141,17 +151,25 @@ void MensSizeVC::sliderChanged(std::size_t index, sys::Slider& slider) {
 }
 
 void MensSizeVC::confirm() {
+    const std::array<std::string, 3> sent = values_;
     sys::Dictionary params{{"uid", UserCenter::currentUserID()},
-                           {"height", height()},
-                           {"weight", weight()},
-                           {"age", age()}};
+                           {"height", sent[0]},
+                           {"weight", sent[1]},
+                           {"age", sent[2]}};
     startloading();
     if (confirmItem_) confirmItem_->setEnabled(false);
     const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
     const auto self = [weakSelf] { return std::static_pointer_cast<MensSizeVC>(weakSelf.lock()); };
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kSavePath, HttpRequestEngine::kGet, 0, sys::Value(params), shared_from_this(),
-        [self](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
+        [self, sent](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
+            // The service holds the sizes sent: so does his record, whether or not he stayed.
+            if (const auto user = UserCenter::sharedInstance().currentUserInfo()) {
+                user->setHeight(sent[0]);
+                user->setWeight(sent[1]);
+                user->setAge(sent[2]);
+                UserCenter::sharedInstance().saveCurrentUser(user);
+            }
             if (const auto screen = self()) screen->saved();
         },
         [self](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
@@ -166,12 +184,6 @@ void MensSizeVC::confirm() {
 void MensSizeVC::saved() {
     endLoading();
     if (confirmItem_) confirmItem_->setEnabled(true);
-    if (const auto user = UserCenter::sharedInstance().currentUserInfo()) {
-        user->setHeight(height());
-        user->setAge(age());
-        user->setWeight(weight());
-        UserCenter::sharedInstance().saveCurrentUser(user);
-    }
     if (block_) block_();
     if (const auto navigator = navigationController()) navigator->popViewControllerAnimated(true);
 }

@@ -49,6 +49,8 @@ public:
 private:
     void setupView();
     void loaded(const sys::Value& reply, const std::array<std::string, 3>& record);
+    // After a failed load: the sliders of the record's values move to them.
+    void showRecord(const std::array<std::string, 3>& record);
     void saved();
     void sliderChanged(std::size_t index, sys::Slider& slider);
     void syncTexts();

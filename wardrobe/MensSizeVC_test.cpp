@@ -72,6 +72,51 @@ TEST_F(MensSizeVCTest, WithAFailedLoadTheSaveSendsWhatTheSlidersShow) {
     EXPECT_TRUE(UserCenter::sharedInstance().currentUserInfo()->height().empty());
 }
 
+TEST_F(MensSizeVCTest, WithAFailedLoadTheRecordsOwnValuesStand) {
+    auto user = signIn(1);
+    user->setHeight(std::string("178"));
+    user->setAge(std::string("1991"));
+    UserCenter::sharedInstance().saveCurrentUser(user);
+    service.reply("GET", MensSizeVC::kLoadPath, R"({"errCode":500,"errMsg":"服务器忙"})");
+    service.reply("GET", MensSizeVC::kSavePath, R"({"errCode":200,"data":{}})");
+    const auto screen = push();
+    settle();
+    EXPECT_EQ(screen->label(0)->text(), "178");
+    EXPECT_EQ(screen->slider(2)->value(), 1991);
+    screen->confirm();
+    settle();
+    EXPECT_EQ(sent("GET", MensSizeVC::kSavePath, "height"), "178");
+    EXPECT_EQ(sent("GET", MensSizeVC::kSavePath, "weight"), "80") << "the missing one as shown";
+    EXPECT_EQ(sent("GET", MensSizeVC::kSavePath, "age"), "1991");
+}
+
+TEST_F(MensSizeVCTest, ASaveAnsweredAfterTheScreenWentStillBecomesHisRecord) {
+    auto user = signIn(1);
+    user->setHeight(std::string("181"));
+    user->setWeight(std::string("77"));
+    user->setAge(std::string("1988"));
+    UserCenter::sharedInstance().saveCurrentUser(user);
+    service.reply("GET", MensSizeVC::kSavePath, R"({"errCode":200,"data":{}})");
+    auto screen = push();
+    settle();
+    screen->slider(0)->setValue(175, false);
+    screen->slider(0)->sendActions(sys::ControlEvent::ValueChanged);
+    service.hold("GET", MensSizeVC::kSavePath);
+    screen->confirm();
+    ASSERT_TRUE(
+        loop().runUntil([&] { return service.waiting("GET", MensSizeVC::kSavePath) == 1; }));
+    navigator->popViewControllerAnimated(false);
+    screen.reset();
+    service.release("GET", MensSizeVC::kSavePath);
+    settle();
+    EXPECT_EQ(blockRanOnTop, std::nullopt) << "the opener's reaction went with the screen";
+    UserCenter::sharedInstance().resetForTesting();  // read back from the file
+    const auto kept = UserCenter::sharedInstance().currentUserInfo();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->height(), "175");
+    EXPECT_EQ(kept->weight(), "77");
+}
+
 TEST_F(MensSizeVCTest, ACompleteRecordIsShownWithoutAsking) {
     auto user = signIn(1);
     user->setHeight(std::string("181"));

@@ -8,9 +8,12 @@
 //                                  (a self-signed certificate the stream is told to trust)
 //
 // Prints one line per thread name ("<name> <wake-ups a second>") and then
-// "total <wake-ups a second>". Threads that start or end during the span are left out. In
-// --kit the program's main thread sleeps through the span, which it counts once.
+// "total <wake-ups a second>". The threads are looked at every 50 ms through the span
+// (testing::WakeUpSpan): a thread that starts during it counts from its start, one that ends
+// counts up to the last look before its end. In --kit the program's main thread does the looking
+// and is left out; the stream's threads are every other thread of this process.
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -26,23 +29,23 @@
 
 namespace {
 
-// Wake-ups a second over `seconds`, by thread name; `wait` spends the span.
-template <class Wait>
-std::map<std::string, double> measure(pid_t pid, double seconds, Wait wait) {
-    std::map<pid_t, testing::ThreadSwitches> before;
-    for (auto& thread : testing::threadSwitches(pid)) before[thread.tid] = thread;
-    wait(seconds);
-    std::map<std::string, double> rates;
-    for (const auto& thread : testing::threadSwitches(pid)) {
-        const auto it = before.find(thread.tid);
-        if (it == before.end()) continue;
-        rates[thread.name] += static_cast<double>(thread.switches - it->second.switches) / seconds;
-    }
-    return rates;
-}
+// Between two looks at the threads.
+constexpr auto kLookEvery = std::chrono::milliseconds(50);
 
-void sleepFor(double seconds) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+// Wake-ups a second over `seconds` of the process `pid` (this one when 0), by thread name; this
+// program's thread that looks is left out.
+std::map<std::string, double> measure(pid_t pid, double seconds) {
+    testing::WakeUpSpan span(pid, pid == 0 ? ::gettid() : 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        // A plain timed wait of this program's own, between looks.
+        std::this_thread::sleep_for(kLookEvery);
+        span.look();
+    }
+    std::map<std::string, double> rates;
+    for (const auto& [name, switches] : span.end())
+        rates[name] = static_cast<double>(switches) / seconds;
+    return rates;
 }
 
 void print(const std::string& prefix, const std::map<std::string, double>& rates) {
@@ -87,8 +90,8 @@ int kitAtRest(double seconds) {
         }
         // What the login set off settles first.
         loop.runUntil([] { return false; }, 1);
-        // The main thread sleeps through the span: a stream at rest posts nothing to it.
-        print(tls ? "kit-tls " : "kit-plain ", measure(0, seconds, sleepFor));
+        // The main thread looks through the span: a stream at rest posts nothing to it.
+        print(tls ? "kit-tls " : "kit-plain ", measure(0, seconds));
         stream.disconnect();
     }
     return 0;
@@ -110,13 +113,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wakeups: no process %s\n", argv[1]);
         return 1;
     }
-    print("", measure(pid, seconds, [](double s) {
-              // A plain timed wait of this program's own: the process measured is another.
-              const auto until =
-                  std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
-              while (std::chrono::steady_clock::now() < until) {
-                  ::usleep(100'000);
-              }
-          }));
+    print("", measure(pid, seconds));
     return 0;
 }

@@ -81,12 +81,16 @@ void GoddessCollectionListVC::onClickAdd() {
 
 void GoddessCollectionListVC::GoodsShoppingCartSubmit(
     const std::vector<std::shared_ptr<GoodsItem>>& goods) {
-    if (goods.empty()) return;
+    // One add per confirm: the picks stay in the cart while the add is on its way, and a
+    // second press of any confirm meanwhile would send them again.
+    if (goods.empty() || adding_) return;
+    adding_ = true;
     const std::weak_ptr<GoddessCollectionListVC> weakSelf = sys::sharedFrom(this);
     const std::weak_ptr<GoodsShoppingCart> weakCart = cart_;
     RequestManagerOfCollection::requestForAddGoodsToCollectionWithGoodsID(
         GoodsItem::gidListOfGoodsArray(goods), "", "", "",
         [weakSelf, weakCart](bool success, const std::optional<sys::Error>& error) {
+            if (const auto self = weakSelf.lock()) self->adding_ = false;
             if (!success) {
                 GlobalConfig::showAlertViewWithMessage(error ? error->domain : std::string(), 0);
                 return;

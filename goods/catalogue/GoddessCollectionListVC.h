@@ -36,5 +36,7 @@ public:
 
 private:
     std::shared_ptr<GoodsShoppingCart> cart_;
+    // The cart's add is on its way to the service.
+    bool adding_ = false;
     std::shared_ptr<sys::Button> addButton_;
 };

@@ -8,9 +8,11 @@
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/catalogue/GoodsOfBuyListVC.h"
 #include "goods/detail/GoodsShoppingCart.h"
+#include "goods/detail/GoodsShoppingCartVC.h"
 #include "goods/detail/RequestManagerOfCollection.h"
 #include "homes/NormalUserProfileVC.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/uikit/Button.h"
 #include "ui/GlobalConfig.h"
 #include "wardrobe/GoddessDressRoomVC.h"
 
@@ -93,6 +95,41 @@ TEST_F(SmallGoodsListsTest, TheCollectionKeepsThePicksUntilTheServiceTookThem) {
         return service.requests("GET", kCollectionPath).size() == 2;
     })) << "covered when the goods came, the list loads again";
     sys::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+TEST_F(SmallGoodsListsTest, ConfirmingAgainWhileTheAddIsOnItsWaySendsNoSecondAdd) {
+    service.reply("GET", kCollectionPath, kEmptyPage);
+    service.reply("GET", RequestManagerOfCollection::kAddPath, R"({"errCode":200,"data":{}})");
+    const auto collection = std::dynamic_pointer_cast<GoddessCollectionListVC>(
+        GlobalConfig::viewController("GoddessCollectionListVC"));
+    navigator->pushViewController(collection, false);
+    collection->onClickAdd();
+    const auto cart = collection->cart();
+    cart->changedGoods(pick("11"));
+    auto review = sys::ViewController::make<GoodsShoppingCartVC>();
+    review->setCart(cart);
+    navigator->pushViewController(review, false);
+    clock().advance(sys::ViewController::kTransitionDuration);
+    ASSERT_TRUE(review->bottomButton());
+
+    service.hold("GET", RequestManagerOfCollection::kAddPath);
+    review->bottomButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return service.waiting("GET", RequestManagerOfCollection::kAddPath) == 1; }));
+    review->bottomButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    cart->submitShoppingCart();  // the picking bar's confirm
+    loop().runUntilIdle();
+    service.release("GET", RequestManagerOfCollection::kAddPath);
+    ASSERT_TRUE(loop().runUntil([&] { return cart->goodsCountOfShoppingCart() == 0; }));
+    loop().runUntilIdle();
+    EXPECT_EQ(service.requests("GET", RequestManagerOfCollection::kAddPath).size(), 1u)
+        << "one add per confirm";
+
+    cart->changedGoods(pick("12"));
+    cart->submitShoppingCart();
+    ASSERT_TRUE(loop().runUntil([&] {
+        return service.requests("GET", RequestManagerOfCollection::kAddPath).size() == 2;
+    })) << "once answered, the next confirm adds again";
 }
 
 }  // namespace

@@ -218,21 +218,23 @@ void GoodsDetailVC::onClickFav() {
     const std::weak_ptr<GoodsDetailVC> weakSelf = sys::sharedFrom(this);
     auto done = [weakSelf, goods, deleting](bool success, const std::optional<sys::Error>& error) {
         const auto self = weakSelf.lock();
-        if (!self) return;
-        self->endLoading();
+        if (self) self->endLoading();
         if (!success) {
-            GlobalConfig::showAlertViewWithMessage(error ? error->domain : std::string(), 0);
+            if (self) GlobalConfig::showAlertViewWithMessage(error ? error->domain : "", 0);
             return;
         }
+        // The collection changed on the service: the lists that show it hear of it whether or
+        // not this screen is still there.
+        sys::NotificationCenter::defaultCenter().post(
+            deleting ? NOTI_GOODS_COLLECTION_DELETE : NOTI_GOODS_COLLECTION_ADD, nullptr,
+            gidStatistics(goods->gid()));
+        if (!self) return;
         self->model_->setIsFav(!deleting);
         const std::int64_t count = sys::TextNumbers::integerValue(goods->favCount());
         if (deleting && count > 0) goods->setFavCount(std::to_string(count - 1));
         if (!deleting) goods->setFavCount(std::to_string(std::max<std::int64_t>(count, 0) + 1));
         LoadingHud::showSuccess(deleting ? "取消收藏成功" : "成功收藏到我的收藏夹", nullptr);
         self->refreshFavButton();
-        sys::NotificationCenter::defaultCenter().post(
-            deleting ? NOTI_GOODS_COLLECTION_DELETE : NOTI_GOODS_COLLECTION_ADD, nullptr,
-            gidStatistics(goods->gid()));
     };
     if (deleting) {
         RequestManagerOfCollection::requestForDeleteGoodsOfCollectionWithGoodsID(goods->gid(),

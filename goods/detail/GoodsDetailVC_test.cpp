@@ -63,6 +63,39 @@ TEST_F(GoodsDetailVCTest, AGoddessCollectsOnceTheGoodsIsLoaded) {
     sys::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
+TEST_F(GoodsDetailVCTest, ACollectAnsweredAfterTheScreenWentStillReachesTheLists) {
+    struct Case {
+        const char* fav;
+        const char* path;
+        const char* notification;
+    };
+    const std::vector<Case> cases{
+        {"0", RequestManagerOfCollection::kAddPath, NOTI_GOODS_COLLECTION_ADD},
+        {"1", RequestManagerOfCollection::kDeletePath, NOTI_GOODS_COLLECTION_DELETE}};
+    for (const Case& c : cases) {
+        std::string info = kInfo;
+        info.replace(info.find(R"("fav":"0")"), 9, std::string(R"("fav":")") + c.fav + "\"");
+        service.reply("GET", GoodsDetailVC::kPath, info);
+        service.reply("GET", c.path, R"({"errCode":200,"data":{}})");
+        std::vector<std::string> heard;
+        sys::NotificationCenter::defaultCenter().addObserver(
+            this, c.notification, [&](const sys::Notification& note) {
+                heard.push_back(note.userInfo["gid"].asString());
+            });
+        auto detail = open();
+        ASSERT_TRUE(loop().runUntil([&] { return detail->model() != nullptr; }));
+        service.hold("GET", c.path);
+        detail->onClickFav();
+        ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", c.path) == 1; }));
+        navigator->popViewControllerAnimated(false);
+        detail.reset();
+        service.release("GET", c.path);
+        EXPECT_TRUE(loop().runUntil([&] { return heard.size() == 1; })) << c.path;
+        EXPECT_EQ(heard, std::vector<std::string>{"30001"}) << c.path;
+        sys::NotificationCenter::defaultCenter().removeObserver(this);
+    }
+}
+
 TEST_F(GoodsDetailVCTest, AManSeesNoCollectButtonAndAGoodsOffTheShelfGreys) {
     auto man = std::make_shared<UserInfo>();
     man->setUserID(std::string("1001"));

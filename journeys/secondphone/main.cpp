@@ -12,12 +12,25 @@
 //     signs in with the code, logs in to the IM server and sends UID the chat message of the
 //     red packet ORDER he paid her, as his chat does; prints {"sent": id} once the server has
 //     taken it.
+//   journey_second_phone --home DIR --mobile M --code C --voice-to UID --nickname NAME
+//                        --seconds S
+//     signs in with the code, logs in to the IM server, uploads a clip of S seconds (a tone) to
+//     the service's file host and prints {"uploaded": url}; once its input ends, sends UID the
+//     voice message with that link, as a chat sends a clip it has uploaded, and prints
+//     {"sent": id} once the server has taken it. What happens to the service in between (it may
+//     be stopped) is the caller's.
 // It exits 0 on success; on a failure it prints {"error": what} and exits 1.
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "account/UserInfo.h"
 #include "chat/ChatSendHelper.h"
@@ -28,7 +41,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/im/IMChatDelegate.h"
 #include "platform/kits/im/IMClient.h"
+#include "platform/kits/im/IMFileHost.h"
 #include "platform/kits/im/XmppTransport.h"
+#include "platform/media/AmrCodec.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/TNDataWrapper.h"
 #include "shell/XAuthSign.h"
@@ -72,42 +87,116 @@ int askForCode(const std::string& mobile) {
     return 0;
 }
 
-int sendRedPacket(std::map<std::string, std::string>& option) {
+// The phone signed in with a code and logged in to the IM server.
+struct SignedIn {
+    std::shared_ptr<UserInfo> user;
+    std::unique_ptr<sys::IMClient> im;
+    std::shared_ptr<Sent> sent = std::make_shared<Sent>();
+
+    std::string account() const { return LianxuPushManger::chatIDForUserID(user->userID()); }
+    // The chat extension of a message to `to`, called `nickname`.
+    sys::Dictionary extTo(const std::string& to, const std::string& nickname) const {
+        return {{MessageExt::kSender, user->extForMsg()},
+                {MessageExt::kTarget,
+                 sys::Dictionary{{MessageExt::kUid, to}, {MessageExt::kNickname, nickname}}}};
+    }
+    // Waits until the server has taken the message sent last; 0, or a failure said.
+    int reportSent() {
+        sys::RunLoop::main().runUntil([&] { return sent->done; }, 30);
+        im->logoff(false);
+        if (!sent->done) return fail("the server never took the message");
+        if (sent->outcome) return fail("the message failed: " + *sent->outcome);
+        say(sys::Value::dictionary({{"sent", sent->id}}));
+        return 0;
+    }
+};
+
+// Signs in with the option's code and logs in to the IM server; none when either failed (said).
+std::optional<SignedIn> signIn(std::map<std::string, std::string>& option) {
     const auto reply = answered(
         "api/user/mobile_login",
         sys::Value::dictionary({{"code", option["--code"]}, {"mobile", option["--mobile"]}}));
-    if (!reply) return fail("the sign-in was not answered");
-    const auto user = std::make_shared<UserInfo>();
-    user->parseData(TNDataWrapper::dataWrapperWithObject((*reply)["data"]));
-    if (user->userID().empty()) return fail("the sign-in was refused");
-
-    sys::IMClient im(
+    if (!reply) {
+        fail("the sign-in was not answered");
+        return std::nullopt;
+    }
+    SignedIn phone;
+    phone.user = std::make_shared<UserInfo>();
+    phone.user->parseData(TNDataWrapper::dataWrapperWithObject((*reply)["data"]));
+    if (phone.user->userID().empty()) {
+        fail("the sign-in was refused");
+        return std::nullopt;
+    }
+    phone.im = std::make_unique<sys::IMClient>(
         std::make_unique<sys::XmppTransport>(sys::XmppTransport::settingsFromConfig()));
-    auto sent = std::make_shared<Sent>();
-    im.addDelegate(sent);
+    phone.im->addDelegate(phone.sent);
     std::optional<bool> loggedIn;
-    im.asyncLogin(
-        LianxuPushManger::chatIDForUserID(user->userID()), user->imPassword(),
+    phone.im->asyncLogin(
+        phone.account(), phone.user->imPassword(),
         [&](const sys::Value& info, std::optional<sys::Error>) { loggedIn = info.isDictionary(); });
     sys::RunLoop::main().runUntil([&] { return loggedIn.has_value(); }, 30);
-    if (!loggedIn.value_or(false)) return fail("the IM login failed");
+    if (!loggedIn.value_or(false)) {
+        fail("the IM login failed");
+        return std::nullopt;
+    }
+    return phone;
+}
 
+int sendRedPacket(std::map<std::string, std::string>& option) {
+    auto phone = signIn(option);
+    if (!phone) return 1;
     const std::string to = option["--red-packet-to"];
-    const sys::Dictionary ext{
-        {MessageExt::kSender, user->extForMsg()},
-        {MessageExt::kTarget,
-         sys::Dictionary{{MessageExt::kUid, to}, {MessageExt::kNickname, option["--nickname"]}}},
-        {MessageExt::kAction, "7"},
-        {MessageExt::kOrderId, option["--order"]},
-        {MessageExt::kMsg, option["--message"]}};
+    sys::Dictionary ext = phone->extTo(to, option["--nickname"]);
+    ext.set(MessageExt::kAction, "7");
+    ext.set(MessageExt::kOrderId, option["--order"]);
+    ext.set(MessageExt::kMsg, option["--message"]);
     ChatSendHelper::sendTextMessageWithString("【红包】", LianxuPushManger::chatIDForUserID(to),
-                                              false, false, sys::Value(ext), im);
-    sys::RunLoop::main().runUntil([&] { return sent->done; }, 30);
-    im.logoff(false);
-    if (!sent->done) return fail("the server never took the message");
-    if (sent->outcome) return fail("the message failed: " + *sent->outcome);
-    say(sys::Value::dictionary({{"sent", sent->id}}));
-    return 0;
+                                              false, false, sys::Value(ext), *phone->im);
+    return phone->reportSent();
+}
+
+// `seconds` of a steady tone, as a clip travels.
+sys::Data toneClip(int seconds) {
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds) *
+                                      sys::AmrCodec::kSampleRate);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double phase =
+            2 * std::numbers::pi * 440 * static_cast<double>(i) / sys::AmrCodec::kSampleRate;
+        samples[i] = static_cast<std::int16_t>(8000 * std::sin(phase));
+    }
+    return sys::AmrCodec::encode(samples);
+}
+
+int sendVoice(std::map<std::string, std::string>& option) {
+    const int seconds = std::atoi(option["--seconds"].c_str());
+    if (seconds <= 0) return fail("--seconds wants a whole number of seconds");
+    auto phone = signIn(option);
+    if (!phone) return 1;
+    const sys::Data clip = toneClip(seconds);
+    sys::IMFileHost files(sys::XmppTransport::settingsFromConfig().fileHost);
+    std::optional<std::string> link;
+    bool uploaded = false;
+    files.upload(clip, {phone->account(), phone->user->imPassword()},
+                 [&](std::string url, std::optional<sys::Error> error) {
+                     if (!error) link = std::move(url);
+                     uploaded = true;
+                 });
+    sys::RunLoop::main().runUntil([&] { return uploaded; }, 30);
+    if (!link) return fail("the clip was not uploaded");
+    say(sys::Value::dictionary({{"uploaded", *link}}));
+
+    for (std::string line; std::getline(std::cin, line);) {
+    }
+    sys::IMMessageBody voice;
+    voice.type = sys::IMBodyType::Voice;
+    voice.displayName = "voice.amr";
+    voice.remotePath = *link;
+    voice.fileLength = static_cast<std::int64_t>(clip.size());
+    voice.duration = seconds;
+    const std::string to = option["--voice-to"];
+    ChatSendHelper::sendVoice(voice, LianxuPushManger::chatIDForUserID(to), false, false,
+                              sys::Value(phone->extTo(to, option["--nickname"])), *phone->im);
+    return phone->reportSent();
 }
 
 }  // namespace
@@ -123,11 +212,18 @@ int main(int argc, char** argv) {
     if (!option.count("--home") || !option.count("--mobile")) {
         std::fprintf(stderr,
                      "usage: journey_second_phone --home DIR --mobile M (--ask-code | --code C "
-                     "--red-packet-to UID --nickname NAME --order ORDER --message TEXT)\n");
+                     "--red-packet-to UID --nickname NAME --order ORDER --message TEXT | --code C "
+                     "--voice-to UID --nickname NAME --seconds S)\n");
         return 2;
     }
     sys::Paths::setRootForTesting(option["--home"]);
     if (option.count("--ask-code")) return askForCode(option["--mobile"]);
+    if (option.count("--voice-to")) {
+        for (const char* required : {"--code", "--nickname", "--seconds"}) {
+            if (!option.count(required)) return fail(std::string("missing ") + required);
+        }
+        return sendVoice(option);
+    }
     for (const char* required : {"--code", "--red-packet-to", "--nickname", "--order"}) {
         if (!option.count(required)) return fail(std::string("missing ") + required);
     }

@@ -29,6 +29,16 @@ double secondsSince1970(fs::file_time_type time) {
     return duration<double>(file_clock::to_sys(time).time_since_epoch()).count();
 }
 
+constexpr fs::perms kPrivateFile = fs::perms::owner_read | fs::perms::owner_write;
+
+// The pictures the user looked at are the user's alone: the folder is owner-only, whatever the
+// umask, also when an earlier version made it readable to others.
+void keepPrivate(const fs::path& directory) {
+    std::error_code ec;
+    fs::create_directories(directory, ec);
+    fs::permissions(directory, fs::perms::owner_all, fs::perm_options::replace, ec);
+}
+
 struct StoredFile {
     fs::path path;
     double modified = 0;
@@ -121,7 +131,8 @@ void ImageCache::storeImage(ImagePtr image, Data bytes, const std::string& key, 
         if (bytes.empty()) bytes = image->pngData();
         if (bytes.empty()) return;
         const fs::path path = directory / name;
-        if (!writeFileAtomically(path, bytes)) {
+        keepPrivate(directory);
+        if (!writeFileAtomically(path, bytes, kPrivateFile)) {
             Log::write("image cache: cannot write " + path.string());
             return;
         }
@@ -199,7 +210,7 @@ void ImageCache::clearDisk(Completion completion) {
     diskQueue_.async([directory = diskCachePath(), completion = std::move(completion)]() mutable {
         std::error_code ec;
         fs::remove_all(directory, ec);
-        fs::create_directories(directory, ec);
+        keepPrivate(directory);
         finishOnMain(std::move(completion));
     });
 }
@@ -212,11 +223,15 @@ void ImageCache::cleanDisk(Completion completion) {
         [directory = diskCachePath(), expiry, limit, completion = std::move(completion)]() mutable {
             std::vector<StoredFile> kept;
             std::uint64_t total = 0;
+            keepPrivate(directory);
             for (StoredFile& file : storedFiles(directory)) {
                 if (file.modified < expiry) {
                     removeFile(file.path);
                     continue;
                 }
+                // Files an earlier version left readable to others become the user's alone.
+                std::error_code ec;
+                fs::permissions(file.path, kPrivateFile, fs::perm_options::replace, ec);
                 total += file.size;
                 kept.push_back(std::move(file));
             }

@@ -48,6 +48,33 @@ TEST_F(ImageCacheTest, FileIsNamedByTheMd5OfTheKeyInItsOwnFolder) {
     EXPECT_EQ(reread->pixels().rgba, image->pixels().rgba);
 }
 
+TEST_F(ImageCacheTest, PicturesOnDiskAreTheUsersAlone) {
+    namespace fs = std::filesystem;
+    const fs::path folder = Paths::caches() / "com.drapolix.ImageCache";
+    // As an earlier version left them.
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    storeWithSize("earlier", 10);
+    ASSERT_TRUE(onDisk("earlier"));
+    fs::permissions(cache().cachePathForKey("earlier"),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::others_read);
+
+    storeWithSize("new", 10);
+    ASSERT_TRUE(onDisk("new"));
+    const auto mode = [](const fs::path& path) {
+        return static_cast<unsigned>(fs::status(path).permissions());
+    };
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(cache().cachePathForKey("new")), 0600u);
+    runToEnd(&ImageCache::cleanDisk);
+    EXPECT_EQ(mode(cache().cachePathForKey("earlier")), 0600u);
+    runToEnd(&ImageCache::clearDisk);
+    EXPECT_EQ(mode(folder), 0700u);
+}
+
 TEST_F(ImageCacheTest, QueryAnswersFromMemoryFirstThenFromDiskAndPromotes) {
     const ImagePtr image = cachedPicture(4, 3);
     cache().storeImage(image, image->pngData(), "http://host/a.png");

@@ -585,9 +585,10 @@ void IMClient::resendMessage(IMMessagePtr message) {
 
 void IMClient::waitForTheConnection(IMMessagePtr message) {
     keepWaiting(std::move(message));
-    // Past the give-up nothing would come for it soon: the connection is tried at once, and
-    // the message fails if that try finds no server either.
-    if (gaveUp_) transport_->reconnectNow();
+    // The next try of the transport may be a minute away (and past the give-up, minutes): the
+    // connection is tried at once. Before the give-up a try that finds no server leaves the
+    // message waiting for the next one; past it, the message fails with that try.
+    transport_->reconnectNow();
 }
 
 IMMessagePtr IMClient::storedMessage(const std::string& chatter, const std::string& sender,
@@ -661,6 +662,9 @@ std::optional<Error> IMClient::writeOutgoingFiles(IMMessage& message, const IMSt
 void IMClient::upload(IMMessagePtr message, std::shared_ptr<IMStore> s,
                       std::shared_ptr<const std::vector<PendingUpload>> uploads, std::size_t next) {
     if (next == uploads->size()) {
+        // Where the attachments went is kept before the packet goes: sent again after the app
+        // was closed, the message carries the same content, which is how the receiver knows it.
+        if (!uploads->empty()) s->updateMessage(*message);
         sendPacket(std::move(message), std::move(s));
         return;
     }
@@ -842,22 +846,38 @@ IMClient::Receipt IMClient::receive(const IMPacket& packet, IMMessagePtr& kept) 
             bodies.push_back(std::move(*body));
         }
     }
-    auto message = std::make_shared<IMMessage>(packet.id, packet.to, std::move(bodies));
-    message->setFrom(packet.from);
-    message->setConversationChatter(packet.from);
-    message->setMessageType(packet.conversationType);
-    message->setTimestamp(packet.timestamp);
-    message->setIsRead(false);
-    message->setDeliveryState(IMMessageStatus::Delivered);
-    message->setRequireEncryption(packet.encrypted);
-    message->setExt(packet.ext);
-    switch (s->addMessage(*message)) {
+    auto make = [&](std::string id) {
+        auto message = std::make_shared<IMMessage>(std::move(id), packet.to, bodies);
+        message->setFrom(packet.from);
+        message->setConversationChatter(packet.from);
+        message->setMessageType(packet.conversationType);
+        message->setTimestamp(packet.timestamp);
+        message->setIsRead(false);
+        message->setDeliveryState(IMMessageStatus::Delivered);
+        message->setRequireEncryption(packet.encrypted);
+        message->setExt(packet.ext);
+        return message;
+    };
+    IMMessagePtr message = make(packet.id);
+    IMStore::Insert stored = s->addMessage(*message);
+    if (stored == IMStore::Insert::Clash) {
+        // The sender gave another message an id it had used before (a plain XMPP client may
+        // start its ids again on each connection): this one is kept under an id of this
+        // phone's, made from its content, so that it too is kept once.
+        message = make(packet.id + "~" + IMStore::contentDigest(*message).substr(0, 16));
+        stored = s->addMessage(*message);
+    }
+    switch (stored) {
         case IMStore::Insert::Added:
             kept = std::move(message);
             return Receipt::Kept;
         case IMStore::Insert::Duplicate:
             // The sender sent it again (its app was closed before the service confirmed it).
             return Receipt::Kept;
+        case IMStore::Insert::Clash:
+            Log::write("IM client: message " + packet.id + " from " + packet.from +
+                       " has the id of two stored messages; it was dropped");
+            return Receipt::Refused;
         case IMStore::Insert::Failed:
             break;
     }

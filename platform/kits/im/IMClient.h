@@ -134,8 +134,9 @@ public:
     // stored (then nothing is sent) or sent. While the connection is being tried again, a
     // message (and one whose connection broke under it) stays "delivering" and goes, in order,
     // once the connection is back; it fails when the account logs off or reconnecting ends
-    // without a connection. After that end a message has the connection tried at once, and
-    // fails only if that try finds no connection either. Messages a closed app left waiting for the
+    // without a connection. A new or resent message has the connection tried at once (not at
+    // the transport's next try); after reconnecting ended, it fails if that try finds no
+    // connection either. Messages a closed app left waiting for the
     // service are sent again, with the same id, after the next login.
     IMMessagePtr sendMessage(IMMessagePtr message);
     // Sends a stored message of this account again, with the same id (one that failed); the
@@ -208,7 +209,7 @@ private:
     static bool lostWithConnection(const Error& error);
     // The message waits, "delivering", for the connection's return.
     void keepWaiting(IMMessagePtr message);
-    // The same for a new or resent message, which after a give-up has the connection tried.
+    // The same for a new or resent message, which has the connection tried at once.
     void waitForTheConnection(IMMessagePtr message);
     // The account's stored messages still "delivering", oldest first: the very objects the
     // app holds for those that waited in this run, so their state changes where it looks.

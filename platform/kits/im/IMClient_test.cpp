@@ -379,6 +379,60 @@ TEST_F(IMClientTest, AReceivedMessageThatCannotBeStoredIsTriedAgainNotTakenForAD
     EXPECT_EQ(bob->conversationForChatter("alice")->messagesCount(), 1);
 }
 
+TEST_F(IMClientTest, AnIdAPlainClientUsesAgainBringsANewMessageAndASendingAgainNone) {
+    login(*bob, "bob");
+    // A plain XMPP client numbers its messages anew on each connection.
+    sys::IMHubTransport plain;
+    std::optional<sys::Error> loggedIn{sys::Error{"no answer", 0}};
+    plain.login("carol", "pw-carol", [&](std::optional<sys::Error> e) { loggedIn = e; });
+    loop().runUntilIdle();
+    ASSERT_EQ(loggedIn, std::nullopt);
+    auto say = [&](const std::string& text, sys::Value ext = {}) {
+        sys::IMPacket packet;
+        packet.id = "1";
+        packet.to = "bob";
+        packet.bodies = sys::Value::array({sys::IMMessageBody::textBody(text).wireRecord()});
+        packet.ext = std::move(ext);
+        plain.send(std::move(packet), [](std::optional<sys::Error>, std::int64_t) {});
+        loop().runUntilIdle();
+    };
+    say("hello");
+    say("hello");
+    say("how are you");
+    say("how are you");
+    say("hello", sys::Value::dictionary({{"n", 2}}));
+
+    std::vector<std::string> texts;
+    for (const auto& m : bobHears->received) texts.push_back(m->firstBody()->text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"hello", "how are you", "hello"}));
+    ASSERT_EQ(bobHears->received.size(), 3u);
+    EXPECT_EQ(bobHears->received[0]->messageId(), "1");
+    EXPECT_NE(bobHears->received[1]->messageId(), bobHears->received[2]->messageId());
+    EXPECT_EQ(bob->conversationForChatter("carol")->messagesCount(), 3);
+}
+
+TEST_F(IMClientTest, APictureSentAgainAfterTheAppWasClosedArrivesOnce) {
+    login(*bob, "bob");
+    login(*alice, "alice");
+    hub().setDelay(1);
+    send(*alice, "bob", sys::IMMessageBody::imageBody(picture(40, 30), "p.jpg"));
+    // Picture and thumbnail are uploaded and the packet handed over; the app is closed before
+    // the service confirms it.
+    clock().advance(2);
+    alice.reset();
+    clock().advance(1);
+    ASSERT_EQ(bobHears->received.size(), 1u);
+
+    alice = makeClient();
+    alice->addDelegate(aliceHears);
+    alice->asyncLogin("alice", "pw-alice", nullptr);
+    clock().advance(10);
+    ASSERT_EQ(aliceHears->sendErrors, (std::vector<std::optional<sys::Error>>{std::nullopt}))
+        << "sent again";
+    EXPECT_EQ(bobHears->received.size(), 1u);
+    EXPECT_EQ(bob->conversationForChatter("alice")->messagesCount(), 1);
+}
+
 TEST_F(IMClientTest, SendingWhileLoggedOutFails) {
     const auto message = send(*alice, "bob", sys::IMMessageBody::textBody("hi"));
     EXPECT_EQ(aliceHears->events.size(), 0u);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <set>
 #include <string_view>
 
+#include "platform/foundation/Digest.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
@@ -26,7 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // A message is known by its conversation, its sender and its id: ids come from senders, and
-// another sender's id must never stand for one of this conversation's messages.
+// another sender's id must never stand for one of this conversation's messages. `digest` is the
+// content's as it was stored (IMStore::contentDigest; none in rows of the second version).
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS conversations(
     chatter TEXT PRIMARY KEY,
@@ -46,6 +49,7 @@ CREATE TABLE IF NOT EXISTS messages(
     encrypted INTEGER NOT NULL,
     bodies TEXT NOT NULL,
     ext TEXT,
+    digest TEXT,
     UNIQUE(chatter, sender, id));
 CREATE INDEX IF NOT EXISTS messages_by_time ON messages(chatter, time);
 CREATE INDEX IF NOT EXISTS messages_unread ON messages(chatter) WHERE is_read = 0;
@@ -62,9 +66,13 @@ DROP INDEX IF EXISTS messages_unread;
 ALTER TABLE messages RENAME TO messages_v1;
 )sql";
 constexpr const char* kFromVersion1Copy = R"sql(
-INSERT INTO messages SELECT * FROM messages_v1;
+INSERT INTO messages(seq, id, chatter, chat_type, sender, receiver, group_sender, time, is_read,
+                     state, encrypted, bodies, ext)
+    SELECT * FROM messages_v1;
 DROP TABLE messages_v1;
 )sql";
+// The second version kept no digest of a message's content.
+constexpr const char* kFromVersion2 = "ALTER TABLE messages ADD COLUMN digest TEXT;";
 
 constexpr const char* kColumns =
     "id, chatter, chat_type, sender, receiver, group_sender, time, is_read, state, encrypted, "
@@ -112,6 +120,22 @@ private:
     sqlite3_stmt* s_;
 };
 
+// SQLite makes a new database as the umask allows (0644 as a rule) and its journals with the
+// database's mode: the database is made, or set, owner-only before SQLite opens it, and so are
+// journals an earlier version left readable.
+void keepPrivate(const fs::path& database) {
+    if (const int fd = ::open(database.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+    for (const char* journal : {"-wal", "-shm"}) {
+        std::error_code missing;
+        fs::permissions(database.string() + journal,
+                        fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::replace, missing);
+    }
+}
+
 bool isDamage(int code) {
     const int primary = code & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
@@ -119,7 +143,7 @@ bool isDamage(int code) {
 
 constexpr const char* kInsertMessage =
     "INSERT INTO messages(id, chatter, chat_type, sender, receiver, group_sender, time, is_read, "
-    "state, encrypted, bodies, ext) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "state, encrypted, bodies, ext, digest) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 }  // namespace
 
@@ -205,6 +229,7 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
     // reading it through: that would make every launch slower as the history grows). The
     // answer is SQLITE_OK or the error that stopped it.
     int openFile(const fs::path& path) {
+        keepPrivate(path);
         int code = sqlite3_open_v2(path.c_str(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                    nullptr);
@@ -237,6 +262,7 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         if (version == kSchemaVersion) return SQLITE_OK;
         std::string script = "BEGIN;";
         if (version == 1) script += kFromVersion1;
+        if (version == 2) script += kFromVersion2;
         script += kSchema;
         if (version == 1) script += kFromVersion1Copy;
         script += "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
@@ -249,6 +275,7 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         std::error_code ec;
         fs::create_directories(files, ec);
         fs::permissions(folder, fs::perms::owner_all, ec);
+        fs::permissions(files, fs::perms::owner_all, ec);
         // A rebuild that was cut short before its fresh store took note of its salvages.
         if (const auto asides = readSalvageNote(); !asides.empty()) {
             startFresh(asides);
@@ -294,11 +321,19 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
     // lists every salvage to run, and starts them.
     void startFresh(const std::vector<std::string>& asides) {
         const fs::path path = folder / kDatabaseName;
-        moveAside(path, folder / asides.back());
         migrationError.reset();
         ++generation;
         unsalvaged.clear();
         salvaging = false;
+        if (!moveAside(path, folder / asides.back())) {
+            // A fresh store over the damaged file (or beside its journal) would take the damaged
+            // rows for its own or lose them to the salvage: no store this time, and the note
+            // has the next opening try again.
+            openError = imError(IMErrorCode::StoreFailed, "The message store could not be opened");
+            Log::write("IM store: the damaged message store could not be moved aside; the next "
+                       "opening tries again");
+            return;
+        }
         if (openFile(path) != SQLITE_OK || !listSalvages(asides)) {
             closeLocked();
             openError = imError(IMErrorCode::StoreFailed, "The message store could not be opened");
@@ -391,21 +426,33 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             if (generation != salvageOf || !usable()) return;
             const std::size_t to = std::min(from + kSalvageBatch, saved.messages.size());
             const bool last = to == saved.messages.size();
-            exec("BEGIN");
+            if (exec("BEGIN IMMEDIATE") != SQLITE_OK) {
+                salvageUnfinished(name);
+                return;
+            }
             if (from == 0) takeOverSalvages(saved.salvages, name);
             std::int64_t kept = 0;
-            for (std::size_t i = from; i < to; ++i) kept += keepSalvaged(saved.messages[i]);
+            bool written = true;
+            for (std::size_t i = from; written && i < to; ++i) {
+                const std::optional<bool> added = keepSalvaged(saved.messages[i]);
+                written = added.has_value();
+                kept += added.value_or(false) ? 1 : 0;
+            }
             Use count{prepare("UPDATE salvages SET kept = kept + ? WHERE aside = ?")};
-            if (count) ran(count.bind(1, kept).bind(2, name));
+            written = written && count && ran(count.bind(1, kept).bind(2, name));
             std::int64_t total = 0;
-            if (last) {
-                keepConversations(saved.conversations);
+            if (written && last) {
+                written = keepConversations(saved.conversations);
                 total = keptBy(name);
                 Use done{prepare("DELETE FROM salvages WHERE aside = ?")};
-                if (done) ran(done.bind(1, name));
+                written = written && done && ran(done.bind(1, name));
             }
             step();
-            exec("COMMIT");
+            if (!written || exec("COMMIT") != SQLITE_OK) {
+                exec("ROLLBACK");
+                salvageUnfinished(name);
+                return;
+            }
             step();
             if (!last) continue;
             std::erase(unsalvaged, name);
@@ -419,6 +466,20 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             Log::write("IM store: " + openError->domain);
             return;
         }
+    }
+
+    // A batch that could not be written leaves the salvage listed in the fresh store and the
+    // damaged file aside: the next opening takes it up again (rows kept already are skipped).
+    void salvageUnfinished(const std::string& name) {
+        std::erase(unsalvaged, name);
+        salvaging = !unsalvaged.empty();
+        openError = imError(IMErrorCode::StoreDamaged,
+                            "The message store was damaged; a new one was started, and the "
+                            "messages that can be read could not all be copied into it yet: they "
+                            "are copied when the store is next opened. The damaged file was kept "
+                            "as " +
+                                name);
+        Log::write("IM store: " + openError->domain);
     }
 
     // The salvages the damaged store still owed (an earlier damage whose salvage had not ended)
@@ -440,13 +501,14 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         return use && stepped(use.bind(1, aside)) == SQLITE_ROW ? use.integer(0) : 0;
     }
 
-    // 1 when the row went in (not one the fresh store holds already).
-    std::int64_t keepSalvaged(const SalvagedStore::Message& m) {
+    // Whether the row went in (not when the fresh store holds it already); none when it could
+    // not be written.
+    std::optional<bool> keepSalvaged(const SalvagedStore::Message& m) {
         Use use{
             prepare("INSERT OR IGNORE INTO messages(id, chatter, chat_type, sender, receiver, "
-                    "group_sender, time, is_read, state, encrypted, bodies, ext) "
-                    "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")};
-        if (!use) return 0;
+                    "group_sender, time, is_read, state, encrypted, bodies, ext, digest) "
+                    "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")};
+        if (!use) return std::nullopt;
         use.bind(1, m.id)
             .bind(2, m.chatter)
             .bind(3, m.chatType)
@@ -463,22 +525,30 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         } else {
             use.bindNull(12);
         }
-        return ran(use) && sqlite3_changes(db) == 1 ? 1 : 0;
+        if (m.digest) {
+            use.bind(13, *m.digest);
+        } else {
+            use.bindNull(13);
+        }
+        if (!ran(use)) return std::nullopt;
+        return sqlite3_changes(db) == 1;
     }
 
     // The conversations as they were where that can be read; every conversation with a message
-    // in any case.
-    void keepConversations(const std::vector<SalvagedStore::Conversation>& conversations) {
+    // in any case. False when they could not be written.
+    bool keepConversations(const std::vector<SalvagedStore::Conversation>& conversations) {
+        live.clear();
         for (const auto& c : conversations) {
             Use use{
                 prepare("INSERT OR IGNORE INTO conversations(chatter, type, removed) "
                         "VALUES(?, ?, ?)")};
-            if (use) ran(use.bind(1, c.chatter).bind(2, c.type).bind(3, c.removed));
+            if (!use || !ran(use.bind(1, c.chatter).bind(2, c.type).bind(3, c.removed))) {
+                return false;
+            }
         }
-        exec(
-            "INSERT OR IGNORE INTO conversations(chatter, type, removed) "
-            "SELECT chatter, min(chat_type), 0 FROM messages GROUP BY chatter");
-        live.clear();
+        return exec("INSERT OR IGNORE INTO conversations(chatter, type, removed) "
+                    "SELECT chatter, min(chat_type), 0 FROM messages GROUP BY chatter") ==
+               SQLITE_OK;
     }
 
     // Beside the store while a rebuild moves files: the damaged files it salvages, one a line.
@@ -534,17 +604,31 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
     }
 
     // Moves the database and its journal files to `target`, the database last: once it is
-    // there, every move was done (and the journals at `path` are the fresh store's).
-    void moveAside(const fs::path& path, const fs::path& target) {
+    // there, every move was done (and the journals at `path` are the fresh store's). When a
+    // move fails, what this call moved goes back and the answer is false.
+    bool moveAside(const fs::path& path, const fs::path& target) {
         std::error_code ec;
-        if (fs::exists(target, ec)) return;
+        if (fs::exists(target, ec)) return true;
+        std::vector<std::string> moved;
         for (const char* extra : {"-wal", "-shm", ""}) {
             const fs::path from = path.string() + extra;
             if (!fs::exists(from, ec)) continue;
             fs::rename(from, target.string() + extra, ec);
+            if (ec) {
+                Log::write("IM store: " + from.filename().string() +
+                           " could not be moved aside: " + ec.message());
+                for (const std::string& back : moved) {
+                    std::error_code ignored;
+                    fs::rename(target.string() + back, path.string() + back, ignored);
+                }
+                syncFolder();
+                return false;
+            }
+            moved.emplace_back(extra);
             step();
         }
         syncFolder();
+        return true;
     }
 
     void step() const {
@@ -663,12 +747,31 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             .bind(10, std::int64_t{message.requireEncryption()})
             .bind(11, encodeBodies(message));
         bindExt(use, 12, message.ext());
+        const std::string digest = contentDigest(message);
+        use.bind(13, digest);
         const int code = stepped(use);
         if (code == SQLITE_DONE) return Insert::Added;
-        if (code == SQLITE_CONSTRAINT_UNIQUE) return Insert::Duplicate;
+        if (code == SQLITE_CONSTRAINT_UNIQUE) return sameOrClash(message, digest);
         Log::write(std::string("IM store: a message could not be written: ") +
                    sqlite3_errstr(code));
         return Insert::Failed;
+    }
+
+    // The message stored under the same conversation, sender and id: the same one again
+    // (Duplicate) or another that its sender gave the same id (Clash). A row stored before
+    // digests were kept is compared by the content it holds now.
+    Insert sameOrClash(const IMMessage& message, const std::string& digest) {
+        static const std::string sql = std::string("SELECT ") + kColumns +
+                                       ", digest FROM messages WHERE chatter = ? AND sender = ? "
+                                       "AND id = ?";
+        Use use{prepare(sql.c_str())};
+        if (!use) return Insert::Failed;
+        use.bind(1, message.conversationChatter())
+            .bind(2, message.from())
+            .bind(3, message.messageId());
+        if (stepped(use) != SQLITE_ROW) return Insert::Failed;
+        const std::string stored = use.isNull(12) ? contentDigest(*readMessage(use)) : use.text(12);
+        return stored == digest ? Insert::Duplicate : Insert::Clash;
     }
 
     // The attachment files of a conversation's messages.
@@ -729,6 +832,16 @@ IMStore::IMStore(fs::path folder, SalvageRunner runSalvage, SalvageStep onSalvag
 }
 
 IMStore::~IMStore() = default;
+
+std::string IMStore::contentDigest(const IMMessage& message) {
+    Array bodies;
+    for (const IMMessageBody& body : message.bodies()) bodies.push_back(body.wireRecord());
+    const Value ext = message.ext();
+    const Value content = Value::array({message.messageType(), message.requireEncryption(),
+                                        Value(std::move(bodies)),
+                                        ext.isDictionary() ? ext : Value::null()});
+    return Digest::sha1Hex(Json::encode(content));
+}
 
 const fs::path& IMStore::folder() const {
     return impl_->folder;

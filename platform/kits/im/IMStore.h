@@ -26,10 +26,12 @@ public:
         friend bool operator==(const Conversation&, const Conversation&) = default;
     };
 
-    // What became of a message given to addMessage.
-    enum class Insert { Added, Duplicate, Failed };
+    // What became of a message given to addMessage: stored, stored already (the same content
+    // under the same conversation, sender and id), refused because another message of that
+    // conversation and sender holds the id, or not written.
+    enum class Insert { Added, Duplicate, Clash, Failed };
 
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr const char* kDatabaseName = "messages.sqlite";
 
     // Runs a salvage (see below) off the calling thread.
@@ -66,9 +68,13 @@ public:
     void close();
 
     // A message is known by its conversation, its sender and its id: Duplicate when that one is
-    // stored already. The message and its conversation (a new message brings back a removed
-    // one) are written in one durable commit.
+    // stored already with the same content, Clash when the stored one's content differs (a
+    // sender reused the id). The message and its conversation (a new message brings back a
+    // removed one) are written in one durable commit.
     Insert addMessage(const IMMessage& message);
+    // What a message carries from phone to phone (type, encryption, bodies in their wire form,
+    // extension), as a digest: the same for a message sent again, whatever its time.
+    static std::string contentDigest(const IMMessage& message);
     // Writes the read mark, delivery state, bodies and extension of the stored message of the
     // same conversation, sender and id.
     bool updateMessage(const IMMessage& message);

@@ -308,16 +308,22 @@ private:
 
 // A row of the messages table: seq (its row id; the column itself is stored as NULL), id,
 // chatter, chat_type, sender, receiver, group_sender, time, is_read, state, encrypted, bodies,
-// ext (text or NULL).
+// ext (text or NULL) and, in a row written since digests were kept, digest (text or NULL).
 std::optional<SalvagedStore::Message> asMessage(std::int64_t rowid, std::vector<Field>& f) {
-    if (f.size() != 13 || !std::holds_alternative<std::monostate>(f[0])) return std::nullopt;
+    if ((f.size() != 13 && f.size() != 14) || !std::holds_alternative<std::monostate>(f[0])) {
+        return std::nullopt;
+    }
     for (const int column : {1, 2, 4, 5, 6, 11}) {
         if (!isText(f[column])) return std::nullopt;
     }
     for (const int column : {3, 7, 8, 9, 10}) {
         if (!isNumber(f[column])) return std::nullopt;
     }
-    if (!isText(f[12]) && !std::holds_alternative<std::monostate>(f[12])) return std::nullopt;
+    for (std::size_t column = 12; column < f.size(); ++column) {
+        if (!isText(f[column]) && !std::holds_alternative<std::monostate>(f[column])) {
+            return std::nullopt;
+        }
+    }
     SalvagedStore::Message m;
     m.seq = rowid;
     m.id = std::move(std::get<std::string>(f[1]));
@@ -332,6 +338,7 @@ std::optional<SalvagedStore::Message> asMessage(std::int64_t rowid, std::vector<
     m.encrypted = number(f[10]);
     m.bodies = std::move(std::get<std::string>(f[11]));
     if (isText(f[12])) m.ext = std::move(std::get<std::string>(f[12]));
+    if (f.size() == 14 && isText(f[13])) m.digest = std::move(std::get<std::string>(f[13]));
     if (m.id.empty() || m.chatter.empty()) return std::nullopt;
     return m;
 }

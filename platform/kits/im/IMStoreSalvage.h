@@ -32,6 +32,8 @@ struct SalvagedStore {
         std::int64_t encrypted = 0;
         std::string bodies;
         std::optional<std::string> ext;
+        // None in a row stored before digests were kept.
+        std::optional<std::string> digest;
     };
     struct Conversation {
         std::string chatter;

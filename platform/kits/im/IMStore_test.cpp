@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/kits/im/IMErrorCode.h"
 #include "platform/kits/im/IMStoreSalvage.h"
 #include "testing/SandboxTest.h"
@@ -262,6 +264,130 @@ TEST_F(IMStoreTest, DamagedFileIsKeptAsideAndEveryReadableRowGoesIntoAFreshStore
         EXPECT_EQ(store.conversations().size(), kept > 0 ? 3u : 1u)
             << "every conversation with a message that could be read is listed";
     }
+}
+
+// A store of `count` messages of bob whose header is overwritten: SQLite calls it no database
+// at the opening, while every row is still on its pages.
+void writeDamagedStore(const fs::path& folder, int count) {
+    {
+        sys::IMStore healthy(folder);
+        for (int i = 0; i < count; ++i) {
+            auto message = std::make_shared<sys::IMMessage>(
+                "m" + std::to_string(i), "me",
+                std::vector{sys::IMMessageBody::textBody(std::string(200, 'x'))});
+            message->setFrom("bob");
+            message->setConversationChatter("bob");
+            message->setTimestamp(i);
+            ASSERT_EQ(healthy.addMessage(*message), sys::IMStore::Insert::Added);
+        }
+    }
+    const fs::path file = folder / sys::IMStore::kDatabaseName;
+    sys::Data bytes = *sys::readFile(file);
+    std::fill(bytes.begin(), bytes.begin() + 16, 0x5A);
+    ASSERT_TRUE(sys::writeFileAtomically(file, bytes));
+}
+
+TEST_F(IMStoreTest, ASalvageThatCannotWriteSaysSoAndTheNextOpeningFinishesIt) {
+    constexpr int kStored = 300;
+    // Another connection holds the fresh store's write lock; then the file may grow no more.
+    struct Fault {
+        const char* name;
+        std::function<std::function<void()>()> cause;  // answers how to end it
+    };
+    const std::vector<Fault> faults = {
+        {"the store is locked",
+         [&] {
+             auto db = std::make_shared<sqlite3*>(nullptr);
+             EXPECT_EQ(sqlite3_open(databaseFile().c_str(), db.get()), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(*db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+             return [db] { sqlite3_close(*db); };
+         }},
+        {"the commit cannot be written",
+         [&] {
+             // The batch's pages reach the journal at the commit, past this size.
+             rlimit before{};
+             getrlimit(RLIMIT_FSIZE, &before);
+             signal(SIGXFSZ, SIG_IGN);
+             const auto journal = fs::file_size(databaseFile().string() + "-wal");
+             rlimit limited = before;
+             limited.rlim_cur = journal + 4096;
+             EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+             return [before] {
+                 setrlimit(RLIMIT_FSIZE, &before);
+                 signal(SIGXFSZ, SIG_DFL);
+             };
+         }},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        fs::remove_all(folder());
+        writeDamagedStore(folder(), kStored);
+        {
+            Aside aside;
+            sys::IMStore store(folder(), aside.runner());
+            ASSERT_EQ(aside.salvages.size(), 1u);
+            const auto end = fault.cause();
+            aside.run();
+            end();
+            EXPECT_FALSE(store.isSalvaging());
+            ASSERT_TRUE(store.openError());
+            EXPECT_NE(store.openError()->domain.find("copied when the store is next opened"),
+                      std::string::npos)
+                << store.openError()->domain;
+            EXPECT_EQ(store.messageCount("bob"), 0);
+        }
+        Aside aside;
+        sys::IMStore store(folder(), aside.runner());
+        ASSERT_EQ(aside.salvages.size(), 1u) << "the salvage is still owed";
+        aside.run();
+        EXPECT_EQ(store.messageCount("bob"), kStored);
+        ASSERT_TRUE(store.openError());
+        EXPECT_NE(store.openError()->domain.find(std::to_string(kStored) + " messages"),
+                  std::string::npos)
+            << store.openError()->domain;
+    }
+}
+
+TEST_F(IMStoreTest, ADamagedStoreThatCannotBeMovedAsideWholeStaysAsItWasUntilItCan) {
+    constexpr int kStored = 300;
+    const fs::path journal = databaseFile().string() + "-wal";
+    // A rebuild was cut short before it moved anything: its note names the file to move the
+    // damaged store to, whose messages are still in its journal.
+    sys::Data database;
+    sys::Data written;
+    {
+        sys::IMStore store(folder());
+        for (int i = 0; i < kStored; ++i) {
+            ASSERT_EQ(store.addMessage(*text("m" + std::to_string(i), "bob", i)),
+                      sys::IMStore::Insert::Added);
+        }
+        database = *sys::readFile(databaseFile());
+        written = *sys::readFile(journal);
+    }
+    ASSERT_TRUE(sys::writeFileAtomically(databaseFile(), database));
+    ASSERT_TRUE(sys::writeFileAtomically(journal, written));
+    ASSERT_TRUE(sys::writeFileAtomically(folder() / "messages.sqlite.salvage",
+                                         std::string("messages.sqlite.damaged-1\n")));
+    // Where the journal is to go, something is in the way.
+    const fs::path blocked = folder() / "messages.sqlite.damaged-1-wal";
+    fs::create_directories(blocked / "in the way");
+    {
+        Aside aside;
+        sys::IMStore store(folder(), aside.runner());
+        EXPECT_FALSE(store.isOpen());
+        ASSERT_TRUE(store.openError());
+        EXPECT_EQ(store.openError()->code, static_cast<std::int64_t>(sys::IMErrorCode::StoreFailed));
+        EXPECT_TRUE(aside.salvages.empty());
+        EXPECT_EQ(sys::readFile(databaseFile()), database) << "nothing started over it";
+        EXPECT_EQ(sys::readFile(journal), written) << "nor beside its journal";
+        EXPECT_TRUE(keptAside().empty());
+    }
+    fs::remove_all(blocked);
+    Aside aside;
+    sys::IMStore store(folder(), aside.runner());
+    EXPECT_TRUE(store.isOpen());
+    aside.run();
+    EXPECT_EQ(store.messageCount("bob"), kStored);
 }
 
 // The process ends (SIGKILL) at each step of a rebuild and its salvage in turn, from the note
@@ -703,7 +829,7 @@ TEST_F(IMStoreTest, AnIdIsTheSendersOwnWithinItsConversation) {
               sys::IMStore::Insert::Added);
     ASSERT_EQ(store.addMessage(*text("next-id", "carol", 12, "from carol")),
               sys::IMStore::Insert::Added);
-    EXPECT_EQ(store.addMessage(*text("next-id", "bob", 13, "bob again")),
+    EXPECT_EQ(store.addMessage(*text("next-id", "bob", 13, "forged by bob")),
               sys::IMStore::Insert::Duplicate);
 
     mine->setDeliveryState(sys::IMMessageStatus::Delivered);
@@ -717,6 +843,94 @@ TEST_F(IMStoreTest, AnIdIsTheSendersOwnWithinItsConversation) {
     EXPECT_EQ(forged->deliveryState(), sys::IMMessageStatus::Pending) << "not touched";
     EXPECT_EQ(store.message("carol", "carol", "next-id")->firstBody()->text, "from carol");
     EXPECT_TRUE(store.deliveringMessages().empty());
+}
+
+TEST_F(IMStoreTest, OnlyTheSameContentUnderAKnownIdIsADuplicate) {
+    sys::IMStore store(folder());
+    auto first = text("1", "bob", 10, "hello");
+    first->setExt(sys::Value::dictionary({{"n", 1}}));
+    ASSERT_EQ(store.addMessage(*first), sys::IMStore::Insert::Added);
+    // What was read or played here since changes nothing.
+    first->setIsRead(true);
+    first->setExt(sys::Value::dictionary({{"n", 1}, {"isPlayed", true}}));
+    ASSERT_TRUE(store.updateMessage(*first));
+
+    struct Case {
+        const char* name;
+        std::function<void(sys::IMMessage&)> change;
+        sys::IMStore::Insert expected;
+    };
+    const std::vector<Case> cases = {
+        {"sent again later", [](sys::IMMessage& m) { m.setTimestamp(99); },
+         sys::IMStore::Insert::Duplicate},
+        {"another text", [](sys::IMMessage& m) { m.setBodies({sys::IMMessageBody::textBody("bye")}); },
+         sys::IMStore::Insert::Clash},
+        {"another extension",
+         [](sys::IMMessage& m) { m.setExt(sys::Value::dictionary({{"n", 2}})); },
+         sys::IMStore::Insert::Clash},
+        {"no extension", [](sys::IMMessage& m) { m.setExt({}); }, sys::IMStore::Insert::Clash},
+        {"encrypted", [](sys::IMMessage& m) { m.setRequireEncryption(true); },
+         sys::IMStore::Insert::Clash},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto again = text("1", "bob", 10, "hello");
+        again->setExt(sys::Value::dictionary({{"n", 1}}));
+        c.change(*again);
+        EXPECT_EQ(store.addMessage(*again), c.expected);
+    }
+    EXPECT_EQ(store.messageCount("bob"), 1);
+    EXPECT_EQ(store.message("bob", "bob", "1")->firstBody()->text, "hello");
+}
+
+TEST_F(IMStoreTest, AStoreOfTheSecondVersionKeepsItsRowsAndComparesThemByWhatTheyHold) {
+    fs::create_directories(folder());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(databaseFile().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, R"sql(
+        CREATE TABLE conversations(chatter TEXT PRIMARY KEY, type INTEGER NOT NULL,
+                                   removed INTEGER NOT NULL DEFAULT 0);
+        CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, chatter TEXT NOT NULL,
+            chat_type INTEGER NOT NULL, sender TEXT NOT NULL, receiver TEXT NOT NULL,
+            group_sender TEXT NOT NULL, time INTEGER NOT NULL, is_read INTEGER NOT NULL,
+            state INTEGER NOT NULL, encrypted INTEGER NOT NULL, bodies TEXT NOT NULL, ext TEXT,
+            UNIQUE(chatter, sender, id));
+        CREATE TABLE salvages(aside TEXT PRIMARY KEY, kept INTEGER NOT NULL DEFAULT 0);
+        INSERT INTO conversations VALUES('bob', 0, 0);
+        INSERT INTO messages VALUES(1, '1', 'bob', 0, 'bob', 'me', '', 5, 0, 2, 0,
+                                    '[{"type":1,"text":"kept"}]', NULL);
+        PRAGMA user_version=2;)sql",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    {
+        sys::IMStore store(folder());
+        EXPECT_EQ(store.openError(), std::nullopt);
+        EXPECT_EQ(store.migrationError(), std::nullopt);
+        ASSERT_EQ(store.messageCount("bob"), 1);
+        EXPECT_EQ(store.message("bob", "bob", "1")->firstBody()->text, "kept");
+        EXPECT_EQ(store.addMessage(*text("1", "bob", 6, "kept")), sys::IMStore::Insert::Duplicate);
+        EXPECT_EQ(store.addMessage(*text("1", "bob", 6, "new")), sys::IMStore::Insert::Clash);
+        EXPECT_EQ(store.addMessage(*text("2", "bob", 7, "new")), sys::IMStore::Insert::Added);
+    }
+    ASSERT_EQ(sqlite3_open(databaseFile().c_str(), &db), SQLITE_OK);
+    int version = 0;
+    sqlite3_exec(
+        db, "PRAGMA user_version",
+        [](void* out, int, char** values, char**) {
+            *static_cast<int*>(out) = std::atoi(values[0]);
+            return 0;
+        },
+        &version, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(version, sys::IMStore::kSchemaVersion) << "the migration was committed";
+    const sys::IMStore again(folder());
+    EXPECT_EQ(again.messageCount("bob"), 2);
+    const auto saved = sys::SalvagedStore::read(databaseFile());
+    ASSERT_EQ(saved.messages.size(), 2u) << "a salvage reads the rows of both versions";
+    EXPECT_FALSE(saved.messages[0].digest);
+    EXPECT_TRUE(saved.messages[1].digest);
 }
 
 TEST_F(IMStoreTest, SummariesGiveEachListedConversationItsUnreadCountAndNewestMessages) {
@@ -771,6 +985,35 @@ TEST_F(IMStoreTest, AStoreOfTheFirstVersionKeepsItsMessagesAndLearnsPerSenderIds
     EXPECT_EQ(store.addMessage(*text("x1", "carol", 6)), sys::IMStore::Insert::Added)
         << "the same id from another sender is another message";
     EXPECT_EQ(store.conversations().size(), 2u);
+}
+
+TEST_F(IMStoreTest, TheDatabaseItsJournalsAndTheFilesFolderAreTheOwnersAlone) {
+    const auto mode = [](const fs::path& path) {
+        return static_cast<unsigned>(fs::status(path).permissions());
+    };
+    const auto readable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                          fs::perms::others_read;
+    const std::vector<fs::path> files = {databaseFile(), databaseFile().string() + "-wal",
+                                         databaseFile().string() + "-shm"};
+    {
+        sys::IMStore store(folder());
+        ASSERT_EQ(store.addMessage(*text("t1", "bob", 1)), sys::IMStore::Insert::Added);
+        for (const fs::path& file : files) {
+            EXPECT_EQ(mode(file), 0600u) << file;
+        }
+        EXPECT_EQ(mode(store.filesFolder()), 0700u);
+        // As an earlier version left them (the store still open: its journals stay).
+        for (const fs::path& file : files) fs::permissions(file, readable);
+        fs::permissions(store.filesFolder(), fs::perms::owner_all | fs::perms::group_read |
+                                                 fs::perms::group_exec | fs::perms::others_read |
+                                                 fs::perms::others_exec);
+        const sys::IMStore reopened(folder());
+        EXPECT_EQ(reopened.messageCount("bob"), 1);
+        for (const fs::path& file : files) {
+            EXPECT_EQ(mode(file), 0600u) << file;
+        }
+        EXPECT_EQ(mode(store.filesFolder()), 0700u);
+    }
 }
 
 TEST_F(IMStoreTest, StoreOfANewerClientIsLeftAlone) {

@@ -84,6 +84,11 @@ public:
     std::string loginPing;
     RunLoop::TaskId loginTimeout = 0;
     RunLoop::TaskId reconnectTask = 0;
+    // When the back-off's next try is due (the run loop's clock), while one is scheduled.
+    double nextTryAt = 0;
+    // The try under way was asked for (reconnectNow) in place of the back-off's next one: if it
+    // finds nobody, that one is kept where it was.
+    bool askedTry = false;
     double nextDelay = kReconnectDelay;
     // When the connection that is being tried again was lost (the run loop's clock).
     double lostAt = 0;
@@ -131,6 +136,7 @@ public:
         password = std::move(secret);
         wanted = true;
         gaveUp = false;
+        askedTry = false;
         ++session;
         loginDone = std::move(done);
         nextDelay = kReconnectDelay;
@@ -178,6 +184,7 @@ public:
         phase = Phase::Online;
         connected = true;
         gaveUp = false;
+        askedTry = false;
         nextDelay = kReconnectDelay;
         const std::uint64_t s = session;
         std::vector<IMPacket> offline = std::exchange(heldOffline, {});
@@ -228,6 +235,10 @@ public:
             giveUp();
             return;
         }
+        if (std::exchange(askedTry, false)) {
+            tryAgainIn(std::max(0.0, nextTryAt - RunLoop::main().now()));
+            return;
+        }
         // The last try falls at the moment of giving up.
         const double delay = std::min(nextDelay, settings.giveUpAfter - elapsed);
         nextDelay = std::min(nextDelay * 2, kMaxReconnectDelay);
@@ -236,6 +247,7 @@ public:
 
     void tryAgainIn(double delay) {
         cancelTask(reconnectTask);
+        nextTryAt = RunLoop::main().now() + delay;
         reconnectTask = RunLoop::main().postAfter(delay, guarded([this, s = session] {
                                                       reconnectTask = 0;
                                                       if (wanted && session == s) startLogin(true);
@@ -259,6 +271,7 @@ public:
 
     void reconnectNow() {
         if (!wanted || phase != Phase::Offline || account.empty()) return;
+        askedTry = !gaveUp && reconnectTask != 0;
         cancelTask(reconnectTask);
         startLogin(true);
     }
@@ -278,6 +291,7 @@ public:
         phase = Phase::Offline;
         wanted = false;
         gaveUp = false;
+        askedTry = false;
         reconnecting = false;
         connected = false;
         password.clear();

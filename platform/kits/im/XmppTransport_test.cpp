@@ -543,6 +543,54 @@ TEST_F(XmppTransportTest, WhenTheServerComesBackTheClientsReconnectAndSaySo) {
     EXPECT_EQ(waiting->deliveryState(), sys::IMMessageStatus::Delivered);
 }
 
+TEST_F(XmppTransportTest, AMessageWrittenWhileReconnectingHasTheConnectionTriedAtOnce) {
+    sys::Log::Capture log;
+    Phone alice = phone();
+    ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
+    auto failedTries = [&] {
+        const auto lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("the login of alice failed") != std::string::npos;
+        });
+    };
+    server.kill();
+    ASSERT_TRUE(loop().runUntil([&] { return !alice.client->isConnected(); }, kWait));
+    // The tries 2, 6, 14 and 30 s after the loss find nobody; the next is due at 62 s.
+    long tries = 0;
+    for (const double delay : {2.0, 4.0, 8.0, 16.0}) {
+        clock().advance(delay);
+        ++tries;
+        ASSERT_TRUE(loop().runUntil([&] { return failedTries() == tries; }, kWait));
+    }
+    // Written at 40 s with the server still away: the try it asks for finds nobody, and the
+    // back-off's own try still comes at 62 s.
+    clock().advance(10);
+    const auto early = send(*alice.client, "bob", sys::IMMessageBody::textBody("at 40 s"));
+    ASSERT_TRUE(loop().runUntil([&] { return failedTries() == 5; }, kWait));
+    clock().advance(21.5);
+    loop().runUntilIdle();
+    EXPECT_EQ(failedTries(), 5);
+    clock().advance(0.5);
+    ASSERT_TRUE(loop().runUntil([&] { return failedTries() == 6; }, kWait));
+    EXPECT_EQ(early->deliveryState(), sys::IMMessageStatus::Delivering);
+
+    // Back at 62 s, after that try; the next is due at 122 s. Written at 70 s, a message goes.
+    server.start();
+    ASSERT_TRUE(server.isRunning());
+    clock().advance(8);
+    loop().runUntilIdle();
+    ASSERT_FALSE(alice.client->isConnected());
+    const double writtenAt = clock().now();
+    const auto message = send(*alice.client, "bob", sys::IMMessageBody::textBody("at 70 s"));
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return message->deliveryState() == sys::IMMessageStatus::Delivered; }, kWait))
+        << "it waited for the try at 122 s";
+    EXPECT_EQ(clock().now(), writtenAt);
+    EXPECT_TRUE(alice.client->isConnected());
+    EXPECT_EQ(early->deliveryState(), sys::IMMessageStatus::Delivered);
+    EXPECT_EQ(alice.heard->sent, (std::vector<std::optional<sys::Error>>(2, std::nullopt)));
+}
+
 TEST_F(XmppTransportTest, WhatIsWrittenWhileTheServerIsDownGoesOnceAndInOrderWhenItIsBack) {
     Phone alice = phone();
     Phone bob = phone();
