@@ -3,12 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "platform/foundation/File.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TerminationSignals.h"
 #include "platform/kits/KitDemoMode.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/uikit/Application.h"
@@ -103,9 +109,12 @@ bool printKeyWindow() {
 }
 
 int printTree() {
-    sys::Application::shared().launch(makeDelegate());
+    sys::Application& app = sys::Application::shared();
+    app.launch(makeDelegate());
     sys::RunLoop::main().runUntilIdle();
-    return printKeyWindow() ? 0 : 1;
+    const bool printed = printKeyWindow();
+    app.terminate();
+    return printed ? 0 : 1;
 }
 
 // Runs the loop until start-up has come to rest: nothing falling due within half a second
@@ -120,16 +129,20 @@ void settle() {
             const auto now = steady_clock::now();
             const auto due = loop.nextDueTime();
             if (due && *due <= loop.now() + 0.5) quietSince = now;
-            return now - quietSince >= milliseconds(330) || now - start >= seconds(3);
+            return now - quietSince >= milliseconds(330) || now - start >= seconds(3) ||
+                   sys::Application::shared().isTerminated();
         },
         3.5);
 }
 
 int screenshot(const std::string& path) {
-    sys::Application::shared().launch(makeDelegate());
+    sys::Application& app = sys::Application::shared();
+    app.launch(makeDelegate());
     settle();
     const sys::ImagePtr image = sys::Renderer().screenshot(kScreenshotScale);
-    if (!sys::writeFileAtomically(path, image->pngData())) {
+    const bool written = sys::writeFileAtomically(path, image->pngData());
+    app.terminate();
+    if (!written) {
         std::fprintf(stderr, "drapolix: cannot write %s\n", path.c_str());
         return 1;
     }
@@ -137,8 +150,9 @@ int screenshot(const std::string& path) {
 }
 
 // The launch up to its first frame: the delegate's start-up, then the screen drawn once at the
-// phone's scale, as the desktop window's first tick draws it. Ends without tearing down, so a
-// timing of the whole process ends where the first frame is.
+// phone's scale, as the desktop window's first tick draws it. Ends without tearing down (and
+// without destroying the statics), so a timing of the whole process ends where the first frame
+// is; no thread has started by then.
 int firstFrame() {
     sys::Application::shared().launch(makeDelegate());
     sys::Renderer renderer;
@@ -168,6 +182,47 @@ int run(int zoom) {
     return sys::Application::main(makeDelegate);
 }
 
+int runMode(const Options& options) {
+    switch (options.mode) {
+        case Options::Mode::Help:
+            printUsage(stdout);
+            return 0;
+        case Options::Mode::PrintTree:
+            return printTree();
+        case Options::Mode::Screenshot:
+            return screenshot(options.screenshotPath);
+        case Options::Mode::FirstFrame:
+            return firstFrame();
+        case Options::Mode::Run:
+            break;
+    }
+    return run(options.zoom);
+}
+
+// The modes that start the application's services (--first-frame ends before any starts).
+bool startsServices(Options::Mode mode) {
+    return mode == Options::Mode::Run || mode == Options::Mode::PrintTree ||
+           mode == Options::Mode::Screenshot;
+}
+
+// The threads of the process besides this one, by name: none once the application has ended
+// (every owner stopped its own), so the statics are destroyed with no thread running.
+std::vector<std::string> otherThreads() {
+    std::vector<std::string> names;
+    const std::string self = std::to_string(::gettid());
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        if (task.path().filename() == self) continue;
+        std::string name = "?";
+        if (const auto comm = sys::readFile(task.path() / "comm")) {
+            name.assign(comm->begin(), comm->end());
+            while (!name.empty() && name.back() == '\n') name.pop_back();
+        }
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,18 +237,22 @@ int main(int argc, char** argv) {
         printUsage(stderr);
         return 2;
     }
-    switch (options->mode) {
-        case Options::Mode::Help:
-            printUsage(stdout);
-            return 0;
-        case Options::Mode::PrintTree:
-            return printTree();
-        case Options::Mode::Screenshot:
-            return screenshot(options->screenshotPath);
-        case Options::Mode::FirstFrame:
-            return firstFrame();
-        case Options::Mode::Run:
-            break;
+    if (!startsServices(options->mode)) return runMode(*options);
+    // SIGINT and SIGTERM end the application as closing its window does (Application::
+    // terminate, on the main loop): blocked before any thread is made, and read by a thread
+    // of their own.
+    sys::TerminationSignals::block();
+    sys::TerminationSignals signals([](int) { sys::Application::shared().terminate(); });
+    // Every way of ending has come through Application::terminate() by the time the mode
+    // returns: the application's services have stopped their threads. The signals' reader goes
+    // last; a signal that comes after it waits, blocked, and goes with the process.
+    const int status = runMode(*options);
+    signals.stop();
+    if (const auto left = otherThreads(); !left.empty()) {
+        std::string names;
+        for (const std::string& name : left) names += " " + name;
+        sys::Log::write("drapolix: " + std::to_string(left.size()) +
+                        " threads still run at exit:" + names);
     }
-    return run(options->zoom);
+    return status;
 }

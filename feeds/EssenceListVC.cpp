@@ -213,5 +213,8 @@ void EssenceListVC::completeProfile() {
     auto profile = sys::ViewController::make<GoddessProfileVC>();
     profile->setUid(user->userID());
     AppDelegate::pushOnRootNavigator(profile);
-    GoddessManagerView::sharedInstance()->setHidden(true);
+    // A screen opened over the feed meanwhile (the grab screen) closes, and the profile shows
+    // without the tab bar.
+    dismissViewControllerAnimated(true,
+                                  [] { GoddessManagerView::sharedInstance()->setHidden(true); });
 }

@@ -11,6 +11,7 @@
 #include "feeds/NineListCell.h"
 #include "feeds/OmnibusDetailVC.h"
 #include "feeds/OmnibusListCell.h"
+#include "homes/GoddessManagerView.h"
 #include "homes/GoddessProfileVC.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/AlertView.h"
@@ -151,12 +152,18 @@ TEST_F(EssenceListVCTest, AGoddessIsLedToApplyOrToCompleteHerProfile) {
     auto alerts = sys::AlertView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]->message(), EssenceListVC::kIncompleteMessage);
+    // A screen she opened over the feed meanwhile, which showed the tab bar.
+    navigator->presentViewController(sys::ViewController::make<sys::ViewController>(), false);
+    GoddessManagerView::sharedInstance()->setHidden(false);
     alerts[0]->pressButtonWithTitle("完善资料");
+    clock().advance(sys::ViewController::kTransitionDuration);
     loop().runUntilIdle();
     const auto profile =
         std::dynamic_pointer_cast<GoddessProfileVC>(navigator->topViewController());
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->uid(), kGoddessID);
+    EXPECT_FALSE(navigator->presentedViewController()) << "what the feed presented closes";
+    EXPECT_TRUE(GoddessManagerView::sharedInstance()->isHidden());
     navigator->popViewControllerAnimated(false);
     loop().runUntilIdle();
 

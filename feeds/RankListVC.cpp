@@ -5,6 +5,7 @@
 #include "feeds/CustomerServiceChat.h"
 #include "feeds/RankCell.h"
 #include "feeds/RankLargeCell.h"
+#include "homes/GoddessManagerView.h"
 #include "homes/GoddessProfileVC.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/ClassRegistry.h"
@@ -166,4 +167,8 @@ void RankListVC::completeProfile() {
     auto profile = sys::ViewController::make<GoddessProfileVC>();
     profile->setUid(user->userID());
     AppDelegate::pushOnRootNavigator(profile);
+    // A screen opened over the list meanwhile (the grab screen) closes, and the profile shows
+    // without the tab bar.
+    dismissViewControllerAnimated(true,
+                                  [] { GoddessManagerView::sharedInstance()->setHidden(true); });
 }

@@ -12,6 +12,7 @@
 #include "feeds/CustomerServiceChat.h"
 #include "feeds/RankCell.h"
 #include "feeds/RankLargeCell.h"
+#include "homes/GoddessManagerView.h"
 #include "homes/GoddessProfileVC.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
@@ -127,6 +128,29 @@ TEST_F(RankListVCTest, AGoddessAppliesAndLandsInTheServiceChatEvenWhenItsRecordF
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]->message(), RankListVC::kIncompleteMessage);
     alerts[0]->pressButtonWithTitle("忽略");
+}
+
+TEST_F(RankListVCTest, CompletingHerProfileClosesWhatTheListPresentsAndHidesTheTabBar) {
+    signIn(0);
+    service.reply("GET", RankListVC::kCheckPath,
+                  R"({"errCode":200,"data":{"status":"0","msg":""}})");
+    const auto rank = openRank();
+    rank->requestForDisplay();
+    settle();
+    const auto alerts = sys::AlertView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    // A screen she opened over the list meanwhile, which showed the tab bar.
+    navigator->presentViewController(sys::ViewController::make<sys::ViewController>(), false);
+    GoddessManagerView::sharedInstance()->setHidden(false);
+    alerts[0]->pressButtonWithTitle("完善资料");
+    clock().advance(sys::ViewController::kTransitionDuration);
+    loop().runUntilIdle();
+    const auto profile =
+        std::dynamic_pointer_cast<GoddessProfileVC>(navigator->topViewController());
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->uid(), kGoddessID);
+    EXPECT_FALSE(navigator->presentedViewController()) << "what the list presented closes";
+    EXPECT_TRUE(GoddessManagerView::sharedInstance()->isHidden());
 }
 
 TEST_F(RankListVCTest, TheManChatsWithTheFirstGoddessOnlyWhenTheGateLetsHim) {

@@ -24,6 +24,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/PhotoLibrary.h"
+#include "rewards/ShareView.h"
 #include "summon/voice/RecordPlayView.h"
 
 namespace {
@@ -325,6 +326,19 @@ TEST_F(SceneDetailTest, ShareOpensOnePanelAtATime) {
     EXPECT_EQ(detail->sharePanel(), panel);
 }
 
+TEST_F(SceneDetailTest, TheSharePanelGoesWithItsScreen) {
+    auto detail = openScene(reply(entry(1, "2002")));
+    detail->onClickShare();
+    std::weak_ptr<ShareView> panel = detail->sharePanel();
+    ASSERT_FALSE(panel.expired());
+    panel.lock()->shareViewShow(false, false);
+    settle();
+    navigator->popViewControllerAnimated(false);
+    detail.reset();
+    settle();
+    EXPECT_TRUE(panel.expired()) << "nothing outlives the screen holds its panel";
+}
+
 TEST_F(SceneDetailTest, TheBuyButtonShowsWhatTheBuyActionCanOpen) {
     auto detail = openScene(reply(
         entry(1, "2002", "3", R"(, "open_iid": "", "ad_link": "https://shop.example/1")") + "," +
@@ -342,6 +356,8 @@ TEST_F(SceneDetailTest, TheBuyButtonShowsWhatTheBuyActionCanOpen) {
 }
 
 TEST_F(SceneDetailTest, BuyingTakesTheRoadTheGoodsOffersAndCreditsTheGoddess) {
+    sys::TradeKit::shared().asyncInit("2318", nullptr, nullptr);
+    sys::TradeKit::shared().finishInit();
     auto kit = openScene(
         reply(entry(1, "2002") + "," + entry(2, "2002", "3", R"(, "status": "1")") + "," +
               entry(3, "2002", "3", R"(, "open_iid": "", "ad_link": "https://shop.example/3")") +

@@ -39,15 +39,20 @@ void MensFavouriteListVC::TNBaseTableViewControllerRequestSuccess() {
     model->setModelItemArray(std::move(grouped));
 }
 
-void MensFavouriteListVC::collectionViewInitWithCell(TNCollectionViewCell& cell,
-                                                     const sys::IndexPath&) {
-    auto* goodsCell = dynamic_cast<GoodsCell*>(&cell);
-    const auto goods = std::dynamic_pointer_cast<TJGoodsItem>(cell.modelItem());
-    if (!goodsCell || !goods) return;
+std::shared_ptr<sys::CollectionViewCell> MensFavouriteListVC::cellForItemAtIndexPath(
+    sys::CollectionView& collectionView, const sys::IndexPath& indexPath) {
+    const auto goodsCell = std::dynamic_pointer_cast<GoodsCell>(
+        collectionView.dequeueReusableCellWithReuseIdentifier(cellName(), indexPath));
+    if (!goodsCell) return sys::View::make<TNCollectionViewCell>();
+    const auto item = collectionViewModel()->itemForIndexPath(indexPath.section, indexPath.row);
+    goodsCell->setModelItem(item);
+    const auto goods = std::dynamic_pointer_cast<TJGoodsItem>(item);
+    if (!goods) return goodsCell;
     if (const auto number = goodsCell->numberLabel()) number->setText("NO." + goods->tag());
     if (const auto liked = goodsCell->choulaoLabel()) {
         liked->setHidden(false);
         liked->setText(goods->isFav() ? "喜欢" : "");
         liked->setTextColor(sys::Color::rgb255(255, 102, 157));
     }
+    return goodsCell;
 }

@@ -23,9 +23,10 @@ public:
     std::optional<HttpRequestTask> makeRequestTaskWithType(std::int64_t type) override;
     // Regroups every goods received by his review: liked, turned down, not looked at.
     void TNBaseTableViewControllerRequestSuccess() override;
-    // The number and his like on each cell, no delete button.
-    void collectionViewInitWithCell(TNCollectionViewCell& cell,
-                                    const sys::IndexPath& indexPath) override;
+    // Its own cell path: the number and his like on each cell, no delete button, and no page
+    // asked for from here (further pages come through the load-more footer only).
+    std::shared_ptr<sys::CollectionViewCell> cellForItemAtIndexPath(
+        sys::CollectionView& collectionView, const sys::IndexPath& indexPath) override;
 
 private:
     std::string uid_;

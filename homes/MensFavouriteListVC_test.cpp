@@ -7,6 +7,7 @@
 #include "homes/HomesTest.h"
 #include "platform/uikit/CollectionView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/RefreshFooter.h"
 #include "ui/TNListModel.h"
 
 namespace {
@@ -43,6 +44,32 @@ TEST_F(MensFavouriteListVCTest, HisLikedGoodsComeFirstThenTurnedDownThenUnseen) 
     EXPECT_EQ(first->numberLabel()->text(), "NO.3") << "its place in its page";
     EXPECT_EQ(first->choulaoLabel()->text(), "喜欢");
     EXPECT_FALSE(first->choulaoLabel()->isHidden());
+}
+
+TEST_F(MensFavouriteListVCTest, FurtherPagesComeOnlyThroughTheFooter) {
+    signInGoddess();
+    service.reply("GET", "/api/goods/goods_like_sortns",
+                  R"({"errCode": 200, "data": {"nextpage": "7", "list": [)"
+                  R"({"gid": "1", "islike": "1"}, {"gid": "2", "islike": "1"},)"
+                  R"( {"gid": "3", "islike": "1"}]}})");
+    auto list = sys::ViewController::make<MensFavouriteListVC>();
+    list->setUid("1001");
+    navigator->pushViewController(list, false);
+    settle();
+    const auto grid = list->collectionView();
+    grid->layoutIfNeeded();
+    for (std::int64_t item = 0; item < 3; ++item) {
+        ASSERT_TRUE(grid->dataSource()->cellForItemAtIndexPath(*grid, {0, item}));
+    }
+    settle();
+    EXPECT_EQ(service.requests("GET", "/api/goods/goods_like_sortns").size(), 1u)
+        << "building the last cells asks for nothing";
+
+    grid->scrollTo({0, grid->maximumContentOffset().y + sys::RefreshFooter::kHeight + 5});
+    settle();
+    const auto pages = service.requests("GET", "/api/goods/goods_like_sortns");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[1].queryValue("nextpage"), "7");
 }
 
 }  // namespace

@@ -43,12 +43,11 @@ struct MensMenuRow {
     const char* title;
     const char* icon;
 };
-// The icons of about and settings are the goddess's panel's: the cog means settings in both.
 constexpr MensMenuRow kMensRows[MensHomeView::kRowCount] = {
     {"邀请好友", "item_tool_people"},
-    {"关于drapolix", "item_tool_app"},
+    {"关于drapolix", "item_tool_config"},
     {"喜欢，赏个好评！", "item_tool_perfect"},
-    {"设置", "item_tool_config"},
+    {"设置", "item_tool_app"},
 };
 
 std::shared_ptr<sys::Label> mensWhiteLabel(sys::Rect frame, double fontSize) {

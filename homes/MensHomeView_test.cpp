@@ -130,9 +130,7 @@ TEST_F(MensHomeViewTest, MenuRowsOpenAboutSettingsAndTheStorePage) {
     EXPECT_EQ(sys::Application::shared().openedURLs().size(), opened + 1);
 }
 
-// The about and settings rows wear the icons the goddess's panel gives them: an "i" for about,
-// a cog for settings.
-TEST_F(MensHomeViewTest, AboutAndSettingsWearTheirOwnIcons) {
+TEST_F(MensHomeViewTest, EachMenuRowWearsItsIcon) {
     const auto panel = openPanel();
     ASSERT_TRUE(panel);
     auto& table = *panel->tableView();
@@ -141,8 +139,9 @@ TEST_F(MensHomeViewTest, AboutAndSettingsWearTheirOwnIcons) {
         const auto icon = cell->contentView()->findFirst<sys::ImageView>();
         return icon && icon->image() ? icon->image()->name() : std::string();
     };
-    EXPECT_EQ(iconOf(1), "item_tool_app") << "关于drapolix";
-    EXPECT_EQ(iconOf(3), "item_tool_config") << "设置";
+    const std::vector<std::string> icons = {iconOf(0), iconOf(1), iconOf(2), iconOf(3)};
+    EXPECT_EQ(icons, (std::vector<std::string>{"item_tool_people", "item_tool_config",
+                                               "item_tool_perfect", "item_tool_app"}));
 }
 
 TEST_F(MensHomeViewTest, ExitSignsOutAndPopsToTheRoot) {

@@ -56,12 +56,10 @@ std::string yuanText(std::int64_t tenths) {
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
-// The amount a text would send: above 0 and at most the largest red packet.
+// The amount a text would send: above 0. How much a red packet may hold is the service's rule.
 std::optional<std::int64_t> sendableTenths(std::string_view text) {
     const auto tenths = amountInTenths(text);
-    if (!tenths || *tenths <= 0 || static_cast<double>(*tenths) / 10 > AwardMoneyVC::kMaxAmount) {
-        return std::nullopt;
-    }
+    if (!tenths || *tenths <= 0) return std::nullopt;
     return tenths;
 }
 
@@ -160,6 +158,16 @@ void AwardMoneyVC::initializeView() {
         if (const auto self = weakSelf.lock()) self->onClickConfirm();
     });
     view()->addSubview(confirm);
+}
+
+bool AwardMoneyVC::textFieldShouldChangeCharactersInRange(sys::TextField& textField,
+                                                          sys::TextRange range,
+                                                          const std::string& replacement) {
+    // A second decimal digit is not taken: he cannot type an amount that would be refused or
+    // charged other than he typed it.
+    const std::string after = sys::TextRange::replace(textField.text(), range, replacement);
+    const auto dot = after.find('.');
+    return dot == std::string::npos || after.size() - dot - 1 <= 1;
 }
 
 void AwardMoneyVC::textFieldDidEndEditing(sys::TextField& textField) {

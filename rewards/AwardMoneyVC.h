@@ -34,7 +34,6 @@ public:
     static constexpr const char* kOverLimit = "输入字数超过限制";
     static constexpr std::size_t kMaxMessageLength = 30;
     static constexpr const char* kPayTypePath = "/callback/pay/pay_type";
-    static constexpr double kMaxAmount = 20000;
     static constexpr double kFigureFontSize = 25;
     static constexpr double kLineFontSize = 10;
 
@@ -50,7 +49,10 @@ public:
     // Checks the amount and the message and pushes the payment screen.
     void onClickConfirm();
 
-    // The amount field: its amount shows large when editing ends; return closes the keyboard.
+    // The amount field: it takes at most one decimal digit (the amount is sent in tenths of a
+    // yuan); its amount shows large when editing ends; return closes the keyboard.
+    bool textFieldShouldChangeCharactersInRange(sys::TextField& textField, sys::TextRange range,
+                                                const std::string& replacement) override;
     void textFieldDidEndEditing(sys::TextField& textField) override;
     bool textFieldShouldReturn(sys::TextField& textField) override;
     // The message: the default wish gives way when editing starts and comes back when the

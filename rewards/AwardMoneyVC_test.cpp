@@ -35,7 +35,7 @@ TEST_F(AwardMoneyVCTest, TheTypedAmountShowsLargeOnceTyped) {
     EXPECT_EQ(field.keyboardType(), sys::KeyboardType::DecimalPad);
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"5", "5.0元"}, {"12.", "12.0元"}, {"12.5", "12.5元"}, {"0", ""},
-        {"abc", ""},    {"1.04", ""},      {"-3", ""},         {"", ""},
+        {"abc", ""},    {"-3", ""},        {"", ""},           {"20001", "20001.0元"},
     };
     for (const auto& [typed, shown] : cases) {
         SCOPED_TRACE(typed);
@@ -52,6 +52,30 @@ TEST_F(AwardMoneyVCTest, TheTypedAmountShowsLargeOnceTyped) {
         EXPECT_EQ(sizeAt(label, sys::TextRange::utf16Length(shown) - 1),
                   AwardMoneyVC::kLineFontSize)
             << "the unit stays small";
+    }
+}
+
+TEST_F(AwardMoneyVCTest, ThePadStopsAtOneDecimal) {
+    auto& field = *screen->priceTF();
+    struct Case {
+        std::string before;
+        sys::TextRange range;
+        std::string typed;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"6.6", {3, 0}, "6", "6.6"},   // a second decimal digit is not taken
+        {"6.", {2, 0}, "66", "6."},    // nor a paste that would bring one
+        {"6.6", {0, 0}, "1", "16.6"},  // digits before the point still go in
+        {"6.6", {2, 1}, "", "6."},     // and the decimal can be deleted
+        {"66", {1, 0}, ".66", "66"},   // a point that would leave two decimals
+        {"66", {2, 0}, ".6", "66.6"},  // and one that leaves one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before + " + " + c.typed);
+        field.setText(c.before);
+        field.replace(c.range, c.typed);
+        EXPECT_EQ(field.text(), c.after);
     }
 }
 

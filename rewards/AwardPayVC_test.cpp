@@ -292,7 +292,7 @@ TEST_F(AwardPayVCTest, TheAmountScreenChecksTheAmountAndHandsOnTheServicesMethod
     const std::vector<std::pair<std::string, std::string>> refused = {
         {"abc", AwardMoneyVC::kWrongAmount}, {"1.04", AwardMoneyVC::kWrongAmount},
         {"nan", AwardMoneyVC::kWrongAmount}, {"1e3", AwardMoneyVC::kWrongAmount},
-        {"-5", AwardMoneyVC::kWrongAmount},  {"99999999", AwardMoneyVC::kWrongAmount},
+        {"-5", AwardMoneyVC::kWrongAmount},  {"1234567890", AwardMoneyVC::kWrongAmount},
         {"0.9", AwardMoneyVC::kTooSmall},    {"0", AwardMoneyVC::kWrongAmount},
     };
     for (const auto& [amount, message] : refused) {

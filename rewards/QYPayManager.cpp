@@ -104,12 +104,14 @@ bool QYPayManager::handleOpenURL(const std::string& url) {
     const auto parsed = sys::URL::parse(url);
     if (parsed && parsed->host == "safepay") {
         const std::weak_ptr<QYPayManager> weak = weak_from_this();
-        return sys::AlipayKit::shared().processOrderWithPaymentResult(
+        sys::AlipayKit::shared().processOrderWithPaymentResult(
             url, [weak](const sys::Value& result) {
                 if (const auto self = weak.lock()) self->handleCallbackInfoOfAlipay(result);
             });
+    } else {
+        sys::WeChatKit::shared().handleOpenURL(url, weak_from_this());
     }
-    return sys::WeChatKit::shared().handleOpenURL(url, weak_from_this());
+    return true;
 }
 
 void QYPayManager::handleCallbackInfoOfAlipay(const sys::Value& result) {

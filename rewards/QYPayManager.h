@@ -51,7 +51,7 @@ public:
     void alipay(const std::string& orderString, Callback callback);
 
     // A URL whose host is "safepay" goes to Alipay's result processing, any other to WeChat's
-    // with this manager as delegate. Answers whether one of them took it.
+    // with this manager as delegate. Always answers true.
     bool handleOpenURL(const std::string& url);
     void handleCallbackInfoOfAlipay(const sys::Value& result);
     void onResp(const sys::WeChatResponse& response) override;

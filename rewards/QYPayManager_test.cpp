@@ -124,8 +124,9 @@ TEST_F(QYPayManagerTest, AlipayStatusesByUrlAndByCallback) {
 
 TEST_F(QYPayManagerTest, ForgedAndLateAnswersAreIgnored) {
     // A "safepay" URL with no Alipay payment started here is a forgery.
-    manager()->handleOpenURL(safepayURL("9000"));
+    EXPECT_TRUE(manager()->handleOpenURL(safepayURL("9000"))) << "every URL is answered YES";
     EXPECT_FALSE(manager()->isPaymentPending());
+    EXPECT_TRUE(manager()->handleOpenURL("drapolix://?type=5")) << "also one no kit takes";
 
     // Alipay's in-app callback of a replaced payment arrives late.
     manager()->alipay("first", record());

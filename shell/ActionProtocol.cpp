@@ -11,7 +11,9 @@ std::optional<ActionProtocol::Target> ActionProtocol::targetOfUrl(const std::str
     if (url.find(protocol) == std::string::npos) return std::nullopt;
     const auto parsed = sys::URL::parse(url);
     if (!parsed) return std::nullopt;
-    Target target{parsed->host + parsed->path, std::nullopt};
+    // Keys are compared as written: a handler registered under "Open/item" takes only a URL
+    // whose host is written "Open".
+    Target target{parsed->writtenHost + parsed->path, std::nullopt};
     if (target.key.empty()) return std::nullopt;
     if (parsed->query) target.query = LibUtil::decomposeUrl(*parsed->query);
     return target;

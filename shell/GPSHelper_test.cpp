@@ -48,6 +48,31 @@ TEST(GPSHelperTest, TheMainlandHoldsItsCitiesAndNotItsNeighbours) {
     }
 }
 
+// The outline reaches the extremes of the mainland's range, 16.88866 to 53.54361 north and
+// 73.62005 to 134.7608 east, and no further.
+TEST(GPSHelperTest, TheMainlandReachesTheEdgesOfItsRange) {
+    struct Edge {
+        const char* name;
+        LBSPoint extreme, inside, beyond;
+    };
+    for (const Edge& e : {
+             Edge{"south", {16.88866, 112.34}, {17.2, 112.0}, {16.88, 112.34}},
+             Edge{"north", {53.54361, 123.4}, {53.4, 123.4}, {53.55, 123.4}},
+             Edge{"west", {39.4, 73.62005}, {39.4, 73.8}, {39.4, 73.62}},
+             Edge{"east", {48.4, 134.7608}, {48.3, 134.6}, {48.4, 134.77}},
+         }) {
+        EXPECT_TRUE(GPSHelper::isInMainLand(e.extreme.lat, e.extreme.lng)) << e.name;
+        EXPECT_TRUE(GPSHelper::isInMainLand(e.inside.lat, e.inside.lng)) << e.name;
+        EXPECT_FALSE(GPSHelper::isInMainLand(e.beyond.lat, e.beyond.lng)) << e.name;
+    }
+    // Nothing lies beyond the range, not even at its corners.
+    for (const LBSPoint& corner : {LBSPoint{16.88866, 73.62005}, LBSPoint{16.88866, 134.7608},
+                                   LBSPoint{53.54361, 73.62005}, LBSPoint{53.54361, 134.7608}}) {
+        EXPECT_FALSE(GPSHelper::isInMainLand(corner.lat, corner.lng))
+            << corner.lat << "," << corner.lng;
+    }
+}
+
 TEST(GPSHelperTest, IslandsHaveTheirOwnPolygons) {
     EXPECT_TRUE(GPSHelper::isInTaiwan(25.0330, 121.5654));
     EXPECT_TRUE(GPSHelper::isInTaiwan(22.31277, 120.6103)) << "a vertex";
@@ -77,6 +102,14 @@ TEST(GPSHelperTest, RectanglesIncludeTheirEdgesAndPolygonsTheirVertices) {
           Case{{5, 8}, true}, Case{{8, 5}, false}, Case{{5, 11}, false}, Case{{5, -1}, false},
           Case{{0, 5}, true}, Case{{-1, 5}, false}, Case{{11, 5}, false}}) {
         EXPECT_EQ(GPSHelper::point(c.point, shape, std::size(shape)), c.inside)
+            << c.point.lat << "," << c.point.lng;
+    }
+
+    // A vertex in the middle of the east side: a point level with it counts it only when it
+    // lies west of the point, so the point inside stays inside.
+    const LBSPoint square[] = {{0, 0}, {0, 10}, {5, 10}, {10, 10}, {10, 0}, {0, 0}};
+    for (const Case& c : {Case{{5, 5}, true}, Case{{5, 20}, false}, Case{{5, -3}, false}}) {
+        EXPECT_EQ(GPSHelper::point(c.point, square, std::size(square)), c.inside)
             << c.point.lat << "," << c.point.lng;
     }
 }

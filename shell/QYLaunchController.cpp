@@ -143,9 +143,10 @@ void QYLaunchController::showScreen(std::shared_ptr<sys::ViewController> screen)
         navigator->pushViewController(std::move(screen), true);
         return;
     }
-    // No stack yet: one more try shortly, for a user who is still signed in by then.
+    // No stack yet: one more try shortly, onto whatever stack there is by then.
     sys::RunLoop::main().postAfter(kRetryDelay, [screen = std::move(screen)] {
-        const auto navigator = AppDelegate::currentRootNavigator();
-        if (navigator && UserCenter::hasLogin()) navigator->pushViewController(screen, true);
+        if (const auto navigator = AppDelegate::currentRootNavigator()) {
+            navigator->pushViewController(screen, true);
+        }
     });
 }

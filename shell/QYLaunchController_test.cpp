@@ -218,21 +218,26 @@ TEST_F(LaunchRoutingTest, QueryParsingKeepsPairsOfExactlyTwoPieces) {
     EXPECT_FALSE(QYLaunchController::parameterAnalysis(sys::Value(3)));
 }
 
-TEST_F(LaunchRoutingTest, WithoutAStackTheScreenWaitsTwoSecondsForAUserStillSignedIn) {
-    for (const bool signOutMeanwhile : {false, true}) {
-        SCOPED_TRACE(signOutMeanwhile);
+TEST_F(LaunchRoutingTest, WithoutAStackTheScreenWaitsTwoSecondsForWhateverStackThereIsThen) {
+    enum class Meanwhile { StackInstalled, StackInstalledAndSignedOut, NoStack };
+    for (const Meanwhile meanwhile :
+         {Meanwhile::StackInstalled, Meanwhile::StackInstalledAndSignedOut, Meanwhile::NoStack}) {
+        SCOPED_TRACE(static_cast<int>(meanwhile));
         TearDown();
         SetUp();
         signIn(1);
-        const auto stack = navigator();
+        const auto home = navigator()->viewControllers().front();
         delegate->dropRoot();
         QYLaunchController::sharedInstance()->handleOpenURL("drapolix://?type=9&jid=3");
-        delegate->installRoot(stack->viewControllers().front());
-        if (signOutMeanwhile) UserCenter::sharedInstance().logout();
+        if (meanwhile != Meanwhile::NoStack) delegate->installRoot(home);
+        if (meanwhile == Meanwhile::StackInstalledAndSignedOut) {
+            UserCenter::sharedInstance().logout();
+        }
         clock().advance(1.99);
-        EXPECT_EQ(topClass(), "HomeOfMensVC");
+        EXPECT_EQ(topClass(), meanwhile == Meanwhile::NoStack ? "" : "HomeOfMensVC");
         clock().advance(0.5);
-        EXPECT_EQ(topClass(), signOutMeanwhile ? "HomeOfMensVC" : "OmnibusDetailVC");
+        EXPECT_EQ(topClass(), meanwhile == Meanwhile::NoStack ? "" : "OmnibusDetailVC")
+            << "the retry pushes onto the stack there is then, whoever is signed in";
     }
 }
 

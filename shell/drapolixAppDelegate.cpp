@@ -15,7 +15,11 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/HotPatchService.h"
 #include "platform/kits/TradeKit.h"
+#include "platform/kits/im/IMClient.h"
+#include "platform/media/SdlAudio.h"
+#include "platform/net/HttpClient.h"
 #include "platform/net/ImageCache.h"
+#include "platform/net/Reachability.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/Screen.h"
@@ -122,6 +126,31 @@ void drapolixAppDelegate::startServices(const sys::Value& launchOptions) {
     // Red packets paid and sent in an earlier run whose report the service never took.
     AwardSendReporter::sharedInstance().startObserving();
     AwardSendReporter::sharedInstance().retryPending();
+}
+
+void drapolixAppDelegate::stopServices() {
+    // The IM client: its stream's thread is joined, also while it is still opening libstrophe
+    // and OpenSSL; the account's store is closed. Messages on their way wait for the next run.
+    sys::IMClient::shared().shutdown();
+    // The link watcher's thread.
+    sys::Reachability::sharedManager().shutdown();
+    // The trade kit's demo purchase, if one is being reported.
+    sys::TradeKit::shared().shutdown();
+    // Every HTTP client's worker (the API's, the pictures', the IM file host's, each clip
+    // download's), also one still opening libcurl. What they had not finished ends through
+    // its failure callback on the main loop, which no longer runs.
+    sys::HttpClient::shutdownAll();
+    // Every queue, after it has finished what is queued: the caches' file writes, the picture
+    // sweep, the clip conversions, the store's salvage. They may still ask the services above,
+    // which answer with failures now.
+    sys::DispatchQueue::shutdownAll();
+    // The sound system's threads, with any clip still playing or recording.
+    sys::SdlAudio::shutdown();
+}
+
+void drapolixAppDelegate::applicationWillTerminate(sys::Application& app) {
+    (void)app;
+    stopServices();
 }
 
 bool drapolixAppDelegate::openURL(sys::Application& app, const std::string& url,

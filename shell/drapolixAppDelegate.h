@@ -46,6 +46,10 @@ public:
     void didReceiveLocalNotification(sys::Application& app,
                                      const sys::LocalNotification& note) override;
     void applicationDidReceiveMemoryWarning(sys::Application& app) override;
+    // The app's end, on every way of ending (sys::Application::terminate): every service that
+    // owns a thread is stopped here, in order, and its threads joined, so that none runs once
+    // main returns and the statics are destroyed. See stopServices().
+    void applicationWillTerminate(sys::Application& app) override;
 
     // Installs the login screen; also what a logout leads to.
     void showUserGuide();
@@ -69,6 +73,8 @@ public:
 private:
     // The outside services and the app's own managers, in the order they must start.
     void startServices(const sys::Value& launchOptions);
+    // Every owner of a thread, in the order it must stop: the users of the others first.
+    static void stopServices();
     void installRoleHome(std::shared_ptr<HomeVC> home, bool barIsOfRole,
                          const std::function<std::shared_ptr<HomeManagerView>()>& roleBar,
                          bool isFirstStart);

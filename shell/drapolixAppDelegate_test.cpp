@@ -28,6 +28,7 @@
 #include "platform/kits/ShareKit.h"
 #include "platform/kits/TradeKit.h"
 #include "platform/kits/im/IMClient.h"
+#include "platform/net/HttpClient.h"
 #include "platform/net/ImageCache.h"
 #include "platform/net/Reachability.h"
 #include "platform/uikit/Application.h"
@@ -523,6 +524,36 @@ bool loginAsked() {
     const auto asked = sys::IMClient::shared().requests();
     return std::any_of(asked.begin(), asked.end(),
                        [](const std::string& call) { return call.starts_with("login("); });
+}
+
+// The end stops every thread the app started (the IM stream's, the HTTP workers', the queues',
+// the link watcher's), each joined before terminate() returns; afterwards nothing starts one.
+TEST_F(StartUpTest, TheEndStopsEveryThreadTheAppStarted) {
+    auto user = std::make_shared<UserInfo>();
+    user->setUserID("42");
+    user->setAccessToken("token-42");
+    user->setGender(2);
+    user->setImPassword("im-secret");
+    ASSERT_TRUE(UserCenter::sharedInstance().saveCurrentUser(user));
+    UserCenter::sharedInstance().resetForTesting();
+
+    roundTrip(service.port());
+    const std::size_t before = threadCount();
+    delegate = std::make_shared<drapolixAppDelegate>();
+    ASSERT_TRUE(app().launch(delegate));
+    loop().runUntilIdle();
+    ASSERT_TRUE(loop().runUntil([&] { return service.requestCount() > 1; }));
+    ASSERT_GT(threadCount(), before);
+
+    app().terminate();
+    EXPECT_LE(threadCount(), before) << "every thread the app started has ended";
+    bool failed = false;
+    sys::HttpClient::shared().get("/api/after/the/end", {}, nullptr,
+                                  [&](const auto&, const sys::Error&) { failed = true; });
+    sys::DispatchQueue::global().async([] {});
+    loop().runUntilIdle();
+    EXPECT_TRUE(failed) << "a request after the end fails at once";
+    EXPECT_LE(threadCount(), before) << "and starts no thread";
 }
 
 // Whatever the launch does before the main loop's first turn delays the first frame: the IM

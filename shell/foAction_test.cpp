@@ -85,7 +85,10 @@ TEST_F(ActionDispatchTest, AProtocolHandsRegisteredKeysToTheirClass) {
         {"web://open/item?u=app", true, sys::Dictionary{{"u", "app"}}},
         {"web://open/item", false, std::nullopt},
         {"app://open/other", false, std::nullopt},
-        {"app://open/upper", false, std::nullopt},  // keys are case-sensitive
+        // Keys are case-sensitive, the host's case included.
+        {"app://open/upper", false, std::nullopt},
+        {"app://Open/Upper", true, std::nullopt},
+        {"app://OPEN/item", false, std::nullopt},
         {"app://gone/class", false, std::nullopt},
         {"app://empty/name", false, std::nullopt},
         {"app open/item", false, std::nullopt},  // not a URL
@@ -136,6 +139,9 @@ TEST_F(ActionDispatchTest, AnObjectBindingAnswersItsOneKey) {
 
     EXPECT_FALSE(binding.performActionWithUrl("shop://goods.host/list"));
     EXPECT_FALSE(binding.performActionWithUrl("mall://goods.host/detail"));
+    EXPECT_FALSE(binding.performActionWithUrl("shop://Goods.host/detail"));
+    binding.setEntryKey("Goods.host/detail");
+    EXPECT_TRUE(binding.performActionWithUrl("shop://Goods.host/detail"));
     binding.setObjAction(std::weak_ptr<OpenItemHandler>());
     EXPECT_FALSE(binding.performActionWithUrl("shop://goods.host/detail")) << "no object";
 }

@@ -121,8 +121,11 @@ void GodGrabCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
     }
     if (date_) date_->setText(summons->format_time());
     if (nickname_) {
+        // A summons without a nickname leaves the label empty.
         nickname_->setText(
-            appendObject(summons->nickname(), sys::Value(std::string(" 说："))).value_or(""));
+            summons->hasNickname()
+                ? appendObject(summons->nickname(), sys::Value(std::string(" 说："))).value_or("")
+                : "");
     }
     refreshStatus();
 }

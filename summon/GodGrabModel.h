@@ -16,10 +16,14 @@ public:
     const std::string& uid() const { return uid_; }
     const std::string& avatar() const { return avatar_; }
     const std::string& nickname() const { return nickname_; }
+    // Whether the summons came with a nickname (a text or a number) at all.
+    bool hasNickname() const { return hasNickname_; }
     const std::string& time() const { return time_; }
     const std::string& format_time() const { return format_time_; }
     // The wanted clothing of a summons by label.
     const std::string& word() const { return word_; }
+    // Whether the summons came with a word (a text or a number) at all.
+    bool hasWord() const { return hasWord_; }
     // The voice request's URL of a summons by voice, and its length in seconds.
     const std::string& voice() const { return voice_; }
     const std::string& timespan() const { return timespan_; }
@@ -50,6 +54,8 @@ private:
     std::string timespan_;
     std::string num_;
     std::int64_t status_ = Grabbing;
+    bool hasNickname_ = false;
+    bool hasWord_ = false;
     bool isPlaying_ = false;
     bool isGrabing_ = false;
 };

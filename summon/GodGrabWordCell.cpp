@@ -29,7 +29,8 @@ void GodGrabWordCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
     const auto summons = std::dynamic_pointer_cast<GodGrabModel>(item);
     if (!summons) return;
     // The label grows with the text; the box keeps its width and does not clip it.
-    content_->setText("我想买" + summons->word());
+    // "我想买" alone for an empty word; nothing for a summons without one.
+    content_->setText(summons->hasWord() ? "我想买" + summons->word() : "");
     content_->sizeToFit();
     content_->setCenter({content_->center().x, kWordBoxHeight / 2});
 }

@@ -127,8 +127,8 @@ TEST_F(GoddessActionListViewTest, ARowShowsTheVoiceRequestOrTheWantedClothing) {
     EXPECT_EQ(cellAt<GodGrabWordCell>(*panel, 2)->content()->text(), "我想买");
     const auto bare = cellAt<GodGrabWordCell>(*panel, 3);
     ASSERT_TRUE(bare);
-    EXPECT_EQ(bare->content()->text(), "我想买");
-    EXPECT_EQ(bare->nickname()->text(), " 说：");
+    EXPECT_EQ(bare->content()->text(), "") << "no word at all";
+    EXPECT_EQ(bare->nickname()->text(), "") << "no nickname at all";
 
     for (const auto& [seconds, width] :
          {std::pair{1.0, 66.0}, {2.0, 66.0}, {16.0, 98.0}, {30.0, 130.0}, {45.0, 130.0}}) {

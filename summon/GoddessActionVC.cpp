@@ -313,8 +313,11 @@ void GoddessActionVC::refreshRotateView(std::int64_t index) {
         label->setText("已有" + summons->num() + "位女生参与抢单");
     }
     if (const auto label = nicknameLabel()) {
+        // A summons without a nickname leaves the label empty.
         label->setText(
-            appendObject(summons->nickname(), sys::Value(std::string("说："))).value_or(""));
+            summons->hasNickname()
+                ? appendObject(summons->nickname(), sys::Value(std::string("说："))).value_or("")
+                : "");
     }
     const auto request = requestLabel();
     if (!summons->word().empty()) {

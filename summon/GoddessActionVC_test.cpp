@@ -174,6 +174,7 @@ TEST_F(GoddessActionVCTest, TheBannerShowsTheCurrentSummonsFromTheStart) {
     const std::string voice =
         summonsJson("1002", R"(,"voice":"http://127.0.0.1:1/v.amr","timespan":"16")");
     const std::string neither = summonsJson("1003", "");
+    const std::string nameless = R"({"uid":"1004","avatar":"","num":"3","word":"衬衫"})";
 
     // One summons only: its details show although the banner never turns.
     auto screen = open(infoReply("off", word));
@@ -184,7 +185,7 @@ TEST_F(GoddessActionVCTest, TheBannerShowsTheCurrentSummonsFromTheStart) {
     EXPECT_TRUE(screen->playView()->isHidden());
     screen->dismissViewControllerAnimated(false);
 
-    screen = open(infoReply("off", word + "," + voice + "," + neither));
+    screen = open(infoReply("off", word + "," + voice + "," + neither + "," + nameless));
     EXPECT_EQ(screen->requestLabel()->text(), "我想买：牛仔裤");
     clock().advance(WSRotateView::kTurnSeconds + 1);
     EXPECT_EQ(screen->nicknameLabel()->text(), "男生1002说：");
@@ -196,6 +197,9 @@ TEST_F(GoddessActionVCTest, TheBannerShowsTheCurrentSummonsFromTheStart) {
     EXPECT_EQ(screen->nicknameLabel()->text(), "男生1003说：");
     EXPECT_TRUE(screen->requestLabel()->isHidden()) << "no request of an earlier summons";
     EXPECT_TRUE(screen->playView()->isHidden());
+    clock().advance(WSRotateView::kTurnSeconds);
+    EXPECT_EQ(screen->requestLabel()->text(), "我想买：衬衫");
+    EXPECT_EQ(screen->nicknameLabel()->text(), "") << "no nickname at all";
 }
 
 TEST_F(GoddessActionVCTest, ItClosesOnATouchOutsideThePanelOrASwipeDownAndTheTabBarReturns) {

@@ -27,6 +27,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    // The program's process id (its /proc/<pid>), while it runs.
+    pid_t pid() const { return pid_; }
     std::string output() const;
     // Waits until `done` holds of the output so far or the program closed its output; the
     // answer of `done` then.

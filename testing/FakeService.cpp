@@ -95,6 +95,7 @@ struct FakeService::Impl {
     mutable std::mutex mutex;
     std::condition_variable released;
     std::map<std::string, Route> routes;
+    Handler fallback;
     std::vector<RecordedRequest> recorded;
     bool stopping = false;
 
@@ -199,6 +200,7 @@ void FakeService::Impl::serve(RecordedRequest request, httplib::Response& respon
         std::lock_guard lock(mutex);
         recorded.push_back(request);
         if (auto it = routes.find(key); it != routes.end()) handler = it->second.handler;
+        if (!handler) handler = fallback;
     }
     waitWhileHeld(key);
     if (!handler) {
@@ -285,6 +287,11 @@ void FakeService::reply(std::string method, std::string path, std::string body, 
 void FakeService::reply(std::string method, std::string path, Handler handler) {
     std::lock_guard lock(impl_->mutex);
     impl_->routes[routeKey(method, path)].handler = std::move(handler);
+}
+
+void FakeService::replyToEveryOtherRequest(Handler handler) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->fallback = std::move(handler);
 }
 
 void FakeService::dropConnection(std::string method, std::string path) {

@@ -83,6 +83,8 @@ public:
     void reply(std::string method, std::string path, std::string body, int status = 200,
                std::string contentType = "application/json");
     void reply(std::string method, std::string path, Handler handler);
+    // What every request of a method and path nobody scripted gets, instead of 404.
+    void replyToEveryOtherRequest(Handler handler);
     void dropConnection(std::string method, std::string path);
 
     // Held routes park their requests (already recorded) until released; then the scripted

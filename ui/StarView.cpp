@@ -67,7 +67,8 @@ sys::Color StarView::stripColour(int colourIndex) {
     return kColours[colourIndex & 3];
 }
 
-sys::ViewPtr StarView::starViewWithIndex(std::size_t index) {
+sys::ViewPtr StarView::starViewWithIndex(std::int64_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= contents_.size()) return nullptr;
     const int k = nextColourIndex();
     const double side = model_->height;
 
@@ -75,7 +76,7 @@ sys::ViewPtr StarView::starViewWithIndex(std::size_t index) {
     icon->setImage(sys::Image::named(starImageName(k)));
 
     auto label = std::make_shared<sys::Label>();
-    label->setText(contents_[index]);
+    label->setText(contents_[static_cast<std::size_t>(index)]);
     label->setFont(sys::Font::system(model_->fontSize));
     label->setTextColor(sys::Color::whiteColor());
     label->setBackgroundColor(sys::Color::clear());
@@ -114,7 +115,7 @@ void StarView::createDisplayView() {
     std::size_t rows = 0;
     double lastRowY = -1;
     for (std::size_t i = 0; i < contents_.size(); ++i) {
-        sys::ViewPtr badge = starViewWithIndex(i);
+        sys::ViewPtr badge = starViewWithIndex(static_cast<std::int64_t>(i));
         const double badgeWidth = width(*badge);
         // The first badge of a row always goes in, even when it is wider than the area.
         if (!(x == 0 || x + badgeWidth < areaWidth)) {
@@ -147,7 +148,8 @@ void StarView::createCenterDisplayView() {
     const double rowWidth = ownWidth - m.edgeInsets.left - m.edgeInsets.right;
 
     std::vector<sys::ViewPtr> pending;
-    for (std::size_t i = 0; i < contents_.size(); ++i) pending.push_back(starViewWithIndex(i));
+    for (std::size_t i = 0; i < contents_.size(); ++i)
+        pending.push_back(starViewWithIndex(static_cast<std::int64_t>(i)));
 
     std::size_t rows = 0;
     std::size_t next = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,13 +34,15 @@ public:
     const std::vector<sys::ViewPtr>& starViews() const { return starViews_; }
     const std::shared_ptr<StarModel>& starModel() const { return model_; }
 
+    // A new badge for the word at `index`, in a colour other than the badge made last; none when
+    // no word stands there.
+    sys::ViewPtr starViewWithIndex(std::int64_t index);
+
     // The star picture of each colour index 0 to 3, and the strip colour.
     static const char* starImageName(int colourIndex);
     static sys::Color stripColour(int colourIndex);
 
 private:
-    // The badge of the word at `index`, in a colour other than the badge made last.
-    sys::ViewPtr starViewWithIndex(std::size_t index);
     void createDisplayView();
     void createCenterDisplayView();
 

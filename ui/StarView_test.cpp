@@ -143,6 +143,20 @@ TEST_F(StarViewTest, AFirstBadgeWiderThanTheAreaStillGoesIn) {
     EXPECT_EQ(view->starViews()[0]->frame().width(), 56);
 }
 
+TEST_F(StarViewTest, ABadgeIsMadeOnlyForAWordThatStandsAtTheIndex) {
+    const auto view = sys::View::make<StarView>(sys::Rect{0, 0, 200, 100},
+                                                std::vector<std::string>{"xx", "yyy"}, model());
+    const int lastColour = colourOf(*view->starViews().back());
+    const auto badge = view->starViewWithIndex(1);
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<sys::Label>(badge->subviews().at(2))->text(), "yyy");
+    EXPECT_NE(colourOf(*badge), lastColour);
+    for (const std::int64_t past :
+         {std::int64_t{2}, std::int64_t{-1}, std::numeric_limits<std::int64_t>::max()}) {
+        EXPECT_EQ(view->starViewWithIndex(past), nullptr) << past;
+    }
+}
+
 TEST_F(StarViewTest, SuccessiveBadgesNeverShareAColourAcrossViews) {
     // Draws of 0 and 4 repeat the blue of the start; 6 gives orange.
     sys::Random::setSequenceForTesting({0, 4, 6, 1});

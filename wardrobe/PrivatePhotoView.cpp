@@ -99,7 +99,6 @@ void PrivatePhotoView::setupView() {
     auto layout = std::make_shared<sys::CollectionViewFlowLayout>();
     layout->setItemSize({120, 210});
     layout->setSectionInset({0, 20, 0, 20});
-    layout->setScrollDirection(sys::CollectionViewScrollDirection::Horizontal);
     collectionView_ =
         sys::View::make<sys::CollectionView>(sys::Rect{0, 82, bounds().width(), 210}, layout);
     collectionView_->setBackgroundColor(sys::Color::whiteColor());

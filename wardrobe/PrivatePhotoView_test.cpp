@@ -38,10 +38,15 @@ protected:
         });
     }
     static sys::ImagePtr picture() { return sys::Image::blank({40, 30}, 1, sys::Color::black()); }
+    // The entry's cell, scrolled into view (the album shows one row at a time).
     std::shared_ptr<PrivatePhotoCell> cellAt(PrivatePhotoView& panel, std::int64_t item) {
-        panel.collectionView()->layoutIfNeeded();
+        const auto grid = panel.collectionView();
+        grid->layoutIfNeeded();
+        grid->scrollToItemAtIndexPath(sys::IndexPath::forItem(item, 0),
+                                      sys::CollectionViewScrollPosition::Top, false);
+        grid->layoutIfNeeded();
         return std::dynamic_pointer_cast<PrivatePhotoCell>(
-            panel.collectionView()->cellForItemAtIndexPath(sys::IndexPath::forItem(item, 0)));
+            grid->cellForItemAtIndexPath(sys::IndexPath::forItem(item, 0)));
     }
     static std::vector<std::string> pids(const PrivatePhotoView& panel) {
         std::vector<std::string> out;
@@ -95,6 +100,19 @@ TEST_F(PrivatePhotoViewTest, UploadsCountWhatStaysAndAMansPhotosAlwaysCarryDelet
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_FALSE(answers[0].cancelled);
     EXPECT_EQ(answers[0].result, sys::Value::dictionary({{"count", "1"}}));
+}
+
+TEST_F(PrivatePhotoViewTest, TheAlbumFillsRowsThatScrollDown) {
+    signIn(1);
+    const auto panel = open<PrivatePhotoView>();
+    settle();
+    const auto grid = panel->collectionView();
+    grid->layoutIfNeeded();
+    ASSERT_EQ(pids(*panel).size(), 3u);
+    EXPECT_EQ(cellAt(*panel, 0)->frame(), (sys::Rect{20, 0, 120, 210}));
+    EXPECT_EQ(cellAt(*panel, 1)->frame().y(), 0) << "two entries side by side";
+    EXPECT_EQ(grid->contentSize(), (sys::Size{grid->frame().width(), 210 + 10 + 210}))
+        << "the third entry on a second row, below";
 }
 
 TEST_F(PrivatePhotoViewTest, TheAddEntryPicksFromTheLibraryAndUploadsAtOnce) {

@@ -45,7 +45,6 @@ void GoodsFilterDisplayView::requestData() {
 }
 
 void GoodsFilterDisplayView::viewShow(bool show, bool animated) {
-    if (show == shown_) return;
     shown_ = show;
     if (show && tid_ != pendingTid()) {
         filterView_->setModel(nullptr);

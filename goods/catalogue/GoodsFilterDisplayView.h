@@ -25,9 +25,10 @@ public:
     const std::string& customerID() const { return customerID_; }
     void setCustomerID(std::string id);
     void requestData();
-    // Slides in (loading a new category's options) or out. A call that asks for the state the
-    // holder is in already does nothing.
+    // Slides in (loading a new category's options) or out, by one holder height from where it
+    // stands: owners alternate hides and shows, starting with a hide at creation.
     void viewShow(bool show, bool animated);
+    // Whether the last call showed it.
     bool isShown() const { return shown_; }
     // A touch that ends on the dimmed strip hides the panel.
     void touchesEnded(const std::vector<sys::Touch>& touches) override;

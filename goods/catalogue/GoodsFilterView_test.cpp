@@ -290,4 +290,16 @@ TEST_F(GoodsFilterViewTest, TheHolderReloadsOnlyForAnotherCategoryAndTheStripHid
     EXPECT_EQ(sent(kOptions, 1, "tid"), "102");
 }
 
+TEST_F(GoodsFilterViewTest, ShowAndHideMoveTheHolderFromWhereItStands) {
+    service.reply("POST", kOptions, optionsReply(3, R"(,"goods_num":"6")"));
+    open("101");
+    const double h = holder->frame().height();
+    const std::pair<bool, double> steps[] = {{false, h}, {false, 2 * h}, {true, h}, {true, 0}};
+    for (const auto& [show, x] : steps) {
+        holder->viewShow(show, true);
+        clock().advance(1);
+        EXPECT_EQ(holder->frame().x(), x) << (show ? "show" : "hide");
+    }
+}
+
 }  // namespace

@@ -615,7 +615,6 @@ void GoodsDetailForMensVC::onClickFavCount() {
         GlobalConfig::showAlertViewWithMessage(kLikeOneFirst, 0);
         return;
     }
-    const auto goddess = adviceGoddess();
     if (!favGoodsView_) {
         const auto window = appKeyWindow();
         if (!window) return;
@@ -623,14 +622,15 @@ void GoodsDetailForMensVC::onClickFavCount() {
         frame.origin.y += frame.height();
         favGoodsView_ = sys::View::make<GoodsSelectView>(frame, list);
         favGoodsView_->setDireciton(QYAnimationView::kUp);
+        // The goddess of the entry on show at the first opening, for the screen's life.
+        const auto goddess = adviceGoddess();
+        favGoodsView_->setGoddessUid(goddess ? goddess->userID() : std::string());
         favGoodsView_->setDelegate(
             std::static_pointer_cast<GoodsSelectViewDelegate>(sys::sharedFrom(this)));
         window->addSubview(favGoodsView_);
     } else {
         favGoodsView_->setDataArray(list);
     }
-    // The goddess of the entry on show now, at every opening.
-    favGoodsView_->setGoddessUid(goddess ? goddess->userID() : std::string());
     favGoodsView_->viewShow(true, true);
 }
 

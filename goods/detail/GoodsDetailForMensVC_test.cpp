@@ -223,7 +223,7 @@ TEST_F(GoodsDetailForMensVCTest, TheAdviceSheetAsksTheAuthorAnExpertOrOneOfHisGo
     EXPECT_EQ(service.requests("GET", GoodsDetailForMensVC::kAdvicePath).size(), 2u);
 }
 
-TEST_F(GoodsDetailForMensVCTest, ThePanelNamesTheShownGoddessAndARefusedTickGoesBack) {
+TEST_F(GoodsDetailForMensVCTest, ThePanelNamesTheFirstShownGoddessAndARefusedTickGoesBack) {
     const auto screen = sceneDetail({{"g1", true, "2001"}, {"g2", true, "2002"}});
     screen->onClickFavCount();
     const auto panel = screen->favGoodsView();
@@ -233,7 +233,7 @@ TEST_F(GoodsDetailForMensVCTest, ThePanelNamesTheShownGoddessAndARefusedTickGoes
     screen->hideFavGoodsView();
     screen->pushToNextItemAnimation(false);
     screen->onClickFavCount();
-    EXPECT_EQ(panel->goddessUid(), "2002") << "the goddess of the entry it is opened for";
+    EXPECT_EQ(panel->goddessUid(), "2001") << "the goddess of the entry it was first opened for";
 
     service.reply("GET", "/api/config/share_convert", R"({"errCode":200,"data":{}})");
     panel->onClickFriendAdvice();
@@ -241,7 +241,7 @@ TEST_F(GoodsDetailForMensVCTest, ThePanelNamesTheShownGoddessAndARefusedTickGoes
         [&] { return !service.requests("GET", "/api/config/share_convert").empty(); }));
     const auto share = service.requests("GET", "/api/config/share_convert").front();
     EXPECT_EQ(share.queryValue("gids"), "g1,g2");
-    EXPECT_EQ(share.queryValue("goddess_uid"), "2002");
+    EXPECT_EQ(share.queryValue("goddess_uid"), "2001");
     loop().runUntilIdle();
 
     service.reply("GET", kUncollect, kSaidNo);
@@ -286,8 +286,7 @@ TEST_F(GoodsDetailForMensVCTest, TheBuyButtonShowsWhatTheBuyActionCanOpen) {
             loop().runUntilIdle();
             const auto alerts = sys::AlertView::visibleAlerts();
             ASSERT_EQ(alerts.size(), 1u);
-            EXPECT_EQ(alerts[0]->title(), TaokeManager::kNoPurchaseLink)
-                << "the grey button says why";
+            EXPECT_EQ(alerts[0]->title(), TaokeManager::kOffShelf) << "the grey button says why";
             alerts[0]->dismissWithClickedButtonIndex(0, false);
         }
         screen->pushToNextItemAnimation(false);

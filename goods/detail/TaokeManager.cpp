@@ -99,7 +99,9 @@ void TaokeManager::asyncTaokeLogin() {
 }
 
 std::shared_ptr<TaokeManager> TaokeManager::create() {
-    return std::shared_ptr<TaokeManager>(new TaokeManager());
+    auto manager = std::shared_ptr<TaokeManager>(new TaokeManager());
+    manager->itemService_ = sys::TradeKit::shared().itemService();
+    return manager;
 }
 
 bool TaokeManager::hasPurchaseLink(const GoodsItem& goods) {
@@ -127,7 +129,7 @@ std::shared_ptr<TaokeManager> TaokeManager::buyGoods(
         AppDelegate::pushOnRootNavigator(page);
         return nullptr;
     }
-    if (alerts) GlobalConfig::alert(kNoPurchaseLink);
+    if (alerts) GlobalConfig::alert(kOffShelf);
     return nullptr;
 }
 
@@ -152,9 +154,12 @@ void TaokeManager::showTaoKeItemDetailByOpenId() {
     // The handlers may run on the kit's thread: they carry their own copy of the purchase, so
     // a later tap or a closed screen never empties the report, and they hop to the main run
     // loop before touching the session or sending anything.
+    if (!itemService_) return;
     const PurchaseRecord record = recordOf(model_.get());
-    sys::TradeKit::shared().showItem(
-        tradeData_->openItemId, sys::TradeAffiliateParams{AppKeys::tradeAffiliateId(), {}, {}},
+    // Presented from the buying screen, not pushed.
+    itemService_->showItem(
+        parentVC_, false, tradeData_->openItemId, tradeData_->itemType,
+        sys::TradeAffiliateParams{AppKeys::tradeAffiliateId(), {}, {}},
         [record](const sys::Value& result) {
             sys::Value copy = result.deepCopy(false);
             sys::RunLoop::main().post([record, copy] { reportTrade(record, copy); });

@@ -8,6 +8,7 @@
 #include "platform/foundation/Value.h"
 
 namespace sys {
+class TradeItemService;
 class ViewController;
 }
 class GoodsItem;
@@ -22,7 +23,6 @@ public:
     static constexpr const char* kPurchasePath = "/api/goods/tbcount";
     static constexpr const char* kBuyerPath = "/api/pub/user_tb";
     static constexpr const char* kOffShelf = "此商品已下架";
-    static constexpr const char* kNoPurchaseLink = "此商品暂无购买链接";
     static constexpr const char* kNoGoodsId = "未获取到商品ID";
     static constexpr const char* kNoParent = "没有父视图";
     static constexpr const char* kBought = "购买成功";
@@ -31,14 +31,14 @@ public:
     // ("初始化成功", or "初始化失败：" and the error).
     static void asyncTaokeLogin();
 
-    // The buy action of the goods screens: off-shelf goods stop (with the alert when
-    // `alerts`); goods with an open id go to the kit through a new manager, which is returned
-    // for the screen to keep; goods with an https advertising link open the purchase web page;
-    // any other goods has no purchase link (said when `alerts`).
     // Whether the buy action can open the goods: an open id, or an https advertising link. A
     // buy button paints itself by this rule, so a link it would refuse shows as no link.
     static bool hasPurchaseLink(const GoodsItem& goods);
 
+    // The buy action of the goods screens: off-shelf goods stop (with the alert when
+    // `alerts`); goods with an open id go to the kit through a new manager, which is returned
+    // for the screen to keep; goods with an https advertising link open the purchase web page;
+    // any other goods is called off the shelf too (when `alerts`).
     static std::shared_ptr<TaokeManager> buyGoods(
         const GoodsItem& goods, std::shared_ptr<TJGoodsItem> purchaseRecord,
         const std::shared_ptr<sys::ViewController>& screen, bool alerts);
@@ -52,6 +52,8 @@ public:
     const std::shared_ptr<TJGoodsItem>& model() const { return model_; }
     void setModel(std::shared_ptr<TJGoodsItem> record) { model_ = std::move(record); }
     const std::optional<ALBBTradeModel>& tradeData() const { return tradeData_; }
+    // The kit's item service when the manager was made: none while the kit is not initialised.
+    const std::shared_ptr<sys::TradeItemService>& itemService() const { return itemService_; }
 
     // Shows the item in the kit, reports the visit, the analytics event and the statistics hit.
     void showGoodsDetail();
@@ -61,6 +63,7 @@ public:
 private:
     TaokeManager() = default;
 
+    std::shared_ptr<sys::TradeItemService> itemService_;
     std::optional<ALBBTradeModel> tradeData_;
     std::string openID_;
     std::weak_ptr<sys::ViewController> parentVC_;

@@ -41,8 +41,13 @@ protected:
         service.reply("GET", TaokeManager::kVisitPath, kReportOk);
         service.reply("POST", TaokeManager::kPurchasePath, kReportOk);
         service.reply("GET", TaokeManager::kBuyerPath, kReportOk);
+        initialiseKit();
     }
     sys::TradeKit& kit() { return sys::TradeKit::shared(); }
+    void initialiseKit() {
+        kit().asyncInit("2318", nullptr, nullptr);
+        kit().finishInit();
+    }
 };
 
 TEST_F(TaokeManagerTest, TheBuyActionTakesTheRoadTheGoodsOffers) {
@@ -62,11 +67,13 @@ TEST_F(TaokeManagerTest, TheBuyActionTakesTheRoadTheGoodsOffers) {
          nullptr},
         {"a link only", goodsWith("", "https://shop.example/1"), true, 0, true, nullptr},
         {"a plain http link is no purchase link", goodsWith("", "http://shop.example/1"), true, 0,
-         false, TaokeManager::kNoPurchaseLink},
-        {"nothing to buy with", goodsWith("", ""), true, 0, false, TaokeManager::kNoPurchaseLink},
+         false, TaokeManager::kOffShelf},
+        {"nothing to buy with", goodsWith("", ""), true, 0, false, TaokeManager::kOffShelf},
+        {"nothing to buy with, quietly", goodsWith("", ""), false, 0, false, nullptr},
     };
     for (const Case& c : cases) {
         kit().resetForTesting();
+        initialiseKit();
         const std::size_t alertsBefore = sys::AlertView::visibleAlerts().size();
         const auto screen = navigator->topViewController();
         const auto manager = TaokeManager::buyGoods(c.goods, purchase("4", ""), screen, c.alerts);
@@ -95,19 +102,39 @@ TEST_F(TaokeManagerTest, AShownItemCarriesThePidAndReportsTheVisit) {
     auto man = UserCenter::sharedInstance().currentUserInfo();
     man->setGender(1);
     UserCenter::sharedInstance().saveCurrentUser(man);
-    const auto manager = TaokeManager::buyGoods(
-        goodsWith("AAF0030001demo", ""), purchase("2", "c9"), navigator->topViewController(), true);
+    const auto screen = navigator->topViewController();
+    const auto manager =
+        TaokeManager::buyGoods(goodsWith("AAF0030001demo", ""), purchase("2", "c9"), screen, true);
     ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->itemService(), kit().itemService());
     settle();
     ASSERT_EQ(kit().shownItems().size(), 1u);
-    EXPECT_EQ(kit().shownItems()[0].openId, "AAF0030001demo");
-    EXPECT_EQ(kit().shownItems()[0].params.pid, "mm_12345678_0_0");
+    const sys::TradeKit::ShownItem shown = kit().shownItems()[0];
+    EXPECT_EQ(shown.openId, "AAF0030001demo");
+    EXPECT_EQ(shown.params.pid, "mm_12345678_0_0");
+    EXPECT_EQ(shown.presenter.lock(), screen) << "presented from the buying screen";
+    EXPECT_FALSE(shown.push);
+    EXPECT_EQ(shown.itemType, 0);
     const auto visit = service.requests("GET", TaokeManager::kVisitPath).at(0);
     EXPECT_EQ(visit.queryValue("type"), "2");
     EXPECT_EQ(visit.queryValue("gid"), "30001");
     EXPECT_EQ(visit.queryValue("uid"), "2001");
     EXPECT_EQ(visit.queryValue("disdetailed_id"), "c9");
     EXPECT_EQ(visit.queryValue("token"), kToken);
+}
+
+TEST_F(TaokeManagerTest, WithoutTheKitsItemServiceNothingIsShownButTheVisitIsReported) {
+    kit().resetForTesting();
+    kit().asyncInit("2318", nullptr, nullptr);
+    kit().finishInit(sys::Error{"offline", 3});
+    const auto manager = TaokeManager::buyGoods(goodsWith("AAF1", ""), purchase("4", ""),
+                                                navigator->topViewController(), true);
+    ASSERT_TRUE(manager);
+    EXPECT_FALSE(manager->itemService());
+    settle();
+    EXPECT_TRUE(kit().shownItems().empty());
+    EXPECT_EQ(service.requests("GET", TaokeManager::kVisitPath).size(), 1u);
+    EXPECT_TRUE(sys::AlertView::visibleAlerts().empty());
 }
 
 TEST_F(TaokeManagerTest, APaidTradeFromTheKitsThreadIsReportedOnTheMainLoop) {

@@ -1,8 +1,12 @@
 #include "platform/foundation/RunLoop.h"
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <chrono>
 
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/TestReset.h"
 
 namespace sys {
 
@@ -103,8 +107,10 @@ const Clock& RunLoop::clock() const {
 }
 
 void RunLoop::setClock(std::shared_ptr<Clock> clock) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     clock_ = clock ? std::move(clock) : std::make_shared<RealClock>();
+    // A loop waiting for a time on the old clock looks again.
+    wakeWaiter(lock);
 }
 
 bool RunLoop::runOne() {
@@ -151,7 +157,10 @@ void RunLoop::run() {
         stopped_ = false;
     }
     for (;;) {
-        runUntilIdle();
+        // A stop takes effect after the task that asked for it: what the ending posts, or what
+        // was ready behind it, never runs on a terminated application.
+        for (int i = 0; i < 1'000'000 && !isStopped() && runOne(); ++i) {
+        }
         std::unique_lock lock(mutex_);
         if (stopped_) return;
         if (!ready_.empty()) continue;
@@ -170,9 +179,15 @@ void RunLoop::run() {
         } else if (!wait) {
             wake_.wait(lock);
         } else {
-            wake_.wait_for(lock, std::chrono::duration<double>(std::min(*wait, 0.05)));
+            // Until the next task is due: a post, a stop or a new earlier task wakes it sooner.
+            wake_.wait_for(lock, std::chrono::duration<double>(*wait));
         }
     }
+}
+
+bool RunLoop::isStopped() const {
+    std::lock_guard lock(mutex_);
+    return stopped_;
 }
 
 void RunLoop::stop() {
@@ -275,55 +290,180 @@ void Timer::invalidate() {
 
 // ---- DispatchQueue
 
+// A queue's state and threads. The threads use it (not the queue object), and so does
+// shutdownAll, which may find a queue at the moment its owner destroys it: whoever holds the
+// core last frees it, once its threads have ended.
+struct DispatchQueue::Core {
+    explicit Core(unsigned count) : count(count) {}
+    ~Core() { shutdown(); }
+
+    // Starts the threads, unless they run (or the queue is shut down).
+    void start() {
+        std::lock_guard joined(joining);
+        {
+            std::lock_guard lock(mutex);
+            if (!threads.empty() || stopping) return;
+        }
+        threads.reserve(count);
+        for (unsigned i = 0; i < count; ++i) {
+            threads.emplace_back([this] { work(); });
+            // Named at once, so that a thread is known by its name even before it ran.
+            ::pthread_setname_np(threads.back().native_handle(), kThreadName);
+        }
+    }
+
+    void shutdown() {
+        std::lock_guard joined(joining);  // a second caller waits for the first one's join
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (auto& t : threads) {
+            if (t.joinable()) t.join();
+        }
+        threads.clear();
+    }
+
+    void work() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return stopping || !tasks.empty(); });
+                if (tasks.empty()) return;  // stopping and drained
+                task = std::move(tasks.front());
+                tasks.pop_front();
+                ++running;
+            }
+            task();
+            task = nullptr;
+            {
+                std::lock_guard lock(mutex);
+                --running;
+                if (tasks.empty() && running == 0) idle.notify_all();
+            }
+        }
+    }
+
+    const unsigned count;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<std::function<void()>> tasks;
+    std::size_t running = 0;
+    // Set by a shutdown: the threads finish what is queued, then end; nothing more is taken.
+    bool stopping = false;
+    // Taken around starting and joining the threads.
+    std::mutex joining;
+    std::vector<std::thread> threads;
+};
+
+namespace {
+
+// Every queue alive, in the order they were made; never destroyed, since static queues leave
+// it at exit.
+struct QueueRegistry {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<void>> queues;  // DispatchQueue::Core
+    bool closed = false;
+};
+
+QueueRegistry& queueRegistry() {
+    static NoDestructor<QueueRegistry> registry;
+    static const bool reopens =
+        (TestReset::add([] { DispatchQueue::reopenAllForTesting(); }), true);
+    (void)reopens;
+    return *registry;
+}
+
+}  // namespace
+
 DispatchQueue::DispatchQueue(Kind kind, unsigned threads) {
     unsigned count = 1;
     if (kind == Kind::Concurrent) {
         count = threads ? threads : std::max(2u, std::thread::hardware_concurrency());
     }
-    threads_.reserve(count);
-    for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+    core_ = std::make_shared<Core>(count);
+    QueueRegistry& registry = queueRegistry();
+    // Under the registry's lock: a queue made on another thread while shutdownAll runs is
+    // either among those it stops, threads and all, or starts shut down.
+    std::lock_guard lock(registry.mutex);
+    std::erase_if(registry.queues, [](const auto& q) { return q.expired(); });
+    registry.queues.push_back(core_);
+    if (registry.closed) {
+        std::lock_guard stop(core_->mutex);
+        core_->stopping = true;
+    } else {
+        core_->start();
+    }
 }
 
 DispatchQueue::~DispatchQueue() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    for (auto& t : threads_) t.join();
+    core_->shutdown();
 }
 
-void DispatchQueue::async(std::function<void()> task) {
+bool DispatchQueue::async(std::function<void()> task) {
     {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
+        std::lock_guard lock(core_->mutex);
+        if (!core_->stopping) {
+            core_->tasks.push_back(std::move(task));
+            task = nullptr;
+        }
     }
-    wake_.notify_one();
+    // Dropped outside the lock: it may own things that queue work when they go.
+    if (task) {
+        task = nullptr;
+        return false;
+    }
+    core_->wake.notify_one();
+    return true;
 }
 
 void DispatchQueue::waitUntilIdle() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return tasks_.empty() && running_ == 0; });
+    std::unique_lock lock(core_->mutex);
+    core_->idle.wait(lock, [this] { return core_->tasks.empty() && core_->running == 0; });
 }
 
-void DispatchQueue::work() {
-    for (;;) {
-        std::function<void()> task;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-            if (tasks_.empty()) return;  // stopping and drained
-            task = std::move(tasks_.front());
-            tasks_.pop_front();
-            ++running_;
+void DispatchQueue::shutdown() {
+    core_->shutdown();
+}
+
+void DispatchQueue::shutdownAll() {
+    QueueRegistry& registry = queueRegistry();
+    std::vector<std::shared_ptr<Core>> alive;
+    {
+        std::lock_guard lock(registry.mutex);
+        registry.closed = true;
+        for (const auto& queue : registry.queues) {
+            if (auto core = std::static_pointer_cast<Core>(queue.lock())) {
+                alive.push_back(std::move(core));
+            }
         }
-        task();
-        task = nullptr;
-        {
-            std::lock_guard lock(mutex_);
-            --running_;
-            if (tasks_.empty() && running_ == 0) idle_.notify_all();
+    }
+    // Outside the lock: a task that is finishing may make or destroy a queue.
+    for (const auto& core : alive) core->shutdown();
+}
+
+void DispatchQueue::reopenAllForTesting() {
+    QueueRegistry& registry = queueRegistry();
+    std::vector<std::shared_ptr<Core>> alive;
+    {
+        std::lock_guard lock(registry.mutex);
+        if (!registry.closed) return;
+        registry.closed = false;
+        for (const auto& queue : registry.queues) {
+            if (auto core = std::static_pointer_cast<Core>(queue.lock())) {
+                alive.push_back(std::move(core));
+            }
         }
+    }
+    for (const auto& core : alive) {
+        {
+            std::lock_guard lock(core->mutex);
+            core->stopping = false;
+        }
+        core->start();
     }
 }
 

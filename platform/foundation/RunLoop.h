@@ -52,9 +52,13 @@ public:
     Date date() const { return clock().date(); }
     void setClock(std::shared_ptr<Clock> clock);
 
-    // Runs until stop() is called, waiting for work in between.
+    // Runs until stop() is called, waiting for work in between: with nothing ready it sleeps
+    // until the next delayed task is due (on a real clock) or work is posted, however far
+    // ahead that task is. A stop takes effect once the task that is running has returned;
+    // the tasks still ready then stay queued.
     void run();
     void stop();
+    bool isStopped() const;
     // Runs work until `done` holds, waiting (in real time, at most `timeoutSeconds`) for
     // worker threads to post results. Delayed work fires only when due on the clock.
     bool runUntil(const std::function<bool()>& done, double timeoutSeconds = 10);
@@ -125,32 +129,42 @@ private:
 // Background work: a serial queue runs one task at a time in order, a concurrent one spreads
 // tasks over its threads. Results go back to the main thread with RunLoop::main().post().
 // Destroying a queue finishes the tasks already queued.
+//
+// The end of the process stops every queue explicitly (shutdownAll): each finishes what is
+// queued (the files the caches write) and its threads end before main returns, so none runs
+// while the statics are destroyed.
 class DispatchQueue {
 public:
     enum class Kind { Serial, Concurrent };
+
+    // The name of the queues' threads (as /proc/<pid>/task/<tid>/comm shows it).
+    static constexpr const char* kThreadName = "dispatch-queue";
 
     explicit DispatchQueue(Kind kind = Kind::Serial, unsigned threads = 0);
     ~DispatchQueue();
     DispatchQueue(const DispatchQueue&) = delete;
     DispatchQueue& operator=(const DispatchQueue&) = delete;
 
-    void async(std::function<void()> task);
+    // Queues the task. Once the queue is shut down the task is dropped unrun: false then.
+    bool async(std::function<void()> task);
     // Blocks until every task queued so far has finished (for shutdown and tests).
     void waitUntilIdle();
+    // Finishes the tasks already queued, then ends the queue's threads (from any thread but
+    // the queue's own). Tasks queued afterwards are dropped. Nothing happens the second time.
+    void shutdown();
+
+    // The process's end: every queue alive shuts down, in the order they were made, and every
+    // queue made afterwards starts shut down.
+    static void shutdownAll();
+    // Tests (a reset registered for TestReset): the queues shutdownAll stopped start again.
+    static void reopenAllForTesting();
 
     // The shared concurrent background queue.
     static DispatchQueue& global();
 
 private:
-    void work();
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::deque<std::function<void()>> tasks_;
-    std::size_t running_ = 0;
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    struct Core;
+    std::shared_ptr<Core> core_;
 };
 
 }  // namespace sys

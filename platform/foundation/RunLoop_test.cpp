@@ -8,7 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+
+#include <chrono>
+#include <memory>
+
 #include "testing/SandboxTest.h"
+#include "testing/ThreadWakeUps.h"
 
 namespace {
 
@@ -153,6 +159,115 @@ TEST_F(RunLoopTest, StopFromAnotherThreadWakesAWaiterWithNothingDue) {
     loop().run();
     stopper.join();
     EXPECT_EQ(waiter->waits, (std::vector<std::optional<double>>{std::nullopt}));
+}
+
+TEST_F(RunLoopTest, WithoutAWaiterTheLoopSleepsUntilItsNextTaskIsDue) {
+    // A loop of its own on the real clock, run by a thread whose wake-ups are counted: with a
+    // task due far ahead and nothing else to do, it sleeps through the span.
+    sys::RunLoop headless;
+    bool ran = false;
+    headless.postAfter(60, [&] { ran = true; });
+    std::atomic<bool> waiting = false;
+    headless.post([&] { waiting = true; });
+    std::thread runner([&] {
+        ::pthread_setname_np(::pthread_self(), "headless-loop");
+        headless.run();
+    });
+    while (!waiting) std::this_thread::yield();
+    const auto before = ::testing::switchesOf("headless-loop");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const auto wakeUps = ::testing::switchesOf("headless-loop") - before;
+    headless.stop();
+    runner.join();
+    EXPECT_FALSE(ran);
+    // The wait itself may be counted once; a 50 ms cap would wake it a dozen times.
+    EXPECT_LE(wakeUps, 2u);
+}
+
+TEST_F(RunLoopTest, AStopTakesEffectAfterTheTaskThatAskedForIt) {
+    std::vector<std::string> order;
+    loop().post([&] {
+        order.push_back("stop");
+        loop().stop();
+        loop().post([&] { order.push_back("posted by the ending"); });
+    });
+    loop().post([&] { order.push_back("ready behind it"); });
+    loop().run();
+    EXPECT_EQ(order, (std::vector<std::string>{"stop"}));
+    loop().runUntilIdle();
+    EXPECT_EQ(order.size(), 3u) << "the rest stays queued";
+}
+
+TEST_F(RunLoopTest, AShutDownQueueFinishesWhatIsQueuedAndEndsItsThreads) {
+    const auto before = ::testing::threadSwitches().size();
+    sys::DispatchQueue queue(sys::DispatchQueue::Kind::Concurrent, 3);
+    EXPECT_EQ(::testing::threadSwitches().size(), before + 3);
+    std::atomic<int> done = 0;
+    for (int i = 0; i < 20; ++i) queue.async([&] { ++done; });
+    queue.shutdown();
+    EXPECT_EQ(done, 20) << "what was queued is finished";
+    EXPECT_EQ(::testing::threadSwitches().size(), before) << "and the threads are gone";
+    bool dropped = false;
+    auto marker = std::shared_ptr<int>(new int(0), [&](int* p) {
+        dropped = true;
+        delete p;
+    });
+    EXPECT_FALSE(queue.async([marker = std::move(marker), &done] { ++done; }));
+    EXPECT_TRUE(dropped) << "a task queued after the shutdown is dropped unrun";
+    queue.waitUntilIdle();
+    EXPECT_EQ(done, 20);
+    queue.shutdown();  // nothing the second time
+}
+
+TEST_F(RunLoopTest, ShutdownAllStopsEveryQueueAndTheQueuesMadeAfterIt) {
+    sys::DispatchQueue::global();
+    sys::DispatchQueue own;
+    std::atomic<int> done = 0;
+    sys::DispatchQueue::global().async([&] { ++done; });
+    own.async([&] { ++done; });
+    sys::DispatchQueue::shutdownAll();
+    EXPECT_EQ(done, 2);
+    for (const auto& thread : ::testing::threadSwitches()) {
+        EXPECT_NE(thread.name, sys::DispatchQueue::kThreadName) << "thread " << thread.tid;
+    }
+    sys::DispatchQueue late;
+    late.async([&] { ++done; });
+    late.waitUntilIdle();
+    EXPECT_EQ(done, 2) << "a queue made after the end runs nothing";
+
+    sys::DispatchQueue::reopenAllForTesting();
+    sys::DispatchQueue::global().async([&] { ++done; });
+    sys::DispatchQueue::global().waitUntilIdle();
+    EXPECT_EQ(done, 3);
+}
+
+// Queues made on other threads (a task making a cache) while shutdownAll runs: each is either
+// among those it stops or starts shut down; none keeps a thread.
+TEST_F(RunLoopTest, AQueueMadeWhileShutdownAllRunsKeepsNoThread) {
+    const auto queueThreads = [] {
+        std::size_t n = 0;
+        for (const auto& thread : ::testing::threadSwitches()) {
+            n += thread.name == sys::DispatchQueue::kThreadName;
+        }
+        return n;
+    };
+    for (int round = 0; round < 30; ++round) {
+        std::vector<std::unique_ptr<sys::DispatchQueue>> made;
+        std::atomic<bool> go = false;
+        std::thread maker([&] {
+            while (!go) std::this_thread::yield();
+            for (int i = 0; i < 20; ++i) {
+                made.push_back(std::make_unique<sys::DispatchQueue>(
+                    sys::DispatchQueue::Kind::Concurrent, 2));
+            }
+        });
+        go = true;
+        sys::DispatchQueue::shutdownAll();
+        maker.join();
+        ASSERT_EQ(queueThreads(), 0u) << "round " << round;
+        made.clear();
+        sys::DispatchQueue::reopenAllForTesting();
+    }
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ std::optional<URL> URL::parse(std::string_view text) {
             url.port = std::string(authority.substr(colon + 1));
             authority = authority.substr(0, colon);
         }
+        url.writtenHost = std::string(authority);
         url.host = lower(authority);
     }
     url.path = std::string(rest);

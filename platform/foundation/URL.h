@@ -12,6 +12,7 @@ struct URL {
     std::string scheme;         // lower case
     bool hasAuthority = false;  // "//" follows the scheme
     std::string host;           // lower case; "" when the URL has no authority
+    std::string writtenHost;    // the host in the case it was written, for keys that keep case
     std::string port;           // "" when none is given
     std::string path;
     std::optional<std::string> query;     // after "?", escapes kept

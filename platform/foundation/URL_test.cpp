@@ -9,6 +9,7 @@ TEST(URLTest, ParsesPartsAsWritten) {
     ASSERT_TRUE(url);
     EXPECT_EQ(url->scheme, "https");
     EXPECT_EQ(url->host, "example.com");
+    EXPECT_EQ(url->writtenHost, "Example.COM");
     EXPECT_EQ(url->port, "8443");
     EXPECT_EQ(url->path, "/a/b");
     EXPECT_EQ(url->query, "x=%E4%B8%AD&y=1");

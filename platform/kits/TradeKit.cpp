@@ -1,5 +1,7 @@
 #include "platform/kits/TradeKit.h"
 
+#include <pthread.h>
+
 #include <utility>
 
 #include "platform/foundation/RunLoop.h"
@@ -46,11 +48,25 @@ bool TradeKit::isInitialised() const {
     return initialised_;
 }
 
-void TradeKit::showItem(std::string openId, TradeAffiliateParams params, TradeSuccess success,
-                        TradeFailure failure) {
+std::shared_ptr<TradeItemService> TradeKit::itemService() const {
+    std::lock_guard lock(mutex_);
+    return initialised_ ? itemService_ : nullptr;
+}
+
+void TradeItemService::showItem(std::weak_ptr<ViewController> presenter, bool push,
+                                std::string openId, std::int64_t itemType,
+                                TradeAffiliateParams params, TradeKit::TradeSuccess success,
+                                TradeKit::TradeFailure failure) {
+    TradeKit::shared().showItem(
+        {std::move(openId), std::move(params), std::move(presenter), push, itemType},
+        std::move(success), std::move(failure));
+}
+
+void TradeKit::showItem(ShownItem item, TradeSuccess success, TradeFailure failure) {
+    const std::string openId = item.openId;
     {
         std::lock_guard lock(mutex_);
-        shown_.push_back({openId, std::move(params)});
+        shown_.push_back(std::move(item));
         pendingTrade_.emplace(std::move(success), std::move(failure));
     }
     if (KitDemoMode::isOn()) buyInDemo(openId);
@@ -80,6 +96,7 @@ void TradeKit::buyInDemo(const std::string& openId) {
                     Value::dictionary({{"paySuccessOrders", Value::array({Value(order)})},
                                        {"payFailedOrders", Value::array()}}));
             });
+            ::pthread_setname_np(kit.demoThread_.native_handle(), "trade-demo");
         },
         [] {
             TradeKit::shared().finishTrade({}, Error{"已取消", 1});
@@ -127,7 +144,10 @@ void TradeKit::finishInit(std::optional<Error> error) {
     {
         std::lock_guard lock(mutex_);
         pending = std::exchange(pendingInit_, std::nullopt);
-        if (pending && !error) initialised_ = true;
+        if (pending && !error) {
+            initialised_ = true;
+            if (!itemService_) itemService_ = std::make_shared<TradeItemService>();
+        }
     }
     if (!pending) return;
     if (error) {
@@ -161,6 +181,10 @@ void TradeKit::signOut() {
     std::lock_guard lock(mutex_);
     nick_.clear();
     userId_.clear();
+}
+
+void TradeKit::shutdown() {
+    if (demoThread_.joinable()) demoThread_.join();
 }
 
 void TradeKit::resetForTesting() {

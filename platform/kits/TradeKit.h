@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,12 +22,16 @@ struct TradeAffiliateParams {
     friend bool operator==(const TradeAffiliateParams&, const TradeAffiliateParams&) = default;
 };
 
-// The mall's affiliate trade kit: initialised asynchronously, it shows a mall item by its open
-// id with affiliate parameters and reports a purchase (or a failure) through the trade
-// callbacks; it keeps a signed-in account of its own and takes back its own return URLs
-// ("mallkit<app key>://..."). This implementation records what the app asked; tests end the
-// initialisation and the trades with finishInit() and finishTrade(). In the demo a shown item
-// is bought once the person confirms, and the kit's own thread reports the paid order.
+class ViewController;
+class TradeItemService;
+
+// The mall's affiliate trade kit: initialised asynchronously, it gives its item service, which
+// shows a mall item by its open id with affiliate parameters and reports a purchase (or a
+// failure) through the trade callbacks; it keeps a signed-in account of its own and takes back
+// its own return URLs ("mallkit<app key>://..."). This implementation records what the app
+// asked; tests end the initialisation and the trades with finishInit() and finishTrade(). In
+// the demo a shown item is bought once the person confirms, and the kit's own thread reports
+// the paid order.
 class TradeKit {
 public:
     using InitSuccess = std::function<void()>;
@@ -37,6 +43,9 @@ public:
     struct ShownItem {
         std::string openId;
         TradeAffiliateParams params;
+        std::weak_ptr<ViewController> presenter;  // the screen its pages come from
+        bool push = false;                        // pushed onto the presenter's stack
+        std::int64_t itemType = 0;
     };
 
     static TradeKit& shared();
@@ -51,8 +60,8 @@ public:
     void asyncInit(std::string appKey, InitSuccess success, InitFailure failure);
     bool isInitialised() const;
 
-    void showItem(std::string openId, TradeAffiliateParams params, TradeSuccess success,
-                  TradeFailure failure);
+    // The service that shows items: none until the initialisation has succeeded.
+    std::shared_ptr<TradeItemService> itemService() const;
     std::vector<ShownItem> shownItems() const;
 
     // The kit's own account.
@@ -73,11 +82,17 @@ public:
     void signIn(std::string nick, std::string userId = {});
     void signOut();
 
+    // The end of the process (main thread, with the run loop stopped): the demo's thread, if
+    // one is reporting a purchase, is joined.
+    void shutdown();
+
     void resetForTesting();
 
 private:
+    friend class TradeItemService;
     TradeKit() = default;
     ~TradeKit();
+    void showItem(ShownItem item, TradeSuccess success, TradeFailure failure);
     // In the demo a shown item is bought after the person confirms; the kit's own thread
     // reports the paid order.
     void buyInDemo(const std::string& openId);
@@ -86,6 +101,7 @@ private:
     bool crashHandlerEnabled_ = true;
     std::string appKey_;
     bool initialised_ = false;
+    std::shared_ptr<TradeItemService> itemService_;
     std::optional<std::pair<InitSuccess, InitFailure>> pendingInit_;
     std::vector<ShownItem> shown_;
     std::optional<std::pair<TradeSuccess, TradeFailure>> pendingTrade_;
@@ -95,6 +111,17 @@ private:
     std::thread demoThread_;
     int demoOrders_ = 0;
     std::vector<std::string> handledURLs_;
+};
+
+// The trade kit's item service (TradeKit::itemService()).
+class TradeItemService {
+public:
+    // Shows the item `openId` of type `itemType` with the affiliate parameters: its pages are
+    // pushed onto `presenter`'s navigation stack when `push`, else presented from `presenter`.
+    // The success handler gets the trade result, the failure handler the error.
+    void showItem(std::weak_ptr<ViewController> presenter, bool push, std::string openId,
+                  std::int64_t itemType, TradeAffiliateParams params,
+                  TradeKit::TradeSuccess success, TradeKit::TradeFailure failure);
 };
 
 }  // namespace sys

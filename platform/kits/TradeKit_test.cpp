@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/kits/KitDemoMode.h"
+#include "platform/uikit/ViewController.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -27,18 +28,30 @@ TEST_F(TradeKitTest, InitialisationAndTradesEndOnceThroughTheirCallbacks) {
     kit().finishInit();
     EXPECT_TRUE(kit().isInitialised());
 
-    kit().showItem(
-        "open-1", {"mm_1", "", ""},
+    const auto items = kit().itemService();
+    ASSERT_TRUE(items);
+    EXPECT_EQ(kit().itemService(), items) << "one service";
+    const auto presenter = std::make_shared<sys::ViewController>();
+    items->showItem(
+        presenter, false, "open-1", 0, {"mm_1", "", ""},
         [&](const sys::Value& r) {
             heard.push_back("paid " + std::to_string(r["paySuccessOrders"].count()));
         },
         [&](const sys::Error& e) { heard.push_back("trade " + e.domain); });
     kit().finishTrade(sys::Dictionary{{"paySuccessOrders", sys::Value::array({"o1"})}});
-    kit().showItem("open-2", {"mm_1", "", ""}, nullptr,
-                   [&](const sys::Error& e) { heard.push_back("trade " + e.domain); });
+    items->showItem({}, true, "open-2", 3, {"mm_2", "", ""}, nullptr,
+                    [&](const sys::Error& e) { heard.push_back("trade " + e.domain); });
     kit().finishTrade({}, sys::Error{"closed", 1});
     EXPECT_EQ(heard, (std::vector<std::string>{"init ok", "paid 1", "trade closed"}));
-    EXPECT_EQ(kit().shownItems().back().params.pid, "mm_1");
+    const auto shown = kit().shownItems();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].openId, "open-1");
+    EXPECT_EQ(shown[0].presenter.lock(), presenter);
+    EXPECT_FALSE(shown[0].push);
+    EXPECT_EQ(shown[0].itemType, 0);
+    EXPECT_EQ(shown[1].params.pid, "mm_2");
+    EXPECT_TRUE(shown[1].push);
+    EXPECT_EQ(shown[1].itemType, 3);
 
     EXPECT_TRUE(kit().handleOpenURL("mallkit2318://back"));
     EXPECT_FALSE(kit().handleOpenURL("drapolix://?type=5"));
@@ -47,13 +60,27 @@ TEST_F(TradeKitTest, InitialisationAndTradesEndOnceThroughTheirCallbacks) {
     EXPECT_EQ(kit().signedInNick(), "淘淘");
 }
 
+TEST_F(TradeKitTest, TheItemServiceComesOnlyWithASuccessfulInitialisation) {
+    EXPECT_FALSE(kit().itemService()) << "before";
+    kit().asyncInit("2318", nullptr, nullptr);
+    EXPECT_FALSE(kit().itemService()) << "while it runs";
+    kit().finishInit(sys::Error{"offline", 3});
+    EXPECT_FALSE(kit().itemService()) << "after a failure";
+    kit().asyncInit("2318", nullptr, nullptr);
+    kit().finishInit();
+    EXPECT_TRUE(kit().itemService());
+}
+
 TEST_F(TradeKitTest, TheDemoBuysAConfirmedItemOnTheKitsOwnThread) {
     sys::KitDemoMode::setOn(true);
     std::mutex lock;
     std::optional<std::string> paid;
     std::thread::id caller;
-    kit().showItem(
-        "AAF7", {"mm_1", "", ""},
+    kit().asyncInit("2318", nullptr, nullptr);
+    loop().runUntilIdle();  // the demo kit initialises on the loop's next turn
+    ASSERT_TRUE(kit().itemService());
+    kit().itemService()->showItem(
+        {}, false, "AAF7", 0, {"mm_1", "", ""},
         [&](const sys::Value& result) {
             std::lock_guard guard(lock);
             paid = result["paySuccessOrders"].at(0).asString();

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -18,8 +19,11 @@ const SdlLibrary& sdl() {
     return *SdlLibrary::get();
 }
 
-// SDL counts subsystem initialisations; the audio part stays up for the rest of the process.
-// SDL must not take over SIGINT and SIGTERM: the program ends on them as before.
+// Whether the audio part was started (and not yet shut down).
+std::atomic<bool> started{false};
+
+// SDL counts subsystem initialisations; the audio part stays up until the process ends
+// (SdlAudio::shutdown). SDL must not take over SIGINT and SIGTERM: the program handles them.
 bool audioReady() {
     static const bool ready = [] {
         if (!SdlLibrary::get()) {
@@ -27,7 +31,10 @@ bool audioReady() {
             return false;
         }
         sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (sdl().InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
+        if (sdl().InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            started = true;
+            return true;
+        }
         Log::write(std::string("audio: no sound system (") + sdl().GetError() + ")");
         return false;
     }();
@@ -125,6 +132,11 @@ std::unique_ptr<AudioInput> SdlAudio::openCapture(int sampleRate) {
 std::unique_ptr<AudioOutput> SdlAudio::openPlayback() {
     if (!audioReady()) return nullptr;
     return std::make_unique<Playback>();
+}
+
+void SdlAudio::shutdown() {
+    // Every device still open is closed (its thread joined), then the sound system's own.
+    if (started.exchange(false)) sdl().QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace sys

@@ -19,6 +19,9 @@ public:
     static std::unique_ptr<AudioInput> openCapture(int sampleRate);
     // Each clip gets the default speakers for as long as it plays.
     static std::unique_ptr<AudioOutput> openPlayback();
+    // The end of the process (main thread): the devices still open are closed and the sound
+    // system stops, its threads joined; nothing opens afterwards.
+    static void shutdown();
 };
 
 }  // namespace sys

@@ -14,6 +14,7 @@
 
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedLibrary.h"
@@ -182,6 +183,7 @@ private:
     // Takes the transfer's handle off the multi handle and keeps it for reuse.
     void release(std::unique_ptr<Transfer> transfer);
 
+    std::mutex joining_;
     mutable std::mutex mutex_;
     CURLM* multi_ = nullptr;
     std::vector<Command> commands_;
@@ -378,21 +380,30 @@ HttpClientCore::~HttpClientCore() {
 }
 
 void HttpClientCore::shutdown() {
+    // A second caller (the client's destructor after HttpClient::shutdownAll) waits for the
+    // first one's join.
+    std::lock_guard joined(joining_);
     CURLM* multi = nullptr;
+    bool first = false;
     {
         std::lock_guard lock(mutex_);
-        if (stopping_) return;
+        first = !stopping_;
         stopping_ = true;
         multi = multi_;
     }
+    // A worker still opening libcurl has no multi handle yet: it looks at stopping_ once it has.
     if (multi) curl().multi_wakeup(multi);
     if (thread_.joinable()) thread_.join();
-    for (const auto& operation : operations()) operation->cancel();
+    if (first) {
+        for (const auto& operation : operations()) operation->cancel();
+    }
 }
 
 void HttpClientCore::startWorker() {
     std::lock_guard lock(mutex_);
-    if (!stopping_) thread_ = std::thread([this] { run(); });
+    if (stopping_) return;
+    thread_ = std::thread([this] { run(); });
+    ::pthread_setname_np(thread_.native_handle(), HttpClient::kThreadName);
 }
 
 void HttpClientCore::send(Command command) {
@@ -425,12 +436,19 @@ void HttpClientCore::add(const std::shared_ptr<HttpOperation>& operation) {
                              if (auto core = weak.lock()) core->ended(op);
                          }});
     bool becameActive = false;
+    bool stopped = false;
     {
         std::lock_guard lock(mutex_);
         becameActive = operations_.empty();
         operations_.push_back(operation);
+        stopped = stopping_;
     }
     if (becameActive) postActivity(true);
+    // After the client's end a request fails at once (through its failure callback, later).
+    if (stopped) {
+        operation->cancel();
+        return;
+    }
     send(Command{operation, nullptr});
 }
 
@@ -584,6 +602,22 @@ void HttpClientCore::collectFinished() {
 
 namespace {
 
+// Every client's worker side, so that the end of the process stops them all (the clients of
+// single downloads included, which their own callbacks keep alive). Never destroyed: static
+// clients leave it at exit.
+struct CoreRegistry {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<detail::HttpClientCore>> cores;
+    bool closed = false;
+};
+
+CoreRegistry& coreRegistry() {
+    static NoDestructor<CoreRegistry> registry;
+    static const bool reopens = (TestReset::add([] { HttpClient::reopenAllForTesting(); }), true);
+    (void)reopens;
+    return *registry;
+}
+
 struct SharedClient {
     std::mutex mutex;
     std::unique_ptr<HttpClient> client;
@@ -604,7 +638,36 @@ HttpClient::HttpClient(std::string baseUrl, HttpLimits limits)
     : baseUrl_(std::move(baseUrl)),
       acceptableContentTypes_{"text/html", "text/javascript", "text/json", "application/json"},
       limits_(limits),
-      core_(std::make_shared<detail::HttpClientCore>()) {}
+      core_(std::make_shared<detail::HttpClientCore>()) {
+    CoreRegistry& registry = coreRegistry();
+    bool closed = false;
+    {
+        std::lock_guard lock(registry.mutex);
+        std::erase_if(registry.cores, [](const auto& core) { return core.expired(); });
+        registry.cores.push_back(core_);
+        closed = registry.closed;
+    }
+    if (closed) core_->shutdown();
+}
+
+void HttpClient::shutdownAll() {
+    CoreRegistry& registry = coreRegistry();
+    std::vector<std::shared_ptr<detail::HttpClientCore>> alive;
+    {
+        std::lock_guard lock(registry.mutex);
+        registry.closed = true;
+        for (const auto& core : registry.cores) {
+            if (auto kept = core.lock()) alive.push_back(std::move(kept));
+        }
+    }
+    for (const auto& core : alive) core->shutdown();
+}
+
+void HttpClient::reopenAllForTesting() {
+    CoreRegistry& registry = coreRegistry();
+    std::lock_guard lock(registry.mutex);
+    registry.closed = false;
+}
 
 HttpClient::~HttpClient() {
     core_->shutdown();

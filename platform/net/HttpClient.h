@@ -51,6 +51,13 @@ public:
 
     // The client of the API host (sys::Config apiHost()), made on first use.
     static HttpClient& shared();
+    // The process's end: the worker thread of every client alive is stopped and joined (one
+    // that is still opening libcurl first finishes that), and what they had not finished ends
+    // through its failure callback on the main run loop, which no longer runs by then. Every
+    // request made afterwards, on any client, fails the same way; no worker starts again.
+    static void shutdownAll();
+    // Tests (a reset registered for TestReset): clients made from now on work again.
+    static void reopenAllForTesting();
     // Tests: drops the shared client (cancelling its work); the next shared() reads the
     // configuration again. References to the old client must not be used afterwards.
     static void resetForTesting();

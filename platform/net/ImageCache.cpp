@@ -294,11 +294,14 @@ void ImageCache::evictOverLimitLocked() {
 
 void ImageCache::onDiskQueueAndWait(const std::function<void()>& task) {
     std::promise<void> done;
-    diskQueue_.async([&] {
+    auto finished = done.get_future();
+    const bool queued = diskQueue_.async([&] {
         task();
         done.set_value();
     });
-    done.get_future().wait();
+    // Once the process's end has stopped the queue, the caller does the work itself.
+    if (!queued) return task();
+    finished.wait();
 }
 
 void ImageCache::finishOnMain(Completion completion) {

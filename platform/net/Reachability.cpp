@@ -5,6 +5,7 @@
 #include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -57,6 +58,7 @@ public:
             return;
         }
         thread_ = std::thread([this] { run(); });
+        ::pthread_setname_np(thread_.native_handle(), "link-watcher");
     }
 
     ~LinkWatcher() {
@@ -76,14 +78,15 @@ private:
     void run() {
         std::array<pollfd, 2> fds{{{socket_, POLLIN, 0}, {stop_, POLLIN, 0}}};
         for (;;) {
-            if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return;
+            if (::poll(fds.data(), fds.size(), -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
             if (fds[1].revents & POLLIN) return;
-            if (!(fds[0].revents & POLLIN)) continue;
+            // An overflow shows as an error on the socket, with or without messages waiting.
+            if (!(fds[0].revents & (POLLIN | POLLERR))) continue;
             // A burst of changes (a link coming up with its addresses) is read, and told, once.
-            std::array<char, 8192> buffer;
-            bool any = false;
-            while (::recv(socket_, buffer.data(), buffer.size(), 0) > 0) any = true;
-            if (any) changed_();
+            if (drainLinkMessages(socket_)) changed_();
         }
     }
 
@@ -93,12 +96,32 @@ private:
     std::thread thread_;
 };
 
+bool Reachability::drainLinkMessages(int socket) {
+    std::array<char, 8192> buffer;
+    bool lookAgain = false;
+    for (;;) {
+        const ssize_t got = ::recv(socket, buffer.data(), buffer.size(), 0);
+        if (got > 0) {
+            lookAgain = true;
+        } else if (got < 0 && errno == ENOBUFS) {
+            // The kernel dropped messages that did not fit: what changed is unknown, so the
+            // state is read again whole (the messages still waiting are read on).
+            lookAgain = true;
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return lookAgain;  // nothing more waits (EAGAIN), or the socket failed
+        }
+    }
+}
+
 Reachability::Reachability() = default;
 Reachability::~Reachability() = default;
 
 Reachability& Reachability::sharedManager() {
     static Reachability* manager = [] {
-        // Never destroyed: its watcher's thread may still be telling the run loop at exit.
+        // Never destroyed (static objects' callbacks may ask it until the very end); its
+        // watcher's thread is stopped by shutdown(), before main returns.
         static NoDestructor<Reachability> shared;
         TestReset::add([] { Reachability::sharedManager().resetForTesting(); });
         return &*shared;
@@ -109,7 +132,7 @@ Reachability& Reachability::sharedManager() {
 void Reachability::startMonitoring() {
     {
         std::lock_guard lock(mutex_);
-        if (monitoring_) return;
+        if (monitoring_ || shutDown_) return;
         monitoring_ = true;
         ++generation_;
     }
@@ -133,6 +156,14 @@ void Reachability::stopMonitoring() {
     }
     // Its thread may be reporting, which takes the lock.
     stopped.reset();
+}
+
+void Reachability::shutdown() {
+    {
+        std::lock_guard lock(mutex_);
+        shutDown_ = true;
+    }
+    stopMonitoring();
 }
 
 bool Reachability::isMonitoring() const {
@@ -181,6 +212,7 @@ void Reachability::report(Status status) {
 void Reachability::resetForTesting() {
     stopMonitoring();
     std::lock_guard lock(mutex_);
+    shutDown_ = false;
     status_ = Status::Unknown;
     callback_ = nullptr;
 }

@@ -28,11 +28,20 @@ public:
     // any non-loopback interface that is up counts as Wi-Fi.
     void startMonitoring();
     void stopMonitoring();
+    // The end of the process: monitoring stops (the watcher's thread joined) and never starts
+    // again (until resetForTesting).
+    void shutdown();
     bool isMonitoring() const;
 
     void setReachabilityStatusChangeBlock(StatusCallback callback);
     Status networkReachabilityStatus() const;
     bool isReachable() const;
+
+    // The link watcher's read of its routing netlink socket (non-blocking): takes every message
+    // waiting and answers whether the network must be looked at again: a message came, or the
+    // kernel dropped some because the socket's buffer was full (ENOBUFS), so that a change may
+    // be known only by looking.
+    static bool drainLinkMessages(int socket);
 
     // Tests: the network changes to `status` (reported when monitoring, like a real change).
     void setStatusForTesting(Status status);
@@ -49,6 +58,7 @@ private:
 
     mutable std::mutex mutex_;
     bool monitoring_ = false;
+    bool shutDown_ = false;
     // Bumped by every start and stop, so a report posted before a stop never arrives after it.
     std::uint64_t generation_ = 0;
     Status status_ = Status::Unknown;

@@ -155,6 +155,7 @@ void Application::enterForeground() {
 }
 
 void Application::terminate() {
+    if (std::exchange(terminated_, true)) return;
     if (const auto keep = delegate_) keep->applicationWillTerminate(*this);
     post(kApplicationWillTerminateNotification);
     state_ = ApplicationState::Background;
@@ -384,6 +385,7 @@ void Application::endIgnoringInteractionEvents() {
 
 void Application::resetForTesting() {
     delegate_.reset();
+    terminated_ = false;
     touchTarget_ = TouchTarget::Views;
     keyDown_.reset();
     launchOptions_ = Value();

@@ -69,7 +69,8 @@ public:
     Application& operator=(const Application&) = delete;
 
     // The program's run: makes the delegate, launches, then runs the main run loop until
-    // terminate(). Answers the exit status.
+    // terminate(). Answers the exit status. By then the delegate has stopped the services
+    // (applicationWillTerminate): what is left to the caller is to return from main.
     static int main(const DelegateFactory& delegateFactory, Value launchOptions = {});
     // The launch without the loop: the delegate's didFinishLaunching (state inactive), the
     // did-finish-launching notification, then becomeActive(). Answers the delegate's answer.
@@ -90,7 +91,13 @@ public:
     void resignActive();
     void enterBackground();
     void enterForeground();
+    // The end of the application, on every way of ending (the window closed, SIGINT or SIGTERM,
+    // the end of --print-tree or --screenshot): the delegate's applicationWillTerminate, where
+    // the app stops every service that owns a thread, in order; then the will-terminate
+    // notification. The main run loop, when running, stops once the task that ended it has
+    // returned (nothing posted after runs). Only the first call counts.
     void terminate();
+    bool isTerminated() const { return terminated_; }
     // The delegate, the notification, then every screen of every window.
     void receiveMemoryWarning();
     // Hands the URL to the delegate; answers its answer.
@@ -225,6 +232,7 @@ private:
     Value launchOptions_;
     ApplicationState state_ = ApplicationState::Active;
     bool runningMain_ = false;
+    bool terminated_ = false;
 
     std::vector<Window*> windows_;
     Window* keyWindow_ = nullptr;

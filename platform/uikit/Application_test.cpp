@@ -6,6 +6,7 @@
 
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -154,6 +155,20 @@ TEST_F(ApplicationTest, StateDriversPassThroughThePlatformsStates) {
         EXPECT_EQ(delegate->events, c.events);
         EXPECT_EQ(app().applicationState(), c.to);
     }
+}
+
+TEST_F(ApplicationTest, TheRunEndsOnceAtTheTaskThatTerminatesIt) {
+    std::vector<std::string> after;
+    loop().post([&] {
+        app().terminate();
+        loop().post([&] { after.push_back("posted by the ending"); });
+        app().terminate();  // a second way of ending at the same time changes nothing
+    });
+    loop().post([&] { after.push_back("ready behind the ending"); });
+    EXPECT_EQ(Application::main([&] { return delegate; }), 0);
+    EXPECT_TRUE(app().isTerminated());
+    EXPECT_EQ(std::count(delegate->events.begin(), delegate->events.end(), "terminate"), 1);
+    EXPECT_TRUE(after.empty()) << after.front();
 }
 
 TEST_F(ApplicationTest, PlatformCallbacksReachTheDelegate) {

@@ -180,7 +180,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Options options) {
     sdl().SetHint(SDL_HINT_IME_SHOW_UI, "1");
     // A click that focuses the window is a touch too.
     sdl().SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // SIGINT and SIGTERM end the program as they always did (the audio layer says the same).
+    // SIGINT and SIGTERM are the program's: they end it through Application::terminate().
     sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Frames are drawn whole in memory and only their changed rectangles copied to the window:
     // the window's own surface (X11 shared memory) is the cheapest way there. Left to itself,

@@ -26,7 +26,7 @@ namespace sys {
 // own window) goes to the first responder, Backspace deletes backward and Return is the return
 // key. Window events drive the application: losing the focus makes it inactive, minimising it
 // sends it to the background, restoring or focusing it makes it active, and closing the window
-// ends it through Application::terminate() (SIGINT and SIGTERM still end the process at once).
+// ends it through Application::terminate(), as SIGINT and SIGTERM do (sys::TerminationSignals).
 // App only.
 class DesktopWindow {
 public:

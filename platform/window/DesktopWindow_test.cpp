@@ -250,7 +250,9 @@ TEST_F(DesktopWindowTest, WindowEventsMoveTheApplicationBetweenItsStates) {
 TEST_F(DesktopWindowTest, ACloseRequestEndsTheApplication) {
     for (bool quit : {false, true}) {
         if (quit) {
+            // A new run of the application: it ends once per run.
             desktop.reset();
+            Application::shared().resetForTesting();
             desktop = DesktopWindow::open({1});
         }
         int terminating = 0;

@@ -7,66 +7,94 @@
 
 namespace demoservice {
 
-// The bytes of request bodies the service holds before a worker takes them: at most `total`
-// for everyone, and at most `perAddress` for the connections of one client address, so that
-// one client cannot take everyone's share. Safe to use from many threads.
+// The bytes of request bodies the service holds before a handler takes them: at most `total`
+// for everyone, at most `perPayer` for the requests one signed-in user pays for, and at most
+// `anonymous` for all requests that name nobody signed in together. A client address is no
+// payer: any local process may connect from as many loopback addresses as it likes, while a
+// sign-in costs a code only its owner reads. Safe to use from many threads.
 class BodyBudget {
 public:
-    BodyBudget(std::size_t total, std::size_t perAddress)
-        : total_(total), perAddress_(perAddress) {}
+    // A signed-in user; kAnonymous for a request that names none (yet).
+    using Payer = std::uint64_t;
+    static constexpr Payer kAnonymous = 0;
 
-    // Takes `bytes` more for `address`; false, taking nothing, when that would pass a limit.
-    bool take(std::uint32_t address, std::size_t bytes) {
+    BodyBudget(std::size_t total, std::size_t perPayer, std::size_t anonymous)
+        : total_(total), perPayer_(perPayer), anonymous_(anonymous) {}
+
+    // Takes `bytes` more for `payer`; false, taking nothing, when that would pass a limit.
+    bool take(Payer payer, std::size_t bytes) {
         std::lock_guard lock(mutex_);
-        std::size_t& own = byAddress_[address];
-        if (used_ + bytes > total_ || own + bytes > perAddress_) {
-            if (own == 0) byAddress_.erase(address);
-            return false;
-        }
+        const std::size_t share = payer == kAnonymous ? anonymous_ : perPayer_;
+        const auto found = byPayer_.find(payer);
+        const std::size_t own = found == byPayer_.end() ? 0 : found->second;
+        if (used_ + bytes > total_ || own + bytes > share) return false;
         used_ += bytes;
-        own += bytes;
+        byPayer_[payer] = own + bytes;
         return true;
     }
-    void giveBack(std::uint32_t address, std::size_t bytes) {
+    void giveBack(Payer payer, std::size_t bytes) {
         if (bytes == 0) return;
         std::lock_guard lock(mutex_);
         used_ -= bytes;
-        if ((byAddress_[address] -= bytes) == 0) byAddress_.erase(address);
+        if ((byPayer_[payer] -= bytes) == 0) byPayer_.erase(payer);
+    }
+    // Moves `bytes` that `from` holds to `to`; false, moving nothing, when `to`'s share would
+    // pass its limit.
+    bool move(Payer from, Payer to, std::size_t bytes) {
+        if (bytes == 0 || from == to) return true;
+        std::lock_guard lock(mutex_);
+        const std::size_t share = to == kAnonymous ? anonymous_ : perPayer_;
+        const auto found = byPayer_.find(to);
+        const std::size_t own = found == byPayer_.end() ? 0 : found->second;
+        if (own + bytes > share) return false;
+        byPayer_[to] = own + bytes;
+        if ((byPayer_[from] -= bytes) == 0) byPayer_.erase(from);
+        return true;
     }
 
 private:
     const std::size_t total_;
-    const std::size_t perAddress_;
+    const std::size_t perPayer_;
+    const std::size_t anonymous_;
     std::mutex mutex_;
     std::size_t used_ = 0;
-    std::unordered_map<std::uint32_t, std::size_t> byAddress_;
+    std::unordered_map<Payer, std::size_t> byPayer_;
 };
 
 // Bytes one request holds of the budget, given back when the request is done with.
 class BodyReservation {
 public:
-    BodyReservation(BodyBudget& budget, std::uint32_t address)
-        : budget_(budget), address_(address) {}
+    explicit BodyReservation(BodyBudget& budget) : budget_(budget) {}
     ~BodyReservation() { release(); }
     BodyReservation(const BodyReservation&) = delete;
     BodyReservation& operator=(const BodyReservation&) = delete;
+
+    BodyBudget::Payer payer() const { return payer_; }
 
     // Holds `total` bytes in all; false (holding what it held) when the budget would pass a
     // limit.
     bool holdUpTo(std::size_t total) {
         if (total <= held_) return true;
-        if (!budget_.take(address_, total - held_)) return false;
+        if (!budget_.take(payer_, total - held_)) return false;
         held_ = total;
         return true;
     }
+    // Moves what is held to `payer`'s share; false (nothing moved) when it does not fit there.
+    bool payBy(BodyBudget::Payer payer) {
+        if (!budget_.move(payer_, payer, held_)) return false;
+        payer_ = payer;
+        return true;
+    }
+    // Gives everything back; the next request starts unpaid for.
     void release() {
-        budget_.giveBack(address_, held_);
+        budget_.giveBack(payer_, held_);
         held_ = 0;
+        payer_ = BodyBudget::kAnonymous;
     }
 
 private:
     BodyBudget& budget_;
-    const std::uint32_t address_;
+    BodyBudget::Payer payer_ = BodyBudget::kAnonymous;
     std::size_t held_ = 0;
 };
 

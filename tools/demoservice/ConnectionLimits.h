@@ -20,17 +20,22 @@ struct ConnectionLimits {
     // How long a kept-alive connection may wait for its next request.
     std::chrono::milliseconds keepAliveTimeout{5000};
     std::size_t workers = machineWorkers();
-    std::size_t queueLength = 16 * machineWorkers();  // requests waiting for a worker
-    std::size_t maxConnections = 4096;                // open at once, capped by the fd limit
+    std::size_t queueLength = 16 * machineWorkers();  // whole requests waiting for a worker
+    // Open at once, capped by the descriptor limit. At the cap a new connection takes the
+    // place of an idle one (or one still sending its head); one receiving a body or being
+    // served is never closed for it.
+    std::size_t maxConnections = 4096;
     std::size_t maxHeadBytes = 16 * 1024;
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
     // Bodies are read before a worker sees the request: what all requests waiting for their
     // bodies or a worker may hold at once, counted as the bytes arrive. A request that would
     // pass it is answered 503.
     std::size_t maxBufferedBodyBytes = 64 * 1024 * 1024;
-    // What the connections of one client address may hold of it; the request that would pass
-    // it is answered 503.
-    std::size_t maxBufferedBodyBytesPerAddress = 16 * 1024 * 1024;
+    // What the requests one signed-in user pays for may hold of it, and what the requests
+    // naming nobody signed in may hold together; the request that would pass its share is
+    // answered 503. (A client address is no share: any local process may use many.)
+    std::size_t maxBufferedBodyBytesPerUser = 16 * 1024 * 1024;
+    std::size_t maxBufferedBodyBytesAnonymous = 8 * 1024 * 1024;
     // After the grace, a body must have arrived at this average rate since its head; a slower
     // one is cut.
     std::chrono::milliseconds bodyGrace{2000};

@@ -12,6 +12,7 @@
 #include "platform/foundation/Paths.h"
 #include "tools/demoservice/Dispatcher.h"
 #include "tools/demoservice/HttpServer.h"
+#include "tools/demoservice/RequestCaller.h"
 #include "tools/demoservice/RequestNonces.h"
 #include "tools/demoservice/SeedLoader.h"
 #include "tools/demoservice/SessionTokens.h"
@@ -145,6 +146,20 @@ struct DemoService::Impl {
         const Router::Route* route = definition.routes().find(method, Router::normalisedPath(path));
         return std::min(route ? route->options.maxBodyBytes : kFormBodyBytes, options.maxBodyBytes);
     }
+    // The signed-in user a request with a body names, who pays for its bytes while they come.
+    std::optional<BodyBudget::Payer> payerOf(std::string_view head, std::string_view body,
+                                             bool whole) {
+        const RequestCaller caller = RequestCaller::namedIn(head, body, whole);
+        if (caller.namesNobody()) return std::nullopt;
+        const StorePool::Lease lease = stores->reader();
+        std::optional<std::int64_t> uid =
+            caller.token.empty()
+                ? std::nullopt
+                : SessionTokens::userFor(lease.store(), caller.token, options.now());
+        if (!uid) uid = IMAccounts::userOfLogin(lease.store(), caller.imAccount, caller.imPassword);
+        if (!uid || *uid <= 0) return std::nullopt;
+        return static_cast<BodyBudget::Payer>(*uid);
+    }
     void serve(const IncomingRequest& incoming, httplib::Response& res) {
         send(dispatcher->handle(incoming), res);
         if (options.logFile) options.logFile->rotateIfFull();
@@ -181,8 +196,16 @@ void DemoService::Impl::listen() {
     });
     server->setBodyLimit(
         [this](std::string_view method, std::string_view path) { return bodyLimit(method, path); });
+    server->setBodyPayer([this](std::string_view head, std::string_view body, bool whole) {
+        return payerOf(head, body, whole);
+    });
+    // HEAD comes here too and answers what GET would, without the body. The parser marks a
+    // HEAD's reply as taking ranges, so a GET's says so too; and as it answers a range
+    // itself (206) only when the handler leaves the status open, a whole reply leaves it.
     server->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         serve(incomingOf(req), res);
+        res.set_header("Accept-Ranges", "bytes");
+        if (res.status == 200) res.status = -1;
     });
     server->Post(".*",
                  httplib::Server::HandlerWithContentReader(
@@ -196,19 +219,10 @@ void DemoService::Impl::listen() {
                          }
                          serve(incoming, res);
                      }));
-    // The client speaks GET and POST only: any other method is refused before the dispatcher,
-    // telling what the path takes.
-    server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (req.method == "GET" || req.method == "HEAD" || req.method == "POST") {
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        const std::string allowed =
-            definition.routes().methodsServing(Router::normalisedPath(req.path));
-        const int status = allowed.empty() ? 404 : 405;
-        send(Dispatcher::envelope(ApiReply::failure(status, transportMessage(status))), res);
-        res.status = status;
-        if (!allowed.empty()) res.set_header("Allow", allowed);
-        return httplib::Server::HandlerResponse::Handled;
+    // The client speaks GET and POST only: any other method, known to the parser or not, is
+    // refused by the connection layer, telling what the path takes.
+    server->setAllowedMethods([this](std::string_view path) {
+        return definition.routes().methodsServing(Router::normalisedPath(path));
     });
     server->set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {

@@ -357,6 +357,40 @@ TEST_F(DemoServiceEndToEndTest, GoodsListsOfEveryBrandCountLeaveTheMemoryBounded
               << " kB, at most " << peak << " kB\n";
 }
 
+// Pictures are drawn and kept, 32 MB of them: once the cache is full and drops pictures, the
+// whole service still stays under 100 MB (it took 110 to 130 before).
+TEST_F(DemoServiceEndToEndTest, AFullPictureCacheLeavesTheServiceUnder100Megabytes) {
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's own memory is no measure of the service's";
+    // Every kind in turn (each its own size of drawing), about 40 MB in all.
+    constexpr const char* kKinds[] = {"goods", "poster", "album", "promo", "photo", "avatar"};
+    constexpr int kPictures = 1500;
+    constexpr int kClients = 8;
+    constexpr std::int64_t kLimitKilobytes = 100 * 1024;
+    const auto fetch = [&](int client) {
+        httplib::Client http("127.0.0.1", service_->port());
+        http.set_keep_alive(true);
+        std::size_t bytes = 0;
+        for (int n = client; n < kPictures; n += kClients) {
+            const std::string name = std::to_string(n) + "_x" + std::to_string(n) + ".png";
+            const auto reply = http.Get("/pic/" + std::string(kKinds[n % 6]) + "/" + name);
+            if (!reply || reply->status != 200) return std::size_t{0};
+            bytes += reply->body.size();
+        }
+        return bytes;
+    };
+    std::vector<std::future<std::size_t>> clients;
+    for (int client = 0; client < kClients; ++client) {
+        clients.push_back(std::async(std::launch::async, fetch, client));
+    }
+    std::size_t drawn = 0;
+    for (auto& client : clients) drawn += client.get();
+    EXPECT_GT(drawn, 36u * 1024 * 1024) << "more was drawn than the cache keeps";
+    const std::int64_t resident = service_->residentKilobytes();
+    EXPECT_LT(resident, kLimitKilobytes);
+    std::cout << "resident after " << drawn / 1024 << " kB of pictures: " << resident << " kB\n";
+}
+
 TEST_F(DemoServiceEndToEndTest, StartUpInvitationShowsTheServiceText) {
     signIn("13900000001");
     ASSERT_TRUE(UserCenter::hasLogin());

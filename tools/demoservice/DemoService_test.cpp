@@ -322,6 +322,13 @@ TEST_F(DemoServiceTest, MalformedInputGetsAClearError) {
 
 TEST_F(DemoServiceTest, OtherMethodsAreRefusedWithWhatThePathTakes) {
     httplib::Client raw = client();
+    // Methods the parser does not know, and methods spelt in lower case, are other methods.
+    const auto sent = [&](const char* method, const char* path) {
+        httplib::Request request;
+        request.method = method;
+        request.path = path;
+        return raw.send(request);
+    };
     const struct {
         httplib::Result reply;
         int status;
@@ -333,6 +340,10 @@ TEST_F(DemoServiceTest, OtherMethodsAreRefusedWithWhatThePathTakes) {
         {raw.Options("/api/config/config_msg"), 405, "GET"},
         {raw.Put("/api/nothing/here", "x", "text/plain"), 404, ""},
         {raw.Delete("/pic"), 404, ""},
+        {sent("FOO", "/api/config/config_msg"), 405, "GET"},
+        {sent("get", "/api/config/config_msg"), 405, "GET"},
+        {sent("post", "/api/user/code"), 405, "POST"},
+        {sent("BREW", "/api/nothing/here"), 404, ""},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(c.reply) << httplib::to_string(c.reply.error());
@@ -341,6 +352,27 @@ TEST_F(DemoServiceTest, OtherMethodsAreRefusedWithWhatThePathTakes) {
         EXPECT_EQ(replyOf(c.reply).errCode(), c.status) << c.reply->body;
     }
     EXPECT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess);
+}
+
+TEST_F(DemoServiceTest, HeadAnswersWhatGetWouldWithoutTheBodyAndARangeIsAPart) {
+    httplib::Client raw = client();
+    for (const char* path : {"/pic/avatar/1001_man.png", "/api/pub/version", "/api/nothing/here",
+                             "/pic/avatar/none.gif"}) {
+        const auto got = raw.Get(path);
+        const auto head = raw.Head(path);
+        ASSERT_TRUE(got && head) << path;
+        EXPECT_EQ(head->status, got->status) << path;
+        EXPECT_EQ(head->headers, got->headers) << path;
+        EXPECT_EQ(head->body, "") << path;
+        EXPECT_NE(got->body, "") << path;
+    }
+    const auto whole = raw.Get("/pic/avatar/1001_man.png");
+    const auto part = raw.Get("/pic/avatar/1001_man.png", {{"Range", "bytes=0-9"}});
+    ASSERT_TRUE(whole && part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->body, whole->body.substr(0, 10));
+    EXPECT_EQ(part->get_header_value("Content-Range"),
+              "bytes 0-9/" + std::to_string(whole->body.size()));
 }
 
 TEST_F(DemoServiceTest, OversizedBodiesAreRefused) {
@@ -357,19 +389,27 @@ TEST_F(DemoServiceTest, OversizedBodiesAreRefused) {
     EXPECT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess);
 }
 
-// A client socket that sends a request's head and the start of its body, then stays silent.
+// A client socket that sends a request's head and the start of its body (a form naming no
+// user: "nickname=" and `sent` bytes in all), then stays silent; from a loopback address of
+// its choice.
 class StalledBody {
 public:
-    StalledBody(int port, const std::string& path)
+    StalledBody(int port, const std::string& path, const char* from = "127.0.0.1",
+                std::size_t declared = 100'000, std::size_t sent = 9)
         : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &source.sin_addr);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const std::string start = "POST " + path +
-                                  " HTTP/1.1\r\nHost: x\r\nContent-Type: "
-                                  "application/x-www-form-urlencoded\r\nContent-Length: "
-                                  "100000\r\n\r\nnickname=";
+        std::string start = "POST " + path +
+                            " HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                            "application/x-www-form-urlencoded\r\nContent-Length: " +
+                            std::to_string(declared) + "\r\n\r\nnickname=";
+        start.resize(start.size() - 9 + sent, 'x');
         sent_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                 ::send(fd_, start.data(), start.size(), MSG_NOSIGNAL) ==
                     static_cast<ssize_t>(start.size());
@@ -396,6 +436,28 @@ TEST_F(DemoServiceTest, SlowBodiesLeaveOrdinaryRequestsAnswered) {
     const Reply ordinary = get("/api/config/config_msg", {});
     EXPECT_EQ(ordinary.errCode(), kSuccess) << ordinary.body;
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+}
+
+// Any local process may connect from as many loopback addresses as it likes: bodies are paid
+// for by the signed-in users who send them, and those naming nobody share one small part of
+// the budget. Eight 8 MB bodies short of their last byte, from four addresses, once held all
+// of it, and signed-in users' posts were refused.
+TEST_F(DemoServiceTest, BodiesHeldByAClientNamingNobodyLeaveSignedInUsersPosting) {
+    const std::string token = signIn("13800000001");
+    constexpr std::size_t kBody = 8 * 1024 * 1024;
+    std::vector<std::unique_ptr<StalledBody>> held;
+    for (int i = 0; i < 8; ++i) {
+        const std::string from = "127.0.0." + std::to_string(2 + i % 4);
+        held.push_back(std::make_unique<StalledBody>(service_->port(), "/api/user/edit",
+                                                     from.c_str(), kBody, kBody - 1));
+    }
+    int refused = 0;
+    for (int i = 0; i < 20; ++i) {
+        const Reply edit =
+            post("/api/user/edit", {{"token", token}, {"nickname", "林默" + std::to_string(i)}});
+        refused += edit.errCode() == kSuccess ? 0 : 1;
+    }
+    EXPECT_EQ(refused, 0);
 }
 
 TEST_F(DemoServiceTest, ChunkedAndMultipartBodiesStopAtTheLimitAndKeepNothing) {

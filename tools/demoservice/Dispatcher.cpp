@@ -52,7 +52,10 @@ OutgoingReply Dispatcher::handle(const IncomingRequest& incoming) {
 
 Dispatcher::Outcome Dispatcher::answer(const IncomingRequest& incoming) {
     const Router& router = definition_.routes();
-    if (incoming.method == "GET") {
+    // HEAD asks what GET would answer; the HTTP layer leaves the body out.
+    const std::string_view method =
+        incoming.method == "HEAD" ? std::string_view("GET") : std::string_view(incoming.method);
+    if (method == "GET") {
         if (const auto* raw = router.findRaw(incoming.path)) {
             const StorePool::Lease lease = stores_.reader();
             RawReply bytes =
@@ -62,7 +65,7 @@ Dispatcher::Outcome Dispatcher::answer(const IncomingRequest& incoming) {
             return {{status, std::move(bytes.contentType), std::move(bytes.body)}, status, "", ""};
         }
     }
-    const Router::Route* route = router.find(incoming.method, incoming.path);
+    const Router::Route* route = router.find(method, incoming.path);
     if (!route) {
         if (router.knows(incoming.path)) {
             return refusal(kWrongMethod, "不支持的请求方法: " + incoming.method, "");

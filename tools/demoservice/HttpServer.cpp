@@ -4,9 +4,11 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -105,17 +107,35 @@ private:
     std::size_t content_ = 0;
 };
 
+// Both ends of a connection, taken once at the accept, not asked of the kernel per request.
+struct SocketAddresses {
+    std::string peer;
+    int peerPort = 0;
+    std::string local;
+    int localPort = 0;
+};
+
 }  // namespace connection_parts
 
 using connection_parts::ChunkScanner;
+using connection_parts::SocketAddresses;
 using Framing = BodyFraming::Kind;
 
 struct HttpServer::Connection {
-    Connection(int socket, std::uint32_t peer, BodyBudget& bodyBudget)
-        : fd(socket), reservation(bodyBudget, peer) {}
+    Connection(int socket, std::uint32_t generation, BodyBudget& bodyBudget)
+        : fd(socket), generation(generation), reservation(bodyBudget) {}
     ~Connection() { ::close(fd); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
+
+    // Whether it may be closed for a new connection while it waits: it is answered for the last
+    // time, or has no request under way beyond a head (idle, or its head still coming).
+    bool makesRoom() const { return draining || headLength == 0; }
+
+    // What its events carry: a descriptor taken again by a later connection is told apart.
+    std::uint64_t key() const {
+        return (std::uint64_t{generation} << 32) | static_cast<std::uint32_t>(fd);
+    }
 
     // Forgets the request just served; the bytes of the next one stay in `pending`.
     void nextRequest() {
@@ -125,14 +145,28 @@ struct HttpServer::Connection {
         bodyLimit = 0;
         continueSent = false;
         chunks = ChunkScanner();
+        payerSettled = false;
+        nextPayerQuestion = 0;
         reservation.release();
     }
 
     const int fd;
+    const std::uint32_t generation;
+    SocketAddresses addresses;
+
+    // Under the server's mutex: waiting in the epoll set for its next event, no thread having
+    // it (only such a connection is closed by a deadline or for a new one); an event that came
+    // while a thread had it.
+    bool armed = false;
+    bool eventCame = false;
+
+    // The rest belongs to the thread that has the connection (and is read under the mutex
+    // while it is armed).
+    bool inEpoll = false;
     std::string pending;  // received and not handled yet: the current request's bytes and on
     // The first byte of the current request (or the accept, or the start of the idle wait).
     Clock::time_point since;
-    Clock::time_point deadline;  // when the poller gives up waiting
+    Clock::time_point deadline;  // when a waiting connection is given up
     std::size_t served = 0;
     // Answered for the last time: what the client still sends is read and dropped until it
     // closes, so that closing with unread bytes does not reset the reply away.
@@ -150,18 +184,36 @@ struct HttpServer::Connection {
     Clock::time_point bodyStart;
     Clock::time_point lastBodyByte;
     ChunkScanner chunks;
+    // Whether the payer of the body is known (or will stay the anonymous share), and how much
+    // of the body must be in before it is asked again.
+    bool payerSettled = false;
+    std::size_t nextPayerQuestion = 0;
     BodyReservation reservation;
 };
 
 namespace {
 
 constexpr std::size_t kReceiveChunk = 16 * 1024;
+// What one thread reads of one connection before the others get their turn.
+constexpr std::size_t kChunksPerTurn = 16;
+constexpr std::size_t kAcceptsPerTurn = 64;
 // Chunk framing around a capped body; past it a chunked body is cut off as unreadable.
 constexpr std::size_t kFramingAllowance = 64 * 1024;
 // How long and how far a closing connection's last bytes are read and dropped.
 constexpr auto kDrainTime = std::chrono::seconds(1);
 constexpr std::size_t kDrainBytes = 256 * 1024;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+// Where a body names its payer: its first bytes (the client sends its fields before a file).
+constexpr std::size_t kPayerWindow = 64 * 1024;
+constexpr std::size_t kFirstPayerQuestion = 512;
+// Deadlines closer together than this are swept at once.
+constexpr auto kTimerSlack = std::chrono::milliseconds(10);
+
+// The tags of the epoll set's own descriptors; a connection's tag is its key, whose low half
+// (a descriptor) never comes near these.
+constexpr std::uint64_t kStopTag = ~std::uint64_t{0};
+constexpr std::uint64_t kListenerTag = kStopTag - 1;
+constexpr std::uint64_t kTimerTag = kStopTag - 2;
 
 int waitMs(Clock::duration duration) {
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
@@ -179,10 +231,14 @@ void sendNow(int fd, std::string_view bytes) {
         ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
-std::string statusText(int status) {
+std::string_view statusText(int status) {
     switch (status) {
         case 400:
             return "Bad Request";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
         case 413:
             return "Payload Too Large";
         case 431:
@@ -194,17 +250,20 @@ std::string statusText(int status) {
     }
 }
 
-std::pair<std::string, int> addressOf(int fd, bool peer) {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    const int rc = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length)
-                        : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    if (rc != 0 || address.ss_family != AF_INET) return {"", 0};
-    const auto& inet = reinterpret_cast<const sockaddr_in&>(address);
+std::pair<std::string, int> addressOf(const sockaddr_in& address) {
     char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &inet.sin_addr, text, sizeof text);
-    return {text, ntohs(inet.sin_port)};
+    ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+    return {text, ntohs(address.sin_port)};
 }
+
+bool epollControl(int epoll, int operation, int fd, std::uint64_t tag, std::uint32_t events) {
+    epoll_event event{};
+    event.events = events;
+    event.data.u64 = tag;
+    return ::epoll_ctl(epoll, operation, fd, &event) == 0;
+}
+
+constexpr std::uint32_t kOneEvent = EPOLLIN | EPOLLONESHOT;
 
 // One request's view of its connection: the bytes already received first, then the socket,
 // never more than the head and the body's budget, every wait bounded by the read or write
@@ -213,9 +272,11 @@ class RequestStream final : public httplib::Stream {
 public:
     // `continueSent`: the connection layer already told the client to send its body, so the
     // parser's own "100 Continue" is not sent a second time.
-    RequestStream(int fd, std::string& pending, std::size_t allowed, Clock::time_point deadline,
-                  const HttpServer::Limits& limits, bool continueSent)
-        : fd_(fd),
+    RequestStream(int fd, const SocketAddresses& addresses, std::string& pending,
+                  std::size_t allowed, Clock::time_point deadline, const HttpServer::Limits& limits,
+                  bool continueSent)
+        : addresses_(addresses),
+          fd_(fd),
           pending_(pending),
           allowed_(allowed),
           deadline_(deadline),
@@ -229,12 +290,17 @@ public:
     }
     bool is_writable() const override { return waitFor(POLLOUT, limits_.writeTimeout); }
 
+    // The parser reads a head byte by byte: one byte is taken without a copy call.
     ssize_t read(char* ptr, std::size_t size) override {
         if (delivered_ >= allowed_) return 0;
         if (offset_ == pending_.size() && !receive()) return -1;
         const std::size_t count =
             std::min({size, allowed_ - delivered_, pending_.size() - offset_});
-        std::memcpy(ptr, pending_.data() + offset_, count);
+        if (count == 1) {
+            *ptr = pending_[offset_];
+        } else {
+            std::memcpy(ptr, pending_.data() + offset_, count);
+        }
         offset_ += count;
         delivered_ += count;
         return static_cast<ssize_t>(count);
@@ -253,10 +319,12 @@ public:
     }
 
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        std::tie(ip, port) = addressOf(fd_, /*peer=*/true);
+        ip = addresses_.peer;
+        port = addresses_.peerPort;
     }
     void get_local_ip_and_port(std::string& ip, int& port) const override {
-        std::tie(ip, port) = addressOf(fd_, /*peer=*/false);
+        ip = addresses_.local;
+        port = addresses_.localPort;
     }
     socket_t socket() const override { return fd_; }
 
@@ -287,6 +355,7 @@ private:
         }
     }
 
+    const SocketAddresses& addresses_;
     const int fd_;
     std::string& pending_;
     std::size_t offset_ = 0;
@@ -303,12 +372,36 @@ std::size_t descriptorLimit() {
     return static_cast<std::size_t>(limit.rlim_cur);
 }
 
+itimerspec timerAt(Clock::time_point when) {
+    // The steady clock is CLOCK_MONOTONIC, the timer's clock.
+    const auto since = when.time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+    itimerspec spec{};
+    spec.it_value.tv_sec = seconds.count();
+    spec.it_value.tv_nsec =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count();
+    if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0) spec.it_value.tv_nsec = 1;
+    return spec;
+}
+
+// Whether the head starts with a request line "METHOD target HTTP/1.x" (else the parser
+// refuses it).
+bool hasRequestLine(std::string_view head) {
+    std::string_view line = head.substr(0, head.find('\n'));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::size_t first = line.find(' ');
+    const std::size_t last = line.rfind(' ');
+    return first != std::string_view::npos && first > 0 && last != first &&
+           line.substr(last + 1).starts_with("HTTP/1.");
+}
+
 }  // namespace
 
 HttpServer::HttpServer(Limits limits, std::function<std::string(int)> refusalBody)
     : limits_(std::move(limits)),
       refusalBody_(std::move(refusalBody)),
-      bodyBudget_(limits_.maxBufferedBodyBytes, limits_.maxBufferedBodyBytesPerAddress) {
+      bodyBudget_(limits_.maxBufferedBodyBytes, limits_.maxBufferedBodyBytesPerUser,
+                  limits_.maxBufferedBodyBytesAnonymous) {
     set_payload_max_length(limits_.maxBodyBytes);
     set_keep_alive_timeout(
         std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveTimeout).count());
@@ -328,13 +421,12 @@ int HttpServer::bindTo(const std::string& host, int port) {
         throw std::runtime_error("not an IPv4 address: " + host);
     }
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     int yes = 1;
     // SO_REUSEADDR only: a second service on a taken port must fail, not share it.
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     setNoDelay(listener_);
     socklen_t length = sizeof address;
-    if (listener_ < 0 || wakeFd_ < 0 ||
+    if (listener_ < 0 ||
         ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listener_, limits_.backlog) != 0 ||
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -348,153 +440,302 @@ int HttpServer::bindTo(const std::string& host, int port) {
 void HttpServer::start() {
     // Room for the store's and the log's descriptors beside the connections.
     maxOpen_ = std::min(limits_.maxConnections, std::max<std::size_t>(descriptorLimit(), 128) - 64);
-    running_ = true;
-    for (std::size_t i = 0; i < std::max<std::size_t>(1, limits_.workers); ++i) {
-        workers_.emplace_back([this] { workLoop(); });
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    stopFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (epoll_ < 0 || stopFd_ < 0 || timerFd_ < 0 ||
+        !epollControl(epoll_, EPOLL_CTL_ADD, stopFd_, kStopTag, EPOLLIN) ||
+        !epollControl(epoll_, EPOLL_CTL_ADD, timerFd_, kTimerTag, kOneEvent) ||
+        !epollControl(epoll_, EPOLL_CTL_ADD, listener_, kListenerTag, kOneEvent)) {
+        const std::string reason = std::strerror(errno);
+        close();
+        throw std::runtime_error("cannot wait for connections: " + reason);
     }
-    poller_ = std::thread([this] { pollLoop(); });
+    {
+        std::lock_guard lock(mutex_);
+        running_ = true;
+        listenerArmed_ = true;
+    }
+    // One thread more than there are handlers: while every handler is busy, one still reads
+    // whole requests into the queue and refuses past it.
+    const std::size_t threads = std::max<std::size_t>(1, limits_.workers) + 1;
+    for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { eventLoop(); });
 }
 
 void HttpServer::close() {
     {
         std::lock_guard lock(mutex_);
         running_ = false;
-        // Wakes the workers out of their reads and writes.
-        for (const int fd : busy_) ::shutdown(fd, SHUT_RDWR);
+        // Wakes the threads out of the reads and writes of the requests they serve.
+        for (const ConnectionPtr& connection : connections_) {
+            if (connection && !connection->armed) ::shutdown(connection->fd, SHUT_RDWR);
+        }
     }
-    queued_.notify_all();
-    if (wakeFd_ >= 0) wake();
-    if (poller_.joinable()) poller_.join();
-    for (std::thread& worker : workers_) worker.join();
-    workers_.clear();
+    if (stopFd_ >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(stopFd_, &one, sizeof one);
+    }
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
     queue_.clear();
-    returned_.clear();
-    waiting_.clear();
-    for (int* fd : {&listener_, &wakeFd_}) {
+    connections_.clear();
+    open_ = 0;
+    for (int* fd : {&listener_, &epoll_, &stopFd_, &timerFd_}) {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
 }
 
-void HttpServer::wake() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
+void HttpServer::eventLoop() {
+    for (;;) {
+        epoll_event event{};
+        const int ready = ::epoll_wait(epoll_, &event, 1, -1);
+        if (ready < 0 && errno != EINTR) return;
+        if (ready <= 0) continue;
+        switch (event.data.u64) {
+            case kStopTag:
+                return;
+            case kListenerTag:
+                acceptAll();
+                break;
+            case kTimerTag:
+                sweep();
+                break;
+            default:
+                onConnectionEvent(event.data.u64);
+        }
+    }
 }
 
-void HttpServer::pollLoop() {
-    std::vector<pollfd> entries;
-    while (running_) {
-        Clock::time_point now = Clock::now();
-        {
-            std::lock_guard lock(mutex_);
-            for (ConnectionPtr& connection : returned_) waiting_.push_back(std::move(connection));
-            returned_.clear();
-        }
-        // Connections past their deadline are closed; the nearest other deadline bounds the wait.
-        std::erase_if(waiting_, [&](const ConnectionPtr& c) {
-            if (c->deadline > now) return false;
-            --openConnections_;
-            return true;
-        });
-        Clock::time_point nearest = now + std::chrono::seconds(1);
-        for (const ConnectionPtr& connection : waiting_) {
-            nearest = std::min(nearest, connection->deadline);
-        }
+void HttpServer::onConnectionEvent(std::uint64_t key) {
+    if (Connection* connection = claim(key)) {
+        if (Connection* whole = readUntilWaiting(*connection)) onComplete(*whole);
+    }
+}
 
-        entries.clear();
-        entries.push_back({wakeFd_, POLLIN, 0});
-        const bool accepting = openConnections_ < maxOpen_ || !waiting_.empty();
-        entries.push_back({accepting ? listener_ : -1, POLLIN, 0});
-        for (const ConnectionPtr& connection : waiting_) {
-            entries.push_back({connection->fd, POLLIN, 0});
+HttpServer::Connection* HttpServer::claim(std::uint64_t key) {
+    const auto fd = static_cast<std::size_t>(key & 0xffff'ffffU);
+    std::lock_guard lock(mutex_);
+    Connection* connection = fd < connections_.size() ? connections_[fd].get() : nullptr;
+    if (!connection || connection->key() != key) return nullptr;
+    if (!connection->armed) {
+        connection->eventCame = true;
+        return nullptr;
+    }
+    connection->armed = false;
+    return connection;
+}
+
+bool HttpServer::arm(Connection& connection) {
+    epollControl(epoll_, connection.inEpoll ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, connection.fd,
+                 connection.key(), kOneEvent);
+    connection.inEpoll = true;
+    bool listen = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (std::exchange(connection.eventCame, false)) return false;
+        connection.armed = true;
+        lowerTimerLocked(connection.deadline);
+        // At the cap with no room, listening waits for a connection that can make room.
+        listen = running_ && connection.makesRoom() && !std::exchange(listenerArmed_, true);
+    }
+    if (listen) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
+    return true;
+}
+
+HttpServer::Connection* HttpServer::readUntilWaiting(Connection& connection) {
+    for (;;) {
+        switch (readArrived(connection, Clock::now())) {
+            case Progress::Waiting:
+                if (arm(connection)) return nullptr;
+                break;  // bytes came meanwhile
+            case Progress::Complete:
+                return &connection;
+            case Progress::Finished:
+                closeConnection(connection);
+                return nullptr;
         }
-        if (::poll(entries.data(), entries.size(), waitMs(nearest - now)) < 0 && errno != EINTR) {
-            break;
-        }
-        now = Clock::now();
-        if (entries[0].revents != 0) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const auto drained = ::read(wakeFd_, &count, sizeof count);
-        }
-        // The waiting connections first: accepting may evict some of them.
-        std::vector<ConnectionPtr> staying;
-        staying.reserve(waiting_.size());
-        for (std::size_t i = 0; i < waiting_.size(); ++i) {
-            ConnectionPtr& connection = waiting_[i];
-            const Progress progress =
-                entries[i + 2].revents == 0 ? Progress::Waiting : readArrived(*connection, now);
-            if (progress == Progress::Waiting) {
-                staying.push_back(std::move(connection));
-            } else if (progress == Progress::Complete) {
-                dispatch(std::move(connection));
+    }
+}
+
+HttpServer::Connection* HttpServer::rest(Connection& connection) {
+    return arm(connection) ? nullptr : readUntilWaiting(connection);
+}
+
+void HttpServer::closeConnection(Connection& connection) {
+    ConnectionPtr closing;
+    bool listen = false;
+    {
+        std::lock_guard lock(mutex_);
+        closing = std::move(connections_[static_cast<std::size_t>(connection.fd)]);
+        --open_;
+        listen = running_ && !std::exchange(listenerArmed_, true);
+        if (!running_) listenerArmed_ = false;
+    }
+    closing.reset();
+    if (listen) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
+}
+
+void HttpServer::lowerTimerLocked(Clock::time_point deadline) {
+    if (deadline >= timerAt_) return;
+    timerAt_ = deadline;
+    const itimerspec spec = timerAt(deadline);
+    ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+}
+
+void HttpServer::sweep() {
+    std::uint64_t expirations = 0;
+    [[maybe_unused]] const auto read = ::read(timerFd_, &expirations, sizeof expirations);
+    const Clock::time_point now = Clock::now();
+    std::vector<ConnectionPtr> expired;
+    bool listen = false;
+    {
+        std::lock_guard lock(mutex_);
+        Clock::time_point nearest = Clock::time_point::max();
+        for (ConnectionPtr& connection : connections_) {
+            if (!connection || !connection->armed) continue;
+            if (connection->deadline <= now) {
+                expired.push_back(std::move(connection));
             } else {
-                --openConnections_;
+                nearest = std::min(nearest, connection->deadline);
             }
         }
-        waiting_ = std::move(staying);
-        if (entries[1].revents != 0) acceptAll(now);
+        open_ -= expired.size();
+        listen = !expired.empty() && running_ && !std::exchange(listenerArmed_, true);
+        timerAt_ = Clock::time_point::max();
+        if (nearest != Clock::time_point::max())
+            lowerTimerLocked(std::max(nearest, now + kTimerSlack));
     }
-    openConnections_ -= waiting_.size();
-    waiting_.clear();
+    expired.clear();
+    if (listen) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
+    epollControl(epoll_, EPOLL_CTL_MOD, timerFd_, kTimerTag, kOneEvent);
 }
 
-void HttpServer::acceptAll(Clock::time_point now) {
-    for (int accepted = 0; accepted < 256; ++accepted) {
-        if (openConnections_ >= maxOpen_ && !makeRoom()) {
-            return;
+void HttpServer::acceptAll() {
+    std::vector<Connection*> whole;
+    bool listening = true;
+    for (std::size_t accepted = 0; accepted < kAcceptsPerTurn;) {
+        ConnectionPtr victim;
+        {
+            std::lock_guard lock(mutex_);
+            if (open_ >= maxOpen_ || !running_) {
+                victim = running_ ? evictionVictimLocked() : nullptr;
+                if (!victim) {
+                    // Armed again by the next connection that closes; till then new ones wait
+                    // in the listen queue.
+                    listenerArmed_ = false;
+                    listening = false;
+                    break;
+                }
+            } else {
+                ++open_;
+            }
         }
-        sockaddr_in peer{};
-        socklen_t peerLength = sizeof peer;
-        const int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &peerLength,
-                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;
-        setNoDelay(fd);
-        auto connection = std::make_unique<Connection>(fd, peer.sin_addr.s_addr, bodyBudget_);
-        connection->since = now;
-        connection->deadline = now + limits_.headerTimeout;
-        ++openConnections_;
-        waiting_.push_back(std::move(connection));
+        victim.reset();
+        Connection* connection = acceptOne();
+        if (!connection) {
+            std::lock_guard lock(mutex_);
+            --open_;
+            break;
+        }
+        // Its bytes are read by whichever thread the kernel wakes for them (and it may make
+        // room for the next one); a request that came whole meanwhile is served below.
+        if (Connection* complete = rest(*connection)) whole.push_back(complete);
+        ++accepted;
     }
+    // Listening again before any request is served here: a handler may take long.
+    if (listening) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
+    for (Connection* connection : whole) onComplete(*connection);
 }
 
-// Closes the waiting connection that has waited longest, so that a flood of idle or slow
-// connections gives way to new ones instead of shutting them out.
-bool HttpServer::makeRoom() {
-    if (waiting_.empty()) return false;
-    const auto oldest = std::ranges::min_element(
-        waiting_,
-        [](const ConnectionPtr& a, const ConnectionPtr& b) { return a->since < b->since; });
-    waiting_.erase(oldest);
-    --openConnections_;
-    return true;
+HttpServer::Connection* HttpServer::acceptOne() {
+    sockaddr_in peer{};
+    socklen_t peerLength = sizeof peer;
+    const int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &peerLength,
+                             SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return nullptr;
+    setNoDelay(fd);
+    sockaddr_in local{};
+    socklen_t localLength = sizeof local;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength);
+    Connection* connection = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        auto made = std::make_unique<Connection>(fd, ++nextGeneration_, bodyBudget_);
+        connection = made.get();
+        const auto slot = static_cast<std::size_t>(fd);
+        if (slot >= connections_.size()) connections_.resize(slot + 1);
+        connections_[slot] = std::move(made);
+    }
+    SocketAddresses& addresses = connection->addresses;
+    std::tie(addresses.peer, addresses.peerPort) = addressOf(peer);
+    std::tie(addresses.local, addresses.localPort) = addressOf(local);
+    connection->since = Clock::now();
+    connection->deadline = connection->since + limits_.headerTimeout;
+    return connection;
+}
+
+// A connection that waits for nothing of its own goes first: one answered for the last time,
+// then an idle one, then one still sending its head, the one that has waited longest of them.
+// One receiving its body, or being served, is never closed for a new connection.
+HttpServer::ConnectionPtr HttpServer::evictionVictimLocked() {
+    ConnectionPtr* chosen = nullptr;
+    int chosenRank = 0;
+    for (ConnectionPtr& connection : connections_) {
+        if (!connection || !connection->armed || !connection->makesRoom()) continue;
+        const int rank = connection->draining ? 0 : connection->pending.empty() ? 1 : 2;
+        if (!chosen || rank < chosenRank ||
+            (rank == chosenRank && connection->since < (*chosen)->since)) {
+            chosen = &connection;
+            chosenRank = rank;
+        }
+    }
+    return chosen ? std::move(*chosen) : nullptr;
 }
 
 HttpServer::Progress HttpServer::readArrived(Connection& connection, Clock::time_point now) {
     char buffer[kReceiveChunk];
-    const ssize_t received = ::recv(connection.fd, buffer, sizeof buffer, 0);
-    if (received < 0 && (errno == EAGAIN || errno == EINTR)) return Progress::Waiting;
-    if (connection.draining) {
+    for (std::size_t turn = 0; turn < kChunksPerTurn; ++turn) {
+        const ssize_t received = ::recv(connection.fd, buffer, sizeof buffer, 0);
+        if (received < 0 && errno == EINTR) continue;
+        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Progress::Waiting;
+        if (connection.draining) {
+            if (received <= 0) return Progress::Finished;
+            connection.drained += static_cast<std::size_t>(received);
+            connection.deadline = std::min(now + kDrainTime, connection.drainEnd);
+            if (connection.drained >= connection.drainLimit) return Progress::Finished;
+            continue;
+        }
         if (received <= 0) return Progress::Finished;
-        connection.drained += static_cast<std::size_t>(received);
-        connection.deadline = std::min(now + kDrainTime, connection.drainEnd);
-        return connection.drained < connection.drainLimit ? Progress::Waiting : Progress::Finished;
+        if (connection.pending.empty() && connection.served > 0) {
+            // A kept-alive connection's next request starts: its head gets the whole head
+            // time. A new connection's head runs on the clock of its accept.
+            connection.since = now;
+            connection.deadline = now + limits_.headerTimeout;
+        }
+        connection.pending.append(buffer, static_cast<std::size_t>(received));
+        if (connection.headLength > 0) connection.lastBodyByte = now;
+        const Progress progress = advance(connection, now);
+        if (progress != Progress::Waiting) return progress;
     }
-    if (received <= 0) return Progress::Finished;
-    if (connection.pending.empty() && connection.served > 0) {
-        // A kept-alive connection's next request starts: its head gets the whole head time.
-        // A new connection's head runs on the clock of its accept.
-        connection.since = now;
-        connection.deadline = now + limits_.headerTimeout;
-    }
-    connection.pending.append(buffer, static_cast<std::size_t>(received));
-    if (connection.headLength > 0) connection.lastBodyByte = now;
-    return advance(connection, now);
+    return Progress::Waiting;  // more may be there: armed again, the connection comes back
 }
 
 std::size_t HttpServer::bodyLimitOf(std::string_view head) const {
     if (!bodyLimit_) return limits_.maxBodyBytes;
     const auto [method, path] = methodAndPath(head);
     return std::min(bodyLimit_(method, path), limits_.maxBodyBytes);
+}
+
+std::optional<std::pair<int, std::string>> HttpServer::methodRefusal(std::string_view head) const {
+    if (!allowedMethods_) return std::nullopt;
+    const std::string_view method = head.substr(0, head.find(' '));
+    if (method == "GET" || method == "HEAD" || method == "POST" || !hasRequestLine(head)) {
+        return std::nullopt;
+    }
+    std::string allowed = allowedMethods_(methodAndPath(head).second);
+    if (allowed.empty()) return std::pair{404, std::string()};
+    return std::pair{405, "Allow: " + allowed + "\r\n"};
 }
 
 HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_point now) {
@@ -510,13 +751,18 @@ HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_poi
         const BodyFraming framing = bodyFramingOf(head);
         connection.headLength = *end;
         connection.framing = framing.kind;
-        connection.bodyLimit = bodyLimitOf(head);
+        // Only a request with a body asks its route for a limit.
+        connection.bodyLimit = framing.kind == Framing::None ? 0 : bodyLimitOf(head);
         connection.bodyLength = framing.length;
         connection.bodyStart = now;
         connection.lastBodyByte = now;
         if (framing.kind == Framing::Bad) {
             // Where the body ends cannot be told, nor so where a next request would begin.
             refuseAndDrain(connection, 400, now);
+            return Progress::Waiting;
+        }
+        if (const auto refusal = methodRefusal(head)) {
+            refuseAndDrain(connection, refusal->first, now, refusal->second);
             return Progress::Waiting;
         }
         if (framing.kind == Framing::Length && framing.length > connection.bodyLimit) {
@@ -557,7 +803,7 @@ HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_poi
     // holds nothing.
     const std::size_t bodyCap =
         connection.framing == Framing::Length ? connection.bodyLength : connection.bodyLimit;
-    if (!connection.reservation.holdUpTo(std::min(arrived, bodyCap))) {
+    if (!chargeBody(connection, std::min(arrived, bodyCap), whole)) {
         refuseAndDrain(connection, 503, now);
         return Progress::Waiting;
     }
@@ -583,17 +829,49 @@ HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_poi
     return Progress::Waiting;
 }
 
-void HttpServer::refuse(Connection& connection, int status) {
-    const std::string body = refusalBody_ ? refusalBody_(status) : std::string();
-    sendNow(connection.fd, "HTTP/1.1 " + std::to_string(status) + " " + statusText(status) +
-                               "\r\nContent-Type: application/json; charset=utf-8"
-                               "\r\nContent-Length: " +
-                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
-                               body);
+// The payer is asked as the body's first bytes come (each time twice as many, so a body
+// dripped byte by byte costs few questions), until it names one or its first bytes named
+// nobody: the share of the requests without a sign-in then pays. Chunked bodies name nobody.
+bool HttpServer::chargeBody(Connection& connection, std::size_t bytes, bool whole) {
+    if (bodyPayer_ && !connection.payerSettled && bytes > 0 &&
+        connection.framing == Framing::Length && (whole || bytes >= connection.nextPayerQuestion)) {
+        const std::string_view head =
+            std::string_view(connection.pending).substr(0, connection.headLength);
+        const std::size_t shown = std::min(bytes, kPayerWindow);
+        std::optional<BodyBudget::Payer> payer;
+        try {
+            payer = bodyPayer_(
+                head, std::string_view(connection.pending).substr(connection.headLength, shown),
+                whole && shown == bytes);
+        } catch (const std::exception&) {
+            payer.reset();  // a payer that cannot be told is nobody
+        }
+        if (payer && *payer != BodyBudget::kAnonymous) {
+            connection.payerSettled = true;
+            if (!connection.reservation.payBy(*payer)) return false;
+        } else if (whole || bytes >= kPayerWindow) {
+            connection.payerSettled = true;
+        } else {
+            connection.nextPayerQuestion = std::max(2 * bytes, kFirstPayerQuestion);
+        }
+    }
+    return connection.reservation.holdUpTo(bytes);
 }
 
-void HttpServer::refuseAndDrain(Connection& connection, int status, Clock::time_point now) {
-    refuse(connection, status);
+void HttpServer::refuse(Connection& connection, int status, std::string_view extraHeaders) {
+    const std::string body = refusalBody_ ? refusalBody_(status) : std::string();
+    std::string reply = "HTTP/1.1 " + std::to_string(status) + " ";
+    reply += statusText(status);
+    reply += "\r\n";
+    reply += extraHeaders;
+    reply += "Content-Type: application/json; charset=utf-8\r\nContent-Length: " +
+             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    sendNow(connection.fd, reply);
+}
+
+void HttpServer::refuseAndDrain(Connection& connection, int status, Clock::time_point now,
+                                std::string_view extraHeaders) {
+    refuse(connection, status, extraHeaders);
     ::shutdown(connection.fd, SHUT_WR);
     // A client that sends its whole body before it reads the answer gets to read it: a refused
     // body of a length the service takes elsewhere is read away, a larger one only in part.
@@ -611,100 +889,103 @@ void HttpServer::refuseAndDrain(Connection& connection, int status, Clock::time_
     connection.deadline = now + kDrainTime;
 }
 
-void HttpServer::dispatch(ConnectionPtr connection) {
+void HttpServer::onComplete(Connection& connection) {
+    enum class Turn { Serve, Queued, Refused };
+    Turn turn = Turn::Refused;
     {
         std::lock_guard lock(mutex_);
-        if (running_ && queue_.size() < limits_.queueLength) {
-            queue_.push_back(std::move(connection));
-            queued_.notify_one();
+        if (running_ && handling_ < std::max<std::size_t>(1, limits_.workers)) {
+            ++handling_;
+            turn = Turn::Serve;
+        } else if (running_ && queue_.size() < limits_.queueLength) {
+            queue_.push_back(&connection);
+            turn = Turn::Queued;
+        }
+    }
+    switch (turn) {
+        case Turn::Serve:
+            return serveAndDrainQueue(&connection);
+        case Turn::Queued:
+            return;
+        case Turn::Refused:
+            refuse(connection, 503);
+            return closeConnection(connection);
+    }
+}
+
+void HttpServer::serveAndDrainQueue(Connection* connection) {
+    while (connection) {
+        Connection* next = serve(*connection);
+        std::lock_guard lock(mutex_);
+        // A connection whose next request is whole already waits behind the others: a client
+        // looping on its connections takes its turn with everyone else.
+        if (next) queue_.push_back(next);
+        if (!running_ || queue_.empty()) {
+            --handling_;
             return;
         }
-    }
-    refuse(*connection, 503);
-    --openConnections_;
-}
-
-void HttpServer::workLoop() {
-    for (;;) {
-        ConnectionPtr connection;
-        {
-            std::unique_lock lock(mutex_);
-            queued_.wait(lock, [this] { return !running_ || !queue_.empty(); });
-            if (!running_) return;
-            connection = std::move(queue_.front());
-            queue_.pop_front();
-            busy_.insert(connection->fd);
-        }
-        const int fd = connection->fd;
-        serve(std::move(connection));
-        std::lock_guard lock(mutex_);
-        busy_.erase(busy_.find(fd));
+        connection = queue_.front();
+        queue_.pop_front();
     }
 }
 
-void HttpServer::serve(ConnectionPtr connection) {
-    ++connection->served;
+HttpServer::Connection* HttpServer::serve(Connection& connection) {
+    ++connection.served;
     const bool reusable =
-        connection->framing == Framing::Length || connection->framing == Framing::None;
+        connection.framing == Framing::Length || connection.framing == Framing::None;
+    bool stopping = false;
+    {
+        std::lock_guard lock(mutex_);
+        stopping = !running_;
+    }
     const bool last =
-        !running_ || !reusable || connection->served >= limits_.maxRequestsPerConnection;
+        stopping || !reusable || connection.served >= limits_.maxRequestsPerConnection;
     bool clientClosing = false;
     bool answered = false;
     bool tookAll = false;
     {
-        RequestStream stream(
-            connection->fd, connection->pending, connection->headLength + connection->bodyLength,
-            connection->since + limits_.requestTimeout, limits_, connection->continueSent);
+        RequestStream stream(connection.fd, connection.addresses, connection.pending,
+                             connection.headLength + connection.bodyLength,
+                             connection.since + limits_.requestTimeout, limits_,
+                             connection.continueSent);
         answered = process_request(stream, last, clientClosing, nullptr);
         tookAll = stream.tookAll();
     }
-    connection->nextRequest();
+    connection.nextRequest();
     if (!answered) {
-        --openConnections_;
-        return;
-    }
-    if (clientClosing || last || !tookAll) {
-        ::shutdown(connection->fd, SHUT_WR);
-        connection->draining = true;
-        connection->drainLimit = kDrainBytes;
-        connection->drainEnd = Clock::now() + kDrainTime;
-        connection->pending.clear();
-        connection->deadline = connection->drainEnd;
-        return handBack(std::move(connection));
+        closeConnection(connection);
+        return nullptr;
     }
     const Clock::time_point now = Clock::now();
-    connection->since = now;
-    // The worker never waits for a kept-alive connection's next request, nor serves it ahead
-    // of others: the connection goes back to the poller, or, when its next request is already
-    // here whole, to the back of the queue. A client looping on its connections thus takes
-    // its turn with everyone else, however many connections it keeps.
-    if (connection->pending.empty()) {
-        connection->deadline = now + limits_.keepAliveTimeout;
-        return handBack(std::move(connection));
+    if (clientClosing || last || !tookAll) {
+        ::shutdown(connection.fd, SHUT_WR);
+        connection.draining = true;
+        connection.drainLimit = kDrainBytes;
+        connection.drainEnd = now + kDrainTime;
+        connection.pending.clear();
+        connection.deadline = connection.drainEnd;
+        return rest(connection);
+    }
+    connection.since = now;
+    // The thread never waits for a kept-alive connection's next request: the connection goes
+    // back to the epoll set, or, when its next request is already here whole, behind the
+    // requests waiting for a handler.
+    if (connection.pending.empty()) {
+        connection.deadline = now + limits_.keepAliveTimeout;
+        return rest(connection);
     }
     // Bytes of the next request already here put it on the head's clock.
-    connection->deadline = now + limits_.headerTimeout;
-    switch (advance(*connection, now)) {
+    connection.deadline = now + limits_.headerTimeout;
+    switch (advance(connection, now)) {
         case Progress::Complete:
-            return dispatch(std::move(connection));
+            return &connection;
         case Progress::Waiting:
-            return handBack(std::move(connection));
+            return rest(connection);
         case Progress::Finished:
-            --openConnections_;
-            return;
+            closeConnection(connection);
+            return nullptr;
     }
-}
-
-void HttpServer::handBack(ConnectionPtr connection) {
-    {
-        std::lock_guard lock(mutex_);
-        if (!running_) {
-            --openConnections_;
-            return;
-        }
-        returned_.push_back(std::move(connection));
-    }
-    wake();
+    return nullptr;
 }
 
 }  // namespace demoservice

@@ -2,15 +2,15 @@
 
 #include <httplib.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,12 +21,15 @@
 
 namespace demoservice {
 
-// cpp-httplib's request parsing and routing behind a connection layer of our own: one thread
-// waits on every connection that has no whole request yet (new, kept alive, slow, or still
-// sending its body), and only a whole request, head and body, reaches a worker. A slow or idle
-// client costs one connection, never a worker; every request runs against deadlines, a body
-// against a minimum rate; a full queue is answered with 503 at once. Handlers are registered on
-// the base class as usual.
+// cpp-httplib's request parsing and routing behind a connection layer of our own. Every thread
+// of the pool waits on one epoll set holding each connection that has no whole request yet
+// (new, kept alive, slow, or still sending its body), each armed for one event at a time: the
+// thread the kernel wakes for a connection reads what arrived and, once the request is whole,
+// head and body, serves it itself, so a request crosses no thread on its way. A slow or idle
+// client costs one connection, never a handler; at most `workers` requests are handled at
+// once, the whole requests beyond wait in a queue, and a full queue is answered with 503 at
+// once. Every request runs against deadlines, a body against a minimum rate. Handlers are
+// registered on the base class as usual.
 class HttpServer final : public httplib::Server {
 public:
     using Clock = std::chrono::steady_clock;
@@ -35,9 +38,18 @@ public:
     // The largest body a request to the path (percent-decoded, without the query) may carry;
     // called on the connection threads.
     using BodyLimit = std::function<std::size_t(std::string_view method, std::string_view path)>;
+    // Who pays for a body in the budget: the signed-in user the request names in its head or
+    // in the body's first bytes (`body`, whole or not), none while nobody is named. Called on
+    // the connection threads, a few times per request at most.
+    using BodyPayer = std::function<std::optional<BodyBudget::Payer>(
+        std::string_view head, std::string_view body, bool whole)>;
+    // The methods a path is served with, as an "Allow" header lists them ("GET, POST"); empty
+    // for a path nothing serves.
+    using AllowedMethods = std::function<std::string(std::string_view path)>;
 
     // `refusalBody` gives the body of the replies the connection layer writes itself (503 when
-    // the queue is full, 431 for an oversized head).
+    // the queue is full, 431 for an oversized head, 400 for a request it cannot frame, 405 or
+    // 404 for another method than GET, HEAD and POST).
     HttpServer(Limits limits, std::function<std::string(int status)> refusalBody);
     ~HttpServer() override;
     HttpServer(const HttpServer&) = delete;
@@ -45,12 +57,16 @@ public:
 
     // Without it every path takes the limits' `maxBodyBytes`; a longer one is capped to it.
     void setBodyLimit(BodyLimit limit) { bodyLimit_ = std::move(limit); }
+    // Without it every body is paid from the share of requests without a sign-in.
+    void setBodyPayer(BodyPayer payer) { bodyPayer_ = std::move(payer); }
+    // Without it requests of other methods than GET, HEAD and POST go to the parser like any.
+    void setAllowedMethods(AllowedMethods allowed) { allowedMethods_ = std::move(allowed); }
 
     // Listens on host:port (0: a free port); the port. Connections wait in the listen queue
     // until start(). Throws std::runtime_error when the address cannot be taken.
     int bindTo(const std::string& host, int port);
     void start();
-    // Stops accepting, closes every connection and waits for the workers. Idempotent.
+    // Stops accepting, closes every connection and waits for the threads. Idempotent.
     void close();
 
     const Limits& limits() const { return limits_; }
@@ -61,47 +77,75 @@ private:
 
     enum class Progress { Waiting, Complete, Finished };
 
-    void pollLoop();
-    void acceptAll(Clock::time_point now);
-    bool makeRoom();
+    void eventLoop();
+    void onConnectionEvent(std::uint64_t key);
+    void acceptAll();
+    // A new connection, this thread's until armed; none when none is waiting.
+    Connection* acceptOne();
+    void sweep();
+    // Takes the connection for this thread when it waits for an event; none when it is gone
+    // or another thread has it (which then reads again).
+    Connection* claim(std::uint64_t key);
+    // Hands the connection back to the epoll set until its deadline; false when bytes came
+    // meanwhile, the connection staying this thread's to read them.
+    bool arm(Connection& connection);
+    void closeConnection(Connection& connection);
+    // Chooses a connection to close for a new one, taking it out; none when every connection
+    // is being served or receiving a request.
+    ConnectionPtr evictionVictimLocked();
+    void lowerTimerLocked(Clock::time_point deadline);
+
     // Takes what arrived and moves the request on: Waiting for more, Complete (head and body
     // are in) or Finished (closed, refused or drained to the end).
     Progress readArrived(Connection& connection, Clock::time_point now);
     // Reads the head's framing once it is whole, then the body as far as it arrived.
     Progress advance(Connection& connection, Clock::time_point now);
+    // Charges the body that arrived to whoever pays for it; false when that passes a share.
+    bool chargeBody(Connection& connection, std::size_t arrived, bool whole);
     std::size_t bodyLimitOf(std::string_view head) const;
-    void dispatch(ConnectionPtr connection);
-    void refuse(Connection& connection, int status);
+    // Other methods than GET, HEAD and POST: the status they are refused with, and "Allow".
+    std::optional<std::pair<int, std::string>> methodRefusal(std::string_view head) const;
+    void refuse(Connection& connection, int status, std::string_view extraHeaders = {});
     // Answers with `status`, then reads away what the client still sends (for a while) so
     // that closing does not reset the answer away.
-    void refuseAndDrain(Connection& connection, int status, Clock::time_point now);
+    void refuseAndDrain(Connection& connection, int status, Clock::time_point now,
+                        std::string_view extraHeaders = {});
 
-    void workLoop();
-    void serve(ConnectionPtr connection);
-    void handBack(ConnectionPtr connection);
-    void wake();
+    // Reads what arrived and hands the connection back to the epoll set until its request is
+    // whole: then the connection, else none (waiting again, or closed).
+    Connection* readUntilWaiting(Connection& connection);
+    // Hands the connection back to the epoll set; itself when its request came whole meanwhile.
+    Connection* rest(Connection& connection);
+    // A whole request: served here when a handler is free, else queued or refused.
+    void onComplete(Connection& connection);
+    // Serves the request, then queued ones while there are any; frees the handler after.
+    void serveAndDrainQueue(Connection* connection);
+    // Serves one request; the connection again when its next request is whole already.
+    Connection* serve(Connection& connection);
 
     const Limits limits_;
     const std::function<std::string(int)> refusalBody_;
     BodyLimit bodyLimit_;
+    BodyPayer bodyPayer_;
+    AllowedMethods allowedMethods_;
     BodyBudget bodyBudget_;
     int listener_ = -1;
-    int wakeFd_ = -1;
+    int epoll_ = -1;
+    int stopFd_ = -1;   // readable once closing: wakes every thread
+    int timerFd_ = -1;  // fires at the nearest deadline of a waiting connection
     std::size_t maxOpen_ = 0;
-    std::atomic<bool> running_{false};
-    std::atomic<std::size_t> openConnections_{0};
-
-    std::thread poller_;
-    std::vector<ConnectionPtr> waiting_;  // the poller's own
 
     std::mutex mutex_;
-    std::condition_variable queued_;
-    std::deque<ConnectionPtr> queue_;
-    std::vector<ConnectionPtr> returned_;  // from the workers, for the poller
-    // Sockets a worker is serving: a connection handed on may be taken by another worker before
-    // the first one is done, so the same socket may be counted twice.
-    std::multiset<int> busy_;
-    std::vector<std::thread> workers_;
+    bool running_ = false;
+    // Every open connection, by descriptor.
+    std::vector<ConnectionPtr> connections_;
+    std::uint32_t nextGeneration_ = 0;
+    std::size_t open_ = 0;
+    bool listenerArmed_ = false;
+    Clock::time_point timerAt_ = Clock::time_point::max();
+    std::size_t handling_ = 0;       // requests in a handler
+    std::deque<Connection*> queue_;  // whole requests waiting for a handler
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace demoservice

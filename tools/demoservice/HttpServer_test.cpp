@@ -84,6 +84,24 @@ private:
     std::string received_;
 };
 
+// The connections of `all` the service closes within `limit`, waiting until `expected` of
+// them are closed: connections read in any order, a test counts those refused.
+std::vector<RawConnection*> closedOf(const std::vector<std::unique_ptr<RawConnection>>& all,
+                                     std::size_t expected, std::chrono::milliseconds limit = 10s) {
+    std::vector<RawConnection*> closed;
+    std::vector<bool> open(all.size(), true);
+    for (const auto until = Clock::now() + limit;
+         closed.size() < expected && Clock::now() < until;) {
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (open[i] && !all[i]->receiveFor(5ms)) {
+                open[i] = false;
+                closed.push_back(all[i].get());
+            }
+        }
+    }
+    return closed;
+}
+
 class HttpServerTest : public ::testing::Test {
 protected:
     // Deadlines far beyond the test: only what a test sets cuts a connection.
@@ -97,10 +115,12 @@ protected:
         return limits;
     }
 
-    void start(ConnectionLimits limits, HttpServer::BodyLimit bodyLimit = {}) {
+    void start(ConnectionLimits limits, HttpServer::BodyLimit bodyLimit = {},
+               HttpServer::BodyPayer payer = {}) {
         server_ = std::make_unique<HttpServer>(
             limits, [](int status) { return "refused " + std::to_string(status); });
         if (bodyLimit) server_->setBodyLimit(std::move(bodyLimit));
+        if (payer) server_->setBodyPayer(std::move(payer));
         server_->Get("/ping", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("pong", "text/plain");
         });
@@ -261,13 +281,17 @@ TEST_F(HttpServerTest, AFullQueueIsAnsweredAtOnce) {
     RawConnection busy(port_);
     ASSERT_TRUE(busy.send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n"));
     ASSERT_TRUE(waitUntilHeld()) << "the one worker holds the request";
-    RawConnection queued(port_);
-    ASSERT_TRUE(queued.send("GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
-    RawConnection refused(port_);
-    ASSERT_TRUE(refused.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
-    EXPECT_FALSE(refused.receiveFor(2s));
-    EXPECT_TRUE(refused.received().starts_with("HTTP/1.1 503")) << refused.received();
-    EXPECT_TRUE(refused.received().ends_with("refused 503"));
+    // Of two more requests, whichever comes first waits in the queue, the other is refused.
+    std::vector<std::unique_ptr<RawConnection>> two;
+    for (int i = 0; i < 2; ++i) {
+        two.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(two.back()->send("GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    }
+    const auto refused = closedOf(two, 1);
+    ASSERT_EQ(refused.size(), 1u) << "refused at once, while the worker still holds the first";
+    EXPECT_TRUE(refused[0]->received().starts_with("HTTP/1.1 503")) << refused[0]->received();
+    EXPECT_TRUE(refused[0]->received().ends_with("refused 503"));
+    RawConnection& queued = *(refused[0] == two[0].get() ? two[1] : two[0]);
 
     release();
     while (!busy.received().ends_with("held")) ASSERT_TRUE(busy.receiveFor(100ms));
@@ -314,70 +338,91 @@ TEST_F(HttpServerTest, BodiesPastTheirRouteLimitOrTheSharedBudgetAreRefused) {
         return path == "/echo" ? 800 : 10;
     });
 
-    RawConnection waiting(port_);
-    ASSERT_TRUE(waiting.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 800\r\n\r\n" +
-                             std::string(700, 'w')));
-    // Read off the wire at once: both the budget and a path's own limit refuse before a worker.
-    const struct {
-        std::string head;
-        const char* status;
-    } cases[] = {
-        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 800\r\n\r\n" + std::string(400, 'x'),
-         "HTTP/1.1 503"},
-        {"POST /other HTTP/1.1\r\nHost: x\r\nContent-Length: 11\r\n\r\n", "HTTP/1.1 413"},
-        {"POST /other HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
-         "b\r\nhello world\r\n",
-         "HTTP/1.1 413"},
-    };
-    for (const auto& c : cases) {
-        RawConnection refused(port_);
-        ASSERT_TRUE(refused.send(c.head));
-        EXPECT_FALSE(refused.receiveFor(3s)) << c.head;
-        EXPECT_TRUE(refused.received().starts_with(c.status)) << c.head << refused.received();
+    // Two bodies of 600 bytes on their way pass the budget together: whichever is read second
+    // is refused, the other goes on.
+    std::vector<std::unique_ptr<RawConnection>> two;
+    for (int i = 0; i < 2; ++i) {
+        two.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(
+            two.back()->send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 800\r\n\r\n" +
+                             std::string(600, 'w')));
     }
-    ASSERT_TRUE(waiting.send(std::string(100, 'w')));
+    const auto refused = closedOf(two, 1);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_TRUE(refused[0]->received().starts_with("HTTP/1.1 503")) << refused[0]->received();
+    RawConnection& waiting = *(refused[0] == two[0].get() ? two[1] : two[0]);
+    // A path's own limit refuses before any worker too.
+    const std::string pastTheirLimit[] = {
+        "POST /other HTTP/1.1\r\nHost: x\r\nContent-Length: 11\r\n\r\n",
+        "POST /other HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+        "b\r\nhello world\r\n",
+    };
+    for (const std::string& request : pastTheirLimit) {
+        RawConnection refusedByLimit(port_);
+        ASSERT_TRUE(refusedByLimit.send(request));
+        EXPECT_FALSE(refusedByLimit.receiveFor(3s)) << request;
+        EXPECT_TRUE(refusedByLimit.received().starts_with("HTTP/1.1 413"))
+            << request << refusedByLimit.received();
+    }
+    ASSERT_TRUE(waiting.send(std::string(200, 'w')));
     while (!waiting.received().ends_with(std::string(800, 'w'))) {
         ASSERT_TRUE(waiting.receiveFor(100ms));
     }
     EXPECT_TRUE(client().Post("/echo", "within", "text/plain")) << "the budget was given back";
 }
 
-TEST_F(HttpServerTest, BodyBytesCountAsTheyArriveWithinEachAddresssShare) {
+TEST_F(HttpServerTest, BodyBytesCountAsTheyArriveWithinTheShareOfWhoeverPays) {
     ConnectionLimits limits = patient();
     limits.maxBodyBytes = 1000;
     limits.maxBufferedBodyBytes = 8000;
-    limits.maxBufferedBodyBytesPerAddress = 2000;
-    start(limits);
+    limits.maxBufferedBodyBytesPerUser = 2000;
+    limits.maxBufferedBodyBytesAnonymous = 1000;
+    // A body starting "user=N&" is paid by user N; any other by the anonymous share.
+    start(limits, {}, [](std::string_view, std::string_view body, bool) {
+        std::optional<BodyBudget::Payer> payer;
+        if (body.starts_with("user=") && body.find('&') != std::string_view::npos) {
+            payer = std::stoull(std::string(body.substr(5, body.find('&') - 5)));
+        }
+        return payer;
+    });
+    const auto posted = [&](const std::string& body) {
+        const auto reply = client().Post("/echo", body, "text/plain");
+        return reply ? reply->status : 0;
+    };
 
-    // Heads declaring the largest body, together as much as the whole budget, hold nothing yet.
-    std::vector<std::unique_ptr<RawConnection>> declared;
+    // Heads declaring the largest body, from four loopback addresses, together as much as the
+    // whole budget, hold nothing yet.
+    std::vector<std::unique_ptr<RawConnection>> anonymous;
     for (int i = 0; i < 8; ++i) {
-        declared.push_back(std::make_unique<RawConnection>(port_, "127.0.0.2"));
-        ASSERT_TRUE(declared.back()->connected());
-        ASSERT_TRUE(declared.back()->send(
+        const std::string from = "127.0.0." + std::to_string(2 + i % 4);
+        anonymous.push_back(std::make_unique<RawConnection>(port_, from.c_str()));
+        ASSERT_TRUE(anonymous.back()->connected());
+        ASSERT_TRUE(anonymous.back()->send(
             "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n"));
     }
-    const auto posted = client().Post("/echo", std::string(900, 'p'), "text/plain");
-    ASSERT_TRUE(posted) << httplib::to_string(posted.error());
-    EXPECT_EQ(posted->status, 200) << posted->body;
+    // (A body's bytes are given back after its reply is written: this one is paid by a user,
+    // so the anonymous share below starts empty.)
+    EXPECT_EQ(posted("user=9&" + std::string(893, 'p')), 200);
 
-    // Their bytes count against their address's share: six bodies' 300 bytes fit in it, the
-    // others are refused; another address still posts.
-    for (auto& connection : declared) ASSERT_TRUE(connection->send(std::string(300, 'd')));
-    const auto ping = client().Get("/ping");  // the bytes above were read before it
-    ASSERT_TRUE(ping);
-    int refused = 0;
-    for (auto& connection : declared) {
-        if (!connection->receiveFor(50ms)) {
-            EXPECT_TRUE(connection->received().starts_with("HTTP/1.1 503"))
-                << connection->received();
-            ++refused;
-        }
+    // Their bytes count against the one share of requests naming nobody, whatever their
+    // addresses: three bodies' 300 bytes fit in it, the five others are refused.
+    for (auto& connection : anonymous) ASSERT_TRUE(connection->send(std::string(300, 'd')));
+    const auto refused = closedOf(anonymous, 5);
+    EXPECT_EQ(refused.size(), 5u);
+    for (RawConnection* connection : refused) {
+        EXPECT_TRUE(connection->received().starts_with("HTTP/1.1 503")) << connection->received();
     }
-    EXPECT_EQ(refused, 2);
-    const auto other = client().Post("/echo", std::string(900, 'q'), "text/plain");
-    ASSERT_TRUE(other) << httplib::to_string(other.error());
-    EXPECT_EQ(other->status, 200) << other->body;
+    // A user's own bodies share his 2000 bytes; another user's share is his own.
+    const std::string fromUser7 = "user=7&" + std::string(893, 'u');
+    std::vector<std::unique_ptr<RawConnection>> user7;
+    for (int i = 0; i < 3; ++i) {
+        user7.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(user7.back()->send(
+            "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n" + fromUser7));
+    }
+    EXPECT_EQ(closedOf(user7, 1).size(), 1u)
+        << "two of his 900-byte bodies fit in his share, the third does not";
+    EXPECT_EQ(posted("user=8&" + std::string(893, 'v')), 200) << "another user's share is his own";
 }
 
 TEST_F(HttpServerTest, ABodyIsFramedByOneValidLengthOrChunksOrIsEmpty) {
@@ -413,6 +458,17 @@ TEST_F(HttpServerTest, ABodyIsFramedByOneValidLengthOrChunksOrIsEmpty) {
          "HTTP/1.1 400", "refused 400"},
         {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999999\r\n\r\n",
          "HTTP/1.1 413", "refused 413"},
+        // Two readings of where the body ends, one request smuggled in the other's body.
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n"
+         "\r\n0\r\n\r\nGET /ping HTTP/1.1\r\nHost: x\r\n\r\n",
+         "HTTP/1.1 400", "refused 400"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n"
+         "0\r\n\r\n",
+         "HTTP/1.1 400", "refused 400"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length : 3\r\n\r\none", "HTTP/1.1 400",
+         "refused 400"},
+        {"POST /echo HTTP/1.1\r\nHost: x\r\nX-Folded: a\r\n Content-Length: 3\r\n\r\none",
+         "HTTP/1.1 400", "refused 400"},
     };
     for (const auto& c : cases) {
         RawConnection connection(port_);
@@ -426,17 +482,37 @@ TEST_F(HttpServerTest, ABodyIsFramedByOneValidLengthOrChunksOrIsEmpty) {
     }
 }
 
-TEST_F(HttpServerTest, AConnectionFloodGivesWayToNewClients) {
-    ConnectionLimits limits;
+TEST_F(HttpServerTest, AConnectionFloodGivesWayToNewClientsButNeverCutsABody) {
+    ConnectionLimits limits = patient();
     limits.maxConnections = 32;
-    limits.headerTimeout = 60s;
     start(limits);
+    // Bodies on their way, on the connections that have waited longest of all: their heads
+    // read (the service asked for the bodies), their first bytes sent.
+    std::vector<std::unique_ptr<RawConnection>> uploads;
+    for (int i = 0; i < 4; ++i) {
+        uploads.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(
+            uploads.back()->send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n"
+                                 "Expect: 100-continue\r\n\r\n"));
+    }
+    for (auto& upload : uploads) {
+        while (upload->received().find("100 Continue") == std::string::npos) {
+            ASSERT_TRUE(upload->receiveFor(100ms));
+        }
+        ASSERT_TRUE(upload->send("hello"));
+    }
     std::vector<std::unique_ptr<RawConnection>> flood;
     for (int i = 0; i < 100; ++i) flood.push_back(std::make_unique<RawConnection>(port_));
     const auto reply = client().Get("/ping");
     ASSERT_TRUE(reply) << httplib::to_string(reply.error());
     EXPECT_EQ(reply->body, "pong");
-    EXPECT_FALSE(flood.front()->receiveFor(2s)) << "the longest waiting made room";
+    EXPECT_FALSE(flood.front()->receiveFor(2s)) << "the longest waiting idle connection made room";
+    for (auto& upload : uploads) {
+        ASSERT_TRUE(upload->send("world"));
+        while (!upload->received().ends_with("helloworld")) {
+            ASSERT_TRUE(upload->receiveFor(100ms)) << "a body was cut: " << upload->received();
+        }
+    }
 }
 
 TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrderAndAnOversizedHeadIsRefused) {

@@ -25,6 +25,17 @@ std::optional<std::string> IMAccounts::storedPassword(Store& store, std::int64_t
     return row->get("password").asString();
 }
 
+std::optional<std::int64_t> IMAccounts::userOfLogin(Store& store, std::string_view account,
+                                                    std::string_view password) {
+    if (password.empty()) return std::nullopt;
+    const auto row =
+        store.queryOne("SELECT uid FROM im_accounts WHERE password = ?", {std::string(password)});
+    if (!row) return std::nullopt;
+    const std::int64_t uid = row->get("uid").asInt();
+    if (nameFor(uid) != account) return std::nullopt;
+    return uid;
+}
+
 std::string IMAccounts::issue(Store& store, std::int64_t uid) {
     if (auto password = storedPassword(store, uid)) return *password;
     std::string password = newPassword();

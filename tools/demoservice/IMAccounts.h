@@ -57,6 +57,9 @@ public:
     // provisionAll). Throws std::runtime_error when the file cannot be read.
     static std::vector<IMAccount> seeded(Store& store, const std::filesystem::path& seedFolder);
     static IMAccount system(Store& store);
+    // The user whose IM account and password these are, as the service issued them.
+    static std::optional<std::int64_t> userOfLogin(Store& store, std::string_view account,
+                                                   std::string_view password);
 
 private:
     static std::optional<std::string> storedPassword(Store& store, std::int64_t uid);

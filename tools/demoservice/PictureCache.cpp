@@ -14,6 +14,8 @@ std::optional<std::shared_ptr<const std::string>> PictureCache::get(std::string_
     // holds up requests for other pictures.
     std::optional<std::string> drawn = draw_(path);
     if (!drawn) return std::nullopt;
+    // Kept at their size: the encoder's buffer grew by doubling.
+    drawn->shrink_to_fit();
     auto bytes = std::make_shared<const std::string>(std::move(*drawn));
     keep(std::string(path), bytes);
     return bytes;

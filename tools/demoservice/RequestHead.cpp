@@ -61,12 +61,28 @@ std::optional<std::string_view> headerField(std::string_view head, std::string_v
     return found;
 }
 
-BodyFraming bodyFramingOf(std::string_view head) {
-    if (const auto encoding = headerField(head, "Transfer-Encoding")) {
-        if (equalsIgnoringCase(*encoding, "chunked")) return {BodyFraming::Kind::Chunked, 0};
+// Every field line is "name: value", the name without blanks: a blank before the colon, or a
+// line folded onto the one before, could make a field one reader sees and another does not.
+bool fieldsWellFormed(std::string_view head) {
+    std::size_t start = head.find('\n');  // past the request line
+    while (start != std::string_view::npos && start + 1 < head.size()) {
+        ++start;
+        const std::size_t end = std::min(head.find('\n', start), head.size());
+        std::string_view line = head.substr(start, end - start);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.empty()) break;  // the blank line ending the head
+        const std::size_t colon = line.find(':');
+        if (colon == 0 || colon == std::string_view::npos ||
+            line.substr(0, colon).find_first_of(" \t") != std::string_view::npos) {
+            return false;
+        }
+        start = end;
     }
-    // Without a length or chunks a request has no body, whatever its method: the client is
-    // not waited for until it closes.
+    return true;
+}
+
+BodyFraming bodyFramingOf(std::string_view head) {
+    if (!fieldsWellFormed(head)) return {BodyFraming::Kind::Bad, 0};
     std::optional<std::string_view> declared;
     bool bad = false;
     forEachField(head, "Content-Length", [&](std::string_view value) {
@@ -76,6 +92,21 @@ BodyFraming bodyFramingOf(std::string_view head) {
         return !bad;
     });
     if (bad) return {BodyFraming::Kind::Bad, 0};
+    int encodings = 0;
+    bool chunked = false;
+    forEachField(head, "Transfer-Encoding", [&](std::string_view value) {
+        ++encodings;
+        chunked = equalsIgnoringCase(value, "chunked");
+        return true;
+    });
+    if (encodings > 0) {
+        // Chunks alone, once: a length beside them, or another coding, leaves two readings of
+        // where the body ends (the way one request is smuggled inside another).
+        if (encodings > 1 || !chunked || declared) return {BodyFraming::Kind::Bad, 0};
+        return {BodyFraming::Kind::Chunked, 0};
+    }
+    // Without a length or chunks a request has no body, whatever its method: the client is
+    // not waited for until it closes.
     if (!declared) return {BodyFraming::Kind::None, 0};
     std::size_t length = 0;
     const auto [end, error] = std::from_chars(declared->data(), declared->end(), length);

@@ -25,7 +25,9 @@ struct BodyFraming {
         None,     // no body: neither a length nor chunks (whatever the method)
         Length,   // `length` bytes
         Chunked,  // chunks up to the last, empty one
-        Bad,      // a length that is no number, or two lengths that differ: refused (400)
+        // Refused (400): a length that is no number, two lengths that differ, chunks beside a
+        // length, another transfer coding, or a field line that is no "name: value"
+        Bad,
     };
     Kind kind = Kind::None;
     // Length: as declared; a number too large for the machine is the largest length.

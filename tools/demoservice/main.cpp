@@ -6,6 +6,8 @@
 // bounded, FILE and FILE.1); stops on SIGINT or
 // SIGTERM. With the XMPP server's data folder, every user's IM account is created there; with
 // an IM port, the seeded goddesses chat over the XMPP server on that port.
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -119,6 +121,12 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     auto command = parse(argc, argv, exitCode);
     if (!command) return exitCode;
+
+    // Before any thread: each of the many request threads would get a heap arena of its own,
+    // where the pictures it draws leave holes that only it fills again. (Large blocks always
+    // from the system instead, M_MMAP_THRESHOLD, took a few more megabytes off but made
+    // drawing twice as slow.)
+    mallopt(M_ARENA_MAX, 2);
 
     // The server's threads inherit this mask; only sigwait below sees the signals.
     sigset_t stopSignals;

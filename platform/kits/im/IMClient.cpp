@@ -347,6 +347,14 @@ void IMClient::endSession() {
     if (closing) closing->close();
 }
 
+void IMClient::shutdown() {
+    record("shutdown()");
+    // Messages still on their way stay "delivering" in the store: the next run sends them.
+    endSession();
+    transport_->shutdown();
+    shutDown_ = true;
+}
+
 std::optional<Error> IMClient::logoff(bool unbindDeviceToken) {
     record("logoff(" + boolText(unbindDeviceToken) + ")");
     if (loggedIn_) failWaiting(imError(IMErrorCode::NotLoggedIn, "Logged off"));
@@ -1049,6 +1057,11 @@ void IMClient::useConfiguredTransportForTesting() {
 
 void IMClient::resetForTesting() {
     endSession();
+    if (std::exchange(shutDown_, false)) {
+        transport_->setListener(nullptr);
+        transport_ = IMTransport::makeConfigured();
+        transport_->setListener(this);
+    }
     delegates_->clear();
     std::lock_guard lock(mutex_);
     recordsRequests_ = true;

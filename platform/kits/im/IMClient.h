@@ -81,6 +81,11 @@ public:
     void asyncLogin(std::string username, std::string password, LoginCompletion completion);
     // Synchronous. Closes the local store; nothing more arrives for the account.
     std::optional<Error> logoff(bool unbindDeviceToken);
+    // The end of the process (main thread): the session ends as at a logoff, except that
+    // messages still on their way stay "delivering" in the store for the next run, and the
+    // transport's threads are stopped and joined before this returns. Nothing arrives
+    // afterwards, and nothing asked afterwards reaches the service.
+    void shutdown();
     // Logged in: also while the connection is down and being tried again, and after
     // reconnecting gave up (the transport still tries now and then).
     bool isLoggedIn() const;
@@ -234,6 +239,8 @@ private:
     std::atomic<bool> connected_{false};
     // Reconnecting gave up and no connection came since.
     std::atomic<bool> gaveUp_{false};
+    // shutdown() ran (main thread).
+    bool shutDown_ = false;
 
     mutable std::mutex mutex_;
     std::shared_ptr<IMStore> store_;

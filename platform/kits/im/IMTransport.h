@@ -55,6 +55,9 @@ public:
     virtual void login(std::string account, std::string password, Completion done) = 0;
     // Disconnects at once; nothing more arrives for the account.
     virtual void logout() = 0;
+    // The end of the process: logs out and stops the transport's threads, joined before this
+    // returns. Nothing arrives afterwards, and nothing asked afterwards is done.
+    virtual void shutdown() { logout(); }
     // Thread-safe.
     virtual bool isConnected() const = 0;
     // A lost connection of the logged-in account is tried at once (the app came back, the

@@ -224,19 +224,24 @@ public:
         // On the main loop's next turn: a stream made during start-up neither loads libstrophe
         // nor takes a core before the first frame is drawn. Commands wait on the queue.
         RunLoop::main().post([self = std::weak_ptr<Worker*>(self_)] {
-            if (const auto worker = self.lock())
-                (*worker)->thread_ = std::thread([w = *worker] { w->run(); });
+            if (const auto worker = self.lock()) (*worker)->start();
         });
     }
 
     ~Worker() {
+        stop();
+        if (wake_ >= 0) ::close(wake_);
+    }
+
+    // Ends the thread (main thread): it finishes what it is doing (opening libstrophe and its
+    // TLS library included), drops its sessions and returns. No thread starts afterwards.
+    void stop() {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
         signal();
         if (thread_.joinable()) thread_.join();
-        if (wake_ >= 0) ::close(wake_);
     }
 
     void connect(std::uint64_t generation, Endpoint endpoint) {
@@ -255,6 +260,13 @@ public:
     bool isClosing() const { return closesUnderWay_ > 0; }
 
 private:
+    void start() {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        thread_ = std::thread([this] { run(); });
+        ::pthread_setname_np(thread_.native_handle(), kThreadName);
+    }
+
     // One libstrophe connection: the connection's thread only.
     struct Session {
         xmpp_conn_t* conn = nullptr;
@@ -824,6 +836,11 @@ XmppStream::XmppStream(Listener* listener)
 
 XmppStream::~XmppStream() {
     worker_.reset();
+}
+
+void XmppStream::shutdown() {
+    ++target_->generation;
+    worker_->stop();
 }
 
 void XmppStream::connect(Endpoint endpoint) {

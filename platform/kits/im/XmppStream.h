@@ -85,6 +85,10 @@ public:
     void acknowledge(std::uint64_t receipt);
     // Closes the session politely.
     void disconnect();
+    // The end of the process: the thread ends (after what it is doing, such as opening its
+    // libraries) and the connection is dropped; nothing more arrives, and what is asked
+    // afterwards is never done.
+    void shutdown();
     // A close asked for is still under way: the server may not have seen the session go yet.
     bool isClosing() const;
 

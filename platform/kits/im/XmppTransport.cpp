@@ -534,6 +534,11 @@ void XmppTransport::logout() {
     link_->logout();
 }
 
+void XmppTransport::shutdown() {
+    link_->logout();
+    link_->stream.shutdown();
+}
+
 bool XmppTransport::isConnected() const {
     return link_->connected;
 }

@@ -64,6 +64,9 @@ public:
     void setListener(Listener* listener) override;
     void login(std::string account, std::string password, Completion done) override;
     void logout() override;
+    // Logs out and ends the stream's thread. The file host's HTTP client stops with every
+    // client (HttpClient::shutdownAll).
+    void shutdown() override;
     bool isConnected() const override;
     void reconnectNow() override;
     // A logout's close of the stream is still under way: until it ends, the server may still

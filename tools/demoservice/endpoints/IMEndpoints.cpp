@@ -32,14 +32,8 @@ RawReply noSuchFile() {
 // service issued them (the IM client's way: it knows its IM login, not the app's session).
 std::optional<std::int64_t> uploader(const ApiRequest& request) {
     if (request.userId()) return request.userId();
-    const std::string password = request.text("password");
-    if (password.empty()) return std::nullopt;
-    const auto account =
-        request.store().queryOne("SELECT uid FROM im_accounts WHERE password = ?", {password});
-    if (!account) return std::nullopt;
-    const std::int64_t uid = account->get("uid").asInt();
-    if (IMAccounts::nameFor(uid) != request.text("account")) return std::nullopt;
-    return uid;
+    return IMAccounts::userOfLogin(request.store(), request.text("account"),
+                                   request.text("password"));
 }
 
 ApiReply storeFile(const ApiRequest& request, const StorageLimits& limits) {

@@ -1,0 +1,414 @@
+// The app's every way of ending, many times over: the real binary, each run in a fresh home,
+// ended by SIGINT, SIGTERM, --print-tree, --screenshot, the desktop window's close (on an X
+// server of the test's own, Xvfb) and a logout followed by the close; the signals and the close
+// right after start and a moment later; on an empty home and on a signed-in one. Every run
+// must end with status 0, no signal, no thread left when main returns (the app says so) and,
+// in the sanitized tree, nothing reported. The runs go in parallel; DRAPOLIX_EXIT_RUNS says
+// how many of each (50 unless set), DRAPOLIX_EXIT_APP which program (this tree's unless set).
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/ChildProcess.h"
+#include "testing/FakeService.h"
+
+// Last: Xlib's macros (None, Status, Bool...) meet nothing else.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Every wait of a run on the app is bounded by this: a run that takes longer has hung.
+constexpr auto kPatience = 60s;
+
+// Ports nothing listens on: the API and the IM service are out of reach.
+constexpr const char* kClosedApi = "http://127.0.0.1:9";
+constexpr const char* kClosedImPort = "9";
+
+enum class Way { Interrupt, Terminate, PrintTree, Screenshot, Close, LogoutThenClose };
+enum class When { AtStart, Later, Once };
+
+struct Case {
+    Way way;
+    When when;
+    bool signedIn;
+
+    bool windowed() const { return way == Way::Close || way == Way::LogoutThenClose; }
+
+    std::string name() const {
+        static const std::map<Way, const char*> ways = {
+            {Way::Interrupt, "SIGINT"},         {Way::Terminate, "SIGTERM"},
+            {Way::PrintTree, "--print-tree"},   {Way::Screenshot, "--screenshot"},
+            {Way::Close, "window close"},       {Way::LogoutThenClose, "logout, then close"}};
+        std::string text = ways.at(way);
+        if (when == When::AtStart) text += " right after start";
+        if (when == When::Later) text += " a moment later";
+        return text + (signedIn ? ", signed-in home" : ", empty home");
+    }
+};
+
+std::vector<Case> allCases() {
+    std::vector<Case> cases;
+    for (bool signedIn : {false, true}) {
+        for (Way way : {Way::Interrupt, Way::Terminate, Way::Close}) {
+            for (When when : {When::AtStart, When::Later}) cases.push_back({way, when, signedIn});
+        }
+        cases.push_back({Way::PrintTree, When::Once, signedIn});
+        cases.push_back({Way::Screenshot, When::Once, signedIn});
+    }
+    cases.push_back({Way::LogoutThenClose, When::Once, true});
+    return cases;
+}
+
+// The program under test: this tree's, unless DRAPOLIX_EXIT_APP names another (to show what
+// an earlier build does).
+std::string appUnderTest() {
+    const char* other = std::getenv("DRAPOLIX_EXIT_APP");
+    return other && *other ? other : DRAPOLIX_APP;
+}
+
+int runsPerCase() {
+    if (const char* text = std::getenv("DRAPOLIX_EXIT_RUNS"); text && std::atoi(text) > 0) {
+        return std::atoi(text);
+    }
+    return 50;
+}
+
+// A goddess signed in: her home asks the service for her data at once.
+void signIn(const fs::path& home) {
+    fs::create_directories(home / "Library");
+    std::ofstream(home / "Library" / "currentLoginUser")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<plist version=\"1.0\"><dict>\n"
+           "<key>uid</key><string>1001</string>\n"
+           "<key>token</key><string>token-1001</string>\n"
+           "<key>im_password</key><string>im-secret</string>\n"
+           "<key>nickname</key><string>Tester</string>\n"
+           "<key>sex</key><integer>2</integer>\n"
+           "</dict></plist>\n";
+}
+
+// The X server of the windowed runs: Xvfb on a display it picks itself.
+class XServer {
+public:
+    XServer() {
+        if (::access("/usr/bin/Xvfb", X_OK) != 0) return;
+        process_ = std::make_unique<testing::ChildProcess>(std::vector<std::string>{
+            "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x800x24"});
+        std::string number;
+        process_->waitForOutput(
+            [&](const std::string& out) {
+                std::istringstream lines(out);
+                for (std::string line; std::getline(lines, line);) {
+                    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos &&
+                        out.find(line + "\n") != std::string::npos) {
+                        number = line;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10s);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~XServer() {
+        if (process_) process_->signal(SIGTERM);
+    }
+    // Empty without an X server.
+    const std::string& display() const { return display_; }
+
+private:
+    std::unique_ptr<testing::ChildProcess> process_;
+    std::string display_;
+};
+
+// One connection to the X server, watching the top-level windows that appear.
+class XWatch {
+public:
+    explicit XWatch(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {
+        if (!dpy_) return;
+        XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask);
+        XSync(dpy_, False);
+    }
+    ~XWatch() {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    bool ok() const { return dpy_ != nullptr; }
+
+    // Waits until a window of the process `pid` (its _NET_WM_PID) is mapped.
+    std::optional<Window> mappedWindowOf(pid_t pid, std::chrono::steady_clock::duration timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            while (XPending(dpy_) > 0) {
+                XEvent event;
+                XNextEvent(dpy_, &event);
+                if (event.type == MapNotify && pidOf(event.xmap.window) == pid) {
+                    return event.xmap.window;
+                }
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            pollfd fd{ConnectionNumber(dpy_), POLLIN, 0};
+            ::poll(&fd, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 1000)));
+        }
+    }
+
+    // What the window manager's close button sends.
+    void askToClose(Window window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy_, window, False, NoEventMask, &event);
+        XSync(dpy_, False);
+    }
+
+private:
+    pid_t pidOf(Window window) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        pid_t pid = 0;
+        if (XGetWindowProperty(dpy_, window, XInternAtom(dpy_, "_NET_WM_PID", False), 0, 1, False,
+                               XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+            data && count == 1 && format == 32) {
+            pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+        }
+        if (data) XFree(data);
+        return pid;
+    }
+
+    Display* dpy_;
+};
+
+// Whether the process has blocked SIGINT and SIGTERM: from then on it takes them itself.
+bool takesSignals(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (!line.starts_with("SigBlk:")) continue;
+        const std::uint64_t mask = std::stoull(line.substr(7), nullptr, 16);
+        const std::uint64_t wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+        return (mask & wanted) == wanted;
+    }
+    return false;
+}
+
+struct Outcome {
+    bool ok = false;
+    std::string why;  // when not
+};
+
+// Waits, with short naps, for what the process shows in /proc.
+template <class Fn>
+bool waitFor(Fn&& holds, std::chrono::steady_clock::duration timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+class Runner {
+public:
+    Runner(std::string display, std::string serviceUrl)
+        : display_(std::move(display)), serviceUrl_(std::move(serviceUrl)) {}
+
+    Outcome run(const Case& c, int index) {
+        const fs::path home = fs::temp_directory_path() / ("drapolix-exit-" +
+                                                          std::to_string(::getpid()) + "-" +
+                                                          std::to_string(index));
+        fs::remove_all(home);
+        fs::create_directories(home);
+        if (c.signedIn) signIn(home);
+        Outcome outcome = runIn(c, home);
+        fs::remove_all(home);
+        return outcome;
+    }
+
+private:
+    Outcome runIn(const Case& c, const fs::path& home) {
+        std::vector<std::string> args = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                          "DRAPOLIX_HOME=" + home.string(),
+                                          "DRAPOLIX_IM_PORT=" + std::string(kClosedImPort)};
+        args.push_back("DRAPOLIX_API_HOST=" +
+                       (c.way == Way::LogoutThenClose ? serviceUrl_ : std::string(kClosedApi)));
+        if (c.windowed()) args.push_back("DISPLAY=" + display_);
+        args.push_back(appUnderTest());
+        if (c.way == Way::PrintTree) args.push_back("--print-tree");
+        if (c.way == Way::Screenshot) {
+            args.push_back("--screenshot");
+            args.push_back((home / "shot.png").string());
+        }
+        if (c.windowed()) {
+            args.push_back("--zoom");
+            args.push_back("1");
+        }
+
+        std::unique_ptr<XWatch> x;
+        if (c.windowed()) {
+            x = std::make_unique<XWatch>(display_);
+            if (!x->ok()) return {false, "no connection to the X server"};
+        }
+        testing::ChildProcess app(args);
+        if (!app.started()) return {false, "not started"};
+        const pid_t pid = app.pid();
+        const auto printed = [](const std::string& out) {
+            return out.find("Window (") != std::string::npos;
+        };
+        const auto registered = [](const std::string& out) {
+            return out.find("push service: registered as") != std::string::npos;
+        };
+        std::string failure;
+        switch (c.way) {
+            case Way::Interrupt:
+            case Way::Terminate: {
+                const int number = c.way == Way::Interrupt ? SIGINT : SIGTERM;
+                const bool ready = c.when == When::AtStart
+                                       ? waitFor([&] { return takesSignals(pid); }, kPatience)
+                                       : app.waitForOutput(printed, kPatience);
+                if (!ready) failure = "never ready for the signal";
+                app.signal(number);
+                break;
+            }
+            case Way::PrintTree:
+            case Way::Screenshot:
+                break;
+            case Way::Close: {
+                const auto window = x->mappedWindowOf(pid, kPatience);
+                if (!window) {
+                    failure = "no window";
+                    break;
+                }
+                if (c.when == When::Later && !app.waitForOutput(registered, kPatience)) {
+                    failure = "start-up never came that far";
+                }
+                x->askToClose(*window);
+                break;
+            }
+            case Way::LogoutThenClose: {
+                const auto window = x->mappedWindowOf(pid, kPatience);
+                if (!window) {
+                    failure = "no window";
+                    break;
+                }
+                // The service says the login expired: the app logs the user out by itself.
+                const fs::path user = home / "Library" / "currentLoginUser";
+                if (!waitFor([&] { return !fs::exists(user); }, kPatience)) {
+                    failure = "never logged out";
+                }
+                x->askToClose(*window);
+                break;
+            }
+        }
+        if (!failure.empty()) app.signal(SIGKILL);
+        const int status = app.wait();
+        const std::string out = app.output();
+        if (!failure.empty()) return {false, failure};
+        if (status != 0) {
+            return {false, status > 128 ? "ended by signal " + std::to_string(status - 128)
+                                        : "status " + std::to_string(status)};
+        }
+        for (const char* bad : {"threads still run at exit", "Sanitizer", "runtime error"}) {
+            if (out.find(bad) != std::string::npos) {
+                const auto at = out.find(bad);
+                return {false, out.substr(at > 200 ? at - 200 : 0, 600)};
+            }
+        }
+        if (c.way == Way::PrintTree && !printed(out)) return {false, "no tree printed"};
+        if (c.way == Way::Screenshot && !fs::exists(home / "shot.png")) {
+            return {false, "no screenshot"};
+        }
+        return {true, {}};
+    }
+
+    std::string display_;
+    std::string serviceUrl_;
+};
+
+TEST(ExitTest, EveryWayOfEndingEndsWithStatusZeroEveryTime) {
+    const XServer xserver;
+    if (xserver.display().empty()) GTEST_SKIP() << "no X server (Xvfb) for the desktop window";
+    XInitThreads();
+    // Every request of a signed-in user answers that the login expired.
+    testing::FakeService service;
+    service.replyToEveryOtherRequest([](const testing::RecordedRequest&) {
+        return testing::FakeReply{R"({"errCode":1,"errMsg":"请重新登录"})"};
+    });
+
+    const std::vector<Case> cases = allCases();
+    const int runs = runsPerCase();
+    struct Job {
+        std::size_t caseIndex;
+        int index;
+    };
+    std::vector<Job> jobs;
+    // Interleaved, so that every case meets every other running beside it.
+    for (int r = 0; r < runs; ++r) {
+        for (std::size_t c = 0; c < cases.size(); ++c) {
+            jobs.push_back({c, static_cast<int>(jobs.size())});
+        }
+    }
+    std::vector<std::vector<std::string>> failures(cases.size());
+    std::vector<double> busy(cases.size());
+    std::mutex mutex;
+    std::atomic<std::size_t> next = 0;
+    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < workers; ++w) {
+        pool.emplace_back([&] {
+            Runner runner(xserver.display(), service.baseUrl());
+            for (std::size_t j; (j = next++) < jobs.size();) {
+                const auto start = std::chrono::steady_clock::now();
+                const Outcome outcome = runner.run(cases[jobs[j].caseIndex], jobs[j].index);
+                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                std::lock_guard lock(mutex);
+                busy[jobs[j].caseIndex] += took.count();
+                if (!outcome.ok) failures[jobs[j].caseIndex].push_back(outcome.why);
+            }
+        });
+    }
+    for (auto& t : pool) t.join();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    std::printf("%d runs of each of %zu ways of ending, %u at a time, in %.1f s:\n", runs,
+                cases.size(), workers, seconds);
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        std::printf("  %-50s %zu of %d ended badly (%.2f s a run)\n", cases[c].name().c_str(),
+                    failures[c].size(), runs, busy[c] / runs);
+        EXPECT_TRUE(failures[c].empty())
+            << cases[c].name() << ": " << failures[c].size() << " of " << runs
+            << " ended badly; the first: " << failures[c].front();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// The demo service's two throughput routes ("/api/pub/version" and "/callback/pay/pay_type")
+// served by a bare cpp-httplib server doing the same work, for scripts/bench-demo-service:
+// the signature checked over the plain parameters, the token looked up, the same SQL in the same
+// kind of transaction on the same store, the same reply byte for byte and the same log line.
+//
+//   drapolix_bare_demo_service prepare DIR   seeds a store in DIR, signs the seeded man in and
+//                                            prints the two routes' signed targets, a line each
+//   drapolix_bare_demo_service serve DIR     serves them on a free port of 127.0.0.1, printing
+//                                            its base URL first; stops on SIGINT or SIGTERM
+//
+// The signing salt is the setting "signing_salt", as for the service.
+#include <httplib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/Config.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PercentEscape.h"
+#include "tools/demoservice/ApiReply.h"
+#include "tools/demoservice/DemoService.h"
+#include "tools/demoservice/RequestSignature.h"
+#include "tools/demoservice/ServiceLog.h"
+#include "tools/demoservice/SessionTokens.h"
+#include "tools/demoservice/Store.h"
+#include "tools/demoservice/endpoints/AppSettings.h"
+#include "tools/demoservice/endpoints/Money.h"
+
+namespace {
+
+using demoservice::RequestSignature;
+using demoservice::Store;
+
+constexpr const char* kMobile = "13800000001";
+// The balance the pay screen starts from, as the service counts it.
+constexpr std::int64_t kStartingBalanceFen = 200 * 100;
+
+std::int64_t secondsNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string encodedQuery(const std::vector<std::pair<std::string, std::string>>& params) {
+    std::string text;
+    for (const auto& [key, value] : params) {
+        text += (text.empty() ? "" : "&") + key + "=" + sys::percentEscape(value, "-._~");
+    }
+    return text;
+}
+
+// A path with the parameters the app sends and their signature.
+std::string signedTarget(const std::string& path,
+                         std::vector<std::pair<std::string, std::string>> params) {
+    RequestSignature::Plain plain(params.begin(), params.end());
+    params.emplace_back("s", *RequestSignature(sys::Config::shared().signingSalt()).sign(plain));
+    return path + "?" + encodedQuery(params);
+}
+
+int prepare(const std::filesystem::path& folder) {
+    sys::Log::Capture log;  // the code is read from the service's log
+    const std::string salt = sys::Config::shared().signingSalt();
+    demoservice::DemoService::Options options;
+    options.dataFolder = folder;
+    options.reset = true;
+    options.signingSalt = salt;
+    demoservice::DemoService service(std::move(options));
+    const RequestSignature signature(salt);
+    httplib::Client client("127.0.0.1", service.port());
+    const auto s = signature.signTwice({{"mobile", kMobile}}, {"mobile"});
+    client.Post("/api/user/code", encodedQuery({{"mobile", kMobile}, {"s", *s}}),
+                "application/x-www-form-urlencoded");
+    std::string code;
+    for (const std::string& line : log.lines()) {
+        if (line.starts_with(std::string("code for ") + kMobile))
+            code = line.substr(line.size() - 6);
+    }
+    const auto login =
+        client.Post("/api/user/mobile_login",
+                    encodedQuery({{"mobile", kMobile},
+                                  {"code", code},
+                                  {"s", *signature.sign({{"mobile", kMobile}, {"code", code}})}}),
+                    "application/x-www-form-urlencoded");
+    const std::string token =
+        login ? sys::Json::decode(login->body).value_or(sys::Value())["data"]["token"].asString()
+              : std::string();
+    if (token.empty()) {
+        std::fprintf(stderr, "drapolix_bare_demo_service: the seeded man could not sign in\n");
+        return 1;
+    }
+    const std::vector<std::pair<std::string, std::string>> appParams{
+        {"device_os", "ios"}, {"sys_ver", "8.1"}, {"version", "1.0.0"}};
+    std::vector<std::pair<std::string, std::string>> withToken = appParams;
+    withToken.emplace_back("token", token);
+    std::printf("%s\n%s\n", signedTarget("/api/pub/version", appParams).c_str(),
+                signedTarget("/callback/pay/pay_type", withToken).c_str());
+    return 0;
+}
+
+// The service's road without its objects: the signature over the plain parameters; the log
+// line the dispatcher writes.
+bool signedWell(const httplib::Request& req, const RequestSignature& signature) {
+    RequestSignature::Plain plain;
+    for (const auto& [key, value] : req.params) {
+        if (key != "s") plain[key] = value;
+    }
+    const auto expected = signature.sign(plain);
+    return expected && *expected == req.get_param_value("s");
+}
+
+void reply(httplib::Response& res, const sys::Value& data) {
+    res.set_content(demoservice::ApiReply::success(data).json(), "application/json; charset=utf-8");
+}
+
+Store& threadStore(const std::filesystem::path& file) {
+    thread_local std::optional<Store> store;
+    if (!store) store.emplace(file, Store::Access::ReadOnly);
+    return *store;
+}
+
+int serve(const std::filesystem::path& folder) {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    const std::filesystem::path file = folder / "demo.sqlite";
+    const RequestSignature signature(sys::Config::shared().signingSalt());
+    httplib::Server server;
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(10000);
+    // The service runs this route on its one writer connection, one request at a time, in a
+    // write transaction; so does this.
+    std::mutex writing;
+    Store writer(file);
+    server.Get("/api/pub/version", [&](const httplib::Request& req, httplib::Response& res) {
+        if (!signedWell(req, signature)) return;
+        const std::lock_guard lock(writing);
+        Store& store = writer;
+        store.run("BEGIN IMMEDIATE");
+        const sys::Value data = sys::Value::dictionary({
+            {"title", demoservice::AppSettings::text(store, "version_title")},
+            {"msg", demoservice::AppSettings::text(store, "version_msg")},
+            {"status", demoservice::AppSettings::text(store, "version_status")},
+            {"url", demoservice::AppSettings::text(store, "version_url")},
+        });
+        store.run("COMMIT");
+        demoservice::writeLog("GET " + req.path + " -> 200 (signature ok)");
+        reply(res, data);
+    });
+    server.Get("/callback/pay/pay_type", [&](const httplib::Request& req, httplib::Response& res) {
+        if (!signedWell(req, signature)) return;
+        Store& store = threadStore(file);
+        store.run("BEGIN");
+        const auto uid =
+            demoservice::SessionTokens::userFor(store, req.get_param_value("token"), secondsNow());
+        std::int64_t spent = 0;
+        for (const demoservice::Row& packet :
+             store.query("SELECT price FROM red_packets WHERE sender = ? AND channel = ?",
+                         {uid.value_or(0), "3"})) {
+            spent += demoservice::Money::fenOf(packet.get("price").asString()).value_or(0);
+        }
+        store.run("COMMIT");
+        demoservice::writeLog("GET " + req.path + " -> 200 (signature ok; user " +
+                              std::to_string(uid.value_or(0)) + ")");
+        reply(res, sys::Value::dictionary(
+                       {{"unused_num", demoservice::Money::yuanText(kStartingBalanceFen - spent)},
+                        {"msg", "恭喜发财"},
+                        {"unused_status", "1"},
+                        {"wx_status", "1"},
+                        {"alipay_status", "1"}}));
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread listening([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::yield();
+    std::printf("http://127.0.0.1:%d\n", port);
+    std::fflush(stdout);
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server.stop();
+    listening.join();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc == 3 ? argv[1] : "";
+    if (mode == "prepare") return prepare(argv[2]);
+    if (mode == "serve") return serve(argv[2]);
+    std::fputs("usage: drapolix_bare_demo_service prepare|serve DIR\n", stderr);
+    return 2;
+}
