@@ -15,6 +15,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ProgressView.h"
+#include "testing/DrawnInk.h"
 #include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
 #include "ui/QYCircleImageView.h"
@@ -129,8 +130,8 @@ TEST_F(SmsListCellTest, TheVoiceBubbleShowsLengthSpeakerAndTheUnplayedDot) {
         double lengthX;
     };
     for (const Case& c :
-         {Case{true, false, true, {45, 8}, 15}, Case{false, false, false, {6, 8}, 21},
-          Case{false, true, true, {6, 8}, 21}}) {
+         {Case{true, false, true, {45, 8}, 11}, Case{false, false, false, {6, 8}, 25},
+          Case{false, true, true, {6, 8}, 25}}) {
         auto model = item(5, c.isSender);
         model->time = 12;
         model->isPlayed = c.isPlayed;
@@ -152,6 +153,36 @@ TEST_F(SmsListCellTest, TheVoiceBubbleShowsLengthSpeakerAndTheUnplayedDot) {
         model->isPlaying = true;
         cell->setData(model);
         EXPECT_TRUE(bubble->animationImageView()->isAnimating());
+    }
+}
+
+TEST_F(SmsListCellTest, TheVoiceBubblesLengthIsDrawnClearOfItsSpeaker) {
+    for (const bool isSender : {true, false}) {
+        for (const int seconds : {3, 60}) {
+            SCOPED_TRACE(std::to_string(seconds) + (isSender ? " sent" : " received"));
+            auto model = item(5, isSender);
+            model->time = seconds;
+            model->isPlayed = true;
+            const auto cell =
+                isSender
+                    ? std::static_pointer_cast<SmsListCell>(sys::View::make<SmsAudioRightCell>())
+                    : sys::View::make<SmsAudioLeftCell>();
+            cell->setData(model);
+            const auto bubble = cell->findFirst<TVChatAudioBubbleView>();
+            ASSERT_TRUE(bubble);
+            bubble->layoutIfNeeded();
+            const sys::Rect length = testing::drawnInk(*bubble, *bubble->lengthLabel());
+            const sys::Rect speaker = testing::drawnInk(*bubble, *bubble->animationImageView());
+            ASSERT_FALSE(length.isEmpty());
+            ASSERT_FALSE(speaker.isEmpty());
+            if (isSender) {
+                EXPECT_LE(length.maxX() + 2, speaker.minX()) << "the length before the speaker";
+            } else {
+                EXPECT_GE(length.minX(), speaker.maxX() + 2) << "the length after the speaker";
+            }
+            EXPECT_LE(length.maxX(), bubble->bounds().maxX());
+            EXPECT_GE(length.minX(), 0);
+        }
     }
 }
 

@@ -269,10 +269,22 @@ void NineListCell::placeShareArrow(bool forPoints) {
         const auto button = arrow ? arrow->superview() : nullptr;
         if (!button || !point || !text) return;
         sys::Rect frame = arrow->frame();
-        frame.origin.x = forPoints ? point->frame().maxX() + kShareArrowGap
-                                   : (button->bounds().size.width - frame.size.width) / 2;
-        arrow->setFrame(frame);
         sys::Rect textFrame = text->frame();
+        if (forPoints) {
+            // The points, the arrow and the text as one line in the middle of the pill, clear
+            // of its round ends.
+            sys::Rect pointFrame = point->frame();
+            pointFrame.size.width = point->sizeThatFits(pointFrame.size).width;
+            textFrame.size.width = text->sizeThatFits(textFrame.size).width;
+            const double line = pointFrame.width() + kShareArrowGap + frame.width() +
+                                kShareArrowGap + textFrame.width();
+            pointFrame.origin.x = (button->bounds().width() - line) / 2;
+            point->setFrame(pointFrame);
+            frame.origin.x = pointFrame.maxX() + kShareArrowGap;
+        } else {
+            frame.origin.x = (button->bounds().size.width - frame.size.width) / 2;
+        }
+        arrow->setFrame(frame);
         textFrame.origin.x = frame.maxX() + kShareArrowGap;
         text->setFrame(textFrame);
     });

@@ -22,6 +22,7 @@
 #include "rewards/SVShare.h"
 #include "rewards/ShareOfPointView.h"
 #include "rewards/ShareView.h"
+#include "testing/DrawnInk.h"
 
 namespace {
 
@@ -187,6 +188,27 @@ TEST_F(NineListCellTest, TheShareArrowFollowsThePointsOrSitsInTheMiddle) {
         EXPECT_LE(row->shareTextLabel()->frame().minX() +
                       row->shareTextLabel()->sizeThatFits({100, 20}).width,
                   button->bounds().width());
+    }
+}
+
+TEST_F(NineListCellTest, ThePointsAndTheShareTextSitInTheMiddleOfThePillClearOfItsEnds) {
+    signIn(0);
+    for (const char* point : {"5", "15", "120"}) {
+        SCOPED_TRACE(point);
+        const auto row = cell();
+        row->setData(
+            entry(std::string(R"({"uid": "2009", "fid": "3", "point": ")") + point + R"("})"));
+        loop().runUntilIdle();
+        const auto button = row->shareArrowIV()->superview();
+        const sys::Rect points = testing::drawnInk(*button, *row->pointLabel());
+        const sys::Rect text = testing::drawnInk(*button, *row->shareTextLabel());
+        ASSERT_FALSE(points.isEmpty());
+        ASSERT_FALSE(text.isEmpty());
+        // Clear of the round ends (radius 15) by at least a third of their radius.
+        const double left = points.minX(), right = button->bounds().width() - text.maxX();
+        EXPECT_GE(left, 5);
+        EXPECT_GE(right, 5);
+        EXPECT_NEAR(left, right, 3) << "in the middle";
     }
 }
 

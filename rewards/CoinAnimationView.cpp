@@ -1,5 +1,7 @@
 #include "rewards/CoinAnimationView.h"
 
+#include <algorithm>
+
 #include "platform/foundation/Random.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Animation.h"
@@ -17,6 +19,12 @@ namespace {
 
 // Points along a coin's arc; the keyframes spread evenly over the flight.
 constexpr int kArcSteps = 24;
+// The bag's picture (120 x 110 points) has a round body under its knot: the title goes a little
+// below the body's widest line, as wide as the body is there less a margin, and the award over
+// the title (rising from there as it shows).
+constexpr double kTitleMiddle = 76;
+constexpr double kTitleWidth = 84;
+constexpr double kAwardGap = 4;
 
 // A uniform whole number in 0 .. bound - 1 (0 when the bound is not positive).
 std::int64_t randomBelow(std::int64_t bound) {
@@ -61,7 +69,7 @@ void CoinAnimationView::setupView() {
     awardLabel_->setTextColor(sys::Color::whiteColor());
     addSubview(awardLabel_);
     titleLabel_ = std::make_shared<sys::Label>(sys::Rect{});
-    titleLabel_->setFont(sys::Font::boldSystem(16));
+    titleLabel_->setFont(sys::Font::boldSystem(14));
     titleLabel_->setTextColor(sys::Color::whiteColor());
     bagView_->addSubview(titleLabel_);
 }
@@ -69,15 +77,19 @@ void CoinAnimationView::setupView() {
 void CoinAnimationView::showCoinAnimationWithAwardNumber(const sys::Value& number,
                                                          const std::string& title) {
     coinCount_ = 0;
-    awardLabel_->setText("积分 +" + textOf(number));
-    awardLabel_->sizeToFit();
     const sys::Rect bag = bagView_->frame();
-    awardLabel_->setCenter({bagView_->center().x - 10, bag.maxY() - 35});
-    awardLabel_->setHidden(true);
-
     titleLabel_->setText(title);
     titleLabel_->sizeToFit();
-    titleLabel_->setCenter({bag.width() / 2 - 7, bag.height() - 35});
+    sys::Rect titleFrame = titleLabel_->frame();
+    titleFrame.size.width = std::min(titleFrame.width(), kTitleWidth);
+    titleLabel_->setFrame(titleFrame);
+    titleLabel_->setCenter({bag.width() / 2, kTitleMiddle});
+
+    awardLabel_->setText("积分 +" + textOf(number));
+    awardLabel_->sizeToFit();
+    awardLabel_->setCenter({bag.midX(), bag.minY() + kTitleMiddle - titleFrame.height() / 2 -
+                                            kAwardGap - awardLabel_->frame().height() / 2});
+    awardLabel_->setHidden(true);
 
     if (!window()) return startFlight();
     setHidden(true);

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/foundation/Random.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/Renderer.h"
+#include "platform/uikit/TestPixels.h"
 #include "platform/uikit/Window.h"
+#include "testing/DrawnInk.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -84,6 +89,43 @@ TEST_F(CoinAnimationViewTest, ThirtyCoinsFlyInThenTheLabelRisesAndTheViewGoes) {
     clock().advance(0.02);
     loop().runUntilIdle();
     EXPECT_EQ(view->superview(), nullptr);
+}
+
+TEST_F(CoinAnimationViewTest, TheAwardRisesOverTheTitleWhichStaysOnTheBag) {
+    view->removeFromSuperview();
+    for (const char* title : {"每日登录奖励", "分享得分"}) {
+        SCOPED_TRACE(title);
+        view = sys::View::make<CoinAnimationView>(window->bounds());
+        window->addSubview(view);
+        view->showCoinAnimationWithAwardNumber(sys::Value("5"), title);
+        // The thirtieth coin landed and the award rose all the way, fully shown.
+        clock().advance((CoinAnimationView::kCoinCount - 1) * CoinAnimationView::kCoinInterval +
+                        CoinAnimationView::kFlightDuration + CoinAnimationView::kLabelRise);
+        loop().runUntilIdle();
+        constexpr double kScale = 2;
+        const sys::Rect award = testing::drawnInk(*window, *view->awardLabel(), kScale);
+        const sys::Rect titled = testing::drawnInk(*window, *view->titleLabel(), kScale);
+        ASSERT_FALSE(award.isEmpty());
+        ASSERT_FALSE(titled.isEmpty());
+        EXPECT_FALSE(award.intersects(titled)) << "the award runs into the title";
+        // Each corner of the title's ink lies on the bag, not on the dimmed screen around it.
+        view->titleLabel()->setHidden(true);
+        const sys::ImagePtr untitled = sys::Renderer().snapshot(*window, kScale);
+        const auto colourAt = [&](sys::Point p) {
+            const std::uint8_t* pixel = untitled->pixels().at(
+                std::min(static_cast<int>(p.x * kScale), untitled->pixels().width - 1),
+                std::min(static_cast<int>(p.y * kScale), untitled->pixels().height - 1));
+            return sys::Rgba{pixel[0], pixel[1], pixel[2], pixel[3]};
+        };
+        const sys::Rgba ground = colourAt({5, 5});
+        for (const sys::Point corner :
+             {titled.origin, sys::Point{titled.maxX(), titled.minY()},
+              sys::Point{titled.minX(), titled.maxY()}, sys::Point{titled.maxX(), titled.maxY()}}) {
+            EXPECT_NE(colourAt(corner), ground)
+                << "(" << corner.x << ", " << corner.y << ") off the bag";
+        }
+        view->removeFromSuperview();
+    }
 }
 
 TEST_F(CoinAnimationViewTest, ATapDuringTheFlightRemovesTheViewAtOnce) {

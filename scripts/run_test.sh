@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # scripts/run against stand-ins first on PATH and in a build folder of their own: dpkg-query
-# (every package installed), cmake (logs), prosody (answers the XMPP stream's opening with a
-# login mechanism), the demo service (listens on its --port) and the app (notes its settings and
-# runs until told to end). Prints each case; exits 1 on a failure.
+# (every package installed), cmake (logs; a build notes which servers had started before it),
+# prosody (answers the XMPP stream's opening with a login mechanism), the demo service (listens
+# on its --port) and the app (notes its settings and whether the service accepted at its start,
+# and runs until told to end). What starts is noted in order in events.log, each run's part
+# after a line "run N". Prints each case; exits 1 on a failure.
 set -uo pipefail
 run="$(cd "$(dirname "$0")" && pwd)/run"
 work=$(mktemp -d)
@@ -26,9 +28,23 @@ cat >"$work/bin/dpkg-query" <<'SH'
 #!/usr/bin/env bash
 for a in "$@"; do case "$a" in -*) ;; *) echo "$a install ok installed" ;; esac; done
 SH
+# A build waits (10 seconds at most) for the servers started before it to say so; with the file
+# "relink" it replaces the service's program, as a build of changed sources does.
 cat >"$work/bin/cmake" <<SH
 #!/usr/bin/env bash
 echo "\$*" >>"$work/cmake.log"
+[ "\$1" = --build ] || exit 0
+this_run() { sed -n '/^run /h; /^run /!H; \${x;p}' "$work/events.log"; }
+for _ in \$(seq 200); do
+  this_run | grep -qx prosody && this_run | grep -qx service && break
+  sleep 0.05
+done
+echo build >>"$work/events.log"
+if [ -e "$work/relink" ]; then
+  rm "$work/relink"
+  program="$work/build/tools/demoservice/drapolix-demo-service"
+  cp -p "\$program" "\$program.new" && mv "\$program.new" "\$program"
+fi
 SH
 # A TCP server on 127.0.0.1:PORT that notes "pid port" in FILE and answers each connection
 # with REPLY.
@@ -53,6 +69,7 @@ while True:
 PY
 cat >"$work/bin/prosody" <<SH
 #!/usr/bin/env bash
+echo prosody >>"$work/events.log"
 config=\$2
 port=\$(sed -n 's/^c2s_ports = { \([0-9]*\) }$/\1/p' "\$config")
 exec "$python" "$work/listen.py" "\$port" "$work/prosody.pids" \
@@ -60,6 +77,7 @@ exec "$python" "$work/listen.py" "\$port" "$work/prosody.pids" \
 SH
 cat >"$work/build/tools/demoservice/drapolix-demo-service" <<SH
 #!/usr/bin/env bash
+echo service >>"$work/events.log"
 port=\$2
 echo "http://127.0.0.1:\$port"
 exec "$python" "$work/listen.py" "\$port" "$work/service.pids" "HTTP/1.0 404 Not Found\r\n\r\n"
@@ -68,6 +86,11 @@ cat >"$work/build/app/drapolix" <<SH
 #!/usr/bin/env bash
 [ "\${1:-}" = --help ] && { echo "usage: drapolix"; exit 0; }
 echo "\$\$ \$DRAPOLIX_API_HOST \$DRAPOLIX_IM_PORT" >>"$work/app.pids"
+if (exec 3<>"/dev/tcp/127.0.0.1/\${DRAPOLIX_API_HOST##*:}") 2>/dev/null; then
+  echo app >>"$work/events.log"
+else
+  echo "app before the service accepted" >>"$work/events.log"
+fi
 while [ ! -e "$work/quit" ]; do sleep 0.05; done
 exit 0
 SH
@@ -79,6 +102,7 @@ runs=0
 start_run() {
   runs=$((runs + 1))
   rm -f "$work/quit"
+  echo "run $runs" >>"$work/events.log"
   PATH="$work/bin:$PATH" DRAPOLIX_HOME="$home" DRAPOLIX_BUILD="$work/build" \
     "$run" "$@" >"$work/out.$runs" 2>"$work/err.$runs" &
   run_pid=$!
@@ -103,6 +127,8 @@ wait_for() {
 lines() { cat "$1" 2>/dev/null | wc -l; }
 more_lines_than() { [ "$(lines "$1")" -gt "$2" ]; }
 last_pid() { tail -1 "$1" | cut -d' ' -f1; }
+# What started in run $1, in order, on one line.
+started_in() { sed -n "/^run $1\$/,/^run /{/^run /!p}" "$work/events.log" | paste -sd' '; }
 # Whether none of the processes runs any more.
 ended() {
   local pid
@@ -151,6 +177,24 @@ check "second run: the demo service on the same port ($first_url)" \
 check "second run: the IM service on the same port ($first_im)" \
   test -n "$first_im" -a "$first_im" = "$second_im"
 check "the ports are kept in the home" grep -qx "api=${first_url##*:}" "$home/demoservice/ports"
+# The servers start before the build, side by side with it; the app once the service accepts.
+for n in 2 3; do
+  check "run $n: prosody and the service start before the build, the app after ($(started_in $n))" \
+    test "$(started_in $n)" = "prosody service build app"
+done
+
+# A build that replaces the service's program: the service started before it is started again
+# from the new program before the app starts.
+services=$(lines "$work/service.pids")
+touch "$work/relink"
+start_run
+check "service rebuilt: the app starts" wait_for 30 more_lines_than "$work/app.pids" 2
+check "service rebuilt: started again before the app ($(started_in $runs))" \
+  test "$(started_in $runs)" = "prosody service build service app"
+replaced=$(sed -n "$((services + 1))p" "$work/service.pids" | cut -d' ' -f1)
+check "service rebuilt: the one from the old program ended" ended "$replaced"
+check "service rebuilt: the new one runs" kill -0 "$(last_pid "$work/service.pids")"
+quit_app
 
 # A kept port held by another program: said, and nothing started.
 for kept in "${first_url##*:}" "$first_im"; do
@@ -171,11 +215,11 @@ done
 # A second run on a home in use is refused; the first goes on.
 start_run
 first=$run_pid
-check "home in use: the first run's app starts" wait_for 30 more_lines_than "$work/app.pids" 2
+check "home in use: the first run's app starts" wait_for 30 more_lines_than "$work/app.pids" 3
 run_to_end
 check "home in use: the second run ends with 1" test "$status" -eq 1
 check "home in use: says so" grep -q "is in use by another scripts/run (process $first)" "$work/err.$runs"
-check "home in use: no second app" test "$(lines "$work/app.pids")" -eq 3
+check "home in use: no second app" test "$(lines "$work/app.pids")" -eq 4
 check "home in use: the first run goes on" kill -0 "$first"
 
 # While the app runs, a server that ends is started again on its port.

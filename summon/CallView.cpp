@@ -1,5 +1,6 @@
 #include "summon/CallView.h"
 
+#include <cmath>
 #include <numbers>
 
 #include "platform/foundation/NotificationCenter.h"
@@ -45,7 +46,10 @@ void CallView::initializeView() {
     goddessNumber_->setFont(sys::Font::named("Arial-BoldMT", 14));
     goddessNumber_->layer().cornerRadius = kBadgeSize / 2;
     goddessNumber_->setClipsToBounds(true);
-    goddessNumber_->setCenter({middle.x, middle.y - kBadgeRise});
+    // On the ring at its top right, as a count sits on what it counts (not above the button,
+    // over whatever the screen shows there).
+    const double corner = std::round(bounds().width() / 2 * std::numbers::sqrt2 / 2);
+    goddessNumber_->setCenter({middle.x + corner, middle.y - corner});
     goddessNumber_->setHidden(true);
     addSubview(goddessNumber_);
 

@@ -27,14 +27,13 @@ class CallView : public BaseView {
 public:
     // One turn of the ring when animationDuration is 0 or less.
     static constexpr double kDefaultTurnSeconds = 2;
-    // The badge's centre lies this far above the button's.
-    static constexpr double kBadgeRise = 55;
     static constexpr double kProfileSize = 37;
     static constexpr double kBadgeSize = 20;
     static constexpr const char* kRotationKey = "circle";
 
     // The four parts, centred on the view's centre as it stands now in its superview's
-    // coordinates (owners make the view at the origin and move it afterwards).
+    // coordinates (owners make the view at the origin and move it afterwards), but the badge:
+    // it sits on the ring's edge at the top right.
     explicit CallView(sys::Rect frame);
     ~CallView() override;
 

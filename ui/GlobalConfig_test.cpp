@@ -298,6 +298,16 @@ TEST_F(GlobalConfigSettingsTest, IntroShowsOncePerInstallationAndMarksEveryUser)
     EXPECT_EQ(flag("introHomeOfMensVCuidu2"), sys::Value(true));
     EXPECT_TRUE(GlobalConfig::isFirshShowIntroViewOfClass("GoddessHomeVC"));
     EXPECT_FALSE(GlobalConfig::isFirshShowIntroViewOfClass("GoddessHomeVC"));
+
+    // A launch that shows the screen to the same user again leaves the stored file alone (a
+    // write replaces the file: the name kept for it then names the old one).
+    const auto file = sys::Paths::preferences() / "drapolix.plist";
+    const auto kept = sandbox() / "kept-name";
+    std::filesystem::create_hard_link(file, kept);
+    relaunch();
+    signIn("u2");
+    EXPECT_FALSE(GlobalConfig::isFirshShowIntroViewOfClass("HomeOfMensVC"));
+    EXPECT_TRUE(std::filesystem::equivalent(file, kept));
 }
 
 // ---- Device and version information

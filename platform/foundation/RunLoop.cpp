@@ -129,6 +129,7 @@ bool RunLoop::runOne() {
             return false;
         }
     }
+    ++tasksRun_;
     if (task) task();
     return true;
 }

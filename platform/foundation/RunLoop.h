@@ -67,6 +67,9 @@ public:
     // The clock time of the earliest delayed task, if any.
     std::optional<double> nextDueTime() const;
     bool hasPendingWork() const;
+    // How many tasks the loop has run so far (read on the loop's thread): while it stays the
+    // same, no work of the loop ran.
+    std::uint64_t tasksRun() const { return tasksRun_; }
 
     // The waiter run() uses from now on; none: the loop's own condition.
     void setWaiter(std::shared_ptr<Waiter> waiter);
@@ -90,6 +93,7 @@ private:
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<Waiter> waiter_;
     bool waiterWaits_ = false;
+    std::uint64_t tasksRun_ = 0;
 };
 
 // A timer on the main run loop. The loop keeps a scheduled timer alive until it is invalidated

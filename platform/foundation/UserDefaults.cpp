@@ -95,13 +95,18 @@ bool UserDefaults::setObject(const Value& value, std::string_view key) {
         return true;
     }
     std::string error;
-    if (!Plist::encode(value, Plist::Format::Binary, &error)) {
+    const std::optional<Data> encoded = Plist::encode(value, Plist::Format::Binary, &error);
+    if (!encoded) {
         Log::write("user defaults: refused a value for \"" + std::string(key) + "\": " + error);
         return false;
     }
     std::lock_guard lock(mutex_);
     loadLocked();
     if (!loaded_) return writeLocked();
+    // The same value, encoded alike (so of the same kinds throughout), is no change: the file
+    // is not written again (a launch sets flags it holds already, before its first frame).
+    const Value* stored = values_->find(key);
+    if (!dirty_ && stored && Plist::encode(*stored, Plist::Format::Binary) == encoded) return true;
     values_->set(std::string(key), value.deepCopy(false));
     return writeLocked();
 }

@@ -41,7 +41,8 @@ public:
     // Setting none removes the key. A value that cannot be a property list (null anywhere
     // inside, text that is not UTF-8) is refused: false, and the store keeps what it had. False
     // too when the file cannot be written (the log says why); the change then stays in memory
-    // and the next change or synchronize() writes it again.
+    // and the next change or synchronize() writes it again. Setting the value a key holds
+    // already (equal, and of the same kinds throughout) writes nothing.
     bool setObject(const Value& value, std::string_view key);
     void setBool(bool value, std::string_view key);
     void setInteger(std::int64_t value, std::string_view key);

@@ -97,6 +97,30 @@ TEST_F(UserDefaultsTest, RemovingAndSettingNoneForgetTheKeyDurably) {
     EXPECT_EQ(defaults().dictionaryRepresentation().count(), 0u);
 }
 
+TEST_F(UserDefaultsTest, SettingWhatIsStoredAlreadyLeavesTheFileAlone) {
+    defaults().setBool(true, "introHomeOfMensVC");
+    defaults().setObject(Value::array({"a", Value(2)}), "history");
+    defaults().setInteger(1, "count");
+    // A second name for the file as it is: a write replaces the file, and the old one stays
+    // apart under this name (its inode cannot be given to the new one).
+    const auto kept = sandbox() / "kept-name";
+    std::filesystem::create_hard_link(file(), kept);
+    const auto written = [&] { return !std::filesystem::equivalent(file(), kept); };
+
+    relaunch();  // what a launch reads back
+    defaults().setBool(true, "introHomeOfMensVC");
+    defaults().setObject(Value::array({"a", Value(2)}), "history");
+    defaults().removeObjectForKey("never-set");
+    EXPECT_TRUE(defaults().synchronize());
+    EXPECT_FALSE(written()) << "nothing changed";
+
+    // Equal numbers of another kind are a change: the file keeps the kind.
+    defaults().setDouble(1.0, "count");
+    EXPECT_TRUE(written());
+    relaunch();
+    EXPECT_TRUE(defaults().objectForKey("count").isDouble());
+}
+
 TEST_F(UserDefaultsTest, NullIsRefusedAndTheStoreKeepsItsValue) {
     defaults().setString("kept", "k");
     EXPECT_FALSE(defaults().setObject(Value::dictionary({{"x", Value::null()}}), "k"));

@@ -140,6 +140,46 @@ TEST_F(AnimationTest, LayerAnimationsPresentTheirValuesAndReportOnTheClock) {
     EXPECT_EQ(view->animationKeys(), std::vector<std::string>{"fade"});
 }
 
+TEST_F(AnimationTest, AViewMovedToAnotherLayerRunsAndEndsOnThatLayersClock) {
+    const auto running = View::make<View>();
+    const auto frozen = View::make<View>();
+    frozen->setTimeOffset(frozen->localTime(Animation::currentMediaTime()));
+    frozen->setSpeed(0);
+    const auto fade = [](const std::shared_ptr<DelegateLog>& delegate) {
+        auto animation = BasicAnimation::withKeyPath("opacity");
+        animation->setFromValue(1.0);
+        animation->setToValue(0.0);
+        animation->setDuration(1);
+        animation->setDelegate(delegate);
+        return animation;
+    };
+    // One begins on a running clock and moves under the frozen layer; the other begins there
+    // and moves out.
+    const auto moved = View::make<View>();
+    const auto movedLog = std::make_shared<DelegateLog>();
+    running->addSubview(moved);
+    moved->addAnimation(fade(movedLog), "fade");
+    const auto freed = View::make<View>();
+    const auto freedLog = std::make_shared<DelegateLog>();
+    frozen->addSubview(freed);
+    freed->addAnimation(fade(freedLog), "fade");
+    clock().advance(0.25);
+
+    frozen->addSubview(moved);
+    running->addSubview(freed);
+    clock().advance(0.5);
+    EXPECT_EQ(freedLog->log, std::vector<std::string>{"start"});
+    clock().advance(3);
+    EXPECT_EQ(movedLog->log, std::vector<std::string>{"start"}) << "its clock stands still";
+    EXPECT_EQ(moved->animationKeys(), std::vector<std::string>{"fade"});
+    EXPECT_EQ(freedLog->log, (std::vector<std::string>{"start", "stop"}));
+    EXPECT_TRUE(freed->layerAnimations().empty());
+
+    running->addSubview(moved);  // long past its end on the running clock
+    clock().advance(0);
+    EXPECT_EQ(movedLog->log, (std::vector<std::string>{"start", "stop"}));
+}
+
 TEST_F(AnimationTest, KeyframesFollowTheirTimesAndGroupsTheirChildren) {
     auto view = View::make<View>(Rect{0, 0, 10, 10});
     auto path = KeyframeAnimation::withKeyPath("position");

@@ -101,6 +101,14 @@ public:
     using Op = std::variant<Save, Restore, Transform, Clip, BeginLayer, EndLayer, Fill, Stroke,
                             FillPath, StrokePath, Shadow, Picture, Text, Custom>;
 
+    // Steps a view and its subviews recorded that show something else as time passes with no
+    // view changing (a running animation, a spinner, an animating image): recording that view
+    // alone again later gives what they then show.
+    struct Live {
+        std::weak_ptr<const View> view;
+        std::size_t begin = 0, end = 0;
+    };
+
     void add(Op op) { ops_.push_back(std::move(op)); }
     const std::vector<Op>& ops() const { return ops_; }
     bool empty() const { return ops_.empty(); }
@@ -108,14 +116,40 @@ public:
     // to any view: an animation running, a spinner turning, the status bar's clock.
     void changesAt(double time) {
         if (!changesAt_ || time < *changesAt_) changesAt_ = time;
+        ++changesNoted_;
     }
     // The earliest such time; none: the same views record the same list at any time.
     std::optional<double> nextChange() const { return changesAt_; }
+    // How many changes were noted so far (each changesAt).
+    std::uint64_t changesNoted() const { return changesNoted_; }
+    // A change from `time` on that no live part holds (the status bar's clock, a changing view
+    // that a clip passed over): from then on only a whole new recording shows the present.
+    void wholeChangesAt(double time) {
+        changesAt(time);
+        if (!wholeChangesAt_ || time < *wholeChangesAt_) wholeChangesAt_ = time;
+    }
+    std::optional<double> wholeChange() const { return wholeChangesAt_; }
+    // The steps from `begin` on are `view`'s live part; live parts within them are part of it.
+    void markLive(std::weak_ptr<const View> view, std::size_t begin) {
+        std::erase_if(live_, [begin](const Live& part) { return part.begin >= begin; });
+        live_.push_back({std::move(view), begin, ops_.size()});
+    }
+    const std::vector<Live>& live() const { return live_; }
+    // Puts `parts[i]` (what the view of live part i records now, alone) in place of each live
+    // part, and their live parts and changes in place of those of the parts replaced. Returns
+    // where each now lies.
+    struct Replaced {
+        std::size_t begin, end;
+    };
+    std::vector<Replaced> replaceLiveParts(std::vector<DisplayList> parts);
     friend bool operator==(const DisplayList& a, const DisplayList& b) { return a.ops_ == b.ops_; }
 
 private:
     std::vector<Op> ops_;
     std::optional<double> changesAt_;
+    std::optional<double> wholeChangesAt_;
+    std::uint64_t changesNoted_ = 0;
+    std::vector<Live> live_;
 };
 
 }  // namespace sys

@@ -20,7 +20,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 // Forty rows of 44 points; writes down what the table tells it.
-class Rows : public TableViewDataSource, public TableViewDelegate {
+class TappedRows : public TableViewDataSource, public TableViewDelegate {
 public:
     Log log;
     std::set<std::int64_t> dark;        // may not light up
@@ -116,7 +116,7 @@ protected:
 
     std::shared_ptr<Window> window;
     std::shared_ptr<TableView> table;
-    std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+    std::shared_ptr<TappedRows> rows = std::make_shared<TappedRows>();
 };
 
 TEST_F(ListCellTapTest, ATapHighlightsTheRowWhileHeldThenSelectsIt) {
@@ -253,7 +253,7 @@ TEST_F(ListCellTapTest, ATapOnTheStatusBarScrollsTheListToItsTopUnlessABannerLie
     EXPECT_EQ(table->contentOffset().y, 300);
 }
 
-class Items : public CollectionViewDataSource, public CollectionViewDelegate {
+class TappedItems : public CollectionViewDataSource, public CollectionViewDelegate {
 public:
     Log log;
     std::set<std::int64_t> refused;
@@ -276,7 +276,7 @@ TEST_F(ListCellTapTest, ACollectionViewsItemsTakeTapsAndItsDragsScroll) {
     layout->setSectionInset({10, 10, 10, 10});
     auto grid = std::make_shared<CollectionView>(Rect{0, 64, 320, 504}, layout);
     grid->registerClass<CollectionViewCell>("cell");
-    auto items = std::make_shared<Items>();
+    auto items = std::make_shared<TappedItems>();
     items->refused = {1};
     grid->setDataSource(items);
     grid->setDelegate(items);

@@ -524,6 +524,46 @@ std::vector<PixelRect> merged(std::vector<PixelRect> rects, const PixelRect& can
 
 }  // namespace
 
+DisplayList PlacedList::takeList() {
+    DisplayList list = owned_ && owned_.use_count() == 1 ? std::move(*owned_) : *list_;
+    *this = PlacedList();
+    return list;
+}
+
+Rect PlacedList::reach(std::size_t begin, std::size_t end) const {
+    Rect box;
+    for (std::size_t i = begin; i < end && i < steps_.size(); ++i) box = unite(box, steps_[i].box);
+    return box;
+}
+
+namespace {
+
+PixelRect withMargin(const Rect& box) {
+    const PixelRect pixels = outward(box);
+    return {pixels.x - kMarginPixels, pixels.y - kMarginPixels, pixels.width + 2 * kMarginPixels,
+            pixels.height + 2 * kMarginPixels};
+}
+
+// The rectangles merged and clipped to the canvas; the whole canvas when they cover more than
+// half of it (drawing it whole costs less than so much clipping).
+std::vector<PixelRect> changedWithin(std::vector<PixelRect> rects, const PixelRect& canvas) {
+    std::vector<PixelRect> result = merged(std::move(rects), canvas);
+    std::int64_t area = 0;
+    for (const PixelRect& r : result) area += r.area();
+    if (area * 2 > canvas.area()) return {canvas};
+    return result;
+}
+
+}  // namespace
+
+std::vector<PixelRect> PlacedList::pixelsAround(const std::vector<Rect>& boxes, PixelRect canvas) {
+    std::vector<PixelRect> rects;
+    for (const Rect& box : boxes) {
+        if (!box.isEmpty()) rects.push_back(withMargin(box));
+    }
+    return changedWithin(std::move(rects), canvas);
+}
+
 std::vector<PixelRect> PlacedList::changedPixels(const PlacedList& before, const PlacedList& after,
                                                  PixelRect canvas) {
     if (before.toPixels_ != after.toPixels_) return {canvas};
@@ -538,20 +578,13 @@ std::vector<PixelRect> PlacedList::changedPixels(const PlacedList& before, const
     const auto add = [&](const PlacedList& side, const std::vector<std::uint32_t>& compared,
                          const std::vector<bool>& changed) {
         for (std::size_t i = 0; i < compared.size(); ++i) {
-            if (!changed[i]) continue;
             // A layer's bound that differs changes its whole scope.
-            const PixelRect box = outward(side.steps_[compared[i]].box);
-            rects.push_back({box.x - kMarginPixels, box.y - kMarginPixels,
-                             box.width + 2 * kMarginPixels, box.height + 2 * kMarginPixels});
+            if (changed[i]) rects.push_back(withMargin(side.steps_[compared[i]].box));
         }
     };
     add(before, a, edits->first);
     add(after, b, edits->second);
-    std::vector<PixelRect> result = merged(std::move(rects), canvas);
-    std::int64_t area = 0;
-    for (const PixelRect& r : result) area += r.area();
-    if (area * 2 > canvas.area()) return {canvas};
-    return result;
+    return changedWithin(std::move(rects), canvas);
 }
 
 }  // namespace sys

@@ -43,12 +43,19 @@ public:
 
     const DisplayList& list() const { return *list_; }
     const AffineTransform& toPixels() const { return toPixels_; }
+    // Gives up the list (moved out when this holds the only copy): nothing is placed any more.
+    DisplayList takeList();
+    // The pixels (canvas coordinates, not rounded) the steps [begin, end) can paint.
+    Rect reach(std::size_t begin, std::size_t end) const;
 
     // Pixel rectangles of `canvas` outside which `after` paints every pixel as `before` does
     // (both drawn over the same pixels); the whole canvas when they differ too much to tell.
     // Nothing when the lists are equal.
     static std::vector<PixelRect> changedPixels(const PlacedList& before, const PlacedList& after,
                                                 PixelRect canvas);
+    // Pixel rectangles of `canvas` that hold the boxes (canvas pixels, not rounded) with the
+    // margin changedPixels gives; the whole canvas when they cover more than half of it.
+    static std::vector<PixelRect> pixelsAround(const std::vector<Rect>& boxes, PixelRect canvas);
 
     // What the renderer reads of each step.
     struct Step {
@@ -87,7 +94,7 @@ private:
     // The steps two frames compare: everything that paints, and layer bounds.
     std::vector<std::uint32_t> comparedSteps() const;
 
-    std::shared_ptr<const DisplayList> owned_;
+    std::shared_ptr<DisplayList> owned_;
     const DisplayList* list_;
     AffineTransform toPixels_;
     std::vector<Step> steps_;

@@ -17,7 +17,7 @@ namespace {
 constexpr double kScale = 2;
 constexpr PixelRect kCanvas{0, 0, 320, 320};
 
-ViewPtr box(Rect frame, Color color) {
+ViewPtr filledView(Rect frame, Color color) {
     auto view = std::make_shared<View>(frame);
     view->setBackgroundColor(color);
     return view;
@@ -57,7 +57,7 @@ public:
         avatar->setClipsToBounds(true);
         root->addSubview(avatar);
         faded->setAlpha(0.5);
-        faded->addSubview(box({5, 5, 20, 20}, Color::rgba(0, 0.5, 0)));
+        faded->addSubview(filledView({5, 5, 20, 20}, Color::rgba(0, 0.5, 0)));
         root->addSubview(faded);
         shadowed->layer().shadowOpacity = 0.6;
         shadowed->layer().shadowRadius = 4;
@@ -68,13 +68,13 @@ public:
         root->addSubview(painter);
     }
 
-    ViewPtr root = box({0, 0, 160, 160}, Color::whiteColor());
-    ViewPtr red = box({10, 10, 30, 20}, Color::rgba(1, 0, 0));
+    ViewPtr root = filledView({0, 0, 160, 160}, Color::whiteColor());
+    ViewPtr red = filledView({10, 10, 30, 20}, Color::rgba(1, 0, 0));
     std::shared_ptr<Label> label = std::make_shared<Label>(Rect{50, 10, 100, 20});
     std::shared_ptr<ImageView> avatar = std::make_shared<ImageView>(Rect{10, 40, 30, 30});
-    ViewPtr faded = box({50, 40, 40, 40}, Color::rgba(1, 0.5, 0));
-    ViewPtr shadowed = box({100, 40, 40, 30}, Color::rgba(0.2, 0.2, 0.9));
-    ViewPtr turned = box({20, 100, 40, 20}, Color::rgba(0.6, 0, 0.6));
+    ViewPtr faded = filledView({50, 40, 40, 40}, Color::rgba(1, 0.5, 0));
+    ViewPtr shadowed = filledView({100, 40, 40, 30}, Color::rgba(0.2, 0.2, 0.9));
+    ViewPtr turned = filledView({20, 100, 40, 20}, Color::rgba(0.6, 0, 0.6));
     std::shared_ptr<Painter> painter = std::make_shared<Painter>(Rect{100, 100, 40, 40});
 };
 
@@ -128,7 +128,7 @@ TEST_F(PlacedListTest, RepaintingOnlyTheChangedPixelsGivesTheFreshDrawing) {
          {5, 80, 70, 60}},
         {"a view is added",
          [](Scene& s) {
-             s.root->addSubview(box({60, 120, 10, 10}, Color::black()));
+             s.root->addSubview(filledView({60, 120, 10, 10}, Color::black()));
          },
          {58, 118, 14, 14}},
         {"a view is removed", [](Scene& s) { s.avatar->removeFromSuperview(); }, {8, 38, 34, 34}},
@@ -190,7 +190,7 @@ TEST_F(PlacedListTest, EveryStepPaintsOnlyInsideItsBox) {
             return label;
         },
         [] {
-            auto shadowed = box({40, 40, 50, 30}, Color::rgba(0, 0, 1));
+            auto shadowed = filledView({40, 40, 50, 30}, Color::rgba(0, 0, 1));
             shadowed->layer().shadowOpacity = 1;
             shadowed->layer().shadowRadius = 10;
             shadowed->layer().shadowOffset = {6, 8};
@@ -232,10 +232,10 @@ TEST_F(PlacedListTest, EveryStepPaintsOnlyInsideItsBox) {
 // A white row on a white list and the black ground behind an opaque window change no pixel:
 // they are not drawn, and the picture is the same.
 TEST_F(PlacedListTest, FillsThatChangeNoPixelAreLeftOut) {
-    auto root = box({0, 0, 160, 160}, Color::whiteColor());
-    auto list = box({0, 20, 160, 140}, Color::whiteColor());
-    auto row = box({0, 0, 160, 40}, Color::whiteColor());
-    row->addSubview(box({10, 10, 20, 20}, Color::rgba(1, 0, 0)));
+    auto root = filledView({0, 0, 160, 160}, Color::whiteColor());
+    auto list = filledView({0, 20, 160, 140}, Color::whiteColor());
+    auto row = filledView({0, 0, 160, 40}, Color::whiteColor());
+    row->addSubview(filledView({10, 10, 20, 20}, Color::rgba(1, 0, 0)));
     list->addSubview(row);
     root->addSubview(list);
     DisplayList screen;
@@ -261,11 +261,11 @@ TEST_F(PlacedListTest, FillsThatChangeNoPixelAreLeftOut) {
 
 TEST_F(PlacedListTest, ATranslucentFillOverOneOpaqueColourIsPaintedAsTheColourTheyMake) {
     // A translucent bar over the screen's black, as a navigation bar with nothing under it.
-    auto root = box({0, 0, 160, 160}, Color::black());
-    auto bar = box({0, 0, 160, 44}, Color::white(0.97, 0.96));
+    auto root = filledView({0, 0, 160, 160}, Color::black());
+    auto bar = filledView({0, 0, 160, 44}, Color::white(0.97, 0.96));
     root->addSubview(bar);
-    auto row = box({0, 44, 160, 40}, Color::whiteColor());
-    row->addSubview(box({10, 10, 20, 20}, Color::rgba(0.2, 0.5, 1, 0.5)));  // over the row
+    auto row = filledView({0, 44, 160, 40}, Color::whiteColor());
+    row->addSubview(filledView({10, 10, 20, 20}, Color::rgba(0.2, 0.5, 1, 0.5)));  // over the row
     root->addSubview(row);
     // Once drawn, the renderer knows that none of these views draws anything itself.
     drawn(place(*root));

@@ -71,18 +71,28 @@ const looks::ClassLook& lookOf(const View& view, ClassLooks& known) {
     return known.emplace(type, looks::classLook(view)).first->second;
 }
 
-// A running animation presents something else at every moment.
-void noteAnimations(const View& view, DisplayList& list) {
-    if (!view.layerAnimations().empty() && !view.isTimeFrozen())
-        list.changesAt(RunLoop::main().now());
+bool animates(const View& view) {
+    return !view.layerAnimations().empty() && !view.isTimeFrozen();
 }
 
+// A running animation presents something else at every moment.
+void noteAnimations(const View& view, DisplayList& list) {
+    if (animates(view)) list.changesAt(RunLoop::main().now());
+}
+
+// The steps of a view that shows something else as time passes (its own animation or looks,
+// not only its subviews') are a live part of the list: its view alone records them again.
 void recordView(const View& view, const AffineTransform& placement, DisplayList& list,
                 ClassLooks& looksOf) {
     if (view.isHidden()) return;
+    const std::size_t begin = list.ops().size();
+    const std::uint64_t notedBefore = list.changesNoted();
     noteAnimations(view, list);
     const Presented p = presented(view);
-    if (!(p.alpha > 0.002)) return;
+    if (!(p.alpha > 0.002)) {
+        if (list.changesNoted() != notedBefore) list.markLive(view.weak_from_this(), begin);
+        return;
+    }
     const LayerStyle& layer = view.layer();
     const Rect bounds = p.bounds;
     const double radius = std::max(0.0, layer.cornerRadius);
@@ -110,6 +120,7 @@ void recordView(const View& view, const AffineTransform& placement, DisplayList&
     }
     const looks::ClassLook& look = lookOf(view, looksOf);
     looks::recordContent(view, look, bounds, list);
+    std::uint64_t ownChanges = list.changesNoted() - notedBefore;
     list.add(DisplayList::Custom{view.weak_from_this(), view.displayGeneration(), bounds});
     for (const ViewPtr& subview : view.subviews()) {
         if (subview->isHidden()) continue;
@@ -119,12 +130,15 @@ void recordView(const View& view, const AffineTransform& placement, DisplayList&
         // scrolled away), unless its shadow reaches in.
         if (layer.masksToBounds && subview->layer().shadowOpacity <= 0 &&
             !placed.apply(shown.bounds).intersects(bounds)) {
-            noteAnimations(*subview, list);  // it may move in
+            // It may move in: only this view's recording would show that.
+            if (animates(*subview)) list.wholeChangesAt(RunLoop::main().now());
             continue;
         }
         recordView(*subview, placed, list, looksOf);
     }
+    const std::uint64_t beforeOverlay = list.changesNoted();
     looks::recordOverlay(view, look, bounds, list);
+    ownChanges += list.changesNoted() - beforeOverlay;
     if (layer.borderWidth > 0 && layer.borderColor.alpha > 0) {
         const double w = layer.borderWidth;
         list.add(DisplayList::Stroke{bounds.insetBy(w / 2, w / 2), std::max(0.0, radius - w / 2),
@@ -132,13 +146,14 @@ void recordView(const View& view, const AffineTransform& placement, DisplayList&
     }
     if (group) list.add(DisplayList::EndLayer{});
     list.add(DisplayList::Restore{});
+    if (ownChanges > 0) list.markLive(view.weak_from_this(), begin);
 }
 
 // The status bar's hours and minutes; the list notes when the minute turns.
 std::string clockText(DisplayList& list) {
     const RunLoop& loop = RunLoop::main();
     const double now = loop.date().secondsSince1970;
-    list.changesAt(loop.now() + (std::floor(now / 60) + 1) * 60 - now);
+    list.wholeChangesAt(loop.now() + (std::floor(now / 60) + 1) * 60 - now);
     const auto seconds = static_cast<std::time_t>(now);
     std::tm local{};
     localtime_r(&seconds, &local);
@@ -349,7 +364,28 @@ DisplayList Renderer::record(const View& view) const {
     DisplayList list;
     const Rect b = Animation::presentationBounds(view);
     recordView(view, AffineTransform::translation(-b.x(), -b.y()), list, caches_->looks);
+    // Its root stands otherwise than on the screen: its live parts are not recorded alone.
+    if (!list.live().empty()) list.wholeChangesAt(RunLoop::main().now());
     return list;
+}
+
+bool Renderer::canRecordLivePartsOf(const DisplayList& screen) const {
+    const std::optional<double> whole = screen.wholeChange();
+    if (whole && RunLoop::main().now() >= *whole) return false;
+    return std::ranges::none_of(screen.live(),
+                                [](const DisplayList::Live& part) { return part.view.expired(); });
+}
+
+std::vector<DisplayList> Renderer::recordLiveParts(const DisplayList& screen) const {
+    std::vector<DisplayList> parts;
+    parts.reserve(screen.live().size());
+    for (const DisplayList::Live& part : screen.live()) {
+        DisplayList& now = parts.emplace_back();
+        if (const auto view = part.view.lock()) {
+            recordView(*view, toSuperview(*view, presented(*view)), now, caches_->looks);
+        }
+    }
+    return parts;
 }
 
 DisplayList Renderer::recordScreen() const {

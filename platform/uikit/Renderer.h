@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/uikit/BitmapContext.h"
 #include "platform/uikit/DisplayList.h"
@@ -36,6 +37,13 @@ public:
     // application lowest level first, the status bar unless it is hidden, and the on-screen
     // keyboard while it is up.
     DisplayList recordScreen() const;
+    // Whether what a screen's list (recordScreen's, earlier) shows now is recorded by its live
+    // parts alone, when only time has passed since it was recorded (no view, window or setting
+    // changed): their views are all there and nothing else in it changes by now.
+    bool canRecordLivePartsOf(const DisplayList& screen) const;
+    // What each live part of a screen's list records now, from its view alone (see
+    // DisplayList::replaceLiveParts).
+    std::vector<DisplayList> recordLiveParts(const DisplayList& screen) const;
     // Draws a list over what the context holds, through its current transform and clip.
     void play(const DisplayList& list, BitmapContext& context);
     // A list placed on this context's canvas (PlacedList's `toPixels` is the context's

@@ -6,7 +6,10 @@
 #include <functional>
 #include <numbers>
 
+#include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Animation.h"
+#include "platform/uikit/Application.h"
+#include "platform/uikit/BasicAnimation.h"
 #include "platform/uikit/ImageProcessing.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Keyboard.h"
@@ -26,7 +29,7 @@ Rgba pixel(const Image& image, int x, int y) {
     return {p[0], p[1], p[2], p[3]};
 }
 
-ViewPtr box(Rect frame, Color color) {
+ViewPtr colouredView(Rect frame, Color color) {
     auto view = std::make_shared<View>(frame);
     view->setBackgroundColor(color);
     return view;
@@ -49,7 +52,7 @@ class RendererTest : public testing::SandboxTest {
 protected:
     // A white 100 x 100 ground holding the views, drawn at one pixel per point.
     ImagePtr draw(const std::function<void(View& root)>& build, double scale = 1) {
-        auto root = box({0, 0, 100, 100}, Color::whiteColor());
+        auto root = colouredView({0, 0, 100, 100}, Color::whiteColor());
         build(*root);
         return renderer.snapshot(*root, scale);
     }
@@ -67,46 +70,46 @@ TEST_F(RendererTest, SmallHierarchies) {
     const Case cases[] = {
         {"a filled view has its colour inside and none outside",
          [](View& root) {
-             root.addSubview(box({20, 20, 30, 10}, Color::rgba(1, 0, 0)));
+             root.addSubview(colouredView({20, 20, 30, 10}, Color::rgba(1, 0, 0)));
          },
          {{35, 25, kRed}, {21, 21, kRed}, {18, 25, kWhite}, {35, 31, kWhite}}},
         {"alpha 0.5 blends with what lies below",
          [](View& root) {
-             auto half = box({10, 10, 20, 20}, Color::rgba(1, 0, 0));
+             auto half = colouredView({10, 10, 20, 20}, Color::rgba(1, 0, 0));
              half->setAlpha(0.5);
              root.addSubview(half);
          },
          {{20, 20, {255, 127, 127, 255}}}},
         {"alpha applies to the view and its subviews as one group",
          [](View& root) {
-             auto group = box({10, 10, 20, 20}, Color::rgba(1, 0, 0));
-             group->addSubview(box({0, 0, 10, 10}, Color::rgba(1, 0, 0)));
+             auto group = colouredView({10, 10, 20, 20}, Color::rgba(1, 0, 0));
+             group->addSubview(colouredView({0, 0, 10, 10}, Color::rgba(1, 0, 0)));
              group->setAlpha(0.5);
              root.addSubview(group);
          },
          {{15, 15, {255, 127, 127, 255}}, {25, 25, {255, 127, 127, 255}}}},
         {"a hidden view draws nothing, nor do its subviews",
          [](View& root) {
-             auto hidden = box({10, 10, 40, 40}, Color::rgba(1, 0, 0));
-             hidden->addSubview(box({5, 5, 10, 10}, Color::rgba(0, 0, 1)));
+             auto hidden = colouredView({10, 10, 40, 40}, Color::rgba(1, 0, 0));
+             hidden->addSubview(colouredView({5, 5, 10, 10}, Color::rgba(0, 0, 1)));
              hidden->setHidden(true);
              root.addSubview(hidden);
          },
          {{30, 30, kWhite}, {20, 20, kWhite}}},
         {"clipsToBounds cuts a child at the edge",
          [](View& root) {
-             auto clip = box({10, 10, 20, 20}, Color::rgba(0, 0, 1));
+             auto clip = colouredView({10, 10, 20, 20}, Color::rgba(0, 0, 1));
              clip->setClipsToBounds(true);
-             clip->addSubview(box({10, 10, 30, 30}, Color::rgba(1, 0, 0)));
+             clip->addSubview(colouredView({10, 10, 30, 30}, Color::rgba(1, 0, 0)));
              root.addSubview(clip);
-             auto open = box({50, 10, 20, 20}, Color::rgba(0, 0, 1));
-             open->addSubview(box({10, 10, 30, 30}, Color::rgba(1, 0, 0)));
+             auto open = colouredView({50, 10, 20, 20}, Color::rgba(0, 0, 1));
+             open->addSubview(colouredView({10, 10, 30, 30}, Color::rgba(1, 0, 0)));
              root.addSubview(open);
          },
          {{25, 25, kRed}, {35, 35, kWhite}, {75, 35, kRed}, {55, 15, kBlue}}},
         {"a corner radius leaves the corner pixel unpainted",
          [](View& root) {
-             auto rounded = box({10, 10, 40, 40}, Color::rgba(0, 1, 0));
+             auto rounded = colouredView({10, 10, 40, 40}, Color::rgba(0, 1, 0));
              rounded->layer().cornerRadius = 10;
              root.addSubview(rounded);
          },
@@ -117,7 +120,7 @@ TEST_F(RendererTest, SmallHierarchies) {
           {10, 30, kGreen}}},
         {"a border has its colour at the edge, the background inside",
          [](View& root) {
-             auto framed = box({10, 10, 40, 40}, Color::rgba(0, 1, 0));
+             auto framed = colouredView({10, 10, 40, 40}, Color::rgba(0, 1, 0));
              framed->layer().borderWidth = 3;
              framed->layer().borderColor = Color::rgba(0, 0, 1);
              root.addSubview(framed);
@@ -125,7 +128,7 @@ TEST_F(RendererTest, SmallHierarchies) {
          {{11, 30, kBlue}, {48, 30, kBlue}, {30, 11, kBlue}, {30, 30, kGreen}, {8, 30, kWhite}}},
         {"a rotated view turns about its centre",
          [](View& root) {
-             auto diamond = box({30, 30, 40, 40}, Color::rgba(1, 0, 0));
+             auto diamond = colouredView({30, 30, 40, 40}, Color::rgba(1, 0, 0));
              diamond->setTransform(AffineTransform::rotation(std::numbers::pi / 4));
              root.addSubview(diamond);
          },
@@ -212,8 +215,8 @@ TEST_F(RendererTest, SmallHierarchies) {
 }
 
 TEST_F(RendererTest, AFrameMidAnimationDrawsMidWay) {
-    auto root = box({0, 0, 100, 20}, Color::whiteColor());
-    auto moving = box({0, 0, 10, 10}, Color::rgba(1, 0, 0));
+    auto root = colouredView({0, 0, 100, 20}, Color::whiteColor());
+    auto moving = colouredView({0, 0, 10, 10}, Color::rgba(1, 0, 0));
     root->addSubview(moving);
     Animation::animate(1.0, 0, AnimationOptionCurveLinear, [&] {
         moving->setFrame({80, 0, 10, 10});
@@ -249,7 +252,7 @@ TEST_F(RendererTest, LabelTextStaysInsideItsFrame) {
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.text);
-        auto root = box({0, 0, 220, 100}, Color::whiteColor());
+        auto root = colouredView({0, 0, 220, 100}, Color::whiteColor());
         auto label = std::make_shared<Label>(c.frame);
         label->setText(c.text);
         label->setFont(Font::system(15));
@@ -276,14 +279,14 @@ TEST_F(RendererTest, LabelTextStaysInsideItsFrame) {
 }
 
 TEST_F(RendererTest, SnapshotOfAViewEqualsItsRegionOfTheWholeDrawing) {
-    auto root = box({0, 0, 120, 80}, Color::whiteColor());
-    auto panel = box({20, 10, 80, 60}, Color::rgb255(240, 230, 200));
+    auto root = colouredView({0, 0, 120, 80}, Color::whiteColor());
+    auto panel = colouredView({20, 10, 80, 60}, Color::rgb255(240, 230, 200));
     panel->layer().borderWidth = 1;
     panel->layer().borderColor = Color::rgb255(120, 90, 30);
     auto title = std::make_shared<Label>(Rect{8, 8, 64, 20});
     title->setText("搭配 Look");
     panel->addSubview(title);
-    auto badge = box({8, 36, 30, 16}, Color::rgba(0, 0.5, 1));
+    auto badge = colouredView({8, 36, 30, 16}, Color::rgba(0, 0.5, 1));
     badge->layer().cornerRadius = 8;
     panel->addSubview(badge);
     root->addSubview(panel);
@@ -327,24 +330,24 @@ TEST_F(RendererTest, ABackgroundShowsWhereverLaterViewsDoNotPaintItOverWhole) {
     const Covering cases[] = {
         {"two halves",
          [&](View& r) {
-             r.addSubview(box({10, 10, 20, 40}, green));
-             r.addSubview(box({30, 10, 20, 40}, green));
+             r.addSubview(colouredView({10, 10, 20, 40}, green));
+             r.addSubview(colouredView({30, 10, 20, 40}, green));
          },
          30, 20, false},
         {"a gap between them",
          [&](View& r) {
-             r.addSubview(box({10, 10, 20, 40}, green));
-             r.addSubview(box({31, 10, 19, 40}, green));
+             r.addSubview(colouredView({10, 10, 20, 40}, green));
+             r.addSubview(colouredView({31, 10, 19, 40}, green));
          },
          30, 20, true},
         {"half a pixel off",
          [&](View& r) {
-             r.addSubview(box({10.5, 10, 40, 40}, green));
+             r.addSubview(colouredView({10.5, 10, 40, 40}, green));
          },
          10, 20, true},
         {"rounded corners",
          [&](View& r) {
-             auto cover = box({10, 10, 40, 40}, green);
+             auto cover = colouredView({10, 10, 40, 40}, green);
              cover->layer().cornerRadius = 10;
              r.addSubview(cover);
          },
@@ -353,14 +356,14 @@ TEST_F(RendererTest, ABackgroundShowsWhereverLaterViewsDoNotPaintItOverWhole) {
          [&](View& r) {
              auto veil = std::make_shared<View>(Rect{10, 10, 40, 40});
              veil->setAlpha(0.5);
-             veil->addSubview(box({0, 0, 40, 40}, green));
+             veil->addSubview(colouredView({0, 0, 40, 40}, green));
              r.addSubview(veil);
          },
          20, 20, true},
     };
     for (const Covering& c : cases) {
         const ImagePtr image = draw([&](View& root) {
-            root.addSubview(box({10, 10, 40, 40}, red));
+            root.addSubview(colouredView({10, 10, 40, 40}, red));
             c.add(root);
         });
         EXPECT_EQ(pixel(*image, c.x, c.y)[0] > 0, c.redShows) << c.name;
@@ -369,11 +372,11 @@ TEST_F(RendererTest, ABackgroundShowsWhereverLaterViewsDoNotPaintItOverWhole) {
 }
 
 TEST_F(RendererTest, ViewsDrawThemselvesClippedToTheirBounds) {
-    auto root = box({0, 0, 100, 100}, Color::whiteColor());
+    auto root = colouredView({0, 0, 100, 100}, Color::whiteColor());
     auto target = std::make_shared<Target>(Rect{20, 20, 40, 40});
     target->setBackgroundColor(Color::rgba(1, 0, 0));
     root->addSubview(target);
-    root->addSubview(box({70, 70, 10, 10}, Color::rgba(0, 1, 0)));  // drawn after the target
+    root->addSubview(colouredView({70, 70, 10, 10}, Color::rgba(0, 1, 0)));  // drawn after the target
 
     const DisplayList before = renderer.record(*root);
     const ImagePtr image = renderer.snapshot(*root, 1);
@@ -391,7 +394,7 @@ TEST_F(RendererTest, ViewsDrawThemselvesClippedToTheirBounds) {
 }
 
 TEST_F(RendererTest, RecordingChangesWithWhatTheTreeShows) {
-    auto root = box({0, 0, 100, 100}, Color::whiteColor());
+    auto root = colouredView({0, 0, 100, 100}, Color::whiteColor());
     auto label = std::make_shared<Label>(Rect{0, 0, 100, 20});
     label->setText("one");
     root->addSubview(label);
@@ -416,7 +419,7 @@ TEST_F(RendererTest, RecordingChangesWithWhatTheTreeShows) {
 }
 
 TEST_F(RendererTest, OnlyThePicturesOnScreenKeepTheirConvertedCopy) {
-    auto root = box({0, 0, 100, 100}, Color::whiteColor());
+    auto root = colouredView({0, 0, 100, 100}, Color::whiteColor());
     auto red = std::make_shared<ImageView>(stripes({Color::rgba(1, 0, 0)}));
     auto green = std::make_shared<ImageView>(stripes({Color::rgba(0, 1, 0)}));
     red->setFrame({0, 0, 10, 10});
@@ -436,6 +439,103 @@ TEST_F(RendererTest, OnlyThePicturesOnScreenKeepTheirConvertedCopy) {
     EXPECT_EQ(renderer.picturesKept(), 2u);
     EXPECT_EQ(pixel(*again, 55, 55), kGreen);
     EXPECT_EQ(pixel(*again, 5, 5), kRed);
+}
+
+std::shared_ptr<BasicAnimation> turning(const char* keyPath, double from, double to) {
+    auto animation = BasicAnimation::withKeyPath(keyPath);
+    animation->setFromValue(from);
+    animation->setToValue(to);
+    animation->setDuration(2);
+    animation->setRepeatCount(LayerAnimation::kForever);
+    return animation;
+}
+
+TEST_F(RendererTest, LivePartsRecordedAloneLaterMakeTheWholeRecordingOfThen) {
+    struct LiveCase {
+        const char* shows;
+        std::function<void(View& ground)> build;
+    };
+    const LiveCase cases[] = {
+        {"a ring turning in a button",
+         [](View& ground) {
+             auto button = colouredView({100, 300, 48, 48}, Color::rgba(1, 1, 0));
+             auto ring = colouredView(button->bounds(), Color::rgba(1, 0.4, 0.6));
+             ring->addAnimation(turning("transform.rotation.z", 0, 6.28), "circle");
+             auto inside = colouredView({10, 10, 8, 8}, Color::rgba(0, 0, 1));
+             inside->addAnimation(turning("opacity", 1, 0), "fade");  // within the ring's part
+             ring->addSubview(inside);
+             button->addSubview(ring);
+             ground.addSubview(button);
+         }},
+        {"a spinner, and a picture flipping through its frames",
+         [](View& ground) {
+             auto spinner = std::make_shared<ActivityIndicatorView>(Rect{20, 20, 20, 20});
+             spinner->startAnimating();
+             ground.addSubview(spinner);
+             auto flipping = std::make_shared<ImageView>(Rect{60, 20, 20, 20});
+             flipping->setAnimationImages(
+                 {stripes({Color::rgba(1, 0, 0)}), stripes({Color::rgba(0, 1, 0)})});
+             flipping->setAnimationDuration(0.5);
+             flipping->startAnimating();
+             ground.addSubview(flipping);
+         }},
+        {"a view fading in from nothing",
+         [](View& ground) {
+             auto fading = colouredView({20, 100, 50, 50}, Color::rgba(0, 0.5, 0));
+             fading->addAnimation(turning("opacity", 0, 1), "in");
+             ground.addSubview(fading);
+         }},
+    };
+    for (const LiveCase& c : cases) {
+        SCOPED_TRACE(c.shows);
+        Application::shared().setStatusBarHidden(false);
+        auto window = std::make_shared<Window>();
+        window->setBackgroundColor(Color::whiteColor());
+        window->addSubview(colouredView({0, 400, 320, 100}, Color::rgba(0.2, 0.2, 0.2)));
+        c.build(*window);
+        window->makeKeyAndVisible();
+        DisplayList shown = renderer.recordScreen();  // before anything turned or showed
+        EXPECT_FALSE(shown.live().empty());
+        for (const double later : {0.013, 0.3, 0.7}) {
+            clock().advance(later);
+            ASSERT_TRUE(renderer.canRecordLivePartsOf(shown));
+            shown.replaceLiveParts(renderer.recordLiveParts(shown));
+            const DisplayList whole = renderer.recordScreen();
+            EXPECT_TRUE(shown == whole) << later << " s on";
+            EXPECT_EQ(shown.nextChange(), whole.nextChange());
+        }
+        window->setHidden(true);
+    }
+}
+
+TEST_F(RendererTest, OnlyAWholeRecordingShowsTheClockTurnGoneViewsOrAClippedViewMovingIn) {
+    auto window = std::make_shared<Window>();
+    window->makeKeyAndVisible();
+    auto ring = colouredView({0, 0, 48, 48}, Color::rgba(1, 0.4, 0.6));
+    ring->addAnimation(turning("transform.rotation.z", 0, 6.28), "circle");
+    window->addSubview(ring);
+
+    Application::shared().setStatusBarHidden(false);
+    const DisplayList withClock = renderer.recordScreen();
+    EXPECT_TRUE(renderer.canRecordLivePartsOf(withClock));
+    clock().advance(*withClock.wholeChange() - clock().now());  // the minute turns
+    EXPECT_FALSE(renderer.canRecordLivePartsOf(withClock));
+
+    Application::shared().setStatusBarHidden(true);
+    const DisplayList withRing = renderer.recordScreen();
+    EXPECT_TRUE(renderer.canRecordLivePartsOf(withRing));
+    ring->removeFromSuperview();
+    ring.reset();
+    EXPECT_FALSE(renderer.canRecordLivePartsOf(withRing));
+
+    // A clip that passed over a moving view would not show it move in.
+    auto clip = colouredView({0, 0, 100, 100}, Color::whiteColor());
+    clip->setClipsToBounds(true);
+    auto outside = colouredView({200, 0, 20, 20}, Color::rgba(0, 0, 1));
+    outside->addAnimation(turning("position.x", 210, 10), "in");
+    clip->addSubview(outside);
+    window->addSubview(clip);
+    EXPECT_FALSE(renderer.canRecordLivePartsOf(renderer.recordScreen()));
 }
 
 TEST_F(RendererTest, ScreenShowsVisibleWindowsOnBlack) {

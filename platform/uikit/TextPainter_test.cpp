@@ -9,13 +9,13 @@
 namespace sys {
 namespace {
 
-constexpr double kScale = 4;  // pixels per point: ink widths to a quarter point
+constexpr double kInkScale = 4;  // pixels per point: ink widths to a quarter point
 
 // The width in points from the first to the last column the piece inks, drawn in a context of
 // its own with the piece's box moved to (4, 4).
 double inkWidth(TextPainter& painter, PlacedText piece, double boxWidth) {
     piece.box = {4, 4, boxWidth, piece.box.height()};
-    BitmapContext context({piece.box.maxX() + 8, piece.box.maxY() + 8}, kScale);
+    BitmapContext context({piece.box.maxX() + 8, piece.box.maxY() + 8}, kInkScale);
     painter.draw(context, piece);
     const PixelBuffer& pixels = context.pixels();
     int first = pixels.width, last = -1;
@@ -27,7 +27,7 @@ double inkWidth(TextPainter& painter, PlacedText piece, double boxWidth) {
             last = std::max(last, x);
         }
     }
-    return last < first ? 0 : (last - first + 1) / kScale;
+    return last < first ? 0 : (last - first + 1) / kInkScale;
 }
 
 // A long unspaced run of wide Latin letters in a narrow box wraps by the widths the font draws
@@ -58,7 +58,7 @@ TEST(TextPainterTest, LongLatinTextWrapsAtItsDrawnWidthAndIsNotSqueezed) {
             const double natural = inkWidth(painter, piece, 4 * kBoxWidth);
             const double placed = inkWidth(painter, piece, piece.box.width());
             EXPECT_GT(natural, piece.box.width() * 0.8);
-            EXPECT_NEAR(placed, natural, natural * 0.02 + 1 / kScale);  // a pixel of rounding
+            EXPECT_NEAR(placed, natural, natural * 0.02 + 1 / kInkScale);  // a pixel of rounding
             EXPECT_LE(natural, kBoxWidth);
         }
         EXPECT_EQ(shown, text);

@@ -239,6 +239,9 @@ void View::moveToSuperview(View* newSuperview, const std::function<void()>& reli
     if (windowChanges) visit([&](const ViewPtr& v) { v->willMoveToWindow(newWindow.get()); });
     relink();
     superview_ = newSuperview;
+    // Its layer's time runs from the new superview's: the starts and ends of its animations,
+    // and of its subviews', fall due by that clock now.
+    rescheduleAnimations();
     didMoveToSuperview();
     if (windowChanges) visit([](const ViewPtr& v) { v->didMoveToWindow(); });
 }

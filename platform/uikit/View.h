@@ -156,7 +156,8 @@ public:
 
     // The layer's clock. Its local time runs from its superview's local time (the run loop's
     // clock at the top) as (parent time - beginTime) * speed + timeOffset; the layer's
-    // animations, and those of its subviews, run on it. Speed 0 freezes them where they are.
+    // animations, and those of its subviews, run on it (moved under another superview, on that
+    // one's). Speed 0 freezes them where they are.
     double speed() const { return timing_.speed; }
     void setSpeed(double speed);
     double timeOffset() const { return timing_.timeOffset; }

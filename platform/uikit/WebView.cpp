@@ -18,7 +18,7 @@ namespace {
 
 constexpr double kTextSize = 15;
 
-std::string_view trimmed(std::string_view s) {
+std::string_view trimmedScript(std::string_view s) {
     while (!s.empty() && (std::isspace(static_cast<unsigned char>(s.front())))) s.remove_prefix(1);
     while (!s.empty() && (std::isspace(static_cast<unsigned char>(s.back())) || s.back() == ';'))
         s.remove_suffix(1);
@@ -244,7 +244,7 @@ std::string WebView::currentURL() const {
 
 std::string WebView::stringByEvaluatingJavaScript(std::string_view script) const {
     if (index_ < 0) return {};
-    script = trimmed(script);
+    script = trimmedScript(script);
     if (script == "document.title") return document_.title();
     if (const auto id = innerHTMLId(script)) {
         const std::string* text = document_.textOfElement(*id);

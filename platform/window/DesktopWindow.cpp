@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <malloc.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -230,7 +231,7 @@ void DesktopWindow::start() {
     // The first frame comes first on the loop's first turn, before the work the launch posts
     // (the workers of its requests and its IM connection start there), as --first-frame has it.
     RunLoop::main().post([this, started = std::weak_ptr<RunLoop::Waiter>(impl_->waiter)] {
-        if (started.lock() && !closed_) look();
+        if (started.lock() && !closed_) look(false);
     });
 }
 
@@ -240,7 +241,9 @@ void DesktopWindow::wait(std::optional<double> seconds) {
     const double now = RunLoop::main().now();
     std::optional<double> lookAt;
     if (!lastLook_ || now >= *lastLook_ + kFrameInterval) {
-        look();
+        // Between two looks of the started window only its events and the loop's work change
+        // views: with neither, only time has passed.
+        look(!eventsSinceLook_ && RunLoop::main().tasksRun() == tasksAtLook_);
         if (nextChange_) lookAt = std::max(*nextChange_, now + kFrameInterval);
     } else {
         lookAt = *lastLook_ + kFrameInterval;  // work ran since: look again at the frame's pace
@@ -268,7 +271,7 @@ Point DesktopWindow::toPoints(double x, double y) const {
 
 void DesktopWindow::processEvents() {
     handleEvents();
-    if (!closed_) look();
+    if (!closed_) look(false);
 }
 
 bool DesktopWindow::handleEvents() {
@@ -278,13 +281,16 @@ bool DesktopWindow::handleEvents() {
         handleEvent(&event);
         handled = true;
     }
+    eventsSinceLook_ = eventsSinceLook_ || handled;
     return handled;
 }
 
-void DesktopWindow::look() {
+void DesktopWindow::look(bool onlyTimePassed) {
     lastLook_ = RunLoop::main().now();
     updateTextInput();
-    redrawIfChanged();
+    redrawIfChanged(onlyTimePassed);
+    tasksAtLook_ = RunLoop::main().tasksRun();
+    eventsSinceLook_ = false;
 }
 
 void DesktopWindow::close() {
@@ -410,10 +416,15 @@ const std::vector<PixelRect>& DesktopWindow::lastRepaint() const {
 
 // Only what changed is drawn and sent: the display lists of the last frame and this one tell
 // which pixels can differ. Nothing at all while nobody can see the window.
-void DesktopWindow::redrawIfChanged() {
+void DesktopWindow::redrawIfChanged(bool onlyTimePassed) {
     nextChange_.reset();
     if (!isShowing()) return;
     if (impl_->bindCanvas()) impl_->drawnOnce = false;
+    if (onlyTimePassed && impl_->drawnOnce && !impl_->resend &&
+        impl_->screen.canRecordLivePartsOf(impl_->shown.list())) {
+        redrawLiveParts();
+        return;
+    }
     DisplayList list = impl_->screen.recordScreen();
     nextChange_ = list.nextChange();
     const PixelRect whole = impl_->canvasPixels();
@@ -427,6 +438,44 @@ void DesktopWindow::redrawIfChanged() {
                                          : std::vector<PixelRect>{whole};
     impl_->shown = std::move(placed);
     impl_->drawnOnce = true;
+    draw(std::move(changed));
+}
+
+// Only time has passed since the last frame: the screen shows what it did but for the live
+// parts of its list (a turning ring), which alone are recorded again, and drawn where they were
+// and where they are now. The rest of the screen is neither recorded nor compared.
+void DesktopWindow::redrawLiveParts() {
+    const PlacedList& shown = impl_->shown;
+    std::vector<DisplayList> parts = impl_->screen.recordLiveParts(shown.list());
+    std::optional<double> next = shown.list().wholeChange();
+    std::vector<Rect> boxes;
+    std::vector<bool> moved(parts.size(), false);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::optional<double> at = parts[i].nextChange();
+        if (at && (!next || *at < *next)) next = at;
+        const DisplayList::Live& part = shown.list().live()[i];
+        const auto& was = shown.list().ops();
+        const auto& now = parts[i].ops();
+        moved[i] = !std::equal(was.begin() + static_cast<std::ptrdiff_t>(part.begin),
+                               was.begin() + static_cast<std::ptrdiff_t>(part.end), now.begin(),
+                               now.end());
+        if (moved[i]) boxes.push_back(shown.reach(part.begin, part.end));
+    }
+    nextChange_ = next;
+    if (boxes.empty()) return;
+    DisplayList list = impl_->shown.takeList();
+    const std::vector<DisplayList::Replaced> replaced = list.replaceLiveParts(std::move(parts));
+    PlacedList placed = impl_->screen.place(std::move(list), Renderer::toPixels(*impl_->canvas));
+    for (std::size_t i = 0; i < replaced.size(); ++i) {
+        if (moved[i]) boxes.push_back(placed.reach(replaced[i].begin, replaced[i].end));
+    }
+    impl_->shown = std::move(placed);
+    draw(PlacedList::pixelsAround(boxes, impl_->canvasPixels()));
+}
+
+// Plays the shown list into the changed pixels and sends them to the display.
+void DesktopWindow::draw(std::vector<PixelRect> changed) {
+    const PixelRect whole = impl_->canvasPixels();
     if (!changed.empty()) {
         const std::uint64_t lessons = impl_->screen.lessonsLearnt();
         impl_->screen.play(impl_->shown, *impl_->canvas, changed);

@@ -52,7 +52,10 @@ public:
     void start();
     // One wait of the started window, on the main thread with no work ready: handles the events
     // that came, or else looks at the screen and sleeps until an event, `seconds` (the loop's
-    // next due work; none: no limit) or the screen's next change of its own.
+    // next due work; none: no limit) or the screen's next change of its own. Views change
+    // between waits only through the window's events and the loop's work: when neither ran
+    // since the last look, only time has passed, and the look records again only what changes
+    // with time (Renderer::recordLiveParts) rather than the whole screen.
     void wait(std::optional<double> seconds);
     // When the last wait was to look again of its own accord (the run loop's clock); none: only
     // after an event or the loop's work.
@@ -75,8 +78,10 @@ private:
     bool handleEvents();
     void handleEvent(const void* event);
     void close();
-    void look();
-    void redrawIfChanged();
+    void look(bool onlyTimePassed);
+    void redrawIfChanged(bool onlyTimePassed);
+    void redrawLiveParts();
+    void draw(std::vector<PixelRect> changed);
     bool isShowing() const;
     void updateTextInput();
     Point toPoints(double x, double y) const;
@@ -94,6 +99,9 @@ private:
     std::optional<double> nextChange_;
     bool trimmed_ = true;
     std::optional<double> nextLook_;
+    // The loop's tasks run by the last look, and whether events were handled since.
+    std::uint64_t tasksAtLook_ = 0;
+    bool eventsSinceLook_ = true;
 };
 
 }  // namespace sys

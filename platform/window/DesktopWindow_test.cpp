@@ -333,6 +333,62 @@ TEST_F(DesktopWindowTest, ATurningViewRepaintsOnlyItsOwnRectangle) {
     EXPECT_EQ(stalePixels(), 0);
 }
 
+// Counts how often it is recorded.
+class CountedView : public View {
+public:
+    using View::View;
+    std::optional<Color> defaultBackgroundColor() const override {
+        ++recorded;
+        return std::nullopt;
+    }
+    mutable int recorded = 0;
+};
+
+TEST_F(DesktopWindowTest, FramesThatOnlyTurnARingRecordAndDrawTheRingAlone) {
+    const auto table = addTable();
+    const auto still = std::make_shared<CountedView>(Rect{0, 0, 320, 20});
+    window->addSubview(still);
+    // The ring turns inside a button of its own, as the summons button's does.
+    const auto button = std::make_shared<View>(Rect{136, 500, 48, 48});
+    const auto ring = std::make_shared<View>(button->bounds());
+    ring->setBackgroundColor(Color::rgba(1, 0.4, 0.6));
+    button->addSubview(ring);
+    window->addSubview(button);
+    auto rotation = BasicAnimation::withKeyPath("transform.rotation.z");
+    rotation->setToValue(2 * 3.14159265358979);
+    rotation->setDuration(2);
+    rotation->setRepeatCount(LayerAnimation::kForever);
+    rotation->setFromValue(0.0);
+    ring->addAnimation(rotation, "circle");
+    desktop->processEvents();
+    clock().advance(1.0 / 60);
+    desktop->wait(0.0);  // the start of the animation ran: the screen recorded whole
+
+    for (int frame = 0; frame < 10; ++frame) {
+        const auto drawn = desktop->framesDrawn();
+        const int recorded = still->recorded;
+        clock().advance(1.0 / 60);
+        desktop->wait(0.0);
+        EXPECT_EQ(desktop->framesDrawn(), drawn + 1);
+        EXPECT_EQ(still->recorded, recorded) << "frame " << frame << ": only the ring recorded";
+        // Around (160, 524): the turned square's circle, at two pixels a point, and a pixel.
+        EXPECT_TRUE(PixelRect({249, 979, 142, 142}).contains(bounds(desktop->lastRepaint())));
+    }
+    EXPECT_EQ(stalePixels(), 0);
+
+    // Work of the loop may change any view: the next look records the screen whole.
+    const int recorded = still->recorded;
+    loop().post([&] {
+        still->setFrame({0, 40, 320, 20});
+        table->setContentOffset({0, 60});
+    });
+    loop().runUntilIdle();
+    clock().advance(1.0 / 60);
+    desktop->wait(0.0);
+    EXPECT_GT(still->recorded, recorded);
+    EXPECT_EQ(stalePixels(), 0);
+}
+
 TEST_F(DesktopWindowTest, NothingIsDrawnWhileTheWindowIsMinimisedOrHidden) {
     auto panel = std::make_shared<View>(Rect{20, 20, 100, 100});
     window->addSubview(panel);
@@ -444,8 +500,9 @@ TEST_F(DesktopWindowTest, ATouchOrWorkFromAnotherThreadWakesTheSleepingLoopAtOnc
     for (const bool touch : {true, false}) {
         desktop->processEvents();
         // A second after the last frame: the next wait looks, changes nothing and sleeps with no
-        // limit at all.
+        // limit at all. (Work ran since the last look, so the look records the screen whole.)
         clock().advance(1.5);
+        loop().post([] {});
         signal->arm();
         std::thread other([&] {
             signal->awaitRecorded();
