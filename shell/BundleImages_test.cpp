@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -421,15 +422,17 @@ private:
             }
             return;
         }
+        // Compiled once for every file: std::regex compiles slowly.
+        const std::optional<std::regex> pattern =
+            rule.kind == Rule::Kind::Match ? std::optional<std::regex>(rule.text) : std::nullopt;
         for (const SourceFile& file : sources_) {
             if (!rule.scope.empty() && file.path != rule.scope) continue;
-            if (rule.kind == Rule::Kind::Match) {
-                const std::regex pattern(rule.text);
+            if (pattern) {
                 std::istringstream lines(file.code);
                 for (std::string line; std::getline(lines, line);) {
                     if (line.find('"') == std::string::npos) continue;
-                    for (std::sregex_iterator it(line.begin(), line.end(), pattern), end; it != end;
-                         ++it) {
+                    for (std::sregex_iterator it(line.begin(), line.end(), *pattern), end;
+                         it != end; ++it) {
                         add((*it)[1].str());
                     }
                 }

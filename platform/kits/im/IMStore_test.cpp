@@ -566,14 +566,17 @@ TEST_F(IMStoreTest, ASalvageOwedByAStoreDamagedInTurnIsStillDone) {
     EXPECT_EQ(keptAside().size(), 2u);
 }
 
-// A store of 40,000 messages written in one transaction (sequence numbers 1 to 40,000, id
+// A store of 10,000 messages written in one transaction (sequence numbers 1 to 10,000, id
 // "m<seq>"), some with long texts that continue on overflow pages, some without an extension.
+// Each text fills some 300 bytes, so that the messages table has the shape of a large store's
+// (about a thousand leaf pages under a root and two more interior pages) with a quarter of the
+// rows to salvage and read back.
 class IMStoreSalvageTest : public IMStoreTest {
 protected:
-    static constexpr int kStored = 40'000;
+    static constexpr int kStored = 10'000;
 
     static std::string bodyOf(int seq) {
-        std::string text = "第" + std::to_string(seq) + "条";
+        std::string text = "第" + std::to_string(seq) + "条" + std::string(300, '~');
         if (seq % 997 == 0) {
             for (int i = 0; i < 3000; ++i) text += "长";
         }
