@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <regex>
+#include <utility>
 
 namespace testing {
 namespace {
@@ -92,6 +93,11 @@ void FakeXmppServer::dropClient() {
         dropRequested_ = true;
     }
     signal();
+}
+
+void FakeXmppServer::dieAtNextAuthentication() {
+    std::lock_guard lock(mutex_);
+    dieAtAuthentication_ = true;
 }
 
 int FakeXmppServer::loginSegments() const {
@@ -224,10 +230,17 @@ bool FakeXmppServer::answer(int client, std::string& pending, int& stage) {
             const std::size_t end = pending.find('>');
             if (end == std::string::npos) return true;
             pending.erase(0, end + 1);
+            bool scram;
+            {
+                std::lock_guard lock(mutex_);
+                scram = dieAtAuthentication_;
+            }
+            const std::string mechanisms =
+                std::string(scram ? "<mechanism>SCRAM-SHA-1</mechanism>" : "") +
+                "<mechanism>PLAIN</mechanism>";
             reply(client, header + (stage == 0 ? "<stream:features><mechanisms "
-                                                 "xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>"
-                                                 "<mechanism>PLAIN</mechanism></mechanisms>"
-                                                 "</stream:features>"
+                                                 "xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>" +
+                                                     mechanisms + "</mechanisms></stream:features>"
                                                : "<stream:features><bind "
                                                  "xmlns='urn:ietf:params:xml:ns:xmpp-bind'/>"
                                                  "</stream:features>"));
@@ -239,6 +252,10 @@ bool FakeXmppServer::answer(int client, std::string& pending, int& stage) {
         const std::string element = pending.substr(0, length);
         pending.erase(0, length);
         if (element.starts_with("<auth")) {
+            {
+                std::lock_guard lock(mutex_);
+                if (std::exchange(dieAtAuthentication_, false)) return false;
+            }
             reply(client, "<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'/>");
         } else if (element.starts_with("<iq") && element.find("xmpp-bind") != std::string::npos) {
             {

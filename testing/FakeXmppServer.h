@@ -31,6 +31,10 @@ public:
     void sendWhileLoggingIn(std::string text, LoginMoment moment);
     // Closes the client's connection without a word.
     void dropClient();
+    // The next login is offered SCRAM-SHA-1 before PLAIN (as a real server offers it), and its
+    // connection closes without a word once the client's <auth> arrives: a server that dies
+    // between the client's first SASL step and its answer.
+    void dieAtNextAuthentication();
     // Sessions that came up so far.
     int sessions() const;
     // In how many TCP segments the last login's stanzas after the bound resource arrived, up to
@@ -69,6 +73,7 @@ private:
     int loginSegments_ = 0;
     bool sessionUp_ = false;
     bool dropRequested_ = false;
+    bool dieAtAuthentication_ = false;
     bool stopping_ = false;
 };
 

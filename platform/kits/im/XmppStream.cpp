@@ -28,6 +28,17 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedLibrary.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SYS_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SYS_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef SYS_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace sys {
 namespace {
 
@@ -86,6 +97,59 @@ const Strophe& strophe() {
         [](SharedLibrary& library, Strophe& table) { SYS_STROPHE_FUNCTIONS(SYS_LIBRARY_BIND) },
         [](const Strophe& table) { table.initialize(); });
 }
+
+// libstrophe 0.12 keeps a SCRAM login's state in a block of its own that only the server's answer
+// frees: a connection that ends between the client's first SASL step and that answer loses it
+// (61 bytes), and nothing in the library's interface reaches it. Under the leak checker, what
+// libstrophe allocates of its own accord during a login's turns is therefore left out of the
+// check; the connection itself, and what this file allocates (in the library's callbacks too, see
+// OwnAllocations), are still checked.
+thread_local bool libraryAllocationsUnchecked = false;
+
+void checkLeaksOfThisThread(bool checked) {
+#ifdef SYS_LEAK_CHECKED
+    checked ? __lsan_enable() : __lsan_disable();
+#else
+    static_cast<void>(checked);
+#endif
+}
+
+class LibraryLoginTurn {
+public:
+    explicit LibraryLoginTurn(bool loggingIn) : active_(loggingIn) {
+        if (!active_) return;
+        checkLeaksOfThisThread(false);
+        libraryAllocationsUnchecked = true;
+    }
+    ~LibraryLoginTurn() {
+        if (!active_) return;
+        libraryAllocationsUnchecked = false;
+        checkLeaksOfThisThread(true);
+    }
+    LibraryLoginTurn(const LibraryLoginTurn&) = delete;
+    LibraryLoginTurn& operator=(const LibraryLoginTurn&) = delete;
+
+private:
+    const bool active_;
+};
+
+// In a callback of libstrophe's: what it allocates is checked, whatever turn it runs in.
+class OwnAllocations {
+public:
+    OwnAllocations() : active_(std::exchange(libraryAllocationsUnchecked, false)) {
+        if (active_) checkLeaksOfThisThread(true);
+    }
+    ~OwnAllocations() {
+        if (!active_) return;
+        checkLeaksOfThisThread(false);
+        libraryAllocationsUnchecked = true;
+    }
+    OwnAllocations(const OwnAllocations&) = delete;
+    OwnAllocations& operator=(const OwnAllocations&) = delete;
+
+private:
+    const bool active_;
+};
 
 // The connection's thread sleeps until a socket or the wake-up has something, with no time-out
 // while every session is open (or there is none). Opening and closing a session have
@@ -391,7 +455,10 @@ private:
         constexpr int kMaxTurns = 16;
         for (int turn = 0; turn < kMaxTurns; ++turn) {
             if (current_) current_->active = false;
-            strophe().run_once(ctx_, 0);
+            {
+                const LibraryLoginTurn login(current_ && !current_->connected && !current_->ended);
+                strophe().run_once(ctx_, 0);
+            }
             if (!current_ || current_->ended) return false;
             const bool secured = strophe().conn_is_secured(current_->conn);
             const bool more = strophe().conn_send_queue_len(current_->conn) > 0 ||
@@ -698,6 +765,7 @@ private:
 
     static void onConnection(xmpp_conn_t*, xmpp_conn_event_t event, int error,
                              xmpp_stream_error_t* streamError, void* userdata) {
+        const OwnAllocations own;
         auto* s = static_cast<Session*>(userdata);
         Worker* worker = running_;
         if (!worker || event == XMPP_CONN_RAW_CONNECT) return;
@@ -745,6 +813,7 @@ private:
     }
 
     static int onStanza(xmpp_conn_t* conn, xmpp_stanza_t* stanza, void* userdata) {
+        const OwnAllocations own;
         auto* s = static_cast<Session*>(userdata);
         Worker* worker = running_;
         if (!worker) return 1;
@@ -776,6 +845,7 @@ private:
 
     // libstrophe says what went wrong, and that it did anything at all, only in its log.
     static void onLog(void* userdata, xmpp_log_level_t level, const char* area, const char* msg) {
+        const OwnAllocations own;
         auto* worker = static_cast<Worker*>(userdata);
         Session* s = worker->current_.get();
         if (!s || !area || !msg) return;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "testing/FakeXmppServer.h"
 #include "testing/ProsodyServer.h"
 #include "testing/SandboxTest.h"
 #include "testing/ThreadWakeUps.h"
@@ -108,6 +109,33 @@ TEST_F(XmppStreamRestTest, AnOpenSessionWithNothingToDoNeverWakesTheThread) {
         }
         if (tls) ::unsetenv("SSL_CERT_FILE");
     }
+}
+
+class XmppStreamLoginTest : public XmppStreamRestTest {};
+
+// A server that dies between the client's first SASL step and its answer ends the login as a
+// failure, and the same stream logs in once the server answers again. Under the sanitizers, what
+// the ended connection left of the stream's own shows in the leak check at exit.
+TEST_F(XmppStreamLoginTest, AServerThatDiesDuringAuthenticationEndsTheLogin) {
+    testing::FakeXmppServer server("alice");
+    server.dieAtNextAuthentication();
+    Listener listener;
+    sys::XmppStream stream(&listener);
+    const sys::XmppStream::Endpoint endpoint{"127.0.0.1", server.port(), "alice@localhost/x",
+                                             "secret", false};
+    stream.connect(endpoint);
+    ASSERT_TRUE(loop().runUntil([&] { return listener.ended.has_value(); }, kWait));
+    EXPECT_EQ(listener.ended, sys::XmppStream::Failure::Unreachable);
+    EXPECT_FALSE(listener.connected);
+    // It died at that step: the client had started SCRAM, whose state libstrophe keeps until the
+    // server answers.
+    EXPECT_NE(server.received().find("mechanism=\"SCRAM-SHA-1\""), std::string::npos)
+        << server.received();
+
+    listener.ended.reset();
+    stream.connect(endpoint);
+    ASSERT_TRUE(loop().runUntil([&] { return listener.connected || listener.ended; }, kWait));
+    EXPECT_TRUE(listener.connected);
 }
 
 }  // namespace
