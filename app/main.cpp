@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -223,6 +224,21 @@ std::vector<std::string> otherThreads() {
     return names;
 }
 
+// Pango hands font work to detached threads of its own (fontconfig's set-up, font sorting),
+// which no one can join: they end by themselves soon after their task. The end waits for
+// them, within a bound, so that none runs while the statics are destroyed.
+std::vector<std::string> otherThreadsOnceLibrariesEnded() {
+    using namespace std::chrono_literals;
+    constexpr auto kLibraryThreadsPatience = 2s;
+    const auto deadline = std::chrono::steady_clock::now() + kLibraryThreadsPatience;
+    std::vector<std::string> left = otherThreads();
+    while (!left.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+        left = otherThreads();
+    }
+    return left;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -248,7 +264,7 @@ int main(int argc, char** argv) {
     // last; a signal that comes after it waits, blocked, and goes with the process.
     const int status = runMode(*options);
     signals.stop();
-    if (const auto left = otherThreads(); !left.empty()) {
+    if (const auto left = otherThreadsOnceLibrariesEnded(); !left.empty()) {
         std::string names;
         for (const std::string& name : left) names += " " + name;
         sys::Log::write("drapolix: " + std::to_string(left.size()) +
