@@ -13,6 +13,7 @@
 #include <numbers>
 #include <string>
 
+#include "bench/launch/BareRing.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/ImageView.h"
@@ -29,9 +30,8 @@
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
-// Where the man's home puts the button: in the middle of its 57-point tab bar at the bottom.
-constexpr double kBarHeight = 57;
-constexpr double kRingX = 160, kRingY = 568 - kBarHeight / 2, kRingSide = 48;
+using namespace bare_ring;
+static_assert(kMascotSide == CallView::kProfileSize);
 
 class Rows : public sys::TableViewDataSource {
 public:
@@ -153,21 +153,6 @@ cairo_surface_t* surfaceOf(const sys::ImagePtr& image) {
     return surface;
 }
 
-// `picture` scaled to `side` points with its middle at (x, y), turned by `angle`.
-void paintTurned(cairo_t* cr, cairo_surface_t* picture, double x, double y, double side,
-                 double angle) {
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_rotate(cr, angle);
-    const double scale = side / cairo_image_surface_get_width(picture);
-    cairo_scale(cr, scale, scale);
-    cairo_set_source_surface(cr, picture, -cairo_image_surface_get_width(picture) / 2.0,
-                             -cairo_image_surface_get_height(picture) / 2.0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_paint(cr);
-    cairo_restore(cr);
-}
-
 void BM_BareRingFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -184,33 +169,11 @@ void BM_BareRingFrame(benchmark::State& state) {
     cairo_surface_t* bar = surfaceOf(sys::Image::named("bg_home_manager"));
     cairo_surface_t* ring = surfaceOf(sys::Image::named("icon_manager_bg"));
     cairo_surface_t* mascot = surfaceOf(sys::Image::named("icon_manager_vadu"));
-    // The box the turning ring can reach, whole pixels and one around.
-    const double reach = kRingSide * std::numbers::sqrt2 / 2 + 0.5;
-    const SDL_Rect box{static_cast<int>((kRingX - reach) * 2),
-                       static_cast<int>((kRingY - reach) * 2), static_cast<int>(reach * 4),
-                       static_cast<int>(reach * 4)};
+    const SDL_Rect box = ringBox();
     double angle = 0;
     for (auto _ : state) {
         angle = std::fmod(angle + 2 * std::numbers::pi * kFrame / 2, 2 * std::numbers::pi);
-        cairo_save(cr);
-        cairo_rectangle(cr, box.x / 2.0, box.y / 2.0, box.w / 2.0, box.h / 2.0);
-        cairo_clip(cr);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        cairo_save(cr);
-        cairo_translate(cr, 0, 568 - kBarHeight);
-        cairo_scale(cr, 320.0 / cairo_image_surface_get_width(bar),
-                    kBarHeight / cairo_image_surface_get_height(bar));
-        cairo_set_source_surface(cr, bar, 0, 0);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        paintTurned(cr, ring, kRingX, kRingY, kRingSide, angle);
-        cairo_save(cr);
-        cairo_arc(cr, kRingX, kRingY, CallView::kProfileSize / 2, 0, 2 * std::numbers::pi);
-        cairo_clip(cr);
-        paintTurned(cr, mascot, kRingX, kRingY, CallView::kProfileSize, 0);
-        cairo_restore(cr);
-        cairo_restore(cr);
+        paintRingFrame(cr, box, bar, ring, mascot, angle);
         cairo_surface_flush(surface);
         SDL_UpdateWindowSurfaceRects(window, &box, 1);
     }

@@ -15,30 +15,17 @@
 #include <numbers>
 #include <string>
 
+#include "bench/launch/BareRing.h"
+
 namespace {
 
-constexpr double kBarHeight = 57;
-constexpr double kRingX = 160, kRingY = 568 - kBarHeight / 2, kRingSide = 48, kMascotSide = 37;
+using namespace bare_ring;
+
 constexpr double kTurnSeconds = 2;
 constexpr Uint32 kFrameMillis = 17;
 
 cairo_surface_t* picture(const std::string& resources, const char* name) {
     return cairo_image_surface_create_from_png((resources + "/" + name + "@2x.png").c_str());
-}
-
-// `picture` scaled to `side` points with its middle at (x, y), turned by `angle`.
-void paintTurned(cairo_t* cr, cairo_surface_t* picture, double x, double y, double side,
-                 double angle) {
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_rotate(cr, angle);
-    const double pixels = cairo_image_surface_get_width(picture);
-    cairo_scale(cr, side / pixels, side / pixels);
-    cairo_set_source_surface(cr, picture, -pixels / 2,
-                             -cairo_image_surface_get_height(picture) / 2.0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_paint(cr);
-    cairo_restore(cr);
 }
 
 }  // namespace
@@ -73,24 +60,11 @@ int main(int argc, char** argv) {
     // The screen once: white, the tab bar at the bottom.
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    const auto paintBar = [&] {
-        cairo_save(cr);
-        cairo_translate(cr, 0, 568 - kBarHeight);
-        cairo_scale(cr, 320.0 / cairo_image_surface_get_width(bar),
-                    kBarHeight / cairo_image_surface_get_height(bar));
-        cairo_set_source_surface(cr, bar, 0, 0);
-        cairo_paint(cr);
-        cairo_restore(cr);
-    };
-    paintBar();
+    paintBar(cr, bar);
     cairo_surface_flush(target);
     SDL_UpdateWindowSurface(window);
 
-    // The box the turning ring can reach, in whole pixels and one around.
-    const double reach = kRingSide * std::numbers::sqrt2 / 2 + 0.5;
-    const SDL_Rect box{static_cast<int>((kRingX - reach) * 2),
-                       static_cast<int>((kRingY - reach) * 2), static_cast<int>(reach * 4),
-                       static_cast<int>(reach * 4)};
+    const SDL_Rect box = ringBox();
     const Uint32 start = SDL_GetTicks();
     Uint32 next = start;
     SDL_Event event;
@@ -105,17 +79,7 @@ int main(int argc, char** argv) {
         next = now + kFrameMillis;
         const double angle =
             2 * std::numbers::pi * std::fmod((now - start) / 1000.0, kTurnSeconds) / kTurnSeconds;
-        cairo_save(cr);
-        cairo_rectangle(cr, box.x / 2.0, box.y / 2.0, box.w / 2.0, box.h / 2.0);
-        cairo_clip(cr);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        paintBar();
-        paintTurned(cr, ring, kRingX, kRingY, kRingSide, angle);
-        cairo_arc(cr, kRingX, kRingY, kMascotSide / 2, 0, 2 * std::numbers::pi);
-        cairo_clip(cr);
-        paintTurned(cr, mascot, kRingX, kRingY, kMascotSide, 0);
-        cairo_restore(cr);
+        paintRingFrame(cr, box, bar, ring, mascot, angle);
         cairo_surface_flush(target);
         SDL_UpdateWindowSurfaceRects(window, &box, 1);
     }
