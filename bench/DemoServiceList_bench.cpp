@@ -37,6 +37,10 @@ constexpr const char* kMobile = "13800000001";
 constexpr const char* kFriendsSql =
     "SELECT u.* FROM relations r JOIN users u ON u.uid = r.goddess_uid"
     " WHERE r.man_uid = ? ORDER BY u.uid LIMIT ? OFFSET ?";
+// The goods a user liked (his fitting room), which the endpoint counts for each row.
+constexpr const char* kCollectionRows =
+    " FROM goods_collections c JOIN goods g ON g.gid = CAST(c.gid AS INTEGER)"
+    " WHERE c.uid = ? AND c.fid = '' AND c.jid = ''";
 
 std::int64_t secondsNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -47,8 +51,9 @@ std::int64_t secondsNow() {
 constexpr std::size_t kPageSize = 10;
 
 // Another user's row as the endpoint shapes it (his size, year of birth and account state
-// go only to the user himself).
-sys::Value shaped(const demoservice::Row& user, const std::string& base) {
+// go only to the user himself; the liked-goods count is counted from his fitting room).
+sys::Value shaped(demoservice::Store& store, const demoservice::Row& user,
+                  const std::string& base) {
     static const std::set<std::string, std::less<>> ownColumns{
         "height", "weight", "age", "isFirst", "edit_switch", "permission", "percentage"};
     auto json = std::make_shared<sys::Dictionary>();
@@ -63,6 +68,10 @@ sys::Value shaped(const demoservice::Row& user, const std::string& base) {
                       path.empty() || path.starts_with("http://") || path.starts_with("https://")
                           ? path
                           : base + (path.front() == '/' ? path.substr(1) : path));
+        } else if (name == "goods_like_num") {
+            const auto row = store.queryOne("SELECT COUNT(*) AS n" + std::string(kCollectionRows),
+                                            {user.get("uid")});
+            json->set(name, row ? row->get("n").numberText() : std::string("0"));
         } else if (value.isNumber()) {
             json->set(name, value.numberText());
         } else {
@@ -173,7 +182,7 @@ struct DemoServiceBench {
                     store->query(kFriendsSql, {uid, std::int64_t{kPageSize + 1}, std::int64_t{0}});
                 more = rows.size() > kPageSize;
                 for (std::size_t i = 0; i < rows.size() && i < kPageSize; ++i)
-                    list->push_back(shaped(rows[i], base));
+                    list->push_back(shaped(*store, rows[i], base));
                 benchmark::DoNotOptimize(user);
             }
             store->run("COMMIT");
