@@ -77,6 +77,9 @@ exec "$python" "$work/listen.py" "\$port" "$work/prosody.pids" \
 SH
 cat >"$work/build/tools/demoservice/drapolix-demo-service" <<SH
 #!/usr/bin/env bash
+# Its pid (kept through the exec below) from the start, before the build can see it started: a
+# service ended before it listened has noted none in service.pids.
+echo \$\$ >>"$work/service.started"
 echo service >>"$work/events.log"
 port=\$2
 echo "http://127.0.0.1:\$port"
@@ -185,13 +188,13 @@ done
 
 # A build that replaces the service's program: the service started before it is started again
 # from the new program before the app starts.
-services=$(lines "$work/service.pids")
+services=$(lines "$work/service.started")
 touch "$work/relink"
 start_run
 check "service rebuilt: the app starts" wait_for 30 more_lines_than "$work/app.pids" 2
 check "service rebuilt: started again before the app ($(started_in $runs))" \
   test "$(started_in $runs)" = "prosody service build service app"
-replaced=$(sed -n "$((services + 1))p" "$work/service.pids" | cut -d' ' -f1)
+replaced=$(sed -n "$((services + 1))p" "$work/service.started")
 check "service rebuilt: the one from the old program ended" ended "$replaced"
 check "service rebuilt: the new one runs" kill -0 "$(last_pid "$work/service.pids")"
 quit_app
