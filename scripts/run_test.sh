@@ -72,8 +72,10 @@ cat >"$work/bin/prosody" <<SH
 echo prosody >>"$work/events.log"
 config=\$2
 port=\$(sed -n 's/^c2s_ports = { \([0-9]*\) }$/\1/p' "\$config")
-exec "$python" "$work/listen.py" "\$port" "$work/prosody.pids" \
-  "<stream:features><mechanisms><mechanism>PLAIN</mechanism></mechanisms></stream:features>"
+# With the file "mute_prosody" it takes connections but offers no login yet, as at its start.
+features="<stream:features><mechanisms><mechanism>PLAIN</mechanism></mechanisms></stream:features>"
+[ -e "$work/mute_prosody" ] && features="<stream:features></stream:features>"
+exec "$python" "$work/listen.py" "\$port" "$work/prosody.pids" "\$features"
 SH
 cat >"$work/build/tools/demoservice/drapolix-demo-service" <<SH
 #!/usr/bin/env bash
@@ -199,6 +201,13 @@ check "service rebuilt: the one from the old program ended" ended "$replaced"
 check "service rebuilt: the new one runs" kill -0 "$(last_pid "$work/service.pids")"
 quit_app
 
+# The app waits for the service, not for prosody: it starts while prosody offers no login yet.
+touch "$work/mute_prosody"
+start_run
+check "prosody not taking logins yet: the app starts" wait_for 30 more_lines_than "$work/app.pids" 3
+quit_app
+rm "$work/mute_prosody"
+
 # A kept port held by another program: said, and nothing started.
 for kept in "${first_url##*:}" "$first_im"; do
   : >"$work/holder.pids"
@@ -218,11 +227,11 @@ done
 # A second run on a home in use is refused; the first goes on.
 start_run
 first=$run_pid
-check "home in use: the first run's app starts" wait_for 30 more_lines_than "$work/app.pids" 3
+check "home in use: the first run's app starts" wait_for 30 more_lines_than "$work/app.pids" 4
 run_to_end
 check "home in use: the second run ends with 1" test "$status" -eq 1
 check "home in use: says so" grep -q "is in use by another scripts/run (process $first)" "$work/err.$runs"
-check "home in use: no second app" test "$(lines "$work/app.pids")" -eq 4
+check "home in use: no second app" test "$(lines "$work/app.pids")" -eq 5
 check "home in use: the first run goes on" kill -0 "$first"
 
 # While the app runs, a server that ends is started again on its port.

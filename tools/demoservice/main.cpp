@@ -23,6 +23,7 @@
 #include "tools/demoservice/DemoGoddesses.h"
 #include "tools/demoservice/DemoNotices.h"
 #include "tools/demoservice/DemoService.h"
+#include "tools/demoservice/XmppLoginProbe.h"
 
 namespace {
 
@@ -142,6 +143,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::optional<demoservice::DemoGoddesses> goddesses;
         std::optional<demoservice::DemoNotices> notices;
+        // Stopped before the IM accounts it starts go (declared after them).
+        std::optional<demoservice::XmppLoginWait> imServer;
         if (c.imPort) {
             demoservice::DemoGoddesses::Settings settings;
             settings.im.port = *c.imPort;
@@ -151,13 +154,17 @@ int main(int argc, char** argv) {
             settings.goods = demoservice::DemoGoddesses::seededGoods(c.service.seedFolder);
             settings.memory = service.goddessMemory();
             const auto& people = service.seededIMAccounts();
-            // The goddesses log in once the notices are out: a scripted goddess online would
-            // take the notices meant for the person who signs in as her later.
-            notices.emplace(
-                demoservice::DemoNotices::Settings{
-                    settings.im, service.baseUrl(), c.service.dataFolder / "im_notices_sent",
-                    [&goddesses, settings, &people] { goddesses.emplace(settings, people); }},
-                people, service.systemIMAccount());
+            // The service answers at once; its IM accounts log in once the XMPP server takes
+            // logins. The goddesses log in once the notices are out: a scripted goddess online
+            // would take the notices meant for the person who signs in as her later.
+            const auto startIM = [&notices, &goddesses, &service, &people, settings, &c] {
+                notices.emplace(
+                    demoservice::DemoNotices::Settings{
+                        settings.im, service.baseUrl(), c.service.dataFolder / "im_notices_sent",
+                        [&goddesses, settings, &people] { goddesses.emplace(settings, people); }},
+                    people, service.systemIMAccount());
+            };
+            imServer.emplace(*c.imPort, c.imDomain, startIM);
         }
         // The goddesses' IM clients answer on the main run loop, which this thread runs.
         std::thread stopper([&stopSignals] {
