@@ -181,8 +181,7 @@ TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes)
 
     // The offer opens a chat with its goddess; she greets him, and recommends an omnibus when
     // he asks for one.
-    ASSERT_TRUE(me.tapText("私人搭配课堂"));
-    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(openTheOffersChat()) << Person::screenDump();
     me.settle();
     ASSERT_TRUE(sayInTheChat("你好"));
     ASSERT_TRUE(me.waitForTextContaining("你好，我是"));

@@ -300,6 +300,23 @@ bool JourneyTest::tickTheGoods(const std::string& title) {
     return false;
 }
 
+bool JourneyTest::openTheOffersChat() {
+    Person& me = person();
+    const std::string ended = "私人搭配课堂结束，请刷新后寻找新的搭配师";
+    for (int tries = 0; tries < 2; ++tries) {
+        if (!me.tapText("私人搭配课堂")) return false;
+        if (!me.waitUntil([&] { return me.topScreenClass() == "SmsListVC" || me.shows(ended); }))
+            return false;
+        if (!me.shows(ended)) return me.waitForScreen("SmsListVC");
+        if (!me.tapText("确定")) return false;
+        me.settle();
+        me.drag({160, 150}, {160, 450});
+        me.settle();
+        if (!me.waitForText("私人搭配课堂")) return false;
+    }
+    return false;
+}
+
 bool JourneyTest::sayInTheChat(const std::string& text) {
     Person& me = person();
     if (!me.tapText("回复")) return false;

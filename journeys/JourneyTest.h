@@ -79,6 +79,10 @@ protected:
     // In a chat: taps its input line ("回复"), types `text` and sends it with Return; false (and
     // a failure) when no input line shows.
     bool sayInTheChat(const std::string& text);
+    // Taps the home feed's styling-class offer until its chat opens. The service turns the offer
+    // every ten minutes of its clock; one that ended while he read says so, and he does what it
+    // asks: taps "确定", pulls the feed to refresh it and taps the new offer.
+    bool openTheOffersChat();
 
     // How many seconds of the last clip the app played reached the speakers (0: none yet).
     double secondsPlayed() const;

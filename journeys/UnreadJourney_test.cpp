@@ -71,8 +71,7 @@ TEST_F(UnreadJourney, WhatCameWhileTheAppWasAwayShowsInTheChatAndIsCountedUntilS
     ASSERT_TRUE(me.waitUntil([&] { return tabBarCounts("2"); })) << Person::screenDump();
 
     // The stylist's offer opens a chat with her; she greets him.
-    ASSERT_TRUE(me.tapText("私人搭配课堂"));
-    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(openTheOffersChat()) << Person::screenDump();
     me.settle();
     ASSERT_TRUE(sayInTheChat("你好"));
     ASSERT_TRUE(me.waitForTextContaining("你好，我是"));
