@@ -28,6 +28,7 @@ std::vector<ThreadSwitches> threadSwitches(pid_t pid) {
             if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
                 thread.switches += count;
             }
+            if (key == "voluntary_ctxt_switches:") thread.voluntary = count;
         }
         // A thread that ended while it was read is left out.
         if (status.eof()) threads.push_back(std::move(thread));
@@ -39,6 +40,14 @@ std::uint64_t switchesOf(std::string_view threadName) {
     std::uint64_t sum = 0;
     for (const ThreadSwitches& thread : threadSwitches()) {
         if (thread.name == threadName) sum += thread.switches;
+    }
+    return sum;
+}
+
+std::uint64_t waitsOf(std::string_view threadName) {
+    std::uint64_t sum = 0;
+    for (const ThreadSwitches& thread : threadSwitches()) {
+        if (thread.name == threadName) sum += thread.voluntary;
     }
     return sum;
 }

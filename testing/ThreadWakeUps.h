@@ -17,6 +17,9 @@ struct ThreadSwitches {
     pid_t tid = 0;
     std::string name;  // /proc/<pid>/task/<tid>/comm
     std::uint64_t switches = 0;
+    // Of those, the times the thread gave up its core itself (it waited); the rest are
+    // preemptions, which other work on a busy machine causes.
+    std::uint64_t voluntary = 0;
 };
 
 // Every thread of the process (this one when 0); empty when it is gone.
@@ -24,6 +27,8 @@ std::vector<ThreadSwitches> threadSwitches(pid_t pid = 0);
 
 // The sum over this process's threads of that name.
 std::uint64_t switchesOf(std::string_view threadName);
+// The same, only the switches where a thread of that name waited.
+std::uint64_t waitsOf(std::string_view threadName);
 
 // The switches of a process's threads over a span, by thread name. A thread born during the span
 // counts from its birth; one that ends during it counts up to the last look that saw it (what it

@@ -162,9 +162,10 @@ TEST_F(RunLoopTest, StopFromAnotherThreadWakesAWaiterWithNothingDue) {
 }
 
 TEST_F(RunLoopTest, WithoutAWaiterTheLoopSleepsUntilItsNextTaskIsDue) {
-    // A loop of its own on the real clock, run by a thread whose wake-ups are counted from its
+    // A loop of its own on the real clock, run by a thread whose waits are counted from its
     // first wait to the task due 0.6 s later: it sleeps through the span and wakes once, when
-    // the task is due (a 50 ms cap on each wait would wake it a dozen times).
+    // the task is due (a 50 ms cap on each wait would wait a dozen times). Preemptions by other
+    // work on a busy machine are not counted: they are not the loop's own wake-ups.
     sys::RunLoop headless;
     std::mutex mutex;
     std::condition_variable changed;
@@ -172,10 +173,10 @@ TEST_F(RunLoopTest, WithoutAWaiterTheLoopSleepsUntilItsNextTaskIsDue) {
     std::optional<std::uint64_t> after;
     headless.post([&] {
         std::lock_guard lock(mutex);
-        before = ::testing::switchesOf("headless-loop");
+        before = ::testing::waitsOf("headless-loop");
         headless.postAfter(0.6, [&] {
             std::lock_guard lock(mutex);
-            after = ::testing::switchesOf("headless-loop");
+            after = ::testing::waitsOf("headless-loop");
             headless.stop();
             changed.notify_all();
         });
@@ -266,8 +267,8 @@ TEST_F(RunLoopTest, AQueueMadeWhileShutdownAllRunsKeepsNoThread) {
         std::thread maker([&] {
             while (!go) std::this_thread::yield();
             for (int i = 0; i < 20; ++i) {
-                made.push_back(std::make_unique<sys::DispatchQueue>(
-                    sys::DispatchQueue::Kind::Concurrent, 2));
+                made.push_back(
+                    std::make_unique<sys::DispatchQueue>(sys::DispatchQueue::Kind::Concurrent, 2));
             }
         });
         go = true;
