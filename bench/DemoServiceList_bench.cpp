@@ -24,6 +24,7 @@
 #include "tools/demoservice/RequestSignature.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/Store.h"
+#include "tools/demoservice/endpoints/CountedRows.h"
 
 namespace {
 
@@ -37,10 +38,6 @@ constexpr const char* kMobile = "13800000001";
 constexpr const char* kFriendsSql =
     "SELECT u.* FROM relations r JOIN users u ON u.uid = r.goddess_uid"
     " WHERE r.man_uid = ? ORDER BY u.uid LIMIT ? OFFSET ?";
-// The goods a user liked (his fitting room), which the endpoint counts for each row.
-constexpr const char* kCollectionRows =
-    " FROM goods_collections c JOIN goods g ON g.gid = CAST(c.gid AS INTEGER)"
-    " WHERE c.uid = ? AND c.fid = '' AND c.jid = ''";
 
 std::int64_t secondsNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -69,8 +66,9 @@ sys::Value shaped(demoservice::Store& store, const demoservice::Row& user,
                           ? path
                           : base + (path.front() == '/' ? path.substr(1) : path));
         } else if (name == "goods_like_num") {
-            const auto row = store.queryOne("SELECT COUNT(*) AS n" + std::string(kCollectionRows),
-                                            {user.get("uid")});
+            const auto row = store.queryOne(
+                "SELECT COUNT(*) AS n" + std::string(demoservice::counted::kCollection),
+                {user.get("uid")});
             json->set(name, row ? row->get("n").numberText() : std::string("0"));
         } else if (value.isNumber()) {
             json->set(name, value.numberText());

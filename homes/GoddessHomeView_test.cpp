@@ -121,28 +121,14 @@ TEST_F(GoddessHomeViewTest, TheScreensThePanelOpensHaveADarkStatusBar) {
     clock().advance(1);
     loop().runUntilIdle();
     ASSERT_EQ(app.statusBarStyle(), sys::StatusBarStyle::LightContent) << "over the dark panel";
-    struct Case {
-        const char* row;
-        std::function<void()> open;
-    };
-    const std::vector<Case> cases{
+    const std::vector<PanelScreen> cases{
         {"我的粉丝", [&] { panel->openFunc(panel->outlet(303)->bounds().width()); }},
         {"邀请好友",
          [&] {
              panel->didSelectRowAtIndexPath(*panel->tableView(), sys::IndexPath::forRow(0, 0));
          }},
     };
-    for (const Case& c : cases) {
-        c.open();
-        ASSERT_NE(topAfterPush(), home) << c.row;
-        EXPECT_EQ(app.statusBarStyle(), sys::StatusBarStyle::Default)
-            << c.row << ": a white clock is lost on the white bar";
-        navigator->popToRootViewControllerAnimated(false);
-        clock().advance(1);
-        loop().runUntilIdle();
-        EXPECT_EQ(app.statusBarStyle(), sys::StatusBarStyle::LightContent)
-            << c.row << ": back over the panel, still shown";
-    }
+    expectDarkStatusBarOver(cases, home);
 }
 
 TEST_F(GoddessHomeViewTest, CustomerServiceOpensItsChatAlsoWhenTheLookUpFails) {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/uikit/Application.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/ViewController.h"
 #include "summon/SummonTest.h"
@@ -17,5 +21,28 @@ protected:
         clock().advance(sys::ViewController::kTransitionDuration);
         loop().runUntilIdle();
         return navigator->topViewController();
+    }
+
+    // A screen the side panel opens, by its row's name.
+    struct PanelScreen {
+        const char* row;
+        std::function<void()> open;
+    };
+    // Opens each over `home` with the panel shown: its status bar is dark (a white clock is lost
+    // on the white bar), and light again once back over the panel.
+    void expectDarkStatusBarOver(const std::vector<PanelScreen>& screens,
+                                 const std::shared_ptr<sys::ViewController>& home) {
+        auto& app = sys::Application::shared();
+        for (const PanelScreen& screen : screens) {
+            screen.open();
+            ASSERT_NE(topAfterPush(), home) << screen.row;
+            EXPECT_EQ(app.statusBarStyle(), sys::StatusBarStyle::Default)
+                << screen.row << ": a white clock is lost on the white bar";
+            navigator->popToRootViewControllerAnimated(false);
+            clock().advance(1);
+            loop().runUntilIdle();
+            EXPECT_EQ(app.statusBarStyle(), sys::StatusBarStyle::LightContent)
+                << screen.row << ": back over the panel, still shown";
+        }
     }
 };

@@ -91,11 +91,7 @@ TEST_F(MensHomeViewTest, TheScreensThePanelOpensHaveADarkStatusBar) {
     const auto tapLabel = [this](const std::shared_ptr<sys::Label>& label) {
         tapAt(label->superview()->convertPoint(label->center(), nullptr));
     };
-    struct Case {
-        const char* row;
-        std::function<void()> open;
-    };
-    const std::vector<Case> cases{
+    const std::vector<PanelScreen> cases{
         {"购买记录", [&] { tapLabel(panel->buyLabel()); }},
         {"我的女神", [&] { tapLabel(panel->clothesrackLabel()); }},
         {"设置",
@@ -103,17 +99,7 @@ TEST_F(MensHomeViewTest, TheScreensThePanelOpensHaveADarkStatusBar) {
              panel->didSelectRowAtIndexPath(*panel->tableView(), sys::IndexPath::forRow(3, 0));
          }},
     };
-    for (const Case& c : cases) {
-        c.open();
-        ASSERT_NE(topAfterPush(), home) << c.row;
-        EXPECT_EQ(app.statusBarStyle(), sys::StatusBarStyle::Default)
-            << c.row << ": a white clock is lost on the white bar";
-        navigator->popToRootViewControllerAnimated(false);
-        clock().advance(1);
-        loop().runUntilIdle();
-        EXPECT_EQ(app.statusBarStyle(), sys::StatusBarStyle::LightContent)
-            << c.row << ": back over the panel, still shown";
-    }
+    expectDarkStatusBarOver(cases, home);
 }
 
 TEST_F(MensHomeViewTest, MenuRowsOpenAboutSettingsAndTheStorePage) {

@@ -4,7 +4,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +12,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "platform/foundation/XmppLoginProbe.h"
 
 namespace testing {
 namespace {
@@ -37,33 +38,6 @@ int freePort() {
     }
     ::close(fd);
     return port;
-}
-
-// Whether the server offers logins to `domain` on `port` now: its c2s port opens before the
-// host's modules are loaded, so a new stream may find no way to log in yet.
-bool offersLogins(int port, const std::string& domain) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    std::string features;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        const std::string open = "<?xml version='1.0'?><stream:stream to='" + domain +
-                                 "' xmlns='jabber:client' "
-                                 "xmlns:stream='http://etherx.jabber.org/streams' version='1.0'>";
-        ::send(fd, open.data(), open.size(), MSG_NOSIGNAL);
-        pollfd readable{fd, POLLIN, 0};
-        char buffer[2048];
-        while (features.find("</stream:features>") == std::string::npos &&
-               ::poll(&readable, 1, 5000) > 0) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0) break;
-            features.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    return features.find("<mechanism>") != std::string::npos;
 }
 
 bool onPath(const std::string& program) {
@@ -154,7 +128,7 @@ bool ProsodyServer::launch() {
         return false;
     }
     const auto deadline = std::chrono::steady_clock::now() + seconds(30);
-    while (!offersLogins(port_, kDomain)) {
+    while (!sys::offersLogins(port_, kDomain, std::chrono::seconds(5))) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill();
             return false;

@@ -36,20 +36,25 @@ std::vector<ThreadSwitches> threadSwitches(pid_t pid) {
     return threads;
 }
 
-std::uint64_t switchesOf(std::string_view threadName) {
+namespace {
+
+// The sum of one count over this process's threads of that name.
+std::uint64_t sumOver(std::string_view threadName, std::uint64_t ThreadSwitches::*count) {
     std::uint64_t sum = 0;
     for (const ThreadSwitches& thread : threadSwitches()) {
-        if (thread.name == threadName) sum += thread.switches;
+        if (thread.name == threadName) sum += thread.*count;
     }
     return sum;
 }
 
+}  // namespace
+
+std::uint64_t switchesOf(std::string_view threadName) {
+    return sumOver(threadName, &ThreadSwitches::switches);
+}
+
 std::uint64_t waitsOf(std::string_view threadName) {
-    std::uint64_t sum = 0;
-    for (const ThreadSwitches& thread : threadSwitches()) {
-        if (thread.name == threadName) sum += thread.voluntary;
-    }
-    return sum;
+    return sumOver(threadName, &ThreadSwitches::voluntary);
 }
 
 WakeUpSpan::WakeUpSpan(pid_t pid, pid_t looker) : pid_(pid), looker_(looker) {

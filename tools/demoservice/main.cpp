@@ -23,7 +23,7 @@
 #include "tools/demoservice/DemoGoddesses.h"
 #include "tools/demoservice/DemoNotices.h"
 #include "tools/demoservice/DemoService.h"
-#include "tools/demoservice/XmppLoginProbe.h"
+#include "tools/demoservice/XmppLoginWait.h"
 
 namespace {
 

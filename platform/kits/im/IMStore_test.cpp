@@ -30,6 +30,15 @@ protected:
     fs::path folder() const { return sandbox() / "store"; }
     fs::path databaseFile() const { return folder() / sys::IMStore::kDatabaseName; }
 
+    // A store file an earlier version wrote: `sql` run on a new database.
+    static void writeEarlierStore(const fs::path& file, const char* sql) {
+        fs::create_directories(file.parent_path());
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+
     // A received text message of `chatter` at `time` milliseconds.
     static std::shared_ptr<sys::IMMessage> text(const std::string& id, const std::string& chatter,
                                                 std::int64_t time, std::string body = "hi") {
@@ -376,7 +385,8 @@ TEST_F(IMStoreTest, ADamagedStoreThatCannotBeMovedAsideWholeStaysAsItWasUntilItC
         sys::IMStore store(folder(), aside.runner());
         EXPECT_FALSE(store.isOpen());
         ASSERT_TRUE(store.openError());
-        EXPECT_EQ(store.openError()->code, static_cast<std::int64_t>(sys::IMErrorCode::StoreFailed));
+        EXPECT_EQ(store.openError()->code,
+                  static_cast<std::int64_t>(sys::IMErrorCode::StoreFailed));
         EXPECT_TRUE(aside.salvages.empty());
         EXPECT_EQ(sys::readFile(databaseFile()), database) << "nothing started over it";
         EXPECT_EQ(sys::readFile(journal), written) << "nor beside its journal";
@@ -866,10 +876,13 @@ TEST_F(IMStoreTest, OnlyTheSameContentUnderAKnownIdIsADuplicate) {
     const std::vector<Case> cases = {
         {"sent again later", [](sys::IMMessage& m) { m.setTimestamp(99); },
          sys::IMStore::Insert::Duplicate},
-        {"another text", [](sys::IMMessage& m) { m.setBodies({sys::IMMessageBody::textBody("bye")}); },
+        {"another text",
+         [](sys::IMMessage& m) { m.setBodies({sys::IMMessageBody::textBody("bye")}); },
          sys::IMStore::Insert::Clash},
         {"another extension",
-         [](sys::IMMessage& m) { m.setExt(sys::Value::dictionary({{"n", 2}})); },
+         [](sys::IMMessage& m) {
+             m.setExt(sys::Value::dictionary({{"n", 2}}));
+         },
          sys::IMStore::Insert::Clash},
         {"no extension", [](sys::IMMessage& m) { m.setExt({}); }, sys::IMStore::Insert::Clash},
         {"encrypted", [](sys::IMMessage& m) { m.setRequireEncryption(true); },
@@ -887,10 +900,7 @@ TEST_F(IMStoreTest, OnlyTheSameContentUnderAKnownIdIsADuplicate) {
 }
 
 TEST_F(IMStoreTest, AStoreOfTheSecondVersionKeepsItsRowsAndComparesThemByWhatTheyHold) {
-    fs::create_directories(folder());
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(databaseFile().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, R"sql(
+    writeEarlierStore(databaseFile(), R"sql(
         CREATE TABLE conversations(chatter TEXT PRIMARY KEY, type INTEGER NOT NULL,
                                    removed INTEGER NOT NULL DEFAULT 0);
         CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, chatter TEXT NOT NULL,
@@ -902,10 +912,8 @@ TEST_F(IMStoreTest, AStoreOfTheSecondVersionKeepsItsRowsAndComparesThemByWhatThe
         INSERT INTO conversations VALUES('bob', 0, 0);
         INSERT INTO messages VALUES(1, '1', 'bob', 0, 'bob', 'me', '', 5, 0, 2, 0,
                                     '[{"type":1,"text":"kept"}]', NULL);
-        PRAGMA user_version=2;)sql",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+        PRAGMA user_version=2;)sql");
+    ASSERT_FALSE(HasFatalFailure());
 
     {
         sys::IMStore store(folder());
@@ -917,6 +925,7 @@ TEST_F(IMStoreTest, AStoreOfTheSecondVersionKeepsItsRowsAndComparesThemByWhatThe
         EXPECT_EQ(store.addMessage(*text("1", "bob", 6, "new")), sys::IMStore::Insert::Clash);
         EXPECT_EQ(store.addMessage(*text("2", "bob", 7, "new")), sys::IMStore::Insert::Added);
     }
+    sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(databaseFile().c_str(), &db), SQLITE_OK);
     int version = 0;
     sqlite3_exec(
@@ -961,10 +970,7 @@ TEST_F(IMStoreTest, SummariesGiveEachListedConversationItsUnreadCountAndNewestMe
 }
 
 TEST_F(IMStoreTest, AStoreOfTheFirstVersionKeepsItsMessagesAndLearnsPerSenderIds) {
-    fs::create_directories(folder());
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(databaseFile().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, R"sql(
+    writeEarlierStore(databaseFile(), R"sql(
         CREATE TABLE conversations(chatter TEXT PRIMARY KEY, type INTEGER NOT NULL,
                                    removed INTEGER NOT NULL DEFAULT 0);
         CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE,
@@ -976,10 +982,8 @@ TEST_F(IMStoreTest, AStoreOfTheFirstVersionKeepsItsMessagesAndLearnsPerSenderIds
         INSERT INTO conversations VALUES('bob', 0, 0);
         INSERT INTO messages VALUES(1, 'x1', 'bob', 0, 'bob', 'me', '', 5, 0, 2, 0,
                                     '[{"type":1,"text":"kept"}]', NULL);
-        PRAGMA user_version=1;)sql",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+        PRAGMA user_version=1;)sql");
+    ASSERT_FALSE(HasFatalFailure());
 
     sys::IMStore store(folder());
     EXPECT_EQ(store.openError(), std::nullopt);

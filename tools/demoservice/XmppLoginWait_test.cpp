@@ -1,4 +1,4 @@
-#include "tools/demoservice/XmppLoginProbe.h"
+#include "tools/demoservice/XmppLoginWait.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 
 #include <thread>
 
+#include "platform/foundation/XmppLoginProbe.h"
 #include "testing/FakeXmppServer.h"
 #include "testing/SandboxTest.h"
 
@@ -46,12 +47,12 @@ int closedPort() {
 
 TEST_F(XmppLoginProbeTest, OnlyAServerThatOffersAMechanismTakesLogins) {
     const testing::FakeXmppServer server("alice");
-    EXPECT_TRUE(demoservice::offersLogins(server.port(), "localhost", 2s));
+    EXPECT_TRUE(sys::offersLogins(server.port(), "localhost", 2s));
 
     const SilentListener silent;
-    EXPECT_FALSE(demoservice::offersLogins(silent.port(), "localhost", 200ms))
+    EXPECT_FALSE(sys::offersLogins(silent.port(), "localhost", 200ms))
         << "a server that has not answered its stream header yet takes no login";
-    EXPECT_FALSE(demoservice::offersLogins(closedPort(), "localhost", 2s));
+    EXPECT_FALSE(sys::offersLogins(closedPort(), "localhost", 2s));
 }
 
 TEST_F(XmppLoginProbeTest, TheWaitPostsReadyOnceTheServerTakesLogins) {

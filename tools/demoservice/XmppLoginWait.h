@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -9,12 +8,6 @@
 #include <thread>
 
 namespace demoservice {
-
-// Whether the XMPP server on 127.0.0.1:`port` takes logins for `domain` now: it accepts a
-// connection, answers a stream header with its features, and they name a SASL mechanism. A
-// server still starting accepts before its host can take a login, and a login it refuses then
-// is refused for good; `patience` bounds the whole exchange.
-bool offersLogins(int port, const std::string& domain, std::chrono::milliseconds patience);
 
 // Asks the server every 50 ms, on a thread of its own, until it takes logins, then posts `ready`
 // to the main run loop once. The service's HTTP side need not wait for the XMPP server: only its

@@ -1,17 +1,14 @@
-#include "tools/demoservice/XmppLoginProbe.h"
+#include "platform/foundation/XmppLoginProbe.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/foundation/RunLoop.h"
-
-namespace demoservice {
+namespace sys {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -96,29 +93,4 @@ bool offersLogins(int port, const std::string& domain, std::chrono::milliseconds
     return features.find("<mechanism>") != std::string::npos;
 }
 
-XmppLoginWait::XmppLoginWait(int port, std::string domain, std::function<void()> ready)
-    : port_(port),
-      domain_(std::move(domain)),
-      ready_(std::move(ready)),
-      thread_([this](const std::stop_token& stop) { run(stop); }) {
-    ::pthread_setname_np(thread_.native_handle(), "im-login-wait");
-}
-
-XmppLoginWait::~XmppLoginWait() {
-    thread_.request_stop();
-    if (thread_.joinable()) thread_.join();
-}
-
-void XmppLoginWait::run(const std::stop_token& stop) {
-    using namespace std::chrono_literals;
-    while (!stop.stop_requested()) {
-        if (offersLogins(port_, domain_, 2s)) {
-            sys::RunLoop::main().post(ready_);
-            return;
-        }
-        std::unique_lock lock(mutex_);
-        pause_.wait_for(lock, stop, 50ms, [] { return false; });
-    }
-}
-
-}  // namespace demoservice
+}  // namespace sys
