@@ -1,5 +1,6 @@
 #include "account/ModifyUserInfoVC.h"
 
+#include "account/ReplyScope.h"
 #include "account/SignInLook.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -271,7 +272,7 @@ void ModifyUserInfoVC::onConfirmButtonClicked() {
     XAuthSign::encryptionWithValueParams(params);
 
     const sys::ImagePtr avatar = image_;
-    const std::weak_ptr<ModifyUserInfoVC> weakSelf = sys::sharedFrom(this);
+    const ReplyScope scope(this);
     const std::weak_ptr<sys::ProgressHUD> weakHud = hud;
     HttpRequestEngine::sharedInstance().makeRequestOfFilePostFromUrl(
         kEditPath, sys::Value(std::make_shared<sys::Dictionary>(std::move(params))),
@@ -279,15 +280,17 @@ void ModifyUserInfoVC::onConfirmButtonClicked() {
             if (avatar)
                 form.appendPart("avatar", "avatar", "image/jpeg", avatar->jpegData(kJpegQuality));
         },
-        [weakSelf, weakHud](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+        [scope, weakHud](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             if (const auto h = weakHud.lock()) h->hide(true);
             // The profile is the service's now: the signed-in user follows, screen or not.
-            UserCenter::sharedInstance().saveUserOfReply(
-                TNDataWrapper::dataWrapperWithObject(reply));
-            if (const auto self = weakSelf.lock()) self->saved();
+            if (!UserCenter::sharedInstance().saveUserOfReply(
+                    TNDataWrapper::dataWrapperWithObject(reply), scope.session()))
+                return;
+            if (const auto self = scope.owner()) self->saved();
         },
-        [weakHud](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+        [scope, weakHud](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             if (const auto h = weakHud.lock()) h->hide(true);
+            if (!scope.sessionStands()) return;
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }

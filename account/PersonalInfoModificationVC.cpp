@@ -325,28 +325,32 @@ void PersonalInfoModificationVC::onEditFinishedSuccess(std::function<void()> don
     // The save holds the editor until the service answered: the signed-in user, the update
     // the panels wait for and the edits made meanwhile (sent next) do not depend on the man
     // staying on the screen.
+    // Its session goes with it: a reply after a logout or another sign-in changes nothing.
     const auto self = sys::sharedFrom(this);
+    const Session session = Session::current();
     HttpRequestEngine::sharedInstance().makeRequestOfFilePostFromUrl(
         kSavePath, sys::Value(std::make_shared<sys::Dictionary>(std::move(params))),
         [voice](sys::MultipartFormData& form) {
             if (voice && !voice->empty()) form.appendPart("voice", "voice", "audio/AMR", *voice);
         },
-        [self, done, sent, sentClip = filePath_](const std::shared_ptr<RequestOperation>&,
-                                                 const sys::Value& reply) {
-            self->saved(reply, sent, sentClip, done);
+        [self, session, done, sent, sentClip = filePath_](const std::shared_ptr<RequestOperation>&,
+                                                          const sys::Value& reply) {
+            if (!UserCenter::sharedInstance().saveUserOfReply(
+                    TNDataWrapper::dataWrapperWithObject(reply), session))
+                return;
+            self->saved(sent, sentClip, done);
         },
-        [self](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+        [self, session](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            if (!session.stands()) return;
             self->saveFailed();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }
 
-void PersonalInfoModificationVC::saved(const sys::Value& reply, const sys::Dictionary& sent,
-                                       const std::string& sentClip,
+void PersonalInfoModificationVC::saved(const sys::Dictionary& sent, const std::string& sentClip,
                                        const std::function<void()>& done) {
     saving_ = false;
     endLoading();
-    UserCenter::sharedInstance().saveUserOfReply(TNDataWrapper::dataWrapperWithObject(reply));
     // A clip recorded while this save was on its way is still to go up, with its length.
     const bool newClip = filePath_ != sentClip;
     const std::string clip = filePath_;

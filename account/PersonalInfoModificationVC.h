@@ -107,7 +107,8 @@ protected:
 
 private:
     // `sentClip`: the voice clip's file URL when the save left.
-    void saved(const sys::Value& reply, const sys::Dictionary& sent, const std::string& sentClip,
+    // The service's answer to a save, once the signed-in user holds what it carried.
+    void saved(const sys::Dictionary& sent, const std::string& sentClip,
                const std::function<void()>& done);
     void saveFailed();
     bool isPendingRow(std::size_t row) const;

@@ -150,7 +150,7 @@ bool UserCenter::saveCurrentUser(std::shared_ptr<UserInfo> user) {
                              sys::Plist::Format::Xml, perms::owner_read | perms::owner_write);
 }
 
-std::shared_ptr<UserInfo> UserCenter::saveUserOfReply(const TNDataWrapper& reply) {
+std::shared_ptr<UserInfo> UserCenter::userOfReply(const TNDataWrapper& reply) const {
     auto user = std::make_shared<UserInfo>();
     user->parseData(reply.getDataWrapperForKey("data"));
     // Only the sign-in reply carries the IM password: later replies about the same user keep it.
@@ -160,8 +160,36 @@ std::shared_ptr<UserInfo> UserCenter::saveUserOfReply(const TNDataWrapper& reply
             user->setImPassword(current->imPassword());
         }
     }
+    return user;
+}
+
+std::shared_ptr<UserInfo> UserCenter::saveUserOfReply(const TNDataWrapper& reply,
+                                                      const Session& sentUnder) {
+    if (!sessionStands(sentUnder)) {
+        sys::Log::write("user center: a reply for a session that has ended changes nothing");
+        return nullptr;
+    }
+    auto user = userOfReply(reply);
     saveCurrentUser(user);
     return user;
+}
+
+Session UserCenter::currentSession() const {
+    std::lock_guard lock(mutex_);
+    return Session(sessionSerial_, currentUser_ ? currentUser_->userID() : std::string());
+}
+
+bool UserCenter::sessionStands(const Session& session) const {
+    std::lock_guard lock(mutex_);
+    return session.serial_ == sessionSerial_;
+}
+
+Session Session::current() {
+    return UserCenter::sharedInstance().currentSession();
+}
+
+bool Session::stands() const {
+    return UserCenter::sharedInstance().sessionStands(*this);
 }
 
 void UserCenter::logout() {
@@ -173,13 +201,19 @@ void UserCenter::logout() {
     {
         std::lock_guard lock(mutex_);
         currentUser_.reset();
+        ++sessionSerial_;
     }
     sys::NotificationCenter::defaultCenter().post(UserCenterLogoutNotification);
     sys::Application::shared().setApplicationIconBadgeNumber(-1);
 }
 
 void UserCenter::finishLogin(const TNDataWrapper& reply, const UserCenterLoginCallBack& callBack) {
-    const auto user = saveUserOfReply(reply);
+    const auto user = userOfReply(reply);
+    {
+        std::lock_guard lock(mutex_);
+        ++sessionSerial_;
+    }
+    saveCurrentUser(user);
     sys::NotificationCenter::defaultCenter().post(UserCenterLoginNotification);
     if (callBack) callBack(true, false, std::nullopt, user);
 }
@@ -308,6 +342,7 @@ void UserCenter::endWeChatLogin(bool animated, const std::string& message) {
 void UserCenter::resetForTesting() {
     std::lock_guard lock(mutex_);
     currentUser_.reset();
+    ++sessionSerial_;
     extraInfo_ = {};
     loginCallBack_ = nullptr;
     weChatState_.clear();

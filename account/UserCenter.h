@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "account/Session.h"
 #include "account/UserInfo.h"
 #include "platform/foundation/Value.h"
 #include "platform/kits/WeChatKit.h"
@@ -51,15 +52,16 @@ public:
     // stays) or when `user` is null (nothing changes). Posts nothing.
     bool saveCurrentUser(std::shared_ptr<UserInfo> user);
     // The user of the service reply's "data" becomes current and is saved (saveCurrentUser);
-    // returns it.
-    std::shared_ptr<UserInfo> saveUserOfReply(const TNDataWrapper& reply);
-    // Signed in: removes the user file, forgets the user, posts UserCenterLogoutNotification
-    // and sets the icon badge to -1. Signed out: nothing.
+    // returns it. A reply to a request sent under a session that no longer stands (a logout or
+    // another sign-in since) changes nothing and returns null.
+    std::shared_ptr<UserInfo> saveUserOfReply(const TNDataWrapper& reply, const Session& sentUnder);
+    // Signed in: ends the session, removes the user file, forgets the user, posts
+    // UserCenterLogoutNotification and sets the icon badge to -1. Signed out: nothing.
     void logout();
 
-    // The end of every successful login: the user of the reply's "data" becomes current and is
-    // saved, UserCenterLoginNotification is posted, then `callBack` gets (true, false, none,
-    // the user). Runs on the main thread.
+    // The end of every successful login: a new session begins, the user of the reply's "data"
+    // becomes current and is saved, UserCenterLoginNotification is posted, then `callBack` gets
+    // (true, false, none, the user). Runs on the main thread.
     void finishLogin(const TNDataWrapper& reply, const UserCenterLoginCallBack& callBack);
 
     // Signs in with a mobile number and its SMS code: POST "api/user/mobile_login" with the
@@ -94,12 +96,20 @@ public:
         loginCallBack_ = std::move(callBack);
     }
 
+    // The session now (Session::current()).
+    Session currentSession() const;
+    // Whether `session` is still the session now.
+    bool sessionStands(const Session& session) const;
+
     // Forgets the session in memory; the next use restores it from the sandbox again.
     void resetForTesting();
 
 private:
     UserCenter() = default;
 
+    // The user of the reply's "data", keeping the current user's IM password when the reply has
+    // none.
+    std::shared_ptr<UserInfo> userOfReply(const TNDataWrapper& reply) const;
     // Restores the stored user once after creation (or after a reset).
     void restoreIfNeeded();
     // The client of WeChat's web API host, made again when the setting changes.
@@ -117,6 +127,9 @@ private:
     std::atomic<bool> restored_{false};
     // Guarded by mutex_: the request engine reads the token from worker threads.
     std::shared_ptr<UserInfo> currentUser_;
+    // Counts the sessions of this process: each login, logout and reset begins another, so a
+    // session taken before never stands again.
+    std::uint64_t sessionSerial_ = 1;
     sys::Value extraInfo_;
     UserCenterLoginCallBack loginCallBack_;
     // The state of the WeChat authorisation in progress; empty when none is awaited.

@@ -288,13 +288,67 @@ TEST_F(UserCenterTest, TheIssuedIMPasswordOutlivesLaterRepliesAndARestart) {
     center().finishLogin(reply(R"({"data": {"uid": 42, "isFirst": "0", "im_password": "p1"}})"),
                          nullptr);
     // An edit's reply names the user without the password.
-    center().saveUserOfReply(reply(R"({"data": {"uid": 42, "isFirst": "0", "nickname": "A"}})"));
+    center().saveUserOfReply(reply(R"({"data": {"uid": 42, "isFirst": "0", "nickname": "A"}})"),
+                             Session::current());
     EXPECT_EQ(center().currentUserInfo()->imPassword(), "p1");
     relaunch();
     EXPECT_EQ(center().currentUserInfo()->imPassword(), "p1");
     // Another user's reply never takes it.
-    center().saveUserOfReply(reply(R"({"data": {"uid": 43, "isFirst": "0"}})"));
+    center().saveUserOfReply(reply(R"({"data": {"uid": 43, "isFirst": "0"}})"), Session::current());
     EXPECT_EQ(center().currentUserInfo()->imPassword(), "");
+}
+
+// A reply keeps the session its request went out under: after a logout, or once somebody
+// (even the same man) signed in again, it neither signs anyone in nor replaces the user.
+TEST_F(UserCenterTest, AReplyForASessionThatEndedChangesNothing) {
+    const auto reply = [](const char* json) {
+        return TNDataWrapper::dataWrapperWithObject(*sys::Json::decode(json));
+    };
+    const auto signIn = [&](const char* uid) {
+        center().finishLogin(
+            reply((std::string(R"({"data": {"isFirst": "0", "uid": )") + uid + "}}").c_str()),
+            nullptr);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        const char* userAfter;  // "" signed out
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, "42"},
+        {"logout", [&] { center().logout(); }, ""},
+        {"another man signed in",
+         [&] {
+             center().logout();
+             signIn("43");
+         },
+         "43"},
+        {"he signed in again",
+         [&] {
+             center().logout();
+             signIn("42");
+         },
+         "42"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        center().logout();
+        signIn("42");
+        const Session sent = Session::current();
+        EXPECT_TRUE(sent.stands());
+        EXPECT_EQ(sent.userID(), "42");
+        c.meanwhile();
+        const bool stands = std::string(c.name) == "nothing";
+        EXPECT_EQ(sent.stands(), stands);
+        const auto saved = center().saveUserOfReply(
+            reply(R"({"data": {"uid": 42, "isFirst": "0", "nickname": "late"}})"), sent);
+        EXPECT_EQ(saved != nullptr, stands);
+        EXPECT_EQ(UserCenter::currentUserID(), c.userAfter);
+        const auto user = center().currentUserInfo();
+        EXPECT_EQ(user && user->nickName() == "late", stands);
+        relaunch();
+        EXPECT_EQ(UserCenter::currentUserID(), c.userAfter) << "the stored user is untouched";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "account/UserGuideInfoModificationVC.h"
 
 #include "account/Onboarding.h"
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/kits/Analytics.h"
@@ -201,20 +202,22 @@ void UserGuideInfoModificationVC::didFinishPicking(sys::ImagePicker&,
         selImage_ = info.editedImage;
         tableView()->reloadData();
         startloading();
-        const std::weak_ptr<UserGuideInfoModificationVC> weakSelf = sys::sharedFrom(this);
+        const ReplyScope scope(this);
         HttpRequestEngine::sharedInstance().makeRequestOfFilePostFromUrl(
             kSavePath, sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()}}),
             [jpeg](sys::MultipartFormData& form) {
                 form.appendPart("photo", "photo", "image/jpeg", jpeg);
             },
-            [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
                 // The new picture is the signed-in user's whether or not the screen remains.
-                UserCenter::sharedInstance().saveUserOfReply(
-                    TNDataWrapper::dataWrapperWithObject(reply));
-                if (const auto self = weakSelf.lock()) self->photoSaved();
+                if (!UserCenter::sharedInstance().saveUserOfReply(
+                        TNDataWrapper::dataWrapperWithObject(reply), scope.session()))
+                    return;
+                if (const auto self = scope.owner()) self->photoSaved();
             },
-            [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-                if (const auto self = weakSelf.lock()) self->endLoading();
+            [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+                if (!scope.sessionStands()) return;
+                if (const auto self = scope.owner()) self->endLoading();
                 GlobalConfig::showAlertViewWithMessage(error.domain, 0);
             });
     }

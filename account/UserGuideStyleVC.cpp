@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "account/UserGuideStyleCell.h"
 #include "platform/kits/Analytics.h"
@@ -127,19 +128,21 @@ void UserGuideStyleVC::onConfirmButtonClicked() {
     if (!UserCenter::hasLogin() || kid.empty()) return;
 
     startloading();
-    const std::weak_ptr<UserGuideStyleVC> weakSelf = sys::sharedFrom(this);
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kSavePath, HttpRequestEngine::kPost, 0,
         sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()}, {"kid", kid}}),
         shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             // The service holds the styles now: so does the signed-in user, screen or not.
-            UserCenter::sharedInstance().saveUserOfReply(
-                TNDataWrapper::dataWrapperWithObject(reply));
-            if (const auto self = weakSelf.lock()) self->saved();
+            if (!UserCenter::sharedInstance().saveUserOfReply(
+                    TNDataWrapper::dataWrapperWithObject(reply), scope.session()))
+                return;
+            if (const auto self = scope.owner()) self->saved();
         },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (const auto self = weakSelf.lock()) self->endLoading();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            if (!scope.sessionStands()) return;
+            if (const auto self = scope.owner()) self->endLoading();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }

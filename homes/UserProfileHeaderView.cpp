@@ -378,6 +378,7 @@ void UserProfileHeaderView::didFinishPicking(sys::ImagePicker& picker,
     const bool avatar = target_.lock() == avatar_ && avatar_;
     if (picked) {
         const auto self = std::static_pointer_cast<UserProfileHeaderView>(shared_from_this());
+        const Session session = Session::current();
         sys::Dictionary params{{"token", UserCenter::currentUserAccessToken()}};
         const std::string part = avatar ? "avatar" : "photo";
         HttpRequestEngine::sharedInstance().makeRequestOfFilePostFromUrl(
@@ -385,21 +386,22 @@ void UserProfileHeaderView::didFinishPicking(sys::ImagePicker& picker,
             [picked, part](sys::MultipartFormData& form) {
                 form.appendPart(part, part, "image/jpeg", picked->jpegData(kJpegQuality));
             },
-            [self, picked, avatar](const std::shared_ptr<RequestOperation>&,
-                                   const sys::Value& reply) {
-                self->uploaded(reply, picked, avatar);
+            [self, session, picked, avatar](const std::shared_ptr<RequestOperation>&,
+                                            const sys::Value& reply) {
+                self->uploaded(reply, session, picked, avatar);
             },
-            [](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            [session](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+                if (!session.stands()) return;
                 GlobalConfig::showAlertViewWithMessage(error.domain, 0);
             });
     }
     picker.dismissViewControllerAnimated(true);
 }
 
-void UserProfileHeaderView::uploaded(const sys::Value& reply, const sys::ImagePtr& picked,
-                                     bool avatar) {
-    const auto user =
-        UserCenter::sharedInstance().saveUserOfReply(TNDataWrapper::dataWrapperWithObject(reply));
+void UserProfileHeaderView::uploaded(const sys::Value& reply, const Session& session,
+                                     const sys::ImagePtr& picked, bool avatar) {
+    const auto user = UserCenter::sharedInstance().saveUserOfReply(
+        TNDataWrapper::dataWrapperWithObject(reply), session);
     if (!user) return;
     const std::string& url = avatar ? user->avatarUrl() : user->profileImage();
     if (!url.empty()) sys::ImageCache::shared().storeImage(picked, url, true);

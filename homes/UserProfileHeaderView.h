@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "account/Session.h"
 #include "platform/uikit/ImagePicker.h"
 #include "platform/uikit/View.h"
 
@@ -88,7 +89,8 @@ protected:
 private:
     void showBackgroundPhoto();
     void openPicker(std::weak_ptr<sys::View> target);
-    void uploaded(const sys::Value& reply, const sys::ImagePtr& picked, bool avatar);
+    void uploaded(const sys::Value& reply, const Session& session, const sys::ImagePtr& picked,
+                  bool avatar);
 
     double headerWidth_ = 0;
     std::shared_ptr<UserInfo> userInfo_;
