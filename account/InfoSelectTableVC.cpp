@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "account/GroupedTable.h"
+#include "account/ReplyScope.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
@@ -12,11 +13,11 @@
 SYS_REGISTER_CLASS(InfoSelectTableVC, TNBaseViewController);
 
 void InfoSelectTableVC::requestData() {
-    std::weak_ptr<InfoSelectTableVC> weakSelf = sys::sharedFrom(this);
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         interface_, HttpRequestEngine::kGet, 0, sys::Value(), shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = weakSelf.lock();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto self = scope.owner();
             if (!self) return;
             const TNDataWrapper list = TNDataWrapper::dataWrapperWithObject(reply)
                                            .getDataWrapperForKey("data")

@@ -206,6 +206,22 @@ protected:
     std::vector<Result> results;
 };
 
+// The code goes into the exchange's query escaped: whatever it holds, it adds or cuts no
+// parameter of the request that carries the app secret.
+TEST_F(WeChatLoginTest, TheCodeIsEscapedIntoTheExchangeQuery) {
+    const std::string state = startLogin();
+    UserCenter::sharedInstance().onResp({sys::WeChatResponse::Kind::Auth,
+                                         sys::WeChatResponse::kSuccess,
+                                         "c 1&grant_type=x#y",
+                                         state,
+                                         {}});
+    finish();
+    const auto exchange = lastRequest("GET", "/sns/oauth2/access_token");
+    EXPECT_EQ(exchange.queryValue("code"), "c 1&grant_type=x#y");
+    EXPECT_EQ(exchange.queryValue("grant_type"), "authorization_code");
+    EXPECT_EQ(exchange.queryValue("secret"), "s3cr3t");
+}
+
 TEST_F(WeChatLoginTest, ApprovedLoginExchangesTheCodeAndSignsInWithTheProfile) {
     const int& logins = count(UserCenterLoginNotification);
     const std::string first = startLogin();

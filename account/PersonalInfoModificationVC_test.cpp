@@ -19,6 +19,7 @@
 #include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/TableViewCell.h"
 #include "platform/uikit/TextView.h"
+#include "shell/HttpRequestEngine.h"
 #include "shell/XAuthSign.h"
 #include "summon/GoddessVoiceRecordVC.h"
 #include "summon/voice/FileUrl.h"
@@ -325,6 +326,79 @@ TEST_F(ProfileEditorTest, StyleRowShowsWhatTheStyleScreenSaved) {
     settle();
     EXPECT_EQ(screen->infoArray()[7].second, "简约,运动");
     EXPECT_EQ(saves().size(), 1u) << "only the style screen's own save";
+}
+
+// A style save belongs to the session it went out under. While that stands the signed-in user
+// and the editor's 范儿 row take the reply's styles, whether or not he stayed on the style
+// screen; once he signed out, or another man signed in, the user, his file, the row and the
+// screens shown stay as they are.
+TEST_F(ProfileEditorTest, AStyleSaveAnsweredLateActsOnlyWhileItsSessionStands) {
+    service.reply("GET", "/api/home/kind_list",
+                  R"({"errCode": 200, "data": [{"id": "1", "name": "简约"}]})");
+    constexpr const char* kOtherMan =
+        R"({"uid": "1002", "token": "t-1002", "sex": 1, "nickname": "周然", "kindname": "街头"})";
+    struct Case {
+        const char* name;
+        std::function<void(std::shared_ptr<MensStyleVC>&)> meanwhile;
+        const char* userAfter;  // "" signed out
+        const char* stylesAfter;
+        const char* rowAfter;  // the editor's 范儿 row
+    };
+    const Case cases[] = {
+        {"he stayed", [](auto&) {}, "1001", "简约,运动", "简约,运动"},
+        {"he went back to the editor",
+         [&](auto& styleScreen) {
+             navigator()->popViewControllerAnimated(false);
+             styleScreen.reset();
+         },
+         "1001", "简约,运动", "简约,运动"},
+        {"he signed out", [](auto&) { UserCenter::sharedInstance().logout(); }, "", "", "简约"},
+        {"another man signed in",
+         [&](auto&) {
+             UserCenter::sharedInstance().logout();
+             signIn(kOtherMan);
+         },
+         "1002", "街头", "简约"},
+    };
+    const auto styles = [] {
+        const auto user = UserCenter::sharedInstance().currentUserInfo();
+        return user ? user->kidName() : std::string();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        navigator()->popToRootViewControllerAnimated(false);
+        UserCenter::sharedInstance().logout();
+        const auto editor = open(kEditedMan);
+        editor->tableView()->selectRow(sys::IndexPath::forRow(7, 0));
+        settle();
+        auto styleScreen = std::dynamic_pointer_cast<MensStyleVC>(topScreen());
+        ASSERT_TRUE(styleScreen);
+        ASSERT_TRUE(waitFor(
+            [&] { return styleScreen->collectionViewModel()->modelItemArray().size() == 1; }));
+        answer(R"({"uid": "1001", "token": "t-1001", "sex": 1, "kid": "1",
+            "kindname": "简约,运动"})");
+        styleScreen->collectionView()->selectItem(sys::IndexPath::forItem(0, 0));
+        service.hold("POST", "/api/user/edit");
+        styleScreen->onConfirmButtonClicked();
+        ASSERT_TRUE(waitFor([&] { return service.waiting("POST", "/api/user/edit") == 1; }));
+        c.meanwhile(styleScreen);
+        settle();
+        const bool stands = std::string(c.userAfter) == "1001";
+        const auto shownBefore = topScreen();
+        service.release("POST", "/api/user/edit");
+        ASSERT_TRUE(waitFor(
+            [] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); }));
+        settle();
+        EXPECT_EQ(UserCenter::currentUserID(), c.userAfter);
+        EXPECT_EQ(styles(), c.stylesAfter);
+        EXPECT_EQ(editor->infoArray()[7].second, c.rowAfter);
+        if (!stands) {
+            EXPECT_EQ(topScreen(), shownBefore) << "the screens shown stay";
+        }
+        UserCenter::sharedInstance().resetForTesting();  // read back from the file
+        EXPECT_EQ(UserCenter::currentUserID(), c.userAfter);
+        EXPECT_EQ(styles(), c.stylesAfter);
+    }
 }
 
 TEST_F(ProfileEditorTest, VoiceGoesUpOnlyWhileTheClipIsNew) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "account/ReplyScope.h"
 #include "account/SignInLook.h"
 #include "account/StringTrimming.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -157,19 +158,19 @@ void PhoneLoginVC::onAuthCodeBtnClicked() {
 
     sys::Dictionary params{{"mobile", number}};
     XAuthSign::encryptionWithValueParams(params);
-    const std::weak_ptr<PhoneLoginVC> weakSelf = sys::sharedFrom(this);
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kCodePath, HttpRequestEngine::kPost, 0,
         sys::Value(std::make_shared<sys::Dictionary>(std::move(params))), shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
-            const auto self = weakSelf.lock();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
+            const auto self = scope.owner();
             if (!self) return;
             self->endLoading();
             toast(kCodeSent);
             self->startTimer();
         },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            const auto self = weakSelf.lock();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            const auto self = scope.owner();
             if (!self) return;
             self->endLoading();
             toast(error.code == HttpRequestEngine::kTransportFailureCode ? kCodeFailed

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "account/Session.h"
 #include "platform/uikit/Object.h"
@@ -23,6 +24,16 @@ public:
         return sessionStands() ? owner_.lock() : std::shared_ptr<Owner>();
     }
     const Session& session() const { return session_; }
+
+    // A handler for a reply that is the owner's business alone: it runs
+    // `action(owner, args...)` only while owner() gives the owner.
+    template <class Action>
+    auto whileOwned(Action action) const {
+        return [scope = *this, action](auto&&... args) {
+            if (const auto owner = scope.owner())
+                action(*owner, std::forward<decltype(args)>(args)...);
+        };
+    }
 
 private:
     std::weak_ptr<Owner> owner_;

@@ -1,5 +1,6 @@
 #include "account/ReportVC.h"
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ClassRegistry.h"
@@ -100,12 +101,14 @@ void ReportVC::onClickConfirmButton(sys::Control&) {
                                 {"token", user ? user->accessToken() : std::string()},
                                 {"info", info}});
     startloading();
-    const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
+    const ReplyScope<ReportVC> scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kPath, HttpRequestEngine::kPost, 0, params, shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
+            // The thanks are for the man who reported, never for whoever signed in since.
+            if (!scope.sessionStands()) return;
             GlobalConfig::alert(kThanksText);
-            const auto self = std::static_pointer_cast<ReportVC>(weakSelf.lock());
+            const auto self = scope.owner();
             if (!self) return;
             self->endLoading();
             // Only the report form itself goes: after he left it, the screens he is on stay.
@@ -114,10 +117,9 @@ void ReportVC::onClickConfirmButton(sys::Control&) {
                 navigator->popViewControllerAnimated(true);
             }
         },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (const auto self = std::static_pointer_cast<ReportVC>(weakSelf.lock())) {
-                self->endLoading();
-            }
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            if (!scope.sessionStands()) return;
+            if (const auto self = scope.owner()) self->endLoading();
             GlobalConfig::alert(error.domain.empty() ? std::string(kFailedText) : error.domain);
         });
 }

@@ -133,12 +133,17 @@ void UserGuideStyleVC::onConfirmButtonClicked() {
         kSavePath, HttpRequestEngine::kPost, 0,
         sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()}, {"kid", kid}}),
         shared_from_this(),
-        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+        [scope, block = block_](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             // The service holds the styles now: so does the signed-in user, screen or not.
             if (!UserCenter::sharedInstance().saveUserOfReply(
                     TNDataWrapper::dataWrapperWithObject(reply), scope.session()))
                 return;
-            if (const auto self = scope.owner()) self->saved();
+            if (const auto self = scope.owner()) {
+                self->saved();
+            } else if (block) {
+                // He left the screen: the opener's row still shows what was saved.
+                block(nullptr);
+            }
         },
         [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             if (!scope.sessionStands()) return;

@@ -1,5 +1,6 @@
 #include "feeds/EssenceListVC.h"
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatPermission.h"
@@ -170,15 +171,15 @@ void EssenceListVC::requestForAssistation() {
         kCheckPath, HttpRequestEngine::kGet, 0,
         sys::Value(sys::Dictionary{{"token", UserCenter::currentUserAccessToken()}}),
         shared_from_this(),
-        whileAlive<EssenceListVC>(weak_from_this(),
-                                  [](EssenceListVC& self, const std::shared_ptr<RequestOperation>&,
-                                     const sys::Value& reply) { self.checked(reply); }),
-        whileAlive<EssenceListVC>(weak_from_this(),
-                                  [](EssenceListVC& self, const std::shared_ptr<RequestOperation>&,
-                                     const sys::Error& error) {
-                                      self.endLoading();
-                                      GlobalConfig::showAlertViewWithMessage(error.domain, 0);
-                                  }));
+        ReplyScope<EssenceListVC>(this).whileOwned(
+            [](EssenceListVC& self, const std::shared_ptr<RequestOperation>&,
+               const sys::Value& reply) { self.checked(reply); }),
+        ReplyScope<EssenceListVC>(this).whileOwned([](EssenceListVC& self,
+                                                      const std::shared_ptr<RequestOperation>&,
+                                                      const sys::Error& error) {
+            self.endLoading();
+            GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+        }));
 }
 
 void EssenceListVC::checked(const sys::Value& reply) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/ReplyScope.h"
 #include "feeds/FeedsNotifications.h"
 #include "feeds/NineCellModel.h"
 #include "feeds/NineCellView.h"
@@ -161,19 +162,18 @@ void NineCellPubVC::requestData() {
         kLoadPath, HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{"fid", GlobalConfig::convertToString(sys::Value(fid_))}}),
         shared_from_this(),
-        whileAlive<NineCellPubVC>(
-            weak_from_this(),
-            [](NineCellPubVC& self, const std::shared_ptr<RequestOperation>&,
-               const sys::Value& reply) {
-                self.endLoading();
-                NineCellModel post;
-                post.parseData(
-                    TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
-                self.refreshViewWithNineCellModel(post);
-            }),
-        whileAlive<NineCellPubVC>(weak_from_this(),
-                                  [](NineCellPubVC& self, const std::shared_ptr<RequestOperation>&,
-                                     const sys::Error&) { self.endLoading(); }));
+        ReplyScope<NineCellPubVC>(this).whileOwned([](NineCellPubVC& self,
+                                                      const std::shared_ptr<RequestOperation>&,
+                                                      const sys::Value& reply) {
+            self.endLoading();
+            NineCellModel post;
+            post.parseData(
+                TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
+            self.refreshViewWithNineCellModel(post);
+        }),
+        ReplyScope<NineCellPubVC>(this).whileOwned([](NineCellPubVC& self,
+                                                      const std::shared_ptr<RequestOperation>&,
+                                                      const sys::Error&) { self.endLoading(); }));
 }
 
 void NineCellPubVC::refreshViewWithNineCellModel(const NineCellModel& post) {
@@ -266,21 +266,23 @@ void NineCellPubVC::onClickedConfirm() {
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         fid_.empty() ? kAddPath : kSavePath, HttpRequestEngine::kPost, 0,
         sys::Value(std::make_shared<sys::Dictionary>(postArgument())), shared_from_this(),
-        [weakSelf = weak_from_this()](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
-            // Published: the lists of posts reload whether or not this screen is still there.
-            const auto self = std::static_pointer_cast<NineCellPubVC>(weakSelf.lock());
+        [scope = ReplyScope<NineCellPubVC>(this)](const std::shared_ptr<RequestOperation>&,
+                                                  const sys::Value&) {
+            // Published: the lists of posts reload whether or not this screen is still there,
+            // while the session that published stands.
+            if (!scope.sessionStands()) return;
+            const auto self = scope.owner();
             if (self) self->endLoading();
             sys::NotificationCenter::defaultCenter().post(NOTI_NINEGOODSCHANGED);
             const auto navigation = self ? self->navigationController() : nullptr;
             if (navigation) navigation->popToRootViewControllerAnimated(true);
         },
-        whileAlive<NineCellPubVC>(weak_from_this(),
-                                  [](NineCellPubVC& self, const std::shared_ptr<RequestOperation>&,
-                                     const sys::Error& error) {
-                                      self.endLoading();
-                                      if (!error.domain.empty())
-                                          GlobalConfig::showAlertViewWithMessage(error.domain, 0);
-                                  }));
+        ReplyScope<NineCellPubVC>(this).whileOwned([](NineCellPubVC& self,
+                                                      const std::shared_ptr<RequestOperation>&,
+                                                      const sys::Error& error) {
+            self.endLoading();
+            if (!error.domain.empty()) GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+        }));
 }
 
 bool NineCellPubVC::textFieldShouldReturn(sys::TextField& textField) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatNotifications.h"
@@ -118,8 +119,7 @@ void OmnibusDetailVC::onClickFav() {
     startloading();
     const auto omnibus = model_;
     const bool unlike = omnibus->isFav();
-    auto done = whileAlive<OmnibusDetailVC>(
-        weak_from_this(),
+    auto done = ReplyScope<OmnibusDetailVC>(this).whileOwned(
         [omnibus, unlike](OmnibusDetailVC& self, bool success, std::optional<sys::Error> error) {
             self.endLoading();
             if (!success) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/ReplyScope.h"
 #include "feeds/OmnibusDetailVC.h"
 #include "feeds/OmnibusModel.h"
 #include "goods/detail/GoodsShoppingCart.h"
@@ -111,24 +112,22 @@ void OmnibusListVC::requestOmnibusCategory() {
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kCategoryPath, HttpRequestEngine::kGet, 0, sys::Value(sys::Dictionary{}),
         shared_from_this(),
-        whileAlive<OmnibusListVC>(
-            weak_from_this(),
-            [](OmnibusListVC& self, const std::shared_ptr<RequestOperation>&,
-               const sys::Value& reply) {
-                self.endLoading();
-                const TNDataWrapper list = TNDataWrapper::dataWrapperWithObject(reply)
-                                               .getDataWrapperForKey("data")
-                                               .getDataWrapperForKey("list");
-                self.categoryArray_.clear();
-                for (std::int64_t i = 0; i < static_cast<std::int64_t>(list.count()); ++i) {
-                    auto item = std::make_shared<CommonModelItem>();
-                    item->parseData(list.getDataWrapperForIndex(i));
-                    self.categoryArray_.push_back(std::move(item));
-                }
-                self.refreshView();
-            }),
-        whileAlive<OmnibusListVC>(
-            weak_from_this(),
+        ReplyScope<OmnibusListVC>(this).whileOwned([](OmnibusListVC& self,
+                                                      const std::shared_ptr<RequestOperation>&,
+                                                      const sys::Value& reply) {
+            self.endLoading();
+            const TNDataWrapper list = TNDataWrapper::dataWrapperWithObject(reply)
+                                           .getDataWrapperForKey("data")
+                                           .getDataWrapperForKey("list");
+            self.categoryArray_.clear();
+            for (std::int64_t i = 0; i < static_cast<std::int64_t>(list.count()); ++i) {
+                auto item = std::make_shared<CommonModelItem>();
+                item->parseData(list.getDataWrapperForIndex(i));
+                self.categoryArray_.push_back(std::move(item));
+            }
+            self.refreshView();
+        }),
+        ReplyScope<OmnibusListVC>(this).whileOwned(
             [](OmnibusListVC& self, const std::shared_ptr<RequestOperation>&, const sys::Error&) {
                 self.endLoading();
                 self.refreshView();

@@ -1,5 +1,6 @@
 #include "feeds/RankListVC.h"
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "feeds/CustomerServiceChat.h"
@@ -120,15 +121,15 @@ void RankListVC::requestForDisplay() {
         kCheckPath, HttpRequestEngine::kGet, 0,
         sys::Value(sys::Dictionary{{"token", UserCenter::currentUserAccessToken()}}),
         shared_from_this(),
-        whileAlive<RankListVC>(weak_from_this(),
-                               [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
-                                  const sys::Value& reply) { self.checked(reply); }),
-        whileAlive<RankListVC>(weak_from_this(),
-                               [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
-                                  const sys::Error& error) {
-                                   self.endLoading();
-                                   GlobalConfig::showAlertViewWithMessage(error.domain, 0);
-                               }));
+        ReplyScope<RankListVC>(this).whileOwned(
+            [](RankListVC& self, const std::shared_ptr<RequestOperation>&,
+               const sys::Value& reply) { self.checked(reply); }),
+        ReplyScope<RankListVC>(this).whileOwned([](RankListVC& self,
+                                                   const std::shared_ptr<RequestOperation>&,
+                                                   const sys::Error& error) {
+            self.endLoading();
+            GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+        }));
 }
 
 void RankListVC::checked(const sys::Value& reply) {

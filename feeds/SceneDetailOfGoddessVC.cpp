@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "feeds/FeedsNotifications.h"
@@ -253,13 +254,12 @@ void SceneDetailOfGoddessVC::requestData() {
         params = {{"gid", gid_}, {"jid", jid_}};
     }
     startloading();
-    const std::weak_ptr<SceneDetailOfGoddessVC> weakSelf =
-        std::static_pointer_cast<SceneDetailOfGoddessVC>(shared_from_this());
+    const ReplyScope<SceneDetailOfGoddessVC> scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kPath, HttpRequestEngine::kGet, 0,
         sys::Value(std::make_shared<sys::Dictionary>(std::move(params))), shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = weakSelf.lock();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto self = scope.owner();
             if (!self) return;
             self->endLoading();
             const TNDataWrapper list = TNDataWrapper::dataWrapperWithObject(reply)
@@ -274,8 +274,8 @@ void SceneDetailOfGoddessVC::requestData() {
             self->displayArray_ = std::move(entries);
             if (!self->displayArray_.empty()) self->showEntry(0);
         },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-            const auto self = weakSelf.lock();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+            const auto self = scope.owner();
             if (!self) return;
             self->endLoading();
             GlobalConfig::showAlertViewWithMessage("加载失败，请重试", 0);
@@ -454,10 +454,11 @@ void SceneDetailOfGoddessVC::onClickFav() {
     const auto entry = currentItem_;
     favButton_->setEnabled(false);
     startloading();
-    const std::weak_ptr<SceneDetailOfGoddessVC> weakSelf =
-        std::static_pointer_cast<SceneDetailOfGoddessVC>(shared_from_this());
-    auto done = [weakSelf, entry](bool success, std::optional<sys::Error> error) {
-        const auto self = weakSelf.lock();
+    const ReplyScope<SceneDetailOfGoddessVC> scope(this);
+    auto done = [scope, entry](bool success, std::optional<sys::Error> error) {
+        // Once the session that liked has ended, neither the entry nor the lists change.
+        if (!scope.sessionStands()) return;
+        const auto self = scope.owner();
         if (self) {
             self->endLoading();
             self->favButton_->setEnabled(true);
@@ -531,17 +532,21 @@ void SceneDetailOfGoddessVC::onClickDelete() {
                 sys::Value::dictionary(
                     {{"sid", sid}, {"token", UserCenter::currentUserAccessToken()}}),
                 self,
-                [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
-                    // The scene is gone from the service: her scene lists reload, screen or not.
+                [scope = ReplyScope(self)](const std::shared_ptr<RequestOperation>&,
+                                           const sys::Value&) {
+                    // The scene is gone from the service: her scene lists reload, screen or
+                    // not, while her session stands.
+                    if (!scope.sessionStands()) return;
                     sys::NotificationCenter::defaultCenter().post(NOTI_SCENECHANGED);
-                    const auto screen = weakSelf.lock();
+                    const auto screen = scope.owner();
                     if (!screen) return;
                     screen->endLoading();
                     GlobalConfig::showAlertViewWithMessage("删除成功", 0);
                     screen->navback();
                 },
-                [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-                    const auto screen = weakSelf.lock();
+                [scope = ReplyScope(self)](const std::shared_ptr<RequestOperation>&,
+                                           const sys::Error&) {
+                    const auto screen = scope.owner();
                     if (!screen) return;
                     screen->endLoading();
                     GlobalConfig::showAlertViewWithMessage("删除失败，请重试", 0);

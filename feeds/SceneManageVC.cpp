@@ -1,5 +1,6 @@
 #include "feeds/SceneManageVC.h"
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "feeds/SceneDetailOfGoddessVC.h"
@@ -177,23 +178,22 @@ void SceneManageVC::requestData() {
             {{"gid", GlobalConfig::convertToString(sys::Value(model_->goods()->gid()))},
              {"token", UserCenter::currentUserAccessToken()}}),
         shared_from_this(),
-        whileAlive<SceneManageVC>(
-            weak_from_this(),
-            [](SceneManageVC& self, const std::shared_ptr<RequestOperation>&,
-               const sys::Value& reply) {
-                self.endLoading();
-                auto loaded = std::make_shared<SceneEditModelItem>();
-                loaded->parseData(
-                    TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
-                self.model_ = std::move(loaded);
-                self.refreshView();
-            }),
-        whileAlive<SceneManageVC>(weak_from_this(),
-                                  [](SceneManageVC& self, const std::shared_ptr<RequestOperation>&,
-                                     const sys::Error& error) {
-                                      self.endLoading();
-                                      GlobalConfig::showAlertViewWithMessage(error.domain, 0);
-                                  }));
+        ReplyScope<SceneManageVC>(this).whileOwned([](SceneManageVC& self,
+                                                      const std::shared_ptr<RequestOperation>&,
+                                                      const sys::Value& reply) {
+            self.endLoading();
+            auto loaded = std::make_shared<SceneEditModelItem>();
+            loaded->parseData(
+                TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
+            self.model_ = std::move(loaded);
+            self.refreshView();
+        }),
+        ReplyScope<SceneManageVC>(this).whileOwned([](SceneManageVC& self,
+                                                      const std::shared_ptr<RequestOperation>&,
+                                                      const sys::Error& error) {
+            self.endLoading();
+            GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+        }));
 }
 
 void SceneManageVC::refreshView() {
@@ -246,12 +246,12 @@ void SceneManageVC::onClickPlayButton() {
     activityView_->startAnimating();
     QYDownloadRecord::downloadRecord(
         url, QYRecordAudio::cacheAudioPath(url),
-        whileAlive<SceneManageVC>(weak_from_this(), [](SceneManageVC& self, bool success,
-                                                       const std::optional<sys::Data>& data) {
-            self.activityView_->stopAnimating();
-            self.activityView_->setHidden(true);
-            if (success) self.playRecordWithData(data);
-        }));
+        ReplyScope<SceneManageVC>(this).whileOwned(
+            [](SceneManageVC& self, bool success, const std::optional<sys::Data>& data) {
+                self.activityView_->stopAnimating();
+                self.activityView_->setHidden(true);
+                if (success) self.playRecordWithData(data);
+            }));
 }
 
 void SceneManageVC::onClickDelButton() {
@@ -291,31 +291,32 @@ void SceneManageVC::onClickConfirmButton() {
     startloading();
     HttpRequestEngine::sharedInstance().makeRequestOfFilePostFromUrl(
         url, sys::Value(std::make_shared<sys::Dictionary>(postArgument())),
-        whileAlive<SceneManageVC>(weak_from_this(),
-                                  [](SceneManageVC& self, sys::MultipartFormData& form) {
-                                      self.filePostWithFormData(form);
-                                  }),
-        whileAlive<SceneManageVC>(weak_from_this(),
-                                  [](SceneManageVC& self, const std::shared_ptr<RequestOperation>&,
-                                     const sys::Value& reply) { self.saved(reply); }),
-        whileAlive<SceneManageVC>(weak_from_this(),
-                                  [](SceneManageVC& self, const std::shared_ptr<RequestOperation>&,
-                                     const sys::Error& error) {
-                                      self.endLoading();
-                                      if (!error.domain.empty())
-                                          GlobalConfig::showAlertViewWithMessage(error.domain, 0);
-                                  }));
+        ReplyScope<SceneManageVC>(this).whileOwned(
+            [](SceneManageVC& self, sys::MultipartFormData& form) {
+                self.filePostWithFormData(form);
+            }),
+        ReplyScope<SceneManageVC>(this).whileOwned(
+            [](SceneManageVC& self, const std::shared_ptr<RequestOperation>&,
+               const sys::Value& reply) { self.saved(reply); }),
+        ReplyScope<SceneManageVC>(this).whileOwned([](SceneManageVC& self,
+                                                      const std::shared_ptr<RequestOperation>&,
+                                                      const sys::Error& error) {
+            self.endLoading();
+            if (!error.domain.empty()) GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+        }));
 }
 
-// A save the service did not give a scene id for cannot be shown: it counts as failed.
+// A reply without a usable "data" says so; one whose data names no scene shows nothing more
+// (the service may have kept the scene: asking him to retry would publish it twice).
 void SceneManageVC::saved(const sys::Value& reply) {
     endLoading();
     const sys::Value& data = reply["data"];
-    const std::string sid = TNDataWrapper::dataWrapperWithObject(data).getStringForKey("sid");
-    if (!data.isDictionary() || data.count() == 0 || sid.empty()) {
+    if (!data.isDictionary() || data.count() == 0) {
         GlobalConfig::showAlertViewWithMessage("请求失败，请重试", 0);
         return;
     }
+    const std::string sid = TNDataWrapper::dataWrapperWithObject(data).getStringForKey("sid");
+    if (sid.empty()) return;
     auto detail = sys::ViewController::make<SceneDetailOfGoddessVC>();
     detail->setSid(sid);
     detail->setPopToRoot(true);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "feeds/FeedsTest.h"
 #include "feeds/GoodsSceneManageVC.h"
 #include "feeds/SceneDetailOfGoddessVC.h"
@@ -125,6 +128,63 @@ TEST_F(SceneEditorTest, ATextCommentNeedsTenCharactersThenOpensTheNewScene) {
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->sid(), "77");
     EXPECT_TRUE(detail->popToRoot());
+}
+
+// The publish answer: a new scene opens only with its id, a reply without usable data says so,
+// data without an id shows nothing more (the service may have kept the scene: a retry would
+// publish it twice); and only while the session that published stands.
+TEST_F(SceneEditorTest, APublishAnswerOpensTheNewSceneOnlyWhileItsSessionStands) {
+    struct Case {
+        const char* name;
+        const char* reply;
+        std::function<void()> meanwhile;
+        bool opensScene;
+        bool asksToRetry;
+    };
+    const Case cases[] = {
+        {"a scene id", R"({"errCode": 200, "data": {"sid": 77}})", [] {}, true, false},
+        {"empty data", R"({"errCode": 200, "data": {}})", [] {}, false, true},
+        {"no object", R"({"errCode": 200, "data": [1]})", [] {}, false, true},
+        {"data without an id", R"({"errCode": 200, "data": {"gid": "30001"}})", [] {}, false,
+         false},
+        {"she signed out", R"({"errCode": 200, "data": {"sid": 77}})",
+         [] { UserCenter::sharedInstance().logout(); }, false, false},
+        {"another goddess signed in", R"({"errCode": 200, "data": {"sid": 77}})",
+         [] {
+             UserCenter::sharedInstance().logout();
+             AppWindowTest::signIn("2002", "林夕", 0);
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        navigator->popToRootViewControllerAnimated(false);
+        UserCenter::sharedInstance().logout();
+        signIn(0);
+        clock().advance(5);  // earlier toasts are gone
+        loop().runUntilIdle();
+        const auto editor = openEditor(1);
+        type(*editor, repeated("好", 10));
+        service.reply("POST", GoodsSceneManageVC::kAddPath, c.reply);
+        service.hold("POST", GoodsSceneManageVC::kAddPath);
+        editor->onClickConfirmButton();
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("POST", GoodsSceneManageVC::kAddPath) == 1; }));
+        c.meanwhile();
+        service.release("POST", GoodsSceneManageVC::kAddPath);
+        settle();
+        const auto shown = toasts();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "请求失败，请重试"),
+                  c.asksToRetry ? 1 : 0);
+        clock().advance(sys::ViewController::kTransitionDuration);
+        loop().runUntilIdle();
+        const auto detail =
+            std::dynamic_pointer_cast<SceneDetailOfGoddessVC>(navigator->topViewController());
+        EXPECT_EQ(detail != nullptr, c.opensScene);
+        if (detail) {
+            EXPECT_EQ(detail->sid(), "77");
+        }
+    }
 }
 
 TEST_F(SceneEditorTest, AVoiceCommentGoesAsAnAmrPart) {

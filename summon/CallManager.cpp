@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "chat/ChatPermission.h"
 #include "chat/SmsListVC.h"
@@ -218,22 +219,26 @@ void CallManager::requestForGoddessList(std::optional<std::string> title,
     } else {
         params.asDictionary()->set("word", GlobalConfig::convertToString(title.value_or("")));
     }
-    const std::weak_ptr<CallManager> weakSelf = shared_from_this();
+    // A summon answered after its man signed out (or another signed in) starts nothing: the
+    // flow was reset for the next man, who has not asked for one.
+    const ReplyScope scope(shared_from_this());
     HttpRequestEngine::sharedInstance().makeRequestOfFilePostFromUrl(
         "/api/tools/call_info", params,
         [voice](sys::MultipartFormData& form) {
             if (voice) form.appendPart("voice", "voice", "audio/AMR", *voice);
         },
-        [weakSelf, block](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
+        [scope, block](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
+            if (!scope.sessionStands()) return;
             hideKeyWindowHUDs();
-            const auto self = weakSelf.lock();
+            const auto self = scope.owner();
             if (!self) return;
             self->startRequestGoddessList();
             self->startInvalidControl();
             self->startRefreshGoddessNumber();
             block(true);
         },
-        [block](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+        [scope, block](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            if (!scope.sessionStands()) return;
             hideKeyWindowHUDs();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
             block(false);
@@ -274,12 +279,13 @@ void CallManager::requestGoddessList() {
     if (godessArray_.size() >= kMaxGoddesses) stopRequestGoddessList();
     const std::string token = UserCenter::currentUserAccessToken();
     if (token.empty()) return;
-    const std::weak_ptr<CallManager> weakSelf = shared_from_this();
+    const ReplyScope scope(shared_from_this());
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         "/api/tools/call_ns", HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{"token", token}}), shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = weakSelf.lock();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            // The answers to an earlier man's summon are never revealed to the next.
+            const auto self = scope.owner();
             if (!self) return;
             const TNDataWrapper list =
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
@@ -413,10 +419,10 @@ void CallManager::requestForCallSuccess(const std::shared_ptr<GoddessSelectedMod
 // ---- Delayed steps.
 
 void CallManager::later(double seconds, std::function<void(CallManager&)> step) {
-    const std::weak_ptr<CallManager> weakSelf = shared_from_this();
+    const ReplyScope scope(shared_from_this());
     auto id = std::make_shared<sys::RunLoop::TaskId>(0);
-    *id = sys::RunLoop::main().postAfter(seconds, [weakSelf, id, step = std::move(step)] {
-        const auto self = weakSelf.lock();
+    *id = sys::RunLoop::main().postAfter(seconds, [scope, id, step = std::move(step)] {
+        const auto self = scope.owner();
         if (!self) return;
         std::erase(self->delayedSteps_, *id);
         step(*self);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -354,6 +355,58 @@ TEST_F(CallManagerTest, LogoutResetsTheSummonAndDropsItsDelayedSteps) {
     EXPECT_EQ(manager->requestTimer(), nullptr);
     EXPECT_EQ(manager->numberTimer(), nullptr);
     EXPECT_EQ(manager->invalidTimer(), nullptr);
+}
+
+// A summon belongs to the session it went out under: answered after its man signed out, or
+// after another man signed in, it starts no poll, no countdown and no reveal, and the next tap
+// opens the request panel, not the choice sheet.
+TEST_F(CallManagerTest, AnUploadAnsweredLateStartsNothingOnceItsSessionEnded) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool summons;
+    };
+    const Case cases[] = {
+        {"he stayed signed in", [] {}, true},
+        {"he signed out", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another man signed in",
+         [] {
+             UserCenter::sharedInstance().logout();
+             AppWindowTest::signIn("1002", "周然", 1);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signInMan();
+        const std::size_t pollsBefore = requests("GET", "/api/tools/call_ns");
+        service.hold("POST", "/api/tools/call_info");
+        tapButton();
+        auto item = std::make_shared<GoodsCategory_second>();
+        item->setTid("101");
+        item->setName("T恤");
+        manager->mensDemainView()->goodsAllCategoryViewSelectedItem(item);
+        panelControl(MensDemandView::kLabelConfirmTag)
+            ->sendActions(sys::ControlEvent::TouchUpInside);
+        ASSERT_TRUE(
+            loop().runUntil([&] { return service.waiting("POST", "/api/tools/call_info") == 1; }));
+        c.meanwhile();
+        service.release("POST", "/api/tools/call_info");
+        settle();
+        pass(6);
+
+        EXPECT_EQ(manager->type(), c.summons ? CallManager::Calling : CallManager::Idle);
+        EXPECT_EQ(manager->requestTimer() != nullptr, c.summons);
+        EXPECT_EQ(manager->invalidTimer() != nullptr, c.summons);
+        EXPECT_EQ(requests("GET", "/api/tools/call_ns") - pollsBefore, c.summons ? 2u : 0u)
+            << "the poll at once and at 5 s, only for the man who asked";
+        if (!c.summons) {
+            tapButton();
+            EXPECT_TRUE(manager->mensDemainView()->isShown());
+            EXPECT_FALSE(manager->goddessSelectView() && manager->goddessSelectView()->isShown());
+        }
+    }
 }
 
 }  // namespace

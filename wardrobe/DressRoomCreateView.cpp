@@ -1,5 +1,6 @@
 #include "wardrobe/DressRoomCreateView.h"
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/Button.h"
@@ -96,15 +97,14 @@ void DressRoomCreateView::onClickCreate() {
     if (const auto& indicator = refreshIndicator()) indicator->startAnimating();
     const sys::Dictionary params{{"token", UserCenter::currentUserAccessToken()}, {"title", title}};
     // The pop-up lives as long as its tab; a reply after it is gone does nothing.
-    const auto weakSelf = std::weak_ptr<sys::View>(shared_from_this());
+    const ReplyScope<DressRoomCreateView> scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kPath, HttpRequestEngine::kPost, 0, sys::Value(params), shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            if (const auto self = std::static_pointer_cast<DressRoomCreateView>(weakSelf.lock()))
-                self->created(reply);
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            if (const auto self = scope.owner()) self->created(reply);
         },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            const auto self = std::static_pointer_cast<DressRoomCreateView>(weakSelf.lock());
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            const auto self = scope.owner();
             if (!self) return;
             if (const auto& indicator = self->refreshIndicator()) indicator->stopAnimating();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numbers>
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "goods/detail/RequestManagerOfCollection.h"
 #include "homes/GoddessFansDressroomVC.h"
@@ -336,13 +337,12 @@ void GoddessDressRoomListVC::dressRoomCellDelete(DressRoomCell& cell) {
         kDeletePath, HttpRequestEngine::kGet, 0,
         sys::Value(sys::Dictionary{{"fid", GlobalConfig::convertToString(sys::Value(roomID))}}),
         shared_from_this(),
-        whileAlive<GoddessDressRoomListVC>(
-            weak_from_this(),
+        ReplyScope<GoddessDressRoomListVC>(this).whileOwned(
             [roomID](GoddessDressRoomListVC& self, const std::shared_ptr<RequestOperation>&,
                      const sys::Value&) { self.roomDeleted(roomID); }),
-        whileAlive<GoddessDressRoomListVC>(
-            weak_from_this(), [](GoddessDressRoomListVC& self,
-                                 const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+        ReplyScope<GoddessDressRoomListVC>(this).whileOwned(
+            [](GoddessDressRoomListVC& self, const std::shared_ptr<RequestOperation>&,
+               const sys::Error&) {
                 self.endLoading();
                 GlobalConfig::showAlertViewWithMessage(kDeleteFailedMessage, 0);
             }));
@@ -401,13 +401,12 @@ void GoddessDressRoomListVC::uploadPicture(const std::string& roomID, const sys:
         [jpeg](sys::MultipartFormData& body) {
             body.appendPart("photo", "photo", "image/jpeg", jpeg);
         },
-        whileAlive<GoddessDressRoomListVC>(
-            weak_from_this(),
+        ReplyScope<GoddessDressRoomListVC>(this).whileOwned(
             [roomID](GoddessDressRoomListVC& self, const std::shared_ptr<sys::HttpOperation>&,
                      const sys::Value& reply) { self.pictureUploaded(roomID, reply); }),
-        whileAlive<GoddessDressRoomListVC>(
-            weak_from_this(), [](GoddessDressRoomListVC& self,
-                                 const std::shared_ptr<sys::HttpOperation>&, const sys::Error&) {
+        ReplyScope<GoddessDressRoomListVC>(this).whileOwned(
+            [](GoddessDressRoomListVC& self, const std::shared_ptr<sys::HttpOperation>&,
+               const sys::Error&) {
                 self.endLoading();
                 GlobalConfig::showAlertViewWithMessage(kUploadFailedMessage, 0);
             }));

@@ -1,5 +1,6 @@
 #include "wardrobe/MensSizeVC.h"
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "platform/uikit/BarButtonItem.h"
@@ -80,35 +81,34 @@ void MensSizeVC::setupView() {
 
 void MensSizeVC::initializeData() {
     const auto user = UserCenter::sharedInstance().currentUserInfo();
-    const std::array<std::string, 3> record =
-        user ? std::array<std::string, 3>{user->height(), user->weight(), user->age()}
-             : std::array<std::string, 3>{};
-    values_ = record;
+    record_ = user ? std::array<std::string, 3>{user->height(), user->weight(), user->age()}
+                   : std::array<std::string, 3>{};
+    values_ = record_;
     // Only a complete record is shown as it is: a missing value is asked of the service, so
     // that nothing he never saw set is saved.
-    if (!record[0].empty() && !record[1].empty() && !record[2].empty()) {
+    if (!record_[0].empty() && !record_[1].empty() && !record_[2].empty()) {
         refreshSliderView();
         return;
     }
+    // Meanwhile he sees the record's values, and a save sends what he sees.
+    showRecord(record_);
     downloadData();
 }
 
 void MensSizeVC::downloadData() {
     startloading();
-    const std::array<std::string, 3> record = values_;
-    const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
-    const auto self = [weakSelf] { return std::static_pointer_cast<MensSizeVC>(weakSelf.lock()); };
+    const ReplyScope<MensSizeVC> scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kLoadPath, HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{"uid", UserCenter::currentUserID()}}), shared_from_this(),
-        [self, record](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            if (const auto screen = self()) screen->loaded(reply, record);
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            if (const auto screen = scope.owner()) screen->loaded(reply);
         },
-        [self, record](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-            const auto screen = self();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+            const auto screen = scope.owner();
             if (!screen) return;
             screen->endLoading();
-            screen->showRecord(record);
+            screen->showRecord(screen->record_);
         });
 }
 
@@ -122,14 +122,14 @@ void MensSizeVC::showRecord(const std::array<std::string, 3>& record) {
     syncTexts();
 }
 
-void MensSizeVC::loaded(const sys::Value& reply, const std::array<std::string, 3>& record) {
+void MensSizeVC::loaded(const sys::Value& reply) {
     endLoading();
     const TNDataWrapper data =
         TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
     for (std::size_t i = 0; i < 3; ++i) {
         if (touched_[i]) continue;
         const std::string loaded = data.getStringForKey(SizeSlider::kKeys[i]);
-        values_[i] = loaded.empty() ? record[i] : loaded;
+        values_[i] = loaded.empty() ? record_[i] : loaded;
     }
     refreshSliderView();
 }
@@ -158,22 +158,25 @@ void MensSizeVC::confirm() {
                            {"age", sent[2]}};
     startloading();
     if (confirmItem_) confirmItem_->setEnabled(false);
-    const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
-    const auto self = [weakSelf] { return std::static_pointer_cast<MensSizeVC>(weakSelf.lock()); };
+    const ReplyScope<MensSizeVC> scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kSavePath, HttpRequestEngine::kGet, 0, sys::Value(params), shared_from_this(),
-        [self, sent](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
-            // The service holds the sizes sent: so does his record, whether or not he stayed.
+        [scope, sent, block = block_](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
+            // The service holds the sizes of the man who sent them. Once his session ended the
+            // record here is nobody's or another man's: nothing is written into it.
+            if (!scope.sessionStands()) return;
             if (const auto user = UserCenter::sharedInstance().currentUserInfo()) {
                 user->setHeight(sent[0]);
                 user->setWeight(sent[1]);
                 user->setAge(sent[2]);
                 UserCenter::sharedInstance().saveCurrentUser(user);
             }
-            if (const auto screen = self()) screen->saved();
+            // The opener shows the saved sizes, whether or not he stayed on this screen.
+            if (block) block();
+            if (const auto screen = scope.owner()) screen->saved();
         },
-        [self](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            const auto screen = self();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            const auto screen = scope.owner();
             if (!screen) return;
             screen->endLoading();
             if (screen->confirmItem_) screen->confirmItem_->setEnabled(true);
@@ -184,6 +187,5 @@ void MensSizeVC::confirm() {
 void MensSizeVC::saved() {
     endLoading();
     if (confirmItem_) confirmItem_->setEnabled(true);
-    if (block_) block_();
     if (const auto navigator = navigationController()) navigator->popViewControllerAnimated(true);
 }

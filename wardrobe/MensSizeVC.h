@@ -24,7 +24,8 @@ public:
     static constexpr const char* kLoadPath = "/api/tools/size_edit";
     static constexpr const char* kSavePath = "/api/tools/size_add";
 
-    // Runs after a successful save, before the screen leaves.
+    // Runs after a successful save (before the screen leaves, or once it has gone), while the
+    // session the save went out under stands.
     void setBlock(std::function<void()> block) { block_ = std::move(block); }
 
     const std::string& height() const { return values_[0]; }
@@ -48,7 +49,7 @@ public:
 
 private:
     void setupView();
-    void loaded(const sys::Value& reply, const std::array<std::string, 3>& record);
+    void loaded(const sys::Value& reply);
     // After a failed load: the sliders of the record's values move to them.
     void showRecord(const std::array<std::string, 3>& record);
     void saved();
@@ -57,6 +58,8 @@ private:
 
     std::function<void()> block_;
     std::array<std::string, 3> values_;
+    // The user record's sizes as the screen found them.
+    std::array<std::string, 3> record_;
     std::array<std::shared_ptr<AHKSlider>, 3> sliders_;
     std::array<std::shared_ptr<sys::Label>, 3> labels_;
     // The sliders the man has touched: a late load leaves them where he put them.

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "homes/MensInfoModificationVC.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/TableView.h"
 #include "ui/AHKSlider.h"
 #include "wardrobe/WardrobeTest.h"
 
@@ -90,31 +94,102 @@ TEST_F(MensSizeVCTest, WithAFailedLoadTheRecordsOwnValuesStand) {
     EXPECT_EQ(sent("GET", MensSizeVC::kSavePath, "age"), "1991");
 }
 
-TEST_F(MensSizeVCTest, ASaveAnsweredAfterTheScreenWentStillBecomesHisRecord) {
-    auto user = signIn(1);
-    user->setHeight(std::string("181"));
-    user->setWeight(std::string("77"));
-    user->setAge(std::string("1988"));
-    UserCenter::sharedInstance().saveCurrentUser(user);
+// A size save belongs to the session it went out under. While that stands, his record and the
+// opener's 尺码 row take the sizes sent, whether or not he stayed on the screen; once he signed
+// out, or another man signed in, the record here, the row and the screens stay as they are
+// (the service kept the sizes for the man who sent them).
+TEST_F(MensSizeVCTest, ASaveAnsweredLateActsOnlyWhileItsSessionStands) {
+    const auto signInMan = [this](const char* uid, const char* height) {
+        UserCenter::sharedInstance().logout();
+        auto user = AppWindowTest::signIn(uid, "林默", 1);
+        user->setHeight(std::string(height));
+        user->setWeight(std::string("77"));
+        user->setAge(std::string("1988"));
+        UserCenter::sharedInstance().saveCurrentUser(user);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(std::shared_ptr<MensSizeVC>&)> meanwhile;
+        const char* userAfter;    // "" signed out
+        const char* heightAfter;  // the signed-in user's, in memory and in his file
+        const char* rowAfter;     // the editor's 尺码 row
+        bool sizeScreenOnTop;
+    };
+    const Case cases[] = {
+        {"he stayed", [](auto&) {}, kManID, "175", " 175cm 77kg 1988年", false},
+        {"he went back to the editor",
+         [this](auto& screen) {
+             navigator->popViewControllerAnimated(false);
+             screen.reset();
+         },
+         kManID, "175", " 175cm 77kg 1988年", false},
+        {"he signed out", [](auto&) { UserCenter::sharedInstance().logout(); }, "", "",
+         " 181cm 77kg 1988年", true},
+        {"another man signed in", [&](auto&) { signInMan("1002", "190"); }, "1002", "190",
+         " 181cm 77kg 1988年", true},
+    };
     service.reply("GET", MensSizeVC::kSavePath, R"({"errCode":200,"data":{}})");
-    auto screen = push();
-    settle();
-    screen->slider(0)->setValue(175, false);
-    screen->slider(0)->sendActions(sys::ControlEvent::ValueChanged);
-    service.hold("GET", MensSizeVC::kSavePath);
-    screen->confirm();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        navigator->popToRootViewControllerAnimated(false);
+        signInMan(kManID, "181");
+        const auto editor = sys::ViewController::make<MensInfoModificationVC>();
+        navigator->pushViewController(editor, false);
+        editor->tableView()->selectRow(sys::IndexPath::forRow(MensInfoModificationVC::kSizeRow, 0));
+        clock().advance(1);
+        loop().runUntilIdle();
+        auto screen = std::dynamic_pointer_cast<MensSizeVC>(navigator->topViewController());
+        ASSERT_TRUE(screen);
+        screen->slider(0)->setValue(175, false);
+        screen->slider(0)->sendActions(sys::ControlEvent::ValueChanged);
+        service.hold("GET", MensSizeVC::kSavePath);
+        screen->confirm();
+        ASSERT_TRUE(
+            loop().runUntil([&] { return service.waiting("GET", MensSizeVC::kSavePath) == 1; }));
+        c.meanwhile(screen);
+        service.release("GET", MensSizeVC::kSavePath);
+        settle();
+        clock().advance(1);
+        loop().runUntilIdle();
+
+        EXPECT_EQ(UserCenter::currentUserID(), c.userAfter);
+        const auto height = [] {
+            const auto user = UserCenter::sharedInstance().currentUserInfo();
+            return user ? user->height() : std::string();
+        };
+        EXPECT_EQ(height(), c.heightAfter);
+        const auto& rows = editor->infoArray();
+        ASSERT_GT(rows.size(), MensInfoModificationVC::kSizeRow) << "the editor lost its rows";
+        EXPECT_EQ(rows[MensInfoModificationVC::kSizeRow].second, c.rowAfter);
+        EXPECT_EQ(screen && navigator->topViewController() == screen, c.sizeScreenOnTop);
+        UserCenter::sharedInstance().resetForTesting();  // read back from the file
+        EXPECT_EQ(UserCenter::currentUserID(), c.userAfter);
+        EXPECT_EQ(height(), c.heightAfter);
+    }
+}
+
+// While a partial record is completed from the service, he sees the record's values (a missing
+// one where its slider stands), and a save meanwhile sends exactly those.
+TEST_F(MensSizeVCTest, WhileAPartialRecordLoadsTheScreenShowsAndSavesTheRecordsValues) {
+    auto user = signIn(1);
+    user->setHeight(std::string("178"));
+    UserCenter::sharedInstance().saveCurrentUser(user);
+    service.hold("GET", MensSizeVC::kLoadPath);
+    service.reply("GET", MensSizeVC::kSavePath, R"({"errCode":200,"data":{}})");
+    const auto screen = push();
     ASSERT_TRUE(
-        loop().runUntil([&] { return service.waiting("GET", MensSizeVC::kSavePath) == 1; }));
-    navigator->popViewControllerAnimated(false);
-    screen.reset();
-    service.release("GET", MensSizeVC::kSavePath);
+        loop().runUntil([&] { return service.waiting("GET", MensSizeVC::kLoadPath) == 1; }));
+    EXPECT_EQ(screen->label(0)->text(), "178");
+    EXPECT_EQ(screen->label(1)->text(), "80");
+    EXPECT_EQ(screen->label(2)->text(), "1985");
+    screen->confirm();
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return service.requests("GET", MensSizeVC::kSavePath).size() == 1; }));
+    EXPECT_EQ(sent("GET", MensSizeVC::kSavePath, "height"), "178");
+    EXPECT_EQ(sent("GET", MensSizeVC::kSavePath, "weight"), "80");
+    EXPECT_EQ(sent("GET", MensSizeVC::kSavePath, "age"), "1985");
+    service.release("GET", MensSizeVC::kLoadPath);
     settle();
-    EXPECT_EQ(blockRanOnTop, std::nullopt) << "the opener's reaction went with the screen";
-    UserCenter::sharedInstance().resetForTesting();  // read back from the file
-    const auto kept = UserCenter::sharedInstance().currentUserInfo();
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->height(), "175");
-    EXPECT_EQ(kept->weight(), "77");
 }
 
 TEST_F(MensSizeVCTest, ACompleteRecordIsShownWithoutAsking) {
