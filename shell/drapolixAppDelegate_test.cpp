@@ -495,6 +495,41 @@ TEST_F(StartUpTest, StartUpWiresEveryOutsideServiceAndManager) {
     sys::TradeKit::shared().finishInit(sys::Error{"offline", 3});
 }
 
+// The wiring runs in its order within the launch: the push service routes its launch payload
+// once the launch router listens and before the IM service is set up; the reachability watch
+// waits for the loop's first turn.
+TEST_F(StartUpTest, TheWiringRunsInItsOrder) {
+    storeUser(1);
+    struct Seen {
+        std::size_t routers = 0;
+        bool imRegistered = true;
+        bool tradeCrashHandler = false;
+    };
+    std::optional<Seen> atPush;
+    auto& center = sys::NotificationCenter::defaultCenter();
+    center.addObserver(this, NOTI_PUSH_RECEIVEREMOTENOTI, [&](const sys::Notification&) {
+        if (atPush) return;
+        atPush = Seen{center.observerCount(NOTI_PUSH_RECEIVEREMOTENOTI) - 1,
+                      sys::IMClient::shared().isRegistered(),
+                      sys::TradeKit::shared().isCrashHandlerEnabled()};
+    });
+    delegate = std::make_shared<drapolixAppDelegate>();
+    ASSERT_TRUE(app().launch(
+        delegate, sys::Dictionary{{sys::kApplicationLaunchOptionsRemoteNotificationKey,
+                                   sys::Dictionary{{"source", "vexro"}, {"type", "1"}}}}));
+    ASSERT_TRUE(atPush) << "the push service routed its launch payload within the launch";
+    EXPECT_EQ(atPush->routers, 1u) << "the launch router listens already";
+    EXPECT_FALSE(atPush->imRegistered) << "the IM service comes after the push service";
+    EXPECT_TRUE(atPush->tradeCrashHandler) << "the trade kit comes after the IM service";
+    EXPECT_TRUE(sys::IMClient::shared().isRegistered());
+    EXPECT_GE(center.observerCount(kAppDidBecomeActiveNotification), 1u) << "the app-state reports";
+    EXPECT_FALSE(sys::Reachability::sharedManager().isMonitoring()) << "not before the first turn";
+    loop().runUntilIdle();
+    EXPECT_TRUE(sys::Reachability::sharedManager().isMonitoring());
+    center.removeObserver(this);
+    sys::TradeKit::shared().finishInit(sys::Error{"offline", 3});
+}
+
 // One request to the service, answered: its threads have all started by then.
 void roundTrip(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
