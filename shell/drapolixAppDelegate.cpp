@@ -1,6 +1,7 @@
 #include "shell/drapolixAppDelegate.h"
 
 #include "account/LoginVC.h"
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "chat/AwardSendReporter.h"
 #include "chat/LianxuPushManger.h"
@@ -265,14 +266,16 @@ void drapolixAppDelegate::requestForPushPermisson() {
     // Already allowed: nothing to ask; the next role home registers directly.
     if (allowed != sys::UserNotificationTypeNone) return;
 
-    const std::weak_ptr<drapolixAppDelegate> weakSelf = self();
+    // The invitation speaks to the role of the session that asked: after a logout or another
+    // sign-in its answer shows nothing (the next role home registers directly).
+    const ReplyScope scope(self());
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kPushMessagePath, HttpRequestEngine::kGet, 0, sys::Value(), shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            if (const auto delegate = weakSelf.lock()) delegate->showPushInvitation(reply);
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            if (const auto delegate = scope.owner()) delegate->showPushInvitation(reply);
         },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-            if (const auto delegate = weakSelf.lock()) delegate->registerRemoteNotification();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+            if (const auto delegate = scope.owner()) delegate->registerRemoteNotification();
         });
 }
 

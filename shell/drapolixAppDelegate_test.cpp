@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -399,6 +400,45 @@ TEST_F(PushInvitationTest, FirstInvitationAsksWithTheServiceTextForTheRole) {
         EXPECT_EQ(alert()->contentLabel()->text(), c.shown);
         EXPECT_FALSE(app().isRegisteredForRemoteNotifications()) << "not before the answer";
         EXPECT_EQ(service.lastRequest().queryValue("token"), "token-42");
+    }
+}
+
+// The invitation's answer belongs to the session that asked for it.
+TEST_F(PushInvitationTest, AnAnswerAfterTheSessionEndedInvitesNobody) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool invited;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"a goddess signed in before the reply",
+         [] {
+             UserCenter::sharedInstance().logout();
+             signIn(0, "43");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        service.reply("GET", drapolixAppDelegate::kPushMessagePath,
+                      R"({"errCode":200,"data":{"mem_push_msg":"他","goddess_push_msg":"她"}})");
+        service.hold("GET", drapolixAppDelegate::kPushMessagePath);
+        storeUser(1);
+        launch();
+        clock().advance(3);
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", drapolixAppDelegate::kPushMessagePath) == 1; }));
+        c.meanwhile();
+        service.release("GET", drapolixAppDelegate::kPushMessagePath);
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); }));
+        loop().runUntilIdle();
+        EXPECT_EQ(alert() != nullptr, c.invited);
+        EXPECT_FALSE(app().isRegisteredForRemoteNotifications());
     }
 }
 
