@@ -1,5 +1,6 @@
 #include "homes/GoddessManagerView.h"
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TextNumbers.h"
@@ -25,13 +26,14 @@ std::vector<std::string> GoddessManagerView::subViewControllerNames() const {
 
 void GoddessManagerView::refreshDressroom() {
     if (!UserCenter::hasLogin()) return;
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
+    // The bar outlives every session: the count is shown only to the session that asked.
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kUnreadPath, HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()}}),
         shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = std::static_pointer_cast<GoddessManagerView>(weakSelf.lock());
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto self = scope.owner();
             const std::string rooms = TNDataWrapper::dataWrapperWithObject(reply)
                                           .getDataWrapperForKey("data")
                                           .getStringForKey("fitting_room_num");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "homes/HomesTest.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Application.h"
@@ -55,6 +57,43 @@ TEST_F(GoddessManagerViewTest, FittingRoomsWithNewGoodsMarkTheTabAndReloadTheLis
     EXPECT_EQ(bar->redCircle()->tag(), HomeTabIndexDressRoom);
     EXPECT_EQ(service.requests("GET", GoddessManagerView::kUnreadPath).back().queryValue("token"),
               std::optional<std::string>(kToken));
+}
+
+// The bar stays over every session; a count answered after the session that asked ended marks
+// nothing and reloads nothing.
+TEST_F(GoddessManagerViewTest, ACountOfAnEndedSessionMarksNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another goddess signed in before the reply",
+         [] {
+             UserCenter::sharedInstance().logout();
+             signIn("2002", "林晚", 0);
+         },
+         false},
+    };
+    service.reply("GET", GoddessManagerView::kUnreadPath,
+                  R"({"errCode":200,"data":{"fitting_room_num":2}})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signInGoddess();
+        bar->redCircle()->setHidden(true);
+        reloads = 0;
+        service.hold("GET", GoddessManagerView::kUnreadPath);
+        sys::NotificationCenter::defaultCenter().post(kAppDidBecomeActiveNotification);
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", GoddessManagerView::kUnreadPath) == 1; }));
+        c.meanwhile();
+        service.release("GET", GoddessManagerView::kUnreadPath);
+        settle();
+        EXPECT_EQ(!bar->redCircle()->isHidden(), c.marked);
+        EXPECT_EQ(reloads, c.marked ? 1 : 0);
+    }
 }
 
 TEST_F(GoddessManagerViewTest, SignedOutTheAppClearsItsBadgeAndAsksNothing) {

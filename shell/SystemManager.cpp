@@ -1,5 +1,6 @@
 #include "shell/SystemManager.h"
 
+#include "account/Session.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ResettableInstance.h"
@@ -96,16 +97,18 @@ void SystemManager::uploadLocation(bool success, const std::optional<sys::Locati
     const std::string city = place.locality.value_or(province);
     const std::string position = coordinateText(location->coordinate.longitude) + "," +
                                  coordinateText(location->coordinate.latitude);
-    const std::string uid = UserCenter::currentUserID();
+    const Session session = Session::current();
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kEditPath, HttpRequestEngine::kPost, 0,
         sys::Dictionary{{"province", province}, {"city", city}, {"location", position}}, nullptr,
-        [uid](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            // The reply's place goes into the signed-in user; the session itself (its id and
-            // token) is never replaced by what the reply says.
+        [session](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            // The reply's place goes into the user of the session that sent it, while that
+            // session stands; the session itself (its id and token) is never replaced by what
+            // the reply says.
+            if (!session.stands()) return;
             auto& center = UserCenter::sharedInstance();
             const auto user = center.currentUserInfo();
-            if (!user || user->userID() != uid) return;
+            if (!user) return;
             const TNDataWrapper data =
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
             if (data.getObjectForKey("province").isString())

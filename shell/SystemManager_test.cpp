@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "chat/LianxuPushManger.h"
@@ -88,6 +89,51 @@ TEST_F(SystemManagerTest, ThePlaceGoesUpOncePerRunAndMergesIntoTheSignedInUser) 
     settle();
     EXPECT_EQ(requests("POST", kEdit), 1u) << "at most once per run";
     EXPECT_EQ(requests("POST", kDevice), 1u) << "the login uploads the device";
+}
+
+// The place answered after the session that sent it ended goes into nobody: not after a logout,
+// not into another person, not even into the same man signed in again.
+TEST_F(SystemManagerTest, ThePlaceOfAnEndedSessionGoesIntoNobody) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        const char* userAfter;  // "" signed out
+        const char* city;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, "42", "上海市"},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, "", ""},
+        {"another person signed in before the reply",
+         [this] {
+             UserCenter::sharedInstance().logout();
+             signIn(0, "43");
+         },
+         "43", ""},
+        {"he signed in again before the reply",
+         [this] {
+             UserCenter::sharedInstance().logout();
+             signIn(1, "42");
+         },
+         "42", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        signIn(1);
+        service.hold("POST", kEdit);
+        manager()->startObserveSystemNotification();
+        sys::LocationManager::deliverLocation(kShanghai);
+        ASSERT_TRUE(loop().runUntil([&] { return service.waiting("POST", kEdit) == 1; }));
+        c.meanwhile();
+        service.release("POST", kEdit);
+        settle();
+        EXPECT_EQ(UserCenter::currentUserID(), c.userAfter);
+        const auto user = UserCenter::sharedInstance().currentUserInfo();
+        EXPECT_EQ(user ? user->city() : std::string(), c.city);
+        UserCenter::sharedInstance().resetForTesting();
+        EXPECT_EQ(UserCenter::currentUserID(), c.userAfter) << "as stored";
+    }
 }
 
 TEST_F(SystemManagerTest, ASignedOutFixOrAnUnplacedOneUploadsNothing) {

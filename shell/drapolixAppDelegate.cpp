@@ -1,6 +1,7 @@
 #include "shell/drapolixAppDelegate.h"
 
 #include "account/LoginVC.h"
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "chat/AwardSendReporter.h"
 #include "chat/LianxuPushManger.h"
@@ -88,15 +89,6 @@ bool drapolixAppDelegate::didFinishLaunching(sys::Application& app,
         showUserGuide();
     }
     startServices(launchOptions);
-
-    // The picture cache's disk queue, the global queue's threads and the sweep of expired
-    // pictures start on the main loop's first turn: after the launch's first frame.
-    sys::RunLoop::main().post([keep = self()] {
-        auto& imageCache = sys::ImageCache::shared();
-        imageCache.setMaxMemoryCountLimit(kImageCacheMemoryLimit);
-        imageCache.setMaxCacheSize(kImageCacheDiskLimit);
-        sys::DispatchQueue::global().async([keep] { keep->cleanExpireDataImage(); });
-    });
     UrlImageCache::installAsSharedCache();
 
     const std::weak_ptr<drapolixAppDelegate> weakSelf = self();
@@ -111,9 +103,7 @@ bool drapolixAppDelegate::didFinishLaunching(sys::Application& app,
 
 void drapolixAppDelegate::startServices(const sys::Value& launchOptions) {
     QYLaunchController::sharedInstance()->launch();
-    // The push service's queue starts after the launch's first frame.
-    sys::RunLoop::main().post(
-        [launchOptions] { PushManager::sharePushManager()->setupPushWithOptions(launchOptions); });
+    PushManager::sharePushManager()->setupPushWithOptions(launchOptions);
     LianxuPushManger::sharedInstance().setupPushApplication(launchOptions);
     sys::TradeKit::shared().setCrashHandlerEnabled(false);
     TavikManager::tavikTrack();
@@ -121,8 +111,16 @@ void drapolixAppDelegate::startServices(const sys::Value& launchOptions) {
     SVShare::sharedInstance().initialize();
     sys::HotPatchService::shared().startWithAppKey(AppKeys::hotPatchAppKey());
     SystemManager::sharedInstance()->startObserveSystemNotification();
-    // The reachability watch reads the links on a thread of its own: after the first frame too.
-    sys::RunLoop::main().post([] { QYNetworkingReachabilityManager::startObserveNetworking(); });
+    // The reachability watch's thread, the picture cache's disk queue, the global queue's
+    // threads and the sweep of expired pictures start on the main loop's first turn: after the
+    // launch's first frame.
+    sys::RunLoop::main().post([keep = self()] {
+        QYNetworkingReachabilityManager::startObserveNetworking();
+        auto& imageCache = sys::ImageCache::shared();
+        imageCache.setMaxMemoryCountLimit(kImageCacheMemoryLimit);
+        imageCache.setMaxCacheSize(kImageCacheDiskLimit);
+        sys::DispatchQueue::global().async([keep] { keep->cleanExpireDataImage(); });
+    });
     // Red packets paid and sent in an earlier run whose report the service never took.
     AwardSendReporter::sharedInstance().startObserving();
     AwardSendReporter::sharedInstance().retryPending();
@@ -268,14 +266,16 @@ void drapolixAppDelegate::requestForPushPermisson() {
     // Already allowed: nothing to ask; the next role home registers directly.
     if (allowed != sys::UserNotificationTypeNone) return;
 
-    const std::weak_ptr<drapolixAppDelegate> weakSelf = self();
+    // The invitation speaks to the role of the session that asked: after a logout or another
+    // sign-in its answer shows nothing (the next role home registers directly).
+    const ReplyScope scope(self());
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kPushMessagePath, HttpRequestEngine::kGet, 0, sys::Value(), shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            if (const auto delegate = weakSelf.lock()) delegate->showPushInvitation(reply);
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            if (const auto delegate = scope.owner()) delegate->showPushInvitation(reply);
         },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-            if (const auto delegate = weakSelf.lock()) delegate->registerRemoteNotification();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+            if (const auto delegate = scope.owner()) delegate->registerRemoteNotification();
         });
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -402,6 +403,45 @@ TEST_F(PushInvitationTest, FirstInvitationAsksWithTheServiceTextForTheRole) {
     }
 }
 
+// The invitation's answer belongs to the session that asked for it.
+TEST_F(PushInvitationTest, AnAnswerAfterTheSessionEndedInvitesNobody) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool invited;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"a goddess signed in before the reply",
+         [] {
+             UserCenter::sharedInstance().logout();
+             signIn(0, "43");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        service.reply("GET", drapolixAppDelegate::kPushMessagePath,
+                      R"({"errCode":200,"data":{"mem_push_msg":"他","goddess_push_msg":"她"}})");
+        service.hold("GET", drapolixAppDelegate::kPushMessagePath);
+        storeUser(1);
+        launch();
+        clock().advance(3);
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", drapolixAppDelegate::kPushMessagePath) == 1; }));
+        c.meanwhile();
+        service.release("GET", drapolixAppDelegate::kPushMessagePath);
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); }));
+        loop().runUntilIdle();
+        EXPECT_EQ(alert() != nullptr, c.invited);
+        EXPECT_FALSE(app().isRegisteredForRemoteNotifications());
+    }
+}
+
 TEST_F(PushInvitationTest, TheHomesTipThePromotionAndTheInvitationShowOneAtATime) {
     service.reply("GET", drapolixAppDelegate::kPushMessagePath, R"({"errCode":200})");
     service.reply("GET", EssenceListVC::kPath,
@@ -492,6 +532,41 @@ TEST_F(StartUpTest, StartUpWiresEveryOutsideServiceAndManager) {
     EXPECT_GE(
         sys::NotificationCenter::defaultCenter().observerCount(kAppDidBecomeActiveNotification), 1u)
         << "the app-state reports";
+    sys::TradeKit::shared().finishInit(sys::Error{"offline", 3});
+}
+
+// The wiring runs in its order within the launch: the push service routes its launch payload
+// once the launch router listens and before the IM service is set up; the reachability watch
+// waits for the loop's first turn.
+TEST_F(StartUpTest, TheWiringRunsInItsOrder) {
+    storeUser(1);
+    struct Seen {
+        std::size_t routers = 0;
+        bool imRegistered = true;
+        bool tradeCrashHandler = false;
+    };
+    std::optional<Seen> atPush;
+    auto& center = sys::NotificationCenter::defaultCenter();
+    center.addObserver(this, NOTI_PUSH_RECEIVEREMOTENOTI, [&](const sys::Notification&) {
+        if (atPush) return;
+        atPush = Seen{center.observerCount(NOTI_PUSH_RECEIVEREMOTENOTI) - 1,
+                      sys::IMClient::shared().isRegistered(),
+                      sys::TradeKit::shared().isCrashHandlerEnabled()};
+    });
+    delegate = std::make_shared<drapolixAppDelegate>();
+    ASSERT_TRUE(app().launch(
+        delegate, sys::Dictionary{{sys::kApplicationLaunchOptionsRemoteNotificationKey,
+                                   sys::Dictionary{{"source", "vexro"}, {"type", "1"}}}}));
+    ASSERT_TRUE(atPush) << "the push service routed its launch payload within the launch";
+    EXPECT_EQ(atPush->routers, 1u) << "the launch router listens already";
+    EXPECT_FALSE(atPush->imRegistered) << "the IM service comes after the push service";
+    EXPECT_TRUE(atPush->tradeCrashHandler) << "the trade kit comes after the IM service";
+    EXPECT_TRUE(sys::IMClient::shared().isRegistered());
+    EXPECT_GE(center.observerCount(kAppDidBecomeActiveNotification), 1u) << "the app-state reports";
+    EXPECT_FALSE(sys::Reachability::sharedManager().isMonitoring()) << "not before the first turn";
+    loop().runUntilIdle();
+    EXPECT_TRUE(sys::Reachability::sharedManager().isMonitoring());
+    center.removeObserver(this);
     sys::TradeKit::shared().finishInit(sys::Error{"offline", 3});
 }
 

@@ -9,11 +9,13 @@
 #include "account/UserInfo.h"
 #include "homes/GoddessProfileVC.h"
 #include "homes/NormalUserProfileVC.h"
+#include "platform/net/ImageDownloader.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Window.h"
 #include "shell/AppDelegate.h"
+#include "testing/FakeService.h"
 #include "testing/SandboxTest.h"
 #include "ui/QYAvatarsView.h"
 #include "ui/UserFavVerticalView.h"
@@ -159,6 +161,30 @@ TEST_F(AvatarViewsTest, TheLikersColumnSpreadsFiveAvatarsOverItsHeight) {
     column->viewShow(true, false);
     column->touchesEnded({});
     EXPECT_TRUE(column->show());
+}
+
+// A liker without an avatar in place of one whose picture is still loading: the picture
+// that comes afterwards is not shown.
+TEST_F(AvatarViewsTest, AClearedLikerAvatarStaysClearedWhenTheEarlierPictureComes) {
+    testing::FakeService service;
+    const sys::Data bytes = sys::Image::blank({4, 4})->pngData();
+    service.reply("GET", "/a.png", std::string(bytes.begin(), bytes.end()), 200, "image/png");
+    service.hold("GET", "/a.png");
+    const auto column = sys::View::make<UserFavVerticalView>(sys::Rect{0, 0, 40, 310});
+    column->setUserInfos({user("1", 0, service.baseUrl() + "/a.png")});
+    ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", "/a.png") == 1; }));
+    column->setUserInfos({user("2", 1)});
+    EXPECT_EQ(column->avatars()[0]->image(), nullptr);
+
+    service.release("GET", "/a.png");
+    bool delivered = false;
+    sys::ImageDownloader::shared().downloadImage(
+        service.baseUrl() + "/a.png", sys::ImageDownloadOptions::None,
+        [&](sys::ImagePtr, const std::optional<sys::Error>&, sys::ImageCacheType, bool,
+            const std::string&) { delivered = true; });
+    ASSERT_TRUE(loop().runUntil([&] { return delivered; }));
+    loop().runUntilIdle();
+    EXPECT_EQ(column->avatars()[0]->image(), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Label.h"
+#include "shell/HttpRequestEngine.h"
 #include "ui/CommonModelItem.h"
 #include "ui/DoubleTableViewVC.h"
 #include "ui/GlobalConfig.h"
@@ -363,6 +366,44 @@ TEST_F(TNBaseTableViewControllerTest, CachedRepliesBelongToTheSignedInUserUntilL
     TNListReplyCache::sharedInstance().removeAll();
     TNListReplyCache::sharedInstance().waitUntilIdle();
     EXPECT_FALSE(std::filesystem::exists(sevensFile));
+}
+
+// A page answered after the session that asked for it ended fills neither the list nor the
+// reply cache of whoever is signed in now.
+TEST_F(TNBaseTableViewControllerTest, APageOfAnEndedSessionFillsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool filled;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another person signed in before the reply",
+         [this] {
+             UserCenter::sharedInstance().logout();
+             signIn("8");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn("7");
+        TNListReplyCache::sharedInstance().removeAll();
+        TNListReplyCache::sharedInstance().waitUntilIdle();
+        feed.page("0", {3, "mine", "0"});
+        feed.service.hold("GET", listtest::kFeedPath);
+        const auto screen = openFeed(true);
+        screen->requestData(0);
+        waitUntil([&] { return feed.service.waiting("GET", listtest::kFeedPath) == 1; });
+        c.meanwhile();
+        feed.service.release("GET", listtest::kFeedPath);
+        waitUntil([&] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); });
+        loop().runUntilIdle();
+        TNListReplyCache::sharedInstance().waitUntilIdle();
+        EXPECT_EQ(rows(*screen), c.filled ? 3 : 0);
+        EXPECT_EQ(std::filesystem::exists(TNListReplyCache::pathForName("FeedScreen")), c.filled);
+    }
 }
 
 TEST_F(TNBaseTableViewControllerTest, AReplyThatIsNoPropertyListKeepsTheEarlierFile) {

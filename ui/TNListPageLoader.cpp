@@ -1,5 +1,6 @@
 #include "ui/TNListPageLoader.h"
 
+#include "account/ReplyScope.h"
 #include "platform/foundation/RunLoop.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/TNDataWrapper.h"
@@ -54,10 +55,13 @@ void TNListPageLoader::requestData(std::int64_t type) {
     observer_ = weakScreen;
     askedForPages_ = true;
     const std::uint64_t generation = generation_;
-    auto succeeded = [this, weakScreen, type, generation](
+    // A page belongs to the session that asked for it: the screen and the reply cache (kept
+    // per account) take it only while that session stands.
+    const ReplyScope<sys::ViewController> scope(weakScreen.lock());
+    auto succeeded = [this, scope, type, generation](
                          const std::shared_ptr<RequestOperation>& operation,
                          const sys::Value& reply) {
-        if (!weakScreen.lock() || generation != generation_) return;
+        if (!scope.owner() || generation != generation_) return;
         const TNDataWrapper envelope = TNDataWrapper::dataWrapperWithObject(reply);
         const std::int64_t code = envelope.getIntegerForKey("errCode");
         if (code == kSuccessCode) {
@@ -66,9 +70,9 @@ void TNListPageLoader::requestData(std::int64_t type) {
             onRequestFail(operation, type, sys::Error{envelope.getStringForKey("errMsg"), code});
         }
     };
-    auto failed = [this, weakScreen, type, generation](
+    auto failed = [this, scope, type, generation](
                       const std::shared_ptr<RequestOperation>& operation, const sys::Error& error) {
-        if (weakScreen.lock() && generation == generation_) onRequestFail(operation, type, error);
+        if (scope.owner() && generation == generation_) onRequestFail(operation, type, error);
     };
     const auto operation = HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         task->requestUrl, task->requestMethod, type, sys::Value(task->params),

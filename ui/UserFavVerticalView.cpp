@@ -30,7 +30,9 @@ void UserFavVerticalView::setUserInfos(const std::vector<std::shared_ptr<UserInf
         if (users[i] && !users[i]->avatarUrl().empty()) {
             avatars_[i]->setUser(users[i]);
         } else {
-            avatars_[i]->setImage(nullptr);
+            // Also ends the download of the user it showed before, which would bring his
+            // picture back.
+            avatars_[i]->setImageWithUrl({}, nullptr);
         }
     }
 }

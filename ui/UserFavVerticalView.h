@@ -16,7 +16,8 @@ public:
 
     explicit UserFavVerticalView(sys::Rect frame);
 
-    // Avatar i shows user i when that user has an avatar URL; otherwise its picture is cleared.
+    // Avatar i shows user i when that user has an avatar URL; otherwise its picture is cleared
+    // (a download still running for it is dropped).
     // Avatars past the users are left as they are.
     void setUserInfos(const std::vector<std::shared_ptr<UserInfo>>& users);
 

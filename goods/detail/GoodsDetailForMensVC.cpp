@@ -1,5 +1,6 @@
 #include "goods/detail/GoodsDetailForMensVC.h"
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatPermission.h"
@@ -17,6 +18,7 @@
 #include "goods/detail/QYImageTextView.h"
 #include "goods/detail/TaokeManager.h"
 #include "homes/UserProfileVC.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ImageCache.h"
 #include "platform/net/ImageDownloader.h"
@@ -248,6 +250,12 @@ void GoodsDetailForMensVC::createRightnavigationBar() {
     });
     navRedIV_ = bar.redDot;
     favCountLabel_ = bar.countLabel;
+    // The similar goods list changes the basket too, also after it has gone.
+    sys::NotificationCenter::defaultCenter().addObserver(weakSelf, NOTI_GOODSSHOPINGCHANGED,
+                                                         [weakSelf](const sys::Notification&) {
+                                                             if (const auto self = weakSelf.lock())
+                                                                 self->refreshFavCountLabel();
+                                                         });
 }
 
 void GoodsDetailForMensVC::initializeData() {
@@ -460,32 +468,36 @@ void GoodsDetailForMensVC::removeGoodsFromFavSuccess(const std::shared_ptr<Goods
 
 void GoodsDetailForMensVC::addGoodsToFav(const std::shared_ptr<GoodsItem>& goods,
                                          const std::string& goddessID, LikeBlock successBlock) {
-    if (!requestManager_) return;
-    startloading();
-    const std::weak_ptr<GoodsDetailForMensVC> weakSelf = sys::sharedFrom(this);
-    requestManager_->requestForFavGoods(goods, goddessID, [weakSelf, successBlock](bool success) {
-        const auto self = weakSelf.lock();
-        if (!self) return;
-        self->endLoading();
-        if (!success) GlobalConfig::showAlertViewWithMessage(kRequestFailed, 0);
-        if (successBlock) successBlock(success);
-    });
+    sendLike(goods, goddessID, true, std::move(successBlock));
 }
 
 void GoodsDetailForMensVC::removeGoodsFromFav(const std::shared_ptr<GoodsItem>& goods,
                                               LikeBlock successBlock) {
+    const auto goddess = adviceGoddess();
+    sendLike(goods, goddess ? goddess->userID() : std::string(), false, std::move(successBlock));
+}
+
+void GoodsDetailForMensVC::sendLike(const std::shared_ptr<GoodsItem>& goods,
+                                    const std::string& goddessID, bool like,
+                                    LikeBlock successBlock) {
     if (!requestManager_) return;
     startloading();
-    const auto goddess = adviceGoddess();
-    const std::weak_ptr<GoodsDetailForMensVC> weakSelf = sys::sharedFrom(this);
-    requestManager_->requestForCancleFavGoods(
-        goods, goddess ? goddess->userID() : std::string(), [weakSelf, successBlock](bool success) {
-            const auto self = weakSelf.lock();
-            if (!self) return;
-            self->endLoading();
-            if (!success) GlobalConfig::showAlertViewWithMessage(kRequestFailed, 0);
-            if (successBlock) successBlock(success);
-        });
+    ++likesOnTheirWay_;
+    const ReplyScope scope(this);
+    auto answered = [scope, successBlock](bool success) {
+        const auto self = scope.owner();
+        if (!self) return;
+        --self->likesOnTheirWay_;
+        self->endLoading();
+        if (!success) GlobalConfig::showAlertViewWithMessage(kRequestFailed, 0);
+        if (successBlock) successBlock(success);
+        self->likeAnswered();
+    };
+    if (like) {
+        requestManager_->requestForFavGoods(goods, goddessID, std::move(answered));
+    } else {
+        requestManager_->requestForCancleFavGoods(goods, goddessID, std::move(answered));
+    }
 }
 
 void GoodsDetailForMensVC::onClickBuy() {

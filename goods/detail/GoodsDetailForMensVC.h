@@ -122,6 +122,8 @@ public:
     void removeGoodsFromFav(const std::shared_ptr<GoodsItem>& goods, LikeBlock successBlock);
     virtual void addGoodsToFavSuccess(const std::shared_ptr<GoodsItem>& goods);
     virtual void removeGoodsFromFavSuccess(const std::shared_ptr<GoodsItem>& goods);
+    // Likes and unlikes sent from this screen that the service has not answered yet.
+    int likesOnTheirWay() const { return likesOnTheirWay_; }
     void pushToNextItemAnimation(bool animated);
     void backToPrevItem();
     void animationWithImage(sys::ImagePtr image, std::int64_t direction, std::int64_t subDirection);
@@ -157,6 +159,8 @@ public:
     static int& pictureTapCount();
 
 protected:
+    // Runs once a like or unlike of this screen has been answered and its block has run.
+    virtual void likeAnswered() {}
     // What each source's screen does when its view loads: the screen, its list from `manager`
     // (told where the goods were reached), then the analytics event "sp_1" with `label`.
     void loadFromSource(std::shared_ptr<GoodsDetailRequestManager> manager,
@@ -169,8 +173,12 @@ private:
     void showLiked(const std::shared_ptr<GoodsItem>& goods, bool liked);
     void sendAdviceRequest(std::int64_t kind, const std::string& gids, std::size_t count);
     void openOwnProfile();
+    // Sends a like (or an unlike) through the request manager and hands the answer on.
+    void sendLike(const std::shared_ptr<GoodsItem>& goods, const std::string& goddessID, bool like,
+                  LikeBlock successBlock);
 
     std::shared_ptr<GoodsShoppingCart> cart_;
+    int likesOnTheirWay_ = 0;
     bool isHiddenUserinfoView_ = false;
     std::shared_ptr<GoodsDetailRequestManager> requestManager_;
     std::vector<std::shared_ptr<SceneLinkCustomModelItem>> displayArray_;

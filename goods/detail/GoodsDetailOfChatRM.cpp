@@ -1,5 +1,6 @@
 #include "goods/detail/GoodsDetailOfChatRM.h"
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/GoodsDetailOfChatRMDelegate.h"
@@ -27,19 +28,19 @@ void GoodsDetailOfChatRM::sendLike(const std::shared_ptr<GoodsItem>& goods,
                            {"gid", goods ? goods->gid() : std::string()},
                            {"islike", like ? "1" : "0"}};
     auto shared = std::make_shared<LikeBlock>(std::move(block));
-    const std::weak_ptr<RequestManager> weakSelf = weak_from_this();
+    const ReplyScope<RequestManager> scope(shared_from_this());
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
-        kLikePath, HttpRequestEngine::kPost, 0, sys::Value(std::move(params)), weakSelf.lock(),
-        [this, weakSelf, shared, goods, like](const auto&, const sys::Value&) {
-            if (*shared) (*shared)(true);
-            if (!weakSelf.lock()) return;
-            const auto listener = delegate();
-            if (!listener) return;
-            if (like) {
-                listener->addGoodsSuccess(goods);
-            } else {
-                listener->removeGoodsSuccess(goods);
+        kLikePath, HttpRequestEngine::kPost, 0, sys::Value(std::move(params)), shared_from_this(),
+        [this, scope, shared, goods, like](const auto&, const sys::Value&) {
+            // The delegate first: the block may end the screen's review, which reads it.
+            if (const auto listener = scope.owner() ? delegate() : nullptr) {
+                if (like) {
+                    listener->addGoodsSuccess(goods);
+                } else {
+                    listener->removeGoodsSuccess(goods);
+                }
             }
+            if (*shared) (*shared)(true);
         },
         [shared](const auto&, const sys::Error&) {
             if (*shared) (*shared)(false);

@@ -28,10 +28,10 @@ public:
     // "uid", "uuid" (the signed-in user) and "gids", always.
     std::optional<sys::Dictionary> requestParams() const override;
 
-    // POST "islike" "1": the callback, then the delegate's addGoodsSuccess.
+    // POST "islike" "1": the delegate's addGoodsSuccess, then the callback.
     void requestForFavGoods(const std::shared_ptr<GoodsItem>& goods, const std::string& goddessID,
                             LikeBlock block) override;
-    // POST "islike" "0": the callback, then the delegate's removeGoodsSuccess.
+    // POST "islike" "0": the delegate's removeGoodsSuccess, then the callback.
     void requestForCancleFavGoods(const std::shared_ptr<GoodsItem>& goods,
                                   const std::string& goddessID, LikeBlock block) override;
 

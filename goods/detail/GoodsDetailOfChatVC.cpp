@@ -67,6 +67,10 @@ void GoodsDetailOfChatVC::removeGoodsSuccess(const std::shared_ptr<GoodsItem>&) 
     isChanged_ = true;
 }
 
+void GoodsDetailOfChatVC::likeAnswered() {
+    if (confirmWaiting_ && likesOnTheirWay() == 0) onClickConfirm();
+}
+
 void GoodsDetailOfChatVC::postAnswer(const std::vector<std::shared_ptr<GoodsItem>>& liked) const {
     sys::NotificationCenter::defaultCenter().post(
         NOTI_TOOLS_WRITE_FINISH, nullptr,
@@ -78,6 +82,12 @@ void GoodsDetailOfChatVC::postAnswer(const std::vector<std::shared_ptr<GoodsItem
 }
 
 void GoodsDetailOfChatVC::onClickConfirm() {
+    // The answer tells what he likes: a like still on its way is waited for.
+    if (likesOnTheirWay() > 0) {
+        confirmWaiting_ = true;
+        return;
+    }
+    confirmWaiting_ = false;
     const auto liked = cart()->shoppingCartList();
     const auto navigator = navigationController();
     if (!liked.empty()) {

@@ -12,7 +12,8 @@ class UserInfo;
 // The man's review of the goods a goddess picked for him in a chat: the men's goods detail
 // over exactly those goods; "确定" (in place of the back button) tells the chat which of them
 // he likes ("NOTI_TOOLS_WRITE_FINISH" with tool "4", naming her in "uid") when anything
-// changed, then leaves.
+// changed, then leaves; pressed while a like is on its way, it does so once the like has been
+// answered.
 class GoodsDetailOfChatVC : public GoodsDetailForMensVC, public GoodsDetailOfChatRMDelegate {
 public:
     static constexpr const char* kChatSource = "2";
@@ -48,6 +49,9 @@ public:
     void GoodsShoppingCartSubmit(const std::vector<std::shared_ptr<GoodsItem>>& goods) override;
     void onClickConfirm();
 
+protected:
+    void likeAnswered() override;
+
 private:
     // Tells the chat which goods he likes.
     void postAnswer(const std::vector<std::shared_ptr<GoodsItem>>& liked) const;
@@ -57,4 +61,6 @@ private:
     std::string sourceType_;
     std::string sourceID_;
     bool isChanged_ = false;
+    // 确定 was pressed while a like was on its way.
+    bool confirmWaiting_ = false;
 };

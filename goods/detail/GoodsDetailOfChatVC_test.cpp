@@ -100,6 +100,46 @@ TEST_F(GoodsDetailOfChatVCTest, ConfirmTellsTheChatOnlyWhatChanged) {
     EXPECT_EQ(answers[0]["uid"].asString(), kGoddessID);
 }
 
+// 确定 pressed while a like or an unlike is on its way answers once the service took it.
+TEST_F(GoodsDetailOfChatVCTest, ConfirmWaitsForTheLikeOnItsWay) {
+    struct Case {
+        const char* name;
+        bool next;  // to the second goods first: a like; else an unlike of the first
+        const char* goods;
+    };
+    const Case cases[] = {{"like", true, "11,12"}, {"unlike of one of two", false, "13"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answers.clear();
+        // The first goods liked earlier; for the unlike the third too, so one stays liked.
+        const auto review = openReview("11");
+        if (!c.next) {
+            review->pushToNextItemAnimation(false);
+            review->pushToNextItemAnimation(false);
+            tapLike(*review);
+            answers.clear();
+            review->backToPrevItem();
+            clock().advance(1);
+            review->backToPrevItem();
+            clock().advance(1);
+        } else {
+            review->pushToNextItemAnimation(false);
+        }
+        service.hold("POST", kLikePath);
+        review->onClickFav();
+        ASSERT_TRUE(loop().runUntil([&] { return service.waiting("POST", kLikePath) == 1; }));
+        review->onClickConfirm();
+        EXPECT_TRUE(answers.empty());
+        EXPECT_TRUE(onTop(review)) << "he waits for the like";
+        service.release("POST", kLikePath);
+        ASSERT_TRUE(loop().runUntil([&] { return !answers.empty(); }));
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0]["goods"].asString(), c.goods);
+        EXPECT_FALSE(onTop(review));
+        clock().advance(2);
+    }
+}
+
 TEST_F(GoodsDetailOfChatVCTest, LeavingWithNothingLikedAsksFirst) {
     const auto review = openReview("11");
     tapLike(*review);  // an unlike of the only liked goods

@@ -260,7 +260,7 @@ TEST_F(GoodsDetailRequestManagerTest, ChatPicksAreLikedByTheirOwnRequest) {
     });
     settle();
     EXPECT_EQ(events,
-              (std::vector<std::string>{"callback:YES", "add:g1", "callback:YES", "remove:g2"}));
+              (std::vector<std::string>{"add:g1", "callback:YES", "remove:g2", "callback:YES"}));
     const auto sent = service.requests("POST", "/api/goods/goods_like");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].formValue("islike"), "1");

@@ -1,5 +1,6 @@
 #include "goods/detail/GoodsSimilarListVC.h"
 
+#include "account/ReplyScope.h"
 #include "account/UserInfo.h"
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/catalogue/TJGoodsItem.h"
@@ -70,29 +71,36 @@ void GoodsSimilarListVC::goodsCellSelectedItem(const std::shared_ptr<GoodsItem>&
     if (!goods || !requestManager_) return;
     const bool like = !goods->isSel();
     const std::string goddessID = goddess_ ? goddess_->userID() : std::string();
-    const std::weak_ptr<GoodsSimilarListVC> weakSelf = sys::sharedFrom(this);
-    const auto answered = [weakSelf, goods, like](bool success) {
-        if (success) return;
+    const ReplyScope scope(this);
+    const std::shared_ptr<GoodsShoppingCart> basket = cart();
+    const auto answered = [scope, basket, goods, like](bool success) {
+        if (success || !scope.sessionStands()) return;
         GlobalConfig::showAlertViewWithMessage(kRequestFailed, 0);
-        if (const auto self = weakSelf.lock()) self->showLiked(goods, !like);
+        // The goods and the basket are the detail screen's too: they go back with the list gone.
+        markLiked(goods, basket.get(), !like);
+        if (const auto self = scope.owner()) self->showMarks();
     };
     if (like) {
         requestManager_->requestForFavGoods(goods, goddessID, answered);
     } else {
         requestManager_->requestForCancleFavGoods(goods, goddessID, answered);
     }
-    showLiked(goods, like);
+    markLiked(goods, cart().get(), like);
+    showMarks();
 }
 
-void GoodsSimilarListVC::showLiked(const std::shared_ptr<GoodsItem>& goods, bool liked) {
+void GoodsSimilarListVC::markLiked(const std::shared_ptr<GoodsItem>& goods,
+                                   GoodsShoppingCart* basket, bool liked) {
     goods->setIsSel(liked);
-    if (cart()) {
-        if (liked) {
-            cart()->saveGoods(goods);
-        } else {
-            cart()->removeGoods(goods);
-        }
+    if (!basket) return;
+    if (liked) {
+        basket->saveGoods(goods);
+    } else {
+        basket->removeGoods(goods);
     }
+}
+
+void GoodsSimilarListVC::showMarks() {
     collectionView()->reloadData();
     refreshFavCountLabel();
 }

@@ -8,6 +8,7 @@
 #include "goods/detail/GoodsBuyCell.h"
 
 class GoodsDetailRequestManager;
+class GoodsShoppingCart;
 class GoodsSimilarVCDelegate;
 class TaokeManager;
 class UserInfo;
@@ -56,8 +57,11 @@ public:
                                                const sys::IndexPath& indexPath) override;
 
 private:
-    // The goods' like as the list and the basket show it.
-    void showLiked(const std::shared_ptr<GoodsItem>& goods, bool liked);
+    // The goods' like and its place in the basket (none: no basket).
+    static void markLiked(const std::shared_ptr<GoodsItem>& goods, GoodsShoppingCart* basket,
+                          bool liked);
+    // The list's ticks and the basket's count as the goods and the basket hold them.
+    void showMarks();
 
     std::string gid_;
     std::shared_ptr<UserInfo> goddess_;

@@ -5,6 +5,7 @@
 #include "account/UserInfo.h"
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/GoodsDetailOfGoodsRM.h"
+#include "goods/detail/GoodsDetailOfGoodsVC.h"
 #include "goods/detail/GoodsShoppingCart.h"
 #include "goods/detail/GoodsSimilarVCDelegate.h"
 #include "platform/uikit/Label.h"
@@ -88,6 +89,76 @@ TEST_F(GoodsSimilarListVCTest, LikesFillTheBasketAtOnceAndARefusalTakesItBack) {
     EXPECT_EQ(similar->favCountLabel()->text(), "1");
     similar->onClickFavCount();
     EXPECT_EQ(opener->panels, 1);
+}
+
+// A refusal answered later puts the like back in the detail's basket and count, also when the
+// list has gone; for a session that ended meanwhile it does nothing at all.
+TEST_F(GoodsSimilarListVCTest, ALateRefusalBelongsToTheSessionThatLiked) {
+    struct Case {
+        const char* name;
+        bool leaveList;
+        std::function<void()> meanwhile;
+        bool answered;  // the refusal reaches the basket and shows its alert
+    };
+    const Case cases[] = {
+        {"on the list", false, [] {}, true},
+        {"list gone", true, [] {}, true},
+        {"logout before the reply", true, [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another man signed in before the reply", true,
+         [] {
+             UserCenter::sharedInstance().logout();
+             signIn("1002", "周原", 1);
+         },
+         false},
+    };
+    const std::string detailPath = "/api/goods/scene_list";
+    service.reply("GET", detailPath, R"({"errCode":200,"data":{"list":[{"gid":"g1"}]}})");
+    service.reply("GET", GoodsSimilarListVC::kPath, kSimilarPage);
+    service.reply("GET", kSimilarLike, R"({"errCode":400,"errMsg":"不行","data":{}})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signInMan();
+        auto goddess = std::make_shared<UserInfo>();
+        goddess->setUserID(std::string(kGoddessID));
+        const auto detail = sys::ViewController::make<GoodsDetailOfGoodsVC>();
+        detail->setGid("g1");
+        detail->setGoddess(goddess);
+        navigator->pushViewController(detail, false);
+        ASSERT_TRUE(loop().runUntil([&] { return detail->displayArray().size() == 1; }));
+        detail->onClickSimilar();
+        clock().advance(sys::ViewController::kTransitionDuration);
+        auto similar =
+            std::dynamic_pointer_cast<GoodsSimilarListVC>(navigator->topViewController());
+        ASSERT_TRUE(similar);
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return similar->collectionViewModel()->modelItemArray().size() == 2; }));
+
+        service.hold("GET", kSimilarLike);
+        const auto goods = shown(*similar, 0);
+        similar->goodsCellSelectedItem(goods);
+        EXPECT_EQ(detail->cart()->goodsCountOfShoppingCart(), 1u) << "shown at once";
+        EXPECT_EQ(detail->favCountLabel()->text(), "1");
+        ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", kSimilarLike) == 1; }));
+        const std::weak_ptr<GoodsSimilarListVC> list = similar;
+        if (c.leaveList) {
+            navigator->popViewControllerAnimated(false);
+            similar.reset();
+            loop().runUntilIdle();
+            ASSERT_TRUE(list.expired());
+        }
+        c.meanwhile();
+        service.release("GET", kSimilarLike);
+        settle();
+        EXPECT_EQ(shows(GoodsSimilarListVC::kRequestFailed), c.answered);
+        if (c.answered) {
+            EXPECT_FALSE(goods->isSel());
+            EXPECT_EQ(detail->cart()->goodsCountOfShoppingCart(), 0u);
+            EXPECT_EQ(detail->favCountLabel()->text(), "") << "no count over an empty basket";
+        }
+        clock().advance(2);  // the toast goes
+        navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
+    }
 }
 
 TEST_F(GoodsSimilarListVCTest, TheAddCartListsAskTheirPoolAndPickByTheCart) {

@@ -23,7 +23,7 @@ PushService& PushService::shared() {
     return instance;
 }
 
-PushService::PushService() : queue_(std::make_unique<DispatchQueue>()) {}
+PushService::PushService() = default;
 
 PushService::~PushService() = default;
 
@@ -92,15 +92,23 @@ void PushService::deliverCustomMessage(Value extras) {
                       Dictionary{{"extras", std::move(extras)}});
 }
 
+DispatchQueue* PushService::kitQueue(bool make) {
+    std::lock_guard lock(queueMutex_);
+    // Made when the service first posts: setting the service up starts no thread.
+    if (!queue_ && make) queue_ = std::make_unique<DispatchQueue>();
+    return queue_.get();
+}
+
 void PushService::postFromKitThread(const char* name, Value userInfo) {
-    queue_->async([name, userInfo = std::move(userInfo)] {
+    DispatchQueue* queue = kitQueue(true);
+    queue->async([name, userInfo = std::move(userInfo)] {
         NotificationCenter::defaultCenter().post(name, nullptr, userInfo);
     });
-    queue_->waitUntilIdle();
+    queue->waitUntilIdle();
 }
 
 void PushService::resetForTesting() {
-    queue_->waitUntilIdle();
+    if (DispatchQueue* queue = kitQueue(false)) queue->waitUntilIdle();
     std::lock_guard lock(mutex_);
     started_ = false;
     launchOptions_ = Value();

@@ -56,6 +56,8 @@ private:
     PushService();
     ~PushService();
     void postFromKitThread(const char* name, Value userInfo);
+    // The kit's thread; none before the first post unless `make`.
+    DispatchQueue* kitQueue(bool make);
     bool hasAppKey() const;
 
     mutable std::mutex mutex_;
@@ -65,7 +67,8 @@ private:
     Data deviceToken_;
     std::string registrationID_;
     std::vector<Value> handled_;
-    std::unique_ptr<DispatchQueue> queue_;
+    std::mutex queueMutex_;
+    std::unique_ptr<DispatchQueue> queue_;  // guarded by queueMutex_
 };
 
 }  // namespace sys
