@@ -315,12 +315,12 @@ void SmsListVC::onClickAwardCell(const std::shared_ptr<MessageModel>& item) {
 void SmsListVC::requestForAwardStatusWithOrderID(const std::string& orderID) {
     if (!GlobalConfig::isKindOfNSStringClassAndLenthGreaterThanZero(sys::Value(orderID))) return;
     startloading();
-    const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kAwardStatusPath, HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{MessageExt::kOrderId, orderID}}), shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = weakSelf.lock();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto self = scope.owner();
             if (!self) return;
             self->endLoading();
             const auto model = AwardResultModel::modelWithData(
@@ -339,8 +339,8 @@ void SmsListVC::requestForAwardStatusWithOrderID(const std::string& orderID) {
                 navigator->pushViewController(detail, true);
             }
         },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            const auto self = weakSelf.lock();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            const auto self = scope.owner();
             if (!self) return;
             self->endLoading();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
