@@ -4,6 +4,7 @@
 
 #include "account/UserCenter.h"
 #include "chat/ChatActionCode.h"
+#include "chat/LianxuPushManger.h"
 #include "chat/MessageExt.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
@@ -28,6 +29,11 @@ std::string keyOf(const std::string& account) {
 bool refusedForGood(const sys::Error& error) {
     return error.code != HttpRequestEngine::kTransportFailureCode && error.code > 0 &&
            error.code < 500;
+}
+
+// A red packet's message as kept with its order: its text and extension as compact JSON.
+std::string contentOf(const std::string& text, const sys::Value& ext) {
+    return sys::Json::encode(sys::Value::dictionary({{"text", text}, {"ext", ext}}));
 }
 
 }  // namespace
@@ -66,11 +72,23 @@ void AwardSendReporter::paid(const std::string& orderID) {
 void AwardSendReporter::attachMessage(const std::string& orderID, const sys::IMMessage& message) {
     if (orderID.empty()) return;
     const auto body = message.firstBody();
-    const std::string content = sys::Json::encode(sys::Value::dictionary(
-        {{"text", body ? body->text : std::string()}, {"ext", message.ext()}}));
+    const std::string content = contentOf(body ? body->text : std::string(), message.ext());
     update(UserCenter::currentUserID(), orderID, [&](Order& order) {
         order.chatter = message.conversationChatter();
         order.messageID = message.messageId();
+        order.content = content;
+    });
+}
+
+void AwardSendReporter::keepUnsent(const std::string& account, const std::string& orderID,
+                                   const std::string& chatter, const std::string& text,
+                                   const sys::Value& ext) {
+    if (orderID.empty() || chatter.empty()) return;
+    const std::string content = contentOf(text, ext);
+    update(account, orderID, [&](Order& order) {
+        if (!order.messageID.empty()) return;
+        order.chatter = chatter;
+        order.messageID = sys::IMMessage::newId();
         order.content = content;
     });
 }
@@ -96,7 +114,11 @@ void AwardSendReporter::resendUnsent() {
     auto& client = sys::IMClient::shared();
     const sys::Value info = client.loginInfo();
     const std::string self = info["username"].asString();
-    if (self.empty()) return;
+    // Only the signed-in user's own IM login sends his red packets.
+    const std::string account = UserCenter::currentUserID();
+    if (self.empty() || account.empty() || self != LianxuPushManger::chatIDForUserID(account)) {
+        return;
+    }
     for (const Order& order : orders()) {
         if (order.sent || order.messageID.empty()) continue;
         const sys::IMMessagePtr message =
@@ -127,7 +149,8 @@ void AwardSendReporter::resendUnsent() {
 }
 
 void AwardSendReporter::send(const std::string& account, const std::string& orderID) {
-    if (account.empty()) return;
+    // The report goes with the signed-in user's token: another user's would be refused for good.
+    if (account.empty() || account != UserCenter::currentUserID()) return;
     inFlight_.insert(orderID);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kSendSuccessPath, HttpRequestEngine::kGet, 0,

@@ -50,6 +50,11 @@ public:
     void paid(const std::string& orderID);
     // The order's red-packet message was made.
     void attachMessage(const std::string& orderID, const sys::IMMessage& message);
+    // A red packet paid under a session of `account` that has ended: its message (text and
+    // extension to the conversation `chatter`) is made and kept with the order, unsent, for
+    // that account alone; it goes out with that account's next IM login (resendUnsent).
+    void keepUnsent(const std::string& account, const std::string& orderID,
+                    const std::string& chatter, const std::string& text, const sys::Value& ext);
     // The order's message was sent: reports it (kept until the service has taken it).
     void reportSent(const std::string& orderID);
     // Tries every sent order still pending that is not under way.

@@ -1,5 +1,6 @@
 #include "chat/FastReplyVC.h"
 
+#include "account/ReplyScope.h"
 #include "chat/FastReplyListCell.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ClassRegistry.h"
@@ -141,22 +142,21 @@ void FastReplyVC::leaveEditMode() {
 void FastReplyVC::send(const char* path, sys::Dictionary params,
                        std::function<void(FastReplyVC&)> done) {
     startloading();
-    const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         path, HttpRequestEngine::kGet, 0, sys::Value(std::make_shared<sys::Dictionary>(params)),
         shared_from_this(),
-        [weakSelf, done](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            auto self = std::static_pointer_cast<FastReplyVC>(weakSelf.lock());
+        [scope, done](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto self = scope.owner();
             if (!self) return;
             self->endLoading();
             self->tableViewModel()->parseData(TNDataWrapper::dataWrapperWithObject(reply), 0);
             self->tableView()->reloadData();
             done(*self);
         },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (auto self = std::static_pointer_cast<FastReplyVC>(weakSelf.lock())) {
-                self->endLoading();
-            }
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            if (!scope.sessionStands()) return;
+            if (const auto self = scope.owner()) self->endLoading();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }

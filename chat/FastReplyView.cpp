@@ -1,5 +1,6 @@
 #include "chat/FastReplyView.h"
 
+#include "account/ReplyScope.h"
 #include "chat/FastReplyCell.h"
 #include "chat/FastReplyVC.h"
 #include "platform/uikit/Button.h"
@@ -75,9 +76,8 @@ void FastReplyView::downloadData() {
         spinner->setHidden(false);
         spinner->startAnimating();
     }
-    const std::weak_ptr<FastReplyView> weakSelf = sys::sharedFrom(this);
-    const auto stopSpinner = [weakSelf] {
-        auto self = weakSelf.lock();
+    const auto stopSpinner = [scope = ReplyScope(this)] {
+        const auto self = scope.owner();
         if (self && self->refreshIndicator()) {
             self->refreshIndicator()->stopAnimating();
             self->refreshIndicator()->setHidden(true);

@@ -283,7 +283,10 @@ void LianxuPushManger::loginTavimore(const UserInfo& user) {
     }
     sys::IMClient::shared().asyncLogin(
         std::move(chatID), std::move(password),
-        [this](const sys::Value& loginInfo, std::optional<sys::Error> error) {
+        [this, session = Session::current()](const sys::Value& loginInfo,
+                                             std::optional<sys::Error> error) {
+            // A login answered after its user signed out belongs to nobody here now.
+            if (!session.stands()) return;
             loadDataFromDatabase();
             if (loginInfo.isDictionary() && !error) {
                 AwardSendReporter::sharedInstance().resendUnsent();

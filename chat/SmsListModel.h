@@ -79,10 +79,13 @@ public:
     sys::IMMessagePtr sendPromptMessage(const std::string& text);
 
     sys::IMClient& client() const { return client_; }
+    // The conversation's chat id; "" without a conversation.
+    std::string chatter() const;
+    // The extension a message with `extra` gets: the base extension with every entry of
+    // `extra` set into a copy (extra wins).
+    sys::Value extWith(const sys::Value& extra) const;
 
 private:
-    std::string chatter() const;
-    sys::Value extWith(const sys::Value& extra) const;
     Items convert(const std::vector<sys::IMMessagePtr>& messages) const;
 
     sys::IMClient& client_;

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatNotifications.h"
@@ -297,13 +298,13 @@ void SmsListVC::refreshUserInfo() {
     ext.set(MessageExt::kTarget, sys::Value(targetInfo_));
     if (model_) model_->setExtInfo(sys::Value(std::move(ext)));
 
-    const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
     sys::Value params = sys::Value::dictionary();
     if (!userInfo_->userID().empty()) params.asDictionary()->set("uid", userInfo_->userID());
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         "/api/user/get_userinfo", HttpRequestEngine::kGet, 0, params, shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = weakSelf.lock();
+        [scope = ReplyScope(this)](const std::shared_ptr<RequestOperation>&,
+                                   const sys::Value& reply) {
+            const auto self = scope.owner();
             if (!self) return;
             const sys::Value& data = reply["data"];
             if (GlobalConfig::isKindOfNSDictionaryClassAndCountGreaterThanZero(data)) {
@@ -326,18 +327,20 @@ void SmsListVC::showGoddessInfoView() {
 
 void SmsListVC::requestChatRecord() {
     if (isChat_) return;
-    const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         "/api/user/user_reply", HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{"uid", GlobalConfig::convertToString(userInfo_->userID())},
                                 {"token", UserCenter::currentUserAccessToken()}}),
         shared_from_this(),
-        [weakSelf, pair = pairKey(userInfo_->userID(), UserCenter::currentUserID())](
+        [scope = ReplyScope(this),
+         pair = pairKey(userInfo_->userID(), UserCenter::currentUserID())](
             const std::shared_ptr<RequestOperation>&, const sys::Value&) {
             // The service counted the reply: the device keeps the pair's key even when the
-            // chat closed meanwhile, so that the next chat with her does not count it again.
+            // chat closed meanwhile, so that the next chat with her does not count it again;
+            // not once the session that asked has ended.
+            if (!scope.sessionStands()) return;
             GlobalConfig::saveUserDefaultWithDictionary(sys::Dictionary{{pair, true}});
-            if (const auto self = weakSelf.lock()) self->isChat_ = true;
+            if (const auto self = scope.owner()) self->isChat_ = true;
         },
         nullptr);
 }
@@ -806,9 +809,9 @@ sys::IMMessagePtr SmsListVC::sendGoodsFavMessage(const sys::Dictionary& goods) {
     view();
     auto message = model_->sendTextMessage(
         GlobalConfig::convertToString(goods.get("message")),
-        sys::Value::dictionary({{MessageExt::kFinish, toString(ChatToolCode::LikedGoods)},
-                                {MessageExt::kGoods,
-                                 GlobalConfig::convertToString(goods.get(MessageExt::kGoods))}}));
+        sys::Value::dictionary(
+            {{MessageExt::kFinish, toString(ChatToolCode::LikedGoods)},
+             {MessageExt::kGoods, GlobalConfig::convertToString(goods.get(MessageExt::kGoods))}}));
     addChatToMessage(message);
     return message;
 }

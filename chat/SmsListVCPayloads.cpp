@@ -2,6 +2,7 @@
 // tool requests and a man's answers, and red packets.
 #include <algorithm>
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/AwardSendReporter.h"
@@ -14,6 +15,7 @@
 #include "feeds/OmnibusModel.h"
 #include "goods/catalogue/GoodsItem.h"
 #include "homes/ChatToolsOfGoddessView.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/uikit/NavigationController.h"
@@ -220,19 +222,33 @@ void SmsListVC::mensRequireViewSelectedItem(const std::string& item) {
 
 namespace {
 
+sys::Value awardExtra(const std::string& orderID, const std::string& payMessage) {
+    return sys::Value::dictionary({{MessageExt::kAction, toString(ChatActionCode::RedPacket)},
+                                   {MessageExt::kOrderId, orderID},
+                                   {MessageExt::kMsg, payMessage}});
+}
+
 // The paid red packet's message, sent through the chat's model: kept by the reporter from the
 // payment on, so that it reaches her even when the app stops before its send is confirmed.
 sys::IMMessagePtr sendPaidAward(SmsListModel& model, const std::string& orderID,
                                 const std::string& payMessage) {
     AwardSendReporter::sharedInstance().paid(orderID);
     AwardSendReporter::sharedInstance().startObserving();
-    auto message = model.sendTextMessage(
-        "【红包】",
-        sys::Value::dictionary({{MessageExt::kAction, toString(ChatActionCode::RedPacket)},
-                                {MessageExt::kOrderId, orderID},
-                                {MessageExt::kMsg, payMessage}}));
+    auto message = model.sendTextMessage("【红包】", awardExtra(orderID, payMessage));
     if (message) AwardSendReporter::sharedInstance().attachMessage(orderID, *message);
     return message;
+}
+
+// The paid red packet of a session that has ended: its message is made for the man who paid
+// and kept with his order, unsent.
+void keepPaidAward(const SmsListModel& model, const std::string& payer, const std::string& orderID,
+                   const std::string& payMessage) {
+    if (orderID.empty()) {
+        sys::Log::write("red packet paid without an order id after its session ended: not kept");
+        return;
+    }
+    AwardSendReporter::sharedInstance().keepUnsent(payer, orderID, model.chatter(), "【红包】",
+                                                   model.extWith(awardExtra(orderID, payMessage)));
 }
 
 bool isRedPacketScreen(const std::shared_ptr<sys::ViewController>& screen) {
@@ -250,12 +266,16 @@ void SmsListVC::didClickSendAwardAction() {
     auto award = sys::ViewController::make<AwardMoneyVC>();
     award->setGoddessID(userInfo_->userID());
     // A paid red packet is sent to her even when the man left the chat before the payment
-    // ended: the block holds what the send needs, the chat only for showing it.
-    const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
+    // ended: the block holds what the send needs, the chat only for showing it. Paid for a
+    // session that has ended since, it is kept for the man who paid and goes out with his next
+    // IM login, never through the login of whoever is signed in now.
     award->setSuccessBlock(
-        [weakSelf, model = model_, conversation = conversation_](
+        [scope = ReplyScope(this), model = model_, conversation = conversation_](
             const std::string& orderID, const std::string&, const std::string& payMessage) {
-            if (const auto self = weakSelf.lock()) return self->awardPaid(orderID, payMessage);
+            if (!scope.sessionStands()) {
+                return keepPaidAward(*model, scope.session().userID(), orderID, payMessage);
+            }
+            if (const auto self = scope.owner()) return self->awardPaid(orderID, payMessage);
             if (!orderID.empty() && conversation) sendPaidAward(*model, orderID, payMessage);
         });
     if (const auto navigator = navigationController()) navigator->pushViewController(award, true);
@@ -295,12 +315,12 @@ void SmsListVC::onClickAwardCell(const std::shared_ptr<MessageModel>& item) {
 void SmsListVC::requestForAwardStatusWithOrderID(const std::string& orderID) {
     if (!GlobalConfig::isKindOfNSStringClassAndLenthGreaterThanZero(sys::Value(orderID))) return;
     startloading();
-    const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kAwardStatusPath, HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{MessageExt::kOrderId, orderID}}), shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = weakSelf.lock();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto self = scope.owner();
             if (!self) return;
             self->endLoading();
             const auto model = AwardResultModel::modelWithData(
@@ -319,8 +339,8 @@ void SmsListVC::requestForAwardStatusWithOrderID(const std::string& orderID) {
                 navigator->pushViewController(detail, true);
             }
         },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            const auto self = weakSelf.lock();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            const auto self = scope.owner();
             if (!self) return;
             self->endLoading();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);

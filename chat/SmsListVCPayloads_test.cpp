@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "account/UserCenter.h"
 #include "chat/AwardSendReporter.h"
 #include "chat/ChatNotifications.h"
 #include "chat/ChatScreenTest.h"
@@ -336,6 +337,84 @@ TEST_F(PayloadFlowTest, ABalancePaymentAnsweredAfterTheManLeftStillSendsItsRedPa
             EXPECT_FALSE(weakChat.lock()) << c.left;
             EXPECT_EQ(navigator->topViewController(), root) << "left where he went";
         }
+        navigator->popToRootViewControllerAnimated(false);
+        finishTransitions();
+    }
+}
+
+// The balance is taken inside the order request, so its answer is his red packet whatever
+// happened meanwhile; but only his own IM login may send it, into his chat with her.
+TEST_F(PayloadFlowTest, ABalanceRedPacketAnsweredAfterTheSessionEndedWaitsForTheManWhoPaid) {
+    auto& reporter = AwardSendReporter::sharedInstance();
+    auto& im = sys::IMClient::shared();
+    const std::string manChat = LianxuPushManger::chatIDForUserID(kManID);
+    const auto signOut = [&] {
+        UserCenter::sharedInstance().logout();
+        im.logoff(false);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool stands;
+    };
+    const Case cases[] = {
+        {"the reply acting normally", [] {}, true},
+        {"logout before the reply", signOut, false},
+        {"another person signed in before the reply",
+         [&] {
+             signOut();
+             signIn("1002", "路人", 1);
+             loginIM(im, LianxuPushManger::chatIDForUserID("1002"));
+         },
+         false},
+    };
+    std::size_t received = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string order = std::string("S") + std::to_string(received + 1);
+        service.reply("GET", AwardPayVC::kPayListsPath,
+                      R"({"errCode":200,"data":{"order_id":")" + order + "\"}}");
+        const auto chat = openChat();
+        ASSERT_TRUE(loop().runUntil([&] { return chat->isEnableSendAward(); }));
+        chat->didClickSendAwardAction();
+        finishTransitions();
+        top<AwardMoneyVC>()->priceTF()->setText("2.0");
+        top<AwardMoneyVC>()->onClickConfirm();
+        finishTransitions();
+        top<AwardPayVC>()->TNBaseTableViewControllerItemSelected(nullptr, {0, 0});
+        service.hold("GET", AwardPayVC::kPayListsPath);
+        top<AwardPayVC>()->onClickPay();
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", AwardPayVC::kPayListsPath) == 1; }));
+        c.meanwhile();
+        std::vector<std::string> rows = texts(*chat);
+        service.release("GET", AwardPayVC::kPayListsPath);
+        AppWindowTest::settle();
+        settle(*chat);
+
+        if (c.stands) {
+            rows.push_back("【红包】");
+            EXPECT_EQ(texts(*chat), rows);
+        } else {
+            EXPECT_EQ(texts(*chat), rows) << "the chat of an ended session shows nothing new";
+            EXPECT_EQ(inbox->messages.size(), received) << "sent through nobody's login";
+            EXPECT_TRUE(reporter.orders().empty()) << "nothing kept for whoever is signed in";
+            // His next sign-in: his own IM login sends it.
+            if (UserCenter::hasLogin()) signOut();
+            signInMan();
+            loginIM(im, manChat);
+            reporter.resendUnsent();
+        }
+        const auto sent = goddessReceives(++received);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->from(), manChat) << "from the man who paid";
+        EXPECT_EQ(textOf(sent), "【红包】");
+        EXPECT_EQ(sent->ext()["order_id"].asString(), order);
+        EXPECT_EQ(sent->ext()["sender"]["uid"].asString(), kManID);
+        EXPECT_EQ(sent->ext()["target"]["uid"].asString(), kPartnerID);
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return reports() == received && reporter.reportsUnderWay() == 0; }));
+        EXPECT_TRUE(reporter.orders().empty()) << "reported and taken";
         navigator->popToRootViewControllerAnimated(false);
         finishTransitions();
     }

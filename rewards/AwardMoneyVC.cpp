@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "account/ReplyScope.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ClassRegistry.h"
@@ -82,11 +83,11 @@ void AwardMoneyVC::viewDidLoad() {
 
 void AwardMoneyVC::initializeData() {
     startloading();
-    const std::weak_ptr<AwardMoneyVC> weakSelf = sys::sharedFrom(this);
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kPayTypePath, HttpRequestEngine::kGet, 0, sys::Value::dictionary({}), shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = weakSelf.lock();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto self = scope.owner();
             if (!self) return;
             self->endLoading();
             const auto data = TNDataWrapper::dataWrapperWithObject(reply["data"]);
@@ -98,8 +99,8 @@ void AwardMoneyVC::initializeData() {
             if (!message.empty()) defaultMessage() = message;
             self->contentTV_->setText(defaultMessage());
         },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-            const auto self = weakSelf.lock();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+            const auto self = scope.owner();
             if (!self) return;
             self->endLoading();
             self->showBalance("");

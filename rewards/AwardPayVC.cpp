@@ -1,5 +1,7 @@
 #include "rewards/AwardPayVC.h"
 
+#include "account/ReplyScope.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Random.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/kits/WeChatKit.h"
@@ -159,10 +161,12 @@ void AwardPayVC::requestOrder(
     if (nonce.empty()) nonce = freshNonce();
     setPaying(true);
     startloading();
-    const std::weak_ptr<AwardPayVC> weakSelf = sys::sharedFrom(this);
-    // An order that is its own payment holds the screen until the answer: the red packet is
-    // paid then, and the chat must hear of it although the man went back meanwhile.
-    const std::shared_ptr<AwardPayVC> held = paysAtOnce ? sys::sharedFrom(this) : nullptr;
+    const ReplyScope scope(this);
+    // An order that is its own payment is paid when the answer comes: the chat hears of it
+    // although the man left the screen, or signed out, meanwhile.
+    const std::optional<PaidAward> award =
+        paysAtOnce ? std::optional(PaidAward{{}, goddessID, payMessage, successBlock})
+                   : std::nullopt;
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kPayListsPath, HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{"price", GlobalConfig::convertToString(sys::Value(payMoney))},
@@ -171,18 +175,22 @@ void AwardPayVC::requestOrder(
                                 {"type", type},
                                 {"nonce", nonce}}),
         shared_from_this(),
-        [weakSelf, held, onOrder = std::move(onOrder)](const std::shared_ptr<RequestOperation>&,
-                                                       const sys::Value& reply) {
-            const auto self = held ? held : weakSelf.lock();
-            if (!self) return;
-            self->endLoading();
-            self->orderID_ =
+        [scope, award, onOrder = std::move(onOrder)](const std::shared_ptr<RequestOperation>&,
+                                                     const sys::Value& reply) {
+            const std::string orderID =
                 TNDataWrapper::dataWrapperWithObject(reply["data"]).getStringForKey("order_id");
-            if (self->orderID_.empty()) return self->failPayment(kBadOrder, false);
+            const auto self = scope.owner();
+            if (!self) {
+                if (award && !orderID.empty()) award->finish(orderID);
+                return;
+            }
+            self->endLoading();
+            self->orderID_ = orderID;
+            if (orderID.empty()) return self->failPayment(kBadOrder, false);
             onOrder(*self, reply["data"]);
         },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            const auto self = weakSelf.lock();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            const auto self = scope.owner();
             if (!self) return;
             self->endLoading();
             self->failPayment(error.domain, false);
@@ -197,52 +205,66 @@ void AwardPayVC::onClickRemainPay() {
 }
 
 void AwardPayVC::onClickWechatpay() {
-    const auto self = std::static_pointer_cast<AwardPayVC>(shared_from_this());
-    requestOrder(kWeChatType, false, [self](AwardPayVC&, const sys::Value& data) {
+    requestOrder(kWeChatType, false, [](AwardPayVC& self, const sys::Value& data) {
         const sys::Value fields = data["wx_str"];
         if (!fields.isDictionary() || fields.asDictionary()->empty()) {
-            return self->failPayment(kBadOrder, false);
+            return self.failPayment(kBadOrder, false);
         }
-        // The result holds the screen: a payment that ends after the man left still counts.
-        QYPayManager::sharedInstance()->wechatPay(
-            fields, [self](const QYPayManager::Outcome& outcome) { self->onPayOutcome(outcome); });
+        QYPayManager::sharedInstance()->wechatPay(fields, self.outcomeHandler());
     });
 }
 
 void AwardPayVC::onClickAlipay() {
-    const auto self = std::static_pointer_cast<AwardPayVC>(shared_from_this());
-    requestOrder(kAlipayType, false, [self](AwardPayVC&, const sys::Value& data) {
+    requestOrder(kAlipayType, false, [](AwardPayVC& self, const sys::Value& data) {
         const std::string order = GlobalConfig::convertToString(data["ali_str"]);
-        if (order.empty()) return self->failPayment(kBadOrder, false);
-        QYPayManager::sharedInstance()->alipay(
-            order, [self](const QYPayManager::Outcome& outcome) { self->onPayOutcome(outcome); });
+        if (order.empty()) return self.failPayment(kBadOrder, false);
+        QYPayManager::sharedInstance()->alipay(order, self.outcomeHandler());
     });
 }
 
-void AwardPayVC::onPayOutcome(const QYPayManager::Outcome& outcome) {
-    if (outcome.kind == QYPayManager::Outcome::Kind::NotPaid) {
-        return outcome.message.empty() ? failPayment(kPayFailed, true)
-                                       : failPayment(outcome.message, false);
-    }
-    confirmOrder();
+QYPayManager::Callback AwardPayVC::outcomeHandler() {
+    // A payment that ends after the man left the screen still counts: what the confirmation
+    // and the chat need travels with the handler.
+    return [scope = ReplyScope(this),
+            award = PaidAward{orderID_, goddessID, payMessage, successBlock}](
+               const QYPayManager::Outcome& outcome) {
+        const auto self = scope.owner();
+        if (outcome.kind == QYPayManager::Outcome::Kind::NotPaid) {
+            if (!self) return;
+            return outcome.message.empty() ? self->failPayment(kPayFailed, true)
+                                           : self->failPayment(outcome.message, false);
+        }
+        if (!scope.sessionStands()) {
+            // The confirmation would go out with another session's token, which the service
+            // refuses: the order stays with the service, paid and unsent.
+            sys::Log::write("red packet " + award.orderID +
+                            ": its payment ended after the session did; not confirmed here");
+            return;
+        }
+        confirmOrder(scope, award);
+    };
 }
 
-void AwardPayVC::confirmOrder() {
-    startloading();
-    const auto self = std::static_pointer_cast<AwardPayVC>(shared_from_this());
+void AwardPayVC::confirmOrder(const ReplyScope<AwardPayVC>& scope, const PaidAward& award) {
+    if (const auto self = scope.owner()) self->startloading();
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kOrderStatusPath, HttpRequestEngine::kGet, 0,
-        sys::Value::dictionary({{"order_id", orderID_}}), nullptr,
-        [self](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            self->endLoading();
+        sys::Value::dictionary({{"order_id", award.orderID}}), nullptr,
+        [scope, award](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto self = scope.owner();
+            if (self) self->endLoading();
             const auto data = TNDataWrapper::dataWrapperWithObject(reply["data"]);
-            if (data.getStringForKey("order_id") != self->orderID_ ||
+            if (data.getStringForKey("order_id") != award.orderID ||
                 !isPaidStatus(data.getStringForKey("status"))) {
-                return self->failPayment(kPayFailed, true);
+                if (self) self->failPayment(kPayFailed, true);
+                return;
             }
-            self->requestForOrderStatusWithCallBackInfo();
+            if (self) return self->requestForOrderStatusWithCallBackInfo();
+            award.finish(award.orderID);
         },
-        [self](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            const auto self = scope.owner();
+            if (!self) return;
             self->endLoading();
             self->failPayment(error.domain, false);
         });

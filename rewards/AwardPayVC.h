@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "account/ReplyScope.h"
 #include "platform/foundation/Value.h"
 #include "rewards/AwardMoneyVC.h"
 #include "rewards/QYPayManager.h"
@@ -60,6 +61,18 @@ public:
     std::string paymentNonce(const std::string& type) const;
 
 private:
+    // What the chat must hear of a paid red packet, kept by a reply handler that may outlive
+    // the screen.
+    struct PaidAward {
+        std::string orderID;
+        std::string goddessID;
+        std::string message;
+        AwardMoneyVC::SuccessBlock block;
+        void finish(const std::string& paidOrder) const {
+            if (block) block(paidOrder, goddessID, message);
+        }
+    };
+
     // Creates the order of the payment type; `paysAtOnce` when the order request is itself the
     // payment (the balance), whose answer then counts whether or not the screen is still there.
     void requestOrder(const std::string& type, bool paysAtOnce,
@@ -67,9 +80,11 @@ private:
     void onClickRemainPay();
     void onClickWechatpay();
     void onClickAlipay();
-    void onPayOutcome(const QYPayManager::Outcome& outcome);
+    // What a payment kit's answer does: a paid or undecided payment is confirmed with the
+    // service, with or without the screen; a failure shows only on the screen.
+    QYPayManager::Callback outcomeHandler();
     // Asks the service whether the order is paid; only then is the red packet sent.
-    void confirmOrder();
+    static void confirmOrder(const ReplyScope<AwardPayVC>& scope, const PaidAward& award);
     void requestForOrderStatusWithCallBackInfo();
     void failPayment(const std::string& message, bool asAlert);
     void setPaying(bool paying);

@@ -155,6 +155,81 @@ TEST_F(AwardPayVCTest, ABalancePaymentAnsweredAfterTheScreenWentStillReachesTheC
     EXPECT_FALSE(gone.lock()) << "nothing holds the screen once the payment is answered";
 }
 
+// A payment's answer belongs to the session it was asked under: money it took still reaches
+// the chat's block (which keeps it for the man who paid), but a session that has ended gets no
+// screen work, no alert and no state on the screen.
+TEST_F(AwardPayVCTest, AnAnswerAfterTheSessionEndedOnlyHandsOnTheMoneyItTook) {
+    struct Session {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool stands;
+    };
+    const Session sessions[] = {
+        {"the reply acting normally", [] {}, true},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another person signed in before the reply",
+         [] {
+             UserCenter::sharedInstance().logout();
+             signIn("1002", "路人", 1);
+         },
+         false},
+    };
+    struct Answer {
+        const char* name;
+        const char* order;  // the pay_lists answer
+        const char* heldPath;
+        std::string paidAs;  // what the chat's block hears; "" nothing
+        std::string alert;   // shown only in the session that asked
+    };
+    const Answer answers[] = {
+        {"balance paid", R"({"errCode":200,"data":{"order_id":"RP7"}})", AwardPayVC::kPayListsPath,
+         "RP7|2001|买杯奶茶", ""},
+        {"balance refused", R"({"errCode":500,"errMsg":"余额扣款失败"})", AwardPayVC::kPayListsPath,
+         "", "余额扣款失败"},
+        {"WeChat confirmed", kWeChatOrder, AwardPayVC::kOrderStatusPath, "RP8|2001|买杯奶茶", ""},
+        {"WeChat not confirmed", kWeChatOrder, AwardPayVC::kOrderStatusPath, "",
+         AwardPayVC::kPayFailed},
+    };
+    for (const Session& session : sessions) {
+        for (const Answer& answer : answers) {
+            SCOPED_TRACE(std::string(session.name) + ", " + answer.name);
+            signIn("1001", "林默", 1);
+            paid.clear();
+            service.reply("GET", AwardPayVC::kPayListsPath, answer.order);
+            orderStatus("RP8", answer.paidAs.empty() ? "-1" : "0");
+            const bool weChat = std::string(answer.order) == kWeChatOrder;
+            const auto screen = payScreen();
+            select(*screen, weChat ? 1 : 0);
+            service.hold("GET", answer.heldPath);
+            const std::size_t weChatPayments = sys::WeChatKit::shared().payRequests().size();
+            screen->onClickPay();
+            if (weChat) {
+                ASSERT_TRUE(loop().runUntil([&] {
+                    return sys::WeChatKit::shared().payRequests().size() > weChatPayments;
+                }));
+                QYPayManager::sharedInstance()->handleOpenURL(AppKeys::weChatAppId() +
+                                                              "://pay/?returnKey=wx8&ret=0");
+            }
+            ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", answer.heldPath); }));
+            session.meanwhile();
+            service.release("GET", answer.heldPath);
+            settle();
+            EXPECT_EQ(paid, answer.paidAs.empty() ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{answer.paidAs})
+                << "money taken is handed on whoever is signed in";
+            const bool alerted =
+                !answer.alert.empty() && (alertTitle() == answer.alert || shows(answer.alert));
+            EXPECT_EQ(alerted, session.stands && !answer.alert.empty());
+            EXPECT_EQ(screen->isPaying(), !session.stands)
+                << "the screen of an ended session is left as it was";
+            for (const auto& alert : sys::AlertView::visibleAlerts()) alert->pressButtonAtIndex(0);
+            clock().advance(2);
+            loop().runUntilIdle();
+            navigator->popToRootViewControllerAnimated(false);
+        }
+    }
+}
+
 TEST_F(AwardPayVCTest, TheServiceFlagsAndWeChatInstallChooseTheRows) {
     const auto dict = [](sys::Value u, sys::Value w, sys::Value a) {
         return sys::Value::dictionary(

@@ -1,5 +1,6 @@
 #include "rewards/OpenAwardView.h"
 
+#include "account/ReplyScope.h"
 #include "account/UserInfo.h"
 #include "platform/uikit/BasicAnimation.h"
 #include "platform/uikit/Button.h"
@@ -131,14 +132,15 @@ void OpenAwardView::onClickOpen() {
     if (opening_) return;
     opening_ = true;
     refreshIndicator()->startAnimating();
-    const std::weak_ptr<OpenAwardView> weakSelf = sys::sharedFrom(this);
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kAcceptPath, HttpRequestEngine::kGet, 0, orderParams(), shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
-            if (const auto self = weakSelf.lock()) self->showAcceptedDetail();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
+            if (const auto self = scope.owner()) self->showAcceptedDetail();
         },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (const auto self = weakSelf.lock()) {
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            if (!scope.sessionStands()) return;
+            if (const auto self = scope.owner()) {
                 self->opening_ = false;
                 self->refreshIndicator()->stopAnimating();
             }
@@ -154,8 +156,11 @@ sys::Value OpenAwardView::orderParams() const {
 
 void OpenAwardView::showAcceptedDetail() {
     // The card's model predates the opening: the detail shows the red packet as it is now.
-    const auto self = std::static_pointer_cast<OpenAwardView>(shared_from_this());
-    const auto show = [self](std::shared_ptr<AwardResultModel> model) {
+    // The card stays until the detail shows; only in the session that opened it.
+    const auto show = [scope = ReplyScope(std::static_pointer_cast<OpenAwardView>(
+                           shared_from_this()))](std::shared_ptr<AwardResultModel> model) {
+        const auto self = scope.owner();
+        if (!self) return;
         self->refreshIndicator()->stopAnimating();
         auto detail = sys::ViewController::make<AwardResultVC>();
         detail->setModel(std::move(model));
@@ -170,7 +175,7 @@ void OpenAwardView::showAcceptedDetail() {
             show(AwardResultModel::modelWithData(
                 TNDataWrapper::dataWrapperWithObject(reply["data"])));
         },
-        [show, self](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-            show(self->model_);  // opened all the same; the older state is all there is
+        [show, model = model_](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+            show(model);  // opened all the same; the older state is all there is
         });
 }

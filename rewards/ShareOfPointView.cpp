@@ -1,5 +1,6 @@
 #include "rewards/ShareOfPointView.h"
 
+#include "account/ReplyScope.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"
@@ -87,13 +88,12 @@ void ShareOfPointView::shareViewShow(bool show) {
 }
 
 void ShareOfPointView::onClickedShare() {
-    const std::weak_ptr<ShareOfPointView> weakSelf =
-        std::static_pointer_cast<ShareOfPointView>(shared_from_this());
     SVShare::sharedInstance().shareWithType(
         SVShare::kShareTypeWeixiTimeline, model_.content(), nullptr, model_.imageUrl(),
         model_.linkUrl(), model_.title(),
-        [weakSelf](std::int64_t type, std::int64_t state, const std::string&) {
-            const auto self = weakSelf.lock();
+        [scope = ReplyScope(std::static_pointer_cast<ShareOfPointView>(shared_from_this()))](
+            std::int64_t type, std::int64_t state, const std::string&) {
+            const auto self = scope.owner();
             if (!self) return;
             if (state == 1) {
                 if (self->shareBlock_) self->shareBlock_(type, true);

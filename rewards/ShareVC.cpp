@@ -1,5 +1,6 @@
 #include "rewards/ShareVC.h"
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "platform/foundation/Config.h"
@@ -66,13 +67,13 @@ void ShareVC::useInvitation(const Invitation& invitation) {
 }
 
 void ShareVC::requestData() {
-    const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kConfigPath, HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()}}),
         shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = std::static_pointer_cast<ShareVC>(weakSelf.lock());
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto self = scope.owner();
             if (!self) return;
             const auto data = TNDataWrapper::dataWrapperWithObject(reply["data"]);
             const Invitation builtIn = builtInInvitation();
@@ -83,10 +84,8 @@ void ShareVC::requestData() {
             self->useInvitation({pick("invite", builtIn.title), pick("share_msg", builtIn.content),
                                  pick("share_url", builtIn.url), pick("share_img", builtIn.image)});
         },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-            if (const auto self = std::static_pointer_cast<ShareVC>(weakSelf.lock())) {
-                self->useInvitation(builtInInvitation());
-            }
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+            if (const auto self = scope.owner()) self->useInvitation(builtInInvitation());
         });
 }
 
@@ -118,11 +117,10 @@ void ShareVC::didSelectRowAtIndexPath(sys::TableView& tableView, const sys::Inde
     tableView.deselectRowAtIndexPath(indexPath, true);
     const SVShareType type =
         indexPath.row == 1 ? SVShare::kShareTypeWeixiTimeline : SVShare::kShareTypeWeixiSession;
-    const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
     SVShare::sharedInstance().shareWithType(
         type, share_content_, nullptr, share_img_, share_url_, share_title_,
-        [weakSelf](SVShareType, std::int64_t state, const std::string&) {
-            const auto self = weakSelf.lock();
+        [scope = ReplyScope(this)](SVShareType, std::int64_t state, const std::string&) {
+            const auto self = scope.owner();
             if (!self || state != 1) return;
             LoadingHud::showSuccess(kInvitedText, self->view());
             TavikManager::addEventWithID(kSharedEvent);
