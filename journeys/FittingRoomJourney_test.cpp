@@ -53,7 +53,7 @@ TEST_F(FittingRoomJourney, CreatesARoomGivesItAPictureFillsItAndOpensHerShop) {
     const auto room = rowShowing("海边度假");
     ASSERT_TRUE(me.tapImageIn(room, "placeholder_header_add"));
     ASSERT_TRUE(me.tapText("确定")) << "she agrees to upload a picture";
-    ASSERT_TRUE(me.waitForScreen("WSImagePicker")) << me.topScreenClass();
+    ASSERT_TRUE(me.waitForScreenShowing("WSImagePicker", "照片")) << me.topScreenClass();
     me.settle();
     ASSERT_TRUE(me.tapFirstPicture());
     ASSERT_TRUE(me.waitForScreen("GoddessDressRoomListVC"));
@@ -84,7 +84,7 @@ TEST_F(FittingRoomJourney, CreatesARoomGivesItAPictureFillsItAndOpensHerShop) {
     me.settle();
     Person::keepScreen("hub");
     ASSERT_TRUE(me.tapImage("btn_dr_sel"));
-    ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoodsChooseVC", "收藏"));
     me.settle();
     Person::keepScreen("choose");
     ASSERT_TRUE(me.tapText("T恤"));
@@ -98,7 +98,7 @@ TEST_F(FittingRoomJourney, CreatesARoomGivesItAPictureFillsItAndOpensHerShop) {
         << Person::screenDump();
     Person::keepScreen("picked");
     ASSERT_TRUE(me.tapText("收藏"));
-    ASSERT_TRUE(me.waitForScreen("DressRoomGoodsDisplayVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("DressRoomGoodsDisplayVC", "海边度假の试衣间"));
     // Back in the room with goods, a first-time tip points at the share button.
     ASSERT_TRUE(me.tapImage("intro_dr_share"));
     ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() == 2; })) << Person::screenDump();

@@ -20,7 +20,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         Person& me = person();
         ASSERT_TRUE(me.tapImage("icon_manager_bg"));
-        ASSERT_TRUE(me.waitForScreen("GoddessActionVC"));
+        ASSERT_TRUE(me.waitForScreenShowing("GoddessActionVC", "自动抢单"));
         me.settle();
         ASSERT_TRUE(me.tapImage("btn_grab_on"));
         ASSERT_TRUE(me.waitUntil([&] { return me.findImage("btn_grab_off") != nullptr; }));
@@ -28,7 +28,7 @@ protected:
         me.settle();
         ASSERT_TRUE(me.waitUntil([&] { return me.firstVisibleRow() != nullptr; }));
         ASSERT_TRUE(me.tapFirstRow());
-        ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+        ASSERT_TRUE(me.waitForScreenShowing("SmsListVC", "陈川"));
         me.settle();
     }
 
@@ -46,10 +46,10 @@ protected:
         openHerTools();
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(me.tapText("帮他挑衣服"));
-        ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
+        ASSERT_TRUE(me.waitForScreenShowing("GoddessDressRoomVC", "共有72件衣服"));
         me.settle();
         ASSERT_TRUE(me.tapImage("btn_dr_sel"));
-        ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
+        ASSERT_TRUE(me.waitForScreenShowing("GoodsChooseVC", "推荐给他"));
     }
 };
 
@@ -99,11 +99,11 @@ TEST_F(GoddessPickJourney, HerToolsPanelAsksForHisPhotosAndSendsAPick) {
     openHerTools();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(me.tapText("帮他挑衣服"));
-    ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoddessDressRoomVC", "共有72件衣服"));
     me.settle();
     EXPECT_FALSE(me.findText("帮他挑衣服")) << "the panel does not cover the hub";
     ASSERT_TRUE(me.tapImage("btn_dr_sel"));
-    ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoodsChooseVC", "推荐给他"));
     // The catalogue opens on its categories; T恤 lists those goods.
     ASSERT_TRUE(me.tapText("T恤"));
     ASSERT_TRUE(tickTheGoods("纯棉圆领白色T恤"));
@@ -125,7 +125,7 @@ TEST_F(GoddessPickJourney, SheSearchesTheGoodsPicksThreeReviewsThemAndSendsThePi
     ASSERT_TRUE(me.tapText("回到全部"));
     me.settle();
     ASSERT_TRUE(me.tapImage("icon_search_50"));
-    ASSERT_TRUE(me.waitForScreen("GoodsSearchVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoodsSearchVC", "搜索"));
     me.settle();
     me.type("衬衫");
     ASSERT_TRUE(me.waitForText("白色休闲衬衫")) << "the titles holding the word are suggested";
@@ -194,7 +194,7 @@ TEST_F(GoddessPickJourney, SheAsksForHisPhotosAndStyleAndSeesThemReadOnly) {
     me.settle();
     Person::keepScreen("goddess-picking-hub");
     ASSERT_TRUE(me.tapBack());
-    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("SmsListVC", "林默"));
     me.settle();
 
     // Back in the chat her panel shows again; he has filled both in, so she is asked first.

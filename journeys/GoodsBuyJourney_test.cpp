@@ -80,15 +80,17 @@ TEST_F(GoodsBuyJourney, AManBuysAGoodsOfHerPickThroughTheTradeKit) {
     ASSERT_TRUE(me.waitForText("不看下就走，女神会很失望哦!"));
     me.settle();
     ASSERT_TRUE(me.tapText("返回"));
-    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("SmsListVC", "叶知秋"));
     me.settle();
-    for (const char* screen : {"GoddessProfileVC", "MensCollectionListVC"}) {
+    // Her profile, then his fitting room.
+    for (const auto& [screen, shown] : {std::pair{"GoddessProfileVC", "私人订制"},
+                                        std::pair{"MensCollectionListVC", "我的试衣间"}}) {
         ASSERT_TRUE(me.tapBack());
-        ASSERT_TRUE(me.waitForScreen(screen));
+        ASSERT_TRUE(me.waitForScreenShowing(screen, shown));
         me.settle();
     }
     ASSERT_TRUE(me.tapImage("icon_home"));
-    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("HomeOfMensVC", "最新"));
     me.settle();
     ASSERT_TRUE(me.tapImage("bg_bar_list"));
     ASSERT_TRUE(me.waitForText("(4)\n购买记录")) << "three seeded purchases and this one";

@@ -125,7 +125,7 @@ TEST_F(GoodsDetailJourney, AManLikesGoodsAsksAGoddessAndReviewsHerPick) {
     ASSERT_TRUE(me.waitUntil([&] { return basketCounts("2"); })) << Person::screenDump();
     me.settle();
     ASSERT_TRUE(me.tapBack());
-    ASSERT_TRUE(me.waitForScreen("GoodsDetailOfChatVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoodsDetailOfChatVC", "NO.2"));
     me.settle();
 
     // "确定" answers her with the goods he liked.
@@ -163,7 +163,7 @@ TEST_F(GoodsDetailJourney, AGoddessUncollectsAGoodsFromItsSingleDetail) {
     // Back in her collection, which followed the change while it lay below: her thumb lands
     // beside the small arrow, and the bar's back takes it.
     ASSERT_TRUE(me.tapBackFromTheEdge());
-    ASSERT_TRUE(me.waitForScreen("GoddessCollectionListVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoddessCollectionListVC", "黑色百搭针织衫"));
     EXPECT_TRUE(me.waitUntil([&] { return !me.shows("卡其简约卫衣"); }));
     EXPECT_EQ(me.visibleRows(Person::Reach::Sight).size() + 1, before);
     me.settle();
@@ -184,7 +184,7 @@ TEST_F(GoodsDetailJourney, AGoddessUncollectsAGoodsFromItsSingleDetail) {
     me.settle();
     Person::keepScreen("goods-add-cart");
     ASSERT_TRUE(me.tapText("收藏"));
-    ASSERT_TRUE(me.waitForScreen("GoddessCollectionListVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoddessCollectionListVC", "牛津纺长袖衬衫"));
     EXPECT_TRUE(me.waitUntil([&] { return me.visibleRows(Person::Reach::Sight).size() == before; }))
         << "the collection holds the goods from her shop";
 }

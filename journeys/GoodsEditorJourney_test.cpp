@@ -16,14 +16,14 @@ TEST_F(GoodsEditorJourney, AnEditorMovesAGoodsUpAndBuysAnotherOnItsPurchasePage)
     ASSERT_TRUE(me.tapImage("button_add"));
     me.settle();
     ASSERT_TRUE(me.tapText("发布单品"));
-    ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoddessDressRoomVC", "共有72件衣服"));
     me.settle();
     ASSERT_TRUE(me.tapImage("btn_dr_sel"));
-    ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoodsChooseVC", "T恤"));
     ASSERT_TRUE(me.tapText("回到全部"));  // the categories close; the search button shows
     me.settle();
     ASSERT_TRUE(me.tapImage("icon_search_50"));
-    ASSERT_TRUE(me.waitForScreen("GoodsSearchVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoodsSearchVC", "搜索"));
     me.settle();
     me.type("复古手表");
     me.pressReturn();
@@ -53,7 +53,7 @@ TEST_F(GoodsEditorJourney, AnEditorMovesAGoodsUpAndBuysAnotherOnItsPurchasePage)
     me.settle();
     Person::keepScreen("editor-goods");
     ASSERT_TRUE(me.tapText("去购买"));
-    ASSERT_TRUE(me.waitForScreen("ClothingWebVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("ClothingWebVC", "关闭"));
     ASSERT_TRUE(waitForLogLine("GET /api/counts/taobao -> 200"));
     me.settle();
     Person::keepScreen("purchase-page");

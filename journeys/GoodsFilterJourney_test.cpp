@@ -24,11 +24,11 @@ protected:
         ASSERT_TRUE(me.tapImage("button_add"));
         ASSERT_TRUE(me.waitUntil([&] { return !me.shows("试衣间名称"); }));
         ASSERT_TRUE(me.tapText("周末运动"));
-        ASSERT_TRUE(me.waitForScreen("DressRoomGoodsDisplayVC"));
+        ASSERT_TRUE(me.waitForScreenShowing("DressRoomGoodsDisplayVC", "周末运动の试衣间"));
         ASSERT_TRUE(me.waitUntil([&] { return me.firstVisibleRow() != nullptr; }));
         me.settle();
         ASSERT_TRUE(me.tapImage("button_add_circle"));
-        ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
+        ASSERT_TRUE(me.waitForScreenShowing("GoddessDressRoomVC", "共有72件衣服"));
         me.settle();
         ASSERT_TRUE(me.tapImage("btn_dr_sel"));
         ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));

@@ -181,10 +181,11 @@ TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes)
 
     // The offer opens a chat with its goddess; she greets him, and recommends an omnibus when
     // he asks for one.
-    ASSERT_TRUE(openTheOffersChat()) << Person::screenDump();
+    const auto goddess = openTheOffersChat();
+    ASSERT_TRUE(goddess) << Person::screenDump();
     me.settle();
     ASSERT_TRUE(sayInTheChat("你好"));
-    ASSERT_TRUE(me.waitForTextContaining("你好，我是"));
+    ASSERT_TRUE(me.waitForTextContaining("你好，我是" + *goddess));
     ASSERT_TRUE(sayInTheChat("有精选集推荐吗"));
     ASSERT_TRUE(waitForLogLine("sends an omnibus"));
     ASSERT_TRUE(me.waitUntil([&] {
@@ -210,7 +211,7 @@ TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes)
 
     // The rank list of his tab bar.
     ASSERT_TRUE(me.tapBack());
-    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("HomeOfMensVC", "最新"));
     me.settle();
     openTheRankList("the rank list");
 
@@ -221,7 +222,7 @@ TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes)
     me.settle();
     Person::keepScreen("rank-chat-gate");
     ASSERT_TRUE(me.tapText("发起"));
-    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("SmsListVC", "苏小暖"));
     ASSERT_TRUE(waitForLogLine("GET /api/relation/follow -> 200"));
     me.settle();
     Person::keepScreen("rank-chat");
@@ -239,7 +240,7 @@ TEST_F(HomeFeedJourney, AnOmnibusChosenByTagGoesToTheManWhoAnswersWithTheGoodsHe
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(me.tapImage("btn_sel_clothing"));
     ASSERT_TRUE(me.tapText("帮他挑衣服"));
-    ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoddessDressRoomVC", "共有72件衣服"));
     ASSERT_TRUE(me.tapText("精选集"));
     ASSERT_TRUE(me.waitForScreen("OmnibusListVC"));
 
@@ -292,23 +293,23 @@ TEST_F(HomeFeedJourney, AnOmnibusChosenByTagGoesToTheManWhoAnswersWithTheGoodsHe
     me.settle();
     Person::keepScreen("omnibus-detail-for-him");
     ASSERT_TRUE(me.tapBack());
-    ASSERT_TRUE(me.waitForScreen("OmnibusListVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("OmnibusListVC", "速干"));
     me.settle();
     ASSERT_TRUE(me.tapText("推荐给他"));
-    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("SmsListVC", "林默"));
     ASSERT_TRUE(me.waitUntil([&] { return newestMessageIsAnOmnibus(); })) << Person::screenDump();
     me.settle();
     Person::keepScreen("omnibus-sent");
 
     // She signs out; he signs in on the same phone.
     ASSERT_TRUE(me.tapBack());
-    ASSERT_TRUE(me.waitForScreen("MsgGroupVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("MsgGroupVC", "活跃粉丝"));
     me.settle();
     ASSERT_TRUE(me.tapBack());
-    ASSERT_TRUE(me.waitForScreen("MessageManagerVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("MessageManagerVC", "新粉丝"));
     me.settle();
     ASSERT_TRUE(me.tapImage("icon_home"));
-    ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoddessHomeVC", "最新"));
     me.settle();
     ASSERT_TRUE(me.tapImage("bg_bar_list"));
     signOutInTheSettings();
@@ -319,7 +320,7 @@ TEST_F(HomeFeedJourney, AnOmnibusChosenByTagGoesToTheManWhoAnswersWithTheGoodsHe
     // Her recommendation waited for him; it opens the omnibus she chose.
     ASSERT_TRUE(me.tapAnyImage({"icon_message", "icon_message_blue"}));
     ASSERT_TRUE(me.tapText("苏小暖"));
-    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("SmsListVC", "苏小暖"));
     ASSERT_TRUE(me.waitUntil([&] { return newestMessageIsAnOmnibus(); })) << Person::screenDump();
     me.settle();
     Person::keepScreen("omnibus-arrived");
@@ -358,7 +359,7 @@ TEST_F(HomeFeedJourney, AGoddessSeesTheFeedsAndTheRankList) {
     ASSERT_TRUE(me.waitForText("简约衬衫的五种搭法"));
     me.settle();
     ASSERT_TRUE(me.tapBack());
-    ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoddessHomeVC", "简约衬衫的五种搭法"));
     me.settle();
 
     openTheRankList("her rank list");

@@ -33,25 +33,29 @@ protected:
         return tab ? Person::pixelsOfColour(Person::screenFrame(*tab), kDotPink) : 0;
     }
 
+    // A tab's screen and a text it shows.
+    struct Tab {
+        std::string screen;
+        std::string shows;
+    };
     // The four tabs in turn (rank list, fitting room, messages, home), each opening its screen
     // with the tab bar under it and showing its tab as the selected one.
-    void switchTabs(const std::string& fittingRoom, const std::string& messages,
-                    const std::string& home) {
+    void switchTabs(const Tab& fittingRoom, const Tab& messages, const Tab& home) {
         Person& me = person();
         ASSERT_TRUE(me.tapImage("icon_rank"));
-        ASSERT_TRUE(me.waitForScreen("RankListVC"));
+        ASSERT_TRUE(me.waitForScreenShowing("RankListVC", "女神榜单"));
         me.settle();
         EXPECT_TRUE(me.findImage("icon_rank_h")) << "the rank tab shows as selected";
         ASSERT_TRUE(me.tapImage("icon_dressroom"));
-        ASSERT_TRUE(me.waitForScreen(fittingRoom));
+        ASSERT_TRUE(me.waitForScreenShowing(fittingRoom.screen, fittingRoom.shows));
         me.settle();
         EXPECT_TRUE(me.findImage("icon_dressroom_h")) << "the fitting-room tab shows as selected";
         // With news the tab shows its count over the icon.
         ASSERT_TRUE(me.tapAnyImage({"icon_message", "icon_message_blue", "icon_message_pink"}));
-        ASSERT_TRUE(me.waitForScreen(messages));
+        ASSERT_TRUE(me.waitForScreenShowing(messages.screen, messages.shows));
         me.settle();
         ASSERT_TRUE(me.tapImage("icon_home"));
-        ASSERT_TRUE(me.waitForScreen(home));
+        ASSERT_TRUE(me.waitForScreenShowing(home.screen, home.shows));
         me.settle();
         EXPECT_TRUE(me.findImage("icon_home_h")) << "the home tab shows as selected";
     }
@@ -95,7 +99,8 @@ TEST_F(HomesJourney, AGoddessAndThenAManGoRoundTheirHomes) {
     ASSERT_TRUE(me.waitUntil([&] { return dotPixelsOnTheFittingRoomTab() > 20; }))
         << "no dot on the fitting-room tab:\n"
         << Person::screenDump();
-    switchTabs("GoddessDressRoomListVC", "MessageManagerVC", "GoddessHomeVC");
+    switchTabs({"GoddessDressRoomListVC", "我の收藏"}, {"MessageManagerVC", "系统通知"},
+               {"GoddessHomeVC", "最新"});
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(dotPixelsOnTheFittingRoomTab(), 0) << "opening the tab clears its dot";
 
@@ -113,10 +118,10 @@ TEST_F(HomesJourney, AGoddessAndThenAManGoRoundTheirHomes) {
     EXPECT_THAT(me.textsIn(me.firstVisibleRow()), Contains("林默"));
     // Her own list has the user search behind its right button.
     ASSERT_TRUE(me.tapImage("icon_search_50"));
-    ASSERT_TRUE(me.waitForScreen("UserSearchVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("UserSearchVC", "输入用户昵称"));
     me.settle();
     ASSERT_TRUE(me.tapText("取消"));
-    ASSERT_TRUE(me.waitForScreen("GoddessFansVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoddessFansVC", "苏小暖的粉丝"));
     me.settle();
     ASSERT_TRUE(me.tapFirstRow());
     ASSERT_TRUE(me.waitForScreen("NormalUserProfileVC")) << "a man's row opens a man's page";
@@ -127,7 +132,7 @@ TEST_F(HomesJourney, AGoddessAndThenAManGoRoundTheirHomes) {
     })) << "his photo fills the top of his page";
     me.settle();
     ASSERT_TRUE(me.tapBack());
-    ASSERT_TRUE(me.waitForScreen("GoddessFansVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoddessFansVC", "苏小暖的粉丝"));
     me.settle();
     backToThePanel("GoddessHomeVC", "(1)\n我的粉丝");
     ASSERT_FALSE(HasFatalFailure());
@@ -148,7 +153,8 @@ TEST_F(HomesJourney, AGoddessAndThenAManGoRoundTheirHomes) {
     ASSERT_FALSE(HasFatalFailure());
 
     expectUnreadCountOn("icon_message_blue");
-    switchTabs("MensCollectionListVC", "MensMessageListVC", "HomeOfMensVC");
+    switchTabs({"MensCollectionListVC", "我的试衣间"}, {"MensMessageListVC", "系统通知"},
+               {"HomeOfMensVC", "最新"});
     ASSERT_FALSE(HasFatalFailure());
 
     // His panel: purchases, completeness and goddesses; the goddesses counter opens them.
@@ -166,14 +172,14 @@ TEST_F(HomesJourney, AGoddessAndThenAManGoRoundTheirHomes) {
     expectTheProfileOf("苏小暖");
     me.settle();
     ASSERT_TRUE(me.tapBack());
-    ASSERT_TRUE(me.waitForScreen("MensGoddessVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("MensGoddessVC", "我的女神"));
     me.settle();
     backToThePanel("HomeOfMensVC", "(2)\n我的女神");
     ASSERT_FALSE(HasFatalFailure());
 
     // His purchases, each with the goddess who recommended it.
     ASSERT_TRUE(me.tapText("(3)\n购买记录"));
-    ASSERT_TRUE(me.waitForScreen("GoodsOfBuyListVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoodsOfBuyListVC", "直筒水洗牛仔裤"));
     ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() == 3; }));
     ASSERT_TRUE(me.waitUntil([&] {
         const auto picture = me.firstPicture();

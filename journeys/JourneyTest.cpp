@@ -114,7 +114,8 @@ void JourneyTest::arriveHome(const std::string& mobile, const std::string& homeS
                              const std::string& invitation) {
     launchApp();
     signInByPhone(mobile);
-    ASSERT_TRUE(person().waitForScreen(homeScreen));
+    // Either home opens on its newest feed.
+    ASSERT_TRUE(person().waitForScreenShowing(homeScreen, "最新"));
     getPastTheWelcome(invitation);
 }
 
@@ -196,7 +197,7 @@ void JourneyTest::signInAgainAsMan(const std::string& mobile) {
     Person& me = person();
     signInByPhone(mobile);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("HomeOfMensVC", "最新"));
     answerTheFirstStartPopUps(nullptr);
     ASSERT_FALSE(HasFatalFailure());
     expectTheDailyPointsToShowAndGo();
@@ -234,13 +235,13 @@ void JourneyTest::openTheChatWithHerFan(const std::string& fan) {
     Person& me = person();
     // With news the tab shows its count over the icon.
     ASSERT_TRUE(me.tapAnyImage({"icon_message", "icon_message_pink"}));
-    ASSERT_TRUE(me.waitForScreen("MessageManagerVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("MessageManagerVC", "系统通知"));
     me.settle();
     ASSERT_TRUE(me.tapText("分组"));
     ASSERT_TRUE(me.tapText("活跃粉丝"));
-    ASSERT_TRUE(me.waitForScreen("MsgGroupVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("MsgGroupVC", "活跃粉丝"));
     ASSERT_TRUE(me.tapText(fan));
-    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("SmsListVC", fan));
     me.settle();
 }
 
@@ -270,10 +271,15 @@ void JourneyTest::openTheGoddessesWhoAnswered() {
 
 void JourneyTest::pickTheFirstGoddess() {
     Person& me = person();
-    ASSERT_TRUE(me.firstVisibleRow()) << "no goddess to pick:\n" << Person::screenDump();
-    ASSERT_TRUE(me.tapImageIn(me.firstVisibleRow(), "PairUnCheckMark"));
+    const auto first = me.firstVisibleRow();
+    ASSERT_TRUE(first) << "no goddess to pick:\n" << Person::screenDump();
+    // Her cell shows her name first; the chat with her has it as its title.
+    const auto texts = me.textsIn(first);
+    ASSERT_FALSE(texts.empty()) << "her cell shows no name:\n" << Person::screenDump();
+    const std::string goddess = texts.front();
+    ASSERT_TRUE(me.tapImageIn(first, "PairUnCheckMark"));
     ASSERT_TRUE(me.tapTextContaining("确定（"));
-    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("SmsListVC", goddess));
     me.settle();
 }
 
@@ -300,21 +306,29 @@ bool JourneyTest::tickTheGoods(const std::string& title) {
     return false;
 }
 
-bool JourneyTest::openTheOffersChat() {
+std::optional<std::string> JourneyTest::openTheOffersChat() {
     Person& me = person();
     const std::string ended = "私人搭配课堂结束，请刷新后寻找新的搭配师";
     for (int tries = 0; tries < 2; ++tries) {
-        if (!me.tapText("私人搭配课堂")) return false;
+        if (!me.tapText("私人搭配课堂")) return std::nullopt;
         if (!me.waitUntil([&] { return me.topScreenClass() == "SmsListVC" || me.shows(ended); }))
-            return false;
-        if (!me.shows(ended)) return me.waitForScreen("SmsListVC");
-        if (!me.tapText("确定")) return false;
+            return std::nullopt;
+        if (!me.shows(ended)) {
+            // Her chat: its title is her name.
+            if (!me.waitForScreen("SmsListVC")) return std::nullopt;
+            if (!me.waitUntil([&] { return !me.screenTitle().empty(); })) {
+                ADD_FAILURE() << "her chat shows no title:\n" << Person::screenDump();
+                return std::nullopt;
+            }
+            return me.screenTitle();
+        }
+        if (!me.tapText("确定")) return std::nullopt;
         me.settle();
         me.drag({160, 150}, {160, 450});
         me.settle();
-        if (!me.waitForText("私人搭配课堂")) return false;
+        if (!me.waitForText("私人搭配课堂")) return std::nullopt;
     }
-    return false;
+    return std::nullopt;
 }
 
 bool JourneyTest::sayInTheChat(const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "journeys/JourneyServices.h"
@@ -81,8 +82,9 @@ protected:
     bool sayInTheChat(const std::string& text);
     // Taps the home feed's styling-class offer until its chat opens. The service turns the offer
     // every ten minutes of its clock; one that ended while he read says so, and he does what it
-    // asks: taps "确定", pulls the feed to refresh it and taps the new offer.
-    bool openTheOffersChat();
+    // asks: taps "确定", pulls the feed to refresh it and taps the new offer. The chat's title
+    // (her name); none when her chat never opened.
+    std::optional<std::string> openTheOffersChat();
 
     // How many seconds of the last clip the app played reached the speakers (0: none yet).
     double secondsPlayed() const;

@@ -61,7 +61,7 @@ protected:
     void openTheSizeEditor() {
         Person& me = person();
         ASSERT_TRUE(me.tapText("尺码"));
-        ASSERT_TRUE(me.waitForScreen("MensSizeVC"));
+        ASSERT_TRUE(me.waitForScreenShowing("MensSizeVC", "出生年份"));
         ASSERT_TRUE(me.waitUntil([&] { return me.sliderBeside("出生年份") != nullptr; }))
             << Person::screenDump();
         me.settle();

@@ -19,7 +19,7 @@ TEST_F(NewManJourney, SignsUpByPhoneAndArrivesAtHisHome) {
     signInByPhone("13700000011");
 
     // Who he is: a photo from his album, a nickname, his gender.
-    ASSERT_TRUE(me.waitForScreen("ModifyUserInfoVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("ModifyUserInfoVC", "添加个人照片"));
     me.settle();
     expectFirstRowBelowTheBar("the profile step");
     ASSERT_TRUE(me.tapImage("icon_avatar_add"));
@@ -31,7 +31,7 @@ TEST_F(NewManJourney, SignsUpByPhoneAndArrivesAtHisHome) {
     ASSERT_TRUE(cancel && photo) << Person::screenDump();
     EXPECT_GE(Person::screenFrame(*photo).y(), Person::screenFrame(*cancel).maxY());
     ASSERT_TRUE(me.tapFirstPicture());
-    ASSERT_TRUE(me.waitForScreen("ModifyUserInfoVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("ModifyUserInfoVC", "昵称"));
     EXPECT_TRUE(me.waitUntil([&] { return !me.findImage("icon_avatar_add"); }))
         << "his photo takes the add button's place:\n"
         << Person::screenDump();
@@ -44,7 +44,7 @@ TEST_F(NewManJourney, SignsUpByPhoneAndArrivesAtHisHome) {
     ASSERT_TRUE(me.tapText("确定"));
 
     // His styles: two tiles ticked, then confirmed.
-    ASSERT_TRUE(me.waitForScreen("MensStyleVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("MensStyleVC", "你喜欢哪个范儿"));
     ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() >= 3; }));
     me.settle();
     expectFirstRowBelowTheBar("the style tiles");
@@ -58,7 +58,7 @@ TEST_F(NewManJourney, SignsUpByPhoneAndArrivesAtHisHome) {
     ASSERT_TRUE(me.tapText("确定"));
 
     // His home, with the men's tab bar: each tab shows its icon.
-    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("HomeOfMensVC", "最新"));
     me.settle();
     // The bar is drawn at the foot of the screen under whatever greets him first (a tip, the
     // daily points).

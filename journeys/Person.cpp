@@ -839,6 +839,15 @@ std::string Person::topScreenClass() const {
     return screen ? screen->className() : "(none)";
 }
 
+std::string Person::screenTitle() const {
+    const auto screen = topScreen();
+    const auto stack = screen ? screen->navigationController() : nullptr;
+    if (!stack || stack->isNavigationBarHidden() || !stack->navigationBar()) return {};
+    const auto title = stack->navigationBar()->titleViewShown();
+    const auto texts = title ? textsIn(title) : std::vector<std::string>{};
+    return texts.size() == 1 ? texts.front() : std::string{};
+}
+
 double Person::navigationBarBottom() const {
     const auto screen = topScreen();
     const auto stack = screen ? screen->navigationController() : nullptr;
@@ -1069,6 +1078,31 @@ bool Person::waitForScreen(const std::string& className, double wallSeconds) {
     ADD_FAILURE() << className << " never came; on top: " << topScreenClass() << "\n"
                   << screenDump();
     return false;
+}
+
+bool Person::waitForScreenShowing(const std::string& className, const std::string& text,
+                                  double wallSeconds) {
+    if (!waitForScreen(className, wallSeconds)) return false;
+    if (waitUntil([&] { return topScreenShows(text); }, wallSeconds)) return true;
+    ADD_FAILURE() << className << " came but never showed \"" << text << "\":\n" << screenDump();
+    return false;
+}
+
+bool Person::topScreenShows(const std::string& text) const {
+    const auto screen = topScreen();
+    if (!screen) return false;
+    // A screen in a navigation stack shows its title in the stack's bar; the screen it covers
+    // (still drawn while this one slides in) does not count.
+    const sys::ViewPtr own = screen->view();
+    const auto stack = screen->navigationController();
+    const sys::ViewPtr bar =
+        stack && !stack->isNavigationBarHidden() ? stack->navigationBar() : nullptr;
+    const auto inTheScreen = [&](const View& v) {
+        return v.isDescendantOf(own.get()) || (bar && v.isDescendantOf(bar.get()));
+    };
+    const ScreenReading reading;
+    return find([&](const View& v) { return inTheScreen(v) && reading.reads(v, text); },
+                Reach::Sight) != nullptr;
 }
 
 }  // namespace journeys

@@ -172,6 +172,8 @@ public:
     // stacks.
     std::shared_ptr<sys::ViewController> topScreen() const;
     std::string topScreenClass() const;
+    // The title the navigation bar over the top screen draws (legible); empty when none shows.
+    std::string screenTitle() const;
     // The bottom edge of the navigation bar over the top screen in screen points (0: none shows).
     double navigationBarBottom() const;
     // The view the top screen shows first (its highest row, else its highest text field).
@@ -219,6 +221,13 @@ public:
     // without either by the first thing it shows, before the person acts on it or leaves it at
     // the journey's end (checkTheLastScreen).
     bool waitForScreen(const std::string& className, double wallSeconds = 30);
+    // Waits for the screen `className` as waitForScreen does, then until it draws `text` (legible,
+    // in the screen itself or its navigation bar): what the person sees there, not only which
+    // screen it is. False (and a failure naming both) when either never comes.
+    bool waitForScreenShowing(const std::string& className, const std::string& text,
+                              double wallSeconds = 30);
+    // Whether the top screen (its own views or its navigation bar) draws `text` legibly.
+    bool topScreenShows(const std::string& text) const;
     void checkTheLastScreen() { checkTheScreenReached(true); }
 
 private:

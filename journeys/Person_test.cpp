@@ -1,7 +1,7 @@
 // A person reads and taps a text only where it is drawn whole and in sight: a cut title, a text
 // scrolled out of its list, covered by a view above it or off the screen does not show, and a
 // button under an alert cannot be read or tapped. A screen a person reaches shows its first row
-// or field below its navigation bar.
+// or field below its navigation bar; the screen on top shows what it and its bar draw.
 #include "journeys/Person.h"
 
 #include <gtest/gtest-spi.h>
@@ -259,6 +259,24 @@ TEST_F(PersonTest, EveryScreenReachedIsCheckedAgainstTheBar) {
             reachAndAct();
         }
     }
+}
+
+// What the screen on top shows: its own views and its bar's title, not what the window draws
+// beside it (a tab bar's count).
+TEST_F(PersonTest, TheScreenOnTopShowsItsOwnTextsAndItsTitle) {
+    auto screen = sys::Object::make<sys::ViewController>();
+    screen->setTitle("编辑");
+    labelIn(screen->view(), "出生年份", {20, 100, 200, 30});
+    window->setRootViewController(sys::Object::make<sys::NavigationController>(screen));
+    labelIn(window, "3", {280, 520, 30, 30});
+
+    ASSERT_TRUE(person().waitForScreenShowing("ViewController", "出生年份"));
+    EXPECT_TRUE(person().topScreenShows("编辑"));
+    EXPECT_EQ(person().screenTitle(), "编辑");
+    EXPECT_TRUE(person().shows("3"));
+    EXPECT_FALSE(person().topScreenShows("3")) << "drawn by the window, not the screen";
+    EXPECT_NONFATAL_FAILURE(person().waitForScreenShowing("ViewController", "3", 0.2),
+                            "never showed \"3\"");
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     launchApp();
     signInByPhone("13800000003");
     Person& me = person();
-    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("HomeOfMensVC", "最新"));
 
     // The home's first-time tip came with the home; the day's points, the invitation to
     // notifications and the promotion wait behind it, then come one at a time in the order they
@@ -230,14 +230,14 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     ASSERT_TRUE(me.waitForText("分享成功"));
     me.settle();
     ASSERT_TRUE(me.tapBack());
-    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("HomeOfMensVC", "最新"));
     me.settle();
 
     // The side panel's invitation: the service's texts go to his WeChat friends.
     ASSERT_TRUE(me.tapImage("bg_bar_list"));
     me.settle();
     ASSERT_TRUE(me.tapText("邀请好友"));
-    ASSERT_TRUE(me.waitForScreen("ShareVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("ShareVC", "推荐到微信朋友圈"));
     me.settle();
     expectFirstRowBelowTheBar("the invitation");
     ASSERT_TRUE(me.tapText("推荐给微信好友"));
@@ -245,7 +245,7 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     waitForLogLine("/api/config/index");  // the invitation's texts were asked for
     me.settle();
     ASSERT_TRUE(me.tapBack());
-    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("HomeOfMensVC", "最新"));
     me.settle();
 
     // A goddess to pay: he summons with a clothing label and picks the first who answers.

@@ -13,10 +13,10 @@ protected:
     // From the picking hub as it opens: its catalogue choice, then every category.
     void openTheWholeCatalogueFromTheHub() {
         Person& me = person();
-        ASSERT_TRUE(me.waitForScreen("GoddessDressRoomVC"));
+        ASSERT_TRUE(me.waitForScreenShowing("GoddessDressRoomVC", "共有72件衣服"));
         me.settle();
         ASSERT_TRUE(me.tapImage("btn_dr_sel"));
-        ASSERT_TRUE(me.waitForScreen("GoodsChooseVC"));
+        ASSERT_TRUE(me.waitForScreenShowing("GoodsChooseVC", "全部"));
         me.settle();
         ASSERT_TRUE(me.tapTextContaining("回到全部"));
         ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() >= 2; }));
@@ -90,7 +90,7 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     me.settle();
     Person::keepScreen("scenes_02_nine_leave");
     ASSERT_TRUE(me.tapText("确定"));
-    ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoddessHomeVC", "最新"));
     me.settle();
     ASSERT_TRUE(me.tapImage("button_add"));
     me.settle();
@@ -112,7 +112,7 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     Person::keepScreen("scenes_03_ticked");
     ASSERT_TRUE(me.textOnTheLineOf("添加", "9")) << "the bar counts the ticked goods";
     ASSERT_TRUE(me.tapText("添加"));
-    ASSERT_TRUE(me.waitForScreen("NineCellPubVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("NineCellPubVC", "九宫格"));
     me.settle();
     Person::keepScreen("scenes_04_nine_full");
     EXPECT_FALSE(me.findImage("bg_ninecell_add")) << "every cell holds goods";
@@ -165,7 +165,7 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     me.settle();
     Person::keepScreen("scenes_07_nine_ready");
     ASSERT_TRUE(me.tapText("发布"));
-    ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoddessHomeVC", "最新"));
     const std::string publishing = "nine-cell post published by user 2001";
     ASSERT_TRUE(waitForLogLine(publishing));
     const auto published = services().logLine(publishing);
@@ -241,7 +241,7 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     EXPECT_TRUE(me.shows("林默")) << "her fan";
     EXPECT_FALSE(me.shows("周野")) << "another man's likes are his";
     ASSERT_TRUE(me.tapBack());
-    ASSERT_TRUE(me.waitForScreen("SceneDetailOfGoddessVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("SceneDetailOfGoddessVC", "纯棉圆领白色T恤"));
     me.settle();
 
     // The share panel's last choice keeps the picture in her album.
@@ -262,7 +262,7 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
 
     // Back from the new scene leads home.
     ASSERT_TRUE(me.tapBack());
-    ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoddessHomeVC", "最新"));
 }
 
 TEST_F(ScenesJourney, AManLikesASceneOpensItAndSavesItsPicture) {

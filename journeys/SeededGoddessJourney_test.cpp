@@ -48,7 +48,7 @@ TEST_F(SeededGoddessJourney, GrabsASummonsChatsAndReadsHerMessages) {
     })) << "her message is the chat's newest row:\n"
         << Person::screenDump();
     ASSERT_TRUE(me.tapBack());
-    ASSERT_TRUE(me.waitForScreen("GoddessHomeVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("GoddessHomeVC", "最新"));
     me.settle();
 
     // Her message centre: the system notices wait for her in their row.
@@ -65,7 +65,7 @@ TEST_F(SeededGoddessJourney, GrabsASummonsChatsAndReadsHerMessages) {
     me.settle();
     expectFirstRowBelowTheBar("the system notices");
     ASSERT_TRUE(me.tapBack());
-    ASSERT_TRUE(me.waitForScreen("MessageManagerVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("MessageManagerVC", "陈川"));
     me.settle();
 
     // Her fan groups: a group's row opens its fans.
@@ -74,7 +74,7 @@ TEST_F(SeededGoddessJourney, GrabsASummonsChatsAndReadsHerMessages) {
     me.settle();
     expectFirstRowBelowTheBar("her fan groups");
     ASSERT_TRUE(me.tapText("活跃粉丝"));
-    ASSERT_TRUE(me.waitForScreen("MsgGroupVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("MsgGroupVC", "林默"));
     ASSERT_TRUE(me.waitUntil([&] { return me.firstVisibleRow() != nullptr; }));
     me.settle();
     expectFirstRowBelowTheBar("a fan group");

@@ -47,7 +47,7 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(me.tapBack());
     me.settle();
 
-    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("HomeOfMensVC", "最新"));
     ASSERT_TRUE(me.tapImage("icon_manager_bg"));
     me.settle();
 
@@ -80,7 +80,7 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     // Leaving without a like: she would be disappointed, he goes back anyway.
     ASSERT_TRUE(me.tapText("确定"));
     ASSERT_TRUE(me.tapText("返回"));
-    ASSERT_TRUE(me.waitForScreen("SmsListVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("SmsListVC", goddess));
     me.settle();
 
     // An emoticon from the face panel.
@@ -94,7 +94,7 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(me.tapImage("chatBar_more"));
     me.settle();
     ASSERT_TRUE(me.tapText("照片"));
-    ASSERT_TRUE(me.waitForScreen("ImagePicker"));
+    ASSERT_TRUE(me.waitForScreenShowing("ImagePicker", "照片"));
     me.settle();
     ASSERT_TRUE(me.tapFirstPicture());
     ASSERT_TRUE(me.waitForScreen("SmsListVC"));
@@ -139,7 +139,7 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     // Back home (his thumb beside the chat's small back arrow), his message tab lists the
     // chat; its row opens it again.
     ASSERT_TRUE(me.tapBackFromTheEdge());
-    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("HomeOfMensVC", "最新"));
     me.settle();
     // With news the tab shows its count over the icon.
     ASSERT_TRUE(me.tapAnyImage({"icon_message", "icon_message_blue"}));

@@ -78,7 +78,7 @@ TEST_F(StoredLinksJourney, AfterTheServiceStartsAgainAnEarlierClipPlaysAndANotic
 
     // The notices the service sent before: the promotion's picture is drawn.
     ASSERT_TRUE(me.tapBack());
-    ASSERT_TRUE(me.waitForScreen("MensMessageListVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("MensMessageListVC", "苏小暖"));
     me.settle();
     ASSERT_TRUE(me.tapText("系统通知"));
     ASSERT_TRUE(me.waitForScreen("SysListVC"));

@@ -21,7 +21,16 @@ protected:
         const auto texts = person().textsIn(person().rowShowing(title));
         return std::ranges::find(texts, count) != texts.end();
     }
+    // Whether the chat's newest row holds a text with `fragment`.
+    bool newestRowHolds(const std::string& fragment) {
+        return std::ranges::any_of(
+            person().textsIn(person().lastRow()),
+            [&](const std::string& text) { return text.find(fragment) != std::string::npos; });
+    }
     static constexpr const char* kCountButton = "icon_message_blue";
+    // Her goods pick: its text, and the service's log line when she sends one.
+    static constexpr const char* kPick = "帮你挑的3件";
+    static constexpr const char* kPickSent = "sends a goods pick to";
 };
 
 TEST_F(UnreadJourney, TheMessageTabCountsWhatArrivedAndReadingClearsIt) {
@@ -29,16 +38,24 @@ TEST_F(UnreadJourney, TheMessageTabCountsWhatArrivedAndReadingClearsIt) {
     ASSERT_FALSE(HasFatalFailure());
     Person& me = person();
 
-    // The service's notices came while he was away; the tab bar counts them.
+    // The service's notices came while he was away; the tab bar counts them on every tab.
     ASSERT_TRUE(me.waitUntil([&] { return tabBarCounts("2"); })) << Person::screenDump();
     Person::keepScreen("unread_01_home");
-    ASSERT_TRUE(me.tapImage("icon_rank"));
-    ASSERT_TRUE(me.waitForScreen("RankListVC"));
-    me.settle();
-    Person::keepScreen("unread_02_rank");
-    ASSERT_TRUE(tabBarCounts("2")) << "on every tab";
-    ASSERT_TRUE(me.tapImage(kCountButton));
-    ASSERT_TRUE(me.waitForScreen("MensMessageListVC"));
+    struct Tab {
+        const char* icon;
+        const char* screen;
+        const char* shows;
+    };
+    for (const Tab& tab : {Tab{"icon_rank", "RankListVC", "女神榜单"},
+                           Tab{"icon_dressroom", "MensCollectionListVC", "我的试衣间"},
+                           Tab{kCountButton, "MensMessageListVC", "系统通知"}}) {
+        ASSERT_TRUE(me.tapImage(tab.icon));
+        ASSERT_TRUE(me.waitForScreenShowing(tab.screen, tab.shows));
+        me.settle();
+        Person::keepScreen(std::string("unread_02_") + tab.screen);
+        EXPECT_TRUE(tabBarCounts("2")) << "on the tab of " << tab.screen << ":\n"
+                                       << Person::screenDump();
+    }
     ASSERT_TRUE(me.waitUntil([&] { return me.firstVisibleRow() != nullptr; }));
     me.settle();
     Person::keepScreen("unread_03_messages");
@@ -63,7 +80,9 @@ TEST_F(UnreadJourney, TheMessageTabCountsWhatArrivedAndReadingClearsIt) {
 }
 
 // In a chat he leaves the app for the phone's home screen before her answer comes; back in the
-// app the chat shows it, and once he has seen it the tab bar counts only the notices.
+// app the chat shows it, and once he has seen it the tab bar counts only the notices. Her next
+// answer comes while he is out of her chat and of the app: the tab bar and her row count it
+// until he opens the chat.
 TEST_F(UnreadJourney, WhatCameWhileTheAppWasAwayShowsInTheChatAndIsCountedUntilSeen) {
     arriveHomeAsMan("13800000003");
     ASSERT_FALSE(HasFatalFailure());
@@ -71,10 +90,11 @@ TEST_F(UnreadJourney, WhatCameWhileTheAppWasAwayShowsInTheChatAndIsCountedUntilS
     ASSERT_TRUE(me.waitUntil([&] { return tabBarCounts("2"); })) << Person::screenDump();
 
     // The stylist's offer opens a chat with her; she greets him.
-    ASSERT_TRUE(openTheOffersChat()) << Person::screenDump();
+    const auto goddess = openTheOffersChat();
+    ASSERT_TRUE(goddess) << Person::screenDump();
     me.settle();
     ASSERT_TRUE(sayInTheChat("你好"));
-    ASSERT_TRUE(me.waitForTextContaining("你好，我是"));
+    ASSERT_TRUE(me.waitForTextContaining("你好，我是" + *goddess));
     me.settle();
 
     // He asks for goods and leaves before she answers (she is busy a moment).
@@ -83,26 +103,57 @@ TEST_F(UnreadJourney, WhatCameWhileTheAppWasAwayShowsInTheChatAndIsCountedUntilS
     me.pressReturn();
     me.goToBackground();
     services().goOn();
-    ASSERT_TRUE(waitForLogLine("sends a goods pick to"));
+    ASSERT_TRUE(waitForLogLine(kPickSent));
 
     // Back in the app, the chat shows her answer as its newest row.
     me.comeBack();
-    ASSERT_TRUE(me.waitUntil([&] {
-        const auto texts = me.textsIn(me.lastRow());
-        return std::ranges::any_of(texts, [](const std::string& text) {
-            return text.find("帮你挑的3件") != std::string::npos;
-        });
-    })) << "her answer never showed as the newest row:\n"
+    ASSERT_TRUE(me.waitUntil([&] { return newestRowHolds(kPick); }))
+        << "her answer never showed as the newest row:\n"
         << Person::screenDump();
     me.settle();
     Person::keepScreen("unread_06_back_in_the_chat");
 
-    // He has seen it: home again, the tab bar counts only the notices.
+    // He asks again and goes home before she answers: he has seen the first answer, so the tab
+    // bar counts only the notices.
+    services().standStill();
+    ASSERT_TRUE(sayInTheChat("还有别的吗"));
     ASSERT_TRUE(me.tapBack());
-    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("HomeOfMensVC", "最新"));
     EXPECT_TRUE(me.waitUntil([&] { return tabBarCounts("2"); })) << Person::screenDump();
     me.settle();
     Person::keepScreen("unread_07_home_again");
+
+    // Her second answer comes while the app is away: back in the app, the tab bar and her row
+    // count it beside the notices until he opens her chat.
+    const std::size_t picks = logLines(kPickSent);
+    me.goToBackground();
+    services().goOn();
+    ASSERT_TRUE(me.waitUntil([&] { return logLines(kPickSent) == picks + 1; }))
+        << "she never answered again";
+    me.comeBack();
+    ASSERT_TRUE(me.waitUntil([&] { return tabBarCounts("3"); }))
+        << "her unseen answer is counted:\n"
+        << Person::screenDump();
+    me.settle();
+    Person::keepScreen("unread_08_counted_while_unseen");
+    ASSERT_TRUE(me.tapImage(kCountButton));
+    ASSERT_TRUE(me.waitForScreenShowing("MensMessageListVC", *goddess));
+    ASSERT_TRUE(me.waitUntil([&] { return rowCounts(*goddess, "1"); }))
+        << "her row counts her unseen answer:\n"
+        << Person::screenDump();
+    EXPECT_TRUE(tabBarCounts("3"));
+    ASSERT_TRUE(me.tapText(*goddess));
+    ASSERT_TRUE(me.waitForScreenShowing("SmsListVC", *goddess));
+    ASSERT_TRUE(me.waitUntil([&] { return newestRowHolds(kPick); })) << Person::screenDump();
+    me.settle();
+
+    // Seen: back on the list, her row counts nothing and the tab bar only the notices.
+    ASSERT_TRUE(me.tapBack());
+    ASSERT_TRUE(me.waitForScreenShowing("MensMessageListVC", *goddess));
+    EXPECT_TRUE(me.waitUntil([&] { return tabBarCounts("2") && !rowCounts(*goddess, "1"); }))
+        << Person::screenDump();
+    me.settle();
+    Person::keepScreen("unread_09_seen");
 }
 
 }  // namespace
