@@ -89,7 +89,8 @@ std::string DXRecordView::imageNameForLevel(double level) {
 
 void DXRecordView::setVoiceImage() {
     imageView_->setImage(sys::Image::named(feedbackImage(1)));
-    const double level = levelSource_ ? levelSource_() : 0;
+    const double level =
+        levelSource_ ? levelSource_() : sys::AudioDeviceService::shared().peakRecorderVoiceMeter();
     imageView_->setImage(sys::Image::named(imageNameForLevel(level)));
 }
 

@@ -97,6 +97,8 @@ const std::shared_ptr<sys::NavigationController>& MessageReadManager::photoNavig
     if (!photoNavigationController_) {
         photoNavigationController_ =
             sys::ViewController::make<sys::NavigationController>(photoBrowser());
+        photoNavigationController_->setModalTransitionStyle(
+            sys::ModalTransitionStyle::CrossDissolve);
     }
     photoBrowser()->reloadData();
     return photoNavigationController_;

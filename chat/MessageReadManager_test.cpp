@@ -6,6 +6,7 @@
 #include "chat/MessageModel.h"
 #include "platform/foundation/URL.h"
 #include "platform/kits/PhotoBrowser.h"
+#include "platform/uikit/Animation.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
@@ -91,10 +92,13 @@ TEST_F(MessageReadManagerTest, TheBrowserShowsEachPictureAsAPagePresentedOverThe
     ASSERT_TRUE(picture);
     const auto url = sys::URL::parse("http://127.0.0.1:9/photo.jpg");
     manager().showBrowserWithImages({picture, *url, std::string("not a picture")});
-    clock().advance(sys::ViewController::kTransitionDuration);
+    const auto stack = manager().photoNavigationController();
+    clock().advance(sys::ViewController::kTransitionDuration / 2);
+    EXPECT_NEAR(sys::Animation::presentationAlpha(*stack->view()), 0.5, 1e-3)
+        << "the browser fades in over the chat";
+    clock().advance(sys::ViewController::kTransitionDuration / 2);
     loop().runUntilIdle();
 
-    const auto stack = manager().photoNavigationController();
     const auto browser = manager().photoBrowser();
     EXPECT_EQ(manager().keyWindow(), window);
     EXPECT_EQ(chat->presentedViewController(), stack);

@@ -6,7 +6,7 @@ namespace sys {
 
 // The app's sandbox: a root folder (setting DRAPOLIX_HOME, default ~/.local/share/drapolix)
 // holding Library, Library/Preferences, Documents, Caches and tmp. The folders are created on
-// first use.
+// first use, each with mode 0700 (one found open to others is closed on use).
 class Paths {
 public:
     static std::filesystem::path root();

@@ -1,5 +1,6 @@
 #include "platform/uikit/ImagePicker.h"
 
+#include <algorithm>
 #include <set>
 
 #include "platform/foundation/TestReset.h"
@@ -32,7 +33,7 @@ ImagePtr demoPhoto(const char* name) {
     return Image::blank(kPhotoSize, 2, Color::rgb255(200, 200, 200));
 }
 
-// Photos for an album that holds none yet, so that there is something to pick.
+// The photos the device's album starts with, so that there is something to pick.
 std::vector<ImagePtr> samplePictures() {
     std::vector<ImagePtr> pictures;
     for (const char* name : {"album_sample_1", "album_sample_2", "album_sample_3", "album_sample_4",
@@ -93,16 +94,26 @@ void ImagePicker::viewDidLoad() {
 }
 
 void ImagePicker::addAlbumGrid(View& root, double top) {
-    std::vector<ImagePtr> pictures = PhotoLibrary::shared().savedImages();
-    if (pictures.empty()) pictures = samplePictures();
+    // The album: the photos it came with, then what was saved to it, oldest first.
+    std::vector<ImagePtr> pictures = samplePictures();
+    const auto& saved = PhotoLibrary::shared().savedImages();
+    pictures.insert(pictures.end(), saved.begin(), saved.end());
     const double side =
         (root.bounds().width() - kGridGap * (kGridColumns + 1)) / static_cast<double>(kGridColumns);
+    // The grid does not scroll: when the album outgrows the screen, it shows the newest rows.
+    const auto rows =
+        static_cast<std::size_t>(std::max(0.0, (root.bounds().height() - top) / (side + kGridGap)));
+    const std::size_t fits = rows * kGridColumns;
+    if (pictures.size() > fits) {
+        const std::size_t hidden = (pictures.size() - fits + kGridColumns - 1) / kGridColumns;
+        pictures.erase(pictures.begin(),
+                       pictures.begin() + static_cast<std::ptrdiff_t>(hidden * kGridColumns));
+    }
     const std::weak_ptr<ViewController> weakSelf = weak_from_this();
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const auto column = static_cast<double>(i % kGridColumns);
         const auto row = static_cast<double>(i / kGridColumns);
         const double y = top + kGridGap + row * (side + kGridGap);
-        if (y + side > root.bounds().height()) break;
         auto cell =
             std::make_shared<Button>(Rect{kGridGap + column * (side + kGridGap), y, side, side});
         cell->setBackgroundImage(pictures[i]);

@@ -91,10 +91,10 @@ TEST_F(ImagePickerTest, APersonPicksFromTheAlbumOrCancels) {
     loop().runUntilIdle();
     auto picker = presentedPicker(false);
     auto buttons = buttonsOf(*picker);
-    ASSERT_EQ(buttons.size(), 2u) << "取消 and the one saved picture";
+    ASSERT_EQ(buttons.size(), 8u) << "取消, the six photos the album came with and the saved one";
     EXPECT_EQ(buttons[0]->title(), "取消");
-    EXPECT_EQ(buttons[1]->backgroundImage(), saved);
-    buttons[1]->sendActions(sys::ControlEvent::TouchUpInside);
+    EXPECT_EQ(buttons.back()->backgroundImage(), saved);
+    buttons.back()->sendActions(sys::ControlEvent::TouchUpInside);
     ASSERT_TRUE(chooser->picked);
     EXPECT_EQ(chooser->picked->originalImage, saved);
     clock().advance(sys::ViewController::kTransitionDuration);
@@ -102,6 +102,34 @@ TEST_F(ImagePickerTest, APersonPicksFromTheAlbumOrCancels) {
     picker = presentedPicker(false);
     buttonsOf(*picker)[0]->sendActions(sys::ControlEvent::TouchUpInside);
     EXPECT_TRUE(chooser->cancelled);
+}
+
+// Saving adds to the album and keeps what it held; a grid too long for the screen shows its
+// newest rows (24 pictures on the 320 x 568 screen).
+TEST_F(ImagePickerTest, SavingAddsToTheAlbumAndKeepsItsPhotos) {
+    struct Case {
+        std::size_t saved;
+        std::size_t shown;
+        const char* first;  // the first picture shown, or the empty text for a saved one
+    };
+    for (const Case c : {Case{0, 6, "album_sample_1"}, Case{1, 7, "album_sample_1"},
+                         Case{18, 24, "album_sample_1"}, Case{20, 22, "album_sample_5"}}) {
+        auto& library = sys::PhotoLibrary::shared();
+        library.resetForTesting();
+        for (std::size_t i = 0; i < c.saved; ++i) {
+            library.saveImage(sys::Image::blank({30, 30}, 1, sys::Color::black()), {});
+        }
+        loop().runUntilIdle();
+        auto picker = presentedPicker(false);
+        const auto buttons = buttonsOf(*picker);
+        ASSERT_EQ(buttons.size(), c.shown + 1) << c.saved;
+        EXPECT_EQ(buttons[1]->backgroundImage()->name(), c.first) << c.saved;
+        const auto last =
+            c.saved ? library.savedImages().back() : sys::Image::named("album_sample_6");
+        EXPECT_EQ(buttons.back()->backgroundImage(), last) << c.saved;
+        picker->cancelForTesting();
+        clock().advance(sys::ViewController::kTransitionDuration);
+    }
 }
 
 TEST_F(ImagePickerTest, AnEmptyAlbumOffersSamplesAndTheCameraAShutter) {

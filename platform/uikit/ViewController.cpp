@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/Log.h"
+#include "platform/uikit/BasicAnimation.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/Nib.h"
@@ -25,6 +26,23 @@ public:
         if (controller) controller->viewDidLayoutSubviews();
     }
 };
+
+constexpr const char* kDissolveKey = "modalTransition.crossDissolve";
+
+// A cross-dissolve's fade of the presented view's opacity over the transition. A fade out is
+// kept at its end until the transition takes the view away.
+void dissolve(View& view, double from, double to) {
+    auto fade = BasicAnimation::withKeyPath("opacity");
+    fade->setFromValue(AnimationValue(from));
+    fade->setToValue(AnimationValue(to));
+    fade->setDuration(ViewController::kTransitionDuration);
+    fade->setTimingFunction(MediaTimingFunction::EaseInEaseOut);
+    if (to < from) {
+        fade->setFillMode(FillMode::Forwards);
+        fade->setRemovedOnCompletion(false);
+    }
+    view.addAnimation(std::move(fade), kDissolveKey);
+}
 
 void refuse(const std::string& why) {
     Log::write("presentViewController refused: " + why);
@@ -210,6 +228,10 @@ void ViewController::presentViewController(Ptr controller, bool animated,
         if (covers) presenter->beginAppearanceTransition(false, animated);
         controller->beginAppearanceTransition(true, animated);
     }
+    if (animated && visible &&
+        controller->modalTransitionStyle_ == ModalTransitionStyle::CrossDissolve) {
+        dissolve(*shown, 0, shown->alpha());
+    }
     // The transition belongs to the presenter and runs through it: a plain pointer back to
     // it keeps the pending transition from owning its owner.
     presenter->runTransition(animated && visible, [presenter = presenter.get(), controller, visible,
@@ -259,16 +281,20 @@ void ViewController::finishDismissal(const Ptr& presented, const Ptr& top, bool 
         top->beginAppearanceTransition(false, animated);
         if (reappears) beginAppearanceTransition(true, animated);
     }
-    runTransition(animated && visible,
-                  [owner, presented, top, visible, reappears, completion = std::move(completion)] {
-                      dropPresentationChain(presented);
-                      owner->presented_.reset();
-                      if (visible) {
-                          top->endAppearanceTransition();
-                          if (reappears) owner->endAppearanceTransition();
-                      }
-                      if (completion) completion();
-                  });
+    const bool dissolves = animated && visible && presented->view_ &&
+                           presented->modalTransitionStyle_ == ModalTransitionStyle::CrossDissolve;
+    if (dissolves) dissolve(*presented->view_, presented->view_->alpha(), 0);
+    runTransition(animated && visible, [owner, presented, top, visible, reappears, dissolves,
+                                        completion = std::move(completion)] {
+        dropPresentationChain(presented);
+        if (dissolves && presented->view_) presented->view_->removeAnimation(kDissolveKey);
+        owner->presented_.reset();
+        if (visible) {
+            top->endAppearanceTransition();
+            if (reappears) owner->endAppearanceTransition();
+        }
+        if (completion) completion();
+    });
 }
 
 void ViewController::dropPresentationChain(const Ptr& first, const View* container) {

@@ -35,6 +35,16 @@ enum class ModalPresentationStyle : int {
     OverCurrentContext = 6,
 };
 
+// How an animated presentation brings a screen in and its dismissal takes it away. Only the
+// values the toolkit tells apart are named; the others behave as CoverVertical.
+enum class ModalTransitionStyle : int {
+    // The screen comes in and leaves at once, when the transition's time is up.
+    CoverVertical = 0,
+    // The screen fades in over the one below (its opacity 0 to 1 through the transition) and
+    // fades out again on dismissal.
+    CrossDissolve = 2,
+};
+
 // Where a screen stands in its appearance cycle.
 enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
 
@@ -118,6 +128,8 @@ public:
     void setModalPresentationStyle(ModalPresentationStyle style) {
         modalPresentationStyle_ = style;
     }
+    ModalTransitionStyle modalTransitionStyle() const { return modalTransitionStyle_; }
+    void setModalTransitionStyle(ModalTransitionStyle style) { modalTransitionStyle_ = style; }
     // Presents `controller` full screen over the window of this screen's stack (from the
     // outermost container). Refused (and logged) when that container already presents one,
     // when `controller` is already presented or contained, or when this stack is in no window.
@@ -190,6 +202,7 @@ private:
     unsigned edgesForExtendedLayout_ = RectEdgeAll;
     bool editing_ = false;
     ModalPresentationStyle modalPresentationStyle_ = ModalPresentationStyle::FullScreen;
+    ModalTransitionStyle modalTransitionStyle_ = ModalTransitionStyle::CoverVertical;
 
     // Cleared by the parent when it lets the child go or is destroyed.
     ViewController* parent_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/uikit/Animation.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Nib.h"
@@ -165,6 +166,44 @@ TEST_F(ViewControllerTest, OverTheCurrentContextTheScreenBelowStaysAndKeepsItsAp
                       (std::vector<std::string>{"didDisappear", "willAppear", "willLayout",
                                                 "didLayout", "didAppear"}));
         }
+    }
+}
+
+TEST_F(ViewControllerTest, ACrossDissolveFadesThePresentedScreenInAndOut) {
+    using Transition = sys::ModalTransitionStyle;
+    constexpr double kHalf = ViewController::kTransitionDuration / 2;
+    struct Case {
+        Transition style;
+        bool animated;
+        double atStart;  // the presented view's opacity as the presentation starts
+        double atHalf;   // half-way through the presentation, and through the dismissal
+    };
+    for (const Case& c : {Case{Transition::CrossDissolve, true, 0, 0.5},
+                          Case{Transition::CrossDissolve, false, 1, 1},
+                          Case{Transition::CoverVertical, true, 1, 1}}) {
+        const auto below = std::make_shared<Counting>();
+        const auto window = std::make_shared<sys::Window>();
+        window->setRootViewController(below);
+        window->makeKeyAndVisible();
+        const auto over = std::make_shared<Counting>();
+        over->setModalTransitionStyle(c.style);
+        const auto shown = [&] { return sys::Animation::presentationAlpha(*over->view()); };
+
+        below->presentViewController(over, c.animated);
+        EXPECT_NEAR(shown(), c.atStart, 1e-3);
+        clock().advance(kHalf);
+        EXPECT_NEAR(shown(), c.atHalf, 1e-3);
+        EXPECT_EQ(below->view()->window() != nullptr, c.animated) << "seen through the fade";
+        clock().advance(kHalf);
+        EXPECT_NEAR(shown(), 1, 1e-3);
+        EXPECT_DOUBLE_EQ(over->view()->alpha(), 1) << "the model value never changes";
+
+        below->dismissViewControllerAnimated(c.animated);
+        clock().advance(kHalf);
+        EXPECT_NEAR(shown(), c.atHalf, 1e-3);
+        clock().advance(kHalf);
+        EXPECT_EQ(over->view()->window(), nullptr);
+        EXPECT_NEAR(shown(), 1, 1e-3) << "nothing of the fade is left for the next presentation";
     }
 }
 
