@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "account/ReplyScope.h"
 #include "account/UserInfo.h"
 #include "feeds/EssenceAssistantModel.h"
 #include "feeds/EssenceModelItem.h"
@@ -171,18 +172,18 @@ void EssenceAssistantCell::timeOver() {
     }
     asking_ = true;
     const std::weak_ptr<EssenceModelItem> weakEntry = asking;
+    const ReplyScope<EssenceAssistantCell> scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kNextOfferPath, HttpRequestEngine::kGet, 0, sys::Value(sys::Dictionary{}),
         sys::sharedFrom(this),
-        [weakCell, weakEntry](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto cell = weakCell.lock();
-            if (!cell) return;
-            cell->asking_ = false;
-            if (const auto ended = weakEntry.lock()) cell->nextOfferArrived(ended, reply);
-        },
-        [weakCell](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-            if (const auto cell = weakCell.lock()) cell->asking_ = false;
-        });
+        scope.whileOwned([weakEntry](EssenceAssistantCell& cell,
+                                     const std::shared_ptr<RequestOperation>&,
+                                     const sys::Value& reply) {
+            cell.asking_ = false;
+            if (const auto ended = weakEntry.lock()) cell.nextOfferArrived(ended, reply);
+        }),
+        scope.whileOwned([](EssenceAssistantCell& cell, const std::shared_ptr<RequestOperation>&,
+                            const sys::Error&) { cell.asking_ = false; }));
 }
 
 void EssenceAssistantCell::nextOfferArrived(const std::shared_ptr<EssenceModelItem>& asking,
