@@ -172,18 +172,22 @@ void EssenceAssistantCell::timeOver() {
     }
     asking_ = true;
     const std::weak_ptr<EssenceModelItem> weakEntry = asking;
+    // An offer answered for a session that has ended is not shown; the row may still ask again.
     const ReplyScope<EssenceAssistantCell> scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kNextOfferPath, HttpRequestEngine::kGet, 0, sys::Value(sys::Dictionary{}),
         sys::sharedFrom(this),
-        scope.whileOwned([weakEntry](EssenceAssistantCell& cell,
-                                     const std::shared_ptr<RequestOperation>&,
+        [weakCell, scope, weakEntry](const std::shared_ptr<RequestOperation>&,
                                      const sys::Value& reply) {
-            cell.asking_ = false;
-            if (const auto ended = weakEntry.lock()) cell.nextOfferArrived(ended, reply);
-        }),
-        scope.whileOwned([](EssenceAssistantCell& cell, const std::shared_ptr<RequestOperation>&,
-                            const sys::Error&) { cell.asking_ = false; }));
+            const auto cell = weakCell.lock();
+            if (!cell) return;
+            cell->asking_ = false;
+            if (!scope.sessionStands()) return;
+            if (const auto ended = weakEntry.lock()) cell->nextOfferArrived(ended, reply);
+        },
+        [weakCell](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+            if (const auto cell = weakCell.lock()) cell->asking_ = false;
+        });
 }
 
 void EssenceAssistantCell::nextOfferArrived(const std::shared_ptr<EssenceModelItem>& asking,
