@@ -190,6 +190,47 @@ TEST_F(GoddessActionVCTest, ASwitchAnsweredAfterHerSessionEndedTurnsNothingOn) {
     }
 }
 
+// Her state is shown only to her session: read after she signed out, or after a man signed
+// in, it sets no switch and no counters.
+TEST_F(GoddessActionVCTest, AStateAnsweredAfterHerSessionEndedShowsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"she stayed signed in", [] {}, true},
+        {"she signed out", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"a man signed in",
+         [] {
+             UserCenter::sharedInstance().logout();
+             AppWindowTest::signIn("1002", "周然", 1);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signInGoddess();
+        service.reply("GET", GoddessActionVC::kInfoPath,
+                      infoReply("on", "", R"("count":"7","usercount":"1")"));
+        service.hold("GET", GoddessActionVC::kInfoPath);
+        auto screen = sys::ViewController::make<GoddessActionVC>();
+        screen->setModalPresentationStyle(sys::ModalPresentationStyle::OverCurrentContext);
+        navigator->presentViewController(screen, false);
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", GoddessActionVC::kInfoPath) == 1; }));
+        c.meanwhile();
+        service.release("GET", GoddessActionVC::kInfoPath);
+        settle();
+        EXPECT_EQ(screen->model() != nullptr, c.shown);
+        EXPECT_EQ(screen->callManager()->on(), c.shown);
+        EXPECT_EQ(screen->mineCountLabel()->text() == "我已完成1次抢单", c.shown);
+        screen->dismissViewControllerAnimated(false);
+        clock().advance(2);
+    }
+}
+
 TEST_F(GoddessActionVCTest, WithoutItsStateTheSwitchStaysOff) {
     service.reply("GET", GoddessActionVC::kInfoPath, R"({"errCode":500,"errMsg":"服务器忙"})");
     const auto screen = open(R"({"errCode":500,"errMsg":"服务器忙"})");
