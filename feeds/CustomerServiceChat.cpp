@@ -1,5 +1,6 @@
 #include "feeds/CustomerServiceChat.h"
 
+#include "account/ReplyScope.h"
 #include "account/UserInfo.h"
 #include "chat/SmsListVC.h"
 #include "platform/foundation/RunLoop.h"
@@ -10,22 +11,22 @@
 
 void CustomerServiceChat::apply(const std::shared_ptr<sys::ViewController>& screen,
                                 std::string message) {
-    const std::weak_ptr<sys::ViewController> weakScreen = screen;
+    // An answer after the screen went, or for a session that has ended, opens no chat: the
+    // text would go out under whoever is signed in then.
+    const ReplyScope<sys::ViewController> scope(screen);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kUserInfoPath, HttpRequestEngine::kGet, 0, sys::Value(sys::Dictionary{{"uid", kUserID}}),
         screen,
-        [weakScreen, message](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+        scope.whileOwned([message](sys::ViewController&, const std::shared_ptr<RequestOperation>&,
+                                   const sys::Value& reply) {
             const sys::Value& data = reply["data"];
-            if (!weakScreen.lock() ||
-                !GlobalConfig::isKindOfNSDictionaryClassAndCountGreaterThanZero(data))
-                return;
+            if (!GlobalConfig::isKindOfNSDictionaryClassAndCountGreaterThanZero(data)) return;
             UserInfo service;
             service.parseData(TNDataWrapper::dataWrapperWithObject(data));
             open(service.userID(), service.nickName(), service.avatarUrl(), message);
-        },
-        [weakScreen, message](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-            if (weakScreen.lock()) open(kUserID, kNickName, "", message);
-        });
+        }),
+        scope.whileOwned([message](sys::ViewController&, const std::shared_ptr<RequestOperation>&,
+                                   const sys::Error&) { open(kUserID, kNickName, "", message); }));
 }
 
 void CustomerServiceChat::open(const std::string& uid, const std::string& nickName,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "account/ReplyScope.h"
 #include "account/UserInfo.h"
 #include "feeds/EssenceAssistantModel.h"
 #include "feeds/EssenceModelItem.h"
@@ -171,13 +172,17 @@ void EssenceAssistantCell::timeOver() {
     }
     asking_ = true;
     const std::weak_ptr<EssenceModelItem> weakEntry = asking;
+    // An offer answered for a session that has ended is not shown; the row may still ask again.
+    const ReplyScope<EssenceAssistantCell> scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kNextOfferPath, HttpRequestEngine::kGet, 0, sys::Value(sys::Dictionary{}),
         sys::sharedFrom(this),
-        [weakCell, weakEntry](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+        [weakCell, scope, weakEntry](const std::shared_ptr<RequestOperation>&,
+                                     const sys::Value& reply) {
             const auto cell = weakCell.lock();
             if (!cell) return;
             cell->asking_ = false;
+            if (!scope.sessionStands()) return;
             if (const auto ended = weakEntry.lock()) cell->nextOfferArrived(ended, reply);
         },
         [weakCell](const std::shared_ptr<RequestOperation>&, const sys::Error&) {

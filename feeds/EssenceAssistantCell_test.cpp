@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "account/UserCenter.h"
 #include "feeds/EssenceAssistantModel.h"
 #include "feeds/EssenceModelItem.h"
 #include "feeds/FeedsTest.h"
@@ -78,6 +81,50 @@ TEST_F(EssenceAssistantCellTest, AnEndedOfferAsksForTheNextOneForItsOwnEntry) {
     EXPECT_EQ(cell->goddessIntroLabel()->text(), "新的课堂");
     EXPECT_EQ(digits(*cell), "0159");
     EXPECT_TRUE(cell->isCounting());
+}
+
+// The next offer belongs to the session that asked: answered after a logout, or after another
+// person signed in, it is not shown, and the row asks again when it shows its entry again.
+TEST_F(EssenceAssistantCellTest, AnOfferAnsweredAfterItsSessionEndedIsNotShown) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"he stayed signed in", [] {}, true},
+        {"he signed out", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another person signed in",
+         [] {
+             UserCenter::sharedInstance().logout();
+             AppWindowTest::signIn("1002", "周然", 1);
+         },
+         false},
+    };
+    service.reply("GET", kNextOffer, offerReply("120", "新的课堂"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signIn(1);
+        const auto cell = row();
+        const auto entry = offerEntry("1", "旧的课堂");
+        service.hold("GET", kNextOffer);
+        cell->setData(entry);
+        tick(1);
+        ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", kNextOffer) == 1; }));
+        c.meanwhile();
+        service.release("GET", kNextOffer);
+        settle();
+        EXPECT_EQ(entry->assistantItem()->content(), c.shown ? "新的课堂" : "旧的课堂");
+        EXPECT_EQ(cell->goddessIntroLabel()->text(), c.shown ? "新的课堂" : "旧的课堂");
+        if (!c.shown) {
+            const std::size_t before = asked();
+            cell->setData(entry);
+            settle();
+            EXPECT_EQ(asked(), before + 1) << "the row is not left waiting";
+        }
+        cell->removeFromSuperview();
+    }
 }
 
 TEST_F(EssenceAssistantCellTest, NoTimeLeftWritesNoDigitsAndAsksAtOnce) {

@@ -1,5 +1,6 @@
 #include "feeds/NineListCell.h"
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "feeds/EssenceModelItem.h"
@@ -388,6 +389,7 @@ void NineListCell::onClickedShare() {
     if (!nine) return;
     const sys::Value statistics = sys::Value::dictionary({{"fid", nine->fid()}});
     QYStatisticManager::requestToSubmitStatisticDataWithPath("home_share_nine_click", statistics);
+    const ReplyScope<NineListCell> scope(this);
     const std::weak_ptr<NineListCell> weakSelf =
         std::static_pointer_cast<NineListCell>(shared_from_this());
     const std::string image =
@@ -396,9 +398,9 @@ void NineListCell::onClickedShare() {
     const std::string fid = nine->fid();
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kShareInfoPath, HttpRequestEngine::kGet, 0, statistics, shared_from_this(),
-        [weakSelf, image, fid](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = weakSelf.lock();
-            if (!self) return;
+        [scope, weakSelf, image, fid](const std::shared_ptr<RequestOperation>&,
+                                      const sys::Value& reply) {
+            if (!scope.owner()) return;
             const TNDataWrapper data =
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
             const std::string title = data.getStringForKey("share_title");
@@ -436,11 +438,14 @@ void NineListCell::onClickedShare() {
 // A failed report shows why, so the goddess knows her points did not come.
 void NineListCell::reportShareForPoints(const std::string& fid) {
     const auto hud = LoadingHud::showMessag("", nullptr);
+    // The points are shown even when the row went, but never to a session that has ended.
+    const ReplyScope<NineListCell> scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kShareReportPath, HttpRequestEngine::kGet, 0, sys::Value::dictionary({{"fid", fid}}),
         shared_from_this(),
-        [hud, fid](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+        [scope, hud, fid](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             if (hud) hud->removeFromSuperview();
+            if (!scope.sessionStands()) return;
             const std::string point = TNDataWrapper::dataWrapperWithObject(reply)
                                           .getDataWrapperForKey("data")
                                           .getStringForKey("point");
@@ -455,9 +460,10 @@ void NineListCell::reportShareForPoints(const std::string& fid) {
             QYStatisticManager::requestToSubmitStatisticDataWithPath(
                 "home_share_nine_success", sys::Value::dictionary({{"fid", fid}}));
         },
-        [hud](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+        [scope, hud](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             if (hud) hud->removeFromSuperview();
-            if (!error.domain.empty()) GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+            if (scope.sessionStands() && !error.domain.empty())
+                GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }
 

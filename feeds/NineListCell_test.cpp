@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "account/UserCenter.h"
 #include "feeds/EssenceModelItem.h"
 #include "feeds/FeedsTest.h"
 #include "feeds/NineCellModel.h"
@@ -281,6 +284,63 @@ TEST_F(NineListCellTest, ASharedPostWithPointsEndsInTheAward) {
     row->reportShareForPoints("7");
     settle();
     EXPECT_EQ(toasts().back(), "红包已领完");
+}
+
+// The points of a share belong to the session that shared: reported after she signed out, or
+// after another person signed in, they show no coins and no answer to the next person.
+TEST_F(NineListCellTest, PointsReportedAfterHerSessionEndedShowNothing) {
+    struct Case {
+        const char* name;
+        const char* reply;
+        std::function<void()> meanwhile;
+        bool shown;
+    };
+    const char* points = R"({"errCode": 200, "data": {"point": "2"}})";
+    const char* refused = R"({"errCode": 500, "errMsg": "红包已领完"})";
+    const auto signOut = [] { UserCenter::sharedInstance().logout(); };
+    const auto another = [] {
+        UserCenter::sharedInstance().logout();
+        AppWindowTest::signIn("1002", "周然", 1);
+    };
+    const Case cases[] = {
+        {"points, she stayed", points, [] {}, true},
+        {"a refusal, she stayed", refused, [] {}, true},
+        {"points, she signed out", points, signOut, false},
+        {"a refusal, she signed out", refused, signOut, false},
+        {"points, another person signed in", points, another, false},
+        {"a refusal, another person signed in", refused, another, false},
+    };
+    const auto coins = [this] {
+        std::size_t count = 0;
+        for (const auto& view : window()->subviews()) {
+            if (const auto shown = std::dynamic_pointer_cast<CoinAnimationView>(view)) {
+                ++count;
+                shown->removeFromSuperview();
+            }
+        }
+        return count;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signIn(0);
+        clock().advance(5);  // earlier toasts are gone
+        loop().runUntilIdle();
+        const auto row = cell();
+        row->setData(entry(R"({"uid": "2002", "fid": "7", "point": "2"})"));
+        service.reply("GET", "/api/config/feed_share", c.reply);
+        service.hold("GET", "/api/config/feed_share");
+        row->reportShareForPoints("7");
+        ASSERT_TRUE(
+            loop().runUntil([&] { return service.waiting("GET", "/api/config/feed_share") == 1; }));
+        c.meanwhile();
+        service.release("GET", "/api/config/feed_share");
+        settle();
+        const auto shown = toasts();
+        const bool answered =
+            coins() == 1 || std::find(shown.begin(), shown.end(), "红包已领完") != shown.end();
+        EXPECT_EQ(answered, c.shown);
+    }
 }
 
 TEST_F(NineListCellTest, TheSharedPostIsReportedEvenWhenTheRowShowsAnotherOneMeanwhile) {

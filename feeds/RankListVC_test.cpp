@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "account/UserCenter.h"
 #include "chat/ChatPermission.h"
 #include "chat/SmsListVC.h"
 #include "feeds/CustomerServiceChat.h"
@@ -230,6 +232,56 @@ TEST_F(RankListVCTest, TheApplicationGoesIntoTheServiceChatASecondAfterItOpens) 
         chat->view()->layoutIfNeeded();
         return chat->view()->findByText(application) != nullptr;
     })) << "sent into the chat";
+}
+
+// The service chat belongs to the session that applied: a record (or its failure) answered
+// after she signed out, or after another goddess signed in, opens no chat and sends nothing
+// under the next account.
+TEST_F(RankListVCTest, AnApplicationAnsweredAfterItsSessionEndedOpensNoChat) {
+    struct Case {
+        const char* name;
+        const char* reply;
+        std::function<void()> meanwhile;
+        bool opensChat;
+    };
+    const char* record = R"({"errCode":200,"data":{"uid":"31","nickname":"客服小美"}})";
+    const char* failure = R"({"errCode":500,"errMsg":"忙"})";
+    const auto signOut = [] { UserCenter::sharedInstance().logout(); };
+    const auto another = [] {
+        UserCenter::sharedInstance().logout();
+        AppWindowTest::signIn("2002", "林夕", 0);
+    };
+    const Case cases[] = {
+        {"a record, she stayed", record, [] {}, true},
+        {"a failure, she stayed", failure, [] {}, true},
+        {"a record, she signed out", record, signOut, false},
+        {"a failure, she signed out", failure, signOut, false},
+        {"a record, another goddess signed in", record, another, false},
+        {"a failure, another goddess signed in", failure, another, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signIn(0);
+        const auto rank = openRank();
+        service.reply("GET", CustomerServiceChat::kUserInfoPath, c.reply);
+        service.hold("GET", CustomerServiceChat::kUserInfoPath);
+        CustomerServiceChat::apply(rank, "申请");
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", CustomerServiceChat::kUserInfoPath) == 1; }));
+        c.meanwhile();
+        service.release("GET", CustomerServiceChat::kUserInfoPath);
+        settle();
+        clock().advance(CustomerServiceChat::kMessageDelay);
+        loop().runUntilIdle();
+        const auto chat = std::dynamic_pointer_cast<SmsListVC>(navigator->topViewController());
+        EXPECT_EQ(chat != nullptr, c.opensChat);
+        if (chat) {
+            EXPECT_EQ(chat->userInfo()->userID(), "31");
+        }
+        navigator->popToRootViewControllerAnimated(false);
+        settle();
+    }
 }
 
 }  // namespace

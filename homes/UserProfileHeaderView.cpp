@@ -377,8 +377,7 @@ void UserProfileHeaderView::didFinishPicking(sys::ImagePicker& picker,
     const sys::ImagePtr picked = info.editedImage ? info.editedImage : info.originalImage;
     const bool avatar = target_.lock() == avatar_ && avatar_;
     if (picked) {
-        const auto self = std::static_pointer_cast<UserProfileHeaderView>(shared_from_this());
-        const Session session = Session::current();
+        const ReplyScope scope(this);
         sys::Dictionary params{{"token", UserCenter::currentUserAccessToken()}};
         const std::string part = avatar ? "avatar" : "photo";
         HttpRequestEngine::sharedInstance().makeRequestOfFilePostFromUrl(
@@ -386,29 +385,31 @@ void UserProfileHeaderView::didFinishPicking(sys::ImagePicker& picker,
             [picked, part](sys::MultipartFormData& form) {
                 form.appendPart(part, part, "image/jpeg", picked->jpegData(kJpegQuality));
             },
-            [self, session, picked, avatar](const std::shared_ptr<RequestOperation>&,
-                                            const sys::Value& reply) {
-                self->uploaded(reply, session, picked, avatar);
+            [scope, picked, avatar](const std::shared_ptr<RequestOperation>&,
+                                    const sys::Value& reply) {
+                uploaded(reply, scope, picked, avatar);
             },
-            [session](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-                if (!session.stands()) return;
+            [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+                if (!scope.sessionStands()) return;
                 GlobalConfig::showAlertViewWithMessage(error.domain, 0);
             });
     }
     picker.dismissViewControllerAnimated(true);
 }
 
-void UserProfileHeaderView::uploaded(const sys::Value& reply, const Session& session,
+void UserProfileHeaderView::uploaded(const sys::Value& reply,
+                                     const ReplyScope<UserProfileHeaderView>& scope,
                                      const sys::ImagePtr& picked, bool avatar) {
+    if (!scope.sessionStands()) return;
     const auto user = UserCenter::sharedInstance().saveUserOfReply(
-        TNDataWrapper::dataWrapperWithObject(reply), session);
+        TNDataWrapper::dataWrapperWithObject(reply), scope.session());
     if (!user) return;
     const std::string& url = avatar ? user->avatarUrl() : user->profileImage();
     if (!url.empty()) sys::ImageCache::shared().storeImage(picked, url, true);
     auto& center = sys::NotificationCenter::defaultCenter();
     center.post(avatar ? kUserAvatarModificationNotification
                        : kUserProfileImageModificationNotification);
-    refresh();
+    if (const auto self = scope.owner()) self->refresh();
     center.post(kUserInfoUpdateNotification);
 }
 

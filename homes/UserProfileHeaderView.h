@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "account/Session.h"
+#include "account/ReplyScope.h"
 #include "platform/uikit/ImagePicker.h"
 #include "platform/uikit/View.h"
 
@@ -89,8 +89,10 @@ protected:
 private:
     void showBackgroundPhoto();
     void openPicker(std::weak_ptr<sys::View> target);
-    void uploaded(const sys::Value& reply, const Session& session, const sys::ImagePtr& picked,
-                  bool avatar);
+    // The saved user and the picture are the sender's while his session stands, also when the
+    // header is gone; the header redraws only while it is there.
+    static void uploaded(const sys::Value& reply, const ReplyScope<UserProfileHeaderView>& scope,
+                         const sys::ImagePtr& picked, bool avatar);
 
     double headerWidth_ = 0;
     std::shared_ptr<UserInfo> userInfo_;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "account/Session.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/ResettableInstance.h"
 #include "platform/foundation/RunLoop.h"
@@ -99,7 +100,11 @@ void PushManager::networkDidRegidterNotification() {
                         {"device_token", GlobalConfig::convertToString(deviceToken_)},
                         {"token", token}},
         shared_from_this(),
-        [](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
+        // The registration was the asking session's: once it has ended, this device is not
+        // registered for whoever is signed in now.
+        [session = Session::current()](const std::shared_ptr<RequestOperation>&,
+                                       const sys::Value&) {
+            if (!session.stands()) return;
             GlobalConfig::saveUserDefaultWithDictionary(
                 sys::Dictionary{{kPushRegisterSuccessKey, true}});
         },

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/PushService.h"
 #include "platform/media/AudioDeviceService.h"
+#include "shell/HttpRequestEngine.h"
 #include "shell/ShellTestFixture.h"
 #include "shell/drapolixAppDelegate.h"
 
@@ -65,6 +67,45 @@ TEST_F(PushManagerTest, BeforeAnyDeviceTokenTheRegistrationGoesUpWithAnEmptyOne)
     EXPECT_EQ(sent[0].queryValue("client_id"), "rid-1");
     EXPECT_EQ(sent[0].queryValue("device_token"), "") << "sent, and empty";
     EXPECT_EQ(sent[0].queryValue("token"), "token-42");
+}
+
+// A registration answered after the session that sent it ended marks this device as
+// registered for nobody.
+TEST_F(PushManagerTest, ARegistrationOfAnEndedSessionMarksNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another person signed in before the reply",
+         [this] {
+             UserCenter::sharedInstance().logout();
+             signIn(0, "43");
+         },
+         false},
+    };
+    service.reply("GET", PushManager::kPushReadyPath, R"({"errCode":200})");
+    manager()->setupPushWithOptions({});
+    client().finishSetup("rid-1");
+    loop().runUntilIdle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn(1);
+        sys::UserDefaults::standard().removeObjectForKey(kPushRegisterSuccessKey);
+        service.hold("GET", PushManager::kPushReadyPath);
+        sys::NotificationCenter::defaultCenter().post(UserCenterLoginNotification);
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", PushManager::kPushReadyPath) == 1; }));
+        c.meanwhile();
+        service.release("GET", PushManager::kPushReadyPath);
+        ASSERT_TRUE(loop().runUntil(
+            [] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); }));
+        loop().runUntilIdle();
+        EXPECT_EQ(sys::UserDefaults::standard().boolForKey(kPushRegisterSuccessKey), c.marked);
+    }
 }
 
 TEST_F(PushManagerTest, CustomMessagesReachTheRouterOnTheMainThreadWithTheAlertSound) {

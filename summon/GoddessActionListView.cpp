@@ -1,5 +1,6 @@
 #include "summon/GoddessActionListView.h"
 
+#include "account/ReplyScope.h"
 #include "chat/SmsListVC.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Font.h"
@@ -76,27 +77,22 @@ void GoddessActionListView::requestData(std::int64_t type) {
     // the first page again.
     const auto params =
         sys::Value::dictionary({{"nextpage", type == 0 ? std::string("0") : model_->nextPage()}});
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
-    const auto self = [weakSelf] {
-        return std::static_pointer_cast<GoddessActionListView>(weakSelf.lock());
-    };
+    const ReplyScope<GoddessActionListView> scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kListPath, HttpRequestEngine::kGet, type, params, shared_from_this(),
-        [self, type](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto panel = self();
-            if (!panel) return;
-            if (type == 1) panel->loadingNextPage_ = false;
-            if (panel->refreshIndicator()) panel->refreshIndicator()->stopAnimating();
-            panel->model_->parseData(TNDataWrapper::dataWrapperWithObject(reply), type);
-            panel->tableView_->reloadData();
-        },
-        [self, type](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            const auto panel = self();
-            if (!panel) return;
-            if (type == 1) panel->loadingNextPage_ = false;
-            if (panel->refreshIndicator()) panel->refreshIndicator()->stopAnimating();
+        scope.whileOwned([type](GoddessActionListView& panel,
+                                const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            if (type == 1) panel.loadingNextPage_ = false;
+            if (panel.refreshIndicator()) panel.refreshIndicator()->stopAnimating();
+            panel.model_->parseData(TNDataWrapper::dataWrapperWithObject(reply), type);
+            panel.tableView_->reloadData();
+        }),
+        scope.whileOwned([type](GoddessActionListView& panel,
+                                const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            if (type == 1) panel.loadingNextPage_ = false;
+            if (panel.refreshIndicator()) panel.refreshIndicator()->stopAnimating();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
-        });
+        }));
 }
 
 void GoddessActionListView::onClickBack() {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "account/UserCenter.h"
 #include "chat/SmsListVC.h"
 #include "homes/NormalUserProfileVC.h"
 #include "platform/uikit/Button.h"
@@ -224,6 +227,44 @@ TEST_F(GoddessActionListViewTest, TheAvatarOpensTheMansProfile) {
         std::dynamic_pointer_cast<NormalUserProfileVC>(navigator->viewControllers().back());
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->uid(), "1007");
+}
+
+// Her grab records are shown only to her session: a page answered after she signed out, or
+// after a man signed in, adds no rows.
+TEST_F(GoddessActionListViewTest, APageAnsweredAfterHerSessionEndedShowsNoRows) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        std::size_t rows;
+    };
+    const Case cases[] = {
+        {"she stayed signed in", [] {}, 2},
+        {"she signed out", [] { UserCenter::sharedInstance().logout(); }, 0},
+        {"a man signed in",
+         [] {
+             UserCenter::sharedInstance().logout();
+             AppWindowTest::signIn(kManID, "林默", 1);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signInGoddess();
+        service.reply("GET", GoddessActionListView::kListPath,
+                      page({row(1001, ""), row(1002, "")}, "0"));
+        service.hold("GET", GoddessActionListView::kListPath);
+        auto panel = sys::View::make<GoddessActionListView>(sys::Rect{0, 168, 320, 400});
+        window()->addSubview(panel);
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", GoddessActionListView::kListPath) == 1; }));
+        c.meanwhile();
+        service.release("GET", GoddessActionListView::kListPath);
+        settle();
+        EXPECT_EQ(panel->model()->modelItemArray().size(), c.rows);
+        EXPECT_EQ(panel->tableView()->numberOfRowsInSection(0), static_cast<std::int64_t>(c.rows));
+        panel->removeFromSuperview();
+    }
 }
 
 }  // namespace

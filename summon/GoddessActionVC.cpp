@@ -1,5 +1,6 @@
 #include "summon/GoddessActionVC.h"
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "homes/GoddessManagerView.h"
 #include "homes/UserProfileVC.h"
@@ -191,45 +192,40 @@ void GoddessActionVC::setTabBarHidden(bool hidden) {
 
 void GoddessActionVC::requestAutograbStatus() {
     startloading();
-    const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
-    const auto self = [weakSelf] {
-        return std::static_pointer_cast<GoddessActionVC>(weakSelf.lock());
-    };
+    const ReplyScope<GoddessActionVC> scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kInfoPath, HttpRequestEngine::kGet, 0, sys::Value::dictionary({}), shared_from_this(),
-        [self](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto screen = self();
-            if (!screen) return;
-            screen->endLoading();
+        scope.whileOwned([](GoddessActionVC& screen, const std::shared_ptr<RequestOperation>&,
+                            const sys::Value& reply) {
+            screen.endLoading();
             auto model = std::make_shared<GoddessActionModel>();
             model->parseData(
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
-            screen->model_ = std::move(model);
-            screen->refreshView();
-            screen->createRotateView();
-        },
-        [self](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            const auto screen = self();
-            if (!screen) return;
-            screen->endLoading();
+            screen.model_ = std::move(model);
+            screen.refreshView();
+            screen.createRotateView();
+        }),
+        scope.whileOwned([](GoddessActionVC& screen, const std::shared_ptr<RequestOperation>&,
+                            const sys::Error& error) {
+            screen.endLoading();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
-        });
+        }));
 }
 
 void GoddessActionVC::requestCounters() {
-    const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kInfoPath, HttpRequestEngine::kGet, 0, sys::Value::dictionary({}), shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto screen = std::static_pointer_cast<GoddessActionVC>(weakSelf.lock());
-            if (!screen || !screen->model_) return;
+        ReplyScope<GoddessActionVC>(this).whileOwned([](GoddessActionVC& screen,
+                                                        const std::shared_ptr<RequestOperation>&,
+                                                        const sys::Value& reply) {
+            if (!screen.model_) return;
             GoddessActionModel counted;
             counted.parseData(
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
-            screen->model_->setUsercount(counted.usercount());
-            screen->model_->setCount(counted.count());
-            screen->refreshView();
-        },
+            screen.model_->setUsercount(counted.usercount());
+            screen.model_->setCount(counted.count());
+            screen.refreshView();
+        }),
         [](const std::shared_ptr<RequestOperation>&, const sys::Error&) {});
 }
 
@@ -358,33 +354,30 @@ void GoddessActionVC::requestAutoGrabchanged() {
     const bool on = model_ && model_->status();
     const auto params = sys::Value::dictionary(
         {{"token", user ? user->accessToken() : std::string()}, {"type", on ? "on" : "off"}});
-    const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
-    const auto self = [weakSelf] {
-        return std::static_pointer_cast<GoddessActionVC>(weakSelf.lock());
-    };
+    // Her switch answered after she signed out (or another signed in) turns nothing for the
+    // next person on this phone.
+    const ReplyScope<GoddessActionVC> scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kSwitchPath, HttpRequestEngine::kGet, 0, params, shared_from_this(),
-        [self](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto screen = self();
-            if (!screen) return;
-            screen->endLoading();
+        scope.whileOwned([](GoddessActionVC& screen, const std::shared_ptr<RequestOperation>&,
+                            const sys::Value& reply) {
+            screen.endLoading();
             const TNDataWrapper data =
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
             if (data.getStringForKey("status") == "1") {
-                screen->refreshCallManager();
-                screen->requestCounters();
+                screen.refreshCallManager();
+                screen.requestCounters();
                 return;
             }
-            if (screen->model_) screen->model_->setStatus(!screen->model_->status());
-            screen->showRefusal(GlobalConfig::convertToString(data.getObjectForKey("msg")));
-        },
-        [self](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            const auto screen = self();
-            if (!screen) return;
-            screen->endLoading();
-            if (screen->model_) screen->model_->setStatus(!screen->model_->status());
+            if (screen.model_) screen.model_->setStatus(!screen.model_->status());
+            screen.showRefusal(GlobalConfig::convertToString(data.getObjectForKey("msg")));
+        }),
+        scope.whileOwned([](GoddessActionVC& screen, const std::shared_ptr<RequestOperation>&,
+                            const sys::Error& error) {
+            screen.endLoading();
+            if (screen.model_) screen.model_->setStatus(!screen.model_->status());
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
-        });
+        }));
 }
 
 void GoddessActionVC::showRefusal(const std::string& message) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "account/UserCenter.h"
 #include "homes/GoddessManagerView.h"
 #include "homes/GoddessProfileVC.h"
 #include "platform/uikit/AlertView.h"
@@ -143,6 +146,89 @@ TEST_F(GoddessActionVCTest, AConfirmedSwitchReadsTheCountersAgain) {
         loop().runUntil([&] { return screen->mineCountLabel()->text() == "我已完成2次抢单"; }));
     EXPECT_EQ(screen->allCountLabel()->attributedText()->string(), "男生共召唤女神7次");
     EXPECT_TRUE(screen->callManager()->on());
+}
+
+// Her switch belongs to the session that turned it: confirmed after she signed out, or after
+// a man signed in, it turns no grab on and reads no counters under the next account.
+TEST_F(GoddessActionVCTest, ASwitchAnsweredAfterHerSessionEndedTurnsNothingOn) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool on;
+    };
+    const Case cases[] = {
+        {"she stayed signed in", [] {}, true},
+        {"she signed out", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"a man signed in",
+         [] {
+             UserCenter::sharedInstance().logout();
+             AppWindowTest::signIn("1002", "周然", 1);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signInGoddess();
+        const auto screen = open(infoReply("off"));
+        const auto reads = service.requests("GET", GoddessActionVC::kInfoPath).size();
+        service.reply("GET", GoddessActionVC::kSwitchPath,
+                      R"({"errCode":200,"errMsg":"","data":{"status":"1"}})");
+        service.hold("GET", GoddessActionVC::kSwitchPath);
+        screen->callManager()->currentCallView()->touchesEnded({});
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", GoddessActionVC::kSwitchPath) == 1; }));
+        c.meanwhile();
+        service.release("GET", GoddessActionVC::kSwitchPath);
+        settle();
+        EXPECT_EQ(screen->callManager()->on(), c.on);
+        EXPECT_EQ(screen->callManager()->currentCallView()->isRuning(), c.on);
+        EXPECT_EQ(service.requests("GET", GoddessActionVC::kInfoPath).size() - reads,
+                  c.on ? 1u : 0u);
+        screen->dismissViewControllerAnimated(false);
+        clock().advance(2);
+    }
+}
+
+// Her state is shown only to her session: read after she signed out, or after a man signed
+// in, it sets no switch and no counters.
+TEST_F(GoddessActionVCTest, AStateAnsweredAfterHerSessionEndedShowsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"she stayed signed in", [] {}, true},
+        {"she signed out", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"a man signed in",
+         [] {
+             UserCenter::sharedInstance().logout();
+             AppWindowTest::signIn("1002", "周然", 1);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signInGoddess();
+        service.reply("GET", GoddessActionVC::kInfoPath,
+                      infoReply("on", "", R"("count":"7","usercount":"1")"));
+        service.hold("GET", GoddessActionVC::kInfoPath);
+        auto screen = sys::ViewController::make<GoddessActionVC>();
+        screen->setModalPresentationStyle(sys::ModalPresentationStyle::OverCurrentContext);
+        navigator->presentViewController(screen, false);
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", GoddessActionVC::kInfoPath) == 1; }));
+        c.meanwhile();
+        service.release("GET", GoddessActionVC::kInfoPath);
+        settle();
+        EXPECT_EQ(screen->model() != nullptr, c.shown);
+        EXPECT_EQ(screen->callManager()->on(), c.shown);
+        EXPECT_EQ(screen->mineCountLabel()->text() == "我已完成1次抢单", c.shown);
+        screen->dismissViewControllerAnimated(false);
+        clock().advance(2);
+    }
 }
 
 TEST_F(GoddessActionVCTest, WithoutItsStateTheSwitchStaysOff) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatPermission.h"
@@ -48,12 +49,15 @@ void GoddessAdviceListVC::TNBaseTableViewControllerItemSelected(
         {{"token", UserCenter::currentUserAccessToken()},
          {"uid", GlobalConfig::convertToString(sys::Value(goddess->userID()))},
          {"gids", GlobalConfig::convertToString(sys::Value(gids_))}});
-    const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
+    // Answered after he signed out (or another man signed in), the ask opens no chat and sends
+    // no goods: they would go out under the next man's account.
+    const ReplyScope<GoddessAdviceListVC> scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kAdvicePath, HttpRequestEngine::kGet, 0, params, shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            if (!scope.sessionStands()) return;
             hideKeyWindowHUDs();
-            const auto self = std::static_pointer_cast<GoddessAdviceListVC>(weakSelf.lock());
+            const auto self = scope.owner();
             if (!self) return;
             const TNDataWrapper data =
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
@@ -61,13 +65,11 @@ void GoddessAdviceListVC::TNBaseTableViewControllerItemSelected(
             if (data.getStringForKey("user_status") != "1") {
                 std::make_shared<sys::AlertView>(
                     "", message, sys::AlertButton{"取消", {}},
-                    std::vector<sys::AlertButton>{
-                        {"前往",
-                         [weakSelf] {
-                             if (const auto s =
-                                     std::static_pointer_cast<GoddessAdviceListVC>(weakSelf.lock()))
-                                 s->openOwnProfile();
-                         }}})
+                    std::vector<sys::AlertButton>{{"前往",
+                                                   [scope] {
+                                                       if (const auto s = scope.owner())
+                                                           s->openOwnProfile();
+                                                   }}})
                     ->show();
                 return;
             }
@@ -79,16 +81,15 @@ void GoddessAdviceListVC::TNBaseTableViewControllerItemSelected(
             }
             std::make_shared<sys::AlertView>(
                 "", message, sys::AlertButton{"取消", {}},
-                std::vector<sys::AlertButton>{
-                    {"发起",
-                     [weakSelf, user] {
-                         if (const auto s =
-                                 std::static_pointer_cast<GoddessAdviceListVC>(weakSelf.lock()))
-                             s->chatWithUser(user);
-                     }}})
+                std::vector<sys::AlertButton>{{"发起",
+                                               [scope, user] {
+                                                   if (const auto s = scope.owner())
+                                                       s->chatWithUser(user);
+                                               }}})
                 ->show();
         },
-        [](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            if (!scope.sessionStands()) return;
             hideKeyWindowHUDs();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "account/PeopleModelItem.h"
+#include "account/UserCenter.h"
 #include "chat/MessageModel.h"
 #include "chat/SmsListVC.h"
 #include "homes/NormalUserProfileVC.h"
@@ -181,6 +184,50 @@ TEST_F(GoddessAdviceTest, TheSearchOpensASecondChatWithoutAsking) {
     clock().advance(GoddessAdviceListVC::kMessageDelay);
     EXPECT_TRUE(loop().runUntil([&] { return rows(*second).size() == 1; }));
     EXPECT_EQ(service.requests("GET", GoddessAdviceListVC::kAdvicePath).size(), asked);
+}
+
+// An ask belongs to the session it went out under: answered after he signed out, or after
+// another man signed in, it opens no chat and sends no goods under the next account.
+TEST_F(GoddessAdviceTest, AnAskAnsweredAfterItsSessionEndedOpensNoChat) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool chat;
+    };
+    const Case cases[] = {
+        {"he stayed signed in", [] {}, true},
+        {"he signed out", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another man signed in",
+         [] {
+             UserCenter::sharedInstance().logout();
+             AppWindowTest::signIn("1002", "周然", 1);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signInMan();
+        navigator->popToViewController(list, false);
+        service.reply("GET", GoddessAdviceListVC::kAdvicePath, advice("1", ""));
+        service.hold("GET", GoddessAdviceListVC::kAdvicePath);
+        list->TNBaseTableViewControllerItemSelected(person("2001", 0),
+                                                    sys::IndexPath::forRow(0, 0));
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", GoddessAdviceListVC::kAdvicePath) == 1; }));
+        c.meanwhile();
+        service.release("GET", GoddessAdviceListVC::kAdvicePath);
+        settle();
+        clock().advance(sys::ViewController::kTransitionDuration);
+        clock().advance(GoddessAdviceListVC::kMessageDelay);
+        loop().runUntilIdle();
+        const auto chat = topChat();
+        EXPECT_EQ(chat != nullptr, c.chat);
+        if (chat) {
+            EXPECT_EQ(chat->userInfo()->userID(), "2001");
+            EXPECT_TRUE(loop().runUntil([&] { return rows(*chat).size() == 1; }));
+        }
+    }
 }
 
 }  // namespace

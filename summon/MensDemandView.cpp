@@ -1,5 +1,6 @@
 #include "summon/MensDemandView.h"
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "goods/catalogue/GoodsCategory_first.h"
 #include "goods/catalogue/GoodsCategory_second.h"
@@ -219,28 +220,25 @@ void MensDemandView::createCategoryView() {
 }
 
 void MensDemandView::downloadData() {
-    const std::weak_ptr<MensDemandView> weakSelf =
-        std::static_pointer_cast<MensDemandView>(shared_from_this());
+    const ReplyScope<MensDemandView> scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         "/api/tools/lack_sortlist", HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{"uid", UserCenter::currentUserID()}}), shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = weakSelf.lock();
-            if (!self) return;
+        scope.whileOwned([](MensDemandView& self, const std::shared_ptr<RequestOperation>&,
+                            const sys::Value& reply) {
             const TNDataWrapper data =
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
-            self->clothingArray_ =
+            self.clothingArray_ =
                 BaseModel::converToModelArray<GoodsCategory_first>(data.getObjectForKey("list"));
-            self->hotArray_ = BaseModel::converToModelArray<GoodsCategory_second>(
+            self.hotArray_ = BaseModel::converToModelArray<GoodsCategory_second>(
                 data.getObjectForKey("hotlist"));
-            self->callNumber_ = data.getStringForKey("call_nums");
-            self->callNumberMessage_ = data.getStringForKey("call_nums_msg");
-            self->callMessage_ = data.getStringForKey("call_msg");
-            self->refreshView();
-        },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-            if (const auto self = weakSelf.lock()) self->refreshView();
-        });
+            self.callNumber_ = data.getStringForKey("call_nums");
+            self.callNumberMessage_ = data.getStringForKey("call_nums_msg");
+            self.callMessage_ = data.getStringForKey("call_msg");
+            self.refreshView();
+        }),
+        scope.whileOwned([](MensDemandView& self, const std::shared_ptr<RequestOperation>&,
+                            const sys::Error&) { self.refreshView(); }));
 }
 
 void MensDemandView::refreshView() {

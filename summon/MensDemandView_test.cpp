@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "account/UserCenter.h"
 #include "goods/catalogue/GoodsCategory_first.h"
 #include "goods/catalogue/GoodsCategory_second.h"
 #include "platform/foundation/File.h"
@@ -99,6 +101,47 @@ TEST_F(MensDemandViewTest, TheQuotaDecidesWhetherAConfirmedLabelIsReported) {
         EXPECT_EQ(panel->isShown(), c.alert.has_value()) << c.what;
         EXPECT_EQ(requests->cancels, c.alert ? 0 : 1) << "the hide tells the delegate: " << c.what;
         for (const auto& alert : sys::AlertView::visibleAlerts()) alert->pressButtonAtIndex(0);
+        panel->removeFromSuperview();
+    }
+}
+
+// His categories and quota are kept only for the session that asked: answered after he signed
+// out, or after another man signed in, the panel keeps none of them.
+TEST_F(MensDemandViewTest, ListsAnsweredAfterHisSessionEndedAreNotKept) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"he stayed signed in", [] {}, true},
+        {"he signed out", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another man signed in",
+         [] {
+             UserCenter::sharedInstance().logout();
+             AppWindowTest::signIn("1002", "周然", 1);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signInMan();
+        service.reply("GET", "/api/tools/lack_sortlist",
+                      R"({"errCode":200,"data":{"list":[{"tid":"1","name":"上衣","sub_list":[]}],)"
+                      R"("hotlist":[{"tid":"102","name":"衬衫"}],"call_nums":"2"}})");
+        service.hold("GET", "/api/tools/lack_sortlist");
+        const sys::Rect screen = window()->bounds();
+        panel = MensDemandView::create({0, screen.height(), screen.width(), screen.height()});
+        window()->addSubview(panel);
+        panel->viewShow(true, false);
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", "/api/tools/lack_sortlist") == 1; }));
+        c.meanwhile();
+        service.release("GET", "/api/tools/lack_sortlist");
+        settle();
+        EXPECT_EQ(panel->clothingArray().size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(panel->hotArray().size(), c.kept ? 1u : 0u);
         panel->removeFromSuperview();
     }
 }

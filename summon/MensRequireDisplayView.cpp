@@ -1,5 +1,6 @@
 #include "summon/MensRequireDisplayView.h"
 
+#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "chat/ChatNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -92,25 +93,23 @@ void MensRequireDisplayView::refreshView() {
 
 void MensRequireDisplayView::requestData() {
     if (uid_.empty()) return;
-    const std::weak_ptr<MensRequireDisplayView> weakSelf = sys::sharedFrom(this);
+    const ReplyScope<MensRequireDisplayView> scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kPath, HttpRequestEngine::kGet, 0, sys::Value::dictionary({{"uid", uid_}}),
         shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = weakSelf.lock();
-            if (!self) return;
+        scope.whileOwned([](MensRequireDisplayView& self, const std::shared_ptr<RequestOperation>&,
+                            const sys::Value& reply) {
             const TNDataWrapper data =
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
             const auto field = [&data](const char* key) {
                 return GlobalConfig::convertToString(data.getObjectForKey(key));
             };
-            self->refreshViewWithRequire(field("name"), field("weight"), field("height"));
-        },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-            if (const auto self = weakSelf.lock()) {
-                self->refreshViewWithRequire(std::nullopt, std::nullopt, std::nullopt);
-            }
-        });
+            self.refreshViewWithRequire(field("name"), field("weight"), field("height"));
+        }),
+        scope.whileOwned([](MensRequireDisplayView& self, const std::shared_ptr<RequestOperation>&,
+                            const sys::Error&) {
+            self.refreshViewWithRequire(std::nullopt, std::nullopt, std::nullopt);
+        }));
 }
 
 void MensRequireDisplayView::refreshViewWithRequire(const std::optional<std::string>& name,

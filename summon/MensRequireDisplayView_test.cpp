@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "account/UserCenter.h"
 #include "chat/ChatNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Button.h"
@@ -78,6 +81,44 @@ TEST_F(MensRequireDisplayViewTest, OwnAndOtherDataFilledAndEmpty) {
         EXPECT_EQ(button(*view->sizeButton()), c.sizeButton);
         EXPECT_EQ(view->requireLabel()->frame().width(), c.requireWidth);
         EXPECT_EQ(view->sizeLabel()->frame().width(), c.sizeWidth);
+        view->removeFromSuperview();
+    }
+}
+
+// The strip shows what was read for the session that asked: answered after he signed out, or
+// after another person signed in, it stays as it was.
+TEST_F(MensRequireDisplayViewTest, AnAnswerAfterItsSessionEndedShowsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"he stayed signed in", [] {}, true},
+        {"he signed out", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"a goddess signed in",
+         [] {
+             UserCenter::sharedInstance().logout();
+             AppWindowTest::signIn(kGoddessID, "苏小暖", 0);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signInMan();
+        service.reply("GET", "/api/tools/lack_info", lackReply(R"({"name":"牛仔裤"})"));
+        service.hold("GET", "/api/tools/lack_info");
+        auto view = sys::View::make<MensRequireDisplayView>(sys::Rect{0, -30, 320, 30});
+        view->setUid(kManID);
+        window()->addSubview(view);
+        view->refreshView();
+        ASSERT_TRUE(
+            loop().runUntil([&] { return service.waiting("GET", "/api/tools/lack_info") == 1; }));
+        c.meanwhile();
+        service.release("GET", "/api/tools/lack_info");
+        settle();
+        EXPECT_EQ(view->requireLabel()->text() == "需求：牛仔裤", c.shown);
         view->removeFromSuperview();
     }
 }

@@ -554,10 +554,11 @@ void GoodsDetailForMensVC::backToPrevItem() {
     const auto& previous = displayArray_[static_cast<std::size_t>(currentIndex_ - 1)];
     const std::string url = previous->goods() ? previous->goods()->img() : std::string();
     animationWithImage(sys::ImageCache::shared().imageFromMemoryCache(url), 0, kPreviousGoods);
-    // The screen is held until the switch, also when it was popped meanwhile.
-    const auto self = sys::sharedFrom(this);
-    sys::RunLoop::main().postAfter(kBackDelay, [self] {
-        if (self->currentIndex_ <= 0) return;
+    // The switch is the screen's alone: nothing to do once it is gone.
+    const std::weak_ptr<GoodsDetailForMensVC> weakSelf = sys::sharedFrom(this);
+    sys::RunLoop::main().postAfter(kBackDelay, [weakSelf] {
+        const auto self = weakSelf.lock();
+        if (!self || self->currentIndex_ <= 0) return;
         --self->currentIndex_;
         self->currentItem_ = self->displayArray_[static_cast<std::size_t>(self->currentIndex_)];
         self->refreshGoodsInfoView();
@@ -730,35 +731,43 @@ void GoodsDetailForMensVC::sendAdviceRequest(std::int64_t kind, const std::strin
     if (const auto window = appKeyWindow()) sys::ProgressHUD::showHUDAddedTo(window, true);
     const auto goddess = adviceGoddess();
     const std::string uid = kind == kAskAuthor && goddess ? goddess->userID() : std::string();
-    const auto self = sys::sharedFrom(this);
+    // The chat it opens is his: it opens also when this screen is gone, and for nobody once
+    // his session has ended.
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kAdvicePath, HttpRequestEngine::kGet, 0,
         sys::Value::dictionary(
             {{"token", UserCenter::currentUserAccessToken()}, {"uid", uid}, {"gids", gids}}),
-        self,
-        [self, gids, count](const auto&, const sys::Value& reply) {
+        shared_from_this(),
+        [scope, gids, count](const auto&, const sys::Value& reply) {
             hideKeyWindowHUDs();
+            if (!scope.sessionStands()) return;
             const TNDataWrapper data =
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
             const std::string message = data.getStringForKey("msg");
             if (data.getStringForKey("user_status") != "1") {
                 std::make_shared<sys::AlertView>(
                     "", message, sys::AlertButton{"取消", {}},
-                    std::vector<sys::AlertButton>{{"前往", [self] { self->openOwnProfile(); }}})
+                    std::vector<sys::AlertButton>{{"前往",
+                                                   [scope] {
+                                                       if (scope.sessionStands()) openOwnProfile();
+                                                   }}})
                     ->show();
                 return;
             }
             auto advising = std::make_shared<UserInfo>();
             advising->parseData(data);
             if (message.empty()) {
-                self->chatWithUser(advising, gids, count);
+                chatWithUser(advising, gids, count);
                 return;
             }
             std::make_shared<sys::AlertView>(
                 "", message, sys::AlertButton{"取消", {}},
-                std::vector<sys::AlertButton>{
-                    {"发起",
-                     [self, advising, gids, count] { self->chatWithUser(advising, gids, count); }}})
+                std::vector<sys::AlertButton>{{"发起",
+                                               [scope, advising, gids, count] {
+                                                   if (scope.sessionStands())
+                                                       chatWithUser(advising, gids, count);
+                                               }}})
                 ->show();
         },
         [](const auto&, const sys::Error& error) {
@@ -781,6 +790,8 @@ void GoodsDetailForMensVC::chatWithUser(const std::shared_ptr<UserInfo>& goddess
     if (!chat) return;
     sys::Dictionary goods{{"message", "我喜欢这" + std::to_string(count) + "件,帮我选一下吧"},
                           {"goods", gids}};
-    sys::RunLoop::main().postAfter(
-        kMessageDelay, [chat, goods = std::move(goods)] { chat->sendGoodsFavMessage(goods); });
+    sys::RunLoop::main().postAfter(kMessageDelay,
+                                   [chat, goods = std::move(goods), session = Session::current()] {
+                                       if (session.stands()) chat->sendGoodsFavMessage(goods);
+                                   });
 }

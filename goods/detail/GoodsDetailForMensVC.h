@@ -135,8 +135,8 @@ public:
     void goddessAdviceSelected() override { onClickGoddessAdvice(); }
     void goodsSimilarVCShowFavGoodsView() override { onClickFavCount(); }
     void requestChatWithGoddessOfType(std::int64_t kind);
-    void chatWithUser(const std::shared_ptr<UserInfo>& goddess, const std::string& gids,
-                      std::size_t count);
+    static void chatWithUser(const std::shared_ptr<UserInfo>& goddess, const std::string& gids,
+                             std::size_t count);
 
     // ---- Views.
     const std::shared_ptr<sys::ImageView>& imageView() const { return imageView_; }
@@ -172,7 +172,7 @@ private:
     // Changes what the screen shows of the goods' like: every entry of the goods and the button.
     void showLiked(const std::shared_ptr<GoodsItem>& goods, bool liked);
     void sendAdviceRequest(std::int64_t kind, const std::string& gids, std::size_t count);
-    void openOwnProfile();
+    static void openOwnProfile();
     // Sends a like (or an unlike) through the request manager and hands the answer on.
     void sendLike(const std::shared_ptr<GoodsItem>& goods, const std::string& goddessID, bool like,
                   LikeBlock successBlock);

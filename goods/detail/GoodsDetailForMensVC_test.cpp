@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "account/UserInfo.h"
 #include "chat/MessageModel.h"
 #include "chat/SmsListVC.h"
@@ -221,6 +223,72 @@ TEST_F(GoodsDetailForMensVCTest, TheAdviceSheetAsksTheAuthorAnExpertOrOneOfHisGo
         clock().advance(2);
     }
     EXPECT_EQ(service.requests("GET", GoodsDetailForMensVC::kAdvicePath).size(), 2u);
+}
+
+// The author's answer opens his chat also once the detail is gone, and nobody's once his
+// session has ended.
+TEST_F(GoodsDetailForMensVCTest, AnAdviceAnswerOpensAChatOnlyForTheSessionThatAsked) {
+    struct Case {
+        const char* name;
+        bool leaveDetail;
+        std::function<void()> meanwhile;
+        bool chat;
+    };
+    const Case cases[] = {
+        {"on the detail", false, [] {}, true},
+        {"detail gone", true, [] {}, true},
+        {"logout before the reply", false, [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another man signed in before the reply", true,
+         [] {
+             UserCenter::sharedInstance().logout();
+             signIn("1002", "周原", 1);
+         },
+         false},
+    };
+    service.reply("GET", "/api/user/my_friends", R"({"errCode":200,"data":{"list":[]}})");
+    service.reply("GET", "/api/tools/lack_info", kAnswered);
+    service.reply("GET", "/api/goods/scene_list", listReply({{"g1", true}}));
+    service.reply(
+        "GET", GoodsDetailForMensVC::kAdvicePath,
+        R"({"errCode":200,"data":{"user_status":"1","msg":"","uid":"2001","nickname":"苏小暖"}})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signInMan();
+        auto detail = sys::ViewController::make<GoodsDetailOfGoodsVC>();
+        auto goddess = std::make_shared<UserInfo>();
+        goddess->setUserID(std::string("2001"));
+        detail->setGoddess(goddess);
+        detail->setGid("g1");
+        open(detail, 1);
+        service.hold("GET", GoodsDetailForMensVC::kAdvicePath);
+        detail->onClickGoddessAdvice();
+        ASSERT_TRUE(sheet());
+        press(*sheet(), "求助作者");
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", GoodsDetailForMensVC::kAdvicePath) == 1; }));
+        clock().advance(1);  // the sheet goes
+        if (c.leaveDetail) {
+            const std::weak_ptr<GoodsDetailOfGoodsVC> gone = detail;
+            navigator->popToRootViewControllerAnimated(false);
+            detail.reset();
+            loop().runUntilIdle();
+            EXPECT_TRUE(gone.expired()) << "nothing holds the screen";
+        }
+        c.meanwhile();
+        service.release("GET", GoodsDetailForMensVC::kAdvicePath);
+        settle();
+        clock().advance(sys::ViewController::kTransitionDuration);
+        const auto chat = std::dynamic_pointer_cast<SmsListVC>(navigator->topViewController());
+        EXPECT_EQ(!!chat, c.chat);
+        if (chat) {
+            clock().advance(GoodsDetailForMensVC::kMessageDelay);
+            EXPECT_TRUE(
+                loop().runUntil([&] { return chat->model()->modelItemArray().size() == 1; }));
+        }
+        navigator->popToRootViewControllerAnimated(false);
+        clock().advance(2);
+        loop().runUntilIdle();
+    }
 }
 
 TEST_F(GoodsDetailForMensVCTest, ThePanelNamesTheFirstShownGoddessAndARefusedTickGoesBack) {

@@ -1,5 +1,7 @@
 #include "goods/detail/GoodsDetailRequestManager.h"
 
+#include "account/ReplyScope.h"
+
 #include "feeds/SceneLinkCustomModelItem.h"
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/RequestManagerOfCollection.h"
@@ -33,17 +35,19 @@ void GoodsDetailRequestManager::requestDataWithCompletionBlock(ListBlock block) 
     }
     const std::optional<sys::Dictionary> params = requestParams();
     auto shared = std::make_shared<ListBlock>(std::move(block));
-    const std::weak_ptr<RequestManager> weakSelf = weak_from_this();
+    // The list is the asking session's: once it has ended, it fills nothing.
+    const ReplyScope<RequestManager> scope(weak_from_this().lock());
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         path, HttpRequestEngine::kGet, 0, params ? sys::Value(*params) : sys::Value(),
-        weakSelf.lock(),
-        [this, weakSelf, shared](const auto&, const sys::Value& reply) {
+        weak_from_this().lock(),
+        [this, scope, shared](const auto&, const sys::Value& reply) {
+            if (!scope.sessionStands()) return;
             // The list reads through the member; a manager gone meanwhile reads nothing.
-            const Entries list = weakSelf.lock() ? jsonAnalysis(reply) : Entries{};
+            const Entries list = scope.owner() ? jsonAnalysis(reply) : Entries{};
             if (*shared) (*shared)(true, list, std::nullopt);
         },
-        [shared](const auto&, const sys::Error& error) {
-            if (*shared) (*shared)(false, {}, error);
+        [scope, shared](const auto&, const sys::Error& error) {
+            if (scope.sessionStands() && *shared) (*shared)(false, {}, error);
         });
 }
 

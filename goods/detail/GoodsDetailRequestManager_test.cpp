@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "account/UserCenter.h"
 #include "feeds/SceneLinkCustomModelItem.h"
 #include "goods/catalogue/GoodsCatalogueTest.h"
@@ -208,6 +210,45 @@ TEST_F(GoodsDetailRequestManagerTest, AMansLikeNotifiesThenCallsBackThenTellsThe
     EXPECT_EQ(sent.queryValue("uid"), "7");
     EXPECT_EQ(sent.queryValue("type"), "1");
     EXPECT_EQ(sent.queryValue("detailid"), "s1");
+}
+
+// A like answered after the session that sent it ended tells no list, no fitting room and no
+// screen of whoever is signed in now.
+TEST_F(GoodsDetailRequestManagerTest, ALikeOfAnEndedSessionTellsNobody) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, {"NOTI_GOODS_COLLECTION_ADD:g1", "callback:YES", "NOTI_DRESSROOM_NEW:"}},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, {}},
+        {"another man signed in before the reply",
+         [] {
+             UserCenter::sharedInstance().logout();
+             signIn("1002", "周原", 1);
+         },
+         {}},
+    };
+    record(NOTI_GOODS_COLLECTION_ADD);
+    record(NOTI_DRESSROOM_NEW);
+    service.reply("GET", RequestManagerOfCollection::kAddPath, kOk);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn("1001", "林默", 1);
+        events.clear();
+        service.hold("GET", RequestManagerOfCollection::kAddPath);
+        auto manager = std::make_shared<GoodsDetailOfGoodsRM>();
+        manager->requestForFavGoods(goodsWithGid("g1"), "7", [&](bool success) {
+            events.push_back(success ? "callback:YES" : "callback:NO");
+        });
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", RequestManagerOfCollection::kAddPath) == 1; }));
+        c.meanwhile();
+        service.release("GET", RequestManagerOfCollection::kAddPath);
+        settle();
+        EXPECT_EQ(events, c.events);
+    }
 }
 
 TEST_F(GoodsDetailRequestManagerTest, AGoddessesUnlikeAndAFailedLike) {

@@ -1,5 +1,7 @@
 #include "goods/detail/GoodsDetailVC.h"
 
+#include "account/ReplyScope.h"
+
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "feeds/SceneLinkCustomModelItem.h"
@@ -155,12 +157,12 @@ void GoodsDetailVC::initializeView() {
 
 void GoodsDetailVC::requestData() {
     startloading();
-    const std::weak_ptr<GoodsDetailVC> weakSelf = sys::sharedFrom(this);
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kPath, HttpRequestEngine::kGet, 0, sys::Value::dictionary({{"gid", gid_}}),
         shared_from_this(),
-        [weakSelf](const auto&, const sys::Value& reply) {
-            const auto self = weakSelf.lock();
+        [scope](const auto&, const sys::Value& reply) {
+            const auto self = scope.owner();
             if (!self) return;
             self->endLoading();
             auto model = std::make_shared<SceneLinkCustomModelItem>();
@@ -169,8 +171,9 @@ void GoodsDetailVC::requestData() {
             self->model_ = model;
             self->refreshView();
         },
-        [weakSelf](const auto&, const sys::Error& error) {
-            if (const auto self = weakSelf.lock()) self->endLoading();
+        [scope](const auto&, const sys::Error& error) {
+            if (!scope.sessionStands()) return;
+            if (const auto self = scope.owner()) self->endLoading();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }
@@ -215,9 +218,10 @@ void GoodsDetailVC::onClickFav() {
     startloading();
     const auto goods = model_->goods();
     const bool deleting = model_->isFav();
-    const std::weak_ptr<GoodsDetailVC> weakSelf = sys::sharedFrom(this);
-    auto done = [weakSelf, goods, deleting](bool success, const std::optional<sys::Error>& error) {
-        const auto self = weakSelf.lock();
+    const ReplyScope scope(this);
+    auto done = [scope, goods, deleting](bool success, const std::optional<sys::Error>& error) {
+        if (!scope.sessionStands()) return;
+        const auto self = scope.owner();
         if (self) self->endLoading();
         if (!success) {
             if (self) GlobalConfig::showAlertViewWithMessage(error ? error->domain : "", 0);

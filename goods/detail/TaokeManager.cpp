@@ -1,5 +1,6 @@
 #include "goods/detail/TaokeManager.h"
 
+#include "account/Session.h"
 #include "account/UserCenter.h"
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/catalogue/TJGoodsItem.h"
@@ -160,9 +161,13 @@ void TaokeManager::showTaoKeItemDetailByOpenId() {
     itemService_->showItem(
         parentVC_, false, tradeData_->openItemId, tradeData_->itemType,
         sys::TradeAffiliateParams{AppKeys::tradeAffiliateId(), {}, {}},
-        [record](const sys::Value& result) {
+        [record, session = Session::current()](const sys::Value& result) {
             sys::Value copy = result.deepCopy(false);
-            sys::RunLoop::main().post([record, copy] { reportTrade(record, copy); });
+            // Reported under the session that opened the goods only: sent later, it would go
+            // with the token of whoever is signed in then.
+            sys::RunLoop::main().post([record, copy, session] {
+                if (session.stands()) reportTrade(record, copy);
+            });
         },
         [](const sys::Error&) {
             sys::TradeKit& kit = sys::TradeKit::shared();

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
+#include "account/UserCenter.h"
 #include "goods/catalogue/GoodsCatalogueTest.h"
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/catalogue/TJGoodsItem.h"
@@ -159,6 +161,43 @@ TEST_F(TaokeManagerTest, APaidTradeFromTheKitsThreadIsReportedOnTheMainLoop) {
     EXPECT_EQ(report.formValue("type"), "0") << "a goddess reports type 0";
     EXPECT_EQ(report.formValue("disdetailed_id"), "");
     EXPECT_TRUE(shows(TaokeManager::kBought));
+}
+
+// A trade paid after the session that opened the goods ended is not reported under the next
+// one's token and shows nobody the bought alert.
+TEST_F(TaokeManagerTest, ATradeOfAnEndedSessionIsNotReportedForTheNextOne) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"logout before the trade ends", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another person signed in before the trade ends",
+         [] {
+             UserCenter::sharedInstance().logout();
+             signIn("2002", "林晚", 0);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn("2001", "苏小暖", 0);
+        const auto before = service.requests("POST", TaokeManager::kPurchasePath).size();
+        const auto manager = TaokeManager::buyGoods(goodsWith("AAF1", ""), purchase("4", ""),
+                                                    navigator->topViewController(), false);
+        settle();
+        c.meanwhile();
+        kit().finishTrade(sys::Value::dictionary({{"paySuccessOrders", sys::Value::array({"A1"})},
+                                                  {"payFailedOrders", sys::Value::array()}}));
+        settle();
+        EXPECT_EQ(service.requests("POST", TaokeManager::kPurchasePath).size() - before,
+                  c.reported ? 1u : 0u);
+        EXPECT_EQ(shows(TaokeManager::kBought), c.reported);
+        clock().advance(2);  // the toast goes
+        loop().runUntilIdle();
+    }
 }
 
 TEST_F(TaokeManagerTest, AFailedTradeReportsTheKitsBuyerOnlyWhenOneIsSignedIn) {

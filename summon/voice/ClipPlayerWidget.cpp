@@ -1,5 +1,6 @@
 #include "summon/voice/ClipPlayerWidget.h"
 
+#include "account/ReplyScope.h"
 #include "summon/voice/QYDownloadRecord.h"
 #include "summon/voice/QYRecordAudio.h"
 
@@ -13,25 +14,26 @@ void ClipPlayerWidget::playRecord() {
     if (filepath_.empty()) return;
     startActivityView();
     const std::weak_ptr<ClipPlayerWidget> weak = weakWidget();
+    // A clip that arrives after its session ended plays nothing to the next person.
     QYDownloadRecord::downloadRecord(
         filepath_, QYRecordAudio::cacheAudioPath(filepath_),
-        [weak](bool success, const std::optional<sys::Data>& data) {
-            const auto self = weak.lock();
-            if (!self) return;
-            self->stopActivityView();
-            if (!success || !data || data->empty()) return;
-            QYRecordAudio::sharedInstance().play(data, [weak](RecordAudioStatus status) {
-                const auto widget = weak.lock();
-                if (!widget) return;
-                if (status == RecordAudioStatus::Playing) {
-                    widget->startVoiceAnimating();
-                    widget->setPlaying(true);
-                } else if (status == RecordAudioStatus::PlayStopped) {
-                    widget->stopVoiceAnimating();
-                    widget->setPlaying(false);
-                }
-            });
-        });
+        ReplyScope<ClipPlayerWidget>(weak.lock())
+            .whileOwned(
+                [weak](ClipPlayerWidget& self, bool success, const std::optional<sys::Data>& data) {
+                    self.stopActivityView();
+                    if (!success || !data || data->empty()) return;
+                    QYRecordAudio::sharedInstance().play(data, [weak](RecordAudioStatus status) {
+                        const auto widget = weak.lock();
+                        if (!widget) return;
+                        if (status == RecordAudioStatus::Playing) {
+                            widget->startVoiceAnimating();
+                            widget->setPlaying(true);
+                        } else if (status == RecordAudioStatus::PlayStopped) {
+                            widget->stopVoiceAnimating();
+                            widget->setPlaying(false);
+                        }
+                    });
+                }));
 }
 
 void ClipPlayerWidget::startActivityView() {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "account/UserCenter.h"
+#include "account/UserInfo.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioFile.h"
 #include "platform/uikit/EventDispatch.h"
 #include "summon/voice/AmrWavConversion.h"
@@ -142,6 +148,57 @@ TEST_F(ClipPlayersTest, CircleTapPlaysAndFailuresJustStopTheIndicator) {
     circle->setFilepath("");
     circle->playRecord();
     EXPECT_FALSE(circle->activityView()->isAnimating());
+}
+
+void signInAs(const std::string& userID) {
+    auto user = std::make_shared<UserInfo>();
+    user->setUserID(userID);
+    user->setAccessToken("token-" + userID);
+    UserCenter::sharedInstance().saveCurrentUser(user);
+}
+
+// A clip belongs to the session that asked for it: one that arrives after its listener signed
+// out, or after another person signed in, plays nothing to the next person.
+TEST_F(ClipPlayersTest, AClipArrivingAfterItsSessionEndedPlaysNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"he stayed signed in", [] {}, true},
+        {"he signed out", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another person signed in",
+         [] {
+             UserCenter::sharedInstance().logout();
+             signInAs("1002");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signInAs("1001");
+        const auto bubble = place<RecordPlayView>({0, 100, 200, 31});
+        std::filesystem::remove(QYRecordAudio::cacheAudioPath(bubble->filepath()));
+        service.hold("GET", "/clip.amr");
+        sys::EventDispatch::sharedInstance().tap(bubble->recordButton());
+        ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", "/clip.amr") == 1; }));
+        c.meanwhile();
+        service.release("GET", "/clip.amr");
+        // The clip is in the cache once converted; its answer is then on its way to the loop.
+        ASSERT_TRUE(loop().runUntil([&] {
+            return std::filesystem::exists(QYRecordAudio::cacheAudioPath(bubble->filepath()));
+        }));
+        sys::DispatchQueue::global().waitUntilIdle();
+        loop().runUntilIdle();
+        clock().advance(0.5);
+        EXPECT_EQ(bubble->isPlaying(), c.plays);
+        EXPECT_EQ(bubble->voiceView()->isAnimating(), c.plays);
+        QYRecordAudio::sharedInstance().stopPlay();
+        bubble->removeFromSuperview();
+    }
+    UserCenter::sharedInstance().logout();
 }
 
 }  // namespace
