@@ -117,6 +117,7 @@ TEST_F(UnreadJourney, WhatCameWhileTheAppWasAwayShowsInTheChatAndIsCountedUntilS
     // bar counts only the notices.
     services().standStill();
     ASSERT_TRUE(sayInTheChat("还有别的吗"));
+    ASSERT_TRUE(me.waitForText("还有别的吗"));
     ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreenShowing("HomeOfMensVC", "最新"));
     EXPECT_TRUE(me.waitUntil([&] { return tabBarCounts("2"); })) << Person::screenDump();
