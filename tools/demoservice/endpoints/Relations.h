@@ -9,10 +9,10 @@ namespace demoservice {
 
 // A man's private wardrobe (his size, wanted clothing, photos, styles, purchases and likes) is
 // his and the goddesses' he has a relation with that he took part in: one of his goddesses (he
-// is her fan), one he followed or whose chat his own app reported, or one who answered a summons
-// of his (the service's seeded goddesses answer). What she does on her own (following him,
-// reporting a chat with him, grabbing his summons by auto-grab) opens nothing: anyone can make
-// herself a goddess and do that.
+// is her fan), one he followed or whose chat his own app reported, or one whose answer to a
+// summons of his he chose. What she does on her own (following him, reporting a chat with him,
+// grabbing his summons by auto-grab, answering a summons he closed before he saw her) opens
+// nothing: anyone can make herself a goddess and do that.
 bool mayReadWardrobe(Store& store, std::int64_t viewer, std::int64_t man, std::int64_t now);
 
 // The same rule as SQL: the users (column "uid") whose private data the viewer ?1 may read at
@@ -23,7 +23,7 @@ inline constexpr const char* kWardrobesOpenTo =
     " UNION SELECT uid FROM follows WHERE target = ?1"
     " UNION SELECT uid FROM chat_replies WHERE other = ?1"
     " UNION SELECT c.uid FROM summon_answers a JOIN summon_calls c ON c.cid = a.cid"
-    "  WHERE a.goddess_uid = ?1 AND a.answer_at <= ?2)"
+    "  WHERE a.goddess_uid = ?1 AND a.chosen = 1 AND a.answer_at <= ?2)"
     " WHERE EXISTS (SELECT 1 FROM users WHERE uid = ?1 AND sex = 0)";
 
 // The man whose wardrobe the request reads: "uid", or the caller when it has none. Anyone else
