@@ -2195,6 +2195,51 @@ TEST_F(DemoServiceTest, APaymentIsMadeOncePerNonceAndNeverToOneself) {
     EXPECT_NE(pay("a1b2c3").data()["order_id"].asString(), first.data()["order_id"].asString());
 }
 
+// A nonce replays its first reply only to the same caller sending the same request, and the
+// replies kept for replays hold no secret: a sign-in's nonce, sent again by anyone with any
+// code, answered the stored session token and IM password.
+TEST_F(DemoServiceTest, ANonceReplaysOnlyTheSameRequestAndKeepsNoSecret) {
+    askForCode("13800000001");
+    const std::string code = loggedCode("13800000001");
+    const auto signIn = [&](const std::string& withCode) {
+        return post("/api/user/mobile_login",
+                    {{"mobile", "13800000001"}, {"code", withCode}, {"nonce", "n1"}});
+    };
+    const Reply first = signIn(code);
+    ASSERT_EQ(first.errCode(), kSuccess) << first.body;
+    const std::string token = first.data()["token"].asString();
+    const std::string imPassword = first.data()["im_password"].asString();
+    ASSERT_FALSE(token.empty());
+    for (const std::string& again : {std::string(code == "000000" ? "111111" : "000000"), code}) {
+        const Reply replay = signIn(again);
+        EXPECT_NE(replay.errCode(), kSuccess) << again << ": " << replay.body;
+        EXPECT_EQ(replay.body.find(token), std::string::npos) << again;
+        EXPECT_EQ(replay.body.find(imPassword), std::string::npos) << again;
+    }
+    EXPECT_EQ(
+        stored("SELECT COUNT(*) AS n FROM request_nonces WHERE instr(reply, ?) OR instr(reply, ?)",
+               {token, imPassword}),
+        0);
+
+    const auto pay = [&](const std::string& price) {
+        return get(
+            "/callback/pay/pay_lists",
+            {{"token", token}, {"uid", "2001"}, {"price", price}, {"type", "3"}, {"nonce", "p1"}});
+    };
+    const auto balance = [&] {
+        return std::stod(
+            get("/callback/pay/pay_type", {{"token", token}}).data()["unused_num"].asString());
+    };
+    const double before = balance();
+    const Reply paid = pay("5");
+    ASSERT_EQ(paid.errCode(), kSuccess) << paid.body;
+    EXPECT_EQ(pay("5").body, paid.body) << "the same payment again";
+    const Reply other = pay("50");
+    EXPECT_EQ(other.errCode(), kBadRequest) << other.body;
+    EXPECT_EQ(other.errMsg(), "参数错误: nonce");
+    EXPECT_EQ(before - balance(), 5.0) << "paid once";
+}
+
 // A user keeps his newest twenty sign-ins; signing in again signs the oldest out.
 TEST_F(DemoServiceTest, AUserKeepsHisNewestTwentySignIns) {
     std::vector<std::string> tokens;
