@@ -2606,6 +2606,43 @@ TEST_F(GoodsListEndpointsTest, HisLikedGoodsShowOnlyToWhomHisDataIsOpen) {
     }
 }
 
+// The counts of his likes move only for whom his liked goods show: a stranger polling his
+// liked-goods counter and the goods' like counts learnt what he liked.
+TEST_F(GoodsListEndpointsTest, HisLikeCountsMoveOnlyForWhomHisDataIsOpen) {
+    const std::string man = signIn("13800000001");
+    struct Observer {
+        std::string token;
+        bool sees;
+    };
+    const std::vector<Observer> observers{{signIn("13900000001"), true},  // his goddess
+                                          {signIn("13900000009"), false},
+                                          {signIn("13800000002"), false}};
+    // His counter, and the goods' like counts of its detail and of its scene page.
+    const auto counts = [&](const std::string& token) {
+        const Params goods{{"gid", "30030"}, {"token", token}};
+        return std::vector<std::string>{
+            get("/api/user/get_userinfo", {{"uid", "1001"}, {"token", token}})
+                .data()["goods_like_num"]
+                .asString(),
+            get("/api/goods/goods_info", goods).data()["count"].asString(),
+            get("/api/goods/nv_goodsinfo", goods).data()["count"].asString()};
+    };
+    std::vector<std::vector<std::string>> before;
+    for (const Observer& observer : observers) before.push_back(counts(observer.token));
+    ASSERT_EQ(post("/api/goods/goods_like",
+                   {{"uid", "2001"}, {"gid", "30030"}, {"islike", "1"}, {"token", man}})
+                  .errCode(),
+              kSuccess);
+    for (std::size_t i = 0; i < observers.size(); ++i) {
+        const std::vector<std::string> after = counts(observers[i].token);
+        for (std::size_t count = 0; count < after.size(); ++count) {
+            const std::string seen = before[i][count];
+            EXPECT_EQ(after[count], observers[i].sees ? std::to_string(std::stoi(seen) + 1) : seen)
+                << "observer " << i << ", count " << count;
+        }
+    }
+}
+
 TEST_F(GoodsListEndpointsTest, ASeededEditorMovesGoodsAndASeededGoodsIsBoughtOnItsPage) {
     const std::string editor = signIn("13900000003");
     const Reply changed =

@@ -70,7 +70,10 @@ void addGoodsFields(sys::Dictionary& json, const Row& goods, const ApiRequest& r
     json.set("open_iid", cellText(goods, "open_iid"));
     json.set("status", cellText(goods, "status"));
     json.set("count",
-             countOf(store, "SELECT COUNT(*) AS n FROM goods_collections WHERE gid = ?", {gid}));
+             countOf(store,
+                     "SELECT COUNT(*) AS n FROM goods_collections c WHERE c.gid = ?3 AND " +
+                         likeShows("c.uid"),
+                     {request.userId().value_or(0), request.now(), gid}));
     // Its newest likers; a man only to whom his private data is open.
     auto likers = sys::Value::array();
     for (const Row& user :

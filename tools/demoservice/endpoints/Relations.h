@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "tools/demoservice/ApiRequest.h"
 #include "tools/demoservice/Store.h"
@@ -25,6 +27,15 @@ inline constexpr const char* kWardrobesOpenTo =
     " UNION SELECT c.uid FROM summon_answers a JOIN summon_calls c ON c.cid = a.cid"
     "  WHERE a.goddess_uid = ?1 AND a.chosen = 1 AND a.answer_at <= ?2)"
     " WHERE EXISTS (SELECT 1 FROM users WHERE uid = ?1 AND sex = 0)";
+
+// A clause over a user id column (the user of a like): true when the like may show to the
+// viewer ?1 at ?2, that is, unless it is a man's whose data is not open to the viewer. A count of
+// likes holds only those, so that its changes tell nobody what a man liked.
+inline std::string likeShows(std::string_view uidColumn) {
+    const std::string uid(uidColumn);
+    return "(NOT EXISTS (SELECT 1 FROM users liker WHERE liker.uid = " + uid +
+           " AND liker.sex = 1) OR " + uid + " IN (" + kWardrobesOpenTo + "))";
+}
 
 // The man whose wardrobe the request reads: "uid", or the caller when it has none. Anyone else
 // than him and his goddesses hears that there is no such user.
