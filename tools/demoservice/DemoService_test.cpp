@@ -3342,9 +3342,10 @@ TEST_F(GoodsListEndpointsTest, TheGoodsDetailSideServesOneGoodsItsNeighboursAndI
         }
         return uids;
     };
-    EXPECT_EQ(likersSeenBy(man), (std::vector<std::string>{"1001", "2002"}))
+    EXPECT_EQ(likersSeenBy(man), (std::vector<std::string>{"1001", "2002", "2003"}))
         << "another man's likes are his";
-    EXPECT_EQ(likersSeenBy(signIn("13900000003")), (std::vector<std::string>{"1002", "2002"}))
+    EXPECT_EQ(likersSeenBy(signIn("13900000003")),
+              (std::vector<std::string>{"1002", "2002", "2003"}))
         << "her fan's likes are open to her";
     const Reply share =
         get("/api/config/share_convert",
