@@ -243,6 +243,49 @@ TEST_F(NineListCellTest, ShareAsksForTheTextsThenOpensThePanel) {
     }
 }
 
+// The share panel opens only for the session that asked for it: answered after a logout, or
+// after another person signed in, none shows.
+TEST_F(NineListCellTest, AShareAnsweredAfterItsSessionEndedOpensNoPanel) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"she stayed signed in", [] {}, true},
+        {"she signed out", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another person signed in",
+         [] {
+             UserCenter::sharedInstance().logout();
+             AppWindowTest::signIn("1002", "周然", 1);
+         },
+         false},
+    };
+    service.reply("GET", "/api/config/feed_get_share",
+                  R"({"errCode": 200, "data": {"share_title": "T", "share_url": "http://s"}})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signIn(0);
+        const auto row = cell();
+        row->setData(entry(R"({"uid": "2002", "fid": "7"})"));
+        service.hold("GET", "/api/config/feed_get_share");
+        row->onClickedShare();
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", "/api/config/feed_get_share") == 1; }));
+        c.meanwhile();
+        service.release("GET", "/api/config/feed_get_share");
+        settle();
+        std::shared_ptr<ShareView> panel;
+        for (const auto& view : window()->subviews()) {
+            if (auto found = std::dynamic_pointer_cast<ShareView>(view)) panel = found;
+        }
+        EXPECT_EQ(panel != nullptr, c.opens);
+        if (panel) panel->shareViewShow(false, false);
+        loop().runUntilIdle();
+    }
+}
+
 TEST_F(NineListCellTest, ASharedPostWithPointsEndsInTheAward) {
     signIn(0);
     const auto row = cell();

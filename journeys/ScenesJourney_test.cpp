@@ -224,8 +224,9 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     me.settle();
     Person::keepScreen("scenes_11_detail");
 
-    // She likes the goods: with her it has four likers, and the more button lists those she may
-    // see: herself, 叶知秋 and her fan 林默 (周野, no fan of hers, keeps his likes to himself).
+    // She likes the goods: with her it has four likers she may see, and the more button lists
+    // them: herself, 叶知秋, 沈曼 and her fan 林默 (周野, no fan of hers, keeps his likes to
+    // himself and out of the count).
     ASSERT_TRUE(me.tapImage("btn_circle_unfav"));
     ASSERT_TRUE(me.waitForText("成功收藏到我的收藏夹"));
     ASSERT_TRUE(me.waitUntil([&] { return me.findImage("btn_circle_fav") != nullptr; }));
@@ -233,7 +234,7 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     Person::keepScreen("scenes_12_liked");
     ASSERT_TRUE(me.tapImage("btn_circle_more"));
     ASSERT_TRUE(me.waitForScreen("GoodsFavUserListVC"));
-    ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() == 3; }));
+    ASSERT_TRUE(me.waitUntil([&] { return me.visibleRows().size() == 4; }));
     me.settle();
     Person::keepScreen("scenes_13_likers");
     expectFirstRowBelowTheBar("the likers");

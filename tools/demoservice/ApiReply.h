@@ -18,6 +18,9 @@ struct ApiReply {
     // A refusal that still keeps what the handler wrote (a counted wrong try); a success
     // always keeps it.
     bool keepsChanges = false;
+    // The reply hands out secrets (a sign-in's token and IM password): it is not kept for a
+    // replay of the request's nonce.
+    bool holdsSecrets = false;
 
     static ApiReply success(sys::Value data = sys::Value::dictionary()) {
         ApiReply reply;

@@ -176,7 +176,7 @@ void DemoService::Impl::openStore() {
     const StorePool::Lease lease = stores->writer();
     Store& store = lease.store();
     store.execute(SessionTokens::kSchema);
-    store.execute(RequestNonces::kSchema);
+    RequestNonces::prepare(store);
     for (const std::string& statement : definition.tables()) store.execute(statement);
     SeedLoader::loadMissing(store, definition.seeds(), options.seedFolder, options.now());
     *definition.payNotifyKey() = options.payNotifyKey;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -900,6 +901,93 @@ TEST_F(SummonEndpointsTest, AnUnansweredSummonClosesAfterTheCountdown) {
     now_ += 1;
     EXPECT_EQ(answers(token).count(), 0u);
     EXPECT_EQ(get("/api/tools/call_ns", {}).errCode(), kLoginExpired);
+}
+
+// Summonses are answered by the service's own goddesses, and a man's private data opens to the
+// goddess whose answer he chose: not to an account that made itself a goddess, not to one whose
+// answer he saw and left, not to one who answered after he had chosen.
+TEST_F(SummonEndpointsTest, HisDataOpensOnlyToTheGoddessWhoseAnswerHeChose) {
+    const auto selfMadeGoddess = [&](const std::string& mobile) {
+        const std::string token = signIn(mobile);
+        httplib::MultipartFormDataItems profile{
+            {"avatar", std::string(kJpeg), "avatar", "image/jpeg"}};
+        for (const auto& [key, value] :
+             signedParams({{"token", token}, {"nickname", "新来的"}, {"sex", "0"}})) {
+            profile.push_back({key, value, "", ""});
+        }
+        EXPECT_EQ(replyOf(client().Post("/api/user/edit", profile)).errCode(), kSuccess);
+        const Reply styles = post("/api/user/edit", {{"token", token}, {"kid", "12,10"}});
+        EXPECT_EQ(styles.data()["isFirst"].asString(), "0") << styles.body;
+        return token;
+    };
+    const std::vector<std::string> selfMade{selfMadeGoddess("13700000011"),
+                                            selfMadeGoddess("13700000012")};
+    const std::string man = signIn("13800000003");
+    const auto opened = [&](const std::string& token) {
+        std::size_t open = 0;
+        for (const char* route : kMansPrivateRoutes) {
+            open += get(route, {{"token", token}, {"uid", "1003"}, {"nextpage", "0"}}).errCode() !=
+                    kNotFound;
+        }
+        return open;
+    };
+
+    // He chooses the first answer as it arrives; five more were to come.
+    ASSERT_EQ(summon({{"token", man}, {"word", "T恤"}}).errCode(), kSuccess);
+    now_ += SummonPlan::answerDelay(0);
+    ASSERT_EQ(answers(man).count(), 1u);
+    const std::string chosen = answers(man).at(0)["uid"].asString();
+    EXPECT_EQ(opened(signIn("1390000000" + chosen.substr(3))), 0u) << "seen, not chosen yet";
+    ASSERT_EQ(get("/api/tools/call_confirm",
+                  {{"tcbid", answers(man).at(0)["tcbid"].asString()}, {"token", man}})
+                  .errCode(),
+              kSuccess);
+    now_ += SummonPlan::kOpenSeconds;
+
+    // The rest of his day's summonses: he sees every answer and chooses none.
+    std::set<std::string> answered;
+    for (int call = 1; call < SummonPlan::kDailyCalls; ++call) {
+        ASSERT_EQ(summon({{"token", man}, {"word", "衬衫"}}).errCode(), kSuccess);
+        now_ += SummonPlan::answerDelay(SummonPlan::kAnswers - 1);
+        const sys::Value list = answers(man);
+        for (const auto& goddess : *list.asArray()) answered.insert(goddess["uid"].asString());
+    }
+    EXPECT_EQ(answered, (std::set<std::string>{"2001", "2002", "2003", "2004", "2005", "2006",
+                                               "2007", "2008", "2009"}))
+        << "the service's goddesses answer, one place further each time";
+
+    for (const std::string& token : selfMade) EXPECT_EQ(opened(token), 0u);
+    // His seeded goddesses (2005, 2006) and the chat he reported (2001) read it anyway.
+    const std::set<std::string> related{"2001", "2005", "2006"};
+    for (int goddess = 2001; goddess <= 2009; ++goddess) {
+        const std::string uid = std::to_string(goddess);
+        const bool open = uid == chosen || related.contains(uid);
+        EXPECT_EQ(opened(signIn("1390000000" + std::to_string(goddess - 2000))),
+                  open ? std::size(kMansPrivateRoutes) : 0u)
+            << uid << (uid == chosen ? " (chosen)" : "");
+    }
+}
+
+// The goddess he chose in a summons is a chat he has: the gate neither asks nor counts it.
+TEST_F(SummonEndpointsTest, TheChatGateCountsNoChatWithTheGoddessHeChoseInASummons) {
+    const std::string man = signIn("13800000003");
+    ASSERT_EQ(summon({{"token", man}, {"word", "T恤"}}).errCode(), kSuccess);
+    now_ += SummonPlan::answerDelay(0);
+    const sys::Value answer = answers(man).at(0);
+    const std::string chosen = answer["uid"].asString();
+    ASSERT_EQ(
+        get("/api/tools/call_confirm", {{"tcbid", answer["tcbid"].asString()}, {"token", man}})
+            .errCode(),
+        kSuccess);
+    const auto gate = [&](const std::string& goddess) {
+        return get("/api/relation/check_follow", {{"token", man}, {"uid", goddess}, {"type", "1"}})
+            .data();
+    };
+    EXPECT_EQ(gate(chosen)["msg"].asString(), "");
+    EXPECT_EQ(gate(chosen)["call_nums"].asString(), "");
+    ASSERT_EQ(get("/api/relation/follow", {{"token", man}, {"uid", chosen}}).errCode(), kSuccess);
+    const std::string other = chosen == "2009" ? "2008" : "2009";
+    EXPECT_EQ(gate(other)["call_nums"].asString(), "10") << "following her started no chat";
 }
 
 TEST_F(SummonEndpointsTest, OnlyAReadableRequestSpendsTheQuota) {
@@ -2107,6 +2195,51 @@ TEST_F(DemoServiceTest, APaymentIsMadeOncePerNonceAndNeverToOneself) {
     EXPECT_NE(pay("a1b2c3").data()["order_id"].asString(), first.data()["order_id"].asString());
 }
 
+// A nonce replays its first reply only to the same caller sending the same request, and the
+// replies kept for replays hold no secret: a sign-in's nonce, sent again by anyone with any
+// code, answered the stored session token and IM password.
+TEST_F(DemoServiceTest, ANonceReplaysOnlyTheSameRequestAndKeepsNoSecret) {
+    askForCode("13800000001");
+    const std::string code = loggedCode("13800000001");
+    const auto signIn = [&](const std::string& withCode) {
+        return post("/api/user/mobile_login",
+                    {{"mobile", "13800000001"}, {"code", withCode}, {"nonce", "n1"}});
+    };
+    const Reply first = signIn(code);
+    ASSERT_EQ(first.errCode(), kSuccess) << first.body;
+    const std::string token = first.data()["token"].asString();
+    const std::string imPassword = first.data()["im_password"].asString();
+    ASSERT_FALSE(token.empty());
+    for (const std::string& again : {std::string(code == "000000" ? "111111" : "000000"), code}) {
+        const Reply replay = signIn(again);
+        EXPECT_NE(replay.errCode(), kSuccess) << again << ": " << replay.body;
+        EXPECT_EQ(replay.body.find(token), std::string::npos) << again;
+        EXPECT_EQ(replay.body.find(imPassword), std::string::npos) << again;
+    }
+    EXPECT_EQ(
+        stored("SELECT COUNT(*) AS n FROM request_nonces WHERE instr(reply, ?) OR instr(reply, ?)",
+               {token, imPassword}),
+        0);
+
+    const auto pay = [&](const std::string& price) {
+        return get(
+            "/callback/pay/pay_lists",
+            {{"token", token}, {"uid", "2001"}, {"price", price}, {"type", "3"}, {"nonce", "p1"}});
+    };
+    const auto balance = [&] {
+        return std::stod(
+            get("/callback/pay/pay_type", {{"token", token}}).data()["unused_num"].asString());
+    };
+    const double before = balance();
+    const Reply paid = pay("5");
+    ASSERT_EQ(paid.errCode(), kSuccess) << paid.body;
+    EXPECT_EQ(pay("5").body, paid.body) << "the same payment again";
+    const Reply other = pay("50");
+    EXPECT_EQ(other.errCode(), kBadRequest) << other.body;
+    EXPECT_EQ(other.errMsg(), "参数错误: nonce");
+    EXPECT_EQ(before - balance(), 5.0) << "paid once";
+}
+
 // A user keeps his newest twenty sign-ins; signing in again signs the oldest out.
 TEST_F(DemoServiceTest, AUserKeepsHisNewestTwentySignIns) {
     std::vector<std::string> tokens;
@@ -2470,6 +2603,43 @@ TEST_F(GoodsListEndpointsTest, HisLikedGoodsShowOnlyToWhomHisDataIsOpen) {
         EXPECT_TRUE(strangersLists.empty()) << stranger;
         EXPECT_TRUE(strangersDetails.empty()) << stranger;
         EXPECT_EQ(marksAsSeenBy(token), "20") << stranger;
+    }
+}
+
+// The counts of his likes move only for whom his liked goods show: a stranger polling his
+// liked-goods counter and the goods' like counts learnt what he liked.
+TEST_F(GoodsListEndpointsTest, HisLikeCountsMoveOnlyForWhomHisDataIsOpen) {
+    const std::string man = signIn("13800000001");
+    struct Observer {
+        std::string token;
+        bool sees;
+    };
+    const std::vector<Observer> observers{{signIn("13900000001"), true},  // his goddess
+                                          {signIn("13900000009"), false},
+                                          {signIn("13800000002"), false}};
+    // His counter, and the goods' like counts of its detail and of its scene page.
+    const auto counts = [&](const std::string& token) {
+        const Params goods{{"gid", "30030"}, {"token", token}};
+        return std::vector<std::string>{
+            get("/api/user/get_userinfo", {{"uid", "1001"}, {"token", token}})
+                .data()["goods_like_num"]
+                .asString(),
+            get("/api/goods/goods_info", goods).data()["count"].asString(),
+            get("/api/goods/nv_goodsinfo", goods).data()["count"].asString()};
+    };
+    std::vector<std::vector<std::string>> before;
+    for (const Observer& observer : observers) before.push_back(counts(observer.token));
+    ASSERT_EQ(post("/api/goods/goods_like",
+                   {{"uid", "2001"}, {"gid", "30030"}, {"islike", "1"}, {"token", man}})
+                  .errCode(),
+              kSuccess);
+    for (std::size_t i = 0; i < observers.size(); ++i) {
+        const std::vector<std::string> after = counts(observers[i].token);
+        for (std::size_t count = 0; count < after.size(); ++count) {
+            const std::string seen = before[i][count];
+            EXPECT_EQ(after[count], observers[i].sees ? std::to_string(std::stoi(seen) + 1) : seen)
+                << "observer " << i << ", count " << count;
+        }
     }
 }
 
@@ -3172,9 +3342,10 @@ TEST_F(GoodsListEndpointsTest, TheGoodsDetailSideServesOneGoodsItsNeighboursAndI
         }
         return uids;
     };
-    EXPECT_EQ(likersSeenBy(man), (std::vector<std::string>{"1001", "2002"}))
+    EXPECT_EQ(likersSeenBy(man), (std::vector<std::string>{"1001", "2002", "2003"}))
         << "another man's likes are his";
-    EXPECT_EQ(likersSeenBy(signIn("13900000003")), (std::vector<std::string>{"1002", "2002"}))
+    EXPECT_EQ(likersSeenBy(signIn("13900000003")),
+              (std::vector<std::string>{"1002", "2002", "2003"}))
         << "her fan's likes are open to her";
     const Reply share =
         get("/api/config/share_convert",
@@ -3501,6 +3672,62 @@ TEST_F(DemoServiceTest, NineCellRedPacketsArePaidFromTheGoddesssPoints) {
                   .errCode(),
               kSuccess);
     EXPECT_EQ(points(), "100");
+}
+
+// An edit gives back what the post's red packets still hold, never a packet already won: a
+// goddess who shared her own post and took its packets back had them twice.
+TEST_F(DemoServiceTest, AnEditOfANineCellPostGivesBackOnlyThePacketsNotWon) {
+    const std::string goddess = signIn("13900000001");
+    const std::string man = signIn("13800000001");
+    const auto points = [&] {
+        return get("/api/user/check_collocation", {{"token", goddess}}).data()["point"].asString();
+    };
+    const auto packets = [&](const char* path, const std::string& bags) {
+        Params params{{"token", goddess},
+                      {"gid", "30001,30002,30003,30004,30005,30006,30007,30009,30010"},
+                      {"title", "这九件都很适合春天穿"},
+                      {"num", bags},
+                      {"point", "5"}};
+        if (std::string_view(path) == "/api/goods/feed_save") {
+            params.emplace_back("fid",
+                                get("/api/goods/get_feed", {{"token", goddess}, {"nextpage", "0"}})
+                                    .data()["list"]
+                                    .at(0)["fid"]
+                                    .asString());
+        }
+        return post(path, params).errCode();
+    };
+    ASSERT_EQ(points(), "120");
+    ASSERT_EQ(packets("/api/goods/feed_add", "2"), kSuccess);
+    const std::string fid = get("/api/goods/get_feed", {{"token", goddess}, {"nextpage", "0"}})
+                                .data()["list"]
+                                .at(0)["fid"]
+                                .asString();
+    const auto share = [&](const std::string& token) {
+        ASSERT_EQ(get("/api/config/feed_share", {{"token", token}, {"fid", fid}}).errCode(),
+                  kSuccess);
+    };
+    const struct {
+        std::function<void()> step;
+        const char* points;
+        const char* what;
+    } cases[] = {
+        {[&] {}, "110", "two packets of 5 held"},
+        {[&] { share(goddess); }, "115", "she wins one herself"},
+        {[&] { ASSERT_EQ(packets("/api/goods/feed_save", "0"), kSuccess); }, "120",
+         "the one left comes back"},
+        {[&] { ASSERT_EQ(packets("/api/goods/feed_save", "3"), kSuccess); }, "110",
+         "two more to win after her share"},
+        {[&] { share(man); }, "110", "he wins one"},
+        {[&] { ASSERT_EQ(packets("/api/goods/feed_save", "1"), kSuccess); }, "115",
+         "the one not won comes back"},
+        {[&] { ASSERT_EQ(packets("/api/goods/feed_save", "0"), kSuccess); }, "115",
+         "nothing left to give back"},
+    };
+    for (const auto& c : cases) {
+        c.step();
+        EXPECT_EQ(points(), c.points) << c.what;
+    }
 }
 
 // What the app shows as earned (the daily sign-in's and a share's points animations, an opened

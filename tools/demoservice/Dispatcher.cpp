@@ -166,10 +166,16 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
             return refusal(kBadRequest, "参数错误: nonce", who);
         }
         const std::string caller = userId ? std::to_string(*userId) : "";
+        const std::string digest = nonce ? RequestNonces::requestDigest(params, files) : "";
         if (nonce) {
-            if (auto first = RequestNonces::find(store, caller, route.path, *nonce, now)) {
-                return {{200, kJsonType, std::move(first->body)},
-                        first->errCode,
+            if (auto kept = RequestNonces::find(store, caller, route.path, *nonce, digest, now)) {
+                if (!kept->sameRequest) {
+                    return refusal(kBadRequest, "参数错误: nonce",
+                                   who.empty() ? "nonce of another request"
+                                               : who + ", nonce of another request");
+                }
+                return {{200, kJsonType, std::move(kept->reply.body)},
+                        kept->reply.errCode,
                         "",
                         who.empty() ? "replayed" : who + ", replayed"};
             }
@@ -183,9 +189,9 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
         }
         OutgoingReply outgoing = envelope(reply);
         if (reply.succeeded() || reply.keepsChanges) {
-            if (nonce && !reading) {
+            if (nonce && !reading && !reply.holdsSecrets) {
                 RequestNonces::keep(
-                    store, caller, route.path, *nonce, {reply.errCode, outgoing.body}, now,
+                    store, caller, route.path, *nonce, digest, {reply.errCode, outgoing.body}, now,
                     route.options.idempotent ? RequestNonces::Keeping::ForTheDay
                                              : RequestNonces::Keeping::NewestPerCaller);
             }

@@ -25,6 +25,8 @@ public:
     std::vector<std::string> list(std::string_view key) const;
     // The entries sent as "key[sub]", by sub-key (the last one wins).
     std::map<std::string, std::string> dictionary(std::string_view key) const;
+    // Every "key[]" and "key[sub]" item as sent, in order.
+    const std::vector<std::pair<std::string, std::string>>& bracketed() const { return bracketed_; }
 
 private:
     std::map<std::string, std::string> plain_;

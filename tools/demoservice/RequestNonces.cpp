@@ -1,38 +1,88 @@
 #include "tools/demoservice/RequestNonces.h"
 
-namespace demoservice {
+#include <algorithm>
 
-std::optional<RequestNonces::FirstReply> RequestNonces::find(Store& store,
-                                                             const std::string& caller,
-                                                             const std::string& path,
-                                                             const std::string& nonce,
-                                                             std::int64_t now) {
+#include "platform/foundation/Digest.h"
+
+namespace demoservice {
+namespace {
+
+// Each value with its length first, so that no two lists of values read the same.
+void append(std::string& text, std::string_view value) {
+    text += std::to_string(value.size());
+    text += ':';
+    text += value;
+}
+
+}  // namespace
+
+void RequestNonces::prepare(Store& store) {
+    store.execute(kSchema);
+    for (const char* table : {"request_nonces", "payment_nonces"}) {
+        const auto columns = store.columns(table);
+        if (std::find(columns.begin(), columns.end(), "request") != columns.end()) continue;
+        // Replies kept without their request could answer another request, and a sign-in's
+        // held its secrets. A payment's stays, refusing its nonce for the rest of the day.
+        if (std::string_view(table) == "request_nonces")
+            store.execute("DELETE FROM request_nonces");
+        store.execute(std::string("ALTER TABLE ") + table +
+                      " ADD COLUMN request TEXT NOT NULL DEFAULT ''");
+    }
+}
+
+std::string RequestNonces::requestDigest(const FormParams& params,
+                                         const std::vector<UploadedFile>& files) {
+    std::string text;
+    for (const auto& [key, value] : params.plain()) {
+        if (key == "s" || key == "token") continue;
+        append(text, key);
+        append(text, value);
+    }
+    text += '|';
+    for (const auto& [key, value] : params.bracketed()) {
+        append(text, key);
+        append(text, value);
+    }
+    text += '|';
+    for (const UploadedFile& file : files) {
+        append(text, file.name);
+        append(text, file.bytes);
+    }
+    return sys::Digest::sha1Hex(text);
+}
+
+std::optional<RequestNonces::Kept> RequestNonces::find(Store& store, const std::string& caller,
+                                                       const std::string& path,
+                                                       const std::string& nonce,
+                                                       const std::string& request,
+                                                       std::int64_t now) {
     const auto row = store.queryOne(
-        "SELECT err_code, reply FROM payment_nonces"
+        "SELECT err_code, reply, request FROM payment_nonces"
         " WHERE caller = ?1 AND path = ?2 AND nonce = ?3 AND at > ?4"
-        " UNION ALL SELECT err_code, reply FROM request_nonces"
+        " UNION ALL SELECT err_code, reply, request FROM request_nonces"
         " WHERE caller = ?1 AND path = ?2 AND nonce = ?3 AND at > ?4 LIMIT 1",
         {caller, path, nonce, now - kKeptSeconds});
     if (!row) return std::nullopt;
-    return FirstReply{row->get("err_code").asInt(), row->get("reply").asString()};
+    if (row->get("request").asString() != request) return Kept{};
+    return Kept{true, {row->get("err_code").asInt(), row->get("reply").asString()}};
 }
 
 void RequestNonces::keep(Store& store, const std::string& caller, const std::string& path,
-                         const std::string& nonce, const FirstReply& reply, std::int64_t now,
-                         Keeping keeping) {
+                         const std::string& nonce, const std::string& request,
+                         const FirstReply& reply, std::int64_t now, Keeping keeping) {
     store.run("DELETE FROM payment_nonces WHERE at <= ?", {now - kKeptSeconds});
     store.run("DELETE FROM request_nonces WHERE at <= ?", {now - kKeptSeconds});
     if (keeping == Keeping::ForTheDay) {
         store.run(
-            "INSERT OR REPLACE INTO payment_nonces (caller, path, nonce, err_code, reply, at)"
-            " VALUES (?, ?, ?, ?, ?, ?)",
-            {caller, path, nonce, reply.errCode, reply.body, now});
+            "INSERT OR REPLACE INTO payment_nonces"
+            " (caller, path, nonce, err_code, reply, at, request) VALUES (?, ?, ?, ?, ?, ?, ?)",
+            {caller, path, nonce, reply.errCode, reply.body, now, request});
         return;
     }
     store.run(
-        "INSERT OR REPLACE INTO request_nonces (caller, path, nonce, err_code, reply, at)"
-        " VALUES (?, ?, ?, ?, ?, ?)",
-        {caller, path, nonce, reply.errCode, reply.body, now});
+        "INSERT OR REPLACE INTO request_nonces"
+        " (caller, path, nonce, err_code, reply, at, request) VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {caller, path, nonce, reply.errCode, reply.body, now, request});
     store.run(
         "DELETE FROM request_nonces WHERE caller = ?1 AND rowid NOT IN (SELECT rowid FROM"
         " request_nonces WHERE caller = ?1 ORDER BY at DESC, rowid DESC LIMIT ?2)",

@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "tools/demoservice/FormParams.h"
 #include "tools/demoservice/Store.h"
+#include "tools/demoservice/UploadedFile.h"
 
 namespace demoservice {
 
@@ -14,6 +17,12 @@ namespace demoservice {
 // requests come (each is a payment, which its own limits bound); of the other requests that
 // carry one, a caller's newest kKeptPerCaller replies are kept (the callers signed out count as
 // one), so fresh nonces cannot fill the disk within the day.
+//
+// A replay is the same request again: the same caller, route and parameters (the token and
+// signature aside), which the store keeps as a digest; the nonce of one request sent with other
+// parameters is refused, so no one learns another request's reply by guessing its nonce. A
+// reply that hands out secrets (a sign-in's session token and IM password) is not kept: the
+// store holds no secret in the clear, and the replay of such a request is answered afresh.
 class RequestNonces {
 public:
     static constexpr const char* kSchema =
@@ -24,6 +33,7 @@ public:
         " err_code INTEGER NOT NULL,"
         " reply TEXT NOT NULL,"
         " at INTEGER NOT NULL,"
+        " request TEXT NOT NULL DEFAULT '',"  // SHA-1 of the parameters, see requestDigest
         " PRIMARY KEY (caller, path, nonce));"
         "CREATE TABLE IF NOT EXISTS payment_nonces ("
         " caller TEXT NOT NULL,"
@@ -32,6 +42,7 @@ public:
         " err_code INTEGER NOT NULL,"
         " reply TEXT NOT NULL,"
         " at INTEGER NOT NULL,"
+        " request TEXT NOT NULL DEFAULT '',"
         " PRIMARY KEY (caller, path, nonce));"
         "CREATE INDEX IF NOT EXISTS payment_nonces_by_time ON payment_nonces (at)";
     static constexpr std::int64_t kKeptSeconds = 24 * 3600;
@@ -47,13 +58,26 @@ public:
         std::int64_t errCode = 0;
         std::string body;
     };
+    struct Kept {
+        // Whether the request with the nonce was this one; only then is `reply` its reply.
+        bool sameRequest = false;
+        FirstReply reply;
+    };
 
-    static std::optional<FirstReply> find(Store& store, const std::string& caller,
-                                          const std::string& path, const std::string& nonce,
-                                          std::int64_t now);
+    // Creates the tables, and brings those of an earlier store up to date: the replies kept
+    // before requests were told apart are dropped, payments' kept as other requests' nonces.
+    static void prepare(Store& store);
+    // What tells one request from another with the same nonce: the parameters but "s" and
+    // "token" (the caller is kept beside it), and the files.
+    static std::string requestDigest(const FormParams& params,
+                                     const std::vector<UploadedFile>& files);
+
+    static std::optional<Kept> find(Store& store, const std::string& caller,
+                                    const std::string& path, const std::string& nonce,
+                                    const std::string& request, std::int64_t now);
     static void keep(Store& store, const std::string& caller, const std::string& path,
-                     const std::string& nonce, const FirstReply& reply, std::int64_t now,
-                     Keeping keeping);
+                     const std::string& nonce, const std::string& request, const FirstReply& reply,
+                     std::int64_t now, Keeping keeping);
 };
 
 }  // namespace demoservice

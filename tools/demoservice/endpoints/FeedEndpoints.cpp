@@ -70,7 +70,10 @@ void addGoodsFields(sys::Dictionary& json, const Row& goods, const ApiRequest& r
     json.set("open_iid", cellText(goods, "open_iid"));
     json.set("status", cellText(goods, "status"));
     json.set("count",
-             countOf(store, "SELECT COUNT(*) AS n FROM goods_collections WHERE gid = ?", {gid}));
+             countOf(store,
+                     "SELECT COUNT(*) AS n FROM goods_collections c WHERE c.gid = ?3 AND " +
+                         likeShows("c.uid"),
+                     {request.userId().value_or(0), request.now(), gid}));
     // Its newest likers; a man only to whom his private data is open.
     auto likers = sys::Value::array();
     for (const Row& user :
@@ -279,6 +282,11 @@ struct NinePost {
     std::int64_t point = 0;
 
     std::int64_t cost() const { return bags * point; }
+    // What its red packets still hold after `shares` shares: the first `bags` sharers win one
+    // each, and a won packet's points are the winner's.
+    std::int64_t held(std::int64_t shares) const {
+        return std::max<std::int64_t>(bags - shares, 0) * point;
+    }
 };
 
 // Red packets and their points are counted in what a person can give away; far below where
@@ -286,8 +294,9 @@ struct NinePost {
 constexpr std::int64_t kMaxBags = 10'000;
 constexpr std::int64_t kMaxBagPoints = 100'000;
 
-// `spentBefore`: what the post being edited already took from her points.
-NinePost checkedPost(const ApiRequest& request, std::int64_t spentBefore = 0) {
+// `heldBefore`: what the red packets of the post being edited still hold after its `shares`.
+NinePost checkedPost(const ApiRequest& request, std::int64_t heldBefore = 0,
+                     std::int64_t shares = 0) {
     NinePost post{request.required("gid"),
                   checkedLength(request.required("title"), TextLimits::kShortText),
                   request.integer("num", -1), request.integer("point", -1)};
@@ -309,7 +318,7 @@ NinePost checkedPost(const ApiRequest& request, std::int64_t spentBefore = 0) {
     for (std::size_t i = 1; i < gids.size(); ++i) post.gids += "," + gids[i];
     if (post.bags < 0 || post.point < 0) throw ApiError(kBadRequest, "红包个数和积分须为整数");
     if (post.bags > kMaxBags || post.point > kMaxBagPoints) throw ApiError(kBadRequest, "积分不足");
-    if (post.cost() > goddessPoints(request.store(), *request.userId()) + spentBefore)
+    if (post.held(shares) > goddessPoints(request.store(), *request.userId()) + heldBefore)
         throw ApiError(kBadRequest, "积分不足");
     return post;
 }
@@ -345,12 +354,20 @@ ApiReply feedAdd(const ApiRequest& request) {
     return ApiReply::success(sys::Value::dictionary());
 }
 
-// An edit pays the difference: more red packets cost more, fewer give points back.
+// An edit pays the difference in what the red packets hold: more cost more, fewer give back the
+// points of those not won yet (the first bag_num sharers win; the shares so far stay counted).
 ApiReply feedSave(const ApiRequest& request) {
     const Row existing = ownPost(request);
-    const std::int64_t spent = existing.get("bag_num").asInt() * existing.get("point").asInt();
-    const NinePost post = checkedPost(request, spent);
-    spendPoints(request.store(), *request.userId(), post.cost() - spent);
+    const std::int64_t shares =
+        request.store()
+            .queryOne("SELECT COUNT(*) AS n FROM nine_shares WHERE fid = ?", {existing.get("fid")})
+            ->get("n")
+            .asInt();
+    const std::int64_t held =
+        NinePost{{}, {}, existing.get("bag_num").asInt(), existing.get("point").asInt()}.held(
+            shares);
+    const NinePost post = checkedPost(request, held, shares);
+    spendPoints(request.store(), *request.userId(), post.held(shares) - held);
     request.store().run(
         "UPDATE nine_posts SET title = ?, gids = ?, point = ?, bag_num = ? WHERE fid = ?",
         {post.title, post.gids, post.point, post.bags, existing.get("fid")});

@@ -74,8 +74,10 @@ sys::Value detailEntry(const ApiRequest& request, const Row& goods, const std::o
     fields.set("msg", "去购买");
     fields.set("fav", collectedBy(request, gid) ? "1" : "0");
     const auto count = request.store().queryOne(
-        "SELECT COUNT(*) AS n FROM goods_collections WHERE gid = ? AND fid = '' AND jid = ''",
-        {gid});
+        "SELECT COUNT(*) AS n FROM goods_collections c WHERE c.gid = ?3 AND c.fid = '' AND"
+        " c.jid = '' AND " +
+            likeShows("c.uid"),
+        {request.userId().value_or(0), request.now(), gid});
     fields.set("count", count ? cellText(*count, "n") : std::string("0"));
     return entry;
 }

@@ -16,8 +16,17 @@ namespace {
 constexpr std::int64_t kDailyChats = 10;
 constexpr std::int64_t kFansPageSize = 20;
 
-bool follows(Store& store, std::int64_t uid, const std::string& target) {
-    return store.queryOne("SELECT 1 FROM follows WHERE uid = ? AND target = ?", {uid, target})
+// The goddesses a man ?1 chats with already: those he follows and those whose answer to a
+// summons of his he chose (that chat opened with the summons, not with the gate).
+constexpr const char* kChatPartners =
+    "SELECT target FROM follows WHERE uid = ?1"
+    " UNION SELECT a.goddess_uid FROM summon_answers a JOIN summon_calls c ON c.cid = a.cid"
+    "  WHERE c.uid = ?1 AND a.chosen = 1";
+
+bool chatsWith(Store& store, std::int64_t uid, const std::string& target) {
+    return store
+        .queryOne(std::string("SELECT 1 WHERE CAST(?2 AS INTEGER) IN (") + kChatPartners + ")",
+                  {uid, target})
         .has_value();
 }
 
@@ -35,12 +44,16 @@ ApiReply checkFollow(const ApiRequest& request) {
     }
     const std::string type = request.text("type");
     const bool man = me.get("sex").isInt() && me.get("sex").asInt() == 1;
-    if (!man || type == "3" || follows(store, uid, target)) {
+    if (!man || type == "3" || chatsWith(store, uid, target)) {
         return ApiReply::success(
             sys::Value::dictionary({{"user_status", "1"}, {"call_nums", ""}, {"msg", ""}}));
     }
-    const auto used = store.queryOne("SELECT count(*) AS n FROM follows WHERE uid = ? AND at >= ?",
-                                     {uid, serviceDayStart(request.now())});
+    // A follow of a goddess he chose in a summons started no new chat.
+    const auto used = store.queryOne(
+        "SELECT count(*) AS n FROM follows WHERE uid = ?1 AND at >= ?2 AND target NOT IN"
+        " (SELECT a.goddess_uid FROM summon_answers a JOIN summon_calls c ON c.cid = a.cid"
+        "  WHERE c.uid = ?1 AND a.chosen = 1)",
+        {uid, serviceDayStart(request.now())});
     const std::int64_t left = kDailyChats - (used ? used->get("n").asInt() : 0);
     const std::string msg =
         left > 0 ? "和TA聊天将用掉一次今天的聊天机会，还剩" + std::to_string(left) + "次"

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "tools/demoservice/ApiRequest.h"
 #include "tools/demoservice/Store.h"
@@ -9,10 +11,10 @@ namespace demoservice {
 
 // A man's private wardrobe (his size, wanted clothing, photos, styles, purchases and likes) is
 // his and the goddesses' he has a relation with that he took part in: one of his goddesses (he
-// is her fan), one he followed or whose chat his own app reported, or one who answered a summons
-// of his (the service's seeded goddesses answer). What she does on her own (following him,
-// reporting a chat with him, grabbing his summons by auto-grab) opens nothing: anyone can make
-// herself a goddess and do that.
+// is her fan), one he followed or whose chat his own app reported, or one whose answer to a
+// summons of his he chose. What she does on her own (following him, reporting a chat with him,
+// grabbing his summons by auto-grab, answering a summons he closed before he saw her) opens
+// nothing: anyone can make herself a goddess and do that.
 bool mayReadWardrobe(Store& store, std::int64_t viewer, std::int64_t man, std::int64_t now);
 
 // The same rule as SQL: the users (column "uid") whose private data the viewer ?1 may read at
@@ -23,8 +25,17 @@ inline constexpr const char* kWardrobesOpenTo =
     " UNION SELECT uid FROM follows WHERE target = ?1"
     " UNION SELECT uid FROM chat_replies WHERE other = ?1"
     " UNION SELECT c.uid FROM summon_answers a JOIN summon_calls c ON c.cid = a.cid"
-    "  WHERE a.goddess_uid = ?1 AND a.answer_at <= ?2)"
+    "  WHERE a.goddess_uid = ?1 AND a.chosen = 1 AND a.answer_at <= ?2)"
     " WHERE EXISTS (SELECT 1 FROM users WHERE uid = ?1 AND sex = 0)";
+
+// A clause over a user id column (the user of a like): true when the like may show to the
+// viewer ?1 at ?2, that is, unless it is a man's whose data is not open to the viewer. A count of
+// likes holds only those, so that its changes tell nobody what a man liked.
+inline std::string likeShows(std::string_view uidColumn) {
+    const std::string uid(uidColumn);
+    return "(NOT EXISTS (SELECT 1 FROM users liker WHERE liker.uid = " + uid +
+           " AND liker.sex = 1) OR " + uid + " IN (" + kWardrobesOpenTo + "))";
+}
 
 // The man whose wardrobe the request reads: "uid", or the caller when it has none. Anyone else
 // than him and his goddesses hears that there is no such user.

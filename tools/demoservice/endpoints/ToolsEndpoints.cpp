@@ -75,10 +75,12 @@ ApiReply callInfo(const ApiRequest& request) {
          request.now()});
     const std::int64_t cid = store.lastInsertId();
 
-    // The goddesses who will answer, in turn: the seeded ones, starting at a place that moves
-    // with every summon, so each summon meets a different first goddess.
-    const auto goddesses =
-        store.query("SELECT uid FROM users WHERE sex = 0 AND isFirst = 0 ORDER BY uid");
+    // The goddesses who will answer, in turn: the service's own (`summon_goddesses`), starting
+    // at a place that moves with every summon, so each summon meets a different first goddess.
+    // An account that made itself a goddess is not among them: new accounts took every answer.
+    const auto goddesses = store.query(
+        "SELECT u.uid FROM users u JOIN summon_goddesses g ON g.uid = u.uid"
+        " WHERE u.sex = 0 ORDER BY u.uid");
     const std::size_t count = std::min(goddesses.size(), SummonPlan::kAnswers);
     for (std::size_t i = 0; i < count; ++i) {
         const Row& goddess = goddesses[(static_cast<std::size_t>(cid) + i) % goddesses.size()];
@@ -196,6 +198,8 @@ std::optional<std::size_t> SummonPlan::amrFrameCount(std::string_view bytes) {
 void addToolsEndpoints(ServiceDefinition& service) {
     service.table(GoodsCategories::kSchema);
     service.seed("goods_categories", GoodsCategories::kSeedFile);
+    service.table("CREATE TABLE IF NOT EXISTS summon_goddesses (uid INTEGER PRIMARY KEY)");
+    service.seed("summon_goddesses", "summon_goddesses.json");
     service.table(
         "CREATE TABLE IF NOT EXISTS summon_calls ("
         " cid INTEGER PRIMARY KEY,"

@@ -72,7 +72,9 @@ ApiReply mobileLogin(const ApiRequest& request, const IMAccounts& imAccounts) {
     }
     sys::Value data = signedInUserJson(*user, request, imAccounts);
     writeLog("user " + user->get("uid").numberText() + " signed in");
-    return ApiReply::success(data);
+    ApiReply reply = ApiReply::success(data);
+    reply.holdsSecrets = true;
+    return reply;
 }
 
 bool isBlank(std::string_view text) {

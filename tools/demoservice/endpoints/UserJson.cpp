@@ -8,6 +8,7 @@
 #include "tools/demoservice/ErrorCodes.h"
 #include "tools/demoservice/SessionTokens.h"
 #include "tools/demoservice/endpoints/CountedRows.h"
+#include "tools/demoservice/endpoints/Relations.h"
 
 namespace demoservice {
 namespace {
@@ -40,9 +41,14 @@ sys::Value userFields(const Row& user, const ApiRequest& request, bool own) {
         } else if (isOneOf(name, kUrlColumns)) {
             json->set(name, request.absoluteUrl(value.asString()));
         } else if (name == "goods_like_num") {
-            // The goods the user liked: the list the counter opens, not a number kept beside it.
-            json->set(name,
-                      counted::countOf(request.store(), counted::kCollection, user.get("uid")));
+            // The goods the user liked: the list the counter opens, not a number kept beside it;
+            // a man's only to whom that list is open.
+            if (own || !isMan(user) ||
+                (request.userId() && mayReadWardrobe(request.store(), *request.userId(),
+                                                     user.get("uid").asInt(), request.now()))) {
+                json->set(name,
+                          counted::countOf(request.store(), counted::kCollection, user.get("uid")));
+            }
         } else if (value.isNumber()) {
             json->set(name, value.numberText());
         } else {

@@ -134,7 +134,9 @@ ApiReply weixinLogin(const ApiRequest& request, const IMAccounts& imAccounts,
     if (!user) throw ApiError(kBadRequest, "账号不存在");
     sys::Value data = signedInUserJson(*user, request, imAccounts);
     writeLog("user " + std::to_string(*uid) + " signed in by WeChat");
-    return ApiReply::success(data);
+    ApiReply reply = ApiReply::success(data);
+    reply.holdsSecrets = true;
+    return reply;
 }
 
 }  // namespace
