@@ -1,5 +1,7 @@
 #include "homes/GoddessHomeView.h"
 
+#include "account/ReplyScope.h"
+
 #include "account/Constellation.h"
 #include "account/PersonalInfoModificationVC.h"
 #include "account/UserCenter.h"
@@ -227,15 +229,15 @@ void GoddessHomeView::refreshView() {
 }
 
 void GoddessHomeView::requestData() {
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kCardPath, HttpRequestEngine::kGet, 0, sys::Value::dictionary({}), shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            if (const auto panel = std::static_pointer_cast<GoddessHomeView>(weakSelf.lock()))
-                panel->showCard(reply);
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            if (const auto panel = scope.owner()) panel->showCard(reply);
         },
-        // The card keeps what it showed.
-        [](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+        // The card keeps what it showed; a failure is told only to the goddess who asked.
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            if (!scope.sessionStands()) return;
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }

@@ -101,6 +101,48 @@ TEST_F(GoddessHomeViewTest, AFailedLoadShowsItsTextAndKeepsTheCard) {
     EXPECT_EQ(text(212), "(120)\n积分商城");
 }
 
+// A card answered after the session that asked ended shows nobody its failure, and its values
+// never reach a panel still there.
+TEST_F(GoddessHomeViewTest, ACardOfAnEndedSessionShowsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another goddess signed in before the reply",
+         [] {
+             UserCenter::sharedInstance().logout();
+             signIn("2002", "林晚", 0);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool fails : {false, true}) {
+            signInGoddess();
+            service.reply("GET", kCard,
+                          fails ? R"({"errCode":5,"errMsg":"服务忙"})" : card(R"("msg":"晚到的")"));
+            service.hold("GET", kCard);
+            panel->requestData();
+            ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", kCard) == 1; }));
+            c.meanwhile();
+            service.release("GET", kCard);
+            settle();
+            if (fails) {
+                EXPECT_EQ(shows("服务忙"), c.shown);
+            } else {
+                EXPECT_EQ(text(206) == "晚到的", c.shown);
+            }
+            clock().advance(2);
+            loop().runUntilIdle();
+            reload(card(R"("msg":"本周热度")"));
+        }
+    }
+}
+
 TEST_F(GoddessHomeViewTest, TheFuncZoneOpensThePointMallUpToItsMiddleAndHerFansBeyond) {
     const double middle = panel->outlet(303)->bounds().width() / 2;
     panel->openFunc(middle);

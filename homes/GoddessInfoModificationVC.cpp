@@ -1,5 +1,7 @@
 #include "homes/GoddessInfoModificationVC.h"
 
+#include "account/ReplyScope.h"
+
 #include <algorithm>
 
 #include "account/UserCenter.h"
@@ -64,16 +66,15 @@ void GoddessInfoModificationVC::addTableHeaderView() {
 
 void GoddessInfoModificationVC::requestData() {
     startloading();
-    const std::weak_ptr<GoddessInfoModificationVC> weakSelf =
-        std::static_pointer_cast<GoddessInfoModificationVC>(sys::sharedFrom(this));
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kLevelPath, 0, 0, sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()}}),
         sys::sharedFrom(this),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            if (const auto self = weakSelf.lock()) self->showLevel(reply);
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            if (const auto self = scope.owner()) self->showLevel(reply);
         },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-            if (const auto self = weakSelf.lock()) self->endLoading();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+            if (const auto self = scope.owner()) self->endLoading();
         });
 }
 

@@ -1,5 +1,7 @@
 #include "homes/GoddessPhotosView.h"
 
+#include "account/ReplyScope.h"
+
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatNotifications.h"
@@ -120,18 +122,18 @@ void GoddessPhotosView::requestForPhotos() {
     const std::string uid = boyInfo_ ? boyInfo_->userID() : std::string();
     if (uid.empty()) return;
     setLoading(true);
-    const std::weak_ptr<GoddessPhotosView> weakSelf = sys::sharedFrom(this);
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kPath, HttpRequestEngine::kGet, 0, sys::Value::dictionary({{"uid", uid}}),
         shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = weakSelf.lock();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto self = scope.owner();
             if (!self) return;
             self->setLoading(false);
             self->showReply(reply["data"]);
         },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-            const auto self = weakSelf.lock();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+            const auto self = scope.owner();
             if (!self) return;
             self->setLoading(false);
         });
@@ -215,23 +217,23 @@ void GoddessPhotosView::sendtagsForboy(const std::string& word) {
     }
     const auto me = UserCenter::sharedInstance().currentUserInfo();
     setLoading(true);
-    const std::weak_ptr<GoddessPhotosView> weakSelf = sys::sharedFrom(this);
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kAddPath, HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{"se_uid", me ? me->userID() : std::string()},
                                 {"uid", boyInfo_ ? boyInfo_->userID() : std::string()},
                                 {"word", word}}),
         shared_from_this(),
-        [weakSelf, word](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
-            const auto self = weakSelf.lock();
+        [scope, word](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
+            const auto self = scope.owner();
             if (!self) return;
             self->setLoading(false);
             if (self->bulletView_) self->bulletView_->addNewString(sys::Value(word));
             self->tagArray_.push_back(word);
             GlobalConfig::showAlertViewWithMessage(kAddedToast, 0);
         },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            const auto self = weakSelf.lock();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            const auto self = scope.owner();
             if (!self) return;
             self->setLoading(false);
             if (!error.domain.empty()) GlobalConfig::showAlertViewWithMessage(error.domain, 0);

@@ -1,5 +1,7 @@
 #include "homes/GoddessProfileVC.h"
 
+#include "account/ReplyScope.h"
+
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatPermission.h"
@@ -129,12 +131,14 @@ void GoddessProfileVC::onClickedChat() {
         user = std::make_shared<UserInfo>();
         user->setUserID(uid());
     }
-    const std::weak_ptr<GoddessProfileVC> weakSelf =
-        std::static_pointer_cast<GoddessProfileVC>(sys::sharedFrom(this));
+    const ReplyScope scope(this);
     const sys::Value statistics = statisticsOfShownUser();
-    ChatPermission::requestChatpermissionWithUser(*user, "1", [weakSelf, user, statistics] {
+    // The chat, the follow and the count are the asker's: once his session has ended, the
+    // permission opens nothing for whoever is signed in then.
+    ChatPermission::requestChatpermissionWithUser(*user, "1", [scope, user, statistics] {
+        if (!scope.sessionStands()) return;
         ChatPermission::chatWithUser(*user);
-        if (const auto self = weakSelf.lock()) self->requestForFollow(*user);
+        if (const auto self = scope.owner()) self->requestForFollow(*user);
         QYStatisticManager::requestToSubmitStatisticDataWithPath("show_chat_success", statistics);
     });
     QYStatisticManager::requestToSubmitStatisticDataWithPath("show_chat_click", statistics);

@@ -1,5 +1,7 @@
 #include "homes/GoddessStatisticView.h"
 
+#include "account/ReplyScope.h"
+
 #include "account/UserInfo.h"
 #include "homes/CounterText.h"
 #include "platform/uikit/Color.h"
@@ -68,20 +70,20 @@ void GoddessStatisticView::afterInit() {
 
 void GoddessStatisticView::requestData() {
     const std::string uid = boyinfo_ ? boyinfo_->userID() : std::string();
-    const std::weak_ptr<GoddessStatisticView> weakSelf = sys::sharedFrom(this);
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kPath, HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{"uid", GlobalConfig::convertToString(sys::Value(uid))}}),
         shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = weakSelf.lock();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto self = scope.owner();
             if (!self) return;
             const TNDataWrapper data =
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
             self->showCounts(data.getStringForKey("buy_num"), data.getStringForKey("fitting_num"));
         },
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-            if (const auto self = weakSelf.lock()) self->showCounts("0", "0");
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+            if (const auto self = scope.owner()) self->showCounts("0", "0");
         });
 }
 

@@ -1,5 +1,7 @@
 #include "homes/GoddessToolsView.h"
 
+#include "account/ReplyScope.h"
+
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatNotifications.h"
@@ -42,13 +44,13 @@ void GoddessToolsView::setBoyinfo(std::shared_ptr<UserInfo> man) {
 void GoddessToolsView::requestForTools() {
     const std::string uid = boyinfo_ ? boyinfo_->userID() : std::string();
     if (uid.empty()) return;
-    const std::weak_ptr<GoddessToolsView> weakSelf = sys::sharedFrom(this);
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kPath, HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{"uid", uid}, {"token", UserCenter::currentUserAccessToken()}}),
         shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = weakSelf.lock();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto self = scope.owner();
             if (!self) return;
             const TNDataWrapper list =
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");

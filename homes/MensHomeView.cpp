@@ -1,5 +1,7 @@
 #include "homes/MensHomeView.h"
 
+#include "account/ReplyScope.h"
+
 #include "account/Constellation.h"
 #include "account/PersonalInfoModificationVC.h"
 #include "account/UserCenter.h"
@@ -202,13 +204,13 @@ void MensHomeView::refreshView() {
 }
 
 void MensHomeView::requestData() {
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kCountersPath, HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()}}),
         shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto panel = std::static_pointer_cast<MensHomeView>(weakSelf.lock());
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto panel = scope.owner();
             if (!panel) return;
             const TNDataWrapper data =
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");

@@ -62,6 +62,43 @@ TEST_F(MensHomeViewTest, CountersFillTheHeaderAndAFailedLoadKeepsThem) {
     EXPECT_EQ(panel->infoLabel()->text(), "资料完成度%");
 }
 
+// Counters answered after the session that asked ended never reach a panel still there: they
+// would show the first man's figures to the next one.
+TEST_F(MensHomeViewTest, CountersOfAnEndedSessionShowNowhere) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another man signed in before the reply",
+         [] {
+             UserCenter::sharedInstance().logout();
+             signIn("1002", "周原", 1);
+         },
+         false},
+    };
+    service.reply("GET", kCounters, R"({"errCode":200,"data":{"buy_num":1}})");
+    const auto panel = openPanel();
+    ASSERT_TRUE(panel);
+    int late = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signInMan();
+        const std::string buys = std::to_string(++late);
+        service.reply("GET", kCounters, R"({"errCode":200,"data":{"buy_num":)" + buys + "}}");
+        service.hold("GET", kCounters);
+        panel->requestData();
+        ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", kCounters) == 1; }));
+        c.meanwhile();
+        service.release("GET", kCounters);
+        settle();
+        EXPECT_EQ(panel->buyLabel()->text() == "(" + buys + ")\n购买记录", c.shown);
+    }
+}
+
 TEST_F(MensHomeViewTest, HeaderZonesOpenHisProfileAndHisGoddesses) {
     const auto panel = openPanel();
     ASSERT_TRUE(panel);

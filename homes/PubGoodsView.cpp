@@ -1,5 +1,7 @@
 #include "homes/PubGoodsView.h"
 
+#include "account/ReplyScope.h"
+
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Color.h"
@@ -100,11 +102,11 @@ void PubGoodsView::viewWillDisapper(bool) {
 }
 
 void PubGoodsView::requestData() {
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kCheckPath, HttpRequestEngine::kGet, 0, sys::Value::dictionary({}), shared_from_this(),
-        [weakSelf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = std::static_pointer_cast<PubGoodsView>(weakSelf.lock());
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto self = scope.owner();
             if (!self) return;
             const TNDataWrapper data =
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");

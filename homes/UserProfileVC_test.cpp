@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "account/ReportVC.h"
+#include "chat/ChatPermission.h"
+#include "chat/SmsListVC.h"
 #include "homes/GoddessInfoModificationVC.h"
 #include "homes/GoddessProfileHeaderView.h"
 #include "homes/GoddessProfileVC.h"
@@ -116,6 +120,48 @@ TEST_F(UserProfileVCTest, EditOpensTheEditorOfTheViewersRoleAndReportNamesTheUse
     const auto report = std::dynamic_pointer_cast<ReportVC>(topAfterPush());
     ASSERT_TRUE(report);
     EXPECT_EQ(report->beReportUserID(), "2002");
+}
+
+// A chat permission answered after the session that asked ended opens no chat and follows
+// nobody under the token of whoever is signed in then.
+TEST_F(UserProfileVCTest, AChatPermissionOfAnEndedSessionOpensNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool chat;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another man signed in before the reply",
+         [] {
+             UserCenter::sharedInstance().logout();
+             signIn("1002", "周原", 1);
+         },
+         false},
+    };
+    service.reply("GET", ChatPermission::kCheckPath,
+                  R"({"errCode":200,"data":{"user_status":"1","msg":"","call_nums":"3"}})");
+    service.reply("GET", ChatPermission::kFollowPath, R"({"errCode":200,"data":{}})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signInMan();
+        const auto page = std::dynamic_pointer_cast<GoddessProfileVC>(open("2002", true));
+        ASSERT_TRUE(page);
+        const auto follows = service.requests("GET", ChatPermission::kFollowPath).size();
+        service.hold("GET", ChatPermission::kCheckPath);
+        page->onClickedChat();
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", ChatPermission::kCheckPath) == 1; }));
+        c.meanwhile();
+        service.release("GET", ChatPermission::kCheckPath);
+        settle();
+        EXPECT_EQ(!!std::dynamic_pointer_cast<SmsListVC>(topAfterPush()), c.chat);
+        EXPECT_EQ(service.requests("GET", ChatPermission::kFollowPath).size() - follows,
+                  c.chat ? 1u : 0u);
+        navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "shell/QYLaunchUrlView.h"
 
+#include "account/Session.h"
+
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/WebImage.h"
 #include "platform/uikit/Animation.h"
@@ -75,15 +77,23 @@ void QYLaunchUrlView::createAnimationView() {
 void QYLaunchUrlView::showLaunchViewWithDelay(double delay) {
     // The drop starts only once the delay has passed and the pop-ups due before it have gone:
     // until then the pop-up stays above the screen, where it takes no touches.
+    // The promotion came with a reply of the session standing when it was made: once that
+    // session has ended, it leaves unseen instead of dropping on whoever is signed in then.
     const std::weak_ptr<sys::View> weak = weak_from_this();
-    sys::RunLoop::main().postAfter(delay, [weak] {
+    const Session session = Session::current();
+    sys::RunLoop::main().postAfter(delay, [weak, session] {
         const auto self = std::static_pointer_cast<QYLaunchUrlView>(weak.lock());
         if (!self) return;
+        if (!session.stands()) return self->removeFromSuperview();
         // Off every window it covers nothing and waits for nothing.
         if (!self->window()) return self->drop();
-        sys::PopUpQueue::shared().enqueue(self, [weak] {
+        sys::PopUpQueue::shared().enqueue(self, [weak, session] {
             const auto view = std::static_pointer_cast<QYLaunchUrlView>(weak.lock());
             if (!view || !view->window()) return false;
+            if (!session.stands()) {
+                view->removeFromSuperview();
+                return false;
+            }
             view->drop();
             return true;
         });

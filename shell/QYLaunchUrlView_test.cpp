@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/ImageView.h"
@@ -127,6 +129,50 @@ TEST_F(RewardReactionTest, PostRepliesAddNothingAndRepeatsShowOneAtATime) {
     clock().advance(0.02);
     loop().runUntilIdle();
     EXPECT_EQ(coins(), before);
+}
+
+// A promotion made while a session stood never drops on whoever is signed in after it has
+// ended: neither one still waiting for its delay nor one queued behind another pop-up.
+TEST_F(RewardReactionTest, APromotionOfAnEndedSessionLeavesUnseen) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"logout before it drops", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another person signed in before it drops",
+         [this] {
+             UserCenter::sharedInstance().logout();
+             signIn(0, "43");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        signIn(1);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(requestWithCommon(HttpRequestEngine::kGet, kUrlInfo));
+        clock().advance(2 + QYLaunchUrlView::kDropDuration);
+        const auto popUps = app().keyWindow()->findAll<QYLaunchUrlView>();
+        ASSERT_EQ(popUps.size(), 2u);
+        ASSERT_EQ(popUps.front()->frame().y(), 0);
+        ASSERT_TRUE(requestWithCommon(HttpRequestEngine::kGet, kUrlInfo));
+        const auto delayed = app().keyWindow()->findAll<QYLaunchUrlView>().back();
+        c.meanwhile();
+        popUps.front()->close();
+        clock().advance(QYLaunchUrlView::kCloseDuration + 0.01);
+        loop().runUntilIdle();
+        clock().advance(3);
+        loop().runUntilIdle();
+        const auto queued = popUps.back();
+        EXPECT_EQ(queued->superview() != nullptr && queued->frame().y() == 0, c.shown)
+            << "the one queued behind";
+        EXPECT_EQ(delayed->superview() != nullptr, c.shown) << "the one waiting for its delay";
+    }
 }
 
 TEST_F(RewardReactionTest, TheDailyCoinsWaitUntilTheFirstStartTipHasGone) {

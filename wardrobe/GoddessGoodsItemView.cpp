@@ -1,5 +1,7 @@
 #include "wardrobe/GoddessGoodsItemView.h"
 
+#include "account/ReplyScope.h"
+
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/WebImage.h"
 #include "platform/uikit/Button.h"
@@ -94,16 +96,16 @@ void GoddessGoodsItemView::onReloadData(const std::shared_ptr<TNModelItem>& item
 
 void GoddessGoodsItemView::onVoiceButtonClicked() {
     const std::string url = voiceUrl_;
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
+    // A clip that arrives after the session that asked for it ended plays nothing.
+    const ReplyScope scope(std::static_pointer_cast<GoddessGoodsItemView>(shared_from_this()));
     QYDownloadRecord::downloadRecord(
         url, QYRecordAudio::cacheAudioPath(url),
-        [weakSelf](bool, const std::optional<sys::Data>& data) {
-            if (!data || data->empty()) return;
+        [scope](bool, const std::optional<sys::Data>& data) {
+            if (!data || data->empty() || !scope.sessionStands()) return;
             // Statuses may come from the player's thread: the views change on the main one.
-            QYRecordAudio::sharedInstance().play(data, [weakSelf](RecordAudioStatus status) {
-                sys::RunLoop::main().post([weakSelf, status] {
-                    const auto self =
-                        std::static_pointer_cast<GoddessGoodsItemView>(weakSelf.lock());
+            QYRecordAudio::sharedInstance().play(data, [scope](RecordAudioStatus status) {
+                sys::RunLoop::main().post([scope, status] {
+                    const auto self = scope.owner();
                     if (!self) return;
                     if (status == RecordAudioStatus::PlayPreparing)
                         self->voiceAnimationView_->startVoiceAnimating();

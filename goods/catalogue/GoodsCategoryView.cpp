@@ -1,5 +1,7 @@
 #include "goods/catalogue/GoodsCategoryView.h"
 
+#include "account/ReplyScope.h"
+
 #include <cstdio>
 
 #include "account/UserCenter.h"
@@ -86,16 +88,13 @@ void GoodsCategoryView::initializeData() {
 void GoodsCategoryView::requestCatagoryList() {
     if (refreshIndicator()) refreshIndicator()->startAnimating();
     const auto user = UserCenter::sharedInstance().currentUserInfo();
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
-    const auto selfOf = [weakSelf] {
-        return std::static_pointer_cast<GoodsCategoryView>(weakSelf.lock());
-    };
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         "/api/search/sort_list", HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{"token", user ? user->accessToken() : std::string()}}),
         shared_from_this(),
-        [selfOf](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = selfOf();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto self = scope.owner();
             if (!self) return;
             if (self->refreshIndicator()) self->refreshIndicator()->stopAnimating();
             auto model = std::make_shared<GoodsCategoryModel>();
@@ -104,8 +103,8 @@ void GoodsCategoryView::requestCatagoryList() {
             self->setBackgroundColor(sys::Color::whiteColor());
             self->refreshView();
         },
-        [selfOf](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            const auto self = selfOf();
+        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            const auto self = scope.owner();
             if (!self) return;
             if (self->refreshIndicator()) self->refreshIndicator()->stopAnimating();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);

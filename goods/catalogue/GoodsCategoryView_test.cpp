@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "account/UserCenter.h"
 #include "goods/catalogue/GoodsCatalogueTest.h"
 #include "goods/catalogue/GoodsCategoryModel.h"
 #include "goods/catalogue/GoodsCategory_first.h"
@@ -96,6 +99,42 @@ TEST_F(GoodsCategoryViewTest, ABadTreeOrAFailureLeavesTheChooserEmpty) {
     EXPECT_EQ(chooser().tableView()->numberOfRowsInSection(0), 0);
     overlay->allButton()->sendActions(sys::ControlEvent::TouchUpInside);
     EXPECT_EQ(chosen->picks.size(), 1u) << "only \"回到全部\" still chooses";
+}
+
+// A failure answered after the session that asked ended shows nobody its message.
+TEST_F(GoodsCategoryViewTest, AFailureOfAnEndedSessionShowsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another person signed in before the reply",
+         [] {
+             UserCenter::sharedInstance().logout();
+             signIn("2002", "林晚", 0);
+         },
+         false},
+    };
+    service.reply("GET", "/api/search/sort_list", R"({"errCode":500,"errMsg":"分类暂时不可用"})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn("2001", "苏小暖", 0);
+        service.hold("GET", "/api/search/sort_list");
+        overlay = sys::View::make<GoodsDisplayView>(window()->bounds());
+        window()->addSubview(overlay);
+        ASSERT_TRUE(
+            loop().runUntil([&] { return service.waiting("GET", "/api/search/sort_list") == 1; }));
+        c.meanwhile();
+        service.release("GET", "/api/search/sort_list");
+        settle();
+        EXPECT_EQ(shows("分类暂时不可用"), c.shown);
+        overlay->removeFromSuperview();
+        clock().advance(2);
+        loop().runUntilIdle();
+    }
 }
 
 TEST_F(GoodsCategoryViewTest, TheOverlayDimsOnlyWhenDownAndATouchBelowTheChooserHidesIt) {

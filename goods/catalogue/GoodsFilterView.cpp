@@ -1,5 +1,7 @@
 #include "goods/catalogue/GoodsFilterView.h"
 
+#include "account/ReplyScope.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -220,13 +222,13 @@ void GoodsFilterView::requestDataWithSuccessBlock(std::function<void()> completi
     const std::uint64_t options = ++optionsSequence_;
     const std::uint64_t count = ++countSequence_;
     sys::ProgressHUD::showHUDAddedTo(shared_from_this(), true);
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         "/api/search/filter_lists", HttpRequestEngine::kPost, 0,
         std::make_shared<sys::Dictionary>(std::move(params)), shared_from_this(),
-        [weakSelf, options, count, completion](const std::shared_ptr<RequestOperation>&,
-                                               const sys::Value& reply) {
-            const auto self = panelOf(weakSelf);
+        [scope, options, count, completion](const std::shared_ptr<RequestOperation>&,
+                                            const sys::Value& reply) {
+            const auto self = scope.owner();
             // A later load replaces this one: its reply installs nothing.
             if (!self || options != self->optionsSequence_) return;
             const TNDataWrapper data =
@@ -242,9 +244,9 @@ void GoodsFilterView::requestDataWithSuccessBlock(std::function<void()> completi
             sys::ProgressHUD::hideAllHUDsForView(self, true);
             if (completion) completion();
         },
-        [weakSelf, options, count, completion](const std::shared_ptr<RequestOperation>&,
-                                               const sys::Error&) {
-            const auto self = panelOf(weakSelf);
+        [scope, options, count, completion](const std::shared_ptr<RequestOperation>&,
+                                            const sys::Error&) {
+            const auto self = scope.owner();
             if (!self || options != self->optionsSequence_) return;
             sys::ProgressHUD::hideAllHUDsForView(self, true);
             self->setModel(nullptr);
@@ -263,12 +265,12 @@ void GoodsFilterView::refreshResultCount() {
     params.set("tid", tid_);
     const std::uint64_t count = ++countSequence_;
     sys::ProgressHUD::showHUDAddedTo(shared_from_this(), true);
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         "/api/search/filter_lists_num", HttpRequestEngine::kPost, 0,
         std::make_shared<sys::Dictionary>(std::move(params)), shared_from_this(),
-        [weakSelf, count](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = panelOf(weakSelf);
+        [scope, count](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            const auto self = scope.owner();
             // The count of an earlier choice never overwrites that of a later one.
             if (!self || count != self->countSequence_) return;
             self->takeCount(TNDataWrapper::dataWrapperWithObject(reply)
@@ -276,8 +278,8 @@ void GoodsFilterView::refreshResultCount() {
                                 .getStringForKey("goods_num"));
             sys::ProgressHUD::hideAllHUDsForView(self, true);
         },
-        [weakSelf, count](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-            const auto self = panelOf(weakSelf);
+        [scope, count](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+            const auto self = scope.owner();
             if (self && count == self->countSequence_) {
                 sys::ProgressHUD::hideAllHUDsForView(self, true);
             }
@@ -394,9 +396,9 @@ void GoodsFilterView::keepChoicesReload() {
     const auto styles = model_ ? model_->styleList() : decltype(model_->styleList()){};
     const auto rows = model_ ? model_->selectorsArray() : decltype(model_->selectorsArray()){};
     styleRefresh_ = true;
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
-    requestDataWithSuccessBlock([weakSelf, styles, rows] {
-        const auto self = panelOf(weakSelf);
+    const ReplyScope scope(this);
+    requestDataWithSuccessBlock([scope, styles, rows] {
+        const auto self = scope.owner();
         if (!self || !self->model_) return;
         self->model_->setStyleList(styles);
         self->model_->setSelectorsArray(rows);

@@ -1,5 +1,7 @@
 #include "goods/catalogue/GoodsListVC.h"
 
+#include "account/ReplyScope.h"
+
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "goods/catalogue/GoodsCategory_second.h"
@@ -271,18 +273,21 @@ void GoodsListVC::goodsCellLongPressed(const std::shared_ptr<GoodsItem>& goods) 
 
 void GoodsListVC::requestForChangedGoodsWeight(const sys::Dictionary& params) {
     startloading();
-    const std::weak_ptr<GoodsListVC> weakSelf = sys::sharedFrom(this);
+    // The answer is the editor's who asked: once his session has ended, it shows nobody.
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kWeightPath, HttpRequestEngine::kGet, 0, sys::Value(params), shared_from_this(),
-        [weakSelf](const auto&, const sys::Value& reply) {
-            if (const auto self = weakSelf.lock()) self->endLoading();
+        [scope](const auto&, const sys::Value& reply) {
+            if (!scope.sessionStands()) return;
+            if (const auto self = scope.owner()) self->endLoading();
             const std::string message = TNDataWrapper::dataWrapperWithObject(reply)
                                             .getDataWrapperForKey("data")
                                             .getStringForKey("msg");
             GlobalConfig::showAlertViewWithMessage(message.empty() ? kWeightDone : message, 0);
         },
-        [weakSelf](const auto&, const sys::Error& error) {
-            if (const auto self = weakSelf.lock()) self->endLoading();
+        [scope](const auto&, const sys::Error& error) {
+            if (!scope.sessionStands()) return;
+            if (const auto self = scope.owner()) self->endLoading();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }

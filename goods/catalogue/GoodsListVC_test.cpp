@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "account/UserCenter.h"
 #include "goods/catalogue/BrandModelItem.h"
 #include "goods/catalogue/GoodsCatalogueTest.h"
 #include "goods/catalogue/GoodsCategory_second.h"
@@ -155,6 +158,42 @@ TEST_F(GoodsListVCTest, TheLatestChoiceWinsOverAPageOnItsWay) {
     settle();
     EXPECT_EQ(shownGids(*screen), (std::vector<std::string>{"g-202"}));
     EXPECT_FALSE(screen->isLoading());
+}
+
+// An editor's weight change answered after his session ended shows nobody its answer, also
+// while the list is still there.
+TEST_F(GoodsListVCTest, AWeightAnswerOfAnEndedSessionShowsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another person signed in before the reply",
+         [] {
+             UserCenter::sharedInstance().logout();
+             signIn("2002", "林晚", 0);
+         },
+         false},
+    };
+    service.reply("GET", GoodsListVC::kWeightPath, R"({"errCode":200,"data":{"msg":"已调整"}})");
+    const auto screen = open(GoodsListVC::kCategoryList);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn("2001", "苏小暖", 0);
+        service.hold("GET", GoodsListVC::kWeightPath);
+        screen->requestForChangedGoodsWeight({{"type", "1"}, {"gid", "g1"}});
+        ASSERT_TRUE(
+            loop().runUntil([&] { return service.waiting("GET", GoodsListVC::kWeightPath) == 1; }));
+        c.meanwhile();
+        service.release("GET", GoodsListVC::kWeightPath);
+        settle();
+        EXPECT_EQ(shows("已调整"), c.shown);
+        clock().advance(2);
+        loop().runUntilIdle();
+    }
 }
 
 TEST_F(GoodsListVCTest, TheFilterHolderLeavesTheWindowWithItsScreen) {

@@ -1,5 +1,7 @@
 #include "goods/catalogue/GoodsSearchVC.h"
 
+#include "account/ReplyScope.h"
+
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "goods/catalogue/GoodsListVC.h"
@@ -43,13 +45,13 @@ void GoodsSearchVC::initializeData() {
 }
 
 void GoodsSearchVC::requestHotWords() {
-    const std::weak_ptr<GoodsSearchVC> weakSelf = sys::sharedFrom(this);
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kHotWordsPath, HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()}}),
         shared_from_this(),
-        [weakSelf](const auto&, const sys::Value& reply) {
-            const auto self = weakSelf.lock();
+        [scope](const auto&, const sys::Value& reply) {
+            const auto self = scope.owner();
             const TNDataWrapper words =
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
             if (!self || !words.data().isArray() || words.count() == 0) return;

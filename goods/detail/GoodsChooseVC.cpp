@@ -1,5 +1,7 @@
 #include "goods/detail/GoodsChooseVC.h"
 
+#include "account/ReplyScope.h"
+
 #include "account/UserInfo.h"
 #include "goods/catalogue/GoodsCategory_second.h"
 #include "goods/catalogue/GoodsDisplayView.h"
@@ -70,12 +72,12 @@ void GoodsChooseVC::requestForMensRequire() {
         return;
     }
     startloading();
-    const std::weak_ptr<GoodsChooseVC> weakSelf = sys::sharedFrom(this);
+    const ReplyScope scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kWantedCategoryPath, HttpRequestEngine::kGet, 0, sys::Value::dictionary({{"uid", man}}),
         shared_from_this(),
-        [weakSelf](const auto&, const sys::Value& reply) {
-            const auto self = weakSelf.lock();
+        [scope](const auto&, const sys::Value& reply) {
+            const auto self = scope.owner();
             if (!self) return;
             self->endLoading();
             auto wanted = std::make_shared<GoodsCategory_second>();
@@ -88,8 +90,8 @@ void GoodsChooseVC::requestForMensRequire() {
                 self->showChooser();
             }
         },
-        [weakSelf](const auto&, const sys::Error&) {
-            if (const auto self = weakSelf.lock()) {
+        [scope](const auto&, const sys::Error&) {
+            if (const auto self = scope.owner()) {
                 self->endLoading();
                 self->showChooser();
             }

@@ -273,11 +273,11 @@ void GoodsDetailForMensVC::requestDataWithRequestManager(
     if (!manager) return;
     requestManager_ = std::move(manager);
     startloading();
-    const std::weak_ptr<GoodsDetailForMensVC> weakSelf = sys::sharedFrom(this);
-    requestManager_->requestDataWithCompletionBlock([weakSelf](bool success,
-                                                               const RequestManager::Entries& list,
-                                                               std::optional<sys::Error> error) {
-        const auto self = weakSelf.lock();
+    const ReplyScope scope(this);
+    requestManager_->requestDataWithCompletionBlock([scope](bool success,
+                                                            const RequestManager::Entries& list,
+                                                            std::optional<sys::Error> error) {
+        const auto self = scope.owner();
         if (!self) return;
         self->endLoading();
         if (!success) {
@@ -432,10 +432,10 @@ void GoodsDetailForMensVC::onClickFav() {
     if (!currentItem_) return;
     const auto entry = currentItem_;
     const auto goods = entry->goods();
-    const std::weak_ptr<GoodsDetailForMensVC> weakSelf = sys::sharedFrom(this);
+    const ReplyScope scope(this);
     if (entry->isFav()) {
-        removeGoodsFromFav(goods, [weakSelf, entry, goods](bool success) {
-            const auto self = weakSelf.lock();
+        removeGoodsFromFav(goods, [scope, entry, goods](bool success) {
+            const auto self = scope.owner();
             if (!self || !success) return;
             entry->setIsFav(false);
             self->removeGoodsFromFavSuccess(goods);
@@ -444,8 +444,8 @@ void GoodsDetailForMensVC::onClickFav() {
     }
     const auto goddess = adviceGoddess();
     addGoodsToFav(goods, goddess ? goddess->userID() : std::string(),
-                  [weakSelf, entry, goods](bool success) {
-                      const auto self = weakSelf.lock();
+                  [scope, entry, goods](bool success) {
+                      const auto self = scope.owner();
                       if (!self || !success) return;
                       entry->setIsFav(true);
                       self->addGoodsToFavSuccess(goods);
@@ -654,9 +654,9 @@ void GoodsDetailForMensVC::hideFavGoodsView() {
 void GoodsDetailForMensVC::goodsSelected(const std::shared_ptr<GoodsItem>& goods) {
     if (!goods) return;
     const bool liked = goods->isSel();
-    const std::weak_ptr<GoodsDetailForMensVC> weakSelf = sys::sharedFrom(this);
-    const auto answered = [weakSelf, goods, liked](bool success) {
-        const auto self = weakSelf.lock();
+    const ReplyScope scope(this);
+    const auto answered = [scope, goods, liked](bool success) {
+        const auto self = scope.owner();
         if (!self) return;
         if (!success) {
             // Refused: the tick and the like button go back to what the service holds.

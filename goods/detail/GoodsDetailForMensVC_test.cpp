@@ -322,6 +322,44 @@ TEST_F(GoodsDetailForMensVCTest, ThePanelNamesTheFirstShownGoddessAndARefusedTic
     EXPECT_EQ(screen->cart()->goodsCountOfShoppingCart(), 2u);
 }
 
+// A share text refused after the session that asked for it ended shows nobody the refusal.
+TEST_F(GoodsDetailForMensVCTest, AShareTextRefusedAfterTheSessionEndedShowsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another man signed in before the reply",
+         [] {
+             UserCenter::sharedInstance().logout();
+             signIn("1002", "周原", 1);
+         },
+         false},
+    };
+    service.reply("GET", "/api/config/share_convert", kSaidNo);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signInMan();
+        const auto screen = sceneDetail({{"g1", true}});
+        screen->onClickFavCount();
+        ASSERT_TRUE(screen->favGoodsView());
+        service.hold("GET", "/api/config/share_convert");
+        screen->favGoodsView()->onClickFriendAdvice();
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", "/api/config/share_convert") == 1; }));
+        c.meanwhile();
+        service.release("GET", "/api/config/share_convert");
+        settle();
+        EXPECT_EQ(shows("不行"), c.shown);
+        screen->hideFavGoodsView();
+        clock().advance(2);
+        loop().runUntilIdle();
+    }
+}
+
 TEST_F(GoodsDetailForMensVCTest, AnEmptyBasketOpensNoPanelAndNoSheet) {
     const auto screen = sceneDetail({{"g1"}});
     screen->onClickFavCount();

@@ -1,5 +1,7 @@
 #include "goods/detail/GoodsSelectView.h"
 
+#include "account/ReplyScope.h"
+
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/catalogue/GoodsPalette.h"
 #include "goods/detail/GoodsShare.h"
@@ -152,9 +154,9 @@ void GoodsSelectView::onClickGoddessAdvice() {
 
 void GoodsSelectView::onClickFriendAdvice() {
     if (sharePanel() && sharePanel()->superview()) return;
-    const std::weak_ptr<GoodsSelectView> weakSelf = sys::sharedFrom(this);
-    requestShareModel([weakSelf](std::shared_ptr<ShareModel> model) {
-        const auto self = weakSelf.lock();
+    const ReplyScope scope(this);
+    requestShareModel([scope](std::shared_ptr<ShareModel> model) {
+        const auto self = scope.owner();
         if (!self || !model) return;
         const bool opened = GoodsShare::openPanel(sharePanel(), self, [model](std::int64_t tag) {
             GoodsShare::share(ShareView::shareTypeOfTag(tag), model->content(), model->imageUrl(),
@@ -175,9 +177,10 @@ void GoodsSelectView::requestShareModel(
     refreshIndicator()->startAnimating();
     auto shared =
         std::make_shared<std::function<void(std::shared_ptr<ShareModel>)>>(std::move(completion));
-    const std::weak_ptr<GoodsSelectView> weakSelf = sys::sharedFrom(this);
-    const auto stopSpinner = [weakSelf] {
-        if (const auto self = weakSelf.lock()) self->refreshIndicator()->stopAnimating();
+    // The share text is the asking session's: once it has ended, the reply shows nothing.
+    const ReplyScope scope(this);
+    const auto stopSpinner = [scope] {
+        if (const auto self = scope.owner()) self->refreshIndicator()->stopAnimating();
     };
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kSharePath, HttpRequestEngine::kGet, 0,
@@ -185,7 +188,8 @@ void GoodsSelectView::requestShareModel(
                                 {"type", "1"},
                                 {"goddess_uid", goddessUid_}}),
         nullptr,
-        [stopSpinner, shared](const auto&, const sys::Value& reply) {
+        [scope, stopSpinner, shared](const auto&, const sys::Value& reply) {
+            if (!scope.sessionStands()) return;
             stopSpinner();
             const TNDataWrapper data =
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
@@ -196,7 +200,8 @@ void GoodsSelectView::requestShareModel(
             model->setLinkUrl(data.getStringForKey("share_url"));
             if (*shared) (*shared)(model);
         },
-        [stopSpinner, shared](const auto&, const sys::Error& error) {
+        [scope, stopSpinner, shared](const auto&, const sys::Error& error) {
+            if (!scope.sessionStands()) return;
             stopSpinner();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
             if (*shared) (*shared)(nullptr);
