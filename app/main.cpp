@@ -171,19 +171,23 @@ int runHeadless() {
     return sys::Application::main(makeDelegate);
 }
 
-int run(int zoom) {
+// The run's desktop window, when there is a display and the window opens.
+std::unique_ptr<sys::DesktopWindow> openWindow(const Options& options) {
+    if (options.mode != Options::Mode::Run || !sys::DesktopWindow::displayAvailable())
+        return nullptr;
+    auto window = sys::DesktopWindow::open({options.zoom});
+    if (!window) std::fprintf(stderr, "drapolix: no desktop window; running headless\n");
+    return window;
+}
+
+int run(std::unique_ptr<sys::DesktopWindow> window) {
     sys::AudioDevice::shared().useConfiguredDevices();
-    if (!sys::DesktopWindow::displayAvailable()) return runHeadless();
-    const auto window = sys::DesktopWindow::open({zoom});
-    if (!window) {
-        std::fprintf(stderr, "drapolix: no desktop window; running headless\n");
-        return runHeadless();
-    }
+    if (!window) return runHeadless();
     window->start();
     return sys::Application::main(makeDelegate);
 }
 
-int runMode(const Options& options) {
+int runMode(const Options& options, std::unique_ptr<sys::DesktopWindow> window) {
     switch (options.mode) {
         case Options::Mode::Help:
             printUsage(stdout);
@@ -197,7 +201,7 @@ int runMode(const Options& options) {
         case Options::Mode::Run:
             break;
     }
-    return run(options.zoom);
+    return run(std::move(window));
 }
 
 // The modes that start the application's services (--first-frame ends before any starts).
@@ -253,16 +257,21 @@ int main(int argc, char** argv) {
         printUsage(stderr);
         return 2;
     }
-    if (!startsServices(options->mode)) return runMode(*options);
+    if (!startsServices(options->mode)) return runMode(*options, nullptr);
     // SIGINT and SIGTERM end the application as closing its window does (Application::
     // terminate, on the main loop): blocked before any thread is made, and read by a thread
     // of their own.
     sys::TerminationSignals::block();
+    // The window opens while this is the process's only thread: stdio then reads without
+    // locking, and opening X's input method reads its Compose table (thousands of lines) a
+    // character at a time, 13 million instructions more once any other thread has run. A
+    // signal meanwhile waits, blocked, for its reader.
+    std::unique_ptr<sys::DesktopWindow> window = openWindow(*options);
     sys::TerminationSignals signals([](int) { sys::Application::shared().terminate(); });
     // Every way of ending has come through Application::terminate() by the time the mode
     // returns: the application's services have stopped their threads. The signals' reader goes
     // last; a signal that comes after it waits, blocked, and goes with the process.
-    const int status = runMode(*options);
+    const int status = runMode(*options, std::move(window));
     signals.stop();
     if (const auto left = otherThreadsOnceLibrariesEnded(); !left.empty()) {
         std::string names;

@@ -134,6 +134,15 @@ more_lines_than() { [ "$(lines "$1")" -gt "$2" ]; }
 last_pid() { tail -1 "$1" | cut -d' ' -f1; }
 # What started in run $1, in order, on one line.
 started_in() { sed -n "/^run $1\$/,/^run /{/^run /!p}" "$work/events.log" | paste -sd' '; }
+# The same with prosody named first when the two servers lead: they start side by side (each
+# in the background, one right after the other), and on a busy machine either may note its start
+# first.
+servers_first() {
+  local first second rest
+  read -r first second rest <<<"$(started_in "$1")"
+  if [ "$first $second" = "service prosody" ]; then first=prosody second=service; fi
+  echo "$first $second${rest:+ $rest}"
+}
 # Whether none of the processes runs any more.
 ended() {
   local pid
@@ -185,7 +194,7 @@ check "the ports are kept in the home" grep -qx "api=${first_url##*:}" "$home/de
 # The servers start before the build, side by side with it; the app once the service accepts.
 for n in 2 3; do
   check "run $n: prosody and the service start before the build, the app after ($(started_in $n))" \
-    test "$(started_in $n)" = "prosody service build app"
+    test "$(servers_first $n)" = "prosody service build app"
 done
 
 # A build that replaces the service's program: the service started before it is started again
@@ -195,7 +204,7 @@ touch "$work/relink"
 start_run
 check "service rebuilt: the app starts" wait_for 30 more_lines_than "$work/app.pids" 2
 check "service rebuilt: started again before the app ($(started_in $runs))" \
-  test "$(started_in $runs)" = "prosody service build service app"
+  test "$(servers_first $runs)" = "prosody service build service app"
 replaced=$(sed -n "$((services + 1))p" "$work/service.started")
 check "service rebuilt: the one from the old program ended" ended "$replaced"
 check "service rebuilt: the new one runs" kill -0 "$(last_pid "$work/service.pids")"
