@@ -291,7 +291,8 @@ void HttpRequestEngine::handleReply(RequestKind kind, const Session& sentUnder,
         return;
     }
     if (code == kLoginExpiredCode) {
-        expireLogin(kind, message);
+        // The token that expired was the ended session's: whoever is signed in now keeps theirs.
+        if (sentUnder.stands()) expireLogin(kind, sentUnder, message);
         return;
     }
     if (!fail) return;
@@ -310,8 +311,11 @@ void HttpRequestEngine::failTransport(RequestKind kind,
     fail(operation, sys::Error{text, kTransportFailureCode});
 }
 
-void HttpRequestEngine::expireLogin(RequestKind kind, const std::string& message) {
+void HttpRequestEngine::expireLogin(RequestKind kind, const Session& expired,
+                                    const std::string& message) {
     if (const sys::ViewPtr host = hintHostView()) LoadingHud::showError(message, host);
-    sys::RunLoop::main().postAfter(kLogoutDelay, [] { UserCenter::sharedInstance().logout(); });
+    sys::RunLoop::main().postAfter(kLogoutDelay, [expired] {
+        if (expired.stands()) UserCenter::sharedInstance().logout();
+    });
     if (kind != RequestKind::Get) popRootNavigatorToRoot();
 }

@@ -85,7 +85,7 @@ private:
                             const RequestFailBlock& fail);
     static void failTransport(RequestKind kind, const std::shared_ptr<RequestOperation>& operation,
                               const RequestFailBlock& fail);
-    static void expireLogin(RequestKind kind, const std::string& message);
+    static void expireLogin(RequestKind kind, const Session& expired, const std::string& message);
     // `sentUnder`: the session standing when the request was made.
     static sys::HttpSuccess successHandler(RequestKind kind, Session sentUnder,
                                            RequestSuccessBlock completion, RequestFailBlock fail);
