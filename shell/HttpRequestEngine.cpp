@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "account/Session.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "platform/foundation/Config.h"
@@ -47,8 +48,10 @@ sys::ViewPtr hintHostView() {
 
 // The reward reactions of a GET reply's "common" part: the coin animation for points, the
 // promotion pop-up 2 s later (4 s after coins). Every reply adds its own; replies in quick
-// succession stack, and each closes on its own.
-void showCommonRewards(const sys::Value& reply) {
+// succession stack, and each closes on its own. They belong to the session the request went
+// out under: once it has ended, the reply shows nobody anything.
+void showCommonRewards(const sys::Value& reply, const Session& sentUnder) {
+    if (!sentUnder.stands()) return;
     const sys::Value& common = reply["common"];
     if (!GlobalConfig::isKindOfNSDictionaryClassAndCountGreaterThanZero(common)) return;
     const auto window = sys::Application::shared().keyWindow();
@@ -76,7 +79,7 @@ void showCommonRewards(const sys::Value& reply) {
     const auto popUp = sys::View::make<QYLaunchUrlView>(
         window->bounds(), info["imageurl"].asString(), std::move(model));
     window->addSubview(popUp);
-    popUp->showLaunchViewWithDelay(delay);
+    popUp->showLaunchViewWithDelay(delay, sentUnder);
 }
 
 void popRootNavigatorToRoot() {
@@ -143,7 +146,8 @@ std::shared_ptr<RequestOperation> HttpRequestEngine::makeRequestFromUrl(
 
     const RequestKind kind = method == kGet ? RequestKind::Get : RequestKind::Post;
     sys::HttpFailure onFailure = failureHandler(kind, fail);
-    sys::HttpSuccess onSuccess = successHandler(kind, std::move(completion), std::move(fail));
+    sys::HttpSuccess onSuccess =
+        successHandler(kind, Session::current(), std::move(completion), std::move(fail));
     sys::HttpClient& client = manager();
     std::shared_ptr<RequestOperation> operation =
         kind == RequestKind::Get
@@ -162,8 +166,8 @@ void HttpRequestEngine::makeRequestOfFilePostFromUrl(std::string_view path,
                                                      RequestSuccessBlock completion,
                                                      RequestFailBlock fail) {
     sys::HttpFailure onFailure = failureHandler(RequestKind::Upload, fail);
-    sys::HttpSuccess onSuccess =
-        successHandler(RequestKind::Upload, std::move(completion), std::move(fail));
+    sys::HttpSuccess onSuccess = successHandler(RequestKind::Upload, Session::current(),
+                                                std::move(completion), std::move(fail));
     const sys::Value formParams = params.isDictionary() ? params : sys::Value();
     manager().postMultipart(path, formParams, bodyBlock, std::move(onSuccess),
                             std::move(onFailure));
@@ -252,11 +256,13 @@ void HttpRequestEngine::showRequestUrlWithUrl(std::string_view path, const sys::
     text.pop_back();
 }
 
-sys::HttpSuccess HttpRequestEngine::successHandler(RequestKind kind, RequestSuccessBlock completion,
+sys::HttpSuccess HttpRequestEngine::successHandler(RequestKind kind, Session sentUnder,
+                                                   RequestSuccessBlock completion,
                                                    RequestFailBlock fail) {
-    return [kind, completion = std::move(completion), fail = std::move(fail)](
-               const std::shared_ptr<RequestOperation>& operation, const sys::Value& reply) {
-        handleReply(kind, operation, reply, completion, fail);
+    return [kind, sentUnder = std::move(sentUnder), completion = std::move(completion),
+            fail = std::move(fail)](const std::shared_ptr<RequestOperation>& operation,
+                                    const sys::Value& reply) {
+        handleReply(kind, sentUnder, operation, reply, completion, fail);
     };
 }
 
@@ -266,7 +272,7 @@ sys::HttpFailure HttpRequestEngine::failureHandler(RequestKind kind, RequestFail
                                        const sys::Error&) { failTransport(kind, operation, fail); };
 }
 
-void HttpRequestEngine::handleReply(RequestKind kind,
+void HttpRequestEngine::handleReply(RequestKind kind, const Session& sentUnder,
                                     const std::shared_ptr<RequestOperation>& operation,
                                     const sys::Value& reply, const RequestSuccessBlock& completion,
                                     const RequestFailBlock& fail) {
@@ -281,11 +287,12 @@ void HttpRequestEngine::handleReply(RequestKind kind,
 
     if (code == kSuccessCode) {
         if (completion) completion(operation, reply);
-        if (kind == RequestKind::Get) showCommonRewards(reply);
+        if (kind == RequestKind::Get) showCommonRewards(reply, sentUnder);
         return;
     }
     if (code == kLoginExpiredCode) {
-        expireLogin(kind, message);
+        // The token that expired was the ended session's: whoever is signed in now keeps theirs.
+        if (sentUnder.stands()) expireLogin(kind, sentUnder, message);
         return;
     }
     if (!fail) return;
@@ -304,8 +311,11 @@ void HttpRequestEngine::failTransport(RequestKind kind,
     fail(operation, sys::Error{text, kTransportFailureCode});
 }
 
-void HttpRequestEngine::expireLogin(RequestKind kind, const std::string& message) {
+void HttpRequestEngine::expireLogin(RequestKind kind, const Session& expired,
+                                    const std::string& message) {
     if (const sys::ViewPtr host = hintHostView()) LoadingHud::showError(message, host);
-    sys::RunLoop::main().postAfter(kLogoutDelay, [] { UserCenter::sharedInstance().logout(); });
+    sys::RunLoop::main().postAfter(kLogoutDelay, [expired] {
+        if (expired.stands()) UserCenter::sharedInstance().logout();
+    });
     if (kind != RequestKind::Get) popRootNavigatorToRoot();
 }

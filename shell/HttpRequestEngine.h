@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "account/Session.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpClient.h"
 #include "shell/RequestOperation.h"
@@ -78,14 +79,16 @@ private:
 
     HttpRequestEngine() = default;
 
-    static void handleReply(RequestKind kind, const std::shared_ptr<RequestOperation>& operation,
+    static void handleReply(RequestKind kind, const Session& sentUnder,
+                            const std::shared_ptr<RequestOperation>& operation,
                             const sys::Value& reply, const RequestSuccessBlock& completion,
                             const RequestFailBlock& fail);
     static void failTransport(RequestKind kind, const std::shared_ptr<RequestOperation>& operation,
                               const RequestFailBlock& fail);
-    static void expireLogin(RequestKind kind, const std::string& message);
-    static sys::HttpSuccess successHandler(RequestKind kind, RequestSuccessBlock completion,
-                                           RequestFailBlock fail);
+    static void expireLogin(RequestKind kind, const Session& expired, const std::string& message);
+    // `sentUnder`: the session standing when the request was made.
+    static sys::HttpSuccess successHandler(RequestKind kind, Session sentUnder,
+                                           RequestSuccessBlock completion, RequestFailBlock fail);
     static sys::HttpFailure failureHandler(RequestKind kind, RequestFailBlock fail);
 
     void forgetOneShotClient(std::uint64_t id);

@@ -395,6 +395,51 @@ INSTANTIATE_TEST_SUITE_P(Replies, EnvelopeTest, ::testing::ValuesIn(allEnvelopeP
                                     viaName(info.param.via);
                          });
 
+// An expired-login answer belongs to the session its request went out under: once that
+// session has ended, neither its hint nor its logout reaches whoever is signed in now.
+TEST_F(HttpRequestEngineTest, AnExpiredLoginOfAnEndedSessionSignsNobodyOut) {
+    const auto signInAnother = [] {
+        UserCenter::sharedInstance().logout();
+        auto user = std::make_shared<UserInfo>();
+        user->setUserID("43");
+        user->setAccessToken("tok43");
+        ASSERT_TRUE(UserCenter::sharedInstance().saveCurrentUser(user));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> beforeReply;
+        std::function<void()> duringTheHint;
+        bool hinted;
+        const char* signedInAfter;
+    };
+    const Case cases[] = {
+        {"the session stands", [] {}, [] {}, true, ""},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, [] {}, false,
+         ""},
+        {"another person signed in before the reply", signInAnother, [] {}, false, "43"},
+        {"another person signed in while the hint shows", [] {}, signInAnother, true, "43"},
+    };
+    service.reply("GET", "/api/test/expired", R"({"errCode":1,"errMsg":"请重新登录"})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signIn("tok42");
+        Outcome outcome;
+        engine().makeRequestFromUrl("/api/test/expired", 0, 0, sys::Dictionary{}, nullptr,
+                                    outcome.onSuccess(), outcome.onFail());
+        c.beforeReply();
+        ASSERT_TRUE(loop().runUntil([&] { return engine().manager().operations().empty(); }));
+        loop().runUntilIdle();
+        EXPECT_EQ(hint() != nullptr, c.hinted);
+        clock().advance(1.0);
+        c.duringTheHint();
+        clock().advance(0.6);
+        loop().runUntilIdle();
+        EXPECT_EQ(UserCenter::currentUserID(), c.signedInAfter);
+        EXPECT_FALSE(outcome.ended());
+    }
+}
+
 // ---- Cancellation.
 
 TEST_F(HttpRequestEngineTest, CancelByObserverSparesPostsAndUploadsButNotOtherMethods) {

@@ -1,7 +1,6 @@
 #include "shell/QYLaunchUrlView.h"
 
 #include "account/Session.h"
-
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/WebImage.h"
 #include "platform/uikit/Animation.h"
@@ -74,13 +73,12 @@ void QYLaunchUrlView::createAnimationView() {
     animationView_->addSubview(closeButton);
 }
 
-void QYLaunchUrlView::showLaunchViewWithDelay(double delay) {
+void QYLaunchUrlView::showLaunchViewWithDelay(double delay, const Session& session) {
     // The drop starts only once the delay has passed and the pop-ups due before it have gone:
     // until then the pop-up stays above the screen, where it takes no touches.
-    // The promotion came with a reply of the session standing when it was made: once that
-    // session has ended, it leaves unseen instead of dropping on whoever is signed in then.
+    // The promotion came with a reply to a request of that session: once the session has
+    // ended, it leaves unseen instead of dropping on whoever is signed in then.
     const std::weak_ptr<sys::View> weak = weak_from_this();
-    const Session session = Session::current();
     sys::RunLoop::main().postAfter(delay, [weak, session] {
         const auto self = std::static_pointer_cast<QYLaunchUrlView>(weak.lock());
         if (!self) return;

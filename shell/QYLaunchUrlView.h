@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "account/Session.h"
 #include "platform/uikit/View.h"
 
 class ShareModel;
@@ -28,7 +29,8 @@ public:
 
     void afterInit() override;
     void createAnimationView();
-    void showLaunchViewWithDelay(double delay);
+    // Drops in after `delay`, only while `session` (the one its promotion came for) stands.
+    void showLaunchViewWithDelay(double delay, const Session& session);
     void close();
     void didMoveToWindow() override;
     void pushToWebView();

@@ -23,8 +23,10 @@ constexpr const char* kUrlInfo =
 
 class RewardReactionTest : public shelltest::ShellTest {
 protected:
-    // Sends a request of the method with the reply's "common" part; true once its completion ran.
-    bool requestWithCommon(std::int64_t method, const std::string& common) {
+    // Sends a request of the method with the reply's "common" part, runs `beforeReply` before
+    // the reply is handled; true once its completion ran.
+    bool requestWithCommon(std::int64_t method, const std::string& common,
+                           const std::function<void()>& beforeReply = {}) {
         const char* http = method == HttpRequestEngine::kGet ? "GET" : "POST";
         service.reply(http, "/api/list", R"({"errCode":200,"data":{},"common":{)" + common + "}}");
         bool completed = false;
@@ -35,6 +37,7 @@ protected:
                 coinsAtCompletion = coins();
             },
             nullptr);
+        if (beforeReply) beforeReply();
         return loop().runUntil([&] { return completed; });
     }
     std::shared_ptr<QYLaunchUrlView> popUp() const {
@@ -175,6 +178,39 @@ TEST_F(RewardReactionTest, APromotionOfAnEndedSessionLeavesUnseen) {
     }
 }
 
+// The coins and the promotion of a reply belong to the session its request went out under: a
+// reply that comes after that session ended shows the next person nothing.
+TEST_F(RewardReactionTest, TheRewardsOfAReplyToAnEndedSessionShowNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> beforeReply;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"the session stands", [] {}, true},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another person signed in before the reply",
+         [this] {
+             UserCenter::sharedInstance().logout();
+             signIn(0, "43");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        signIn(1);
+        ASSERT_TRUE(requestWithCommon(HttpRequestEngine::kGet,
+                                      R"("point":"5",)" + std::string(kUrlInfo), c.beforeReply));
+        EXPECT_EQ(coins(), c.shown ? 1u : 0u);
+        clock().advance(4 + QYLaunchUrlView::kDropDuration);
+        loop().runUntilIdle();
+        const auto shown = popUp();
+        EXPECT_EQ(shown != nullptr && shown->frame().y() == 0, c.shown);
+    }
+}
+
 TEST_F(RewardReactionTest, TheDailyCoinsWaitUntilTheFirstStartTipHasGone) {
     const auto tip = sys::View::make<QYIntroView>(app().keyWindow()->bounds());
     app().keyWindow()->addSubview(tip);
@@ -210,7 +246,7 @@ TEST_F(RewardReactionTest, ThePictureOpensThePromotedPageAndCloseFadesOut) {
         const auto view =
             sys::View::make<QYLaunchUrlView>(window->bounds(), "http://h.example/pop.png", model);
         window->addSubview(view);
-        view->showLaunchViewWithDelay(0);
+        view->showLaunchViewWithDelay(0, Session::current());
         clock().advance(QYLaunchUrlView::kDropDuration);
         EXPECT_EQ(view->animationView()->frame().size, (sys::Size{234, 276}));
         if (openPage) {

@@ -108,6 +108,7 @@ void drapolixAppDelegate::startServices(const sys::Value& launchOptions) {
     sys::TradeKit::shared().setCrashHandlerEnabled(false);
     TavikManager::tavikTrack();
     TaokeManager::asyncTaokeLogin();
+    TaokeManager::startReportingKeptTrades();
     SVShare::sharedInstance().initialize();
     sys::HotPatchService::shared().startWithAppKey(AppKeys::hotPatchAppKey());
     SystemManager::sharedInstance()->startObserveSystemNotification();

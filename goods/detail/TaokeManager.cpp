@@ -6,7 +6,9 @@
 #include "goods/catalogue/TJGoodsItem.h"
 #include "goods/detail/ClothingWebVC.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/kits/TradeKit.h"
 #include "platform/uikit/AlertView.h"
 #include "shell/AppDelegate.h"
@@ -64,23 +66,67 @@ std::string joined(const sys::Value& list) {
     return text;
 }
 
+// The orders of one trade as the kit reported them, joined with commas.
+struct TradeOutcome {
+    std::string paid;
+    std::string failed;
+};
+
 // Runs on the main run loop: the purchase report, the toast and the events.
-void reportTrade(const PurchaseRecord& record, const sys::Value& result) {
-    const std::string paid = joined(result["paySuccessOrders"]);
-    const std::string failed = joined(result["payFailedOrders"]);
-    if (!paid.empty()) GlobalConfig::showAlertViewWithMessage(TaokeManager::kBought, 0);
+void reportTrade(const PurchaseRecord& record, const TradeOutcome& outcome) {
+    if (!outcome.paid.empty()) GlobalConfig::showAlertViewWithMessage(TaokeManager::kBought, 0);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         TaokeManager::kPurchasePath, HttpRequestEngine::kPost, 0,
         sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()},
                                 {"uid", record.userID},
                                 {"gid", record.gid},
-                                {"tb_oid", paid},
-                                {"error_oid", failed},
+                                {"tb_oid", outcome.paid},
+                                {"error_oid", outcome.failed},
                                 {"type", reportedType(record)},
                                 {"disdetailed_id", record.detailID}}),
         nullptr, [](const auto&, const sys::Value&) {}, [](const auto&, const sys::Error&) {});
     TavikManager::addEventWithID(record.source == kChatPick ? "sp_6" : "sp_3");
     sendBuyClickHit(record);
+}
+
+std::string keptTradesKey(const std::string& buyer) {
+    return std::string(TaokeManager::kKeptTradesKey) + "." + buyer;
+}
+
+// The mall took the buyer's money after his session ended: the report waits for him alone.
+void keepTrade(const std::string& buyer, const PurchaseRecord& record,
+               const TradeOutcome& outcome) {
+    if (buyer.empty()) {
+        sys::Log::write("trade " + outcome.paid +
+                        ": paid while signed out, nobody to report it for");
+        return;
+    }
+    auto& defaults = sys::UserDefaults::standard();
+    sys::Value kept = sys::Value::array();
+    const sys::Value stored = defaults.objectForKey(keptTradesKey(buyer));
+    if (stored.isArray()) *kept.asArray() = *stored.asArray();
+    kept.asArray()->push_back(sys::Value::dictionary({{"uid", record.userID},
+                                                      {"gid", record.gid},
+                                                      {"source", record.source},
+                                                      {"disdetailed_id", record.detailID},
+                                                      {"tb_oid", outcome.paid},
+                                                      {"error_oid", outcome.failed}}));
+    defaults.setObject(kept, keptTradesKey(buyer));
+}
+
+// Reports, under his own token, the trades kept for the user signed in now.
+void reportKeptTrades() {
+    const std::string buyer = UserCenter::currentUserID();
+    if (buyer.empty()) return;
+    auto& defaults = sys::UserDefaults::standard();
+    const sys::Value kept = defaults.objectForKey(keptTradesKey(buyer));
+    defaults.removeObjectForKey(keptTradesKey(buyer));
+    if (!kept.isArray()) return;
+    for (const sys::Value& trade : *kept.asArray()) {
+        reportTrade({trade["uid"].asString(), trade["gid"].asString(), trade["source"].asString(),
+                     trade["disdetailed_id"].asString()},
+                    {trade["tb_oid"].asString(), trade["error_oid"].asString()});
+    }
 }
 
 // Runs on the main run loop: the buyer signed in inside the kit, when there is one.
@@ -97,6 +143,15 @@ void TaokeManager::asyncTaokeLogin() {
     sys::TradeKit::shared().asyncInit(
         AppKeys::tradeAppKey(), [] { sys::Log::write("初始化成功"); },
         [](const sys::Error& error) { sys::Log::write("初始化失败：" + error.domain); });
+}
+
+void TaokeManager::startReportingKeptTrades() {
+    // An address of its own: the observer lives as long as the process.
+    static const char owner = 0;
+    auto& center = sys::NotificationCenter::defaultCenter();
+    center.removeObserver(&owner, UserCenterLoginNotification);
+    center.addObserver(&owner, UserCenterLoginNotification,
+                       [](const sys::Notification&) { reportKeptTrades(); });
 }
 
 std::shared_ptr<TaokeManager> TaokeManager::create() {
@@ -162,11 +217,15 @@ void TaokeManager::showTaoKeItemDetailByOpenId() {
         parentVC_, false, tradeData_->openItemId, tradeData_->itemType,
         sys::TradeAffiliateParams{AppKeys::tradeAffiliateId(), {}, {}},
         [record, session = Session::current()](const sys::Value& result) {
-            sys::Value copy = result.deepCopy(false);
+            TradeOutcome outcome{joined(result["paySuccessOrders"]),
+                                 joined(result["payFailedOrders"])};
             // Reported under the session that opened the goods only: sent later, it would go
-            // with the token of whoever is signed in then.
-            sys::RunLoop::main().post([record, copy, session] {
-                if (session.stands()) reportTrade(record, copy);
+            // with the token of whoever is signed in then. The money is taken all the same:
+            // the report waits for the buyer (and goes at once if he is the one signed in).
+            sys::RunLoop::main().post([record, outcome = std::move(outcome), session] {
+                if (session.stands()) return reportTrade(record, outcome);
+                keepTrade(session.userID(), record, outcome);
+                reportKeptTrades();
             });
         },
         [](const sys::Error&) {

@@ -10,7 +10,7 @@
 namespace sys {
 class TradeItemService;
 class ViewController;
-}
+}  // namespace sys
 class GoodsItem;
 class TJGoodsItem;
 
@@ -26,10 +26,16 @@ public:
     static constexpr const char* kNoGoodsId = "未获取到商品ID";
     static constexpr const char* kNoParent = "没有父视图";
     static constexpr const char* kBought = "购买成功";
+    // A trade the mall paid after its buyer's session ended is kept for him in the user
+    // defaults under this key, a dot and his user id, and reported at his next sign-in.
+    static constexpr const char* kKeptTradesKey = "TaokeKeptTrades";
 
     // Starts the kit's asynchronous initialisation; the outcome goes to the log only
     // ("初始化成功", or "初始化失败：" and the error).
     static void asyncTaokeLogin();
+    // From now on, every sign-in reports the trades kept for the user who signed in, under his
+    // own token.
+    static void startReportingKeptTrades();
 
     // Whether the buy action can open the goods: an open id, or an https advertising link. A
     // buy button paints itself by this rule, so a link it would refuse shows as no link.

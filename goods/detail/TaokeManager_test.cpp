@@ -12,6 +12,7 @@
 #include "goods/detail/ClothingWebVC.h"
 #include "platform/kits/TradeKit.h"
 #include "platform/uikit/AlertView.h"
+#include "shell/TNDataWrapper.h"
 
 namespace {
 
@@ -163,40 +164,75 @@ TEST_F(TaokeManagerTest, APaidTradeFromTheKitsThreadIsReportedOnTheMainLoop) {
     EXPECT_TRUE(shows(TaokeManager::kBought));
 }
 
-// A trade paid after the session that opened the goods ended is not reported under the next
-// one's token and shows nobody the bought alert.
-TEST_F(TaokeManagerTest, ATradeOfAnEndedSessionIsNotReportedForTheNextOne) {
+// A trade paid after the session that opened the goods ended is reported under no other
+// user's token and shows nobody else the bought alert: it is kept for its buyer and reported,
+// with his token, once he signs in again (or at once when it is he who is signed in).
+TEST_F(TaokeManagerTest, ATradeOfAnEndedSessionIsKeptForItsBuyersNextSignIn) {
+    const auto login = [](const std::string& uid) {
+        UserCenter::sharedInstance().finishLogin(
+            TNDataWrapper::dataWrapperWithObject(sys::Value::dictionary(
+                {{"data",
+                  sys::Value::dictionary(
+                      {{"uid", uid}, {"token", "token-" + uid}, {"isFirst", "0"}, {"sex", 1}})}})),
+            nullptr);
+    };
+    const auto logout = [] { UserCenter::sharedInstance().logout(); };
     struct Case {
         const char* name;
         std::function<void()> meanwhile;
-        bool reported;
+        bool reportedAtOnce;
     };
     const Case cases[] = {
-        {"nothing", [] {}, true},
-        {"logout before the trade ends", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another person signed in before the trade ends",
-         [] {
-             UserCenter::sharedInstance().logout();
-             signIn("2002", "林晚", 0);
+        {"the session stands", [] {}, true},
+        {"logout before the trade ends", logout, false},
+        {"another man signed in before the trade ends",
+         [&] {
+             logout();
+             login("2002");
          },
          false},
+        {"the buyer signed in again before the trade ends",
+         [&] {
+             logout();
+             login("2001");
+         },
+         true},
     };
+    TaokeManager::startReportingKeptTrades();
+    const auto reports = [&] { return service.requests("POST", TaokeManager::kPurchasePath); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        signIn("2001", "苏小暖", 0);
-        const auto before = service.requests("POST", TaokeManager::kPurchasePath).size();
-        const auto manager = TaokeManager::buyGoods(goodsWith("AAF1", ""), purchase("4", ""),
+        login("2001");
+        const auto before = reports().size();
+        const auto manager = TaokeManager::buyGoods(goodsWith("AAF1", ""), purchase("4", "c9"),
                                                     navigator->topViewController(), false);
         settle();
         c.meanwhile();
         kit().finishTrade(sys::Value::dictionary({{"paySuccessOrders", sys::Value::array({"A1"})},
-                                                  {"payFailedOrders", sys::Value::array()}}));
+                                                  {"payFailedOrders", sys::Value::array({"F1"})}}));
         settle();
-        EXPECT_EQ(service.requests("POST", TaokeManager::kPurchasePath).size() - before,
-                  c.reported ? 1u : 0u);
-        EXPECT_EQ(shows(TaokeManager::kBought), c.reported);
+        EXPECT_EQ(reports().size() - before, c.reportedAtOnce ? 1u : 0u);
+        EXPECT_EQ(shows(TaokeManager::kBought), c.reportedAtOnce);
+        if (!c.reportedAtOnce) {
+            logout();
+            login("2001");
+            settle();
+            EXPECT_TRUE(shows(TaokeManager::kBought)) << "shown to the buyer at his sign-in";
+        }
+        ASSERT_EQ(reports().size() - before, 1u);
+        const auto report = reports().back();
+        EXPECT_EQ(report.formValue("token"), "token-2001");
+        EXPECT_EQ(report.formValue("tb_oid"), "A1");
+        EXPECT_EQ(report.formValue("error_oid"), "F1");
+        EXPECT_EQ(report.formValue("gid"), "30001");
+        EXPECT_EQ(report.formValue("disdetailed_id"), "c9");
+        EXPECT_EQ(report.formValue("type"), "4");
         clock().advance(2);  // the toast goes
-        loop().runUntilIdle();
+        logout();
+        login("2001");
+        settle();
+        EXPECT_EQ(reports().size() - before, 1u) << "reported once only";
+        logout();
     }
 }
 
