@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +20,8 @@ using Main = int (*)(int, char**, char**);
 using Start = int (*)(Main, int, char**, void (*)(), void (*)(), void (*)(), void*);
 
 Main appMain = nullptr;
+// The test that started the app: the process stops only while that test is there to let it go.
+pid_t test = 0;
 
 void* waitForever(void*) {
     for (;;) ::pause();
@@ -33,7 +36,9 @@ int mainThenStop(int argc, char** argv, char** env) {
             ::pthread_setname_np(left, "left-at-exit");
         }
     }
-    ::raise(SIGSTOP);
+    // Should the test be gone, nobody would ever let the app go on: it ends as it would alone.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() == test) ::raise(SIGSTOP);
     return status;
 }
 
@@ -44,6 +49,7 @@ extern "C" int __libc_start_main(Main main, int argc, char** argv, void (*init)(
     // The app's own children (if any) run without it.
     ::unsetenv("LD_PRELOAD");
     appMain = main;
+    test = ::getppid();
     const auto start = reinterpret_cast<Start>(::dlsym(RTLD_NEXT, "__libc_start_main"));
     return start(mainThenStop, argc, argv, init, fini, rtldFini, stackEnd);
 }
