@@ -2,9 +2,11 @@
 // ended by SIGINT, SIGTERM, --print-tree, --screenshot, the desktop window's close (on an X
 // server of the test's own, Xvfb) and a logout followed by the close; the signals and the close
 // right after start and a moment later; on an empty home and on a signed-in one. Every run
-// must end with status 0, no signal, no thread left when main returns (the app says so) and,
-// in the sanitized tree, nothing reported. The runs go in parallel; DRAPOLIX_EXIT_RUNS says
-// how many of each (50 unless set), DRAPOLIX_EXIT_APP which program (this tree's unless set).
+// must end with status 0, no signal, no thread left when main returns and, in the sanitized
+// tree, nothing reported. The threads are read from outside: the app runs with StopAtEnd.cpp
+// preloaded, which stops it once main has returned, and the test reads /proc/<pid>/task then.
+// The runs go in parallel; DRAPOLIX_EXIT_RUNS says how many of each (50 unless set),
+// DRAPOLIX_EXIT_APP which program (this tree's unless set).
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -60,9 +62,9 @@ struct Case {
 
     std::string name() const {
         static const std::map<Way, const char*> ways = {
-            {Way::Interrupt, "SIGINT"},         {Way::Terminate, "SIGTERM"},
-            {Way::PrintTree, "--print-tree"},   {Way::Screenshot, "--screenshot"},
-            {Way::Close, "window close"},       {Way::LogoutThenClose, "logout, then close"}};
+            {Way::Interrupt, "SIGINT"},       {Way::Terminate, "SIGTERM"},
+            {Way::PrintTree, "--print-tree"}, {Way::Screenshot, "--screenshot"},
+            {Way::Close, "window close"},     {Way::LogoutThenClose, "logout, then close"}};
         std::string text = ways.at(way);
         if (when == When::AtStart) text += " right after start";
         if (when == When::Later) text += " a moment later";
@@ -123,7 +125,8 @@ public:
             [&](const std::string& out) {
                 std::istringstream lines(out);
                 for (std::string line; std::getline(lines, line);) {
-                    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos &&
+                    if (!line.empty() &&
+                        line.find_first_not_of("0123456789") == std::string::npos &&
                         out.find(line + "\n") != std::string::npos) {
                         number = line;
                         return true;
@@ -235,6 +238,26 @@ bool waitUntilGone(const fs::path& path, std::chrono::steady_clock::duration tim
     return gone;
 }
 
+// The names of the threads of the (stopped) process `pid` besides its main thread; none when
+// its task list cannot be read whole.
+std::optional<std::vector<std::string>> otherThreadsOf(pid_t pid) {
+    std::vector<std::string> names;
+    bool mainSeen = false;
+    const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+    std::error_code ec;
+    for (fs::directory_iterator it(tasks, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename() == std::to_string(pid)) {
+            mainSeen = true;
+            continue;
+        }
+        std::string name = "?";
+        std::getline(std::ifstream(it->path() / "comm"), name);
+        names.push_back(name);
+    }
+    if (ec || !mainSeen) return std::nullopt;
+    return names;
+}
+
 struct Outcome {
     bool ok = false;
     std::string why;  // when not
@@ -242,13 +265,16 @@ struct Outcome {
 
 class Runner {
 public:
-    Runner(std::string display, std::string serviceUrl)
-        : display_(std::move(display)), serviceUrl_(std::move(serviceUrl)) {}
+    // `leaveThread`: the preloaded shim leaves a thread of its own running when main returns.
+    Runner(std::string display, std::string serviceUrl, bool leaveThread = false)
+        : display_(std::move(display)),
+          serviceUrl_(std::move(serviceUrl)),
+          leaveThread_(leaveThread) {}
 
     Outcome run(const Case& c, int index) {
-        const fs::path home = fs::temp_directory_path() / ("drapolix-exit-" +
-                                                          std::to_string(::getpid()) + "-" +
-                                                          std::to_string(index));
+        const fs::path home =
+            fs::temp_directory_path() /
+            ("drapolix-exit-" + std::to_string(::getpid()) + "-" + std::to_string(index));
         fs::remove_all(home);
         fs::create_directories(home);
         if (c.signedIn) signIn(home);
@@ -259,12 +285,22 @@ public:
 
 private:
     Outcome runIn(const Case& c, const fs::path& home) {
-        std::vector<std::string> args = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
-                                          "DRAPOLIX_HOME=" + home.string(),
-                                          "DRAPOLIX_IM_PORT=" + std::string(kClosedImPort)};
+        std::vector<std::string> args = {"env",
+                                         "-u",
+                                         "DISPLAY",
+                                         "-u",
+                                         "WAYLAND_DISPLAY",
+                                         "DRAPOLIX_HOME=" + home.string(),
+                                         "DRAPOLIX_IM_PORT=" + std::string(kClosedImPort)};
         args.push_back("DRAPOLIX_API_HOST=" +
                        (c.way == Way::LogoutThenClose ? serviceUrl_ : std::string(kClosedApi)));
         if (c.windowed()) args.push_back("DISPLAY=" + display_);
+        args.push_back("LD_PRELOAD=" DRAPOLIX_STOP_AT_END);
+        // A sanitizer runtime linked as a library would refuse to come after the shim.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        args.push_back("ASAN_OPTIONS=" + std::string(asan ? asan : "") +
+                       ":verify_asan_link_order=0");
+        if (leaveThread_) args.push_back("DRAPOLIX_EXIT_LEAVE_THREAD=1");
         args.push_back(appUnderTest());
         if (c.way == Way::PrintTree) args.push_back("--print-tree");
         if (c.way == Way::Screenshot) {
@@ -286,9 +322,8 @@ private:
         // reader instead of ending the process before its code ran.
         const bool signalAtOnce =
             c.when == When::AtStart && (c.way == Way::Interrupt || c.way == Way::Terminate);
-        testing::ChildProcess app(args, false,
-                                  signalAtOnce ? std::vector<int>{SIGINT, SIGTERM}
-                                               : std::vector<int>{});
+        testing::ChildProcess app(
+            args, false, signalAtOnce ? std::vector<int>{SIGINT, SIGTERM} : std::vector<int>{});
         if (!app.started()) return {false, "not started"};
         const pid_t pid = app.pid();
         const auto printed = [](const std::string& out) {
@@ -338,6 +373,14 @@ private:
                 break;
             }
         }
+        // Stopped once main has returned: the threads that still run then, read from outside.
+        bool stoppedAtEnd = false;
+        std::optional<std::vector<std::string>> leftAtEnd;
+        if (failure.empty() && app.waitUntilStopped()) {
+            stoppedAtEnd = true;
+            leftAtEnd = otherThreadsOf(pid);
+            app.resume();
+        }
         if (!failure.empty()) app.signal(SIGKILL);
         const int status = app.wait();
         const std::string out = app.output();
@@ -345,6 +388,14 @@ private:
         if (status != 0) {
             return {false, status > 128 ? "ended by signal " + std::to_string(status - 128)
                                         : "status " + std::to_string(status)};
+        }
+        if (!stoppedAtEnd) return {false, "ended without returning from main"};
+        if (!leftAtEnd) return {false, "its task list could not be read"};
+        if (!leftAtEnd->empty()) {
+            std::string names;
+            for (const std::string& name : *leftAtEnd) names += " " + name;
+            return {false,
+                    std::to_string(leftAtEnd->size()) + " threads ran when main returned:" + names};
         }
         for (const char* bad : {"threads still run at exit", "Sanitizer", "runtime error"}) {
             if (out.find(bad) != std::string::npos) {
@@ -361,7 +412,17 @@ private:
 
     std::string display_;
     std::string serviceUrl_;
+    bool leaveThread_;
 };
+
+// The look from outside can fail: a thread that runs when main returns, one the app's own look
+// at its threads (before main returns) never sees, ends the run badly.
+TEST(ExitTest, AThreadRunningWhenMainReturnsIsFoundFromOutside) {
+    Runner runner("", kClosedApi, true);
+    const Outcome outcome = runner.run({Way::PrintTree, When::Once, false}, 0);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.why, "1 threads ran when main returned: left-at-exit");
+}
 
 TEST(ExitTest, EveryWayOfEndingEndsWithStatusZeroEveryTime) {
     const XServer xserver;

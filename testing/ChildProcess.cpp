@@ -105,12 +105,21 @@ void ChildProcess::signal(int number) {
 
 bool ChildProcess::stop() {
     if (pid_ <= 0 || status_ >= 0 || ::kill(pid_, SIGSTOP) != 0) return false;
+    return waitUntilStopped();
+}
+
+bool ChildProcess::waitUntilStopped() {
+    if (pid_ <= 0 || status_ >= 0) return false;
     // Leaves the event to be collected: an end meanwhile is still there for wait().
     siginfo_t info{};
     while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WEXITED | WNOWAIT) != 0) {
         if (errno != EINTR) return false;
     }
     return info.si_code == CLD_STOPPED;
+}
+
+void ChildProcess::resume() {
+    signal(SIGCONT);
 }
 
 int ChildProcess::wait() {

@@ -41,6 +41,11 @@ public:
     // Stops the program (SIGSTOP) and returns once all of its threads have stopped (a signal
     // reaches the threads of a process one by one): true then, false when it is not running.
     bool stop();
+    // Waits until the program stops (of itself or by a signal) or ends: true when it stopped,
+    // all of its threads; an end is left for wait().
+    bool waitUntilStopped();
+    // Lets a stopped program go on (SIGCONT).
+    void resume();
     // Waits for the program to end: its exit status, or 128 + the signal that ended it.
     int wait();
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/TestReset.h"
 
@@ -152,17 +153,18 @@ bool RunLoop::hasPendingWork() const {
 }
 
 void RunLoop::run() {
-    {
-        std::lock_guard lock(mutex_);
-        stopped_ = false;
-    }
     for (;;) {
         // A stop takes effect after the task that asked for it: what the ending posts, or what
-        // was ready behind it, never runs on a terminated application.
+        // was ready behind it, never runs on a terminated application. A stop asked before
+        // this run began (another thread's, say) ends it before it runs anything.
         for (int i = 0; i < 1'000'000 && !isStopped() && runOne(); ++i) {
         }
         std::unique_lock lock(mutex_);
-        if (stopped_) return;
+        if (stopped_) {
+            // Consumed by the run it ends: an outer run goes on, the next run waits again.
+            stopped_ = false;
+            return;
+        }
         if (!ready_.empty()) continue;
         std::optional<double> wait;
         if (!delayed_.empty()) {
@@ -290,6 +292,13 @@ void Timer::invalidate() {
 
 // ---- DispatchQueue
 
+namespace {
+
+// The queue whose thread this is, if any: such a thread cannot wait for its own queue's end.
+thread_local const void* currentQueue = nullptr;
+
+}  // namespace
+
 // A queue's state and threads. The threads use it (not the queue object), and so does
 // shutdownAll, which may find a queue at the moment its owner destroys it: whoever holds the
 // core last frees it, once its threads have ended.
@@ -312,20 +321,36 @@ struct DispatchQueue::Core {
         }
     }
 
-    void shutdown() {
+    bool onOwnThread() const { return currentQueue == this; }
+
+    // False, without waiting, on one of the queue's own threads: it stops taking tasks and its
+    // threads end once it is drained, but a thread cannot join itself (and waiting here for a
+    // shutdown running elsewhere, which waits for this thread, would never end).
+    bool shutdown() {
+        if (onOwnThread()) {
+            stop();
+            Log::write("dispatch queue: shut down from its own thread, not joined");
+            return false;
+        }
         std::lock_guard joined(joining);  // a second caller waits for the first one's join
+        stop();
+        for (auto& t : threads) {
+            if (t.joinable()) t.join();
+        }
+        threads.clear();
+        return true;
+    }
+
+    void stop() {
         {
             std::lock_guard lock(mutex);
             stopping = true;
         }
         wake.notify_all();
-        for (auto& t : threads) {
-            if (t.joinable()) t.join();
-        }
-        threads.clear();
     }
 
     void work() {
+        currentQueue = this;
         for (;;) {
             std::function<void()> task;
             {
@@ -366,6 +391,9 @@ namespace {
 struct QueueRegistry {
     std::mutex mutex;
     std::vector<std::weak_ptr<void>> queues;  // DispatchQueue::Core
+    // Queues whose owner went on one of their own threads: stopped, their threads not joined
+    // yet (shutdownAll does).
+    std::vector<std::shared_ptr<void>> unjoined;  // DispatchQueue::Core
     bool closed = false;
 };
 
@@ -400,7 +428,11 @@ DispatchQueue::DispatchQueue(Kind kind, unsigned threads) {
 }
 
 DispatchQueue::~DispatchQueue() {
-    core_->shutdown();
+    if (core_->shutdown()) return;
+    // Gone on one of its own threads: the core outlives the queue until its threads are joined.
+    QueueRegistry& registry = queueRegistry();
+    std::lock_guard lock(registry.mutex);
+    registry.unjoined.push_back(std::move(core_));
 }
 
 bool DispatchQueue::async(std::function<void()> task) {
@@ -425,8 +457,8 @@ void DispatchQueue::waitUntilIdle() {
     core_->idle.wait(lock, [this] { return core_->tasks.empty() && core_->running == 0; });
 }
 
-void DispatchQueue::shutdown() {
-    core_->shutdown();
+bool DispatchQueue::shutdown() {
+    return core_->shutdown();
 }
 
 void DispatchQueue::shutdownAll() {
@@ -440,13 +472,26 @@ void DispatchQueue::shutdownAll() {
                 alive.push_back(std::move(core));
             }
         }
+        registry.unjoined.clear();  // among the alive ones
     }
-    // Outside the lock: a task that is finishing may make or destroy a queue.
-    for (const auto& core : alive) core->shutdown();
+    // Outside the lock: a task that is finishing may make or destroy a queue. Called from a
+    // queue's thread, that queue is stopped but not joined (the next call joins it); the
+    // others are.
+    for (auto& core : alive) {
+        if (core->shutdown()) continue;
+        std::lock_guard lock(registry.mutex);
+        registry.unjoined.push_back(std::move(core));
+    }
 }
 
 void DispatchQueue::reopenAllForTesting() {
     QueueRegistry& registry = queueRegistry();
+    std::vector<std::shared_ptr<void>> unjoined;
+    {
+        std::lock_guard lock(registry.mutex);
+        unjoined.swap(registry.unjoined);
+    }
+    unjoined.clear();  // joined as they go: their queues are gone and stay shut
     std::vector<std::shared_ptr<Core>> alive;
     {
         std::lock_guard lock(registry.mutex);

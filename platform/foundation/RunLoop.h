@@ -57,7 +57,10 @@ public:
     // ahead that task is. A stop takes effect once the task that is running has returned;
     // the tasks still ready then stay queued.
     void run();
+    // Ends the innermost run, or, asked while none runs, the next run before it runs anything.
+    // The stop is consumed by the run it ends.
     void stop();
+    // A stop is asked and no run has ended for it yet.
     bool isStopped() const;
     // Runs work until `done` holds, waiting (in real time, at most `timeoutSeconds`) for
     // worker threads to post results. Delayed work fires only when due on the clock.
@@ -149,9 +152,12 @@ public:
     bool async(std::function<void()> task);
     // Blocks until every task queued so far has finished (for shutdown and tests).
     void waitUntilIdle();
-    // Finishes the tasks already queued, then ends the queue's threads (from any thread but
-    // the queue's own). Tasks queued afterwards are dropped. Nothing happens the second time.
-    void shutdown();
+    // Finishes the tasks already queued, then ends the queue's threads; true once they have
+    // ended. Tasks queued afterwards are dropped. Nothing more happens the second time.
+    // From one of the queue's own threads (a task, or the queue's owner going there) it
+    // cannot wait for them: it answers false at once and logs it; the threads end once the
+    // queue is drained, and a shutdown from elsewhere (shutdownAll) joins them.
+    bool shutdown();
 
     // The process's end: every queue alive shuts down, in the order they were made, and every
     // queue made afterwards starts shut down.

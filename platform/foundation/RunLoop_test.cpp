@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/foundation/Log.h"
 #include "testing/SandboxTest.h"
 #include "testing/ThreadWakeUps.h"
 
@@ -208,6 +209,46 @@ TEST_F(RunLoopTest, AStopTakesEffectAfterTheTaskThatAskedForIt) {
     EXPECT_EQ(order.size(), 3u) << "the rest stays queued";
 }
 
+TEST_F(RunLoopTest, AStopAskedBeforeTheRunEndsThatRunAtOnceAndOnlyThatRun) {
+    // Asked on the loop's own thread, and from another thread before the run began (as a
+    // window's close may come before the loop waits).
+    for (const bool fromAnotherThread : {false, true}) {
+        std::vector<std::string> order;
+        loop().post([&] {
+            order.push_back("ready");
+            loop().stop();
+        });
+        if (fromAnotherThread) {
+            std::thread([&] { loop().stop(); }).join();
+        } else {
+            loop().stop();
+        }
+        loop().run();
+        ASSERT_TRUE(order.empty()) << "from another thread: " << fromAnotherThread;
+        EXPECT_FALSE(loop().isStopped()) << "the run it ended took the stop";
+        loop().run();  // waits again, until the task's own stop
+        EXPECT_EQ(order, (std::vector<std::string>{"ready"}));
+    }
+}
+
+TEST_F(RunLoopTest, AStopEndsTheInnermostRunAndTheOuterOneGoesOn) {
+    std::vector<std::string> order;
+    loop().post([&] {
+        loop().post([&] {
+            order.push_back("inner");
+            loop().stop();
+        });
+        loop().run();
+        order.push_back("inner run ended");
+        loop().post([&] {
+            order.push_back("outer goes on");
+            loop().stop();
+        });
+    });
+    loop().run();
+    EXPECT_EQ(order, (std::vector<std::string>{"inner", "inner run ended", "outer goes on"}));
+}
+
 TEST_F(RunLoopTest, AShutDownQueueFinishesWhatIsQueuedAndEndsItsThreads) {
     const auto before = ::testing::threadSwitches().size();
     sys::DispatchQueue queue(sys::DispatchQueue::Kind::Concurrent, 3);
@@ -249,6 +290,79 @@ TEST_F(RunLoopTest, ShutdownAllStopsEveryQueueAndTheQueuesMadeAfterIt) {
     sys::DispatchQueue::global().async([&] { ++done; });
     sys::DispatchQueue::global().waitUntilIdle();
     EXPECT_EQ(done, 3);
+}
+
+// A queue cannot wait for its own threads: asked on one of them (a task ending its queue or
+// every queue, or the queue's owner going with a task) the shutdown is refused at once and
+// logged, the queue takes no more tasks, and shutdownAll from elsewhere still ends them.
+TEST_F(RunLoopTest, AQueueShutDownOnItsOwnThreadIsRefusedAndShutdownAllStillEndsIt) {
+    enum class Way { TaskEndsItsQueue, TaskEndsEveryQueue, OwnerGoesWithItsTask };
+    // Tells when it goes, after the queue declared below it.
+    struct Told {
+        std::function<void()> tell;
+        ~Told() {
+            if (tell) tell();
+        }
+    };
+    struct Owner {
+        explicit Owner(std::function<void()> tell) : told{std::move(tell)} {}
+        Told told;
+        sys::DispatchQueue queue;
+    };
+    for (const Way way :
+         {Way::TaskEndsItsQueue, Way::TaskEndsEveryQueue, Way::OwnerGoesWithItsTask}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        const sys::Log::Capture log;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+        bool finished = false;
+        std::optional<bool> answer;
+        const auto tell = [&] {
+            std::lock_guard lock(mutex);
+            finished = true;
+            changed.notify_all();
+        };
+        const bool ownerGoes = way == Way::OwnerGoesWithItsTask;
+        auto owner = std::make_shared<Owner>(ownerGoes ? std::function<void()>(tell) : nullptr);
+        sys::DispatchQueue& queue = owner->queue;
+        queue.async([&, keep = ownerGoes ? owner : nullptr] {
+            if (way == Way::TaskEndsItsQueue) {
+                const bool joined = queue.shutdown();
+                std::lock_guard lock(mutex);
+                answer = joined;
+            } else if (way == Way::TaskEndsEveryQueue) {
+                sys::DispatchQueue::shutdownAll();
+            } else {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return released; });  // then this task holds the last
+            }
+            if (!ownerGoes) tell();
+        });
+        if (ownerGoes) {
+            owner.reset();
+            std::lock_guard lock(mutex);
+            released = true;
+            changed.notify_all();
+        }
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return finished; });
+        }
+        EXPECT_TRUE(log.contains("shut down from its own thread, not joined"));
+        if (way == Way::TaskEndsItsQueue) {
+            EXPECT_EQ(answer, false);
+        }
+        if (owner) {
+            EXPECT_FALSE(owner->queue.async([] {})) << "it takes no more tasks";
+        }
+        sys::DispatchQueue::shutdownAll();
+        for (const auto& thread : ::testing::threadSwitches()) {
+            EXPECT_NE(thread.name, sys::DispatchQueue::kThreadName) << "thread " << thread.tid;
+        }
+        owner.reset();
+        sys::DispatchQueue::reopenAllForTesting();
+    }
 }
 
 // Queues made on other threads (a task making a cache) while shutdownAll runs: each is either
