@@ -402,6 +402,45 @@ TEST_F(SmsListVCTest, OfflineMessagesAreAppendedByIdNeverDroppedAsABatch) {
     EXPECT_EQ(texts(*chat).size(), 7u);
 }
 
+// Ids are each sender's own: the goddess's phone may give her message an id one of his
+// messages has. The chat shows hers at once, live or in the batch after a login, and a later
+// state change of his message stays on his row.
+TEST_F(SmsListVCTest, APartnersMessageUnderOneOfMyIdsShowsAtOnce) {
+    for (const bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline" : "live");
+        sys::IMClient::shared().removeConversation(LianxuPushManger::chatIDForUserID(kPartnerID),
+                                                   true, false);
+        const auto chat = openChat();
+        const auto mine = chat->sendMessage("我的");
+        settle(*chat);
+        ASSERT_TRUE(loop().runUntil([&] { return inbox->messages.size() == 1; }));
+        inbox->messages.clear();
+        if (offline) {
+            ASSERT_EQ(sys::IMClient::shared().logoff(false), std::nullopt);
+        }
+        auto hers = std::make_shared<sys::IMMessage>(
+            mine->messageId(), LianxuPushManger::chatIDForUserID(kManID),
+            std::vector{sys::IMMessageBody::textBody("她的")});
+        hers->setExt(sys::Value(sys::Dictionary{
+            {"sender", sys::Dictionary{{"uid", kPartnerID}, {"nickname", "苏小暖"}}},
+            {"target", sys::Dictionary{{"uid", kManID}, {"nickname", "林默"}}}}));
+        goddessPhone->sendMessage(hers);
+        loop().runUntilIdle();
+        if (offline) loginIM(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID(kManID));
+        loop().runUntil([&] { return texts(*chat).size() == 2; });
+        settle(*chat);
+        EXPECT_EQ(texts(*chat), (std::vector<std::string>{"我的", "她的"}));
+        EXPECT_FALSE(row(*chat, 1)->isSender);
+
+        chat->didSendMessage(mine, std::nullopt);
+        settle(*chat);
+        EXPECT_EQ(texts(*chat), (std::vector<std::string>{"我的", "她的"}))
+            << "his refreshed message stays on his row";
+        navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
+    }
+}
+
 TEST_F(SmsListVCTest, AnEmptyTextIsRefusedWithAToastTheReturnKeySends) {
     const auto chat = openChat();
     chat->didSendText("");
