@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "account/UserCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "shell/QYNetworkingReachabilityManager.h"
@@ -80,6 +81,29 @@ TEST_F(AwardSendReporterTest, OrdersAreKeptPerAccountAndOneRefusedOutrightIsDrop
     EXPECT_EQ(reportedOrders().size(), 4u) << "nothing of his goes out for her";
     signInMan();
     EXPECT_EQ(reporter.orders(), his);
+}
+
+// A report goes with the token of whoever is signed in, and the service takes it only from the
+// man who paid: his report is tried again only while he is the one signed in.
+TEST_F(AwardSendReporterTest, AReportIsTriedAgainOnlyWhileItsOwnManIsSignedIn) {
+    failReports();
+    service.hold("GET", AwardSendReporter::kSendSuccessPath);
+    reporter.reportSent("A1");
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return service.waiting("GET", AwardSendReporter::kSendSuccessPath) == 1; }));
+    UserCenter::sharedInstance().logout();
+    signInGoddess();
+    service.release("GET", AwardSendReporter::kSendSuccessPath);
+    settle();
+    EXPECT_EQ(reportedOrders().size(), 1u) << "not tried again under her session";
+
+    acceptReports();
+    signInMan();
+    EXPECT_EQ(reporter.pendingOrders(), std::vector<std::string>{"A1"}) << "kept for him";
+    reporter.retryPending();
+    settle();
+    EXPECT_EQ(reportedOrders().size(), 2u);
+    EXPECT_TRUE(reporter.orders().empty());
 }
 
 TEST_F(AwardSendReporterTest, TheListTheDeviceKeptGoesToTheAccountSignedIn) {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "homes/MensManagerView.h"
 #include "platform/foundation/Config.h"
@@ -166,6 +167,45 @@ TEST_F(LianxuPushMangerTest, SuccessLoadsTheDataThenAnnouncesTheLoginOnTheMainLo
     std::vector<std::string> expected{"login(3cd24fb0d6963f7d)"};
     expected.insert(expected.end(), dataLoads().begin(), dataLoads().end());
     EXPECT_EQ(im().requests(), expected);
+}
+
+// An IM login answered after its user's session ended belongs to nobody here: it loads no
+// data, announces nothing and sends none of anybody's kept red packets.
+TEST_F(LianxuPushMangerTest, ALoginAnsweredAfterTheSessionEndedDoesNothing) {
+    const auto signIn = [](const char* id) {
+        auto user = std::make_shared<UserInfo>(userWithID(id));
+        UserCenter::sharedInstance().saveCurrentUser(user);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool stands;
+    };
+    const Case cases[] = {
+        {"the reply acting normally", [] {}, true},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another person signed in before the reply",
+         [&] {
+             UserCenter::sharedInstance().logout();
+             signIn("xyz");
+         },
+         false},
+    };
+    const int& successes = loginSuccessCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        im().logoff(false);
+        im().resetForTesting();
+        const int before = successes;
+        signIn("abc");
+        glue().loginTavimore(userWithID("abc"));
+        c.meanwhile();
+        loop().runUntilIdle();
+        EXPECT_EQ(successes - before, c.stands ? 1 : 0);
+        std::vector<std::string> expected{"login(3cd24fb0d6963f7d)"};
+        if (c.stands) expected.insert(expected.end(), dataLoads().begin(), dataLoads().end());
+        EXPECT_EQ(im().requests(), expected);
+    }
 }
 
 TEST_F(LianxuPushMangerTest, FailureLoadsTheDataOnly) {

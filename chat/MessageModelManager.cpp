@@ -13,10 +13,12 @@ sys::ImagePtr pictureAt(const std::string& path) {
     return bytes ? sys::Image::decode(*bytes) : nullptr;
 }
 
-// The play mark from the extension; a message without one gets {"isPlayed": false}.
-bool playMark(sys::IMMessage& message, sys::IMClient& client) {
+// The play mark from the extension; a received message without one gets {"isPlayed": false}.
+// One's own message keeps the extension it was sent with: it may still be sent again.
+bool playMark(sys::IMMessage& message, sys::IMClient& client, bool isSender) {
     const sys::Value ext = message.ext();
     if (ext.isDictionary()) return MessageExt::isPlayed(ext);
+    if (isSender) return false;
     message.setExt(sys::Value::dictionary({{MessageExt::kIsPlayed, false}}));
     client.updateMessageExtToDB(message);
     return false;
@@ -75,7 +77,7 @@ std::shared_ptr<MessageModel> MessageModelManager::modelWithMessage(
         case sys::IMBodyType::Voice:
             model->time = body->duration;
             model->chatVoice = body;
-            model->isPlayed = playMark(*message, client);
+            model->isPlayed = playMark(*message, client, model->isSender);
             model->localPath = body->localPath;
             model->remotePath = body->remotePath;
             break;

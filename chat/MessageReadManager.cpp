@@ -14,11 +14,13 @@ namespace {
 
 constexpr auto kVoiceType = static_cast<std::int64_t>(sys::IMBodyType::Voice);
 
-// Marks the clip played, in the row and (once) in the message's stored extension.
+// Marks the clip played, in the row and (once) in a received message's stored extension. One's
+// own clip is marked in its row alone: its extension is what it was sent with, and a message
+// still on its way (or left unsent when the app closed) goes again as it was sent first.
 void markPlayed(MessageModel& model) {
     if (model.isPlayed) return;
     model.isPlayed = true;
-    if (!model.message) return;
+    if (!model.message || model.isSender) return;
     const sys::Value ext = model.message->ext();
     const auto dictionary = ext.asDictionary();
     if (!dictionary) return;

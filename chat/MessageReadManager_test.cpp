@@ -62,6 +62,21 @@ TEST_F(MessageReadManagerTest, TapsStartStopAndSwitchClips) {
     EXPECT_EQ(calls.seen, (std::vector<Pair>{{nullptr, a}, {a, b}, {b, nullptr}}));
 }
 
+// A played clip is marked in its row; only a received one's extension keeps the mark (one's own
+// goes again as it was sent when its first sending stalled or the app closed before it went).
+TEST_F(MessageReadManagerTest, PlayingMarksTheExtensionOfReceivedClipsOnly) {
+    for (const bool mine : {false, true}) {
+        SCOPED_TRACE(mine ? "his own clip" : "a received clip");
+        const auto model = clip();
+        model->isSender = mine;
+        EXPECT_TRUE(manager().prepareMessageAudioModel(model, nullptr));
+        EXPECT_TRUE(model->isPlayed);
+        EXPECT_EQ(MessageExt::isPlayed(model->message->ext()), !mine);
+        EXPECT_EQ(model->message->ext()["a"].asInt(), 1);
+        manager().prepareMessageAudioModel(model, nullptr);
+    }
+}
+
 TEST_F(MessageReadManagerTest, OnlyVoiceClipsPlayAndStoppingNothingAnswersNone) {
     Calls calls;
     const auto textRow = clip(1);

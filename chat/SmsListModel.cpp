@@ -1,8 +1,24 @@
 #include "chat/SmsListModel.h"
 
+#include <algorithm>
+
 #include "chat/ChatSendHelper.h"
 #include "chat/MessageExt.h"
 #include "chat/MessageModelManager.h"
+#include "platform/kits/im/IMStore.h"
+
+namespace {
+
+// A message's sender and id: what the IM store keeps a message under in its conversation.
+std::string keyOf(const sys::IMMessage& message) {
+    return message.from() + '\n' + message.messageId();
+}
+
+const sys::IMMessagePtr& messageOf(const std::shared_ptr<TNModelItem>& item) {
+    return std::static_pointer_cast<MessageModel>(item)->message;
+}
+
+}  // namespace
 
 SmsListModel::SmsListModel(sys::IMClient& client) : client_(client) {}
 
@@ -49,7 +65,8 @@ std::size_t SmsListModel::prependPage(Items page) {
     if (!page.empty())
         oldestLoaded_ = std::static_pointer_cast<MessageModel>(page.front())->message;
     std::erase_if(page, [&](const auto& item) {
-        return appended_.contains(std::static_pointer_cast<MessageModel>(item)->messageId());
+        const auto& message = messageOf(item);
+        return message && appended_.contains(keyOf(*message));
     });
     rows_.insert(rows_.begin(), std::make_move_iterator(page.begin()),
                  std::make_move_iterator(page.end()));
@@ -84,14 +101,33 @@ std::int64_t SmsListModel::loadMessages() {
 }
 
 bool SmsListModel::addChatToMessage(const sys::IMMessagePtr& message) {
-    if (!message) return false;
-    const std::string id = message->messageId();
-    for (const auto& item : modelItemArray()) {
-        if (std::static_pointer_cast<MessageModel>(item)->messageId() == id) return false;
-    }
+    if (!message || showsMessage(*message)) return false;
     modelItemArray().push_back(MessageModelManager::modelWithMessage(message, client_));
-    appended_.insert(id);
+    appended_.insert(keyOf(*message));
     return true;
+}
+
+bool SmsListModel::sameMessage(const sys::IMMessage& a, const sys::IMMessage& b) {
+    if (&a == &b) return true;
+    // The content is compared last, and only for the rare messages whose key matches.
+    return a.messageId() == b.messageId() && a.from() == b.from() &&
+           sys::IMStore::contentDigest(a) == sys::IMStore::contentDigest(b);
+}
+
+bool SmsListModel::showsMessage(const sys::IMMessage& message) const {
+    return std::any_of(rows_.begin(), rows_.end(), [&](const auto& item) {
+        const auto& shown = messageOf(item);
+        return shown && sameMessage(*shown, message);
+    });
+}
+
+std::optional<std::size_t> SmsListModel::rowOf(const sys::IMMessage& message) const {
+    const std::string key = keyOf(message);
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        const auto& shown = messageOf(rows_[row]);
+        if (shown && (shown.get() == &message || keyOf(*shown) == key)) return row;
+    }
+    return std::nullopt;
 }
 
 std::string SmsListModel::chatter() const {

@@ -69,6 +69,13 @@ public:
     // Appends the message's row; nothing for none, or for a message a row already shows (a
     // page built while the message was being sent holds it already). True when appended.
     bool addChatToMessage(const sys::IMMessagePtr& message);
+    // Whether a row shows this very message.
+    bool showsMessage(const sys::IMMessage& message) const;
+    // One message, as the IM store knows it: the same sender, id and content. Ids are the
+    // sender's own, so a partner's message may carry an id of one of mine.
+    static bool sameMessage(const sys::IMMessage& a, const sys::IMMessage& b);
+    // The row of the message with this sender and id (its state may have changed since).
+    std::optional<std::size_t> rowOf(const sys::IMMessage& message) const;
 
     sys::IMMessagePtr sendTextMessage(const std::string& text);
     // With every entry of `extra` set into a copy of the base extension (extra wins).
@@ -92,8 +99,8 @@ private:
     std::weak_ptr<sys::IMConversation> conversation_;
     sys::Value extInfo_;
     Rows rows_;
-    // The messages of the rows appended one by one since the newest page: the only rows an
-    // older page may show again (its messages come before the first row in the store).
+    // The messages (sender and id) of the rows appended one by one since the newest page: the only
+    // rows an older page may show again (its messages come before the first row in the store).
     std::unordered_set<std::string> appended_;
     // The oldest message of the pages loaded since the list was last emptied.
     sys::IMMessagePtr oldestLoaded_;

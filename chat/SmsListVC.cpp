@@ -558,18 +558,14 @@ void SmsListVC::reloadTableViewDataWithMessage(const sys::IMMessagePtr& message)
         sys::RunLoop::main().post([weakSelf, fresh = std::move(fresh)] {
             const auto self = weakSelf.lock();
             if (!self) return;
-            auto& items = self->model_->modelItemArray();
-            const std::string id = fresh->messageId();
-            for (std::size_t row = 0; row < items.size(); ++row) {
-                const auto item = std::dynamic_pointer_cast<MessageModel>(items[row]);
-                if (!item || item->messageId() != id) continue;
-                items[row] = fresh;
-                self->tableView_->beginUpdates();
-                self->tableView_->reloadRowsAtIndexPaths({{0, static_cast<std::int64_t>(row)}},
-                                                         sys::TableViewRowAnimation::None);
-                self->tableView_->endUpdates();
-                return;
-            }
+            if (!fresh || !fresh->message) return;
+            const auto row = self->model_->rowOf(*fresh->message);
+            if (!row) return;
+            self->model_->modelItemArray()[*row] = fresh;
+            self->tableView_->beginUpdates();
+            self->tableView_->reloadRowsAtIndexPaths({{0, static_cast<std::int64_t>(*row)}},
+                                                     sys::TableViewRowAnimation::None);
+            self->tableView_->endUpdates();
         });
     });
 }
@@ -749,15 +745,13 @@ void SmsListVC::didReceiveOfflineMessages(const std::vector<sys::IMMessagePtr>& 
     if (shouldMarkMessageAsRead()) markConversationRead();
     // Each message of this chat that no row shows yet is appended, in time order: a batch is
     // never dropped as a whole because one of its messages already has a row.
-    std::set<std::string> shown;
-    for (const auto& item : model_->modelItemArray()) {
-        if (const auto row = std::dynamic_pointer_cast<MessageModel>(item)) {
-            shown.insert(row->messageId());
-        }
-    }
     std::vector<sys::IMMessagePtr> fresh;
     for (const auto& message : messages) {
-        if (message && shown.insert(message->messageId()).second) fresh.push_back(message);
+        if (!message || model_->showsMessage(*message)) continue;
+        const bool twice = std::any_of(fresh.begin(), fresh.end(), [&](const auto& earlier) {
+            return SmsListModel::sameMessage(*earlier, *message);
+        });
+        if (!twice) fresh.push_back(message);
     }
     std::stable_sort(fresh.begin(), fresh.end(),
                      [](const auto& a, const auto& b) { return a->timestamp() < b->timestamp(); });

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatNotifications.h"
 #include "chat/ChatPermission.h"
@@ -381,6 +382,74 @@ TEST_F(SmsListVCTest, AReplyReportAnsweredAfterTheChatClosedStillKeepsThePairsKe
     }));
     EXPECT_TRUE(openChat()->isChat()) << "the reply is not counted a second time";
 }
+// A reply belongs to the session its request went out under: once that session has ended
+// (a logout, another sign-in) it opens no screen, shows nothing and stores nothing.
+TEST_F(SmsListVCTest, RepliesOfAnEndedSessionLeaveScreensAndStoredDataAlone) {
+    struct Session {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool stands;
+    };
+    const Session sessions[] = {
+        {"the reply acting normally", [] {}, true},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another person signed in before the reply",
+         [] {
+             UserCenter::sharedInstance().logout();
+             signIn("1002", "路人", 1);
+         },
+         false},
+    };
+    constexpr const char* kPairKey = "TARGETID2SENDERID1001";
+    bool gateOpened = false;
+    struct Reply {
+        const char* name;
+        const char* path;
+        std::function<void(SmsListVC&)> ask;
+        std::function<bool()> acted;
+    };
+    const Reply replies[] = {
+        {"the chat gate", ChatPermission::kCheckPath,
+         [&](SmsListVC& chat) {
+             ChatPermission::requestChatpermissionWithUser(*chat.userInfo(), "3",
+                                                           [&] { gateOpened = true; });
+         },
+         [&] { return gateOpened; }},
+        {"the first reply's report", "/api/user/user_reply",
+         [&](SmsListVC&) { goddessSends("你好"); },
+         [&] { return !sys::UserDefaults::standard().objectForKey(kPairKey).isNothing(); }},
+        {"a red packet's state", SmsListVC::kAwardStatusPath,
+         [&](SmsListVC& chat) { chat.requestForAwardStatusWithOrderID("A9"); },
+         [&] { return navigator->topViewController() != navigator->viewControllers().at(1); }},
+    };
+    service.reply("GET", ChatPermission::kCheckPath,
+                  R"({"errCode":200,"data":{"user_status":"1","call_nums":"","msg":""}})");
+    service.reply("GET", SmsListVC::kAwardStatusPath,
+                  R"({"errCode":200,"data":{"order_id":"A9","status":"1","price":"2.0"}})");
+    for (const Session& session : sessions) {
+        for (const Reply& reply : replies) {
+            SCOPED_TRACE(std::string(session.name) + ", " + reply.name);
+            signInMan();
+            gateOpened = false;
+            sys::UserDefaults::standard().removeObjectForKey(kPairKey);
+            const auto chat = openChat();
+            service.hold("GET", reply.path);
+            reply.ask(*chat);
+            ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", reply.path) == 1; }));
+            session.meanwhile();
+            service.release("GET", reply.path);
+            AppWindowTest::settle();
+            settle(*chat);
+            clock().advance(sys::ViewController::kTransitionDuration);
+            loop().runUntilIdle();
+            EXPECT_EQ(reply.acted(), session.stands);
+            EXPECT_TRUE(sys::AlertView::visibleAlerts().empty());
+            navigator->popToRootViewControllerAnimated(false);
+            loop().runUntilIdle();
+        }
+    }
+}
+
 TEST_F(SmsListVCTest, OfflineMessagesAreAppendedByIdNeverDroppedAsABatch) {
     storeTexts(5);
     const auto chat = openChat();
@@ -400,6 +469,45 @@ TEST_F(SmsListVCTest, OfflineMessagesAreAppendedByIdNeverDroppedAsABatch) {
     chat->didReceiveOfflineMessages({shown, again});
     settle(*chat);
     EXPECT_EQ(texts(*chat).size(), 7u);
+}
+
+// Ids are each sender's own: the goddess's phone may give her message an id one of his
+// messages has. The chat shows hers at once, live or in the batch after a login, and a later
+// state change of his message stays on his row.
+TEST_F(SmsListVCTest, APartnersMessageUnderOneOfMyIdsShowsAtOnce) {
+    for (const bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline" : "live");
+        sys::IMClient::shared().removeConversation(LianxuPushManger::chatIDForUserID(kPartnerID),
+                                                   true, false);
+        const auto chat = openChat();
+        const auto mine = chat->sendMessage("我的");
+        settle(*chat);
+        ASSERT_TRUE(loop().runUntil([&] { return inbox->messages.size() == 1; }));
+        inbox->messages.clear();
+        if (offline) {
+            ASSERT_EQ(sys::IMClient::shared().logoff(false), std::nullopt);
+        }
+        auto hers = std::make_shared<sys::IMMessage>(
+            mine->messageId(), LianxuPushManger::chatIDForUserID(kManID),
+            std::vector{sys::IMMessageBody::textBody("她的")});
+        hers->setExt(sys::Value(sys::Dictionary{
+            {"sender", sys::Dictionary{{"uid", kPartnerID}, {"nickname", "苏小暖"}}},
+            {"target", sys::Dictionary{{"uid", kManID}, {"nickname", "林默"}}}}));
+        goddessPhone->sendMessage(hers);
+        loop().runUntilIdle();
+        if (offline) loginIM(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID(kManID));
+        loop().runUntil([&] { return texts(*chat).size() == 2; });
+        settle(*chat);
+        EXPECT_EQ(texts(*chat), (std::vector<std::string>{"我的", "她的"}));
+        EXPECT_FALSE(row(*chat, 1)->isSender);
+
+        chat->didSendMessage(mine, std::nullopt);
+        settle(*chat);
+        EXPECT_EQ(texts(*chat), (std::vector<std::string>{"我的", "她的"}))
+            << "his refreshed message stays on his row";
+        navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
+    }
 }
 
 TEST_F(SmsListVCTest, AnEmptyTextIsRefusedWithAToastTheReturnKeySends) {

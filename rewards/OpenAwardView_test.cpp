@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "platform/foundation/Config.h"
 #include "platform/uikit/Animation.h"
@@ -10,6 +11,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/Window.h"
+#include "rewards/AwardMoneyVC.h"
 #include "rewards/AwardResultModel.h"
 #include "rewards/AwardResultVC.h"
 #include "shell/AppWindowTest.h"
@@ -119,6 +121,75 @@ TEST_F(OpenAwardViewTest, AFailedOpeningKeepsTheCardAndMayBeTriedAgain) {
     settle();
     EXPECT_EQ(service.requests("GET", OpenAwardView::kAcceptPath).size(), 2u);
     EXPECT_TRUE(service.requests("GET", OpenAwardView::kOrderPath).empty());
+}
+
+// An answer belongs to the session that asked: once it has ended (a logout, another sign-in)
+// the answer opens no screen, shows nothing and changes nothing kept in the app.
+TEST_F(OpenAwardViewTest, AnswersOfAnEndedSessionShowNothing) {
+    struct Session {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool stands;
+    };
+    const Session sessions[] = {
+        {"the reply acting normally", [] {}, true},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another person signed in before the reply",
+         [] {
+             UserCenter::sharedInstance().logout();
+             signIn("2002", "路人", 0);
+         },
+         false},
+    };
+    std::shared_ptr<OpenAwardView> open;
+    std::shared_ptr<AwardMoneyVC> amount;
+    // Each try's wish is its own: the screen's default wish outlives the screen.
+    std::string wish;
+    int tries = 0;
+    struct Answer {
+        const char* name;
+        const char* path;
+        const char* reply;
+        std::function<void()> ask;
+        std::function<bool()> acted;
+    };
+    const Answer answers[] = {
+        {"an opening", OpenAwardView::kAcceptPath, R"({"errCode":200,"data":{}})",
+         [&] { open->onClickOpen(); },
+         [&] { return navigator->topViewController() != navigator->viewControllers().front(); }},
+        {"a refused opening", OpenAwardView::kAcceptPath,
+         R"({"errCode":400,"errMsg":"红包已领取"})", [&] { open->onClickOpen(); },
+         [&] { return window()->findByText("红包已领取") != nullptr; }},
+        {"the payment methods", AwardMoneyVC::kPayTypePath, nullptr,
+         [&] {
+             amount = sys::ViewController::make<AwardMoneyVC>();
+             navigator->pushViewController(amount, false);
+         },
+         [&] { return amount->contentTV()->text() == wish; }},
+    };
+    for (const Session& session : sessions) {
+        for (const Answer& answer : answers) {
+            SCOPED_TRACE(std::string(session.name) + ", " + answer.name);
+            signIn("2001", "苏小暖", 0);
+            wish = "新年快乐" + std::to_string(++tries);
+            service.reply("GET", answer.path,
+                          answer.reply ? std::string(answer.reply)
+                                       : R"({"errCode":200,"data":{"msg":")" + wish + "\"}}");
+            open = card();
+            service.hold("GET", answer.path);
+            answer.ask();
+            ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", answer.path) == 1; }));
+            session.meanwhile();
+            service.release("GET", answer.path);
+            settle();
+            EXPECT_EQ(answer.acted(), session.stands);
+            clock().advance(2);
+            loop().runUntilIdle();
+            open->removeFromSuperview();
+            navigator->popToRootViewControllerAnimated(false);
+            loop().runUntilIdle();
+        }
+    }
 }
 
 }  // namespace

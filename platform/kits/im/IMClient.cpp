@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/File.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Paths.h"
@@ -703,16 +704,7 @@ void IMClient::upload(IMMessagePtr message, std::shared_ptr<IMStore> s,
 }
 
 void IMClient::sendPacket(IMMessagePtr message, std::shared_ptr<IMStore> s) {
-    IMPacket packet;
-    packet.id = message->messageId();
-    packet.to = message->to();
-    packet.conversationType = message->messageType();
-    packet.encrypted = message->requireEncryption();
-    Array bodies;
-    for (const IMMessageBody& body : message->bodies()) bodies.push_back(body.wireRecord());
-    packet.bodies = Value(std::move(bodies));
-    packet.ext = message->ext();
-    transport_->send(std::move(packet),
+    transport_->send(firstPacketOf(*message),
                      [this, message, s](std::optional<Error> error, std::int64_t) {
                          if (!takeSending(*message)) return;
                          if (error && lostWithConnection(*error) && loggedIn_) {
@@ -725,6 +717,30 @@ void IMClient::sendPacket(IMMessagePtr message, std::shared_ptr<IMStore> s) {
                          }
                          finishSend(message, s, error);
                      });
+}
+
+IMPacket IMClient::firstPacketOf(const IMMessage& message) {
+    const std::string key = sendingKey(message);
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto found = firstSent_.find(key); found != firstSent_.end()) {
+            return found->second;
+        }
+    }
+    IMPacket packet;
+    packet.id = message.messageId();
+    packet.to = message.to();
+    packet.conversationType = message.messageType();
+    packet.encrypted = message.requireEncryption();
+    Array bodies;
+    for (const IMMessageBody& body : message.bodies()) bodies.push_back(body.wireRecord());
+    packet.bodies = Value(std::move(bodies));
+    // A copy of its own: the message's extension is shared and may be changed in place.
+    const Value ext = message.ext();
+    packet.ext = ext.isNull() ? ext : Json::decode(Json::encode(ext)).value_or(Value());
+    std::lock_guard lock(mutex_);
+    firstSent_.emplace(key, packet);
+    return packet;
 }
 
 bool IMClient::takeSending(const IMMessage& message) {
@@ -772,6 +788,10 @@ void IMClient::finishSend(const IMMessagePtr& message, const std::shared_ptr<IMS
                           std::optional<Error> error) {
     message->setDeliveryState(error ? IMMessageStatus::Failed : IMMessageStatus::Delivered);
     if (s) s->updateMessage(*message);
+    if (!error) {
+        std::lock_guard lock(mutex_);
+        firstSent_.erase(sendingKey(*message));
+    }
     delegates_->forEach([&](IMChatDelegate& delegate) { delegate.didSendMessage(message, error); });
 }
 

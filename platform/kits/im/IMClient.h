@@ -209,6 +209,8 @@ private:
                     std::optional<Error> error);
     // Whether the message was on its way (and now no longer is): an outcome of a send that
     // something else has settled meanwhile (a logoff, the end of reconnecting) changes nothing.
+    // The packet the message first went out as (made and kept at its first sending).
+    IMPacket firstPacketOf(const IMMessage& message);
     bool takeSending(const IMMessage& message);
     // The send failed because the connection went (or was not there).
     static bool lostWithConnection(const Error& error);
@@ -260,6 +262,10 @@ private:
     std::set<std::string> sending_;
     // The same keys of messages waiting for the connection's return.
     std::map<std::string, IMMessagePtr> waiting_;
+    // The same keys of messages sent and not yet confirmed, with the packet they first went
+    // out as: every later sending of the message carries that packet, whatever this phone
+    // marked on its own copy since.
+    std::map<std::string, IMPacket> firstSent_;
     std::vector<IMPacket> unstored_;
     bool retryScheduled_ = false;
 };

@@ -130,8 +130,7 @@ void keepPrivate(const fs::path& database) {
     }
     for (const char* journal : {"-wal", "-shm"}) {
         std::error_code missing;
-        fs::permissions(database.string() + journal,
-                        fs::perms::owner_read | fs::perms::owner_write,
+        fs::permissions(database.string() + journal, fs::perms::owner_read | fs::perms::owner_write,
                         fs::perm_options::replace, missing);
     }
 }
@@ -330,8 +329,9 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             // rows for its own or lose them to the salvage: no store this time, and the note
             // has the next opening try again.
             openError = imError(IMErrorCode::StoreFailed, "The message store could not be opened");
-            Log::write("IM store: the damaged message store could not be moved aside; the next "
-                       "opening tries again");
+            Log::write(
+                "IM store: the damaged message store could not be moved aside; the next "
+                "opening tries again");
             return;
         }
         if (openFile(path) != SQLITE_OK || !listSalvages(asides)) {
@@ -546,9 +546,9 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
                 return false;
             }
         }
-        return exec("INSERT OR IGNORE INTO conversations(chatter, type, removed) "
-                    "SELECT chatter, min(chat_type), 0 FROM messages GROUP BY chatter") ==
-               SQLITE_OK;
+        return exec(
+                   "INSERT OR IGNORE INTO conversations(chatter, type, removed) "
+                   "SELECT chatter, min(chat_type), 0 FROM messages GROUP BY chatter") == SQLITE_OK;
     }
 
     // Beside the store while a rebuild moves files: the damaged files it salvages, one a line.
@@ -757,9 +757,40 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         return Insert::Failed;
     }
 
+    // A row stored before digests were kept gets the digest of what it holds before this phone
+    // changes it (a play mark, a state): its sender's resend is the same message still.
+    bool keepFirstDigest(const IMMessage& message) {
+        static const std::string sql = std::string("SELECT ") + kColumns +
+                                       ", digest FROM messages WHERE chatter = ? AND sender = ? "
+                                       "AND id = ?";
+        std::string digest;
+        {
+            Use use{prepare(sql.c_str())};
+            if (!use) return false;
+            use.bind(1, message.conversationChatter())
+                .bind(2, message.from())
+                .bind(3, message.messageId());
+            const int code = stepped(use);
+            if (code == SQLITE_DONE) return true;
+            if (code != SQLITE_ROW) return false;
+            if (!use.isNull(12)) return true;
+            digest = contentDigest(*readMessage(use));
+        }
+        Use use{
+            prepare("UPDATE messages SET digest = ? WHERE chatter = ? AND sender = ? AND id = ? "
+                    "AND digest IS NULL")};
+        if (!use) return false;
+        use.bind(1, digest)
+            .bind(2, message.conversationChatter())
+            .bind(3, message.from())
+            .bind(4, message.messageId());
+        return ran(use);
+    }
+
     // The message stored under the same conversation, sender and id: the same one again
     // (Duplicate) or another that its sender gave the same id (Clash). A row stored before
     // digests were kept is compared by the content it holds now.
+    // One that was changed here since has the digest of what it held before (keepFirstDigest).
     Insert sameOrClash(const IMMessage& message, const std::string& digest) {
         static const std::string sql = std::string("SELECT ") + kColumns +
                                        ", digest FROM messages WHERE chatter = ? AND sender = ? "
@@ -837,9 +868,9 @@ std::string IMStore::contentDigest(const IMMessage& message) {
     Array bodies;
     for (const IMMessageBody& body : message.bodies()) bodies.push_back(body.wireRecord());
     const Value ext = message.ext();
-    const Value content = Value::array({message.messageType(), message.requireEncryption(),
-                                        Value(std::move(bodies)),
-                                        ext.isDictionary() ? ext : Value::null()});
+    const Value content =
+        Value::array({message.messageType(), message.requireEncryption(), Value(std::move(bodies)),
+                      ext.isDictionary() ? ext : Value::null()});
     return Digest::sha1Hex(Json::encode(content));
 }
 
@@ -885,6 +916,7 @@ bool IMStore::updateMessage(const IMMessage& message) {
     std::lock_guard lock(impl_->mutex);
     return impl_->attempt([&] {
         if (!impl_->usable()) return false;
+        if (!impl_->keepFirstDigest(message)) return false;
         Use use{
             impl_->prepare("UPDATE messages SET is_read = ?, state = ?, bodies = ?, ext = ? "
                            "WHERE chatter = ? AND sender = ? AND id = ?")};
@@ -904,6 +936,7 @@ bool IMStore::updateExt(const IMMessage& message) {
     std::lock_guard lock(impl_->mutex);
     return impl_->attempt([&] {
         if (!impl_->usable()) return false;
+        if (!impl_->keepFirstDigest(message)) return false;
         Use use{impl_->prepare(
             "UPDATE messages SET ext = ? WHERE chatter = ? AND sender = ? AND id = ?")};
         if (!use) return false;

@@ -899,8 +899,8 @@ TEST_F(IMStoreTest, OnlyTheSameContentUnderAKnownIdIsADuplicate) {
     EXPECT_EQ(store.message("bob", "bob", "1")->firstBody()->text, "hello");
 }
 
-TEST_F(IMStoreTest, AStoreOfTheSecondVersionKeepsItsRowsAndComparesThemByWhatTheyHold) {
-    writeEarlierStore(databaseFile(), R"sql(
+// A store of the second version (no digests) holding bob's message "1", "kept".
+constexpr const char* kSecondVersionStore = R"sql(
         CREATE TABLE conversations(chatter TEXT PRIMARY KEY, type INTEGER NOT NULL,
                                    removed INTEGER NOT NULL DEFAULT 0);
         CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, chatter TEXT NOT NULL,
@@ -912,7 +912,10 @@ TEST_F(IMStoreTest, AStoreOfTheSecondVersionKeepsItsRowsAndComparesThemByWhatThe
         INSERT INTO conversations VALUES('bob', 0, 0);
         INSERT INTO messages VALUES(1, '1', 'bob', 0, 'bob', 'me', '', 5, 0, 2, 0,
                                     '[{"type":1,"text":"kept"}]', NULL);
-        PRAGMA user_version=2;)sql");
+        PRAGMA user_version=2;)sql";
+
+TEST_F(IMStoreTest, AStoreOfTheSecondVersionKeepsItsRowsAndComparesThemByWhatTheyHold) {
+    writeEarlierStore(databaseFile(), kSecondVersionStore);
     ASSERT_FALSE(HasFatalFailure());
 
     {
@@ -943,6 +946,40 @@ TEST_F(IMStoreTest, AStoreOfTheSecondVersionKeepsItsRowsAndComparesThemByWhatThe
     ASSERT_EQ(saved.messages.size(), 2u) << "a salvage reads the rows of both versions";
     EXPECT_FALSE(saved.messages[0].digest);
     EXPECT_TRUE(saved.messages[1].digest);
+}
+
+// What this phone changes on its copy of an older row (a clip marked played, a read mark)
+// stays local: its sender's resend of it is still the same message, not a second one.
+TEST_F(IMStoreTest, AnOlderRowChangedHereIsStillComparedByWhatItHeldBefore) {
+    struct Change {
+        const char* name;
+        std::function<bool(sys::IMStore&, sys::IMMessage&)> apply;
+    };
+    const Change changes[] = {
+        {"play mark",
+         [](sys::IMStore& store, sys::IMMessage& message) {
+             message.setExt(sys::Value::dictionary({{"isPlayed", true}}));
+             return store.updateExt(message);
+         }},
+        {"read mark and extension",
+         [](sys::IMStore& store, sys::IMMessage& message) {
+             message.setIsRead(true);
+             message.setExt(sys::Value::dictionary({{"isPlayed", true}}));
+             return store.updateMessage(message);
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        fs::remove_all(folder());
+        writeEarlierStore(databaseFile(), kSecondVersionStore);
+        ASSERT_FALSE(HasFatalFailure());
+        sys::IMStore store(folder());
+        const auto marked = store.message("bob", "bob", "1");
+        ASSERT_TRUE(marked);
+        ASSERT_TRUE(change.apply(store, *marked));
+        EXPECT_EQ(store.addMessage(*text("1", "bob", 6, "kept")), sys::IMStore::Insert::Duplicate);
+        EXPECT_EQ(store.addMessage(*text("1", "bob", 6, "new")), sys::IMStore::Insert::Clash);
+    }
 }
 
 TEST_F(IMStoreTest, SummariesGiveEachListedConversationItsUnreadCountAndNewestMessages) {

@@ -790,6 +790,57 @@ TEST_F(XmppTransportTest, AStalledServerConfirmsLateAndNothingShowsFailed) {
         << "each once, in order";
 }
 
+// What the sender's phone marks on its own copy while the message is on its way (a voice clip
+// played while it shows "sending") stays on that phone: the message sent again after a stall
+// is the one sent first, so the receiver keeps it once, unmarked.
+TEST_F(XmppTransportTest, AMessageSentAgainAfterAStallCarriesWhatWentFirst) {
+    struct Mark {
+        const char* name;
+        std::function<void(sys::IMMessage&)> apply;
+    };
+    const Mark marks[] = {
+        {"a new extension",
+         [](sys::IMMessage& message) {
+             sys::Dictionary copy = *message.ext().asDictionary();
+             copy.set("isPlayed", true);
+             message.setExt(sys::Value(std::move(copy)));
+         }},
+        {"the extension changed in place",
+         [](sys::IMMessage& message) { message.ext().asDictionary()->set("isPlayed", true); }},
+    };
+    Phone alice = phone();
+    Phone bob = phone();
+    ASSERT_EQ(login(*alice.client, "alice"), std::nullopt);
+    ASSERT_EQ(login(*bob.client, "bob"), std::nullopt);
+    for (const Mark& mark : marks) {
+        SCOPED_TRACE(mark.name);
+        bob.heard->arrivals.clear();
+        bob.heard->received.clear();
+        alice.heard->sent.clear();
+        server.pause();
+        const auto clip =
+            send(*alice.client, "bob", sys::IMMessageBody::textBody(mark.name),
+                 sys::Value(sys::Dictionary{{"isPlayed", false}, {"order", std::string("7")}}));
+        loop().runUntilIdle();
+        mark.apply(*clip);
+        ASSERT_TRUE(alice.client->updateMessageExtToDB(*clip));
+        clock().advance(sys::XmppTransport::kAnswerTimeout + 1);
+        loop().runUntilIdle();
+        server.resume();
+        ASSERT_TRUE(runWithTimers(
+            [&] { return alice.heard->sent.size() == 1 && !bob.heard->arrivals.empty(); }));
+        // A second copy would arrive behind the first: a later message shows that none came.
+        send(*alice.client, "bob", sys::IMMessageBody::textBody("after"));
+        ASSERT_TRUE(runWithTimers([&] { return bob.heard->arrivals.back() == "after"; }));
+        EXPECT_EQ(bob.heard->arrivals, (std::vector<std::string>{mark.name, "after"}));
+        const auto kept = bob.client->storedMessage("alice", "alice", clip->messageId());
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(json(kept->ext()), R"({"isPlayed":false,"order":"7"})");
+    }
+    EXPECT_EQ(bob.client->conversationForChatter("alice")->messagesCount(), 4)
+        << "each message kept once";
+}
+
 TEST_F(XmppTransportTest, AWrongPasswordIsRefusedAndASecondLoginTakesTheAccountOver) {
     Phone first = phone();
     const auto refused = login(*first.client, "alice", "not-the-password");
