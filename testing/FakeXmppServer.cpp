@@ -95,6 +95,11 @@ void FakeXmppServer::dropClient() {
     signal();
 }
 
+void FakeXmppServer::dropClientOnReceiving(std::string part) {
+    std::lock_guard lock(mutex_);
+    dropOnReceiving_ = std::move(part);
+}
+
 void FakeXmppServer::dieAtNextAuthentication() {
     std::lock_guard lock(mutex_);
     dieAtAuthentication_ = true;
@@ -251,6 +256,13 @@ bool FakeXmppServer::answer(int client, std::string& pending, int& stage) {
         if (length == 0) return true;
         const std::string element = pending.substr(0, length);
         pending.erase(0, length);
+        {
+            std::lock_guard lock(mutex_);
+            if (!dropOnReceiving_.empty() && element.find(dropOnReceiving_) != std::string::npos) {
+                dropOnReceiving_.clear();
+                return false;
+            }
+        }
         if (element.starts_with("<auth")) {
             {
                 std::lock_guard lock(mutex_);
@@ -277,6 +289,10 @@ bool FakeXmppServer::answer(int client, std::string& pending, int& stage) {
                 presenceSeen_ = true;
             }
             replyAll(client, afterPresence_);
+        } else if (element.starts_with("<iq") &&
+                   element.find("urn:xmpp:mam:2") != std::string::npos) {
+            reply(client, "<iq type='result' id='" + attribute(element, "id") +
+                              "'><fin xmlns='urn:xmpp:mam:2' complete='true'/></iq>");
         } else if (element.starts_with("<iq") &&
                    element.find("urn:xmpp:ping") != std::string::npos) {
             {

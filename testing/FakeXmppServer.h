@@ -11,7 +11,8 @@ namespace testing {
 
 // A tiny XMPP server on 127.0.0.1 (port chosen by the system) for one client connection at a
 // time, on a thread of its own: it lets the account in with SASL PLAIN whatever the password,
-// binds the resource, answers pings, and otherwise sends exactly the text a test scripts, so a
+// binds the resource, answers pings (and queries of the message archive, which it keeps
+// empty), and otherwise sends exactly the text a test scripts, so a
 // test can feed a client broken or strange input. All members are safe to call from any thread.
 class FakeXmppServer {
 public:
@@ -31,6 +32,9 @@ public:
     void sendWhileLoggingIn(std::string text, LoginMoment moment);
     // Closes the client's connection without a word.
     void dropClient();
+    // Closes the client's connection without a word once an element from it holds `part`,
+    // before anything after that element is answered (once).
+    void dropClientOnReceiving(std::string part);
     // The next login is offered SCRAM-SHA-1 before PLAIN (as a real server offers it), and its
     // connection closes without a word once the client's <auth> arrives: a server that dies
     // between the client's first SASL step and its answer.
@@ -73,6 +77,7 @@ private:
     int loginSegments_ = 0;
     bool sessionUp_ = false;
     bool dropRequested_ = false;
+    std::string dropOnReceiving_;
     bool dieAtAuthentication_ = false;
     bool stopping_ = false;
 };

@@ -106,7 +106,7 @@ void ProsodyServer::writeConfig() const {
         << "storage = \"internal\"\n"
         << "log = { info = \"*stdout\" }\n"
         << "modules_enabled = { \"roster\", \"saslauth\", \"disco\", \"ping\", \"posix\", "
-           "\"smacks\""
+           "\"smacks\", \"mam\""
         << (tls_ ? ", \"tls\"" : "") << " }\n"
         << "modules_disabled = { \"s2s\" }\n"
         << "VirtualHost \"" << kDomain << "\"\n";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -36,6 +37,13 @@ constexpr const char* kOmnibusPhoto = "pic/poster/omnibus_WORK.png";
 constexpr int kAnsweringPriority = 0;
 constexpr int kAsidePriority = -1;
 constexpr double kReconnectDelay = 2.0;
+
+// Her message archive on the IM server: the queries, the page size of their answers.
+constexpr const char* kArchiveNamespace = "urn:xmpp:mam:2";
+constexpr const char* kPagingNamespace = "http://jabber.org/protocol/rsm";
+constexpr const char* kStanzaIdNamespace = "urn:xmpp:sid:0";
+constexpr const char* kForwardNamespace = "urn:xmpp:forward:0";
+constexpr int kArchivePage = 50;
 
 enum class Arrival { Text, Picture, Voice, RedPacket, Other };
 
@@ -79,6 +87,34 @@ sys::XmppElement ping(const std::string& id, const std::string& domain) {
     sys::XmppElement iq("iq");
     iq.setAttribute("type", "get").setAttribute("id", id).setAttribute("to", domain);
     iq.addChild(sys::XmppElement("ping", "urn:xmpp:ping"));
+    return iq;
+}
+
+// A query of her archive: the messages after `after` (all when it is empty), a page of them.
+sys::XmppElement archiveQuery(const std::string& id, const std::string& after) {
+    sys::XmppElement max("max");
+    max.text = std::to_string(kArchivePage);
+    sys::XmppElement page("set", kPagingNamespace);
+    page.addChild(std::move(max));
+    if (!after.empty()) {
+        sys::XmppElement from("after");
+        from.text = after;
+        page.addChild(std::move(from));
+    }
+    sys::XmppElement query("query", kArchiveNamespace);
+    query.setAttribute("queryid", id);
+    query.addChild(std::move(page));
+    sys::XmppElement iq("iq");
+    iq.setAttribute("type", "set").setAttribute("id", id);
+    iq.addChild(std::move(query));
+    return iq;
+}
+
+// Asks where her archive ends.
+sys::XmppElement archiveEndQuery(const std::string& id) {
+    sys::XmppElement iq("iq");
+    iq.setAttribute("type", "get").setAttribute("id", id);
+    iq.addChild(sys::XmppElement("metadata", kArchiveNamespace));
     return iq;
 }
 
@@ -135,6 +171,11 @@ public:
 
     bool isOnline() const { return online_; }
     bool isAnswering() const { return answering_; }
+    std::size_t unconfirmed() const {
+        std::size_t count = 0;
+        for (const auto& [ping, ids] : delivering_) count += ids.size();
+        return count;
+    }
 
 private:
     // ---- The session.
@@ -146,12 +187,16 @@ private:
                          account_.password});
     }
 
-    // Her first presence is negative: the server hands the messages it kept for her account
-    // (the notices) only to a first presence of priority 0 or more, so they wait for the person
-    // who signs in as her. Back after a lost connection she takes them: what her partners wrote
-    // while she was away waits there too, and she answers it (the notices she ignores).
+    // Her first presence of every session is negative: the server hands the messages it kept
+    // for her account (the notices, what came while nobody was signed in as her) only to a
+    // first presence of priority 0 or more, and forgets them as it does. So they stay with the
+    // server for the person who signs in as her; taken by her and left unacknowledged, a crash
+    // of the server would lose them. What her partners wrote while she was away she reads from
+    // her archive instead, once she answers (readArchive).
     void streamDidConnect() override {
-        if (!wasOnline_) stream_.send(std::vector{presence(kAsidePriority)});
+        resendDue_ = true;
+        archiveDue_ = ArchiveDue::Since;
+        stream_.send(std::vector{presence(kAsidePriority)});
         announce(kAnsweringPriority);
     }
 
@@ -165,8 +210,11 @@ private:
 
     void settled() {
         if (!online_) writeLog("IM: goddess " + account_.nickname + " is online");
-        online_ = wasOnline_ = true;
+        online_ = true;
         answering_ = priority_ >= 0;
+        if (std::exchange(resendDue_, false)) resendKept();
+        if (answering_ && archiveDue_ != ArchiveDue::None)
+            readArchive(std::exchange(archiveDue_, ArchiveDue::None));
     }
 
     void streamDidDisconnect(sys::XmppStream::Failure failure, std::string detail) override {
@@ -174,6 +222,11 @@ private:
                  (online_ ? " lost the connection: " : " could not log in: ") + detail);
         online_ = answering_ = false;
         others_.clear();
+        // Not confirmed: they go again after the next login.
+        delivering_.clear();
+        archiveQuery_.clear();
+        archived_.clear();
+        waiting_.clear();
         // A refused password or another login under her resource is not tried again.
         if (failure == sys::XmppStream::Failure::Refused ||
             failure == sys::XmppStream::Failure::Conflict)
@@ -182,21 +235,32 @@ private:
     }
 
     void streamDidReceive(sys::XmppElement stanza) override {
-        if (stanza.name == "iq" && stanza.attribute("type") == "result" &&
-            stanza.attribute("id") == settledPing_) {
+        const bool result = stanza.name == "iq" && stanza.attribute("type") == "result";
+        const std::string id(stanza.attribute("id"));
+        if (result && id == settledPing_) {
             settled();
+        } else if (stanza.name == "iq" && !archiveQuery_.empty() && id == archiveQuery_) {
+            archiveAnswered(stanza);
+        } else if (const auto delivered = delivering_.find(id);
+                   result && delivered != delivering_.end()) {
+            memory_->confirm(delivered->second);
+            delivering_.erase(delivered);
         } else if (stanza.name == "presence") {
             presenceArrived(stanza);
+        } else if (stanza.name == "message" && stanza.child("result", kArchiveNamespace)) {
+            archivedArrived(stanza);
         } else if (stanza.name == "message" && stanza.attribute("type") != "error") {
             messageArrived(stanza);
         }
     }
 
+    std::string bareJid() const { return account_.name + "@" + im_.domain; }
+
     // ---- Another session of her account: a person signed in as her.
 
     void presenceArrived(const sys::XmppElement& stanza) {
         const std::string_view from = stanza.attribute("from");
-        const std::string bare = account_.name + "@" + im_.domain;
+        const std::string bare = bareJid();
         if (!from.starts_with(bare + "/")) return;
         const std::string resource(from.substr(bare.size() + 1));
         if (resource == DemoGoddesses::kResource) return;
@@ -209,13 +273,13 @@ private:
         }
         if (!wasAside && !others_.empty()) {
             writeLog("IM: goddess " + account_.nickname + " steps aside for a person signed in");
+            // What came from now on until she answers again is the person's: when she does, she
+            // goes on from the end of her archive.
+            archiveDue_ = ArchiveDue::SkipToEnd;
+            abandonArchive();
             announce(kAsidePriority);
         } else if (wasAside && others_.empty()) {
             writeLog("IM: goddess " + account_.nickname + " answers again");
-            // A fresh initial presence: the server hands over what it kept in between.
-            sys::XmppElement gone("presence");
-            gone.setAttribute("type", "unavailable");
-            stream_.send(std::move(gone));
             announce(kAnsweringPriority);
         }
     }
@@ -225,25 +289,202 @@ private:
     // What she leaves unacknowledged (the notices, what came for a person signed in as her) the
     // server keeps and hands over again.
     void messageArrived(const sys::XmppElement& stanza) {
+        // She answers in order: what came while she was away first.
+        if (!archiveQuery_.empty()) {
+            waiting_.push_back(stanza);
+            return;
+        }
         const auto decoded =
             sys::XmppPacketCodec::decode(stanza, im_.domain, sys::IMTransport::nowMilliseconds());
-        if (!decoded.packet) return;
-        const sys::IMPacket& packet = *decoded.packet;
-        // Meant for the person signed in as her, or the service's own notices.
+        if (!decoded.packet || !handle(*decoded.packet)) return;
+        // Where she got to in her archive; while she reads it, its end says so.
+        const std::string archived = archiveIdOf(stanza);
+        if (!archived.empty()) memory_->setArchiveHandled(account_.name, archived);
+        stream_.acknowledge(stanza.receipt);
+    }
+
+    // The id the server's archive of her messages gave a message that reached her ("" when
+    // none).
+    std::string archiveIdOf(const sys::XmppElement& stanza) const {
+        const sys::XmppElement* id = stanza.child("stanza-id", kStanzaIdNamespace);
+        return id && id->attribute("by") == bareJid() ? std::string(id->attribute("id"))
+                                                      : std::string();
+    }
+
+    // Answers the message unless it is not hers to answer (meant for the person signed in as
+    // her, or the service's own notices): false then. The message counts as answered together
+    // with her answers kept to go again until the server has them.
+    bool handle(const sys::IMPacket& packet) {
         if (!others_.empty() || packet.from == systemAccount_ || packet.from == account_.name)
-            return;
+            return false;
         const sys::Value partner = partnerOf(packet);
         const std::string who =
             partner["nickname"].asString().empty() ? packet.from : partner["nickname"].asString();
-        // A message handed over again after a lost session, or resent by a client unsure it
-        // went out, is one she has answered.
-        if (memory_->answerOnce(account_.name, packet.from, packet.id, contentOf(packet))) {
-            answer(packet, partner, who);
-        } else {
+        // A message handed over again after a lost session, read again in her archive, or
+        // resent by a client unsure it went out, is one she has answered.
+        const std::string content = contentOf(packet);
+        if (memory_->wasAnswered(account_.name, packet.from, packet.id, content)) {
             writeLog("IM: goddess " + account_.nickname + " had answered message " +
                      loggedValue(packet.id, 80) + " from " + who);
+            return true;
         }
-        stream_.acknowledge(stanza.receipt);
+        composed_.clear();
+        answer(packet, partner, who);
+        std::vector<std::string> answers;
+        std::vector<sys::XmppElement> stanzas;
+        for (const sys::IMPacket& reply : std::exchange(composed_, {})) {
+            answers.push_back(sys::Json::encode(sys::Value::dictionary({{"id", reply.id},
+                                                                        {"to", reply.to},
+                                                                        {"bodies", reply.bodies},
+                                                                        {"ext", reply.ext}})));
+            stanzas.push_back(sys::XmppPacketCodec::encode(reply, im_.domain));
+        }
+        std::vector<std::int64_t> kept;
+        memory_->answerOnce(account_.name, packet.from, packet.id, content, answers, &kept);
+        if (!kept.empty()) deliver(std::move(kept), std::move(stanzas));
+        return true;
+    }
+
+    // ---- Her answers reach the server.
+
+    // Her answers go out with a ping behind them: the server answers the ping once it has
+    // handled them (delivered or kept), and only then are they confirmed.
+    void deliver(std::vector<std::int64_t> ids, std::vector<sys::XmppElement> stanzas) {
+        const std::string id = "delivered-" + std::to_string(++pings_);
+        stanzas.push_back(ping(id, im_.domain));
+        stream_.send(std::move(stanzas));
+        delivering_.emplace(id, std::move(ids));
+    }
+
+    // What the server may not have got before the last session broke (or the service ended).
+    void resendKept() {
+        std::vector<std::int64_t> ids;
+        std::vector<sys::XmppElement> stanzas;
+        for (const GoddessMemory::KeptAnswer& kept : memory_->unconfirmed(account_.name)) {
+            const auto record = sys::Json::decode(kept.answer);
+            if (!record) continue;
+            sys::IMPacket packet;
+            packet.id = (*record)["id"].asString();
+            packet.to = (*record)["to"].asString();
+            packet.bodies = (*record)["bodies"];
+            packet.ext = (*record)["ext"];
+            ids.push_back(kept.id);
+            stanzas.push_back(sys::XmppPacketCodec::encode(packet, im_.domain));
+        }
+        if (ids.empty()) return;
+        writeLog("IM: goddess " + account_.nickname + " sends " + std::to_string(ids.size()) +
+                 " answers again");
+        deliver(std::move(ids), std::move(stanzas));
+    }
+
+    // ---- Her archive: what came while she was away.
+
+    enum class ArchiveDue { None, Since, SkipToEnd };
+
+    // Since: the messages after the newest she dealt with (all when she knows of none), which
+    // she answers. SkipToEnd: she goes on from the archive's end.
+    void readArchive(ArchiveDue due) {
+        archived_.clear();
+        if (due == ArchiveDue::SkipToEnd) {
+            archiveQuery_ = "archive-" + std::to_string(++pings_);
+            stream_.send(archiveEndQuery(archiveQuery_));
+            return;
+        }
+        archiveFrom_ = memory_->archiveHandled(account_.name);
+        askArchive();
+    }
+
+    void askArchive() {
+        archiveQuery_ = "archive-" + std::to_string(++pings_);
+        stream_.send(archiveQuery(archiveQuery_, archiveFrom_));
+    }
+
+    // One message of her archive as a query's answer brings it: kept until the answer is whole.
+    void archivedArrived(const sys::XmppElement& stanza) {
+        const sys::XmppElement* result = stanza.child("result", kArchiveNamespace);
+        const sys::XmppElement* forwarded = result->child("forwarded", kForwardNamespace);
+        const sys::XmppElement* message = forwarded ? forwarded->child("message") : nullptr;
+        const std::string_view from = stanza.attribute("from");
+        if (archiveQuery_.empty() || result->attribute("queryid") != archiveQuery_ || !message ||
+            !(from.empty() || from == bareJid())) {
+            stream_.acknowledge(stanza.receipt);
+            return;
+        }
+        archived_.push_back({std::string(result->attribute("id")), *message, stanza.receipt});
+    }
+
+    void archiveAnswered(const sys::XmppElement& iq) {
+        archiveQuery_.clear();
+        if (iq.attribute("type") == "error") {
+            const sys::XmppElement* error = iq.child("error");
+            // The message she got to is gone from the archive (expired, or a new server): she
+            // reads all of it, and what she answered she knows.
+            if (!archiveFrom_.empty() && error && error->child("item-not-found")) {
+                archiveFrom_.clear();
+                askArchive();
+                return;
+            }
+            writeLog("IM: goddess " + account_.nickname + " could not read her archive");
+        } else if (const sys::XmppElement* metadata = iq.child("metadata", kArchiveNamespace)) {
+            const sys::XmppElement* end = metadata->child("end");
+            if (end && !end->attribute("id").empty())
+                memory_->setArchiveHandled(account_.name, std::string(end->attribute("id")));
+            caughtUp({});
+            return;
+        } else if (const sys::XmppElement* fin = iq.child("fin", kArchiveNamespace)) {
+            const sys::XmppElement* page = fin->child("set", kPagingNamespace);
+            const sys::XmppElement* last = page ? page->child("last") : nullptr;
+            if (fin->attribute("complete") != "true" && last && !last->text.empty()) {
+                archiveFrom_ = last->text;
+                askArchive();
+                return;
+            }
+        }
+        handleArchived();
+    }
+
+    // Answers what her archive held, oldest first. A man's message that a message of her
+    // account to him follows there was answered: by a person signed in as her, or by her.
+    void handleArchived() {
+        const std::vector<Archived> items = std::exchange(archived_, {});
+        std::set<std::string> ids;
+        std::vector<std::optional<sys::IMPacket>> packets;
+        const std::int64_t now = sys::IMTransport::nowMilliseconds();
+        for (const Archived& item : items)
+            packets.push_back(sys::XmppPacketCodec::decode(item.message, im_.domain, now).packet);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const auto& packet = packets[i];
+            const bool answered =
+                packet && std::any_of(packets.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                      packets.end(), [&](const auto& later) {
+                                          return later && later->from == account_.name &&
+                                                 later->to == packet->from;
+                                      });
+            if (packet && !answered) handle(*packet);
+            if (!items[i].id.empty()) memory_->setArchiveHandled(account_.name, items[i].id);
+            stream_.acknowledge(items[i].receipt);
+            ids.insert(items[i].id);
+        }
+        caughtUp(ids);
+    }
+
+    // Then what came meanwhile, but for what the archive already brought.
+    void caughtUp(const std::set<std::string>& handled) {
+        for (const sys::XmppElement& stanza : std::exchange(waiting_, {})) {
+            if (handled.contains(archiveIdOf(stanza))) {
+                stream_.acknowledge(stanza.receipt);
+            } else {
+                messageArrived(stanza);
+            }
+        }
+    }
+
+    // A query under way is given up (its messages are acknowledged: the server keeps them in
+    // the archive).
+    void abandonArchive() {
+        archiveQuery_.clear();
+        for (const Archived& item : std::exchange(archived_, {})) stream_.acknowledge(item.receipt);
+        caughtUp({});
     }
 
     void answer(const sys::IMPacket& packet, const sys::Value& partner, const std::string& who) {
@@ -329,8 +570,8 @@ private:
         sys::Dictionary ext{{"sender", entryOf(&account_)}, {"target", partner}};
         for (auto& [key, value] : payload) ext.set(key, value);
         packet.ext = sys::Value(std::make_shared<sys::Dictionary>(std::move(ext)));
-        stream_.send(sys::XmppPacketCodec::encode(packet, im_.domain));
         writeLog("IM: goddess " + account_.nickname + " sends " + what + " to " + who);
+        composed_.push_back(std::move(packet));
     }
 
     const IMAccount account_;
@@ -352,9 +593,26 @@ private:
     std::string settledPing_;
     std::uint64_t pings_ = 0;
     bool online_ = false;
-    // Whether she has been online before in this run.
-    bool wasOnline_ = false;
     bool answering_ = false;
+    // The answers to the message being handled, as she composes them.
+    std::vector<sys::IMPacket> composed_;
+    // Answers sent and not confirmed yet: the ping behind them -> their kept ids.
+    std::map<std::string, std::vector<std::int64_t>> delivering_;
+    // Kept answers go again once the new session has settled.
+    bool resendDue_ = false;
+    // What she reads of her archive once she answers.
+    ArchiveDue archiveDue_ = ArchiveDue::None;
+    // The query under way ("" when none), where it started, and what it brought so far.
+    struct Archived {
+        std::string id;
+        sys::XmppElement message;
+        std::uint64_t receipt = 0;
+    };
+    std::string archiveQuery_;
+    std::string archiveFrom_;
+    std::vector<Archived> archived_;
+    // Messages that came while she read her archive.
+    std::vector<sys::XmppElement> waiting_;
     sys::RunLoop::TaskId reconnectTask_ = 0;
     sys::XmppStream stream_;
 };
@@ -374,6 +632,12 @@ DemoGoddesses::~DemoGoddesses() = default;
 std::size_t DemoGoddesses::online() const {
     return std::count_if(goddesses_.begin(), goddesses_.end(),
                          [](const auto& goddess) { return goddess->isOnline(); });
+}
+
+std::size_t DemoGoddesses::unconfirmed() const {
+    std::size_t count = 0;
+    for (const auto& goddess : goddesses_) count += goddess->unconfirmed();
+    return count;
 }
 
 std::size_t DemoGoddesses::answering() const {

@@ -24,10 +24,14 @@ namespace demoservice {
 // A person may sign in to the app as one of these goddesses: the scripted one logs in under a
 // resource of her own and steps aside while another session of her account is present (a
 // negative priority, so the server hands that session every message to her address, and she
-// answers nothing meanwhile). When it ends she comes back and takes what the server kept for
-// her. She answers each message once and greets each person once, also across reconnects and
-// restarts (`GoddessMemory`), and tells the server what she answered, so it forgets it. Works
-// on the main run loop, which must be running.
+// answers nothing meanwhile). What the server keeps for her account while nobody takes it (the
+// notices among it) she leaves for that person. What her partners wrote while she was away
+// (the service or the IM server down) she reads from her message archive on the server when
+// she is back, from the newest message she had dealt with, and answers it. She answers each
+// message once and greets each person once, also across reconnects and restarts
+// (`GoddessMemory`), and tells the server what she answered, so it forgets it; an answer
+// counts as given once the server has it, and goes again after a lost session until then.
+// Works on the main run loop, which must be running.
 class DemoGoddesses {
 public:
     // The resource the scripted goddesses log in under; the app uses another.
@@ -66,6 +70,9 @@ public:
     // Goddesses logged in whom the server hands the messages to their address: online and
     // not standing aside for a person.
     std::size_t answering() const;
+    // Answers sent whose arrival the server has not confirmed yet (they go again after a
+    // reconnect or a restart until it has).
+    std::size_t unconfirmed() const;
 
 private:
     class Goddess;

@@ -10,6 +10,7 @@
 #include "platform/kits/im/IMMessageBody.h"
 #include "platform/uikit/Image.h"
 #include "testing/FakeService.h"
+#include "testing/FakeXmppServer.h"
 #include "testing/ProsodyServer.h"
 #include "testing/SandboxTest.h"
 #include "tools/demoservice/DemoService.h"
@@ -346,6 +347,8 @@ TEST_F(DemoGoddessesTest, ARestartedScriptNeverRepeatsAnEarlierRunsMessageIdsNor
         ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "你好" + std::to_string(run)));
         ASSERT_TRUE(loop().runUntil([&] { return man.received.size() >= before + 1; }, kWait));
         ASSERT_EQ(man.received.size(), before + 1) << "one answer";
+        // Confirmed before the service stops: else it goes again, under its id, at the start.
+        ASSERT_TRUE(loop().runUntil([&] { return goddesses->unconfirmed() == 0; }, kWait));
         EXPECT_EQ(textOf(man.received.back()),
                   run == 0 ? DemoGoddesses::greetingOf("苏小暖") : DemoGoddesses::kTextReply)
             << "she remembers she greeted him";
@@ -363,13 +366,16 @@ TEST_F(DemoGoddessesTest, SheAnswersEachMessageOnceThroughRestartsOfTheServiceAn
     ASSERT_TRUE(logIn(*man, seededMan));
     std::vector<std::string> heard;
     int sent = 0;
+    std::unique_ptr<DemoGoddesses> goddesses;
     const auto chat = [&] {
         ++sent;
         ASSERT_TRUE(sendConfirmed(*man, suXiaonuan, "m" + std::to_string(sent), "想要通勤的"));
         ASSERT_TRUE(loop().runUntil(
             [&] { return heard.size() + man->received.size() >= std::size_t(sent); }, kWait));
+        // Confirmed before the next stop or kill: else it goes again, under its id.
+        ASSERT_TRUE(loop().runUntil([&] { return goddesses->unconfirmed() == 0; }, kWait));
     };
-    auto goddesses = startGoddesses({});
+    goddesses = startGoddesses({});
     chat();
     chat();
     goddesses.reset();  // the service stops and starts again
@@ -437,6 +443,125 @@ TEST_F(DemoGoddessesTest, WhatCameWhileSheWasAwayIsAnsweredWhenSheIsBack) {
     ASSERT_TRUE(loop().runUntil([&] { return !man.received.empty(); }, kWait))
         << "she never answered what came while she was away";
     EXPECT_EQ(textOf(man.received[0]), DemoGoddesses::greetingOf("苏小暖"));
+}
+
+// The service is down when a man writes to her: she answers his text once it is back, and only
+// that text.
+TEST_F(DemoGoddessesTest, ATextWrittenWhileTheServiceWasDownIsAnsweredWhenItIsBack) {
+    Session man(im());
+    ASSERT_TRUE(logIn(man, seededMan));
+    auto goddesses = startGoddesses({});
+    ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "你好"));
+    ASSERT_TRUE(loop().runUntil([&] { return man.received.size() == 1; }, kWait));
+    ASSERT_TRUE(loop().runUntil([&] { return goddesses->unconfirmed() == 0; }, kWait));
+    goddesses.reset();
+
+    ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "在吗"));
+    goddesses = startGoddesses({});
+    const std::vector<std::string> expected{DemoGoddesses::greetingOf("苏小暖"),
+                                            DemoGoddesses::kTextReply, "推荐给你一套搭配"};
+    EXPECT_EQ(answersUpToAnOmnibus(man, suXiaonuan), expected);
+}
+
+// The IM server crashes twice while she is online: what it kept for her account is still there
+// for the person who signs in as her.
+TEST_F(DemoGoddessesTest, WhatTheServerKeptForHerOutlivesItsCrashes) {
+    {
+        Session notices(im());
+        ASSERT_TRUE(logIn(notices, system));
+        ASSERT_TRUE(sendConfirmed(notices, suXiaonuan, "【通知】"));
+    }
+    const auto goddesses = startGoddesses({});
+    for (int kill = 0; kill < 2; ++kill) {
+        server.kill();
+        ASSERT_TRUE(loop().runUntil([&] { return goddesses->online() == 0; }, kWait));
+        server.start();
+        clock().advance(10);  // her next try
+        ASSERT_TRUE(loop().runUntil([&] { return goddesses->answering() == 2; }, kWait));
+    }
+    Session herself(im());
+    ASSERT_TRUE(logIn(herself, suXiaonuan));
+    ASSERT_TRUE(loop().runUntil([&] { return goddesses->answering() == 1; }, kWait));
+    Session man(im());
+    ASSERT_TRUE(logIn(man, seededMan));
+    ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "在吗"));
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return !herself.received.empty() && textOf(herself.received.back()) == "在吗"; },
+        kWait));
+    EXPECT_EQ(textOf(herself.received[0]), "【通知】");
+}
+
+// Her connection breaks right after her answer went out, before the server said it has it: she
+// sends it again on the next connection, and once the server has it, never again.
+class DemoGoddessesAnswerTest : public testing::SandboxTest {
+protected:
+    void SetUp() override {
+        SandboxTest::SetUp();
+        stores.emplace(sandbox() / "demo.sqlite");
+        memory = std::make_shared<GoddessMemory>(*stores);
+    }
+    void TearDown() override {
+        memory.reset();
+        stores.reset();
+        SandboxTest::TearDown();
+    }
+
+    std::string manWrites(const std::string& id, const std::string& text) const {
+        return "<message type='chat' id='" + id + "' from='" + man.name + "@localhost/phone' to='" +
+               goddess.name + "@localhost'><body>" + text + "</body></message>";
+    }
+
+    static int count(const std::string& text, const std::string& part) {
+        int n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    }
+
+    const IMAccount man = person(1001, 1, "林默");
+    const IMAccount goddess = person(2001, 0, "苏小暖");
+    std::optional<StorePool> stores;
+    std::shared_ptr<GoddessMemory> memory;
+    testing::FakeXmppServer server{goddess.name};
+};
+
+TEST_F(DemoGoddessesAnswerTest, AnAnswerTheServerDidNotConfirmGoesAgainOnTheNextConnection) {
+    sys::XmppTransport::Settings im;
+    im.port = server.port();
+    server.send(manWrites("m1", "你好"));
+    server.dropClientOnReceiving("<message");
+    DemoGoddesses goddesses({im, "http://127.0.0.1:8080", {}, memory}, {man, goddess});
+    ASSERT_TRUE(loop().runUntil(
+        [&] {
+            return count(server.received(), DemoGoddesses::greetingOf("苏小暖")) > 0 &&
+                   goddesses.online() == 0;
+        },
+        kWait));
+    EXPECT_EQ(goddesses.unconfirmed(), 0u) << "the connection is gone";
+
+    // Each next connection brings a text; her answer to it comes after any answer sent again.
+    for (int connection = 2; connection <= 3; ++connection) {
+        if (connection == 3) {
+            server.dropClient();
+            ASSERT_TRUE(loop().runUntil([&] { return goddesses.online() == 0; }, kWait));
+        }
+        server.send(manWrites("m" + std::to_string(connection), "想要通勤的"));
+        clock().advance(10);  // her next try
+        ASSERT_TRUE(loop().runUntil(
+            [&] {
+                return count(server.received(), DemoGoddesses::kTextReply) == connection - 1 &&
+                       goddesses.unconfirmed() == 0;
+            },
+            kWait))
+            << server.received();
+    }
+    EXPECT_EQ(server.sessions(), 3);
+    const std::string received = server.received();
+    const auto greeting = received.find(DemoGoddesses::greetingOf("苏小暖"));
+    const auto id = received.rfind("demo-", greeting);
+    ASSERT_NE(id, std::string::npos);
+    const std::string greetingId = received.substr(id, received.find_first_of("'\"", id) - id);
+    EXPECT_EQ(count(received, "id=\"" + greetingId + "\""), 2) << "sent, and sent again once";
+    EXPECT_EQ(count(received, DemoGoddesses::greetingOf("苏小暖")), 2);
 }
 
 TEST(DemoGoddessesSeedTest, AMissingGoodsFileIsAnError) {

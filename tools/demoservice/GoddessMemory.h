@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/demoservice/StorePool.h"
 
@@ -10,8 +11,11 @@ namespace demoservice {
 // What the scripted goddesses remember across their own reconnects, the IM server's restarts
 // and the service's: the messages each has answered and the people each has greeted. The IM
 // server hands a message over again after a lost session, and a client resends one it is not
-// sure went out; she answers each once. Kept in the service's store (tables
-// `goddess_answered` and `goddess_greeted`), used from the run loop's thread.
+// sure went out; she answers each once. Her answers are kept until the IM server has them, so
+// that one lost with a broken connection or a crashed server goes again; and where she got to
+// in her message archive, so that what came while she was away is answered when she is back.
+// Kept in the service's store (tables `goddess_answered`, `goddess_greeted`, `goddess_outbox`
+// and `goddess_archive`), used from the run loop's thread.
 class GoddessMemory {
 public:
     static constexpr const char* kSchema =
@@ -25,7 +29,14 @@ public:
         "CREATE TABLE IF NOT EXISTS goddess_greeted ("
         " goddess TEXT NOT NULL,"
         " partner TEXT NOT NULL,"
-        " PRIMARY KEY (goddess, partner))";
+        " PRIMARY KEY (goddess, partner));"
+        "CREATE TABLE IF NOT EXISTS goddess_outbox ("
+        " id INTEGER PRIMARY KEY,"
+        " goddess TEXT NOT NULL,"
+        " answer TEXT NOT NULL);"  // JSON: id, to, bodies, ext
+        "CREATE TABLE IF NOT EXISTS goddess_archive ("
+        " goddess TEXT PRIMARY KEY,"
+        " handled TEXT NOT NULL)";
     // Messages remembered for each goddess and sender, the newest kept: a resend or a message
     // handed over again comes among the last few.
     static constexpr std::int64_t kKeptPerSender = 1000;
@@ -35,9 +46,28 @@ public:
 
     // True the first time the message is seen, which it then counts as answered: a message of
     // the same sender with the same id and content is the same message. A message without an
-    // id cannot be told from another: it is always new.
+    // id cannot be told from another: it is always new. Her `answers` to it are kept with it,
+    // in the same transaction, until confirm(); their ids go to `kept`.
     bool answerOnce(const std::string& goddess, const std::string& sender,
-                    const std::string& messageId, const std::string& content);
+                    const std::string& messageId, const std::string& content,
+                    const std::vector<std::string>& answers = {},
+                    std::vector<std::int64_t>* kept = nullptr);
+    // Whether answerOnce counted the message already (it changes nothing).
+    bool wasAnswered(const std::string& goddess, const std::string& sender,
+                     const std::string& messageId, const std::string& content);
+
+    // Her answers kept and not confirmed yet, oldest first: the IM server may not have them.
+    struct KeptAnswer {
+        std::int64_t id = 0;
+        std::string answer;
+    };
+    std::vector<KeptAnswer> unconfirmed(const std::string& goddess);
+    // The IM server has these answers: they are forgotten.
+    void confirm(const std::vector<std::int64_t>& ids);
+
+    // The archive id of the newest message she has dealt with ("" when none).
+    std::string archiveHandled(const std::string& goddess);
+    void setArchiveHandled(const std::string& goddess, const std::string& archiveId);
     // True the first time for the pair, which it then counts as greeted.
     bool greetOnce(const std::string& goddess, const std::string& partner);
 
