@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -344,14 +345,14 @@ TEST_F(DemoServiceTest, OtherMethodsAreRefusedWithWhatThePathTakes) {
         int status;
         const char* allow;
     } cases[] = {
-        {raw.Put("/api/config/config_msg", "x", "text/plain"), 405, "GET"},
+        {raw.Put("/api/config/config_msg", "x", "text/plain"), 405, "GET, HEAD"},
         {raw.Delete("/api/user/code"), 405, "POST"},
-        {raw.Patch("/pic/avatar/1001_man.png", "x", "text/plain"), 405, "GET"},
-        {raw.Options("/api/config/config_msg"), 405, "GET"},
+        {raw.Patch("/pic/avatar/1001_man.png", "x", "text/plain"), 405, "GET, HEAD"},
+        {raw.Options("/api/config/config_msg"), 405, "GET, HEAD"},
         {raw.Put("/api/nothing/here", "x", "text/plain"), 404, ""},
         {raw.Delete("/pic"), 404, ""},
-        {sent("FOO", "/api/config/config_msg"), 405, "GET"},
-        {sent("get", "/api/config/config_msg"), 405, "GET"},
+        {sent("FOO", "/api/config/config_msg"), 405, "GET, HEAD"},
+        {sent("get", "/api/config/config_msg"), 405, "GET, HEAD"},
         {sent("post", "/api/user/code"), 405, "POST"},
         {sent("BREW", "/api/nothing/here"), 404, ""},
     };
@@ -383,6 +384,75 @@ TEST_F(DemoServiceTest, HeadAnswersWhatGetWouldWithoutTheBodyAndARangeIsAPart) {
     EXPECT_EQ(part->body, whole->body.substr(0, 10));
     EXPECT_EQ(part->get_header_value("Content-Range"),
               "bytes 0-9/" + std::to_string(whole->body.size()));
+}
+
+// A range of many overlapping parts once built every part into one reply in memory: a short
+// head made the reply, and the service, as large as it liked. A few parts that do not overlap
+// are answered; anything else gets the whole file, and the log says which.
+TEST_F(DemoServiceTest, ARangeGetsAFewPartsThatDoNotOverlapOrTheWholeFile) {
+    constexpr const char* kPicture = "/pic/avatar/1001_man.png";
+    httplib::Client raw = client();
+    const auto got = raw.Get(kPicture);
+    ASSERT_TRUE(got);
+    const std::string whole = got->body;
+    const std::size_t size = whole.size();
+    const std::string total = "/" + std::to_string(size);
+    std::string manyOverlapping = "bytes=0-";
+    for (int i = 1; i < 1000; ++i) manyOverlapping += ",0-";
+    const struct {
+        std::string range;
+        int status;
+        std::string contentRange;
+        std::string body;
+    } cases[] = {
+        {"bytes=0-9", 206, "bytes 0-9" + total, whole.substr(0, 10)},
+        {"bytes=-5", 206,
+         "bytes " + std::to_string(size - 5) + "-" + std::to_string(size - 1) + total,
+         whole.substr(size - 5)},
+        {"bytes=" + std::to_string(size - 3) + "-", 206,
+         "bytes " + std::to_string(size - 3) + "-" + std::to_string(size - 1) + total,
+         whole.substr(size - 3)},
+        {"bytes=10-999999999", 206, "bytes 10-" + std::to_string(size - 1) + total,
+         whole.substr(10)},
+        {manyOverlapping, 200, "", whole},
+        {"bytes=0-9,5-14", 200, "", whole},
+        {"bytes=9-5", 200, "", whole},
+        {"items=0-9", 200, "", whole},
+        {"bytes=" + std::to_string(size) + "-", 416, "bytes */" + std::to_string(size), ""},
+        {"bytes=-0", 416, "bytes */" + std::to_string(size), ""},
+    };
+    std::vector<std::string> logged;
+    for (const auto& c : cases) {
+        const auto reply = raw.Get(kPicture, {{"Range", c.range}});
+        ASSERT_TRUE(reply) << c.range.substr(0, 40);
+        EXPECT_EQ(reply->status, c.status) << c.range.substr(0, 40);
+        EXPECT_EQ(reply->get_header_value("Content-Range"), c.contentRange)
+            << c.range.substr(0, 40);
+        if (c.status != 416) {
+            EXPECT_EQ(reply->body, c.body) << c.range.substr(0, 40);
+        }
+        logged.push_back(std::string("GET ") + kPicture + " -> " + std::to_string(c.status));
+    }
+    // Two parts that do not overlap, in the order asked.
+    const auto parts = raw.Get(kPicture, {{"Range", "bytes=20-24, 0-4"}});
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->status, 206);
+    const std::string type = parts->get_header_value("Content-Type");
+    ASSERT_TRUE(type.starts_with("multipart/byteranges; boundary=")) << type;
+    const std::string boundary = type.substr(type.find('=') + 1);
+    EXPECT_EQ(parts->body, "--" + boundary +
+                               "\r\nContent-Type: image/png\r\nContent-Range: bytes 20-24" + total +
+                               "\r\n\r\n" + whole.substr(20, 5) + "\r\n--" + boundary +
+                               "\r\nContent-Type: image/png\r\nContent-Range: bytes 0-4" + total +
+                               "\r\n\r\n" + whole.substr(0, 5) + "\r\n--" + boundary + "--\r\n");
+    logged.push_back(std::string("GET ") + kPicture + " -> 206");
+
+    std::vector<std::string> lines;
+    for (const std::string& line : log_->lines()) {
+        if (line.starts_with(std::string("GET ") + kPicture)) lines.push_back(line);
+    }
+    lines.erase(lines.begin());  // the whole picture first
+    EXPECT_EQ(lines, logged);
 }
 
 TEST_F(DemoServiceTest, OversizedBodiesAreRefused) {
@@ -429,6 +499,20 @@ public:
     StalledBody& operator=(const StalledBody&) = delete;
     bool sent() const { return sent_; }
 
+    // What the service answered within ten seconds, until it closed the connection.
+    std::string answer() const {
+        std::string received;
+        char buffer[4096];
+        for (int turn = 0; turn < 1000; ++turn) {
+            pollfd entry{fd_, POLLIN, 0};
+            if (::poll(&entry, 1, 10) <= 0) continue;
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+        return received;
+    }
+
 private:
     int fd_;
     bool sent_ = false;
@@ -468,6 +552,18 @@ TEST_F(DemoServiceTest, BodiesHeldByAClientNamingNobodyLeaveSignedInUsersPosting
         refused += edit.errCode() == kSuccess ? 0 : 1;
     }
     EXPECT_EQ(refused, 0);
+}
+
+// One connection naming nobody, sending 8 MB less a few bytes and then nothing, once held the
+// whole share of the requests without a sign-in: nobody could ask for a code or sign in.
+TEST_F(DemoServiceTest, AConnectionNamingNobodyHoldsItsOwnShareAndSigningInStaysOpen) {
+    constexpr std::size_t kBody = 8 * 1024 * 1024;
+    const StalledBody held(service_->port(), "/api/user/edit", "127.0.0.1", kBody, kBody - 12);
+    ASSERT_TRUE(held.sent());
+    EXPECT_TRUE(held.answer().starts_with("HTTP/1.1 503")) << "refused past its own share";
+    EXPECT_FALSE(signIn("13800000001").empty());
+    EXPECT_TRUE(log_->contains("POST /api/user/edit -> 503 (bodies waiting hold their share)"))
+        << "the connection layer's refusals are logged too";
 }
 
 TEST_F(DemoServiceTest, ChunkedAndMultipartBodiesStopAtTheLimitAndKeepNothing) {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/foundation/Json.h"
@@ -197,6 +198,28 @@ std::int64_t Store::run(std::string_view sql, const std::vector<sys::Value>& par
 
 std::int64_t Store::lastInsertId() const {
     return sqlite3_last_insert_rowid(db_);
+}
+
+bool Store::readBlob(std::string_view table, std::string_view column, std::int64_t rowid,
+                     std::size_t offset, std::size_t length, std::string& out) {
+    sqlite3_blob* blob = nullptr;
+    const std::string tableName(table);
+    const std::string columnName(column);
+    if (sqlite3_blob_open(db_, "main", tableName.c_str(), columnName.c_str(), rowid, 0, &blob) !=
+        SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(blob));
+    const std::size_t count = offset < size ? std::min(length, size - offset) : 0;
+    const std::size_t at = out.size();
+    out.resize(at + count);
+    const bool read =
+        count == 0 || sqlite3_blob_read(blob, out.data() + at, static_cast<int>(count),
+                                        static_cast<int>(offset)) == SQLITE_OK;
+    sqlite3_blob_close(blob);
+    if (!read) out.resize(at);
+    return read && offset <= size;
 }
 
 std::vector<std::string> Store::columns(std::string_view table) {

@@ -56,6 +56,10 @@ public:
     // The number of rows the statement changed.
     std::int64_t run(std::string_view sql, const std::vector<sys::Value>& params = {});
     std::int64_t lastInsertId() const;
+    // Appends up to `length` bytes of the BLOB in `column` of the row `rowid` of `table`, from
+    // `offset`, to `out`, reading those bytes only; false when the row holds no BLOB there.
+    bool readBlob(std::string_view table, std::string_view column, std::int64_t rowid,
+                  std::size_t offset, std::size_t length, std::string& out);
 
     // The column names of a table; empty when there is no such table.
     std::vector<std::string> columns(std::string_view table);
