@@ -136,7 +136,7 @@ struct Segment {
 };
 
 // The most one piece of a reply holds while the client takes it.
-constexpr std::size_t kReplyPiece = 64 * 1024;
+constexpr std::size_t kReplyPiece = 256 * 1024;
 
 // Sends the segments as the client takes them, a piece at a time.
 void sendSegments(const std::shared_ptr<const ReplyBytes>& bytes, std::vector<Segment> segments,

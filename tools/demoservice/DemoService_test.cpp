@@ -4,10 +4,19 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +26,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -122,6 +132,7 @@ protected:
         options.now = [this] { return now_.load(); };
         options.maxBodyBytes = maxBodyBytes;
         options.storage = storage_;
+        options.connections = connections_;
         service_ = std::make_unique<DemoService>(std::move(options));
     }
 
@@ -187,8 +198,9 @@ protected:
 
     std::filesystem::path folder_;
     std::atomic<std::int64_t> now_{kStart};
-    // What users may store, for the next start().
+    // What users may store, and the connection layer's limits, for the next start().
     StorageLimits storage_;
+    ConnectionLimits connections_;
     std::unique_ptr<DemoService> service_;
     std::optional<sys::Log::Capture> log_;
 };
@@ -1834,6 +1846,68 @@ TEST_F(ProfileEndpointsTest, AReplacedUploadIsDeleted) {
     }
     EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM uploaded_files WHERE owner = 1003"), 2)
         << "his avatar and his photo, nothing else";
+}
+
+// The bytes this process (the service runs in it) holds in allocations now: freed memory the
+// allocator keeps for later does not count.
+std::size_t allocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return __sanitizer_get_current_allocated_bytes();
+#endif
+#endif
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Each slow reader of a large upload once held a copy of it (32 readers of an 8 MB avatar held
+// 328 MB): a reader now holds a piece of it.
+TEST_F(ProfileEndpointsTest, SlowReadersOfALargeUploadHoldAPieceEachNotACopy) {
+    constexpr int kReaders = 8;
+    connections_.workers = 2 * kReaders;  // every reader is served at once
+    start();
+    const std::string token = signIn("13800000001");
+    const std::string jpeg = std::string(kJpeg) + std::string(7 * 1024 * 1024, 'j');
+    const Reply uploaded = upload({{"token", token}}, {{"avatar", jpeg, "a.jpg", "image/jpeg"}});
+    ASSERT_EQ(uploaded.errCode(), kSuccess) << uploaded.body;
+    const std::string url = uploaded.data()["avatar"].asString();
+    const std::string path = url.substr(url.find("/upload/"));
+    const std::size_t before = allocatedBytes();
+    // Readers that take the head and a little, then nothing more.
+    std::vector<int> slow;
+    for (int i = 0; i < kReaders; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(service_->port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
+        ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(request.size()));
+        slow.push_back(fd);
+    }
+    for (const int fd : slow) {
+        std::string received;
+        char buffer[1024];
+        while (received.find("\r\n\r\n") == std::string::npos ||
+               received.size() < received.find("\r\n\r\n") + 8) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            ASSERT_GT(n, 0);
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+        EXPECT_TRUE(received.starts_with("HTTP/1.1 200")) << received.substr(0, 100);
+    }
+    const std::size_t now = allocatedBytes();
+    const std::size_t held = now - std::min(before, now);
+    for (const int fd : slow) ::close(fd);
+    // A piece each, and what the store's connections keep whatever they read.
+    EXPECT_LT(held, jpeg.size() * kReaders / 2)
+        << held / 1024 / 1024 << " MB for " << kReaders << " slow readers";
 }
 
 // A man's styles are what his style picker ticks (his "kid") and the tags his profile shows;

@@ -211,6 +211,7 @@ constexpr std::size_t kReceiveChunk = 16 * 1024;
 // What one thread reads of one connection before the others get their turn.
 constexpr std::size_t kChunksPerTurn = 16;
 constexpr std::size_t kAcceptsPerTurn = 64;
+
 // Chunk framing around a capped body; past it a chunked body is cut off as unreadable.
 constexpr std::size_t kFramingAllowance = 64 * 1024;
 // How long and how far a closing connection's last bytes are read and dropped.
@@ -228,6 +229,7 @@ constexpr auto kTimerSlack = std::chrono::milliseconds(10);
 constexpr std::uint64_t kStopTag = ~std::uint64_t{0};
 constexpr std::uint64_t kListenerTag = kStopTag - 1;
 constexpr std::uint64_t kTimerTag = kStopTag - 2;
+constexpr std::uint64_t kWorkTag = kStopTag - 3;
 
 int waitMs(Clock::duration duration) {
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
@@ -485,8 +487,10 @@ void HttpServer::start() {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
     stopFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (epoll_ < 0 || stopFd_ < 0 || timerFd_ < 0 ||
+    workFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC | EFD_SEMAPHORE);
+    if (epoll_ < 0 || stopFd_ < 0 || timerFd_ < 0 || workFd_ < 0 ||
         !epollControl(epoll_, EPOLL_CTL_ADD, stopFd_, kStopTag, EPOLLIN) ||
+        !epollControl(epoll_, EPOLL_CTL_ADD, workFd_, kWorkTag, EPOLLIN) ||
         !epollControl(epoll_, EPOLL_CTL_ADD, timerFd_, kTimerTag, kOneEvent) ||
         !epollControl(epoll_, EPOLL_CTL_ADD, listener_, kListenerTag, kOneEvent)) {
         const std::string reason = std::strerror(errno);
@@ -526,7 +530,7 @@ void HttpServer::close() {
     queue_.clear();
     connections_.clear();
     open_ = 0;
-    for (int* fd : {&listener_, &epoll_, &stopFd_, &timerFd_}) {
+    for (int* fd : {&listener_, &epoll_, &stopFd_, &timerFd_, &workFd_}) {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
@@ -546,6 +550,9 @@ void HttpServer::eventLoop() {
                 break;
             case kTimerTag:
                 sweep();
+                break;
+            case kWorkTag:
+                serveHandedOff();
                 break;
             default:
                 onConnectionEvent(event.data.u64);
@@ -707,7 +714,43 @@ void HttpServer::acceptAll() {
     }
     // Listening again before any request is served here: a handler may take long.
     if (listening) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
-    for (Connection* connection : whole) onComplete(*connection);
+    // One is served here; the others go to other threads, not one after the other.
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        i + 1 < whole.size() ? handOff(*whole[i]) : onComplete(*whole[i]);
+    }
+}
+
+void HttpServer::handOff(Connection& connection) {
+    bool queued = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (running_ && queue_.size() < limits_.queueLength) {
+            queue_.push_back(&connection);
+            queued = true;
+        }
+    }
+    if (!queued) {
+        refuse(connection, 503, "every worker busy and the queue full");
+        return closeConnection(connection);
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(workFd_, &one, sizeof one);
+}
+
+void HttpServer::serveHandedOff() {
+    std::uint64_t one = 0;
+    if (::read(workFd_, &one, sizeof one) != sizeof one) return;  // another thread took it
+    Connection* connection = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (running_ && !queue_.empty() && handling_ < std::max<std::size_t>(1, limits_.workers)) {
+            ++handling_;
+            connection = queue_.front();
+            queue_.pop_front();
+        }
+    }
+    // Else a handler that is busy now takes it from the queue when done.
+    if (connection) serveAndDrainQueue(connection);
 }
 
 HttpServer::Connection* HttpServer::acceptOne() {

@@ -131,6 +131,10 @@ private:
     Connection* rest(Connection& connection);
     // A whole request: served here when a handler is free, else queued or refused.
     void onComplete(Connection& connection);
+    // A whole request for another thread: queued (or refused), and a thread woken to take it.
+    void handOff(Connection& connection);
+    // Takes a request handed off when a handler is free (woken by handOff).
+    void serveHandedOff();
     // Serves the request, then queued ones while there are any; frees the handler after.
     void serveAndDrainQueue(Connection* connection);
     // Serves one request; the connection again when its next request is whole already.
@@ -147,6 +151,7 @@ private:
     int epoll_ = -1;
     int stopFd_ = -1;   // readable once closing: wakes every thread
     int timerFd_ = -1;  // fires at the nearest deadline of a waiting connection
+    int workFd_ = -1;   // counts requests handed off to other threads
     std::size_t maxOpen_ = 0;
 
     std::mutex mutex_;

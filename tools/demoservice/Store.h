@@ -34,6 +34,11 @@ public:
 class Store {
 public:
     static constexpr std::size_t kKeptStatements = 256;
+    // A commit that leaves the write-ahead log this long (pages of 4 KB) checkpoints it whole
+    // and truncates it, waiting for the readers of older snapshots to end. SQLite's own
+    // checkpoint never waits: while reads overlap without a pause, it never gets to start the
+    // log again, and the log grows without end.
+    static constexpr int kWalCheckpointFrames = 1000;
 
     enum class Access {
         ReadWrite,
@@ -84,6 +89,9 @@ public:
 
 private:
     struct CachedStatement;
+    // After a commit: checkpoints a log past kWalCheckpointFrames.
+    void keepWalShort();
+    int walFrames_ = 0;  // in the log after the last commit
     // The kept statement of `sql` (prepared at its first use) with `params` bound, ready to
     // step; the caller resets it through a CachedStatement.
     sqlite3_stmt* bound(std::string_view sql, const std::vector<sys::Value>& params);
