@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/foundation/Value.h"
 #include "tools/demoservice/ErrorCodes.h"
+#include "tools/demoservice/ReplyBytes.h"
 
 namespace demoservice {
 
@@ -43,6 +45,9 @@ struct RawReply {
     int status = 200;
     std::string contentType;
     std::string body;
+    // When set, the bytes sent instead of `body`, read as the client takes them (a drawn
+    // picture, a stored file).
+    std::shared_ptr<const ReplyBytes> bytes = {};
 };
 
 }  // namespace demoservice

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -8,26 +9,42 @@
 namespace demoservice {
 
 // The bytes of request bodies the service holds before a handler takes them: at most `total`
-// for everyone, at most `perPayer` for the requests one signed-in user pays for, and at most
-// `anonymous` for all requests that name nobody signed in together. A client address is no
-// payer: any local process may connect from as many loopback addresses as it likes, while a
-// sign-in costs a code only its owner reads. Safe to use from many threads.
+// for everyone, at most `perPayer` for the requests one signed-in user pays for, at most
+// `anonymous` for all requests that name nobody signed in together and `anonymousEach` for
+// one of them. The last `reserve` bytes of `total` are kept for requests whose user holds
+// nothing else (and for those naming nobody): users holding their whole shares leave room for
+// the others. A client address is no payer: any local process may connect from as many
+// loopback addresses as it likes, while a sign-in costs a code only its owner reads. Safe to
+// use from many threads.
 class BodyBudget {
 public:
     // A signed-in user; kAnonymous for a request that names none (yet).
     using Payer = std::uint64_t;
     static constexpr Payer kAnonymous = 0;
 
-    BodyBudget(std::size_t total, std::size_t perPayer, std::size_t anonymous)
-        : total_(total), perPayer_(perPayer), anonymous_(anonymous) {}
+    struct Limits {
+        std::size_t total = 0;
+        std::size_t perPayer = 0;
+        std::size_t anonymous = 0;
+        std::size_t anonymousEach = 0;
+        std::size_t reserve = 0;
+    };
 
-    // Takes `bytes` more for `payer`; false, taking nothing, when that would pass a limit.
-    bool take(Payer payer, std::size_t bytes) {
+    explicit BodyBudget(Limits limits) : limits_(limits) {}
+
+    // Takes `bytes` more for a request of `payer` that holds `held` already; false, taking
+    // nothing, when that would pass a limit.
+    bool take(Payer payer, std::size_t bytes, std::size_t held) {
+        if (payer == kAnonymous && held + bytes > limits_.anonymousEach) return false;
         std::lock_guard lock(mutex_);
-        const std::size_t share = payer == kAnonymous ? anonymous_ : perPayer_;
+        const std::size_t share = payer == kAnonymous ? limits_.anonymous : limits_.perPayer;
         const auto found = byPayer_.find(payer);
         const std::size_t own = found == byPayer_.end() ? 0 : found->second;
-        if (used_ + bytes > total_ || own + bytes > share) return false;
+        const bool holdsNothingElse = payer == kAnonymous || own == held;
+        const std::size_t ceiling = holdsNothingElse
+                                        ? limits_.total
+                                        : limits_.total - std::min(limits_.reserve, limits_.total);
+        if (used_ + bytes > ceiling || own + bytes > share) return false;
         used_ += bytes;
         byPayer_[payer] = own + bytes;
         return true;
@@ -43,7 +60,7 @@ public:
     bool move(Payer from, Payer to, std::size_t bytes) {
         if (bytes == 0 || from == to) return true;
         std::lock_guard lock(mutex_);
-        const std::size_t share = to == kAnonymous ? anonymous_ : perPayer_;
+        const std::size_t share = to == kAnonymous ? limits_.anonymous : limits_.perPayer;
         const auto found = byPayer_.find(to);
         const std::size_t own = found == byPayer_.end() ? 0 : found->second;
         if (own + bytes > share) return false;
@@ -53,9 +70,7 @@ public:
     }
 
 private:
-    const std::size_t total_;
-    const std::size_t perPayer_;
-    const std::size_t anonymous_;
+    const Limits limits_;
     std::mutex mutex_;
     std::size_t used_ = 0;
     std::unordered_map<Payer, std::size_t> byPayer_;
@@ -75,7 +90,7 @@ public:
     // limit.
     bool holdUpTo(std::size_t total) {
         if (total <= held_) return true;
-        if (!budget_.take(payer_, total - held_)) return false;
+        if (!budget_.take(payer_, total - held_, held_)) return false;
         held_ = total;
         return true;
     }

@@ -22,8 +22,9 @@ struct ConnectionLimits {
     std::size_t workers = machineWorkers();
     std::size_t queueLength = 16 * machineWorkers();  // whole requests waiting for a worker
     // Open at once, capped by the descriptor limit. At the cap a new connection takes the
-    // place of an idle one (or one still sending its head); one receiving a body or being
-    // served is never closed for it.
+    // place of an idle one (or one still sending its head, or one whose body comes slower
+    // than `minBodyBytesPerSecond` past `liveBodyGrace`); one receiving a body at that rate or
+    // being served is never closed for it.
     std::size_t maxConnections = 4096;
     std::size_t maxHeadBytes = 16 * 1024;
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
@@ -36,10 +37,21 @@ struct ConnectionLimits {
     // answered 503. (A client address is no share: any local process may use many.)
     std::size_t maxBufferedBodyBytesPerUser = 16 * 1024 * 1024;
     std::size_t maxBufferedBodyBytesAnonymous = 8 * 1024 * 1024;
+    // What one request naming nobody may hold of their share: one connection cannot take the
+    // share of everyone not signed in yet (a form is 64 KB at most; an upload names its user
+    // in its first fields).
+    std::size_t maxBufferedBodyBytesPerAnonymousRequest = 64 * 1024;
+    // Kept for requests of users holding nothing else, and for those naming nobody: a user
+    // whose other bodies hold bytes fills the budget only up to the rest, so a few users
+    // holding their shares leave everyone else's posts answered.
+    std::size_t bufferedBodyBytesForUsersHoldingNothing = 8 * 1024 * 1024;
     // After the grace, a body must have arrived at this average rate since its head; a slower
     // one is cut.
     std::chrono::milliseconds bodyGrace{2000};
     std::size_t minBodyBytesPerSecond = 1024;
+    // A body is live (not closed for a new connection at the cap) while it has come at
+    // `minBodyBytesPerSecond` since its head, after this much time at first.
+    std::chrono::milliseconds liveBodyGrace{1000};
     std::size_t maxRequestsPerConnection = 10000;
     int backlog = 4096;
 

@@ -12,6 +12,7 @@
 #include "platform/foundation/Paths.h"
 #include "tools/demoservice/Dispatcher.h"
 #include "tools/demoservice/HttpServer.h"
+#include "tools/demoservice/RandomHex.h"
 #include "tools/demoservice/RequestCaller.h"
 #include "tools/demoservice/RequestNonces.h"
 #include "tools/demoservice/SeedLoader.h"
@@ -127,6 +128,81 @@ void send(const OutgoingReply& reply, httplib::Response& res) {
     res.set_content(reply.body, reply.contentType.c_str());
 }
 
+// What a reply of bytes sends: texts (a multipart part's head) and parts of the bytes.
+struct Segment {
+    std::string text;
+    ByteRange part;
+    std::size_t size() const { return text.empty() ? part.length : text.size(); }
+};
+
+// The most one piece of a reply holds while the client takes it.
+constexpr std::size_t kReplyPiece = 256 * 1024;
+
+// Sends the segments as the client takes them, a piece at a time.
+void sendSegments(const std::shared_ptr<const ReplyBytes>& bytes, std::vector<Segment> segments,
+                  const std::string& contentType, httplib::Response& res) {
+    std::size_t length = 0;
+    for (const Segment& segment : segments) length += segment.size();
+    res.set_content_provider(
+        length, contentType,
+        [bytes, segments = std::move(segments), piece = std::string()](
+            std::size_t offset, std::size_t left, httplib::DataSink& sink) mutable {
+            std::size_t start = 0;
+            for (const Segment& segment : segments) {
+                if (offset < start + segment.size()) {
+                    const std::size_t within = offset - start;
+                    const std::size_t count =
+                        std::min({left, kReplyPiece, segment.size() - within});
+                    piece.clear();
+                    if (!segment.text.empty()) {
+                        piece.append(segment.text, within, count);
+                    } else if (!bytes->read(segment.part.first + within, count, piece) ||
+                               piece.empty()) {
+                        return false;  // gone since the reply began
+                    }
+                    return sink.write(piece.data(), piece.size());
+                }
+                start += segment.size();
+            }
+            return false;
+        });
+}
+
+std::string contentRange(const ByteRange& part, std::size_t size) {
+    return "bytes " + std::to_string(part.first) + "-" +
+           std::to_string(part.first + part.length - 1) + "/" + std::to_string(size);
+}
+
+// Bytes, whole, in the parts a range asked for (one as it is, several as multipart/byteranges),
+// or refused for a range past their end.
+void sendBytes(const OutgoingReply& reply, httplib::Response& res) {
+    const std::size_t size = reply.bytes->size();
+    res.status = reply.status;
+    if (reply.status == 416) {
+        res.set_header("Content-Range", "bytes */" + std::to_string(size));
+        return;  // the body is the error's envelope
+    }
+    if (reply.parts.size() == 1) {
+        res.set_header("Content-Range", contentRange(reply.parts.front(), size));
+        return sendSegments(reply.bytes, {{{}, reply.parts.front()}}, reply.contentType, res);
+    }
+    if (reply.parts.empty()) {
+        return sendSegments(reply.bytes, {{{}, {0, size}}}, reply.contentType, res);
+    }
+    const std::string boundary = randomHex(12);
+    std::vector<Segment> segments;
+    for (const ByteRange& part : reply.parts) {
+        segments.push_back({(segments.empty() ? "--" : "\r\n--") + boundary +
+                                "\r\nContent-Type: " + reply.contentType +
+                                "\r\nContent-Range: " + contentRange(part, size) + "\r\n\r\n",
+                            {}});
+        segments.push_back({{}, part});
+    }
+    segments.push_back({"\r\n--" + boundary + "--\r\n", {}});
+    sendSegments(reply.bytes, std::move(segments), "multipart/byteranges; boundary=" + boundary,
+                 res);
+}
+
 }  // namespace
 
 struct DemoService::Impl {
@@ -161,7 +237,8 @@ struct DemoService::Impl {
         return static_cast<BodyBudget::Payer>(*uid);
     }
     void serve(const IncomingRequest& incoming, httplib::Response& res) {
-        send(dispatcher->handle(incoming), res);
+        const OutgoingReply reply = dispatcher->handle(incoming);
+        reply.bytes ? sendBytes(reply, res) : send(reply, res);
         if (options.logFile) options.logFile->rotateIfFull();
     }
 };
@@ -199,13 +276,14 @@ void DemoService::Impl::listen() {
     server->setBodyPayer([this](std::string_view head, std::string_view body, bool whole) {
         return payerOf(head, body, whole);
     });
-    // HEAD comes here too and answers what GET would, without the body. The parser marks a
-    // HEAD's reply as taking ranges, so a GET's says so too; and as it answers a range
-    // itself (206) only when the handler leaves the status open, a whole reply leaves it.
+    // HEAD comes here too and answers what GET would, without the body. Ranges are answered
+    // here, never by the parser (the connection layer hands their header on under a name of
+    // its own): the parser would build a reply of every part asked for in memory.
     server->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-        serve(incomingOf(req), res);
+        IncomingRequest incoming = incomingOf(req);
+        incoming.range = req.get_header_value(std::string(HttpServer::kRangeField));
+        serve(incoming, res);
         res.set_header("Accept-Ranges", "bytes");
-        if (res.status == 200) res.status = -1;
     });
     server->Post(".*",
                  httplib::Server::HandlerWithContentReader(
@@ -224,6 +302,11 @@ void DemoService::Impl::listen() {
     server->setAllowedMethods([this](std::string_view path) {
         return definition.routes().methodsServing(Router::normalisedPath(path));
     });
+    server->setRefusalLog(
+        [this](std::string_view method, std::string_view path, int status, std::string_view why) {
+            if (dispatcher)
+                dispatcher->logRefusal(method, Router::normalisedPath(path), status, why);
+        });
     server->set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
             if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;

@@ -4,9 +4,19 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <malloc.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +27,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -122,6 +133,7 @@ protected:
         options.now = [this] { return now_.load(); };
         options.maxBodyBytes = maxBodyBytes;
         options.storage = storage_;
+        options.connections = connections_;
         service_ = std::make_unique<DemoService>(std::move(options));
     }
 
@@ -187,8 +199,9 @@ protected:
 
     std::filesystem::path folder_;
     std::atomic<std::int64_t> now_{kStart};
-    // What users may store, for the next start().
+    // What users may store, and the connection layer's limits, for the next start().
     StorageLimits storage_;
+    ConnectionLimits connections_;
     std::unique_ptr<DemoService> service_;
     std::optional<sys::Log::Capture> log_;
 };
@@ -345,14 +358,14 @@ TEST_F(DemoServiceTest, OtherMethodsAreRefusedWithWhatThePathTakes) {
         int status;
         const char* allow;
     } cases[] = {
-        {raw.Put("/api/config/config_msg", "x", "text/plain"), 405, "GET"},
+        {raw.Put("/api/config/config_msg", "x", "text/plain"), 405, "GET, HEAD"},
         {raw.Delete("/api/user/code"), 405, "POST"},
-        {raw.Patch("/pic/avatar/1001_man.png", "x", "text/plain"), 405, "GET"},
-        {raw.Options("/api/config/config_msg"), 405, "GET"},
+        {raw.Patch("/pic/avatar/1001_man.png", "x", "text/plain"), 405, "GET, HEAD"},
+        {raw.Options("/api/config/config_msg"), 405, "GET, HEAD"},
         {raw.Put("/api/nothing/here", "x", "text/plain"), 404, ""},
         {raw.Delete("/pic"), 404, ""},
-        {sent("FOO", "/api/config/config_msg"), 405, "GET"},
-        {sent("get", "/api/config/config_msg"), 405, "GET"},
+        {sent("FOO", "/api/config/config_msg"), 405, "GET, HEAD"},
+        {sent("get", "/api/config/config_msg"), 405, "GET, HEAD"},
         {sent("post", "/api/user/code"), 405, "POST"},
         {sent("BREW", "/api/nothing/here"), 404, ""},
     };
@@ -384,6 +397,75 @@ TEST_F(DemoServiceTest, HeadAnswersWhatGetWouldWithoutTheBodyAndARangeIsAPart) {
     EXPECT_EQ(part->body, whole->body.substr(0, 10));
     EXPECT_EQ(part->get_header_value("Content-Range"),
               "bytes 0-9/" + std::to_string(whole->body.size()));
+}
+
+// A range of many overlapping parts once built every part into one reply in memory: a short
+// head made the reply, and the service, as large as it liked. A few parts that do not overlap
+// are answered; anything else gets the whole file, and the log says which.
+TEST_F(DemoServiceTest, ARangeGetsAFewPartsThatDoNotOverlapOrTheWholeFile) {
+    constexpr const char* kPicture = "/pic/avatar/1001_man.png";
+    httplib::Client raw = client();
+    const auto got = raw.Get(kPicture);
+    ASSERT_TRUE(got);
+    const std::string whole = got->body;
+    const std::size_t size = whole.size();
+    const std::string total = "/" + std::to_string(size);
+    std::string manyOverlapping = "bytes=0-";
+    for (int i = 1; i < 1000; ++i) manyOverlapping += ",0-";
+    const struct {
+        std::string range;
+        int status;
+        std::string contentRange;
+        std::string body;
+    } cases[] = {
+        {"bytes=0-9", 206, "bytes 0-9" + total, whole.substr(0, 10)},
+        {"bytes=-5", 206,
+         "bytes " + std::to_string(size - 5) + "-" + std::to_string(size - 1) + total,
+         whole.substr(size - 5)},
+        {"bytes=" + std::to_string(size - 3) + "-", 206,
+         "bytes " + std::to_string(size - 3) + "-" + std::to_string(size - 1) + total,
+         whole.substr(size - 3)},
+        {"bytes=10-999999999", 206, "bytes 10-" + std::to_string(size - 1) + total,
+         whole.substr(10)},
+        {manyOverlapping, 200, "", whole},
+        {"bytes=0-9,5-14", 200, "", whole},
+        {"bytes=9-5", 200, "", whole},
+        {"items=0-9", 200, "", whole},
+        {"bytes=" + std::to_string(size) + "-", 416, "bytes */" + std::to_string(size), ""},
+        {"bytes=-0", 416, "bytes */" + std::to_string(size), ""},
+    };
+    std::vector<std::string> logged;
+    for (const auto& c : cases) {
+        const auto reply = raw.Get(kPicture, {{"Range", c.range}});
+        ASSERT_TRUE(reply) << c.range.substr(0, 40);
+        EXPECT_EQ(reply->status, c.status) << c.range.substr(0, 40);
+        EXPECT_EQ(reply->get_header_value("Content-Range"), c.contentRange)
+            << c.range.substr(0, 40);
+        if (c.status != 416) {
+            EXPECT_EQ(reply->body, c.body) << c.range.substr(0, 40);
+        }
+        logged.push_back(std::string("GET ") + kPicture + " -> " + std::to_string(c.status));
+    }
+    // Two parts that do not overlap, in the order asked.
+    const auto parts = raw.Get(kPicture, {{"Range", "bytes=20-24, 0-4"}});
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(parts->status, 206);
+    const std::string type = parts->get_header_value("Content-Type");
+    ASSERT_TRUE(type.starts_with("multipart/byteranges; boundary=")) << type;
+    const std::string boundary = type.substr(type.find('=') + 1);
+    EXPECT_EQ(parts->body, "--" + boundary +
+                               "\r\nContent-Type: image/png\r\nContent-Range: bytes 20-24" + total +
+                               "\r\n\r\n" + whole.substr(20, 5) + "\r\n--" + boundary +
+                               "\r\nContent-Type: image/png\r\nContent-Range: bytes 0-4" + total +
+                               "\r\n\r\n" + whole.substr(0, 5) + "\r\n--" + boundary + "--\r\n");
+    logged.push_back(std::string("GET ") + kPicture + " -> 206");
+
+    std::vector<std::string> lines;
+    for (const std::string& line : log_->lines()) {
+        if (line.starts_with(std::string("GET ") + kPicture)) lines.push_back(line);
+    }
+    lines.erase(lines.begin());  // the whole picture first
+    EXPECT_EQ(lines, logged);
 }
 
 TEST_F(DemoServiceTest, OversizedBodiesAreRefused) {
@@ -430,6 +512,20 @@ public:
     StalledBody& operator=(const StalledBody&) = delete;
     bool sent() const { return sent_; }
 
+    // What the service answered within ten seconds, until it closed the connection.
+    std::string answer() const {
+        std::string received;
+        char buffer[4096];
+        for (int turn = 0; turn < 1000; ++turn) {
+            pollfd entry{fd_, POLLIN, 0};
+            if (::poll(&entry, 1, 10) <= 0) continue;
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+        return received;
+    }
+
 private:
     int fd_;
     bool sent_ = false;
@@ -469,6 +565,18 @@ TEST_F(DemoServiceTest, BodiesHeldByAClientNamingNobodyLeaveSignedInUsersPosting
         refused += edit.errCode() == kSuccess ? 0 : 1;
     }
     EXPECT_EQ(refused, 0);
+}
+
+// One connection naming nobody, sending 8 MB less a few bytes and then nothing, once held the
+// whole share of the requests without a sign-in: nobody could ask for a code or sign in.
+TEST_F(DemoServiceTest, AConnectionNamingNobodyHoldsItsOwnShareAndSigningInStaysOpen) {
+    constexpr std::size_t kBody = 8 * 1024 * 1024;
+    const StalledBody held(service_->port(), "/api/user/edit", "127.0.0.1", kBody, kBody - 12);
+    ASSERT_TRUE(held.sent());
+    EXPECT_TRUE(held.answer().starts_with("HTTP/1.1 503")) << "refused past its own share";
+    EXPECT_FALSE(signIn("13800000001").empty());
+    EXPECT_TRUE(log_->contains("POST /api/user/edit -> 503 (bodies waiting hold their share)"))
+        << "the connection layer's refusals are logged too";
 }
 
 TEST_F(DemoServiceTest, ChunkedAndMultipartBodiesStopAtTheLimitAndKeepNothing) {
@@ -1826,6 +1934,68 @@ TEST_F(ProfileEndpointsTest, AReplacedUploadIsDeleted) {
     }
     EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM uploaded_files WHERE owner = 1003"), 2)
         << "his avatar and his photo, nothing else";
+}
+
+// The bytes this process (the service runs in it) holds in allocations now: freed memory the
+// allocator keeps for later does not count.
+std::size_t allocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return __sanitizer_get_current_allocated_bytes();
+#endif
+#endif
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Each slow reader of a large upload once held a copy of it (32 readers of an 8 MB avatar held
+// 328 MB): a reader now holds a piece of it.
+TEST_F(ProfileEndpointsTest, SlowReadersOfALargeUploadHoldAPieceEachNotACopy) {
+    constexpr int kReaders = 8;
+    connections_.workers = 2 * kReaders;  // every reader is served at once
+    start();
+    const std::string token = signIn("13800000001");
+    const std::string jpeg = std::string(kJpeg) + std::string(7 * 1024 * 1024, 'j');
+    const Reply uploaded = upload({{"token", token}}, {{"avatar", jpeg, "a.jpg", "image/jpeg"}});
+    ASSERT_EQ(uploaded.errCode(), kSuccess) << uploaded.body;
+    const std::string url = uploaded.data()["avatar"].asString();
+    const std::string path = url.substr(url.find("/upload/"));
+    const std::size_t before = allocatedBytes();
+    // Readers that take the head and a little, then nothing more.
+    std::vector<int> slow;
+    for (int i = 0; i < kReaders; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(service_->port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
+        ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(request.size()));
+        slow.push_back(fd);
+    }
+    for (const int fd : slow) {
+        std::string received;
+        char buffer[1024];
+        while (received.find("\r\n\r\n") == std::string::npos ||
+               received.size() < received.find("\r\n\r\n") + 8) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            ASSERT_GT(n, 0);
+            received.append(buffer, static_cast<std::size_t>(n));
+        }
+        EXPECT_TRUE(received.starts_with("HTTP/1.1 200")) << received.substr(0, 100);
+    }
+    const std::size_t now = allocatedBytes();
+    const std::size_t held = now - std::min(before, now);
+    for (const int fd : slow) ::close(fd);
+    // A piece each, and what the store's connections keep whatever they read.
+    EXPECT_LT(held, jpeg.size() * kReaders / 2)
+        << held / 1024 / 1024 << " MB for " << kReaders << " slow readers";
 }
 
 // A man's styles are what his style picker ticks (his "kid") and the tags his profile shows;

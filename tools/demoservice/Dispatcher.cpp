@@ -20,10 +20,10 @@ namespace {
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 
-// The request's path for the log, without a secret its raw route says it carries.
+// The request's path for the log, without a secret its raw route says it carries (whatever the
+// method: a HEAD, or a refused one, carries it as well).
 std::string loggedPath(const Router& router, const IncomingRequest& incoming) {
-    const Router::RawRoute* raw =
-        incoming.method == "GET" ? router.findRaw(incoming.path) : nullptr;
+    const Router::RawRoute* raw = router.findRaw(incoming.path);
     if (!raw || !raw->loggedPath) return incoming.path;
     return raw->prefix +
            raw->loggedPath(std::string_view(incoming.path).substr(raw->prefix.size()));
@@ -59,20 +59,51 @@ OutgoingReply Dispatcher::handle(const IncomingRequest& incoming) {
     return std::move(outcome.reply);
 }
 
+void Dispatcher::logRefusal(std::string_view method, std::string_view path, int status,
+                            std::string_view why) const {
+    const IncomingRequest incoming{.method = std::string(method), .path = std::string(path)};
+    writeLog(loggedValue(incoming.method, 20) + " " +
+             loggedValue(loggedPath(definition_.routes(), incoming)) + " -> " +
+             std::to_string(status) + " (" + std::string(why) + ")");
+}
+
+// Bytes, whole or the parts a range asks for, logged with the HTTP status they go with.
+Dispatcher::Outcome Dispatcher::rawAnswer(const Router::RawRoute& route,
+                                          const IncomingRequest& incoming) {
+    RawReply raw = [&] {
+        const StorePool::Lease lease = stores_.reader();
+        return route.handler({std::string_view(incoming.path).substr(route.prefix.size()),
+                              incoming.query, lease.store(), now_(), stores_});
+    }();
+    OutgoingReply reply{raw.status,
+                        std::move(raw.contentType),
+                        {},
+                        raw.bytes ? std::move(raw.bytes) : ownedBytes(std::move(raw.body))};
+    if (reply.status == 200 && !incoming.range.empty()) {
+        RangeAnswer range = answerRange(incoming.range, reply.bytes->size());
+        switch (range.kind) {
+            case RangeAnswer::Kind::Whole:
+                break;
+            case RangeAnswer::Kind::Parts:
+                reply.status = 206;
+                reply.parts = std::move(range.parts);
+                break;
+            case RangeAnswer::Kind::Unsatisfiable:
+                reply.status = 416;
+                break;
+        }
+    }
+    const int status = reply.status;
+    return {std::move(reply), status, "", ""};
+}
+
 Dispatcher::Outcome Dispatcher::answer(const IncomingRequest& incoming) {
     const Router& router = definition_.routes();
     // HEAD asks what GET would answer; the HTTP layer leaves the body out.
     const std::string_view method =
         incoming.method == "HEAD" ? std::string_view("GET") : std::string_view(incoming.method);
     if (method == "GET") {
-        if (const auto* raw = router.findRaw(incoming.path)) {
-            const StorePool::Lease lease = stores_.reader();
-            RawReply bytes =
-                raw->handler({std::string_view(incoming.path).substr(raw->prefix.size()),
-                              incoming.query, lease.store(), now_()});
-            const int status = bytes.status;
-            return {{status, std::move(bytes.contentType), std::move(bytes.body)}, status, "", ""};
-        }
+        if (const auto* raw = router.findRaw(incoming.path)) return rawAnswer(*raw, incoming);
     }
     const Router::Route* route = router.find(method, incoming.path);
     if (!route) {

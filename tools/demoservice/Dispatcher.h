@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/demoservice/ApiReply.h"
+#include "tools/demoservice/ByteRanges.h"
 #include "tools/demoservice/RequestSignature.h"
 #include "tools/demoservice/ServiceDefinition.h"
 #include "tools/demoservice/StorePool.h"
@@ -24,6 +27,7 @@ struct IncomingRequest {
     std::vector<UploadedFile> parts = {};
     bool malformedBody = false;  // the body could not be read or is of another kind
     bool tooLarge = false;       // the body passed the size limit
+    std::string range = {};      // a GET's Range header
 };
 
 // What goes back on the wire.
@@ -31,6 +35,10 @@ struct OutgoingReply {
     int status = 200;
     std::string contentType;
     std::string body;
+    // A reply that is no envelope: its bytes instead of `body`, and the parts of them a range
+    // asked for (206; none for the whole, and for 416).
+    std::shared_ptr<const ReplyBytes> bytes = {};
+    std::vector<ByteRange> parts = {};
 };
 
 // The road of every request: routing, parameters, signature, token, one transaction around
@@ -43,6 +51,9 @@ public:
                std::function<std::int64_t()> now, std::string baseUrl);
 
     OutgoingReply handle(const IncomingRequest& incoming);
+    // Logs a request the HTTP layer refused before it came here, as `handle` logs one.
+    void logRefusal(std::string_view method, std::string_view path, int status,
+                    std::string_view why) const;
 
     // An envelope with the code and message, as the HTTP layer's own refusals answer.
     static OutgoingReply envelope(const ApiReply& reply);
@@ -52,6 +63,7 @@ private:
 
     static Outcome refusal(std::int64_t code, std::string message, std::string note);
     Outcome answer(const IncomingRequest& incoming);
+    Outcome rawAnswer(const Router::RawRoute& route, const IncomingRequest& incoming);
     Outcome callRoute(const Router::Route& route, const FormParams& params,
                       const std::vector<UploadedFile>& files, const std::string& clientAddress);
     // An empty text when the signature passes; else why it was refused.

@@ -129,8 +129,19 @@ struct HttpServer::Connection {
     Connection& operator=(const Connection&) = delete;
 
     // Whether it may be closed for a new connection while it waits: it is answered for the last
-    // time, or has no request under way beyond a head (idle, or its head still coming).
-    bool makesRoom() const { return draining || headLength == 0; }
+    // time, has no request under way beyond a head (idle, or its head still coming), or its
+    // body has come slower than the live rate since `slowFrom`.
+    bool makesRoom(Clock::time_point now) const {
+        return draining || headLength == 0 || now >= slowFrom;
+    }
+
+    // When a body that comes no faster than it has so far stops being live.
+    Clock::time_point slowFromNow(const HttpServer::Limits& limits) const {
+        const std::size_t arrived = pending.size() - headLength;
+        return bodyStart + limits.liveBodyGrace +
+               std::chrono::milliseconds(arrived * 1000 /
+                                         std::max<std::size_t>(1, limits.minBodyBytesPerSecond));
+    }
 
     // What its events carry: a descriptor taken again by a later connection is told apart.
     std::uint64_t key() const {
@@ -147,6 +158,7 @@ struct HttpServer::Connection {
         chunks = ChunkScanner();
         payerSettled = false;
         nextPayerQuestion = 0;
+        slowFrom = Clock::time_point::max();
         reservation.release();
     }
 
@@ -183,6 +195,8 @@ struct HttpServer::Connection {
     bool continueSent = false;
     Clock::time_point bodyStart;
     Clock::time_point lastBodyByte;
+    // A body under way is live until then (see makesRoom); none without one.
+    Clock::time_point slowFrom = Clock::time_point::max();
     ChunkScanner chunks;
     // Whether the payer of the body is known (or will stay the anonymous share), and how much
     // of the body must be in before it is asked again.
@@ -197,6 +211,7 @@ constexpr std::size_t kReceiveChunk = 16 * 1024;
 // What one thread reads of one connection before the others get their turn.
 constexpr std::size_t kChunksPerTurn = 16;
 constexpr std::size_t kAcceptsPerTurn = 64;
+
 // Chunk framing around a capped body; past it a chunked body is cut off as unreadable.
 constexpr std::size_t kFramingAllowance = 64 * 1024;
 // How long and how far a closing connection's last bytes are read and dropped.
@@ -214,6 +229,7 @@ constexpr auto kTimerSlack = std::chrono::milliseconds(10);
 constexpr std::uint64_t kStopTag = ~std::uint64_t{0};
 constexpr std::uint64_t kListenerTag = kStopTag - 1;
 constexpr std::uint64_t kTimerTag = kStopTag - 2;
+constexpr std::uint64_t kWorkTag = kStopTag - 3;
 
 int waitMs(Clock::duration duration) {
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
@@ -395,13 +411,41 @@ bool hasRequestLine(std::string_view head) {
            line.substr(last + 1).starts_with("HTTP/1.");
 }
 
+bool connectionWaiting(int listener) {
+    pollfd entry{listener, POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & POLLIN) != 0;
+}
+
+// Renames the head's "Range" fields to HttpServer::kRangeField; the head's new length.
+std::size_t renameRangeFields(std::string& pending, std::size_t headLength) {
+    constexpr std::string_view kRange = "Range";
+    const std::size_t longer = HttpServer::kRangeField.size() - kRange.size();
+    std::size_t start = pending.find('\n');  // past the request line
+    while (start != std::string::npos && start + 1 < headLength) {
+        ++start;
+        std::size_t end = std::min(pending.find('\n', start), headLength);
+        const std::size_t colon = pending.find(':', start);
+        if (colon < end &&
+            equalsIgnoringCase(std::string_view(pending).substr(start, colon - start), kRange)) {
+            pending.replace(start, kRange.size(), HttpServer::kRangeField);
+            headLength += longer;
+            end += longer;
+        }
+        start = end;
+    }
+    return headLength;
+}
+
 }  // namespace
 
 HttpServer::HttpServer(Limits limits, std::function<std::string(int)> refusalBody)
     : limits_(std::move(limits)),
       refusalBody_(std::move(refusalBody)),
-      bodyBudget_(limits_.maxBufferedBodyBytes, limits_.maxBufferedBodyBytesPerUser,
-                  limits_.maxBufferedBodyBytesAnonymous) {
+      bodyBudget_({.total = limits_.maxBufferedBodyBytes,
+                   .perPayer = limits_.maxBufferedBodyBytesPerUser,
+                   .anonymous = limits_.maxBufferedBodyBytesAnonymous,
+                   .anonymousEach = limits_.maxBufferedBodyBytesPerAnonymousRequest,
+                   .reserve = limits_.bufferedBodyBytesForUsersHoldingNothing}) {
     set_payload_max_length(limits_.maxBodyBytes);
     set_keep_alive_timeout(
         std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveTimeout).count());
@@ -443,8 +487,10 @@ void HttpServer::start() {
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
     stopFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (epoll_ < 0 || stopFd_ < 0 || timerFd_ < 0 ||
+    workFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC | EFD_SEMAPHORE);
+    if (epoll_ < 0 || stopFd_ < 0 || timerFd_ < 0 || workFd_ < 0 ||
         !epollControl(epoll_, EPOLL_CTL_ADD, stopFd_, kStopTag, EPOLLIN) ||
+        !epollControl(epoll_, EPOLL_CTL_ADD, workFd_, kWorkTag, EPOLLIN) ||
         !epollControl(epoll_, EPOLL_CTL_ADD, timerFd_, kTimerTag, kOneEvent) ||
         !epollControl(epoll_, EPOLL_CTL_ADD, listener_, kListenerTag, kOneEvent)) {
         const std::string reason = std::strerror(errno);
@@ -456,6 +502,9 @@ void HttpServer::start() {
         running_ = true;
         listenerArmed_ = true;
     }
+    // The parser streams a reply's body (a content provider) only while it sees a listening
+    // socket of its own.
+    svr_sock_ = listener_;
     // One thread more than there are handlers: while every handler is busy, one still reads
     // whole requests into the queue and refuses past it.
     const std::size_t threads = std::max<std::size_t>(1, limits_.workers) + 1;
@@ -463,6 +512,7 @@ void HttpServer::start() {
 }
 
 void HttpServer::close() {
+    svr_sock_ = INVALID_SOCKET;  // replies being streamed stop
     {
         std::lock_guard lock(mutex_);
         running_ = false;
@@ -480,7 +530,7 @@ void HttpServer::close() {
     queue_.clear();
     connections_.clear();
     open_ = 0;
-    for (int* fd : {&listener_, &epoll_, &stopFd_, &timerFd_}) {
+    for (int* fd : {&listener_, &epoll_, &stopFd_, &timerFd_, &workFd_}) {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
@@ -500,6 +550,9 @@ void HttpServer::eventLoop() {
                 break;
             case kTimerTag:
                 sweep();
+                break;
+            case kWorkTag:
+                serveHandedOff();
                 break;
             default:
                 onConnectionEvent(event.data.u64);
@@ -537,7 +590,8 @@ bool HttpServer::arm(Connection& connection) {
         connection.armed = true;
         lowerTimerLocked(connection.deadline);
         // At the cap with no room, listening waits for a connection that can make room.
-        listen = running_ && connection.makesRoom() && !std::exchange(listenerArmed_, true);
+        listen =
+            running_ && connection.makesRoom(Clock::now()) && !std::exchange(listenerArmed_, true);
     }
     if (listen) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
     return true;
@@ -576,8 +630,18 @@ void HttpServer::closeConnection(Connection& connection) {
     if (listen) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
 }
 
+Clock::time_point HttpServer::nextSlowLocked() const {
+    Clock::time_point next = Clock::time_point::max();
+    for (const ConnectionPtr& connection : connections_) {
+        if (connection && connection->armed && !connection->draining) {
+            next = std::min(next, connection->slowFrom);
+        }
+    }
+    return next;
+}
+
 void HttpServer::lowerTimerLocked(Clock::time_point deadline) {
-    if (deadline >= timerAt_) return;
+    if (deadline == Clock::time_point::max() || deadline >= timerAt_) return;
     timerAt_ = deadline;
     const itimerspec spec = timerAt(deadline);
     ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
@@ -601,7 +665,8 @@ void HttpServer::sweep() {
             }
         }
         open_ -= expired.size();
-        listen = !expired.empty() && running_ && !std::exchange(listenerArmed_, true);
+        // At the cap, a body that became slow since may make room: listening again looks.
+        listen = running_ && !std::exchange(listenerArmed_, true);
         timerAt_ = Clock::time_point::max();
         if (nearest != Clock::time_point::max())
             lowerTimerLocked(std::max(nearest, now + kTimerSlack));
@@ -618,13 +683,17 @@ void HttpServer::acceptAll() {
         ConnectionPtr victim;
         {
             std::lock_guard lock(mutex_);
+            // At the cap a connection is closed only for one that waits.
+            if (running_ && open_ >= maxOpen_ && !connectionWaiting(listener_)) break;
             if (open_ >= maxOpen_ || !running_) {
-                victim = running_ ? evictionVictimLocked() : nullptr;
+                const Clock::time_point now = Clock::now();
+                victim = running_ ? evictionVictimLocked(now) : nullptr;
                 if (!victim) {
-                    // Armed again by the next connection that closes; till then new ones wait
-                    // in the listen queue.
+                    // Armed again by the next connection that closes, or by the sweep once a
+                    // body has become slow; till then new ones wait in the listen queue.
                     listenerArmed_ = false;
                     listening = false;
+                    lowerTimerLocked(std::max(nextSlowLocked(), now + kTimerSlack));
                     break;
                 }
             } else {
@@ -645,7 +714,43 @@ void HttpServer::acceptAll() {
     }
     // Listening again before any request is served here: a handler may take long.
     if (listening) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
-    for (Connection* connection : whole) onComplete(*connection);
+    // One is served here; the others go to other threads, not one after the other.
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        i + 1 < whole.size() ? handOff(*whole[i]) : onComplete(*whole[i]);
+    }
+}
+
+void HttpServer::handOff(Connection& connection) {
+    bool queued = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (running_ && queue_.size() < limits_.queueLength) {
+            queue_.push_back(&connection);
+            queued = true;
+        }
+    }
+    if (!queued) {
+        refuse(connection, 503, "every worker busy and the queue full");
+        return closeConnection(connection);
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(workFd_, &one, sizeof one);
+}
+
+void HttpServer::serveHandedOff() {
+    std::uint64_t one = 0;
+    if (::read(workFd_, &one, sizeof one) != sizeof one) return;  // another thread took it
+    Connection* connection = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (running_ && !queue_.empty() && handling_ < std::max<std::size_t>(1, limits_.workers)) {
+            ++handling_;
+            connection = queue_.front();
+            queue_.pop_front();
+        }
+    }
+    // Else a handler that is busy now takes it from the queue when done.
+    if (connection) serveAndDrainQueue(connection);
 }
 
 HttpServer::Connection* HttpServer::acceptOne() {
@@ -676,14 +781,18 @@ HttpServer::Connection* HttpServer::acceptOne() {
 }
 
 // A connection that waits for nothing of its own goes first: one answered for the last time,
-// then an idle one, then one still sending its head, the one that has waited longest of them.
-// One receiving its body, or being served, is never closed for a new connection.
-HttpServer::ConnectionPtr HttpServer::evictionVictimLocked() {
+// then an idle one, then one still sending its head, then one whose body comes slower than the
+// live rate, the one that has waited longest of them. One receiving its body at that rate, or
+// being served, is never closed for a new connection.
+HttpServer::ConnectionPtr HttpServer::evictionVictimLocked(Clock::time_point now) {
     ConnectionPtr* chosen = nullptr;
     int chosenRank = 0;
     for (ConnectionPtr& connection : connections_) {
-        if (!connection || !connection->armed || !connection->makesRoom()) continue;
-        const int rank = connection->draining ? 0 : connection->pending.empty() ? 1 : 2;
+        if (!connection || !connection->armed || !connection->makesRoom(now)) continue;
+        const int rank = connection->draining          ? 0
+                         : connection->pending.empty() ? 1
+                         : connection->headLength == 0 ? 2
+                                                       : 3;
         if (!chosen || rank < chosenRank ||
             (rank == chosenRank && connection->since < (*chosen)->since)) {
             chosen = &connection;
@@ -742,7 +851,7 @@ HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_poi
     if (connection.headLength == 0) {
         const auto end = headEnd(connection.pending);
         if (end.value_or(connection.pending.size()) > limits_.maxHeadBytes) {
-            refuse(connection, 431);
+            refuse(connection, 431, "head too large");
             connection.pending.clear();
             return Progress::Finished;
         }
@@ -758,16 +867,16 @@ HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_poi
         connection.lastBodyByte = now;
         if (framing.kind == Framing::Bad) {
             // Where the body ends cannot be told, nor so where a next request would begin.
-            refuseAndDrain(connection, 400, now);
+            refuseAndDrain(connection, 400, "body framing unclear", now);
             return Progress::Waiting;
         }
         if (const auto refusal = methodRefusal(head)) {
-            refuseAndDrain(connection, refusal->first, now, refusal->second);
+            refuseAndDrain(connection, refusal->first, "method not served", now, refusal->second);
             return Progress::Waiting;
         }
         if (framing.kind == Framing::Length && framing.length > connection.bodyLimit) {
             // Past the limit the body is refused unread.
-            refuseAndDrain(connection, 413, now);
+            refuseAndDrain(connection, 413, "body over the limit", now);
             return Progress::Waiting;
         }
     }
@@ -790,7 +899,7 @@ HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_poi
             // Chunk framing around a body within the limit takes a bounded share of the wire.
             if (connection.chunks.content() > connection.bodyLimit ||
                 connection.chunks.consumed() > 2 * connection.bodyLimit + kFramingAllowance) {
-                refuseAndDrain(connection, 413, now);
+                refuseAndDrain(connection, 413, "body over the limit", now);
                 return Progress::Waiting;
             }
             // A malformed body goes to the parser, which refuses it.
@@ -804,7 +913,7 @@ HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_poi
     const std::size_t bodyCap =
         connection.framing == Framing::Length ? connection.bodyLength : connection.bodyLimit;
     if (!chargeBody(connection, std::min(arrived, bodyCap), whole)) {
-        refuseAndDrain(connection, 503, now);
+        refuseAndDrain(connection, 503, "bodies waiting hold their share", now);
         return Progress::Waiting;
     }
     if (whole) return Progress::Complete;
@@ -826,6 +935,7 @@ HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_poi
                                   std::max<std::size_t>(1, limits_.minBodyBytesPerSecond));
     connection.deadline = std::min({connection.since + limits_.requestTimeout,
                                     connection.lastBodyByte + limits_.readTimeout, rateDeadline});
+    connection.slowFrom = connection.slowFromNow(limits_);
     return Progress::Waiting;
 }
 
@@ -858,7 +968,12 @@ bool HttpServer::chargeBody(Connection& connection, std::size_t bytes, bool whol
     return connection.reservation.holdUpTo(bytes);
 }
 
-void HttpServer::refuse(Connection& connection, int status, std::string_view extraHeaders) {
+void HttpServer::refuse(Connection& connection, int status, std::string_view why,
+                        std::string_view extraHeaders) {
+    if (refusalLog_) {
+        const auto [method, path] = methodAndPath(connection.pending);
+        refusalLog_(method, path, status, why);
+    }
     const std::string body = refusalBody_ ? refusalBody_(status) : std::string();
     std::string reply = "HTTP/1.1 " + std::to_string(status) + " ";
     reply += statusText(status);
@@ -869,9 +984,9 @@ void HttpServer::refuse(Connection& connection, int status, std::string_view ext
     sendNow(connection.fd, reply);
 }
 
-void HttpServer::refuseAndDrain(Connection& connection, int status, Clock::time_point now,
-                                std::string_view extraHeaders) {
-    refuse(connection, status, extraHeaders);
+void HttpServer::refuseAndDrain(Connection& connection, int status, std::string_view why,
+                                Clock::time_point now, std::string_view extraHeaders) {
+    refuse(connection, status, why, extraHeaders);
     ::shutdown(connection.fd, SHUT_WR);
     // A client that sends its whole body before it reads the answer gets to read it: a refused
     // body of a length the service takes elsewhere is read away, a larger one only in part.
@@ -908,7 +1023,7 @@ void HttpServer::onComplete(Connection& connection) {
         case Turn::Queued:
             return;
         case Turn::Refused:
-            refuse(connection, 503);
+            refuse(connection, 503, "every worker busy and the queue full");
             return closeConnection(connection);
     }
 }
@@ -943,6 +1058,7 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
     bool clientClosing = false;
     bool answered = false;
     bool tookAll = false;
+    connection.headLength = renameRangeFields(connection.pending, connection.headLength);
     {
         RequestStream stream(connection.fd, connection.addresses, connection.pending,
                              connection.headLength + connection.bodyLength,

@@ -46,6 +46,14 @@ public:
     // The methods a path is served with, as an "Allow" header lists them ("GET, POST"); empty
     // for a path nothing serves.
     using AllowedMethods = std::function<std::string(std::string_view path)>;
+    // Told of every request the connection layer answers itself, with why (the method and
+    // path as far as the head shows them); called on the connection threads.
+    using RefusalLog = std::function<void(std::string_view method, std::string_view path,
+                                          int status, std::string_view why)>;
+
+    // The parser never sees a "Range" field: it would build a reply of every part asked for
+    // in memory. Handlers find its value under this name and answer ranges themselves.
+    static constexpr std::string_view kRangeField = "X-Asked-Range";
 
     // `refusalBody` gives the body of the replies the connection layer writes itself (503 when
     // the queue is full, 431 for an oversized head, 400 for a request it cannot frame, 405 or
@@ -61,6 +69,7 @@ public:
     void setBodyPayer(BodyPayer payer) { bodyPayer_ = std::move(payer); }
     // Without it requests of other methods than GET, HEAD and POST go to the parser like any.
     void setAllowedMethods(AllowedMethods allowed) { allowedMethods_ = std::move(allowed); }
+    void setRefusalLog(RefusalLog log) { refusalLog_ = std::move(log); }
 
     // Listens on host:port (0: a free port); the port. Connections wait in the listen queue
     // until start(). Throws std::runtime_error when the address cannot be taken.
@@ -91,8 +100,10 @@ private:
     bool arm(Connection& connection);
     void closeConnection(Connection& connection);
     // Chooses a connection to close for a new one, taking it out; none when every connection
-    // is being served or receiving a request.
-    ConnectionPtr evictionVictimLocked();
+    // is being served or receiving a request at a live rate.
+    ConnectionPtr evictionVictimLocked(Clock::time_point now);
+    // When the first of the bodies under way stops being live; none without any.
+    Clock::time_point nextSlowLocked() const;
     void lowerTimerLocked(Clock::time_point deadline);
 
     // Takes what arrived and moves the request on: Waiting for more, Complete (head and body
@@ -105,11 +116,13 @@ private:
     std::size_t bodyLimitOf(std::string_view head) const;
     // Other methods than GET, HEAD and POST: the status they are refused with, and "Allow".
     std::optional<std::pair<int, std::string>> methodRefusal(std::string_view head) const;
-    void refuse(Connection& connection, int status, std::string_view extraHeaders = {});
+    // Answers with `status` and logs why.
+    void refuse(Connection& connection, int status, std::string_view why,
+                std::string_view extraHeaders = {});
     // Answers with `status`, then reads away what the client still sends (for a while) so
     // that closing does not reset the answer away.
-    void refuseAndDrain(Connection& connection, int status, Clock::time_point now,
-                        std::string_view extraHeaders = {});
+    void refuseAndDrain(Connection& connection, int status, std::string_view why,
+                        Clock::time_point now, std::string_view extraHeaders = {});
 
     // Reads what arrived and hands the connection back to the epoll set until its request is
     // whole: then the connection, else none (waiting again, or closed).
@@ -118,6 +131,10 @@ private:
     Connection* rest(Connection& connection);
     // A whole request: served here when a handler is free, else queued or refused.
     void onComplete(Connection& connection);
+    // A whole request for another thread: queued (or refused), and a thread woken to take it.
+    void handOff(Connection& connection);
+    // Takes a request handed off when a handler is free (woken by handOff).
+    void serveHandedOff();
     // Serves the request, then queued ones while there are any; frees the handler after.
     void serveAndDrainQueue(Connection* connection);
     // Serves one request; the connection again when its next request is whole already.
@@ -128,11 +145,13 @@ private:
     BodyLimit bodyLimit_;
     BodyPayer bodyPayer_;
     AllowedMethods allowedMethods_;
+    RefusalLog refusalLog_;
     BodyBudget bodyBudget_;
     int listener_ = -1;
     int epoll_ = -1;
     int stopFd_ = -1;   // readable once closing: wakes every thread
     int timerFd_ = -1;  // fires at the nearest deadline of a waiting connection
+    int workFd_ = -1;   // counts requests handed off to other threads
     std::size_t maxOpen_ = 0;
 
     std::mutex mutex_;

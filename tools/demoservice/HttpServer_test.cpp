@@ -102,6 +102,15 @@ std::vector<RawConnection*> closedOf(const std::vector<std::unique_ptr<RawConnec
     return closed;
 }
 
+// A body starting "user=N&" is paid by user N; any other by the share of those naming nobody.
+std::optional<BodyBudget::Payer> payerNamedFirst(std::string_view, std::string_view body, bool) {
+    std::optional<BodyBudget::Payer> payer;
+    if (body.starts_with("user=") && body.find('&') != std::string_view::npos) {
+        payer = std::stoull(std::string(body.substr(5, body.find('&') - 5)));
+    }
+    return payer;
+}
+
 class HttpServerTest : public ::testing::Test {
 protected:
     // Deadlines far beyond the test: only what a test sets cuts a connection.
@@ -112,6 +121,7 @@ protected:
         limits.readTimeout = 60s;
         limits.keepAliveTimeout = 60s;
         limits.bodyGrace = 60s;
+        limits.liveBodyGrace = 60s;
         return limits;
     }
 
@@ -377,14 +387,8 @@ TEST_F(HttpServerTest, BodyBytesCountAsTheyArriveWithinTheShareOfWhoeverPays) {
     limits.maxBufferedBodyBytes = 8000;
     limits.maxBufferedBodyBytesPerUser = 2000;
     limits.maxBufferedBodyBytesAnonymous = 1000;
-    // A body starting "user=N&" is paid by user N; any other by the anonymous share.
-    start(limits, {}, [](std::string_view, std::string_view body, bool) {
-        std::optional<BodyBudget::Payer> payer;
-        if (body.starts_with("user=") && body.find('&') != std::string_view::npos) {
-            payer = std::stoull(std::string(body.substr(5, body.find('&') - 5)));
-        }
-        return payer;
-    });
+    limits.bufferedBodyBytesForUsersHoldingNothing = 0;  // (its own test below)
+    start(limits, {}, payerNamedFirst);
     const auto posted = [&](const std::string& body) {
         const auto reply = client().Post("/echo", body, "text/plain");
         return reply ? reply->status : 0;
@@ -535,6 +539,71 @@ TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrderAndAnOversizedHeadIsRe
         EXPECT_FALSE(big.receiveFor(2s));
         EXPECT_TRUE(big.received().starts_with("HTTP/1.1 431")) << big.received();
     }
+}
+
+// Users who hold their whole shares, two bodies each, once filled the budget: every other
+// user's post was refused until one of them let go.
+TEST_F(HttpServerTest, UsersHoldingTheirSharesLeaveRoomForUsersHoldingNothing) {
+    ConnectionLimits limits = patient();
+    limits.maxBodyBytes = 1000;
+    limits.maxBufferedBodyBytes = 8000;
+    limits.maxBufferedBodyBytesPerUser = 2000;
+    limits.bufferedBodyBytesForUsersHoldingNothing = 3000;
+    start(limits, {}, payerNamedFirst);
+
+    // Users 1 to 4 each send two bodies of 1000 bytes and hold them 10 bytes short: together
+    // nearly the whole budget.
+    std::vector<std::unique_ptr<RawConnection>> holders;
+    for (int user = 1; user <= 4; ++user) {
+        for (int body = 0; body < 2; ++body) {
+            holders.push_back(std::make_unique<RawConnection>(port_));
+            const std::string named = "user=" + std::to_string(user) + "&";
+            ASSERT_TRUE(holders.back()->send(
+                "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n" + named +
+                std::string(990 - named.size(), 'h')));
+        }
+    }
+    // A body of a user holding another fills the budget only up to what is kept.
+    const auto refused = closedOf(holders, 1);
+    ASSERT_FALSE(refused.empty());
+    for (RawConnection* connection : refused) {
+        EXPECT_TRUE(connection->received().starts_with("HTTP/1.1 503")) << connection->received();
+    }
+    for (int user = 5; user <= 7; ++user) {
+        const std::string named = "user=" + std::to_string(user) + "&";
+        const auto reply =
+            client().Post("/echo", named + std::string(900 - named.size(), 'o'), "text/plain");
+        ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+        EXPECT_EQ(reply->status, 200) << "user " << user;
+    }
+}
+
+// Connections that send a head and a byte of a body, and no more, once counted as bodies on
+// their way: at the cap nothing made room, and new clients waited until one was cut.
+TEST_F(HttpServerTest, AtTheCapABodyComingSlowerThanTheLiveRateMakesRoom) {
+    ConnectionLimits limits = patient();
+    limits.maxConnections = 8;
+    limits.minBodyBytesPerSecond = 1024 * 1024;
+    limits.liveBodyGrace = 0ms;
+    start(limits);
+    std::vector<std::unique_ptr<RawConnection>> trickling;
+    for (std::size_t i = 0; i < limits.maxConnections; ++i) {
+        trickling.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(
+            trickling.back()->send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n"
+                                   "Expect: 100-continue\r\n\r\n"));
+    }
+    for (auto& connection : trickling) {
+        // The head is read: the service asked for the body.
+        while (connection->received().find("100 Continue") == std::string::npos) {
+            ASSERT_TRUE(connection->receiveFor(100ms)) << connection->received();
+        }
+        ASSERT_TRUE(connection->send("x"));
+    }
+    const auto reply = client().Get("/ping");
+    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    EXPECT_EQ(reply->body, "pong");
+    EXPECT_EQ(closedOf(trickling, 1).size(), 1u) << "one trickling body made room";
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ bool Router::knows(std::string_view path) const {
 std::string Router::methodsServing(std::string_view path) const {
     const bool get = findRaw(path) || find("GET", path);
     const bool post = find("POST", path) != nullptr;
-    return get && post ? "GET, POST" : get ? "GET" : post ? "POST" : "";
+    return get && post ? "GET, HEAD, POST" : get ? "GET, HEAD" : post ? "POST" : "";
 }
 
 const Router::RawRoute* Router::findRaw(std::string_view path) const {

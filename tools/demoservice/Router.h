@@ -8,6 +8,7 @@
 
 #include "tools/demoservice/ApiReply.h"
 #include "tools/demoservice/ApiRequest.h"
+#include "tools/demoservice/StorePool.h"
 
 namespace demoservice {
 
@@ -71,6 +72,8 @@ struct RawRequest {
     std::string_view query;
     Store& store;
     std::int64_t now;
+    // The store's connections, for bytes read after the handler returns (`storedBytes`).
+    StorePool& stores;
 };
 using RawRequestHandler = std::function<RawReply(const RawRequest& request)>;
 // The path below a raw route's prefix as the log shows it: a route whose paths carry a secret

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/foundation/Json.h"
@@ -113,7 +114,29 @@ Store::Store(const std::filesystem::path& file, Access access) {
     execute(
         "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;"
         " PRAGMA busy_timeout = 5000");
-    if (access == Access::ReadOnly) execute("PRAGMA query_only = ON");
+    if (access == Access::ReadOnly) {
+        execute("PRAGMA query_only = ON");
+        return;
+    }
+    // Replaces SQLite's own checkpoint after commits (see keepWalShort).
+    sqlite3_wal_hook(
+        db_,
+        [](void* store, sqlite3*, const char*, int frames) {
+            static_cast<Store*>(store)->walFrames_ = frames;
+            return SQLITE_OK;
+        },
+        this);
+}
+
+void Store::keepWalShort() {
+    if (walFrames_ < kWalCheckpointFrames) return;
+    // Waits (the busy timeout at most) for the readers of older snapshots; readers that start
+    // meanwhile read the store itself and hold nothing up. A log still in use stays for the
+    // next commit.
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
+        SQLITE_OK) {
+        walFrames_ = 0;
+    }
 }
 
 Store::~Store() {
@@ -199,6 +222,28 @@ std::int64_t Store::lastInsertId() const {
     return sqlite3_last_insert_rowid(db_);
 }
 
+bool Store::readBlob(std::string_view table, std::string_view column, std::int64_t rowid,
+                     std::size_t offset, std::size_t length, std::string& out) {
+    sqlite3_blob* blob = nullptr;
+    const std::string tableName(table);
+    const std::string columnName(column);
+    if (sqlite3_blob_open(db_, "main", tableName.c_str(), columnName.c_str(), rowid, 0, &blob) !=
+        SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(blob));
+    const std::size_t count = offset < size ? std::min(length, size - offset) : 0;
+    const std::size_t at = out.size();
+    out.resize(at + count);
+    const bool read =
+        count == 0 || sqlite3_blob_read(blob, out.data() + at, static_cast<int>(count),
+                                        static_cast<int>(offset)) == SQLITE_OK;
+    sqlite3_blob_close(blob);
+    if (!read) out.resize(at);
+    return read && offset <= size;
+}
+
 std::vector<std::string> Store::columns(std::string_view table) {
     std::vector<std::string> names;
     for (const Row& row :
@@ -224,6 +269,7 @@ Store::Transaction::~Transaction() {
 void Store::Transaction::commit() {
     store_.run("COMMIT");
     open_ = false;
+    store_.keepWalShort();
 }
 
 std::string quoteIdentifier(std::string_view name) {

@@ -34,6 +34,11 @@ public:
 class Store {
 public:
     static constexpr std::size_t kKeptStatements = 256;
+    // A commit that leaves the write-ahead log this long (pages of 4 KB) checkpoints it whole
+    // and truncates it, waiting for the readers of older snapshots to end. SQLite's own
+    // checkpoint never waits: while reads overlap without a pause, it never gets to start the
+    // log again, and the log grows without end.
+    static constexpr int kWalCheckpointFrames = 1000;
 
     enum class Access {
         ReadWrite,
@@ -56,6 +61,10 @@ public:
     // The number of rows the statement changed.
     std::int64_t run(std::string_view sql, const std::vector<sys::Value>& params = {});
     std::int64_t lastInsertId() const;
+    // Appends up to `length` bytes of the BLOB in `column` of the row `rowid` of `table`, from
+    // `offset`, to `out`, reading those bytes only; false when the row holds no BLOB there.
+    bool readBlob(std::string_view table, std::string_view column, std::int64_t rowid,
+                  std::size_t offset, std::size_t length, std::string& out);
 
     // The column names of a table; empty when there is no such table.
     std::vector<std::string> columns(std::string_view table);
@@ -80,6 +89,9 @@ public:
 
 private:
     struct CachedStatement;
+    // After a commit: checkpoints a log past kWalCheckpointFrames.
+    void keepWalShort();
+    int walFrames_ = 0;  // in the log after the last commit
     // The kept statement of `sql` (prepared at its first use) with `params` bound, ready to
     // step; the caller resets it through a CachedStatement.
     sqlite3_stmt* bound(std::string_view sql, const std::vector<sys::Value>& params);

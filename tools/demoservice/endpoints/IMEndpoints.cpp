@@ -79,15 +79,16 @@ void addIMEndpoints(ServiceDefinition& service) {
                           {.access = Access::Public,
                            .signature = SignatureRule::ifPresent(),
                            .maxBodyBytes = kPictureBodyBytes});
-    service.routes().raw("/im/files/", [](std::string_view name, Store& store) {
-        if (!isFileName(name)) return noSuchFile();
-        const auto row = store.queryOne(
-            "SELECT bytes FROM im_attachments WHERE name = ?1"
-            " UNION ALL SELECT bytes FROM im_files WHERE name = ?1 LIMIT 1",
-            {std::string(name)});
-        if (!row) return noSuchFile();
-        const sys::Data& bytes = row->get("bytes").asData();
-        return RawReply{200, "application/octet-stream", std::string(bytes.begin(), bytes.end())};
+    // Read as the client takes it: a slow reader of a large file holds a piece, not a copy.
+    service.routes().raw("/im/files/", [](const RawRequest& request) {
+        if (!isFileName(request.rest)) return noSuchFile();
+        for (const std::string_view table : {"im_attachments", "im_files"}) {
+            if (auto bytes = storedBytes(request.stores, request.store,
+                                         {table, "bytes", "name", std::string(request.rest)})) {
+                return RawReply{200, "application/octet-stream", {}, std::move(bytes)};
+            }
+        }
+        return noSuchFile();
     });
 }
 

@@ -17,8 +17,9 @@ constexpr std::size_t kPictureCacheBytes = 32 * 1024 * 1024;
 void addPictureEndpoints(ServiceDefinition& service) {
     auto cache = std::make_shared<PictureCache>(kPictureCacheBytes, PictureRenderer::png);
     service.routes().raw("/pic/", [cache](std::string_view path, Store&) {
+        // Shared by every reply that sends it, however slowly its client reads.
         if (auto png = cache->get(withoutSizeSuffix(path)))
-            return RawReply{200, "image/png", std::string(**png)};
+            return RawReply{200, "image/png", {}, sharedBytes(std::move(*png))};
         return RawReply{404, "text/plain; charset=utf-8", "no such picture\n"};
     });
 }

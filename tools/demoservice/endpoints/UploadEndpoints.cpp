@@ -42,7 +42,7 @@ RawReply servedUpload(const RawRequest& request) {
     const std::string_view name = rest.substr(0, rest.find('-'));
     if (!isName(name)) return notFound();
     const auto row = request.store.queryOne(
-        "SELECT owner, private, content_type, bytes FROM uploaded_files WHERE name = ?",
+        "SELECT owner, private, content_type FROM uploaded_files WHERE name = ?",
         {std::string(name)});
     if (!row) return notFound();
     if (row->get("private").asInt() != 0) {
@@ -52,9 +52,11 @@ RawReply servedUpload(const RawRequest& request) {
             return notFound();
         }
     }
-    const sys::Data& bytes = row->get("bytes").asData();
-    return RawReply{200, row->get("content_type").asString(),
-                    std::string(bytes.begin(), bytes.end())};
+    // Read as the client takes it: a slow reader of a large photo holds a piece, not a copy.
+    auto bytes = storedBytes(request.stores, request.store,
+                             {"uploaded_files", "bytes", "name", std::string(name)});
+    if (!bytes) return notFound();
+    return RawReply{200, row->get("content_type").asString(), {}, std::move(bytes)};
 }
 
 }  // namespace
