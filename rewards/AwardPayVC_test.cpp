@@ -47,8 +47,9 @@ protected:
         pay->remainMoney = balance;
         pay->MethodList = std::move(flags);
         pay->successBlock = [this](const std::string& order, const std::string& goddess,
-                                   const std::string& message) {
-            paid.push_back(order + "|" + goddess + "|" + message);
+                                   const std::string& message, bool confirmed) {
+            paid.push_back(order + "|" + goddess + "|" + message +
+                           (confirmed ? "" : "|unconfirmed"));
         };
         navigator->pushViewController(pay, false);
         loop().runUntilIdle();
