@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/Session.h"
 #include "account/UserCenter.h"
 #include "chat/ChatActionCode.h"
 #include "chat/LianxuPushManger.h"
@@ -11,7 +12,9 @@
 #include "platform/foundation/TestReset.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/im/IMClient.h"
+#include "rewards/AwardPayVC.h"
 #include "shell/HttpRequestEngine.h"
+#include "shell/TNDataWrapper.h"
 
 namespace {
 
@@ -20,6 +23,7 @@ constexpr const char* kChatterKey = "chatter";
 constexpr const char* kMessageKey = "message_id";
 constexpr const char* kSentKey = "sent";
 constexpr const char* kContentKey = "content";
+constexpr const char* kUnconfirmedKey = "unconfirmed";
 
 std::string keyOf(const std::string& account) {
     return std::string(AwardSendReporter::kPendingKey) + "." + account;
@@ -82,7 +86,7 @@ void AwardSendReporter::attachMessage(const std::string& orderID, const sys::IMM
 
 void AwardSendReporter::keepUnsent(const std::string& account, const std::string& orderID,
                                    const std::string& chatter, const std::string& text,
-                                   const sys::Value& ext) {
+                                   const sys::Value& ext, bool confirmed) {
     if (orderID.empty() || chatter.empty()) return;
     const std::string content = contentOf(text, ext);
     update(account, orderID, [&](Order& order) {
@@ -90,6 +94,7 @@ void AwardSendReporter::keepUnsent(const std::string& account, const std::string
         order.chatter = chatter;
         order.messageID = sys::IMMessage::newId();
         order.content = content;
+        order.confirmed = confirmed;
     });
 }
 
@@ -110,42 +115,85 @@ void AwardSendReporter::retryPending() {
     }
 }
 
+std::optional<std::string> AwardSendReporter::ownIMLogin(const std::string& account) {
+    const std::string self = sys::IMClient::shared().loginInfo()["username"].asString();
+    if (self.empty() || account.empty() || self != LianxuPushManger::chatIDForUserID(account)) {
+        return std::nullopt;
+    }
+    return self;
+}
+
 void AwardSendReporter::resendUnsent() {
-    auto& client = sys::IMClient::shared();
-    const sys::Value info = client.loginInfo();
-    const std::string self = info["username"].asString();
     // Only the signed-in user's own IM login sends his red packets.
     const std::string account = UserCenter::currentUserID();
-    if (self.empty() || account.empty() || self != LianxuPushManger::chatIDForUserID(account)) {
-        return;
-    }
+    const auto self = ownIMLogin(account);
+    if (!self) return;
     for (const Order& order : orders()) {
         if (order.sent || order.messageID.empty()) continue;
-        const sys::IMMessagePtr message =
-            client.storedMessage(order.chatter, self, order.messageID);
-        if (!message) {
-            // Never stored: made again as it was, with its id, and sent.
-            const auto content = sys::Json::decode(order.content);
-            if (!content || !content->isDictionary()) continue;
-            auto again = std::make_shared<sys::IMMessage>(
-                order.messageID, order.chatter,
-                std::vector{sys::IMMessageBody::textBody((*content)["text"].asString())});
-            again->setExt((*content)["ext"]);
-            client.sendMessage(again);
-            continue;
-        }
-        switch (message->deliveryState()) {
-            case sys::IMMessageStatus::Failed:
-                client.resendMessage(message);
-                break;
-            case sys::IMMessageStatus::Delivered:
-                reportSent(order.orderID);
-                break;
-            default:
-                // On its way: the client sends what it left after its login by itself.
-                break;
+        if (order.confirmed) {
+            sendMessageOf(order, *self);
+        } else {
+            confirm(account, order.orderID);
         }
     }
+}
+
+void AwardSendReporter::sendMessageOf(const Order& order, const std::string& self) {
+    auto& client = sys::IMClient::shared();
+    const sys::IMMessagePtr message = client.storedMessage(order.chatter, self, order.messageID);
+    if (!message) {
+        // Never stored: made again as it was, with its id, and sent.
+        const auto content = sys::Json::decode(order.content);
+        if (!content || !content->isDictionary()) return;
+        auto again = std::make_shared<sys::IMMessage>(
+            order.messageID, order.chatter,
+            std::vector{sys::IMMessageBody::textBody((*content)["text"].asString())});
+        again->setExt((*content)["ext"]);
+        client.sendMessage(again);
+        return;
+    }
+    switch (message->deliveryState()) {
+        case sys::IMMessageStatus::Failed:
+            client.resendMessage(message);
+            break;
+        case sys::IMMessageStatus::Delivered:
+            reportSent(order.orderID);
+            break;
+        default:
+            // On its way: the client sends what it left after its login by itself.
+            break;
+    }
+}
+
+void AwardSendReporter::confirm(const std::string& account, const std::string& orderID) {
+    if (!confirming_.insert(orderID).second) return;
+    // The confirmation goes with the token of the man who paid, and its answer counts only
+    // while he is still the one signed in; otherwise the order waits for his next sign-in.
+    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+        AwardPayVC::kOrderStatusPath, HttpRequestEngine::kGet, 0,
+        sys::Value::dictionary({{MessageExt::kOrderId, orderID}}), nullptr,
+        [this, account, orderID, session = Session::current()](
+            const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            confirming_.erase(orderID);
+            if (!session.stands()) return;
+            const auto data = TNDataWrapper::dataWrapperWithObject(reply["data"]);
+            if (data.getStringForKey(MessageExt::kOrderId) != orderID ||
+                !AwardPayVC::isPaidStatus(data.getStringForKey("status"))) {
+                sys::Log::write("red packet " + orderID + ": the service names it unpaid; dropped");
+                return forget(account, orderID);
+            }
+            update(account, orderID, [](Order& order) { order.confirmed = true; });
+            const auto self = ownIMLogin(account);
+            if (!self) return;
+            for (const Order& order : ordersOf(account)) {
+                if (order.orderID == orderID && !order.sent) sendMessageOf(order, *self);
+            }
+        },
+        [this, orderID](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            confirming_.erase(orderID);
+            sys::Log::write("red packet " + orderID + ": not confirmed (" + error.domain +
+                            "); asked again at the next sign-in");
+        });
 }
 
 void AwardSendReporter::send(const std::string& account, const std::string& orderID) {
@@ -209,7 +257,8 @@ std::vector<AwardSendReporter::Order> AwardSendReporter::ordersOf(const std::str
         const std::string id = entry[kOrderKey].asString();
         if (id.empty()) continue;
         list.push_back({id, entry[kChatterKey].asString(), entry[kMessageKey].asString(),
-                        entry[kSentKey].asBool(), entry[kContentKey].asString()});
+                        entry[kSentKey].asBool(), entry[kContentKey].asString(),
+                        !entry[kUnconfirmedKey].asBool()});
     }
     return list;
 }
@@ -221,7 +270,8 @@ void AwardSendReporter::save(const std::string& account, const std::vector<Order
                                                           {kChatterKey, order.chatter},
                                                           {kMessageKey, order.messageID},
                                                           {kSentKey, order.sent},
-                                                          {kContentKey, order.content}}));
+                                                          {kContentKey, order.content},
+                                                          {kUnconfirmedKey, !order.confirmed}}));
     }
     sys::UserDefaults::standard().setObject(list, keyOf(account));
 }
@@ -248,6 +298,7 @@ void AwardSendReporter::forget(const std::string& account, const std::string& or
 
 void AwardSendReporter::resetForTesting() {
     inFlight_.clear();
+    confirming_.clear();
     failures_.clear();
     sys::IMClient::shared().removeDelegate(this);
 }

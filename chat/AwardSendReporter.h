@@ -39,6 +39,9 @@ public:
         bool sent = false;
         // The message's text and extension as compact JSON ({"text", "ext"}).
         std::string content;
+        // The service named the order paid (false: a payment answered after its session ended,
+        // still to be confirmed by the man who paid).
+        bool confirmed = true;
         friend bool operator==(const Order&, const Order&) = default;
     };
 
@@ -52,15 +55,19 @@ public:
     void attachMessage(const std::string& orderID, const sys::IMMessage& message);
     // A red packet paid under a session of `account` that has ended: its message (text and
     // extension to the conversation `chatter`) is made and kept with the order, unsent, for
-    // that account alone; it goes out with that account's next IM login (resendUnsent).
+    // that account alone; it goes out with that account's next IM login (resendUnsent). An
+    // order the service has not confirmed yet (`confirmed` false) is confirmed first, with that
+    // account's own token, and its message goes out only once the service names it paid.
     void keepUnsent(const std::string& account, const std::string& orderID,
-                    const std::string& chatter, const std::string& text, const sys::Value& ext);
+                    const std::string& chatter, const std::string& text, const sys::Value& ext,
+                    bool confirmed);
     // The order's message was sent: reports it (kept until the service has taken it).
     void reportSent(const std::string& orderID);
     // Tries every sent order still pending that is not under way.
     void retryPending();
     // Sends again the message of every order whose message failed, and reports those whose
-    // message went out unnoticed; after an IM login.
+    // message went out unnoticed; confirms the unconfirmed ones with the service and sends
+    // theirs once the service names them paid; after an IM login.
     void resendUnsent();
 
     // The signed-in account's orders that wait for their message or their report.
@@ -80,6 +87,12 @@ private:
     AwardSendReporter() = default;
 
     void send(const std::string& account, const std::string& orderID);
+    // The signed-in account's IM user name when the IM client is logged in as that account.
+    static std::optional<std::string> ownIMLogin(const std::string& account);
+    // Sends the order's kept message (again) through the IM login `self`.
+    void sendMessageOf(const Order& order, const std::string& self);
+    // Asks the service whether the account's unconfirmed order is paid; sends its message then.
+    void confirm(const std::string& account, const std::string& orderID);
     static std::vector<Order> ordersOf(const std::string& account);
     static void save(const std::string& account, const std::vector<Order>& orders);
     // Changes the account's order (made when missing); nothing without an account.
@@ -88,6 +101,7 @@ private:
     static void forget(const std::string& account, const std::string& orderID);
 
     std::set<std::string> inFlight_;
+    std::set<std::string> confirming_;
     std::map<std::string, int> failures_;
     std::shared_ptr<AwardSendReporter> self_;
 };

@@ -113,6 +113,58 @@ TEST_F(ChatPermissionTest, FailuresAndSignedOutOpenNothing) {
     EXPECT_EQ(service.requests("GET", ChatPermission::kCheckPath).size(), 1u);
 }
 
+// The gate's answer belongs to the session that asked: after a logout, or once another person
+// signed in, it shows no alert and offers no choice (which would act for the wrong person).
+TEST_F(ChatPermissionTest, AnAnswerForAnEndedSessionShowsNothing) {
+    struct Session {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool stands;
+    };
+    const Session sessions[] = {
+        {"the answer acting normally", [] {}, true},
+        {"logout before the answer", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another person signed in before the answer",
+         [] {
+             UserCenter::sharedInstance().logout();
+             signIn("1002", "路人", 1);
+         },
+         false},
+    };
+    struct Answer {
+        const char* name;
+        std::string reply;
+        std::string shown;
+        bool choice;  // a two-button alert, not a toast
+    };
+    const Answer answers[] = {
+        {"a failure", R"({"errCode":500,"errMsg":"服务器忙"})", "服务器忙", false},
+        {"the 前往 choice", reply("0", "", "先完善资料"), "先完善资料", true},
+        {"the 发起 choice", reply("1", "2", "还剩2次"), "还剩2次", true},
+    };
+    for (const Session& session : sessions) {
+        for (const Answer& answer : answers) {
+            SCOPED_TRACE(std::string(session.name) + ", " + answer.name);
+            signInMan();
+            service.reply("GET", ChatPermission::kCheckPath, answer.reply);
+            service.hold("GET", ChatPermission::kCheckPath);
+            bool opened = false;
+            ChatPermission::requestChatpermissionWithUser(*goddess(), "1", [&] { opened = true; });
+            ASSERT_TRUE(loop().runUntil(
+                [&] { return service.waiting("GET", ChatPermission::kCheckPath) == 1; }));
+            session.meanwhile();
+            service.release("GET", ChatPermission::kCheckPath);
+            settle();
+            EXPECT_EQ(shows(answer.shown), session.stands);
+            EXPECT_EQ(!sys::AlertView::visibleAlerts().empty(), session.stands && answer.choice);
+            EXPECT_FALSE(opened);
+            for (const auto& alert : sys::AlertView::visibleAlerts()) alert->pressButtonAtIndex(0);
+            clock().advance(3);
+            loop().runUntilIdle();
+        }
+    }
+}
+
 TEST_F(ChatPermissionTest, FollowSendsTheUser) {
     service.reply("GET", ChatPermission::kFollowPath, R"({"errCode":200,"errMsg":""})");
     ChatPermission::requestForFollow(*goddess());

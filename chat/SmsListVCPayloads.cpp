@@ -240,15 +240,17 @@ sys::IMMessagePtr sendPaidAward(SmsListModel& model, const std::string& orderID,
 }
 
 // The paid red packet of a session that has ended: its message is made for the man who paid
-// and kept with his order, unsent.
+// and kept with his order, unsent (and, when the service has not confirmed the order yet,
+// unconfirmed).
 void keepPaidAward(const SmsListModel& model, const std::string& payer, const std::string& orderID,
-                   const std::string& payMessage) {
+                   const std::string& payMessage, bool confirmed) {
     if (orderID.empty()) {
         sys::Log::write("red packet paid without an order id after its session ended: not kept");
         return;
     }
     AwardSendReporter::sharedInstance().keepUnsent(payer, orderID, model.chatter(), "【红包】",
-                                                   model.extWith(awardExtra(orderID, payMessage)));
+                                                   model.extWith(awardExtra(orderID, payMessage)),
+                                                   confirmed);
 }
 
 bool isRedPacketScreen(const std::shared_ptr<sys::ViewController>& screen) {
@@ -269,15 +271,15 @@ void SmsListVC::didClickSendAwardAction() {
     // ended: the block holds what the send needs, the chat only for showing it. Paid for a
     // session that has ended since, it is kept for the man who paid and goes out with his next
     // IM login, never through the login of whoever is signed in now.
-    award->setSuccessBlock(
-        [scope = ReplyScope(this), model = model_, conversation = conversation_](
-            const std::string& orderID, const std::string&, const std::string& payMessage) {
-            if (!scope.sessionStands()) {
-                return keepPaidAward(*model, scope.session().userID(), orderID, payMessage);
-            }
-            if (const auto self = scope.owner()) return self->awardPaid(orderID, payMessage);
-            if (!orderID.empty() && conversation) sendPaidAward(*model, orderID, payMessage);
-        });
+    award->setSuccessBlock([scope = ReplyScope(this), model = model_, conversation = conversation_](
+                               const std::string& orderID, const std::string&,
+                               const std::string& payMessage, bool confirmed) {
+        if (!scope.sessionStands()) {
+            return keepPaidAward(*model, scope.session().userID(), orderID, payMessage, confirmed);
+        }
+        if (const auto self = scope.owner()) return self->awardPaid(orderID, payMessage);
+        if (!orderID.empty() && conversation) sendPaidAward(*model, orderID, payMessage);
+    });
     if (const auto navigator = navigationController()) navigator->pushViewController(award, true);
 }
 

@@ -16,6 +16,7 @@
 #include "goods/detail/GoodsShoppingCartOfChat.h"
 #include "homes/ChatToolsOfGoddessView.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/kits/AlipayKit.h"
 #include "platform/kits/im/IMHub.h"
 #include "platform/kits/im/IMHubTransport.h"
 #include "platform/uikit/AlertView.h"
@@ -28,6 +29,7 @@
 #include "rewards/AwardPayVC.h"
 #include "rewards/AwardResultVC.h"
 #include "rewards/OpenAwardView.h"
+#include "ui/CommonModelItem.h"
 #include "ui/QYIntroView.h"
 #include "wardrobe/PrivateSizeView.h"
 
@@ -411,6 +413,109 @@ TEST_F(PayloadFlowTest, ABalanceRedPacketAnsweredAfterTheSessionEndedWaitsForThe
         EXPECT_EQ(textOf(sent), "【红包】");
         EXPECT_EQ(sent->ext()["order_id"].asString(), order);
         EXPECT_EQ(sent->ext()["sender"]["uid"].asString(), kManID);
+        EXPECT_EQ(sent->ext()["target"]["uid"].asString(), kPartnerID);
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return reports() == received && reporter.reportsUnderWay() == 0; }));
+        EXPECT_TRUE(reporter.orders().empty()) << "reported and taken";
+        navigator->popToRootViewControllerAnimated(false);
+        finishTransitions();
+    }
+}
+
+// Alipay's answer may come after the session that paid has ended. The money is taken then, so
+// the order is kept for the man who paid, unconfirmed: nothing is asked or sent under whoever is
+// signed in now; his own next sign-in confirms it with the service and sends the red packet.
+TEST_F(PayloadFlowTest, AKitPaymentAnsweredAfterTheSessionEndedIsConfirmedAtThePayersNextSignIn) {
+    auto& reporter = AwardSendReporter::sharedInstance();
+    auto& im = sys::IMClient::shared();
+    const std::string manChat = LianxuPushManger::chatIDForUserID(kManID);
+    const auto signOut = [&] {
+        UserCenter::sharedInstance().logout();
+        im.logoff(false);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool stands;
+    };
+    const Case cases[] = {
+        {"the answer while the session stands", [] {}, true},
+        {"logout before the answer", signOut, false},
+        {"another man signed in before the answer",
+         [&] {
+             signOut();
+             signIn("1002", "路人", 1);
+             loginIM(im, LianxuPushManger::chatIDForUserID("1002"));
+         },
+         false},
+    };
+    service.reply("GET", AwardPayVC::kOrderStatusPath, [](const testing::RecordedRequest& request) {
+        testing::FakeReply reply;
+        reply.body = R"({"errCode":200,"data":{"order_id":")" +
+                     request.queryValue("order_id").value_or("") + R"(","status":"0"}})";
+        return reply;
+    });
+    const auto confirmations = [&] {
+        return service.requests("GET", AwardPayVC::kOrderStatusPath).size();
+    };
+    std::size_t received = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string order = std::string("K") + std::to_string(received + 1);
+        service.reply("GET", AwardPayVC::kPayListsPath,
+                      R"({"errCode":200,"data":{"order_id":")" + order + R"(","ali_str":"o"}})");
+        const auto chat = openChat();
+        ASSERT_TRUE(loop().runUntil([&] { return chat->isEnableSendAward(); }));
+        chat->didClickSendAwardAction();
+        finishTransitions();
+        top<AwardMoneyVC>()->priceTF()->setText("2.0");
+        top<AwardMoneyVC>()->onClickConfirm();
+        finishTransitions();
+        const auto pay = top<AwardPayVC>();
+        ASSERT_TRUE(pay);
+        const auto& methods = pay->tableViewModel()->modelItemArray();
+        const auto alipay = std::find_if(methods.begin(), methods.end(), [](const auto& row) {
+            return std::static_pointer_cast<CommonModelItem>(row)->name() == "支付宝支付";
+        });
+        ASSERT_NE(alipay, methods.end());
+        pay->TNBaseTableViewControllerItemSelected(nullptr, {0, alipay - methods.begin()});
+        const std::size_t alipayOrders = sys::AlipayKit::shared().orders().size();
+        pay->onClickPay();
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return sys::AlipayKit::shared().orders().size() > alipayOrders; }));
+        c.meanwhile();
+        const std::vector<std::string> rows = texts(*chat);
+        const std::size_t asked = confirmations();
+        sys::AlipayKit::shared().finishInAppForTesting(sys::Dictionary{{"resultStatus", "9000"}});
+        AppWindowTest::settle();
+        settle(*chat);
+
+        if (!c.stands) {
+            EXPECT_EQ(texts(*chat), rows) << "the chat of an ended session shows nothing new";
+            EXPECT_EQ(confirmations(), asked) << "not confirmed under another session's token";
+            // Whoever is signed in now logs in to IM again: still not his to confirm or send.
+            if (UserCenter::hasLogin()) reporter.resendUnsent();
+            AppWindowTest::settle();
+            EXPECT_EQ(confirmations(), asked);
+            EXPECT_EQ(inbox->messages.size(), received) << "sent through nobody else's login";
+            EXPECT_TRUE(reporter.orders().empty()) << "nothing kept for whoever is signed in";
+            // His next sign-in: confirmed with the service, then sent by his own IM login.
+            if (UserCenter::hasLogin()) signOut();
+            signInMan();
+            loginIM(im, manChat);
+            reporter.resendUnsent();
+        }
+        const auto sent = goddessReceives(++received);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(confirmations(), asked + 1) << "confirmed once before it went out";
+        EXPECT_EQ(service.requests("GET", AwardPayVC::kOrderStatusPath)
+                      .back()
+                      .queryValue("order_id")
+                      .value_or(""),
+                  order);
+        EXPECT_EQ(sent->from(), manChat) << "from the man who paid";
+        EXPECT_EQ(textOf(sent), "【红包】");
+        EXPECT_EQ(sent->ext()["order_id"].asString(), order);
         EXPECT_EQ(sent->ext()["target"]["uid"].asString(), kPartnerID);
         ASSERT_TRUE(loop().runUntil(
             [&] { return reports() == received && reporter.reportsUnderWay() == 0; }));

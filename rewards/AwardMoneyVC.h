@@ -17,14 +17,18 @@ class Label;
 
 // "发红包": a man enters an amount in yuan and a short message for the goddess of his chat and
 // goes on to pay (AwardPayVC). The success block travels on unchanged; the payment screen calls
-// it once the red packet is paid, with (order id, goddess id, message). The amount shows large
+// it once the red packet is paid, with (order id, goddess id, message, confirmed). `confirmed` is
+// false only for a payment the pay kit answered as paid after the session that made it ended:
+// the service has not confirmed that order yet (the man who paid does so at his next sign-in).
+// The amount shows large
 // once typed; the message stands at the default wish until he writes his own.
 class AwardMoneyVC : public TNBaseViewController,
                      public sys::TextFieldDelegate,
                      public sys::TextViewDelegate {
 public:
-    using SuccessBlock = std::function<void(
-        const std::string& orderID, const std::string& goddessID, const std::string& payMessage)>;
+    using SuccessBlock =
+        std::function<void(const std::string& orderID, const std::string& goddessID,
+                           const std::string& payMessage, bool confirmed)>;
     static constexpr const char* kTitle = "发红包";
     static constexpr const char* kDefaultMessage = "恭喜发财";
     static constexpr const char* kEmptyAmount = "红包金额不能为空哦";

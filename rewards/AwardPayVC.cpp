@@ -45,11 +45,6 @@ bool methodAllowed(const sys::Value& flags, const char* key) {
     return GlobalConfig::convertToString(flags[key]) != "0";
 }
 
-// Red packet states the service reports for a paid order (paid, sent, opened).
-bool isPaidStatus(const std::string& status) {
-    return status == "0" || status == "1" || status == "2";
-}
-
 }  // namespace
 
 void AwardPayVC::viewDidLoad() {
@@ -149,6 +144,10 @@ void AwardPayVC::onClickPay() {
     GlobalConfig::alert(kNoMethod);
 }
 
+bool AwardPayVC::isPaidStatus(const std::string& status) {
+    return status == "0" || status == "1" || status == "2";
+}
+
 std::string AwardPayVC::paymentNonce(const std::string& type) const {
     const auto found = paymentNonces_.find(type);
     return found == paymentNonces_.end() ? std::string() : found->second;
@@ -235,11 +234,12 @@ QYPayManager::Callback AwardPayVC::outcomeHandler() {
                                            : self->failPayment(outcome.message, false);
         }
         if (!scope.sessionStands()) {
-            // The confirmation would go out with another session's token, which the service
-            // refuses: the order stays with the service, paid and unsent.
+            // Money taken for an ended session: the confirmation would go out with another
+            // session's token, so the order is handed on unconfirmed, to be kept for the man
+            // who paid and confirmed with his own token at his next sign-in.
             sys::Log::write("red packet " + award.orderID +
-                            ": its payment ended after the session did; not confirmed here");
-            return;
+                            ": its payment ended after the session did; kept unconfirmed");
+            return award.finish(award.orderID, false);
         }
         confirmOrder(scope, award);
     };
@@ -273,7 +273,7 @@ void AwardPayVC::confirmOrder(const ReplyScope<AwardPayVC>& scope, const PaidAwa
 void AwardPayVC::requestForOrderStatusWithCallBackInfo() {
     paid_ = true;
     setPaying(false);
-    if (successBlock) successBlock(orderID_, goddessID, payMessage);
+    if (successBlock) successBlock(orderID_, goddessID, payMessage, true);
 }
 
 void AwardPayVC::setPaying(bool paying) {

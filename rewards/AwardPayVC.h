@@ -59,6 +59,8 @@ public:
     // The nonce of a payment type: drawn at its first try and sent again with every retry of
     // this screen's payment of that type, so the service creates its order once.
     std::string paymentNonce(const std::string& type) const;
+    // A red packet state the service reports for a paid order (paid, sent, opened).
+    static bool isPaidStatus(const std::string& status);
 
 private:
     // What the chat must hear of a paid red packet, kept by a reply handler that may outlive
@@ -68,8 +70,8 @@ private:
         std::string goddessID;
         std::string message;
         AwardMoneyVC::SuccessBlock block;
-        void finish(const std::string& paidOrder) const {
-            if (block) block(paidOrder, goddessID, message);
+        void finish(const std::string& paidOrder, bool confirmed = true) const {
+            if (block) block(paidOrder, goddessID, message, confirmed);
         }
     };
 

@@ -47,8 +47,9 @@ protected:
         pay->remainMoney = balance;
         pay->MethodList = std::move(flags);
         pay->successBlock = [this](const std::string& order, const std::string& goddess,
-                                   const std::string& message) {
-            paid.push_back(order + "|" + goddess + "|" + message);
+                                   const std::string& message, bool confirmed) {
+            paid.push_back(order + "|" + goddess + "|" + message +
+                           (confirmed ? "" : "|unconfirmed"));
         };
         navigator->pushViewController(pay, false);
         loop().runUntilIdle();
@@ -227,6 +228,50 @@ TEST_F(AwardPayVCTest, AnAnswerAfterTheSessionEndedOnlyHandsOnTheMoneyItTook) {
             loop().runUntilIdle();
             navigator->popToRootViewControllerAnimated(false);
         }
+    }
+}
+
+// WeChat's answer after the session that paid ended: the money is taken, so the order is handed
+// on unconfirmed for the man who paid; nothing is confirmed under whoever is signed in now.
+TEST_F(AwardPayVCTest, AKitAnswerAfterTheSessionEndedHandsTheOrderOnUnconfirmed) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        std::vector<std::string> paidAs;
+        std::size_t confirmations;
+    };
+    const Case cases[] = {
+        {"the answer acting normally", [] {}, {"RP8|2001|买杯奶茶"}, 1},
+        {"logout before the answer",
+         [] { UserCenter::sharedInstance().logout(); },
+         {"RP8|2001|买杯奶茶|unconfirmed"},
+         0},
+        {"another person signed in before the answer",
+         [] {
+             UserCenter::sharedInstance().logout();
+             signIn("1002", "路人", 1);
+         },
+         {"RP8|2001|买杯奶茶|unconfirmed"},
+         0},
+    };
+    service.reply("GET", AwardPayVC::kPayListsPath, kWeChatOrder);
+    orderStatus("RP8", "0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn("1001", "林默", 1);
+        paid.clear();
+        const std::size_t asked = confirmations();
+        const auto screen = payScreen();
+        select(*screen, 1);
+        pay(*screen);
+        c.meanwhile();
+        QYPayManager::sharedInstance()->handleOpenURL(AppKeys::weChatAppId() +
+                                                      "://pay/?returnKey=wx8&ret=0");
+        settle();
+        EXPECT_EQ(paid, c.paidAs);
+        EXPECT_EQ(confirmations() - asked, c.confirmations);
+        navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
     }
 }
 
