@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -833,17 +834,22 @@ protected:
 
 // A man's session on the IM server: the texts that reach it from one account, and his texts
 // once the server took them.
+// The man's side of a chat: the partner's texts, each message once. A goddess sends an answer
+// again under its id until the server confirms it, so one may arrive twice; a phone's store
+// keeps it once, and so does this.
 struct ManOnTheIMServer : sys::IMTransport::Listener {
-    ManOnTheIMServer(const sys::XmppTransport::Settings& settings, std::string partner)
-        : transport(settings), partner(std::move(partner)) {
+    ManOnTheIMServer(const sys::XmppTransport::Settings& settings, std::string partner,
+                     std::set<std::string>& seenIds)
+        : transport(settings), partner(std::move(partner)), seenIds(seenIds) {
         transport.setListener(this);
     }
     ~ManOnTheIMServer() override { transport.setListener(nullptr); }
     void transportDidReceive(std::vector<sys::IMPacket> packets, bool) override {
         for (const auto& packet : packets) {
             const sys::ArrayPtr bodies = packet.bodies.asArray();
-            if (packet.from == partner && bodies && !bodies->empty())
-                texts.push_back((*bodies)[0]["text"].asString());
+            if (packet.from != partner || !bodies || bodies->empty()) continue;
+            if (!seenIds.insert(packet.id).second) continue;
+            texts.push_back((*bodies)[0]["text"].asString());
         }
     }
     void transportDidLoseConnection(const sys::Error&) override {}
@@ -851,6 +857,7 @@ struct ManOnTheIMServer : sys::IMTransport::Listener {
 
     sys::XmppTransport transport;
     const std::string partner;
+    std::set<std::string>& seenIds;
     std::vector<std::string> texts;
 };
 
@@ -872,10 +879,11 @@ TEST_F(ChatEndToEndTest, AGoddessAnswersEachMessageOnceThroughRestartsOfProsodyA
     im.fileHost = service_->baseUrl();
 
     std::vector<std::string> heard;
+    std::set<std::string> seenIds;
     std::unique_ptr<ManOnTheIMServer> man;
     const auto logIn = [&] {
         if (man) heard.insert(heard.end(), man->texts.begin(), man->texts.end());
-        man = std::make_unique<ManOnTheIMServer>(im, account("2001"));
+        man = std::make_unique<ManOnTheIMServer>(im, account("2001"), seenIds);
         bool in = false;
         man->transport.login(account("1001"), password,
                              [&](std::optional<sys::Error> e) { in = !e; });
