@@ -1,0 +1,33 @@
+#pragma once
+
+// Test tables of a late reply: while the reply is held, the session its request went out under
+// still stands, ends with a logout, or gives way to another person's sign-in.
+
+#include <functional>
+#include <vector>
+
+#include "account/UserCenter.h"
+
+namespace accounttest {
+
+struct SessionCase {
+    const char* name;
+    std::function<void()> meanwhile;  // done while the reply is held
+    bool stands;                      // the asking session still stands when the reply comes
+};
+
+// `signInAnother` signs the other person in, as the test's fixture does.
+inline std::vector<SessionCase> sessionCases(const std::function<void()>& signInAnother) {
+    return {
+        {"the session stands", [] {}, true},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another person signed in before the reply",
+         [signInAnother] {
+             UserCenter::sharedInstance().logout();
+             signInAnother();
+         },
+         false},
+    };
+}
+
+}  // namespace accounttest
