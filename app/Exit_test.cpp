@@ -386,8 +386,10 @@ private:
         const std::string out = app.output();
         if (!failure.empty()) return {false, failure};
         if (status != 0) {
-            return {false, status > 128 ? "ended by signal " + std::to_string(status - 128)
-                                        : "status " + std::to_string(status)};
+            const std::string how = status > 128 ? "ended by signal " + std::to_string(status - 128)
+                                                 : "status " + std::to_string(status);
+            return {false, how + "; its last words: " +
+                               out.substr(out.size() > 600 ? out.size() - 600 : 0)};
         }
         if (!stoppedAtEnd) return {false, "ended without returning from main"};
         if (!leftAtEnd) return {false, "its task list could not be read"};
