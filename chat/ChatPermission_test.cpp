@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "account/SessionCases.h"
 #include "chat/ChatListsTest.h"
 #include "homes/GoddessProfileVC.h"
 #include "homes/NormalUserProfileVC.h"
@@ -116,21 +117,6 @@ TEST_F(ChatPermissionTest, FailuresAndSignedOutOpenNothing) {
 // The gate's answer belongs to the session that asked: after a logout, or once another person
 // signed in, it shows no alert and offers no choice (which would act for the wrong person).
 TEST_F(ChatPermissionTest, AnAnswerForAnEndedSessionShowsNothing) {
-    struct Session {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool stands;
-    };
-    const Session sessions[] = {
-        {"the answer acting normally", [] {}, true},
-        {"logout before the answer", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another person signed in before the answer",
-         [] {
-             UserCenter::sharedInstance().logout();
-             signIn("1002", "路人", 1);
-         },
-         false},
-    };
     struct Answer {
         const char* name;
         std::string reply;
@@ -142,7 +128,8 @@ TEST_F(ChatPermissionTest, AnAnswerForAnEndedSessionShowsNothing) {
         {"the 前往 choice", reply("0", "", "先完善资料"), "先完善资料", true},
         {"the 发起 choice", reply("1", "2", "还剩2次"), "还剩2次", true},
     };
-    for (const Session& session : sessions) {
+    for (const accounttest::SessionCase& session :
+         accounttest::sessionCases([] { signIn("1002", "路人", 1); })) {
         for (const Answer& answer : answers) {
             SCOPED_TRACE(std::string(session.name) + ", " + answer.name);
             signInMan();

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "homes/MensManagerView.h"
@@ -176,23 +177,8 @@ TEST_F(LianxuPushMangerTest, ALoginAnsweredAfterTheSessionEndedDoesNothing) {
         auto user = std::make_shared<UserInfo>(userWithID(id));
         UserCenter::sharedInstance().saveCurrentUser(user);
     };
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool stands;
-    };
-    const Case cases[] = {
-        {"the reply acting normally", [] {}, true},
-        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another person signed in before the reply",
-         [&] {
-             UserCenter::sharedInstance().logout();
-             signIn("xyz");
-         },
-         false},
-    };
     const int& successes = loginSuccessCount();
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c : accounttest::sessionCases([&] { signIn("xyz"); })) {
         SCOPED_TRACE(c.name);
         im().logoff(false);
         im().resetForTesting();

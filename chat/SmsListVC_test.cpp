@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatNotifications.h"
@@ -385,21 +386,6 @@ TEST_F(SmsListVCTest, AReplyReportAnsweredAfterTheChatClosedStillKeepsThePairsKe
 // A reply belongs to the session its request went out under: once that session has ended
 // (a logout, another sign-in) it opens no screen, shows nothing and stores nothing.
 TEST_F(SmsListVCTest, RepliesOfAnEndedSessionLeaveScreensAndStoredDataAlone) {
-    struct Session {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool stands;
-    };
-    const Session sessions[] = {
-        {"the reply acting normally", [] {}, true},
-        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another person signed in before the reply",
-         [] {
-             UserCenter::sharedInstance().logout();
-             signIn("1002", "路人", 1);
-         },
-         false},
-    };
     constexpr const char* kPairKey = "TARGETID2SENDERID1001";
     bool gateOpened = false;
     struct Reply {
@@ -426,7 +412,8 @@ TEST_F(SmsListVCTest, RepliesOfAnEndedSessionLeaveScreensAndStoredDataAlone) {
                   R"({"errCode":200,"data":{"user_status":"1","call_nums":"","msg":""}})");
     service.reply("GET", SmsListVC::kAwardStatusPath,
                   R"({"errCode":200,"data":{"order_id":"A9","status":"1","price":"2.0"}})");
-    for (const Session& session : sessions) {
+    for (const accounttest::SessionCase& session :
+         accounttest::sessionCases([] { signIn("1002", "路人", 1); })) {
         for (const Reply& reply : replies) {
             SCOPED_TRACE(std::string(session.name) + ", " + reply.name);
             signInMan();

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
+#include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "feeds/EssenceAssistantModel.h"
 #include "feeds/EssenceModelItem.h"
@@ -86,23 +85,9 @@ TEST_F(EssenceAssistantCellTest, AnEndedOfferAsksForTheNextOneForItsOwnEntry) {
 // The next offer belongs to the session that asked: answered after a logout, or after another
 // person signed in, it is not shown, and the row asks again when it shows its entry again.
 TEST_F(EssenceAssistantCellTest, AnOfferAnsweredAfterItsSessionEndedIsNotShown) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool shown;
-    };
-    const Case cases[] = {
-        {"he stayed signed in", [] {}, true},
-        {"he signed out", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another person signed in",
-         [] {
-             UserCenter::sharedInstance().logout();
-             AppWindowTest::signIn("1002", "周然", 1);
-         },
-         false},
-    };
     service.reply("GET", kNextOffer, offerReply("120", "新的课堂"));
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { AppWindowTest::signIn("1002", "周然", 1); })) {
         SCOPED_TRACE(c.name);
         UserCenter::sharedInstance().logout();
         signIn(1);
@@ -115,9 +100,9 @@ TEST_F(EssenceAssistantCellTest, AnOfferAnsweredAfterItsSessionEndedIsNotShown) 
         c.meanwhile();
         service.release("GET", kNextOffer);
         settle();
-        EXPECT_EQ(entry->assistantItem()->content(), c.shown ? "新的课堂" : "旧的课堂");
-        EXPECT_EQ(cell->goddessIntroLabel()->text(), c.shown ? "新的课堂" : "旧的课堂");
-        if (!c.shown) {
+        EXPECT_EQ(entry->assistantItem()->content(), c.stands ? "新的课堂" : "旧的课堂");
+        EXPECT_EQ(cell->goddessIntroLabel()->text(), c.stands ? "新的课堂" : "旧的课堂");
+        if (!c.stands) {
             const std::size_t before = asked();
             cell->setData(entry);
             settle();

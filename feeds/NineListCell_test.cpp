@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "feeds/EssenceModelItem.h"
 #include "feeds/FeedsTest.h"
@@ -246,24 +247,10 @@ TEST_F(NineListCellTest, ShareAsksForTheTextsThenOpensThePanel) {
 // The share panel opens only for the session that asked for it: answered after a logout, or
 // after another person signed in, none shows.
 TEST_F(NineListCellTest, AShareAnsweredAfterItsSessionEndedOpensNoPanel) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool opens;
-    };
-    const Case cases[] = {
-        {"she stayed signed in", [] {}, true},
-        {"she signed out", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another person signed in",
-         [] {
-             UserCenter::sharedInstance().logout();
-             AppWindowTest::signIn("1002", "周然", 1);
-         },
-         false},
-    };
     service.reply("GET", "/api/config/feed_get_share",
                   R"({"errCode": 200, "data": {"share_title": "T", "share_url": "http://s"}})");
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { AppWindowTest::signIn("1002", "周然", 1); })) {
         SCOPED_TRACE(c.name);
         UserCenter::sharedInstance().logout();
         signIn(0);
@@ -280,7 +267,7 @@ TEST_F(NineListCellTest, AShareAnsweredAfterItsSessionEndedOpensNoPanel) {
         for (const auto& view : window()->subviews()) {
             if (auto found = std::dynamic_pointer_cast<ShareView>(view)) panel = found;
         }
-        EXPECT_EQ(panel != nullptr, c.opens);
+        EXPECT_EQ(panel != nullptr, c.stands);
         if (panel) panel->shareViewShow(false, false);
         loop().runUntilIdle();
     }

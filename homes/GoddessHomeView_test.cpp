@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "account/ConfigVC.h"
 #include "account/PeopleModelItem.h"
+#include "account/SessionCases.h"
 #include "chat/SmsListVC.h"
 #include "homes/GoddessFansVC.h"
 #include "homes/GoddessHomeVC.h"
@@ -104,22 +103,8 @@ TEST_F(GoddessHomeViewTest, AFailedLoadShowsItsTextAndKeepsTheCard) {
 // A card answered after the session that asked ended shows nobody its failure, and its values
 // never reach a panel still there.
 TEST_F(GoddessHomeViewTest, ACardOfAnEndedSessionShowsNothing) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool shown;
-    };
-    const Case cases[] = {
-        {"nothing", [] {}, true},
-        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another goddess signed in before the reply",
-         [] {
-             UserCenter::sharedInstance().logout();
-             signIn("2002", "林晚", 0);
-         },
-         false},
-    };
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { signIn("2002", "林晚", 0); })) {
         SCOPED_TRACE(c.name);
         for (const bool fails : {false, true}) {
             signInGoddess();
@@ -132,9 +117,9 @@ TEST_F(GoddessHomeViewTest, ACardOfAnEndedSessionShowsNothing) {
             service.release("GET", kCard);
             settle();
             if (fails) {
-                EXPECT_EQ(shows("服务忙"), c.shown);
+                EXPECT_EQ(shows("服务忙"), c.stands);
             } else {
-                EXPECT_EQ(text(206) == "晚到的", c.shown);
+                EXPECT_EQ(text(206) == "晚到的", c.stands);
             }
             clock().advance(2);
             loop().runUntilIdle();

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
+#include "account/SessionCases.h"
 #include "homes/HomesTest.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Application.h"
@@ -62,24 +61,10 @@ TEST_F(GoddessManagerViewTest, FittingRoomsWithNewGoodsMarkTheTabAndReloadTheLis
 // The bar stays over every session; a count answered after the session that asked ended marks
 // nothing and reloads nothing.
 TEST_F(GoddessManagerViewTest, ACountOfAnEndedSessionMarksNothing) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool marked;
-    };
-    const Case cases[] = {
-        {"nothing", [] {}, true},
-        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another goddess signed in before the reply",
-         [] {
-             UserCenter::sharedInstance().logout();
-             signIn("2002", "林晚", 0);
-         },
-         false},
-    };
     service.reply("GET", GoddessManagerView::kUnreadPath,
                   R"({"errCode":200,"data":{"fitting_room_num":2}})");
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { signIn("2002", "林晚", 0); })) {
         SCOPED_TRACE(c.name);
         signInGoddess();
         bar->redCircle()->setHidden(true);
@@ -91,8 +76,8 @@ TEST_F(GoddessManagerViewTest, ACountOfAnEndedSessionMarksNothing) {
         c.meanwhile();
         service.release("GET", GoddessManagerView::kUnreadPath);
         settle();
-        EXPECT_EQ(!bar->redCircle()->isHidden(), c.marked);
-        EXPECT_EQ(reloads, c.marked ? 1 : 0);
+        EXPECT_EQ(!bar->redCircle()->isHidden(), c.stands);
+        EXPECT_EQ(reloads, c.stands ? 1 : 0);
     }
 }
 

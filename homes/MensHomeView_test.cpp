@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "account/AboutUsVC.h"
 #include "account/ConfigVC.h"
 #include "account/PersonalInfoModificationVC.h"
+#include "account/SessionCases.h"
 #include "homes/HomeOfMensVC.h"
 #include "homes/HomesTest.h"
 #include "homes/MensGoddessVC.h"
@@ -65,26 +64,12 @@ TEST_F(MensHomeViewTest, CountersFillTheHeaderAndAFailedLoadKeepsThem) {
 // Counters answered after the session that asked ended never reach a panel still there: they
 // would show the first man's figures to the next one.
 TEST_F(MensHomeViewTest, CountersOfAnEndedSessionShowNowhere) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool shown;
-    };
-    const Case cases[] = {
-        {"nothing", [] {}, true},
-        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another man signed in before the reply",
-         [] {
-             UserCenter::sharedInstance().logout();
-             signIn("1002", "周原", 1);
-         },
-         false},
-    };
     service.reply("GET", kCounters, R"({"errCode":200,"data":{"buy_num":1}})");
     const auto panel = openPanel();
     ASSERT_TRUE(panel);
     int late = 10;
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { signIn("1002", "周原", 1); })) {
         SCOPED_TRACE(c.name);
         signInMan();
         const std::string buys = std::to_string(++late);
@@ -95,7 +80,7 @@ TEST_F(MensHomeViewTest, CountersOfAnEndedSessionShowNowhere) {
         c.meanwhile();
         service.release("GET", kCounters);
         settle();
-        EXPECT_EQ(panel->buyLabel()->text() == "(" + buys + ")\n购买记录", c.shown);
+        EXPECT_EQ(panel->buyLabel()->text() == "(" + buys + ")\n购买记录", c.stands);
     }
 }
 

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "account/ReportVC.h"
+#include "account/SessionCases.h"
 #include "chat/ChatPermission.h"
 #include "chat/SmsListVC.h"
 #include "homes/GoddessInfoModificationVC.h"
@@ -125,25 +124,11 @@ TEST_F(UserProfileVCTest, EditOpensTheEditorOfTheViewersRoleAndReportNamesTheUse
 // A chat permission answered after the session that asked ended opens no chat and follows
 // nobody under the token of whoever is signed in then.
 TEST_F(UserProfileVCTest, AChatPermissionOfAnEndedSessionOpensNothing) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool chat;
-    };
-    const Case cases[] = {
-        {"nothing", [] {}, true},
-        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another man signed in before the reply",
-         [] {
-             UserCenter::sharedInstance().logout();
-             signIn("1002", "周原", 1);
-         },
-         false},
-    };
     service.reply("GET", ChatPermission::kCheckPath,
                   R"({"errCode":200,"data":{"user_status":"1","msg":"","call_nums":"3"}})");
     service.reply("GET", ChatPermission::kFollowPath, R"({"errCode":200,"data":{}})");
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { signIn("1002", "周原", 1); })) {
         SCOPED_TRACE(c.name);
         signInMan();
         const auto page = std::dynamic_pointer_cast<GoddessProfileVC>(open("2002", true));
@@ -156,9 +141,9 @@ TEST_F(UserProfileVCTest, AChatPermissionOfAnEndedSessionOpensNothing) {
         c.meanwhile();
         service.release("GET", ChatPermission::kCheckPath);
         settle();
-        EXPECT_EQ(!!std::dynamic_pointer_cast<SmsListVC>(topAfterPush()), c.chat);
+        EXPECT_EQ(!!std::dynamic_pointer_cast<SmsListVC>(topAfterPush()), c.stands);
         EXPECT_EQ(service.requests("GET", ChatPermission::kFollowPath).size() - follows,
-                  c.chat ? 1u : 0u);
+                  c.stands ? 1u : 0u);
         navigator->popToRootViewControllerAnimated(false);
         loop().runUntilIdle();
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "platform/foundation/Config.h"
@@ -160,21 +161,6 @@ TEST_F(AwardPayVCTest, ABalancePaymentAnsweredAfterTheScreenWentStillReachesTheC
 // the chat's block (which keeps it for the man who paid), but a session that has ended gets no
 // screen work, no alert and no state on the screen.
 TEST_F(AwardPayVCTest, AnAnswerAfterTheSessionEndedOnlyHandsOnTheMoneyItTook) {
-    struct Session {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool stands;
-    };
-    const Session sessions[] = {
-        {"the reply acting normally", [] {}, true},
-        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another person signed in before the reply",
-         [] {
-             UserCenter::sharedInstance().logout();
-             signIn("1002", "路人", 1);
-         },
-         false},
-    };
     struct Answer {
         const char* name;
         const char* order;  // the pay_lists answer
@@ -191,7 +177,8 @@ TEST_F(AwardPayVCTest, AnAnswerAfterTheSessionEndedOnlyHandsOnTheMoneyItTook) {
         {"WeChat not confirmed", kWeChatOrder, AwardPayVC::kOrderStatusPath, "",
          AwardPayVC::kPayFailed},
     };
-    for (const Session& session : sessions) {
+    for (const accounttest::SessionCase& session :
+         accounttest::sessionCases([] { signIn("1002", "路人", 1); })) {
         for (const Answer& answer : answers) {
             SCOPED_TRACE(std::string(session.name) + ", " + answer.name);
             signIn("1001", "林默", 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "platform/foundation/Config.h"
@@ -126,21 +127,6 @@ TEST_F(OpenAwardViewTest, AFailedOpeningKeepsTheCardAndMayBeTriedAgain) {
 // An answer belongs to the session that asked: once it has ended (a logout, another sign-in)
 // the answer opens no screen, shows nothing and changes nothing kept in the app.
 TEST_F(OpenAwardViewTest, AnswersOfAnEndedSessionShowNothing) {
-    struct Session {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool stands;
-    };
-    const Session sessions[] = {
-        {"the reply acting normally", [] {}, true},
-        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another person signed in before the reply",
-         [] {
-             UserCenter::sharedInstance().logout();
-             signIn("2002", "路人", 0);
-         },
-         false},
-    };
     std::shared_ptr<OpenAwardView> open;
     std::shared_ptr<AwardMoneyVC> amount;
     // Each try's wish is its own: the screen's default wish outlives the screen.
@@ -167,7 +153,8 @@ TEST_F(OpenAwardViewTest, AnswersOfAnEndedSessionShowNothing) {
          },
          [&] { return amount->contentTV()->text() == wish; }},
     };
-    for (const Session& session : sessions) {
+    for (const accounttest::SessionCase& session :
+         accounttest::sessionCases([] { signIn("2002", "路人", 0); })) {
         for (const Answer& answer : answers) {
             SCOPED_TRACE(std::string(session.name) + ", " + answer.name);
             signIn("2001", "苏小暖", 0);

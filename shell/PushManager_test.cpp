@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <thread>
 
+#include "account/SessionCases.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/PushService.h"
 #include "platform/media/AudioDeviceService.h"
@@ -72,26 +72,12 @@ TEST_F(PushManagerTest, BeforeAnyDeviceTokenTheRegistrationGoesUpWithAnEmptyOne)
 // A registration answered after the session that sent it ended marks this device as
 // registered for nobody.
 TEST_F(PushManagerTest, ARegistrationOfAnEndedSessionMarksNothing) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool marked;
-    };
-    const Case cases[] = {
-        {"nothing", [] {}, true},
-        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another person signed in before the reply",
-         [this] {
-             UserCenter::sharedInstance().logout();
-             signIn(0, "43");
-         },
-         false},
-    };
     service.reply("GET", PushManager::kPushReadyPath, R"({"errCode":200})");
     manager()->setupPushWithOptions({});
     client().finishSetup("rid-1");
     loop().runUntilIdle();
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([this] { signIn(0, "43"); })) {
         SCOPED_TRACE(c.name);
         signIn(1);
         sys::UserDefaults::standard().removeObjectForKey(kPushRegisterSuccessKey);
@@ -104,7 +90,7 @@ TEST_F(PushManagerTest, ARegistrationOfAnEndedSessionMarksNothing) {
         ASSERT_TRUE(loop().runUntil(
             [] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); }));
         loop().runUntilIdle();
-        EXPECT_EQ(sys::UserDefaults::standard().boolForKey(kPushRegisterSuccessKey), c.marked);
+        EXPECT_EQ(sys::UserDefaults::standard().boolForKey(kPushRegisterSuccessKey), c.stands);
     }
 }
 

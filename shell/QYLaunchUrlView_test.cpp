@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "account/SessionCases.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/ImageView.h"
@@ -137,22 +138,8 @@ TEST_F(RewardReactionTest, PostRepliesAddNothingAndRepeatsShowOneAtATime) {
 // A promotion made while a session stood never drops on whoever is signed in after it has
 // ended: neither one still waiting for its delay nor one queued behind another pop-up.
 TEST_F(RewardReactionTest, APromotionOfAnEndedSessionLeavesUnseen) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool shown;
-    };
-    const Case cases[] = {
-        {"nothing", [] {}, true},
-        {"logout before it drops", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another person signed in before it drops",
-         [this] {
-             UserCenter::sharedInstance().logout();
-             signIn(0, "43");
-         },
-         false},
-    };
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([this] { signIn(0, "43"); })) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
@@ -172,42 +159,28 @@ TEST_F(RewardReactionTest, APromotionOfAnEndedSessionLeavesUnseen) {
         clock().advance(3);
         loop().runUntilIdle();
         const auto queued = popUps.back();
-        EXPECT_EQ(queued->superview() != nullptr && queued->frame().y() == 0, c.shown)
+        EXPECT_EQ(queued->superview() != nullptr && queued->frame().y() == 0, c.stands)
             << "the one queued behind";
-        EXPECT_EQ(delayed->superview() != nullptr, c.shown) << "the one waiting for its delay";
+        EXPECT_EQ(delayed->superview() != nullptr, c.stands) << "the one waiting for its delay";
     }
 }
 
 // The coins and the promotion of a reply belong to the session its request went out under: a
 // reply that comes after that session ended shows the next person nothing.
 TEST_F(RewardReactionTest, TheRewardsOfAReplyToAnEndedSessionShowNothing) {
-    struct Case {
-        const char* name;
-        std::function<void()> beforeReply;
-        bool shown;
-    };
-    const Case cases[] = {
-        {"the session stands", [] {}, true},
-        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another person signed in before the reply",
-         [this] {
-             UserCenter::sharedInstance().logout();
-             signIn(0, "43");
-         },
-         false},
-    };
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([this] { signIn(0, "43"); })) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         signIn(1);
         ASSERT_TRUE(requestWithCommon(HttpRequestEngine::kGet,
-                                      R"("point":"5",)" + std::string(kUrlInfo), c.beforeReply));
-        EXPECT_EQ(coins(), c.shown ? 1u : 0u);
+                                      R"("point":"5",)" + std::string(kUrlInfo), c.meanwhile));
+        EXPECT_EQ(coins(), c.stands ? 1u : 0u);
         clock().advance(4 + QYLaunchUrlView::kDropDuration);
         loop().runUntilIdle();
         const auto shown = popUp();
-        EXPECT_EQ(shown != nullptr && shown->frame().y() == 0, c.shown);
+        EXPECT_EQ(shown != nullptr && shown->frame().y() == 0, c.stands);
     }
 }
 

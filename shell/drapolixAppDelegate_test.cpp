@@ -7,13 +7,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "account/LoginVC.h"
+#include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "chat/AwardSendReporter.h"
 #include "chat/LianxuPushManger.h"
@@ -405,22 +405,7 @@ TEST_F(PushInvitationTest, FirstInvitationAsksWithTheServiceTextForTheRole) {
 
 // The invitation's answer belongs to the session that asked for it.
 TEST_F(PushInvitationTest, AnAnswerAfterTheSessionEndedInvitesNobody) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool invited;
-    };
-    const Case cases[] = {
-        {"nothing", [] {}, true},
-        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"a goddess signed in before the reply",
-         [] {
-             UserCenter::sharedInstance().logout();
-             signIn(0, "43");
-         },
-         false},
-    };
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c : accounttest::sessionCases([] { signIn(0, "43"); })) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
@@ -437,7 +422,7 @@ TEST_F(PushInvitationTest, AnAnswerAfterTheSessionEndedInvitesNobody) {
         ASSERT_TRUE(loop().runUntil(
             [&] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); }));
         loop().runUntilIdle();
-        EXPECT_EQ(alert() != nullptr, c.invited);
+        EXPECT_EQ(alert() != nullptr, c.stands);
         EXPECT_FALSE(app().isRegisteredForRemoteNotifications());
     }
 }

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "account/SessionCases.h"
 #include "chat/LianxuPushManger.h"
 #include "chat/SmsListVC.h"
 #include "goods/catalogue/GoodsCategory_second.h"
@@ -361,22 +361,8 @@ TEST_F(CallManagerTest, LogoutResetsTheSummonAndDropsItsDelayedSteps) {
 // after another man signed in, it starts no poll, no countdown and no reveal, and the next tap
 // opens the request panel, not the choice sheet.
 TEST_F(CallManagerTest, AnUploadAnsweredLateStartsNothingOnceItsSessionEnded) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool summons;
-    };
-    const Case cases[] = {
-        {"he stayed signed in", [] {}, true},
-        {"he signed out", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another man signed in",
-         [] {
-             UserCenter::sharedInstance().logout();
-             AppWindowTest::signIn("1002", "周然", 1);
-         },
-         false},
-    };
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { AppWindowTest::signIn("1002", "周然", 1); })) {
         SCOPED_TRACE(c.name);
         UserCenter::sharedInstance().logout();
         signInMan();
@@ -396,12 +382,12 @@ TEST_F(CallManagerTest, AnUploadAnsweredLateStartsNothingOnceItsSessionEnded) {
         settle();
         pass(6);
 
-        EXPECT_EQ(manager->type(), c.summons ? CallManager::Calling : CallManager::Idle);
-        EXPECT_EQ(manager->requestTimer() != nullptr, c.summons);
-        EXPECT_EQ(manager->invalidTimer() != nullptr, c.summons);
-        EXPECT_EQ(requests("GET", "/api/tools/call_ns") - pollsBefore, c.summons ? 2u : 0u)
+        EXPECT_EQ(manager->type(), c.stands ? CallManager::Calling : CallManager::Idle);
+        EXPECT_EQ(manager->requestTimer() != nullptr, c.stands);
+        EXPECT_EQ(manager->invalidTimer() != nullptr, c.stands);
+        EXPECT_EQ(requests("GET", "/api/tools/call_ns") - pollsBefore, c.stands ? 2u : 0u)
             << "the poll at once and at 5 s, only for the man who asked";
-        if (!c.summons) {
+        if (!c.stands) {
             tapButton();
             EXPECT_TRUE(manager->mensDemainView()->isShown());
             EXPECT_FALSE(manager->goddessSelectView() && manager->goddessSelectView()->isShown());

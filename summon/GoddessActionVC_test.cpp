@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
+#include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "homes/GoddessManagerView.h"
 #include "homes/GoddessProfileVC.h"
@@ -151,22 +150,8 @@ TEST_F(GoddessActionVCTest, AConfirmedSwitchReadsTheCountersAgain) {
 // Her switch belongs to the session that turned it: confirmed after she signed out, or after
 // a man signed in, it turns no grab on and reads no counters under the next account.
 TEST_F(GoddessActionVCTest, ASwitchAnsweredAfterHerSessionEndedTurnsNothingOn) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool on;
-    };
-    const Case cases[] = {
-        {"she stayed signed in", [] {}, true},
-        {"she signed out", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"a man signed in",
-         [] {
-             UserCenter::sharedInstance().logout();
-             AppWindowTest::signIn("1002", "周然", 1);
-         },
-         false},
-    };
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { AppWindowTest::signIn("1002", "周然", 1); })) {
         SCOPED_TRACE(c.name);
         UserCenter::sharedInstance().logout();
         signInGoddess();
@@ -181,10 +166,10 @@ TEST_F(GoddessActionVCTest, ASwitchAnsweredAfterHerSessionEndedTurnsNothingOn) {
         c.meanwhile();
         service.release("GET", GoddessActionVC::kSwitchPath);
         settle();
-        EXPECT_EQ(screen->callManager()->on(), c.on);
-        EXPECT_EQ(screen->callManager()->currentCallView()->isRuning(), c.on);
+        EXPECT_EQ(screen->callManager()->on(), c.stands);
+        EXPECT_EQ(screen->callManager()->currentCallView()->isRuning(), c.stands);
         EXPECT_EQ(service.requests("GET", GoddessActionVC::kInfoPath).size() - reads,
-                  c.on ? 1u : 0u);
+                  c.stands ? 1u : 0u);
         screen->dismissViewControllerAnimated(false);
         clock().advance(2);
     }
@@ -193,22 +178,8 @@ TEST_F(GoddessActionVCTest, ASwitchAnsweredAfterHerSessionEndedTurnsNothingOn) {
 // Her state is shown only to her session: read after she signed out, or after a man signed
 // in, it sets no switch and no counters.
 TEST_F(GoddessActionVCTest, AStateAnsweredAfterHerSessionEndedShowsNothing) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool shown;
-    };
-    const Case cases[] = {
-        {"she stayed signed in", [] {}, true},
-        {"she signed out", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"a man signed in",
-         [] {
-             UserCenter::sharedInstance().logout();
-             AppWindowTest::signIn("1002", "周然", 1);
-         },
-         false},
-    };
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { AppWindowTest::signIn("1002", "周然", 1); })) {
         SCOPED_TRACE(c.name);
         UserCenter::sharedInstance().logout();
         signInGoddess();
@@ -223,9 +194,9 @@ TEST_F(GoddessActionVCTest, AStateAnsweredAfterHerSessionEndedShowsNothing) {
         c.meanwhile();
         service.release("GET", GoddessActionVC::kInfoPath);
         settle();
-        EXPECT_EQ(screen->model() != nullptr, c.shown);
-        EXPECT_EQ(screen->callManager()->on(), c.shown);
-        EXPECT_EQ(screen->mineCountLabel()->text() == "我已完成1次抢单", c.shown);
+        EXPECT_EQ(screen->model() != nullptr, c.stands);
+        EXPECT_EQ(screen->callManager()->on(), c.stands);
+        EXPECT_EQ(screen->mineCountLabel()->text() == "我已完成1次抢单", c.stands);
         screen->dismissViewControllerAnimated(false);
         clock().advance(2);
     }

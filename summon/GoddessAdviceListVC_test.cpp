@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "account/PeopleModelItem.h"
+#include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "chat/MessageModel.h"
 #include "chat/SmsListVC.h"
@@ -189,22 +188,8 @@ TEST_F(GoddessAdviceTest, TheSearchOpensASecondChatWithoutAsking) {
 // An ask belongs to the session it went out under: answered after he signed out, or after
 // another man signed in, it opens no chat and sends no goods under the next account.
 TEST_F(GoddessAdviceTest, AnAskAnsweredAfterItsSessionEndedOpensNoChat) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool chat;
-    };
-    const Case cases[] = {
-        {"he stayed signed in", [] {}, true},
-        {"he signed out", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another man signed in",
-         [] {
-             UserCenter::sharedInstance().logout();
-             AppWindowTest::signIn("1002", "周然", 1);
-         },
-         false},
-    };
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { AppWindowTest::signIn("1002", "周然", 1); })) {
         SCOPED_TRACE(c.name);
         UserCenter::sharedInstance().logout();
         signInMan();
@@ -222,7 +207,7 @@ TEST_F(GoddessAdviceTest, AnAskAnsweredAfterItsSessionEndedOpensNoChat) {
         clock().advance(GoddessAdviceListVC::kMessageDelay);
         loop().runUntilIdle();
         const auto chat = topChat();
-        EXPECT_EQ(chat != nullptr, c.chat);
+        EXPECT_EQ(chat != nullptr, c.stands);
         if (chat) {
             EXPECT_EQ(chat->userInfo()->userID(), "2001");
             EXPECT_TRUE(loop().runUntil([&] { return rows(*chat).size() == 1; }));

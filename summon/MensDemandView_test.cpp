@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 
+#include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "goods/catalogue/GoodsCategory_first.h"
 #include "goods/catalogue/GoodsCategory_second.h"
@@ -108,22 +108,8 @@ TEST_F(MensDemandViewTest, TheQuotaDecidesWhetherAConfirmedLabelIsReported) {
 // His categories and quota are kept only for the session that asked: answered after he signed
 // out, or after another man signed in, the panel keeps none of them.
 TEST_F(MensDemandViewTest, ListsAnsweredAfterHisSessionEndedAreNotKept) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool kept;
-    };
-    const Case cases[] = {
-        {"he stayed signed in", [] {}, true},
-        {"he signed out", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another man signed in",
-         [] {
-             UserCenter::sharedInstance().logout();
-             AppWindowTest::signIn("1002", "周然", 1);
-         },
-         false},
-    };
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { AppWindowTest::signIn("1002", "周然", 1); })) {
         SCOPED_TRACE(c.name);
         UserCenter::sharedInstance().logout();
         signInMan();
@@ -140,8 +126,8 @@ TEST_F(MensDemandViewTest, ListsAnsweredAfterHisSessionEndedAreNotKept) {
         c.meanwhile();
         service.release("GET", "/api/tools/lack_sortlist");
         settle();
-        EXPECT_EQ(panel->clothingArray().size(), c.kept ? 1u : 0u);
-        EXPECT_EQ(panel->hotArray().size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(panel->clothingArray().size(), c.stands ? 1u : 0u);
+        EXPECT_EQ(panel->hotArray().size(), c.stands ? 1u : 0u);
         panel->removeFromSuperview();
     }
 }

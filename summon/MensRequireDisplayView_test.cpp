@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
+#include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "chat/ChatNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -88,22 +87,8 @@ TEST_F(MensRequireDisplayViewTest, OwnAndOtherDataFilledAndEmpty) {
 // The strip shows what was read for the session that asked: answered after he signed out, or
 // after another person signed in, it stays as it was.
 TEST_F(MensRequireDisplayViewTest, AnAnswerAfterItsSessionEndedShowsNothing) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool shown;
-    };
-    const Case cases[] = {
-        {"he stayed signed in", [] {}, true},
-        {"he signed out", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"a goddess signed in",
-         [] {
-             UserCenter::sharedInstance().logout();
-             AppWindowTest::signIn(kGoddessID, "苏小暖", 0);
-         },
-         false},
-    };
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { AppWindowTest::signIn(kGoddessID, "苏小暖", 0); })) {
         SCOPED_TRACE(c.name);
         UserCenter::sharedInstance().logout();
         signInMan();
@@ -118,7 +103,7 @@ TEST_F(MensRequireDisplayViewTest, AnAnswerAfterItsSessionEndedShowsNothing) {
         c.meanwhile();
         service.release("GET", "/api/tools/lack_info");
         settle();
-        EXPECT_EQ(view->requireLabel()->text() == "需求：牛仔裤", c.shown);
+        EXPECT_EQ(view->requireLabel()->text() == "需求：牛仔裤", c.stands);
         view->removeFromSuperview();
     }
 }

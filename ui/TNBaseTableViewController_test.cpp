@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/Log.h"
 #include "platform/uikit/ActivityIndicatorView.h"
@@ -371,22 +371,7 @@ TEST_F(TNBaseTableViewControllerTest, CachedRepliesBelongToTheSignedInUserUntilL
 // A page answered after the session that asked for it ended fills neither the list nor the
 // reply cache of whoever is signed in now.
 TEST_F(TNBaseTableViewControllerTest, APageOfAnEndedSessionFillsNothing) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool filled;
-    };
-    const Case cases[] = {
-        {"nothing", [] {}, true},
-        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another person signed in before the reply",
-         [this] {
-             UserCenter::sharedInstance().logout();
-             signIn("8");
-         },
-         false},
-    };
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c : accounttest::sessionCases([this] { signIn("8"); })) {
         SCOPED_TRACE(c.name);
         signIn("7");
         TNListReplyCache::sharedInstance().removeAll();
@@ -401,8 +386,8 @@ TEST_F(TNBaseTableViewControllerTest, APageOfAnEndedSessionFillsNothing) {
         waitUntil([&] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); });
         loop().runUntilIdle();
         TNListReplyCache::sharedInstance().waitUntilIdle();
-        EXPECT_EQ(rows(*screen), c.filled ? 3 : 0);
-        EXPECT_EQ(std::filesystem::exists(TNListReplyCache::pathForName("FeedScreen")), c.filled);
+        EXPECT_EQ(rows(*screen), c.stands ? 3 : 0);
+        EXPECT_EQ(std::filesystem::exists(TNListReplyCache::pathForName("FeedScreen")), c.stands);
     }
 }
 

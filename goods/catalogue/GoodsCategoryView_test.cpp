@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
-#include "account/UserCenter.h"
+#include "account/SessionCases.h"
 #include "goods/catalogue/GoodsCatalogueTest.h"
 #include "goods/catalogue/GoodsCategoryModel.h"
 #include "goods/catalogue/GoodsCategory_first.h"
@@ -103,23 +101,9 @@ TEST_F(GoodsCategoryViewTest, ABadTreeOrAFailureLeavesTheChooserEmpty) {
 
 // A failure answered after the session that asked ended shows nobody its message.
 TEST_F(GoodsCategoryViewTest, AFailureOfAnEndedSessionShowsNothing) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool shown;
-    };
-    const Case cases[] = {
-        {"nothing", [] {}, true},
-        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another person signed in before the reply",
-         [] {
-             UserCenter::sharedInstance().logout();
-             signIn("2002", "林晚", 0);
-         },
-         false},
-    };
     service.reply("GET", "/api/search/sort_list", R"({"errCode":500,"errMsg":"分类暂时不可用"})");
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { signIn("2002", "林晚", 0); })) {
         SCOPED_TRACE(c.name);
         signIn("2001", "苏小暖", 0);
         service.hold("GET", "/api/search/sort_list");
@@ -130,7 +114,7 @@ TEST_F(GoodsCategoryViewTest, AFailureOfAnEndedSessionShowsNothing) {
         c.meanwhile();
         service.release("GET", "/api/search/sort_list");
         settle();
-        EXPECT_EQ(shows("分类暂时不可用"), c.shown);
+        EXPECT_EQ(shows("分类暂时不可用"), c.stands);
         overlay->removeFromSuperview();
         clock().advance(2);
         loop().runUntilIdle();

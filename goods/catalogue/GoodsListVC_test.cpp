@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "account/UserCenter.h"
+#include "account/SessionCases.h"
 #include "goods/catalogue/BrandModelItem.h"
 #include "goods/catalogue/GoodsCatalogueTest.h"
 #include "goods/catalogue/GoodsCategory_second.h"
@@ -163,24 +163,10 @@ TEST_F(GoodsListVCTest, TheLatestChoiceWinsOverAPageOnItsWay) {
 // An editor's weight change answered after his session ended shows nobody its answer, also
 // while the list is still there.
 TEST_F(GoodsListVCTest, AWeightAnswerOfAnEndedSessionShowsNothing) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool shown;
-    };
-    const Case cases[] = {
-        {"nothing", [] {}, true},
-        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another person signed in before the reply",
-         [] {
-             UserCenter::sharedInstance().logout();
-             signIn("2002", "林晚", 0);
-         },
-         false},
-    };
     service.reply("GET", GoodsListVC::kWeightPath, R"({"errCode":200,"data":{"msg":"已调整"}})");
     const auto screen = open(GoodsListVC::kCategoryList);
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { signIn("2002", "林晚", 0); })) {
         SCOPED_TRACE(c.name);
         signIn("2001", "苏小暖", 0);
         service.hold("GET", GoodsListVC::kWeightPath);
@@ -190,7 +176,7 @@ TEST_F(GoodsListVCTest, AWeightAnswerOfAnEndedSessionShowsNothing) {
         c.meanwhile();
         service.release("GET", GoodsListVC::kWeightPath);
         settle();
-        EXPECT_EQ(shows("已调整"), c.shown);
+        EXPECT_EQ(shows("已调整"), c.stands);
         clock().advance(2);
         loop().runUntilIdle();
     }

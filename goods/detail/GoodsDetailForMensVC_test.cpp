@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "account/SessionCases.h"
 #include "account/UserInfo.h"
 #include "chat/MessageModel.h"
 #include "chat/SmsListVC.h"
@@ -324,23 +325,9 @@ TEST_F(GoodsDetailForMensVCTest, ThePanelNamesTheFirstShownGoddessAndARefusedTic
 
 // A share text refused after the session that asked for it ended shows nobody the refusal.
 TEST_F(GoodsDetailForMensVCTest, AShareTextRefusedAfterTheSessionEndedShowsNothing) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool shown;
-    };
-    const Case cases[] = {
-        {"nothing", [] {}, true},
-        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another man signed in before the reply",
-         [] {
-             UserCenter::sharedInstance().logout();
-             signIn("1002", "周原", 1);
-         },
-         false},
-    };
     service.reply("GET", "/api/config/share_convert", kSaidNo);
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { signIn("1002", "周原", 1); })) {
         SCOPED_TRACE(c.name);
         signInMan();
         const auto screen = sceneDetail({{"g1", true}});
@@ -353,7 +340,7 @@ TEST_F(GoodsDetailForMensVCTest, AShareTextRefusedAfterTheSessionEndedShowsNothi
         c.meanwhile();
         service.release("GET", "/api/config/share_convert");
         settle();
-        EXPECT_EQ(shows("不行"), c.shown);
+        EXPECT_EQ(shows("不行"), c.stands);
         screen->hideFavGoodsView();
         clock().advance(2);
         loop().runUntilIdle();

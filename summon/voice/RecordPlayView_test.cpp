@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
+#include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "platform/foundation/RunLoop.h"
@@ -160,22 +160,7 @@ void signInAs(const std::string& userID) {
 // A clip belongs to the session that asked for it: one that arrives after its listener signed
 // out, or after another person signed in, plays nothing to the next person.
 TEST_F(ClipPlayersTest, AClipArrivingAfterItsSessionEndedPlaysNothing) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool plays;
-    };
-    const Case cases[] = {
-        {"he stayed signed in", [] {}, true},
-        {"he signed out", [] { UserCenter::sharedInstance().logout(); }, false},
-        {"another person signed in",
-         [] {
-             UserCenter::sharedInstance().logout();
-             signInAs("1002");
-         },
-         false},
-    };
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c : accounttest::sessionCases([] { signInAs("1002"); })) {
         SCOPED_TRACE(c.name);
         UserCenter::sharedInstance().logout();
         signInAs("1001");
@@ -193,8 +178,8 @@ TEST_F(ClipPlayersTest, AClipArrivingAfterItsSessionEndedPlaysNothing) {
         sys::DispatchQueue::global().waitUntilIdle();
         loop().runUntilIdle();
         clock().advance(0.5);
-        EXPECT_EQ(bubble->isPlaying(), c.plays);
-        EXPECT_EQ(bubble->voiceView()->isAnimating(), c.plays);
+        EXPECT_EQ(bubble->isPlaying(), c.stands);
+        EXPECT_EQ(bubble->voiceView()->isAnimating(), c.stands);
         QYRecordAudio::sharedInstance().stopPlay();
         bubble->removeFromSuperview();
     }
