@@ -16,14 +16,17 @@ struct SessionCase {
     bool stands;                      // the asking session still stands when the reply comes
 };
 
-// `signInAnother` signs the other person in, as the test's fixture does.
-inline std::vector<SessionCase> sessionCases(const std::function<void()>& signInAnother) {
+// `signInAnother` signs the other person in, as the test's fixture does; `signOut` ends a
+// session (a test that also holds an IM login ends that too).
+inline std::vector<SessionCase> sessionCases(
+    const std::function<void()>& signInAnother,
+    const std::function<void()>& signOut = [] { UserCenter::sharedInstance().logout(); }) {
     return {
         {"the session stands", [] {}, true},
-        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"logout before the reply", signOut, false},
         {"another person signed in before the reply",
-         [signInAnother] {
-             UserCenter::sharedInstance().logout();
+         [signInAnother, signOut] {
+             signOut();
              signInAnother();
          },
          false},

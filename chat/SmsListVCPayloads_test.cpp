@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "chat/AwardSendReporter.h"
 #include "chat/ChatNotifications.h"
@@ -354,24 +355,12 @@ TEST_F(PayloadFlowTest, ABalanceRedPacketAnsweredAfterTheSessionEndedWaitsForThe
         UserCenter::sharedInstance().logout();
         im.logoff(false);
     };
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool stands;
-    };
-    const Case cases[] = {
-        {"the reply acting normally", [] {}, true},
-        {"logout before the reply", signOut, false},
-        {"another person signed in before the reply",
-         [&] {
-             signOut();
-             signIn("1002", "路人", 1);
-             loginIM(im, LianxuPushManger::chatIDForUserID("1002"));
-         },
-         false},
+    const auto signInAnother = [&] {
+        signIn("1002", "路人", 1);
+        loginIM(im, LianxuPushManger::chatIDForUserID("1002"));
     };
     std::size_t received = 0;
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c : accounttest::sessionCases(signInAnother, signOut)) {
         SCOPED_TRACE(c.name);
         const std::string order = std::string("S") + std::to_string(received + 1);
         service.reply("GET", AwardPayVC::kPayListsPath,
@@ -433,21 +422,9 @@ TEST_F(PayloadFlowTest, AKitPaymentAnsweredAfterTheSessionEndedIsConfirmedAtTheP
         UserCenter::sharedInstance().logout();
         im.logoff(false);
     };
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        bool stands;
-    };
-    const Case cases[] = {
-        {"the answer while the session stands", [] {}, true},
-        {"logout before the answer", signOut, false},
-        {"another man signed in before the answer",
-         [&] {
-             signOut();
-             signIn("1002", "路人", 1);
-             loginIM(im, LianxuPushManger::chatIDForUserID("1002"));
-         },
-         false},
+    const auto signInAnother = [&] {
+        signIn("1002", "路人", 1);
+        loginIM(im, LianxuPushManger::chatIDForUserID("1002"));
     };
     service.reply("GET", AwardPayVC::kOrderStatusPath, [](const testing::RecordedRequest& request) {
         testing::FakeReply reply;
@@ -459,7 +436,7 @@ TEST_F(PayloadFlowTest, AKitPaymentAnsweredAfterTheSessionEndedIsConfirmedAtTheP
         return service.requests("GET", AwardPayVC::kOrderStatusPath).size();
     };
     std::size_t received = 0;
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c : accounttest::sessionCases(signInAnother, signOut)) {
         SCOPED_TRACE(c.name);
         const std::string order = std::string("K") + std::to_string(received + 1);
         service.reply("GET", AwardPayVC::kPayListsPath,
