@@ -26,13 +26,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "testing/ChildProcess.h"
 #include "testing/FakeService.h"
+#include "testing/XServer.h"
 
 // Last: Xlib's macros (None, Status, Bool...) meet nothing else.
 #include <X11/Xatom.h>
@@ -112,41 +112,6 @@ void signIn(const fs::path& home) {
            "<key>sex</key><integer>2</integer>\n"
            "</dict></plist>\n";
 }
-
-// The X server of the windowed runs: Xvfb on a display it picks itself.
-class XServer {
-public:
-    XServer() {
-        if (::access("/usr/bin/Xvfb", X_OK) != 0) return;
-        process_ = std::make_unique<testing::ChildProcess>(std::vector<std::string>{
-            "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x800x24"});
-        std::string number;
-        process_->waitForOutput(
-            [&](const std::string& out) {
-                std::istringstream lines(out);
-                for (std::string line; std::getline(lines, line);) {
-                    if (!line.empty() &&
-                        line.find_first_not_of("0123456789") == std::string::npos &&
-                        out.find(line + "\n") != std::string::npos) {
-                        number = line;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            10s);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~XServer() {
-        if (process_) process_->signal(SIGTERM);
-    }
-    // Empty without an X server.
-    const std::string& display() const { return display_; }
-
-private:
-    std::unique_ptr<testing::ChildProcess> process_;
-    std::string display_;
-};
 
 // One connection to the X server, watching the top-level windows that appear.
 class XWatch {
@@ -389,7 +354,7 @@ private:
             const std::string how = status > 128 ? "ended by signal " + std::to_string(status - 128)
                                                  : "status " + std::to_string(status);
             return {false, how + "; its last words: " +
-                               out.substr(out.size() > 600 ? out.size() - 600 : 0)};
+                               out.substr(out.size() > 2000 ? out.size() - 2000 : 0)};
         }
         if (!stoppedAtEnd) return {false, "ended without returning from main"};
         if (!leftAtEnd) return {false, "its task list could not be read"};
@@ -427,7 +392,7 @@ TEST(ExitTest, AThreadRunningWhenMainReturnsIsFoundFromOutside) {
 }
 
 TEST(ExitTest, EveryWayOfEndingEndsWithStatusZeroEveryTime) {
-    const XServer xserver;
+    const testing::XServer xserver;
     if (xserver.display().empty()) GTEST_SKIP() << "no X server (Xvfb) for the desktop window";
     XInitThreads();
     // Every request of a signed-in user answers that the login expired.

@@ -19,6 +19,7 @@
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/View.h"
+#include "platform/window/XErrors.h"
 
 namespace sys {
 
@@ -187,6 +188,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Options options) {
     // SDL puts an OpenGL texture behind that surface, and without a GPU that is Mesa's software
     // rasteriser with its threads and memory, busy on every frame.
     sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Before SDL's X11 video starts, which keeps the X error handler it finds.
+    if (isSet("DISPLAY")) letEventsToGoneWindowsPass();
     if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::write(std::string("desktop window: no video (") + sdl().GetError() + ")");
         return nullptr;
