@@ -443,8 +443,10 @@ private:
         handleArchived();
     }
 
-    // Answers what her archive held, oldest first. A man's message that a message of her
-    // account to him follows there was answered: by a person signed in as her, or by her.
+    // Answers what her archive held, oldest first. A man's message that a message of a person
+    // signed in as her to him follows there was answered by that person. Her own answers do not
+    // count: what she answered she knows, and an answer she sent again on coming back can follow
+    // a text that came while she was away and is still to be answered.
     void handleArchived() {
         const std::vector<Archived> items = std::exchange(archived_, {});
         std::set<std::string> ids;
@@ -452,14 +454,19 @@ private:
         const std::int64_t now = sys::IMTransport::nowMilliseconds();
         for (const Archived& item : items)
             packets.push_back(sys::XmppPacketCodec::decode(item.message, im_.domain, now).packet);
+        const std::string ownSession = bareJid() + "/" + DemoGoddesses::kResource;
+        const auto answeredByAPerson = [&](std::size_t i) {
+            for (std::size_t later = i + 1; later < items.size(); ++later) {
+                const auto& reply = packets[later];
+                if (reply && reply->from == account_.name && reply->to == packets[i]->from &&
+                    items[later].message.attribute("from") != ownSession)
+                    return true;
+            }
+            return false;
+        };
         for (std::size_t i = 0; i < items.size(); ++i) {
             const auto& packet = packets[i];
-            const bool answered =
-                packet && std::any_of(packets.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                      packets.end(), [&](const auto& later) {
-                                          return later && later->from == account_.name &&
-                                                 later->to == packet->from;
-                                      });
+            const bool answered = packet && answeredByAPerson(i);
             if (packet && !answered) handle(*packet);
             if (!items[i].id.empty()) memory_->setArchiveHandled(account_.name, items[i].id);
             stream_.acknowledge(items[i].receipt);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/IMMessageBody.h"
@@ -443,6 +444,39 @@ TEST_F(DemoGoddessesTest, WhatCameWhileSheWasAwayIsAnsweredWhenSheIsBack) {
     ASSERT_TRUE(loop().runUntil([&] { return !man.received.empty(); }, kWait))
         << "she never answered what came while she was away";
     EXPECT_EQ(textOf(man.received[0]), DemoGoddesses::greetingOf("苏小暖"));
+}
+
+// She comes back with an answer the server never confirmed while a text came for her meanwhile:
+// the answer she sends again follows that text in her archive, and she still answers the text.
+TEST_F(DemoGoddessesTest, ATextThatCameWhileSheWasAwayIsAnsweredThoughHerResentAnswerFollowsIt) {
+    const auto goddesses = startGoddesses({});
+    {
+        Session man(im());
+        ASSERT_TRUE(logIn(man, seededMan));
+        ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "你好"));
+        ASSERT_TRUE(loop().runUntil([&] { return man.received.size() == 1; }, kWait));
+        ASSERT_TRUE(loop().runUntil([&] { return goddesses->unconfirmed() == 0; }, kWait));
+    }
+    server.kill();
+    ASSERT_TRUE(loop().runUntil([&] { return goddesses->online() == 0; }, kWait));
+    const std::string kept = sys::Json::encode(sys::Value::dictionary(
+        {{"id", "demo-kept-1"},
+         {"to", seededMan.name},
+         {"bodies", sys::Value(sys::Array{sys::IMMessageBody::textBody("还在吗").wireRecord()})},
+         {"ext", sys::Value::dictionary({})}}));
+    ASSERT_TRUE(
+        memory->answerOnce(suXiaonuan.name, seededMan.name, "t-earlier", "earlier", {kept}));
+    server.start();
+    // Her next try waits on the clock, which stands still until the man's text is kept.
+    Session man(im());
+    ASSERT_TRUE(logIn(man, seededMan));
+    ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "在吗"));
+
+    clock().advance(10);
+    ASSERT_TRUE(loop().runUntil([&] { return man.received.size() >= 2; }, kWait))
+        << "she never answered what came while she was away";
+    EXPECT_EQ(textOf(man.received[0]), "还在吗");
+    EXPECT_EQ(textOf(man.received[1]), DemoGoddesses::kTextReply);
 }
 
 // The service is down when a man writes to her: she answers his text once it is back, and only
