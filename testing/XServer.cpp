@@ -13,7 +13,7 @@ XServer::XServer() {
     using namespace std::chrono_literals;
     if (::access("/usr/bin/Xvfb", X_OK) != 0) return;
     process_ = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x800x24"});
+        "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "800x800x24"});
     std::string number;
     // The display's number is the first whole line of digits Xvfb writes.
     process_->waitForOutput(

@@ -1,6 +1,7 @@
 #pragma once
 
-// An X server of a test's own: Xvfb on a display it picks itself, ended with the object.
+// An X server of a test's own: Xvfb on a display it picks itself, ended with the object. It
+// does not reset when its last client goes (a reset refuses the next connections a moment).
 
 #include <memory>
 #include <string>
