@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "chat/SmsListVC.h"
 #include "feeds/EssenceAssistantCell.h"
 #include "feeds/EssenceListModel.h"
@@ -137,7 +139,10 @@ TEST_F(EssenceListVCTest, AManOpensOmnibusesAndRunningOffersOnly) {
 
     tap(*feed, 2);
     ASSERT_TRUE(loop().runUntil([&] { return events().size() == 2; }));
-    EXPECT_EQ(events(), (std::vector<std::string>{"home_class_click", "home_class_success"}));
+    // Each event is a request of its own: they may reach the service in either order.
+    std::vector<std::string> raised = events();
+    std::sort(raised.begin(), raised.end());
+    EXPECT_EQ(raised, (std::vector<std::string>{"home_class_click", "home_class_success"}));
     EXPECT_EQ(service.requests("GET", "/c.html")[0].queryValue("uid"), "2001");
     EXPECT_TRUE(std::dynamic_pointer_cast<SmsListVC>(navigator->topViewController()));
     EXPECT_EQ(sent("GET", EssenceListVC::kStartChatPath, "uid"), "2001");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -196,9 +197,10 @@ TEST_F(RankListVCTest, TheManChatsWithTheFirstGoddessOnlyWhenTheGateLetsHim) {
         ASSERT_TRUE(loop().runUntil([&] { return events().size() >= hits + raised.size(); }));
         settle();
         const auto all = events();
-        EXPECT_EQ(
-            std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(hits), all.end()),
-            raised);
+        // Each event is a request of its own: they may reach the service in either order.
+        std::vector<std::string> got(all.begin() + static_cast<std::ptrdiff_t>(hits), all.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, raised);
         for (const auto& alert : sys::AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0, false);
         navigator->popToRootViewControllerAnimated(false);
