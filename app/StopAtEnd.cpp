@@ -72,14 +72,14 @@ extern "C" int __libc_start_main(Main main, int argc, char** argv, void (*init)(
     return start(mainThenStop, argc, argv, init, fini, rtldFini, stackEnd);
 }
 
-extern "C" [[noreturn]] void exit(int status) {
+extern "C" void exit(int status) noexcept {
     tellWhereTheExitCameFrom("exit", status);
     const auto next = reinterpret_cast<void (*)(int)>(::dlsym(RTLD_NEXT, "exit"));
     next(status);
     __builtin_unreachable();
 }
 
-extern "C" [[noreturn]] void _exit(int status) {
+extern "C" void _exit(int status) {
     tellWhereTheExitCameFrom("_exit", status);
     const auto next = reinterpret_cast<void (*)(int)>(::dlsym(RTLD_NEXT, "_exit"));
     next(status);
