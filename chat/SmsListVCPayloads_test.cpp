@@ -90,6 +90,23 @@ protected:
         return nullptr;
     }
     std::size_t reports() const { return service.requests("GET", kSendSuccess).size(); }
+
+    // The red packet of `order` reached her from the man who paid, the `received`th report went
+    // out and the kept orders are empty; the chat is closed again.
+    void expectReportedFromThePayer(const sys::IMMessagePtr& sent, const std::string& order,
+                                    std::size_t received) {
+        auto& reporter = AwardSendReporter::sharedInstance();
+        EXPECT_EQ(sent->from(), LianxuPushManger::chatIDForUserID(kManID))
+            << "from the man who paid";
+        EXPECT_EQ(textOf(sent), "【红包】");
+        EXPECT_EQ(sent->ext()["order_id"].asString(), order);
+        EXPECT_EQ(sent->ext()["target"]["uid"].asString(), kPartnerID);
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return reports() == received && reporter.reportsUnderWay() == 0; }));
+        EXPECT_TRUE(reporter.orders().empty()) << "reported and taken";
+        navigator->popToRootViewControllerAnimated(false);
+        finishTransitions();
+    }
 };
 
 TEST_F(PayloadFlowTest, TheGoddessesPicksAreReviewedAndHisLikesGoBackToHer) {
@@ -398,16 +415,9 @@ TEST_F(PayloadFlowTest, ABalanceRedPacketAnsweredAfterTheSessionEndedWaitsForThe
         }
         const auto sent = goddessReceives(++received);
         ASSERT_TRUE(sent);
-        EXPECT_EQ(sent->from(), manChat) << "from the man who paid";
-        EXPECT_EQ(textOf(sent), "【红包】");
-        EXPECT_EQ(sent->ext()["order_id"].asString(), order);
         EXPECT_EQ(sent->ext()["sender"]["uid"].asString(), kManID);
-        EXPECT_EQ(sent->ext()["target"]["uid"].asString(), kPartnerID);
-        ASSERT_TRUE(loop().runUntil(
-            [&] { return reports() == received && reporter.reportsUnderWay() == 0; }));
-        EXPECT_TRUE(reporter.orders().empty()) << "reported and taken";
-        navigator->popToRootViewControllerAnimated(false);
-        finishTransitions();
+        expectReportedFromThePayer(sent, order, received);
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -490,15 +500,8 @@ TEST_F(PayloadFlowTest, AKitPaymentAnsweredAfterTheSessionEndedIsConfirmedAtTheP
                       .queryValue("order_id")
                       .value_or(""),
                   order);
-        EXPECT_EQ(sent->from(), manChat) << "from the man who paid";
-        EXPECT_EQ(textOf(sent), "【红包】");
-        EXPECT_EQ(sent->ext()["order_id"].asString(), order);
-        EXPECT_EQ(sent->ext()["target"]["uid"].asString(), kPartnerID);
-        ASSERT_TRUE(loop().runUntil(
-            [&] { return reports() == received && reporter.reportsUnderWay() == 0; }));
-        EXPECT_TRUE(reporter.orders().empty()) << "reported and taken";
-        navigator->popToRootViewControllerAnimated(false);
-        finishTransitions();
+        expectReportedFromThePayer(sent, order, received);
+        if (HasFatalFailure()) return;
     }
 }
 
