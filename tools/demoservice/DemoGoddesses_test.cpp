@@ -450,14 +450,15 @@ TEST_F(DemoGoddessesTest, WhatCameWhileSheWasAwayIsAnsweredWhenSheIsBack) {
 // the answer she sends again follows that text in her archive, and she still answers the text.
 TEST_F(DemoGoddessesTest, ATextThatCameWhileSheWasAwayIsAnsweredThoughHerResentAnswerFollowsIt) {
     const auto goddesses = startGoddesses({});
-    {
-        Session man(im());
-        ASSERT_TRUE(logIn(man, seededMan));
-        ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "你好"));
-        ASSERT_TRUE(loop().runUntil([&] { return man.received.size() == 1; }, kWait));
-        ASSERT_TRUE(loop().runUntil([&] { return goddesses->unconfirmed() == 0; }, kWait));
-    }
+    // His first session never acknowledges her greeting, so it stays open until the server is
+    // gone: closed first, it would leave the greeting to be handed to him again at his next login.
+    auto earlier = std::make_optional<Session>(im());
+    ASSERT_TRUE(logIn(*earlier, seededMan));
+    ASSERT_TRUE(sendConfirmed(*earlier, suXiaonuan, "你好"));
+    ASSERT_TRUE(loop().runUntil([&] { return earlier->received.size() == 1; }, kWait));
+    ASSERT_TRUE(loop().runUntil([&] { return goddesses->unconfirmed() == 0; }, kWait));
     server.kill();
+    earlier.reset();
     ASSERT_TRUE(loop().runUntil([&] { return goddesses->online() == 0; }, kWait));
     const std::string kept = sys::Json::encode(sys::Value::dictionary(
         {{"id", "demo-kept-1"},
