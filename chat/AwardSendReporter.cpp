@@ -14,7 +14,6 @@
 #include "platform/kits/im/IMClient.h"
 #include "rewards/AwardPayVC.h"
 #include "shell/HttpRequestEngine.h"
-#include "shell/TNDataWrapper.h"
 
 namespace {
 
@@ -176,18 +175,17 @@ void AwardSendReporter::confirm(const std::string& account, const std::string& o
             const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             confirming_.erase(orderID);
             if (!session.stands()) return;
-            const auto data = TNDataWrapper::dataWrapperWithObject(reply["data"]);
-            if (data.getStringForKey(MessageExt::kOrderId) != orderID ||
-                !AwardPayVC::isPaidStatus(data.getStringForKey("status"))) {
+            if (!AwardPayVC::namesOrderPaid(reply, orderID)) {
                 sys::Log::write("red packet " + orderID + ": the service names it unpaid; dropped");
                 return forget(account, orderID);
             }
-            update(account, orderID, [](Order& order) { order.confirmed = true; });
+            Order confirmed;
+            update(account, orderID, [&](Order& order) {
+                order.confirmed = true;
+                confirmed = order;
+            });
             const auto self = ownIMLogin(account);
-            if (!self) return;
-            for (const Order& order : ordersOf(account)) {
-                if (order.orderID == orderID && !order.sent) sendMessageOf(order, *self);
-            }
+            if (self && !confirmed.sent) sendMessageOf(confirmed, *self);
         },
         [this, orderID](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             confirming_.erase(orderID);

@@ -91,6 +91,30 @@ protected:
     }
     std::size_t reports() const { return service.requests("GET", kSendSuccess).size(); }
 
+    // The chat's red-packet screens up to the payment of 2.0 yuan; none when they do not open.
+    std::shared_ptr<AwardPayVC> payScreenOf(SmsListVC& chat) {
+        if (!loop().runUntil([&] { return chat.isEnableSendAward(); })) return nullptr;
+        chat.didClickSendAwardAction();
+        finishTransitions();
+        const auto money = top<AwardMoneyVC>();
+        if (!money) return nullptr;
+        money->priceTF()->setText("2.0");
+        money->onClickConfirm();
+        finishTransitions();
+        return top<AwardPayVC>();
+    }
+
+    // A person's sign-out and the other person's sign-in, each with the IM login that goes
+    // with it.
+    void signOutOfBoth() {
+        UserCenter::sharedInstance().logout();
+        sys::IMClient::shared().logoff(false);
+    }
+    void signInAnotherWithIM() {
+        signIn("1002", "路人", 1);
+        loginIM(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID("1002"));
+    }
+
     // The red packet of `order` reached her from the man who paid, the `received`th report went
     // out and the kept orders are empty; the chat is closed again.
     void expectReportedFromThePayer(const sys::IMMessagePtr& sent, const std::string& order,
@@ -323,15 +347,11 @@ TEST_F(PayloadFlowTest, ABalancePaymentAnsweredAfterTheManLeftStillSendsItsRedPa
         service.reply("GET", AwardPayVC::kPayListsPath,
                       std::string(R"({"errCode":200,"data":{"order_id":")") + c.order + "\"}}");
         auto chat = openChat();
-        ASSERT_TRUE(loop().runUntil([&] { return chat->isEnableSendAward(); }));
-        chat->didClickSendAwardAction();
-        finishTransitions();
-        top<AwardMoneyVC>()->priceTF()->setText("2.0");
-        top<AwardMoneyVC>()->onClickConfirm();
-        finishTransitions();
-        top<AwardPayVC>()->TNBaseTableViewControllerItemSelected(nullptr, {0, 0});
+        const auto pay = payScreenOf(*chat);
+        ASSERT_TRUE(pay);
+        pay->TNBaseTableViewControllerItemSelected(nullptr, {0, 0});
         service.hold("GET", AwardPayVC::kPayListsPath);
-        top<AwardPayVC>()->onClickPay();
+        pay->onClickPay();
         ASSERT_TRUE(loop().runUntil(
             [&] { return service.waiting("GET", AwardPayVC::kPayListsPath) == 1; }));
         for (std::size_t pop = 0; pop < c.pops; ++pop) navigator->popViewControllerAnimated(false);
@@ -368,30 +388,19 @@ TEST_F(PayloadFlowTest, ABalanceRedPacketAnsweredAfterTheSessionEndedWaitsForThe
     auto& reporter = AwardSendReporter::sharedInstance();
     auto& im = sys::IMClient::shared();
     const std::string manChat = LianxuPushManger::chatIDForUserID(kManID);
-    const auto signOut = [&] {
-        UserCenter::sharedInstance().logout();
-        im.logoff(false);
-    };
-    const auto signInAnother = [&] {
-        signIn("1002", "路人", 1);
-        loginIM(im, LianxuPushManger::chatIDForUserID("1002"));
-    };
     std::size_t received = 0;
-    for (const accounttest::SessionCase& c : accounttest::sessionCases(signInAnother, signOut)) {
+    for (const accounttest::SessionCase& c : accounttest::sessionCases(
+             [this] { signInAnotherWithIM(); }, [this] { signOutOfBoth(); })) {
         SCOPED_TRACE(c.name);
         const std::string order = std::string("S") + std::to_string(received + 1);
         service.reply("GET", AwardPayVC::kPayListsPath,
                       R"({"errCode":200,"data":{"order_id":")" + order + "\"}}");
         const auto chat = openChat();
-        ASSERT_TRUE(loop().runUntil([&] { return chat->isEnableSendAward(); }));
-        chat->didClickSendAwardAction();
-        finishTransitions();
-        top<AwardMoneyVC>()->priceTF()->setText("2.0");
-        top<AwardMoneyVC>()->onClickConfirm();
-        finishTransitions();
-        top<AwardPayVC>()->TNBaseTableViewControllerItemSelected(nullptr, {0, 0});
+        const auto pay = payScreenOf(*chat);
+        ASSERT_TRUE(pay);
+        pay->TNBaseTableViewControllerItemSelected(nullptr, {0, 0});
         service.hold("GET", AwardPayVC::kPayListsPath);
-        top<AwardPayVC>()->onClickPay();
+        pay->onClickPay();
         ASSERT_TRUE(loop().runUntil(
             [&] { return service.waiting("GET", AwardPayVC::kPayListsPath) == 1; }));
         c.meanwhile();
@@ -408,7 +417,7 @@ TEST_F(PayloadFlowTest, ABalanceRedPacketAnsweredAfterTheSessionEndedWaitsForThe
             EXPECT_EQ(inbox->messages.size(), received) << "sent through nobody's login";
             EXPECT_TRUE(reporter.orders().empty()) << "nothing kept for whoever is signed in";
             // His next sign-in: his own IM login sends it.
-            if (UserCenter::hasLogin()) signOut();
+            if (UserCenter::hasLogin()) signOutOfBoth();
             signInMan();
             loginIM(im, manChat);
             reporter.resendUnsent();
@@ -428,14 +437,6 @@ TEST_F(PayloadFlowTest, AKitPaymentAnsweredAfterTheSessionEndedIsConfirmedAtTheP
     auto& reporter = AwardSendReporter::sharedInstance();
     auto& im = sys::IMClient::shared();
     const std::string manChat = LianxuPushManger::chatIDForUserID(kManID);
-    const auto signOut = [&] {
-        UserCenter::sharedInstance().logout();
-        im.logoff(false);
-    };
-    const auto signInAnother = [&] {
-        signIn("1002", "路人", 1);
-        loginIM(im, LianxuPushManger::chatIDForUserID("1002"));
-    };
     service.reply("GET", AwardPayVC::kOrderStatusPath, [](const testing::RecordedRequest& request) {
         testing::FakeReply reply;
         reply.body = R"({"errCode":200,"data":{"order_id":")" +
@@ -446,19 +447,14 @@ TEST_F(PayloadFlowTest, AKitPaymentAnsweredAfterTheSessionEndedIsConfirmedAtTheP
         return service.requests("GET", AwardPayVC::kOrderStatusPath).size();
     };
     std::size_t received = 0;
-    for (const accounttest::SessionCase& c : accounttest::sessionCases(signInAnother, signOut)) {
+    for (const accounttest::SessionCase& c : accounttest::sessionCases(
+             [this] { signInAnotherWithIM(); }, [this] { signOutOfBoth(); })) {
         SCOPED_TRACE(c.name);
         const std::string order = std::string("K") + std::to_string(received + 1);
         service.reply("GET", AwardPayVC::kPayListsPath,
                       R"({"errCode":200,"data":{"order_id":")" + order + R"(","ali_str":"o"}})");
         const auto chat = openChat();
-        ASSERT_TRUE(loop().runUntil([&] { return chat->isEnableSendAward(); }));
-        chat->didClickSendAwardAction();
-        finishTransitions();
-        top<AwardMoneyVC>()->priceTF()->setText("2.0");
-        top<AwardMoneyVC>()->onClickConfirm();
-        finishTransitions();
-        const auto pay = top<AwardPayVC>();
+        const auto pay = payScreenOf(*chat);
         ASSERT_TRUE(pay);
         const auto& methods = pay->tableViewModel()->modelItemArray();
         const auto alipay = std::find_if(methods.begin(), methods.end(), [](const auto& row) {
@@ -487,7 +483,7 @@ TEST_F(PayloadFlowTest, AKitPaymentAnsweredAfterTheSessionEndedIsConfirmedAtTheP
             EXPECT_EQ(inbox->messages.size(), received) << "sent through nobody else's login";
             EXPECT_TRUE(reporter.orders().empty()) << "nothing kept for whoever is signed in";
             // His next sign-in: confirmed with the service, then sent by his own IM login.
-            if (UserCenter::hasLogin()) signOut();
+            if (UserCenter::hasLogin()) signOutOfBoth();
             signInMan();
             loginIM(im, manChat);
             reporter.resendUnsent();

@@ -20,8 +20,8 @@ class Label;
 // it once the red packet is paid, with (order id, goddess id, message, confirmed). `confirmed` is
 // false only for a payment the pay kit answered as paid after the session that made it ended:
 // the service has not confirmed that order yet (the man who paid does so at his next sign-in).
-// The amount shows large
-// once typed; the message stands at the default wish until he writes his own.
+// The amount shows large once typed; the message stands at the default wish until he writes
+// his own.
 class AwardMoneyVC : public TNBaseViewController,
                      public sys::TextFieldDelegate,
                      public sys::TextViewDelegate {

@@ -144,8 +144,11 @@ void AwardPayVC::onClickPay() {
     GlobalConfig::alert(kNoMethod);
 }
 
-bool AwardPayVC::isPaidStatus(const std::string& status) {
-    return status == "0" || status == "1" || status == "2";
+bool AwardPayVC::namesOrderPaid(const sys::Value& reply, const std::string& orderID) {
+    const auto data = TNDataWrapper::dataWrapperWithObject(reply["data"]);
+    const std::string status = data.getStringForKey("status");
+    return data.getStringForKey("order_id") == orderID &&
+           (status == "0" || status == "1" || status == "2");
 }
 
 std::string AwardPayVC::paymentNonce(const std::string& type) const {
@@ -253,9 +256,7 @@ void AwardPayVC::confirmOrder(const ReplyScope<AwardPayVC>& scope, const PaidAwa
         [scope, award](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             const auto self = scope.owner();
             if (self) self->endLoading();
-            const auto data = TNDataWrapper::dataWrapperWithObject(reply["data"]);
-            if (data.getStringForKey("order_id") != award.orderID ||
-                !isPaidStatus(data.getStringForKey("status"))) {
+            if (!namesOrderPaid(reply, award.orderID)) {
                 if (self) self->failPayment(kPayFailed, true);
                 return;
             }

@@ -59,8 +59,9 @@ public:
     // The nonce of a payment type: drawn at its first try and sent again with every retry of
     // this screen's payment of that type, so the service creates its order once.
     std::string paymentNonce(const std::string& type) const;
-    // A red packet state the service reports for a paid order (paid, sent, opened).
-    static bool isPaidStatus(const std::string& status);
+    // Whether the service's answer to kOrderStatusPath names the order paid (its red packet
+    // paid, sent or opened).
+    static bool namesOrderPaid(const sys::Value& reply, const std::string& orderID);
 
 private:
     // What the chat must hear of a paid red packet, kept by a reply handler that may outlive

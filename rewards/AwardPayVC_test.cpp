@@ -221,29 +221,10 @@ TEST_F(AwardPayVCTest, AnAnswerAfterTheSessionEndedOnlyHandsOnTheMoneyItTook) {
 // WeChat's answer after the session that paid ended: the money is taken, so the order is handed
 // on unconfirmed for the man who paid; nothing is confirmed under whoever is signed in now.
 TEST_F(AwardPayVCTest, AKitAnswerAfterTheSessionEndedHandsTheOrderOnUnconfirmed) {
-    struct Case {
-        const char* name;
-        std::function<void()> meanwhile;
-        std::vector<std::string> paidAs;
-        std::size_t confirmations;
-    };
-    const Case cases[] = {
-        {"the answer acting normally", [] {}, {"RP8|2001|买杯奶茶"}, 1},
-        {"logout before the answer",
-         [] { UserCenter::sharedInstance().logout(); },
-         {"RP8|2001|买杯奶茶|unconfirmed"},
-         0},
-        {"another person signed in before the answer",
-         [] {
-             UserCenter::sharedInstance().logout();
-             signIn("1002", "路人", 1);
-         },
-         {"RP8|2001|买杯奶茶|unconfirmed"},
-         0},
-    };
     service.reply("GET", AwardPayVC::kPayListsPath, kWeChatOrder);
     orderStatus("RP8", "0");
-    for (const Case& c : cases) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { signIn("1002", "路人", 1); })) {
         SCOPED_TRACE(c.name);
         signIn("1001", "林默", 1);
         paid.clear();
@@ -255,8 +236,10 @@ TEST_F(AwardPayVCTest, AKitAnswerAfterTheSessionEndedHandsTheOrderOnUnconfirmed)
         QYPayManager::sharedInstance()->handleOpenURL(AppKeys::weChatAppId() +
                                                       "://pay/?returnKey=wx8&ret=0");
         settle();
-        EXPECT_EQ(paid, c.paidAs);
-        EXPECT_EQ(confirmations() - asked, c.confirmations);
+        const std::vector<std::string> paidAs{c.stands ? "RP8|2001|买杯奶茶"
+                                                       : "RP8|2001|买杯奶茶|unconfirmed"};
+        EXPECT_EQ(paid, paidAs);
+        EXPECT_EQ(confirmations() - asked, c.stands ? 1u : 0u);
         navigator->popToRootViewControllerAnimated(false);
         loop().runUntilIdle();
     }

@@ -330,18 +330,12 @@ private:
         }
         composed_.clear();
         answer(packet, partner, who);
+        const std::vector<sys::IMPacket> replies = std::exchange(composed_, {});
         std::vector<std::string> answers;
-        std::vector<sys::XmppElement> stanzas;
-        for (const sys::IMPacket& reply : std::exchange(composed_, {})) {
-            answers.push_back(sys::Json::encode(sys::Value::dictionary({{"id", reply.id},
-                                                                        {"to", reply.to},
-                                                                        {"bodies", reply.bodies},
-                                                                        {"ext", reply.ext}})));
-            stanzas.push_back(sys::XmppPacketCodec::encode(reply, im_.domain));
-        }
+        for (const sys::IMPacket& reply : replies) answers.push_back(reply.encode());
         std::vector<std::int64_t> kept;
         memory_->answerOnce(account_.name, packet.from, packet.id, content, answers, &kept);
-        if (!kept.empty()) deliver(std::move(kept), std::move(stanzas));
+        if (!kept.empty()) deliver(std::move(kept), replies);
         return true;
     }
 
@@ -349,7 +343,10 @@ private:
 
     // Her answers go out with a ping behind them: the server answers the ping once it has
     // handled them (delivered or kept), and only then are they confirmed.
-    void deliver(std::vector<std::int64_t> ids, std::vector<sys::XmppElement> stanzas) {
+    void deliver(std::vector<std::int64_t> ids, const std::vector<sys::IMPacket>& answers) {
+        std::vector<sys::XmppElement> stanzas;
+        for (const sys::IMPacket& answer : answers)
+            stanzas.push_back(sys::XmppPacketCodec::encode(answer, im_.domain));
         const std::string id = "delivered-" + std::to_string(++pings_);
         stanzas.push_back(ping(id, im_.domain));
         stream_.send(std::move(stanzas));
@@ -359,22 +356,17 @@ private:
     // What the server may not have got before the last session broke (or the service ended).
     void resendKept() {
         std::vector<std::int64_t> ids;
-        std::vector<sys::XmppElement> stanzas;
+        std::vector<sys::IMPacket> answers;
         for (const GoddessMemory::KeptAnswer& kept : memory_->unconfirmed(account_.name)) {
-            const auto record = sys::Json::decode(kept.answer);
-            if (!record) continue;
-            sys::IMPacket packet;
-            packet.id = (*record)["id"].asString();
-            packet.to = (*record)["to"].asString();
-            packet.bodies = (*record)["bodies"];
-            packet.ext = (*record)["ext"];
+            auto packet = sys::IMPacket::decode(kept.answer);
+            if (!packet) continue;
             ids.push_back(kept.id);
-            stanzas.push_back(sys::XmppPacketCodec::encode(packet, im_.domain));
+            answers.push_back(std::move(*packet));
         }
         if (ids.empty()) return;
         writeLog("IM: goddess " + account_.nickname + " sends " + std::to_string(ids.size()) +
                  " answers again");
-        deliver(std::move(ids), std::move(stanzas));
+        deliver(std::move(ids), answers);
     }
 
     // ---- Her archive: what came while she was away.
@@ -454,20 +446,20 @@ private:
         const std::int64_t now = sys::IMTransport::nowMilliseconds();
         for (const Archived& item : items)
             packets.push_back(sys::XmppPacketCodec::decode(item.message, im_.domain, now).packet);
+        // Newest first: whom a person signed in as her wrote to after each message.
         const std::string ownSession = bareJid() + "/" + DemoGoddesses::kResource;
-        const auto answeredByAPerson = [&](std::size_t i) {
-            for (std::size_t later = i + 1; later < items.size(); ++later) {
-                const auto& reply = packets[later];
-                if (reply && reply->from == account_.name && reply->to == packets[i]->from &&
-                    items[later].message.attribute("from") != ownSession)
-                    return true;
-            }
-            return false;
-        };
+        std::vector<bool> answeredByAPerson(items.size(), false);
+        std::set<std::string> writtenToLater;
+        for (std::size_t i = items.size(); i-- > 0;) {
+            const auto& packet = packets[i];
+            if (!packet) continue;
+            answeredByAPerson[i] = writtenToLater.contains(packet->from);
+            if (packet->from == account_.name && items[i].message.attribute("from") != ownSession)
+                writtenToLater.insert(packet->to);
+        }
         for (std::size_t i = 0; i < items.size(); ++i) {
             const auto& packet = packets[i];
-            const bool answered = packet && answeredByAPerson(i);
-            if (packet && !answered) handle(*packet);
+            if (packet && !answeredByAPerson[i]) handle(*packet);
             if (!items[i].id.empty()) memory_->setArchiveHandled(account_.name, items[i].id);
             stream_.acknowledge(items[i].receipt);
             ids.insert(items[i].id);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/IMMessageBody.h"
@@ -64,12 +63,28 @@ sys::Value entry(const IMAccount& account) {
         {{"uid", std::to_string(account.uid)}, {"nickname", account.nickname}, {"avatar", ""}});
 }
 
-class DemoGoddessesTest : public testing::SandboxTest {
+// A sandbox with the service's store, and the goddesses' memory in it.
+class SandboxWithGoddessMemory : public testing::SandboxTest {
 protected:
     void SetUp() override {
         SandboxTest::SetUp();
         stores.emplace(sandbox() / "demo.sqlite");
         memory = std::make_shared<GoddessMemory>(*stores);
+    }
+    void TearDown() override {
+        memory.reset();
+        stores.reset();
+        SandboxTest::TearDown();
+    }
+
+    std::optional<StorePool> stores;
+    std::shared_ptr<GoddessMemory> memory;
+};
+
+class DemoGoddessesTest : public SandboxWithGoddessMemory {
+protected:
+    void SetUp() override {
+        SandboxWithGoddessMemory::SetUp();
         ASSERT_TRUE(server.isRunning());
         const IMAccountFiles accounts(server.dataFolder(), server.domain());
         for (const IMAccount* p : {&seededMan, &newMan, &suXiaonuan, &xiaQing, &system}) {
@@ -117,12 +132,6 @@ protected:
         return sendConfirmed(session, to, "t-" + text, text);
     }
 
-    void TearDown() override {
-        memory.reset();
-        stores.reset();
-        SandboxTest::TearDown();
-    }
-
     // Sends a text under the id and returns once the server confirmed it.
     bool sendConfirmed(Session& session, const IMAccount& to, const std::string& id,
                        const std::string& text) {
@@ -158,8 +167,6 @@ protected:
         return goddesses;
     }
 
-    std::optional<StorePool> stores;
-    std::shared_ptr<GoddessMemory> memory;
     testing::ProsodyServer server;
     testing::FakeService files;
     const IMAccount seededMan = person(1001, 1, "林默");
@@ -460,13 +467,12 @@ TEST_F(DemoGoddessesTest, ATextThatCameWhileSheWasAwayIsAnsweredThoughHerResentA
     server.kill();
     earlier.reset();
     ASSERT_TRUE(loop().runUntil([&] { return goddesses->online() == 0; }, kWait));
-    const std::string kept = sys::Json::encode(sys::Value::dictionary(
-        {{"id", "demo-kept-1"},
-         {"to", seededMan.name},
-         {"bodies", sys::Value(sys::Array{sys::IMMessageBody::textBody("还在吗").wireRecord()})},
-         {"ext", sys::Value::dictionary({})}}));
-    ASSERT_TRUE(
-        memory->answerOnce(suXiaonuan.name, seededMan.name, "t-earlier", "earlier", {kept}));
+    sys::IMPacket kept;
+    kept.id = "demo-kept-1";
+    kept.to = seededMan.name;
+    kept.bodies = sys::Value(sys::Array{sys::IMMessageBody::textBody("还在吗").wireRecord()});
+    ASSERT_TRUE(memory->answerOnce(suXiaonuan.name, seededMan.name, "t-earlier", "earlier",
+                                   {kept.encode()}));
     server.start();
     // Her next try waits on the clock, which stands still until the man's text is kept.
     Session man(im());
@@ -528,19 +534,8 @@ TEST_F(DemoGoddessesTest, WhatTheServerKeptForHerOutlivesItsCrashes) {
 
 // Her connection breaks right after her answer went out, before the server said it has it: she
 // sends it again on the next connection, and once the server has it, never again.
-class DemoGoddessesAnswerTest : public testing::SandboxTest {
+class DemoGoddessesAnswerTest : public SandboxWithGoddessMemory {
 protected:
-    void SetUp() override {
-        SandboxTest::SetUp();
-        stores.emplace(sandbox() / "demo.sqlite");
-        memory = std::make_shared<GoddessMemory>(*stores);
-    }
-    void TearDown() override {
-        memory.reset();
-        stores.reset();
-        SandboxTest::TearDown();
-    }
-
     std::string manWrites(const std::string& id, const std::string& text) const {
         return "<message type='chat' id='" + id + "' from='" + man.name + "@localhost/phone' to='" +
                goddess.name + "@localhost'><body>" + text + "</body></message>";
@@ -554,8 +549,6 @@ protected:
 
     const IMAccount man = person(1001, 1, "林默");
     const IMAccount goddess = person(2001, 0, "苏小暖");
-    std::optional<StorePool> stores;
-    std::shared_ptr<GoddessMemory> memory;
     testing::FakeXmppServer server{goddess.name};
 };
 

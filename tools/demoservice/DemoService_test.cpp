@@ -482,6 +482,28 @@ TEST_F(DemoServiceTest, OversizedBodiesAreRefused) {
     EXPECT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess);
 }
 
+// A socket connected to the service on `port` from the loopback address `from`, with a receive
+// buffer of `receiveBuffer` bytes (the system's own when 0); -1 when it could not connect.
+int connectedSocket(int port, const char* from = "127.0.0.1", int receiveBuffer = 0) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receiveBuffer > 0) {
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    }
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &source.sin_addr);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // A client socket that sends a request's head and the start of its body (a form naming no
 // user: "nickname=" and `sent` bytes in all), then stays silent; from a loopback address of
 // its choice.
@@ -489,25 +511,18 @@ class StalledBody {
 public:
     StalledBody(int port, const std::string& path, const char* from = "127.0.0.1",
                 std::size_t declared = 100'000, std::size_t sent = 9)
-        : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in source{};
-        source.sin_family = AF_INET;
-        ::inet_pton(AF_INET, from, &source.sin_addr);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        : fd_(connectedSocket(port, from)) {
         std::string start = "POST " + path +
                             " HTTP/1.1\r\nHost: x\r\nContent-Type: "
                             "application/x-www-form-urlencoded\r\nContent-Length: " +
                             std::to_string(declared) + "\r\n\r\nnickname=";
         start.resize(start.size() - 9 + sent, 'x');
-        sent_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                ::send(fd_, start.data(), start.size(), MSG_NOSIGNAL) ==
-                    static_cast<ssize_t>(start.size());
+        sent_ = fd_ >= 0 && ::send(fd_, start.data(), start.size(), MSG_NOSIGNAL) ==
+                                static_cast<ssize_t>(start.size());
     }
-    ~StalledBody() { ::close(fd_); }
+    ~StalledBody() {
+        if (fd_ >= 0) ::close(fd_);
+    }
     StalledBody(const StalledBody&) = delete;
     StalledBody& operator=(const StalledBody&) = delete;
     bool sent() const { return sent_; }
@@ -1966,14 +1981,8 @@ TEST_F(ProfileEndpointsTest, SlowReadersOfALargeUploadHoldAPieceEachNotACopy) {
     // Readers that take the head and a little, then nothing more.
     std::vector<int> slow;
     for (int i = 0; i < kReaders; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int small = 4096;
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(service_->port()));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const int fd = connectedSocket(service_->port(), "127.0.0.1", /*receiveBuffer=*/4096);
+        ASSERT_GE(fd, 0);
         const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
         ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
                   static_cast<ssize_t>(request.size()));

@@ -33,7 +33,7 @@ public:
         "CREATE TABLE IF NOT EXISTS goddess_outbox ("
         " id INTEGER PRIMARY KEY,"
         " goddess TEXT NOT NULL,"
-        " answer TEXT NOT NULL);"  // JSON: id, to, bodies, ext
+        " answer TEXT NOT NULL);"  // the packet as IMPacket::encode writes it
         "CREATE TABLE IF NOT EXISTS goddess_archive ("
         " goddess TEXT PRIMARY KEY,"
         " handled TEXT NOT NULL)";

@@ -716,25 +716,8 @@ void HttpServer::acceptAll() {
     if (listening) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
     // One is served here; the others go to other threads, not one after the other.
     for (std::size_t i = 0; i < whole.size(); ++i) {
-        i + 1 < whole.size() ? handOff(*whole[i]) : onComplete(*whole[i]);
+        onComplete(*whole[i], i + 1 < whole.size() ? Where::Elsewhere : Where::Here);
     }
-}
-
-void HttpServer::handOff(Connection& connection) {
-    bool queued = false;
-    {
-        std::lock_guard lock(mutex_);
-        if (running_ && queue_.size() < limits_.queueLength) {
-            queue_.push_back(&connection);
-            queued = true;
-        }
-    }
-    if (!queued) {
-        refuse(connection, 503, "every worker busy and the queue full");
-        return closeConnection(connection);
-    }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(workFd_, &one, sizeof one);
 }
 
 void HttpServer::serveHandedOff() {
@@ -1004,12 +987,13 @@ void HttpServer::refuseAndDrain(Connection& connection, int status, std::string_
     connection.deadline = now + kDrainTime;
 }
 
-void HttpServer::onComplete(Connection& connection) {
+void HttpServer::onComplete(Connection& connection, Where where) {
     enum class Turn { Serve, Queued, Refused };
     Turn turn = Turn::Refused;
     {
         std::lock_guard lock(mutex_);
-        if (running_ && handling_ < std::max<std::size_t>(1, limits_.workers)) {
+        if (where == Where::Here && running_ &&
+            handling_ < std::max<std::size_t>(1, limits_.workers)) {
             ++handling_;
             turn = Turn::Serve;
         } else if (running_ && queue_.size() < limits_.queueLength) {
@@ -1021,6 +1005,10 @@ void HttpServer::onComplete(Connection& connection) {
         case Turn::Serve:
             return serveAndDrainQueue(&connection);
         case Turn::Queued:
+            if (where == Where::Elsewhere) {
+                const std::uint64_t one = 1;
+                [[maybe_unused]] const auto written = ::write(workFd_, &one, sizeof one);
+            }
             return;
         case Turn::Refused:
             refuse(connection, 503, "every worker busy and the queue full");

@@ -129,11 +129,11 @@ private:
     Connection* readUntilWaiting(Connection& connection);
     // Hands the connection back to the epoll set; itself when its request came whole meanwhile.
     Connection* rest(Connection& connection);
-    // A whole request: served here when a handler is free, else queued or refused.
-    void onComplete(Connection& connection);
-    // A whole request for another thread: queued (or refused), and a thread woken to take it.
-    void handOff(Connection& connection);
-    // Takes a request handed off when a handler is free (woken by handOff).
+    // A whole request: served Here when a handler is free, else queued or refused. One for
+    // Elsewhere is queued (or refused), and another thread woken to take it.
+    enum class Where { Here, Elsewhere };
+    void onComplete(Connection& connection, Where where = Where::Here);
+    // Takes a request handed off when a handler is free (woken by onComplete).
     void serveHandedOff();
     // Serves the request, then queued ones while there are any; frees the handler after.
     void serveAndDrainQueue(Connection* connection);

@@ -76,6 +76,19 @@ public:
         return false;
     }
 
+    // Sends the head of a POST of `length` bytes that asks before sending its body, and reads
+    // until the service says to go on; false once it closed the connection instead.
+    bool askToSendBody(std::size_t length) {
+        if (!send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(length) +
+                  "\r\nExpect: 100-continue\r\n\r\n")) {
+            return false;
+        }
+        while (received_.find("100 Continue") == std::string::npos) {
+            if (!receiveFor(100ms)) return false;
+        }
+        return true;
+    }
+
     const std::string& received() const { return received_; }
 
 private:
@@ -319,11 +332,7 @@ TEST_F(HttpServerTest, ABodyIsReadBeforeAWorkerTakesItAndASlowOneIsCut) {
     // The client asks before sending: told once to go on, by the connection layer, while the
     // one worker stays free.
     RawConnection asking(port_);
-    ASSERT_TRUE(asking.send(
-        "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nExpect: 100-continue\r\n\r\n"));
-    while (asking.received().find("100 Continue") == std::string::npos) {
-        ASSERT_TRUE(asking.receiveFor(100ms));
-    }
+    ASSERT_TRUE(asking.askToSendBody(5));
     const auto reply = client().Get("/ping");
     ASSERT_TRUE(reply) << httplib::to_string(reply.error());
     ASSERT_TRUE(asking.send("hello"));
@@ -495,15 +504,8 @@ TEST_F(HttpServerTest, AConnectionFloodGivesWayToNewClientsButNeverCutsABody) {
     std::vector<std::unique_ptr<RawConnection>> uploads;
     for (int i = 0; i < 4; ++i) {
         uploads.push_back(std::make_unique<RawConnection>(port_));
-        ASSERT_TRUE(
-            uploads.back()->send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n"
-                                 "Expect: 100-continue\r\n\r\n"));
-    }
-    for (auto& upload : uploads) {
-        while (upload->received().find("100 Continue") == std::string::npos) {
-            ASSERT_TRUE(upload->receiveFor(100ms));
-        }
-        ASSERT_TRUE(upload->send("hello"));
+        ASSERT_TRUE(uploads.back()->askToSendBody(10));
+        ASSERT_TRUE(uploads.back()->send("hello"));
     }
     std::vector<std::unique_ptr<RawConnection>> flood;
     for (int i = 0; i < 100; ++i) flood.push_back(std::make_unique<RawConnection>(port_));
@@ -589,16 +591,9 @@ TEST_F(HttpServerTest, AtTheCapABodyComingSlowerThanTheLiveRateMakesRoom) {
     std::vector<std::unique_ptr<RawConnection>> trickling;
     for (std::size_t i = 0; i < limits.maxConnections; ++i) {
         trickling.push_back(std::make_unique<RawConnection>(port_));
-        ASSERT_TRUE(
-            trickling.back()->send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n"
-                                   "Expect: 100-continue\r\n\r\n"));
-    }
-    for (auto& connection : trickling) {
         // The head is read: the service asked for the body.
-        while (connection->received().find("100 Continue") == std::string::npos) {
-            ASSERT_TRUE(connection->receiveFor(100ms)) << connection->received();
-        }
-        ASSERT_TRUE(connection->send("x"));
+        ASSERT_TRUE(trickling.back()->askToSendBody(100000)) << trickling.back()->received();
+        ASSERT_TRUE(trickling.back()->send("x"));
     }
     const auto reply = client().Get("/ping");
     ASSERT_TRUE(reply) << httplib::to_string(reply.error());

@@ -7,6 +7,14 @@
 namespace demoservice {
 namespace {
 
+// The row of the BLOB: its rowid ("id"), the column's type ("type") and length ("size").
+std::string blobRowQuery(const StoredBlob& where) {
+    const std::string column = quoteIdentifier(where.column);
+    return "SELECT rowid AS id, typeof(" + column + ") AS type, length(" + column +
+           ") AS size FROM " + quoteIdentifier(where.table) + " WHERE " +
+           quoteIdentifier(where.keyColumn) + " = ?";
+}
+
 class SharedBytes final : public ReplyBytes {
 public:
     explicit SharedBytes(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {}
@@ -27,9 +35,7 @@ public:
         : stores_(stores),
           table_(where.table),
           column_(where.column),
-          rowQuery_("SELECT rowid AS id, length(" + quoteIdentifier(where.column) +
-                    ") AS size FROM " + quoteIdentifier(where.table) + " WHERE " +
-                    quoteIdentifier(where.keyColumn) + " = ?"),
+          rowQuery_(blobRowQuery(where)),
           key_(where.key),
           size_(size) {}
 
@@ -69,11 +75,7 @@ std::shared_ptr<const ReplyBytes> ownedBytes(std::string bytes) {
 
 std::shared_ptr<const ReplyBytes> storedBytes(StorePool& stores, Store& store,
                                               const StoredBlob& where) {
-    const auto row = store.queryOne("SELECT typeof(" + quoteIdentifier(where.column) +
-                                        ") AS type, length(" + quoteIdentifier(where.column) +
-                                        ") AS size FROM " + quoteIdentifier(where.table) +
-                                        " WHERE " + quoteIdentifier(where.keyColumn) + " = ?",
-                                    {where.key});
+    const auto row = store.queryOne(blobRowQuery(where), {where.key});
     if (!row || row->get("type").asString() != "blob") return nullptr;
     return std::make_shared<StoredBytes>(stores, where,
                                          static_cast<std::size_t>(row->get("size").asInt()));

@@ -6,12 +6,6 @@
 namespace demoservice {
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 void take(RequestCaller& caller, std::string_view name, std::string value) {
     if (name == "token") {
         caller.token = std::move(value);

@@ -52,6 +52,12 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     });
 }
 
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+}
+
 std::optional<std::string_view> headerField(std::string_view head, std::string_view name) {
     std::optional<std::string_view> found;
     forEachField(head, name, [&](std::string_view value) {

@@ -16,6 +16,9 @@ std::optional<std::size_t> headEnd(std::string_view bytes);
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
+// The text without the blanks (spaces and tabs) around it.
+std::string_view trimmed(std::string_view text);
+
 // The first value of a header field in a request head, without surrounding blanks.
 std::optional<std::string_view> headerField(std::string_view head, std::string_view name);
 

@@ -118,25 +118,18 @@ Store::Store(const std::filesystem::path& file, Access access) {
         execute("PRAGMA query_only = ON");
         return;
     }
-    // Replaces SQLite's own checkpoint after commits (see keepWalShort).
+    // Replaces SQLite's own checkpoint after commits. It waits (the busy timeout at most) for
+    // the readers of older snapshots; readers that start meanwhile read the store itself and
+    // hold nothing up. A log still in use stays for the next commit.
     sqlite3_wal_hook(
         db_,
-        [](void* store, sqlite3*, const char*, int frames) {
-            static_cast<Store*>(store)->walFrames_ = frames;
+        [](void*, sqlite3* db, const char* name, int frames) {
+            if (frames >= kWalCheckpointFrames) {
+                sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            }
             return SQLITE_OK;
         },
-        this);
-}
-
-void Store::keepWalShort() {
-    if (walFrames_ < kWalCheckpointFrames) return;
-    // Waits (the busy timeout at most) for the readers of older snapshots; readers that start
-    // meanwhile read the store itself and hold nothing up. A log still in use stays for the
-    // next commit.
-    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
-        SQLITE_OK) {
-        walFrames_ = 0;
-    }
+        nullptr);
 }
 
 Store::~Store() {
@@ -269,7 +262,6 @@ Store::Transaction::~Transaction() {
 void Store::Transaction::commit() {
     store_.run("COMMIT");
     open_ = false;
-    store_.keepWalShort();
 }
 
 std::string quoteIdentifier(std::string_view name) {

@@ -89,9 +89,6 @@ public:
 
 private:
     struct CachedStatement;
-    // After a commit: checkpoints a log past kWalCheckpointFrames.
-    void keepWalShort();
-    int walFrames_ = 0;  // in the log after the last commit
     // The kept statement of `sql` (prepared at its first use) with `params` bound, ready to
     // step; the caller resets it through a CachedStatement.
     sqlite3_stmt* bound(std::string_view sql, const std::vector<sys::Value>& params);

@@ -1,7 +1,6 @@
 #include "tools/demoservice/StorePool.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,17 +8,17 @@
 #include <thread>
 #include <vector>
 
+#include "testing/SandboxTest.h"
+
 namespace demoservice {
 namespace {
 
 // Requests reading without a pause, each in a snapshot of its own, once kept SQLite from ever
 // starting its write-ahead log again: it grew with every write, and stayed.
-TEST(StorePoolTest, TheWriteAheadLogStaysShortWhileReadsNeverPause) {
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("storepool-test-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    const auto file = folder / "store.sqlite";
+class StorePoolTest : public testing::SandboxTest {};
+
+TEST_F(StorePoolTest, TheWriteAheadLogStaysShortWhileReadsNeverPause) {
+    const auto file = sandbox() / "store.sqlite";
     StorePool pool(file);
     pool.writer().store().execute(
         "CREATE TABLE pieces (id INTEGER PRIMARY KEY, bytes BLOB NOT NULL)");
@@ -52,7 +51,6 @@ TEST(StorePoolTest, TheWriteAheadLogStaysShortWhileReadsNeverPause) {
     readers.clear();
     // The longest log at a checkpoint and one write beyond it.
     EXPECT_LT(longest, std::uintmax_t{8} * 1024 * 1024);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
