@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -53,20 +54,40 @@ ChildProcess::ChildProcess(std::vector<std::string> args, bool keepInput,
         closeInput();
         return;
     }
-    reader_ = std::thread([this, fd = output[0]] {
-        char buffer[4096];
+    outputPipe_ = output[0];
+    ::fcntl(outputPipe_, F_SETFL, O_NONBLOCK);
+    // Only this thread closes the pipe, so it never waits on a descriptor closed under it.
+    reader_ = std::thread([this] {
         for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0) break;
+            pollfd readable{outputPipe_, POLLIN, 0};
+            if (::poll(&readable, 1, -1) < 0 && errno != EINTR) break;
             std::lock_guard lock(mutex_);
-            output_.append(buffer, static_cast<std::size_t>(n));
-            changed_.notify_all();
+            if (!collectOutput()) break;
         }
-        ::close(fd);
         std::lock_guard lock(mutex_);
+        ::close(outputPipe_);
         closed_ = true;
         changed_.notify_all();
     });
+}
+
+bool ChildProcess::collectOutput() const {
+    char buffer[4096];
+    while (!closed_) {
+        const ssize_t n = ::read(outputPipe_, buffer, sizeof buffer);
+        if (n > 0) {
+            output_.append(buffer, static_cast<std::size_t>(n));
+            changed_.notify_all();
+        } else if (n == 0 || errno != EINTR) {
+            // Nothing more for now, or the program closed its output.
+            if (n == 0 || errno != EAGAIN) {
+                closed_ = true;
+                changed_.notify_all();
+            }
+            break;
+        }
+    }
+    return !closed_;
 }
 
 ChildProcess::~ChildProcess() {
@@ -80,6 +101,7 @@ ChildProcess::~ChildProcess() {
 
 std::string ChildProcess::output() const {
     std::lock_guard lock(mutex_);
+    collectOutput();
     return output_;
 }
 

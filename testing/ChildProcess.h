@@ -31,6 +31,9 @@ public:
     bool started() const { return pid_ > 0; }
     // The program's process id (its /proc/<pid>), while it runs.
     pid_t pid() const { return pid_; }
+    // Everything the program has written so far, including what the collecting thread has not
+    // got to yet: a line written before the program answered a request is there once the
+    // answer is.
     std::string output() const;
     // Waits until `done` holds of the output so far or the program closed its output; the
     // answer of `done` then.
@@ -50,14 +53,20 @@ public:
     int wait();
 
 private:
+    // Appends what the output pipe holds now; false once the program closed its output. Called
+    // with `mutex_` held; the pipe itself is closed by the collecting thread only.
+    bool collectOutput() const;
+
     pid_t pid_ = -1;
     int input_ = -1;
     int status_ = -1;
     std::thread reader_;
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::string output_;
-    bool closed_ = false;
+    mutable std::condition_variable changed_;
+    // The pipe's reading end, non-blocking.
+    int outputPipe_ = -1;
+    mutable std::string output_;
+    mutable bool closed_ = false;
 };
 
 }  // namespace testing
