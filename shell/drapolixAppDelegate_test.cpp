@@ -1,7 +1,6 @@
 #include "shell/drapolixAppDelegate.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,6 +44,7 @@
 #include "shell/PushManager.h"
 #include "shell/QYLaunchUrlView.h"
 #include "testing/FakeService.h"
+#include "testing/LoopbackSocket.h"
 #include "testing/SandboxTest.h"
 #include "ui/QYAlertView.h"
 #include "ui/QYIntroView.h"
@@ -557,13 +557,8 @@ TEST_F(StartUpTest, TheWiringRunsInItsOrder) {
 
 // One request to the service, answered: its threads have all started by then.
 void roundTrip(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = testing::connectToLoopback(port);
     ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     const std::string_view request = "GET /ready HTTP/1.0\r\n\r\n";
     ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(request.size()));

@@ -1,7 +1,5 @@
 #include "testing/FakeService.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "testing/LoopbackSocket.h"
 #include "testing/SandboxTest.h"
 
 namespace testing {
@@ -17,17 +16,13 @@ namespace {
 // A bare socket client, so the service is checked against bytes written by hand.
 class RawConnection {
 public:
-    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    explicit RawConnection(int port) : fd_(connectToLoopback(port)) {}
+    ~RawConnection() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    ~RawConnection() { ::close(fd_); }
 
     bool send(const std::string& bytes) {
-        return connected_ &&
+        return fd_ >= 0 &&
                ::write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     }
     bool hasReplyBytes() {
@@ -63,7 +58,6 @@ public:
 
 private:
     int fd_;
-    bool connected_ = false;
 };
 
 std::string roundTrip(const FakeService& service, const std::string& request) {

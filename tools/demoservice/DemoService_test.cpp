@@ -1,11 +1,9 @@
 #include "tools/demoservice/DemoService.h"
 #include "tools/demoservice/RequestNonces.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <malloc.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -37,6 +35,7 @@
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/kits/PaymentNotice.h"
+#include "testing/LoopbackSocket.h"
 #include "tools/demoservice/ErrorCodes.h"
 #include "tools/demoservice/RequestSignature.h"
 #include "tools/demoservice/SeedLoader.h"
@@ -482,28 +481,6 @@ TEST_F(DemoServiceTest, OversizedBodiesAreRefused) {
     EXPECT_EQ(get("/api/config/config_msg", {}).errCode(), kSuccess);
 }
 
-// A socket connected to the service on `port` from the loopback address `from`, with a receive
-// buffer of `receiveBuffer` bytes (the system's own when 0); -1 when it could not connect.
-int connectedSocket(int port, const char* from = "127.0.0.1", int receiveBuffer = 0) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (receiveBuffer > 0) {
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    }
-    sockaddr_in source{};
-    source.sin_family = AF_INET;
-    ::inet_pton(AF_INET, from, &source.sin_addr);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // A client socket that sends a request's head and the start of its body (a form naming no
 // user: "nickname=" and `sent` bytes in all), then stays silent; from a loopback address of
 // its choice.
@@ -511,7 +488,7 @@ class StalledBody {
 public:
     StalledBody(int port, const std::string& path, const char* from = "127.0.0.1",
                 std::size_t declared = 100'000, std::size_t sent = 9)
-        : fd_(connectedSocket(port, from)) {
+        : fd_(testing::connectToLoopback(port, from)) {
         std::string start = "POST " + path +
                             " HTTP/1.1\r\nHost: x\r\nContent-Type: "
                             "application/x-www-form-urlencoded\r\nContent-Length: " +
@@ -1981,7 +1958,8 @@ TEST_F(ProfileEndpointsTest, SlowReadersOfALargeUploadHoldAPieceEachNotACopy) {
     // Readers that take the head and a little, then nothing more.
     std::vector<int> slow;
     for (int i = 0; i < kReaders; ++i) {
-        const int fd = connectedSocket(service_->port(), "127.0.0.1", /*receiveBuffer=*/4096);
+        const int fd =
+            testing::connectToLoopback(service_->port(), "127.0.0.1", /*receiveBuffer=*/4096);
         ASSERT_GE(fd, 0);
         const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
         ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),

@@ -1,8 +1,6 @@
 #include "tools/demoservice/HttpServer.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing/LoopbackSocket.h"
+
 namespace demoservice {
 namespace {
 
@@ -27,22 +27,14 @@ class RawConnection {
 public:
     // `from`: the loopback address the connection comes from.
     explicit RawConnection(int port, const char* from = "127.0.0.1")
-        : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in source{};
-        source.sin_family = AF_INET;
-        ::inet_pton(AF_INET, from, &source.sin_addr);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        : fd_(testing::connectToLoopback(port, from)) {}
+    ~RawConnection() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    ~RawConnection() { ::close(fd_); }
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
 
-    bool connected() const { return connected_; }
+    bool connected() const { return fd_ >= 0; }
     bool send(const std::string& bytes) {
         return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
                static_cast<ssize_t>(bytes.size());
@@ -93,7 +85,6 @@ public:
 
 private:
     int fd_;
-    bool connected_ = false;
     std::string received_;
 };
 

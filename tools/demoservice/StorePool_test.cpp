@@ -13,10 +13,10 @@
 namespace demoservice {
 namespace {
 
-// Requests reading without a pause, each in a snapshot of its own, once kept SQLite from ever
-// starting its write-ahead log again: it grew with every write, and stayed.
 class StorePoolTest : public testing::SandboxTest {};
 
+// Requests reading without a pause, each in a snapshot of its own, once kept SQLite from ever
+// starting its write-ahead log again: it grew with every write, and stayed.
 TEST_F(StorePoolTest, TheWriteAheadLogStaysShortWhileReadsNeverPause) {
     const auto file = sandbox() / "store.sqlite";
     StorePool pool(file);
