@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // One sign-in, from the login (or the launch that restored it) to the logout or the next
 // login. A request keeps the session it went out under; its reply may change the session, the
@@ -18,6 +19,16 @@ public:
     // The user the session was taken for; "" for a signed-out session.
     const std::string& userID() const { return userID_; }
     bool signedIn() const { return !userID_.empty(); }
+
+    // `step` bound to this session: it runs only while the session stands. A delayed send, a
+    // poll or a timer's tick that a session schedules through it does nothing once the session
+    // has ended, whoever forgets to check.
+    template <class Step>
+    auto bind(Step step) const {
+        return [session = *this, step = std::move(step)](auto&&... args) {
+            if (session.stands()) step(std::forward<decltype(args)>(args)...);
+        };
+    }
 
     friend bool operator==(const Session&, const Session&) = default;
 

@@ -168,9 +168,9 @@ void AwardSendReporter::confirm(const std::string& account, const std::string& o
     if (!confirming_.insert(orderID).second) return;
     // The confirmation goes with the token of the man who paid, and its answer counts only
     // while he is still the one signed in; otherwise the order waits for his next sign-in.
-    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
-        AwardPayVC::kOrderStatusPath, HttpRequestEngine::kGet, 0,
-        sys::Value::dictionary({{MessageExt::kOrderId, orderID}}), nullptr,
+    HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
+        LastingRequest::OrderConfirmation, AwardPayVC::kOrderStatusPath, HttpRequestEngine::kGet,
+        sys::Value::dictionary({{MessageExt::kOrderId, orderID}}),
         [this, account, orderID, session = Session::current()](
             const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             confirming_.erase(orderID);
@@ -198,9 +198,9 @@ void AwardSendReporter::send(const std::string& account, const std::string& orde
     // The report goes with the signed-in user's token: another user's would be refused for good.
     if (account.empty() || account != UserCenter::currentUserID()) return;
     inFlight_.insert(orderID);
-    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
-        kSendSuccessPath, HttpRequestEngine::kGet, 0,
-        sys::Value::dictionary({{MessageExt::kOrderId, orderID}}), nullptr,
+    HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
+        LastingRequest::RedPacketReport, kSendSuccessPath, HttpRequestEngine::kGet,
+        sys::Value::dictionary({{MessageExt::kOrderId, orderID}}),
         [this, account, orderID](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
             inFlight_.erase(orderID);
             failures_.erase(orderID);

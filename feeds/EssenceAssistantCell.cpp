@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "account/ReplyScope.h"
 #include "account/UserInfo.h"
 #include "feeds/EssenceAssistantModel.h"
 #include "feeds/EssenceModelItem.h"
@@ -155,7 +154,7 @@ void EssenceAssistantCell::refreshTimeView(std::int64_t seconds) {
 
 void EssenceAssistantCell::timeOver() {
     const auto asking = entry();
-    if (!asking || asking_ || retryPending_) return;
+    if (!asking || (askingUnder_ && askingUnder_->stands()) || retryPending_) return;
     const std::weak_ptr<EssenceAssistantCell> weakCell = sys::sharedFrom(this);
     const double now = sys::RunLoop::main().now();
     if (now < quietUntil_) {
@@ -170,23 +169,19 @@ void EssenceAssistantCell::timeOver() {
         });
         return;
     }
-    asking_ = true;
+    askingUnder_ = Session::current();
     const std::weak_ptr<EssenceModelItem> weakEntry = asking;
-    // An offer answered for a session that has ended is not shown; the row may still ask again.
-    const ReplyScope<EssenceAssistantCell> scope(this);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kNextOfferPath, HttpRequestEngine::kGet, 0, sys::Value(sys::Dictionary{}),
         sys::sharedFrom(this),
-        [weakCell, scope, weakEntry](const std::shared_ptr<RequestOperation>&,
-                                     const sys::Value& reply) {
+        [weakCell, weakEntry](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             const auto cell = weakCell.lock();
             if (!cell) return;
-            cell->asking_ = false;
-            if (!scope.sessionStands()) return;
+            cell->askingUnder_.reset();
             if (const auto ended = weakEntry.lock()) cell->nextOfferArrived(ended, reply);
         },
         [weakCell](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-            if (const auto cell = weakCell.lock()) cell->asking_ = false;
+            if (const auto cell = weakCell.lock()) cell->askingUnder_.reset();
         });
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "account/Session.h"
 #include "ui/TNTableViewCell.h"
 
 namespace sys {
@@ -71,7 +72,9 @@ private:
     std::weak_ptr<sys::Label> timeLabel03_;
     std::weak_ptr<sys::Label> timeLabel04_;
     std::shared_ptr<sys::Timer> timer_;
-    bool asking_ = false;
+    // The session a question for the next offer is on its way under. Its reply reaches the row
+    // only while that session stands, so a question of an ended session is no longer waited for.
+    std::optional<Session> askingUnder_;
     // Offers answered already ended in a row; they space the next questions out.
     std::int64_t endedReplies_ = 0;
     // Run-loop time before which no next offer is asked for.

@@ -169,34 +169,43 @@ void AwardPayVC::requestOrder(
     const std::optional<PaidAward> award =
         paysAtOnce ? std::optional(PaidAward{{}, goddessID, payMessage, successBlock})
                    : std::nullopt;
-    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
-        kPayListsPath, HttpRequestEngine::kGet, 0,
+    const sys::Value params =
         sys::Value::dictionary({{"price", GlobalConfig::convertToString(sys::Value(payMoney))},
                                 {"uid", GlobalConfig::convertToString(sys::Value(goddessID))},
                                 {"msg", GlobalConfig::convertToString(sys::Value(payMessage))},
                                 {"type", type},
-                                {"nonce", nonce}}),
-        shared_from_this(),
-        [scope, award, onOrder = std::move(onOrder)](const std::shared_ptr<RequestOperation>&,
-                                                     const sys::Value& reply) {
-            const std::string orderID =
-                TNDataWrapper::dataWrapperWithObject(reply["data"]).getStringForKey("order_id");
-            const auto self = scope.owner();
-            if (!self) {
-                if (award && !orderID.empty()) award->finish(orderID);
-                return;
-            }
-            self->endLoading();
-            self->orderID_ = orderID;
-            if (orderID.empty()) return self->failPayment(kBadOrder, false);
-            onOrder(*self, reply["data"]);
-        },
-        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            const auto self = scope.owner();
-            if (!self) return;
-            self->endLoading();
-            self->failPayment(error.domain, false);
-        });
+                                {"nonce", nonce}});
+    RequestSuccessBlock onReply = [scope, award, onOrder = std::move(onOrder)](
+                                      const std::shared_ptr<RequestOperation>&,
+                                      const sys::Value& reply) {
+        const std::string orderID =
+            TNDataWrapper::dataWrapperWithObject(reply["data"]).getStringForKey("order_id");
+        const auto self = scope.owner();
+        if (!self) {
+            if (award && !orderID.empty()) award->finish(orderID);
+            return;
+        }
+        self->endLoading();
+        self->orderID_ = orderID;
+        if (orderID.empty()) return self->failPayment(kBadOrder, false);
+        onOrder(*self, reply["data"]);
+    };
+    RequestFailBlock onFailure = [scope](const std::shared_ptr<RequestOperation>&,
+                                         const sys::Error& error) {
+        const auto self = scope.owner();
+        if (!self) return;
+        self->endLoading();
+        self->failPayment(error.domain, false);
+    };
+    auto& engine = HttpRequestEngine::sharedInstance();
+    if (paysAtOnce) {
+        engine.makeLastingRequestFromUrl(LastingRequest::BalancePayment, kPayListsPath,
+                                         HttpRequestEngine::kGet, params, std::move(onReply),
+                                         std::move(onFailure));
+    } else {
+        engine.makeRequestFromUrl(kPayListsPath, HttpRequestEngine::kGet, 0, params,
+                                  shared_from_this(), std::move(onReply), std::move(onFailure));
+    }
 }
 
 void AwardPayVC::onClickRemainPay() {
@@ -250,9 +259,9 @@ QYPayManager::Callback AwardPayVC::outcomeHandler() {
 
 void AwardPayVC::confirmOrder(const ReplyScope<AwardPayVC>& scope, const PaidAward& award) {
     if (const auto self = scope.owner()) self->startloading();
-    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
-        kOrderStatusPath, HttpRequestEngine::kGet, 0,
-        sys::Value::dictionary({{"order_id", award.orderID}}), nullptr,
+    HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
+        LastingRequest::OrderConfirmation, kOrderStatusPath, HttpRequestEngine::kGet,
+        sys::Value::dictionary({{"order_id", award.orderID}}),
         [scope, award](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             const auto self = scope.owner();
             if (self) self->endLoading();

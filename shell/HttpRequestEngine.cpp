@@ -142,12 +142,27 @@ std::shared_ptr<RequestOperation> HttpRequestEngine::makeRequestFromUrl(
     std::string_view path, std::int64_t method, std::int64_t type, const sys::Value& params,
     const std::shared_ptr<const void>& observer, RequestSuccessBlock completion,
     RequestFailBlock fail) {
+    return sendRequest(path, method, type, params, Addressee{Session::current(), std::nullopt},
+                       observer, std::move(completion), std::move(fail));
+}
+
+std::shared_ptr<RequestOperation> HttpRequestEngine::makeLastingRequestFromUrl(
+    LastingRequest why, std::string_view path, std::int64_t method, const sys::Value& params,
+    RequestSuccessBlock completion, RequestFailBlock fail) {
+    return sendRequest(path, method, 0, params, Addressee{Session::current(), why}, nullptr,
+                       std::move(completion), std::move(fail));
+}
+
+std::shared_ptr<RequestOperation> HttpRequestEngine::sendRequest(
+    std::string_view path, std::int64_t method, std::int64_t type, const sys::Value& params,
+    Addressee addressee, const std::shared_ptr<const void>& observer,
+    RequestSuccessBlock completion, RequestFailBlock fail) {
     const sys::Value signedParams = addPublicParams(params);
 
     const RequestKind kind = method == kGet ? RequestKind::Get : RequestKind::Post;
-    sys::HttpFailure onFailure = failureHandler(kind, fail);
+    sys::HttpFailure onFailure = failureHandler(kind, addressee, fail);
     sys::HttpSuccess onSuccess =
-        successHandler(kind, Session::current(), std::move(completion), std::move(fail));
+        successHandler(kind, std::move(addressee), std::move(completion), std::move(fail));
     sys::HttpClient& client = manager();
     std::shared_ptr<RequestOperation> operation =
         kind == RequestKind::Get
@@ -165,9 +180,10 @@ void HttpRequestEngine::makeRequestOfFilePostFromUrl(std::string_view path,
                                                      const sys::HttpClient::BodyBuilder& bodyBlock,
                                                      RequestSuccessBlock completion,
                                                      RequestFailBlock fail) {
-    sys::HttpFailure onFailure = failureHandler(RequestKind::Upload, fail);
-    sys::HttpSuccess onSuccess = successHandler(RequestKind::Upload, Session::current(),
-                                                std::move(completion), std::move(fail));
+    const Addressee addressee{Session::current(), std::nullopt};
+    sys::HttpFailure onFailure = failureHandler(RequestKind::Upload, addressee, fail);
+    sys::HttpSuccess onSuccess =
+        successHandler(RequestKind::Upload, addressee, std::move(completion), std::move(fail));
     const sys::Value formParams = params.isDictionary() ? params : sys::Value();
     manager().postMultipart(path, formParams, bodyBlock, std::move(onSuccess),
                             std::move(onFailure));
@@ -209,17 +225,19 @@ std::shared_ptr<RequestOperation> HttpRequestEngine::requestWithUrl(std::string_
     auto forget = [id] {
         sys::RunLoop::main().post([id] { sharedInstance().forgetOneShotClient(id); });
     };
-    sys::HttpSuccess onSuccess = [success = std::move(success), forget](
-                                     const std::shared_ptr<RequestOperation>& operation,
-                                     const sys::Value& reply) {
-        forget();
-        if (success) success(operation, reply);
-    };
-    sys::HttpFailure onFailure = [fail = std::move(fail), forget](
+    sys::HttpSuccess onSuccess =
+        [success = std::move(success), forget, sentUnder = Session::current()](
+            const std::shared_ptr<RequestOperation>& operation, const sys::Value& reply) {
+            forget();
+            if (success && sentUnder.stands()) success(operation, reply);
+        };
+    sys::HttpFailure onFailure = [fail = std::move(fail), forget, sentUnder = Session::current()](
                                      const std::shared_ptr<RequestOperation>& operation,
                                      const sys::Error&) {
         forget();
-        if (fail) fail(operation, sys::Error{kLoadFailedText, kTransportFailureCode});
+        if (fail && sentUnder.stands()) {
+            fail(operation, sys::Error{kLoadFailedText, kTransportFailureCode});
+        }
     };
     std::shared_ptr<RequestOperation> operation =
         method == kGet
@@ -256,26 +274,30 @@ void HttpRequestEngine::showRequestUrlWithUrl(std::string_view path, const sys::
     text.pop_back();
 }
 
-sys::HttpSuccess HttpRequestEngine::successHandler(RequestKind kind, Session sentUnder,
+sys::HttpSuccess HttpRequestEngine::successHandler(RequestKind kind, Addressee addressee,
                                                    RequestSuccessBlock completion,
                                                    RequestFailBlock fail) {
-    return [kind, sentUnder = std::move(sentUnder), completion = std::move(completion),
+    return [kind, addressee = std::move(addressee), completion = std::move(completion),
             fail = std::move(fail)](const std::shared_ptr<RequestOperation>& operation,
                                     const sys::Value& reply) {
-        handleReply(kind, sentUnder, operation, reply, completion, fail);
+        handleReply(kind, addressee, operation, reply, completion, fail);
     };
 }
 
-sys::HttpFailure HttpRequestEngine::failureHandler(RequestKind kind, RequestFailBlock fail) {
-    return
-        [kind, fail = std::move(fail)](const std::shared_ptr<RequestOperation>& operation,
-                                       const sys::Error&) { failTransport(kind, operation, fail); };
+sys::HttpFailure HttpRequestEngine::failureHandler(RequestKind kind, Addressee addressee,
+                                                   RequestFailBlock fail) {
+    return [kind, addressee = std::move(addressee), fail = std::move(fail)](
+               const std::shared_ptr<RequestOperation>& operation, const sys::Error&) {
+        if (addressee.hearsTheReply()) failTransport(kind, operation, fail);
+    };
 }
 
-void HttpRequestEngine::handleReply(RequestKind kind, const Session& sentUnder,
+void HttpRequestEngine::handleReply(RequestKind kind, const Addressee& addressee,
                                     const std::shared_ptr<RequestOperation>& operation,
                                     const sys::Value& reply, const RequestSuccessBlock& completion,
                                     const RequestFailBlock& fail) {
+    const Session& sentUnder = addressee.sentUnder;
+    if (!addressee.hearsTheReply()) return;
     // An array or a bare value is no envelope: treat it like any other unreadable reply.
     if (!reply.isDictionary()) {
         failTransport(kind, operation, fail);

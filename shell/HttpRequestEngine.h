@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,11 +13,24 @@
 #include "platform/net/HttpClient.h"
 #include "shell/RequestOperation.h"
 
+// The requests whose reply is still heard after the session that sent it has ended. Each one
+// finishes money already taken, which stays the payer's whoever is signed in by then; their
+// handlers decide for whom the reply counts. This list is the only way past the session rule.
+enum class LastingRequest {
+    BalancePayment,     // an order paid from the balance as the service makes it
+    OrderConfirmation,  // the service's word on a paid order ("/callback/pay/get_order")
+    RedPacketReport,    // the report that a paid red packet went into the chat
+    TradeReport,        // the report of a trade the mall was paid for
+};
+
 // The one road to the service's REST API. GET and POST requests carry the public parameters
 // and the signature; every reply envelope ends in exactly one of: the success block
 // (errCode 200), the fail block, or the expired-login path (errCode 1: an error hint, then the
 // logout 1.5 s later; a POST or an upload also returns the navigation stack to its root).
-// Callbacks run on the main run loop; requests are issued from the main thread.
+// A reply belongs to the session its request went out under: once that session has ended (a
+// logout, or another sign-in), neither block runs and nothing is shown, unless the request was
+// made as a `LastingRequest`. Callbacks run on the main run loop; requests are issued from the
+// main thread.
 class HttpRequestEngine {
 public:
     // The request methods; any value other than kGet is sent as a POST.
@@ -40,6 +54,12 @@ public:
         std::string_view path, std::int64_t method, std::int64_t type, const sys::Value& params,
         const std::shared_ptr<const void>& observer, RequestSuccessBlock completion,
         RequestFailBlock fail);
+
+    // The same request without an observer, whose reply reaches its blocks even after its session
+    // has ended (never the expired-login path of an ended session, though).
+    std::shared_ptr<RequestOperation> makeLastingRequestFromUrl(
+        LastingRequest why, std::string_view path, std::int64_t method, const sys::Value& params,
+        RequestSuccessBlock completion, RequestFailBlock fail);
 
     // A multipart POST of the caller's params exactly as given (no public parameters, no
     // signature, no tags), then the file parts `bodyBlock` appends. Never cancelled by observer.
@@ -77,19 +97,32 @@ public:
 private:
     enum class RequestKind { Get, Post, Upload };
 
+    // Whom a reply is for: the session it went out under, and whether it outlives it.
+    struct Addressee {
+        Session sentUnder;
+        std::optional<LastingRequest> lasting;
+        bool hearsTheReply() const { return lasting || sentUnder.stands(); }
+    };
+
     HttpRequestEngine() = default;
 
-    static void handleReply(RequestKind kind, const Session& sentUnder,
+    std::shared_ptr<RequestOperation> sendRequest(std::string_view path, std::int64_t method,
+                                                  std::int64_t type, const sys::Value& params,
+                                                  Addressee addressee,
+                                                  const std::shared_ptr<const void>& observer,
+                                                  RequestSuccessBlock completion,
+                                                  RequestFailBlock fail);
+    static void handleReply(RequestKind kind, const Addressee& addressee,
                             const std::shared_ptr<RequestOperation>& operation,
                             const sys::Value& reply, const RequestSuccessBlock& completion,
                             const RequestFailBlock& fail);
     static void failTransport(RequestKind kind, const std::shared_ptr<RequestOperation>& operation,
                               const RequestFailBlock& fail);
     static void expireLogin(RequestKind kind, const Session& expired, const std::string& message);
-    // `sentUnder`: the session standing when the request was made.
-    static sys::HttpSuccess successHandler(RequestKind kind, Session sentUnder,
+    static sys::HttpSuccess successHandler(RequestKind kind, Addressee addressee,
                                            RequestSuccessBlock completion, RequestFailBlock fail);
-    static sys::HttpFailure failureHandler(RequestKind kind, RequestFailBlock fail);
+    static sys::HttpFailure failureHandler(RequestKind kind, Addressee addressee,
+                                           RequestFailBlock fail);
 
     void forgetOneShotClient(std::uint64_t id);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -13,6 +14,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/NavigationController.h"
@@ -437,6 +439,95 @@ TEST_F(HttpRequestEngineTest, AnExpiredLoginOfAnEndedSessionSignsNobodyOut) {
         loop().runUntilIdle();
         EXPECT_EQ(UserCenter::currentUserID(), c.signedInAfter);
         EXPECT_FALSE(outcome.ended());
+    }
+}
+
+// A reply belongs to the session its request went out under: once that session has ended, no
+// block of the asker runs, whatever the reply says, unless the request outlives its session.
+TEST_F(HttpRequestEngineTest, AReplyOfAnEndedSessionReachesOnlyALastingRequest) {
+    const auto signInAnother = [] {
+        UserCenter::sharedInstance().logout();
+        auto user = std::make_shared<UserInfo>();
+        user->setUserID("43");
+        user->setAccessToken("tok43");
+        ASSERT_TRUE(UserCenter::sharedInstance().saveCurrentUser(user));
+    };
+    struct Session {
+        const char* name;
+        std::function<void()> beforeReply;
+        bool stands;
+    };
+    const Session sessions[] = {
+        {"the session stands", [] {}, true},
+        {"logout before the reply", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another person signed in before the reply", signInAnother, false},
+    };
+    struct Reply {
+        const char* path;
+        bool succeeds;
+    };
+    service.reply("GET", "/api/test/ok", R"({"errCode":200,"data":{}})");
+    service.reply("GET", "/api/test/refused", R"({"errCode":7,"errMsg":"不行"})");
+    service.reply("GET", "/api/test/broken", "oops", 500);
+    const Reply replies[] = {
+        {"/api/test/ok", true}, {"/api/test/refused", false}, {"/api/test/broken", false}};
+    for (const Session& session : sessions) {
+        for (const Reply& reply : replies) {
+            for (const bool lasting : {false, true}) {
+                SCOPED_TRACE(std::string(session.name) + ", " + reply.path +
+                             (lasting ? ", lasting" : ""));
+                UserCenter::sharedInstance().logout();
+                signIn("tok42");
+                Outcome outcome;
+                if (lasting) {
+                    engine().makeLastingRequestFromUrl(
+                        LastingRequest::OrderConfirmation, reply.path, HttpRequestEngine::kGet,
+                        sys::Dictionary{}, outcome.onSuccess(), outcome.onFail());
+                } else {
+                    engine().makeRequestFromUrl(reply.path, HttpRequestEngine::kGet, 0,
+                                                sys::Dictionary{}, nullptr, outcome.onSuccess(),
+                                                outcome.onFail());
+                }
+                session.beforeReply();
+                ASSERT_TRUE(
+                    loop().runUntil([&] { return engine().manager().operations().empty(); }));
+                loop().runUntilIdle();
+                const bool heard = session.stands || lasting;
+                EXPECT_EQ(outcome.successes, heard && reply.succeeds ? 1 : 0);
+                EXPECT_EQ(outcome.failures, heard && !reply.succeeds ? 1 : 0);
+                EXPECT_EQ(hint(), nullptr);
+            }
+        }
+    }
+}
+
+// Steps a session schedules (a delayed send, a poll) do nothing once it has ended.
+TEST_F(HttpRequestEngineTest, AStepBoundToASessionRunsOnlyWhileItStands) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        int runs;
+    };
+    const Case cases[] = {
+        {"the session stands", [] {}, 1},
+        {"logout", [] { UserCenter::sharedInstance().logout(); }, 0},
+        {"logout and the same person back",
+         [] {
+             UserCenter::sharedInstance().logout();
+             signIn("tok42");
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signIn("tok42");
+        int runs = 0;
+        sys::RunLoop::main().postAfter(1, ::Session::current().bind([&runs] { ++runs; }));
+        c.meanwhile();
+        clock().advance(1.1);
+        loop().runUntilIdle();
+        EXPECT_EQ(runs, c.runs);
     }
 }
 

@@ -39,7 +39,12 @@ protected:
             },
             nullptr);
         if (beforeReply) beforeReply();
-        return loop().runUntil([&] { return completed; });
+        // A reply to an ended session reaches no block: then the request's end is waited for.
+        const bool ended = loop().runUntil([&] {
+            return completed || HttpRequestEngine::sharedInstance().manager().operations().empty();
+        });
+        loop().runUntilIdle();
+        return ended;
     }
     std::shared_ptr<QYLaunchUrlView> popUp() const {
         return app().keyWindow()->findFirst<QYLaunchUrlView>();

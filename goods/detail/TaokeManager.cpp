@@ -75,8 +75,8 @@ struct TradeOutcome {
 // Runs on the main run loop: the purchase report, the toast and the events.
 void reportTrade(const PurchaseRecord& record, const TradeOutcome& outcome) {
     if (!outcome.paid.empty()) GlobalConfig::showAlertViewWithMessage(TaokeManager::kBought, 0);
-    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
-        TaokeManager::kPurchasePath, HttpRequestEngine::kPost, 0,
+    HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
+        LastingRequest::TradeReport, TaokeManager::kPurchasePath, HttpRequestEngine::kPost,
         sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()},
                                 {"uid", record.userID},
                                 {"gid", record.gid},
@@ -84,7 +84,7 @@ void reportTrade(const PurchaseRecord& record, const TradeOutcome& outcome) {
                                 {"error_oid", outcome.failed},
                                 {"type", reportedType(record)},
                                 {"disdetailed_id", record.detailID}}),
-        nullptr, [](const auto&, const sys::Value&) {}, [](const auto&, const sys::Error&) {});
+        [](const auto&, const sys::Value&) {}, [](const auto&, const sys::Error&) {});
     TavikManager::addEventWithID(record.source == kChatPick ? "sp_6" : "sp_3");
     sendBuyClickHit(record);
 }
