@@ -146,10 +146,8 @@ void HomeManagerView::refreshMsgCount() {
     if (!UserCenter::hasLogin()) return;
     const std::int64_t count = LianxuPushManger::loadAllUnreaderNumber();
     refreshNewNum(count);
-    // Nothing unread shows no badge; one already cleared (-1 also clears the notification
-    // centre's entries) stays so.
-    auto& app = sys::Application::shared();
-    if (count > 0 || app.applicationIconBadgeNumber() > 0) app.setApplicationIconBadgeNumber(count);
+    // The icon says what the bar says, also 0 over a badge cleared to -1 at a logout.
+    sys::Application::shared().setApplicationIconBadgeNumber(count);
 }
 
 void HomeManagerView::refreshIconAtIndex(std::int64_t index) {

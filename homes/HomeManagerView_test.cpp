@@ -225,6 +225,24 @@ TEST_F(HomeManagerViewTest, SignedOutTheMensBarClearsTheBadgeOnAnUnreadChange) {
     EXPECT_FALSE(mens->msgButton()->isHidden());
 }
 
+// Signed in, the icon shows the bar's count whatever it showed before: the badge a logout
+// cleared to -1 and a stale one both give way to 0 when nothing is unread.
+TEST_F(HomeManagerViewTest, SignedInTheBadgeIsTheUnreadCount) {
+    launch(1);
+    const auto mens = MensManagerView::sharedInstance();
+    for (const char* notification : {NOTI_UNREADMESSAGECHANGE, NOTI_LIANXU_LOGINSUCCESS}) {
+        for (const std::int64_t before : {-1, 4}) {
+            SCOPED_TRACE(std::string(notification) + " over " + std::to_string(before));
+            mens->refreshNewNum(7);
+            sys::Application::shared().setApplicationIconBadgeNumber(before);
+            sys::NotificationCenter::defaultCenter().post(notification);
+            loop().runUntilIdle();
+            EXPECT_EQ(mens->newMsgNum(), 0);
+            EXPECT_EQ(sys::Application::shared().applicationIconBadgeNumber(), 0);
+        }
+    }
+}
+
 TEST_F(HomeManagerViewTest, NewFittingRoomItemMarksTheMensBarOnTheMainLoop) {
     const auto mens = MensManagerView::sharedInstance();
     std::thread poster([] { sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_NEW); });

@@ -154,7 +154,8 @@ TEST_F(StartUpTest, FirstScreenBarAndInvitationByStoredUser) {
         EXPECT_EQ(delegate->window()->rootViewController(), delegate->rootNavigatorController());
         EXPECT_TRUE(delegate->window()->isKeyWindow());
         EXPECT_EQ(active, 1) << "only the platform's activation posts at launch";
-        EXPECT_EQ(app().applicationIconBadgeNumber(), -1);
+        // Cleared at launch; signed in, the bar's refresh on activation shows the unread count.
+        EXPECT_EQ(app().applicationIconBadgeNumber(), c.barClass ? 0 : -1);
         EXPECT_FALSE(app().isStatusBarHidden());
         EXPECT_EQ(defaults().boolForKey(kConfigShakeKey), c.storedShake.value_or(true));
         EXPECT_TRUE(defaults().boolForKey(kConfigVoiceKey));

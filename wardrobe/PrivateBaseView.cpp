@@ -101,7 +101,8 @@ void PrivateBaseView::viewShow(bool show, bool animated) {
 }
 
 void PrivateBaseView::cancle() {
-    complete(true, sys::Value());
+    // A save on its way may still succeed: its answer is what the chat must hear.
+    if (!saving_) complete(true, sys::Value());
     viewShow(false, true);
 }
 
@@ -155,14 +156,21 @@ void PrivateBaseView::save(std::string_view path, std::int64_t method, const sys
                            ReplyHandler onSuccess) {
     const auto button = confirmButton_;
     if (button) button->setEnabled(false);
+    saving_ = true;
+    const auto self = weakPanel<PrivateBaseView>();
     request(
         path, method, params,
-        [button, onSuccess](const sys::Value& reply) {
+        [self, button, onSuccess](const sys::Value& reply) {
             if (button) button->setEnabled(true);
+            if (const auto panel = self()) panel->saving_ = false;
             onSuccess(reply);
         },
-        [button] {
+        [self, button] {
             if (button) button->setEnabled(true);
+            const auto panel = self();
+            if (!panel) return;
+            panel->saving_ = false;
+            if (!panel->isShown()) panel->complete(true, sys::Value());
         });
 }
 

@@ -45,7 +45,8 @@ public:
     // panel leaves its superview. Nothing when the sheet already is where it is asked to be.
     void viewShow(bool show, bool animated);
     bool isShown() const { return shown_; }
-    // Closes without a save: the completion hears (true, none).
+    // Closes without a save: the completion hears (true, none). While a save is on its way
+    // the sheet slides out at once and the save's answer decides what the completion hears.
     void cancle();
     // A touch that ends outside the sheet closes the panel.
     void touchesEnded(const std::vector<sys::Touch>& touches) override;
@@ -93,7 +94,8 @@ protected:
     // failure stops it and shows the error, then runs `onFail` when given.
     void request(std::string_view path, std::int64_t method, const sys::Value& params,
                  ReplyHandler onSuccess, std::function<void()> onFail = nullptr);
-    // A save: as request, with the bottom button disabled until the reply is in.
+    // A save: as request, with the bottom button disabled until the reply is in. A save
+    // refused after the panel was closed ends it as closed without a save.
     void save(std::string_view path, std::int64_t method, const sys::Value& params,
               ReplyHandler onSuccess);
     // After a save: the completion hears (false, result) when a result is given, then the
@@ -109,4 +111,5 @@ private:
     sys::ViewPtr animationView_;
     std::shared_ptr<sys::Button> confirmButton_;
     bool shown_ = false;
+    bool saving_ = false;
 };

@@ -103,11 +103,10 @@ void PrivateClothingView::confirm() {
         GlobalConfig::showAlertViewWithMessage(kNoChoiceMessage, 0);
         return;
     }
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
-    save(kSavePath, HttpRequestEngine::kPost, postArgument(), [weakSelf](const sys::Value&) {
-        const auto self = std::dynamic_pointer_cast<PrivateClothingView>(weakSelf.lock());
-        if (!self) return;
-        self->finishSave(
-            sys::Value::dictionary({{"tid", self->selTid_}, {"name", self->selectedName()}}));
+    // The answer names what this save sent, whatever he picks while it is on its way.
+    const sys::Value sent = sys::Value::dictionary({{"tid", selTid_}, {"name", selectedName()}});
+    const auto self = weakPanel<PrivateClothingView>();
+    save(kSavePath, HttpRequestEngine::kPost, postArgument(), [self, sent](const sys::Value&) {
+        if (const auto panel = self()) panel->finishSave(sent);
     });
 }

@@ -71,6 +71,23 @@ TEST_F(PrivateClothingViewTest, AChoiceIsNeededAndABlankCellKeepsThePreviousOne)
     EXPECT_EQ(answers[0].result["name"].asString(), "卫衣");
 }
 
+TEST_F(PrivateClothingViewTest, TheAnswerNamesWhatTheSaveSent) {
+    signIn(1);
+    service.reply("GET", PrivateClothingView::kLoadPath, listReply("11"));
+    service.reply("POST", PrivateClothingView::kSavePath, kSaved);
+    service.hold("POST", PrivateClothingView::kSavePath);
+    const auto panel = open<PrivateClothingView>();
+    settle();
+    panel->confirmButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return service.waiting("POST", PrivateClothingView::kSavePath) == 1; }));
+    panel->goodsAllCategoryViewSelectedItem(panel->hotArray()[1]);
+    service.release("POST", PrivateClothingView::kSavePath);
+    settle();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].result, sys::Value::dictionary({{"tid", "11"}, {"name", "卫衣"}}));
+}
+
 TEST_F(PrivateClothingViewTest, AGoddessSeesHisChoiceAndCloses) {
     signIn(0);
     service.reply("GET", PrivateClothingView::kLoadPath, listReply("\"13\""));

@@ -241,11 +241,11 @@ void PrivateSizeView::confirm() {
     params.set("age", age());
     params.set("price_type", priceID_);
     setText(params, "goddess_uid", goddessID());
-    const std::weak_ptr<sys::View> weakSelf = weak_from_this();
-    save(kSavePath, HttpRequestEngine::kGet, sys::Value(params), [weakSelf](const sys::Value&) {
-        const auto self = std::static_pointer_cast<PrivateSizeView>(weakSelf.lock());
-        if (!self) return;
-        self->finishSave(sys::Value::dictionary(
-            {{"age", self->age()}, {"weight", self->weight()}, {"height", self->height()}}));
+    // The answer names what this save sent, whatever the sliders show when it is answered.
+    const sys::Value sent =
+        sys::Value::dictionary({{"age", age()}, {"weight", weight()}, {"height", height()}});
+    const auto self = weakPanel<PrivateSizeView>();
+    save(kSavePath, HttpRequestEngine::kGet, sys::Value(params), [self, sent](const sys::Value&) {
+        if (const auto panel = self()) panel->finishSave(sent);
     });
 }

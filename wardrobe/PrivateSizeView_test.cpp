@@ -161,6 +161,43 @@ TEST_F(PrivateSizeViewTest, OnlyATouchOutsideTheSheetCloses) {
     EXPECT_FALSE(sent("GET", PrivateSizeView::kSavePath, "goddess_uid"));
 }
 
+// Closed by a touch outside while the save is on its way, the panel hears the save's answer:
+// taken, the chat gets what was sent (not what the sliders show by then); refused, it closed
+// without a save.
+TEST_F(PrivateSizeViewTest, ATouchOutsideDuringTheSaveLeavesTheAnswerToTheSave) {
+    signIn(1);
+    service.reply("GET", PrivateSizeView::kLoadPath, kReply);
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "taken" : "refused");
+        answers.clear();
+        service.reply(
+            "GET", PrivateSizeView::kSavePath,
+            taken ? R"({"errCode":200,"data":{}})" : R"({"errCode":500,"errMsg":"保存失败"})");
+        service.hold("GET", PrivateSizeView::kSavePath);
+        const auto panel = open<PrivateSizeView>();
+        settle();
+        clock().advance(PrivateSizeView::kSlideDuration);
+        panel->confirmButton()->sendActions(sys::ControlEvent::TouchUpInside);
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", PrivateSizeView::kSavePath) == 1; }));
+        drag(*panel->heightSlider(), 190);
+        const sys::Rect sheet = panel->animationView()->frame();
+        tapAt({sheet.midX(), sheet.minY() - 40});
+        EXPECT_TRUE(answers.empty()) << "the save decides";
+        clock().advance(PrivateSizeView::kSlideDuration);
+        EXPECT_FALSE(onWindow(panel));
+
+        service.release("GET", PrivateSizeView::kSavePath);
+        settle();
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].cancelled, !taken);
+        EXPECT_EQ(
+            answers[0].result,
+            taken ? sys::Value::dictionary({{"age", "1970"}, {"weight", "50"}, {"height", "176"}})
+                  : sys::Value());
+    }
+}
+
 TEST_F(PrivateSizeViewTest, AFailedSaveKeepsThePanelOpenAndTheButtonUsable) {
     signIn(1);
     service.reply("GET", PrivateSizeView::kLoadPath, kReply);

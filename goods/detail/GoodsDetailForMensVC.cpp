@@ -274,6 +274,9 @@ void GoodsDetailForMensVC::requestDataWithRequestManager(
     requestManager_ = std::move(manager);
     startloading();
     const ReplyScope scope(this);
+    requestManager_->setLikeAnsweredListener([scope] {
+        if (const auto self = scope.owner()) self->likeAnswered();
+    });
     requestManager_->requestDataWithCompletionBlock([scope](bool success,
                                                             const RequestManager::Entries& list,
                                                             std::optional<sys::Error> error) {
@@ -482,22 +485,19 @@ void GoodsDetailForMensVC::sendLike(const std::shared_ptr<GoodsItem>& goods,
                                     LikeBlock successBlock) {
     if (!requestManager_) return;
     startloading();
-    ++likesOnTheirWay_;
     const ReplyScope scope(this);
     auto answered = [scope, successBlock](bool success) {
         const auto self = scope.owner();
         if (!self) return;
-        --self->likesOnTheirWay_;
         self->endLoading();
         if (!success) GlobalConfig::showAlertViewWithMessage(kRequestFailed, 0);
         if (successBlock) successBlock(success);
-        self->likeAnswered();
     };
-    if (like) {
-        requestManager_->requestForFavGoods(goods, goddessID, std::move(answered));
-    } else {
-        requestManager_->requestForCancleFavGoods(goods, goddessID, std::move(answered));
-    }
+    requestManager_->likeOrUnlike(goods, goddessID, like, std::move(answered));
+}
+
+int GoodsDetailForMensVC::likesOnTheirWay() const {
+    return requestManager_ ? requestManager_->likesOnTheirWay() : 0;
 }
 
 void GoodsDetailForMensVC::onClickBuy() {

@@ -122,8 +122,9 @@ public:
     void removeGoodsFromFav(const std::shared_ptr<GoodsItem>& goods, LikeBlock successBlock);
     virtual void addGoodsToFavSuccess(const std::shared_ptr<GoodsItem>& goods);
     virtual void removeGoodsFromFavSuccess(const std::shared_ptr<GoodsItem>& goods);
-    // Likes and unlikes sent from this screen that the service has not answered yet.
-    int likesOnTheirWay() const { return likesOnTheirWay_; }
+    // Likes and unlikes sent through this screen's request manager (from this screen, its
+    // liked-goods panel or its similar goods) that the service has not answered yet.
+    int likesOnTheirWay() const;
     void pushToNextItemAnimation(bool animated);
     void backToPrevItem();
     void animationWithImage(sys::ImagePtr image, std::int64_t direction, std::int64_t subDirection);
@@ -159,7 +160,8 @@ public:
     static int& pictureTapCount();
 
 protected:
-    // Runs once a like or unlike of this screen has been answered and its block has run.
+    // Runs once a like or unlike sent through this screen's request manager has been answered
+    // and its block has run.
     virtual void likeAnswered() {}
     // What each source's screen does when its view loads: the screen, its list from `manager`
     // (told where the goods were reached), then the analytics event "sp_1" with `label`.
@@ -178,7 +180,6 @@ private:
                   LikeBlock successBlock);
 
     std::shared_ptr<GoodsShoppingCart> cart_;
-    int likesOnTheirWay_ = 0;
     bool isHiddenUserinfoView_ = false;
     std::shared_ptr<GoodsDetailRequestManager> requestManager_;
     std::vector<std::shared_ptr<SceneLinkCustomModelItem>> displayArray_;

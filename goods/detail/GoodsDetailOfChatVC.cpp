@@ -1,5 +1,7 @@
 #include "goods/detail/GoodsDetailOfChatVC.h"
 
+#include <utility>
+
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatNotifications.h"
@@ -68,7 +70,10 @@ void GoodsDetailOfChatVC::removeGoodsSuccess(const std::shared_ptr<GoodsItem>&) 
 }
 
 void GoodsDetailOfChatVC::likeAnswered() {
-    if (confirmWaiting_ && likesOnTheirWay() == 0) onClickConfirm();
+    if (likesOnTheirWay() > 0) return;
+    const Waiting waiting = std::exchange(waiting_, Waiting::Nothing);
+    if (waiting == Waiting::Confirm) onClickConfirm();
+    if (waiting == Waiting::GoddessAdvice) onClickGoddessAdvice();
 }
 
 void GoodsDetailOfChatVC::postAnswer(const std::vector<std::shared_ptr<GoodsItem>>& liked) const {
@@ -84,10 +89,10 @@ void GoodsDetailOfChatVC::postAnswer(const std::vector<std::shared_ptr<GoodsItem
 void GoodsDetailOfChatVC::onClickConfirm() {
     // The answer tells what he likes: a like still on its way is waited for.
     if (likesOnTheirWay() > 0) {
-        confirmWaiting_ = true;
+        waiting_ = Waiting::Confirm;
         return;
     }
-    confirmWaiting_ = false;
+    waiting_ = Waiting::Nothing;
     const auto liked = cart()->shoppingCartList();
     const auto navigator = navigationController();
     if (!liked.empty()) {
@@ -107,8 +112,14 @@ void GoodsDetailOfChatVC::onClickConfirm() {
 }
 
 void GoodsDetailOfChatVC::onClickGoddessAdvice() {
-    cart()->submitShoppingCart();
     hideFavGoodsView();
+    // The answer tells what the service took: an untick or a like on its way is waited for.
+    if (likesOnTheirWay() > 0) {
+        waiting_ = Waiting::GoddessAdvice;
+        return;
+    }
+    waiting_ = Waiting::Nothing;
+    cart()->submitShoppingCart();
 }
 
 void GoodsDetailOfChatVC::GoodsShoppingCartSubmit(

@@ -12,8 +12,9 @@ class UserInfo;
 // The man's review of the goods a goddess picked for him in a chat: the men's goods detail
 // over exactly those goods; "确定" (in place of the back button) tells the chat which of them
 // he likes ("NOTI_TOOLS_WRITE_FINISH" with tool "4", naming her in "uid") when anything
-// changed, then leaves; pressed while a like is on its way, it does so once the like has been
-// answered.
+// changed, then leaves. "确定" and the liked-goods panel's goddess button pressed while a like
+// or unlike is on its way (from this screen, the panel or the similar goods) answer once every
+// one has been answered, with what the service took.
 class GoodsDetailOfChatVC : public GoodsDetailForMensVC, public GoodsDetailOfChatRMDelegate {
 public:
     static constexpr const char* kChatSource = "2";
@@ -45,7 +46,7 @@ public:
     bool implementsIsShowFriendAdvice() const override { return true; }
     bool GoodsSelectViewIsShowFriendAdvice() override { return false; }
     void onClickGoddessAdvice() override;
-    // The panel's goddess button: the liked goods go back to the chat at once.
+    // The panel's goddess button: the liked goods go back to the chat.
     void GoodsShoppingCartSubmit(const std::vector<std::shared_ptr<GoodsItem>>& goods) override;
     void onClickConfirm();
 
@@ -61,6 +62,7 @@ private:
     std::string sourceType_;
     std::string sourceID_;
     bool isChanged_ = false;
-    // 确定 was pressed while a like was on its way.
-    bool confirmWaiting_ = false;
+    // What was pressed while a like was on its way, done once none is (the last press wins).
+    enum class Waiting { Nothing, Confirm, GoddessAdvice };
+    Waiting waiting_ = Waiting::Nothing;
 };

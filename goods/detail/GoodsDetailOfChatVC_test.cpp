@@ -5,23 +5,28 @@
 #include "account/UserInfo.h"
 #include "chat/ChatNotifications.h"
 #include "feeds/SceneLinkCustomModelItem.h"
+#include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/GoodsDetailOfGoodsVC.h"
 #include "goods/detail/GoodsDetailOfNineCellVC.h"
 #include "goods/detail/GoodsDetailOfOmnibusVC.h"
 #include "goods/detail/GoodsDetailOfSceneVC.h"
 #include "goods/detail/GoodsDetailRequestManager.h"
 #include "goods/detail/GoodsSelectView.h"
+#include "goods/detail/GoodsSimilarListVC.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/EventDispatch.h"
 #include "summon/SummonTest.h"
 #include "ui/QYIntroView.h"
+#include "ui/TNListModel.h"
 
 namespace {
 
 constexpr const char* kPicks = "/api/goods/goods_like_sortns";
 constexpr const char* kLikePath = "/api/goods/goods_like";
+constexpr const char* kLikeTaken = R"({"errCode":200,"data":{}})";
+constexpr const char* kLikeRefused = R"({"errCode":400,"errMsg":"不行","data":{}})";
 
 std::string picksReply(const std::string& likedGid) {
     std::string list;
@@ -36,7 +41,7 @@ class GoodsDetailOfChatVCTest : public SummonTest {
 protected:
     void SetUp() override {
         SummonTest::SetUp();
-        service.reply("POST", kLikePath, R"({"errCode":200,"data":{}})");
+        service.reply("POST", kLikePath, kLikeTaken);
         sys::NotificationCenter::defaultCenter().addObserver(
             this, NOTI_TOOLS_WRITE_FINISH,
             [this](const sys::Notification& note) { answers.push_back(note.userInfo); });
@@ -135,6 +140,77 @@ TEST_F(GoodsDetailOfChatVCTest, ConfirmWaitsForTheLikeOnItsWay) {
         ASSERT_TRUE(loop().runUntil([&] { return !answers.empty(); }));
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_EQ(answers[0]["goods"].asString(), c.goods);
+        EXPECT_FALSE(onTop(review));
+        clock().advance(2);
+    }
+}
+
+// A like sent from the similar goods goes through the review's own request: 确定 waits for it
+// too, and the answer names it only when the service took it.
+TEST_F(GoodsDetailOfChatVCTest, ConfirmWaitsForALikeFromTheSimilarGoods) {
+    service.reply("GET", GoodsSimilarListVC::kPath,
+                  R"({"errCode":200,"data":{"nextpage":"0","list":[{"gid":"s1"},{"gid":"s2"}]}})");
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "taken" : "refused");
+        answers.clear();
+        service.reply("POST", kLikePath, kLikeTaken);
+        const auto review = openReview("11");
+        review->pushToNextItemAnimation(false);
+        tapLike(*review);
+        review->onClickSimilar();
+        clock().advance(sys::ViewController::kTransitionDuration);
+        const auto similar =
+            std::dynamic_pointer_cast<GoodsSimilarListVC>(navigator->topViewController());
+        ASSERT_TRUE(similar);
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return similar->collectionViewModel()->modelItemArray().size() == 2; }));
+
+        service.reply("POST", kLikePath, taken ? kLikeTaken : kLikeRefused);
+        service.hold("POST", kLikePath);
+        similar->goodsCellSelectedItem(std::dynamic_pointer_cast<GoodsItem>(
+            similar->collectionViewModel()->modelItemArray().at(0)));
+        ASSERT_TRUE(loop().runUntil([&] { return service.waiting("POST", kLikePath) == 1; }));
+        navigator->popViewControllerAnimated(false);
+        review->onClickConfirm();
+        EXPECT_TRUE(answers.empty());
+        EXPECT_TRUE(onTop(review)) << "he waits for the like";
+
+        service.release("POST", kLikePath);
+        ASSERT_TRUE(loop().runUntil([&] { return !answers.empty(); }));
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0]["goods"].asString(), taken ? "11,12,s1" : "11,12");
+        EXPECT_FALSE(onTop(review));
+        clock().advance(2);  // the refusal's toast goes
+    }
+}
+
+// An untick in the liked-goods panel on its way when he presses the goddess button: the answer
+// waits for it and names the goods only while the service still holds the like.
+TEST_F(GoodsDetailOfChatVCTest, ThePanelsButtonWaitsForAnUntickOnItsWay) {
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken ? "untick taken" : "untick refused");
+        answers.clear();
+        service.reply("POST", kLikePath, kLikeTaken);
+        const auto review = openReview("11");
+        review->pushToNextItemAnimation(false);
+        tapLike(*review);
+        review->onClickFavCount();
+        const auto panel = review->favGoodsView();
+        ASSERT_TRUE(panel);
+        ASSERT_EQ(panel->dataArray().size(), 2u);
+
+        service.reply("POST", kLikePath, taken ? kLikeTaken : kLikeRefused);
+        service.hold("POST", kLikePath);
+        panel->goodsCellSelectedItem(panel->dataArray().at(1));
+        ASSERT_TRUE(loop().runUntil([&] { return service.waiting("POST", kLikePath) == 1; }));
+        EXPECT_EQ(service.requests("POST", kLikePath).back().formValue("islike"), "0");
+        panel->onClickGoddessAdvice();
+        EXPECT_TRUE(answers.empty());
+
+        service.release("POST", kLikePath);
+        ASSERT_TRUE(loop().runUntil([&] { return !answers.empty(); }));
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0]["goods"].asString(), taken ? "11" : "11,12");
         EXPECT_FALSE(onTop(review));
         clock().advance(2);
     }

@@ -81,3 +81,23 @@ void GoodsDetailRequestManager::requestForCancleFavGoods(const std::shared_ptr<G
     RequestManagerOfCollection::requestForDeleteGoodsOfCollectionWithGoodsID(
         gid, likeResult(NOTI_GOODS_COLLECTION_DELETE, gid, std::move(block)));
 }
+
+void GoodsDetailRequestManager::likeOrUnlike(const std::shared_ptr<GoodsItem>& goods,
+                                             const std::string& goddessID, bool like,
+                                             LikeBlock block) {
+    ++likesOnTheirWay_;
+    const std::weak_ptr<RequestManager> weakSelf = weak_from_this();
+    LikeBlock counted = [weakSelf, block = std::move(block)](bool success) {
+        const auto self = std::static_pointer_cast<GoodsDetailRequestManager>(weakSelf.lock());
+        if (self) --self->likesOnTheirWay_;
+        if (block) block(success);
+        if (!self || !self->likeAnswered_) return;
+        const auto listener = self->likeAnswered_;  // it may end the screen that set it
+        listener();
+    };
+    if (like) {
+        requestForFavGoods(goods, goddessID, std::move(counted));
+    } else {
+        requestForCancleFavGoods(goods, goddessID, std::move(counted));
+    }
+}

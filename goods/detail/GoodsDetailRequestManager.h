@@ -44,7 +44,19 @@ public:
     virtual void requestForCancleFavGoods(const std::shared_ptr<GoodsItem>& goods,
                                           const std::string& goddessID, LikeBlock block);
 
+    // A like (or an unlike) from any screen that shares this manager: sent as above and counted
+    // until the service answered it; once the block has run, the answer listener hears it.
+    void likeOrUnlike(const std::shared_ptr<GoodsItem>& goods, const std::string& goddessID,
+                      bool like, LikeBlock block);
+    // Likes and unlikes sent through likeOrUnlike that the service has not answered yet.
+    int likesOnTheirWay() const { return likesOnTheirWay_; }
+    void setLikeAnsweredListener(std::function<void()> listener) {
+        likeAnswered_ = std::move(listener);
+    }
+
 private:
     std::string sourceType_;
     std::string sourceID_;
+    int likesOnTheirWay_ = 0;
+    std::function<void()> likeAnswered_;
 };

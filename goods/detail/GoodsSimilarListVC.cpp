@@ -80,11 +80,8 @@ void GoodsSimilarListVC::goodsCellSelectedItem(const std::shared_ptr<GoodsItem>&
         markLiked(goods, basket.get(), !like);
         if (const auto self = scope.owner()) self->showMarks();
     };
-    if (like) {
-        requestManager_->requestForFavGoods(goods, goddessID, answered);
-    } else {
-        requestManager_->requestForCancleFavGoods(goods, goddessID, answered);
-    }
+    // Through the detail's manager, which counts it: the detail's answers wait for it.
+    requestManager_->likeOrUnlike(goods, goddessID, like, answered);
     markLiked(goods, cart().get(), like);
     showMarks();
 }
