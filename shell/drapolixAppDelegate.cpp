@@ -5,6 +5,7 @@
 #include "account/UserCenter.h"
 #include "chat/AwardSendReporter.h"
 #include "chat/LianxuPushManger.h"
+#include "goods/detail/GoodsShoppingCartOfChat.h"
 #include "goods/detail/TaokeManager.h"
 #include "homes/GoddessHomeVC.h"
 #include "homes/GoddessManagerView.h"
@@ -93,8 +94,9 @@ bool drapolixAppDelegate::didFinishLaunching(sys::Application& app,
     const std::weak_ptr<drapolixAppDelegate> weakSelf = self();
     sys::NotificationCenter::defaultCenter().addObserver(
         weakSelf, UserCenterLogoutNotification, [weakSelf](const sys::Notification&) {
-            // The lists the user saw leave with the user.
+            // The lists the user saw and the picks she left unsent leave with the user.
             TNListReplyCache::sharedInstance().removeAll();
+            GoodsShoppingCartOfChat::sharedInstance().clear();
             if (const auto delegate = weakSelf.lock()) delegate->showUserGuide();
         });
     return true;

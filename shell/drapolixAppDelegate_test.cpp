@@ -23,6 +23,7 @@
 #include "goods/catalogue/GoodsFilterDisplayView.h"
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/GoodsSelectView.h"
+#include "goods/detail/GoodsShoppingCartOfChat.h"
 #include "homes/ChatToolsOfGoddessView.h"
 #include "homes/GoddessManagerView.h"
 #include "homes/MensManagerView.h"
@@ -304,6 +305,24 @@ TEST_F(StartUpTest, LogoutRemovesTheCachedListsOfTheUser) {
     UserCenter::sharedInstance().logout();
     TNListReplyCache::sharedInstance().waitUntilIdle();
     EXPECT_FALSE(std::filesystem::exists(listFile));
+}
+
+TEST_F(StartUpTest, LogoutEmptiesTheChatCartForWhoeverSignsInNext) {
+    storeUser(0, "31");
+    launch();
+    auto man = std::make_shared<UserInfo>();
+    man->setUserID("5");
+    auto& cart = GoodsShoppingCartOfChat::sharedInstance();
+    cart.preparePickingFor(man, {});
+    auto goods = std::make_shared<GoodsItem>();
+    goods->setGid("901");
+    cart.saveGoods(goods);
+
+    UserCenter::sharedInstance().logout();
+    signIn(0, "32");
+    cart.preparePickingFor(man, {});
+
+    EXPECT_EQ(cart.goodsCountOfShoppingCart(), 0U) << "the picks of the goddess before";
 }
 
 TEST_F(StartUpTest, GoddessLoginAfterAMansLogoutSwapsTheBar) {
