@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/uikit/Application.h"
+#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/PopUpQueue.h"
 #include "platform/uikit/Screen.h"
 
@@ -46,6 +47,8 @@ void Window::startOverWithRootViewController(std::shared_ptr<ViewController> roo
     dropRootStack();
     for (const ViewPtr& view : std::vector<ViewPtr>(subviews())) view->removeFromSuperview();
     PopUpQueue::shared().dropAll();
+    // A finger still down on a view that has left acts on nothing when it lifts.
+    EventDispatch::sharedInstance().cancelTouchIn(*this);
     setRootViewController(std::move(root));
 }
 

@@ -9,7 +9,9 @@
 
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
+#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/PopUpQueue.h"
+#include "platform/uikit/TapGestureRecognizer.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -84,6 +86,27 @@ TEST_F(WindowTest, StartingOverLeavesTheNewRootAloneOnTheWindow) {
     EXPECT_TRUE(sys::AlertView::visibleAlerts().empty()) << "the waiting alert never shows";
     EXPECT_EQ(window->subviews(), std::vector<sys::ViewPtr>{login->view()});
     EXPECT_FALSE(waitingShowed);
+}
+
+// A finger that went down on the old session's views before the window started over and is
+// lifted after acts on nothing: its touch is cancelled with the views it touched.
+TEST_F(WindowTest, StartingOverCancelsAFingerStillDown) {
+    const auto window = std::make_shared<sys::Window>();
+    window->makeKeyAndVisible();
+    window->setRootViewController(ViewController::make<ViewController>());
+    bool tapped = false;
+    const auto panel = std::make_shared<sys::View>(sys::Rect{100, 300, 120, 44});
+    auto tap = std::make_shared<sys::TapGestureRecognizer>();
+    tap->addTarget(panel, [&](sys::GestureRecognizer&) { tapped = true; });
+    panel->addGestureRecognizer(tap);
+    window->addSubview(panel);
+    auto& events = sys::EventDispatch::sharedInstance();
+    ASSERT_EQ(events.touchDown(window, {160, 322}), panel);
+
+    window->startOverWithRootViewController(ViewController::make<ViewController>());
+    events.touchUp({160, 322});
+
+    EXPECT_FALSE(tapped);
 }
 
 // Only screens on screen are told: a screen covered by a full-screen presentation has already
