@@ -5,6 +5,7 @@
 #include "account/UserCenter.h"
 #include "chat/AwardSendReporter.h"
 #include "chat/LianxuPushManger.h"
+#include "goods/detail/GoodsShoppingCartOfChat.h"
 #include "goods/detail/TaokeManager.h"
 #include "homes/GoddessHomeVC.h"
 #include "homes/GoddessManagerView.h"
@@ -22,7 +23,6 @@
 #include "platform/net/ImageCache.h"
 #include "platform/net/Reachability.h"
 #include "platform/uikit/Application.h"
-#include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/Window.h"
 #include "rewards/QYPayManager.h"
@@ -94,8 +94,9 @@ bool drapolixAppDelegate::didFinishLaunching(sys::Application& app,
     const std::weak_ptr<drapolixAppDelegate> weakSelf = self();
     sys::NotificationCenter::defaultCenter().addObserver(
         weakSelf, UserCenterLogoutNotification, [weakSelf](const sys::Notification&) {
-            // The lists the user saw leave with the user.
+            // The lists the user saw and the picks she left unsent leave with the user.
             TNListReplyCache::sharedInstance().removeAll();
+            GoodsShoppingCartOfChat::sharedInstance().clear();
             if (const auto delegate = weakSelf.lock()) delegate->showUserGuide();
         });
     return true;
@@ -198,12 +199,12 @@ void drapolixAppDelegate::applicationDidReceiveMemoryWarning(sys::Application& a
 }
 
 void drapolixAppDelegate::showUserGuide() {
-    // A screen that covered the window with a spinner for a request cut short by an expired
-    // login never hears back: the login screen comes clear of it, or nothing could be tapped.
-    sys::ProgressHUD::hideAllHUDsForView(window(), false);
+    // Nothing of the session before may stay over the login screen or act for it: presented
+    // screens, the tab bar, alerts, sheets, panels, pop-ups (also the queued ones) and
+    // spinners all leave, or they would take the login screen's taps.
     auto navigator = std::make_shared<BaseNavigationController>(std::make_shared<LoginVC>());
     setRootNavigatorController(navigator);
-    window()->setRootViewController(std::move(navigator));
+    window()->startOverWithRootViewController(std::move(navigator));
     window()->makeKeyAndVisible();
 }
 

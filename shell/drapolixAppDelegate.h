@@ -51,7 +51,8 @@ public:
     // main returns and the statics are destroyed. See stopServices().
     void applicationWillTerminate(sys::Application& app) override;
 
-    // Installs the login screen; also what a logout leads to.
+    // Installs the login screen alone on the window (the window starts over: nothing of the
+    // session before stays on it); also what a logout leads to.
     void showUserGuide();
     // Install the men's (gender 1) or the goddesses' home; isFirstStart is true only at launch.
     void onUserGuideFinishedIsFirstStart(bool isFirstStart);

@@ -12,11 +12,19 @@
 #include <vector>
 
 #include "account/LoginVC.h"
+#include "account/PhoneLoginVC.h"
 #include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "chat/AwardSendReporter.h"
+#include "chat/ChatPermission.h"
+#include "chat/FastReplyView.h"
 #include "chat/LianxuPushManger.h"
 #include "feeds/EssenceListVC.h"
+#include "goods/catalogue/GoodsFilterDisplayView.h"
+#include "goods/catalogue/GoodsItem.h"
+#include "goods/detail/GoodsSelectView.h"
+#include "goods/detail/GoodsShoppingCartOfChat.h"
+#include "homes/ChatToolsOfGoddessView.h"
 #include "homes/GoddessManagerView.h"
 #include "homes/MensManagerView.h"
 #include "platform/foundation/Config.h"
@@ -31,28 +39,39 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/ImageCache.h"
 #include "platform/net/Reachability.h"
+#include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/ProgressHUD.h"
+#include "platform/uikit/Screen.h"
 #include "platform/uikit/Window.h"
+#include "rewards/CoinAnimationView.h"
 #include "rewards/QYPayManager.h"
+#include "rewards/ShareOfPointView.h"
+#include "rewards/ShareView.h"
 #include "shell/AppKeys.h"
 #include "shell/HttpRequestEngine.h"
 #include "shell/PushManager.h"
 #include "shell/QYLaunchUrlView.h"
+#include "summon/CallView.h"
+#include "summon/GoddessActionVC.h"
+#include "summon/MensDemandView.h"
 #include "testing/FakeService.h"
 #include "testing/LoopbackSocket.h"
 #include "testing/SandboxTest.h"
 #include "ui/QYAlertView.h"
 #include "ui/QYIntroView.h"
+#include "ui/TNActionSheet.h"
+#include "ui/TNButtonItem.h"
 #include "ui/TNListReplyCache.h"
 
 namespace {
 
 constexpr unsigned kAllTypes = 7;
+constexpr const char* kExpired = R"({"errCode":1,"errMsg":"登录已过期"})";
 
 class StartUpTest : public testing::SandboxTest {
 protected:
@@ -113,6 +132,23 @@ protected:
             names.push_back(image ? image->name() : "");
         }
         return names;
+    }
+
+    // Waits for every request to come back and for the run loop to settle.
+    void settle() {
+        ASSERT_TRUE(loop().runUntil(
+            [] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); }));
+        loop().runUntilIdle();
+    }
+
+    // A finger down and up at the view's centre, through the window's events.
+    void tapOnWindow(const sys::ViewPtr& view) {
+        ASSERT_TRUE(view) << "nothing to tap";
+        const sys::Point point = view->convertPoint(view->bounds().center(), nullptr);
+        auto& events = sys::EventDispatch::sharedInstance();
+        events.touchDown(delegate->window(), point);
+        events.touchUp(point);
+        loop().runUntilIdle();
     }
 
     bool registeredForNotifications() const {
@@ -272,6 +308,24 @@ TEST_F(StartUpTest, LogoutRemovesTheCachedListsOfTheUser) {
     EXPECT_FALSE(std::filesystem::exists(listFile));
 }
 
+TEST_F(StartUpTest, LogoutEmptiesTheChatCartForWhoeverSignsInNext) {
+    storeUser(0, "31");
+    launch();
+    auto man = std::make_shared<UserInfo>();
+    man->setUserID("5");
+    auto& cart = GoodsShoppingCartOfChat::sharedInstance();
+    cart.preparePickingFor(man, {});
+    auto goods = std::make_shared<GoodsItem>();
+    goods->setGid("901");
+    cart.saveGoods(goods);
+
+    UserCenter::sharedInstance().logout();
+    signIn(0, "32");
+    cart.preparePickingFor(man, {});
+
+    EXPECT_EQ(cart.goodsCountOfShoppingCart(), 0U) << "the picks of the goddess before";
+}
+
 TEST_F(StartUpTest, GoddessLoginAfterAMansLogoutSwapsTheBar) {
     storeUser(1);
     launch();
@@ -330,6 +384,168 @@ TEST_F(StartUpTest, LaterInvitationsRegisterDirectly) {
         EXPECT_EQ(registeredForNotifications(), c.settingsRoad);
         EXPECT_EQ(app().requestedRemoteNotificationTypes(), c.settingsRoad ? 0u : kAllTypes);
         EXPECT_TRUE(service.requests("GET", drapolixAppDelegate::kPushMessagePath).empty());
+    }
+}
+
+// A logout by an expired login clears the window of everything the session had open: the
+// login screen is alone there, nothing of before shows later, and it takes the taps.
+TEST_F(StartUpTest, AnExpiredLoginLeavesTheLoginScreenAloneOnTheWindow) {
+    // Lays a panel on the window as the screen that owns it does, and slides it in.
+    const auto panel = [this](auto view) {
+        delegate->window()->addSubview(view);
+        view->viewShow(true, true);
+        return sys::ViewPtr(view);
+    };
+    const auto tapTheBarsCentre = [this] {
+        const auto button = delegate->managerView()->findFirst<CallView>();
+        if (button) tapOnWindow(button);
+    };
+    // The gate's alert with its `confirm` button.
+    const auto askToChat = [this](const char* status, const char* confirm) {
+        service.reply(
+            "GET", ChatPermission::kCheckPath,
+            std::string(R"({"errCode":200,"data":{"msg":"聊吗","call_nums":"3","user_status":")") +
+                status + R"("}})");
+        UserInfo goddess;
+        goddess.setUserID("7");
+        goddess.setGender(0);
+        ChatPermission::requestChatpermissionWithUser(goddess, "1", [] { FAIL(); });
+        settle();
+        const auto alerts = sys::AlertView::visibleAlerts();
+        const bool asks = !alerts.empty() && alerts.front()->buttonTitleAtIndex(1) == confirm;
+        return asks ? sys::ViewPtr(alerts.front()) : nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::int64_t gender;
+        // Opens it and answers what must be on the window before the logout.
+        std::function<sys::ViewPtr()> open;
+        // Its own request meets the expired login; otherwise the test sends one.
+        bool expiresByItself = false;
+    };
+    const sys::Rect screen = sys::Screen::main().bounds();
+    const Case cases[] = {
+        {"the grab screen over her home", 0,
+         [&] {
+             service.reply("GET", GoddessActionVC::kInfoPath, kExpired);
+             tapTheBarsCentre();
+             clock().advance(sys::ViewController::kTransitionDuration);
+             const auto top = delegate->rootNavigatorController()->presentedViewController();
+             return top ? top->view() : nullptr;
+         },
+         true},
+        {"the chat gate's 发起", 1, [&] { return askToChat("1", "发起"); }},
+        {"the chat gate's 前往", 1, [&] { return askToChat("0", "前往"); }},
+        {"an alert and one waiting behind it", 1,
+         [&] {
+             const auto shown = std::make_shared<sys::AlertView>(
+                 "", "one", sys::AlertButton{"好", [] { FAIL(); }});
+             shown->show();
+             std::make_shared<sys::AlertView>("", "two", sys::AlertButton{"好", [] { FAIL(); }})
+                 ->show();
+             return sys::ViewPtr(shown);
+         }},
+        {"an action sheet", 1,
+         [&] {
+             const auto sheet = TNActionSheet::create(
+                 "分享", nullptr, nullptr, TNButtonItem::itemWithTitle("取消", [] { FAIL(); }), {});
+             sheet->show();
+             return sys::ViewPtr(sheet);
+         }},
+        {"the push invitation", 1,
+         [&] {
+             const auto alert = QYAlertView::createWithContent("开启推送", [](bool) { FAIL(); });
+             alert->viewShow(true);
+             return sys::ViewPtr(alert);
+         }},
+        {"the share panel", 1,
+         [&] {
+             const auto share = ShareView::create(screen, nullptr, [](std::int64_t) { FAIL(); });
+             share->shareViewShow(true, true);
+             return sys::ViewPtr(share);
+         }},
+        {"the points' share card", 1,
+         [&] {
+             const auto card = ShareOfPointView::create(ShareModel(), "1", "分享", "得积分",
+                                                        [](std::int64_t, bool) { FAIL(); });
+             card->shareViewShow(true);
+             return sys::ViewPtr(card);
+         }},
+        {"the chat's tools panel", 0,
+         [&] { return panel(sys::View::make<ChatToolsOfGoddessView>(screen)); }},
+        {"the chat's fast replies", 1,
+         [&] { return panel(sys::View::make<FastReplyView>(screen)); }},
+        {"the goods filter", 1,
+         [&] { return panel(sys::View::make<GoodsFilterDisplayView>(screen)); }},
+        {"the favourites panel", 1,
+         [&] {
+             return panel(sys::View::make<GoodsSelectView>(
+                 screen, std::vector<std::shared_ptr<GoodsItem>>{}));
+         }},
+        {"the summon sheet", 1,
+         [&] {
+             tapTheBarsCentre();
+             return sys::ViewPtr(delegate->window()->findFirst<MensDemandView>());
+         }},
+        {"a reply's coins", 1,
+         [&] {
+             service.reply(
+                 "GET", "/api/test/points",
+                 R"({"errCode":200,"data":{},"common":{"point":"5","point_msg":"签到"}})");
+             HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+                 "/api/test/points", HttpRequestEngine::kGet, 0, sys::Value(), nullptr, nullptr,
+                 nullptr);
+             settle();
+             return sys::ViewPtr(delegate->window()->findFirst<CoinAnimationView>());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        storeUser(c.gender);
+        launch();
+        if (const auto tip = delegate->window()->findFirst<QYIntroView>()) {
+            sys::EventDispatch::sharedInstance().tap(tip);
+            loop().runUntilIdle();
+        }
+        const auto home = rootScreen();
+        const sys::ViewPtr opened = c.open();
+        ASSERT_TRUE(opened && opened->window()) << "it did not open";
+        if (!c.expiresByItself) {
+            service.reply("GET", "/api/test/expired", kExpired);
+            HttpRequestEngine::sharedInstance().makeRequestFromUrl(
+                "/api/test/expired", HttpRequestEngine::kGet, 0, sys::Value(), nullptr,
+                [](const auto&, const sys::Value&) { FAIL(); },
+                [](const auto&, const sys::Error&) { FAIL(); });
+        }
+        settle();
+        clock().advance(1.5);
+        loop().runUntilIdle();
+        ASSERT_FALSE(UserCenter::hasLogin());
+        ASSERT_EQ(rootScreen()->className(), "LoginVC");
+        const auto window = delegate->window();
+        const auto expectTheLoginScreenAlone = [&](const char* when) {
+            const sys::ViewPtr login = delegate->rootNavigatorController()->view();
+            std::string onWindow;
+            for (const auto& view : window->subviews()) onWindow += view->className() + " ";
+            EXPECT_TRUE(window->subviews().size() == 1 && window->subviews().front() == login)
+                << when << ", on the window: " << onWindow;
+        };
+        expectTheLoginScreenAlone("at the logout");
+        EXPECT_EQ(opened->window(), nullptr);
+        EXPECT_EQ(home->appearanceState(), sys::AppearanceState::Disappeared);
+        // Whatever the session's views had scheduled has had its time.
+        clock().advance(10);
+        loop().runUntilIdle();
+        expectTheLoginScreenAlone("later");
+
+        tapOnWindow(window->findByText("手机号登录"));
+        clock().advance(sys::ViewController::kTransitionDuration);
+        loop().runUntilIdle();
+        tapOnWindow(window->findByText("确定"));
+        EXPECT_TRUE(window->findByText(PhoneLoginVC::kWrongNumber))
+            << "the tap on 确定 did not reach the phone login";
     }
 }
 

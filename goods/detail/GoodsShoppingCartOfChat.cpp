@@ -22,7 +22,11 @@ void GoodsShoppingCartOfChat::preparePickingFor(const std::shared_ptr<UserInfo>&
     }
 }
 
-void GoodsShoppingCartOfChat::resetForTesting() {
+void GoodsShoppingCartOfChat::clear() {
     reset();
     customer_.reset();
+}
+
+void GoodsShoppingCartOfChat::resetForTesting() {
+    clear();
 }

@@ -26,6 +26,9 @@ public:
     void preparePickingFor(const std::shared_ptr<UserInfo>& man,
                            std::weak_ptr<GoodsShoppingCartDelegate> chat);
 
+    // Drops the picks, the man and the chat: at a logout, so that nobody who signs in next
+    // finds the picks of the one before.
+    void clear();
     void resetForTesting();
 
 private:

@@ -128,6 +128,10 @@ void EventDispatch::touchCancel() {
     end();
 }
 
+void EventDispatch::cancelTouchIn(const View& root) {
+    if (active_ && root_ && (root_.get() == &root || root_->isDescendantOf(&root))) touchCancel();
+}
+
 void EventDispatch::end() {
     active_ = false;
     root_.reset();

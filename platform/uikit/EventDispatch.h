@@ -29,6 +29,8 @@ public:
     void touchUp(Point windowPoint);
     void touchUp();
     void touchCancel();
+    // Cancels the touch still down when it went down in `root`'s tree.
+    void cancelTouchIn(const View& root);
     bool isTouching() const { return active_; }
 
     // A finger put down and lifted at the centre of `view` (in its tree). Returns the hit view.

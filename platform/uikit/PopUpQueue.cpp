@@ -68,8 +68,12 @@ void PopUpQueue::showNext() {
     }
 }
 
-void PopUpQueue::resetForTesting() {
+void PopUpQueue::dropAll() {
     entries_.clear();
+}
+
+void PopUpQueue::resetForTesting() {
+    dropAll();
     showing_ = false;
 }
 

@@ -28,6 +28,8 @@ public:
     // Queued and not shown yet.
     bool isWaiting(const View& popUp) const;
 
+    // Forgets every pop-up: the waiting ones never show (what a window does when it starts over).
+    void dropAll();
     void resetForTesting();
 
 private:

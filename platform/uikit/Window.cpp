@@ -1,6 +1,10 @@
 #include "platform/uikit/Window.h"
 
+#include <vector>
+
 #include "platform/uikit/Application.h"
+#include "platform/uikit/EventDispatch.h"
+#include "platform/uikit/PopUpQueue.h"
 #include "platform/uikit/Screen.h"
 
 namespace sys {
@@ -37,6 +41,33 @@ void Window::setRootViewController(std::shared_ptr<ViewController> root) {
     }
     if (visible && oldShown) oldShown->endAppearanceTransition();
     if (visible && root_) root_->endAppearanceTransition();
+}
+
+void Window::startOverWithRootViewController(std::shared_ptr<ViewController> root) {
+    dropRootStack();
+    for (const ViewPtr& view : std::vector<ViewPtr>(subviews())) view->removeFromSuperview();
+    PopUpQueue::shared().dropAll();
+    // A finger still down on a view that has left acts on nothing when it lifts.
+    EventDispatch::sharedInstance().cancelTouchIn(*this);
+    setRootViewController(std::move(root));
+}
+
+void Window::dropRootStack() {
+    const auto old = root_;
+    if (!old) return;
+    // Bottom up; a transition in flight ends first, which may change what a screen presents.
+    std::vector<std::shared_ptr<ViewController>> stack;
+    for (auto screen = old; screen; screen = screen->presented_) {
+        screen->completePendingTransition();
+        stack.push_back(screen);
+    }
+    std::vector<std::shared_ptr<ViewController>> shown;
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if (isShowing((*it)->appearanceState())) shown.push_back(*it);
+    for (const auto& screen : shown) screen->beginAppearanceTransition(false, false);
+    ViewController::dropPresentationChain(old, this);
+    for (const auto& screen : shown) screen->endAppearanceTransition();
+    root_.reset();
 }
 
 void Window::makeKeyAndVisible() {
