@@ -39,7 +39,8 @@ public:
     MessageExt() = delete;
 
     // A new copy of the chat's base extension with every entry of the payload set into it
-    // (nothing when the payload is not a dictionary with at least one entry).
+    // (nothing when the payload is not a dictionary with at least one entry). The copy shares
+    // no dictionary or array with either: what changes them later leaves it as it is.
     static sys::Dictionary assemble(const sys::Dictionary& base, const sys::Value& payload);
 
     // The row of a message with that first body type (1 text ... 5 voice) and extension: only
