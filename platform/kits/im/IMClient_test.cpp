@@ -433,6 +433,28 @@ TEST_F(IMClientTest, APictureSentAgainAfterTheAppWasClosedArrivesOnce) {
     EXPECT_EQ(bob->conversationForChatter("alice")->messagesCount(), 1);
 }
 
+// The packets a session sent first end with it: logged in anew, a message that failed goes out
+// as its stored row holds it now, as it does after a restart.
+TEST_F(IMClientTest, ANewSessionSendsAFailedMessageAsItsRowHoldsIt) {
+    login(*alice, "alice");
+    login(*bob, "bob");
+    hub().dropNextMessages(1);
+    const auto message =
+        send(*alice, "bob", sys::IMMessageBody::textBody("hi"), sys::Value::dictionary({{"n", 1}}));
+    loop().runUntilIdle();
+    ASSERT_EQ(message->deliveryState(), sys::IMMessageStatus::Failed);
+    message->setExt(sys::Value::dictionary({{"n", 2}}));
+    ASSERT_TRUE(alice->updateMessageExtToDB(*message));
+
+    alice->logoff(false);
+    login(*alice, "alice");
+    alice->resendMessage(message);
+    loop().runUntilIdle();
+    ASSERT_EQ(bobHears->received.size(), 1u);
+    EXPECT_EQ(bobHears->received[0]->ext()["n"].asInt(), 2);
+    EXPECT_EQ(message->deliveryState(), sys::IMMessageStatus::Delivered);
+}
+
 TEST_F(IMClientTest, SendingWhileLoggedOutFails) {
     const auto message = send(*alice, "bob", sys::IMMessageBody::textBody("hi"));
     EXPECT_EQ(aliceHears->events.size(), 0u);
