@@ -33,6 +33,9 @@ public:
 
     static constexpr int kSchemaVersion = 3;
     static constexpr const char* kDatabaseName = "messages.sqlite";
+    // The extension key of the play mark this phone writes into a received message's stored
+    // extension: never what its sender sent.
+    static constexpr const char* kPlayedMark = "isPlayed";
 
     // Runs a salvage (see below) off the calling thread.
     using SalvageRunner = std::function<void(std::function<void()> salvage)>;
@@ -69,8 +72,10 @@ public:
 
     // A message is known by its conversation, its sender and its id: Duplicate when that one is
     // stored already with the same content, Clash when the stored one's content differs (a
-    // sender reused the id). The message and its conversation (a new message brings back a
-    // removed one) are written in one durable commit.
+    // sender reused the id). A row an older store kept without a digest may hold the play mark
+    // written here before the upgrade: it and the new message are compared without that mark
+    // (an extension holding nothing else counts as none). The message and its conversation (a new
+    // message brings back a removed one) are written in one durable commit.
     Insert addMessage(const IMMessage& message);
     // What a message carries from phone to phone (type, encryption, bodies in their wire form,
     // extension), as a digest: the same for a message sent again, whatever its time.
