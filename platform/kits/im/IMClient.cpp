@@ -256,7 +256,7 @@ void IMClient::receiveLocalNotification(const LocalNotification&) {
 // ---- The account.
 
 void IMClient::openStore(const std::string& name) {
-    const fs::path folder = Paths::library() / "IMStore" / folderName(name);
+    const fs::path folder = Paths::makeOwnFolder(Paths::library() / "IMStore") / folderName(name);
     {
         std::lock_guard lock(mutex_);
         if (store_ && store_->folder() == folder && account_ == name) return;

@@ -18,6 +18,7 @@
 #include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/im/IMErrorCode.h"
 #include "platform/kits/im/IMStoreSalvage.h"
@@ -152,15 +153,12 @@ private:
 // database's mode: the database is made, or set, owner-only before SQLite opens it, and so are
 // journals an earlier version left readable.
 void keepPrivate(const fs::path& database) {
-    if (const int fd = ::open(database.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+    if (const int fd = ::open(database.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd >= 0) {
         ::fchmod(fd, 0600);
         ::close(fd);
     }
-    for (const char* journal : {"-wal", "-shm"}) {
-        std::error_code missing;
-        fs::permissions(database.string() + journal, fs::perms::owner_read | fs::perms::owner_write,
-                        fs::perm_options::replace, missing);
-    }
+    for (const char* journal : {"-wal", "-shm"}) Paths::closeOwnFile(database.string() + journal);
 }
 
 bool isDamage(int code) {
@@ -298,11 +296,23 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         return created;
     }
 
+    // The store's folders are 0700 and its files 0600, also those an earlier version left open
+    // to others (links are left as they are).
+    void keepToOwner() const {
+        for (const fs::path& level : {folder, files}) {
+            Paths::makeOwnFolder(level);
+            std::error_code ec;
+            for (fs::directory_iterator entry(level, ec), end; !ec && entry != end;
+                 entry.increment(ec)) {
+                if (entry->symlink_status(ec).type() == fs::file_type::regular) {
+                    Paths::closeOwnFile(entry->path());
+                }
+            }
+        }
+    }
+
     void open() {
-        std::error_code ec;
-        fs::create_directories(files, ec);
-        fs::permissions(folder, fs::perms::owner_all, ec);
-        fs::permissions(files, fs::perms::owner_all, ec);
+        keepToOwner();
         // A rebuild that was cut short before its fresh store took note of its salvages.
         if (const auto asides = readSalvageNote(); !asides.empty()) {
             startFresh(asides);

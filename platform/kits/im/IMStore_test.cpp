@@ -1105,7 +1105,14 @@ TEST_F(IMStoreTest, TheDatabaseItsJournalsAndTheFilesFolderAreTheOwnersAlone) {
             EXPECT_EQ(mode(file), 0600u) << file;
         }
         EXPECT_EQ(mode(store.filesFolder()), 0700u);
-        // As an earlier version left them (the store still open: its journals stay).
+        // As an earlier version left them (the store still open: its journals stay), with an
+        // attachment readable to all and a link to a file that is not the store's.
+        const fs::path attachment = store.filesFolder() / "0123456789abcdef.jpg";
+        const fs::path outside = sandbox() / "outside.jpg";
+        for (const fs::path& file : {attachment, outside}) {
+            ASSERT_TRUE(sys::writeFileAtomically(file, std::string_view("jpg"), readable));
+        }
+        fs::create_symlink(outside, store.filesFolder() / "fedcba9876543210.jpg");
         for (const fs::path& file : files) fs::permissions(file, readable);
         fs::permissions(store.filesFolder(), fs::perms::owner_all | fs::perms::group_read |
                                                  fs::perms::group_exec | fs::perms::others_read |
@@ -1116,6 +1123,8 @@ TEST_F(IMStoreTest, TheDatabaseItsJournalsAndTheFilesFolderAreTheOwnersAlone) {
             EXPECT_EQ(mode(file), 0600u) << file;
         }
         EXPECT_EQ(mode(store.filesFolder()), 0700u);
+        EXPECT_EQ(mode(attachment), 0600u);
+        EXPECT_EQ(mode(outside), 0644u) << "a link is not followed";
     }
 }
 
