@@ -58,7 +58,8 @@ std::string olderRowDigest(const IMMessage& message) {
 
 // A message is known by its conversation, its sender and its id: ids come from senders, and
 // another sender's id must never stand for one of this conversation's messages. `digest` is the
-// content's as it was stored (IMStore::contentDigest; none in rows of the second version).
+// content's as it was stored (IMStore::contentDigest; none in rows of the second version, and
+// olderRowDigest's in such a row once it was changed here).
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS conversations(
     chatter TEXT PRIMARY KEY,

@@ -44,8 +44,9 @@ public:
     // ends the process to see that the next opening finishes the work.
     using SalvageStep = std::function<void()>;
 
-    // Opens the store kept in `folder` (created, owner-only, when missing): the database
-    // kDatabaseName and the attachments folder "files". The file is not read through at
+    // Opens the store kept in `folder` (created, owner-only, when missing; its files and those
+    // of "files" that others could read are made 0600): the database kDatabaseName and the
+    // attachments folder "files". The file is not read through at
     // opening: once SQLite finds it damaged (then or later), it is moved aside
     // (kDatabaseName + ".damaged-<seconds since 1970>"), a fresh store starts at once, and a
     // salvage copies into it every row still on an intact page of the damaged file
