@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -26,11 +27,12 @@ std::string fileName(std::uint64_t number) {
     return digits + std::string(kExtension);
 }
 
-// The place in the album a file's name gives; none for any other file.
+// The place in the album a file's name gives (its digits, kNumberDigits of them or more); none
+// for any other file.
 std::optional<std::uint64_t> numberOf(const fs::path& file) {
     if (file.extension() != kExtension) return std::nullopt;
     const std::string stem = file.stem().string();
-    if (stem.size() != kNumberDigits ||
+    if (stem.empty() || stem.size() > std::numeric_limits<std::uint64_t>::digits10 ||
         !std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
