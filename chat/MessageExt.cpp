@@ -35,9 +35,11 @@ MessageExt::Cell textCell(const sys::Value& ext) {
 }  // namespace
 
 sys::Dictionary MessageExt::assemble(const sys::Dictionary& base, const sys::Value& payload) {
-    sys::Dictionary ext = base;
+    sys::Dictionary ext;
+    ext.reserve(base.size());
+    for (const auto& [key, value] : base) ext.append(key, value.deepCopy());
     if (GlobalConfig::isKindOfNSDictionaryClassAndCountGreaterThanZero(payload)) {
-        for (const auto& [key, value] : *payload.asDictionary()) ext.set(key, value);
+        for (const auto& [key, value] : *payload.asDictionary()) ext.set(key, value.deepCopy());
     }
     return ext;
 }

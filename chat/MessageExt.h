@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/kits/im/IMMessage.h"
+#include "platform/kits/im/IMStore.h"
 
 // The extension dictionary every message of the chat carries: the two users of the
 // conversation ("sender", "target": {"uid", "nickname", "avatar"}) and the payload of payload
@@ -26,7 +27,7 @@ public:
     static constexpr const char* kPhoto = "photo";
     static constexpr const char* kMsg = "msg";
     static constexpr const char* kOrderId = "order_id";
-    static constexpr const char* kIsPlayed = "isPlayed";
+    static constexpr const char* kIsPlayed = sys::IMStore::kPlayedMark;
     static constexpr const char* kSystem = "system";
     // Keys of a user entry.
     static constexpr const char* kUid = "uid";
@@ -39,7 +40,8 @@ public:
     MessageExt() = delete;
 
     // A new copy of the chat's base extension with every entry of the payload set into it
-    // (nothing when the payload is not a dictionary with at least one entry).
+    // (nothing when the payload is not a dictionary with at least one entry). The copy shares
+    // no dictionary or array with either: what changes them later leaves it as it is.
     static sys::Dictionary assemble(const sys::Dictionary& base, const sys::Value& payload);
 
     // The row of a message with that first body type (1 text ... 5 voice) and extension: only

@@ -107,6 +107,19 @@ TEST(MessageExtTest, AssemblesTheBaseWithThePayload) {
     EXPECT_EQ(base.size(), 2u) << "the base is copied";
 }
 
+// A message's extension is its own: the chat changing its base in place afterwards (the other
+// user's avatar arriving) or the payload's lists changing leave the message as it was made.
+TEST(MessageExtTest, AnAssembledExtensionSharesNothingWithItsBaseOrPayload) {
+    const sys::Dictionary base{{"sender", user("1")}, {"target", user("2")}};
+    const sys::Value payload = ext({{"goods", sys::Value::array({"5"})}});
+    const sys::Value made(MessageExt::assemble(base, payload));
+    const sys::Value before = made.deepCopy();
+
+    base.get("target").asDictionary()->set("avatar", "new.jpg");
+    payload["goods"].asArray()->push_back("6");
+    EXPECT_EQ(made, before) << made.description();
+}
+
 TEST(MessageExtTest, OtherUserReceiptAndReads) {
     const sys::Value mine = ext({{"sender", user("1", "me")}, {"target", user("2", "you")}});
     EXPECT_EQ(MessageExt::otherUser(mine, "1").get("nickname"), sys::Value("you"));

@@ -140,8 +140,12 @@ sys::Value SmsListModel::extWith(const sys::Value& extra) const {
     return MessageExt::assemble(base ? *base : sys::Dictionary{}, extra);
 }
 
+sys::Value SmsListModel::ownExt() const {
+    return extInfo_.deepCopy();
+}
+
 sys::IMMessagePtr SmsListModel::sendTextMessage(const std::string& text) {
-    return ChatSendHelper::sendTextMessageWithString(text, chatter(), false, false, extInfo_,
+    return ChatSendHelper::sendTextMessageWithString(text, chatter(), false, false, ownExt(),
                                                      client_);
 }
 
@@ -156,12 +160,12 @@ sys::IMMessagePtr SmsListModel::sendActionMessage(const std::string& text,
 }
 
 sys::IMMessagePtr SmsListModel::sendImageMessage(const sys::ImagePtr& image) {
-    return ChatSendHelper::sendImageMessageWithImage(image, chatter(), false, false, extInfo_,
+    return ChatSendHelper::sendImageMessageWithImage(image, chatter(), false, false, ownExt(),
                                                      client_);
 }
 
 sys::IMMessagePtr SmsListModel::sendAudioMessage(const sys::IMMessageBody& voice) {
-    return ChatSendHelper::sendVoice(voice, chatter(), false, false, extInfo_, client_);
+    return ChatSendHelper::sendVoice(voice, chatter(), false, false, ownExt(), client_);
 }
 
 sys::IMMessagePtr SmsListModel::sendPromptMessage(const std::string& text) {

@@ -15,7 +15,8 @@
 
 // The chat's list: the conversation's messages as rows, oldest first, paged from the IM
 // client's store by 20, and the send operations through which every sender of the chat makes
-// its messages (each carries the chat's base extension, "sender" and "target").
+// its messages (each carries a copy of its own of the chat's base extension, "sender" and
+// "target").
 //
 // The item list belongs to the main run loop. A history page is built from the store on any
 // thread (loadNewestPage, loadPageBefore) and installed on the main run loop: the newest page
@@ -43,7 +44,9 @@ public:
         conversation_ = std::move(conversation);
     }
     // The base extension; a dictionary shared with the chat, so that a later change of the
-    // other user's avatar reaches later messages.
+    // other user's avatar reaches later messages. Each message is sent with a deep copy of it:
+    // a change made after a message was written never reaches that message, whose stored row
+    // and first packet must stay alike.
     const sys::Value& extInfo() const { return extInfo_; }
     void setExtInfo(sys::Value extInfo) { extInfo_ = std::move(extInfo); }
 
@@ -94,6 +97,8 @@ public:
 
 private:
     Items convert(const std::vector<sys::IMMessagePtr>& messages) const;
+    // A copy of the base extension that shares nothing with it.
+    sys::Value ownExt() const;
 
     sys::IMClient& client_;
     std::weak_ptr<sys::IMConversation> conversation_;

@@ -113,6 +113,37 @@ TEST_F(SmsListVCTest, TextAndVoiceGoOutWithTheChatsExtension) {
     EXPECT_EQ(row(*chat, 1)->type, 5);
 }
 
+// A message keeps the extension it was written with: the other user's avatar arriving while it
+// waits for the connection reaches later messages only, so what goes out is what its stored
+// row holds (a resend after a restart is then the same message at the receiver).
+TEST_F(SmsListVCTest, AMessageWaitingForTheConnectionKeepsTheExtensionItWasWrittenWith) {
+    const std::string me = LianxuPushManger::chatIDForUserID(kManID);
+    service.hold("GET", "/api/user/get_userinfo");
+    const auto chat = openChat();
+    sys::IMHub::shared().dropConnection(me);
+    settle(*chat);
+    const auto waiting = chat->sendMessage("等着发的");
+    settle(*chat);
+    ASSERT_TRUE(waiting);
+    ASSERT_EQ(waiting->deliveryState(), sys::IMMessageStatus::Delivering);
+
+    service.release("GET", "/api/user/get_userinfo");
+    ASSERT_TRUE(loop().runUntil([&] { return chat->isEnableSendAward(); }));
+    clock().advance(sys::IMHubTransport::kReconnectDelay);
+    settle(*chat);
+    chat->sendMessage("之后发的");
+    settle(*chat);
+
+    ASSERT_EQ(inbox->messages.size(), 2u);
+    EXPECT_EQ(inbox->messages[0]->ext()["target"]["avatar"].asString(), "http://a/2.png");
+    EXPECT_EQ(inbox->messages[1]->ext()["target"]["avatar"].asString(), "http://a/2b.png");
+    const auto stored = sys::IMClient::shared().storedMessage(
+        LianxuPushManger::chatIDForUserID(kPartnerID), me, waiting->messageId());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->ext(), inbox->messages[0]->ext()) << "the row and the packet agree";
+    EXPECT_EQ(waiting->ext(), stored->ext());
+}
+
 TEST_F(SmsListVCTest, TheGateReturnsToAnOpenChatWithTheSameUser) {
     const auto first = ChatPermission::chatWithUser(*goddess());
     clock().advance(1);

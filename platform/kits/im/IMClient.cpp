@@ -256,7 +256,7 @@ void IMClient::receiveLocalNotification(const LocalNotification&) {
 // ---- The account.
 
 void IMClient::openStore(const std::string& name) {
-    const fs::path folder = Paths::library() / "IMStore" / folderName(name);
+    const fs::path folder = Paths::makeOwnFolder(Paths::library() / "IMStore") / folderName(name);
     {
         std::lock_guard lock(mutex_);
         if (store_ && store_->folder() == folder && account_ == name) return;
@@ -343,6 +343,7 @@ void IMClient::endSession() {
         autoLoginRunning_ = false;
         sending_.clear();
         waiting_.clear();
+        firstSent_.clear();
         unstored_.clear();
     }
     if (closing) closing->close();
@@ -735,11 +736,12 @@ IMPacket IMClient::firstPacketOf(const IMMessage& message) {
     Array bodies;
     for (const IMMessageBody& body : message.bodies()) bodies.push_back(body.wireRecord());
     packet.bodies = Value(std::move(bodies));
-    // A copy of its own: the message's extension is shared and may be changed in place.
+    // A copy of its own: the message's extension may be shared and changed in place.
     const Value ext = message.ext();
     packet.ext = ext.isNull() ? ext : Json::decode(Json::encode(ext)).value_or(Value());
     std::lock_guard lock(mutex_);
-    firstSent_.emplace(key, packet);
+    // Kept only while the session that sends it lasts.
+    if (sending_.contains(key)) firstSent_.emplace(key, packet);
     return packet;
 }
 

@@ -207,10 +207,11 @@ private:
     void resendLeftovers();
     void finishSend(const IMMessagePtr& message, const std::shared_ptr<IMStore>& store,
                     std::optional<Error> error);
+    // The packet the message goes out as: the one it first went out as in this session (made
+    // from the message, with a copy of its extension, and kept at its first sending).
+    IMPacket firstPacketOf(const IMMessage& message);
     // Whether the message was on its way (and now no longer is): an outcome of a send that
     // something else has settled meanwhile (a logoff, the end of reconnecting) changes nothing.
-    // The packet the message first went out as (made and kept at its first sending).
-    IMPacket firstPacketOf(const IMMessage& message);
     bool takeSending(const IMMessage& message);
     // The send failed because the connection went (or was not there).
     static bool lostWithConnection(const Error& error);
@@ -262,9 +263,10 @@ private:
     std::set<std::string> sending_;
     // The same keys of messages waiting for the connection's return.
     std::map<std::string, IMMessagePtr> waiting_;
-    // The same keys of messages sent and not yet confirmed, with the packet they first went
-    // out as: every later sending of the message carries that packet, whatever this phone
-    // marked on its own copy since.
+    // The same keys of messages sent and not yet confirmed in this session, with the packet
+    // they first went out as: every later sending of the message in the session carries that
+    // packet, whatever this phone marked on its own copy since. The session's end forgets them;
+    // the next session sends a message as its stored row holds it, as the next run does.
     std::map<std::string, IMPacket> firstSent_;
     std::vector<IMPacket> unstored_;
     bool retryScheduled_ = false;

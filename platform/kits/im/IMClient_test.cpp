@@ -10,6 +10,7 @@
 
 #include "platform/foundation/File.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
 #include "platform/kits/im/IMErrorCode.h"
 #include "platform/kits/im/IMHub.h"
 #include "platform/kits/im/IMHubTransport.h"
@@ -431,6 +432,43 @@ TEST_F(IMClientTest, APictureSentAgainAfterTheAppWasClosedArrivesOnce) {
         << "sent again";
     EXPECT_EQ(bobHears->received.size(), 1u);
     EXPECT_EQ(bob->conversationForChatter("alice")->messagesCount(), 1);
+}
+
+// The packets a session sent first end with it: logged in anew, a message that failed goes out
+// as its stored row holds it now, as it does after a restart.
+TEST_F(IMClientTest, ANewSessionSendsAFailedMessageAsItsRowHoldsIt) {
+    login(*alice, "alice");
+    login(*bob, "bob");
+    hub().dropNextMessages(1);
+    const auto message =
+        send(*alice, "bob", sys::IMMessageBody::textBody("hi"), sys::Value::dictionary({{"n", 1}}));
+    loop().runUntilIdle();
+    ASSERT_EQ(message->deliveryState(), sys::IMMessageStatus::Failed);
+    message->setExt(sys::Value::dictionary({{"n", 2}}));
+    ASSERT_TRUE(alice->updateMessageExtToDB(*message));
+
+    alice->logoff(false);
+    login(*alice, "alice");
+    alice->resendMessage(message);
+    loop().runUntilIdle();
+    ASSERT_EQ(bobHears->received.size(), 1u);
+    EXPECT_EQ(bobHears->received[0]->ext()["n"].asInt(), 2);
+    EXPECT_EQ(message->deliveryState(), sys::IMMessageStatus::Delivered);
+}
+
+// The folder of the accounts' stores is the owner's alone: made so, or closed when an earlier
+// version left it open.
+TEST_F(IMClientTest, TheStoresFolderIsTheOwnersAlone) {
+    const fs::path stores = sys::Paths::library() / "IMStore";
+    const auto mode = [&] {
+        return static_cast<unsigned>(fs::status(stores).permissions() & fs::perms::mask);
+    };
+    login(*alice, "alice");
+    EXPECT_EQ(mode(), 0700u);
+    alice->logoff(false);
+    fs::permissions(stores, fs::perms(0755), fs::perm_options::replace);
+    login(*alice, "alice");
+    EXPECT_EQ(mode(), 0700u) << "found open";
 }
 
 TEST_F(IMClientTest, SendingWhileLoggedOutFails) {

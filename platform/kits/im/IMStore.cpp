@@ -18,6 +18,7 @@
 #include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/im/IMErrorCode.h"
 #include "platform/kits/im/IMStoreSalvage.h"
@@ -27,9 +28,38 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The digest of the message's content with that extension (IMStore::contentDigest).
+std::string digestWith(const IMMessage& message, const Value& ext) {
+    Array bodies;
+    for (const IMMessageBody& body : message.bodies()) bodies.push_back(body.wireRecord());
+    const Value content =
+        Value::array({message.messageType(), message.requireEncryption(), Value(std::move(bodies)),
+                      ext.isDictionary() ? ext : Value::null()});
+    return Digest::sha1Hex(Json::encode(content));
+}
+
+// What marks the digest of a row an older store kept without one (olderRowDigest).
+constexpr std::string_view kOlderRowDigest = "older:";
+
+// A row an older store kept without a digest may carry the play mark this phone wrote into its
+// extension before the upgrade ({"isPlayed": ...} alone in a message that came without one), so
+// such a row and a message sent again are compared without the mark, an extension left empty
+// counting as none; the digest says it was taken so.
+std::string olderRowDigest(const IMMessage& message) {
+    const Value ext = message.ext();
+    Value sent = ext;
+    if (const auto dictionary = ext.asDictionary()) {
+        Dictionary rest = *dictionary;
+        rest.remove(IMStore::kPlayedMark);
+        sent = rest.empty() ? Value() : Value(std::move(rest));
+    }
+    return std::string(kOlderRowDigest) + digestWith(message, sent);
+}
+
 // A message is known by its conversation, its sender and its id: ids come from senders, and
 // another sender's id must never stand for one of this conversation's messages. `digest` is the
-// content's as it was stored (IMStore::contentDigest; none in rows of the second version).
+// content's as it was stored (IMStore::contentDigest; none in rows of the second version, and
+// olderRowDigest's in such a row once it was changed here).
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS conversations(
     chatter TEXT PRIMARY KEY,
@@ -124,15 +154,12 @@ private:
 // database's mode: the database is made, or set, owner-only before SQLite opens it, and so are
 // journals an earlier version left readable.
 void keepPrivate(const fs::path& database) {
-    if (const int fd = ::open(database.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+    if (const int fd = ::open(database.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd >= 0) {
         ::fchmod(fd, 0600);
         ::close(fd);
     }
-    for (const char* journal : {"-wal", "-shm"}) {
-        std::error_code missing;
-        fs::permissions(database.string() + journal, fs::perms::owner_read | fs::perms::owner_write,
-                        fs::perm_options::replace, missing);
-    }
+    for (const char* journal : {"-wal", "-shm"}) Paths::closeOwnFile(database.string() + journal);
 }
 
 bool isDamage(int code) {
@@ -270,11 +297,23 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         return created;
     }
 
+    // The store's folders are 0700 and its files 0600, also those an earlier version left open
+    // to others (links are left as they are).
+    void keepToOwner() const {
+        for (const fs::path& level : {folder, files}) {
+            Paths::makeOwnFolder(level);
+            std::error_code ec;
+            for (fs::directory_iterator entry(level, ec), end; !ec && entry != end;
+                 entry.increment(ec)) {
+                if (entry->symlink_status(ec).type() == fs::file_type::regular) {
+                    Paths::closeOwnFile(entry->path());
+                }
+            }
+        }
+    }
+
     void open() {
-        std::error_code ec;
-        fs::create_directories(files, ec);
-        fs::permissions(folder, fs::perms::owner_all, ec);
-        fs::permissions(files, fs::perms::owner_all, ec);
+        keepToOwner();
         // A rebuild that was cut short before its fresh store took note of its salvages.
         if (const auto asides = readSalvageNote(); !asides.empty()) {
             startFresh(asides);
@@ -758,7 +797,8 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
     }
 
     // A row stored before digests were kept gets the digest of what it holds before this phone
-    // changes it (a play mark, a state): its sender's resend is the same message still.
+    // changes it (a play mark, a state), without a play mark it may hold already
+    // (olderRowDigest): its sender's resend is the same message still.
     bool keepFirstDigest(const IMMessage& message) {
         static const std::string sql = std::string("SELECT ") + kColumns +
                                        ", digest FROM messages WHERE chatter = ? AND sender = ? "
@@ -774,7 +814,7 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             if (code == SQLITE_DONE) return true;
             if (code != SQLITE_ROW) return false;
             if (!use.isNull(12)) return true;
-            digest = contentDigest(*readMessage(use));
+            digest = olderRowDigest(*readMessage(use));
         }
         Use use{
             prepare("UPDATE messages SET digest = ? WHERE chatter = ? AND sender = ? AND id = ? "
@@ -789,8 +829,8 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
 
     // The message stored under the same conversation, sender and id: the same one again
     // (Duplicate) or another that its sender gave the same id (Clash). A row stored before
-    // digests were kept is compared by the content it holds now.
-    // One that was changed here since has the digest of what it held before (keepFirstDigest).
+    // digests were kept is compared by the content it holds now, both without a play mark; one
+    // that was changed here since has the digest of what it held before (keepFirstDigest).
     Insert sameOrClash(const IMMessage& message, const std::string& digest) {
         static const std::string sql = std::string("SELECT ") + kColumns +
                                        ", digest FROM messages WHERE chatter = ? AND sender = ? "
@@ -801,8 +841,11 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
             .bind(2, message.from())
             .bind(3, message.messageId());
         if (stepped(use) != SQLITE_ROW) return Insert::Failed;
-        const std::string stored = use.isNull(12) ? contentDigest(*readMessage(use)) : use.text(12);
-        return stored == digest ? Insert::Duplicate : Insert::Clash;
+        const std::string stored =
+            use.isNull(12) ? olderRowDigest(*readMessage(use)) : use.text(12);
+        const bool older = stored.starts_with(kOlderRowDigest);
+        return stored == (older ? olderRowDigest(message) : digest) ? Insert::Duplicate
+                                                                    : Insert::Clash;
     }
 
     // The attachment files of a conversation's messages.
@@ -865,13 +908,7 @@ IMStore::IMStore(fs::path folder, SalvageRunner runSalvage, SalvageStep onSalvag
 IMStore::~IMStore() = default;
 
 std::string IMStore::contentDigest(const IMMessage& message) {
-    Array bodies;
-    for (const IMMessageBody& body : message.bodies()) bodies.push_back(body.wireRecord());
-    const Value ext = message.ext();
-    const Value content =
-        Value::array({message.messageType(), message.requireEncryption(), Value(std::move(bodies)),
-                      ext.isDictionary() ? ext : Value::null()});
-    return Digest::sha1Hex(Json::encode(content));
+    return digestWith(message, message.ext());
 }
 
 const fs::path& IMStore::folder() const {

@@ -33,6 +33,9 @@ public:
 
     static constexpr int kSchemaVersion = 3;
     static constexpr const char* kDatabaseName = "messages.sqlite";
+    // The extension key of the play mark this phone writes into a received message's stored
+    // extension: never what its sender sent.
+    static constexpr const char* kPlayedMark = "isPlayed";
 
     // Runs a salvage (see below) off the calling thread.
     using SalvageRunner = std::function<void(std::function<void()> salvage)>;
@@ -41,8 +44,9 @@ public:
     // ends the process to see that the next opening finishes the work.
     using SalvageStep = std::function<void()>;
 
-    // Opens the store kept in `folder` (created, owner-only, when missing): the database
-    // kDatabaseName and the attachments folder "files". The file is not read through at
+    // Opens the store kept in `folder` (created, owner-only, when missing; its files and those
+    // of "files" that others could read are made 0600): the database kDatabaseName and the
+    // attachments folder "files". The file is not read through at
     // opening: once SQLite finds it damaged (then or later), it is moved aside
     // (kDatabaseName + ".damaged-<seconds since 1970>"), a fresh store starts at once, and a
     // salvage copies into it every row still on an intact page of the damaged file
@@ -69,8 +73,10 @@ public:
 
     // A message is known by its conversation, its sender and its id: Duplicate when that one is
     // stored already with the same content, Clash when the stored one's content differs (a
-    // sender reused the id). The message and its conversation (a new message brings back a
-    // removed one) are written in one durable commit.
+    // sender reused the id). A row an older store kept without a digest may hold the play mark
+    // written here before the upgrade: it and the new message are compared without that mark
+    // (an extension holding nothing else counts as none). The message and its conversation (a new
+    // message brings back a removed one) are written in one durable commit.
     Insert addMessage(const IMMessage& message);
     // What a message carries from phone to phone (type, encryption, bodies in their wire form,
     // extension), as a digest: the same for a message sent again, whatever its time.

@@ -982,6 +982,65 @@ TEST_F(IMStoreTest, AnOlderRowChangedHereIsStillComparedByWhatItHeldBefore) {
     }
 }
 
+// Rows an older store kept, played here before the upgrade: "1" came without an extension
+// (the play mark alone was written into it), "2" with {"n":1}.
+constexpr const char* kSecondVersionPlayedStore = R"sql(
+        CREATE TABLE conversations(chatter TEXT PRIMARY KEY, type INTEGER NOT NULL,
+                                   removed INTEGER NOT NULL DEFAULT 0);
+        CREATE TABLE messages(seq INTEGER PRIMARY KEY, id TEXT NOT NULL, chatter TEXT NOT NULL,
+            chat_type INTEGER NOT NULL, sender TEXT NOT NULL, receiver TEXT NOT NULL,
+            group_sender TEXT NOT NULL, time INTEGER NOT NULL, is_read INTEGER NOT NULL,
+            state INTEGER NOT NULL, encrypted INTEGER NOT NULL, bodies TEXT NOT NULL, ext TEXT,
+            UNIQUE(chatter, sender, id));
+        CREATE TABLE salvages(aside TEXT PRIMARY KEY, kept INTEGER NOT NULL DEFAULT 0);
+        INSERT INTO conversations VALUES('bob', 0, 0);
+        INSERT INTO messages VALUES(1, '1', 'bob', 0, 'bob', 'me', '', 5, 1, 2, 0,
+                                    '[{"type":1,"text":"kept"}]', '{"isPlayed":true}');
+        INSERT INTO messages VALUES(2, '2', 'bob', 0, 'bob', 'me', '', 6, 1, 2, 0,
+                                    '[{"type":1,"text":"kept"}]', '{"n":1,"isPlayed":false}');
+        PRAGMA user_version=2;)sql";
+
+// A play mark written before the upgrade is this phone's own: the sender's resend of such a row
+// is the same message, before and after the row is changed here again.
+TEST_F(IMStoreTest, AnOlderRowPlayedBeforeTheUpgradeIsComparedWithoutItsMark) {
+    struct Case {
+        const char* id;
+        sys::Value ext;
+        const char* text;
+        sys::IMStore::Insert expected;
+    };
+    const Case cases[] = {
+        {"1", {}, "kept", sys::IMStore::Insert::Duplicate},
+        {"1", {}, "new", sys::IMStore::Insert::Clash},
+        {"1", sys::Value::dictionary({{"n", 1}}), "kept", sys::IMStore::Insert::Clash},
+        {"2", sys::Value::dictionary({{"n", 1}}), "kept", sys::IMStore::Insert::Duplicate},
+        {"2", sys::Value::dictionary({{"n", 2}}), "kept", sys::IMStore::Insert::Clash},
+        {"2", {}, "kept", sys::IMStore::Insert::Clash},
+    };
+    for (const bool changedAfter : {false, true}) {
+        fs::remove_all(folder());
+        writeEarlierStore(databaseFile(), kSecondVersionPlayedStore);
+        ASSERT_FALSE(HasFatalFailure());
+        sys::IMStore store(folder());
+        if (changedAfter) {
+            for (const char* id : {"1", "2"}) {
+                const auto row = store.message("bob", "bob", id);
+                ASSERT_TRUE(row);
+                row->setExt(sys::Value::dictionary({{"isPlayed", false}}));
+                ASSERT_TRUE(store.updateExt(*row));
+            }
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.id) + " " + c.ext.description() + " " + c.text +
+                         (changedAfter ? ", changed after the upgrade" : ""));
+            auto again = text(c.id, "bob", 9, c.text);
+            again->setExt(c.ext);
+            EXPECT_EQ(store.addMessage(*again), c.expected);
+        }
+        EXPECT_EQ(store.messageCount("bob"), 2);
+    }
+}
+
 TEST_F(IMStoreTest, SummariesGiveEachListedConversationItsUnreadCountAndNewestMessages) {
     sys::IMStore store(folder());
     for (int i = 0; i < 25; ++i) {
@@ -1046,7 +1105,14 @@ TEST_F(IMStoreTest, TheDatabaseItsJournalsAndTheFilesFolderAreTheOwnersAlone) {
             EXPECT_EQ(mode(file), 0600u) << file;
         }
         EXPECT_EQ(mode(store.filesFolder()), 0700u);
-        // As an earlier version left them (the store still open: its journals stay).
+        // As an earlier version left them (the store still open: its journals stay), with an
+        // attachment readable to all and a link to a file that is not the store's.
+        const fs::path attachment = store.filesFolder() / "0123456789abcdef.jpg";
+        const fs::path outside = sandbox() / "outside.jpg";
+        for (const fs::path& file : {attachment, outside}) {
+            ASSERT_TRUE(sys::writeFileAtomically(file, std::string_view("jpg"), readable));
+        }
+        fs::create_symlink(outside, store.filesFolder() / "fedcba9876543210.jpg");
         for (const fs::path& file : files) fs::permissions(file, readable);
         fs::permissions(store.filesFolder(), fs::perms::owner_all | fs::perms::group_read |
                                                  fs::perms::group_exec | fs::perms::others_read |
@@ -1057,6 +1123,8 @@ TEST_F(IMStoreTest, TheDatabaseItsJournalsAndTheFilesFolderAreTheOwnersAlone) {
             EXPECT_EQ(mode(file), 0600u) << file;
         }
         EXPECT_EQ(mode(store.filesFolder()), 0700u);
+        EXPECT_EQ(mode(attachment), 0600u);
+        EXPECT_EQ(mode(outside), 0644u) << "a link is not followed";
     }
 }
 
