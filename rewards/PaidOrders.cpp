@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "account/UserCenter.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -35,6 +36,15 @@ PaidOrders::Order orderOf(const sys::Value& entry) {
     return {entry[kOrderKey].asString(),   entry[kChatterKey].asString(),
             entry[kMessageKey].asString(), entry[kSentKey].asBool(),
             entry[kContentKey].asString(), !entry[kUnconfirmedKey].asBool()};
+}
+
+// The same text for the same trade, whatever order its stored keys come back in.
+std::string sameTradeKey(const sys::Value& trade) {
+    auto keys = trade.asDictionary()->keys();
+    std::sort(keys.begin(), keys.end());
+    std::string text;
+    for (const std::string& key : keys) text += key + "=" + sys::Json::encode(trade[key]) + ";";
+    return text;
 }
 
 }  // namespace
@@ -222,7 +232,39 @@ void PaidOrders::forget(const std::string& payer, const std::string& orderID) {
     });
 }
 
+void PaidOrders::keepTrade(const std::string& buyer, const sys::Value& trade) {
+    if (buyer.empty()) {
+        sys::Log::write("trade " + trade["tb_oid"].asString() +
+                        ": paid while signed out, nobody to report it for");
+        return;
+    }
+    trades_.add(buyer, trade);
+}
+
+void PaidOrders::reportKeptTrades(const TradeReport& report) {
+    const std::string buyer = UserCenter::currentUserID();
+    const sys::Value kept = trades_.entriesOf(buyer);
+    for (const sys::Value& entry : *kept.asArray()) {
+        if (!entry.isDictionary()) continue;
+        const bool firstTry = !entry["tried"].asBool();
+        sys::Value tried = entry.deepCopy(true);
+        tried.asDictionary()->set("tried", true);
+        const std::string key = sameTradeKey(tried);
+        if (!tradesReporting_.insert(key).second) continue;
+        if (firstTry) {
+            trades_.removeIf(buyer, [&](const sys::Value& trade) { return trade == entry; });
+            trades_.add(buyer, tried);
+        }
+        report(tried, firstTry, [this, buyer, key, tried](bool reported) {
+            tradesReporting_.erase(key);
+            if (!reported) return;
+            trades_.removeIf(buyer, [&](const sys::Value& trade) { return trade == tried; });
+        });
+    }
+}
+
 void PaidOrders::resetForTesting() {
+    tradesReporting_.clear();
     for (const auto& [orderID, round] : rounds_) {
         if (round.waitTask != 0) sys::RunLoop::main().cancel(round.waitTask);
     }

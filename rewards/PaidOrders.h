@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@
 // kMaxDelay), kMaxTriesPerRound times, then again at his next sign-in and whenever the app
 // comes to the foreground; the order stays kept all along. An order the service names unpaid
 // is asked again the same way (its notice from the provider may come later), and dropped only
-// after kMaxUnpaidAnswers such answers.
+// after kMaxUnpaidAnswers such answers. A trade the mall was paid for is kept the same way for
+// its buyer, until its report has gone out.
 class PaidOrders {
 public:
     static constexpr const char* kOrderStatusPath = "/callback/pay/get_order";
@@ -29,6 +31,8 @@ public:
     static constexpr double kMaxDelay = 60.0;
     static constexpr int kMaxTriesPerRound = 6;
     static constexpr int kMaxUnpaidAnswers = 4;
+    // The user defaults key of the kept trades, a dot and the buyer's user id.
+    static constexpr const char* kKeptTradesKey = "TaokeKeptTrades";
 
     struct Order {
         std::string orderID;
@@ -50,6 +54,10 @@ public:
     using Watcher = std::function<void(Status)>;
     // A kept order (one no watcher waits for) that the service has just named paid.
     using KeptConfirmed = std::function<void(const std::string& payer, const Order&)>;
+    // Sends a kept trade's report (`firstTry` the first time it goes out) and tells `done`
+    // whether the service took it.
+    using TradeReport = std::function<void(const sys::Value& trade, bool firstTry,
+                                           std::function<void(bool reported)> done)>;
 
     static PaidOrders& shared();
 
@@ -78,6 +86,13 @@ public:
                 const std::function<void(Order&)>& change);
     void forget(const std::string& payer, const std::string& orderID);
 
+    // Keeps the trade (a dictionary) for `buyer` until its report succeeded.
+    void keepTrade(const std::string& buyer, const sys::Value& trade);
+    // Reports every trade kept for the signed-in buyer whose report is not under way; each is
+    // dropped once its report succeeded, and kept for his next sign-in when it failed.
+    void reportKeptTrades(const TradeReport& report);
+    sys::Value keptTrades(const std::string& buyer) const { return trades_.entriesOf(buyer); }
+
     void resetForTesting();
 
 private:
@@ -102,6 +117,9 @@ private:
     void finish(const std::string& orderID, Status status);
 
     PayerStore store_{kKeptKey};
+    PayerStore trades_{kKeptTradesKey};
+    // The kept trades whose report is on its way, as compact JSON.
+    std::set<std::string> tradesReporting_;
     std::map<std::string, Round> rounds_;
     KeptConfirmed keptConfirmed_;
 };
