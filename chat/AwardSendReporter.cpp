@@ -31,8 +31,14 @@ std::string contentOf(const std::string& text, const sys::Value& ext) {
 
 AwardSendReporter& AwardSendReporter::sharedInstance() {
     static sys::NoDestructor<AwardSendReporter> reporter;
-    [[maybe_unused]] static const bool registered =
-        (sys::TestReset::add([] { reporter->resetForTesting(); }), true);
+    [[maybe_unused]] static const bool registered = [] {
+        sys::TestReset::add([] { reporter->resetForTesting(); });
+        // The kept orders the service confirms later are this reporter's to send.
+        kept().setKeptConfirmed([](const std::string& account, const Order& order) {
+            reporter->confirmed(account, order);
+        });
+        return true;
+    }();
     return *reporter;
 }
 
@@ -42,8 +48,6 @@ void AwardSendReporter::startObserving() {
     auto& client = sys::IMClient::shared();
     client.removeDelegate(this);
     client.addDelegate(std::static_pointer_cast<sys::IMChatDelegate>(self_));
-    kept().setKeptConfirmed(
-        [this](const std::string& account, const Order& order) { confirmed(account, order); });
     kept().startObserving();
 }
 

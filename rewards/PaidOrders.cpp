@@ -269,6 +269,5 @@ void PaidOrders::resetForTesting() {
         if (round.waitTask != 0) sys::RunLoop::main().cancel(round.waitTask);
     }
     rounds_.clear();
-    keptConfirmed_ = nullptr;
     sys::NotificationCenter::defaultCenter().removeObserver(this);
 }

@@ -76,6 +76,7 @@ public:
     // The order was paid and is waiting for the service's word.
     bool isConfirming(const std::string& orderID) const { return rounds_.contains(orderID); }
 
+    // Set once, by whoever sends the kept orders' messages; a test reset keeps it.
     void setKeptConfirmed(KeptConfirmed handler) { keptConfirmed_ = std::move(handler); }
     // Asks again at every sign-in and every return to the foreground.
     void startObserving();
