@@ -14,7 +14,9 @@
 
 namespace {
 
-PaidOrders& kept() { return PaidOrders::shared(); }
+PaidOrders& kept() {
+    return PaidOrders::shared();
+}
 
 // A failure that trying again cannot mend: the service answered and refused the report.
 bool refusedForGood(const sys::Error& error) {

@@ -260,22 +260,24 @@ QYPayManager::Callback AwardPayVC::outcomeHandler() {
 
 void AwardPayVC::confirmOrder(const ReplyScope<AwardPayVC>& scope, const PaidAward& award) {
     if (const auto self = scope.owner()) self->confirming_ = true;
-    PaidOrders::shared().confirm(
-        scope.session().userID(), award.orderID, [scope, award](PaidOrders::Status status) {
-            const auto self = scope.owner();
-            if (self) self->showConfirmation(status);
-            if (status != PaidOrders::Status::Paid) return;
-            if (self) return self->requestForOrderStatusWithCallBackInfo();
-            award.finish(award.orderID);
-        });
+    PaidOrders::shared().confirm(scope.session().userID(), award.orderID,
+                                 [scope, award](PaidOrders::Status status) {
+                                     const auto self = scope.owner();
+                                     if (self) self->showConfirmation(status);
+                                     if (status != PaidOrders::Status::Paid) return;
+                                     if (self) return self->requestForOrderStatusWithCallBackInfo();
+                                     award.finish(award.orderID);
+                                 });
 }
 
 void AwardPayVC::showConfirmation(PaidOrders::Status status) {
     using Status = PaidOrders::Status;
     const bool confirming = status == Status::Confirming || status == Status::Waiting;
     confirming_ = confirming;
-    confirmingLabel_->setText(kConfirming);
-    confirmingLabel_->setHidden(!confirming);
+    if (confirmingLabel_) {
+        confirmingLabel_->setText(kConfirming);
+        confirmingLabel_->setHidden(!confirming);
+    }
     // Waiting: a tap asks the service again.
     setPaying(status == Status::Confirming);
     if (status == Status::Unpaid) failPayment(kPayFailed, true);
@@ -283,6 +285,7 @@ void AwardPayVC::showConfirmation(PaidOrders::Status status) {
 
 void AwardPayVC::requestForOrderStatusWithCallBackInfo() {
     paid_ = true;
+    confirming_ = false;
     setPaying(false);
     if (successBlock) successBlock(orderID_, goddessID, payMessage, true);
 }

@@ -215,8 +215,8 @@ TEST_F(AwardPayVCTest, AnAnswerAfterTheSessionEndedOnlyHandsOnTheMoneyItTook) {
             clock().advance(2);
             loop().runUntilIdle();
             navigator->popToRootViewControllerAnimated(false);
-            sys::UserDefaults::standard().removeObjectForKey(
-                std::string(PaidOrders::kKeptKey) + ".1001");
+            sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
+                                                             ".1001");
         }
     }
 }
@@ -316,7 +316,8 @@ TEST_F(AwardPayVCTest, AWeChatPaymentIsPaidOnlyWhenTheServiceConfirmsIt) {
     EXPECT_EQ(screen->confirmingLabel()->text(), AwardPayVC::kConfirming);
     screen->onClickPay();
     settle();
-    EXPECT_EQ(sys::WeChatKit::shared().payRequests().size(), 1u) << "a paid order is not paid again";
+    EXPECT_EQ(sys::WeChatKit::shared().payRequests().size(), 1u)
+        << "a paid order is not paid again";
 
     orderStatus("RP8", "0");
     clock().advance(PaidOrders::kFirstDelay);
@@ -355,8 +356,7 @@ TEST_F(AwardPayVCTest, ComingBackWithoutAnAnswerFreesPayAndAsksTheService) {
             clock().advance(PaidOrders::kMaxDelay);
             settle();
         }
-        EXPECT_EQ(confirmations(),
-                  checksBefore + (paysOut ? 1 : PaidOrders::kMaxUnpaidAnswers));
+        EXPECT_EQ(confirmations(), checksBefore + (paysOut ? 1 : PaidOrders::kMaxUnpaidAnswers));
         EXPECT_FALSE(screen->isPaying());
         EXPECT_EQ(screen->payButton()->isEnabled(), !paysOut);
         EXPECT_EQ(paid.size(), paysOut ? 1u : 0u);
@@ -407,8 +407,8 @@ TEST_F(AwardPayVCTest, AConfirmationLostOnTheNetworkIsAskedAgainUntilTheServiceA
         settle();
         EXPECT_EQ(paid.size(), 1u) << "heard once";
         navigator->popToRootViewControllerAnimated(false);
-        sys::UserDefaults::standard().removeObjectForKey(
-            std::string(PaidOrders::kKeptKey) + ".1001");
+        sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
+                                                         ".1001");
     }
 }
 
@@ -469,8 +469,8 @@ TEST_F(AwardPayVCTest, AnUnansweredOrderWaitsForTheForegroundOrHisNextSignIn) {
         EXPECT_EQ(confirmations() - asked, std::size_t(PaidOrders::kMaxTriesPerRound) + 1);
         EXPECT_EQ(paid, (std::vector<std::string>{"RP8|2001|买杯奶茶"}));
         navigator->popToRootViewControllerAnimated(false);
-        sys::UserDefaults::standard().removeObjectForKey(
-            std::string(PaidOrders::kKeptKey) + ".1001");
+        sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
+                                                         ".1001");
     }
 }
 

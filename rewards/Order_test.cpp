@@ -26,8 +26,7 @@ TEST(OrderTest, ExtraPairsFollowTheSetPartsInTheirOwnOrder) {
     Order order({{"goods_type", "1"}, {"rn_check", ""}});
     order.amount = "5.0";
     order.partner = "2088";
-    EXPECT_EQ(order.description(),
-              R"(partner="2088"&total_fee="5.0"&goods_type="1"&rn_check="")");
+    EXPECT_EQ(order.description(), R"(partner="2088"&total_fee="5.0"&goods_type="1"&rn_check="")");
     EXPECT_EQ(Order({{"b", "2"}, {"a", "1"}}).description(), R"(&b="2"&a="1")");
 }
 

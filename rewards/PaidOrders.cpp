@@ -227,9 +227,8 @@ void PaidOrders::update(const std::string& payer, const std::string& orderID,
 }
 
 void PaidOrders::forget(const std::string& payer, const std::string& orderID) {
-    store_.removeIf(payer, [&](const sys::Value& entry) {
-        return entry[kOrderKey].asString() == orderID;
-    });
+    store_.removeIf(
+        payer, [&](const sys::Value& entry) { return entry[kOrderKey].asString() == orderID; });
 }
 
 void PaidOrders::keepTrade(const std::string& buyer, const sys::Value& trade) {

@@ -91,30 +91,28 @@ sys::Value tradeEntry(const PurchaseRecord& record, const TradeOutcome& outcome)
 // Reports, under his own token, the trades kept for the user signed in now; each stays kept
 // until the service took its report.
 void reportKeptTrades() {
-    PaidOrders::shared().reportKeptTrades(
-        [](const sys::Value& trade, bool firstTry, std::function<void(bool)> done) {
-            const PurchaseRecord record{trade["uid"].asString(), trade["gid"].asString(),
-                                        trade["source"].asString(),
-                                        trade["disdetailed_id"].asString()};
-            const TradeOutcome outcome{trade["tb_oid"].asString(), trade["error_oid"].asString()};
-            if (firstTry) announceTrade(record, outcome);
-            HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
-                LastingRequest::TradeReport, TaokeManager::kPurchasePath,
-                HttpRequestEngine::kPost,
-                sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()},
-                                        {"uid", record.userID},
-                                        {"gid", record.gid},
-                                        {"tb_oid", outcome.paid},
-                                        {"error_oid", outcome.failed},
-                                        {"type", reportedType(record)},
-                                        {"disdetailed_id", record.detailID}}),
-                [done](const auto&, const sys::Value&) { done(true); },
-                [done, paid = outcome.paid](const auto&, const sys::Error& error) {
-                    sys::Log::write("trade " + paid + ": report failed (" + error.domain +
-                                    "); kept for the next sign-in");
-                    done(false);
-                });
-        });
+    PaidOrders::shared().reportKeptTrades([](const sys::Value& trade, bool firstTry,
+                                             std::function<void(bool)> done) {
+        const PurchaseRecord record{trade["uid"].asString(), trade["gid"].asString(),
+                                    trade["source"].asString(), trade["disdetailed_id"].asString()};
+        const TradeOutcome outcome{trade["tb_oid"].asString(), trade["error_oid"].asString()};
+        if (firstTry) announceTrade(record, outcome);
+        HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
+            LastingRequest::TradeReport, TaokeManager::kPurchasePath, HttpRequestEngine::kPost,
+            sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()},
+                                    {"uid", record.userID},
+                                    {"gid", record.gid},
+                                    {"tb_oid", outcome.paid},
+                                    {"error_oid", outcome.failed},
+                                    {"type", reportedType(record)},
+                                    {"disdetailed_id", record.detailID}}),
+            [done](const auto&, const sys::Value&) { done(true); },
+            [done, paid = outcome.paid](const auto&, const sys::Error& error) {
+                sys::Log::write("trade " + paid + ": report failed (" + error.domain +
+                                "); kept for the next sign-in");
+                done(false);
+            });
+    });
 }
 
 // Runs on the main run loop: the buyer signed in inside the kit, when there is one.
@@ -220,10 +218,8 @@ void TaokeManager::showTaoKeItemDetailByOpenId() {
             sys::TradeKit& kit = sys::TradeKit::shared();
             if (!kit.isSignedIn()) return;
             // The buyer goes out under the session that opened the goods, or not at all.
-            sys::RunLoop::main().post(
-                session.bind([id = kit.signedInUserId(), nick = kit.signedInNick()] {
-                    reportBuyer(id, nick);
-                }));
+            sys::RunLoop::main().post(session.bind(
+                [id = kit.signedInUserId(), nick = kit.signedInNick()] { reportBuyer(id, nick); }));
         });
 }
 

@@ -314,9 +314,7 @@ namespace {
 TEST_F(TaokeManagerTest, AKeptTradeIsDroppedOnlyOnceItsReportWentThrough) {
     TaokeManager::startReportingKeptTrades();
     const auto reports = [&] { return service.requests("POST", TaokeManager::kPurchasePath); };
-    const auto kept = [] {
-        return PaidOrders::shared().keptTrades("2001").asArray()->size();
-    };
+    const auto kept = [] { return PaidOrders::shared().keptTrades("2001").asArray()->size(); };
     login("2001");
     service.reply("POST", TaokeManager::kPurchasePath, R"({"errCode":500,"errMsg":"忙"})");
     const auto manager = TaokeManager::buyGoods(goodsWith("AAF1", ""), purchase("4", "c9"),
@@ -356,8 +354,7 @@ TEST_F(TaokeManagerTest, AKeptTradeIsDroppedOnlyOnceItsReportWentThrough) {
 // A failed trade's buyer in the kit goes out only under the session that opened the goods.
 TEST_F(TaokeManagerTest, AFailedTradeReportsItsBuyerOnlyUnderTheSessionThatOpenedTheGoods) {
     kit().signIn("买家小王", "2088001");
-    for (const accounttest::SessionCase& c :
-         accounttest::sessionCases([] { login("2002"); })) {
+    for (const accounttest::SessionCase& c : accounttest::sessionCases([] { login("2002"); })) {
         SCOPED_TRACE(c.name);
         login("2001");
         const std::size_t before = service.requests("GET", TaokeManager::kBuyerPath).size();
