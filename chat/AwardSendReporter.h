@@ -22,7 +22,8 @@
 // sent again with the same message after the next IM login (resendUnsent); one whose message
 // was never stored (the IM account was logged out) is sent then as it was made, with its id. A
 // report that fails is tried again at once, up to kMaxAttempts times per order, and again at the
-// next start and whenever the network comes back; an order the service refuses outright is dropped.
+// next start, after each IM login and whenever the network comes back; an order the service
+// refuses outright is dropped. The orders are kept by PaidOrders, which the pay screen shares.
 class AwardSendReporter : public sys::IMChatDelegate {
 public:
     static constexpr const char* kSendSuccessPath = "/callback/pay/send_success";
