@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "account/Session.h"
 #include "account/UserCenter.h"
 #include "chat/ChatActionCode.h"
 #include "chat/LianxuPushManger.h"
@@ -10,22 +9,13 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TestReset.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/kits/im/IMClient.h"
-#include "rewards/AwardPayVC.h"
 #include "shell/HttpRequestEngine.h"
 
 namespace {
 
-constexpr const char* kOrderKey = "order_id";
-constexpr const char* kChatterKey = "chatter";
-constexpr const char* kMessageKey = "message_id";
-constexpr const char* kSentKey = "sent";
-constexpr const char* kContentKey = "content";
-constexpr const char* kUnconfirmedKey = "unconfirmed";
-
-std::string keyOf(const std::string& account) {
-    return std::string(AwardSendReporter::kPendingKey) + "." + account;
+PaidOrders& kept() {
+    return PaidOrders::shared();
 }
 
 // A failure that trying again cannot mend: the service answered and refused the report.
@@ -43,8 +33,14 @@ std::string contentOf(const std::string& text, const sys::Value& ext) {
 
 AwardSendReporter& AwardSendReporter::sharedInstance() {
     static sys::NoDestructor<AwardSendReporter> reporter;
-    [[maybe_unused]] static const bool registered =
-        (sys::TestReset::add([] { reporter->resetForTesting(); }), true);
+    [[maybe_unused]] static const bool registered = [] {
+        sys::TestReset::add([] { reporter->resetForTesting(); });
+        // The kept orders the service confirms later are this reporter's to send.
+        kept().setKeptConfirmed([](const std::string& account, const Order& order) {
+            reporter->confirmed(account, order);
+        });
+        return true;
+    }();
     return *reporter;
 }
 
@@ -54,6 +50,7 @@ void AwardSendReporter::startObserving() {
     auto& client = sys::IMClient::shared();
     client.removeDelegate(this);
     client.addDelegate(std::static_pointer_cast<sys::IMChatDelegate>(self_));
+    kept().startObserving();
 }
 
 void AwardSendReporter::didSendMessage(const sys::IMMessagePtr& message,
@@ -69,14 +66,14 @@ void AwardSendReporter::didSendMessage(const sys::IMMessagePtr& message,
 
 void AwardSendReporter::paid(const std::string& orderID) {
     if (orderID.empty()) return;
-    update(UserCenter::currentUserID(), orderID, [](Order&) {});
+    kept().update(UserCenter::currentUserID(), orderID, [](Order&) {});
 }
 
 void AwardSendReporter::attachMessage(const std::string& orderID, const sys::IMMessage& message) {
     if (orderID.empty()) return;
     const auto body = message.firstBody();
     const std::string content = contentOf(body ? body->text : std::string(), message.ext());
-    update(UserCenter::currentUserID(), orderID, [&](Order& order) {
+    kept().update(UserCenter::currentUserID(), orderID, [&](Order& order) {
         order.chatter = message.conversationChatter();
         order.messageID = message.messageId();
         order.content = content;
@@ -88,19 +85,19 @@ void AwardSendReporter::keepUnsent(const std::string& account, const std::string
                                    const sys::Value& ext, bool confirmed) {
     if (orderID.empty() || chatter.empty()) return;
     const std::string content = contentOf(text, ext);
-    update(account, orderID, [&](Order& order) {
+    kept().update(account, orderID, [&](Order& order) {
         if (!order.messageID.empty()) return;
         order.chatter = chatter;
         order.messageID = sys::IMMessage::newId();
         order.content = content;
-        order.confirmed = confirmed;
+        order.confirmed = order.confirmed && confirmed;
     });
 }
 
 void AwardSendReporter::reportSent(const std::string& orderID) {
     if (orderID.empty()) return;
     const std::string account = UserCenter::currentUserID();
-    update(account, orderID, [](Order& order) { order.sent = true; });
+    kept().update(account, orderID, [](Order& order) { order.sent = true; });
     failures_.erase(orderID);
     send(account, orderID);
 }
@@ -127,14 +124,17 @@ void AwardSendReporter::resendUnsent() {
     const std::string account = UserCenter::currentUserID();
     const auto self = ownIMLogin(account);
     if (!self) return;
+    retryPending();
     for (const Order& order : orders()) {
         if (order.sent || order.messageID.empty()) continue;
-        if (order.confirmed) {
-            sendMessageOf(order, *self);
-        } else {
-            confirm(account, order.orderID);
-        }
+        if (order.confirmed) sendMessageOf(order, *self);
     }
+    kept().confirmKept();
+}
+
+void AwardSendReporter::confirmed(const std::string& account, const Order& order) {
+    const auto self = ownIMLogin(account);
+    if (self && !order.sent && !order.messageID.empty()) sendMessageOf(order, *self);
 }
 
 void AwardSendReporter::sendMessageOf(const Order& order, const std::string& self) {
@@ -164,36 +164,6 @@ void AwardSendReporter::sendMessageOf(const Order& order, const std::string& sel
     }
 }
 
-void AwardSendReporter::confirm(const std::string& account, const std::string& orderID) {
-    if (!confirming_.insert(orderID).second) return;
-    // The confirmation goes with the token of the man who paid, and its answer counts only
-    // while he is still the one signed in; otherwise the order waits for his next sign-in.
-    HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
-        LastingRequest::OrderConfirmation, AwardPayVC::kOrderStatusPath, HttpRequestEngine::kGet,
-        sys::Value::dictionary({{MessageExt::kOrderId, orderID}}),
-        [this, account, orderID, session = Session::current()](
-            const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            confirming_.erase(orderID);
-            if (!session.stands()) return;
-            if (!AwardPayVC::namesOrderPaid(reply, orderID)) {
-                sys::Log::write("red packet " + orderID + ": the service names it unpaid; dropped");
-                return forget(account, orderID);
-            }
-            Order confirmed;
-            update(account, orderID, [&](Order& order) {
-                order.confirmed = true;
-                confirmed = order;
-            });
-            const auto self = ownIMLogin(account);
-            if (self && !confirmed.sent) sendMessageOf(confirmed, *self);
-        },
-        [this, orderID](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            confirming_.erase(orderID);
-            sys::Log::write("red packet " + orderID + ": not confirmed (" + error.domain +
-                            "); asked again at the next sign-in");
-        });
-}
-
 void AwardSendReporter::send(const std::string& account, const std::string& orderID) {
     // The report goes with the signed-in user's token: another user's would be refused for good.
     if (account.empty() || account != UserCenter::currentUserID()) return;
@@ -204,7 +174,7 @@ void AwardSendReporter::send(const std::string& account, const std::string& orde
         [this, account, orderID](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
             inFlight_.erase(orderID);
             failures_.erase(orderID);
-            forget(account, orderID);
+            kept().forget(account, orderID);
         },
         [this, account, orderID](const std::shared_ptr<RequestOperation>&,
                                  const sys::Error& error) {
@@ -213,7 +183,7 @@ void AwardSendReporter::send(const std::string& account, const std::string& orde
                 sys::Log::write("red packet " + orderID + ": the service refused its report (" +
                                 error.domain + "); not tried again");
                 failures_.erase(orderID);
-                forget(account, orderID);
+                kept().forget(account, orderID);
                 return;
             }
             if (++failures_[orderID] < kMaxAttempts) send(account, orderID);
@@ -221,7 +191,7 @@ void AwardSendReporter::send(const std::string& account, const std::string& orde
 }
 
 std::vector<AwardSendReporter::Order> AwardSendReporter::orders() const {
-    return ordersOf(UserCenter::currentUserID());
+    return kept().ordersOf(UserCenter::currentUserID());
 }
 
 std::vector<std::string> AwardSendReporter::pendingOrders() const {
@@ -232,71 +202,8 @@ std::vector<std::string> AwardSendReporter::pendingOrders() const {
     return ids;
 }
 
-std::vector<AwardSendReporter::Order> AwardSendReporter::ordersOf(const std::string& account) {
-    std::vector<Order> list;
-    if (account.empty()) return list;
-    auto& defaults = sys::UserDefaults::standard();
-    // The list the device kept before lists were kept per account: its orders were sent, and
-    // go to the account signed in now.
-    const sys::Value old = defaults.objectForKey(kPendingKey);
-    if (old.isArray()) {
-        defaults.removeObjectForKey(kPendingKey);
-        std::vector<Order> moved = ordersOf(account);
-        for (const sys::Value& id : *old.asArray()) {
-            if (id.isString() && !id.asString().empty()) {
-                moved.push_back({id.asString(), "", "", true, ""});
-            }
-        }
-        save(account, moved);
-    }
-    const sys::Value stored = defaults.objectForKey(keyOf(account));
-    if (!stored.isArray()) return list;
-    for (const sys::Value& entry : *stored.asArray()) {
-        const std::string id = entry[kOrderKey].asString();
-        if (id.empty()) continue;
-        list.push_back({id, entry[kChatterKey].asString(), entry[kMessageKey].asString(),
-                        entry[kSentKey].asBool(), entry[kContentKey].asString(),
-                        !entry[kUnconfirmedKey].asBool()});
-    }
-    return list;
-}
-
-void AwardSendReporter::save(const std::string& account, const std::vector<Order>& orders) {
-    sys::Value list = sys::Value::array();
-    for (const Order& order : orders) {
-        list.asArray()->push_back(sys::Value::dictionary({{kOrderKey, order.orderID},
-                                                          {kChatterKey, order.chatter},
-                                                          {kMessageKey, order.messageID},
-                                                          {kSentKey, order.sent},
-                                                          {kContentKey, order.content},
-                                                          {kUnconfirmedKey, !order.confirmed}}));
-    }
-    sys::UserDefaults::standard().setObject(list, keyOf(account));
-}
-
-void AwardSendReporter::update(const std::string& account, const std::string& orderID,
-                               const std::function<void(Order&)>& change) {
-    if (account.empty()) {
-        sys::Log::write("red packet " + orderID + ": nobody signed in, not kept");
-        return;
-    }
-    std::vector<Order> list = ordersOf(account);
-    auto found = std::find_if(list.begin(), list.end(),
-                              [&](const Order& order) { return order.orderID == orderID; });
-    if (found == list.end()) found = list.insert(list.end(), Order{orderID, "", "", false, ""});
-    change(*found);
-    save(account, list);
-}
-
-void AwardSendReporter::forget(const std::string& account, const std::string& orderID) {
-    std::vector<Order> list = ordersOf(account);
-    std::erase_if(list, [&](const Order& order) { return order.orderID == orderID; });
-    save(account, list);
-}
-
 void AwardSendReporter::resetForTesting() {
     inFlight_.clear();
-    confirming_.clear();
     failures_.clear();
     sys::IMClient::shared().removeDelegate(this);
 }

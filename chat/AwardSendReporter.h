@@ -12,6 +12,7 @@
 #include "platform/foundation/NoDestructor.h"
 #include "platform/kits/im/IMChatDelegate.h"
 #include "platform/kits/im/IMMessage.h"
+#include "rewards/PaidOrders.h"
 
 // Keeps every paid red packet until the service knows it reached the other user. The order is
 // written down, for the signed-in account, the moment the payment succeeds; its message is
@@ -21,33 +22,22 @@
 // sent again with the same message after the next IM login (resendUnsent); one whose message
 // was never stored (the IM account was logged out) is sent then as it was made, with its id. A
 // report that fails is tried again at once, up to kMaxAttempts times per order, and again at the
-// next start and whenever the network comes back; an order the service refuses outright is dropped.
+// next start, after each IM login and whenever the network comes back; an order the service
+// refuses outright is dropped. The orders are kept by PaidOrders, which the pay screen shares.
 class AwardSendReporter : public sys::IMChatDelegate {
 public:
     static constexpr const char* kSendSuccessPath = "/callback/pay/send_success";
     // The pending orders of an account are kept in the user defaults under this key, a dot and
     // the account's user id. The key alone held one list for the whole device before.
-    static constexpr const char* kPendingKey = "AwardSendPendingOrders";
+    static constexpr const char* kPendingKey = PaidOrders::kKeptKey;
     static constexpr int kMaxAttempts = 3;
 
-    struct Order {
-        std::string orderID;
-        // The red packet's message once it was made: its conversation and id.
-        std::string chatter;
-        std::string messageID;
-        // Its message was sent; the report is what is left.
-        bool sent = false;
-        // The message's text and extension as compact JSON ({"text", "ext"}).
-        std::string content;
-        // The service named the order paid (false: a payment answered after its session ended,
-        // still to be confirmed by the man who paid).
-        bool confirmed = true;
-        friend bool operator==(const Order&, const Order&) = default;
-    };
+    using Order = PaidOrders::Order;
 
     static AwardSendReporter& sharedInstance();
 
-    // Starts listening to the IM client's did-send callbacks.
+    // Starts listening to the IM client's did-send callbacks, and to the kept orders the
+    // service confirms (PaidOrders, which asks again at every sign-in and foreground).
     void startObserving();
     // The payment of the order succeeded: it is kept until it is reported.
     void paid(const std::string& orderID);
@@ -65,9 +55,9 @@ public:
     void reportSent(const std::string& orderID);
     // Tries every sent order still pending that is not under way.
     void retryPending();
-    // Sends again the message of every order whose message failed, and reports those whose
-    // message went out unnoticed; confirms the unconfirmed ones with the service and sends
-    // theirs once the service names them paid; after an IM login.
+    // After an IM login: sends again the message of every order whose message failed, reports
+    // those whose message went out (unnoticed, or whose report is still outstanding), and has
+    // the unconfirmed ones confirmed with the service, sending theirs once it names them paid.
     void resendUnsent();
 
     // The signed-in account's orders that wait for their message or their report.
@@ -91,17 +81,10 @@ private:
     static std::optional<std::string> ownIMLogin(const std::string& account);
     // Sends the order's kept message (again) through the IM login `self`.
     void sendMessageOf(const Order& order, const std::string& self);
-    // Asks the service whether the account's unconfirmed order is paid; sends its message then.
-    void confirm(const std::string& account, const std::string& orderID);
-    static std::vector<Order> ordersOf(const std::string& account);
-    static void save(const std::string& account, const std::vector<Order>& orders);
-    // Changes the account's order (made when missing); nothing without an account.
-    static void update(const std::string& account, const std::string& orderID,
-                       const std::function<void(Order&)>& change);
-    static void forget(const std::string& account, const std::string& orderID);
+    // A kept order the service has just confirmed: its message goes out through his own login.
+    void confirmed(const std::string& account, const Order& order);
 
     std::set<std::string> inFlight_;
-    std::set<std::string> confirming_;
     std::map<std::string, int> failures_;
     std::shared_ptr<AwardSendReporter> self_;
 };

@@ -30,6 +30,7 @@
 #include "rewards/AwardPayVC.h"
 #include "rewards/AwardResultVC.h"
 #include "rewards/OpenAwardView.h"
+#include "rewards/PaidOrders.h"
 #include "ui/CommonModelItem.h"
 #include "ui/QYIntroView.h"
 #include "wardrobe/PrivateSizeView.h"
@@ -109,6 +110,16 @@ protected:
     void signOutOfBoth() {
         UserCenter::sharedInstance().logout();
         sys::IMClient::shared().logoff(false);
+    }
+    // The signed-in man's IM login as the app makes it (the glue's), anew.
+    void imLoginOfTheSignedIn() {
+        sys::IMClient::shared().logoff(false);
+        UserInfo user = *UserCenter::sharedInstance().currentUserInfo();
+        user.setImPassword("pw");  // the in-process IM service's
+        LianxuPushManger::sharedInstance().loginTavimore(user);
+        loop().runUntilIdle();
+        ASSERT_EQ(sys::IMClient::shared().loginInfo()["username"].asString(),
+                  LianxuPushManger::chatIDForUserID(UserCenter::currentUserID()));
     }
     void signInAnotherWithIM() {
         signIn("1002", "路人", 1);
@@ -386,8 +397,6 @@ TEST_F(PayloadFlowTest, ABalancePaymentAnsweredAfterTheManLeftStillSendsItsRedPa
 // happened meanwhile; but only his own IM login may send it, into his chat with her.
 TEST_F(PayloadFlowTest, ABalanceRedPacketAnsweredAfterTheSessionEndedWaitsForTheManWhoPaid) {
     auto& reporter = AwardSendReporter::sharedInstance();
-    auto& im = sys::IMClient::shared();
-    const std::string manChat = LianxuPushManger::chatIDForUserID(kManID);
     std::size_t received = 0;
     for (const accounttest::SessionCase& c : accounttest::sessionCases(
              [this] { signInAnotherWithIM(); }, [this] { signOutOfBoth(); })) {
@@ -419,8 +428,7 @@ TEST_F(PayloadFlowTest, ABalanceRedPacketAnsweredAfterTheSessionEndedWaitsForThe
             // His next sign-in: his own IM login sends it.
             if (UserCenter::hasLogin()) signOutOfBoth();
             signInMan();
-            loginIM(im, manChat);
-            reporter.resendUnsent();
+            imLoginOfTheSignedIn();
         }
         const auto sent = goddessReceives(++received);
         ASSERT_TRUE(sent);
@@ -435,8 +443,6 @@ TEST_F(PayloadFlowTest, ABalanceRedPacketAnsweredAfterTheSessionEndedWaitsForThe
 // signed in now; his own next sign-in confirms it with the service and sends the red packet.
 TEST_F(PayloadFlowTest, AKitPaymentAnsweredAfterTheSessionEndedIsConfirmedAtThePayersNextSignIn) {
     auto& reporter = AwardSendReporter::sharedInstance();
-    auto& im = sys::IMClient::shared();
-    const std::string manChat = LianxuPushManger::chatIDForUserID(kManID);
     service.reply("GET", AwardPayVC::kOrderStatusPath, [](const testing::RecordedRequest& request) {
         testing::FakeReply reply;
         reply.body = R"({"errCode":200,"data":{"order_id":")" +
@@ -485,8 +491,7 @@ TEST_F(PayloadFlowTest, AKitPaymentAnsweredAfterTheSessionEndedIsConfirmedAtTheP
             // His next sign-in: confirmed with the service, then sent by his own IM login.
             if (UserCenter::hasLogin()) signOutOfBoth();
             signInMan();
-            loginIM(im, manChat);
-            reporter.resendUnsent();
+            imLoginOfTheSignedIn();
         }
         const auto sent = goddessReceives(++received);
         ASSERT_TRUE(sent);
@@ -516,10 +521,8 @@ TEST_F(PayloadFlowTest, ARedPacketWhoseMessageFailsIsKeptAndGoesOutAgainAfterThe
     EXPECT_FALSE(kept[0].sent);
     ASSERT_FALSE(kept[0].messageID.empty());
 
-    // The app starts again: the IM account logs in anew, and the glue has the reporter look.
-    sys::IMClient::shared().logoff(false);
-    loginIM(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID(kManID));
-    reporter.resendUnsent();
+    // The app starts again: the IM account logs in anew.
+    imLoginOfTheSignedIn();
     const auto again = goddessReceives(1);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->messageId(), kept[0].messageID) << "the same message, sent again";
@@ -539,8 +542,7 @@ TEST_F(PayloadFlowTest, ARedPacketPaidWhileTheIMAccountIsAwayGoesOutAfterItsLogi
     ASSERT_EQ(kept.size(), 1u) << "paid: kept although no message could be stored";
     EXPECT_FALSE(kept[0].sent);
 
-    loginIM(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID(kManID));
-    reporter.resendUnsent();
+    imLoginOfTheSignedIn();
     const auto sent = goddessReceives(1);
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->messageId(), kept[0].messageID);
@@ -549,6 +551,77 @@ TEST_F(PayloadFlowTest, ARedPacketPaidWhileTheIMAccountIsAwayGoesOutAfterItsLogi
     EXPECT_EQ(sent->ext()["msg"].asString(), "早安");
     ASSERT_TRUE(loop().runUntil([&] { return reports() == 1 && reporter.reportsUnderWay() == 0; }));
     EXPECT_TRUE(reporter.orders().empty());
+}
+
+// A red packet that reached her but whose report the service never took (its tries used up)
+// is reported again with the next IM login.
+TEST_F(PayloadFlowTest, AReportThatFailedGoesOutAgainWithTheNextIMLogin) {
+    auto& reporter = AwardSendReporter::sharedInstance();
+    const auto chat = openChat();
+    service.dropConnection("GET", kSendSuccess);
+    chat->awardPaid("A5", "午安");
+    ASSERT_TRUE(goddessReceives(1));
+    ASSERT_TRUE(loop().runUntil([&] {
+        return reports() == std::size_t(AwardSendReporter::kMaxAttempts) &&
+               reporter.reportsUnderWay() == 0;
+    }));
+    EXPECT_EQ(reporter.pendingOrders(), (std::vector<std::string>{"A5"}));
+
+    service.reply("GET", kSendSuccess, R"({"errCode":200,"data":{}})");
+    imLoginOfTheSignedIn();
+    ASSERT_TRUE(loop().runUntil([&] { return reporter.reportsUnderWay() == 0; }));
+    EXPECT_EQ(reports(), std::size_t(AwardSendReporter::kMaxAttempts) + 1);
+    EXPECT_TRUE(reporter.orders().empty()) << "reported and taken";
+    EXPECT_EQ(inbox->messages.size(), 1u) << "her red packet is not sent twice";
+}
+
+// A red packet kept unconfirmed for the man who paid: the provider's notice may reach the
+// service after his IM login asks, so an unpaid answer is asked again, a bounded number of
+// times, before the order is dropped.
+TEST_F(PayloadFlowTest, AKeptOrderNamedUnpaidIsAskedAgainABoundedNumberOfTimes) {
+    auto& reporter = AwardSendReporter::sharedInstance();
+    reporter.startObserving();  // as the app does at its start
+    const auto chat = openChat();
+    const std::string chatter = LianxuPushManger::chatIDForUserID(kPartnerID);
+    const struct {
+        const char* order;
+        int unpaidAnswers;
+        bool sent;
+    } cases[] = {{"U1", 1, true},
+                 {"U2", PaidOrders::kMaxUnpaidAnswers - 1, true},
+                 {"U3", PaidOrders::kMaxUnpaidAnswers, false}};
+    std::size_t received = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        int asked = 0;
+        service.reply("GET", AwardPayVC::kOrderStatusPath,
+                      [&asked, c](const testing::RecordedRequest&) {
+                          testing::FakeReply reply;
+                          reply.body = R"({"errCode":200,"data":{"order_id":")" +
+                                       std::string(c.order) + R"(","status":")" +
+                                       (++asked > c.unpaidAnswers ? "0" : "-1") + R"("}})";
+                          return reply;
+                      });
+        reporter.keepUnsent(kManID, c.order, chatter, "【红包】",
+                            sys::Value::dictionary({{"action", "7"}, {"order_id", c.order}}),
+                            false);
+        imLoginOfTheSignedIn();
+        for (int wait = 0; wait < PaidOrders::kMaxUnpaidAnswers; ++wait) {
+            clock().advance(PaidOrders::kMaxDelay);
+            AppWindowTest::settle();
+        }
+        EXPECT_EQ(asked, std::min(c.unpaidAnswers + 1, PaidOrders::kMaxUnpaidAnswers));
+        if (c.sent) {
+            const auto sent = goddessReceives(++received);
+            ASSERT_TRUE(sent);
+            EXPECT_EQ(sent->ext()["order_id"].asString(), c.order);
+        } else {
+            loop().runUntilIdle();
+            EXPECT_EQ(inbox->messages.size(), received) << "never paid: nothing sent";
+        }
+        ASSERT_TRUE(loop().runUntil([&] { return reporter.reportsUnderWay() == 0; }));
+        EXPECT_TRUE(reporter.orders().empty());
+    }
 }
 
 TEST_F(PayloadFlowTest, APaymentWithoutAnOrderIdShowsTheFailureAndSendsNothing) {

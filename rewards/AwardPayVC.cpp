@@ -85,6 +85,12 @@ void AwardPayVC::initializeView() {
         if (const auto self = weakSelf.lock()) self->onClickPay();
     });
     footer->addSubview(payButton_);
+    confirmingLabel_ = sys::View::make<sys::Label>(sys::Rect{20, 40, width - 40, 20});
+    confirmingLabel_->setFont(sys::Font::system(14));
+    confirmingLabel_->setTextColor(sys::Color::rgb255(153, 153, 153));
+    confirmingLabel_->setTextAlignment(sys::TextAlignment::Center);
+    confirmingLabel_->setHidden(true);
+    footer->addSubview(confirmingLabel_);
     tableView()->setTableFooterView(footer);
 
     bindTableCell("AwardPayCell", "CommonListModel");
@@ -129,6 +135,8 @@ void AwardPayVC::TNBaseTableViewControllerItemSelected(const std::shared_ptr<TNM
 void AwardPayVC::onClickPay() {
     // An order or payment under way, or the red packet already paid: no second order.
     if (paying_ || paid_) return;
+    // Paid through a kit and not yet confirmed: the service is asked again, the kit is not.
+    if (confirming_) return PaidOrders::shared().askAgain(orderID_);
     for (const auto& item : tableViewModel()->modelItemArray()) {
         const auto row = std::dynamic_pointer_cast<CommonModelItem>(item);
         if (!row || !row->isSel()) continue;
@@ -142,13 +150,6 @@ void AwardPayVC::onClickPay() {
         }
     }
     GlobalConfig::alert(kNoMethod);
-}
-
-bool AwardPayVC::namesOrderPaid(const sys::Value& reply, const std::string& orderID) {
-    const auto data = TNDataWrapper::dataWrapperWithObject(reply["data"]);
-    const std::string status = data.getStringForKey("status");
-    return data.getStringForKey("order_id") == orderID &&
-           (status == "0" || status == "1" || status == "2");
 }
 
 std::string AwardPayVC::paymentNonce(const std::string& type) const {
@@ -258,30 +259,33 @@ QYPayManager::Callback AwardPayVC::outcomeHandler() {
 }
 
 void AwardPayVC::confirmOrder(const ReplyScope<AwardPayVC>& scope, const PaidAward& award) {
-    if (const auto self = scope.owner()) self->startloading();
-    HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
-        LastingRequest::OrderConfirmation, kOrderStatusPath, HttpRequestEngine::kGet,
-        sys::Value::dictionary({{"order_id", award.orderID}}),
-        [scope, award](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = scope.owner();
-            if (self) self->endLoading();
-            if (!namesOrderPaid(reply, award.orderID)) {
-                if (self) self->failPayment(kPayFailed, true);
-                return;
-            }
-            if (self) return self->requestForOrderStatusWithCallBackInfo();
-            award.finish(award.orderID);
-        },
-        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            const auto self = scope.owner();
-            if (!self) return;
-            self->endLoading();
-            self->failPayment(error.domain, false);
-        });
+    if (const auto self = scope.owner()) self->confirming_ = true;
+    PaidOrders::shared().confirm(scope.session().userID(), award.orderID,
+                                 [scope, award](PaidOrders::Status status) {
+                                     const auto self = scope.owner();
+                                     if (self) self->showConfirmation(status);
+                                     if (status != PaidOrders::Status::Paid) return;
+                                     if (self) return self->requestForOrderStatusWithCallBackInfo();
+                                     award.finish(award.orderID);
+                                 });
+}
+
+void AwardPayVC::showConfirmation(PaidOrders::Status status) {
+    using Status = PaidOrders::Status;
+    const bool confirming = status == Status::Confirming || status == Status::Waiting;
+    confirming_ = confirming;
+    if (confirmingLabel_) {
+        confirmingLabel_->setText(kConfirming);
+        confirmingLabel_->setHidden(!confirming);
+    }
+    // Waiting: a tap asks the service again.
+    setPaying(status == Status::Confirming);
+    if (status == Status::Unpaid) failPayment(kPayFailed, true);
 }
 
 void AwardPayVC::requestForOrderStatusWithCallBackInfo() {
     paid_ = true;
+    confirming_ = false;
     setPaying(false);
     if (successBlock) successBlock(orderID_, goddessID, payMessage, true);
 }

@@ -8,6 +8,7 @@
 #include "account/ReplyScope.h"
 #include "platform/foundation/Value.h"
 #include "rewards/AwardMoneyVC.h"
+#include "rewards/PaidOrders.h"
 #include "rewards/QYPayManager.h"
 #include "ui/TNBaseTableViewController.h"
 
@@ -18,15 +19,17 @@ class Label;
 
 // "选择支付方式": lists the payment methods the service allows (balance, WeChat Pay, Alipay),
 // creates the red packet's order on the service and pays it. A payment through WeChat or Alipay
-// counts as paid only once the service confirms the order; then the success block hears
+// counts as paid only once the service confirms the order (PaidOrders keeps it for the man who
+// paid and asks until it does, with or without this screen); then the success block hears
 // (order id, goddess id, message), once: a paid screen takes no more taps, so a double tap
 // cannot send a second red packet for the order. The pay button is off while an order or
-// payment is under way.
+// payment is under way; while the service has yet to confirm a paid order the screen says so
+// (kConfirming), and a tap asks the service again instead of paying the order twice.
 class AwardPayVC : public TNBaseTableViewController {
 public:
     static constexpr const char* kTitle = "选择支付方式";
     static constexpr const char* kPayListsPath = "/callback/pay/pay_lists";
-    static constexpr const char* kOrderStatusPath = "/callback/pay/get_order";
+    static constexpr const char* kOrderStatusPath = PaidOrders::kOrderStatusPath;
     static constexpr const char* kBalanceType = "3";
     static constexpr const char* kWeChatType = "2";
     static constexpr const char* kAlipayType = "1";
@@ -37,6 +40,7 @@ public:
     static constexpr const char* kLowBalance = "余额不足，不能使用余额支付";
     static constexpr const char* kBadOrder = "订单信息有误，无法支付";
     static constexpr const char* kPayFailed = "支付失败";
+    static constexpr const char* kConfirming = "支付结果确认中";
 
     std::string goddessID;
     std::string payMessage;
@@ -56,12 +60,10 @@ public:
     bool isPaying() const { return paying_; }
     const std::shared_ptr<sys::Label>& priceLabel() const { return priceLabel_; }
     const std::shared_ptr<sys::Button>& payButton() const { return payButton_; }
+    const std::shared_ptr<sys::Label>& confirmingLabel() const { return confirmingLabel_; }
     // The nonce of a payment type: drawn at its first try and sent again with every retry of
     // this screen's payment of that type, so the service creates its order once.
     std::string paymentNonce(const std::string& type) const;
-    // Whether the service's answer to kOrderStatusPath names the order paid (its red packet
-    // paid, sent or opened).
-    static bool namesOrderPaid(const sys::Value& reply, const std::string& orderID);
 
 private:
     // What the chat must hear of a paid red packet, kept by a reply handler that may outlive
@@ -86,16 +88,21 @@ private:
     // What a payment kit's answer does: a paid or undecided payment is confirmed with the
     // service, with or without the screen; a failure shows only on the screen.
     QYPayManager::Callback outcomeHandler();
-    // Asks the service whether the order is paid; only then is the red packet sent.
+    // Has the service confirm the order (kept for the man who paid until it does); only then
+    // is the red packet sent, whether or not the screen is still there.
     static void confirmOrder(const ReplyScope<AwardPayVC>& scope, const PaidAward& award);
+    void showConfirmation(PaidOrders::Status status);
     void requestForOrderStatusWithCallBackInfo();
     void failPayment(const std::string& message, bool asAlert);
     void setPaying(bool paying);
 
     std::shared_ptr<sys::Label> priceLabel_;
     std::shared_ptr<sys::Button> payButton_;
+    std::shared_ptr<sys::Label> confirmingLabel_;
     std::map<std::string, std::string> paymentNonces_;
     std::string orderID_;
     bool paying_ = false;
     bool paid_ = false;
+    // The kit reported orderID_ paid: it is the service's to confirm, never the kit's to pay.
+    bool confirming_ = false;
 };

@@ -1,4 +1,5 @@
 #include "rewards/AwardPayVC.h"
+#include "rewards/PaidOrders.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "platform/foundation/Config.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/kits/AlipayKit.h"
 #include "platform/kits/WeChatKit.h"
 #include "platform/uikit/AlertView.h"
@@ -174,8 +177,6 @@ TEST_F(AwardPayVCTest, AnAnswerAfterTheSessionEndedOnlyHandsOnTheMoneyItTook) {
         {"balance refused", R"({"errCode":500,"errMsg":"余额扣款失败"})", AwardPayVC::kPayListsPath,
          "", "余额扣款失败"},
         {"WeChat confirmed", kWeChatOrder, AwardPayVC::kOrderStatusPath, "RP8|2001|买杯奶茶", ""},
-        {"WeChat not confirmed", kWeChatOrder, AwardPayVC::kOrderStatusPath, "",
-         AwardPayVC::kPayFailed},
     };
     for (const accounttest::SessionCase& session :
          accounttest::sessionCases([] { signIn("1002", "路人", 1); })) {
@@ -214,6 +215,8 @@ TEST_F(AwardPayVCTest, AnAnswerAfterTheSessionEndedOnlyHandsOnTheMoneyItTook) {
             clock().advance(2);
             loop().runUntilIdle();
             navigator->popToRootViewControllerAnimated(false);
+            sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
+                                                             ".1001");
         }
     }
 }
@@ -301,23 +304,30 @@ TEST_F(AwardPayVCTest, AWeChatPaymentIsPaidOnlyWhenTheServiceConfirmsIt) {
     EXPECT_EQ(service.requests("GET", AwardPayVC::kPayListsPath).size(), 1u)
         << "no second order while one is being paid";
 
-    // WeChat says paid, but the service has not seen the money.
+    // WeChat says paid, but the service has not seen the money yet: its notice may come later.
     orderStatus("RP8", "-1");
     QYPayManager::sharedInstance()->handleOpenURL(AppKeys::weChatAppId() +
                                                   "://pay/?returnKey=wx8&ret=0");
     settle();
     EXPECT_EQ(confirmations(), 1u);
-    EXPECT_EQ(alertTitle(), AwardPayVC::kPayFailed);
     EXPECT_TRUE(paid.empty());
+    EXPECT_EQ(alertTitle(), "") << "not final yet";
+    EXPECT_FALSE(screen->confirmingLabel()->isHidden());
+    EXPECT_EQ(screen->confirmingLabel()->text(), AwardPayVC::kConfirming);
+    screen->onClickPay();
+    settle();
+    EXPECT_EQ(sys::WeChatKit::shared().payRequests().size(), 1u)
+        << "a paid order is not paid again";
 
     orderStatus("RP8", "0");
-    pay(*screen);
-    QYPayManager::sharedInstance()->handleOpenURL(AppKeys::weChatAppId() +
-                                                  "://pay/?returnKey=wx8&ret=0");
+    clock().advance(PaidOrders::kFirstDelay);
     settle();
+    EXPECT_EQ(confirmations(), 2u);
     EXPECT_EQ(service.requests("GET", AwardPayVC::kOrderStatusPath).back().queryValue("order_id"),
               "RP8");
     EXPECT_EQ(paid, (std::vector<std::string>{"RP8|2001|买杯奶茶"}));
+    EXPECT_TRUE(screen->confirmingLabel()->isHidden());
+    EXPECT_TRUE(PaidOrders::shared().ordersOf("1001").at(0).confirmed);
 }
 
 // The man leaves for WeChat and comes back without paying or with WeChat never answering: the
@@ -340,11 +350,128 @@ TEST_F(AwardPayVCTest, ComingBackWithoutAnAnswerFreesPayAndAsksTheService) {
         clock().advance(QYPayManager::kAnswerGrace);
         settle();
         EXPECT_EQ(confirmations(), checksBefore + 1);
+        // An unpaid answer is asked again, a bounded number of times, before it counts.
+        for (int answer = 1; !paysOut && answer < PaidOrders::kMaxUnpaidAnswers; ++answer) {
+            EXPECT_TRUE(screen->isPaying());
+            clock().advance(PaidOrders::kMaxDelay);
+            settle();
+        }
+        EXPECT_EQ(confirmations(), checksBefore + (paysOut ? 1 : PaidOrders::kMaxUnpaidAnswers));
         EXPECT_FALSE(screen->isPaying());
         EXPECT_EQ(screen->payButton()->isEnabled(), !paysOut);
         EXPECT_EQ(paid.size(), paysOut ? 1u : 0u);
     }
     EXPECT_EQ(alertTitle(), AwardPayVC::kPayFailed) << "the unpaid try said so";
+}
+
+// WeChat took the money but its confirmation is lost on the network: the order is kept for the
+// man who paid and asked again, with or without the screen, and the kit never pays it twice.
+TEST_F(AwardPayVCTest, AConfirmationLostOnTheNetworkIsAskedAgainUntilTheServiceAnswers) {
+    service.reply("GET", AwardPayVC::kPayListsPath, kWeChatOrder);
+    for (const bool leaves : {false, true}) {
+        SCOPED_TRACE(leaves ? "the screen is gone" : "the screen stays");
+        signIn("1001", "林默", 1);
+        paid.clear();
+        service.dropConnection("GET", AwardPayVC::kOrderStatusPath);
+        const std::size_t asked = confirmations();
+        const std::size_t payments = sys::WeChatKit::shared().payRequests().size();
+        auto screen = payScreen();
+        select(*screen, 1);
+        pay(*screen);
+        QYPayManager::sharedInstance()->handleOpenURL(AppKeys::weChatAppId() +
+                                                      "://pay/?returnKey=wx8&ret=0");
+        settle();
+        EXPECT_EQ(confirmations() - asked, 1u);
+        if (leaves) {
+            navigator->popToRootViewControllerAnimated(false);
+            screen.reset();
+        } else {
+            EXPECT_FALSE(screen->confirmingLabel()->isHidden());
+            EXPECT_EQ(screen->confirmingLabel()->text(), AwardPayVC::kConfirming);
+            screen->onClickPay();
+            settle();
+        }
+        const auto kept = PaidOrders::shared().ordersOf("1001");
+        ASSERT_EQ(kept.size(), 1u) << "kept for him until the service confirms it";
+        EXPECT_FALSE(kept[0].confirmed);
+        EXPECT_TRUE(paid.empty());
+
+        orderStatus("RP8", "0");
+        clock().advance(PaidOrders::kMaxDelay);
+        settle();
+        EXPECT_EQ(paid, (std::vector<std::string>{"RP8|2001|买杯奶茶"}));
+        EXPECT_EQ(sys::WeChatKit::shared().payRequests().size(), payments + 1)
+            << "one payment of the order";
+        EXPECT_TRUE(PaidOrders::shared().ordersOf("1001").at(0).confirmed);
+        clock().advance(PaidOrders::kMaxDelay);
+        settle();
+        EXPECT_EQ(paid.size(), 1u) << "heard once";
+        navigator->popToRootViewControllerAnimated(false);
+        sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
+                                                         ".1001");
+    }
+}
+
+// A service out of reach: the order is asked a bounded number of times with a growing delay,
+// then again at the next foreground and at his next sign-in, never under another man's token.
+TEST_F(AwardPayVCTest, AnUnansweredOrderWaitsForTheForegroundOrHisNextSignIn) {
+    struct Case {
+        const char* name;
+        bool anotherSignsInFirst;
+        std::function<void()> wakeUp;
+    };
+    auto& app = sys::Application::shared();
+    const Case cases[] = {
+        {"foreground", false,
+         [&] {
+             app.enterBackground();
+             app.enterForeground();
+         }},
+        {"his next sign-in", true,
+         [] {
+             signIn("1001", "林默", 1);
+             sys::NotificationCenter::defaultCenter().post(UserCenterLoginNotification);
+         }},
+    };
+    service.reply("GET", AwardPayVC::kPayListsPath, kWeChatOrder);
+    PaidOrders::shared().startObserving();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn("1001", "林默", 1);
+        paid.clear();
+        service.reply("GET", AwardPayVC::kOrderStatusPath, "", 502);
+        const std::size_t asked = confirmations();
+        const auto screen = payScreen();
+        select(*screen, 1);
+        pay(*screen);
+        QYPayManager::sharedInstance()->handleOpenURL(AppKeys::weChatAppId() +
+                                                      "://pay/?returnKey=wx8&ret=0");
+        settle();
+        for (int i = 0; i < 2 * PaidOrders::kMaxTriesPerRound; ++i) {
+            clock().advance(PaidOrders::kMaxDelay);
+            settle();
+        }
+        EXPECT_EQ(confirmations() - asked, std::size_t(PaidOrders::kMaxTriesPerRound));
+        EXPECT_FALSE(screen->confirmingLabel()->isHidden());
+        EXPECT_TRUE(screen->payButton()->isEnabled()) << "a tap asks again";
+
+        orderStatus("RP8", "0");
+        if (c.anotherSignsInFirst) {
+            signIn("1002", "路人", 1);
+            app.enterBackground();
+            app.enterForeground();
+            settle();
+            EXPECT_EQ(confirmations() - asked, std::size_t(PaidOrders::kMaxTriesPerRound))
+                << "never under another man's token";
+        }
+        c.wakeUp();
+        settle();
+        EXPECT_EQ(confirmations() - asked, std::size_t(PaidOrders::kMaxTriesPerRound) + 1);
+        EXPECT_EQ(paid, (std::vector<std::string>{"RP8|2001|买杯奶茶"}));
+        navigator->popToRootViewControllerAnimated(false);
+        sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
+                                                         ".1001");
+    }
 }
 
 TEST_F(AwardPayVCTest, AlipayResultsByStatus) {

@@ -28,5 +28,6 @@ std::string Order::description() const {
         if (std::string_view(key) != "partner") text += '&';
         text += std::string(key) + "=\"" + **value + '"';
     }
+    for (const auto& [key, value] : extraParams_) text += '&' + key + "=\"" + value + '"';
     return text;
 }

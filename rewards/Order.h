@@ -2,12 +2,20 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // An Alipay order-info string built from its parts: each part that is set is written as
-// key="value", joined by "&", in a fixed order. (The
+// key="value", joined by "&", in a fixed order, then the extra pairs it was made with, in their
+// order. (The
 // service sends the app finished order strings; this builds one where an order is made here.)
 class Order {
 public:
+    using ExtraParams = std::vector<std::pair<std::string, std::string>>;
+
+    Order() = default;
+    explicit Order(ExtraParams extraParams) : extraParams_(std::move(extraParams)) {}
+
     std::optional<std::string> partner;
     std::optional<std::string> seller;
     std::optional<std::string> tradeNO;
@@ -24,5 +32,10 @@ public:
     std::optional<std::string> appID;
     std::optional<std::string> appenv;
 
+    const ExtraParams& extraParams() const { return extraParams_; }
+
     std::string description() const;
+
+private:
+    ExtraParams extraParams_;
 };

@@ -22,4 +22,12 @@ TEST(OrderTest, WithoutAPartnerTheStringStartsWithTheJoiner) {
     EXPECT_EQ(Order().description(), "");
 }
 
+TEST(OrderTest, ExtraPairsFollowTheSetPartsInTheirOwnOrder) {
+    Order order({{"goods_type", "1"}, {"rn_check", ""}});
+    order.amount = "5.0";
+    order.partner = "2088";
+    EXPECT_EQ(order.description(), R"(partner="2088"&total_fee="5.0"&goods_type="1"&rn_check="")");
+    EXPECT_EQ(Order({{"b", "2"}, {"a", "1"}}).description(), R"(&b="2"&a="1")");
+}
+
 }  // namespace

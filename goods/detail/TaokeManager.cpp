@@ -8,9 +8,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/kits/TradeKit.h"
 #include "platform/uikit/AlertView.h"
+#include "rewards/PaidOrders.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppKeys.h"
 #include "shell/HttpRequestEngine.h"
@@ -72,61 +72,47 @@ struct TradeOutcome {
     std::string failed;
 };
 
-// Runs on the main run loop: the purchase report, the toast and the events.
-void reportTrade(const PurchaseRecord& record, const TradeOutcome& outcome) {
+// What the buyer is told of a trade, with its events: once, when its report first goes out.
+void announceTrade(const PurchaseRecord& record, const TradeOutcome& outcome) {
     if (!outcome.paid.empty()) GlobalConfig::showAlertViewWithMessage(TaokeManager::kBought, 0);
-    HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
-        LastingRequest::TradeReport, TaokeManager::kPurchasePath, HttpRequestEngine::kPost,
-        sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()},
-                                {"uid", record.userID},
-                                {"gid", record.gid},
-                                {"tb_oid", outcome.paid},
-                                {"error_oid", outcome.failed},
-                                {"type", reportedType(record)},
-                                {"disdetailed_id", record.detailID}}),
-        [](const auto&, const sys::Value&) {}, [](const auto&, const sys::Error&) {});
     TavikManager::addEventWithID(record.source == kChatPick ? "sp_6" : "sp_3");
     sendBuyClickHit(record);
 }
 
-std::string keptTradesKey(const std::string& buyer) {
-    return std::string(TaokeManager::kKeptTradesKey) + "." + buyer;
+sys::Value tradeEntry(const PurchaseRecord& record, const TradeOutcome& outcome) {
+    return sys::Value::dictionary({{"uid", record.userID},
+                                   {"gid", record.gid},
+                                   {"source", record.source},
+                                   {"disdetailed_id", record.detailID},
+                                   {"tb_oid", outcome.paid},
+                                   {"error_oid", outcome.failed}});
 }
 
-// The mall took the buyer's money after his session ended: the report waits for him alone.
-void keepTrade(const std::string& buyer, const PurchaseRecord& record,
-               const TradeOutcome& outcome) {
-    if (buyer.empty()) {
-        sys::Log::write("trade " + outcome.paid +
-                        ": paid while signed out, nobody to report it for");
-        return;
-    }
-    auto& defaults = sys::UserDefaults::standard();
-    sys::Value kept = sys::Value::array();
-    const sys::Value stored = defaults.objectForKey(keptTradesKey(buyer));
-    if (stored.isArray()) *kept.asArray() = *stored.asArray();
-    kept.asArray()->push_back(sys::Value::dictionary({{"uid", record.userID},
-                                                      {"gid", record.gid},
-                                                      {"source", record.source},
-                                                      {"disdetailed_id", record.detailID},
-                                                      {"tb_oid", outcome.paid},
-                                                      {"error_oid", outcome.failed}}));
-    defaults.setObject(kept, keptTradesKey(buyer));
-}
-
-// Reports, under his own token, the trades kept for the user signed in now.
+// Reports, under his own token, the trades kept for the user signed in now; each stays kept
+// until the service took its report.
 void reportKeptTrades() {
-    const std::string buyer = UserCenter::currentUserID();
-    if (buyer.empty()) return;
-    auto& defaults = sys::UserDefaults::standard();
-    const sys::Value kept = defaults.objectForKey(keptTradesKey(buyer));
-    defaults.removeObjectForKey(keptTradesKey(buyer));
-    if (!kept.isArray()) return;
-    for (const sys::Value& trade : *kept.asArray()) {
-        reportTrade({trade["uid"].asString(), trade["gid"].asString(), trade["source"].asString(),
-                     trade["disdetailed_id"].asString()},
-                    {trade["tb_oid"].asString(), trade["error_oid"].asString()});
-    }
+    PaidOrders::shared().reportKeptTrades([](const sys::Value& trade, bool firstTry,
+                                             std::function<void(bool)> done) {
+        const PurchaseRecord record{trade["uid"].asString(), trade["gid"].asString(),
+                                    trade["source"].asString(), trade["disdetailed_id"].asString()};
+        const TradeOutcome outcome{trade["tb_oid"].asString(), trade["error_oid"].asString()};
+        if (firstTry) announceTrade(record, outcome);
+        HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
+            LastingRequest::TradeReport, TaokeManager::kPurchasePath, HttpRequestEngine::kPost,
+            sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()},
+                                    {"uid", record.userID},
+                                    {"gid", record.gid},
+                                    {"tb_oid", outcome.paid},
+                                    {"error_oid", outcome.failed},
+                                    {"type", reportedType(record)},
+                                    {"disdetailed_id", record.detailID}}),
+            [done](const auto&, const sys::Value&) { done(true); },
+            [done, paid = outcome.paid](const auto&, const sys::Error& error) {
+                sys::Log::write("trade " + paid + ": report failed (" + error.domain +
+                                "); kept for the next sign-in");
+                done(false);
+            });
+    });
 }
 
 // Runs on the main run loop: the buyer signed in inside the kit, when there is one.
@@ -221,18 +207,19 @@ void TaokeManager::showTaoKeItemDetailByOpenId() {
                                  joined(result["payFailedOrders"])};
             // Reported under the session that opened the goods only: sent later, it would go
             // with the token of whoever is signed in then. The money is taken all the same:
-            // the report waits for the buyer (and goes at once if he is the one signed in).
+            // the trade is kept for the buyer until its report went out (at once if he is the
+            // one signed in, else at his next sign-in).
             sys::RunLoop::main().post([record, outcome = std::move(outcome), session] {
-                if (session.stands()) return reportTrade(record, outcome);
-                keepTrade(session.userID(), record, outcome);
+                PaidOrders::shared().keepTrade(session.userID(), tradeEntry(record, outcome));
                 reportKeptTrades();
             });
         },
-        [](const sys::Error&) {
+        [session = Session::current()](const sys::Error&) {
             sys::TradeKit& kit = sys::TradeKit::shared();
             if (!kit.isSignedIn()) return;
-            sys::RunLoop::main().post(
-                [id = kit.signedInUserId(), nick = kit.signedInNick()] { reportBuyer(id, nick); });
+            // The buyer goes out under the session that opened the goods, or not at all.
+            sys::RunLoop::main().post(session.bind(
+                [id = kit.signedInUserId(), nick = kit.signedInNick()] { reportBuyer(id, nick); }));
         });
 }
 

@@ -6,6 +6,7 @@
 
 #include "goods/detail/ALBBTradeModel.h"
 #include "platform/foundation/Value.h"
+#include "rewards/PaidOrders.h"
 
 namespace sys {
 class TradeItemService;
@@ -16,7 +17,8 @@ class TJGoodsItem;
 
 // The app's glue to the mall's affiliate trade kit: one manager per buy tap shows the item by
 // its open id with the service's affiliate pid, reports the visit, and, when the kit reports a
-// trade, the paid and failed orders (or, on failure, the kit's signed-in buyer).
+// trade, the paid and failed orders (or, on failure, the kit's signed-in buyer, under the
+// session that opened the goods only).
 class TaokeManager : public std::enable_shared_from_this<TaokeManager> {
 public:
     static constexpr const char* kVisitPath = "/api/counts/taobao";
@@ -26,9 +28,10 @@ public:
     static constexpr const char* kNoGoodsId = "未获取到商品ID";
     static constexpr const char* kNoParent = "没有父视图";
     static constexpr const char* kBought = "购买成功";
-    // A trade the mall paid after its buyer's session ended is kept for him in the user
-    // defaults under this key, a dot and his user id, and reported at his next sign-in.
-    static constexpr const char* kKeptTradesKey = "TaokeKeptTrades";
+    // A trade the mall paid is kept for its buyer (PaidOrders, in the user defaults under this
+    // key, a dot and his user id) until its report went out: at once while the session that
+    // opened the goods stands, else, and after a failed report, at his next sign-in.
+    static constexpr const char* kKeptTradesKey = PaidOrders::kKeptTradesKey;
 
     // Starts the kit's asynchronous initialisation; the outcome goes to the log only
     // ("初始化成功", or "初始化失败：" and the error).

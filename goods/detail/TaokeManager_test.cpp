@@ -5,11 +5,13 @@
 #include <functional>
 #include <thread>
 
+#include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "goods/catalogue/GoodsCatalogueTest.h"
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/catalogue/TJGoodsItem.h"
 #include "goods/detail/ClothingWebVC.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/kits/TradeKit.h"
 #include "platform/uikit/AlertView.h"
 #include "shell/TNDataWrapper.h"
@@ -47,6 +49,14 @@ protected:
         initialiseKit();
     }
     sys::TradeKit& kit() { return sys::TradeKit::shared(); }
+    static void login(const std::string& uid) {
+        UserCenter::sharedInstance().finishLogin(
+            TNDataWrapper::dataWrapperWithObject(sys::Value::dictionary(
+                {{"data",
+                  sys::Value::dictionary(
+                      {{"uid", uid}, {"token", "token-" + uid}, {"isFirst", "0"}, {"sex", 1}})}})),
+            nullptr);
+    }
     void initialiseKit() {
         kit().asyncInit("2318", nullptr, nullptr);
         kit().finishInit();
@@ -293,6 +303,70 @@ TEST_F(TaokeManagerTest, TheCashierWatchTakesOrderIdsOnlyFromTheCashierPages) {
     EXPECT_EQ(reports[0].formValue("gid"), "30001");
     EXPECT_FALSE(reports[0].formValue("type"));
     EXPECT_FALSE(ClothingWebVC("http://shop.example/1").URL());
+}
+
+}  // namespace
+
+namespace {
+
+// The mall took the money: the trade stays kept for its buyer until the service took its
+// report, however often the report fails, and its toast shows once.
+TEST_F(TaokeManagerTest, AKeptTradeIsDroppedOnlyOnceItsReportWentThrough) {
+    TaokeManager::startReportingKeptTrades();
+    const auto reports = [&] { return service.requests("POST", TaokeManager::kPurchasePath); };
+    const auto kept = [] { return PaidOrders::shared().keptTrades("2001").asArray()->size(); };
+    login("2001");
+    service.reply("POST", TaokeManager::kPurchasePath, R"({"errCode":500,"errMsg":"忙"})");
+    const auto manager = TaokeManager::buyGoods(goodsWith("AAF1", ""), purchase("4", "c9"),
+                                                navigator->topViewController(), false);
+    settle();
+    kit().finishTrade(sys::Value::dictionary({{"paySuccessOrders", sys::Value::array({"A1"})},
+                                              {"payFailedOrders", sys::Value::array()}}));
+    settle();
+    EXPECT_EQ(reports().size(), 1u);
+    EXPECT_TRUE(shows(TaokeManager::kBought));
+    EXPECT_EQ(kept(), 1u) << "a failed report keeps the trade";
+
+    const struct {
+        const char* reply;
+        std::size_t keptAfter;
+    } signIns[] = {{"", 1u}, {kReportOk, 0u}, {kReportOk, 0u}};
+    for (const auto& signIn : signIns) {
+        SCOPED_TRACE(signIn.reply);
+        clock().advance(2);  // the toast goes
+        loop().runUntilIdle();
+        if (*signIn.reply) {
+            service.reply("POST", TaokeManager::kPurchasePath, signIn.reply);
+        } else {
+            service.dropConnection("POST", TaokeManager::kPurchasePath);
+        }
+        UserCenter::sharedInstance().logout();
+        login("2001");
+        settle();
+        EXPECT_EQ(kept(), signIn.keptAfter);
+        EXPECT_FALSE(shows(TaokeManager::kBought)) << "told once";
+    }
+    EXPECT_EQ(reports().size(), 3u) << "asked until taken, then no more";
+    EXPECT_EQ(reports().back().formValue("tb_oid"), "A1");
+    EXPECT_EQ(reports().back().formValue("token"), "token-2001");
+}
+
+// A failed trade's buyer in the kit goes out only under the session that opened the goods.
+TEST_F(TaokeManagerTest, AFailedTradeReportsItsBuyerOnlyUnderTheSessionThatOpenedTheGoods) {
+    kit().signIn("买家小王", "2088001");
+    for (const accounttest::SessionCase& c : accounttest::sessionCases([] { login("2002"); })) {
+        SCOPED_TRACE(c.name);
+        login("2001");
+        const std::size_t before = service.requests("GET", TaokeManager::kBuyerPath).size();
+        const auto manager = TaokeManager::buyGoods(goodsWith("AAF1", ""), purchase("4", ""),
+                                                    navigator->topViewController(), false);
+        settle();
+        c.meanwhile();
+        kit().finishTrade({}, sys::Error{"failed", 2});
+        settle();
+        EXPECT_EQ(service.requests("GET", TaokeManager::kBuyerPath).size() - before,
+                  c.stands ? 1u : 0u);
+    }
 }
 
 }  // namespace

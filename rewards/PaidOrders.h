@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/Value.h"
+#include "rewards/PayerStore.h"
+
+// The red packets paid through a payment kit or the balance, kept for the man who paid until
+// the service has confirmed them and the chat has sent and reported them. A kit's "paid" (or
+// undecided) answer is never final: the order is written down for its payer at once, then the
+// service is asked ("/callback/pay/get_order") under his own token until it names the order
+// paid. A network failure is asked again with a growing delay (kFirstDelay, doubled up to
+// kMaxDelay), kMaxTriesPerRound times, then again at his next sign-in and whenever the app
+// comes to the foreground; the order stays kept all along. An order the service names unpaid
+// is asked again the same way (its notice from the provider may come later), and dropped only
+// after kMaxUnpaidAnswers such answers. A trade the mall was paid for is kept the same way for
+// its buyer, until its report has gone out.
+class PaidOrders {
+public:
+    static constexpr const char* kOrderStatusPath = "/callback/pay/get_order";
+    // The user defaults key of the kept orders, a dot and the payer's user id; the key alone
+    // held one list for the whole device before.
+    static constexpr const char* kKeptKey = "AwardSendPendingOrders";
+    static constexpr double kFirstDelay = 2.0;
+    static constexpr double kMaxDelay = 60.0;
+    static constexpr int kMaxTriesPerRound = 6;
+    static constexpr int kMaxUnpaidAnswers = 4;
+    // The user defaults key of the kept trades, a dot and the buyer's user id.
+    static constexpr const char* kKeptTradesKey = "TaokeKeptTrades";
+
+    struct Order {
+        std::string orderID;
+        // The red packet's message once it was made: its conversation and id.
+        std::string chatter;
+        std::string messageID;
+        // Its message was sent; the report is what is left.
+        bool sent = false;
+        // The message's text and extension as compact JSON ({"text", "ext"}).
+        std::string content;
+        // The service named the order paid.
+        bool confirmed = true;
+        friend bool operator==(const Order&, const Order&) = default;
+    };
+
+    // What a confirmation's watcher hears: being asked, waiting for the next sign-in or
+    // foreground (or a tap that asks again), and the service's final word.
+    enum class Status { Confirming, Waiting, Paid, Unpaid };
+    using Watcher = std::function<void(Status)>;
+    // A kept order (one no watcher waits for) that the service has just named paid.
+    using KeptConfirmed = std::function<void(const std::string& payer, const Order&)>;
+    // Sends a kept trade's report (`firstTry` the first time it goes out) and tells `done`
+    // whether the service took it.
+    using TradeReport = std::function<void(const sys::Value& trade, bool firstTry,
+                                           std::function<void(bool reported)> done)>;
+
+    static PaidOrders& shared();
+
+    // Whether the service's answer to kOrderStatusPath names the order paid (its red packet
+    // paid, sent or opened).
+    static bool namesOrderPaid(const sys::Value& reply, const std::string& orderID);
+
+    // Asks the service from now on to confirm the order `payer` paid; it is kept for him until
+    // then. `watcher` hears every change, the last one Paid or Unpaid; an order confirmed
+    // already answers Paid at once.
+    void confirm(const std::string& payer, const std::string& orderID, Watcher watcher = {});
+    // Asks again now for the order when no question or wait for it is under way.
+    void askAgain(const std::string& orderID);
+    // Asks again for every unconfirmed order of the signed-in payer that is not under way.
+    void confirmKept();
+    // The order was paid and is waiting for the service's word.
+    bool isConfirming(const std::string& orderID) const { return rounds_.contains(orderID); }
+
+    // Set once, by whoever sends the kept orders' messages; a test reset keeps it.
+    void setKeptConfirmed(KeptConfirmed handler) { keptConfirmed_ = std::move(handler); }
+    // Asks again at every sign-in and every return to the foreground.
+    void startObserving();
+
+    // The kept orders of `payer`, and their changes (an order missing is made).
+    std::vector<Order> ordersOf(const std::string& payer) const;
+    void update(const std::string& payer, const std::string& orderID,
+                const std::function<void(Order&)>& change);
+    void forget(const std::string& payer, const std::string& orderID);
+
+    // Keeps the trade (a dictionary) for `buyer` until its report succeeded.
+    void keepTrade(const std::string& buyer, const sys::Value& trade);
+    // Reports every trade kept for the signed-in buyer whose report is not under way; each is
+    // dropped once its report succeeded, and kept for his next sign-in when it failed.
+    void reportKeptTrades(const TradeReport& report);
+    sys::Value keptTrades(const std::string& buyer) const { return trades_.entriesOf(buyer); }
+
+    void resetForTesting();
+
+private:
+    friend class sys::NoDestructor<PaidOrders>;
+    PaidOrders() = default;
+
+    // One order's confirmation while it is under way.
+    struct Round {
+        std::string payer;
+        int tries = 0;
+        int unpaidAnswers = 0;
+        bool asking = false;
+        std::uint64_t waitTask = 0;
+        std::vector<Watcher> watchers;
+    };
+
+    void ask(const std::string& orderID);
+    void answered(const std::string& orderID, bool paid);
+    void failed(const std::string& orderID);
+    void askLater(const std::string& orderID);
+    void tell(const std::string& orderID, Status status);
+    void finish(const std::string& orderID, Status status);
+
+    PayerStore store_{kKeptKey};
+    PayerStore trades_{kKeptTradesKey};
+    // The kept trades whose report is on its way, as compact JSON.
+    std::set<std::string> tradesReporting_;
+    std::map<std::string, Round> rounds_;
+    KeptConfirmed keptConfirmed_;
+};
