@@ -3179,6 +3179,32 @@ TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner)
     }
 }
 
+// A reply kept for a replay holds no session token: a photo's private address carries the
+// token, and the kept reply named it in clear. The replay answers with the token it carries.
+TEST_F(WardrobeEndpointsTest, AKeptReplyHoldsNoTokenAndItsReplayNamesTheCallersToken) {
+    const std::string first = signIn("13800000001");
+    const std::string second = signIn("13800000001");
+    const auto add = [&](const std::string& token) {
+        return replyOf(client().Post(
+            "/api/tools/photo_add",
+            httplib::MultipartFormDataItems{{"token", token, "", ""},
+                                            {"nonce", "photo-1", "", ""},
+                                            {"photo", std::string(kJpeg), "photo", "image/jpeg"}}));
+    };
+    const Reply added = add(first);
+    ASSERT_EQ(added.errCode(), kSuccess) << added.body;
+    ASSERT_NE(added.body.find(first), std::string::npos) << "the address carries the token";
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM request_nonces WHERE instr(reply, ?)", {first}), 0);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM request_nonces WHERE nonce = 'photo-1'"), 1);
+
+    EXPECT_EQ(add(first).body, added.body) << "the same request again";
+    const Reply replayed = add(second);
+    EXPECT_EQ(replayed.data()["pid"].asString(), added.data()["pid"].asString());
+    EXPECT_EQ(replayed.body.find(first), std::string::npos);
+    const std::string url = replayed.data()["photo"].asString();
+    EXPECT_EQ(client().Get(url.substr(url.find("/upload/")))->status, 200);
+}
+
 // A man's album holds 50 photos; a deleted photo leaves the disk and makes room.
 TEST_F(WardrobeEndpointsTest, AnAlbumHoldsFiftyPhotosAndADeletedOneLeavesTheDisk) {
     const std::string man = signIn("13800000001");
