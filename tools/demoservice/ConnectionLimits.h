@@ -8,7 +8,7 @@
 namespace demoservice {
 
 // What one client may cost the service: every wait is bounded, and a slow or idle connection
-// holds a descriptor, never a worker.
+// (one sending slowly, or one reading its reply slowly) holds a descriptor, never a worker.
 struct ConnectionLimits {
     // From a request's first byte (a new connection's accept) to the end of its head.
     std::chrono::milliseconds headerTimeout{5000};
@@ -52,6 +52,11 @@ struct ConnectionLimits {
     // A body is live (not closed for a new connection at the cap) while it has come at
     // `minBodyBytesPerSecond` since its head, after this much time at first.
     std::chrono::milliseconds liveBodyGrace{1000};
+    // A reply is written by the event loop as the client takes it, a bounded piece at a time:
+    // after the grace it must have gone at this average rate since it began, and a slower
+    // reader is cut (the request's and the write timeout bound it as well).
+    std::chrono::milliseconds replyGrace{2000};
+    std::size_t minReplyBytesPerSecond = 16 * 1024;
     std::size_t maxRequestsPerConnection = 10000;
     int backlog = 4096;
 

@@ -4,7 +4,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <linux/sockios.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -132,6 +134,7 @@ struct HttpServer::Connection {
     // time, has no request under way beyond a head (idle, or its head still coming), or its
     // body has come slower than the live rate since `slowFrom`.
     bool makesRoom(Clock::time_point now) const {
+        if (writing) return false;
         return draining || headLength == 0 || now >= slowFrom;
     }
 
@@ -187,6 +190,19 @@ struct HttpServer::Connection {
     std::size_t drainLimit = 0;
     Clock::time_point drainEnd;  // however the client keeps sending
 
+    // The reply being written: bytes made and not sent yet (the head, a small body, a piece of
+    // a large one), and a large body's source with how far it went.
+    bool writing = false;
+    std::string out;
+    std::size_t outSent = 0;
+    httplib::ContentProvider replyBody;
+    std::size_t replyBodyOffset = 0;
+    std::size_t replyBodyEnd = 0;
+    bool lastReply = false;  // the connection is drained and closed after it
+    Clock::time_point replyStart;
+    Clock::time_point lastWrite;
+    std::size_t replySent = 0;
+
     // The current request, once its head is in.
     std::size_t headLength = 0;  // 0 while the head is not whole
     Framing framing = Framing::None;
@@ -211,6 +227,8 @@ constexpr std::size_t kReceiveChunk = 16 * 1024;
 // What one thread reads of one connection before the others get their turn.
 constexpr std::size_t kChunksPerTurn = 16;
 constexpr std::size_t kAcceptsPerTurn = 64;
+// What one thread writes of one reply before the others get their turn.
+constexpr std::size_t kReplyBytesPerTurn = 1024 * 1024;
 
 // Chunk framing around a capped body; past it a chunked body is cut off as unreadable.
 constexpr std::size_t kFramingAllowance = 64 * 1024;
@@ -239,6 +257,18 @@ int waitMs(Clock::duration duration) {
 void setNoDelay(int fd) {
     int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+}
+
+// What the kernel holds of what was sent, not taken by the peer yet.
+std::size_t unsentBytes(int fd) {
+    int queued = 0;
+    if (::ioctl(fd, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+    return static_cast<std::size_t>(queued);
+}
+
+void resetOnClose(int fd) {
+    const linger now{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
 }
 
 // Sends what the socket takes right now; the rest of a refusal is not worth waiting for.
@@ -282,29 +312,30 @@ bool epollControl(int epoll, int operation, int fd, std::uint64_t tag, std::uint
 constexpr std::uint32_t kOneEvent = EPOLLIN | EPOLLONESHOT;
 
 // One request's view of its connection: the bytes already received first, then the socket,
-// never more than the head and the body's budget, every wait bounded by the read or write
-// timeout and by the request's deadline.
+// never more than the head and the body's budget, every wait bounded by the read timeout and
+// by the request's deadline. What the parser writes goes to `out`, sent by the connection.
 class RequestStream final : public httplib::Stream {
 public:
     // `continueSent`: the connection layer already told the client to send its body, so the
     // parser's own "100 Continue" is not sent a second time.
     RequestStream(int fd, const SocketAddresses& addresses, std::string& pending,
                   std::size_t allowed, Clock::time_point deadline, const HttpServer::Limits& limits,
-                  bool continueSent)
+                  bool continueSent, std::string& out)
         : addresses_(addresses),
           fd_(fd),
           pending_(pending),
           allowed_(allowed),
           deadline_(deadline),
           limits_(limits),
-          skipContinue_(continueSent) {}
+          skipContinue_(continueSent),
+          out_(out) {}
 
     ~RequestStream() override { pending_.erase(0, offset_); }
 
     bool is_readable() const override {
         return offset_ < pending_.size() || waitFor(POLLIN, limits_.readTimeout);
     }
-    bool is_writable() const override { return waitFor(POLLOUT, limits_.writeTimeout); }
+    bool is_writable() const override { return true; }
 
     // The parser reads a head byte by byte: one byte is taken without a copy call.
     ssize_t read(char* ptr, std::size_t size) override {
@@ -326,12 +357,8 @@ public:
         if (std::exchange(skipContinue_, false) && std::string_view(ptr, size) == kContinue) {
             return static_cast<ssize_t>(size);
         }
-        for (;;) {
-            const ssize_t sent = ::send(fd_, ptr, size, MSG_NOSIGNAL);
-            if (sent >= 0) return sent;
-            if (errno != EAGAIN && errno != EINTR) return -1;
-            if (!waitFor(POLLOUT, limits_.writeTimeout)) return -1;
-        }
+        out_.append(ptr, size);
+        return static_cast<ssize_t>(size);
     }
 
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
@@ -380,6 +407,7 @@ private:
     const Clock::time_point deadline_;
     const HttpServer::Limits& limits_;
     bool skipContinue_;
+    std::string& out_;
 };
 
 std::size_t descriptorLimit() {
@@ -450,6 +478,9 @@ HttpServer::HttpServer(Limits limits, std::function<std::string(int)> refusalBod
     set_keep_alive_timeout(
         std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveTimeout).count());
     set_keep_alive_max_count(limits_.maxRequestsPerConnection);
+    set_post_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        takeReplyBody(request, response);
+    });
 }
 
 HttpServer::~HttpServer() {
@@ -562,7 +593,9 @@ void HttpServer::eventLoop() {
 
 void HttpServer::onConnectionEvent(std::uint64_t key) {
     if (Connection* connection = claim(key)) {
-        if (Connection* whole = readUntilWaiting(*connection)) onComplete(*whole);
+        Connection* whole =
+            connection->writing ? writeReply(*connection) : readUntilWaiting(*connection);
+        if (whole) onComplete(*whole);
     }
 }
 
@@ -581,7 +614,7 @@ HttpServer::Connection* HttpServer::claim(std::uint64_t key) {
 
 bool HttpServer::arm(Connection& connection) {
     epollControl(epoll_, connection.inEpoll ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, connection.fd,
-                 connection.key(), kOneEvent);
+                 connection.key(), connection.writing ? EPOLLOUT | EPOLLONESHOT : kOneEvent);
     connection.inEpoll = true;
     bool listen = false;
     {
@@ -659,6 +692,9 @@ void HttpServer::sweep() {
         for (ConnectionPtr& connection : connections_) {
             if (!connection || !connection->armed) continue;
             if (connection->deadline <= now) {
+                // A reply its reader no longer takes is reset: closed plainly, the kernel would
+                // keep its unsent bytes.
+                if (connection->writing) resetOnClose(connection->fd);
                 expired.push_back(std::move(connection));
             } else {
                 nearest = std::min(nearest, connection->deadline);
@@ -1048,20 +1084,130 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
     bool tookAll = false;
     connection.headLength = renameRangeFields(connection.pending, connection.headLength);
     {
+        std::lock_guard lock(servingMutex_);
+        serving_[std::this_thread::get_id()] = &connection;
+    }
+    {
         RequestStream stream(connection.fd, connection.addresses, connection.pending,
                              connection.headLength + connection.bodyLength,
                              connection.since + limits_.requestTimeout, limits_,
-                             connection.continueSent);
+                             connection.continueSent, connection.out);
         answered = process_request(stream, last, clientClosing, nullptr);
         tookAll = stream.tookAll();
     }
+    {
+        std::lock_guard lock(servingMutex_);
+        serving_.erase(std::this_thread::get_id());
+    }
     connection.nextRequest();
     if (!answered) {
+        sendNow(connection.fd, connection.out);  // what the parser answered before it gave up
         closeConnection(connection);
         return nullptr;
     }
     const Clock::time_point now = Clock::now();
-    if (clientClosing || last || !tookAll) {
+    connection.writing = true;
+    connection.lastReply = clientClosing || last || !tookAll;
+    connection.replyStart = now;
+    connection.lastWrite = now;
+    connection.replySent = 0;
+    return writeReply(connection);
+}
+
+void HttpServer::takeReplyBody(const httplib::Request& request, httplib::Response& response) {
+    if (!response.content_provider_ || response.is_chunked_content_provider_ ||
+        request.method == "HEAD" || !response.body.empty()) {
+        return;
+    }
+    Connection* connection = nullptr;
+    {
+        std::lock_guard lock(servingMutex_);
+        const auto found = serving_.find(std::this_thread::get_id());
+        if (found != serving_.end()) connection = found->second;
+    }
+    if (!connection) return;
+    connection->replyBody = std::move(response.content_provider_);
+    response.content_provider_ = nullptr;
+    connection->replyBodyOffset = 0;
+    connection->replyBodyEnd = response.content_length_;
+}
+
+HttpServer::Sent HttpServer::sendReply(Connection& connection) {
+    for (std::size_t turn = 0; turn < kReplyBytesPerTurn;) {
+        if (connection.outSent == connection.out.size()) {
+            connection.out.clear();
+            connection.outSent = 0;
+            if (!connection.replyBody || connection.replyBodyOffset >= connection.replyBodyEnd) {
+                return Sent::All;
+            }
+            // The next piece, made as the socket has room for it: a slow reader holds one.
+            httplib::DataSink sink;
+            sink.write = [&connection](const char* data, std::size_t length) {
+                connection.out.append(data, length);
+                connection.replyBodyOffset += length;
+                return true;
+            };
+            sink.is_writable = [] { return true; };
+            sink.done = [] {};
+            bool made = false;
+            try {
+                made = connection.replyBody(connection.replyBodyOffset,
+                                            connection.replyBodyEnd - connection.replyBodyOffset,
+                                            sink) &&
+                       !connection.out.empty();
+            } catch (const std::exception&) {
+                made = false;
+            }
+            // Bytes gone since the reply began end it short of its length.
+            if (!made) return Sent::Failed;
+        }
+        const ssize_t sent =
+            ::send(connection.fd, connection.out.data() + connection.outSent,
+                   connection.out.size() - connection.outSent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::Blocked;
+        if (sent <= 0) return Sent::Failed;
+        connection.outSent += static_cast<std::size_t>(sent);
+        connection.replySent += static_cast<std::size_t>(sent);
+        connection.lastWrite = Clock::now();
+        turn += static_cast<std::size_t>(sent);
+    }
+    return Sent::Blocked;  // its turn is over: armed again, the socket's room brings it back
+}
+
+HttpServer::Connection* HttpServer::writeReply(Connection& connection) {
+    for (;;) {
+        switch (sendReply(connection)) {
+            case Sent::All:
+                return afterReply(connection);
+            case Sent::Failed:
+                closeConnection(connection);
+                return nullptr;
+            case Sent::Blocked:
+                break;
+        }
+        // The reply's deadline: the request's, a stall no longer than the write timeout, and
+        // the minimum rate once the grace is over, counting what the reader took (the
+        // kernel's buffer would hide a stalled reader for megabytes).
+        const std::size_t taken = connection.replySent - std::min(connection.replySent,
+                                                                  unsentBytes(connection.fd));
+        const auto rateDeadline =
+            connection.replyStart + limits_.replyGrace +
+            std::chrono::milliseconds(taken * 1000 /
+                                      std::max<std::size_t>(1, limits_.minReplyBytesPerSecond));
+        connection.deadline =
+            std::min({connection.since + limits_.requestTimeout,
+                      connection.lastWrite + limits_.writeTimeout, rateDeadline});
+        if (arm(connection)) return nullptr;
+    }
+}
+
+HttpServer::Connection* HttpServer::afterReply(Connection& connection) {
+    connection.writing = false;
+    connection.replyBody = nullptr;
+    connection.out = std::string();
+    const Clock::time_point now = Clock::now();
+    if (connection.lastReply) {
         ::shutdown(connection.fd, SHUT_WR);
         connection.draining = true;
         connection.drainLimit = kDrainBytes;

@@ -25,9 +25,10 @@ using Clock = std::chrono::steady_clock;
 // A client socket driven by hand: partial heads, dripped bytes, idle connections.
 class RawConnection {
 public:
-    // `from`: the loopback address the connection comes from.
-    explicit RawConnection(int port, const char* from = "127.0.0.1")
-        : fd_(testing::connectToLoopback(port, from)) {}
+    // `from`: the loopback address the connection comes from; `receiveBuffer`: the socket's
+    // (the system's own when 0).
+    explicit RawConnection(int port, const char* from = "127.0.0.1", int receiveBuffer = 0)
+        : fd_(testing::connectToLoopback(port, from, receiveBuffer)) {}
     ~RawConnection() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -81,6 +82,31 @@ public:
         return true;
     }
 
+    // Reads until the head of a reply and `bodyBytes` of its body are in; false when the
+    // connection closed first or `limit` passed.
+    bool receiveHeadAnd(std::size_t bodyBytes, std::chrono::milliseconds limit = 5s) {
+        for (const auto until = Clock::now() + limit; Clock::now() < until;) {
+            const auto end = received_.find("\r\n\r\n");
+            if (end != std::string::npos && received_.size() >= end + 4 + bodyBytes) return true;
+            if (!receiveFor(10ms)) return false;
+        }
+        return false;
+    }
+
+    // Waits, reading nothing, until the service resets the connection; false when `limit`
+    // passed first.
+    bool waitUntilReset(std::chrono::milliseconds limit) {
+        for (const auto until = Clock::now() + limit; Clock::now() < until;) {
+            pollfd entry{fd_, POLLRDHUP, 0};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+            if (::poll(&entry, 1, static_cast<int>(std::max(left, 1ms).count())) > 0 &&
+                (entry.revents & (POLLERR | POLLHUP)) != 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     const std::string& received() const { return received_; }
 
 private:
@@ -117,6 +143,9 @@ std::optional<BodyBudget::Payer> payerNamedFirst(std::string_view, std::string_v
 
 class HttpServerTest : public ::testing::Test {
 protected:
+    static constexpr std::size_t kLargeReply = 8 * 1024 * 1024;
+    static char largeByte(std::size_t offset) { return static_cast<char>('a' + offset / 7 % 26); }
+
     // Deadlines far beyond the test: only what a test sets cuts a connection.
     static ConnectionLimits patient() {
         ConnectionLimits limits;
@@ -137,6 +166,16 @@ protected:
         if (payer) server_->setBodyPayer(std::move(payer));
         server_->Get("/ping", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("pong", "text/plain");
+        });
+        // kLargeReply bytes made a piece at a time, each byte telling its offset.
+        server_->Get("/large", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(
+                kLargeReply, "application/octet-stream",
+                [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    std::string piece(std::min<std::size_t>(length, 64 * 1024), '\0');
+                    for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = largeByte(offset + i);
+                    return sink.write(piece.data(), piece.size());
+                });
         });
         server_->Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.body, "text/plain");
@@ -211,6 +250,65 @@ TEST_F(HttpServerTest, SlowAndIdleClientsLeaveTheWorkersToOthers) {
     }
     EXPECT_TRUE(client().Post("/echo", "hello", "text/plain"));
     for (auto& connection : slow) EXPECT_TRUE(connection->receiveFor(0ms)) << "still open";
+}
+
+// A handler makes its reply and is free: the connection writes it as its reader takes it. Each
+// worker once wrote its reply itself, for as long as its reader took, so as many slow readers
+// as workers held every request up.
+TEST_F(HttpServerTest, SlowReadersOfLargeRepliesLeaveTheWorkersToOthers) {
+    ConnectionLimits limits = patient();  // the slow readers stay for the whole test
+    limits.writeTimeout = 60s;
+    limits.replyGrace = 60s;
+    limits.workers = 2;
+    start(limits);
+
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port_, "127.0.0.1", 4096));
+        ASSERT_TRUE(slow.back()->send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+        ASSERT_TRUE(slow.back()->receiveHeadAnd(1024)) << slow.back()->received();
+    }
+    httplib::Client normal = client();
+    for (int i = 0; i < 3; ++i) {
+        const auto reply = normal.Get("/ping");
+        ASSERT_TRUE(reply) << "request " << i << ": " << httplib::to_string(reply.error());
+        EXPECT_EQ(reply->body, "pong");
+    }
+    // A slow reader that reads on gets the whole reply, every byte in its place.
+    RawConnection& reader = *slow.front();
+    ASSERT_TRUE(reader.receiveHeadAnd(kLargeReply, 30s));
+    const std::string& received = reader.received();
+    EXPECT_NE(received.find("Content-Length: " + std::to_string(kLargeReply)), std::string::npos);
+    const std::size_t body = received.find("\r\n\r\n") + 4;
+    ASSERT_EQ(received.size() - body, kLargeReply);
+    std::size_t misplaced = 0;
+    for (std::size_t i = 0; i < kLargeReply; ++i) misplaced += received[body + i] != largeByte(i);
+    EXPECT_EQ(misplaced, 0u);
+    // Its connection serves its next request.
+    ASSERT_TRUE(reader.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(reader.receiveFor(200ms));
+    EXPECT_TRUE(reader.received().ends_with("pong")) << reader.received().substr(body + kLargeReply);
+}
+
+// After the grace a reply must go at the floor rate: a reader that stops is cut, one that
+// reads on is not.
+TEST_F(HttpServerTest, AReaderSlowerThanTheFloorRateIsCut) {
+    ConnectionLimits limits = patient();
+    limits.writeTimeout = 60s;
+    limits.replyGrace = 300ms;
+    limits.minReplyBytesPerSecond = 256 * 1024;
+    start(limits);
+
+    RawConnection stalled(port_, "127.0.0.1", 4096);
+    ASSERT_TRUE(stalled.send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(stalled.receiveHeadAnd(1024));
+    RawConnection reading(port_);
+    ASSERT_TRUE(reading.send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(reading.receiveHeadAnd(kLargeReply, 10s)) << "a reader at a live rate";
+
+    // Without reading on, the stalled reader is cut: reset, so that the reply's bytes the
+    // kernel holds for it go as well.
+    EXPECT_TRUE(stalled.waitUntilReset(10s));
 }
 
 TEST_F(HttpServerTest, ConnectionsLoopingOnKeptAliveRequestsLeaveRoomForOthers) {
