@@ -1985,6 +1985,49 @@ TEST_F(ProfileEndpointsTest, SlowReadersOfALargeUploadHoldAPieceEachNotACopy) {
         << held / 1024 / 1024 << " MB for " << kReaders << " slow readers";
 }
 
+// A stored file's reply sends the bytes it began with: replaced by a file of the same size
+// while its reader took it, the reply went on with the new file's bytes.
+TEST_F(ProfileEndpointsTest, AFileReplacedWhileItIsReadLeavesTheReplyAsItBegan) {
+    start();
+    const std::string token = signIn("13800000001");
+    const std::string jpeg = std::string(kJpeg) + std::string(7 * 1024 * 1024, 'j');
+    const Reply uploaded = upload({{"token", token}}, {{"avatar", jpeg, "a.jpg", "image/jpeg"}});
+    ASSERT_EQ(uploaded.errCode(), kSuccess) << uploaded.body;
+    const std::string url = uploaded.data()["avatar"].asString();
+    const std::string path = url.substr(url.find("/upload/"));
+    const std::string name = path.substr(path.rfind('/') + 1);
+
+    const int fd = testing::connectToLoopback(service_->port(), "127.0.0.1", /*receiveBuffer=*/4096);
+    ASSERT_GE(fd, 0);
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    std::string received;
+    char buffer[64 * 1024];
+    const auto receive = [&] {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
+        return n > 0;
+    };
+    while (received.find("\r\n\r\n") == std::string::npos && receive()) {
+    }
+    ASSERT_TRUE(received.starts_with("HTTP/1.1 200")) << received.substr(0, 100);
+    {
+        Store store(folder_ / "demo.sqlite");
+        const std::string other = std::string(kJpeg) + std::string(7 * 1024 * 1024, 'k');
+        store.run("UPDATE uploaded_files SET bytes = ? WHERE name = ?",
+                  {sys::Value(sys::Data(other.begin(), other.end())), name});
+    }
+    const std::size_t body = received.find("\r\n\r\n") + 4;
+    while (received.size() < body + jpeg.size() && receive()) {
+    }
+    ::close(fd);
+    ASSERT_EQ(received.size() - body, jpeg.size());
+    EXPECT_TRUE(received.compare(body, jpeg.size(), jpeg) == 0)
+        << std::count(received.begin() + static_cast<std::ptrdiff_t>(body), received.end(), 'k')
+        << " bytes of the other file";
+}
+
 // A man's styles are what his style picker ticks (his "kid") and the tags his profile shows;
 // both follow an edit. A goddess's styles are the men she likes and leave her tags alone.
 TEST_F(ProfileEndpointsTest, AMansStylesAreHisTagsAndFollowHisEdits) {

@@ -86,6 +86,8 @@ Dispatcher::Outcome Dispatcher::rawAnswer(const Router::RawRoute& route,
                                           const IncomingRequest& incoming) {
     RawReply raw = [&] {
         const StorePool::Lease lease = stores_.reader();
+        // One snapshot: the row found is the row whose bytes the reply copies.
+        const Store::Transaction snapshot(lease.store(), Store::Transaction::Kind::Read);
         return route.handler({std::string_view(incoming.path).substr(route.prefix.size()),
                               incoming.query, lease.store(), now_(), stores_});
     }();
