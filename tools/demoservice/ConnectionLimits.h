@@ -34,7 +34,8 @@ struct ConnectionLimits {
     std::size_t maxBufferedBodyBytes = 64 * 1024 * 1024;
     // What the requests one signed-in user pays for may hold of it, and what the requests
     // naming nobody signed in may hold together; the request that would pass its share is
-    // answered 503. (A client address is no share: any local process may use many.)
+    // answered 503. (A client address pays for nothing, any local process may use many; it
+    // only bounds its part of the nameless share, below.)
     std::size_t maxBufferedBodyBytesPerUser = 16 * 1024 * 1024;
     std::size_t maxBufferedBodyBytesAnonymous = 8 * 1024 * 1024;
     // What one request naming nobody may hold of their share: one connection cannot take the
@@ -45,6 +46,15 @@ struct ConnectionLimits {
     // whose other bodies hold bytes fills the budget only up to the rest, so a few users
     // holding their shares leave everyone else's posts answered.
     std::size_t bufferedBodyBytesForUsersHoldingNothing = 8 * 1024 * 1024;
+    // What the bodies naming nobody from one client address may hold of their share (and of
+    // the room for small bodies): a flood from one address leaves the others theirs.
+    std::size_t maxBufferedAnonymousBytesPerAddress = 512 * 1024;
+    // A body declared this long at most (a code request, a sign-in, an edit) is paid from a
+    // room of its own, apart from the large bodies: however many large bodies are held, named
+    // or not, a small request finds room. A user takes at most half of the room the others
+    // leave in either, so the more users hold, the smaller each one's part.
+    std::size_t smallBodyBytes = 4 * 1024;
+    std::size_t maxBufferedSmallBodyBytes = 4 * 1024 * 1024;
     // After the grace, a body must have arrived at this average rate since its head; a slower
     // one is cut.
     std::chrono::milliseconds bodyGrace{2000};

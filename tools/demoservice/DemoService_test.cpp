@@ -571,6 +571,22 @@ TEST_F(DemoServiceTest, AConnectionNamingNobodyHoldsItsOwnShareAndSigningInStays
         << "the connection layer's refusals are logged too";
 }
 
+// 128 connections naming nobody, each declaring an 8 MB body and sending 64 KB, once held the
+// whole share of the requests without a sign-in: every code request and sign-in got 503.
+TEST_F(DemoServiceTest, NamelessUploadsLeaveCodeRequestsAndSignInsRoom) {
+    constexpr std::size_t kBody = 8 * 1024 * 1024;
+    std::vector<std::unique_ptr<StalledBody>> held;
+    for (int i = 0; i < 128; ++i) {
+        held.push_back(std::make_unique<StalledBody>(service_->port(), "/api/user/edit",
+                                                     "127.0.0.1", kBody, 64 * 1024));
+        ASSERT_TRUE(held.back()->sent());
+    }
+    for (const std::string mobile : {"13800000001", "13800000002", "13900000001"}) {
+        EXPECT_EQ(askForCode(mobile).errCode(), kSuccess) << mobile;
+        EXPECT_FALSE(signIn(mobile).empty()) << mobile;
+    }
+}
+
 TEST_F(DemoServiceTest, ChunkedAndMultipartBodiesStopAtTheLimitAndKeepNothing) {
     const std::string token = signIn("13800000001");
     start(/*reset=*/false, /*maxBodyBytes=*/4096);

@@ -473,7 +473,13 @@ HttpServer::HttpServer(Limits limits, std::function<std::string(int)> refusalBod
                    .perPayer = limits_.maxBufferedBodyBytesPerUser,
                    .anonymous = limits_.maxBufferedBodyBytesAnonymous,
                    .anonymousEach = limits_.maxBufferedBodyBytesPerAnonymousRequest,
-                   .reserve = limits_.bufferedBodyBytesForUsersHoldingNothing}) {
+                   .anonymousPerAddress = limits_.maxBufferedAnonymousBytesPerAddress,
+                   .reserve = limits_.bufferedBodyBytesForUsersHoldingNothing}),
+      smallBodyBudget_({.total = limits_.maxBufferedSmallBodyBytes,
+                        .perPayer = limits_.maxBufferedSmallBodyBytes,
+                        .anonymous = limits_.maxBufferedSmallBodyBytes,
+                        .anonymousEach = limits_.smallBodyBytes,
+                        .anonymousPerAddress = limits_.maxBufferedAnonymousBytesPerAddress}) {
     set_payload_max_length(limits_.maxBodyBytes);
     set_keep_alive_timeout(
         std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveTimeout).count());
@@ -794,6 +800,7 @@ HttpServer::Connection* HttpServer::acceptOne() {
     SocketAddresses& addresses = connection->addresses;
     std::tie(addresses.peer, addresses.peerPort) = addressOf(peer);
     std::tie(addresses.local, addresses.localPort) = addressOf(local);
+    connection->reservation.setAddress(peer.sin_addr.s_addr);
     connection->since = Clock::now();
     connection->deadline = connection->since + limits_.headerTimeout;
     return connection;
@@ -884,6 +891,9 @@ HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_poi
         connection.bodyLength = framing.length;
         connection.bodyStart = now;
         connection.lastBodyByte = now;
+        const bool small = framing.kind == Framing::Length && framing.length > 0 &&
+                           framing.length <= limits_.smallBodyBytes;
+        connection.reservation.payFrom(small ? smallBodyBudget_ : bodyBudget_);
         if (framing.kind == Framing::Bad) {
             // Where the body ends cannot be told, nor so where a next request would begin.
             refuseAndDrain(connection, 400, "body framing unclear", now);

@@ -162,6 +162,7 @@ private:
     AllowedMethods allowedMethods_;
     RefusalLog refusalLog_;
     BodyBudget bodyBudget_;
+    BodyBudget smallBodyBudget_;  // for bodies of at most `smallBodyBytes`
     int listener_ = -1;
     int epoll_ = -1;
     int stopFd_ = -1;   // readable once closing: wakes every thread

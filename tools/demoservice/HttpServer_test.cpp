@@ -155,6 +155,8 @@ protected:
         limits.keepAliveTimeout = 60s;
         limits.bodyGrace = 60s;
         limits.liveBodyGrace = 60s;
+        // The tests' bodies are small; the room for small ones has its own test.
+        limits.smallBodyBytes = 0;
         return limits;
     }
 
@@ -630,6 +632,69 @@ TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrderAndAnOversizedHeadIsRe
         EXPECT_FALSE(big.receiveFor(2s));
         EXPECT_TRUE(big.received().starts_with("HTTP/1.1 431")) << big.received();
     }
+}
+
+// Bodies naming nobody from one address hold that address's part of their share, and small
+// bodies have a room of their own: forty connections declaring large bodies from two
+// addresses once held the whole share, and a small post from anyone was refused.
+TEST_F(HttpServerTest, NamelessBodiesHoldTheirAddressesPartAndSmallBodiesFindRoom) {
+    ConnectionLimits limits = patient();
+    limits.maxBodyBytes = 100'000;
+    limits.maxBufferedBodyBytes = 100'000;
+    limits.maxBufferedBodyBytesAnonymous = 20'000;
+    limits.maxBufferedBodyBytesPerAnonymousRequest = 1000;
+    limits.maxBufferedAnonymousBytesPerAddress = 5000;
+    limits.smallBodyBytes = 100;
+    limits.maxBufferedSmallBodyBytes = 10'000;
+    start(limits);
+
+    std::vector<std::unique_ptr<RawConnection>> flood;
+    for (int i = 0; i < 40; ++i) {
+        const std::string from = "127.0.0." + std::to_string(2 + i % 2);
+        flood.push_back(std::make_unique<RawConnection>(port_, from.c_str()));
+        ASSERT_TRUE(flood.back()->send(
+            "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n" +
+            std::string(1000, 'x')));
+    }
+    const auto refused = closedOf(flood, 30);
+    ASSERT_EQ(refused.size(), 30u) << "five bodies of 1000 bytes from each address hold";
+    for (RawConnection* connection : refused) {
+        EXPECT_TRUE(connection->received().starts_with("HTTP/1.1 503")) << connection->received();
+    }
+    for (int i = 0; i < 3; ++i) {
+        const auto reply = client().Post("/echo", "mobile=13800000001", "text/plain");
+        ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+        EXPECT_EQ(reply->status, 200) << "a small body beside the held large ones";
+    }
+}
+
+// The more users hold bodies, the smaller the part of each: eight users holding a body each
+// once filled the budget, and every other user's post was refused.
+TEST_F(HttpServerTest, TheMoreUsersHoldTheSmallerEachOnesPart) {
+    ConnectionLimits limits = patient();
+    limits.maxBodyBytes = 1000;
+    limits.maxBufferedBodyBytes = 8000;
+    limits.maxBufferedBodyBytesPerUser = 2000;
+    limits.bufferedBodyBytesForUsersHoldingNothing = 0;  // (its own test below)
+    start(limits, {}, payerNamedFirst);
+
+    std::vector<std::unique_ptr<RawConnection>> holders;
+    for (int user = 1; user <= 8; ++user) {
+        holders.push_back(std::make_unique<RawConnection>(port_));
+        std::string body = "user=" + std::to_string(user) + "&";
+        body.resize(990, 'x');
+        ASSERT_TRUE(holders.back()->send(
+            "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n" + body));
+    }
+    // Seven hold 6930 bytes; the eighth would leave less than its own body free.
+    const auto refused = closedOf(holders, 1);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_TRUE(refused[0]->received().starts_with("HTTP/1.1 503")) << refused[0]->received();
+    std::string other = "user=9&";
+    other.resize(500, 'y');
+    const auto reply = client().Post("/echo", other, "text/plain");
+    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    EXPECT_EQ(reply->status, 200) << "another user's post";
 }
 
 // Users who hold their whole shares, two bodies each, once filled the budget: every other
