@@ -22,9 +22,10 @@ struct ConnectionLimits {
     std::size_t workers = machineWorkers();
     std::size_t queueLength = 16 * machineWorkers();  // whole requests waiting for a worker
     // Open at once, capped by the descriptor limit. At the cap a new connection takes the
-    // place of an idle one (or one still sending its head, or one whose body comes slower
-    // than `minBodyBytesPerSecond` past `liveBodyGrace`); one receiving a body at that rate or
-    // being served is never closed for it.
+    // place of the one making the least progress for what it holds (an idle one first, then
+    // the slowest head or body), never of one that came less than `newConnectionGrace` ago
+    // and is still sending its first head, one whose body comes at `liveBodyBytesPerSecond`
+    // (after `liveBodyGrace`), or one being served or answered.
     std::size_t maxConnections = 4096;
     std::size_t maxHeadBytes = 16 * 1024;
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
@@ -60,8 +61,13 @@ struct ConnectionLimits {
     std::chrono::milliseconds bodyGrace{2000};
     std::size_t minBodyBytesPerSecond = 1024;
     // A body is live (not closed for a new connection at the cap) while it has come at
-    // `minBodyBytesPerSecond` since its head, after this much time at first.
+    // `liveBodyBytesPerSecond` since its head, after this much time at first: an upload at a
+    // fair rate is never cut for a new connection, a trickle barely above the minimum is.
     std::chrono::milliseconds liveBodyGrace{1000};
+    std::size_t liveBodyBytesPerSecond = 16 * 1024;
+    // How long a new connection may take for its first head before it may be closed for
+    // another at the cap: a client that just came is never closed for the next one.
+    std::chrono::milliseconds newConnectionGrace{1000};
     // A reply is written by the event loop as the client takes it, a bounded piece at a time:
     // after the grace it must have gone at this average rate since it began, and a slower
     // reader is cut (the request's and the write timeout bound it as well).

@@ -131,11 +131,11 @@ struct HttpServer::Connection {
     Connection& operator=(const Connection&) = delete;
 
     // Whether it may be closed for a new connection while it waits: it is answered for the last
-    // time, has no request under way beyond a head (idle, or its head still coming), or its
-    // body has come slower than the live rate since `slowFrom`.
+    // time, or past `slowFrom` (idle, its head or body slow, or a new one past its grace). A
+    // reply going out is bounded by its own floor rate instead.
     bool makesRoom(Clock::time_point now) const {
         if (writing) return false;
-        return draining || headLength == 0 || now >= slowFrom;
+        return draining || now >= slowFrom;
     }
 
     // When a body that comes no faster than it has so far stops being live.
@@ -143,7 +143,16 @@ struct HttpServer::Connection {
         const std::size_t arrived = pending.size() - headLength;
         return bodyStart + limits.liveBodyGrace +
                std::chrono::milliseconds(arrived * 1000 /
-                                         std::max<std::size_t>(1, limits.minBodyBytesPerSecond));
+                                         std::max<std::size_t>(1, limits.liveBodyBytesPerSecond));
+    }
+
+    // The bytes a second of what it waits for since that began: its head, or its body once
+    // the head is in; none while idle.
+    double progress(Clock::time_point now) const {
+        const Clock::time_point from = headLength > 0 ? bodyStart : since;
+        const std::size_t bytes = headLength > 0 ? pending.size() - headLength : pending.size();
+        const auto waited = std::max<Clock::duration>(now - from, std::chrono::milliseconds(1));
+        return static_cast<double>(bytes) / std::chrono::duration<double>(waited).count();
     }
 
     // What its events carry: a descriptor taken again by a later connection is told apart.
@@ -211,7 +220,7 @@ struct HttpServer::Connection {
     bool continueSent = false;
     Clock::time_point bodyStart;
     Clock::time_point lastBodyByte;
-    // A body under way is live until then (see makesRoom); none without one.
+    // From then on it may be closed for a new connection at the cap (see makesRoom).
     Clock::time_point slowFrom = Clock::time_point::max();
     ChunkScanner chunks;
     // Whether the payer of the body is known (or will stay the anonymous share), and how much
@@ -803,22 +812,21 @@ HttpServer::Connection* HttpServer::acceptOne() {
     connection->reservation.setAddress(peer.sin_addr.s_addr);
     connection->since = Clock::now();
     connection->deadline = connection->since + limits_.headerTimeout;
+    connection->slowFrom = connection->since + limits_.newConnectionGrace;
     return connection;
 }
 
-// A connection that waits for nothing of its own goes first: one answered for the last time,
-// then an idle one, then one still sending its head, then one whose body comes slower than the
-// live rate, the one that has waited longest of them. One receiving its body at that rate, or
-// being served, is never closed for a new connection.
+// One answered for the last time goes first, then the one making the least progress for what
+// it waits for (an idle one makes none), the longest waiting of equals. A new one within its
+// grace, one receiving its body at the live rate, and one being served or answered are never
+// closed for a new connection.
 HttpServer::ConnectionPtr HttpServer::evictionVictimLocked(Clock::time_point now) {
     ConnectionPtr* chosen = nullptr;
-    int chosenRank = 0;
+    std::pair<int, double> chosenRank;
     for (ConnectionPtr& connection : connections_) {
         if (!connection || !connection->armed || !connection->makesRoom(now)) continue;
-        const int rank = connection->draining          ? 0
-                         : connection->pending.empty() ? 1
-                         : connection->headLength == 0 ? 2
-                                                       : 3;
+        const std::pair<int, double> rank{connection->draining ? 0 : 1,
+                                          connection->draining ? 0.0 : connection->progress(now)};
         if (!chosen || rank < chosenRank ||
             (rank == chosenRank && connection->since < (*chosen)->since)) {
             chosen = &connection;
@@ -1227,6 +1235,8 @@ HttpServer::Connection* HttpServer::afterReply(Connection& connection) {
         return rest(connection);
     }
     connection.since = now;
+    // Idle, or sending its next head: no longer a new connection.
+    connection.slowFrom = now;
     // The thread never waits for a kept-alive connection's next request: the connection goes
     // back to the epoll set, or, when its next request is already here whole, behind the
     // requests waiting for a handler.

@@ -88,9 +88,10 @@ public:
         for (const auto until = Clock::now() + limit; Clock::now() < until;) {
             const auto end = received_.find("\r\n\r\n");
             if (end != std::string::npos && received_.size() >= end + 4 + bodyBytes) return true;
-            if (!receiveFor(10ms)) return false;
+            if (!receiveFor(10ms)) break;
         }
-        return false;
+        const auto end = received_.find("\r\n\r\n");
+        return end != std::string::npos && received_.size() >= end + 4 + bodyBytes;
     }
 
     // Waits, reading nothing, until the service resets the connection; false when `limit`
@@ -155,6 +156,7 @@ protected:
         limits.keepAliveTimeout = 60s;
         limits.bodyGrace = 60s;
         limits.liveBodyGrace = 60s;
+        limits.newConnectionGrace = 60s;
         // The tests' bodies are small; the room for small ones has its own test.
         limits.smallBodyBytes = 0;
         return limits;
@@ -589,6 +591,7 @@ TEST_F(HttpServerTest, ABodyIsFramedByOneValidLengthOrChunksOrIsEmpty) {
 TEST_F(HttpServerTest, AConnectionFloodGivesWayToNewClientsButNeverCutsABody) {
     ConnectionLimits limits = patient();
     limits.maxConnections = 32;
+    limits.newConnectionGrace = 100ms;  // the flood's connections make room once past it
     start(limits);
     // Bodies on their way, on the connections that have waited longest of all: their heads
     // read (the service asked for the bodies), their first bytes sent.
@@ -600,7 +603,9 @@ TEST_F(HttpServerTest, AConnectionFloodGivesWayToNewClientsButNeverCutsABody) {
     }
     std::vector<std::unique_ptr<RawConnection>> flood;
     for (int i = 0; i < 100; ++i) flood.push_back(std::make_unique<RawConnection>(port_));
-    const auto reply = client().Get("/ping");
+    httplib::Client newcomer = client();
+    newcomer.set_read_timeout(10s);  // behind the flood's last ones, a grace or two
+    const auto reply = newcomer.Get("/ping");
     ASSERT_TRUE(reply) << httplib::to_string(reply.error());
     EXPECT_EQ(reply->body, "pong");
     EXPECT_FALSE(flood.front()->receiveFor(2s)) << "the longest waiting idle connection made room";
@@ -610,6 +615,63 @@ TEST_F(HttpServerTest, AConnectionFloodGivesWayToNewClientsButNeverCutsABody) {
             ASSERT_TRUE(upload->receiveFor(100ms)) << "a body was cut: " << upload->received();
         }
     }
+}
+
+// A connection that just came is never closed for the next one: new connections that had not
+// sent their heads yet counted as idle and were closed first, so at the cap ordinary clients
+// were reset before they could ask.
+TEST_F(HttpServerTest, AtTheCapANewConnectionHasItsGraceAndAnIdleOneMakesRoom) {
+    ConnectionLimits limits = patient();
+    limits.maxConnections = 4;
+    start(limits);
+    RawConnection kept(port_);
+    ASSERT_TRUE(kept.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(kept.receiveHeadAnd(4));
+    std::vector<std::unique_ptr<RawConnection>> fresh;
+    for (int i = 0; i < 3; ++i) fresh.push_back(std::make_unique<RawConnection>(port_));
+    // At the cap: the first newcomer takes the kept-alive idle connection's place; the second
+    // waits, every other connection being new.
+    RawConnection first(port_);
+    EXPECT_FALSE(kept.receiveFor(5s)) << "the idle connection made room";
+    RawConnection second(port_);
+    ASSERT_TRUE(first.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(first.receiveHeadAnd(4)) << first.received();
+    for (auto& connection : fresh) {
+        ASSERT_TRUE(connection->send("GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+        EXPECT_FALSE(connection->receiveFor(5s));
+        EXPECT_TRUE(connection->received().ends_with("pong")) << "reset: " << connection->received();
+    }
+}
+
+// At the cap the connection making the least progress goes: a body trickling above the minimum
+// rate held its place like an upload, and the cap stayed full while new clients waited.
+TEST_F(HttpServerTest, AtTheCapTheSlowestBodyMakesRoomAndAFairUploadIsNeverCut) {
+    ConnectionLimits limits = patient();
+    limits.maxConnections = 4;
+    limits.liveBodyGrace = 0ms;
+    limits.liveBodyBytesPerSecond = 64 * 1024;
+    limits.maxBufferedBodyBytesPerAnonymousRequest = 2 * 1024 * 1024;
+    limits.maxBufferedAnonymousBytesPerAddress = 8 * 1024 * 1024;
+    start(limits);
+    // An upload of 1 MB with most of it sent at once: far above the live rate for a while.
+    RawConnection upload(port_);
+    ASSERT_TRUE(upload.askToSendBody(1024 * 1024));
+    ASSERT_TRUE(upload.send(std::string(1024 * 1024 - 5, 'u')));
+    std::vector<std::unique_ptr<RawConnection>> trickling;
+    for (int i = 0; i < 3; ++i) {
+        trickling.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(trickling.back()->askToSendBody(100000));
+        // Above the minimum rate for seconds to come, far below the live one.
+        ASSERT_TRUE(trickling.back()->send(std::string((i + 1) * 4096, 't')));
+    }
+    const auto reply = client().Get("/ping");
+    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    EXPECT_EQ(reply->body, "pong");
+    const auto closed = closedOf(trickling, 1);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0], trickling[0].get()) << "the least progress first";
+    ASSERT_TRUE(upload.send("hello"));
+    ASSERT_TRUE(upload.receiveHeadAnd(1024 * 1024)) << "the upload was cut";
 }
 
 TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrderAndAnOversizedHeadIsRefused) {
@@ -739,7 +801,7 @@ TEST_F(HttpServerTest, UsersHoldingTheirSharesLeaveRoomForUsersHoldingNothing) {
 TEST_F(HttpServerTest, AtTheCapABodyComingSlowerThanTheLiveRateMakesRoom) {
     ConnectionLimits limits = patient();
     limits.maxConnections = 8;
-    limits.minBodyBytesPerSecond = 1024 * 1024;
+    limits.liveBodyBytesPerSecond = 1024 * 1024;
     limits.liveBodyGrace = 0ms;
     start(limits);
     std::vector<std::unique_ptr<RawConnection>> trickling;
