@@ -51,9 +51,9 @@ public:
                 return false;
             }
         } else {
-            const std::size_t ceiling = own == held ? limits_.total
-                                                    : limits_.total -
-                                                          std::min(limits_.reserve, limits_.total);
+            const std::size_t ceiling =
+                own == held ? limits_.total
+                            : limits_.total - std::min(limits_.reserve, limits_.total);
             if (used_ + bytes > ceiling || !fitsUser(own + bytes, used_ - own)) return false;
         }
         used_ += bytes;

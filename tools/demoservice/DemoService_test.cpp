@@ -2013,7 +2013,8 @@ TEST_F(ProfileEndpointsTest, AFileReplacedWhileItIsReadLeavesTheReplyAsItBegan) 
     const std::string path = url.substr(url.find("/upload/"));
     const std::string name = path.substr(path.rfind('/') + 1);
 
-    const int fd = testing::connectToLoopback(service_->port(), "127.0.0.1", /*receiveBuffer=*/4096);
+    const int fd =
+        testing::connectToLoopback(service_->port(), "127.0.0.1", /*receiveBuffer=*/4096);
     ASSERT_GE(fd, 0);
     const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
     ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),

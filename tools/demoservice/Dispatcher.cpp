@@ -242,9 +242,7 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
             if (nonce && !reading && !reply.holdsSecrets) {
                 RequestNonces::keep(
                     store, caller, route.path, *nonce, digest,
-                    {reply.errCode,
-                     replaced(outgoing.body, token, kTokenMark)},
-                    now,
+                    {reply.errCode, replaced(outgoing.body, token, kTokenMark)}, now,
                     route.options.idempotent ? RequestNonces::Keeping::ForTheDay
                                              : RequestNonces::Keeping::NewestPerCaller);
             }

@@ -1,13 +1,13 @@
 #include "tools/demoservice/HttpServer.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <linux/sockios.h>
 #include <sys/epoll.h>
-#include <sys/ioctl.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
@@ -1207,15 +1207,14 @@ HttpServer::Connection* HttpServer::writeReply(Connection& connection) {
         // The reply's deadline: the request's, a stall no longer than the write timeout, and
         // the minimum rate once the grace is over, counting what the reader took (the
         // kernel's buffer would hide a stalled reader for megabytes).
-        const std::size_t taken = connection.replySent - std::min(connection.replySent,
-                                                                  unsentBytes(connection.fd));
+        const std::size_t taken =
+            connection.replySent - std::min(connection.replySent, unsentBytes(connection.fd));
         const auto rateDeadline =
             connection.replyStart + limits_.replyGrace +
             std::chrono::milliseconds(taken * 1000 /
                                       std::max<std::size_t>(1, limits_.minReplyBytesPerSecond));
-        connection.deadline =
-            std::min({connection.since + limits_.requestTimeout,
-                      connection.lastWrite + limits_.writeTimeout, rateDeadline});
+        connection.deadline = std::min({connection.since + limits_.requestTimeout,
+                                        connection.lastWrite + limits_.writeTimeout, rateDeadline});
         if (arm(connection)) return nullptr;
     }
 }

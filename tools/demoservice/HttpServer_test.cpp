@@ -99,7 +99,8 @@ public:
     bool waitUntilReset(std::chrono::milliseconds limit) {
         for (const auto until = Clock::now() + limit; Clock::now() < until;) {
             pollfd entry{fd_, POLLRDHUP, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
             if (::poll(&entry, 1, static_cast<int>(std::max(left, 1ms).count())) > 0 &&
                 (entry.revents & (POLLERR | POLLHUP)) != 0) {
                 return true;
@@ -291,7 +292,8 @@ TEST_F(HttpServerTest, SlowReadersOfLargeRepliesLeaveTheWorkersToOthers) {
     // Its connection serves its next request.
     ASSERT_TRUE(reader.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
     ASSERT_TRUE(reader.receiveFor(200ms));
-    EXPECT_TRUE(reader.received().ends_with("pong")) << reader.received().substr(body + kLargeReply);
+    EXPECT_TRUE(reader.received().ends_with("pong"))
+        << reader.received().substr(body + kLargeReply);
 }
 
 // After the grace a reply must go at the floor rate: a reader that stops is cut, one that
@@ -639,7 +641,8 @@ TEST_F(HttpServerTest, AtTheCapANewConnectionHasItsGraceAndAnIdleOneMakesRoom) {
     for (auto& connection : fresh) {
         ASSERT_TRUE(connection->send("GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
         EXPECT_FALSE(connection->receiveFor(5s));
-        EXPECT_TRUE(connection->received().ends_with("pong")) << "reset: " << connection->received();
+        EXPECT_TRUE(connection->received().ends_with("pong"))
+            << "reset: " << connection->received();
     }
 }
 
@@ -714,9 +717,9 @@ TEST_F(HttpServerTest, NamelessBodiesHoldTheirAddressesPartAndSmallBodiesFindRoo
     for (int i = 0; i < 40; ++i) {
         const std::string from = "127.0.0." + std::to_string(2 + i % 2);
         flood.push_back(std::make_unique<RawConnection>(port_, from.c_str()));
-        ASSERT_TRUE(flood.back()->send(
-            "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n" +
-            std::string(1000, 'x')));
+        ASSERT_TRUE(
+            flood.back()->send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n" +
+                               std::string(1000, 'x')));
     }
     const auto refused = closedOf(flood, 30);
     ASSERT_EQ(refused.size(), 30u) << "five bodies of 1000 bytes from each address hold";
