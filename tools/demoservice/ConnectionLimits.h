@@ -8,7 +8,7 @@
 namespace demoservice {
 
 // What one client may cost the service: every wait is bounded, and a slow or idle connection
-// holds a descriptor, never a worker.
+// (one sending slowly, or one reading its reply slowly) holds a descriptor, never a worker.
 struct ConnectionLimits {
     // From a request's first byte (a new connection's accept) to the end of its head.
     std::chrono::milliseconds headerTimeout{5000};
@@ -22,9 +22,10 @@ struct ConnectionLimits {
     std::size_t workers = machineWorkers();
     std::size_t queueLength = 16 * machineWorkers();  // whole requests waiting for a worker
     // Open at once, capped by the descriptor limit. At the cap a new connection takes the
-    // place of an idle one (or one still sending its head, or one whose body comes slower
-    // than `minBodyBytesPerSecond` past `liveBodyGrace`); one receiving a body at that rate or
-    // being served is never closed for it.
+    // place of the one making the least progress for what it holds (an idle one first, then
+    // the slowest head or body), never of one that came less than `newConnectionGrace` ago
+    // and is still sending its first head, one whose body comes at `liveBodyBytesPerSecond`
+    // (after `liveBodyGrace`), or one being served or answered.
     std::size_t maxConnections = 4096;
     std::size_t maxHeadBytes = 16 * 1024;
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
@@ -34,7 +35,8 @@ struct ConnectionLimits {
     std::size_t maxBufferedBodyBytes = 64 * 1024 * 1024;
     // What the requests one signed-in user pays for may hold of it, and what the requests
     // naming nobody signed in may hold together; the request that would pass its share is
-    // answered 503. (A client address is no share: any local process may use many.)
+    // answered 503. (A client address pays for nothing, any local process may use many; it
+    // only bounds its part of the nameless share, below.)
     std::size_t maxBufferedBodyBytesPerUser = 16 * 1024 * 1024;
     std::size_t maxBufferedBodyBytesAnonymous = 8 * 1024 * 1024;
     // What one request naming nobody may hold of their share: one connection cannot take the
@@ -45,13 +47,32 @@ struct ConnectionLimits {
     // whose other bodies hold bytes fills the budget only up to the rest, so a few users
     // holding their shares leave everyone else's posts answered.
     std::size_t bufferedBodyBytesForUsersHoldingNothing = 8 * 1024 * 1024;
+    // What the bodies naming nobody from one client address may hold of their share (and of
+    // the room for small bodies): a flood from one address leaves the others theirs.
+    std::size_t maxBufferedAnonymousBytesPerAddress = 512 * 1024;
+    // A body declared this long at most (a code request, a sign-in, an edit) is paid from a
+    // room of its own, apart from the large bodies: however many large bodies are held, named
+    // or not, a small request finds room. A user takes at most half of the room the others
+    // leave in either, so the more users hold, the smaller each one's part.
+    std::size_t smallBodyBytes = 4 * 1024;
+    std::size_t maxBufferedSmallBodyBytes = 4 * 1024 * 1024;
     // After the grace, a body must have arrived at this average rate since its head; a slower
     // one is cut.
     std::chrono::milliseconds bodyGrace{2000};
     std::size_t minBodyBytesPerSecond = 1024;
     // A body is live (not closed for a new connection at the cap) while it has come at
-    // `minBodyBytesPerSecond` since its head, after this much time at first.
+    // `liveBodyBytesPerSecond` since its head, after this much time at first: an upload at a
+    // fair rate is never cut for a new connection, a trickle barely above the minimum is.
     std::chrono::milliseconds liveBodyGrace{1000};
+    std::size_t liveBodyBytesPerSecond = 16 * 1024;
+    // How long a new connection may take for its first head before it may be closed for
+    // another at the cap: a client that just came is never closed for the next one.
+    std::chrono::milliseconds newConnectionGrace{1000};
+    // A reply is written by the event loop as the client takes it, a bounded piece at a time:
+    // after the grace it must have gone at this average rate since it began, and a slower
+    // reader is cut (the request's and the write timeout bound it as well).
+    std::chrono::milliseconds replyGrace{2000};
+    std::size_t minReplyBytesPerSecond = 16 * 1024;
     std::size_t maxRequestsPerConnection = 10000;
     int backlog = 4096;
 

@@ -571,6 +571,22 @@ TEST_F(DemoServiceTest, AConnectionNamingNobodyHoldsItsOwnShareAndSigningInStays
         << "the connection layer's refusals are logged too";
 }
 
+// 128 connections naming nobody, each declaring an 8 MB body and sending 64 KB, once held the
+// whole share of the requests without a sign-in: every code request and sign-in got 503.
+TEST_F(DemoServiceTest, NamelessUploadsLeaveCodeRequestsAndSignInsRoom) {
+    constexpr std::size_t kBody = 8 * 1024 * 1024;
+    std::vector<std::unique_ptr<StalledBody>> held;
+    for (int i = 0; i < 128; ++i) {
+        held.push_back(std::make_unique<StalledBody>(service_->port(), "/api/user/edit",
+                                                     "127.0.0.1", kBody, 64 * 1024));
+        ASSERT_TRUE(held.back()->sent());
+    }
+    for (const std::string mobile : {"13800000001", "13800000002", "13900000001"}) {
+        EXPECT_EQ(askForCode(mobile).errCode(), kSuccess) << mobile;
+        EXPECT_FALSE(signIn(mobile).empty()) << mobile;
+    }
+}
+
 TEST_F(DemoServiceTest, ChunkedAndMultipartBodiesStopAtTheLimitAndKeepNothing) {
     const std::string token = signIn("13800000001");
     start(/*reset=*/false, /*maxBodyBytes=*/4096);
@@ -1985,6 +2001,50 @@ TEST_F(ProfileEndpointsTest, SlowReadersOfALargeUploadHoldAPieceEachNotACopy) {
         << held / 1024 / 1024 << " MB for " << kReaders << " slow readers";
 }
 
+// A stored file's reply sends the bytes it began with: replaced by a file of the same size
+// while its reader took it, the reply went on with the new file's bytes.
+TEST_F(ProfileEndpointsTest, AFileReplacedWhileItIsReadLeavesTheReplyAsItBegan) {
+    start();
+    const std::string token = signIn("13800000001");
+    const std::string jpeg = std::string(kJpeg) + std::string(7 * 1024 * 1024, 'j');
+    const Reply uploaded = upload({{"token", token}}, {{"avatar", jpeg, "a.jpg", "image/jpeg"}});
+    ASSERT_EQ(uploaded.errCode(), kSuccess) << uploaded.body;
+    const std::string url = uploaded.data()["avatar"].asString();
+    const std::string path = url.substr(url.find("/upload/"));
+    const std::string name = path.substr(path.rfind('/') + 1);
+
+    const int fd =
+        testing::connectToLoopback(service_->port(), "127.0.0.1", /*receiveBuffer=*/4096);
+    ASSERT_GE(fd, 0);
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    std::string received;
+    char buffer[64 * 1024];
+    const auto receive = [&] {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
+        return n > 0;
+    };
+    while (received.find("\r\n\r\n") == std::string::npos && receive()) {
+    }
+    ASSERT_TRUE(received.starts_with("HTTP/1.1 200")) << received.substr(0, 100);
+    {
+        Store store(folder_ / "demo.sqlite");
+        const std::string other = std::string(kJpeg) + std::string(7 * 1024 * 1024, 'k');
+        store.run("UPDATE uploaded_files SET bytes = ? WHERE name = ?",
+                  {sys::Value(sys::Data(other.begin(), other.end())), name});
+    }
+    const std::size_t body = received.find("\r\n\r\n") + 4;
+    while (received.size() < body + jpeg.size() && receive()) {
+    }
+    ::close(fd);
+    ASSERT_EQ(received.size() - body, jpeg.size());
+    EXPECT_TRUE(received.compare(body, jpeg.size(), jpeg) == 0)
+        << std::count(received.begin() + static_cast<std::ptrdiff_t>(body), received.end(), 'k')
+        << " bytes of the other file";
+}
+
 // A man's styles are what his style picker ticks (his "kid") and the tags his profile shows;
 // both follow an edit. A goddess's styles are the men she likes and leave her tags alone.
 TEST_F(ProfileEndpointsTest, AMansStylesAreHisTagsAndFollowHisEdits) {
@@ -3177,6 +3237,32 @@ TEST_F(WardrobeEndpointsTest, PhotosAreUploadedListedAndDeletedOnlyByTheirOwner)
             EXPECT_EQ(line.find(*token), std::string::npos) << "a token in the log: " << line;
         }
     }
+}
+
+// A reply kept for a replay holds no session token: a photo's private address carries the
+// token, and the kept reply named it in clear. The replay answers with the token it carries.
+TEST_F(WardrobeEndpointsTest, AKeptReplyHoldsNoTokenAndItsReplayNamesTheCallersToken) {
+    const std::string first = signIn("13800000001");
+    const std::string second = signIn("13800000001");
+    const auto add = [&](const std::string& token) {
+        return replyOf(client().Post(
+            "/api/tools/photo_add",
+            httplib::MultipartFormDataItems{{"token", token, "", ""},
+                                            {"nonce", "photo-1", "", ""},
+                                            {"photo", std::string(kJpeg), "photo", "image/jpeg"}}));
+    };
+    const Reply added = add(first);
+    ASSERT_EQ(added.errCode(), kSuccess) << added.body;
+    ASSERT_NE(added.body.find(first), std::string::npos) << "the address carries the token";
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM request_nonces WHERE instr(reply, ?)", {first}), 0);
+    EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM request_nonces WHERE nonce = 'photo-1'"), 1);
+
+    EXPECT_EQ(add(first).body, added.body) << "the same request again";
+    const Reply replayed = add(second);
+    EXPECT_EQ(replayed.data()["pid"].asString(), added.data()["pid"].asString());
+    EXPECT_EQ(replayed.body.find(first), std::string::npos);
+    const std::string url = replayed.data()["photo"].asString();
+    EXPECT_EQ(client().Get(url.substr(url.find("/upload/")))->status, 200);
 }
 
 // A man's album holds 50 photos; a deleted photo leaves the disk and makes room.

@@ -1,6 +1,7 @@
 #include "tools/demoservice/Dispatcher.h"
 
 #include <exception>
+#include <string_view>
 
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/RequestNonces.h"
@@ -19,6 +20,19 @@ struct Dispatcher::Outcome {
 namespace {
 
 constexpr const char* kJsonType = "application/json; charset=utf-8";
+
+// Stands for the caller's session token in a reply kept for a replay. A JSON body never holds
+// the raw control character, so no text a client sent can pass for it.
+constexpr std::string_view kTokenMark = "\x01";
+
+std::string replaced(std::string text, std::string_view what, std::string_view with) {
+    if (what.empty()) return text;
+    for (std::size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + with.size())) {
+        text.replace(at, what.size(), with);
+    }
+    return text;
+}
 
 // The request's path for the log, without a secret its raw route says it carries (whatever the
 // method: a HEAD, or a refused one, carries it as well).
@@ -72,6 +86,8 @@ Dispatcher::Outcome Dispatcher::rawAnswer(const Router::RawRoute& route,
                                           const IncomingRequest& incoming) {
     RawReply raw = [&] {
         const StorePool::Lease lease = stores_.reader();
+        // One snapshot: the row found is the row whose bytes the reply copies.
+        const Store::Transaction snapshot(lease.store(), Store::Transaction::Kind::Read);
         return route.handler({std::string_view(incoming.path).substr(route.prefix.size()),
                               incoming.query, lease.store(), now_(), stores_});
     }();
@@ -197,6 +213,8 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
             return refusal(kBadRequest, "参数错误: nonce", who);
         }
         const std::string caller = userId ? std::to_string(*userId) : "";
+        // A valid session token only: a made-up one is no secret and may be any short text.
+        const std::string token = userId ? params.find("token").value_or("") : "";
         const std::string digest = nonce ? RequestNonces::requestDigest(params, files) : "";
         if (nonce) {
             if (auto kept = RequestNonces::find(store, caller, route.path, *nonce, digest, now)) {
@@ -205,7 +223,8 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
                                    who.empty() ? "nonce of another request"
                                                : who + ", nonce of another request");
                 }
-                return {{200, kJsonType, std::move(kept->reply.body)},
+                // The kept reply names the caller's token by a mark; the replay carries its own.
+                return {{200, kJsonType, replaced(std::move(kept->reply.body), kTokenMark, token)},
                         kept->reply.errCode,
                         "",
                         who.empty() ? "replayed" : who + ", replayed"};
@@ -222,7 +241,8 @@ Dispatcher::Outcome Dispatcher::callRoute(const Router::Route& route, const Form
         if (reply.succeeded() || reply.keepsChanges) {
             if (nonce && !reading && !reply.holdsSecrets) {
                 RequestNonces::keep(
-                    store, caller, route.path, *nonce, digest, {reply.errCode, outgoing.body}, now,
+                    store, caller, route.path, *nonce, digest,
+                    {reply.errCode, replaced(outgoing.body, token, kTokenMark)}, now,
                     route.options.idempotent ? RequestNonces::Keeping::ForTheDay
                                              : RequestNonces::Keeping::NewestPerCaller);
             }

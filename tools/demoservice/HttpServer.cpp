@@ -1,11 +1,13 @@
 #include "tools/demoservice/HttpServer.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
@@ -129,10 +131,11 @@ struct HttpServer::Connection {
     Connection& operator=(const Connection&) = delete;
 
     // Whether it may be closed for a new connection while it waits: it is answered for the last
-    // time, has no request under way beyond a head (idle, or its head still coming), or its
-    // body has come slower than the live rate since `slowFrom`.
+    // time, or past `slowFrom` (idle, its head or body slow, or a new one past its grace). A
+    // reply going out is bounded by its own floor rate instead.
     bool makesRoom(Clock::time_point now) const {
-        return draining || headLength == 0 || now >= slowFrom;
+        if (writing) return false;
+        return draining || now >= slowFrom;
     }
 
     // When a body that comes no faster than it has so far stops being live.
@@ -140,7 +143,16 @@ struct HttpServer::Connection {
         const std::size_t arrived = pending.size() - headLength;
         return bodyStart + limits.liveBodyGrace +
                std::chrono::milliseconds(arrived * 1000 /
-                                         std::max<std::size_t>(1, limits.minBodyBytesPerSecond));
+                                         std::max<std::size_t>(1, limits.liveBodyBytesPerSecond));
+    }
+
+    // The bytes a second of what it waits for since that began: its head, or its body once
+    // the head is in; none while idle.
+    double progress(Clock::time_point now) const {
+        const Clock::time_point from = headLength > 0 ? bodyStart : since;
+        const std::size_t bytes = headLength > 0 ? pending.size() - headLength : pending.size();
+        const auto waited = std::max<Clock::duration>(now - from, std::chrono::milliseconds(1));
+        return static_cast<double>(bytes) / std::chrono::duration<double>(waited).count();
     }
 
     // What its events carry: a descriptor taken again by a later connection is told apart.
@@ -187,6 +199,19 @@ struct HttpServer::Connection {
     std::size_t drainLimit = 0;
     Clock::time_point drainEnd;  // however the client keeps sending
 
+    // The reply being written: bytes made and not sent yet (the head, a small body, a piece of
+    // a large one), and a large body's source with how far it went.
+    bool writing = false;
+    std::string out;
+    std::size_t outSent = 0;
+    httplib::ContentProvider replyBody;
+    std::size_t replyBodyOffset = 0;
+    std::size_t replyBodyEnd = 0;
+    bool lastReply = false;  // the connection is drained and closed after it
+    Clock::time_point replyStart;
+    Clock::time_point lastWrite;
+    std::size_t replySent = 0;
+
     // The current request, once its head is in.
     std::size_t headLength = 0;  // 0 while the head is not whole
     Framing framing = Framing::None;
@@ -195,7 +220,7 @@ struct HttpServer::Connection {
     bool continueSent = false;
     Clock::time_point bodyStart;
     Clock::time_point lastBodyByte;
-    // A body under way is live until then (see makesRoom); none without one.
+    // From then on it may be closed for a new connection at the cap (see makesRoom).
     Clock::time_point slowFrom = Clock::time_point::max();
     ChunkScanner chunks;
     // Whether the payer of the body is known (or will stay the anonymous share), and how much
@@ -211,6 +236,8 @@ constexpr std::size_t kReceiveChunk = 16 * 1024;
 // What one thread reads of one connection before the others get their turn.
 constexpr std::size_t kChunksPerTurn = 16;
 constexpr std::size_t kAcceptsPerTurn = 64;
+// What one thread writes of one reply before the others get their turn.
+constexpr std::size_t kReplyBytesPerTurn = 1024 * 1024;
 
 // Chunk framing around a capped body; past it a chunked body is cut off as unreadable.
 constexpr std::size_t kFramingAllowance = 64 * 1024;
@@ -239,6 +266,18 @@ int waitMs(Clock::duration duration) {
 void setNoDelay(int fd) {
     int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+}
+
+// What the kernel holds of what was sent, not taken by the peer yet.
+std::size_t unsentBytes(int fd) {
+    int queued = 0;
+    if (::ioctl(fd, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+    return static_cast<std::size_t>(queued);
+}
+
+void resetOnClose(int fd) {
+    const linger now{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
 }
 
 // Sends what the socket takes right now; the rest of a refusal is not worth waiting for.
@@ -282,29 +321,30 @@ bool epollControl(int epoll, int operation, int fd, std::uint64_t tag, std::uint
 constexpr std::uint32_t kOneEvent = EPOLLIN | EPOLLONESHOT;
 
 // One request's view of its connection: the bytes already received first, then the socket,
-// never more than the head and the body's budget, every wait bounded by the read or write
-// timeout and by the request's deadline.
+// never more than the head and the body's budget, every wait bounded by the read timeout and
+// by the request's deadline. What the parser writes goes to `out`, sent by the connection.
 class RequestStream final : public httplib::Stream {
 public:
     // `continueSent`: the connection layer already told the client to send its body, so the
     // parser's own "100 Continue" is not sent a second time.
     RequestStream(int fd, const SocketAddresses& addresses, std::string& pending,
                   std::size_t allowed, Clock::time_point deadline, const HttpServer::Limits& limits,
-                  bool continueSent)
+                  bool continueSent, std::string& out)
         : addresses_(addresses),
           fd_(fd),
           pending_(pending),
           allowed_(allowed),
           deadline_(deadline),
           limits_(limits),
-          skipContinue_(continueSent) {}
+          skipContinue_(continueSent),
+          out_(out) {}
 
     ~RequestStream() override { pending_.erase(0, offset_); }
 
     bool is_readable() const override {
         return offset_ < pending_.size() || waitFor(POLLIN, limits_.readTimeout);
     }
-    bool is_writable() const override { return waitFor(POLLOUT, limits_.writeTimeout); }
+    bool is_writable() const override { return true; }
 
     // The parser reads a head byte by byte: one byte is taken without a copy call.
     ssize_t read(char* ptr, std::size_t size) override {
@@ -326,12 +366,8 @@ public:
         if (std::exchange(skipContinue_, false) && std::string_view(ptr, size) == kContinue) {
             return static_cast<ssize_t>(size);
         }
-        for (;;) {
-            const ssize_t sent = ::send(fd_, ptr, size, MSG_NOSIGNAL);
-            if (sent >= 0) return sent;
-            if (errno != EAGAIN && errno != EINTR) return -1;
-            if (!waitFor(POLLOUT, limits_.writeTimeout)) return -1;
-        }
+        out_.append(ptr, size);
+        return static_cast<ssize_t>(size);
     }
 
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
@@ -380,6 +416,7 @@ private:
     const Clock::time_point deadline_;
     const HttpServer::Limits& limits_;
     bool skipContinue_;
+    std::string& out_;
 };
 
 std::size_t descriptorLimit() {
@@ -445,11 +482,20 @@ HttpServer::HttpServer(Limits limits, std::function<std::string(int)> refusalBod
                    .perPayer = limits_.maxBufferedBodyBytesPerUser,
                    .anonymous = limits_.maxBufferedBodyBytesAnonymous,
                    .anonymousEach = limits_.maxBufferedBodyBytesPerAnonymousRequest,
-                   .reserve = limits_.bufferedBodyBytesForUsersHoldingNothing}) {
+                   .anonymousPerAddress = limits_.maxBufferedAnonymousBytesPerAddress,
+                   .reserve = limits_.bufferedBodyBytesForUsersHoldingNothing}),
+      smallBodyBudget_({.total = limits_.maxBufferedSmallBodyBytes,
+                        .perPayer = limits_.maxBufferedSmallBodyBytes,
+                        .anonymous = limits_.maxBufferedSmallBodyBytes,
+                        .anonymousEach = limits_.smallBodyBytes,
+                        .anonymousPerAddress = limits_.maxBufferedAnonymousBytesPerAddress}) {
     set_payload_max_length(limits_.maxBodyBytes);
     set_keep_alive_timeout(
         std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveTimeout).count());
     set_keep_alive_max_count(limits_.maxRequestsPerConnection);
+    set_post_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        takeReplyBody(request, response);
+    });
 }
 
 HttpServer::~HttpServer() {
@@ -562,7 +608,9 @@ void HttpServer::eventLoop() {
 
 void HttpServer::onConnectionEvent(std::uint64_t key) {
     if (Connection* connection = claim(key)) {
-        if (Connection* whole = readUntilWaiting(*connection)) onComplete(*whole);
+        Connection* whole =
+            connection->writing ? writeReply(*connection) : readUntilWaiting(*connection);
+        if (whole) onComplete(*whole);
     }
 }
 
@@ -581,7 +629,7 @@ HttpServer::Connection* HttpServer::claim(std::uint64_t key) {
 
 bool HttpServer::arm(Connection& connection) {
     epollControl(epoll_, connection.inEpoll ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, connection.fd,
-                 connection.key(), kOneEvent);
+                 connection.key(), connection.writing ? EPOLLOUT | EPOLLONESHOT : kOneEvent);
     connection.inEpoll = true;
     bool listen = false;
     {
@@ -659,6 +707,9 @@ void HttpServer::sweep() {
         for (ConnectionPtr& connection : connections_) {
             if (!connection || !connection->armed) continue;
             if (connection->deadline <= now) {
+                // A reply its reader no longer takes is reset: closed plainly, the kernel would
+                // keep its unsent bytes.
+                if (connection->writing) resetOnClose(connection->fd);
                 expired.push_back(std::move(connection));
             } else {
                 nearest = std::min(nearest, connection->deadline);
@@ -758,24 +809,24 @@ HttpServer::Connection* HttpServer::acceptOne() {
     SocketAddresses& addresses = connection->addresses;
     std::tie(addresses.peer, addresses.peerPort) = addressOf(peer);
     std::tie(addresses.local, addresses.localPort) = addressOf(local);
+    connection->reservation.setAddress(peer.sin_addr.s_addr);
     connection->since = Clock::now();
     connection->deadline = connection->since + limits_.headerTimeout;
+    connection->slowFrom = connection->since + limits_.newConnectionGrace;
     return connection;
 }
 
-// A connection that waits for nothing of its own goes first: one answered for the last time,
-// then an idle one, then one still sending its head, then one whose body comes slower than the
-// live rate, the one that has waited longest of them. One receiving its body at that rate, or
-// being served, is never closed for a new connection.
+// One answered for the last time goes first, then the one making the least progress for what
+// it waits for (an idle one makes none), the longest waiting of equals. A new one within its
+// grace, one receiving its body at the live rate, and one being served or answered are never
+// closed for a new connection.
 HttpServer::ConnectionPtr HttpServer::evictionVictimLocked(Clock::time_point now) {
     ConnectionPtr* chosen = nullptr;
-    int chosenRank = 0;
+    std::pair<int, double> chosenRank;
     for (ConnectionPtr& connection : connections_) {
         if (!connection || !connection->armed || !connection->makesRoom(now)) continue;
-        const int rank = connection->draining          ? 0
-                         : connection->pending.empty() ? 1
-                         : connection->headLength == 0 ? 2
-                                                       : 3;
+        const std::pair<int, double> rank{connection->draining ? 0 : 1,
+                                          connection->draining ? 0.0 : connection->progress(now)};
         if (!chosen || rank < chosenRank ||
             (rank == chosenRank && connection->since < (*chosen)->since)) {
             chosen = &connection;
@@ -848,6 +899,9 @@ HttpServer::Progress HttpServer::advance(Connection& connection, Clock::time_poi
         connection.bodyLength = framing.length;
         connection.bodyStart = now;
         connection.lastBodyByte = now;
+        const bool small = framing.kind == Framing::Length && framing.length > 0 &&
+                           framing.length <= limits_.smallBodyBytes;
+        connection.reservation.payFrom(small ? smallBodyBudget_ : bodyBudget_);
         if (framing.kind == Framing::Bad) {
             // Where the body ends cannot be told, nor so where a next request would begin.
             refuseAndDrain(connection, 400, "body framing unclear", now);
@@ -1048,20 +1102,129 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
     bool tookAll = false;
     connection.headLength = renameRangeFields(connection.pending, connection.headLength);
     {
+        std::lock_guard lock(servingMutex_);
+        serving_[std::this_thread::get_id()] = &connection;
+    }
+    {
         RequestStream stream(connection.fd, connection.addresses, connection.pending,
                              connection.headLength + connection.bodyLength,
                              connection.since + limits_.requestTimeout, limits_,
-                             connection.continueSent);
+                             connection.continueSent, connection.out);
         answered = process_request(stream, last, clientClosing, nullptr);
         tookAll = stream.tookAll();
     }
+    {
+        std::lock_guard lock(servingMutex_);
+        serving_.erase(std::this_thread::get_id());
+    }
     connection.nextRequest();
     if (!answered) {
+        sendNow(connection.fd, connection.out);  // what the parser answered before it gave up
         closeConnection(connection);
         return nullptr;
     }
     const Clock::time_point now = Clock::now();
-    if (clientClosing || last || !tookAll) {
+    connection.writing = true;
+    connection.lastReply = clientClosing || last || !tookAll;
+    connection.replyStart = now;
+    connection.lastWrite = now;
+    connection.replySent = 0;
+    return writeReply(connection);
+}
+
+void HttpServer::takeReplyBody(const httplib::Request& request, httplib::Response& response) {
+    if (!response.content_provider_ || response.is_chunked_content_provider_ ||
+        request.method == "HEAD" || !response.body.empty()) {
+        return;
+    }
+    Connection* connection = nullptr;
+    {
+        std::lock_guard lock(servingMutex_);
+        const auto found = serving_.find(std::this_thread::get_id());
+        if (found != serving_.end()) connection = found->second;
+    }
+    if (!connection) return;
+    connection->replyBody = std::move(response.content_provider_);
+    response.content_provider_ = nullptr;
+    connection->replyBodyOffset = 0;
+    connection->replyBodyEnd = response.content_length_;
+}
+
+HttpServer::Sent HttpServer::sendReply(Connection& connection) {
+    for (std::size_t turn = 0; turn < kReplyBytesPerTurn;) {
+        if (connection.outSent == connection.out.size()) {
+            connection.out.clear();
+            connection.outSent = 0;
+            if (!connection.replyBody || connection.replyBodyOffset >= connection.replyBodyEnd) {
+                return Sent::All;
+            }
+            // The next piece, made as the socket has room for it: a slow reader holds one.
+            httplib::DataSink sink;
+            sink.write = [&connection](const char* data, std::size_t length) {
+                connection.out.append(data, length);
+                connection.replyBodyOffset += length;
+                return true;
+            };
+            sink.is_writable = [] { return true; };
+            sink.done = [] {};
+            bool made = false;
+            try {
+                made = connection.replyBody(connection.replyBodyOffset,
+                                            connection.replyBodyEnd - connection.replyBodyOffset,
+                                            sink) &&
+                       !connection.out.empty();
+            } catch (const std::exception&) {
+                made = false;
+            }
+            // Bytes gone since the reply began end it short of its length.
+            if (!made) return Sent::Failed;
+        }
+        const ssize_t sent =
+            ::send(connection.fd, connection.out.data() + connection.outSent,
+                   connection.out.size() - connection.outSent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::Blocked;
+        if (sent <= 0) return Sent::Failed;
+        connection.outSent += static_cast<std::size_t>(sent);
+        connection.replySent += static_cast<std::size_t>(sent);
+        connection.lastWrite = Clock::now();
+        turn += static_cast<std::size_t>(sent);
+    }
+    return Sent::Blocked;  // its turn is over: armed again, the socket's room brings it back
+}
+
+HttpServer::Connection* HttpServer::writeReply(Connection& connection) {
+    for (;;) {
+        switch (sendReply(connection)) {
+            case Sent::All:
+                return afterReply(connection);
+            case Sent::Failed:
+                closeConnection(connection);
+                return nullptr;
+            case Sent::Blocked:
+                break;
+        }
+        // The reply's deadline: the request's, a stall no longer than the write timeout, and
+        // the minimum rate once the grace is over, counting what the reader took (the
+        // kernel's buffer would hide a stalled reader for megabytes).
+        const std::size_t taken =
+            connection.replySent - std::min(connection.replySent, unsentBytes(connection.fd));
+        const auto rateDeadline =
+            connection.replyStart + limits_.replyGrace +
+            std::chrono::milliseconds(taken * 1000 /
+                                      std::max<std::size_t>(1, limits_.minReplyBytesPerSecond));
+        connection.deadline = std::min({connection.since + limits_.requestTimeout,
+                                        connection.lastWrite + limits_.writeTimeout, rateDeadline});
+        if (arm(connection)) return nullptr;
+    }
+}
+
+HttpServer::Connection* HttpServer::afterReply(Connection& connection) {
+    connection.writing = false;
+    connection.replyBody = nullptr;
+    connection.out = std::string();
+    const Clock::time_point now = Clock::now();
+    if (connection.lastReply) {
         ::shutdown(connection.fd, SHUT_WR);
         connection.draining = true;
         connection.drainLimit = kDrainBytes;
@@ -1071,6 +1234,8 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
         return rest(connection);
     }
     connection.since = now;
+    // Idle, or sending its next head: no longer a new connection.
+    connection.slowFrom = now;
     // The thread never waits for a kept-alive connection's next request: the connection goes
     // back to the epoll set, or, when its next request is already here whole, behind the
     // requests waiting for a handler.

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "tools/demoservice/BodyBudget.h"
@@ -23,13 +24,15 @@ namespace demoservice {
 
 // cpp-httplib's request parsing and routing behind a connection layer of our own. Every thread
 // of the pool waits on one epoll set holding each connection that has no whole request yet
-// (new, kept alive, slow, or still sending its body), each armed for one event at a time: the
-// thread the kernel wakes for a connection reads what arrived and, once the request is whole,
-// head and body, serves it itself, so a request crosses no thread on its way. A slow or idle
-// client costs one connection, never a handler; at most `workers` requests are handled at
-// once, the whole requests beyond wait in a queue, and a full queue is answered with 503 at
-// once. Every request runs against deadlines, a body against a minimum rate. Handlers are
-// registered on the base class as usual.
+// (new, kept alive, slow, or still sending its body) or a reply still going out, each armed for
+// one event at a time: the thread the kernel wakes for a connection reads what arrived and,
+// once the request is whole, head and body, serves it itself, so a request crosses no thread
+// on its way. The handler makes the reply and is free: the reply is written as the socket
+// takes it, a large body (a content provider) a piece at a time, by whichever thread the
+// kernel wakes when the socket has room. A slow or idle client costs one connection, never a
+// handler; at most `workers` requests are handled at once, the whole requests beyond wait in a
+// queue, and a full queue is answered with 503 at once. Every request runs against deadlines,
+// a body and a reply against minimum rates. Handlers are registered on the base class as usual.
 class HttpServer final : public httplib::Server {
 public:
     using Clock = std::chrono::steady_clock;
@@ -139,6 +142,18 @@ private:
     void serveAndDrainQueue(Connection* connection);
     // Serves one request; the connection again when its next request is whole already.
     Connection* serve(Connection& connection);
+    // Takes a reply's body from the response before the parser writes it: the connection
+    // writes it as the client takes it (see writeReply).
+    void takeReplyBody(const httplib::Request& request, httplib::Response& response);
+
+    enum class Sent { All, Blocked, Failed };
+    // Sends what the socket takes of the reply, its body's pieces made as they are needed.
+    Sent sendReply(Connection& connection);
+    // Writes the reply as far as the socket takes it, then waits for room in the epoll set;
+    // once it is out, moves on as serve() does: the connection when its next request is whole.
+    Connection* writeReply(Connection& connection);
+    // After a reply is out: closes, drains, waits for the next request or returns it whole.
+    Connection* afterReply(Connection& connection);
 
     const Limits limits_;
     const std::function<std::string(int)> refusalBody_;
@@ -147,6 +162,7 @@ private:
     AllowedMethods allowedMethods_;
     RefusalLog refusalLog_;
     BodyBudget bodyBudget_;
+    BodyBudget smallBodyBudget_;  // for bodies of at most `smallBodyBytes`
     int listener_ = -1;
     int epoll_ = -1;
     int stopFd_ = -1;   // readable once closing: wakes every thread
@@ -164,6 +180,9 @@ private:
     Clock::time_point timerAt_ = Clock::time_point::max();
     std::size_t handling_ = 0;       // requests in a handler
     std::deque<Connection*> queue_;  // whole requests waiting for a handler
+    // The connection each handling thread serves, for takeReplyBody.
+    std::mutex servingMutex_;
+    std::unordered_map<std::thread::id, Connection*> serving_;
     std::vector<std::thread> threads_;
 };
 

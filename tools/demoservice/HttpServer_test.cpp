@@ -25,9 +25,10 @@ using Clock = std::chrono::steady_clock;
 // A client socket driven by hand: partial heads, dripped bytes, idle connections.
 class RawConnection {
 public:
-    // `from`: the loopback address the connection comes from.
-    explicit RawConnection(int port, const char* from = "127.0.0.1")
-        : fd_(testing::connectToLoopback(port, from)) {}
+    // `from`: the loopback address the connection comes from; `receiveBuffer`: the socket's
+    // (the system's own when 0).
+    explicit RawConnection(int port, const char* from = "127.0.0.1", int receiveBuffer = 0)
+        : fd_(testing::connectToLoopback(port, from, receiveBuffer)) {}
     ~RawConnection() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -81,6 +82,33 @@ public:
         return true;
     }
 
+    // Reads until the head of a reply and `bodyBytes` of its body are in; false when the
+    // connection closed first or `limit` passed.
+    bool receiveHeadAnd(std::size_t bodyBytes, std::chrono::milliseconds limit = 5s) {
+        for (const auto until = Clock::now() + limit; Clock::now() < until;) {
+            const auto end = received_.find("\r\n\r\n");
+            if (end != std::string::npos && received_.size() >= end + 4 + bodyBytes) return true;
+            if (!receiveFor(10ms)) break;
+        }
+        const auto end = received_.find("\r\n\r\n");
+        return end != std::string::npos && received_.size() >= end + 4 + bodyBytes;
+    }
+
+    // Waits, reading nothing, until the service resets the connection; false when `limit`
+    // passed first.
+    bool waitUntilReset(std::chrono::milliseconds limit) {
+        for (const auto until = Clock::now() + limit; Clock::now() < until;) {
+            pollfd entry{fd_, POLLRDHUP, 0};
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+            if (::poll(&entry, 1, static_cast<int>(std::max(left, 1ms).count())) > 0 &&
+                (entry.revents & (POLLERR | POLLHUP)) != 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     const std::string& received() const { return received_; }
 
 private:
@@ -117,6 +145,9 @@ std::optional<BodyBudget::Payer> payerNamedFirst(std::string_view, std::string_v
 
 class HttpServerTest : public ::testing::Test {
 protected:
+    static constexpr std::size_t kLargeReply = 8 * 1024 * 1024;
+    static char largeByte(std::size_t offset) { return static_cast<char>('a' + offset / 7 % 26); }
+
     // Deadlines far beyond the test: only what a test sets cuts a connection.
     static ConnectionLimits patient() {
         ConnectionLimits limits;
@@ -126,6 +157,9 @@ protected:
         limits.keepAliveTimeout = 60s;
         limits.bodyGrace = 60s;
         limits.liveBodyGrace = 60s;
+        limits.newConnectionGrace = 60s;
+        // The tests' bodies are small; the room for small ones has its own test.
+        limits.smallBodyBytes = 0;
         return limits;
     }
 
@@ -137,6 +171,16 @@ protected:
         if (payer) server_->setBodyPayer(std::move(payer));
         server_->Get("/ping", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("pong", "text/plain");
+        });
+        // kLargeReply bytes made a piece at a time, each byte telling its offset.
+        server_->Get("/large", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(
+                kLargeReply, "application/octet-stream",
+                [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    std::string piece(std::min<std::size_t>(length, 64 * 1024), '\0');
+                    for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = largeByte(offset + i);
+                    return sink.write(piece.data(), piece.size());
+                });
         });
         server_->Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.body, "text/plain");
@@ -211,6 +255,66 @@ TEST_F(HttpServerTest, SlowAndIdleClientsLeaveTheWorkersToOthers) {
     }
     EXPECT_TRUE(client().Post("/echo", "hello", "text/plain"));
     for (auto& connection : slow) EXPECT_TRUE(connection->receiveFor(0ms)) << "still open";
+}
+
+// A handler makes its reply and is free: the connection writes it as its reader takes it. Each
+// worker once wrote its reply itself, for as long as its reader took, so as many slow readers
+// as workers held every request up.
+TEST_F(HttpServerTest, SlowReadersOfLargeRepliesLeaveTheWorkersToOthers) {
+    ConnectionLimits limits = patient();  // the slow readers stay for the whole test
+    limits.writeTimeout = 60s;
+    limits.replyGrace = 60s;
+    limits.workers = 2;
+    start(limits);
+
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port_, "127.0.0.1", 4096));
+        ASSERT_TRUE(slow.back()->send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+        ASSERT_TRUE(slow.back()->receiveHeadAnd(1024)) << slow.back()->received();
+    }
+    httplib::Client normal = client();
+    for (int i = 0; i < 3; ++i) {
+        const auto reply = normal.Get("/ping");
+        ASSERT_TRUE(reply) << "request " << i << ": " << httplib::to_string(reply.error());
+        EXPECT_EQ(reply->body, "pong");
+    }
+    // A slow reader that reads on gets the whole reply, every byte in its place.
+    RawConnection& reader = *slow.front();
+    ASSERT_TRUE(reader.receiveHeadAnd(kLargeReply, 30s));
+    const std::string& received = reader.received();
+    EXPECT_NE(received.find("Content-Length: " + std::to_string(kLargeReply)), std::string::npos);
+    const std::size_t body = received.find("\r\n\r\n") + 4;
+    ASSERT_EQ(received.size() - body, kLargeReply);
+    std::size_t misplaced = 0;
+    for (std::size_t i = 0; i < kLargeReply; ++i) misplaced += received[body + i] != largeByte(i);
+    EXPECT_EQ(misplaced, 0u);
+    // Its connection serves its next request.
+    ASSERT_TRUE(reader.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(reader.receiveFor(200ms));
+    EXPECT_TRUE(reader.received().ends_with("pong"))
+        << reader.received().substr(body + kLargeReply);
+}
+
+// After the grace a reply must go at the floor rate: a reader that stops is cut, one that
+// reads on is not.
+TEST_F(HttpServerTest, AReaderSlowerThanTheFloorRateIsCut) {
+    ConnectionLimits limits = patient();
+    limits.writeTimeout = 60s;
+    limits.replyGrace = 300ms;
+    limits.minReplyBytesPerSecond = 256 * 1024;
+    start(limits);
+
+    RawConnection stalled(port_, "127.0.0.1", 4096);
+    ASSERT_TRUE(stalled.send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(stalled.receiveHeadAnd(1024));
+    RawConnection reading(port_);
+    ASSERT_TRUE(reading.send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(reading.receiveHeadAnd(kLargeReply, 10s)) << "a reader at a live rate";
+
+    // Without reading on, the stalled reader is cut: reset, so that the reply's bytes the
+    // kernel holds for it go as well.
+    EXPECT_TRUE(stalled.waitUntilReset(10s));
 }
 
 TEST_F(HttpServerTest, ConnectionsLoopingOnKeptAliveRequestsLeaveRoomForOthers) {
@@ -489,6 +593,7 @@ TEST_F(HttpServerTest, ABodyIsFramedByOneValidLengthOrChunksOrIsEmpty) {
 TEST_F(HttpServerTest, AConnectionFloodGivesWayToNewClientsButNeverCutsABody) {
     ConnectionLimits limits = patient();
     limits.maxConnections = 32;
+    limits.newConnectionGrace = 100ms;  // the flood's connections make room once past it
     start(limits);
     // Bodies on their way, on the connections that have waited longest of all: their heads
     // read (the service asked for the bodies), their first bytes sent.
@@ -500,7 +605,9 @@ TEST_F(HttpServerTest, AConnectionFloodGivesWayToNewClientsButNeverCutsABody) {
     }
     std::vector<std::unique_ptr<RawConnection>> flood;
     for (int i = 0; i < 100; ++i) flood.push_back(std::make_unique<RawConnection>(port_));
-    const auto reply = client().Get("/ping");
+    httplib::Client newcomer = client();
+    newcomer.set_read_timeout(10s);  // behind the flood's last ones, a grace or two
+    const auto reply = newcomer.Get("/ping");
     ASSERT_TRUE(reply) << httplib::to_string(reply.error());
     EXPECT_EQ(reply->body, "pong");
     EXPECT_FALSE(flood.front()->receiveFor(2s)) << "the longest waiting idle connection made room";
@@ -510,6 +617,64 @@ TEST_F(HttpServerTest, AConnectionFloodGivesWayToNewClientsButNeverCutsABody) {
             ASSERT_TRUE(upload->receiveFor(100ms)) << "a body was cut: " << upload->received();
         }
     }
+}
+
+// A connection that just came is never closed for the next one: new connections that had not
+// sent their heads yet counted as idle and were closed first, so at the cap ordinary clients
+// were reset before they could ask.
+TEST_F(HttpServerTest, AtTheCapANewConnectionHasItsGraceAndAnIdleOneMakesRoom) {
+    ConnectionLimits limits = patient();
+    limits.maxConnections = 4;
+    start(limits);
+    RawConnection kept(port_);
+    ASSERT_TRUE(kept.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(kept.receiveHeadAnd(4));
+    std::vector<std::unique_ptr<RawConnection>> fresh;
+    for (int i = 0; i < 3; ++i) fresh.push_back(std::make_unique<RawConnection>(port_));
+    // At the cap: the first newcomer takes the kept-alive idle connection's place; the second
+    // waits, every other connection being new.
+    RawConnection first(port_);
+    EXPECT_FALSE(kept.receiveFor(5s)) << "the idle connection made room";
+    RawConnection second(port_);
+    ASSERT_TRUE(first.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(first.receiveHeadAnd(4)) << first.received();
+    for (auto& connection : fresh) {
+        ASSERT_TRUE(connection->send("GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+        EXPECT_FALSE(connection->receiveFor(5s));
+        EXPECT_TRUE(connection->received().ends_with("pong"))
+            << "reset: " << connection->received();
+    }
+}
+
+// At the cap the connection making the least progress goes: a body trickling above the minimum
+// rate held its place like an upload, and the cap stayed full while new clients waited.
+TEST_F(HttpServerTest, AtTheCapTheSlowestBodyMakesRoomAndAFairUploadIsNeverCut) {
+    ConnectionLimits limits = patient();
+    limits.maxConnections = 4;
+    limits.liveBodyGrace = 0ms;
+    limits.liveBodyBytesPerSecond = 64 * 1024;
+    limits.maxBufferedBodyBytesPerAnonymousRequest = 2 * 1024 * 1024;
+    limits.maxBufferedAnonymousBytesPerAddress = 8 * 1024 * 1024;
+    start(limits);
+    // An upload of 1 MB with most of it sent at once: far above the live rate for a while.
+    RawConnection upload(port_);
+    ASSERT_TRUE(upload.askToSendBody(1024 * 1024));
+    ASSERT_TRUE(upload.send(std::string(1024 * 1024 - 5, 'u')));
+    std::vector<std::unique_ptr<RawConnection>> trickling;
+    for (int i = 0; i < 3; ++i) {
+        trickling.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(trickling.back()->askToSendBody(100000));
+        // Above the minimum rate for seconds to come, far below the live one.
+        ASSERT_TRUE(trickling.back()->send(std::string((i + 1) * 4096, 't')));
+    }
+    const auto reply = client().Get("/ping");
+    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    EXPECT_EQ(reply->body, "pong");
+    const auto closed = closedOf(trickling, 1);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0], trickling[0].get()) << "the least progress first";
+    ASSERT_TRUE(upload.send("hello"));
+    ASSERT_TRUE(upload.receiveHeadAnd(1024 * 1024)) << "the upload was cut";
 }
 
 TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrderAndAnOversizedHeadIsRefused) {
@@ -532,6 +697,69 @@ TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrderAndAnOversizedHeadIsRe
         EXPECT_FALSE(big.receiveFor(2s));
         EXPECT_TRUE(big.received().starts_with("HTTP/1.1 431")) << big.received();
     }
+}
+
+// Bodies naming nobody from one address hold that address's part of their share, and small
+// bodies have a room of their own: forty connections declaring large bodies from two
+// addresses once held the whole share, and a small post from anyone was refused.
+TEST_F(HttpServerTest, NamelessBodiesHoldTheirAddressesPartAndSmallBodiesFindRoom) {
+    ConnectionLimits limits = patient();
+    limits.maxBodyBytes = 100'000;
+    limits.maxBufferedBodyBytes = 100'000;
+    limits.maxBufferedBodyBytesAnonymous = 20'000;
+    limits.maxBufferedBodyBytesPerAnonymousRequest = 1000;
+    limits.maxBufferedAnonymousBytesPerAddress = 5000;
+    limits.smallBodyBytes = 100;
+    limits.maxBufferedSmallBodyBytes = 10'000;
+    start(limits);
+
+    std::vector<std::unique_ptr<RawConnection>> flood;
+    for (int i = 0; i < 40; ++i) {
+        const std::string from = "127.0.0." + std::to_string(2 + i % 2);
+        flood.push_back(std::make_unique<RawConnection>(port_, from.c_str()));
+        ASSERT_TRUE(
+            flood.back()->send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n" +
+                               std::string(1000, 'x')));
+    }
+    const auto refused = closedOf(flood, 30);
+    ASSERT_EQ(refused.size(), 30u) << "five bodies of 1000 bytes from each address hold";
+    for (RawConnection* connection : refused) {
+        EXPECT_TRUE(connection->received().starts_with("HTTP/1.1 503")) << connection->received();
+    }
+    for (int i = 0; i < 3; ++i) {
+        const auto reply = client().Post("/echo", "mobile=13800000001", "text/plain");
+        ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+        EXPECT_EQ(reply->status, 200) << "a small body beside the held large ones";
+    }
+}
+
+// The more users hold bodies, the smaller the part of each: eight users holding a body each
+// once filled the budget, and every other user's post was refused.
+TEST_F(HttpServerTest, TheMoreUsersHoldTheSmallerEachOnesPart) {
+    ConnectionLimits limits = patient();
+    limits.maxBodyBytes = 1000;
+    limits.maxBufferedBodyBytes = 8000;
+    limits.maxBufferedBodyBytesPerUser = 2000;
+    limits.bufferedBodyBytesForUsersHoldingNothing = 0;  // (its own test below)
+    start(limits, {}, payerNamedFirst);
+
+    std::vector<std::unique_ptr<RawConnection>> holders;
+    for (int user = 1; user <= 8; ++user) {
+        holders.push_back(std::make_unique<RawConnection>(port_));
+        std::string body = "user=" + std::to_string(user) + "&";
+        body.resize(990, 'x');
+        ASSERT_TRUE(holders.back()->send(
+            "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n" + body));
+    }
+    // Seven hold 6930 bytes; the eighth would leave less than its own body free.
+    const auto refused = closedOf(holders, 1);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_TRUE(refused[0]->received().starts_with("HTTP/1.1 503")) << refused[0]->received();
+    std::string other = "user=9&";
+    other.resize(500, 'y');
+    const auto reply = client().Post("/echo", other, "text/plain");
+    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    EXPECT_EQ(reply->status, 200) << "another user's post";
 }
 
 // Users who hold their whole shares, two bodies each, once filled the budget: every other
@@ -576,7 +804,7 @@ TEST_F(HttpServerTest, UsersHoldingTheirSharesLeaveRoomForUsersHoldingNothing) {
 TEST_F(HttpServerTest, AtTheCapABodyComingSlowerThanTheLiveRateMakesRoom) {
     ConnectionLimits limits = patient();
     limits.maxConnections = 8;
-    limits.minBodyBytesPerSecond = 1024 * 1024;
+    limits.liveBodyBytesPerSecond = 1024 * 1024;
     limits.liveBodyGrace = 0ms;
     start(limits);
     std::vector<std::unique_ptr<RawConnection>> trickling;

@@ -37,10 +37,11 @@ struct StoredBlob {
     std::string_view keyColumn;
     sys::Value key;
 };
-// The BLOB's bytes, each piece read on a reader of its own in a snapshot of its own, so no
-// snapshot lasts while a client takes its time. Every piece finds the row again by its key: a
-// row deleted meanwhile ends the reply, and no other row's bytes are ever sent for it. None
-// when `store` (the request's) holds no such row, or it is no BLOB.
+// The BLOB's bytes as `store` (the request's, in its snapshot) holds them, copied to a file of
+// the reply's own that no name leads to (beside the store), read a piece at a time from there:
+// a row replaced or deleted meanwhile changes nothing of a reply under way, and no snapshot
+// lasts while a client takes its time. None when `store` holds no such row, or it is no BLOB.
+// Throws StoreError when the copy cannot be made.
 std::shared_ptr<const ReplyBytes> storedBytes(StorePool& stores, Store& store,
                                               const StoredBlob& where);
 

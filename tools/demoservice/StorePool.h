@@ -39,6 +39,8 @@ public:
     Lease writer();
     Lease reader();
 
+    const std::filesystem::path& file() const { return file_; }
+
 private:
     const std::filesystem::path file_;
     std::mutex writerMutex_;
