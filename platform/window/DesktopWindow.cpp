@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Log.h"
@@ -239,9 +240,18 @@ void DesktopWindow::start() {
 }
 
 void DesktopWindow::wait(std::optional<double> seconds) {
-    // What the events did runs first (the loop's ready work); the look comes after it.
-    if (closed_ || handleEvents()) return;
+    if (closed_) return;
+    const bool handled = handleEvents();
+    if (closed_) return;
     const double now = RunLoop::main().now();
+    // What the events did runs first (the loop's ready work); the look comes after it. Events
+    // that come in every wait (another thread's posts, a pointer moving, a queue of the
+    // display's) hold a due look back by a frame's interval at most: the screen goes on
+    // showing what the app does.
+    if (handled) {
+        if (!heldSince_) heldSince_ = now;
+        if (now < *heldSince_ + kFrameInterval) return;
+    }
     std::optional<double> lookAt;
     if (!lastLook_ || now >= *lastLook_ + kFrameInterval) {
         // Between two looks of the started window only its events and the loop's work change
@@ -290,6 +300,7 @@ bool DesktopWindow::handleEvents() {
 
 void DesktopWindow::look(bool onlyTimePassed) {
     lastLook_ = RunLoop::main().now();
+    heldSince_.reset();
     updateTextInput();
     redrawIfChanged(onlyTimePassed);
     tasksAtLook_ = RunLoop::main().tasksRun();
@@ -357,7 +368,10 @@ void DesktopWindow::handleEvent(const void* raw) {
                     impl_->minimised = true;
                     app.enterBackground();
                     break;
+                // SDL leaves minimised on any of these (a window shown again or maximised
+                // comes with no RESTORED): waiting for that one alone kept every frame back.
                 case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
                     impl_->minimised = false;
                     impl_->resend = true;
                     app.becomeActive();
@@ -371,6 +385,7 @@ void DesktopWindow::handleEvent(const void* raw) {
                 case SDL_WINDOWEVENT_SHOWN:
                     impl_->hidden = false;
                     impl_->resend = true;
+                    if (std::exchange(impl_->minimised, false)) app.becomeActive();
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:

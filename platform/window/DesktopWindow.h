@@ -99,6 +99,8 @@ private:
     std::optional<double> nextChange_;
     bool trimmed_ = true;
     std::optional<double> nextLook_;
+    // Since when events handled in the waits have held the look back.
+    std::optional<double> heldSince_;
     // The loop's tasks run by the last look, and whether events were handled since.
     std::uint64_t tasksAtLook_ = 0;
     bool eventsSinceLook_ = true;

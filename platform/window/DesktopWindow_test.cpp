@@ -409,6 +409,46 @@ TEST_F(DesktopWindowTest, NothingIsDrawnWhileTheWindowIsMinimisedOrHidden) {
     }
 }
 
+// SDL leaves its minimised state on any of these: an X window unmapped and shown again reports
+// HIDDEN, MINIMIZED, then SHOWN alone; one maximised from the task bar, MAXIMIZED alone.
+TEST_F(DesktopWindowTest, AWindowBackFromMinimisedWithoutARestoreDrawsAgain) {
+    auto panel = std::make_shared<View>(Rect{20, 20, 100, 100});
+    window->addSubview(panel);
+    desktop->processEvents();
+    const std::vector<std::vector<Uint8>> comebacks = {
+        {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_SHOWN},
+        {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MAXIMIZED},
+    };
+    for (const auto& events : comebacks) {
+        for (const Uint8 event : events) windowEvent(event);
+        desktop->processEvents();
+        EXPECT_EQ(Application::shared().applicationState(), ApplicationState::Active);
+        const auto drawn = desktop->framesDrawn();
+        panel->setBackgroundColor(Color::rgba(drawn % 2, 0, 1));
+        desktop->processEvents();
+        EXPECT_EQ(desktop->framesDrawn(), drawn + 1) << events.size() << " events";
+        EXPECT_EQ(stalePixels(), 0);
+    }
+}
+
+// A started window whose every wait finds an event (the pointer moving over it, another
+// thread's posts) still draws the screen at the frame's pace.
+TEST_F(DesktopWindowTest, EventsInEveryWaitHoldNoFrameBack) {
+    auto panel = std::make_shared<View>(Rect{20, 20, 100, 100});
+    window->addSubview(panel);
+    desktop->start();
+    loop().runUntilIdle();  // the first frame
+    const auto drawn = desktop->framesDrawn();
+    panel->setBackgroundColor(Color::rgba(1, 0, 0));
+    for (int i = 0; i < 6; ++i) {
+        mouse(SDL_MOUSEMOTION, {200, 300 + i * 1.0});
+        clock().advance(1.0 / 60);
+        desktop->wait(0.0);
+    }
+    EXPECT_EQ(desktop->framesDrawn(), drawn + 1);
+    EXPECT_EQ(stalePixels(), 0);
+}
+
 TEST_F(DesktopWindowTest, AtRestItLooksAgainOnlyWhenTheScreenChangesOfItsOwnAccord) {
     auto turning = [] {
         auto ring = std::make_shared<View>(Rect{136, 400, 48, 48});
