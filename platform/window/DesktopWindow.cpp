@@ -432,6 +432,10 @@ const std::vector<PixelRect>& DesktopWindow::lastRepaint() const {
     return impl_->lastRepaint;
 }
 
+std::size_t DesktopWindow::stepsPlaced() const {
+    return impl_->shown.stepsPlaced();
+}
+
 // Only what changed is drawn and sent: the display lists of the last frame and this one tell
 // which pixels can differ. Nothing at all while nobody can see the window.
 void DesktopWindow::redrawIfChanged(bool onlyTimePassed) {
@@ -461,7 +465,8 @@ void DesktopWindow::redrawIfChanged(bool onlyTimePassed) {
 
 // Only time has passed since the last frame: the screen shows what it did but for the live
 // parts of its list (a turning ring), which alone are recorded again, and drawn where they were
-// and where they are now. The rest of the screen is neither recorded nor compared.
+// and where they are now. The rest of the screen is neither recorded nor compared, and only
+// the parts are placed again when no other step's placing depends on them.
 void DesktopWindow::redrawLiveParts() {
     const PlacedList& shown = impl_->shown;
     std::vector<DisplayList> parts = impl_->screen.recordLiveParts(shown.list());
@@ -481,13 +486,11 @@ void DesktopWindow::redrawLiveParts() {
     }
     nextChange_ = next;
     if (boxes.empty()) return;
-    DisplayList list = impl_->shown.takeList();
-    const std::vector<DisplayList::Replaced> replaced = list.replaceLiveParts(std::move(parts));
-    PlacedList placed = impl_->screen.place(std::move(list), Renderer::toPixels(*impl_->canvas));
+    const std::vector<DisplayList::Replaced> replaced =
+        impl_->screen.placeLiveParts(impl_->shown, std::move(parts));
     for (std::size_t i = 0; i < replaced.size(); ++i) {
-        if (moved[i]) boxes.push_back(placed.reach(replaced[i].begin, replaced[i].end));
+        if (moved[i]) boxes.push_back(impl_->shown.reach(replaced[i].begin, replaced[i].end));
     }
-    impl_->shown = std::move(placed);
     draw(PlacedList::pixelsAround(boxes, impl_->canvasPixels()));
 }
 

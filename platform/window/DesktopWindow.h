@@ -67,6 +67,8 @@ public:
     std::uint64_t framesDrawn() const { return framesDrawn_; }
     // The window pixels the last frame drew.
     const std::vector<PixelRect>& lastRepaint() const;
+    // How many steps of the screen's list the last frame placed (PlacedList::stepsPlaced).
+    std::size_t stepsPlaced() const;
     // The SDL window's id, for events a test puts on SDL's queue.
     std::uint32_t windowId() const;
 

@@ -371,6 +371,7 @@ TEST_F(DesktopWindowTest, FramesThatOnlyTurnARingRecordAndDrawTheRingAlone) {
         desktop->wait(0.0);
         EXPECT_EQ(desktop->framesDrawn(), drawn + 1);
         EXPECT_EQ(still->recorded, recorded) << "frame " << frame << ": only the ring recorded";
+        EXPECT_LT(desktop->stepsPlaced(), 20u) << "frame " << frame << ": only the ring placed";
         // Around (160, 524): the turned square's circle, at two pixels a point, and a pixel.
         EXPECT_TRUE(PixelRect({249, 979, 142, 142}).contains(bounds(desktop->lastRepaint())));
     }
