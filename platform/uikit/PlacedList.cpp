@@ -123,6 +123,18 @@ std::optional<Rect> marks(const L::Op& op) {
     return std::nullopt;
 }
 
+// A picture drawn turned is painted whole with its edges filtered (cairo::paintImage): the
+// filter reaches half a picture pixel past its rectangle, many points for a small picture
+// drawn large. None for a picture drawn square, which is filled within its rectangle.
+std::optional<Rect> turnedPictureReach(const L::Op& op, const AffineTransform& ctm) {
+    const auto* p = std::get_if<L::Picture>(&op);
+    if (!p || axisAligned(ctm) || !p->image || p->image->pixels().empty()) return std::nullopt;
+    const Rect rect = p->rect.standardized();
+    const double halfX = rect.width() / p->image->pixels().width / 2;
+    const double halfY = rect.height() / p->image->pixels().height / 2;
+    return rect.insetBy(-halfX, -halfY);
+}
+
 // A shadow's blurred reach, in canvas pixels (as the renderer paints it).
 Rect shadowReach(const L::Shadow& shadow, const AffineTransform& device) {
     const double deviceScale = std::sqrt(std::abs(device.a * device.d - device.b * device.c));
@@ -313,7 +325,7 @@ void PlacedList::place(const PaintsNothing& paintsNothing) {
             } else if (const auto* s = std::get_if<L::Shadow>(&op)) {
                 box = shadowReach(*s, current.ctm);
             } else if (const std::optional<Rect> local = marks(op)) {
-                box = current.ctm.apply(*local);
+                box = current.ctm.apply(turnedPictureReach(op, current.ctm).value_or(*local));
             }
             if (box) {
                 step.box = current.clip ? box->intersection(*current.clip) : *box;
@@ -455,7 +467,7 @@ bool PlacedList::placeAlone(std::size_t begin, std::size_t end,
             } else if (const auto* sh = std::get_if<L::Shadow>(&op)) {
                 box = shadowReach(*sh, current.ctm);
             } else if (const std::optional<Rect> local = marks(op)) {
-                box = current.ctm.apply(*local);
+                box = current.ctm.apply(turnedPictureReach(op, current.ctm).value_or(*local));
             }
             if (box) {
                 step.box = current.clip ? box->intersection(*current.clip) : *box;

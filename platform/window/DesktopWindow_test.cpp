@@ -18,6 +18,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BasicAnimation.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TableViewCell.h"
@@ -387,6 +388,32 @@ TEST_F(DesktopWindowTest, FramesThatOnlyTurnARingRecordAndDrawTheRingAlone) {
     clock().advance(1.0 / 60);
     desktop->wait(0.0);
     EXPECT_GT(still->recorded, recorded);
+    EXPECT_EQ(stalePixels(), 0);
+}
+
+// A picture drawn turned is painted with its edges filtered, half a picture pixel past its
+// rectangle: a small picture drawn large reaches well beyond it, and is repainted there too.
+TEST_F(DesktopWindowTest, ATurningPictureDrawnLargeLeavesNothingBehind) {
+    addTable();
+    PixelBuffer picture(2, 2);
+    for (int i = 0; i < 4; ++i) {
+        std::uint8_t* p = picture.at(i % 2, i / 2);
+        p[0] = 255, p[1] = static_cast<std::uint8_t>(i * 60), p[2] = 150, p[3] = 255;
+    }
+    const auto ring = std::make_shared<ImageView>(Rect{136, 500, 48, 48});
+    ring->setImage(Image::withPixels(std::move(picture)));
+    window->addSubview(ring);
+    auto rotation = BasicAnimation::withKeyPath("transform.rotation.z");
+    rotation->setFromValue(0.0);
+    rotation->setToValue(2 * 3.14159265358979);
+    rotation->setDuration(2);
+    rotation->setRepeatCount(LayerAnimation::kForever);
+    ring->addAnimation(rotation, "circle");
+    desktop->processEvents();
+    for (int frame = 0; frame < 10; ++frame) {
+        clock().advance(1.0 / 60);
+        desktop->wait(0.0);
+    }
     EXPECT_EQ(stalePixels(), 0);
 }
 
