@@ -497,6 +497,7 @@ std::vector<DisplayList::Replaced> PlacedList::replaceLiveParts(
     }
     stepsPlaced_ = 0;
     for (const DisplayList::Replaced& part : replaced) {
+        if (part.begin == part.end) continue;  // a view that shows nothing now, nor did
         bool placed = placeAlone(part.begin, part.end, paintsNothing);
         stepsPlaced_ += part.end - part.begin;
         const PixelRect is = outward(reach(part.begin, part.end));

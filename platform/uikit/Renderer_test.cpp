@@ -542,6 +542,12 @@ TEST_F(RendererTest, LivePartsArePlacedAloneWhereNothingElseDependsOnThem) {
              view->addAnimation(turning("opacity", 1, 0.2), "fade");
              ground.addSubview(view);
          }},
+        {"a view still too faint to show", true,
+         [&](View& ground) {
+             auto faint = colouredView({20, 100, 50, 50}, Color::rgba(0, 0.5, 0));
+             faint->addAnimation(turning("opacity", 0, 0.001), "in");
+             ground.addSubview(faint);
+         }},
         {"a translucent view around it", false,
          [&](View& ground) {
              auto around = std::make_shared<View>(Rect{0, 250, 320, 150});
