@@ -52,7 +52,8 @@ public:
     void start();
     // One wait of the started window, on the main thread with no work ready: handles the events
     // that came, or else looks at the screen and sleeps until an event, `seconds` (the loop's
-    // next due work; none: no limit) or the screen's next change of its own. Views change
+    // next due work; none: no limit) or the screen's next change of its own. Events found wait
+    // after wait hold the look back by a frame's interval at most. Views change
     // between waits only through the window's events and the loop's work: when neither ran
     // since the last look, only time has passed, and the look records again only what changes
     // with time (Renderer::recordLiveParts) rather than the whole screen.
