@@ -51,10 +51,15 @@ bool systemIsAtLeast8() {
     return sys::TextNumbers::doubleValue(GlobalConfig::systemVersion()) >= 8.0;
 }
 
-void fillMissingSetting(const char* key) {
-    if (sys::UserDefaults::standard().objectForKey(key).isNone()) {
-        GlobalConfig::saveUserDefaultWithDictionary(sys::Dictionary{{key, true}});
+// The message sound and vibration are on until the person turns them off: written at a first
+// launch, together, on the main loop's first turn (after the first frame; nothing reads them
+// before a message comes).
+void fillMissingSettings() {
+    sys::Dictionary missing;
+    for (const char* key : {kConfigShakeKey, kConfigVoiceKey}) {
+        if (sys::UserDefaults::standard().objectForKey(key).isNone()) missing.set(key, true);
     }
+    if (!missing.empty()) GlobalConfig::saveUserDefaultWithDictionary(missing);
 }
 
 // The service's text when it is a non-empty text, else the role's default.
@@ -75,8 +80,7 @@ bool drapolixAppDelegate::didFinishLaunching(sys::Application& app,
     AppDelegate::didFinishLaunching(app, launchOptions);
     app.setStatusBarHidden(false, false);
     app.setStatusBarStyle(sys::StatusBarStyle::Default);
-    fillMissingSetting(kConfigShakeKey);
-    fillMissingSetting(kConfigVoiceKey);
+    sys::RunLoop::main().post(fillMissingSettings);
 
     if (UserCenter::hasLogin()) {
         const auto user = UserCenter::sharedInstance().currentUserInfo();

@@ -29,6 +29,7 @@
 #include "homes/MensManagerView.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/Analytics.h"
 #include "platform/kits/HotPatchService.h"
@@ -60,6 +61,7 @@
 #include "summon/GoddessActionVC.h"
 #include "summon/MensDemandView.h"
 #include "testing/FakeService.h"
+#include "testing/FileReplacements.h"
 #include "testing/LoopbackSocket.h"
 #include "testing/SandboxTest.h"
 #include "ui/QYAlertView.h"
@@ -851,6 +853,25 @@ TEST_F(StartUpTest, WorkersAndTheIMLoginStartOnTheLoopsFirstTurn) {
     EXPECT_GT(threadCount(), before);
     EXPECT_TRUE(loginAsked());
     EXPECT_TRUE(sys::PushService::shared().isStarted());
+}
+
+// A first launch on a new home writes its settings once before its first frame (the home's
+// first-time flags, together), and the message sound and vibration, together, after it.
+TEST_F(StartUpTest, AFirstLaunchWritesItsSettingsOnceBeforeItsFirstFrame) {
+    storeUser(1);
+    const std::filesystem::path file = sys::Paths::preferences() / "drapolix.plist";
+    ASSERT_FALSE(std::filesystem::exists(file));
+    std::filesystem::create_directories(file.parent_path());
+    testing::FileReplacements writes(file);
+    delegate = std::make_shared<drapolixAppDelegate>();
+    ASSERT_TRUE(app().launch(delegate));
+    EXPECT_EQ(writes.count(), 1);
+    EXPECT_TRUE(defaults().boolForKey("introHomeOfMensVC"));
+
+    loop().runUntilIdle();
+    EXPECT_EQ(writes.count(), 2);
+    EXPECT_TRUE(defaults().boolForKey(kConfigVoiceKey));
+    EXPECT_TRUE(defaults().boolForKey(kConfigShakeKey));
 }
 
 TEST_F(StartUpTest, RedPacketReportsLeftByAnEarlierRunGoOutAtTheStart) {

@@ -196,7 +196,7 @@ sys::Value GlobalConfig::convertToNumber(const sys::Value& value) {
 
 void GlobalConfig::saveUserDefaultWithDictionary(const sys::Dictionary& dictionary) {
     sys::UserDefaults& defaults = sys::UserDefaults::standard();
-    for (const auto& [key, value] : dictionary) defaults.setObject(value, key);
+    defaults.setObjects(dictionary);  // one write for them all
     defaults.synchronize();
 }
 

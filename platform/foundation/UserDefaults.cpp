@@ -94,21 +94,42 @@ bool UserDefaults::setObject(const Value& value, std::string_view key) {
         removeObjectForKey(key);
         return true;
     }
-    std::string error;
-    const std::optional<Data> encoded = Plist::encode(value, Plist::Format::Binary, &error);
-    if (!encoded) {
-        Log::write("user defaults: refused a value for \"" + std::string(key) + "\": " + error);
-        return false;
+    Dictionary one;
+    one.set(std::string(key), value);
+    return setObjects(one);
+}
+
+bool UserDefaults::setObjects(const Dictionary& values) {
+    std::vector<std::pair<std::string, std::optional<Data>>> changes;
+    for (const auto& [key, value] : values) {
+        std::optional<Data> encoded;
+        if (!value.isNone()) {
+            std::string error;
+            encoded = Plist::encode(value, Plist::Format::Binary, &error);
+            if (!encoded) {
+                Log::write("user defaults: refused a value for \"" + key + "\": " + error);
+                return false;
+            }
+        }
+        changes.emplace_back(key, std::move(encoded));
     }
     std::lock_guard lock(mutex_);
     loadLocked();
     if (!loaded_) return writeLocked();
     // The same value, encoded alike (so of the same kinds throughout), is no change: the file
     // is not written again (a launch sets flags it holds already, before its first frame).
-    const Value* stored = values_->find(key);
-    if (!dirty_ && stored && Plist::encode(*stored, Plist::Format::Binary) == encoded) return true;
-    values_->set(std::string(key), value.deepCopy(false));
-    return writeLocked();
+    bool changed = dirty_;
+    for (const auto& [key, encoded] : changes) {
+        const Value* stored = values_->find(key);
+        if (!encoded) {
+            changed = values_->remove(key) || changed;
+            continue;
+        }
+        if (stored && Plist::encode(*stored, Plist::Format::Binary) == encoded) continue;
+        values_->set(key, values.get(key).deepCopy(false));
+        changed = true;
+    }
+    return !changed || writeLocked();
 }
 
 void UserDefaults::setBool(bool value, std::string_view key) {

@@ -48,6 +48,9 @@ public:
     void setInteger(std::int64_t value, std::string_view key);
     void setDouble(double value, std::string_view key);
     void setString(std::string value, std::string_view key);
+    // Sets every key of `values` as setObject does, in one write of the file. A value that
+    // cannot be a property list refuses them all: false, and the store keeps what it had.
+    bool setObjects(const Dictionary& values);
     void removeObjectForKey(std::string_view key);
 
     // True when the file holds every change made so far.

@@ -15,6 +15,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Plist.h"
 #include "platform/foundation/TestReset.h"
+#include "testing/FileReplacements.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -119,6 +120,25 @@ TEST_F(UserDefaultsTest, SettingWhatIsStoredAlreadyLeavesTheFileAlone) {
     EXPECT_TRUE(written());
     relaunch();
     EXPECT_TRUE(defaults().objectForKey("count").isDouble());
+}
+
+TEST_F(UserDefaultsTest, ValuesSetTogetherAreWrittenInOneGo) {
+    defaults().setString("kept", "k");
+    testing::FileReplacements writes(file());
+    EXPECT_TRUE(defaults().setObjects(
+        {{"introHomeOfMensVC", true}, {"introHomeOfMensVCuid42", true}, {"k", sys::Value()}}));
+    EXPECT_EQ(writes.count(), 1);
+    EXPECT_TRUE(defaults().setObjects({{"introHomeOfMensVC", true}}));
+    EXPECT_EQ(writes.count(), 1) << "nothing changed";
+    // One value that cannot be stored refuses them all.
+    EXPECT_FALSE(defaults().setObjects({{"count", 3}, {"x", sys::Value::null()}}));
+    EXPECT_EQ(writes.count(), 1);
+
+    relaunch();
+    EXPECT_TRUE(defaults().boolForKey("introHomeOfMensVC"));
+    EXPECT_TRUE(defaults().boolForKey("introHomeOfMensVCuid42"));
+    EXPECT_TRUE(defaults().objectForKey("k").isNone());
+    EXPECT_TRUE(defaults().objectForKey("count").isNone());
 }
 
 TEST_F(UserDefaultsTest, NullIsRefusedAndTheStoreKeepsItsValue) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace sys::cairo {
@@ -35,34 +36,67 @@ bool pathContains(const Path& path, Point p, FillRule rule) {
     return cairo_in_fill(cr.get(), p.x, p.y) != 0;
 }
 
+namespace {
+
+// Four pixels at a time, in vector types GCC and Clang both take: at the build's -O2 no plain
+// loop here is vectorized.
+using Words = std::uint32_t __attribute__((vector_size(16)));
+constexpr std::size_t kLanes = 4;
+// Pixels looked at together: a block wholly opaque or wholly clear needs no arithmetic.
+constexpr std::size_t kBlock = 16;
+
+template <class W>
+W premultiplied(W rgba) {
+    const W a = rgba >> 24;
+    // c * a / 255 rounded to the nearest, without a division.
+    const auto times = [&a](W c) {
+        const W t = c * a + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    return a << 24 | times(rgba & 0xFFu) << 16 | times((rgba >> 8) & 0xFFu) << 8 |
+           times((rgba >> 16) & 0xFFu);
+}
+
+}  // namespace
+
 // cairo's ARGB32 is one native-endian 32-bit word per pixel, alpha in the top byte, colour
-// premultiplied.
+// premultiplied; a picture's R, G, B, A bytes read as a little-endian word are A, B, G, R.
 SurfacePtr surfaceFromPixels(const PixelBuffer& pixels) {
+    static_assert(std::endian::native == std::endian::little);
     SurfacePtr surface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(pixels.width, 0),
                                                   std::max(pixels.height, 0))};
     if (pixels.empty()) return surface;
     cairo_surface_flush(surface.get());
     unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
+    const auto width = static_cast<std::size_t>(pixels.width);
     for (int y = 0; y < pixels.height; ++y) {
-        auto* row =
-            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
         const std::uint8_t* src = pixels.at(0, y);
-        for (int x = 0; x < pixels.width; ++x, src += 4) {
-            const std::uint32_t a = src[3];
-            // Most pixels of pictures are opaque or clear: no arithmetic for those.
-            if (a == 255) {
-                row[x] =
-                    0xFF000000u | std::uint32_t{src[0]} << 16 | std::uint32_t{src[1]} << 8 | src[2];
-                continue;
+        std::size_t x = 0;
+        for (; x + kBlock <= width; x += kBlock) {
+            Words words[kBlock / kLanes];
+            std::memcpy(words, src + x * 4, sizeof words);
+            Words all = words[0], any = words[0];
+            for (std::size_t k = 1; k < kBlock / kLanes; ++k) all &= words[k], any |= words[k];
+            const std::uint32_t allAlpha = (all[0] & all[1] & all[2] & all[3]) >> 24;
+            const std::uint32_t anyAlpha = (any[0] | any[1] | any[2] | any[3]) >> 24;
+            for (Words& w : words) {
+                if (allAlpha == 0xFF) {
+                    w = (w & 0xFF00FF00u) | ((w >> 16) & 0xFFu) | ((w & 0xFFu) << 16);
+                } else if (anyAlpha == 0) {
+                    w = Words{};
+                } else {
+                    w = premultiplied(w);
+                }
             }
-            if (a == 0) {
-                row[x] = 0;
-                continue;
-            }
-            auto premultiply = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-            row[x] = (a << 24) | (premultiply(src[0]) << 16) | (premultiply(src[1]) << 8) |
-                     premultiply(src[2]);
+            std::memcpy(row + x * 4, words, sizeof words);
+        }
+        for (; x < width; ++x) {
+            std::uint32_t word;
+            std::memcpy(&word, src + x * 4, 4);
+            word = premultiplied(word);
+            std::memcpy(row + x * 4, &word, 4);
         }
     }
     cairo_surface_mark_dirty(surface.get());

@@ -123,6 +123,18 @@ std::optional<Rect> marks(const L::Op& op) {
     return std::nullopt;
 }
 
+// A picture drawn turned is painted whole with its edges filtered (cairo::paintImage): the
+// filter reaches half a picture pixel past its rectangle, many points for a small picture
+// drawn large. None for a picture drawn square, which is filled within its rectangle.
+std::optional<Rect> turnedPictureReach(const L::Op& op, const AffineTransform& ctm) {
+    const auto* p = std::get_if<L::Picture>(&op);
+    if (!p || axisAligned(ctm) || !p->image || p->image->pixels().empty()) return std::nullopt;
+    const Rect rect = p->rect.standardized();
+    const double halfX = rect.width() / p->image->pixels().width / 2;
+    const double halfY = rect.height() / p->image->pixels().height / 2;
+    return rect.insetBy(-halfX, -halfY);
+}
+
 // A shadow's blurred reach, in canvas pixels (as the renderer paints it).
 Rect shadowReach(const L::Shadow& shadow, const AffineTransform& device) {
     const double deviceScale = std::sqrt(std::abs(device.a * device.d - device.b * device.c));
@@ -260,9 +272,13 @@ std::vector<PlacedList::FillPlace> PlacedList::fillPlaces(const DisplayList& lis
 void PlacedList::place(const PaintsNothing& paintsNothing) {
     const auto& ops = list_->ops();
     steps_.assign(ops.size(), Step{});
+    visibleParts_.clear();
+    opaqueColours_.clear();
+    scopeOf_.assign(ops.size(), kNoScope);
+    stepsPlaced_ = ops.size();
     nodes_.assign(1, Node{0, 0, 0});
     std::vector<Scope> scopes;
-    Scope current{toPixels_, std::nullopt, 0, 0, false, {}};
+    Scope current{toPixels_, std::nullopt, 0, kNoScope, false, {}};
     const auto enter = [&](std::uint32_t op) {
         const std::size_t hash = nodes_[current.state].hash * 31 + stateHash(ops[op]);
         nodes_.push_back({current.state, op, hash});
@@ -272,6 +288,7 @@ void PlacedList::place(const PaintsNothing& paintsNothing) {
         const L::Op& op = ops[i];
         Step& step = steps_[i];
         step.state = current.state;
+        scopeOf_[i] = current.opened;
         if (opensScope(op)) {
             scopes.push_back(current);
             current.opened = i;
@@ -290,6 +307,7 @@ void PlacedList::place(const PaintsNothing& paintsNothing) {
             scopes.pop_back();
             current.extent = unite(current.extent, extent);
             step.state = current.state;
+            scopeOf_[i] = current.opened;
         } else if (const auto* t = std::get_if<L::Transform>(&op)) {
             current.ctm = t->transform.concat(current.ctm);
             current.changesState = true;
@@ -307,7 +325,7 @@ void PlacedList::place(const PaintsNothing& paintsNothing) {
             } else if (const auto* s = std::get_if<L::Shadow>(&op)) {
                 box = shadowReach(*s, current.ctm);
             } else if (const std::optional<Rect> local = marks(op)) {
-                box = current.ctm.apply(*local);
+                box = current.ctm.apply(turnedPictureReach(op, current.ctm).value_or(*local));
             }
             if (box) {
                 step.box = current.clip ? box->intersection(*current.clip) : *box;
@@ -326,8 +344,172 @@ void PlacedList::place(const PaintsNothing& paintsNothing) {
         current.extent = unite(current.extent, extent);
     }
     std::vector<FillPlace> fills = fillPlaces(*list_, toPixels_);
+    fillsOverDrawn_.clear();
+    exactFills_.clear();
+    for (const FillPlace& fill : fills) {
+        exactFills_.push_back(fill.index);
+        if (fill.onGrid && fill.color.alpha > 0)
+            fillsOverDrawn_.emplace_back(fill.index, outward(fill.exact));
+    }
     dropFillsEqualToWhatTheyCover(fills);
     dropFillsPaintedOver(fills);
+}
+
+bool PlacedList::canPlaceAlone(const std::vector<DisplayList>& parts) const {
+    const auto& ops = list_->ops();
+    const auto& live = list_->live();
+    if (parts.size() != live.size()) return false;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::size_t begin = live[i].begin, end = live[i].end;
+        const auto& now = parts[i].ops();
+        if (now.size() != end - begin || end > ops.size()) return false;
+        if (i > 0 && begin < live[i - 1].end) return false;
+        for (std::size_t k = 0; k < now.size(); ++k) {
+            const L::Op& op = now[k];
+            if (op.index() != ops[begin + k].index() || std::holds_alternative<L::BeginLayer>(op) ||
+                std::holds_alternative<L::EndLayer>(op))
+                return false;
+        }
+        if (begin == end) continue;
+        // Its fills may be turned or rounded, not laid exactly: those take part in no other
+        // fill's placing.
+        const auto exact = std::lower_bound(exactFills_.begin(), exactFills_.end(), begin);
+        if (exact != exactFills_.end() && *exact < end) return false;
+        // In a layer, a part's reach is the layer's bounds, which frames compare.
+        for (std::uint32_t n = steps_[begin].state; n != 0; n = nodes_[n].parent) {
+            if (std::holds_alternative<L::BeginLayer>(ops[nodes_[n].op])) return false;
+        }
+        // What a fill drawn later covers is looked up among what was drawn before it.
+        const PixelRect was = outward(reach(begin, end));
+        for (const auto& [fill, covers] : fillsOverDrawn_) {
+            if (fill >= end && intersects(covers, was)) return false;
+        }
+    }
+    return true;
+}
+
+bool PlacedList::placeAlone(std::size_t begin, std::size_t end,
+                            const PaintsNothing& paintsNothing) {
+    const auto& ops = list_->ops();
+    // The transform and clip the part starts under, from the states around it, and whether
+    // that clip keeps whole rectangles (as fillPlaces() tells).
+    std::vector<std::uint32_t> chain;
+    for (std::uint32_t n = steps_[begin].state; n != 0; n = nodes_[n].parent) chain.push_back(n);
+    Scope current{toPixels_, std::nullopt, steps_[begin].state, scopeOf_[begin], false, {}};
+    bool exactClip = true;
+    const auto clipBy = [&](const L::Clip& c) {
+        if (c.radius > 0 || !axisAligned(current.ctm)) exactClip = false;
+        const Rect kept = current.ctm.apply(c.rect.standardized());
+        current.clip = current.clip ? current.clip->intersection(kept) : kept;
+    };
+    for (auto n = chain.rbegin(); n != chain.rend(); ++n) {
+        const L::Op& op = ops[nodes_[*n].op];
+        if (const auto* t = std::get_if<L::Transform>(&op)) {
+            current.ctm = t->transform.concat(current.ctm);
+        } else if (const auto* c = std::get_if<L::Clip>(&op)) {
+            clipBy(*c);
+        }
+    }
+    // The part's states are the nodes made for its steps, in order: made again in place.
+    auto node = static_cast<std::uint32_t>(
+        std::lower_bound(nodes_.begin() + 1, nodes_.end(), begin,
+                         [](const Node& n, std::size_t op) { return n.op < op; }) -
+        nodes_.begin());
+    const auto enter = [&](std::uint32_t op) {
+        nodes_[node] = {current.state, op, nodes_[current.state].hash * 31 + stateHash(ops[op])};
+        current.state = node++;
+    };
+    std::vector<Scope> scopes;
+    std::vector<bool> exactClips;
+    for (auto i = static_cast<std::uint32_t>(begin); i < end; ++i) {
+        const L::Op& op = ops[i];
+        // A fill laid exactly now takes part in other fills' placing.
+        if (const auto* f = std::get_if<L::Fill>(&op);
+            f && f->radius <= 0 && axisAligned(current.ctm) && exactClip)
+            return false;
+        Step& step = steps_[i];
+        step = Step{};
+        step.state = current.state;
+        scopeOf_[i] = current.opened;
+        if (opensScope(op)) {
+            scopes.push_back(current);
+            exactClips.push_back(exactClip);
+            current.opened = i;
+            current.changesState = false;
+            current.extent = {};
+        } else if (closesScope(op)) {
+            Step& opening = steps_[current.opened];
+            opening.end = i;
+            opening.box = current.extent;
+            step.box = current.extent;
+            opening.needed = step.needed = current.changesState;
+            const Rect extent = current.extent;
+            current = scopes.back();
+            scopes.pop_back();
+            exactClip = exactClips.back();
+            exactClips.pop_back();
+            current.extent = unite(current.extent, extent);
+            step.state = current.state;
+            scopeOf_[i] = current.opened;
+        } else if (const auto* t = std::get_if<L::Transform>(&op)) {
+            current.ctm = t->transform.concat(current.ctm);
+            current.changesState = true;
+            enter(i);
+        } else if (const auto* c = std::get_if<L::Clip>(&op)) {
+            clipBy(*c);
+            current.changesState = true;
+            enter(i);
+        } else {
+            std::optional<Rect> box;
+            const auto* custom = std::get_if<L::Custom>(&op);
+            if (custom && paintsNothing && paintsNothing(*custom)) {
+                // nothing to place
+            } else if (const auto* sh = std::get_if<L::Shadow>(&op)) {
+                box = shadowReach(*sh, current.ctm);
+            } else if (const std::optional<Rect> local = marks(op)) {
+                box = current.ctm.apply(turnedPictureReach(op, current.ctm).value_or(*local));
+            }
+            if (box) {
+                step.box = current.clip ? box->intersection(*current.clip) : *box;
+                current.extent = unite(current.extent, step.box);
+            }
+        }
+    }
+    // The scopes around it reach what they did and what it reaches now.
+    for (std::uint32_t s = scopeOf_[begin]; s != kNoScope; s = scopeOf_[s]) {
+        steps_[s].box = unite(steps_[s].box, current.extent);
+        if (steps_[s].end < steps_.size()) steps_[steps_[s].end].box = steps_[s].box;
+    }
+    return true;
+}
+
+std::vector<DisplayList::Replaced> PlacedList::replaceLiveParts(
+    std::vector<DisplayList> parts, const PaintsNothing& paintsNothing) {
+    const bool alone = canPlaceAlone(parts);
+    if (!owned_ || owned_.use_count() > 1) {
+        owned_ = std::make_shared<DisplayList>(*list_);
+        list_ = owned_.get();
+    }
+    std::vector<DisplayList::Replaced> replaced = owned_->replaceLiveParts(std::move(parts));
+    if (!alone) {
+        place(paintsNothing);
+        return replaced;
+    }
+    stepsPlaced_ = 0;
+    for (const DisplayList::Replaced& part : replaced) {
+        if (part.begin == part.end) continue;  // a view that shows nothing now, nor did
+        bool placed = placeAlone(part.begin, part.end, paintsNothing);
+        stepsPlaced_ += part.end - part.begin;
+        const PixelRect is = outward(reach(part.begin, part.end));
+        for (const auto& [fill, covers] : fillsOverDrawn_) {
+            if (fill >= part.end && intersects(covers, is)) placed = false;
+        }
+        if (!placed) {
+            place(paintsNothing);
+            return replaced;
+        }
+    }
+    return replaced;
 }
 
 // A square opaque fill on whole pixels over the same colour, painted there by the last thing

@@ -45,6 +45,15 @@ public:
     const AffineTransform& toPixels() const { return toPixels_; }
     // Gives up the list (moved out when this holds the only copy): nothing is placed any more.
     DisplayList takeList();
+    // Puts what each live part records now in its place (DisplayList::replaceLiveParts) and
+    // places the list again. Only the parts' own steps are placed when each part has steps of
+    // the same kinds as before, paints no fill, lies in no layer, and no fill after it lies
+    // where it was or is (no other step's placing then depends on it); else the whole list.
+    // The scopes around a part placed alone keep what they reached and add what it reaches.
+    std::vector<DisplayList::Replaced> replaceLiveParts(std::vector<DisplayList> parts,
+                                                        const PaintsNothing& paintsNothing = {});
+    // How many steps the last placing placed: the whole list's, or the live parts' alone.
+    std::size_t stepsPlaced() const { return stepsPlaced_; }
     // The pixels (canvas coordinates, not rounded) the steps [begin, end) can paint.
     Rect reach(std::size_t begin, std::size_t end) const;
 
@@ -87,6 +96,11 @@ private:
     static std::vector<FillPlace> fillPlaces(const DisplayList& list,
                                              const AffineTransform& toPixels);
     void place(const PaintsNothing& paintsNothing);
+    // Whether replaceLiveParts may place `parts` alone.
+    bool canPlaceAlone(const std::vector<DisplayList>& parts) const;
+    // Places the steps [begin, end) again, as place() would (the list's other steps unchanged);
+    // false, half done, when a fill among them is laid exactly (it takes part in others').
+    bool placeAlone(std::size_t begin, std::size_t end, const PaintsNothing& paintsNothing);
     void dropFillsEqualToWhatTheyCover(std::vector<FillPlace>& fills);
     void dropFillsPaintedOver(const std::vector<FillPlace>& fills);
     bool sameState(std::uint32_t mine, const PlacedList& other, std::uint32_t theirs) const;
@@ -101,6 +115,14 @@ private:
     std::vector<Node> nodes_;
     std::unordered_map<std::size_t, std::vector<PixelRect>> visibleParts_;
     std::unordered_map<std::size_t, Color> opaqueColours_;
+    // Per step, the save or layer whose scope holds it; kNoScope at the top.
+    static constexpr std::uint32_t kNoScope = 0xFFFFFFFF;
+    std::vector<std::uint32_t> scopeOf_;
+    // The fills whose placing looks at what was drawn below them, with the pixels they cover.
+    std::vector<std::pair<std::size_t, PixelRect>> fillsOverDrawn_;
+    // The fills laid exactly (fillPlaces), in order.
+    std::vector<std::size_t> exactFills_;
+    std::size_t stepsPlaced_ = 0;
 };
 
 }  // namespace sys

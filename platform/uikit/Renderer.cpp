@@ -409,6 +409,11 @@ PlacedList Renderer::place(DisplayList list, const AffineTransform& toPixels) co
     return PlacedList(std::move(list), toPixels, paintsNothing());
 }
 
+std::vector<DisplayList::Replaced> Renderer::placeLiveParts(PlacedList& placed,
+                                                            std::vector<DisplayList> parts) const {
+    return placed.replaceLiveParts(std::move(parts), paintsNothing());
+}
+
 void Renderer::keepOnlyPicturesOf(const DisplayList& onScreen) {
     std::unordered_set<const Image*> shown;
     for (const DisplayList::Op& op : onScreen.ops()) {

@@ -54,6 +54,10 @@ public:
     // A list placed on a canvas, with what this renderer learnt of the views that draw
     // themselves (those that painted nothing are known to paint nothing at their generation).
     PlacedList place(DisplayList list, const AffineTransform& toPixels) const;
+    // Puts what each live part records now in its place in a placed list, placing only what
+    // changed where it can (PlacedList::replaceLiveParts).
+    std::vector<DisplayList::Replaced> placeLiveParts(PlacedList& placed,
+                                                      std::vector<DisplayList> parts) const;
     // Counts what the renderer learnt while drawing about views that draw themselves: a list
     // placed before it changed is worth placing again.
     std::uint64_t lessonsLearnt() const;

@@ -14,6 +14,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Keyboard.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/PlacedList.h"
 #include "platform/uikit/RangeSlider.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/SegmentedControl.h"
@@ -503,6 +504,86 @@ TEST_F(RendererTest, LivePartsRecordedAloneLaterMakeTheWholeRecordingOfThen) {
             const DisplayList whole = renderer.recordScreen();
             EXPECT_TRUE(shown == whole) << later << " s on";
             EXPECT_EQ(shown.nextChange(), whole.nextChange());
+        }
+        window->setHidden(true);
+    }
+}
+
+// A turning picture's steps are placed again alone when no other step's placing depends on
+// them, and the list then draws every pixel as the list placed whole does.
+TEST_F(RendererTest, LivePartsArePlacedAloneWhereNothingElseDependsOnThem) {
+    const auto ring = [] {
+        auto view = std::make_shared<ImageView>(Rect{100, 300, 48, 48});
+        view->setImage(stripes({Color::rgba(1, 0.4, 0.6), Color::rgba(0, 0, 1)}));
+        view->addAnimation(turning("transform.rotation.z", 0, 6.28), "circle");
+        return view;
+    };
+    struct PlaceCase {
+        const char* shows;
+        bool alone;
+        std::function<void(View& ground)> build;
+    };
+    const PlaceCase cases[] = {
+        {"a picture turning over rows", true, [&](View& ground) { ground.addSubview(ring()); }},
+        {"a bar laid over where it turns", false,
+         [&](View& ground) {
+             ground.addSubview(ring());
+             ground.addSubview(colouredView({0, 320, 320, 100}, Color::rgba(0.9, 0.9, 0.9)));
+         }},
+        {"a turned view's own ground", true,
+         [&](View& ground) {
+             auto view = colouredView({100, 300, 48, 48}, Color::rgba(1, 1, 0));
+             view->addAnimation(turning("transform.rotation.z", 0.5, 6.78), "circle");
+             ground.addSubview(view);
+         }},
+        {"a fading view's own ground, laid on whole pixels", false,
+         [&](View& ground) {
+             auto view = colouredView({100, 300, 48, 48}, Color::rgba(1, 1, 0));
+             view->addAnimation(turning("opacity", 1, 0.2), "fade");
+             ground.addSubview(view);
+         }},
+        {"a view still too faint to show", true,
+         [&](View& ground) {
+             auto faint = colouredView({20, 100, 50, 50}, Color::rgba(0, 0.5, 0));
+             faint->addAnimation(turning("opacity", 0, 0.001), "in");
+             ground.addSubview(faint);
+         }},
+        {"a translucent view around it", false,
+         [&](View& ground) {
+             auto around = std::make_shared<View>(Rect{0, 250, 320, 150});
+             around->setAlpha(0.5);
+             around->addSubview(ring());
+             ground.addSubview(around);
+         }},
+    };
+    for (const PlaceCase& c : cases) {
+        SCOPED_TRACE(c.shows);
+        Application::shared().setStatusBarHidden(true);
+        auto window = std::make_shared<Window>();
+        window->setBackgroundColor(Color::whiteColor());
+        for (int row = 0; row < 12; ++row) {
+            window->addSubview(colouredView({0, 64.0 + row * 44, 320, 43},
+                                            Color::rgba(0.2, 0.1 * (row % 4), 0.3)));
+        }
+        c.build(*window);
+        window->makeKeyAndVisible();
+        const Size screen = Screen::main().bounds().size;
+        BitmapContext alone(screen, 2), whole(screen, 2);
+        const AffineTransform toPixels = Renderer::toPixels(alone);
+        PlacedList placed = renderer.place(renderer.recordScreen(), toPixels);
+        for (const double later : {0.1, 0.25}) {
+            clock().advance(later);
+            const std::vector<DisplayList> parts = renderer.recordLiveParts(placed.list());
+            std::size_t partSteps = 0;
+            for (const DisplayList& part : parts) partSteps += part.ops().size();
+            renderer.placeLiveParts(placed, parts);
+            const PlacedList full = renderer.place(DisplayList(placed.list()), toPixels);
+            EXPECT_EQ(placed.stepsPlaced(), c.alone ? partSteps : full.stepsPlaced());
+            EXPECT_LT(partSteps, full.stepsPlaced());
+            EXPECT_TRUE(PlacedList::changedPixels(placed, full, {0, 0, 640, 1136}).empty());
+            renderer.play(placed, alone);
+            renderer.play(full, whole);
+            EXPECT_TRUE(alone.pixels().rgba == whole.pixels().rgba) << later;
         }
         window->setHidden(true);
     }

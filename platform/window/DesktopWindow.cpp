@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Log.h"
@@ -239,9 +240,18 @@ void DesktopWindow::start() {
 }
 
 void DesktopWindow::wait(std::optional<double> seconds) {
-    // What the events did runs first (the loop's ready work); the look comes after it.
-    if (closed_ || handleEvents()) return;
+    if (closed_) return;
+    const bool handled = handleEvents();
+    if (closed_) return;
     const double now = RunLoop::main().now();
+    // What the events did runs first (the loop's ready work); the look comes after it. Events
+    // that come in every wait (another thread's posts, a pointer moving, a queue of the
+    // display's) hold a due look back by a frame's interval at most: the screen goes on
+    // showing what the app does.
+    if (handled) {
+        if (!heldSince_) heldSince_ = now;
+        if (now < *heldSince_ + kFrameInterval) return;
+    }
     std::optional<double> lookAt;
     if (!lastLook_ || now >= *lastLook_ + kFrameInterval) {
         // Between two looks of the started window only its events and the loop's work change
@@ -290,6 +300,7 @@ bool DesktopWindow::handleEvents() {
 
 void DesktopWindow::look(bool onlyTimePassed) {
     lastLook_ = RunLoop::main().now();
+    heldSince_.reset();
     updateTextInput();
     redrawIfChanged(onlyTimePassed);
     tasksAtLook_ = RunLoop::main().tasksRun();
@@ -357,7 +368,10 @@ void DesktopWindow::handleEvent(const void* raw) {
                     impl_->minimised = true;
                     app.enterBackground();
                     break;
+                // SDL leaves minimised on any of these (a window shown again or maximised
+                // comes with no RESTORED): waiting for that one alone kept every frame back.
                 case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
                     impl_->minimised = false;
                     impl_->resend = true;
                     app.becomeActive();
@@ -371,6 +385,7 @@ void DesktopWindow::handleEvent(const void* raw) {
                 case SDL_WINDOWEVENT_SHOWN:
                     impl_->hidden = false;
                     impl_->resend = true;
+                    if (std::exchange(impl_->minimised, false)) app.becomeActive();
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -417,6 +432,10 @@ const std::vector<PixelRect>& DesktopWindow::lastRepaint() const {
     return impl_->lastRepaint;
 }
 
+std::size_t DesktopWindow::stepsPlaced() const {
+    return impl_->shown.stepsPlaced();
+}
+
 // Only what changed is drawn and sent: the display lists of the last frame and this one tell
 // which pixels can differ. Nothing at all while nobody can see the window.
 void DesktopWindow::redrawIfChanged(bool onlyTimePassed) {
@@ -446,7 +465,8 @@ void DesktopWindow::redrawIfChanged(bool onlyTimePassed) {
 
 // Only time has passed since the last frame: the screen shows what it did but for the live
 // parts of its list (a turning ring), which alone are recorded again, and drawn where they were
-// and where they are now. The rest of the screen is neither recorded nor compared.
+// and where they are now. The rest of the screen is neither recorded nor compared, and only
+// the parts are placed again when no other step's placing depends on them.
 void DesktopWindow::redrawLiveParts() {
     const PlacedList& shown = impl_->shown;
     std::vector<DisplayList> parts = impl_->screen.recordLiveParts(shown.list());
@@ -466,13 +486,11 @@ void DesktopWindow::redrawLiveParts() {
     }
     nextChange_ = next;
     if (boxes.empty()) return;
-    DisplayList list = impl_->shown.takeList();
-    const std::vector<DisplayList::Replaced> replaced = list.replaceLiveParts(std::move(parts));
-    PlacedList placed = impl_->screen.place(std::move(list), Renderer::toPixels(*impl_->canvas));
+    const std::vector<DisplayList::Replaced> replaced =
+        impl_->screen.placeLiveParts(impl_->shown, std::move(parts));
     for (std::size_t i = 0; i < replaced.size(); ++i) {
-        if (moved[i]) boxes.push_back(placed.reach(replaced[i].begin, replaced[i].end));
+        if (moved[i]) boxes.push_back(impl_->shown.reach(replaced[i].begin, replaced[i].end));
     }
-    impl_->shown = std::move(placed);
     draw(PlacedList::pixelsAround(boxes, impl_->canvasPixels()));
 }
 

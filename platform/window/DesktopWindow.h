@@ -52,7 +52,8 @@ public:
     void start();
     // One wait of the started window, on the main thread with no work ready: handles the events
     // that came, or else looks at the screen and sleeps until an event, `seconds` (the loop's
-    // next due work; none: no limit) or the screen's next change of its own. Views change
+    // next due work; none: no limit) or the screen's next change of its own. Events found wait
+    // after wait hold the look back by a frame's interval at most. Views change
     // between waits only through the window's events and the loop's work: when neither ran
     // since the last look, only time has passed, and the look records again only what changes
     // with time (Renderer::recordLiveParts) rather than the whole screen.
@@ -67,6 +68,8 @@ public:
     std::uint64_t framesDrawn() const { return framesDrawn_; }
     // The window pixels the last frame drew.
     const std::vector<PixelRect>& lastRepaint() const;
+    // How many steps of the screen's list the last frame placed (PlacedList::stepsPlaced).
+    std::size_t stepsPlaced() const;
     // The SDL window's id, for events a test puts on SDL's queue.
     std::uint32_t windowId() const;
 
@@ -99,6 +102,8 @@ private:
     std::optional<double> nextChange_;
     bool trimmed_ = true;
     std::optional<double> nextLook_;
+    // Since when events handled in the waits have held the look back.
+    std::optional<double> heldSince_;
     // The loop's tasks run by the last look, and whether events were handled since.
     std::uint64_t tasksAtLook_ = 0;
     bool eventsSinceLook_ = true;

@@ -18,6 +18,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BasicAnimation.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/TableView.h"
 #include "platform/uikit/TableViewCell.h"
@@ -371,6 +372,7 @@ TEST_F(DesktopWindowTest, FramesThatOnlyTurnARingRecordAndDrawTheRingAlone) {
         desktop->wait(0.0);
         EXPECT_EQ(desktop->framesDrawn(), drawn + 1);
         EXPECT_EQ(still->recorded, recorded) << "frame " << frame << ": only the ring recorded";
+        EXPECT_LT(desktop->stepsPlaced(), 20u) << "frame " << frame << ": only the ring placed";
         // Around (160, 524): the turned square's circle, at two pixels a point, and a pixel.
         EXPECT_TRUE(PixelRect({249, 979, 142, 142}).contains(bounds(desktop->lastRepaint())));
     }
@@ -386,6 +388,32 @@ TEST_F(DesktopWindowTest, FramesThatOnlyTurnARingRecordAndDrawTheRingAlone) {
     clock().advance(1.0 / 60);
     desktop->wait(0.0);
     EXPECT_GT(still->recorded, recorded);
+    EXPECT_EQ(stalePixels(), 0);
+}
+
+// A picture drawn turned is painted with its edges filtered, half a picture pixel past its
+// rectangle: a small picture drawn large reaches well beyond it, and is repainted there too.
+TEST_F(DesktopWindowTest, ATurningPictureDrawnLargeLeavesNothingBehind) {
+    addTable();
+    PixelBuffer picture(2, 2);
+    for (int i = 0; i < 4; ++i) {
+        std::uint8_t* p = picture.at(i % 2, i / 2);
+        p[0] = 255, p[1] = static_cast<std::uint8_t>(i * 60), p[2] = 150, p[3] = 255;
+    }
+    const auto ring = std::make_shared<ImageView>(Rect{136, 500, 48, 48});
+    ring->setImage(Image::withPixels(std::move(picture)));
+    window->addSubview(ring);
+    auto rotation = BasicAnimation::withKeyPath("transform.rotation.z");
+    rotation->setFromValue(0.0);
+    rotation->setToValue(2 * 3.14159265358979);
+    rotation->setDuration(2);
+    rotation->setRepeatCount(LayerAnimation::kForever);
+    ring->addAnimation(rotation, "circle");
+    desktop->processEvents();
+    for (int frame = 0; frame < 10; ++frame) {
+        clock().advance(1.0 / 60);
+        desktop->wait(0.0);
+    }
     EXPECT_EQ(stalePixels(), 0);
 }
 
@@ -407,6 +435,46 @@ TEST_F(DesktopWindowTest, NothingIsDrawnWhileTheWindowIsMinimisedOrHidden) {
         EXPECT_EQ(desktop->framesDrawn(), drawn + 1);
         EXPECT_EQ(stalePixels(), 0);
     }
+}
+
+// SDL leaves its minimised state on any of these: an X window unmapped and shown again reports
+// HIDDEN, MINIMIZED, then SHOWN alone; one maximised from the task bar, MAXIMIZED alone.
+TEST_F(DesktopWindowTest, AWindowBackFromMinimisedWithoutARestoreDrawsAgain) {
+    auto panel = std::make_shared<View>(Rect{20, 20, 100, 100});
+    window->addSubview(panel);
+    desktop->processEvents();
+    const std::vector<std::vector<Uint8>> comebacks = {
+        {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_SHOWN},
+        {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MAXIMIZED},
+    };
+    for (const auto& events : comebacks) {
+        for (const Uint8 event : events) windowEvent(event);
+        desktop->processEvents();
+        EXPECT_EQ(Application::shared().applicationState(), ApplicationState::Active);
+        const auto drawn = desktop->framesDrawn();
+        panel->setBackgroundColor(Color::rgba(drawn % 2, 0, 1));
+        desktop->processEvents();
+        EXPECT_EQ(desktop->framesDrawn(), drawn + 1) << events.size() << " events";
+        EXPECT_EQ(stalePixels(), 0);
+    }
+}
+
+// A started window whose every wait finds an event (the pointer moving over it, another
+// thread's posts) still draws the screen at the frame's pace.
+TEST_F(DesktopWindowTest, EventsInEveryWaitHoldNoFrameBack) {
+    auto panel = std::make_shared<View>(Rect{20, 20, 100, 100});
+    window->addSubview(panel);
+    desktop->start();
+    loop().runUntilIdle();  // the first frame
+    const auto drawn = desktop->framesDrawn();
+    panel->setBackgroundColor(Color::rgba(1, 0, 0));
+    for (int i = 0; i < 6; ++i) {
+        mouse(SDL_MOUSEMOTION, {200, 300 + i * 1.0});
+        clock().advance(1.0 / 60);
+        desktop->wait(0.0);
+    }
+    EXPECT_EQ(desktop->framesDrawn(), drawn + 1);
+    EXPECT_EQ(stalePixels(), 0);
 }
 
 TEST_F(DesktopWindowTest, AtRestItLooksAgainOnlyWhenTheScreenChangesOfItsOwnAccord) {
