@@ -237,7 +237,6 @@ void GoddessHomeView::requestData() {
         },
         // The card keeps what it showed; a failure is told only to the goddess who asked.
         [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (!scope.sessionStands()) return;
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }
