@@ -45,6 +45,12 @@ bool methodAllowed(const sys::Value& flags, const char* key) {
     return GlobalConfig::convertToString(flags[key]) != "0";
 }
 
+// The screen, while it lives and the paying session stands: once that session has ended, a
+// lasting reply hands on the money alone and leaves the screen as it was.
+std::shared_ptr<AwardPayVC> payingScreen(const ReplyScope<AwardPayVC>& scope) {
+    return scope.sessionStands() ? scope.owner() : nullptr;
+}
+
 }  // namespace
 
 void AwardPayVC::viewDidLoad() {
@@ -180,7 +186,7 @@ void AwardPayVC::requestOrder(
                                       const sys::Value& reply) {
         const std::string orderID =
             TNDataWrapper::dataWrapperWithObject(reply["data"]).getStringForKey("order_id");
-        const auto self = scope.owner();
+        const auto self = payingScreen(scope);
         if (!self) {
             if (award && !orderID.empty()) award->finish(orderID);
             return;
@@ -192,7 +198,7 @@ void AwardPayVC::requestOrder(
     };
     RequestFailBlock onFailure = [scope](const std::shared_ptr<RequestOperation>&,
                                          const sys::Error& error) {
-        const auto self = scope.owner();
+        const auto self = payingScreen(scope);
         if (!self) return;
         self->endLoading();
         self->failPayment(error.domain, false);
@@ -239,7 +245,7 @@ QYPayManager::Callback AwardPayVC::outcomeHandler() {
     return [scope = ReplyScope(this),
             award = PaidAward{orderID_, goddessID, payMessage, successBlock}](
                const QYPayManager::Outcome& outcome) {
-        const auto self = scope.owner();
+        const auto self = payingScreen(scope);
         if (outcome.kind == QYPayManager::Outcome::Kind::NotPaid) {
             if (!self) return;
             return outcome.message.empty() ? self->failPayment(kPayFailed, true)
@@ -258,12 +264,12 @@ QYPayManager::Callback AwardPayVC::outcomeHandler() {
 }
 
 void AwardPayVC::confirmOrder(const ReplyScope<AwardPayVC>& scope, const PaidAward& award) {
-    if (const auto self = scope.owner()) self->startloading();
+    if (const auto self = payingScreen(scope)) self->startloading();
     HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
         LastingRequest::OrderConfirmation, kOrderStatusPath, HttpRequestEngine::kGet,
         sys::Value::dictionary({{"order_id", award.orderID}}),
         [scope, award](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            const auto self = scope.owner();
+            const auto self = payingScreen(scope);
             if (self) self->endLoading();
             if (!namesOrderPaid(reply, award.orderID)) {
                 if (self) self->failPayment(kPayFailed, true);
@@ -273,7 +279,7 @@ void AwardPayVC::confirmOrder(const ReplyScope<AwardPayVC>& scope, const PaidAwa
             award.finish(award.orderID);
         },
         [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            const auto self = scope.owner();
+            const auto self = payingScreen(scope);
             if (!self) return;
             self->endLoading();
             self->failPayment(error.domain, false);
