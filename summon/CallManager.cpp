@@ -237,7 +237,7 @@ void CallManager::requestForGoddessList(std::optional<std::string> title,
             self->startRefreshGoddessNumber();
             block(true);
         },
-        [scope, block](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+        [block](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             hideKeyWindowHUDs();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
             block(false);

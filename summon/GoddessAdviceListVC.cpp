@@ -85,7 +85,7 @@ void GoddessAdviceListVC::TNBaseTableViewControllerItemSelected(
                                                })}})
                 ->show();
         },
-        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+        [](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             hideKeyWindowHUDs();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });

@@ -232,7 +232,12 @@ TEST_F(GoddessAdviceTest, WhatAnAskLeavesForLaterDoesNothingOnceItsSessionEnded)
         c.meanwhile();
         clock().advance(GoddessAdviceListVC::kMessageDelay);
         loop().runUntilIdle();
-        EXPECT_EQ(rows(*chat).size(), c.stands ? 1u : 0u) << "the goods a second later";
+        if (c.stands) {
+            EXPECT_TRUE(loop().runUntil([&] { return rows(*chat).size() == 1; }))
+                << "the goods a second later";
+        } else {
+            EXPECT_TRUE(rows(*chat).empty()) << "no goods a second later";
+        }
 
         UserCenter::sharedInstance().logout();
         signInMan();

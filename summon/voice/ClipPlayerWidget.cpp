@@ -19,9 +19,10 @@ void ClipPlayerWidget::playRecord() {
         filepath_, QYRecordAudio::cacheAudioPath(filepath_),
         ReplyScope<ClipPlayerWidget>(weak.lock())
             .whileOwned(
-                [weak](ClipPlayerWidget& self, bool success, const std::optional<sys::Data>& data) {
+                [weak, session = Session::current()](ClipPlayerWidget& self, bool success,
+                                                     const std::optional<sys::Data>& data) {
                     self.stopActivityView();
-                    if (!success || !data || data->empty()) return;
+                    if (!success || !data || data->empty() || !session.stands()) return;
                     QYRecordAudio::sharedInstance().play(data, [weak](RecordAudioStatus status) {
                         const auto widget = weak.lock();
                         if (!widget) return;
