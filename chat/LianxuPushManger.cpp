@@ -284,14 +284,14 @@ void LianxuPushManger::loginTavimore(const UserInfo& user) {
     sys::IMClient::shared().asyncLogin(
         std::move(chatID), std::move(password),
         // A login answered after its user signed out belongs to nobody here now.
-        Session::current().bind([this](const sys::Value& loginInfo,
-                                       std::optional<sys::Error> error) {
-            loadDataFromDatabase();
-            if (loginInfo.isDictionary() && !error) {
-                AwardSendReporter::sharedInstance().resendUnsent();
-                sys::NotificationCenter::defaultCenter().post(NOTI_LIANXU_LOGINSUCCESS);
-            }
-        }));
+        Session::current().bind(
+            [this](const sys::Value& loginInfo, std::optional<sys::Error> error) {
+                loadDataFromDatabase();
+                if (loginInfo.isDictionary() && !error) {
+                    AwardSendReporter::sharedInstance().resendUnsent();
+                    sys::NotificationCenter::defaultCenter().post(NOTI_LIANXU_LOGINSUCCESS);
+                }
+            }));
 }
 
 void LianxuPushManger::userLogin() {

@@ -461,8 +461,7 @@ void NineListCell::reportShareForPoints(const std::string& fid) {
         },
         [hud](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             if (hud) hud->removeFromSuperview();
-            if (!error.domain.empty())
-                GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+            if (!error.domain.empty()) GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }
 

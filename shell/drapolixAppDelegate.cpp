@@ -251,9 +251,9 @@ void drapolixAppDelegate::installRoleHome(
         sys::NotificationCenter::defaultCenter().post(kAppDidBecomeActiveNotification);
     }
     // The invitation is for the person who signed in: after a logout it asks nobody.
-    sys::RunLoop::main().postAfter(
-        kPushInvitationDelay,
-        Session::current().bind([keep = self()] { keep->requestForPushPermisson(); }));
+    sys::RunLoop::main().postAfter(kPushInvitationDelay, Session::current().bind([keep = self()] {
+        keep->requestForPushPermisson();
+    }));
 }
 
 void drapolixAppDelegate::requestForPushPermisson() {

@@ -438,9 +438,8 @@ TEST_F(CallManagerTest, APollAnsweredAfterItsSummonWasResetRevealsNothing) {
             loop().runUntil([&] { return service.waiting("GET", "/api/tools/call_ns") >= 1; }));
         c.meanwhile();
         service.release("GET", "/api/tools/call_ns");
-        ASSERT_TRUE(loop().runUntil([&] {
-            return HttpRequestEngine::sharedInstance().manager().operations().empty();
-        }));
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return HttpRequestEngine::sharedInstance().manager().operations().empty(); }));
         loop().runUntilIdle();
         EXPECT_EQ(manager->godessArray().size(), c.counts ? 2u : 0u);
         UserCenter::sharedInstance().logout();

@@ -103,9 +103,8 @@ void GoddessAdviceListVC::sendGoodsLater(const std::shared_ptr<SmsListVC>& chat,
     sys::Dictionary goods{{"message", "我喜欢这" + std::to_string(parts) + "件,帮我选一下吧"},
                           {"goods", GlobalConfig::convertToString(sys::Value(gids))}};
     sys::RunLoop::main().postAfter(
-        kMessageDelay, Session::current().bind([chat, goods = std::move(goods)] {
-            chat->sendGoodsFavMessage(goods);
-        }));
+        kMessageDelay, Session::current().bind(
+                           [chat, goods = std::move(goods)] { chat->sendGoodsFavMessage(goods); }));
 }
 
 void GoddessAdviceListVC::openOwnProfile() {

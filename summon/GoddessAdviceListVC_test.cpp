@@ -246,7 +246,8 @@ TEST_F(GoddessAdviceTest, WhatAnAskLeavesForLaterDoesNothingOnceItsSessionEnded)
         ASSERT_TRUE(alert());
         c.meanwhile();
         alert()->pressButtonWithTitle("发起");
-        clock().advance(sys::ViewController::kTransitionDuration + GoddessAdviceListVC::kMessageDelay);
+        clock().advance(sys::ViewController::kTransitionDuration +
+                        GoddessAdviceListVC::kMessageDelay);
         loop().runUntilIdle();
         EXPECT_EQ(topChat() != nullptr, c.stands) << "the alert's 发起";
     }

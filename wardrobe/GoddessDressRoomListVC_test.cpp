@@ -316,8 +316,8 @@ TEST_F(GoddessDressRoomListVCTest, APictureForARoomWithoutOneIsUploadedAndReplac
 TEST_F(GoddessDressRoomListVCTest, APictureUploadAnsweredAfterItsSessionChangesNoRoom) {
     sys::PhotoLibrary::shared().setAuthorizationStatusForTesting(
         sys::PhotoAuthorizationStatus::Authorized);
-    for (const accounttest::SessionCase& c : accounttest::sessionCases(
-             [] { AppWindowTest::signIn("2002", "林晚", 0); })) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { AppWindowTest::signIn("2002", "林晚", 0); })) {
         for (const bool fails : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (fails ? ", failed" : ""));
             UserCenter::sharedInstance().logout();
@@ -333,9 +333,8 @@ TEST_F(GoddessDressRoomListVCTest, APictureUploadAnsweredAfterItsSessionChangesN
             loop().runUntilIdle();
             std::dynamic_pointer_cast<sys::ImagePicker>(navigator->presentedViewController())
                 ->pickImageForTesting(sys::Image::blank({40, 30}, 1, sys::Color::black()));
-            ASSERT_TRUE(loop().runUntil([&] {
-                return service.waiting("POST", GoddessDressRoomListVC::kUploadPath) == 1;
-            }));
+            ASSERT_TRUE(loop().runUntil(
+                [&] { return service.waiting("POST", GoddessDressRoomListVC::kUploadPath) == 1; }));
             const std::size_t toastsBefore = toasts().size();
             c.meanwhile();
             service.release("POST", GoddessDressRoomListVC::kUploadPath);

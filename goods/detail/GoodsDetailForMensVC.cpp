@@ -759,9 +759,10 @@ void GoodsDetailForMensVC::sendAdviceRequest(std::int64_t kind, const std::strin
             }
             std::make_shared<sys::AlertView>(
                 "", message, sys::AlertButton{"取消", {}},
-                std::vector<sys::AlertButton>{{"发起", scope.session().bind([advising, gids, count] {
-                                                   chatWithUser(advising, gids, count);
-                                               })}})
+                std::vector<sys::AlertButton>{
+                    {"发起", scope.session().bind([advising, gids, count] {
+                         chatWithUser(advising, gids, count);
+                     })}})
                 ->show();
         },
         [](const auto&, const sys::Error& error) {
@@ -785,7 +786,6 @@ void GoodsDetailForMensVC::chatWithUser(const std::shared_ptr<UserInfo>& goddess
     sys::Dictionary goods{{"message", "我喜欢这" + std::to_string(count) + "件,帮我选一下吧"},
                           {"goods", gids}};
     sys::RunLoop::main().postAfter(
-        kMessageDelay, Session::current().bind([chat, goods = std::move(goods)] {
-            chat->sendGoodsFavMessage(goods);
-        }));
+        kMessageDelay, Session::current().bind(
+                           [chat, goods = std::move(goods)] { chat->sendGoodsFavMessage(goods); }));
 }
