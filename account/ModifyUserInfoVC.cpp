@@ -288,9 +288,8 @@ void ModifyUserInfoVC::onConfirmButtonClicked() {
                 return;
             if (const auto self = scope.owner()) self->saved();
         },
-        [scope, weakHud](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+        [weakHud](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             if (const auto h = weakHud.lock()) h->hide(true);
-            if (!scope.sessionStands()) return;
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }

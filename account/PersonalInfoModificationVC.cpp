@@ -340,8 +340,7 @@ void PersonalInfoModificationVC::onEditFinishedSuccess(std::function<void()> don
                 return;
             self->saved(sent, sentClip, done);
         },
-        [self, session](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (!session.stands()) return;
+        [self](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             self->saveFailed();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });

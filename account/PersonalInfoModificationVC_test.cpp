@@ -529,6 +529,7 @@ TEST_F(ProfileEditorTest, AProfileSaveAnsweredAfterTheManLeftStillBecomesTheSign
         const char* save;
         std::function<void()> start;  // opens the screens and sends the save
         int updates;                  // NOTI_USERINFO_UPDATE posted for it
+        const char* uid = "1001";     // who is signed in: the reply is about that user
     };
     const std::vector<Case> cases{
         {"a row of the editor", [&] { typeInto(*open(kEditedMan), 0, "林墨"); }, 1},
@@ -540,7 +541,7 @@ TEST_F(ProfileEditorTest, AProfileSaveAnsweredAfterTheManLeftStillBecomesTheSign
              ASSERT_TRUE(recorder);
              recorder->recordCallback()("file:///no/such/clip.caf", 5);
          },
-         1},
+         1, "2001"},
         {"the style choice of the editor",
          [&] {
              const auto editor = open(kEditedMan);
@@ -579,8 +580,8 @@ TEST_F(ProfileEditorTest, AProfileSaveAnsweredAfterTheManLeftStillBecomesTheSign
     };
     for (const Case& c : cases) {
         const int& updates = count(kUserInfoUpdateNotification);
-        answer(std::string(R"({"uid": "1001", "token": "t-1001", "sex": 1, "nickname": ")") +
-               c.save + R"(", "kid": "1", "isFirst": "0"})");
+        answer(std::string(R"({"uid": ")") + c.uid + R"(", "token": "t-)" + c.uid +
+               R"(", "sex": 1, "nickname": ")" + c.save + R"(", "kid": "1", "isFirst": "0"})");
         service.hold("POST", "/api/user/edit");
         c.start();
         ASSERT_TRUE(waitFor([&] { return service.waiting("POST", "/api/user/edit") == 1; }))

@@ -6,11 +6,13 @@
 #include "account/Session.h"
 #include "platform/uikit/Object.h"
 
-// What every reply handler holds: the object that asked (weakly: a screen, a view, a model) and
-// the session its request went out under. The one rule for late replies:
-//   - sessionStands(): the lasting part (money, the session, stored data) may go on; when it is
-//     false the reply does nothing to the session, the stored user or the screens;
-//   - owner(): the screen's part, only while the owner is alive and the session stands.
+// How a reply handler reaches the object that asked (a screen, a view, a model): weakly, so
+// that a reply for an object that is gone does nothing to it. Whether a reply is heard at all
+// is not its business: the request engine hands a reply only to the session that sent it (the
+// lasting requests aside), and Session::bind does the same for a delayed step.
+//   - owner(): the object while it lives, whoever is signed in;
+//   - session(): the session the request went out under, for a lasting reply's handler that
+//     decides for whom the money counts.
 template <class Owner>
 class ReplyScope {
 public:
@@ -19,11 +21,10 @@ public:
     // `owner` must already be held by a shared pointer.
     explicit ReplyScope(Owner* owner) : ReplyScope(sys::sharedFrom(owner)) {}
 
-    bool sessionStands() const { return session_.stands(); }
-    std::shared_ptr<Owner> owner() const {
-        return sessionStands() ? owner_.lock() : std::shared_ptr<Owner>();
-    }
+    std::shared_ptr<Owner> owner() const { return owner_.lock(); }
     const Session& session() const { return session_; }
+    // session().stands(), for the lasting replies' handlers.
+    bool sessionStands() const { return session_.stands(); }
 
     // A handler for a reply that is the owner's business alone: it runs
     // `action(owner, args...)` only while owner() gives the owner.

@@ -106,7 +106,6 @@ void ReportVC::onClickConfirmButton(sys::Control&) {
         kPath, HttpRequestEngine::kPost, 0, params, shared_from_this(),
         [scope](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
             // The thanks are for the man who reported, never for whoever signed in since.
-            if (!scope.sessionStands()) return;
             GlobalConfig::alert(kThanksText);
             const auto self = scope.owner();
             if (!self) return;
@@ -118,7 +117,6 @@ void ReportVC::onClickConfirmButton(sys::Control&) {
             }
         },
         [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (!scope.sessionStands()) return;
             if (const auto self = scope.owner()) self->endLoading();
             GlobalConfig::alert(error.domain.empty() ? std::string(kFailedText) : error.domain);
         });

@@ -150,9 +150,11 @@ bool UserCenter::saveCurrentUser(std::shared_ptr<UserInfo> user) {
                              sys::Plist::Format::Xml, perms::owner_read | perms::owner_write);
 }
 
-std::shared_ptr<UserInfo> UserCenter::userOfReply(const TNDataWrapper& reply) const {
+std::shared_ptr<UserInfo> UserCenter::userOfReply(const TNDataWrapper& reply,
+                                                  const std::string& unnamedID) const {
     auto user = std::make_shared<UserInfo>();
     user->parseData(reply.getDataWrapperForKey("data"));
+    if (user->userID().empty()) user->setUserID(unnamedID);
     // Only the sign-in reply carries the IM password: later replies about the same user keep it.
     if (user->imPassword().empty()) {
         const auto current = currentUserInfo();
@@ -169,7 +171,13 @@ std::shared_ptr<UserInfo> UserCenter::saveUserOfReply(const TNDataWrapper& reply
         sys::Log::write("user center: a reply for a session that has ended changes nothing");
         return nullptr;
     }
-    auto user = userOfReply(reply);
+    auto user = userOfReply(reply, sentUnder.userID());
+    // The session's own user is the one saved: a reply naming somebody else would sign that
+    // person in without a login.
+    if (!sentUnder.signedIn() || user->userID() != sentUnder.userID()) {
+        sys::Log::write("user center: a reply about another user changes nothing");
+        return nullptr;
+    }
     saveCurrentUser(user);
     return user;
 }

@@ -52,8 +52,10 @@ public:
     // stays) or when `user` is null (nothing changes). Posts nothing.
     bool saveCurrentUser(std::shared_ptr<UserInfo> user);
     // The user of the service reply's "data" becomes current and is saved (saveCurrentUser);
-    // returns it. A reply to a request sent under a session that no longer stands (a logout or
-    // another sign-in since) changes nothing and returns null.
+    // returns it. The user saved is the session's own: a reply naming another user, or sent
+    // signed out, changes nothing and returns null; one naming nobody keeps the session's id. A
+    // reply to a request sent under a session that no longer stands (a logout or another
+    // sign-in since) changes nothing and returns null.
     std::shared_ptr<UserInfo> saveUserOfReply(const TNDataWrapper& reply, const Session& sentUnder);
     // Signed in: ends the session, removes the user file, forgets the user, posts
     // UserCenterLogoutNotification and sets the icon badge to -1. Signed out: nothing.
@@ -107,9 +109,10 @@ public:
 private:
     UserCenter() = default;
 
-    // The user of the reply's "data", keeping the current user's IM password when the reply has
-    // none.
-    std::shared_ptr<UserInfo> userOfReply(const TNDataWrapper& reply) const;
+    // The user of the reply's "data" (`unnamedID` when it names none), keeping the current
+    // user's IM password when the reply has none.
+    std::shared_ptr<UserInfo> userOfReply(const TNDataWrapper& reply,
+                                          const std::string& unnamedID = {}) const;
     // Restores the stored user once after creation (or after a reset).
     void restoreIfNeeded();
     // The client of WeChat's web API host, made again when the setting changes.

@@ -293,9 +293,47 @@ TEST_F(UserCenterTest, TheIssuedIMPasswordOutlivesLaterRepliesAndARestart) {
     EXPECT_EQ(center().currentUserInfo()->imPassword(), "p1");
     relaunch();
     EXPECT_EQ(center().currentUserInfo()->imPassword(), "p1");
-    // Another user's reply never takes it.
-    center().saveUserOfReply(reply(R"({"data": {"uid": 43, "isFirst": "0"}})"), Session::current());
-    EXPECT_EQ(center().currentUserInfo()->imPassword(), "");
+}
+
+// A reply saves the signed-in user alone: one naming another user is refused (it would sign
+// that person in without a login), one naming nobody is about the session's own user.
+TEST_F(UserCenterTest, AReplySavesOnlyTheSessionsOwnUser) {
+    const auto reply = [](const std::string& json) {
+        return TNDataWrapper::dataWrapperWithObject(*sys::Json::decode(json));
+    };
+    struct Case {
+        const char* name;
+        const char* data;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"his own id", R"("uid": 42, "nickname": "new")", true},
+        {"no id", R"("nickname": "new")", true},
+        {"another user's id", R"("uid": 43, "nickname": "new")", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        center().logout();
+        center().finishLogin(reply(R"({"data": {"uid": 42, "isFirst": "0", "nickname": "old",)"
+                                   R"( "im_password": "p1"}})"),
+                             nullptr);
+        const Session session = Session::current();
+        const auto saved = center().saveUserOfReply(
+            reply(std::string(R"({"data": {"isFirst": "0", )") + c.data + "}}"), session);
+        EXPECT_EQ(saved != nullptr, c.saved);
+        EXPECT_TRUE(session.stands()) << "no new session either way";
+        relaunch();
+        const auto user = center().currentUserInfo();
+        ASSERT_TRUE(user);
+        EXPECT_EQ(user->userID(), "42");
+        EXPECT_EQ(user->nickName(), c.saved ? "new" : "old");
+        EXPECT_EQ(user->imPassword(), "p1");
+    }
+    center().logout();
+    EXPECT_EQ(center().saveUserOfReply(reply(R"({"data": {"uid": 42}})"), Session::current()),
+              nullptr)
+        << "signed out, a reply signs nobody in";
+    EXPECT_FALSE(UserCenter::hasLogin());
 }
 
 // A reply keeps the session its request went out under: after a logout, or once somebody

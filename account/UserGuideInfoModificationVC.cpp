@@ -216,7 +216,6 @@ void UserGuideInfoModificationVC::didFinishPicking(sys::ImagePicker&,
                 if (const auto self = scope.owner()) self->photoSaved();
             },
             [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-                if (!scope.sessionStands()) return;
                 if (const auto self = scope.owner()) self->endLoading();
                 GlobalConfig::showAlertViewWithMessage(error.domain, 0);
             });

@@ -146,7 +146,6 @@ void UserGuideStyleVC::onConfirmButtonClicked() {
             }
         },
         [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (!scope.sessionStands()) return;
             if (const auto self = scope.owner()) self->endLoading();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });

@@ -155,7 +155,6 @@ void FastReplyVC::send(const char* path, sys::Dictionary params,
             done(*self);
         },
         [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (!scope.sessionStands()) return;
             if (const auto self = scope.owner()) self->endLoading();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });

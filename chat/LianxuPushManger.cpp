@@ -283,16 +283,15 @@ void LianxuPushManger::loginTavimore(const UserInfo& user) {
     }
     sys::IMClient::shared().asyncLogin(
         std::move(chatID), std::move(password),
-        [this, session = Session::current()](const sys::Value& loginInfo,
-                                             std::optional<sys::Error> error) {
-            // A login answered after its user signed out belongs to nobody here now.
-            if (!session.stands()) return;
-            loadDataFromDatabase();
-            if (loginInfo.isDictionary() && !error) {
-                AwardSendReporter::sharedInstance().resendUnsent();
-                sys::NotificationCenter::defaultCenter().post(NOTI_LIANXU_LOGINSUCCESS);
-            }
-        });
+        // A login answered after its user signed out belongs to nobody here now.
+        Session::current().bind(
+            [this](const sys::Value& loginInfo, std::optional<sys::Error> error) {
+                loadDataFromDatabase();
+                if (loginInfo.isDictionary() && !error) {
+                    AwardSendReporter::sharedInstance().resendUnsent();
+                    sys::NotificationCenter::defaultCenter().post(NOTI_LIANXU_LOGINSUCCESS);
+                }
+            }));
 }
 
 void LianxuPushManger::userLogin() {

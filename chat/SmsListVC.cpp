@@ -338,7 +338,6 @@ void SmsListVC::requestChatRecord() {
             // The service counted the reply: the device keeps the pair's key even when the
             // chat closed meanwhile, so that the next chat with her does not count it again;
             // not once the session that asked has ended.
-            if (!scope.sessionStands()) return;
             GlobalConfig::saveUserDefaultWithDictionary(sys::Dictionary{{pair, true}});
             if (const auto self = scope.owner()) self->isChat_ = true;
         },

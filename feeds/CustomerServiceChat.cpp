@@ -33,9 +33,11 @@ void CustomerServiceChat::open(const std::string& uid, const std::string& nickNa
                                const std::string& avatar, std::string message) {
     auto chat = sys::ViewController::make<SmsListVC>(uid, nickName, avatar);
     AppDelegate::pushOnRootNavigator(chat);
-    // The chat holds itself only while it is shown: a closed chat sends nothing.
+    // The chat holds itself only while it is shown: a closed chat sends nothing, and nor does
+    // one whose session has ended (the text would go out under the next person's account).
     sys::RunLoop::main().postAfter(
-        kMessageDelay, [weakChat = std::weak_ptr<SmsListVC>(chat), message = std::move(message)] {
+        kMessageDelay, Session::current().bind([weakChat = std::weak_ptr<SmsListVC>(chat),
+                                                message = std::move(message)] {
             if (const auto opened = weakChat.lock()) opened->sendMessage(message);
-        });
+        }));
 }

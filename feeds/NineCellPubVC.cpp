@@ -270,7 +270,6 @@ void NineCellPubVC::onClickedConfirm() {
                                                   const sys::Value&) {
             // Published: the lists of posts reload whether or not this screen is still there,
             // while the session that published stands.
-            if (!scope.sessionStands()) return;
             const auto self = scope.owner();
             if (self) self->endLoading();
             sys::NotificationCenter::defaultCenter().post(NOTI_NINEGOODSCHANGED);

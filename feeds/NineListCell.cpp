@@ -438,14 +438,13 @@ void NineListCell::onClickedShare() {
 // A failed report shows why, so the goddess knows her points did not come.
 void NineListCell::reportShareForPoints(const std::string& fid) {
     const auto hud = LoadingHud::showMessag("", nullptr);
-    // The points are shown even when the row went, but never to a session that has ended.
-    const ReplyScope<NineListCell> scope(this);
+    // The points are shown even when the row went (the engine keeps them from a session that
+    // has ended).
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kShareReportPath, HttpRequestEngine::kGet, 0, sys::Value::dictionary({{"fid", fid}}),
         shared_from_this(),
-        [scope, hud, fid](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+        [hud, fid](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             if (hud) hud->removeFromSuperview();
-            if (!scope.sessionStands()) return;
             const std::string point = TNDataWrapper::dataWrapperWithObject(reply)
                                           .getDataWrapperForKey("data")
                                           .getStringForKey("point");
@@ -460,10 +459,9 @@ void NineListCell::reportShareForPoints(const std::string& fid) {
             QYStatisticManager::requestToSubmitStatisticDataWithPath(
                 "home_share_nine_success", sys::Value::dictionary({{"fid", fid}}));
         },
-        [scope, hud](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+        [hud](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             if (hud) hud->removeFromSuperview();
-            if (scope.sessionStands() && !error.domain.empty())
-                GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+            if (!error.domain.empty()) GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }
 

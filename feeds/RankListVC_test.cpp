@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "chat/ChatPermission.h"
 #include "chat/SmsListVC.h"
@@ -234,6 +235,37 @@ TEST_F(RankListVCTest, TheApplicationGoesIntoTheServiceChatASecondAfterItOpens) 
         chat->view()->layoutIfNeeded();
         return chat->view()->findByText(application) != nullptr;
     })) << "sent into the chat";
+}
+
+// The application sent a second after the service chat opens belongs to the session that
+// applied: after a logout or another sign-in it is not sent under the next account.
+TEST_F(RankListVCTest, TheApplicationIsNotSentOnceItsSessionEnded) {
+    const std::string application = "申请上榜";
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { AppWindowTest::signIn("2002", "林夕", 0); })) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signIn(0);
+        CustomerServiceChat::open("31", "客服小美", "", application);
+        clock().advance(sys::ViewController::kTransitionDuration);
+        loop().runUntilIdle();
+        const auto chat = std::dynamic_pointer_cast<SmsListVC>(navigator->topViewController());
+        ASSERT_TRUE(chat);
+        c.meanwhile();
+        clock().advance(CustomerServiceChat::kMessageDelay);
+        loop().runUntilIdle();
+        if (c.stands) {
+            EXPECT_TRUE(loop().runUntil([&] {
+                chat->view()->layoutIfNeeded();
+                return chat->view()->findByText(application) != nullptr;
+            }));
+        } else {
+            chat->view()->layoutIfNeeded();
+            EXPECT_FALSE(chat->view()->findByText(application));
+        }
+        navigator->popToRootViewControllerAnimated(false);
+        settle();
+    }
 }
 
 // The service chat belongs to the session that applied: a record (or its failure) answered

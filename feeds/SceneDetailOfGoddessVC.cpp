@@ -457,7 +457,6 @@ void SceneDetailOfGoddessVC::onClickFav() {
     const ReplyScope<SceneDetailOfGoddessVC> scope(this);
     auto done = [scope, entry](bool success, std::optional<sys::Error> error) {
         // Once the session that liked has ended, neither the entry nor the lists change.
-        if (!scope.sessionStands()) return;
         const auto self = scope.owner();
         if (self) {
             self->endLoading();
@@ -536,7 +535,6 @@ void SceneDetailOfGoddessVC::onClickDelete() {
                                            const sys::Value&) {
                     // The scene is gone from the service: her scene lists reload, screen or
                     // not, while her session stands.
-                    if (!scope.sessionStands()) return;
                     sys::NotificationCenter::defaultCenter().post(NOTI_SCENECHANGED);
                     const auto screen = scope.owner();
                     if (!screen) return;

@@ -247,10 +247,12 @@ void SceneManageVC::onClickPlayButton() {
     QYDownloadRecord::downloadRecord(
         url, QYRecordAudio::cacheAudioPath(url),
         ReplyScope<SceneManageVC>(this).whileOwned(
-            [](SceneManageVC& self, bool success, const std::optional<sys::Data>& data) {
+            // A clip that arrives after its session ended plays nothing to the next person.
+            [session = Session::current()](SceneManageVC& self, bool success,
+                                           const std::optional<sys::Data>& data) {
                 self.activityView_->stopAnimating();
                 self.activityView_->setHidden(true);
-                if (success) self.playRecordWithData(data);
+                if (success && session.stands()) self.playRecordWithData(data);
             }));
 }
 

@@ -236,8 +236,7 @@ void GoddessHomeView::requestData() {
             if (const auto panel = scope.owner()) panel->showCard(reply);
         },
         // The card keeps what it showed; a failure is told only to the goddess who asked.
-        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (!scope.sessionStands()) return;
+        [](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }

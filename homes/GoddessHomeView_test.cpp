@@ -180,6 +180,40 @@ TEST_F(GoddessHomeViewTest, CustomerServiceOpensItsChatAlsoWhenTheLookUpFails) {
     EXPECT_TRUE(std::dynamic_pointer_cast<ConfigVC>(topAfterPush()));
 }
 
+// The customer-service look-up answered after its session ended opens no chat: not over the
+// login screen, not in the next person's session, whether the look-up succeeds or fails.
+TEST_F(GoddessHomeViewTest, ALateCustomerServiceLookUpOpensNoChat) {
+    const auto chatOpen = [&] {
+        for (const auto& screen : navigator->viewControllers())
+            if (std::dynamic_pointer_cast<SmsListVC>(screen)) return true;
+        return false;
+    };
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { signIn("2002", "林晚", 0); })) {
+        for (const bool fails : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fails ? ", the look-up fails" : ""));
+            signInGoddess();
+            navigator->popToRootViewControllerAnimated(false);
+            loop().runUntilIdle();
+            if (fails) {
+                service.reply("GET", GoddessHomeView::kUserInfoPath, "down", 500, "text/plain");
+            } else {
+                service.reply("GET", GoddessHomeView::kUserInfoPath,
+                              R"({"errCode":200,"data":{"uid":"31","nickname":"小助手"}})");
+            }
+            service.hold("GET", GoddessHomeView::kUserInfoPath);
+            panel->didSelectRowAtIndexPath(*panel->tableView(), sys::IndexPath::forRow(1, 0));
+            ASSERT_TRUE(loop().runUntil(
+                [&] { return service.waiting("GET", GoddessHomeView::kUserInfoPath) == 1; }));
+            c.meanwhile();
+            service.release("GET", GoddessHomeView::kUserInfoPath);
+            settle();
+            topAfterPush();
+            EXPECT_EQ(chatOpen(), c.stands);
+        }
+    }
+}
+
 TEST_F(GoddessHomeViewTest, PeopleListsOpenTheProfileByTheRowsGender) {
     auto fans = sys::ViewController::make<GoddessFansVC>();
     fans->setUid("2002");

@@ -136,7 +136,6 @@ void GoddessProfileVC::onClickedChat() {
     // The chat, the follow and the count are the asker's: once his session has ended, the
     // permission opens nothing for whoever is signed in then.
     ChatPermission::requestChatpermissionWithUser(*user, "1", [scope, user, statistics] {
-        if (!scope.sessionStands()) return;
         ChatPermission::chatWithUser(*user);
         if (const auto self = scope.owner()) self->requestForFollow(*user);
         QYStatisticManager::requestToSubmitStatisticDataWithPath("show_chat_success", statistics);

@@ -389,8 +389,7 @@ void UserProfileHeaderView::didFinishPicking(sys::ImagePicker& picker,
                                     const sys::Value& reply) {
                 uploaded(reply, scope, picked, avatar);
             },
-            [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-                if (!scope.sessionStands()) return;
+            [](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
                 GlobalConfig::showAlertViewWithMessage(error.domain, 0);
             });
     }
@@ -400,7 +399,6 @@ void UserProfileHeaderView::didFinishPicking(sys::ImagePicker& picker,
 void UserProfileHeaderView::uploaded(const sys::Value& reply,
                                      const ReplyScope<UserProfileHeaderView>& scope,
                                      const sys::ImagePtr& picked, bool avatar) {
-    if (!scope.sessionStands()) return;
     const auto user = UserCenter::sharedInstance().saveUserOfReply(
         TNDataWrapper::dataWrapperWithObject(reply), scope.session());
     if (!user) return;

@@ -45,6 +45,12 @@ bool methodAllowed(const sys::Value& flags, const char* key) {
     return GlobalConfig::convertToString(flags[key]) != "0";
 }
 
+// The screen, while it lives and the paying session stands: once that session has ended, a
+// lasting reply hands on the money alone and leaves the screen as it was.
+std::shared_ptr<AwardPayVC> payingScreen(const ReplyScope<AwardPayVC>& scope) {
+    return scope.sessionStands() ? scope.owner() : nullptr;
+}
+
 }  // namespace
 
 void AwardPayVC::viewDidLoad() {
@@ -181,7 +187,7 @@ void AwardPayVC::requestOrder(
                                       const sys::Value& reply) {
         const std::string orderID =
             TNDataWrapper::dataWrapperWithObject(reply["data"]).getStringForKey("order_id");
-        const auto self = scope.owner();
+        const auto self = payingScreen(scope);
         if (!self) {
             if (award && !orderID.empty()) award->finish(orderID);
             return;
@@ -193,7 +199,7 @@ void AwardPayVC::requestOrder(
     };
     RequestFailBlock onFailure = [scope](const std::shared_ptr<RequestOperation>&,
                                          const sys::Error& error) {
-        const auto self = scope.owner();
+        const auto self = payingScreen(scope);
         if (!self) return;
         self->endLoading();
         self->failPayment(error.domain, false);
@@ -240,7 +246,7 @@ QYPayManager::Callback AwardPayVC::outcomeHandler() {
     return [scope = ReplyScope(this),
             award = PaidAward{orderID_, goddessID, payMessage, successBlock}](
                const QYPayManager::Outcome& outcome) {
-        const auto self = scope.owner();
+        const auto self = payingScreen(scope);
         if (outcome.kind == QYPayManager::Outcome::Kind::NotPaid) {
             if (!self) return;
             return outcome.message.empty() ? self->failPayment(kPayFailed, true)
@@ -259,10 +265,10 @@ QYPayManager::Callback AwardPayVC::outcomeHandler() {
 }
 
 void AwardPayVC::confirmOrder(const ReplyScope<AwardPayVC>& scope, const PaidAward& award) {
-    if (const auto self = scope.owner()) self->confirming_ = true;
+    if (const auto self = payingScreen(scope)) self->confirming_ = true;
     PaidOrders::shared().confirm(scope.session().userID(), award.orderID,
                                  [scope, award](PaidOrders::Status status) {
-                                     const auto self = scope.owner();
+                                     const auto self = payingScreen(scope);
                                      if (self) self->showConfirmation(status);
                                      if (status != PaidOrders::Status::Paid) return;
                                      if (self) return self->requestForOrderStatusWithCallBackInfo();

@@ -139,7 +139,6 @@ void OpenAwardView::onClickOpen() {
             if (const auto self = scope.owner()) self->showAcceptedDetail();
         },
         [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (!scope.sessionStands()) return;
             if (const auto self = scope.owner()) {
                 self->opening_ = false;
                 self->refreshIndicator()->stopAnimating();

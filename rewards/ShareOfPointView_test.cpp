@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "account/SessionCases.h"
+#include "account/UserCenter.h"
+#include "account/UserInfo.h"
 #include "platform/kits/ShareKit.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Window.h"
@@ -67,6 +70,30 @@ TEST_F(ShareOfPointViewTest, OnlyASuccessfulShareToMomentsReportsAndCloses) {
         EXPECT_EQ(reports, c.reports) << "closing never reports";
         for (const auto& view : window->subviews()) view->removeFromSuperview();
     }
+}
+
+// A share that ends after its session did reports nothing: the points would go to whoever is
+// signed in then.
+TEST_F(ShareOfPointViewTest, AShareEndingAfterItsSessionReportsNothing) {
+    const auto signIn = [](const char* uid) {
+        auto user = std::make_shared<UserInfo>();
+        user->setUserID(std::string(uid));
+        UserCenter::sharedInstance().saveCurrentUser(user);
+    };
+    for (const accounttest::SessionCase& c : accounttest::sessionCases([&] { signIn("2002"); })) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signIn("2001");
+        reports.clear();
+        const auto panel = shown();
+        panel->onClickedShare();
+        c.meanwhile();
+        sys::ShareKit::shared().finishShare(sys::ShareState::Success);
+        EXPECT_EQ(reports.size(), c.stands ? 1u : 0u);
+        EXPECT_EQ(panel->superview() != nullptr, !c.stands);
+        for (const auto& view : window->subviews()) view->removeFromSuperview();
+    }
+    UserCenter::sharedInstance().logout();
 }
 
 }  // namespace

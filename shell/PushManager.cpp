@@ -100,11 +100,7 @@ void PushManager::networkDidRegidterNotification() {
                         {"device_token", GlobalConfig::convertToString(deviceToken_)},
                         {"token", token}},
         shared_from_this(),
-        // The registration was the asking session's: once it has ended, this device is not
-        // registered for whoever is signed in now.
-        [session = Session::current()](const std::shared_ptr<RequestOperation>&,
-                                       const sys::Value&) {
-            if (!session.stands()) return;
+        [](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
             GlobalConfig::saveUserDefaultWithDictionary(
                 sys::Dictionary{{kPushRegisterSuccessKey, true}});
         },

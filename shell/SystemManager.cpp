@@ -97,15 +97,13 @@ void SystemManager::uploadLocation(bool success, const std::optional<sys::Locati
     const std::string city = place.locality.value_or(province);
     const std::string position = coordinateText(location->coordinate.longitude) + "," +
                                  coordinateText(location->coordinate.latitude);
-    const Session session = Session::current();
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kEditPath, HttpRequestEngine::kPost, 0,
         sys::Dictionary{{"province", province}, {"city", city}, {"location", position}}, nullptr,
-        [session](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            // The reply's place goes into the user of the session that sent it, while that
-            // session stands; the session itself (its id and token) is never replaced by what
-            // the reply says.
-            if (!session.stands()) return;
+        [](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            // The reply's place goes into the signed-in user (the engine hands it only to the
+            // session that sent it); the session itself (its id and token) is never replaced
+            // by what the reply says.
             auto& center = UserCenter::sharedInstance();
             const auto user = center.currentUserInfo();
             if (!user) return;

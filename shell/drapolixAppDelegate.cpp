@@ -255,8 +255,10 @@ void drapolixAppDelegate::installRoleHome(
     if (!isFirstStart) {
         sys::NotificationCenter::defaultCenter().post(kAppDidBecomeActiveNotification);
     }
-    sys::RunLoop::main().postAfter(kPushInvitationDelay,
-                                   [keep = self()] { keep->requestForPushPermisson(); });
+    // The invitation is for the person who signed in: after a logout it asks nobody.
+    sys::RunLoop::main().postAfter(kPushInvitationDelay, Session::current().bind([keep = self()] {
+        keep->requestForPushPermisson();
+    }));
 }
 
 void drapolixAppDelegate::requestForPushPermisson() {

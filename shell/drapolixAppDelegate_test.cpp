@@ -622,6 +622,28 @@ TEST_F(PushInvitationTest, FirstInvitationAsksWithTheServiceTextForTheRole) {
     }
 }
 
+// The invitation falls due 3 s after the home came, for the session that signed in: once that
+// session has ended it asks nobody.
+TEST_F(PushInvitationTest, AnInvitationFallingDueAfterItsSessionAsksNobody) {
+    for (const accounttest::SessionCase& c : accounttest::sessionCases([] { signIn(0, "43"); })) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        service.reply("GET", drapolixAppDelegate::kPushMessagePath, R"({"errCode":200})");
+        storeUser(1);
+        launch();
+        clock().advance(1);
+        c.meanwhile();
+        clock().advance(drapolixAppDelegate::kPushInvitationDelay);
+        loop().runUntilIdle();
+        EXPECT_EQ(defaults().objectForKey(kFirstPushKey).isNone(), !c.stands)
+            << "the first invitation is asked for only in the session it was due to";
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); }));
+        loop().runUntilIdle();
+    }
+}
+
 // The invitation's answer belongs to the session that asked for it.
 TEST_F(PushInvitationTest, AnAnswerAfterTheSessionEndedInvitesNobody) {
     for (const accounttest::SessionCase& c : accounttest::sessionCases([] { signIn(0, "43"); })) {

@@ -78,6 +78,7 @@ void CallManager::ininializeCallView() {
 // ---- State.
 
 void CallManager::reset() {
+    ++summon_;
     invalidTime_ = kCountdownSeconds;
     godessArray_.clear();
     setType(Idle);
@@ -228,7 +229,6 @@ void CallManager::requestForGoddessList(std::optional<std::string> title,
             if (voice) form.appendPart("voice", "voice", "audio/AMR", *voice);
         },
         [scope, block](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
-            if (!scope.sessionStands()) return;
             hideKeyWindowHUDs();
             const auto self = scope.owner();
             if (!self) return;
@@ -237,8 +237,7 @@ void CallManager::requestForGoddessList(std::optional<std::string> title,
             self->startRefreshGoddessNumber();
             block(true);
         },
-        [scope, block](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (!scope.sessionStands()) return;
+        [block](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             hideKeyWindowHUDs();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
             block(false);
@@ -251,13 +250,13 @@ void CallManager::startTimer(std::shared_ptr<sys::Timer>& timer, double interval
                              void (CallManager::*tick)()) {
     if (timer) return;
     const std::weak_ptr<CallManager> weakSelf = shared_from_this();
-    timer = sys::Timer::scheduled(interval, true, [weakSelf, tick](sys::Timer& fired) {
-        if (const auto self = weakSelf.lock()) {
+    // A timer of an ended session stops at its next tick, whoever forgot to stop it.
+    timer = sys::Timer::scheduled(
+        interval, true, [weakSelf, tick, session = Session::current()](sys::Timer& fired) {
+            const auto self = weakSelf.lock();
+            if (!self || !session.stands()) return fired.invalidate();
             (self.get()->*tick)();
-        } else {
-            fired.invalidate();
-        }
-    });
+        });
 }
 
 void CallManager::stopTimer(std::shared_ptr<sys::Timer>& timer) {
@@ -283,10 +282,12 @@ void CallManager::requestGoddessList() {
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         "/api/tools/call_ns", HttpRequestEngine::kGet, 0,
         sys::Value::dictionary({{"token", token}}), shared_from_this(),
-        [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            // The answers to an earlier man's summon are never revealed to the next.
+        [scope, summon = summon_](const std::shared_ptr<RequestOperation>&,
+                                  const sys::Value& reply) {
+            // The answers to a summon that was reset (timed out, chosen, or ended with its
+            // session) are never revealed to the next one.
             const auto self = scope.owner();
-            if (!self) return;
+            if (!self || self->summon_ != summon) return;
             const TNDataWrapper list =
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
             std::vector<std::shared_ptr<GoddessSelectedModel>> answers;
@@ -419,14 +420,15 @@ void CallManager::requestForCallSuccess(const std::shared_ptr<GoddessSelectedMod
 // ---- Delayed steps.
 
 void CallManager::later(double seconds, std::function<void(CallManager&)> step) {
-    const ReplyScope scope(shared_from_this());
+    const std::weak_ptr<CallManager> weakSelf = shared_from_this();
     auto id = std::make_shared<sys::RunLoop::TaskId>(0);
-    *id = sys::RunLoop::main().postAfter(seconds, [scope, id, step = std::move(step)] {
-        const auto self = scope.owner();
-        if (!self) return;
-        std::erase(self->delayedSteps_, *id);
-        step(*self);
-    });
+    *id = sys::RunLoop::main().postAfter(
+        seconds, Session::current().bind([weakSelf, id, step = std::move(step)] {
+            const auto self = weakSelf.lock();
+            if (!self) return;
+            std::erase(self->delayedSteps_, *id);
+            step(*self);
+        }));
     delayedSteps_.push_back(*id);
 }
 

@@ -157,4 +157,6 @@ private:
     std::int64_t invalidTime_ = kCountdownSeconds;
     std::weak_ptr<sys::ProgressHUD> uploadHud_;
     std::vector<sys::RunLoop::TaskId> delayedSteps_;
+    // Counts the resets: a poll's answers count only for the summon that asked for them.
+    std::uint64_t summon_ = 0;
 };

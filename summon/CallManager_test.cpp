@@ -395,4 +395,56 @@ TEST_F(CallManagerTest, AnUploadAnsweredLateStartsNothingOnceItsSessionEnded) {
     }
 }
 
+// A poll answered after its summon was reset never refills the answers: not after a logout,
+// another man's sign-in, or the summon timing out in the same session.
+TEST_F(CallManagerTest, APollAnsweredAfterItsSummonWasResetRevealsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool counts;
+    };
+    const auto passWithoutAnswers = [this](int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            clock().advance(1);
+            loop().runUntilIdle();
+        }
+    };
+    const Case cases[] = {
+        {"the summon goes on", [] {}, true},
+        {"logout", [] { UserCenter::sharedInstance().logout(); }, false},
+        {"another man signed in",
+         [] {
+             UserCenter::sharedInstance().logout();
+             AppWindowTest::signIn("1002", "周然", 1);
+         },
+         false},
+        {"the summon timed out",
+         [&] { passWithoutAnswers(static_cast<int>(CallManager::kCountdownSeconds) + 1); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signInMan();
+        answered = 2;
+        service.hold("GET", "/api/tools/call_ns");
+        tapButton();
+        auto item = std::make_shared<GoodsCategory_second>();
+        item->setTid("101");
+        item->setName("T恤");
+        manager->mensDemainView()->goodsAllCategoryViewSelectedItem(item);
+        panelControl(MensDemandView::kLabelConfirmTag)
+            ->sendActions(sys::ControlEvent::TouchUpInside);
+        ASSERT_TRUE(
+            loop().runUntil([&] { return service.waiting("GET", "/api/tools/call_ns") >= 1; }));
+        c.meanwhile();
+        service.release("GET", "/api/tools/call_ns");
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return HttpRequestEngine::sharedInstance().manager().operations().empty(); }));
+        loop().runUntilIdle();
+        EXPECT_EQ(manager->godessArray().size(), c.counts ? 2u : 0u);
+        UserCenter::sharedInstance().logout();
+        loop().runUntilIdle();
+    }
+}
+
 }  // namespace

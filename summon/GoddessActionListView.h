@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "account/Session.h"
 #include "platform/uikit/TableView.h"
 #include "ui/QYAnimationView.h"
 
@@ -77,6 +79,7 @@ private:
     std::shared_ptr<sys::TableView> tableView_;
     std::shared_ptr<GodActionListModel> model_;
     bool isChat_ = false;
-    // A next page on its way: the rows built meanwhile do not ask for it again.
-    bool loadingNextPage_ = false;
+    // The session of a next page on its way: the rows built meanwhile do not ask for it again
+    // while that session stands (its reply never comes once the session has ended).
+    std::optional<Session> nextPageUnder_;
 };

@@ -198,6 +198,32 @@ TEST_F(GoddessActionListViewTest, ANextPageOnItsWayIsAskedForOnce) {
     EXPECT_EQ(panel->model()->modelItemArray().size(), 8u) << "the page is appended once";
 }
 
+// A next page whose session ended on its way never comes: in the session now the rows ask for
+// it again instead of waiting for it for good.
+TEST_F(GoddessActionListViewTest, ANextPageOfAnEndedSessionIsAskedForAgain) {
+    serveTwoPages();
+    auto panel = sys::View::make<GoddessActionListView>(sys::Rect{0, 168, 320, 44 + 160});
+    window()->addSubview(panel);
+    ASSERT_TRUE(loop().runUntil([&] { return panel->model()->modelItemArray().size() == 6; }));
+    const auto askForNextPage = [&] {
+        panel->tableView()->reloadData();
+        panel->tableView()->layoutRowsInRect({0, 0, 320, 80 * 6});
+    };
+    service.hold("GET", GoddessActionListView::kListPath);
+    askForNextPage();
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return service.waiting("GET", GoddessActionListView::kListPath) == 1; }));
+    UserCenter::sharedInstance().logout();
+    signInGoddess();
+    service.release("GET", GoddessActionListView::kListPath);
+    settle();
+    EXPECT_EQ(panel->model()->modelItemArray().size(), 6u) << "the ended session's page";
+    askForNextPage();
+    settle();
+    EXPECT_EQ(service.requests("GET", GoddessActionListView::kListPath).size(), 3u);
+    EXPECT_EQ(panel->model()->modelItemArray().size(), 8u);
+}
+
 TEST_F(GoddessActionListViewTest, AFailedPageLeavesTheRowsAndShowsTheError) {
     const auto panel = open(R"({"errCode":500,"errMsg":"服务器忙"})");
     EXPECT_TRUE(shows("服务器忙"));

@@ -55,7 +55,6 @@ void GoddessAdviceListVC::TNBaseTableViewControllerItemSelected(
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kAdvicePath, HttpRequestEngine::kGet, 0, params, shared_from_this(),
         [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            if (!scope.sessionStands()) return;
             hideKeyWindowHUDs();
             const auto self = scope.owner();
             if (!self) return;
@@ -65,11 +64,10 @@ void GoddessAdviceListVC::TNBaseTableViewControllerItemSelected(
             if (data.getStringForKey("user_status") != "1") {
                 std::make_shared<sys::AlertView>(
                     "", message, sys::AlertButton{"取消", {}},
-                    std::vector<sys::AlertButton>{{"前往",
-                                                   [scope] {
+                    std::vector<sys::AlertButton>{{"前往", scope.session().bind([scope] {
                                                        if (const auto s = scope.owner())
                                                            s->openOwnProfile();
-                                                   }}})
+                                                   })}})
                     ->show();
                 return;
             }
@@ -81,15 +79,13 @@ void GoddessAdviceListVC::TNBaseTableViewControllerItemSelected(
             }
             std::make_shared<sys::AlertView>(
                 "", message, sys::AlertButton{"取消", {}},
-                std::vector<sys::AlertButton>{{"发起",
-                                               [scope, user] {
+                std::vector<sys::AlertButton>{{"发起", scope.session().bind([scope, user] {
                                                    if (const auto s = scope.owner())
                                                        s->chatWithUser(user);
-                                               }}})
+                                               })}})
                 ->show();
         },
-        [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (!scope.sessionStands()) return;
+        [](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             hideKeyWindowHUDs();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
@@ -107,7 +103,8 @@ void GoddessAdviceListVC::sendGoodsLater(const std::shared_ptr<SmsListVC>& chat,
     sys::Dictionary goods{{"message", "我喜欢这" + std::to_string(parts) + "件,帮我选一下吧"},
                           {"goods", GlobalConfig::convertToString(sys::Value(gids))}};
     sys::RunLoop::main().postAfter(
-        kMessageDelay, [chat, goods = std::move(goods)] { chat->sendGoodsFavMessage(goods); });
+        kMessageDelay, Session::current().bind(
+                           [chat, goods = std::move(goods)] { chat->sendGoodsFavMessage(goods); }));
 }
 
 void GoddessAdviceListVC::openOwnProfile() {

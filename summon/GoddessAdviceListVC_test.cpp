@@ -215,4 +215,42 @@ TEST_F(GoddessAdviceTest, AnAskAnsweredAfterItsSessionEndedOpensNoChat) {
     }
 }
 
+// What an ask leaves for later belongs to its session too: the goods sent a second after the
+// chat opens, and the alert's "发起" pressed after he signed out, do nothing under the next
+// account.
+TEST_F(GoddessAdviceTest, WhatAnAskLeavesForLaterDoesNothingOnceItsSessionEnded) {
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { AppWindowTest::signIn("1002", "周然", 1); })) {
+        SCOPED_TRACE(c.name);
+        UserCenter::sharedInstance().logout();
+        signInMan();
+        navigator->popToViewController(list, false);
+        choose(advice("1", ""));
+        clock().advance(sys::ViewController::kTransitionDuration);
+        const auto chat = topChat();
+        ASSERT_TRUE(chat);
+        c.meanwhile();
+        clock().advance(GoddessAdviceListVC::kMessageDelay);
+        loop().runUntilIdle();
+        if (c.stands) {
+            EXPECT_TRUE(loop().runUntil([&] { return rows(*chat).size() == 1; }))
+                << "the goods a second later";
+        } else {
+            EXPECT_TRUE(rows(*chat).empty()) << "no goods a second later";
+        }
+
+        UserCenter::sharedInstance().logout();
+        signInMan();
+        navigator->popToViewController(list, false);
+        choose(advice("1", "她今天很忙，还要发起吗？"));
+        ASSERT_TRUE(alert());
+        c.meanwhile();
+        alert()->pressButtonWithTitle("发起");
+        clock().advance(sys::ViewController::kTransitionDuration +
+                        GoddessAdviceListVC::kMessageDelay);
+        loop().runUntilIdle();
+        EXPECT_EQ(topChat() != nullptr, c.stands) << "the alert's 发起";
+    }
+}
+
 }  // namespace

@@ -388,6 +388,14 @@ TEST_F(TNBaseTableViewControllerTest, APageOfAnEndedSessionFillsNothing) {
         TNListReplyCache::sharedInstance().waitUntilIdle();
         EXPECT_EQ(rows(*screen), c.stands ? 3 : 0);
         EXPECT_EQ(std::filesystem::exists(TNListReplyCache::pathForName("FeedScreen")), c.stands);
+        // The dropped page leaves the screen free to ask again in the session now.
+        EXPECT_FALSE(screen->isLoading());
+        const auto asked = feed.service.requests("GET", listtest::kFeedPath).size();
+        screen->requestData(0);
+        waitUntil([&] { return !screen->isLoading(); });
+        loop().runUntilIdle();
+        EXPECT_EQ(feed.service.requests("GET", listtest::kFeedPath).size(), asked + 1);
+        EXPECT_EQ(rows(*screen), 3);
     }
 }
 

@@ -46,17 +46,19 @@ HttpRequestTask TNListPageLoader::pageTask(std::string path, std::int64_t type,
 }
 
 void TNListPageLoader::requestData(std::int64_t type) {
-    if (loading_) return;
+    if (isLoading()) return;
     const std::optional<HttpRequestTask> task = makeRequestTaskWithType(type);
     if (!task) return;
-    loading_ = true;
+    // A request of an ended session is never answered: this one takes its place.
+    if (loadingUnder_) ++generation_;
+    loadingUnder_ = Session::current();
 
     const std::weak_ptr<sys::ViewController> weakScreen = screen().weak_from_this();
     observer_ = weakScreen;
     askedForPages_ = true;
     const std::uint64_t generation = generation_;
-    // A page belongs to the session that asked for it: the screen and the reply cache (kept
-    // per account) take it only while that session stands.
+    // A page belongs to the session that asked for it: the engine hands it to the screen and
+    // the reply cache (kept per account) only while that session stands.
     const ReplyScope<sys::ViewController> scope(weakScreen.lock());
     auto succeeded = [this, scope, type, generation](
                          const std::shared_ptr<RequestOperation>& operation,
@@ -87,9 +89,9 @@ void TNListPageLoader::requestData(std::int64_t type) {
 void TNListPageLoader::supersedeRequestData(std::int64_t type) {
     // The running request is left to end (cancelling by observer would also cancel the
     // screen's other requests); its reply is dropped.
-    if (loading_) {
+    if (isLoading()) {
         ++generation_;
-        loading_ = false;
+        loadingUnder_.reset();
     }
     requestData(type);
 }
@@ -106,7 +108,7 @@ void TNListPageLoader::onRequestSuccess(const std::shared_ptr<RequestOperation>&
         TNListReplyCache::sharedInstance().store(cacheFilePath(), reply.deepCopy(false));
     }
     reloadPage();
-    loading_ = false;
+    loadingUnder_.reset();
 }
 
 void TNListPageLoader::onRequestFail(const std::shared_ptr<RequestOperation>& operation,
@@ -114,7 +116,7 @@ void TNListPageLoader::onRequestFail(const std::shared_ptr<RequestOperation>& op
     (void)operation;
     screen().endLoading();
     pageLoadingDidEnd();
-    loading_ = false;
+    loadingUnder_.reset();
     if (implementsRequestFailedWithError()) {
         TNBaseTableViewControllerRequestFailedWithError(error);
     } else {
@@ -153,7 +155,7 @@ void TNListPageLoader::egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHea
 
 bool TNListPageLoader::egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView& view) {
     (void)view;
-    return loading_;
+    return isLoading();
 }
 
 std::optional<sys::Date> TNListPageLoader::egoRefreshTableHeaderDataSourceLastUpdated(

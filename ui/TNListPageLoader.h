@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "account/Session.h"
 #include "platform/foundation/Error.h"
 #include "platform/uikit/ScrollView.h"
 #include "shell/HttpRequestTask.h"
@@ -53,8 +54,9 @@ public:
     // Cancels the pending GET requests tagged with the screen.
     void cancelRequest();
 
-    // True from the moment a page request is issued until its reply or failure is handled.
-    bool isLoading() const { return loading_; }
+    // True from the moment a page request is issued until its reply or failure is handled,
+    // while the session it went out under stands (the reply of an ended session never comes).
+    bool isLoading() const { return loadingUnder_ && loadingUnder_->stands(); }
 
     // With the cache on, every successful page is kept, and a failed refresh shows the kept
     // reply, without paging.
@@ -91,7 +93,8 @@ private:
     // Shows the kept reply in place of a failed refresh.
     void showCachedReply();
 
-    bool loading_ = false;
+    // The session of the page request on its way, if any.
+    std::optional<Session> loadingUnder_;
     bool supportCache_ = false;
     // The screen, kept to cancel its requests while it is being destroyed.
     std::weak_ptr<const void> observer_;

@@ -401,15 +401,16 @@ void GoddessDressRoomListVC::uploadPicture(const std::string& roomID, const sys:
         [jpeg](sys::MultipartFormData& body) {
             body.appendPart("photo", "photo", "image/jpeg", jpeg);
         },
-        ReplyScope<GoddessDressRoomListVC>(this).whileOwned(
+        // Sent past the request engine, the upload keeps the session rule itself.
+        Session::current().bind(ReplyScope<GoddessDressRoomListVC>(this).whileOwned(
             [roomID](GoddessDressRoomListVC& self, const std::shared_ptr<sys::HttpOperation>&,
-                     const sys::Value& reply) { self.pictureUploaded(roomID, reply); }),
-        ReplyScope<GoddessDressRoomListVC>(this).whileOwned(
+                     const sys::Value& reply) { self.pictureUploaded(roomID, reply); })),
+        Session::current().bind(ReplyScope<GoddessDressRoomListVC>(this).whileOwned(
             [](GoddessDressRoomListVC& self, const std::shared_ptr<sys::HttpOperation>&,
                const sys::Error&) {
                 self.endLoading();
                 GlobalConfig::showAlertViewWithMessage(kUploadFailedMessage, 0);
-            }));
+            })));
 }
 
 void GoddessDressRoomListVC::pictureUploaded(const std::string& roomID, const sys::Value& reply) {

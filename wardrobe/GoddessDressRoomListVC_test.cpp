@@ -4,6 +4,7 @@
 
 #include <numbers>
 
+#include "account/SessionCases.h"
 #include "homes/GoddessFansDressroomVC.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/BasicAnimation.h"
@@ -308,6 +309,43 @@ TEST_F(GoddessDressRoomListVCTest, APictureForARoomWithoutOneIsUploadedAndReplac
     settle();
     EXPECT_EQ(toasts().back(), GoddessDressRoomListVC::kUploadFailedMessage);
     EXPECT_EQ(mine[0]->title(), "房间r1") << "an error reply keeps the room";
+}
+
+// The picture upload goes past the request engine: answered after a logout or another
+// sign-in, it changes no room and shows nothing.
+TEST_F(GoddessDressRoomListVCTest, APictureUploadAnsweredAfterItsSessionChangesNoRoom) {
+    sys::PhotoLibrary::shared().setAuthorizationStatusForTesting(
+        sys::PhotoAuthorizationStatus::Authorized);
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { AppWindowTest::signIn("2002", "林晚", 0); })) {
+        for (const bool fails : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fails ? ", failed" : ""));
+            UserCenter::sharedInstance().logout();
+            signIn(0);
+            const auto tab = openTab();
+            service.reply("POST", GoddessDressRoomListVC::kUploadPath,
+                          fails ? R"({"errCode":500,"errMsg":"x"})"
+                                : R"({"errCode":200,"data":{"id":"r2","title":"新","photo":"p"}})");
+            service.hold("POST", GoddessDressRoomListVC::kUploadPath);
+            const auto& mine = tab->listModel()->mineArray();
+            tab->dressroomPhotoChanged(mine[1], sys::IndexPath::forItem(1, 0));
+            sys::AlertView::visibleAlerts().at(0)->pressButtonWithTitle("确定");
+            loop().runUntilIdle();
+            std::dynamic_pointer_cast<sys::ImagePicker>(navigator->presentedViewController())
+                ->pickImageForTesting(sys::Image::blank({40, 30}, 1, sys::Color::black()));
+            ASSERT_TRUE(loop().runUntil(
+                [&] { return service.waiting("POST", GoddessDressRoomListVC::kUploadPath) == 1; }));
+            const std::size_t toastsBefore = toasts().size();
+            c.meanwhile();
+            service.release("POST", GoddessDressRoomListVC::kUploadPath);
+            settle();
+            EXPECT_EQ(mine[1]->title() == "新", c.stands && !fails);
+            EXPECT_EQ(toasts().size() > toastsBefore, c.stands && fails);
+            navigator->popToRootViewControllerAnimated(false);
+            clock().advance(2);
+            loop().runUntilIdle();
+        }
+    }
 }
 
 TEST_F(GoddessDressRoomListVCTest, TapsOpenTheRoomTheFanAndTheHeaderHalves) {

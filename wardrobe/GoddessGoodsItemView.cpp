@@ -100,8 +100,8 @@ void GoddessGoodsItemView::onVoiceButtonClicked() {
     const ReplyScope scope(std::static_pointer_cast<GoddessGoodsItemView>(shared_from_this()));
     QYDownloadRecord::downloadRecord(
         url, QYRecordAudio::cacheAudioPath(url),
-        [scope](bool, const std::optional<sys::Data>& data) {
-            if (!data || data->empty() || !scope.sessionStands()) return;
+        Session::current().bind([scope](bool, const std::optional<sys::Data>& data) {
+            if (!data || data->empty()) return;
             // Statuses may come from the player's thread: the views change on the main one.
             QYRecordAudio::sharedInstance().play(data, [scope](RecordAudioStatus status) {
                 sys::RunLoop::main().post([scope, status] {
@@ -113,5 +113,5 @@ void GoddessGoodsItemView::onVoiceButtonClicked() {
                         self->voiceAnimationView_->stopVoiceAnimating();
                 });
             });
-        });
+        }));
 }

@@ -164,7 +164,6 @@ void MensSizeVC::confirm() {
         [scope, sent, block = block_](const std::shared_ptr<RequestOperation>&, const sys::Value&) {
             // The service holds the sizes of the man who sent them. Once his session ended the
             // record here is nobody's or another man's: nothing is written into it.
-            if (!scope.sessionStands()) return;
             if (const auto user = UserCenter::sharedInstance().currentUserInfo()) {
                 user->setHeight(sent[0]);
                 user->setWeight(sent[1]);

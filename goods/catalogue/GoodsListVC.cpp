@@ -278,7 +278,6 @@ void GoodsListVC::requestForChangedGoodsWeight(const sys::Dictionary& params) {
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kWeightPath, HttpRequestEngine::kGet, 0, sys::Value(params), shared_from_this(),
         [scope](const auto&, const sys::Value& reply) {
-            if (!scope.sessionStands()) return;
             if (const auto self = scope.owner()) self->endLoading();
             const std::string message = TNDataWrapper::dataWrapperWithObject(reply)
                                             .getDataWrapperForKey("data")
@@ -286,7 +285,6 @@ void GoodsListVC::requestForChangedGoodsWeight(const sys::Dictionary& params) {
             GlobalConfig::showAlertViewWithMessage(message.empty() ? kWeightDone : message, 0);
         },
         [scope](const auto&, const sys::Error& error) {
-            if (!scope.sessionStands()) return;
             if (const auto self = scope.owner()) self->endLoading();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });

@@ -741,17 +741,13 @@ void GoodsDetailForMensVC::sendAdviceRequest(std::int64_t kind, const std::strin
         shared_from_this(),
         [scope, gids, count](const auto&, const sys::Value& reply) {
             hideKeyWindowHUDs();
-            if (!scope.sessionStands()) return;
             const TNDataWrapper data =
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
             const std::string message = data.getStringForKey("msg");
             if (data.getStringForKey("user_status") != "1") {
                 std::make_shared<sys::AlertView>(
                     "", message, sys::AlertButton{"取消", {}},
-                    std::vector<sys::AlertButton>{{"前往",
-                                                   [scope] {
-                                                       if (scope.sessionStands()) openOwnProfile();
-                                                   }}})
+                    std::vector<sys::AlertButton>{{"前往", scope.session().bind(openOwnProfile)}})
                     ->show();
                 return;
             }
@@ -763,11 +759,10 @@ void GoodsDetailForMensVC::sendAdviceRequest(std::int64_t kind, const std::strin
             }
             std::make_shared<sys::AlertView>(
                 "", message, sys::AlertButton{"取消", {}},
-                std::vector<sys::AlertButton>{{"发起",
-                                               [scope, advising, gids, count] {
-                                                   if (scope.sessionStands())
-                                                       chatWithUser(advising, gids, count);
-                                               }}})
+                std::vector<sys::AlertButton>{
+                    {"发起", scope.session().bind([advising, gids, count] {
+                         chatWithUser(advising, gids, count);
+                     })}})
                 ->show();
         },
         [](const auto&, const sys::Error& error) {
@@ -790,8 +785,7 @@ void GoodsDetailForMensVC::chatWithUser(const std::shared_ptr<UserInfo>& goddess
     if (!chat) return;
     sys::Dictionary goods{{"message", "我喜欢这" + std::to_string(count) + "件,帮我选一下吧"},
                           {"goods", gids}};
-    sys::RunLoop::main().postAfter(kMessageDelay,
-                                   [chat, goods = std::move(goods), session = Session::current()] {
-                                       if (session.stands()) chat->sendGoodsFavMessage(goods);
-                                   });
+    sys::RunLoop::main().postAfter(
+        kMessageDelay, Session::current().bind(
+                           [chat, goods = std::move(goods)] { chat->sendGoodsFavMessage(goods); }));
 }

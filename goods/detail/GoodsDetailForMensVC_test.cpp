@@ -292,6 +292,53 @@ TEST_F(GoodsDetailForMensVCTest, AnAdviceAnswerOpensAChatOnlyForTheSessionThatAs
     }
 }
 
+// An advice answered after the session that asked ended is nobody's: its refusal is shown to
+// nobody and its answer leaves the next person's HUD alone.
+TEST_F(GoodsDetailForMensVCTest, ALateAdviceAnswerLeavesTheNextSessionAlone) {
+    service.reply("GET", "/api/user/my_friends", R"({"errCode":200,"data":{"list":[]}})");
+    service.reply("GET", "/api/tools/lack_info", kAnswered);
+    service.reply("GET", "/api/goods/scene_list", listReply({{"g1", true}}));
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([] { signIn("1002", "周原", 1); })) {
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (refused ? ", refused" : ", answered"));
+            signInMan();
+            service.reply("GET", GoodsDetailForMensVC::kAdvicePath,
+                          refused ? kSaidNo
+                                  : R"({"errCode":200,"data":{"user_status":"1","msg":"",)"
+                                    R"("uid":"2001","nickname":"苏小暖"}})");
+            auto detail = sys::ViewController::make<GoodsDetailOfGoodsVC>();
+            auto goddess = std::make_shared<UserInfo>();
+            goddess->setUserID(std::string("2001"));
+            detail->setGoddess(goddess);
+            detail->setGid("g1");
+            open(detail, 1);
+            service.hold("GET", GoodsDetailForMensVC::kAdvicePath);
+            detail->onClickGoddessAdvice();
+            ASSERT_TRUE(sheet());
+            press(*sheet(), "求助作者");
+            ASSERT_TRUE(loop().runUntil(
+                [&] { return service.waiting("GET", GoodsDetailForMensVC::kAdvicePath) == 1; }));
+            clock().advance(1);  // the sheet goes
+            loop().runUntilIdle();
+            c.meanwhile();
+            sys::ProgressHUD::hideAllHUDsForView(window(), false);
+            sys::ProgressHUD::showHUDAddedTo(window(), false);  // whoever is on the window now
+            service.release("GET", GoodsDetailForMensVC::kAdvicePath);
+            settle();
+            clock().advance(sys::ProgressHUD::kAnimationDuration);
+            loop().runUntilIdle();
+            EXPECT_EQ(shows("不行"), refused && c.stands);
+            EXPECT_EQ(sys::ProgressHUD::allHUDsForView(window()).empty(), c.stands)
+                << "the answer hides the HUDs of its own session only";
+            sys::ProgressHUD::hideAllHUDsForView(window(), false);
+            navigator->popToRootViewControllerAnimated(false);
+            clock().advance(GoodsDetailForMensVC::kMessageDelay + 2);
+            loop().runUntilIdle();
+        }
+    }
+}
+
 TEST_F(GoodsDetailForMensVCTest, ThePanelNamesTheFirstShownGoddessAndARefusedTickGoesBack) {
     const auto screen = sceneDetail({{"g1", true, "2001"}, {"g2", true, "2002"}});
     screen->onClickFavCount();

@@ -41,13 +41,12 @@ void GoodsDetailRequestManager::requestDataWithCompletionBlock(ListBlock block) 
         path, HttpRequestEngine::kGet, 0, params ? sys::Value(*params) : sys::Value(),
         weak_from_this().lock(),
         [this, scope, shared](const auto&, const sys::Value& reply) {
-            if (!scope.sessionStands()) return;
             // The list reads through the member; a manager gone meanwhile reads nothing.
             const Entries list = scope.owner() ? jsonAnalysis(reply) : Entries{};
             if (*shared) (*shared)(true, list, std::nullopt);
         },
-        [scope, shared](const auto&, const sys::Error& error) {
-            if (scope.sessionStands() && *shared) (*shared)(false, {}, error);
+        [shared](const auto&, const sys::Error& error) {
+            if (*shared) (*shared)(false, {}, error);
         });
 }
 

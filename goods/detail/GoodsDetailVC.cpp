@@ -172,7 +172,6 @@ void GoodsDetailVC::requestData() {
             self->refreshView();
         },
         [scope](const auto&, const sys::Error& error) {
-            if (!scope.sessionStands()) return;
             if (const auto self = scope.owner()) self->endLoading();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
@@ -220,7 +219,6 @@ void GoodsDetailVC::onClickFav() {
     const bool deleting = model_->isFav();
     const ReplyScope scope(this);
     auto done = [scope, goods, deleting](bool success, const std::optional<sys::Error>& error) {
-        if (!scope.sessionStands()) return;
         const auto self = scope.owner();
         if (self) self->endLoading();
         if (!success) {

@@ -177,7 +177,6 @@ void GoodsSelectView::requestShareModel(
     refreshIndicator()->startAnimating();
     auto shared =
         std::make_shared<std::function<void(std::shared_ptr<ShareModel>)>>(std::move(completion));
-    // The share text is the asking session's: once it has ended, the reply shows nothing.
     const ReplyScope scope(this);
     const auto stopSpinner = [scope] {
         if (const auto self = scope.owner()) self->refreshIndicator()->stopAnimating();
@@ -188,8 +187,7 @@ void GoodsSelectView::requestShareModel(
                                 {"type", "1"},
                                 {"goddess_uid", goddessUid_}}),
         nullptr,
-        [scope, stopSpinner, shared](const auto&, const sys::Value& reply) {
-            if (!scope.sessionStands()) return;
+        [stopSpinner, shared](const auto&, const sys::Value& reply) {
             stopSpinner();
             const TNDataWrapper data =
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
@@ -200,8 +198,7 @@ void GoodsSelectView::requestShareModel(
             model->setLinkUrl(data.getStringForKey("share_url"));
             if (*shared) (*shared)(model);
         },
-        [scope, stopSpinner, shared](const auto&, const sys::Error& error) {
-            if (!scope.sessionStands()) return;
+        [stopSpinner, shared](const auto&, const sys::Error& error) {
             stopSpinner();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
             if (*shared) (*shared)(nullptr);

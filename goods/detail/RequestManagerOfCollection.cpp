@@ -15,20 +15,16 @@ constexpr std::int64_t kManGender = 1;
 void RequestManagerOfCollection::send(const char* path, sys::Dictionary params, bool tellsDressroom,
                                       ResultBlock block) {
     auto shared = std::make_shared<ResultBlock>(std::move(block));
-    // The collection is the asking session's: once it has ended, its answer tells nobody (the
-    // lists and fitting rooms on screen then are someone else's).
-    const Session session = Session::current();
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         path, HttpRequestEngine::kGet, 0, sys::Value(std::move(params)), nullptr,
-        [shared, tellsDressroom, session](const auto&, const sys::Value&) {
-            if (!session.stands()) return;
+        [shared, tellsDressroom](const auto&, const sys::Value&) {
             if (*shared) (*shared)(true, std::nullopt);
             if (tellsDressroom && UserCenter::currentUserGender() == kManGender) {
                 sys::NotificationCenter::defaultCenter().post(NOTI_DRESSROOM_NEW);
             }
         },
-        [shared, session](const auto&, const sys::Error& error) {
-            if (session.stands() && *shared) (*shared)(false, error);
+        [shared](const auto&, const sys::Error& error) {
+            if (*shared) (*shared)(false, error);
         });
 }
 

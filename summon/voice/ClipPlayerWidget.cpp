@@ -18,22 +18,22 @@ void ClipPlayerWidget::playRecord() {
     QYDownloadRecord::downloadRecord(
         filepath_, QYRecordAudio::cacheAudioPath(filepath_),
         ReplyScope<ClipPlayerWidget>(weak.lock())
-            .whileOwned(
-                [weak](ClipPlayerWidget& self, bool success, const std::optional<sys::Data>& data) {
-                    self.stopActivityView();
-                    if (!success || !data || data->empty()) return;
-                    QYRecordAudio::sharedInstance().play(data, [weak](RecordAudioStatus status) {
-                        const auto widget = weak.lock();
-                        if (!widget) return;
-                        if (status == RecordAudioStatus::Playing) {
-                            widget->startVoiceAnimating();
-                            widget->setPlaying(true);
-                        } else if (status == RecordAudioStatus::PlayStopped) {
-                            widget->stopVoiceAnimating();
-                            widget->setPlaying(false);
-                        }
-                    });
-                }));
+            .whileOwned([weak, session = Session::current()](ClipPlayerWidget& self, bool success,
+                                                             const std::optional<sys::Data>& data) {
+                self.stopActivityView();
+                if (!success || !data || data->empty() || !session.stands()) return;
+                QYRecordAudio::sharedInstance().play(data, [weak](RecordAudioStatus status) {
+                    const auto widget = weak.lock();
+                    if (!widget) return;
+                    if (status == RecordAudioStatus::Playing) {
+                        widget->startVoiceAnimating();
+                        widget->setPlaying(true);
+                    } else if (status == RecordAudioStatus::PlayStopped) {
+                        widget->stopVoiceAnimating();
+                        widget->setPlaying(false);
+                    }
+                });
+            }));
 }
 
 void ClipPlayerWidget::startActivityView() {

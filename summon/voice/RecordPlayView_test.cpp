@@ -158,7 +158,8 @@ void signInAs(const std::string& userID) {
 }
 
 // A clip belongs to the session that asked for it: one that arrives after its listener signed
-// out, or after another person signed in, plays nothing to the next person.
+// out, or after another person signed in, plays nothing to the next person; the download's
+// indicator stops all the same.
 TEST_F(ClipPlayersTest, AClipArrivingAfterItsSessionEndedPlaysNothing) {
     for (const accounttest::SessionCase& c : accounttest::sessionCases([] { signInAs("1002"); })) {
         SCOPED_TRACE(c.name);
@@ -180,6 +181,7 @@ TEST_F(ClipPlayersTest, AClipArrivingAfterItsSessionEndedPlaysNothing) {
         clock().advance(0.5);
         EXPECT_EQ(bubble->isPlaying(), c.stands);
         EXPECT_EQ(bubble->voiceView()->isAnimating(), c.stands);
+        EXPECT_TRUE(bubble->activityView()->isHidden()) << "the download's indicator stops";
         QYRecordAudio::sharedInstance().stopPlay();
         bubble->removeFromSuperview();
     }
