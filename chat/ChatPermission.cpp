@@ -79,17 +79,12 @@ void ChatPermission::requestChatpermissionWithUser(const UserInfo& user,
                                 {"uid", user.userID()},
                                 {"type", permissionType}}),
         nullptr,
-        // The answer opens a chat or a profile of the user who asked, only while he is the
-        // one signed in; for an ended session it only takes its spinner away.
-        [permissionType, successBlock, session = Session::current()](
-            const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            if (!session.stands()) return hideHUDs();
+        [permissionType, successBlock](const std::shared_ptr<RequestOperation>&,
+                                       const sys::Value& reply) {
             decide(reply, permissionType, successBlock);
         },
-        [session = Session::current()](const std::shared_ptr<RequestOperation>&,
-                                       const sys::Error& error) {
+        [](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             hideHUDs();
-            if (!session.stands()) return;
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }

@@ -1,6 +1,5 @@
 #include "wardrobe/PrivateBaseView.h"
 
-#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/Button.h"
@@ -132,20 +131,17 @@ void PrivateBaseView::toastError(const sys::Error& error) {
 void PrivateBaseView::request(std::string_view path, std::int64_t method, const sys::Value& params,
                               ReplyHandler onSuccess, std::function<void()> onFail) {
     startIndicator();
-    // The request holds the panel until its reply has been handled, while the session that
-    // sent it stands: the answer goes to the chat of the man who saved it, or nowhere.
+    // The request holds the panel until its reply has been handled; the engine hands it only to
+    // the session that sent it, so the answer goes to the chat of the man who saved it, or
+    // nowhere.
     const auto self = std::static_pointer_cast<PrivateBaseView>(shared_from_this());
-    const ReplyScope scope(self);
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         path, method, 0, params, self,
-        [self, scope, onSuccess](const std::shared_ptr<RequestOperation>&,
-                                 const sys::Value& reply) {
-            if (!scope.sessionStands()) return;
+        [self, onSuccess](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             self->stopIndicator();
             if (onSuccess) onSuccess(reply);
         },
-        [self, scope, onFail](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (!scope.sessionStands()) return;
+        [self, onFail](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             self->stopIndicator();
             toastError(error);
             if (onFail) onFail();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "account/ReplyScope.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -195,19 +194,16 @@ void PrivatePhotoView::uploadImage(const sys::ImagePtr& image) {
     setText(params, "goddess_uid", goddessID());
     const sys::Data jpeg = image->jpegData(kJpegQuality);
     const auto self = std::dynamic_pointer_cast<PrivatePhotoView>(shared_from_this());
-    const ReplyScope scope(self);
     HttpRequestEngine::sharedInstance().makeRequestOfFilePostFromUrl(
         kAddPath, sys::Value(params),
         [jpeg](sys::MultipartFormData& form) {
             form.appendPart("photo", "photo", "image/jpeg", jpeg);
         },
-        [self, scope, image](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            if (!scope.sessionStands()) return;
+        [self, image](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             self->stopIndicator();
             self->uploaded(reply, image);
         },
-        [self, scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (!scope.sessionStands()) return;
+        [self](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             self->stopIndicator();
             toastError(error);
         });

@@ -74,7 +74,7 @@ void GoodsSimilarListVC::goodsCellSelectedItem(const std::shared_ptr<GoodsItem>&
     const ReplyScope scope(this);
     const std::shared_ptr<GoodsShoppingCart> basket = cart();
     const auto answered = [scope, basket, goods, like](bool success) {
-        if (success || !scope.sessionStands()) return;
+        if (success) return;
         GlobalConfig::showAlertViewWithMessage(kRequestFailed, 0);
         // The goods and the basket are the detail screen's too: they go back with the list gone.
         markLiked(goods, basket.get(), !like);
