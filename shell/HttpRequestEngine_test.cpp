@@ -91,6 +91,15 @@ protected:
         ASSERT_TRUE(UserCenter::sharedInstance().saveCurrentUser(user));
     }
 
+    // Somebody else signs in after a logout.
+    static void signInAnother() {
+        UserCenter::sharedInstance().logout();
+        auto user = std::make_shared<UserInfo>();
+        user->setUserID("43");
+        user->setAccessToken("tok43");
+        ASSERT_TRUE(UserCenter::sharedInstance().saveCurrentUser(user));
+    }
+
     std::shared_ptr<sys::ProgressHUD> hint() const {
         return sys::ProgressHUD::HUDForView(delegate->window());
     }
@@ -400,13 +409,6 @@ INSTANTIATE_TEST_SUITE_P(Replies, EnvelopeTest, ::testing::ValuesIn(allEnvelopeP
 // An expired-login answer belongs to the session its request went out under: once that
 // session has ended, neither its hint nor its logout reaches whoever is signed in now.
 TEST_F(HttpRequestEngineTest, AnExpiredLoginOfAnEndedSessionSignsNobodyOut) {
-    const auto signInAnother = [] {
-        UserCenter::sharedInstance().logout();
-        auto user = std::make_shared<UserInfo>();
-        user->setUserID("43");
-        user->setAccessToken("tok43");
-        ASSERT_TRUE(UserCenter::sharedInstance().saveCurrentUser(user));
-    };
     struct Case {
         const char* name;
         std::function<void()> beforeReply;
@@ -445,13 +447,6 @@ TEST_F(HttpRequestEngineTest, AnExpiredLoginOfAnEndedSessionSignsNobodyOut) {
 // A reply belongs to the session its request went out under: once that session has ended, no
 // block of the asker runs, whatever the reply says, unless the request outlives its session.
 TEST_F(HttpRequestEngineTest, AReplyOfAnEndedSessionReachesOnlyALastingRequest) {
-    const auto signInAnother = [] {
-        UserCenter::sharedInstance().logout();
-        auto user = std::make_shared<UserInfo>();
-        user->setUserID("43");
-        user->setAccessToken("tok43");
-        ASSERT_TRUE(UserCenter::sharedInstance().saveCurrentUser(user));
-    };
     struct Session {
         const char* name;
         std::function<void()> beforeReply;
