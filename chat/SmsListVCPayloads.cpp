@@ -280,6 +280,12 @@ void SmsListVC::didClickSendAwardAction() {
         if (const auto self = scope.owner()) return self->awardPaid(orderID, payMessage);
         if (!orderID.empty() && conversation) sendPaidAward(*model, orderID, payMessage);
     });
+    // Kept for the man who pays before a payment kit takes his money, unconfirmed: the app may
+    // stop before the kit answers, and the order is then confirmed and sent at its next start.
+    award->setKeepBlock([scope = ReplyScope(this), model = model_](const std::string& orderID,
+                                                                   const std::string& payMessage) {
+        keepPaidAward(*model, scope.session().userID(), orderID, payMessage, false);
+    });
     if (const auto navigator = navigationController()) navigator->pushViewController(award, true);
 }
 

@@ -18,9 +18,11 @@
 #include "homes/ChatToolsOfGoddessView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kits/AlipayKit.h"
+#include "platform/kits/WeChatKit.h"
 #include "platform/kits/im/IMHub.h"
 #include "platform/kits/im/IMHubTransport.h"
 #include "platform/uikit/AlertView.h"
+#include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/Label.h"
@@ -31,6 +33,8 @@
 #include "rewards/AwardResultVC.h"
 #include "rewards/OpenAwardView.h"
 #include "rewards/PaidOrders.h"
+#include "rewards/QYPayManager.h"
+#include "shell/AppKeys.h"
 #include "ui/CommonModelItem.h"
 #include "ui/QYIntroView.h"
 #include "wardrobe/PrivateSizeView.h"
@@ -91,6 +95,44 @@ protected:
         return nullptr;
     }
     std::size_t reports() const { return service.requests("GET", kSendSuccess).size(); }
+    std::size_t confirmations() const {
+        return service.requests("GET", AwardPayVC::kOrderStatusPath).size();
+    }
+    // The service names every order it is asked about paid.
+    void everyOrderPaid() {
+        service.reply(
+            "GET", AwardPayVC::kOrderStatusPath, [](const testing::RecordedRequest& request) {
+                testing::FakeReply reply;
+                reply.body = R"({"errCode":200,"data":{"order_id":")" +
+                             request.queryValue("order_id").value_or("") + R"(","status":"0"}})";
+                return reply;
+            });
+    }
+    // The chat's red-packet screens up to WeChat being asked to pay `order` (prepay id "wx"
+    // and the order); false when WeChat was not asked.
+    bool payByWeChat(SmsListVC& chat, const std::string& order) {
+        service.reply("GET", AwardPayVC::kPayListsPath,
+                      R"({"errCode":200,"data":{"order_id":")" + order +
+                          R"(","wx_str":{"appid":"wxabc","partnerid":"19","prepayid":"wx)" + order +
+                          R"(","package":"Sign=WXPay","noncestr":"n","timestamp":1412000000,)"
+                          R"("sign":"s"}}})");
+        const auto pay = payScreenOf(chat);
+        if (!pay) return false;
+        const auto& methods = pay->tableViewModel()->modelItemArray();
+        const auto weChat = std::find_if(methods.begin(), methods.end(), [](const auto& row) {
+            return std::static_pointer_cast<CommonModelItem>(row)->name() == "微信支付";
+        });
+        if (weChat == methods.end()) return false;
+        pay->TNBaseTableViewControllerItemSelected(nullptr, {0, weChat - methods.begin()});
+        const std::size_t asked = sys::WeChatKit::shared().payRequests().size();
+        pay->onClickPay();
+        return loop().runUntil(
+            [&] { return sys::WeChatKit::shared().payRequests().size() > asked; });
+    }
+    static void weChatAnswers(const std::string& order, const std::string& ret) {
+        QYPayManager::sharedInstance()->handleOpenURL(
+            AppKeys::weChatAppId() + "://pay/?returnKey=wx" + order + "&ret=" + ret);
+    }
 
     // The chat's red-packet screens up to the payment of 2.0 yuan; none when they do not open.
     std::shared_ptr<AwardPayVC> payScreenOf(SmsListVC& chat) {
@@ -503,6 +545,89 @@ TEST_F(PayloadFlowTest, AKitPaymentAnsweredAfterTheSessionEndedIsConfirmedAtTheP
                   order);
         expectReportedFromThePayer(sent, order, received);
         if (HasFatalFailure()) return;
+    }
+}
+
+// WeChat took the money and the app stopped before its answer came back: the red packet kept
+// before WeChat was asked is confirmed with the service after the next start and goes out once.
+TEST_F(PayloadFlowTest, ARedPacketPaidJustBeforeTheAppStoppedGoesOutAfterItsNextStart) {
+    auto& reporter = AwardSendReporter::sharedInstance();
+    reporter.startObserving();  // as the app does at its start
+    everyOrderPaid();
+    const auto chat = openChat();
+    ASSERT_TRUE(payByWeChat(*chat, "W1"));
+
+    // The app stops: what it held in memory goes, its user defaults stay.
+    navigator->popToRootViewControllerAnimated(false);
+    finishTransitions();
+    PaidOrders::shared().resetForTesting();
+    reporter.resetForTesting();
+    reporter.startObserving();
+    imLoginOfTheSignedIn();
+    const auto sent = goddessReceives(1);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(confirmations(), 1u) << "confirmed once before it went out";
+    EXPECT_EQ(sent->ext()["msg"].asString(), AwardMoneyVC::kDefaultMessage);
+    expectReportedFromThePayer(sent, "W1", 1);
+    loop().runUntilIdle();
+    EXPECT_EQ(inbox->messages.size(), 1u) << "one red packet";
+}
+
+// While WeChat has the payment the red packet is kept for the man with its message, but the
+// switch to WeChat and back (a foreground) and an IM login neither confirm nor send it: the
+// kit's answer does, once; a payment WeChat did not make leaves nothing kept and sends nothing.
+TEST_F(PayloadFlowTest, ARedPacketKeptWhileWeChatPaysGoesOutOnlyOnceWeChatSaysPaid) {
+    const struct {
+        const char* order;
+        const char* ret;
+        bool paid;
+    } cases[] = {{"W2", "0", true}, {"W3", "-2", false}};
+    auto& reporter = AwardSendReporter::sharedInstance();
+    reporter.startObserving();
+    everyOrderPaid();
+    auto& app = sys::Application::shared();
+    app.setApplicationStateForTesting(sys::ApplicationState::Active);
+    std::size_t received = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        const auto chat = openChat();
+        ASSERT_TRUE(payByWeChat(*chat, c.order));
+        const auto kept = reporter.orders();
+        ASSERT_EQ(kept.size(), 1u) << "kept before WeChat takes the money";
+        EXPECT_EQ(kept[0].orderID, c.order);
+        EXPECT_FALSE(kept[0].confirmed);
+        EXPECT_FALSE(kept[0].messageID.empty());
+
+        const std::size_t asked = confirmations();
+        app.enterBackground();
+        app.enterForeground();
+        app.becomeActive();
+        reporter.resendUnsent();
+        AppWindowTest::settle();
+        EXPECT_EQ(confirmations(), asked) << "not confirmed while WeChat has the payment";
+        EXPECT_EQ(inbox->messages.size(), received);
+
+        weChatAnswers(c.order, c.ret);
+        AppWindowTest::settle();
+        settle(*chat);
+        if (c.paid) {
+            const auto sent = goddessReceives(++received);
+            ASSERT_TRUE(sent);
+            EXPECT_EQ(confirmations(), asked + 1);
+            expectReportedFromThePayer(sent, c.order, received);
+        } else {
+            EXPECT_EQ(confirmations(), asked) << "nothing to confirm";
+            EXPECT_TRUE(reporter.orders().empty()) << "not paid: not kept";
+            navigator->popToRootViewControllerAnimated(false);
+            finishTransitions();
+        }
+        // Later foregrounds and logins find nothing more to send.
+        app.enterBackground();
+        app.enterForeground();
+        reporter.resendUnsent();
+        clock().advance(PaidOrders::kMaxDelay);
+        AppWindowTest::settle();
+        EXPECT_EQ(inbox->messages.size(), received) << "one red packet for a paid order";
     }
 }
 

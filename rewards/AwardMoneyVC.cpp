@@ -244,5 +244,6 @@ void AwardMoneyVC::onClickConfirm() {
     pay->remainMoney = remainMoney_;
     pay->MethodList = methodDic_;
     pay->successBlock = successBlock_;
+    pay->keepBlock = keepBlock_;
     if (const auto navigator = navigationController()) navigator->pushViewController(pay, true);
 }

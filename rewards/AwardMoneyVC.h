@@ -20,6 +20,9 @@ class Label;
 // it once the red packet is paid, with (order id, goddess id, message, confirmed). `confirmed` is
 // false only for a payment the pay kit answered as paid after the session that made it ended:
 // the service has not confirmed that order yet (the man who paid does so at his next sign-in).
+// The keep block travels on the same way: the payment screen calls it with (order id, message)
+// right before a payment kit is asked to pay, so the red packet is kept for the man who pays
+// although the app may stop before the kit answers.
 // The amount shows large once typed; the message stands at the default wish until he writes
 // his own.
 class AwardMoneyVC : public TNBaseViewController,
@@ -29,6 +32,8 @@ public:
     using SuccessBlock =
         std::function<void(const std::string& orderID, const std::string& goddessID,
                            const std::string& payMessage, bool confirmed)>;
+    using KeepBlock =
+        std::function<void(const std::string& orderID, const std::string& payMessage)>;
     static constexpr const char* kTitle = "发红包";
     static constexpr const char* kDefaultMessage = "恭喜发财";
     static constexpr const char* kEmptyAmount = "红包金额不能为空哦";
@@ -45,6 +50,8 @@ public:
     void setGoddessID(std::string goddessID) { goddessID_ = std::move(goddessID); }
     const SuccessBlock& successBlock() const { return successBlock_; }
     void setSuccessBlock(SuccessBlock block) { successBlock_ = std::move(block); }
+    const KeepBlock& keepBlock() const { return keepBlock_; }
+    void setKeepBlock(KeepBlock block) { keepBlock_ = std::move(block); }
 
     void viewDidLoad() override;
     void initializeView() override;
@@ -86,6 +93,7 @@ private:
     std::shared_ptr<sys::Label> remainMoneyLabel_;
     std::shared_ptr<sys::Label> moneyLabel_;
     SuccessBlock successBlock_;
+    KeepBlock keepBlock_;
     std::shared_ptr<sys::TextField> priceTF_;
     std::shared_ptr<sys::TextView> contentTV_;
 };

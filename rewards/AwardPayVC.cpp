@@ -228,6 +228,7 @@ void AwardPayVC::onClickWechatpay() {
         if (!fields.isDictionary() || fields.asDictionary()->empty()) {
             return self.failPayment(kBadOrder, false);
         }
+        self.keepForKit();
         QYPayManager::sharedInstance()->wechatPay(fields, self.outcomeHandler());
     });
 }
@@ -236,8 +237,14 @@ void AwardPayVC::onClickAlipay() {
     requestOrder(kAlipayType, false, [](AwardPayVC& self, const sys::Value& data) {
         const std::string order = GlobalConfig::convertToString(data["ali_str"]);
         if (order.empty()) return self.failPayment(kBadOrder, false);
+        self.keepForKit();
         QYPayManager::sharedInstance()->alipay(order, self.outcomeHandler());
     });
+}
+
+void AwardPayVC::keepForKit() {
+    if (keepBlock) keepBlock(orderID_, payMessage);
+    PaidOrders::shared().awaitKit(ReplyScope(this).session().userID(), orderID_);
 }
 
 QYPayManager::Callback AwardPayVC::outcomeHandler() {
@@ -248,6 +255,7 @@ QYPayManager::Callback AwardPayVC::outcomeHandler() {
                const QYPayManager::Outcome& outcome) {
         const auto self = payingScreen(scope);
         if (outcome.kind == QYPayManager::Outcome::Kind::NotPaid) {
+            PaidOrders::shared().kitDeclined(award.orderID);
             if (!self) return;
             return outcome.message.empty() ? self->failPayment(kPayFailed, true)
                                            : self->failPayment(outcome.message, false);
@@ -258,6 +266,7 @@ QYPayManager::Callback AwardPayVC::outcomeHandler() {
             // who paid and confirmed with his own token at his next sign-in.
             sys::Log::write("red packet " + award.orderID +
                             ": its payment ended after the session did; kept unconfirmed");
+            PaidOrders::shared().stopAwaitingKit(award.orderID);
             return award.finish(award.orderID, false);
         }
         confirmOrder(scope, award);

@@ -24,7 +24,10 @@ class Label;
 // (order id, goddess id, message), once: a paid screen takes no more taps, so a double tap
 // cannot send a second red packet for the order. The pay button is off while an order or
 // payment is under way; while the service has yet to confirm a paid order the screen says so
-// (kConfirming), and a tap asks the service again instead of paying the order twice.
+// (kConfirming), and a tap asks the service again instead of paying the order twice. Before a
+// kit is asked to pay, the keep block hears (order id, message) and the order waits for the
+// kit's answer (PaidOrders::awaitKit): money the kit takes just before the app stops is
+// confirmed and sent at the next start; an order the kit did not pay is forgotten.
 class AwardPayVC : public TNBaseTableViewController {
 public:
     static constexpr const char* kTitle = "选择支付方式";
@@ -48,6 +51,7 @@ public:
     std::optional<std::string> remainMoney;
     sys::Value MethodList;  // "unused_status", "wx_status", "alipay_status"
     AwardMoneyVC::SuccessBlock successBlock;
+    AwardMoneyVC::KeepBlock keepBlock;
 
     void viewDidLoad() override;
     void initializeView() override;
@@ -85,6 +89,8 @@ private:
     void onClickRemainPay();
     void onClickWechatpay();
     void onClickAlipay();
+    // Keeps the order for the man who pays, waiting for the kit, right before the kit pays it.
+    void keepForKit();
     // What a payment kit's answer does: a paid or undecided payment is confirmed with the
     // service, with or without the screen; a failure shows only on the screen.
     QYPayManager::Callback outcomeHandler();

@@ -87,15 +87,43 @@ void PaidOrders::confirm(const std::string& payer, const std::string& orderID, W
     update(payer, orderID, [](Order& order) { order.confirmed = false; });
     Round& round = rounds_[orderID];
     round.payer = payer;
+    round.awaitingKit = false;
     if (watcher) round.watchers.push_back(std::move(watcher));
     if (!round.asking && round.waitTask == 0) ask(orderID);
 }
 
 void PaidOrders::askAgain(const std::string& orderID) {
     const auto found = rounds_.find(orderID);
-    if (found == rounds_.end() || found->second.asking || found->second.waitTask != 0) return;
+    if (found == rounds_.end() || found->second.asking || found->second.waitTask != 0 ||
+        found->second.awaitingKit) {
+        return;
+    }
     found->second.tries = 0;
     ask(orderID);
+}
+
+void PaidOrders::awaitKit(const std::string& payer, const std::string& orderID) {
+    if (payer.empty() || orderID.empty()) return;
+    const auto [found, made] = rounds_.try_emplace(orderID);
+    if (!made) return;
+    found->second.payer = payer;
+    found->second.awaitingKit = true;
+}
+
+void PaidOrders::kitDeclined(const std::string& orderID) {
+    const auto found = rounds_.find(orderID);
+    if (found == rounds_.end() || !found->second.awaitingKit) return;
+    const std::string payer = found->second.payer;
+    rounds_.erase(found);
+    store_.removeIf(payer, [&](const sys::Value& entry) {
+        const Order order = orderOf(entry);
+        return order.orderID == orderID && !order.confirmed && !order.sent;
+    });
+}
+
+void PaidOrders::stopAwaitingKit(const std::string& orderID) {
+    const auto found = rounds_.find(orderID);
+    if (found != rounds_.end() && found->second.awaitingKit) rounds_.erase(found);
 }
 
 void PaidOrders::confirmKept() {

@@ -69,12 +69,27 @@ public:
     // then. `watcher` hears every change, the last one Paid or Unpaid; an order confirmed
     // already answers Paid at once.
     void confirm(const std::string& payer, const std::string& orderID, Watcher watcher = {});
-    // Asks again now for the order when no question or wait for it is under way.
+    // Asks again now for the order when no question or wait for it is under way, and not
+    // while a payment kit has yet to answer for it.
     void askAgain(const std::string& orderID);
-    // Asks again for every unconfirmed order of the signed-in payer that is not under way.
+    // Asks again for every unconfirmed order of the signed-in payer that is not under way and
+    // not waiting for a payment kit.
     void confirmKept();
+    // A payment kit is asked to pay the order, kept unconfirmed for `payer`: until the kit
+    // answers in this process, only the payment's own path confirms it (confirm), so a
+    // foreground or a sign-in on the way cannot send its red packet a second time. After a
+    // restart the mark is gone and the kept order is confirmed like any other.
+    void awaitKit(const std::string& payer, const std::string& orderID);
+    // The kit says the order was not paid: it is forgotten when still unconfirmed and unsent.
+    void kitDeclined(const std::string& orderID);
+    // The kit answered, but the payment's own path will not confirm the order: it is left to
+    // the payer's next sign-in or foreground.
+    void stopAwaitingKit(const std::string& orderID);
     // The order was paid and is waiting for the service's word.
-    bool isConfirming(const std::string& orderID) const { return rounds_.contains(orderID); }
+    bool isConfirming(const std::string& orderID) const {
+        const auto found = rounds_.find(orderID);
+        return found != rounds_.end() && !found->second.awaitingKit;
+    }
 
     // Set once, by whoever sends the kept orders' messages; a test reset keeps it.
     void setKeptConfirmed(KeptConfirmed handler) { keptConfirmed_ = std::move(handler); }
@@ -106,6 +121,8 @@ private:
         int tries = 0;
         int unpaidAnswers = 0;
         bool asking = false;
+        // A payment kit has yet to answer for the order: nobody asks the service.
+        bool awaitingKit = false;
         std::uint64_t waitTask = 0;
         std::vector<Watcher> watchers;
     };
