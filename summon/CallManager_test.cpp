@@ -87,8 +87,8 @@ protected:
     std::shared_ptr<sys::Control> panelControl(std::int64_t tag) {
         return std::dynamic_pointer_cast<sys::Control>(manager->mensDemainView()->viewWithTag(tag));
     }
-    // The man picks a clothing label in the panel and confirms it.
-    void summonWithLabel(const std::string& label) {
+    // The man picks a clothing label in the panel and confirms it; what it sends may be held.
+    void confirmLabel(const std::string& label) {
         tapButton();
         auto item = std::make_shared<GoodsCategory_second>();
         item->setTid("101");
@@ -96,6 +96,10 @@ protected:
         manager->mensDemainView()->goodsAllCategoryViewSelectedItem(item);
         panelControl(MensDemandView::kLabelConfirmTag)
             ->sendActions(sys::ControlEvent::TouchUpInside);
+    }
+    // The same, and the summon's request answered.
+    void summonWithLabel(const std::string& label) {
+        confirmLabel(label);
         settle();
     }
     // Reveals the first goddess, opens the sheet, ticks her and confirms.
@@ -368,13 +372,7 @@ TEST_F(CallManagerTest, AnUploadAnsweredLateStartsNothingOnceItsSessionEnded) {
         signInMan();
         const std::size_t pollsBefore = requests("GET", "/api/tools/call_ns");
         service.hold("POST", "/api/tools/call_info");
-        tapButton();
-        auto item = std::make_shared<GoodsCategory_second>();
-        item->setTid("101");
-        item->setName("T恤");
-        manager->mensDemainView()->goodsAllCategoryViewSelectedItem(item);
-        panelControl(MensDemandView::kLabelConfirmTag)
-            ->sendActions(sys::ControlEvent::TouchUpInside);
+        confirmLabel("T恤");
         ASSERT_TRUE(
             loop().runUntil([&] { return service.waiting("POST", "/api/tools/call_info") == 1; }));
         c.meanwhile();
@@ -427,13 +425,7 @@ TEST_F(CallManagerTest, APollAnsweredAfterItsSummonWasResetRevealsNothing) {
         signInMan();
         answered = 2;
         service.hold("GET", "/api/tools/call_ns");
-        tapButton();
-        auto item = std::make_shared<GoodsCategory_second>();
-        item->setTid("101");
-        item->setName("T恤");
-        manager->mensDemainView()->goodsAllCategoryViewSelectedItem(item);
-        panelControl(MensDemandView::kLabelConfirmTag)
-            ->sendActions(sys::ControlEvent::TouchUpInside);
+        confirmLabel("T恤");
         ASSERT_TRUE(
             loop().runUntil([&] { return service.waiting("GET", "/api/tools/call_ns") >= 1; }));
         c.meanwhile();

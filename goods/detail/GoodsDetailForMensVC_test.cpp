@@ -92,6 +92,25 @@ protected:
         }
         return nullptr;
     }
+    // The goods detail of the goddess 2001's goods "g1".
+    static std::shared_ptr<GoodsDetailOfGoodsVC> goddessGoodsDetail() {
+        auto detail = sys::ViewController::make<GoodsDetailOfGoodsVC>();
+        auto goddess = std::make_shared<UserInfo>();
+        goddess->setUserID(std::string("2001"));
+        detail->setGoddess(goddess);
+        detail->setGid("g1");
+        return detail;
+    }
+    // He asks the goods' author for advice; her answer is held by the service, the sheet gone.
+    void askTheAuthorWhileTheAnswerIsHeld(GoodsDetailOfGoodsVC& detail) {
+        service.hold("GET", GoodsDetailForMensVC::kAdvicePath);
+        detail.onClickGoddessAdvice();
+        ASSERT_TRUE(sheet());
+        press(*sheet(), "求助作者");
+        ASSERT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", GoodsDetailForMensVC::kAdvicePath) == 1; }));
+        clock().advance(1);  // the sheet goes
+    }
     static void press(TNActionSheet& sheet, const std::string& title) {
         for (const auto& button : sheet.buttons()) {
             if (button->title() == title) button->sendActions(sys::ControlEvent::TouchUpInside);
@@ -171,11 +190,7 @@ TEST_F(GoodsDetailForMensVCTest, TheAdviceSheetAsksTheAuthorAnExpertOrOneOfHisGo
     };
     service.reply("GET", "/api/user/my_friends", R"({"errCode":200,"data":{"list":[]}})");
     service.reply("GET", "/api/tools/lack_info", kAnswered);
-    auto detail = sys::ViewController::make<GoodsDetailOfGoodsVC>();
-    auto goddess = std::make_shared<UserInfo>();
-    goddess->setUserID(std::string("2001"));
-    detail->setGoddess(goddess);
-    detail->setGid("g1");
+    auto detail = goddessGoodsDetail();
     service.reply("GET", "/api/goods/scene_list", listReply({{"g1", true}, {"g2", true}, {"g3"}}));
     open(detail, 3);
     // The first-time tip over three goods goes with a tap; alerts wait until it has gone.
@@ -255,19 +270,9 @@ TEST_F(GoodsDetailForMensVCTest, AnAdviceAnswerOpensAChatOnlyForTheSessionThatAs
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         signInMan();
-        auto detail = sys::ViewController::make<GoodsDetailOfGoodsVC>();
-        auto goddess = std::make_shared<UserInfo>();
-        goddess->setUserID(std::string("2001"));
-        detail->setGoddess(goddess);
-        detail->setGid("g1");
+        auto detail = goddessGoodsDetail();
         open(detail, 1);
-        service.hold("GET", GoodsDetailForMensVC::kAdvicePath);
-        detail->onClickGoddessAdvice();
-        ASSERT_TRUE(sheet());
-        press(*sheet(), "求助作者");
-        ASSERT_TRUE(loop().runUntil(
-            [&] { return service.waiting("GET", GoodsDetailForMensVC::kAdvicePath) == 1; }));
-        clock().advance(1);  // the sheet goes
+        ASSERT_NO_FATAL_FAILURE(askTheAuthorWhileTheAnswerIsHeld(*detail));
         if (c.leaveDetail) {
             const std::weak_ptr<GoodsDetailOfGoodsVC> gone = detail;
             navigator->popToRootViewControllerAnimated(false);
@@ -307,19 +312,9 @@ TEST_F(GoodsDetailForMensVCTest, ALateAdviceAnswerLeavesTheNextSessionAlone) {
                           refused ? kSaidNo
                                   : R"({"errCode":200,"data":{"user_status":"1","msg":"",)"
                                     R"("uid":"2001","nickname":"苏小暖"}})");
-            auto detail = sys::ViewController::make<GoodsDetailOfGoodsVC>();
-            auto goddess = std::make_shared<UserInfo>();
-            goddess->setUserID(std::string("2001"));
-            detail->setGoddess(goddess);
-            detail->setGid("g1");
+            auto detail = goddessGoodsDetail();
             open(detail, 1);
-            service.hold("GET", GoodsDetailForMensVC::kAdvicePath);
-            detail->onClickGoddessAdvice();
-            ASSERT_TRUE(sheet());
-            press(*sheet(), "求助作者");
-            ASSERT_TRUE(loop().runUntil(
-                [&] { return service.waiting("GET", GoodsDetailForMensVC::kAdvicePath) == 1; }));
-            clock().advance(1);  // the sheet goes
+            ASSERT_NO_FATAL_FAILURE(askTheAuthorWhileTheAnswerIsHeld(*detail));
             loop().runUntilIdle();
             c.meanwhile();
             sys::ProgressHUD::hideAllHUDsForView(window(), false);
