@@ -1314,6 +1314,33 @@ protected:
             uids.push_back(row["uid"].asString());
         return uids;
     }
+    // A new account on `mobile` makes itself a goddess with an avatar and a nickname, as
+    // onboarding does, so that it may grab: its token and its uid.
+    std::pair<std::string, std::string> selfMadeGoddess(const std::string& mobile) {
+        askForCode(mobile);
+        const Reply login =
+            post("/api/user/mobile_login", {{"mobile", mobile}, {"code", loggedCode(mobile)}});
+        const std::string token = login.data()["token"].asString();
+        httplib::MultipartFormDataItems profile{
+            {"avatar", std::string(kJpeg), "avatar", "image/jpeg"}};
+        for (const auto& [key, value] :
+             signedParams({{"token", token}, {"nickname", "新来的"}, {"sex", "0"}})) {
+            profile.push_back({key, value, "", ""});
+        }
+        EXPECT_EQ(replyOf(client().Post("/api/user/edit", profile)).errCode(), kSuccess);
+        return {token, login.data()["uid"].asString()};
+    }
+    // The routes of the man's private data that answer `token` with anything but "no such user".
+    std::vector<std::string> opened(const std::string& token, const std::string& man) {
+        std::vector<std::string> open;
+        for (const char* route : kMansPrivateRoutes) {
+            if (get(route, {{"token", token}, {"uid", man}, {"nextpage", "0"}}).errCode() !=
+                kNotFound) {
+                open.emplace_back(route);
+            }
+        }
+        return open;
+    }
 };
 
 TEST_F(GrabEndpointsTest, AGoddessSeesTheCurrentSummonsAndHerCalls) {
@@ -1404,17 +1431,7 @@ TEST_F(GrabEndpointsTest, EveryFanCountIsTheFanListBeforeAndAfterAGrab) {
 // men's summonses opens none of their private data and becomes none of their goddesses. Once a
 // man answers her in the chat, his data is hers.
 TEST_F(GrabEndpointsTest, WhatAutoGrabWinsOpensNoMansPrivateData) {
-    askForCode("13700000008");
-    const Reply login = post("/api/user/mobile_login",
-                             {{"mobile", "13700000008"}, {"code", loggedCode("13700000008")}});
-    const std::string goddess = login.data()["token"].asString();
-    const std::string goddessId = login.data()["uid"].asString();
-    httplib::MultipartFormDataItems profile{{"avatar", std::string(kJpeg), "avatar", "image/jpeg"}};
-    for (const auto& [key, value] :
-         signedParams({{"token", goddess}, {"nickname", "新来的"}, {"sex", "0"}})) {
-        profile.push_back({key, value, "", ""});
-    }
-    ASSERT_EQ(replyOf(client().Post("/api/user/edit", profile)).errCode(), kSuccess);
+    const auto [goddess, goddessId] = selfMadeGoddess("13700000008");
     for (int round = 0; round < 5; ++round) {
         ASSERT_EQ(switchTo(goddess, "on").data()["status"].asString(), "1");
         ASSERT_EQ(switchTo(goddess, "off").data()["status"].asString(), "1");
@@ -1423,24 +1440,52 @@ TEST_F(GrabEndpointsTest, WhatAutoGrabWinsOpensNoMansPrivateData) {
               (std::vector<std::string>{"1003:1", "1003:1", "1003:1", "1002:1", "1001:1"}));
     EXPECT_TRUE(friends(goddess, goddessId).empty()) << "no man became her fan";
 
-    const auto opened = [&](const char* man) {
-        std::vector<std::string> open;
-        for (const char* route : kMansPrivateRoutes) {
-            if (get(route, {{"token", goddess}, {"uid", man}, {"nextpage", "0"}}).errCode() !=
-                kNotFound) {
-                open.emplace_back(route);
-            }
-        }
-        return open;
-    };
     for (const char* man : {"1001", "1002", "1003"}) {
-        EXPECT_EQ(opened(man), std::vector<std::string>{}) << man;
+        EXPECT_EQ(opened(goddess, man), std::vector<std::string>{}) << man;
     }
     ASSERT_EQ(get("/api/user/user_reply", {{"token", signIn("13800000003")}, {"uid", goddessId}})
                   .errCode(),
               kSuccess);
-    EXPECT_EQ(opened("1003").size(), std::size(kMansPrivateRoutes)) << "he answered her";
-    EXPECT_EQ(opened("1001"), std::vector<std::string>{});
+    EXPECT_EQ(opened(goddess, "1003").size(), std::size(kMansPrivateRoutes)) << "he answered her";
+    EXPECT_EQ(opened(goddess, "1001"), std::vector<std::string>{});
+}
+
+// Winning a man's summons is how the service brings him one of its own goddesses: what she
+// wins opens his data to her, so that her tools can help him. Only the man she won and only
+// the service's goddesses: an account that made itself a goddess wins as well and stays shut
+// out, and no goddess opens the men whose summonses she did not win.
+TEST_F(GrabEndpointsTest, AWonSummonsOpensTheMansDataToTheServicesGoddessOnly) {
+    const std::string seeded = signIn("13900000007");  // 2007: nothing with 陈川 (1003) before
+    ASSERT_EQ(opened(seeded, "1003"), std::vector<std::string>{});
+    ASSERT_EQ(switchTo(seeded, "on").data()["status"].asString(), "1");
+    ASSERT_EQ(calls(seeded), std::vector<std::string>{"1003:1"});
+    const std::string selfMade = selfMadeGoddess("13700000008").first;
+    ASSERT_EQ(switchTo(selfMade, "on").data()["status"].asString(), "1");
+    ASSERT_EQ(calls(selfMade), std::vector<std::string>{"1003:1"});
+
+    const std::vector<std::string> everything(std::begin(kMansPrivateRoutes),
+                                              std::end(kMansPrivateRoutes));
+    struct Case {
+        const char* who;
+        const std::string& token;
+        const char* man;
+        std::vector<std::string> open;
+    };
+    const Case cases[] = {
+        {"the service's goddess, the man she won", seeded, "1003", everything},
+        {"the service's goddess, a man she did not win", seeded, "1002", {}},
+        {"a self-made goddess, the man she won", selfMade, "1003", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(opened(c.token, c.man), c.open) << c.who;
+
+    // Her chat's demand strip and tools read what he wants, his size and what he filled in.
+    const Reply strip = get("/api/tools/lack_info", {{"uid", "1003"}, {"token", seeded}});
+    EXPECT_EQ(strip.data()["name"].asString(), "运动鞋");
+    EXPECT_EQ(strip.data()["height"].asString(), "172");
+    EXPECT_EQ(strip.data()["weight"].asString(), "68");
+    const Reply tools = get("/api/tools/get_boyinfo", {{"uid", "1003"}, {"token", seeded}});
+    ASSERT_EQ(tools.data().count(), 4u) << tools.body;
+    EXPECT_EQ(tools.data().at(0)["finish"].asString(), "1") << "his size is filled in";
 }
 
 TEST_F(GrabEndpointsTest, OnlyAGoddessWithAProfileMayGrab) {

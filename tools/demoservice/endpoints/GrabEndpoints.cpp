@@ -89,8 +89,9 @@ ApiReply grabInfo(const ApiRequest& request) {
 }
 
 // The goddess wins the most recent open summons: it closes and the others taking part lose. The
-// man did nothing: he does not become her fan, and his private data stays closed to her until
-// he takes part (he answers her in the chat, follows her).
+// man did nothing: he does not become her fan. His private data opens to her only when she is
+// one of the service's own goddesses (Relations.h); to an account that made itself a goddess it
+// stays closed until he takes part (he answers her in the chat, follows her).
 void grabOne(const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t me = *request.userId();

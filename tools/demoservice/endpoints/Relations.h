@@ -12,9 +12,12 @@ namespace demoservice {
 // A man's private wardrobe (his size, wanted clothing, photos, styles, purchases and likes) is
 // his and the goddesses' he has a relation with that he took part in: one of his goddesses (he
 // is her fan), one he followed or whose chat his own app reported, or one whose answer to a
-// summons of his he chose. What she does on her own (following him, reporting a chat with him,
-// grabbing his summons by auto-grab, answering a summons he closed before he saw her) opens
-// nothing: anyone can make herself a goddess and do that.
+// summons of his he chose. Besides, a summons of his that one of the service's own goddesses
+// (`summon_goddesses`) won by auto-grab opens his data to her: that is how the service brings
+// him a stylist, and her tools are there to help him. What any other goddess does on her own
+// (following him, reporting a chat with him, winning or grabbing his summons, answering a
+// summons he closed before he saw her) opens nothing: anyone can make herself a goddess and do
+// that.
 bool mayReadWardrobe(Store& store, std::int64_t viewer, std::int64_t man, std::int64_t now);
 
 // The same rule as SQL: the users (column "uid") whose private data the viewer ?1 may read at
@@ -25,7 +28,10 @@ inline constexpr const char* kWardrobesOpenTo =
     " UNION SELECT uid FROM follows WHERE target = ?1"
     " UNION SELECT uid FROM chat_replies WHERE other = ?1"
     " UNION SELECT c.uid FROM summon_answers a JOIN summon_calls c ON c.cid = a.cid"
-    "  WHERE a.goddess_uid = ?1 AND a.chosen = 1 AND a.answer_at <= ?2)"
+    "  WHERE a.goddess_uid = ?1 AND a.chosen = 1 AND a.answer_at <= ?2"
+    " UNION SELECT s.uid FROM grab_entries e JOIN grab_summons s ON s.gid = e.gid"
+    "  JOIN summon_goddesses g ON g.uid = e.goddess_uid"
+    "  WHERE e.goddess_uid = ?1 AND e.state = 1 AND e.joined_at <= ?2)"  // 1: she won it
     " WHERE EXISTS (SELECT 1 FROM users WHERE uid = ?1 AND sex = 0)";
 
 // A clause over a user id column (the user of a like): true when the like may show to the
