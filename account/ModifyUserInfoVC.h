@@ -54,6 +54,9 @@ public:
 
     void onAvatarButtonClicked(sys::GestureRecognizer& recognizer);
     void genderButtonClick();
+    // Nothing: the gender is chosen through the gender row's button.
+    void onGirlButtonClick() {}
+    void onBoyButtonClick() {}
     void onConfirmButtonClicked();
     void keyboardWillChangeFrame(const sys::Notification& notification);
 

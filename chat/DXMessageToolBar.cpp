@@ -181,6 +181,8 @@ void DXMessageToolBar::bindRecordButton() {
     bind(sys::ControlEvent::TouchDragEnter, &DXMessageToolBar::recordDragInside);
     bind(sys::ControlEvent::TouchUpInside, &DXMessageToolBar::recordButtonTouchUpInside);
     bind(sys::ControlEvent::TouchUpOutside, &DXMessageToolBar::recordButtonTouchUpOutside);
+    // A press the window ends without a lift (a second touch, a start-over) sends nothing.
+    bind(sys::ControlEvent::TouchCancel, &DXMessageToolBar::recordButtonTouchUpOutside);
 }
 
 DXMessageToolBar::Mode DXMessageToolBar::mode() const {

@@ -8,6 +8,7 @@
 #include "chat/Emoji.h"
 #include "chat/XHMessageTextView.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/Keyboard.h"
 #include "platform/uikit/Window.h"
 #include "testing/SandboxTest.h"
@@ -277,6 +278,33 @@ TEST_F(DXMessageToolBarTest, TheRecordButtonReportsWhereTheFingerGoes) {
     EXPECT_TRUE(reports->events.empty()) << "the delegate is not told";
 }
 
+// A press the window ends without a lift is a cancel: nothing is sent and the overlay goes.
+TEST_F(DXMessageToolBarTest, APressEndedWithoutALiftCancelsTheRecording) {
+    enter(Mode::Voice);
+    auto& touch = sys::EventDispatch::sharedInstance();
+    const auto& button = bar->recordButton();
+    const sys::Point inside = button->convertPoint(button->bounds().center(), nullptr);
+    const std::vector<std::pair<const char*, std::function<void()>>> endings{
+        {"the window cancels the finger", [&] { touch.cancelTouchIn(*window); }},
+        {"a second touch",
+         [&] {
+             touch.touchDown(window, {10, 10});
+         }},
+    };
+    for (const auto& [how, end] : endings) {
+        SCOPED_TRACE(how);
+        reports->events.clear();
+        touch.touchDown(window, inside);
+        ASSERT_EQ(reports->events, std::vector<std::string>{"start"});
+        window->addSubview(bar->recordView());
+        end();
+        touch.touchUp();
+        EXPECT_EQ(reports->events, (std::vector<std::string>{"start", "cancel"}));
+        EXPECT_EQ(bar->recordView()->superview(), nullptr);
+        EXPECT_FALSE(bar->recordView()->isRecording());
+    }
+}
+
 TEST_F(DXMessageToolBarTest, TheMorePanelOffersWhatTheSignedInRoleMayDo) {
     struct Case {
         std::int64_t gender;
@@ -332,10 +360,10 @@ TEST_F(DXMessageToolBarTest, ThePanelsCameraPlaceAndCallActionsReachOnlyAPanelDe
                     entry.action == "sendAwardAction")
             << "no entry is bound to them: " << entry.action;
     }
-    for (const auto& button : {panel->photoButton(), panel->takePicButton(),
-                               panel->locationButton(), panel->videoButton(),
-                               panel->audioCallButton(), panel->videoCallButton(),
-                               panel->sendAwardButton(), panel->fastReplyButton()}) {
+    for (const auto& button :
+         {panel->photoButton(), panel->takePicButton(), panel->locationButton(),
+          panel->videoButton(), panel->audioCallButton(), panel->videoCallButton(),
+          panel->sendAwardButton(), panel->fastReplyButton()}) {
         EXPECT_FALSE(button);
     }
 

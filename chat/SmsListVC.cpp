@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <utility>
 
 #include "account/ReplyScope.h"
 #include "account/UserCenter.h"
@@ -74,6 +75,9 @@ SmsListVC::SmsListVC(std::string uid, std::string nickName, std::string avatar)
 
 SmsListVC::~SmsListVC() {
     removeGoddessToolsView();
+    // A press still held when the chat goes: its recording (a member) ends with the chat, and
+    // the navigation stack takes touches again.
+    setTouchInputEnabled(true);
     auto& audio = sys::AudioDeviceService::shared();
     audio.stopPlaying();
     // Another chat that has taken the audio delegate over keeps it.
@@ -884,9 +888,18 @@ std::string SmsListVC::recordFileName() {
            std::to_string(std::uniform_int_distribution<int>(0, 99999)(random));
 }
 
+// The navigation stack takes no touch while a recording runs; whatever ends the recording (also
+// the chat going away) gives touches back to the view it took them from.
 void SmsListVC::setTouchInputEnabled(bool enabled) {
+    if (enabled) {
+        if (const auto view = std::exchange(untouchable_, {}).lock()) {
+            view->setUserInteractionEnabled(true);
+        }
+        return;
+    }
     if (const auto navigator = navigationController()) {
-        navigator->view()->setUserInteractionEnabled(enabled);
+        untouchable_ = navigator->view();
+        navigator->view()->setUserInteractionEnabled(false);
     }
 }
 
@@ -925,14 +938,15 @@ void SmsListVC::startRecording() {
             if (!self || !granted || !self->pressing_) return;
             self->setTouchInputEnabled(false);
             self->recording_ = true;
-            sys::AudioDeviceService::shared().asyncStartRecordingWithFileName(
-                recordFileName(), [weakSelf](std::optional<sys::Error> error) {
-                    const auto self = weakSelf.lock();
-                    if (!self || !error) return;
-                    sys::Log::write("开始录音失败");
-                    self->recording_ = false;
-                    self->setTouchInputEnabled(true);
-                });
+            self->recordingUnderWay_ =
+                sys::AudioDeviceService::shared().asyncStartRecordingWithFileName(
+                    recordFileName(), [weakSelf](std::optional<sys::Error> error) {
+                        const auto self = weakSelf.lock();
+                        if (!self || !error) return;
+                        sys::Log::write("开始录音失败");
+                        self->recording_ = false;
+                        self->setTouchInputEnabled(true);
+                    });
         });
     });
 }
@@ -945,7 +959,10 @@ void SmsListVC::stopRecording() {
             if (!self || !granted) return;
             self->setTouchInputEnabled(true);
             self->recording_ = false;
+            // Only the recording this chat's press started: one that ended with its session
+            // (or was never started) answers an error and sends nothing.
             sys::AudioDeviceService::shared().asyncStopRecordingWithCompletion(
+                std::move(self->recordingUnderWay_),
                 [weakSelf](std::filesystem::path path, int seconds,
                            std::optional<sys::Error> error) {
                     const auto self = weakSelf.lock();
@@ -971,12 +988,7 @@ void SmsListVC::stopRecording() {
 void SmsListVC::cancleRecording() {
     setTouchInputEnabled(true);
     recording_ = false;
-    QYRecordAudio::sharedInstance().checkRecordPermission([](bool granted) {
-        if (granted) {
-            sys::RunLoop::main().post(
-                [] { sys::AudioDeviceService::shared().cancelCurrentRecording(); });
-        }
-    });
+    recordingUnderWay_.cancel();
 }
 
 // ---- Voice playback.

@@ -319,5 +319,9 @@ private:
     // The hold-to-talk button is pressed / a recording runs (touch input is off meanwhile).
     bool pressing_ = false;
     bool recording_ = false;
+    // The recording of the press under way: stopped by its lift, discarded with the chat.
+    sys::AudioDeviceService::Recording recordingUnderWay_;
+    // The view whose touch input the recording switched off.
+    std::weak_ptr<sys::View> untouchable_;
     double oldPointY_ = 0;
 };

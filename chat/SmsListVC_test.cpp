@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 #include "account/SessionCases.h"
@@ -79,6 +80,28 @@ protected:
 
     std::shared_ptr<MessageModel> row(const SmsListVC& chat, std::size_t index) {
         return std::static_pointer_cast<MessageModel>(chat.model()->modelItemArray().at(index));
+    }
+
+    // A finger put on the chat's record button (the bar switched to voice first) while the
+    // microphone hears a long tone; answers where the finger is.
+    sys::Point pressRecordButton(const SmsListVC& chat) {
+        auto& touch = sys::EventDispatch::sharedInstance();
+        touch.tap(chat.chatToolBar()->styleChangeButton());
+        clock().advance(0.3);
+        const auto& button = chat.chatToolBar()->recordButton();
+        const sys::Point inside = button->convertPoint(button->bounds().center(), nullptr);
+        sys::AudioDevice::shared().injectInput(tone(90));
+        touch.touchDown(window(), inside);
+        loop().runUntilIdle();
+        return inside;
+    }
+
+    // The files in the folder the chat records into.
+    static std::size_t recordingFiles() {
+        std::error_code ignored;
+        const std::filesystem::directory_iterator files(sys::AudioDeviceService::recordingsFolder(),
+                                                        ignored);
+        return static_cast<std::size_t>(std::distance(begin(files), end(files)));
     }
 };
 
@@ -630,6 +653,77 @@ TEST_F(SmsListVCTest, GoingToTheBackgroundDuringAPressCancelsTheRecording) {
     EXPECT_FALSE(sys::AudioDeviceService::shared().isRecording())
         << "a press that ended before the microphone was granted records nothing";
     EXPECT_TRUE(navigator->view()->isUserInteractionEnabled());
+}
+
+// A press the window ends without a lift (its start-over, a second touch) sends nothing: the
+// microphone stops, the recording leaves no file and the screen takes touches again.
+TEST_F(SmsListVCTest, APressEndedWithoutALiftDiscardsItsRecording) {
+    const auto chat = openChat();
+    pressRecordButton(*chat);
+    ASSERT_TRUE(sys::AudioDeviceService::shared().isRecording());
+    clock().advance(3);
+    sys::EventDispatch::sharedInstance().cancelTouchIn(*window());
+    settle(*chat);
+    EXPECT_FALSE(sys::AudioDeviceService::shared().isRecording());
+    EXPECT_EQ(recordingFiles(), 0u);
+    EXPECT_TRUE(navigator->view()->isUserInteractionEnabled());
+    EXPECT_EQ(chat->chatToolBar()->recordView()->superview(), nullptr);
+    clock().advance(2);
+    settle(*chat);
+    EXPECT_TRUE(inbox->messages.empty());
+}
+
+// The chat going away while the button is held ends its recording and gives the navigation
+// stack its touches back.
+TEST_F(SmsListVCTest, AChatThatGoesMidPressEndsItsRecording) {
+    auto chat = openChat();
+    chat->chatToolBar()->recordButton()->sendActions(sys::ControlEvent::TouchDown);
+    loop().runUntilIdle();
+    ASSERT_TRUE(sys::AudioDeviceService::shared().isRecording());
+    ASSERT_FALSE(navigator->view()->isUserInteractionEnabled());
+    clock().advance(3);
+    const std::weak_ptr<SmsListVC> gone = chat;
+    navigator->popToRootViewControllerAnimated(false);
+    chat.reset();
+    loop().runUntilIdle();
+    ASSERT_TRUE(gone.expired());
+    EXPECT_FALSE(sys::AudioDeviceService::shared().isRecording());
+    EXPECT_EQ(recordingFiles(), 0u);
+    EXPECT_TRUE(navigator->view()->isUserInteractionEnabled());
+}
+
+// A man holds the record button when his session ends: the microphone stops then. The next man
+// who signs in on the phone records afresh, and his partner receives only his own short clip.
+TEST_F(SmsListVCTest, ALogoutEndsTheRecordingAndTheNextMansClipIsHisOwn) {
+    const auto earlier = openChat();
+    pressRecordButton(*earlier);
+    ASSERT_TRUE(sys::AudioDeviceService::shared().isRecording());
+    clock().advance(53);
+    UserCenter::sharedInstance().logout();
+    EXPECT_FALSE(sys::AudioDeviceService::shared().isRecording()) << "the microphone is off";
+    EXPECT_EQ(recordingFiles(), 0u) << "nothing heard is kept";
+
+    // As the app does at a logout, the window starts over; then the next man signs in.
+    auto next =
+        std::make_shared<sys::NavigationController>(std::make_shared<sys::ViewController>());
+    window()->startOverWithRootViewController(next);
+    delegate->setRootNavigatorController(next);
+    navigator = next;
+    loop().runUntilIdle();
+    signIn("1003", "周川", 1);
+    EXPECT_EQ(sys::IMClient::shared().logoff(false), std::nullopt);
+    loginIM(sys::IMClient::shared(), LianxuPushManger::chatIDForUserID("1003"));
+
+    const auto chat = openChat();
+    const sys::Point inside = pressRecordButton(*chat);
+    ASSERT_TRUE(sys::AudioDeviceService::shared().isRecording());
+    clock().advance(2.5);
+    sys::EventDispatch::sharedInstance().touchUp(inside);
+    ASSERT_TRUE(loop().runUntil([&] { return !inbox->messages.empty(); }));
+    settle(*chat);
+    ASSERT_EQ(inbox->messages.size(), 1u);
+    EXPECT_EQ(inbox->messages[0]->from(), LianxuPushManger::chatIDForUserID("1003"));
+    EXPECT_EQ(inbox->messages[0]->firstBody()->duration, 2) << "his own clip only";
 }
 
 TEST_F(SmsListVCTest, PhotosNeedTheLibraryAndGoOutAsPictures) {

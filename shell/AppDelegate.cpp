@@ -1,7 +1,9 @@
 #include "shell/AppDelegate.h"
 
+#include "account/UserCenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/media/AudioDeviceService.h"
 #include "platform/net/ImageCache.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Color.h"
@@ -36,6 +38,10 @@ bool AppDelegate::didFinishLaunching(sys::Application& app, const sys::Value& la
     window_->setBackgroundColor(sys::Color::whiteColor());
     window_->makeKeyAndVisible();
     activeFlag() = false;
+    // A voice recording belongs to the session it started in: a logout or another sign-in
+    // discards the one under way.
+    sys::AudioDeviceService::shared().setSessionEndNotifications(
+        {UserCenterLogoutNotification, UserCenterLoginNotification});
     return true;
 }
 

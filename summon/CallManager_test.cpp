@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,11 +15,13 @@
 #include "platform/kits/im/IMHubTransport.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ProgressHUD.h"
 #include "shell/HttpRequestEngine.h"
 #include "summon/GoddessSelectedModel.h"
 #include "summon/SummonTest.h"
+#include "summon/voice/QYRecordAudio.h"
 
 namespace {
 
@@ -359,6 +362,29 @@ TEST_F(CallManagerTest, LogoutResetsTheSummonAndDropsItsDelayedSteps) {
     EXPECT_EQ(manager->requestTimer(), nullptr);
     EXPECT_EQ(manager->numberTimer(), nullptr);
     EXPECT_EQ(manager->invalidTimer(), nullptr);
+}
+
+// A man holds the panel's record button when he is signed out: the summon drops the panel, and
+// its recording stops then, before the window cancels the finger.
+TEST_F(CallManagerTest, TheRecordingOfAPanelDroppedAtALogoutStops) {
+    tapButton();
+    clock().advance(1);
+    const auto record = window()->findByText("按住 说出你想买的衣服");
+    ASSERT_NE(record, nullptr);
+    auto& touch = sys::EventDispatch::sharedInstance();
+    touch.touchDown(window(), record->convertPoint(record->bounds().center(), nullptr));
+    loop().runUntilIdle();
+    QYRecordAudio& audio = QYRecordAudio::sharedInstance();
+    ASSERT_TRUE(audio.recorder());
+    const auto file = audio.recordFilePath();
+    clock().advance(60);
+    UserCenter::sharedInstance().logout();
+    EXPECT_EQ(manager->mensDemainView(), nullptr);
+    EXPECT_FALSE(audio.recorder()) << "the microphone is off";
+    EXPECT_FALSE(std::filesystem::exists(file));
+    touch.cancelTouchIn(*window());
+    loop().runUntilIdle();
+    EXPECT_FALSE(audio.recorder());
 }
 
 // A summon belongs to the session it went out under: answered after its man signed out, or

@@ -351,6 +351,11 @@ void MensDemandView::viewShow(bool show, bool animated) {
     SlideUpSheet::slide(shared_from_this(), alphaView(), show, animated);
 }
 
+void MensDemandView::didMoveToWindow() {
+    BaseView::didMoveToWindow();
+    if (!window() && recordManager_) recordManager_->cancelOwnRecording();
+}
+
 void MensDemandView::touchesEnded(const std::vector<sys::Touch>& touches) {
     const auto content = displayView();
     if (content && SlideUpSheet::endedOutside(touches, *content)) viewShow(false, true);

@@ -69,6 +69,9 @@ public:
     void goodsAllCategoryViewSelectedItem(
         const std::shared_ptr<GoodsCategory_second>& item) override;
     void touchesEnded(const std::vector<sys::Touch>& touches) override;
+    // Taken off the window (the summon dropped at a logout, the window started over): a
+    // recording of the panel's press ends with it.
+    void didMoveToWindow() override;
 
     void setDelegate(std::weak_ptr<MensDemandViewDelegate> delegate) {
         delegate_ = std::move(delegate);

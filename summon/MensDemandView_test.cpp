@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <optional>
 #include <string>
 
@@ -220,6 +222,58 @@ TEST_F(MensDemandViewTest, HoldingTheButtonShowsTheRecordingOverlayUntilItIsLetG
         EXPECT_FALSE(overlay->isMetering());
         EXPECT_EQ(panel->recordManager()->isRecord(), c.kept);
     }
+}
+
+// A press ends its recording however it ends: the panel taken off the window while he holds
+// the button, also before the microphone answered, or the finger lifted before that answer. A
+// recording somebody else started goes on.
+TEST_F(MensDemandViewTest, ARecordingEndsWithItsPressAndItsPanel) {
+    QYRecordAudio& audio = QYRecordAudio::sharedInstance();
+    const auto leave = [this] {
+        panel->removeFromSuperview();
+        panel.reset();
+    };
+    struct Case {
+        const char* name;
+        bool answeredFirst;  // the microphone answered before the press ended
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"the panel leaves while he records", true, leave},
+        {"the panel leaves before the microphone answered", false, leave},
+        {"let go before the microphone answered", false,
+         [this] { panel->recordManager()->stopRecord(); }},
+        {"slid away before the microphone answered", false,
+         [this] { panel->recordManager()->cancleRecord(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(R"({"errCode":200,"data":{"call_nums":"1"}})");
+        panel->recordManager()->startRecord();
+        if (c.answeredFirst) {
+            loop().runUntilIdle();
+            ASSERT_TRUE(audio.recorder());
+            clock().advance(5);
+        }
+        const auto file =
+            QYRecordAudio::filePath(*panel->recordManager()->getLocalRecordFilePath());
+        c.end();
+        loop().runUntilIdle();
+        EXPECT_FALSE(audio.recorder()) << "the microphone is off";
+        if (panel) {
+            panel->removeFromSuperview();
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(file));
+        }
+    }
+
+    open(R"({"errCode":200,"data":{"call_nums":"1"}})");
+    audio.startRecordWithFilePath(QYRecordAudio::filePath("elsewhere"), nullptr);
+    loop().runUntilIdle();
+    ASSERT_TRUE(audio.recorder());
+    panel->removeFromSuperview();
+    EXPECT_TRUE(audio.recorder()) << "not the panel's recording";
+    audio.deleteRecord();
 }
 
 TEST_F(MensDemandViewTest, ThePlayButtonAnimatesTheLoudspeakerWhileTheRecordingPlays) {

@@ -96,15 +96,46 @@ std::filesystem::path AudioDeviceService::recordingsFolder() {
     return Paths::caches() / "Recordings";
 }
 
-void AudioDeviceService::asyncStartRecordingWithFileName(std::string_view fileName,
-                                                         Completion completion) {
+AudioDeviceService::Recording::Recording(Recording&& other) noexcept
+    : service_(std::exchange(other.service_, nullptr)), id_(std::exchange(other.id_, 0)) {}
+
+AudioDeviceService::Recording& AudioDeviceService::Recording::operator=(
+    Recording&& other) noexcept {
+    if (this != &other) {
+        cancel();
+        service_ = std::exchange(other.service_, nullptr);
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+}
+
+AudioDeviceService::Recording::~Recording() {
+    cancel();
+}
+
+bool AudioDeviceService::Recording::isUnderWay() const {
+    return service_ && id_ != 0 && service_->recordingId_ == id_ && service_->recorder_;
+}
+
+void AudioDeviceService::Recording::cancel() {
+    if (isUnderWay()) service_->discardRecording();
+    service_ = nullptr;
+    id_ = 0;
+}
+
+void AudioDeviceService::setSessionEndNotifications(std::vector<std::string> names) {
+    sessionEndNotifications_ = std::move(names);
+}
+
+AudioDeviceService::Recording AudioDeviceService::asyncStartRecordingWithFileName(
+    std::string_view fileName, Completion completion) {
     if (!isPlainFileName(fileName)) {
         post(std::move(completion), error(kBadFileName, "the file name is not a plain name"));
-        return;
+        return {};
     }
     if (isRecording()) {
         post(std::move(completion), error(kAlreadyRecording, "a recording is under way"));
-        return;
+        return {};
     }
     std::error_code ignored;
     std::filesystem::create_directories(recordingsFolder(), ignored);
@@ -116,7 +147,7 @@ void AudioDeviceService::asyncStartRecordingWithFileName(std::string_view fileNa
         AudioRecorder::create(recordingsFolder() / (std::string(fileName) + ".wav"), settings);
     if (!recorder) {
         post(std::move(completion), error(kCannotRecord, "the recorder cannot be made"));
-        return;
+        return {};
     }
     auto& session = AudioSession::sharedInstance();
     session.setCategory(AudioSessionCategory::PlayAndRecord);
@@ -126,19 +157,31 @@ void AudioDeviceService::asyncStartRecordingWithFileName(std::string_view fileNa
         recorder->deleteRecording();
         post(std::move(completion),
              error(kCannotRecord, "recording is not allowed or its file cannot be written"));
-        return;
+        return {};
     }
     recorder_ = std::move(recorder);
+    recordingId_ = ++lastRecordingId_;
+    // Watched only while the recording runs: the end of the session ends it.
+    auto& center = NotificationCenter::defaultCenter();
+    for (const std::string& name : sessionEndNotifications_) {
+        sessionEndObservers_.push_back(
+            center.addObserver(static_cast<const void*>(this), name, [this](const Notification&) {
+                Log::write("audio: the session ended, its recording is discarded");
+                discardRecording();
+            }));
+    }
     post(std::move(completion), std::nullopt);
+    return Recording(*this, recordingId_);
 }
 
-void AudioDeviceService::asyncStopRecordingWithCompletion(RecordingCompletion completion) {
+void AudioDeviceService::asyncStopRecordingWithCompletion(Recording recording,
+                                                          RecordingCompletion completion) {
     const auto answer = [&](std::filesystem::path path, int seconds, std::optional<Error> result) {
         if (!completion) return;
         RunLoop::main().post([completion = std::move(completion), path = std::move(path), seconds,
                               result = std::move(result)] { completion(path, seconds, result); });
     };
-    if (!isRecording()) {
+    if (!recording.isUnderWay() || !isRecording()) {
         answer({}, 0, error(kNotRecording, "no recording is under way"));
         return;
     }
@@ -163,15 +206,17 @@ void AudioDeviceService::asyncStopRecordingWithCompletion(RecordingCompletion co
     answer(std::move(clip), static_cast<int>(std::floor(duration)), std::nullopt);
 }
 
-void AudioDeviceService::cancelCurrentRecording() {
-    if (!isRecording()) return;
-    recorder_->stop();
+void AudioDeviceService::discardRecording() {
+    if (recorder_) recorder_->stop();
     removeRecording();
 }
 
 void AudioDeviceService::removeRecording() {
     if (recorder_) recorder_->deleteRecording();
     recorder_.reset();
+    recordingId_ = 0;
+    auto& center = NotificationCenter::defaultCenter();
+    for (const auto id : std::exchange(sessionEndObservers_, {})) center.removeObserver(id);
 }
 
 bool AudioDeviceService::isRecording() const {
@@ -273,8 +318,8 @@ void AudioDeviceService::setLogsRequests(bool logs) {
 
 void AudioDeviceService::resetForTesting() {
     stopPlaying();
-    cancelCurrentRecording();
-    recorder_.reset();
+    discardRecording();
+    sessionEndNotifications_.clear();
     delegate_.reset();
     NotificationCenter::defaultCenter().removeObserver(this);
     std::lock_guard lock(countsMutex_);

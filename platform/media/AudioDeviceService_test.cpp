@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "platform/foundation/File.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/media/AmrCodec.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/media/AudioFile.h"
@@ -46,26 +47,28 @@ protected:
 
     static AudioDeviceService& service() { return AudioDeviceService::shared(); }
 
-    // Starts a recording and answers the start's result once it has arrived.
-    std::optional<Error> start(std::string_view name) {
+    // Starts a recording held in `into` and answers the start's result once it has arrived.
+    std::optional<Error> start(std::string_view name, AudioDeviceService::Recording& into) {
         std::optional<std::optional<Error>> result;
-        service().asyncStartRecordingWithFileName(name,
-                                                  [&](std::optional<Error> e) { result = e; });
+        into = service().asyncStartRecordingWithFileName(
+            name, [&](std::optional<Error> e) { result = e; });
         EXPECT_FALSE(result) << "answered inside the call";
         loop().runUntilIdle();
         return result.value_or(Error{"no answer", -1});
     }
+    std::optional<Error> start(std::string_view name) { return start(name, recording); }
 
-    Stopped stop() {
+    Stopped stop(AudioDeviceService::Recording held) {
         std::optional<Stopped> result;
         service().asyncStopRecordingWithCompletion(
-            [&](std::filesystem::path path, int seconds, std::optional<Error> e) {
+            std::move(held), [&](std::filesystem::path path, int seconds, std::optional<Error> e) {
                 result = Stopped{std::move(path), seconds, std::move(e)};
             });
         EXPECT_FALSE(result) << "answered inside the call";
         loop().runUntilIdle();
         return result.value_or(Stopped{{}, -1, Error{"no answer", -1}});
     }
+    Stopped stop() { return stop(std::move(recording)); }
 
     static std::size_t filesInFolder() {
         std::error_code ignored;
@@ -73,6 +76,8 @@ protected:
                                                         ignored);
         return static_cast<std::size_t>(std::distance(begin(files), end(files)));
     }
+
+    AudioDeviceService::Recording recording;
 };
 
 TEST_F(AudioDeviceServiceTest, RecordingEndsAsAnAmrClipWithItsWholeSeconds) {
@@ -126,7 +131,7 @@ TEST_F(AudioDeviceServiceTest, FailuresAnswerWithTheirErrorCode) {
         const std::optional<Error> error = c.attempt();
         ASSERT_TRUE(error);
         EXPECT_EQ(error->code, c.code);
-        service().cancelCurrentRecording();
+        recording.cancel();
         AudioSession::sharedInstance().setRecordPermissionForTesting(RecordPermission::Granted);
         EXPECT_EQ(filesInFolder(), 0u) << "nothing is left behind";
     }
@@ -134,20 +139,64 @@ TEST_F(AudioDeviceServiceTest, FailuresAnswerWithTheirErrorCode) {
 
 TEST_F(AudioDeviceServiceTest, ASecondStartLeavesTheFirstRecordingRunning) {
     ASSERT_EQ(start("first"), std::nullopt);
-    EXPECT_EQ(start("second").value_or(Error{}).code, AudioDeviceService::kAlreadyRecording);
+    AudioDeviceService::Recording second;
+    EXPECT_EQ(start("second", second).value_or(Error{}).code,
+              AudioDeviceService::kAlreadyRecording);
+    EXPECT_FALSE(second.isUnderWay());
+    EXPECT_EQ(stop(std::move(second)).error->code, AudioDeviceService::kNotRecording)
+        << "the refused start's answer stops nothing";
+    EXPECT_TRUE(service().isRecording());
     clock().advance(1.5);
     const Stopped stopped = stop();
     EXPECT_EQ(stopped.path.filename(), "first.amr");
     EXPECT_EQ(stopped.seconds, 1);
 }
 
-TEST_F(AudioDeviceServiceTest, CancelRemovesTheRecording) {
-    ASSERT_EQ(start("cancelled"), std::nullopt);
-    clock().advance(3);
-    service().cancelCurrentRecording();
-    EXPECT_FALSE(service().isRecording());
-    EXPECT_EQ(filesInFolder(), 0u);
-    EXPECT_EQ(stop().error->code, AudioDeviceService::kNotRecording);
+// However the holder lets the recording go, it stops and leaves no file.
+TEST_F(AudioDeviceServiceTest, ARecordingLetGoByItsHolderIsDiscarded) {
+    const std::vector<std::pair<const char*, std::function<void()>>> ways{
+        {"cancelled", [this] { recording.cancel(); }},
+        {"assigned over", [this] { recording = {}; }},
+        {"destroyed", [this] { [[maybe_unused]] const auto gone = std::move(recording); }},
+    };
+    for (const auto& [how, letGo] : ways) {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(start("let-go"), std::nullopt);
+        clock().advance(3);
+        letGo();
+        EXPECT_FALSE(service().isRecording());
+        EXPECT_EQ(filesInFolder(), 0u);
+        EXPECT_EQ(stop().error->code, AudioDeviceService::kNotRecording);
+    }
+}
+
+// A logout or another sign-in ends the recording under way; its holder's stop finds nothing,
+// and the next session records afresh.
+TEST_F(AudioDeviceServiceTest, TheEndOfTheSessionDiscardsTheRecordingUnderWay) {
+    service().setSessionEndNotifications({"test.logout", "test.login"});
+    for (const char* ending : {"test.logout", "test.login"}) {
+        SCOPED_TRACE(ending);
+        AudioDevice::shared().injectInput(tone(60, 8000));
+        AudioDeviceService::Recording earlier;
+        ASSERT_EQ(start("earlier", earlier), std::nullopt);
+        clock().advance(53);
+        NotificationCenter::defaultCenter().post(ending);
+        EXPECT_FALSE(service().isRecording()) << "the microphone is off";
+        EXPECT_EQ(filesInFolder(), 0u);
+
+        ASSERT_EQ(start("next"), std::nullopt);
+        clock().advance(2.5);
+        EXPECT_EQ(stop(std::move(earlier)).error->code, AudioDeviceService::kNotRecording)
+            << "the ended session's recording stops nothing of the next one";
+        EXPECT_TRUE(service().isRecording());
+        const Stopped stopped = stop();
+        EXPECT_EQ(stopped.path.filename(), "next.amr");
+        EXPECT_EQ(stopped.seconds, 2) << "only the next session's own clip";
+        EXPECT_TRUE(removeFile(stopped.path));
+    }
+    NotificationCenter::defaultCenter().post("test.logout");
+    EXPECT_EQ(NotificationCenter::defaultCenter().observerCount("test.logout"), 0u)
+        << "the session is watched only while a recording runs";
 }
 
 TEST_F(AudioDeviceServiceTest, PlaysAnAmrClipToItsEndThenCompletes) {

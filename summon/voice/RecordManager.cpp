@@ -28,16 +28,42 @@ std::optional<std::string> RecordManager::getLocalRecordFilePath() const {
     return GlobalConfig::recordFileNameWithDate(*recordDate_, UserCenter::currentUserID());
 }
 
+RecordManager::~RecordManager() {
+    cancelOwnRecording();
+}
+
 void RecordManager::startRecord() {
     const auto path = QYRecordAudio::filePath(createRecordFilePath());
+    const std::uint64_t press = ++presses_;
     QYRecordAudio::sharedInstance().startRecordWithFilePath(
-        path, [weak = weak_from_this()](RecordAudioStatus status) {
+        path, [weak = weak_from_this(), press](RecordAudioStatus status) {
+            QYRecordAudio& audio = QYRecordAudio::sharedInstance();
             const auto self = weak.lock();
+            if (status == RecordAudioStatus::RecordStarted) {
+                // The microphone answered after the press ended or the manager went: nobody
+                // holds this recording.
+                if (!self || self->presses_ != press) {
+                    audio.deleteRecord();
+                    return;
+                }
+                self->recorder_ = audio.recorder();
+            }
             if (self && self->block_) self->block_(status);
         });
 }
 
+bool RecordManager::isRecording() const {
+    const auto recorder = recorder_.lock();
+    return recorder && recorder == QYRecordAudio::sharedInstance().recorder();
+}
+
+void RecordManager::cancelOwnRecording() {
+    ++presses_;
+    if (isRecording()) QYRecordAudio::sharedInstance().deleteRecord();
+}
+
 bool RecordManager::stopRecord() {
+    ++presses_;
     QYRecordAudio& audio = QYRecordAudio::sharedInstance();
     if (audio.getAudioTime() < 1.0) {
         GlobalConfig::showAlertViewWithMessage(kTooShortMessage, 0);
@@ -51,6 +77,7 @@ bool RecordManager::stopRecord() {
 }
 
 void RecordManager::cancleRecord() {
+    ++presses_;
     QYRecordAudio::sharedInstance().deleteRecord();
 }
 
