@@ -750,8 +750,8 @@ TEST_F(PayloadFlowTest, AKeptOrderNamedUnpaidIsAskedAgainABoundedNumberOfTimes) 
 }
 
 // A red packet a kit said it paid, kept for the man: however often the service names it unpaid
-// (its provider's notice comes later), it stays kept and is asked again at his every IM login,
-// and goes out once the service names it paid, once.
+// (its provider's notice comes later), it stays kept, also across a restart, is asked again at
+// his every IM login, and goes out once the service names it paid, once.
 TEST_F(PayloadFlowTest, AKeptOrderAKitPaidGoesOutAtAnIMLoginOnceTheServiceNamesItPaid) {
     auto& reporter = AwardSendReporter::sharedInstance();
     reporter.startObserving();
@@ -776,6 +776,18 @@ TEST_F(PayloadFlowTest, AKeptOrderAKitPaidGoesOutAtAnIMLoginOnceTheServiceNamesI
     loop().runUntilIdle();
     EXPECT_TRUE(inbox->messages.empty());
     ASSERT_EQ(reporter.orders().size(), 1u) << "kept";
+
+    // The app stops: what it held in memory goes, the kept order stays.
+    PaidOrders::shared().resetForTesting();
+    reporter.resetForTesting();
+    reporter.startObserving();
+    imLoginOfTheSignedIn();
+    for (int wait = 0; wait < PaidOrders::kMaxUnpaidAnswers + 1; ++wait) {
+        clock().advance(PaidOrders::kMaxDelay);
+        AppWindowTest::settle();
+    }
+    ASSERT_EQ(reporter.orders().size(), 1u) << "still kept after a restart";
+    EXPECT_TRUE(inbox->messages.empty());
 
     status = "0";
     imLoginOfTheSignedIn();

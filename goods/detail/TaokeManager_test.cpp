@@ -61,6 +61,17 @@ protected:
         kit().asyncInit("2318", nullptr, nullptr);
         kit().finishInit();
     }
+    // The goods shown in the kit from the top screen, and the kit's trade with one paid order.
+    std::shared_ptr<TaokeManager> tradeInTheKit(const std::string& paid,
+                                                const std::string& detail) {
+        auto manager = TaokeManager::buyGoods(goodsWith("AAF1", ""), purchase("4", detail),
+                                              navigator->topViewController(), false);
+        settle();
+        kit().finishTrade(sys::Value::dictionary({{"paySuccessOrders", sys::Value::array({paid})},
+                                                  {"payFailedOrders", sys::Value::array()}}));
+        settle();
+        return manager;
+    }
 };
 
 TEST_F(TaokeManagerTest, TheBuyActionTakesTheRoadTheGoodsOffers) {
@@ -317,12 +328,7 @@ TEST_F(TaokeManagerTest, AKeptTradeIsDroppedOnlyOnceItsReportWentThrough) {
     const auto kept = [] { return PaidOrders::shared().keptTrades("2001").asArray()->size(); };
     login("2001");
     service.reply("POST", TaokeManager::kPurchasePath, R"({"errCode":500,"errMsg":"忙"})");
-    const auto manager = TaokeManager::buyGoods(goodsWith("AAF1", ""), purchase("4", "c9"),
-                                                navigator->topViewController(), false);
-    settle();
-    kit().finishTrade(sys::Value::dictionary({{"paySuccessOrders", sys::Value::array({"A1"})},
-                                              {"payFailedOrders", sys::Value::array()}}));
-    settle();
+    const auto manager = tradeInTheKit("A1", "c9");
     EXPECT_EQ(reports().size(), 1u);
     EXPECT_TRUE(shows(TaokeManager::kBought));
     EXPECT_EQ(kept(), 1u) << "a failed report keeps the trade";
@@ -413,12 +419,7 @@ TEST_F(TaokeManagerTest, ATradeReportAnsweredWithAnExpiredLoginGoesOutAtTheNextS
     const auto reports = [&] { return service.requests("POST", TaokeManager::kPurchasePath); };
     login("2001");
     service.reply("POST", TaokeManager::kPurchasePath, R"({"errCode":1,"errMsg":"登录已过期"})");
-    const auto manager = TaokeManager::buyGoods(goodsWith("AAF1", ""), purchase("4", ""),
-                                                navigator->topViewController(), false);
-    settle();
-    kit().finishTrade(sys::Value::dictionary({{"paySuccessOrders", sys::Value::array({"E1"})},
-                                              {"payFailedOrders", sys::Value::array()}}));
-    settle();
+    const auto manager = tradeInTheKit("E1", "");
     ASSERT_EQ(reports().size(), 1u);
     clock().advance(2);  // the expired login signs him out
     loop().runUntilIdle();
@@ -437,11 +438,11 @@ TEST_F(TaokeManagerTest, ATradeReportAnsweredWithAnExpiredLoginGoesOutAtTheNextS
 TEST_F(TaokeManagerTest, TheSessionRestoredAtLaunchReportsItsKeptTrades) {
     login("2001");
     PaidOrders::shared().keepTrade("2001", sys::Value::dictionary({{"uid", "2002"},
-                                                                    {"gid", "30001"},
-                                                                    {"source", "4"},
-                                                                    {"disdetailed_id", ""},
-                                                                    {"tb_oid", "R1"},
-                                                                    {"error_oid", ""}}));
+                                                                   {"gid", "30001"},
+                                                                   {"source", "4"},
+                                                                   {"disdetailed_id", ""},
+                                                                   {"tb_oid", "R1"},
+                                                                   {"error_oid", ""}}));
     TaokeManager::startReportingKeptTrades();  // as the launch does, with no sign-in after it
     settle();
     const auto reports = service.requests("POST", TaokeManager::kPurchasePath);
