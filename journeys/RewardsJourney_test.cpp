@@ -208,6 +208,7 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     ASSERT_TRUE(me.waitForText("积分 +5"));
     EXPECT_EQ(me.picturesShown("icon_award_bags"), 1);
     EXPECT_TRUE(me.shows("每日登录奖励")) << "the award's title on the bag";
+    Person::keepScreen("points-award");
     ASSERT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }));
     if (!invitedFirst) {
         ASSERT_TRUE(me.waitUntil([&] {
