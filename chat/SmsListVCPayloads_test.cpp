@@ -749,6 +749,59 @@ TEST_F(PayloadFlowTest, AKeptOrderNamedUnpaidIsAskedAgainABoundedNumberOfTimes) 
     }
 }
 
+// A red packet a kit said it paid, kept for the man: however often the service names it unpaid
+// (its provider's notice comes later), it stays kept, also across a restart, is asked again at
+// his every IM login, and goes out once the service names it paid, once.
+TEST_F(PayloadFlowTest, AKeptOrderAKitPaidGoesOutAtAnIMLoginOnceTheServiceNamesItPaid) {
+    auto& reporter = AwardSendReporter::sharedInstance();
+    reporter.startObserving();
+    const auto chat = openChat();
+    std::string status = "-1";
+    service.reply("GET", AwardPayVC::kOrderStatusPath, [&status](const testing::RecordedRequest&) {
+        testing::FakeReply reply;
+        reply.body = R"({"errCode":200,"data":{"order_id":"K1","status":")" + status + R"("}})";
+        return reply;
+    });
+    reporter.keepUnsent(kManID, "K1", LianxuPushManger::chatIDForUserID(kPartnerID), "【红包】",
+                        sys::Value::dictionary({{"action", "7"}, {"order_id", "K1"}}), false);
+    PaidOrders::shared().kitPaid(kManID, "K1");
+    for (int login = 0; login < PaidOrders::kMaxUnpaidAnswers + 1; ++login) {
+        const std::size_t asked = confirmations();
+        imLoginOfTheSignedIn();
+        AppWindowTest::settle();
+        EXPECT_EQ(confirmations(), asked + 1) << "asked at his IM login";
+        clock().advance(PaidOrders::kMaxDelay);
+        AppWindowTest::settle();
+    }
+    loop().runUntilIdle();
+    EXPECT_TRUE(inbox->messages.empty());
+    ASSERT_EQ(reporter.orders().size(), 1u) << "kept";
+
+    // The app stops: what it held in memory goes, the kept order stays.
+    PaidOrders::shared().resetForTesting();
+    reporter.resetForTesting();
+    reporter.startObserving();
+    imLoginOfTheSignedIn();
+    for (int wait = 0; wait < PaidOrders::kMaxUnpaidAnswers + 1; ++wait) {
+        clock().advance(PaidOrders::kMaxDelay);
+        AppWindowTest::settle();
+    }
+    ASSERT_EQ(reporter.orders().size(), 1u) << "still kept after a restart";
+    EXPECT_TRUE(inbox->messages.empty());
+
+    status = "0";
+    imLoginOfTheSignedIn();
+    const auto sent = goddessReceives(1);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->ext()["order_id"].asString(), "K1");
+    ASSERT_TRUE(loop().runUntil([&] { return reporter.reportsUnderWay() == 0; }));
+    imLoginOfTheSignedIn();
+    clock().advance(PaidOrders::kMaxDelay);
+    AppWindowTest::settle();
+    EXPECT_EQ(inbox->messages.size(), 1u) << "once";
+    EXPECT_TRUE(reporter.orders().empty());
+}
+
 TEST_F(PayloadFlowTest, APaymentWithoutAnOrderIdShowsTheFailureAndSendsNothing) {
     const auto chat = openChat();
     auto money = sys::ViewController::make<AwardMoneyVC>();

@@ -1,6 +1,7 @@
 // A man earns the day's points with the coin animation, shares the promoted page from the share
 // panel, invites a friend, and pays red packets to a goddess by WeChat and by Alipay in the
-// kits' demo, each shown as paid only once the service has confirmed its order (a payment he
+// kits' demo, each put into the chat only once the service, asked for its order, has named it
+// paid (a payment he
 // cancels in the kit puts none into the chat), then one from his balance with a message of his
 // own and a double tap on pay, which sends it once. A goddess opens the red packet a man sends
 // her and reaches the page about her points from its detail.
@@ -40,17 +41,25 @@ protected:
         ASSERT_TRUE(me.waitForText("确认支付这笔订单？")) << "the kit asks before it pays";
     }
 
-    // He confirms in the kit. Back in the chat, the red packet shows only once the service has
-    // been asked for its order.
-    void payRedPacket(const std::string& method, int packetsBefore) {
+    // He confirms in the kit, whose demo tells the service of the payment. Back in the chat,
+    // the red packet shows only once the service, asked for its order, has named it paid.
+    void payRedPacket(const std::string& method, const std::string& kit, int packetsBefore) {
         Person& me = person();
         startRedPacket(method);
         ASSERT_FALSE(HasFatalFailure());
-        const std::size_t checksBefore = orderChecks();
+        const std::string order = lastLoggedOrder();
+        ASSERT_FALSE(order.empty());
         ASSERT_TRUE(me.tapText("确认"));
         ASSERT_TRUE(me.waitForScreen("SmsListVC"));
         ASSERT_TRUE(me.waitUntil([&] { return countShown("查看红包") > packetsBefore; }));
-        EXPECT_GT(orderChecks(), checksBefore) << "the service confirmed the order first";
+        // Read as the packet shows: the service's word on the order came before it.
+        const std::string log = services().log();
+        const std::size_t paidByKit = log.find("red packet " + order + " paid by " + kit);
+        const std::size_t namedPaid =
+            log.find("red packet " + order + " looked up by its sender: paid");
+        ASSERT_NE(paidByKit, std::string::npos) << "the kit told the service of the payment";
+        ASSERT_NE(namedPaid, std::string::npos) << "the service named the order paid";
+        EXPECT_LT(paidByKit, namedPaid);
         me.settle();
     }
 
@@ -162,8 +171,6 @@ protected:
         Person::keepScreen("red-packet-once");
     }
 
-    std::size_t orderChecks() { return logLines("/callback/pay/get_order"); }
-
     int countShown(const std::string& text) {
         int count = 0;
         for (const auto& shown : person().textsShown()) count += shown == text ? 1 : 0;
@@ -201,6 +208,7 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     ASSERT_TRUE(me.waitForText("积分 +5"));
     EXPECT_EQ(me.picturesShown("icon_award_bags"), 1);
     EXPECT_TRUE(me.shows("每日登录奖励")) << "the award's title on the bag";
+    Person::keepScreen("points-award");
     ASSERT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }));
     if (!invitedFirst) {
         ASSERT_TRUE(me.waitUntil([&] {
@@ -256,13 +264,10 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     ASSERT_TRUE(me.waitForTextContaining("你好，我是"));
     me.settle();
 
-    payRedPacket("微信支付", 0);
+    payRedPacket("微信支付", "WeChat", 0);
     if (HasFatalFailure()) return;
-    payRedPacket("支付宝支付", 1);
+    payRedPacket("支付宝支付", "Alipay", 1);
     if (HasFatalFailure()) return;
-    // The kits told the service of each payment before the app heard of it.
-    EXPECT_TRUE(waitForLogLine("paid by WeChat"));
-    EXPECT_TRUE(waitForLogLine("paid by Alipay"));
     cancelRedPacket("微信支付", 2);
     if (HasFatalFailure()) return;
     payRedPacketFromTheBalanceWithADoubleTap();

@@ -253,12 +253,18 @@ QYPayManager::Callback AwardPayVC::outcomeHandler() {
     return [scope = ReplyScope(this),
             award = PaidAward{orderID_, goddessID, payMessage, successBlock}](
                const QYPayManager::Outcome& outcome) {
+        using Kind = QYPayManager::Outcome::Kind;
         const auto self = payingScreen(scope);
-        if (outcome.kind == QYPayManager::Outcome::Kind::NotPaid) {
+        if (outcome.kind == Kind::NotPaid) {
             PaidOrders::shared().kitDeclined(award.orderID);
             if (!self) return;
             return outcome.message.empty() ? self->failPayment(kPayFailed, true)
                                            : self->failPayment(outcome.message, false);
+        }
+        // Money the kit says it took, or is taking, stays kept until the service names the
+        // order paid, however often it says unpaid before.
+        if (outcome.kind == Kind::Paid || outcome.kind == Kind::Processing) {
+            PaidOrders::shared().kitPaid(scope.session().userID(), award.orderID);
         }
         if (!scope.sessionStands()) {
             // Money taken for an ended session: the confirmation would go out with another

@@ -24,7 +24,9 @@ class Label;
 // (order id, goddess id, message), once: a paid screen takes no more taps, so a double tap
 // cannot send a second red packet for the order. The pay button is off while an order or
 // payment is under way; while the service has yet to confirm a paid order the screen says so
-// (kConfirming), and a tap asks the service again instead of paying the order twice. Before a
+// (kConfirming), and a tap asks the service again instead of paying the order twice: an order
+// the kit said it paid (or was processing) is never shown failed, however often the service
+// names it unpaid before the provider's notice reaches it. Before a
 // kit is asked to pay, the keep block hears (order id, message) and the order waits for the
 // kit's answer (PaidOrders::awaitKit): money the kit takes just before the app stops is
 // confirmed and sent at the next start; an order the kit did not pay is forgotten.

@@ -316,13 +316,14 @@ TEST_F(AwardPayVCTest, AWeChatPaymentIsPaidOnlyWhenTheServiceConfirmsIt) {
     EXPECT_EQ(screen->confirmingLabel()->text(), AwardPayVC::kConfirming);
     screen->onClickPay();
     settle();
+    EXPECT_EQ(confirmations(), 2u) << "a second tap asks the service at once";
     EXPECT_EQ(sys::WeChatKit::shared().payRequests().size(), 1u)
         << "a paid order is not paid again";
 
     orderStatus("RP8", "0");
     clock().advance(PaidOrders::kFirstDelay);
     settle();
-    EXPECT_EQ(confirmations(), 2u);
+    EXPECT_EQ(confirmations(), 3u);
     EXPECT_EQ(service.requests("GET", AwardPayVC::kOrderStatusPath).back().queryValue("order_id"),
               "RP8");
     EXPECT_EQ(paid, (std::vector<std::string>{"RP8|2001|买杯奶茶"}));
@@ -350,9 +351,10 @@ TEST_F(AwardPayVCTest, ComingBackWithoutAnAnswerFreesPayAndAsksTheService) {
         clock().advance(QYPayManager::kAnswerGrace);
         settle();
         EXPECT_EQ(confirmations(), checksBefore + 1);
-        // An unpaid answer is asked again, a bounded number of times, before it counts.
+        // No kit said it paid: an unpaid answer is asked again, a bounded number of times,
+        // before it counts.
         for (int answer = 1; !paysOut && answer < PaidOrders::kMaxUnpaidAnswers; ++answer) {
-            EXPECT_TRUE(screen->isPaying());
+            EXPECT_FALSE(screen->confirmingLabel()->isHidden());
             clock().advance(PaidOrders::kMaxDelay);
             settle();
         }
@@ -412,63 +414,176 @@ TEST_F(AwardPayVCTest, AConfirmationLostOnTheNetworkIsAskedAgainUntilTheServiceA
     }
 }
 
-// A service out of reach: the order is asked a bounded number of times with a growing delay,
-// then again at the next foreground and at his next sign-in, never under another man's token.
-TEST_F(AwardPayVCTest, AnUnansweredOrderWaitsForTheForegroundOrHisNextSignIn) {
+// A kit said it paid (or is still processing) the order, but the service names it unpaid again
+// and again: its provider's notice has not reached the service yet. The order stays kept for
+// the man who paid, the screen says it is being confirmed (never that the payment failed), a
+// tap asks the service and never the kit, and once the service names it paid the red packet
+// goes out, once. Only the kit's own "not paid" forgets the order.
+TEST_F(AwardPayVCTest, AnOrderAKitPaidStaysKeptUntilTheServiceNamesItPaid) {
     struct Case {
         const char* name;
-        bool anotherSignsInFirst;
+        int method;  // row: 1 WeChat, 2 Alipay
+        std::function<void()> kitAnswers;
+        bool kept;
+    };
+    const auto alipay = [](const char* status) {
+        return [status] {
+            sys::AlipayKit::shared().finishInAppForTesting(
+                sys::Dictionary{{"resultStatus", status}});
+        };
+    };
+    const auto weChat = [](const char* ret) {
+        return [ret] {
+            QYPayManager::sharedInstance()->handleOpenURL(AppKeys::weChatAppId() +
+                                                          "://pay/?returnKey=wx8&ret=" + ret);
+        };
+    };
+    const Case cases[] = {
+        {"WeChat paid", 1, weChat("0"), true},          {"Alipay paid", 2, alipay("9000"), true},
+        {"Alipay processing", 2, alipay("8000"), true}, {"WeChat not paid", 1, weChat("-1"), false},
+        {"Alipay cancelled", 2, alipay("6001"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        paid.clear();
+        const std::string order = c.method == 1 ? "RP8" : "RP9";
+        service.reply("GET", AwardPayVC::kPayListsPath,
+                      c.method == 1 ? kWeChatOrder : kAlipayOrder);
+        orderStatus(order, "-1");
+        const std::size_t asked = confirmations();
+        const std::size_t kitPayments = sys::WeChatKit::shared().payRequests().size() +
+                                        sys::AlipayKit::shared().orders().size();
+        const auto screen = payScreen();
+        select(*screen, c.method);
+        pay(*screen);
+        c.kitAnswers();
+        settle();
+        // Named unpaid more often than an order no kit answered for may be.
+        for (int wait = 0; wait < 2 * PaidOrders::kMaxUnpaidAnswers; ++wait) {
+            clock().advance(PaidOrders::kMaxDelay);
+            settle();
+        }
+        const auto kept = PaidOrders::shared().ordersOf("1001");
+        if (!c.kept) {
+            EXPECT_EQ(confirmations(), asked) << "nothing to confirm";
+            EXPECT_TRUE(kept.empty()) << "the kit's own word forgets it";
+            EXPECT_EQ(alertTitle(), AwardPayVC::kPayFailed);
+            for (const auto& alert : sys::AlertView::visibleAlerts()) alert->pressButtonAtIndex(0);
+            navigator->popToRootViewControllerAnimated(false);
+            loop().runUntilIdle();
+            continue;
+        }
+        EXPECT_GT(confirmations() - asked, std::size_t(PaidOrders::kMaxUnpaidAnswers));
+        ASSERT_EQ(kept.size(), 1u) << "kept for him";
+        EXPECT_FALSE(kept[0].confirmed);
+        EXPECT_TRUE(paid.empty());
+        EXPECT_EQ(alertTitle(), "") << "never shown failed";
+        EXPECT_FALSE(shows(AwardPayVC::kPayFailed));
+        EXPECT_FALSE(screen->confirmingLabel()->isHidden());
+        EXPECT_TRUE(shows(AwardPayVC::kConfirming));
+
+        const std::size_t beforeTap = confirmations();
+        screen->onClickPay();
+        settle();
+        EXPECT_EQ(confirmations(), beforeTap + 1) << "a tap asks the service";
+        EXPECT_EQ(sys::WeChatKit::shared().payRequests().size() +
+                      sys::AlipayKit::shared().orders().size(),
+                  kitPayments + 1)
+            << "and never the kit";
+
+        orderStatus(order, "0");
+        clock().advance(PaidOrders::kMaxDelay);
+        settle();
+        EXPECT_EQ(paid, (std::vector<std::string>{order + "|2001|买杯奶茶"}));
+        EXPECT_TRUE(screen->confirmingLabel()->isHidden());
+        const std::size_t done = confirmations();
+        clock().advance(PaidOrders::kMaxDelay);
+        screen->onClickPay();
+        settle();
+        EXPECT_EQ(paid.size(), 1u) << "sent once";
+        EXPECT_EQ(confirmations(), done) << "nothing left to ask";
+        navigator->popToRootViewControllerAnimated(false);
+        sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
+                                                         ".1001");
+    }
+}
+
+// A paid order the service has not named paid yet is asked again at once at his every sign-in
+// and foreground, never under another man's token; a question whose answer never came (an
+// expired login's, which signs him out) holds nothing up at his next sign-in.
+TEST_F(AwardPayVCTest, AKeptOrderIsAskedAgainAtTheForegroundAndAtHisNextSignIn) {
+    const auto logIn = [](const std::string& uid) {
+        UserCenter::sharedInstance().finishLogin(
+            TNDataWrapper::dataWrapperWithObject(sys::Value::dictionary(
+                {{"data", sys::Value::dictionary({{"uid", uid},
+                                                  {"token", std::string(kToken)},
+                                                  {"isFirst", "0"},
+                                                  {"sex", 1}})}})),
+            nullptr);
+    };
+    struct Case {
+        const char* name;
+        const char* lastAnswer;  // the service's answer before he wakes the app
         std::function<void()> wakeUp;
+        bool anotherSignsInFirst;
     };
     auto& app = sys::Application::shared();
+    app.setApplicationStateForTesting(sys::ApplicationState::Active);
     const Case cases[] = {
-        {"foreground", false,
+        {"foreground", R"({"errCode":200,"data":{"order_id":"RP8","status":"-1"}})",
          [&] {
              app.enterBackground();
              app.enterForeground();
-         }},
-        {"his next sign-in", true,
-         [] {
-             signIn("1001", "林默", 1);
-             sys::NotificationCenter::defaultCenter().post(UserCenterLoginNotification);
-         }},
+         },
+         false},
+        {"his next sign-in", R"({"errCode":200,"data":{"order_id":"RP8","status":"-1"}})",
+         [&] { logIn("1001"); }, true},
+        {"his sign-in after his login expired", R"({"errCode":1,"errMsg":"登录已过期"})",
+         [&] { logIn("1001"); }, false},
     };
     service.reply("GET", AwardPayVC::kPayListsPath, kWeChatOrder);
     PaidOrders::shared().startObserving();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        signIn("1001", "林默", 1);
+        logIn("1001");
         paid.clear();
-        service.reply("GET", AwardPayVC::kOrderStatusPath, "", 502);
-        const std::size_t asked = confirmations();
+        orderStatus("RP8", "-1");
         const auto screen = payScreen();
         select(*screen, 1);
         pay(*screen);
         QYPayManager::sharedInstance()->handleOpenURL(AppKeys::weChatAppId() +
                                                       "://pay/?returnKey=wx8&ret=0");
         settle();
-        for (int i = 0; i < 2 * PaidOrders::kMaxTriesPerRound; ++i) {
+        for (int wait = 0; wait < PaidOrders::kMaxUnpaidAnswers; ++wait) {
             clock().advance(PaidOrders::kMaxDelay);
             settle();
         }
-        EXPECT_EQ(confirmations() - asked, std::size_t(PaidOrders::kMaxTriesPerRound));
-        EXPECT_FALSE(screen->confirmingLabel()->isHidden());
-        EXPECT_TRUE(screen->payButton()->isEnabled()) << "a tap asks again";
+        // The question now on its way gets the case's last answer.
+        service.reply("GET", AwardPayVC::kOrderStatusPath, c.lastAnswer);
+        clock().advance(PaidOrders::kMaxDelay);
+        settle();
+        clock().advance(2);  // an expired login signs him out
+        loop().runUntilIdle();
+        navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
+        ASSERT_EQ(PaidOrders::shared().ordersOf("1001").size(), 1u);
 
         orderStatus("RP8", "0");
+        const std::size_t asked = confirmations();
         if (c.anotherSignsInFirst) {
-            signIn("1002", "路人", 1);
+            UserCenter::sharedInstance().logout();
+            logIn("1002");
             app.enterBackground();
             app.enterForeground();
             settle();
-            EXPECT_EQ(confirmations() - asked, std::size_t(PaidOrders::kMaxTriesPerRound))
-                << "never under another man's token";
+            EXPECT_EQ(confirmations(), asked) << "never under another man's token";
+            UserCenter::sharedInstance().logout();
         }
         c.wakeUp();
         settle();
-        EXPECT_EQ(confirmations() - asked, std::size_t(PaidOrders::kMaxTriesPerRound) + 1);
+        EXPECT_EQ(confirmations(), asked + 1) << "asked at once";
         EXPECT_EQ(paid, (std::vector<std::string>{"RP8|2001|买杯奶茶"}));
-        navigator->popToRootViewControllerAnimated(false);
+        UserCenter::sharedInstance().logout();
         sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
                                                          ".1001");
     }

@@ -19,11 +19,10 @@ namespace {
 
 // Points along a coin's arc; the keyframes spread evenly over the flight.
 constexpr int kArcSteps = 24;
-// The bag's picture (120 x 110 points) has a round body under its knot: the title goes a little
-// below the body's widest line, as wide as the body is there less a margin, and the award over
-// the title (rising from there as it shows).
-constexpr double kTitleMiddle = 76;
-constexpr double kTitleWidth = 84;
+// The title's middle, from the bag's bottom centre (in the bag's own coordinates); the award
+// starts this far over the title (rising from there as it shows).
+constexpr double kTitleLeftOfMiddle = 7;
+constexpr double kTitleAboveBottom = 35;
 constexpr double kAwardGap = 4;
 
 // A uniform whole number in 0 .. bound - 1 (0 when the bound is not positive).
@@ -69,7 +68,7 @@ void CoinAnimationView::setupView() {
     awardLabel_->setTextColor(sys::Color::whiteColor());
     addSubview(awardLabel_);
     titleLabel_ = std::make_shared<sys::Label>(sys::Rect{});
-    titleLabel_->setFont(sys::Font::boldSystem(14));
+    titleLabel_->setFont(sys::Font::boldSystem(16));
     titleLabel_->setTextColor(sys::Color::whiteColor());
     bagView_->addSubview(titleLabel_);
 }
@@ -80,15 +79,14 @@ void CoinAnimationView::showCoinAnimationWithAwardNumber(const sys::Value& numbe
     const sys::Rect bag = bagView_->frame();
     titleLabel_->setText(title);
     titleLabel_->sizeToFit();
-    sys::Rect titleFrame = titleLabel_->frame();
-    titleFrame.size.width = std::min(titleFrame.width(), kTitleWidth);
-    titleLabel_->setFrame(titleFrame);
-    titleLabel_->setCenter({bag.width() / 2, kTitleMiddle});
+    const double titleMiddle = bag.height() - kTitleAboveBottom;
+    titleLabel_->setCenter({bag.width() / 2 - kTitleLeftOfMiddle, titleMiddle});
 
     awardLabel_->setText("积分 +" + textOf(number));
     awardLabel_->sizeToFit();
-    awardLabel_->setCenter({bag.midX(), bag.minY() + kTitleMiddle - titleFrame.height() / 2 -
-                                            kAwardGap - awardLabel_->frame().height() / 2});
+    awardLabel_->setCenter({bag.midX(), bag.minY() + titleMiddle -
+                                            titleLabel_->frame().height() / 2 - kAwardGap -
+                                            awardLabel_->frame().height() / 2});
     awardLabel_->setHidden(true);
 
     if (!window()) return startFlight();

@@ -91,39 +91,31 @@ TEST_F(CoinAnimationViewTest, ThirtyCoinsFlyInThenTheLabelRisesAndTheViewGoes) {
     EXPECT_EQ(view->superview(), nullptr);
 }
 
-TEST_F(CoinAnimationViewTest, TheAwardRisesOverTheTitleWhichStaysOnTheBag) {
+// The title sits on the bag in bold 16, its middle 7 points left of the bag's middle and 35
+// above its bottom, at its full width; the award rises over it without running into it.
+TEST_F(CoinAnimationViewTest, TheTitleSitsLowOnTheBagAndTheAwardRisesOverIt) {
     view->removeFromSuperview();
     for (const char* title : {"每日登录奖励", "分享得分"}) {
         SCOPED_TRACE(title);
         view = sys::View::make<CoinAnimationView>(window->bounds());
         window->addSubview(view);
         view->showCoinAnimationWithAwardNumber(sys::Value("5"), title);
+        auto& label = *view->titleLabel();
+        EXPECT_EQ(label.font(), sys::Font::boldSystem(16));
+        const sys::Rect bag = view->bagView()->bounds();
+        EXPECT_EQ(label.center(), (sys::Point{bag.width() / 2 - 7, bag.height() - 35}));
+        EXPECT_EQ(label.frame().width(), sys::Font::measure(title, sys::Font::boldSystem(16)).width)
+            << "sized to its whole text";
         // The thirtieth coin landed and the award rose all the way, fully shown.
         clock().advance((CoinAnimationView::kCoinCount - 1) * CoinAnimationView::kCoinInterval +
                         CoinAnimationView::kFlightDuration + CoinAnimationView::kLabelRise);
         loop().runUntilIdle();
         constexpr double kScale = 2;
         const sys::Rect award = testing::drawnInk(*window, *view->awardLabel(), kScale);
-        const sys::Rect titled = testing::drawnInk(*window, *view->titleLabel(), kScale);
+        const sys::Rect titled = testing::drawnInk(*window, label, kScale);
         ASSERT_FALSE(award.isEmpty());
         ASSERT_FALSE(titled.isEmpty());
         EXPECT_FALSE(award.intersects(titled)) << "the award runs into the title";
-        // Each corner of the title's ink lies on the bag, not on the dimmed screen around it.
-        view->titleLabel()->setHidden(true);
-        const sys::ImagePtr untitled = sys::Renderer().snapshot(*window, kScale);
-        const auto colourAt = [&](sys::Point p) {
-            const std::uint8_t* pixel = untitled->pixels().at(
-                std::min(static_cast<int>(p.x * kScale), untitled->pixels().width - 1),
-                std::min(static_cast<int>(p.y * kScale), untitled->pixels().height - 1));
-            return sys::Rgba{pixel[0], pixel[1], pixel[2], pixel[3]};
-        };
-        const sys::Rgba ground = colourAt({5, 5});
-        for (const sys::Point corner :
-             {titled.origin, sys::Point{titled.maxX(), titled.minY()},
-              sys::Point{titled.minX(), titled.maxY()}, sys::Point{titled.maxX(), titled.maxY()}}) {
-            EXPECT_NE(colourAt(corner), ground)
-                << "(" << corner.x << ", " << corner.y << ") off the bag";
-        }
         view->removeFromSuperview();
     }
 }

@@ -22,6 +22,13 @@ constexpr const char* kMessageKey = "message_id";
 constexpr const char* kSentKey = "sent";
 constexpr const char* kContentKey = "content";
 constexpr const char* kUnconfirmedKey = "unconfirmed";
+constexpr const char* kKitPaidKey = "kit_paid";
+// Marks a kept trade whose report went out once (its buyer was told then).
+constexpr const char* kTriedKey = "tried";
+// The list of the trades bought while nobody was signed in (no user id looks like it).
+constexpr const char* kSignedOutBuyer = "signed-out";
+// The longest doubling of kFirstDelay that still matters below kMaxDelay.
+constexpr int kMaxDoublings = 16;
 
 sys::Value entryOf(const PaidOrders::Order& order) {
     return sys::Value::dictionary({{kOrderKey, order.orderID},
@@ -29,21 +36,27 @@ sys::Value entryOf(const PaidOrders::Order& order) {
                                    {kMessageKey, order.messageID},
                                    {kSentKey, order.sent},
                                    {kContentKey, order.content},
-                                   {kUnconfirmedKey, !order.confirmed}});
+                                   {kUnconfirmedKey, !order.confirmed},
+                                   {kKitPaidKey, order.kitPaid}});
 }
 
 PaidOrders::Order orderOf(const sys::Value& entry) {
     return {entry[kOrderKey].asString(),   entry[kChatterKey].asString(),
             entry[kMessageKey].asString(), entry[kSentKey].asBool(),
-            entry[kContentKey].asString(), !entry[kUnconfirmedKey].asBool()};
+            entry[kContentKey].asString(), !entry[kUnconfirmedKey].asBool(),
+            entry[kKitPaidKey].asBool()};
 }
 
-// The same text for the same trade, whatever order its stored keys come back in.
+// The same text for the same trade, whatever order its stored keys come back in and whether
+// its report went out before.
 std::string sameTradeKey(const sys::Value& trade) {
+    if (!trade.isDictionary()) return {};
     auto keys = trade.asDictionary()->keys();
     std::sort(keys.begin(), keys.end());
     std::string text;
-    for (const std::string& key : keys) text += key + "=" + sys::Json::encode(trade[key]) + ";";
+    for (const std::string& key : keys) {
+        if (key != kTriedKey) text += key + "=" + sys::Json::encode(trade[key]) + ";";
+    }
     return text;
 }
 
@@ -89,15 +102,30 @@ void PaidOrders::confirm(const std::string& payer, const std::string& orderID, W
     round.payer = payer;
     round.awaitingKit = false;
     if (watcher) round.watchers.push_back(std::move(watcher));
-    if (!round.asking && round.waitTask == 0) ask(orderID);
+    if (!round.asking()) ask(orderID);
+}
+
+void PaidOrders::kitPaid(const std::string& payer, const std::string& orderID) {
+    if (payer.empty() || orderID.empty()) return;
+    const auto kept = ordersOf(payer);
+    const bool known = std::any_of(kept.begin(), kept.end(),
+                                   [&](const Order& order) { return order.orderID == orderID; });
+    update(payer, orderID, [known](Order& order) {
+        order.kitPaid = true;
+        if (!known) order.confirmed = false;
+    });
+}
+
+bool PaidOrders::isKitPaid(const std::string& payer, const std::string& orderID) {
+    const auto kept = ordersOf(payer);
+    return std::any_of(kept.begin(), kept.end(), [&](const Order& order) {
+        return order.orderID == orderID && order.kitPaid;
+    });
 }
 
 void PaidOrders::askAgain(const std::string& orderID) {
     const auto found = rounds_.find(orderID);
-    if (found == rounds_.end() || found->second.asking || found->second.waitTask != 0 ||
-        found->second.awaitingKit) {
-        return;
-    }
+    if (found == rounds_.end() || found->second.asking() || found->second.awaitingKit) return;
     found->second.tries = 0;
     ask(orderID);
 }
@@ -142,29 +170,40 @@ void PaidOrders::confirmKept() {
 
 void PaidOrders::ask(const std::string& orderID) {
     Round& round = rounds_.at(orderID);
+    if (round.waitTask != 0) {
+        sys::RunLoop::main().cancel(round.waitTask);
+        round.waitTask = 0;
+    }
     // Only under his own token: another man's would be answered for another account.
     if (round.payer != UserCenter::currentUserID()) return tell(orderID, Status::Waiting);
-    round.asking = true;
+    const std::uint64_t question = ++serial_;
+    round.question = question;
+    round.askedUnder = Session::current();
     ++round.tries;
     tell(orderID, Status::Confirming);
     HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
         LastingRequest::OrderConfirmation, kOrderStatusPath, HttpRequestEngine::kGet,
         sys::Value::dictionary({{kOrderKey, orderID}}),
-        [this, orderID](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            answered(orderID, namesOrderPaid(reply, orderID));
+        [this, orderID, question](const std::shared_ptr<RequestOperation>&,
+                                  const sys::Value& reply) {
+            answered(orderID, question, namesOrderPaid(reply, orderID));
         },
-        [this, orderID](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+        [this, orderID, question](const std::shared_ptr<RequestOperation>&,
+                                  const sys::Error& error) {
             sys::Log::write("red packet " + orderID + ": not confirmed (" + error.domain + ")");
-            failed(orderID);
+            failed(orderID, question);
         });
 }
 
-void PaidOrders::answered(const std::string& orderID, bool paid) {
+void PaidOrders::answered(const std::string& orderID, std::uint64_t question, bool paid) {
     const auto found = rounds_.find(orderID);
     if (found == rounds_.end()) return;
     Round& round = found->second;
-    round.asking = false;
+    // Paid is paid, whichever question it answers; any other word is only the latest's.
+    if (!paid && round.question != question) return;
+    round.askedUnder.reset();
     if (!paid) {
+        if (isKitPaid(round.payer, orderID)) return askLater(orderID);
         if (++round.unpaidAnswers < kMaxUnpaidAnswers) return askLater(orderID);
         sys::Log::write("red packet " + orderID + ": the service names it unpaid; dropped");
         forget(round.payer, orderID);
@@ -181,26 +220,29 @@ void PaidOrders::answered(const std::string& orderID, bool paid) {
     if (!watched && keptConfirmed_) keptConfirmed_(payer, confirmed);
 }
 
-void PaidOrders::failed(const std::string& orderID) {
+void PaidOrders::failed(const std::string& orderID, std::uint64_t question) {
     const auto found = rounds_.find(orderID);
-    if (found == rounds_.end()) return;
-    found->second.asking = false;
+    if (found == rounds_.end() || found->second.question != question) return;
+    found->second.askedUnder.reset();
     askLater(orderID);
 }
 
 void PaidOrders::askLater(const std::string& orderID) {
     Round& round = rounds_.at(orderID);
-    if (round.tries >= kMaxTriesPerRound) {
-        // Kept: asked again at his next sign-in, the next foreground or a tap on pay.
+    // An order a kit said it paid is asked for as long as the app runs; any other waits, after
+    // its round, for his next sign-in, foreground or IM login, or a tap on pay.
+    if (round.tries >= kMaxTriesPerRound && !isKitPaid(round.payer, orderID)) {
         return tell(orderID, Status::Waiting);
     }
-    const double delay = std::min(kMaxDelay, kFirstDelay * std::pow(2.0, round.tries - 1));
+    const int doublings = std::clamp(round.tries - 1, 0, kMaxDoublings);
+    const double delay = std::min(kMaxDelay, kFirstDelay * std::pow(2.0, doublings));
     round.waitTask = sys::RunLoop::main().postAfter(delay, [this, orderID] {
         const auto found = rounds_.find(orderID);
         if (found == rounds_.end()) return;
         found->second.waitTask = 0;
         ask(orderID);
     });
+    tell(orderID, Status::Waiting);
 }
 
 void PaidOrders::tell(const std::string& orderID, Status status) {
@@ -210,12 +252,14 @@ void PaidOrders::tell(const std::string& orderID, Status status) {
 }
 
 void PaidOrders::finish(const std::string& orderID, Status status) {
-    const auto watchers = std::move(rounds_.at(orderID).watchers);
+    Round& round = rounds_.at(orderID);
+    if (round.waitTask != 0) sys::RunLoop::main().cancel(round.waitTask);
+    const auto watchers = std::move(round.watchers);
     rounds_.erase(orderID);
     for (const Watcher& watcher : watchers) watcher(status);
 }
 
-std::vector<PaidOrders::Order> PaidOrders::ordersOf(const std::string& payer) const {
+std::vector<PaidOrders::Order> PaidOrders::ordersOf(const std::string& payer) {
     std::vector<Order> list;
     if (payer.empty()) return list;
     auto& defaults = sys::UserDefaults::standard();
@@ -259,39 +303,60 @@ void PaidOrders::forget(const std::string& payer, const std::string& orderID) {
         payer, [&](const sys::Value& entry) { return entry[kOrderKey].asString() == orderID; });
 }
 
-void PaidOrders::keepTrade(const std::string& buyer, const sys::Value& trade) {
-    if (buyer.empty()) {
-        sys::Log::write("trade " + trade["tb_oid"].asString() +
-                        ": paid while signed out, nobody to report it for");
-        return;
-    }
-    trades_.add(buyer, trade);
+std::string PaidOrders::tradeOwner(const std::string& buyer) {
+    return buyer.empty() ? std::string(kSignedOutBuyer) : buyer;
+}
+
+void PaidOrders::keepTrade(const std::string& buyer, const sys::Value& trade,
+                           std::function<void()> taken) {
+    if (!trade.isDictionary()) return;
+    const std::string owner = tradeOwner(buyer);
+    const std::string key = sameTradeKey(trade);
+    const sys::Value kept = trades_.entriesOf(owner);
+    const bool keptAlready =
+        std::any_of(kept.asArray()->begin(), kept.asArray()->end(),
+                    [&](const sys::Value& entry) { return sameTradeKey(entry) == key; });
+    if (!keptAlready) trades_.add(owner, trade);
+    if (taken) tradesTaken_[key].push_back(std::move(taken));
 }
 
 void PaidOrders::reportKeptTrades(const TradeReport& report) {
-    const std::string buyer = UserCenter::currentUserID();
-    const sys::Value kept = trades_.entriesOf(buyer);
+    const std::string owner = tradeOwner(UserCenter::currentUserID());
+    const sys::Value kept = trades_.entriesOf(owner);
     for (const sys::Value& entry : *kept.asArray()) {
         if (!entry.isDictionary()) continue;
-        const bool firstTry = !entry["tried"].asBool();
+        const std::string key = sameTradeKey(entry);
+        // On its way only while the session it went out under stands: a report whose answer
+        // never came (an expired login's) goes out again with the next session.
+        const auto underWay = tradesReporting_.find(key);
+        if (underWay != tradesReporting_.end() && underWay->second.sentUnder.stands()) continue;
+        const std::uint64_t serial = ++serial_;
+        tradesReporting_.insert_or_assign(key, TradeReportUnderWay{serial, Session::current()});
+        const bool firstTry = !entry[kTriedKey].asBool();
         sys::Value tried = entry.deepCopy(true);
-        tried.asDictionary()->set("tried", true);
-        const std::string key = sameTradeKey(tried);
-        if (!tradesReporting_.insert(key).second) continue;
+        tried.asDictionary()->set(kTriedKey, true);
         if (firstTry) {
-            trades_.removeIf(buyer, [&](const sys::Value& trade) { return trade == entry; });
-            trades_.add(buyer, tried);
+            trades_.removeIf(owner, [&](const sys::Value& trade) { return trade == entry; });
+            trades_.add(owner, tried);
         }
-        report(tried, firstTry, [this, buyer, key, tried](bool reported) {
-            tradesReporting_.erase(key);
+        report(tried, firstTry, [this, owner, key, serial](bool reported) {
+            const auto mine = tradesReporting_.find(key);
+            if (mine != tradesReporting_.end() && mine->second.serial == serial) {
+                tradesReporting_.erase(mine);
+            }
             if (!reported) return;
-            trades_.removeIf(buyer, [&](const sys::Value& trade) { return trade == tried; });
+            trades_.removeIf(owner,
+                             [&](const sys::Value& trade) { return sameTradeKey(trade) == key; });
+            const auto waiting = tradesTaken_.extract(key);
+            if (waiting.empty()) return;
+            for (const auto& taken : waiting.mapped()) taken();
         });
     }
 }
 
 void PaidOrders::resetForTesting() {
     tradesReporting_.clear();
+    tradesTaken_.clear();
     for (const auto& [orderID, round] : rounds_) {
         if (round.waitTask != 0) sys::RunLoop::main().cancel(round.waitTask);
     }

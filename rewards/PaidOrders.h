@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "account/Session.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Value.h"
 #include "rewards/PayerStore.h"
@@ -15,12 +16,15 @@
 // the service has confirmed them and the chat has sent and reported them. A kit's "paid" (or
 // undecided) answer is never final: the order is written down for its payer at once, then the
 // service is asked ("/callback/pay/get_order") under his own token until it names the order
-// paid. A network failure is asked again with a growing delay (kFirstDelay, doubled up to
-// kMaxDelay), kMaxTriesPerRound times, then again at his next sign-in and whenever the app
-// comes to the foreground; the order stays kept all along. An order the service names unpaid
-// is asked again the same way (its notice from the provider may come later), and dropped only
-// after kMaxUnpaidAnswers such answers. A trade the mall was paid for is kept the same way for
-// its buyer, until its report has gone out.
+// paid. An order a kit said it paid (or was still processing) is asked with a growing delay
+// (kFirstDelay, doubled up to kMaxDelay) for as long as the app runs, and again at his every
+// sign-in, foreground and IM login, until the service names it paid: the provider's notice may
+// reach the service much later. Only the kit's own "not paid" forgets it. An order no kit
+// answered for is asked kMaxTriesPerRound times a round and dropped after kMaxUnpaidAnswers
+// unpaid answers. A question counts as on its way only while the session it went out under
+// stands: an answer that never comes (an expired login's) holds nothing up after the logout.
+// A trade the mall was paid for is kept the same way for its buyer (or, bought signed out, for
+// the signed-out sessions), until its report has gone out.
 class PaidOrders {
 public:
     static constexpr const char* kOrderStatusPath = "/callback/pay/get_order";
@@ -28,7 +32,7 @@ public:
     // held one list for the whole device before.
     static constexpr const char* kKeptKey = "AwardSendPendingOrders";
     static constexpr double kFirstDelay = 2.0;
-    static constexpr double kMaxDelay = 60.0;
+    static constexpr double kMaxDelay = 600.0;
     static constexpr int kMaxTriesPerRound = 6;
     static constexpr int kMaxUnpaidAnswers = 4;
     // The user defaults key of the kept trades, a dot and the buyer's user id.
@@ -45,6 +49,9 @@ public:
         std::string content;
         // The service named the order paid.
         bool confirmed = true;
+        // A payment kit said it paid the order (or was still processing it): kept until the
+        // service names it paid, whatever it answers before.
+        bool kitPaid = false;
         friend bool operator==(const Order&, const Order&) = default;
     };
 
@@ -69,8 +76,11 @@ public:
     // then. `watcher` hears every change, the last one Paid or Unpaid; an order confirmed
     // already answers Paid at once.
     void confirm(const std::string& payer, const std::string& orderID, Watcher watcher = {});
-    // Asks again now for the order when no question or wait for it is under way, and not
-    // while a payment kit has yet to answer for it.
+    // A payment kit said it paid the order `payer` ordered, or is still processing it: from
+    // now on it is kept for him until the service names it paid.
+    void kitPaid(const std::string& payer, const std::string& orderID);
+    // Asks again now for the order when no question for it is on its way (a wait for the next
+    // one is cut short), and not while a payment kit has yet to answer for it.
     void askAgain(const std::string& orderID);
     // Asks again for every unconfirmed order of the signed-in payer that is not under way and
     // not waiting for a payment kit.
@@ -96,18 +106,25 @@ public:
     // Asks again at every sign-in and every return to the foreground.
     void startObserving();
 
-    // The kept orders of `payer`, and their changes (an order missing is made).
-    std::vector<Order> ordersOf(const std::string& payer) const;
+    // The kept orders of `payer`, and their changes (an order missing is made). The list the
+    // device kept before lists were kept per payer is taken over for him first.
+    std::vector<Order> ordersOf(const std::string& payer);
     void update(const std::string& payer, const std::string& orderID,
                 const std::function<void(Order&)>& change);
     void forget(const std::string& payer, const std::string& orderID);
 
-    // Keeps the trade (a dictionary) for `buyer` until its report succeeded.
-    void keepTrade(const std::string& buyer, const sys::Value& trade);
-    // Reports every trade kept for the signed-in buyer whose report is not under way; each is
-    // dropped once its report succeeded, and kept for his next sign-in when it failed.
+    // Keeps the trade (a dictionary) for `buyer` ("" signed out) until its report succeeded;
+    // `taken` hears, in this process, when the service took it. The same trade kept again stays
+    // one.
+    void keepTrade(const std::string& buyer, const sys::Value& trade,
+                   std::function<void()> taken = {});
+    // Reports every trade kept for the session now (its user's, or the signed-out ones) whose
+    // report is not on its way; each is dropped once its report succeeded, and kept for the
+    // next session of its buyer when it failed or was never answered.
     void reportKeptTrades(const TradeReport& report);
-    sys::Value keptTrades(const std::string& buyer) const { return trades_.entriesOf(buyer); }
+    sys::Value keptTrades(const std::string& buyer) const {
+        return trades_.entriesOf(tradeOwner(buyer));
+    }
 
     void resetForTesting();
 
@@ -120,24 +137,38 @@ private:
         std::string payer;
         int tries = 0;
         int unpaidAnswers = 0;
-        bool asking = false;
+        // The latest question and the session it went out under; it is on its way until
+        // answered, or until that session ended (an expired login's answer never comes).
+        std::uint64_t question = 0;
+        std::optional<Session> askedUnder;
         // A payment kit has yet to answer for the order: nobody asks the service.
         bool awaitingKit = false;
         std::uint64_t waitTask = 0;
         std::vector<Watcher> watchers;
+        bool asking() const { return askedUnder && askedUnder->stands(); }
+    };
+    // A kept trade's report on its way, under the session it went out with.
+    struct TradeReportUnderWay {
+        std::uint64_t serial;
+        Session sentUnder;
     };
 
+    // Whose list holds a trade of `buyer`: his, or the signed-out sessions'.
+    static std::string tradeOwner(const std::string& buyer);
+    bool isKitPaid(const std::string& payer, const std::string& orderID);
     void ask(const std::string& orderID);
-    void answered(const std::string& orderID, bool paid);
-    void failed(const std::string& orderID);
+    void answered(const std::string& orderID, std::uint64_t question, bool paid);
+    void failed(const std::string& orderID, std::uint64_t question);
     void askLater(const std::string& orderID);
     void tell(const std::string& orderID, Status status);
     void finish(const std::string& orderID, Status status);
 
     PayerStore store_{kKeptKey};
     PayerStore trades_{kKeptTradesKey};
-    // The kept trades whose report is on its way, as compact JSON.
-    std::set<std::string> tradesReporting_;
+    // The kept trades whose report is on its way, by sameTradeKey, and who waits for them.
+    std::map<std::string, TradeReportUnderWay> tradesReporting_;
+    std::map<std::string, std::vector<std::function<void()>>> tradesTaken_;
     std::map<std::string, Round> rounds_;
+    std::uint64_t serial_ = 0;
     KeptConfirmed keptConfirmed_;
 };

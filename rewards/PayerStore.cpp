@@ -12,12 +12,12 @@ sys::Value PayerStore::entriesOf(const std::string& payer) const {
     return entries;
 }
 
-void PayerStore::save(const std::string& payer, const sys::Value& entries) const {
+void PayerStore::save(const std::string& payer, const sys::Value& entries) {
     if (payer.empty()) return;
     sys::UserDefaults::standard().setObject(entries, keyOf(payer));
 }
 
-void PayerStore::add(const std::string& payer, const sys::Value& entry) const {
+void PayerStore::add(const std::string& payer, const sys::Value& entry) {
     sys::Value entries = entriesOf(payer);
     auto& list = entries.asArray()->items();
     if (std::find(list.begin(), list.end(), entry) != list.end()) return;
@@ -26,7 +26,7 @@ void PayerStore::add(const std::string& payer, const sys::Value& entry) const {
 }
 
 void PayerStore::removeIf(const std::string& payer,
-                          const std::function<bool(const sys::Value&)>& which) const {
+                          const std::function<bool(const sys::Value&)>& which) {
     sys::Value entries = entriesOf(payer);
     if (std::erase_if(entries.asArray()->items(), which) > 0) save(payer, entries);
 }

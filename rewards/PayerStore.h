@@ -14,12 +14,11 @@ public:
     std::string keyOf(const std::string& payer) const { return name_ + "." + payer; }
     // The payer's entries (an array, empty when none or no payer).
     sys::Value entriesOf(const std::string& payer) const;
-    void save(const std::string& payer, const sys::Value& entries) const;
+    void save(const std::string& payer, const sys::Value& entries);
     // Adds the entry unless an equal one is kept already.
-    void add(const std::string& payer, const sys::Value& entry) const;
+    void add(const std::string& payer, const sys::Value& entry);
     // Drops the payer's entries that `which` names.
-    void removeIf(const std::string& payer,
-                  const std::function<bool(const sys::Value&)>& which) const;
+    void removeIf(const std::string& payer, const std::function<bool(const sys::Value&)>& which);
 
 private:
     std::string name_;

@@ -41,7 +41,9 @@ QYPayManager::Outcome::Kind alipayKind(const std::string& status) {
     if (status == "4000" || status == sys::AlipayKit::kCancelledStatus || status == "6002") {
         return Kind::NotPaid;
     }
-    // "8000" processing, "6004" unknown, anything else: only the service knows.
+    // The payment is being processed: the money is on its way.
+    if (status == "8000") return Kind::Processing;
+    // "6004" unknown, anything else: only the service knows.
     return Kind::Unknown;
 }
 

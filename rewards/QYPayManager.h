@@ -23,9 +23,10 @@ public:
 
     struct Outcome {
         enum class Kind {
-            Paid,     // the kit reports the payment made
-            NotPaid,  // failed or cancelled
-            Unknown,  // still processing, an unknown answer or none: ask the service
+            Paid,        // the kit reports the payment made
+            NotPaid,     // failed or cancelled
+            Processing,  // the kit is still processing it (Alipay's "8000"): ask the service
+            Unknown,     // an unknown answer or none: ask the service
         };
         Kind kind = Kind::NotPaid;
         std::string resultText;  // Alipay's "result" of a paid payment

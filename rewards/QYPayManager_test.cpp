@@ -23,9 +23,10 @@ sys::Value wechatFields() {
 }
 
 std::string describe(const QYPayManager::Outcome& outcome) {
-    const char* kind = outcome.kind == Kind::Paid      ? "paid"
-                       : outcome.kind == Kind::NotPaid ? "not paid"
-                                                       : "ask service";
+    const char* kind = outcome.kind == Kind::Paid         ? "paid"
+                       : outcome.kind == Kind::NotPaid    ? "not paid"
+                       : outcome.kind == Kind::Processing ? "processing"
+                                                          : "ask service";
     return std::string(kind) + "|" + outcome.resultText + "|" + outcome.message;
 }
 
@@ -101,7 +102,7 @@ TEST_F(QYPayManagerTest, IncompleteWeChatFieldsFailWithAMessage) {
 TEST_F(QYPayManagerTest, AlipayStatusesByUrlAndByCallback) {
     const std::vector<std::pair<std::string, std::string>> table = {
         {"9000", "paid|signed-result|"}, {"6001", "not paid||"},    {"4000", "not paid||"},
-        {"6002", "not paid||"},          {"8000", "ask service||"}, {"6004", "ask service||"},
+        {"6002", "not paid||"},          {"8000", "processing||"},  {"6004", "ask service||"},
         {"", "ask service||"},           {"1234", "ask service||"},
     };
     for (const auto& [status, expected] : table) {

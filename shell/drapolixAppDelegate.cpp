@@ -52,8 +52,7 @@ bool systemIsAtLeast8() {
 }
 
 // The message sound and vibration are on until the person turns them off: written at a first
-// launch, together, on the main loop's first turn (after the first frame; nothing reads them
-// before a message comes).
+// launch, together (one write), before the first screen is chosen.
 void fillMissingSettings() {
     sys::Dictionary missing;
     for (const char* key : {kConfigShakeKey, kConfigVoiceKey}) {
@@ -80,7 +79,7 @@ bool drapolixAppDelegate::didFinishLaunching(sys::Application& app,
     AppDelegate::didFinishLaunching(app, launchOptions);
     app.setStatusBarHidden(false, false);
     app.setStatusBarStyle(sys::StatusBarStyle::Default);
-    sys::RunLoop::main().post(fillMissingSettings);
+    fillMissingSettings();
 
     if (UserCenter::hasLogin()) {
         const auto user = UserCenter::sharedInstance().currentUserInfo();

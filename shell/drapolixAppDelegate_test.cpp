@@ -877,9 +877,9 @@ TEST_F(StartUpTest, WorkersAndTheIMLoginStartOnTheLoopsFirstTurn) {
     EXPECT_TRUE(sys::PushService::shared().isStarted());
 }
 
-// A first launch on a new home writes its settings once before its first frame (the home's
-// first-time flags, together), and the message sound and vibration, together, after it.
-TEST_F(StartUpTest, AFirstLaunchWritesItsSettingsOnceBeforeItsFirstFrame) {
+// A first launch on a new home fills in the message sound and vibration, together, during its
+// start-up, before its first frame; the home's first-time flags are the other write.
+TEST_F(StartUpTest, AFirstLaunchWritesItsSettingsBeforeItsFirstFrame) {
     storeUser(1);
     const std::filesystem::path file = sys::Paths::preferences() / "drapolix.plist";
     ASSERT_FALSE(std::filesystem::exists(file));
@@ -887,13 +887,13 @@ TEST_F(StartUpTest, AFirstLaunchWritesItsSettingsOnceBeforeItsFirstFrame) {
     testing::FileReplacements writes(file);
     delegate = std::make_shared<drapolixAppDelegate>();
     ASSERT_TRUE(app().launch(delegate));
-    EXPECT_EQ(writes.count(), 1);
-    EXPECT_TRUE(defaults().boolForKey("introHomeOfMensVC"));
-
-    loop().runUntilIdle();
     EXPECT_EQ(writes.count(), 2);
     EXPECT_TRUE(defaults().boolForKey(kConfigVoiceKey));
     EXPECT_TRUE(defaults().boolForKey(kConfigShakeKey));
+    EXPECT_TRUE(defaults().boolForKey("introHomeOfMensVC"));
+
+    loop().runUntilIdle();
+    EXPECT_EQ(writes.count(), 2) << "nothing left for the first turn";
 }
 
 TEST_F(StartUpTest, RedPacketReportsLeftByAnEarlierRunGoOutAtTheStart) {

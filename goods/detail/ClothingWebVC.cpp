@@ -2,6 +2,7 @@
 
 #include "account/UserCenter.h"
 #include "goods/catalogue/TJGoodsItem.h"
+#include "goods/detail/TaokeManager.h"
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/URL.h"
 #include "platform/uikit/ClassRegistry.h"
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr const char* kVisitPath = "/api/counts/taobao";
-constexpr const char* kPurchasePath = "/api/goods/tbcount";
 
 std::string httpsOnly(const std::string& url) {
     return ClothingWebVC::isPurchaseLink(url) ? url : std::string();
@@ -58,7 +58,7 @@ void ClothingWebVC::viewDidAppear(bool animated) {
 bool ClothingWebVC::shouldStartLoad(sys::WebView&, const std::string& url,
                                     sys::WebViewNavigationType) {
     for (const std::string& id : cashierOrderIds(url)) {
-        if (reportedOrders_.insert(id).second) updateSuccessData(id);
+        if (!reportedOrders_.contains(id)) updateSuccessData(id);
     }
     return true;
 }
@@ -76,12 +76,16 @@ void ClothingWebVC::requestScanRecord() {
 }
 
 void ClothingWebVC::updateSuccessData(const std::string& orderId) {
-    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
-        kPurchasePath, HttpRequestEngine::kPost, 0,
-        sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()},
-                                {"uid", model_ ? model_->userID() : std::string()},
-                                {"gid", model_ ? model_->gid() : std::string()},
-                                {"tb_oid", orderId}}),
-        shared_from_this(), [](const auto&, const sys::Value&) {},
-        [](const auto&, const sys::Error&) {});
+    // Kept for the buyer until the service took it, as a trade of the kit is: a report that
+    // fails, or is never answered, goes out again (with the next cashier request or his next
+    // session); one on its way is not sent twice.
+    const std::weak_ptr<ClothingWebVC> weakSelf =
+        std::static_pointer_cast<ClothingWebVC>(shared_from_this());
+    TaokeManager::keepPageTrade(UserCenter::currentUserID(), model_.get(), orderId,
+                                [weakSelf, orderId] {
+                                    if (const auto self = weakSelf.lock()) {
+                                        self->reportedOrders_.insert(orderId);
+                                    }
+                                });
+    TaokeManager::reportKeptTrades();
 }

@@ -32,7 +32,8 @@ public:
     void setModel(std::shared_ptr<TJGoodsItem> record) { model_ = std::move(record); }
 
     void viewDidAppear(bool animated) override;
-    // Reports each order id of a cashier request once; every request loads.
+    // Reports each order id of a cashier request until the service took it; every request
+    // loads.
     bool shouldStartLoad(sys::WebView& webView, const std::string& url,
                          sys::WebViewNavigationType type) override;
     void requestScanRecord();
@@ -40,5 +41,6 @@ public:
 
 private:
     std::shared_ptr<TJGoodsItem> model_;
+    // The order ids the service took from this page.
     std::set<std::string> reportedOrders_;
 };

@@ -88,31 +88,22 @@ sys::Value tradeEntry(const PurchaseRecord& record, const TradeOutcome& outcome)
                                    {"error_oid", outcome.failed}});
 }
 
-// Reports, under his own token, the trades kept for the user signed in now; each stays kept
-// until the service took its report.
-void reportKeptTrades() {
-    PaidOrders::shared().reportKeptTrades([](const sys::Value& trade, bool firstTry,
-                                             std::function<void(bool)> done) {
-        const PurchaseRecord record{trade["uid"].asString(), trade["gid"].asString(),
-                                    trade["source"].asString(), trade["disdetailed_id"].asString()};
-        const TradeOutcome outcome{trade["tb_oid"].asString(), trade["error_oid"].asString()};
-        if (firstTry) announceTrade(record, outcome);
-        HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
-            LastingRequest::TradeReport, TaokeManager::kPurchasePath, HttpRequestEngine::kPost,
-            sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()},
-                                    {"uid", record.userID},
-                                    {"gid", record.gid},
-                                    {"tb_oid", outcome.paid},
-                                    {"error_oid", outcome.failed},
-                                    {"type", reportedType(record)},
-                                    {"disdetailed_id", record.detailID}}),
-            [done](const auto&, const sys::Value&) { done(true); },
-            [done, paid = outcome.paid](const auto&, const sys::Error& error) {
-                sys::Log::write("trade " + paid + ": report failed (" + error.domain +
-                                "); kept for the next sign-in");
-                done(false);
-            });
-    });
+// A kept trade from the purchase web page: the page's report carries fewer fields, and the
+// page tells nobody of it.
+constexpr const char* kFromPageKey = "page";
+
+sys::Value reportParams(const sys::Value& trade, const PurchaseRecord& record,
+                        const TradeOutcome& outcome) {
+    sys::Value params = sys::Value::dictionary({{"token", UserCenter::currentUserAccessToken()},
+                                                {"uid", record.userID},
+                                                {"gid", record.gid},
+                                                {"tb_oid", outcome.paid}});
+    if (trade[kFromPageKey].asBool()) return params;
+    auto& fields = *params.asDictionary();
+    fields.set("error_oid", outcome.failed);
+    fields.set("type", reportedType(record));
+    fields.set("disdetailed_id", record.detailID);
+    return params;
 }
 
 // Runs on the main run loop: the buyer signed in inside the kit, when there is one.
@@ -135,9 +126,45 @@ void TaokeManager::startReportingKeptTrades() {
     // An address of its own: the observer lives as long as the process.
     static const char owner = 0;
     auto& center = sys::NotificationCenter::defaultCenter();
-    center.removeObserver(&owner, UserCenterLoginNotification);
-    center.addObserver(&owner, UserCenterLoginNotification,
-                       [](const sys::Notification&) { reportKeptTrades(); });
+    center.removeObserver(&owner);
+    // Every session that begins reports its own: a sign-in its user's, a logout the trades
+    // bought signed out.
+    for (const char* begins : {UserCenterLoginNotification, UserCenterLogoutNotification}) {
+        center.addObserver(&owner, begins, [](const sys::Notification&) { reportKeptTrades(); });
+    }
+    // So does the session the launch restored, on the run loop's first turn.
+    sys::RunLoop::main().post(Session::current().bind([] { reportKeptTrades(); }));
+}
+
+void TaokeManager::reportKeptTrades() {
+    PaidOrders::shared().reportKeptTrades([](const sys::Value& trade, bool firstTry,
+                                             std::function<void(bool)> done) {
+        const PurchaseRecord record{trade["uid"].asString(), trade["gid"].asString(),
+                                    trade["source"].asString(), trade["disdetailed_id"].asString()};
+        const TradeOutcome outcome{trade["tb_oid"].asString(), trade["error_oid"].asString()};
+        if (firstTry && !trade[kFromPageKey].asBool()) announceTrade(record, outcome);
+        HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
+            LastingRequest::TradeReport, kPurchasePath, HttpRequestEngine::kPost,
+            reportParams(trade, record, outcome),
+            [done](const auto&, const sys::Value&) { done(true); },
+            [done, paid = outcome.paid](const auto&, const sys::Error& error) {
+                sys::Log::write("trade " + paid + ": report failed (" + error.domain +
+                                "); kept for the next session of its buyer");
+                done(false);
+            });
+    });
+}
+
+void TaokeManager::keepPageTrade(const std::string& buyer, const TJGoodsItem* record,
+                                 const std::string& orderId, std::function<void()> taken) {
+    const PurchaseRecord purchase = recordOf(record);
+    PaidOrders::shared().keepTrade(buyer,
+                                   sys::Value::dictionary({{"uid", purchase.userID},
+                                                           {"gid", purchase.gid},
+                                                           {"source", purchase.source},
+                                                           {"tb_oid", orderId},
+                                                           {kFromPageKey, true}}),
+                                   std::move(taken));
 }
 
 std::shared_ptr<TaokeManager> TaokeManager::create() {
@@ -208,7 +235,8 @@ void TaokeManager::showTaoKeItemDetailByOpenId() {
             // Reported under the session that opened the goods only: sent later, it would go
             // with the token of whoever is signed in then. The money is taken all the same:
             // the trade is kept for the buyer until its report went out (at once if he is the
-            // one signed in, else at his next sign-in).
+            // one signed in, else at his next sign-in); bought signed out, it goes out at once
+            // while nobody is signed in, else with the next signed-out session.
             sys::RunLoop::main().post([record, outcome = std::move(outcome), session] {
                 PaidOrders::shared().keepTrade(session.userID(), tradeEntry(record, outcome));
                 reportKeptTrades();

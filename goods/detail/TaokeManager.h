@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,9 +37,16 @@ public:
     // Starts the kit's asynchronous initialisation; the outcome goes to the log only
     // ("初始化成功", or "初始化失败：" and the error).
     static void asyncTaokeLogin();
-    // From now on, every sign-in reports the trades kept for the user who signed in, under his
-    // own token.
+    // From now on, every session reports the trades kept for it: at its sign-in, the user's
+    // under his own token; at a logout, those bought signed out, without one; at launch, those
+    // of the session the launch restored (or the signed-out ones).
     static void startReportingKeptTrades();
+    // Reports the trades kept for the session now whose report is not on its way.
+    static void reportKeptTrades();
+    // Keeps a purchase the web page saw (`record` may be null) for `buyer` ("" signed out) until
+    // the service took its report; `taken` hears when it did, in this process.
+    static void keepPageTrade(const std::string& buyer, const TJGoodsItem* record,
+                              const std::string& orderId, std::function<void()> taken);
 
     // Whether the buy action can open the goods: an open id, or an https advertising link. A
     // buy button paints itself by this rule, so a link it would refuse shows as no link.

@@ -61,6 +61,17 @@ protected:
         kit().asyncInit("2318", nullptr, nullptr);
         kit().finishInit();
     }
+    // The goods shown in the kit from the top screen, and the kit's trade with one paid order.
+    std::shared_ptr<TaokeManager> tradeInTheKit(const std::string& paid,
+                                                const std::string& detail) {
+        auto manager = TaokeManager::buyGoods(goodsWith("AAF1", ""), purchase("4", detail),
+                                              navigator->topViewController(), false);
+        settle();
+        kit().finishTrade(sys::Value::dictionary({{"paySuccessOrders", sys::Value::array({paid})},
+                                                  {"payFailedOrders", sys::Value::array()}}));
+        settle();
+        return manager;
+    }
 };
 
 TEST_F(TaokeManagerTest, TheBuyActionTakesTheRoadTheGoodsOffers) {
@@ -317,12 +328,7 @@ TEST_F(TaokeManagerTest, AKeptTradeIsDroppedOnlyOnceItsReportWentThrough) {
     const auto kept = [] { return PaidOrders::shared().keptTrades("2001").asArray()->size(); };
     login("2001");
     service.reply("POST", TaokeManager::kPurchasePath, R"({"errCode":500,"errMsg":"忙"})");
-    const auto manager = TaokeManager::buyGoods(goodsWith("AAF1", ""), purchase("4", "c9"),
-                                                navigator->topViewController(), false);
-    settle();
-    kit().finishTrade(sys::Value::dictionary({{"paySuccessOrders", sys::Value::array({"A1"})},
-                                              {"payFailedOrders", sys::Value::array()}}));
-    settle();
+    const auto manager = tradeInTheKit("A1", "c9");
     EXPECT_EQ(reports().size(), 1u);
     EXPECT_TRUE(shows(TaokeManager::kBought));
     EXPECT_EQ(kept(), 1u) << "a failed report keeps the trade";
@@ -367,6 +373,118 @@ TEST_F(TaokeManagerTest, AFailedTradeReportsItsBuyerOnlyUnderTheSessionThatOpene
         EXPECT_EQ(service.requests("GET", TaokeManager::kBuyerPath).size() - before,
                   c.stands ? 1u : 0u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A trade bought while nobody was signed in is reported at once, without a token, and the
+// buyer is told; one bought signed out that ends after somebody signed in goes under nobody's
+// token: it waits for the next signed-out session.
+TEST_F(TaokeManagerTest, ATradeBoughtSignedOutIsReportedWithoutAToken) {
+    TaokeManager::startReportingKeptTrades();
+    const auto reports = [&] { return service.requests("POST", TaokeManager::kPurchasePath); };
+    UserCenter::sharedInstance().logout();
+    for (const bool manSignsInMeanwhile : {false, true}) {
+        SCOPED_TRACE(manSignsInMeanwhile ? "a man signed in meanwhile" : "nobody signed in");
+        clock().advance(2);  // the last toast goes
+        loop().runUntilIdle();
+        const std::size_t before = reports().size();
+        const auto manager = TaokeManager::buyGoods(goodsWith("AAF1", ""), purchase("4", ""),
+                                                    navigator->topViewController(), false);
+        settle();
+        if (manSignsInMeanwhile) login("2002");
+        kit().finishTrade(sys::Value::dictionary({{"paySuccessOrders", sys::Value::array({"S1"})},
+                                                  {"payFailedOrders", sys::Value::array()}}));
+        settle();
+        if (manSignsInMeanwhile) {
+            EXPECT_EQ(reports().size(), before) << "not under his token";
+            EXPECT_FALSE(shows(TaokeManager::kBought));
+            UserCenter::sharedInstance().logout();
+            settle();
+        }
+        ASSERT_EQ(reports().size(), before + 1);
+        EXPECT_EQ(reports().back().formValue("tb_oid"), "S1");
+        EXPECT_EQ(reports().back().formValue("token").value_or(""), "");
+        EXPECT_TRUE(shows(TaokeManager::kBought));
+        EXPECT_EQ(PaidOrders::shared().keptTrades("").asArray()->size(), 0u) << "taken";
+    }
+}
+
+// A kept trade's report answered with an expired login (which signs him out) goes out again at
+// his next sign-in: it was on its way only while his session stood.
+TEST_F(TaokeManagerTest, ATradeReportAnsweredWithAnExpiredLoginGoesOutAtTheNextSignIn) {
+    TaokeManager::startReportingKeptTrades();
+    const auto reports = [&] { return service.requests("POST", TaokeManager::kPurchasePath); };
+    login("2001");
+    service.reply("POST", TaokeManager::kPurchasePath, R"({"errCode":1,"errMsg":"登录已过期"})");
+    const auto manager = tradeInTheKit("E1", "");
+    ASSERT_EQ(reports().size(), 1u);
+    clock().advance(2);  // the expired login signs him out
+    loop().runUntilIdle();
+    ASSERT_FALSE(UserCenter::hasLogin());
+    EXPECT_EQ(PaidOrders::shared().keptTrades("2001").asArray()->size(), 1u);
+
+    service.reply("POST", TaokeManager::kPurchasePath, kReportOk);
+    login("2001");
+    settle();
+    ASSERT_EQ(reports().size(), 2u) << "reported again at his sign-in";
+    EXPECT_EQ(reports().back().formValue("tb_oid"), "E1");
+    EXPECT_EQ(PaidOrders::shared().keptTrades("2001").asArray()->size(), 0u);
+}
+
+// The session the launch restored reports the trades kept for its user, as a sign-in does.
+TEST_F(TaokeManagerTest, TheSessionRestoredAtLaunchReportsItsKeptTrades) {
+    login("2001");
+    PaidOrders::shared().keepTrade("2001", sys::Value::dictionary({{"uid", "2002"},
+                                                                   {"gid", "30001"},
+                                                                   {"source", "4"},
+                                                                   {"disdetailed_id", ""},
+                                                                   {"tb_oid", "R1"},
+                                                                   {"error_oid", ""}}));
+    TaokeManager::startReportingKeptTrades();  // as the launch does, with no sign-in after it
+    settle();
+    const auto reports = service.requests("POST", TaokeManager::kPurchasePath);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].formValue("tb_oid"), "R1");
+    EXPECT_EQ(reports[0].formValue("token"), "token-2001");
+    EXPECT_EQ(PaidOrders::shared().keptTrades("2001").asArray()->size(), 0u);
+}
+
+// The purchase page marks an order id reported only once the service took it: a failed report
+// is kept and goes out again with the next cashier request that carries it; a taken one goes
+// out no more.
+TEST_F(TaokeManagerTest, ThePurchasePageReportsAnOrderUntilTheServiceTookIt) {
+    login("2001");
+    auto page = std::make_shared<ClothingWebVC>("https://shop.example/item/1");
+    page->setModel(purchase("4", ""));
+    ASSERT_TRUE(page->view());
+    const std::string cashier = "https://mclient.alipay.com/w/trade_pay.do?a=1&pay_order_id=P9";
+    const auto reports = [&] { return service.requests("POST", TaokeManager::kPurchasePath); };
+    const auto cashierRequest = [&] {
+        page->shouldStartLoad(*page->webView(), cashier, sys::WebViewNavigationType::Other);
+        settle();
+    };
+    service.reply("POST", TaokeManager::kPurchasePath, R"({"errCode":500,"errMsg":"忙"})");
+    cashierRequest();
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_EQ(PaidOrders::shared().keptTrades("2001").asArray()->size(), 1u) << "kept";
+
+    service.reply("POST", TaokeManager::kPurchasePath, kReportOk);
+    cashierRequest();
+    ASSERT_EQ(reports().size(), 2u) << "sent again";
+    EXPECT_EQ(reports().back().formValue("tb_oid"), "P9");
+    EXPECT_FALSE(reports().back().formValue("type")) << "the page's own fields";
+    EXPECT_FALSE(reports().back().formValue("error_oid"));
+    EXPECT_EQ(PaidOrders::shared().keptTrades("2001").asArray()->size(), 0u);
+    EXPECT_FALSE(shows(TaokeManager::kBought)) << "the page tells nobody";
+
+    cashierRequest();
+    UserCenter::sharedInstance().logout();
+    login("2001");
+    settle();
+    EXPECT_EQ(reports().size(), 2u) << "taken once, sent no more";
 }
 
 }  // namespace

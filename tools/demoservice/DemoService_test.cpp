@@ -2757,8 +2757,10 @@ TEST_F(GoodsListEndpointsTest, CollectionsPicksAndReports) {
     EXPECT_EQ(picks.data()["list"].at(1)["fav"].asString(), "0");
 
     EXPECT_EQ(post("/api/goods/tbcount", {{"gid", "30003"}, {"tb_oid", "A1,A2"}}).errCode(),
-              kLoginExpired)
-        << "the app sends its token with a report";
+              kSuccess)
+        << "a purchase made signed out is reported without a token";
+    EXPECT_EQ(get("/api/counts/taobao", {{"gid", "30003"}}).errCode(), kLoginExpired)
+        << "a visit is reported signed in only";
     EXPECT_EQ(
         get("/api/operation/goods", {{"gid", "30003"}, {"type", "2"}, {"token", man}}).errMsg(),
         "没有编辑权限");

@@ -311,18 +311,18 @@ sys::Value reportedParams(const ApiRequest& request) {
     return reported;
 }
 
-// Counts the caller's report of today (UTC+8), refused past the daily number.
+// Counts the caller's report of today (UTC+8), refused past the daily number; the reports of
+// nobody signed in count together (as user 0).
 void countReport(const ApiRequest& request) {
     Store& store = request.store();
     const std::int64_t day = serviceDayStart(request.now());
+    const std::int64_t uid = request.userId().value_or(0);
     store.run(
         "INSERT INTO goods_report_days (uid, day, n) VALUES (?, ?, 1)"
         " ON CONFLICT (uid, day) DO UPDATE SET n = n + 1",
-        {*request.userId(), day});
-    store.run("DELETE FROM goods_report_days WHERE uid = ? AND day < ?", {*request.userId(), day});
-    if (store
-            .queryOne("SELECT n FROM goods_report_days WHERE uid = ? AND day = ?",
-                      {*request.userId(), day})
+        {uid, day});
+    store.run("DELETE FROM goods_report_days WHERE uid = ? AND day < ?", {uid, day});
+    if (store.queryOne("SELECT n FROM goods_report_days WHERE uid = ? AND day = ?", {uid, day})
             ->get("n")
             .asInt() > kDailyReports) {
         throw ApiError(kBadRequest, "今天的报告太多了");
@@ -330,11 +330,11 @@ void countReport(const ApiRequest& request) {
 }
 
 // A paid order ("tb_oid") of a goods joins the buyer's purchases, credited to the goddess
-// named ("uid"), and counts as a sale of her shop's goods. An order reported again (a page
-// reloaded) counts once.
+// named ("uid"), and counts as a sale of her shop's goods; bought signed out (user 0), it
+// counts as her sale only. An order reported again (a page reloaded) counts once.
 void recordPurchase(const ApiRequest& request) {
     const std::string orders = request.text("tb_oid");
-    const std::int64_t buyer = *request.userId();
+    const std::int64_t buyer = request.userId().value_or(0);
     Store& store = request.store();
     const auto goods = store.queryOne("SELECT gid FROM goods WHERE gid = ?",
                                       {sys::TextNumbers::integerValue(request.text("gid"))});
@@ -347,7 +347,7 @@ void recordPurchase(const ApiRequest& request) {
     const auto goddess = store.queryOne("SELECT uid FROM users WHERE uid = ? AND sex = 0",
                                         {sys::TextNumbers::integerValue(request.text("uid"))});
     const sys::Value goddessUid = goddess ? goddess->get("uid") : sys::Value(std::int64_t{0});
-    if (isMan(existingUser(store, std::to_string(buyer)))) {
+    if (buyer != 0 && isMan(existingUser(store, std::to_string(buyer)))) {
         store.run(
             "INSERT INTO goods_purchases (uid, gid, goddess_uid, type, detailid)"
             " VALUES (?, ?, ?, ?, ?)",
@@ -421,7 +421,8 @@ void addGoodsListEndpoints(ServiceDefinition& service) {
     routes.post("/api/goods/goods_like", likePick, signedIn);
     // The app sends its token with every report.
     routes.get("/api/counts/taobao", report("visit"), signedIn);
-    routes.post("/api/goods/tbcount", report("purchase"), signedIn);
+    // A purchase is reported whether or not anybody is signed in (the mall took the money).
+    routes.post("/api/goods/tbcount", report("purchase"));
     routes.get("/api/pub/user_tb", report("buyer"), signedIn);
 }
 

@@ -73,7 +73,8 @@ ApiReply payType(const ApiRequest& request) {
 std::int64_t askedFen(const ApiRequest& request) {
     const std::string price = request.required("price");
     if (Money::isPastTheLargestAmount(price)) {
-        throw ApiError(kBadRequest, "红包金额不能超过" + std::to_string(Money::kMaxFen / 100) + "元");
+        throw ApiError(kBadRequest,
+                       "红包金额不能超过" + std::to_string(Money::kMaxFen / 100) + "元");
     }
     const auto fen = Money::fenOf(price);
     if (!fen || *fen <= 0) throw ApiError(kBadRequest, "请输入正确的红包金额");
@@ -196,8 +197,14 @@ ApiReply sendSuccess(const ApiRequest& request) {
     return ApiReply::success();
 }
 
+// A red packet's state for one of its two users; a person trying the app sees in the log what
+// the service told the sender of his order.
 ApiReply getOrder(const ApiRequest& request) {
     const Row packet = ownRedPacket(request);
+    if (packet.get("sender").asInt() == *request.userId()) {
+        writeLog("red packet " + packet.get("order_id").asString() + " looked up by its sender: " +
+                 (packet.get("status").asInt() == kUnpaid ? "unpaid" : "paid"));
+    }
     sys::Value data = userJson(
         existingUser(request.store(), std::to_string(packet.get("sender").asInt())), request);
     const std::int64_t status = packet.get("status").asInt();
