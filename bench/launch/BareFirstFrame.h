@@ -80,8 +80,7 @@ inline void paint(cairo_t* cr, const std::vector<cairo_surface_t*>& pictures) {
         cairo_scale(cr, shown.width / pixelsWide, shown.height / pixelsHigh);
         cairo_set_source_surface(cr, picture, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-        cairo_rectangle(cr, 0, 0, pixelsWide, pixelsHigh);
-        cairo_fill(cr);
+        cairo_paint(cr);
         cairo_restore(cr);
     }
 
