@@ -28,13 +28,11 @@ public:
         : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width * kScale),
                                               static_cast<int>(height * kScale))),
           cr_(cairo_create(surface_)),
-          context_(pango_font_map_create_context(pango_cairo_font_map_get_default())) {
+          context_(newContext()) {
         cairo_scale(cr_, kScale, kScale);
-        pango_context_set_language(context_, pango_language_from_string("zh-cn"));
     }
     ~Canvas() {
-        for (auto& [key, layout] : layouts_) g_object_unref(layout);
-        g_object_unref(context_);
+        dropText();
         cairo_destroy(cr_);
         cairo_surface_destroy(surface_);
     }
@@ -42,6 +40,13 @@ public:
     Canvas& operator=(const Canvas&) = delete;
 
     cairo_t* cr() const { return cr_; }
+
+    // Forgets every text shaped and the text context, as a program's first frame starts on the
+    // same canvas: the next texts are shaped afresh.
+    void forgetText() {
+        dropText();
+        context_ = newContext();
+    }
 
     void clear(double r, double g, double b) {
         cairo_set_source_rgb(cr_, r, g, b);
@@ -98,6 +103,18 @@ public:
     }
 
 private:
+    static PangoContext* newContext() {
+        PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        pango_context_set_language(context, pango_language_from_string("zh-cn"));
+        return context;
+    }
+    void dropText() {
+        for (auto& [key, layout] : layouts_) g_object_unref(layout);
+        layouts_.clear();
+        g_object_unref(context_);
+        context_ = nullptr;
+    }
+
     PangoLayout* layoutFor(const std::string& text, double size, bool bold) {
         const auto key = std::make_tuple(text, size, bold);
         if (const auto it = layouts_.find(key); it != layouts_.end()) return it->second;

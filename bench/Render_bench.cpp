@@ -120,7 +120,8 @@ BENCHMARK(BM_RecordWholeWindow)->Unit(benchmark::kMicrosecond);
 
 // The same screen drawn directly: the status bar's clock, the bar with its title and hairline,
 // then each row on screen with its round avatar, two lines of text, chevron and separator.
-// `fresh`: every text shaped and every picture made afresh, as a program's first frame.
+// `fresh`: every text shaped and every picture made afresh, as a program's first frame, on the
+// canvas it keeps (the app's cold frame draws on its own canvas, kept too).
 void drawBareWindow(benchmark::State& state, bool fresh) {
     constexpr double kBar = 64;
     constexpr double kRow = 64;
@@ -158,15 +159,15 @@ void drawBareWindow(benchmark::State& state, bool fresh) {
     const auto release = [](const std::vector<cairo_surface_t*>& avatars) {
         for (cairo_surface_t* avatar : avatars) cairo_surface_destroy(avatar);
     };
+    barescreen::Canvas canvas(320, 568);
     if (fresh) {
         for (auto _ : state) {
-            barescreen::Canvas canvas(320, 568);
+            canvas.forgetText();
             const std::vector<cairo_surface_t*> avatars = makeAvatars();
             draw(canvas, avatars);
             release(avatars);
         }
     } else {
-        barescreen::Canvas canvas(320, 568);
         const std::vector<cairo_surface_t*> avatars = makeAvatars();
         for (auto _ : state) draw(canvas, avatars);
         release(avatars);
@@ -179,7 +180,8 @@ void BM_BareCairoPangoWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_BareCairoPangoWindow)->Unit(benchmark::kMillisecond);
 
-// The baseline of the cold frame: a new canvas, every text shaped and every picture made anew.
+// The baseline of the cold frame: every text shaped and every picture made anew, on the same
+// canvas.
 void BM_BareCairoPangoWindowCold(benchmark::State& state) {
     drawBareWindow(state, true);
 }

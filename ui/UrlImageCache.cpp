@@ -103,11 +103,9 @@ std::filesystem::path UrlImageCache::filePathWithPath(const std::string& key) {
 }
 
 bool UrlImageCache::writeFile(const sys::Data& data, const std::filesystem::path& path) {
-    // The pictures the user looked at are the user's alone: owner-only files in an owner-only
-    // folder, whatever the umask, also when an earlier version made the folder readable.
+    // The pictures the user looked at are the user's alone: owner-only files in the Caches
+    // folder, which Paths keeps owner-only (and leaves alone when it is a link).
     namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::permissions(path.parent_path(), fs::perms::owner_all, fs::perm_options::replace, ec);
     const bool written =
         !data.empty() &&
         sys::writeFileAtomically(path, data, fs::perms::owner_read | fs::perms::owner_write);

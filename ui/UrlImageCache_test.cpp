@@ -9,6 +9,7 @@
 #include "platform/foundation/File.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
 #include "platform/net/WebImage.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ImageView.h"
@@ -115,6 +116,19 @@ TEST_F(UrlImageCacheTest, PicturesOnDiskAreTheUsersAlone) {
     };
     EXPECT_EQ(mode(folder), 0700u);
     EXPECT_EQ(mode(fileOf(address)), 0600u);
+}
+
+// A Caches folder that is a link to a shared folder leaves that folder's mode as it is.
+TEST_F(UrlImageCacheTest, ALinkedCachesFolderKeepsTheModeOfWhatItLeadsTo) {
+    namespace fs = std::filesystem;
+    const fs::path shared = sandbox() / "shared";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms(01777), fs::perm_options::replace);
+    fs::create_directory_symlink(shared, sys::Paths::library() / "Caches");
+    const std::string address = "http://img.example.com/l.jpg";
+    UrlImageCache::create()->cacheImage(picture(4, 4), {address});
+    ASSERT_TRUE(fs::exists(shared / UrlImageCache::keyForUrl(address)));
+    EXPECT_EQ(static_cast<unsigned>(fs::status(shared).permissions()), 01777u);
 }
 
 TEST_F(UrlImageCacheTest, AFailedWriteIsLoggedAndMemoryStillAnswers) {

@@ -1,10 +1,10 @@
 // The floor of a launch: a bare program that does the work of the app's first frame with the
 // libraries the app starts with (SQLite mapped, libpng, cairo, pango with fontconfig): it
 // decodes the 14 bundle pictures the signed-in man's home screen loads (one of them twice, as
-// the app does) and paints the 11 it shows, and lays out and draws its 4 texts in their 3 fonts,
-// on one phone screen at scale 2; then it ends. The app opens no message store before its first
-// frame (the IM login comes after it), so neither does this. Timed as a whole process beside the
-// app's own first frame.
+// the app does) and paints the 10 its first frame draws where the app paints them, and lays out and
+// draws its 4 texts in their 3 fonts, on one phone screen at scale 2; then it ends. The app opens
+// no message store before its first frame (the IM login comes after it), so neither does this.
+// Timed as a whole process beside the app's own first frame.
 //
 //   drapolix_bare_first_frame RESOURCES_DIR
 #include <sqlite3.h>

@@ -2,7 +2,8 @@
 
 // The work of the app's first frame as a bare program does it with cairo and pango: the 14
 // bundle pictures the signed-in man's home screen loads (one of them twice, as the app does),
-// the 11 of them it shows painted, and its 4 texts laid out and drawn in their 3 fonts, on one
+// the 10 of them its first frame draws painted where the app paints them (9 on the screen, the
+// side menu's header beside it), and its 4 texts laid out and drawn in their 3 fonts, on one
 // phone screen at scale 2. Shared by the headless first frame and the first frame in a window,
 // so both baselines do the same work.
 
@@ -16,12 +17,32 @@
 
 namespace bare_first_frame {
 
-// The pictures the home screen loads, in that order; the first 11 show.
+// The pictures the home screen loads, in that order.
 constexpr std::array<const char*, 14> kPictures = {
     "bg_home_manager", "icon_home",         "icon_rank",          "icon_dressroom", "icon_message",
     "icon_manager_bg", "icon_manager_vadu", "placeHolder_header", "bg_bar_list",    "LoadingCenter",
     "LoadingCircel",   "LoadingCircel",     "icon_message_blue",  "icon_home_h"};
-constexpr std::size_t kShownPictures = 11;
+
+// A picture of kPictures as the first frame paints it: its box in points, turned about its
+// centre by `turn` radians (the list's spinner and the ring of the tab bar's middle button have
+// begun to turn).
+struct Shown {
+    std::size_t picture;
+    double x, y, width, height;
+    double turn;
+};
+// In the app's order: the list's spinner, the bar's menu button, the side menu's header (left
+// of the screen while the menu is closed), the tab bar, its four icons, its middle button.
+constexpr std::array<Shown, 10> kShown = {{{10, 150, 308, 20, 20, 0.02},
+                                           {8, 8, 30, 24, 24, 0},
+                                           {7, -300, 40, 70, 70, 0},
+                                           {0, 0, 511, 320, 57, 0},
+                                           {13, 9, 523, 45, 45, 0},
+                                           {2, 68, 523, 45, 45, 0},
+                                           {3, 210, 523, 45, 45, 0},
+                                           {4, 266, 523, 45, 45, 0},
+                                           {5, 136, 515.5, 48, 48, 0.02},
+                                           {6, 141.5, 521, 37, 37, 0}}};
 
 struct Text {
     const char* text;
@@ -48,21 +69,19 @@ inline void paint(cairo_t* cr, const std::vector<cairo_surface_t*>& pictures) {
     cairo_scale(cr, 2, 2);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
-    double x = 0, y = 511;
-    for (std::size_t i = 0; i < kShownPictures; ++i) {
-        cairo_surface_t* picture = pictures[i];
-        const double w = cairo_image_surface_get_width(picture) / 2.0;
-        const double h = cairo_image_surface_get_height(picture) / 2.0;
+    for (const Shown& shown : kShown) {
+        cairo_surface_t* picture = pictures[shown.picture];
+        const double pixelsWide = cairo_image_surface_get_width(picture);
+        const double pixelsHigh = cairo_image_surface_get_height(picture);
         cairo_save(cr);
-        cairo_translate(cr, x, y);
-        cairo_scale(cr, 0.5, 0.5);
+        cairo_translate(cr, shown.x + shown.width / 2, shown.y + shown.height / 2);
+        cairo_rotate(cr, shown.turn);
+        cairo_translate(cr, -shown.width / 2, -shown.height / 2);
+        cairo_scale(cr, shown.width / pixelsWide, shown.height / pixelsHigh);
         cairo_set_source_surface(cr, picture, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-        cairo_rectangle(cr, 0, 0, w * 2, h * 2);
-        cairo_fill(cr);
+        cairo_paint(cr);
         cairo_restore(cr);
-        x = i == 0 ? 10 : x + w + 15;
-        if (i == 0) y += h;
     }
 
     // Text as the app sets it: its family, outlines without hinting, Chinese as the language.

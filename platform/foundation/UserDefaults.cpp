@@ -28,6 +28,9 @@ void UserDefaults::loadLocked() const {
     path_ = Paths::preferences() / kFileName;
     StoredDictionary stored = StoredDictionary::read(path_, "user defaults");
     values_ = std::move(stored.values);
+    // A file an earlier version left open to others is closed here, on every launch that uses
+    // it: a launch that changes nothing writes nothing, and only a write gave it 0600.
+    if (stored.state == StoredDictionary::State::Read) Paths::closeOwnFile(path_);
     if (stored.state != StoredDictionary::State::OutOfReach) {
         loaded_ = true;
         readProblem_.clear();

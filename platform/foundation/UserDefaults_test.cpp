@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,26 @@ TEST_F(UserDefaultsTest, SettingWhatIsStoredAlreadyLeavesTheFileAlone) {
     EXPECT_TRUE(written());
     relaunch();
     EXPECT_TRUE(defaults().objectForKey("count").isDouble());
+}
+
+// A file an earlier version left readable to others is closed by the next launch that uses
+// it, also by one that changes nothing (and so writes nothing).
+TEST_F(UserDefaultsTest, AFileLeftOpenIsClosedByEveryLaunchThatUsesIt) {
+    const std::vector<std::function<void()>> launches = {
+        [] { defaults().boolForKey("introHomeOfMensVC"); },
+        [] { defaults().setBool(true, "introHomeOfMensVC"); },
+        [] { defaults().synchronize(); },
+        [] { defaults().setBool(false, "other"); },
+    };
+    defaults().setBool(true, "introHomeOfMensVC");
+    for (std::size_t i = 0; i < launches.size(); ++i) {
+        std::filesystem::permissions(file(), std::filesystem::perms(0644),
+                                     std::filesystem::perm_options::replace);
+        relaunch();
+        launches[i]();
+        EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(file()).permissions()), 0600u)
+            << "launch " << i;
+    }
 }
 
 TEST_F(UserDefaultsTest, ValuesSetTogetherAreWrittenInOneGo) {

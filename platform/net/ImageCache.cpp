@@ -32,11 +32,10 @@ double secondsSince1970(fs::file_time_type time) {
 constexpr fs::perms kPrivateFile = fs::perms::owner_read | fs::perms::owner_write;
 
 // The pictures the user looked at are the user's alone: the folder is owner-only, whatever the
-// umask, also when an earlier version made it readable to others.
+// umask, also when an earlier version made it readable to others. A link is left as it is: the
+// folder it leads to is not the cache's (it may be a shared one).
 void keepPrivate(const fs::path& directory) {
-    std::error_code ec;
-    fs::create_directories(directory, ec);
-    fs::permissions(directory, fs::perms::owner_all, fs::perm_options::replace, ec);
+    Paths::makeOwnFolder(directory);
 }
 
 struct StoredFile {
@@ -229,9 +228,9 @@ void ImageCache::cleanDisk(Completion completion) {
                     removeFile(file.path);
                     continue;
                 }
-                // Files an earlier version left readable to others become the user's alone.
-                std::error_code ec;
-                fs::permissions(file.path, kPrivateFile, fs::perm_options::replace, ec);
+                // Files an earlier version left readable to others become the user's alone
+                // (a link, and the file it leads to, keep theirs).
+                Paths::closeOwnFile(file.path);
                 total += file.size;
                 kept.push_back(std::move(file));
             }

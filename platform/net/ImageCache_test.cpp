@@ -1,6 +1,7 @@
 #include "platform/net/ImageCache.h"
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "platform/foundation/Paths.h"
@@ -53,9 +54,8 @@ TEST_F(ImageCacheTest, PicturesOnDiskAreTheUsersAlone) {
     const fs::path folder = Paths::caches() / "com.drapolix.ImageCache";
     // As an earlier version left them.
     fs::create_directories(folder);
-    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read |
-                                fs::perms::group_exec | fs::perms::others_read |
-                                fs::perms::others_exec);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
     storeWithSize("earlier", 10);
     ASSERT_TRUE(onDisk("earlier"));
     fs::permissions(cache().cachePathForKey("earlier"),
@@ -73,6 +73,32 @@ TEST_F(ImageCacheTest, PicturesOnDiskAreTheUsersAlone) {
     EXPECT_EQ(mode(cache().cachePathForKey("earlier")), 0600u);
     runToEnd(&ImageCache::clearDisk);
     EXPECT_EQ(mode(folder), 0700u);
+}
+
+// What a link leads to is not the cache's: a cache folder linked to a shared folder, or a file
+// linked to one outside, keeps its mode through every store and cleaning.
+TEST_F(ImageCacheTest, NoModeIsChangedThroughALink) {
+    namespace fs = std::filesystem;
+    const fs::path shared = sandbox() / "shared";
+    const fs::path outside = sandbox() / "outside.png";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms(01777), fs::perm_options::replace);
+    std::ofstream(outside) << "x";
+    fs::permissions(outside, fs::perms(0644), fs::perm_options::replace);
+    fs::create_directory_symlink(shared, Paths::caches() / "com.drapolix.ImageCache");
+    const auto mode = [](const fs::path& path) {
+        return static_cast<unsigned>(fs::status(path).permissions());
+    };
+
+    storeWithSize("stored", 10);
+    ASSERT_TRUE(onDisk("stored"));
+    EXPECT_EQ(mode(shared), 01777u);
+    fs::create_symlink(outside, cache().cachePathForKey("linked"));
+    runToEnd(&ImageCache::cleanDisk);
+    ASSERT_TRUE(fs::is_symlink(cache().cachePathForKey("linked")));
+    EXPECT_EQ(mode(shared), 01777u);
+    EXPECT_EQ(mode(outside), 0644u);
+    EXPECT_EQ(mode(cache().cachePathForKey("stored")), 0600u);
 }
 
 TEST_F(ImageCacheTest, QueryAnswersFromMemoryFirstThenFromDiskAndPromotes) {

@@ -199,17 +199,24 @@ const std::vector<PixelRect>* PlacedList::visiblePartOf(std::size_t fill) const 
     return it == visibleParts_.end() ? nullptr : &it->second;
 }
 
-namespace {
-
 // What the walk over a list knows at each step.
-struct Scope {
+struct PlacedList::Scope {
     AffineTransform ctm;
     std::optional<Rect> clip;  // canvas pixels; none: the whole canvas
     std::uint32_t state = 0;
     std::uint32_t opened = 0;  // the save or layer that began it
     bool changesState = false;
     Rect extent;
+    bool exactClip = true;  // the clip keeps whole rectangles (as fillPlaces() tells)
+
+    void clipBy(const L::Clip& by) {
+        if (by.radius > 0 || !axisAligned(ctm)) exactClip = false;
+        const Rect kept = ctm.apply(by.rect.standardized());
+        clip = clip ? clip->intersection(kept) : kept;
+    }
 };
+
+namespace {
 
 // `top` laid over the opaque `ground`.
 Color over(const Color& top, const Color& ground) {
@@ -269,42 +276,53 @@ std::vector<PlacedList::FillPlace> PlacedList::fillPlaces(const DisplayList& lis
     return fills;
 }
 
-void PlacedList::place(const PaintsNothing& paintsNothing) {
-    const auto& ops = list_->ops();
-    steps_.assign(ops.size(), Step{});
-    visibleParts_.clear();
-    opaqueColours_.clear();
-    scopeOf_.assign(ops.size(), kNoScope);
-    stepsPlaced_ = ops.size();
-    nodes_.assign(1, Node{0, 0, 0});
+// Where a walk over the list stands: the state at the step it comes to, the scopes it is in,
+// and the node the next state step takes.
+struct PlacedList::Walk {
+    Scope current;
     std::vector<Scope> scopes;
-    Scope current{toPixels_, std::nullopt, 0, kNoScope, false, {}};
+    std::uint32_t node = 1;
+};
+
+bool PlacedList::placeSteps(std::size_t begin, std::size_t end, Walk& walk,
+                            const PaintsNothing& paintsNothing, bool exactFillStops) {
+    const auto& ops = list_->ops();
+    Scope& current = walk.current;
+    // A state step's node: a new one at the end of the list, or the one made for it before.
     const auto enter = [&](std::uint32_t op) {
-        const std::size_t hash = nodes_[current.state].hash * 31 + stateHash(ops[op]);
-        nodes_.push_back({current.state, op, hash});
-        current.state = static_cast<std::uint32_t>(nodes_.size() - 1);
+        const Node node{current.state, op, nodes_[current.state].hash * 31 + stateHash(ops[op])};
+        if (walk.node == nodes_.size()) {
+            nodes_.push_back(node);
+        } else {
+            nodes_[walk.node] = node;
+        }
+        current.state = walk.node++;
     };
-    for (std::uint32_t i = 0; i < ops.size(); ++i) {
+    for (auto i = static_cast<std::uint32_t>(begin); i < end; ++i) {
         const L::Op& op = ops[i];
+        if (const auto* f = std::get_if<L::Fill>(&op);
+            exactFillStops && f && f->radius <= 0 && axisAligned(current.ctm) && current.exactClip)
+            return false;
         Step& step = steps_[i];
+        step = Step{};
         step.state = current.state;
         scopeOf_[i] = current.opened;
         if (opensScope(op)) {
-            scopes.push_back(current);
+            walk.scopes.push_back(current);
             current.opened = i;
             current.changesState = false;
             current.extent = {};
             if (std::holds_alternative<L::BeginLayer>(op)) enter(i);
         } else if (closesScope(op)) {
-            if (scopes.empty()) break;
+            if (walk.scopes.empty()) return false;
             Step& opening = steps_[current.opened];
             opening.end = i;
             opening.box = current.extent;
             step.box = current.extent;
             opening.needed = step.needed = current.changesState;
             const Rect extent = current.extent;
-            current = scopes.back();
-            scopes.pop_back();
+            current = walk.scopes.back();
+            walk.scopes.pop_back();
             current.extent = unite(current.extent, extent);
             step.state = current.state;
             scopeOf_[i] = current.opened;
@@ -313,8 +331,7 @@ void PlacedList::place(const PaintsNothing& paintsNothing) {
             current.changesState = true;
             enter(i);
         } else if (const auto* c = std::get_if<L::Clip>(&op)) {
-            const Rect kept = current.ctm.apply(c->rect.standardized());
-            current.clip = current.clip ? current.clip->intersection(kept) : kept;
+            current.clipBy(*c);
             current.changesState = true;
             enter(i);
         } else {
@@ -322,8 +339,8 @@ void PlacedList::place(const PaintsNothing& paintsNothing) {
             const auto* custom = std::get_if<L::Custom>(&op);
             if (custom && paintsNothing && paintsNothing(*custom)) {
                 // nothing to place
-            } else if (const auto* s = std::get_if<L::Shadow>(&op)) {
-                box = shadowReach(*s, current.ctm);
+            } else if (const auto* sh = std::get_if<L::Shadow>(&op)) {
+                box = shadowReach(*sh, current.ctm);
             } else if (const std::optional<Rect> local = marks(op)) {
                 box = current.ctm.apply(turnedPictureReach(op, current.ctm).value_or(*local));
             }
@@ -333,14 +350,28 @@ void PlacedList::place(const PaintsNothing& paintsNothing) {
             }
         }
     }
+    return true;
+}
+
+void PlacedList::place(const PaintsNothing& paintsNothing) {
+    const auto& ops = list_->ops();
+    steps_.assign(ops.size(), Step{});
+    visibleParts_.clear();
+    opaqueColours_.clear();
+    scopeOf_.assign(ops.size(), kNoScope);
+    stepsPlaced_ = ops.size();
+    nodes_.assign(1, Node{0, 0, 0});
+    Walk walk{{toPixels_, std::nullopt, 0, kNoScope, false, {}}, {}, 1};
+    placeSteps(0, ops.size(), walk, paintsNothing, false);
     // Opened and never closed: its scope runs to the end.
-    while (!scopes.empty()) {
+    Scope& current = walk.current;
+    while (!walk.scopes.empty()) {
         Step& opening = steps_[current.opened];
         opening.end = static_cast<std::uint32_t>(ops.size());
         opening.box = current.extent;
         const Rect extent = current.extent;
-        current = scopes.back();
-        scopes.pop_back();
+        current = walk.scopes.back();
+        walk.scopes.pop_back();
         current.extent = unite(current.extent, extent);
     }
     std::vector<FillPlace> fills = fillPlaces(*list_, toPixels_);
@@ -395,89 +426,23 @@ bool PlacedList::placeAlone(std::size_t begin, std::size_t end,
     // that clip keeps whole rectangles (as fillPlaces() tells).
     std::vector<std::uint32_t> chain;
     for (std::uint32_t n = steps_[begin].state; n != 0; n = nodes_[n].parent) chain.push_back(n);
-    Scope current{toPixels_, std::nullopt, steps_[begin].state, scopeOf_[begin], false, {}};
-    bool exactClip = true;
-    const auto clipBy = [&](const L::Clip& c) {
-        if (c.radius > 0 || !axisAligned(current.ctm)) exactClip = false;
-        const Rect kept = current.ctm.apply(c.rect.standardized());
-        current.clip = current.clip ? current.clip->intersection(kept) : kept;
-    };
+    Scope start{toPixels_, std::nullopt, steps_[begin].state, scopeOf_[begin], false, {}};
     for (auto n = chain.rbegin(); n != chain.rend(); ++n) {
         const L::Op& op = ops[nodes_[*n].op];
         if (const auto* t = std::get_if<L::Transform>(&op)) {
-            current.ctm = t->transform.concat(current.ctm);
+            start.ctm = t->transform.concat(start.ctm);
         } else if (const auto* c = std::get_if<L::Clip>(&op)) {
-            clipBy(*c);
+            start.clipBy(*c);
         }
     }
     // The part's states are the nodes made for its steps, in order: made again in place.
-    auto node = static_cast<std::uint32_t>(
-        std::lower_bound(nodes_.begin() + 1, nodes_.end(), begin,
-                         [](const Node& n, std::size_t op) { return n.op < op; }) -
-        nodes_.begin());
-    const auto enter = [&](std::uint32_t op) {
-        nodes_[node] = {current.state, op, nodes_[current.state].hash * 31 + stateHash(ops[op])};
-        current.state = node++;
-    };
-    std::vector<Scope> scopes;
-    std::vector<bool> exactClips;
-    for (auto i = static_cast<std::uint32_t>(begin); i < end; ++i) {
-        const L::Op& op = ops[i];
-        // A fill laid exactly now takes part in other fills' placing.
-        if (const auto* f = std::get_if<L::Fill>(&op);
-            f && f->radius <= 0 && axisAligned(current.ctm) && exactClip)
-            return false;
-        Step& step = steps_[i];
-        step = Step{};
-        step.state = current.state;
-        scopeOf_[i] = current.opened;
-        if (opensScope(op)) {
-            scopes.push_back(current);
-            exactClips.push_back(exactClip);
-            current.opened = i;
-            current.changesState = false;
-            current.extent = {};
-        } else if (closesScope(op)) {
-            Step& opening = steps_[current.opened];
-            opening.end = i;
-            opening.box = current.extent;
-            step.box = current.extent;
-            opening.needed = step.needed = current.changesState;
-            const Rect extent = current.extent;
-            current = scopes.back();
-            scopes.pop_back();
-            exactClip = exactClips.back();
-            exactClips.pop_back();
-            current.extent = unite(current.extent, extent);
-            step.state = current.state;
-            scopeOf_[i] = current.opened;
-        } else if (const auto* t = std::get_if<L::Transform>(&op)) {
-            current.ctm = t->transform.concat(current.ctm);
-            current.changesState = true;
-            enter(i);
-        } else if (const auto* c = std::get_if<L::Clip>(&op)) {
-            clipBy(*c);
-            current.changesState = true;
-            enter(i);
-        } else {
-            std::optional<Rect> box;
-            const auto* custom = std::get_if<L::Custom>(&op);
-            if (custom && paintsNothing && paintsNothing(*custom)) {
-                // nothing to place
-            } else if (const auto* sh = std::get_if<L::Shadow>(&op)) {
-                box = shadowReach(*sh, current.ctm);
-            } else if (const std::optional<Rect> local = marks(op)) {
-                box = current.ctm.apply(turnedPictureReach(op, current.ctm).value_or(*local));
-            }
-            if (box) {
-                step.box = current.clip ? box->intersection(*current.clip) : *box;
-                current.extent = unite(current.extent, step.box);
-            }
-        }
-    }
+    const auto node = std::lower_bound(nodes_.begin() + 1, nodes_.end(), begin,
+                                       [](const Node& n, std::size_t op) { return n.op < op; });
+    Walk walk{start, {}, static_cast<std::uint32_t>(node - nodes_.begin())};
+    if (!placeSteps(begin, end, walk, paintsNothing, true)) return false;
     // The scopes around it reach what they did and what it reaches now.
     for (std::uint32_t s = scopeOf_[begin]; s != kNoScope; s = scopeOf_[s]) {
-        steps_[s].box = unite(steps_[s].box, current.extent);
+        steps_[s].box = unite(steps_[s].box, walk.current.extent);
         if (steps_[s].end < steps_.size()) steps_[steps_[s].end].box = steps_[s].box;
     }
     return true;

@@ -96,6 +96,13 @@ private:
     static std::vector<FillPlace> fillPlaces(const DisplayList& list,
                                              const AffineTransform& toPixels);
     void place(const PaintsNothing& paintsNothing);
+    struct Scope;
+    struct Walk;
+    // Places the steps [begin, end) from where `walk` stands, as the whole list's placing does,
+    // the states it enters taking the nodes from `walk`'s next one on. False where it stops: at
+    // a restore with nothing saved, or, with `exactFillStops`, at a fill laid exactly.
+    bool placeSteps(std::size_t begin, std::size_t end, Walk& walk,
+                    const PaintsNothing& paintsNothing, bool exactFillStops);
     // Whether replaceLiveParts may place `parts` alone.
     bool canPlaceAlone(const std::vector<DisplayList>& parts) const;
     // Places the steps [begin, end) again, as place() would (the list's other steps unchanged);
