@@ -16,7 +16,9 @@ struct StatementDeleter {
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {
-    throw StoreError(std::string(what) + ": " + sqlite3_errmsg(db));
+    throw StoreError(std::string(what) + ": " + sqlite3_errmsg(db),
+                     sqlite3_errcode(db) == SQLITE_FULL ? StoreError::Cause::DiskFull
+                                                        : StoreError::Cause::Other);
 }
 
 Statement prepare(sqlite3* db, std::string_view sql) {
@@ -215,26 +217,21 @@ std::int64_t Store::lastInsertId() const {
     return sqlite3_last_insert_rowid(db_);
 }
 
-bool Store::readBlob(std::string_view table, std::string_view column, std::int64_t rowid,
-                     std::size_t offset, std::size_t length, std::string& out) {
-    sqlite3_blob* blob = nullptr;
-    const std::string tableName(table);
-    const std::string columnName(column);
-    if (sqlite3_blob_open(db_, "main", tableName.c_str(), columnName.c_str(), rowid, 0, &blob) !=
-        SQLITE_OK) {
-        sqlite3_blob_close(blob);
-        return false;
+void Store::eachBlob(std::string_view sql, const std::vector<sys::Value>& params,
+                     const std::function<void(std::string_view)>& take) {
+    const CachedStatement statement(bound(sql, params));
+    for (;;) {
+        const int rc = sqlite3_step(statement.get());
+        if (rc == SQLITE_DONE) return;
+        if (rc != SQLITE_ROW) fail(db_, "step");
+        if (sqlite3_column_type(statement.get(), 0) != SQLITE_BLOB) {
+            throw StoreError("step: a row holds no BLOB");
+        }
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement.get(), 0));
+        const int size = sqlite3_column_bytes(statement.get(), 0);
+        if (!bytes && size > 0) fail(db_, "read");
+        take(std::string_view(bytes ? bytes : "", static_cast<std::size_t>(size)));
     }
-    const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(blob));
-    const std::size_t count = offset < size ? std::min(length, size - offset) : 0;
-    const std::size_t at = out.size();
-    out.resize(at + count);
-    const bool read =
-        count == 0 || sqlite3_blob_read(blob, out.data() + at, static_cast<int>(count),
-                                        static_cast<int>(offset)) == SQLITE_OK;
-    sqlite3_blob_close(blob);
-    if (!read) out.resize(at);
-    return read && offset <= size;
 }
 
 std::vector<std::string> Store::columns(std::string_view table) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <optional>
 #include <stdexcept>
@@ -23,7 +24,14 @@ using Row = sys::Dictionary;
 
 class StoreError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Cause { Other, DiskFull };
+    explicit StoreError(const std::string& what, Cause cause = Cause::Other)
+        : std::runtime_error(what), cause_(cause) {}
+    // The store could not grow: the disk (or the store's own limit) is full.
+    bool diskFull() const { return cause_ == Cause::DiskFull; }
+
+private:
+    Cause cause_;
 };
 
 // The service's state: one SQLite file. Outside values only ever enter SQL as bound
@@ -61,10 +69,10 @@ public:
     // The number of rows the statement changed.
     std::int64_t run(std::string_view sql, const std::vector<sys::Value>& params = {});
     std::int64_t lastInsertId() const;
-    // Appends up to `length` bytes of the BLOB in `column` of the row `rowid` of `table`, from
-    // `offset`, to `out`, reading those bytes only; false when the row holds no BLOB there.
-    bool readBlob(std::string_view table, std::string_view column, std::int64_t rowid,
-                  std::size_t offset, std::size_t length, std::string& out);
+    // Runs a query of one BLOB column and hands `take` each row's bytes in turn, without a
+    // copy of its own; a row whose column holds no BLOB fails with StoreError.
+    void eachBlob(std::string_view sql, const std::vector<sys::Value>& params,
+                  const std::function<void(std::string_view)>& take);
 
     // The column names of a table; empty when there is no such table.
     std::vector<std::string> columns(std::string_view table);
