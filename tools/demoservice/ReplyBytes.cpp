@@ -30,9 +30,9 @@ private:
     const std::shared_ptr<const std::string> bytes_;
 };
 
-// A stored file, each read one query of its own on a connection leased for it alone: one
-// statement is one snapshot, and the pieces of a file never change, so a read holds the bytes
-// the reply began with or fails.
+// A stored file, each read a short read transaction of its own on a connection leased for it
+// alone: the pieces of a file never change, so a read holds the bytes the reply began with or
+// fails.
 class StoredFileBytes final : public ReplyBytes {
 public:
     StoredFileBytes(StorePool& stores, std::int64_t file, std::size_t size)
@@ -61,19 +61,24 @@ private:
         constexpr std::size_t kPiece = StoredFiles::kPieceBytes;
         const std::size_t first = offset / kPiece;
         const std::size_t last = (offset + count - 1) / kPiece;
-        const std::size_t at = out.size();
-        std::size_t n = first;
         const StorePool::Lease lease = stores_.reader();
-        lease.store().eachBlob(
-            "SELECT bytes FROM stored_file_pieces WHERE file = ? AND n BETWEEN ? AND ? ORDER BY n",
-            {file_, static_cast<std::int64_t>(first), static_cast<std::int64_t>(last)},
-            [&](std::string_view piece) {
-                const std::size_t start = n++ * kPiece;
-                const std::size_t from = std::max(offset, start) - start;
-                const std::size_t to = std::min(offset + count, start + piece.size()) - start;
-                if (from < to) out.append(piece.substr(from, to - from));
-            });
-        return n == last + 1 ? out.size() - at : 0;
+        Store& store = lease.store();
+        // One snapshot: the pieces read are the rows found.
+        const Store::Transaction snapshot(store, Store::Transaction::Kind::Read);
+        const std::vector<Row> pieces = store.query(
+            "SELECT rowid AS id FROM stored_file_pieces WHERE file = ? AND n BETWEEN ? AND ?"
+            " ORDER BY n",
+            {file_, static_cast<std::int64_t>(first), static_cast<std::int64_t>(last)});
+        if (pieces.size() != last - first + 1) return 0;
+        const std::size_t at = out.size();
+        Store::BlobReader reader(store, "stored_file_pieces", "bytes");
+        for (std::size_t n = first; n <= last; ++n) {
+            const std::size_t start = n * kPiece;
+            const std::size_t from = std::max(offset, start) - start;
+            const std::size_t to = std::min(offset + count, start + kPiece) - start;
+            if (!reader.read(pieces[n - first].get("id").asInt(), from, to - from, out)) return 0;
+        }
+        return out.size() - at;
     }
 
     StorePool& stores_;

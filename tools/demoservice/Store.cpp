@@ -117,7 +117,9 @@ Store::Store(const std::filesystem::path& file, Access access) {
         "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;"
         " PRAGMA busy_timeout = 5000");
     if (access == Access::ReadOnly) {
-        execute("PRAGMA query_only = ON");
+        // A reader maps the store: the pages of a stored file it sends are copied from the
+        // kernel's cache, not read with a system call for each 4 KB page.
+        execute("PRAGMA query_only = ON; PRAGMA mmap_size = " + std::to_string(kReaderMapBytes));
         return;
     }
     // Replaces SQLite's own checkpoint after commits. It waits (the busy timeout at most) for
@@ -217,21 +219,35 @@ std::int64_t Store::lastInsertId() const {
     return sqlite3_last_insert_rowid(db_);
 }
 
-void Store::eachBlob(std::string_view sql, const std::vector<sys::Value>& params,
-                     const std::function<void(std::string_view)>& take) {
-    const CachedStatement statement(bound(sql, params));
-    for (;;) {
-        const int rc = sqlite3_step(statement.get());
-        if (rc == SQLITE_DONE) return;
-        if (rc != SQLITE_ROW) fail(db_, "step");
-        if (sqlite3_column_type(statement.get(), 0) != SQLITE_BLOB) {
-            throw StoreError("step: a row holds no BLOB");
-        }
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement.get(), 0));
-        const int size = sqlite3_column_bytes(statement.get(), 0);
-        if (!bytes && size > 0) fail(db_, "read");
-        take(std::string_view(bytes ? bytes : "", static_cast<std::size_t>(size)));
+Store::BlobReader::BlobReader(Store& store, std::string_view table, std::string_view column)
+    : store_(store), table_(table), column_(column) {}
+
+Store::BlobReader::~BlobReader() {
+    sqlite3_blob_close(blob_);
+}
+
+bool Store::BlobReader::read(std::int64_t rowid, std::size_t offset, std::size_t length,
+                             std::string& out) {
+    // The first row opens the handle; the next ones move it, keeping what it prepared.
+    const int moved = blob_ ? sqlite3_blob_reopen(blob_, rowid)
+                            : sqlite3_blob_open(store_.db_, "main", table_.c_str(), column_.c_str(),
+                                                rowid, 0, &blob_);
+    if (moved != SQLITE_OK) {
+        sqlite3_blob_close(blob_);
+        blob_ = nullptr;
+        return false;
     }
+    const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(blob_));
+    if (offset > size) return false;
+    const std::size_t count = std::min(length, size - offset);
+    const std::size_t at = out.size();
+    out.resize(at + count);
+    if (count > 0 && sqlite3_blob_read(blob_, out.data() + at, static_cast<int>(count),
+                                       static_cast<int>(offset)) != SQLITE_OK) {
+        out.resize(at);
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> Store::columns(std::string_view table) {
