@@ -1806,7 +1806,10 @@ protected:
         httplib::MultipartFormDataItems items;
         for (const auto& [key, value] : signedParams(fields)) items.push_back({key, value, "", ""});
         for (const auto& file : files) items.push_back(file);
-        return replyOf(client().Post("/api/user/edit", items));
+        // Megabytes stored under a sanitizer on a busy core take longer than the usual wait.
+        httplib::Client uploading = client();
+        uploading.set_read_timeout(std::chrono::seconds(30));
+        return replyOf(uploading.Post("/api/user/edit", items));
     }
     Reply edit(const std::string& token, Params params) {
         params.emplace_back("token", token);
