@@ -2,9 +2,12 @@
 // served by a bare cpp-httplib server doing the same work, for scripts/bench-demo-service:
 // the signature checked over the plain parameters, the token looked up, the same SQL in the same
 // kind of transaction on the same store, the same reply byte for byte and the same log line.
+// Beside them two stored pictures (8 MB and 20 KB), which the bare server sends from memory.
 //
-//   drapolix_bare_demo_service prepare DIR   seeds a store in DIR, signs the seeded man in and
-//                                            prints the two routes' signed targets, a line each
+//   drapolix_bare_demo_service prepare DIR   seeds a store in DIR, signs the seeded man in,
+//                                            uploads his two pictures and prints the two
+//                                            routes' signed targets and the pictures' paths,
+//                                            a line each
 //   drapolix_bare_demo_service serve DIR     serves them on a free port of 127.0.0.1, printing
 //                                            its base URL first; stops on SIGINT or SIGTERM
 //
@@ -15,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,10 +32,12 @@
 #include "platform/foundation/PercentEscape.h"
 #include "tools/demoservice/ApiReply.h"
 #include "tools/demoservice/DemoService.h"
+#include "tools/demoservice/ReplyBytes.h"
 #include "tools/demoservice/RequestSignature.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/SessionTokens.h"
 #include "tools/demoservice/Store.h"
+#include "tools/demoservice/StorePool.h"
 #include "tools/demoservice/endpoints/AppSettings.h"
 #include "tools/demoservice/endpoints/Money.h"
 
@@ -43,6 +49,26 @@ using demoservice::Store;
 constexpr const char* kMobile = "13800000001";
 // The balance the pay screen starts from, as the service counts it.
 constexpr std::int64_t kStartingBalanceFen = 200 * 100;
+// The pictures: an 8 MB avatar (the upload's form around it within the body limit) and a
+// 20 KB photo.
+constexpr std::size_t kLargePicture = 8 * 1024 * 1024 - 4096;
+constexpr std::size_t kSmallPicture = 20 * 1024;
+
+std::string picture(std::size_t size) {
+    std::string bytes = "\xFF\xD8\xFF\xE0";
+    bytes.reserve(size);
+    while (bytes.size() < size) bytes += static_cast<char>('a' + bytes.size() % 26);
+    return bytes;
+}
+
+// The path ("/upload/...") of an upload's URL in an edit's reply.
+std::string uploadPath(const httplib::Result& reply, const char* field) {
+    if (!reply) return {};
+    const std::string url =
+        sys::Json::decode(reply->body).value_or(sys::Value())["data"][field].asString();
+    const auto at = url.find("/upload/");
+    return at == std::string::npos ? std::string() : url.substr(at);
+}
 
 std::int64_t secondsNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -101,8 +127,21 @@ int prepare(const std::filesystem::path& folder) {
         {"device_os", "ios"}, {"sys_ver", "8.1"}, {"version", "1.0.0"}};
     std::vector<std::pair<std::string, std::string>> withToken = appParams;
     withToken.emplace_back("token", token);
-    std::printf("%s\n%s\n", signedTarget("/api/pub/version", appParams).c_str(),
-                signedTarget("/callback/pay/pay_type", withToken).c_str());
+    const std::string signedToken = *signature.sign({{"token", token}});
+    std::vector<std::string> pictures;
+    for (const auto& [field, size] :
+         {std::pair{"avatar", kLargePicture}, {"photo", kSmallPicture}}) {
+        httplib::MultipartFormDataItems form{{"token", token, "", ""}, {"s", signedToken, "", ""}};
+        form.push_back({field, picture(size), "a.jpg", "image/jpeg"});
+        pictures.push_back(uploadPath(client.Post("/api/user/edit", form), field));
+        if (pictures.back().empty()) {
+            std::fprintf(stderr, "drapolix_bare_demo_service: the %s was refused\n", field);
+            return 1;
+        }
+    }
+    std::printf("%s\n%s\n%s\n%s\n", signedTarget("/api/pub/version", appParams).c_str(),
+                signedTarget("/callback/pay/pay_type", withToken).c_str(), pictures[0].c_str(),
+                pictures[1].c_str());
     return 0;
 }
 
@@ -180,6 +219,30 @@ int serve(const std::filesystem::path& folder) {
                         {"wx_status", "1"},
                         {"alipay_status", "1"}}));
     });
+    // The stored pictures, read once, sent from memory as they are.
+    std::map<std::string, std::shared_ptr<const std::string>> pictures;
+    {
+        demoservice::StorePool stores(file);
+        const demoservice::StorePool::Lease lease = stores.reader();
+        for (const demoservice::Row& row : lease.store().query("SELECT name FROM uploaded_files")) {
+            const std::string name = row.get("name").asString();
+            const auto bytes =
+                demoservice::storedBytes(stores, lease.store(), {"uploaded_files", "name", name});
+            auto whole = std::make_shared<std::string>();
+            if (bytes && bytes->read(0, bytes->size(), *whole)) pictures.emplace(name, whole);
+        }
+    }
+    server.Get(R"(/upload/([0-9a-f]{32}))",
+               [&](const httplib::Request& req, httplib::Response& res) {
+                   const auto found = pictures.find(req.matches[1]);
+                   if (found == pictures.end()) return;
+                   const std::shared_ptr<const std::string> bytes = found->second;
+                   res.set_content_provider(
+                       bytes->size(), "image/jpeg",
+                       [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                           return sink.write(bytes->data() + offset, length);
+                       });
+               });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread listening([&] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::yield();

@@ -17,6 +17,7 @@
 #include "tools/demoservice/RequestNonces.h"
 #include "tools/demoservice/SeedLoader.h"
 #include "tools/demoservice/SessionTokens.h"
+#include "tools/demoservice/StoredFiles.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 
 namespace demoservice {
@@ -254,7 +255,9 @@ void DemoService::Impl::openStore() {
     Store& store = lease.store();
     store.execute(SessionTokens::kSchema);
     RequestNonces::prepare(store);
+    store.execute(StoredFiles::kSchema);
     for (const std::string& statement : definition.tables()) store.execute(statement);
+    for (const auto& step : definition.migrations()) step(store);
     SeedLoader::loadMissing(store, definition.seeds(), options.seedFolder, options.now());
     *definition.payNotifyKey() = options.payNotifyKey;
     *definition.storageLimits() = options.storage;

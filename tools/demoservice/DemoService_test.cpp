@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,7 @@
 #include "tools/demoservice/SeedLoader.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/Store.h"
+#include "tools/demoservice/StoredFiles.h"
 #include "tools/demoservice/endpoints/GrabEndpoints.h"
 #include "tools/demoservice/endpoints/ToolsEndpoints.h"
 
@@ -937,7 +939,8 @@ TEST_F(DemoServiceTest, IMAttachmentsHaveADailyByteLimitPerUser) {
     EXPECT_FALSE(refused.errMsg().empty());
     EXPECT_EQ(upload(token, 400).errCode(), kSuccess) << "the day's last bytes";
     EXPECT_EQ(upload(token, 1).errCode(), kBadRequest) << "not one byte more";
-    EXPECT_EQ(stored("SELECT SUM(length(bytes)) AS n FROM im_attachments WHERE owner = 1003"),
+    EXPECT_EQ(stored("SELECT SUM(f.size) AS n FROM im_attachments AS a"
+                     " JOIN stored_files AS f ON f.id = a.file WHERE a.owner = 1003"),
               1000);
     EXPECT_EQ(upload(signIn("13800000001"), 1000).errCode(), kSuccess)
         << "each user has bytes of their own";
@@ -1848,11 +1851,22 @@ protected:
         httplib::MultipartFormDataItems items;
         for (const auto& [key, value] : signedParams(fields)) items.push_back({key, value, "", ""});
         for (const auto& file : files) items.push_back(file);
-        return replyOf(client().Post("/api/user/edit", items));
+        // Megabytes stored under a sanitizer on a busy core take longer than the usual wait.
+        httplib::Client uploading = client();
+        uploading.set_read_timeout(std::chrono::seconds(30));
+        return replyOf(uploading.Post("/api/user/edit", items));
     }
     Reply edit(const std::string& token, Params params) {
         params.emplace_back("token", token);
         return post("/api/user/edit", params);
+    }
+    // The path of the avatar that `bytes` become for the signed-in `token`.
+    std::string uploadedAvatar(const std::string& token, const std::string& bytes) {
+        const Reply uploaded =
+            upload({{"token", token}}, {{"avatar", bytes, "a.jpg", "image/jpeg"}});
+        EXPECT_EQ(uploaded.errCode(), kSuccess) << uploaded.body;
+        const std::string url = uploaded.data()["avatar"].asString();
+        return url.substr(url.find("/upload/"));
     }
 };
 
@@ -2046,21 +2060,21 @@ TEST_F(ProfileEndpointsTest, SlowReadersOfALargeUploadHoldAPieceEachNotACopy) {
         << held / 1024 / 1024 << " MB for " << kReaders << " slow readers";
 }
 
-// A stored file's reply sends the bytes it began with: replaced by a file of the same size
-// while its reader took it, the reply went on with the new file's bytes.
-TEST_F(ProfileEndpointsTest, AFileReplacedWhileItIsReadLeavesTheReplyAsItBegan) {
+// A stored file never changes: a picture replaced by one of the same size while a reply sent
+// it (the old file dropped first, so that the new one could have taken its place) cuts the
+// reply where the dropped pieces went missing; no byte of the other picture goes out.
+TEST_F(ProfileEndpointsTest, AFileReplacedWhileItIsReadCutsTheReplyAndNeverMixesItsBytes) {
     start();
     const std::string token = signIn("13800000001");
     const std::string jpeg = std::string(kJpeg) + std::string(7 * 1024 * 1024, 'j');
-    const Reply uploaded = upload({{"token", token}}, {{"avatar", jpeg, "a.jpg", "image/jpeg"}});
-    ASSERT_EQ(uploaded.errCode(), kSuccess) << uploaded.body;
-    const std::string url = uploaded.data()["avatar"].asString();
-    const std::string path = url.substr(url.find("/upload/"));
+    const std::string path = uploadedAvatar(token, jpeg);
     const std::string name = path.substr(path.rfind('/') + 1);
 
     const int fd =
         testing::connectToLoopback(service_->port(), "127.0.0.1", /*receiveBuffer=*/4096);
     ASSERT_GE(fd, 0);
+    const timeval patience{30, 0};  // a reply left hanging fails the test instead of stalling it
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     const std::string request = "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
     ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(request.size()));
@@ -2076,18 +2090,130 @@ TEST_F(ProfileEndpointsTest, AFileReplacedWhileItIsReadLeavesTheReplyAsItBegan) 
     ASSERT_TRUE(received.starts_with("HTTP/1.1 200")) << received.substr(0, 100);
     {
         Store store(folder_ / "demo.sqlite");
+        Store::Transaction replacing(store);
+        const auto old =
+            store.queryOne("SELECT file AS n FROM uploaded_files WHERE name = ?", {name});
+        StoredFiles::drop(store, old->get("n").asInt());
         const std::string other = std::string(kJpeg) + std::string(7 * 1024 * 1024, 'k');
-        store.run("UPDATE uploaded_files SET bytes = ? WHERE name = ?",
-                  {sys::Value(sys::Data(other.begin(), other.end())), name});
+        store.run("UPDATE uploaded_files SET file = ? WHERE name = ?",
+                  {StoredFiles::keep(store, other), name});
+        replacing.commit();
     }
     const std::size_t body = received.find("\r\n\r\n") + 4;
     while (received.size() < body + jpeg.size() && receive()) {
     }
     ::close(fd);
-    ASSERT_EQ(received.size() - body, jpeg.size());
-    EXPECT_TRUE(received.compare(body, jpeg.size(), jpeg) == 0)
-        << std::count(received.begin() + static_cast<std::ptrdiff_t>(body), received.end(), 'k')
-        << " bytes of the other file";
+    const std::string sent = received.substr(body);
+    EXPECT_LT(sent.size(), jpeg.size()) << "the reply goes no further than the dropped file";
+    EXPECT_TRUE(sent == jpeg.substr(0, sent.size()))
+        << std::count(sent.begin(), sent.end(), 'k') << " bytes of the other file";
+    EXPECT_TRUE(log_->contains("dropped while a reply sent it"));
+    EXPECT_EQ(client().Get(path)->body, std::string(kJpeg) + std::string(7 * 1024 * 1024, 'k'))
+        << "the next reply sends the new picture";
+}
+
+// What this process (the service runs in it) has read from files and written to them so far.
+struct FileTraffic {
+    std::size_t read = 0;
+    std::size_t written = 0;
+};
+FileTraffic fileTraffic() {
+    FileTraffic traffic;
+    std::ifstream file("/proc/self/io");
+    const std::string io((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto field = [&](std::string_view name) -> std::size_t {
+        const auto at = io.find(name);
+        return at == std::string::npos ? 0 : std::stoull(io.substr(at + name.size()));
+    };
+    traffic.read = field("rchar: ");
+    traffic.written = field("wchar: ");
+    return traffic;
+}
+
+// A reply of a stored file writes nothing anywhere and reads what it sends, once: a HEAD reads
+// no piece of it, a range the piece its bytes lie in, a whole reply each piece once.
+TEST_F(ProfileEndpointsTest, AStoredFileIsSentWithoutWritingAndReadsOnlyWhatItSends) {
+    start();
+    const std::string jpeg = std::string(kJpeg) + std::string(7 * 1024 * 1024, 'j');
+    const std::string path = uploadedAvatar(signIn("13800000001"), jpeg);
+    constexpr std::size_t kLittle = 128 * 1024;  // the store's index pages and a piece
+    struct Case {
+        const char* method;
+        const char* range;
+        int status;
+        std::size_t bodyBytes;
+        std::size_t mayRead;
+    };
+    const Case cases[] = {
+        {"HEAD", "", 200, 0, kLittle},
+        {"GET", "bytes=0-0", 206, 1, kLittle},
+        {"GET", "bytes=-1", 206, 1, kLittle},
+        {"GET", "bytes=4000000-4000009", 206, 10, kLittle},
+        {"GET", "", 200, jpeg.size(), jpeg.size() + kLittle},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.method) + " " + c.range;
+        httplib::Headers headers;
+        if (*c.range) headers.emplace("Range", c.range);
+        const FileTraffic before = fileTraffic();
+        const auto reply = std::string_view(c.method) == "HEAD" ? client().Head(path, headers)
+                                                                : client().Get(path, headers);
+        const FileTraffic after = fileTraffic();
+        ASSERT_TRUE(reply) << what;
+        EXPECT_EQ(reply->status, c.status) << what;
+        EXPECT_EQ(reply->body.size(), c.bodyBytes) << what;
+        EXPECT_LT(after.written - before.written, 16 * 1024u) << what << ": written for a reply";
+        EXPECT_LT(after.read - before.read, c.mayRead) << what << ": read for a reply";
+    }
+}
+
+// A picture whose row names a file the store no longer holds is a server error, logged; never
+// a 200 with an envelope of an error in it.
+TEST_F(ProfileEndpointsTest, AStoredFileThatCannotBeReadIsAServerErrorInTheLog) {
+    start();
+    const std::string path = uploadedAvatar(signIn("13800000001"), std::string(kJpeg) + "picture");
+    {
+        Store store(folder_ / "demo.sqlite");
+        StoredFiles::drop(store, stored("SELECT file AS n FROM uploaded_files"));
+    }
+    for (const bool head : {false, true}) {
+        const auto reply = head ? client().Head(path) : client().Get(path);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 500) << (head ? "HEAD" : "GET");
+    }
+    EXPECT_TRUE(log_->contains("GET " + path +
+                               " -> 500 (uploaded_files names a stored file the store lacks)"));
+    EXPECT_TRUE(log_->contains("HEAD " + path + " -> 500"));
+}
+
+// A store made when files were BLOBs of their rows: each moves into a stored file at the next
+// start, served byte for byte under its old address.
+TEST_F(ProfileEndpointsTest, FilesOfAStoreMadeBeforeAreMovedIntoStoredFiles) {
+    service_.reset();
+    const std::string jpeg = std::string(kJpeg) + std::string(200 * 1024, 'o');
+    const std::string attachment(70 * 1024, 'a');
+    {
+        Store store(folder_ / "demo.sqlite");
+        store.execute(
+            "DROP TABLE uploaded_files; DROP TABLE im_files;"
+            "CREATE TABLE uploaded_files (name TEXT PRIMARY KEY, owner INTEGER NOT NULL,"
+            " private INTEGER NOT NULL DEFAULT 0, content_type TEXT NOT NULL, bytes BLOB NOT NULL);"
+            "CREATE TABLE im_files (name TEXT PRIMARY KEY, bytes BLOB NOT NULL,"
+            " created INTEGER NOT NULL)");
+        store.run("INSERT INTO uploaded_files VALUES (?, 1001, 0, 'image/jpeg', ?)",
+                  {std::string(32, 'a'), sys::Value(sys::Data(jpeg.begin(), jpeg.end()))});
+        store.run(
+            "INSERT INTO im_files VALUES (?, ?, 0)",
+            {std::string(16, 'b'), sys::Value(sys::Data(attachment.begin(), attachment.end()))});
+    }
+    start();
+    EXPECT_EQ(client().Get("/upload/" + std::string(32, 'a'))->body, jpeg);
+    EXPECT_EQ(client().Get("/im/files/" + std::string(16, 'b'))->body, attachment);
+    Store store(folder_ / "demo.sqlite");
+    for (const char* table : {"uploaded_files", "im_files"}) {
+        const auto columns = store.columns(table);
+        EXPECT_EQ(std::count(columns.begin(), columns.end(), "bytes"), 0) << table;
+    }
 }
 
 // A man's styles are what his style picker ticks (his "kid") and the tags his profile shows;

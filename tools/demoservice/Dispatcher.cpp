@@ -84,12 +84,21 @@ void Dispatcher::logRefusal(std::string_view method, std::string_view path, int 
 // Bytes, whole or the parts a range asks for, logged with the HTTP status they go with.
 Dispatcher::Outcome Dispatcher::rawAnswer(const Router::RawRoute& route,
                                           const IncomingRequest& incoming) {
+    std::string note;
     RawReply raw = [&] {
-        const StorePool::Lease lease = stores_.reader();
-        // One snapshot: the row found is the row whose bytes the reply copies.
-        const Store::Transaction snapshot(lease.store(), Store::Transaction::Kind::Read);
-        return route.handler({std::string_view(incoming.path).substr(route.prefix.size()),
-                              incoming.query, lease.store(), now_(), stores_});
+        try {
+            const StorePool::Lease lease = stores_.reader();
+            // One snapshot: the row found is the row whose file the reply sends.
+            const Store::Transaction snapshot(lease.store(), Store::Transaction::Kind::Read);
+            return route.handler({std::string_view(incoming.path).substr(route.prefix.size()),
+                                  incoming.query, lease.store(), now_(), stores_});
+        } catch (const std::exception& error) {
+            note = error.what();
+            const auto* store = dynamic_cast<const StoreError*>(&error);
+            return store && store->diskFull()
+                       ? RawReply{503, "text/plain; charset=utf-8", "storage full\n"}
+                       : RawReply{500, "text/plain; charset=utf-8", "cannot read the store\n"};
+        }
     }();
     OutgoingReply reply{raw.status,
                         std::move(raw.contentType),
@@ -110,7 +119,7 @@ Dispatcher::Outcome Dispatcher::rawAnswer(const Router::RawRoute& route,
         }
     }
     const int status = reply.status;
-    return {std::move(reply), status, "", ""};
+    return {std::move(reply), status, "", std::move(note)};
 }
 
 Dispatcher::Outcome Dispatcher::answer(const IncomingRequest& incoming) {

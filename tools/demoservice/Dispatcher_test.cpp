@@ -58,6 +58,12 @@ protected:
                 return ApiReply::success();
             },
             {.readsOnly = true});
+        // Bytes that cannot be read: the store fails as the path asks.
+        definition_.routes().raw("/files/", [this](std::string_view rest, Store& store) {
+            if (rest == "broken") store.query("SELECT bytes FROM no_such_table");
+            if (rest == "full") fillUp();
+            return RawReply{200, "text/plain", "bytes"};
+        });
         stores_.emplace(file_);
         dispatcher_.emplace(
             definition_, *stores_, RequestSignature(kSalt), [] { return 0; }, "http://127.0.0.1:1");
@@ -68,6 +74,15 @@ protected:
         stores_.reset();
         store_.reset();
         std::filesystem::remove(file_);
+        std::filesystem::remove(fullFile());
+    }
+
+    // A store that may not grow (SQLite's own limit, failing as a full disk does) written to.
+    std::filesystem::path fullFile() const { return file_.string() + "-full"; }
+    void fillUp() const {
+        Store full(fullFile());
+        full.execute("CREATE TABLE IF NOT EXISTS t (b BLOB); PRAGMA max_page_count = 8");
+        full.run("INSERT INTO t (b) VALUES (zeroblob(1000000))");
     }
 
     sys::Value send(const IncomingRequest& request) {
@@ -126,6 +141,26 @@ TEST_F(DispatcherTest, UploadsAreCheckedWhenTheCallerSignedThem) {
     IncomingRequest signedUpload = unsigned_;
     signedUpload.parts.push_back({"s", "", "", *RequestSignature(kSalt).sign({{"token", "abc"}})});
     EXPECT_EQ(send(signedUpload)["errCode"].asInt(), 200);
+}
+
+// Bytes the store cannot give are a server error, or "come again" when the disk is full, with
+// a line in the log; never a 200.
+TEST_F(DispatcherTest, BytesTheStoreCannotGiveAreAServerErrorInTheLog) {
+    sys::Log::Capture log;
+    struct Case {
+        const char* path;
+        int status;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"/files/broken", 500, "GET /files/broken -> 500 (prepare: no such table"},
+        {"/files/full", 503, "GET /files/full -> 503 (step: database or disk is full"},
+        {"/files/fine", 200, "GET /files/fine -> 200"}};
+    for (const Case& c : cases) {
+        const OutgoingReply reply = dispatcher_->handle({.method = "GET", .path = c.path});
+        EXPECT_EQ(reply.status, c.status) << c.path;
+        EXPECT_TRUE(log.contains(c.logged)) << c.path;
+    }
 }
 
 TEST_F(DispatcherTest, ReadsRunBesideTheWriterAndCannotWrite) {

@@ -1,25 +1,18 @@
 #include "tools/demoservice/ReplyBytes.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 
+#include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/StorePool.h"
+#include "tools/demoservice/StoredFiles.h"
 
 namespace demoservice {
 namespace {
 
-constexpr std::size_t kCopyPiece = 256 * 1024;
-
-// The row of the BLOB: its rowid ("id"), the column's type ("type") and length ("size").
-std::string blobRowQuery(const StoredBlob& where) {
-    const std::string column = quoteIdentifier(where.column);
-    return "SELECT rowid AS id, typeof(" + column + ") AS type, length(" + column +
-           ") AS size FROM " + quoteIdentifier(where.table) + " WHERE " +
+// The stored file a row names: its id ("id", null when the store lacks it) and size ("size").
+std::string fileRowQuery(const StoredFileRow& where) {
+    return "SELECT f.id AS id, f.size AS size FROM " + quoteIdentifier(where.table) +
+           " AS t LEFT JOIN stored_files AS f ON f.id = t.file WHERE t." +
            quoteIdentifier(where.keyColumn) + " = ?";
 }
 
@@ -37,59 +30,61 @@ private:
     const std::shared_ptr<const std::string> bytes_;
 };
 
-// A copy of a stored BLOB in a file of its own, with no name: every piece comes from the
-// bytes the reply began with, and no snapshot of the store lasts while a client takes its time.
-class FileBytes final : public ReplyBytes {
+// A stored file, each read a short read transaction of its own on a connection leased for it
+// alone: the pieces of a file never change, so a read holds the bytes the reply began with or
+// fails.
+class StoredFileBytes final : public ReplyBytes {
 public:
-    FileBytes(int fd, std::size_t size) : fd_(fd), size_(size) {}
-    ~FileBytes() override { ::close(fd_); }
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
+    StoredFileBytes(StorePool& stores, std::int64_t file, std::size_t size)
+        : stores_(stores), file_(file), size_(size) {}
 
     std::size_t size() const override { return size_; }
 
     bool read(std::size_t offset, std::size_t length, std::string& out) const override {
         if (offset > size_) return false;
         const std::size_t count = std::min(length, size_ - offset);
+        if (count == 0) return true;
         const std::size_t at = out.size();
-        out.resize(at + count);
-        for (std::size_t done = 0; done < count;) {
-            const ssize_t read = ::pread(fd_, out.data() + at + done, count - done,
-                                         static_cast<off_t>(offset + done));
-            if (read < 0 && errno == EINTR) continue;
-            if (read <= 0) {
-                out.resize(at);
-                return false;
-            }
-            done += static_cast<std::size_t>(read);
+        try {
+            if (readPieces(offset, count, out) == count) return true;
+            writeLog("stored file " + std::to_string(file_) + " dropped while a reply sent it");
+        } catch (const StoreError& error) {
+            writeLog("stored file " + std::to_string(file_) + " unreadable: " + error.what());
         }
-        return true;
+        out.resize(at);
+        return false;
     }
 
 private:
-    const int fd_;
+    // Appends the bytes of [offset, offset + count) that the store still holds; how many.
+    std::size_t readPieces(std::size_t offset, std::size_t count, std::string& out) const {
+        constexpr std::size_t kPiece = StoredFiles::kPieceBytes;
+        const std::size_t first = offset / kPiece;
+        const std::size_t last = (offset + count - 1) / kPiece;
+        const StorePool::Lease lease = stores_.reader();
+        Store& store = lease.store();
+        // One snapshot: the pieces read are the rows found.
+        const Store::Transaction snapshot(store, Store::Transaction::Kind::Read);
+        const std::vector<Row> pieces = store.query(
+            "SELECT rowid AS id FROM stored_file_pieces WHERE file = ? AND n BETWEEN ? AND ?"
+            " ORDER BY n",
+            {file_, static_cast<std::int64_t>(first), static_cast<std::int64_t>(last)});
+        if (pieces.size() != last - first + 1) return 0;
+        const std::size_t at = out.size();
+        Store::BlobReader reader(store, "stored_file_pieces", "bytes");
+        for (std::size_t n = first; n <= last; ++n) {
+            const std::size_t start = n * kPiece;
+            const std::size_t from = std::max(offset, start) - start;
+            const std::size_t to = std::min(offset + count, start + kPiece) - start;
+            if (!reader.read(pieces[n - first].get("id").asInt(), from, to - from, out)) return 0;
+        }
+        return out.size() - at;
+    }
+
+    StorePool& stores_;
+    const std::int64_t file_;
     const std::size_t size_;
 };
-
-// A file in `folder` that no name leads to; -1 when none can be made.
-int unnamedFile(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    std::string name = (folder / "reply-XXXXXX").string();
-    const int made = ::mkostemp(name.data(), O_CLOEXEC);
-    if (made >= 0) ::unlink(name.c_str());
-    return made;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -102,24 +97,14 @@ std::shared_ptr<const ReplyBytes> ownedBytes(std::string bytes) {
 }
 
 std::shared_ptr<const ReplyBytes> storedBytes(StorePool& stores, Store& store,
-                                              const StoredBlob& where) {
-    const auto row = store.queryOne(blobRowQuery(where), {where.key});
-    if (!row || row->get("type").asString() != "blob") return nullptr;
-    const auto size = static_cast<std::size_t>(row->get("size").asInt());
-    const std::int64_t rowid = row->get("id").asInt();
-    const int fd = unnamedFile(stores.file().parent_path());
-    if (fd < 0) throw StoreError("no file for a reply: " + std::string(std::strerror(errno)));
-    auto bytes = std::make_shared<FileBytes>(fd, size);
-    // Copied in the request's own snapshot, a piece at a time.
-    std::string piece;
-    for (std::size_t offset = 0; offset < size; offset += kCopyPiece) {
-        piece.clear();
-        if (!store.readBlob(where.table, where.column, rowid, offset, kCopyPiece, piece) ||
-            !writeAll(fd, piece)) {
-            throw StoreError("cannot copy " + std::string(where.table) + " for a reply");
-        }
+                                              const StoredFileRow& where) {
+    const auto row = store.queryOne(fileRowQuery(where), {where.key});
+    if (!row) return nullptr;
+    if (!row->get("id").isInt()) {
+        throw StoreError(std::string(where.table) + " names a stored file the store lacks");
     }
-    return bytes;
+    return std::make_shared<StoredFileBytes>(stores, row->get("id").asInt(),
+                                             static_cast<std::size_t>(row->get("size").asInt()));
 }
 
 }  // namespace demoservice

@@ -19,8 +19,8 @@ class ReplyBytes {
 public:
     virtual ~ReplyBytes() = default;
     virtual std::size_t size() const = 0;
-    // Appends `length` bytes from `offset` to `out`; false when they are gone (deleted since
-    // the reply began).
+    // Appends `length` bytes from `offset` to `out`; false when they are gone (dropped since
+    // the reply began) or cannot be read.
     virtual bool read(std::size_t offset, std::size_t length, std::string& out) const = 0;
 };
 
@@ -29,20 +29,19 @@ std::shared_ptr<const ReplyBytes> sharedBytes(std::shared_ptr<const std::string>
 // A reply's own bytes (a page, a short text).
 std::shared_ptr<const ReplyBytes> ownedBytes(std::string bytes);
 
-// Where a BLOB lies in the store: the row of `table` whose `keyColumn` is `key`. The names are
-// the service's own, never a client's.
-struct StoredBlob {
+// Where a stored file (StoredFiles) is named: the column "file" of the row of `table` whose
+// `keyColumn` is `key`. The names are the service's own, never a client's.
+struct StoredFileRow {
     std::string_view table;
-    std::string_view column;
     std::string_view keyColumn;
     sys::Value key;
 };
-// The BLOB's bytes as `store` (the request's, in its snapshot) holds them, copied to a file of
-// the reply's own that no name leads to (beside the store), read a piece at a time from there:
-// a row replaced or deleted meanwhile changes nothing of a reply under way, and no snapshot
-// lasts while a client takes its time. None when `store` holds no such row, or it is no BLOB.
-// Throws StoreError when the copy cannot be made.
+// The stored file the row names, as `store` (the request's) sees it, read later a piece at a
+// time in short reads of their own on `stores`: no snapshot lasts while a client takes its time,
+// nothing is written for a reply, and only the pieces sent are read. A file dropped meanwhile
+// ends the reply where its pieces went missing; it never sends another file's bytes. None when
+// `store` holds no such row; StoreError when the row names a file the store lacks.
 std::shared_ptr<const ReplyBytes> storedBytes(StorePool& stores, Store& store,
-                                              const StoredBlob& where);
+                                              const StoredFileRow& where);
 
 }  // namespace demoservice

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,12 +27,16 @@ public:
     // A "CREATE TABLE IF NOT EXISTS ..." statement (run at every start, so new tables appear
     // in an existing store).
     void table(std::string createStatement) { tables_.push_back(std::move(createStatement)); }
+    // A step run at every start after the tables, before the seeds: for a store made before a
+    // table changed.
+    void migration(std::function<void(Store&)> step) { migrations_.push_back(std::move(step)); }
     // Seeds `table` from the file the first time the store lacks that seed.
     void seed(std::string table, std::string fileName) {
         seeds_.push_back({std::move(table), std::move(fileName)});
     }
 
     const std::vector<std::string>& tables() const { return tables_; }
+    const std::vector<std::function<void(Store&)>>& migrations() const { return migrations_; }
     const std::vector<SeedFile>& seeds() const { return seeds_; }
 
     // The IM accounts the sign-in endpoints issue; the service tells it its IM server before
@@ -51,6 +56,7 @@ private:
     std::shared_ptr<std::string> payNotifyKey_ = std::make_shared<std::string>();
     std::shared_ptr<StorageLimits> storageLimits_ = std::make_shared<StorageLimits>();
     std::vector<std::string> tables_;
+    std::vector<std::function<void(Store&)>> migrations_;
     std::vector<SeedFile> seeds_;
 };
 

@@ -16,7 +16,9 @@ struct StatementDeleter {
 using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {
-    throw StoreError(std::string(what) + ": " + sqlite3_errmsg(db));
+    throw StoreError(std::string(what) + ": " + sqlite3_errmsg(db),
+                     sqlite3_errcode(db) == SQLITE_FULL ? StoreError::Cause::DiskFull
+                                                        : StoreError::Cause::Other);
 }
 
 Statement prepare(sqlite3* db, std::string_view sql) {
@@ -115,7 +117,9 @@ Store::Store(const std::filesystem::path& file, Access access) {
         "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;"
         " PRAGMA busy_timeout = 5000");
     if (access == Access::ReadOnly) {
-        execute("PRAGMA query_only = ON");
+        // A reader maps the store: the pages of a stored file it sends are copied from the
+        // kernel's cache, not read with a system call for each 4 KB page.
+        execute("PRAGMA query_only = ON; PRAGMA mmap_size = " + std::to_string(kReaderMapBytes));
         return;
     }
     // Replaces SQLite's own checkpoint after commits. It waits (the busy timeout at most) for
@@ -215,26 +219,35 @@ std::int64_t Store::lastInsertId() const {
     return sqlite3_last_insert_rowid(db_);
 }
 
-bool Store::readBlob(std::string_view table, std::string_view column, std::int64_t rowid,
-                     std::size_t offset, std::size_t length, std::string& out) {
-    sqlite3_blob* blob = nullptr;
-    const std::string tableName(table);
-    const std::string columnName(column);
-    if (sqlite3_blob_open(db_, "main", tableName.c_str(), columnName.c_str(), rowid, 0, &blob) !=
-        SQLITE_OK) {
-        sqlite3_blob_close(blob);
+Store::BlobReader::BlobReader(Store& store, std::string_view table, std::string_view column)
+    : store_(store), table_(table), column_(column) {}
+
+Store::BlobReader::~BlobReader() {
+    sqlite3_blob_close(blob_);
+}
+
+bool Store::BlobReader::read(std::int64_t rowid, std::size_t offset, std::size_t length,
+                             std::string& out) {
+    // The first row opens the handle; the next ones move it, keeping what it prepared.
+    const int moved = blob_ ? sqlite3_blob_reopen(blob_, rowid)
+                            : sqlite3_blob_open(store_.db_, "main", table_.c_str(), column_.c_str(),
+                                                rowid, 0, &blob_);
+    if (moved != SQLITE_OK) {
+        sqlite3_blob_close(blob_);
+        blob_ = nullptr;
         return false;
     }
-    const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(blob));
-    const std::size_t count = offset < size ? std::min(length, size - offset) : 0;
+    const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(blob_));
+    if (offset > size) return false;
+    const std::size_t count = std::min(length, size - offset);
     const std::size_t at = out.size();
     out.resize(at + count);
-    const bool read =
-        count == 0 || sqlite3_blob_read(blob, out.data() + at, static_cast<int>(count),
-                                        static_cast<int>(offset)) == SQLITE_OK;
-    sqlite3_blob_close(blob);
-    if (!read) out.resize(at);
-    return read && offset <= size;
+    if (count > 0 && sqlite3_blob_read(blob_, out.data() + at, static_cast<int>(count),
+                                       static_cast<int>(offset)) != SQLITE_OK) {
+        out.resize(at);
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> Store::columns(std::string_view table) {

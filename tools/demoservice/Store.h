@@ -14,6 +14,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_blob;
 
 namespace demoservice {
 
@@ -23,7 +24,14 @@ using Row = sys::Dictionary;
 
 class StoreError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Cause { Other, DiskFull };
+    explicit StoreError(const std::string& what, Cause cause = Cause::Other)
+        : std::runtime_error(what), cause_(cause) {}
+    // The store could not grow: the disk (or the store's own limit) is full.
+    bool diskFull() const { return cause_ == Cause::DiskFull; }
+
+private:
+    Cause cause_;
 };
 
 // The service's state: one SQLite file. Outside values only ever enter SQL as bound
@@ -39,6 +47,8 @@ public:
     // checkpoint never waits: while reads overlap without a pause, it never gets to start the
     // log again, and the log grows without end.
     static constexpr int kWalCheckpointFrames = 1000;
+    // How much of the store a read-only connection maps into memory.
+    static constexpr std::int64_t kReaderMapBytes = std::int64_t{2} << 30;
 
     enum class Access {
         ReadWrite,
@@ -61,10 +71,25 @@ public:
     // The number of rows the statement changed.
     std::int64_t run(std::string_view sql, const std::vector<sys::Value>& params = {});
     std::int64_t lastInsertId() const;
-    // Appends up to `length` bytes of the BLOB in `column` of the row `rowid` of `table`, from
-    // `offset`, to `out`, reading those bytes only; false when the row holds no BLOB there.
-    bool readBlob(std::string_view table, std::string_view column, std::int64_t rowid,
-                  std::size_t offset, std::size_t length, std::string& out);
+    // Reads parts of the BLOBs in one column of a table, row after row, straight into the
+    // caller's buffer, through one blob handle moved from row to row. Inside a transaction, so
+    // that the rows are the ones a query of the same snapshot found.
+    class BlobReader {
+    public:
+        BlobReader(Store& store, std::string_view table, std::string_view column);
+        ~BlobReader();
+        BlobReader(const BlobReader&) = delete;
+        BlobReader& operator=(const BlobReader&) = delete;
+        // Appends up to `length` bytes from `offset` of the BLOB of the row `rowid` to `out`,
+        // reading those bytes only; false when the row holds no BLOB there.
+        bool read(std::int64_t rowid, std::size_t offset, std::size_t length, std::string& out);
+
+    private:
+        Store& store_;
+        const std::string table_;
+        const std::string column_;
+        sqlite3_blob* blob_ = nullptr;
+    };
 
     // The column names of a table; empty when there is no such table.
     std::vector<std::string> columns(std::string_view table);

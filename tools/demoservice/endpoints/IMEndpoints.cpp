@@ -7,6 +7,7 @@
 #include "tools/demoservice/IMAccounts.h"
 #include "tools/demoservice/RandomHex.h"
 #include "tools/demoservice/ServiceDay.h"
+#include "tools/demoservice/StoredFiles.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 
 namespace demoservice {
@@ -43,8 +44,8 @@ ApiReply storeFile(const ApiRequest& request, const StorageLimits& limits) {
     if (!file) return ApiReply::failure(kBadRequest, "缺少文件");
     Store& store = request.store();
     const auto today = store.queryOne(
-        "SELECT COUNT(*) AS n, COALESCE(SUM(length(bytes)), 0) AS bytes FROM im_attachments"
-        " WHERE owner = ? AND created >= ?",
+        "SELECT COUNT(*) AS n, COALESCE(SUM(f.size), 0) AS bytes FROM im_attachments AS a"
+        " LEFT JOIN stored_files AS f ON f.id = a.file WHERE a.owner = ? AND a.created >= ?",
         {*owner, serviceDayStart(request.now())});
     const auto size = static_cast<std::int64_t>(file->bytes.size());
     if (today->get("n").asInt() >= kDailyFiles ||
@@ -52,9 +53,8 @@ ApiReply storeFile(const ApiRequest& request, const StorageLimits& limits) {
         return ApiReply::failure(kBadRequest, "今天发送的文件太多了，明天再来吧");
     }
     const std::string name = randomHex(kNameBytes);
-    store.run("INSERT INTO im_attachments (name, owner, bytes, created) VALUES (?, ?, ?, ?)",
-              {name, *owner, sys::Value(sys::Data(file->bytes.begin(), file->bytes.end())),
-               request.now()});
+    store.run("INSERT INTO im_attachments (name, owner, file, created) VALUES (?, ?, ?, ?)",
+              {name, *owner, StoredFiles::keep(store, file->bytes), request.now()});
     return ApiReply::success(
         sys::Value::dictionary({{"url", request.baseUrl() + "/im/files/" + name}}));
 }
@@ -64,11 +64,14 @@ ApiReply storeFile(const ApiRequest& request, const StorageLimits& limits) {
 void addIMEndpoints(ServiceDefinition& service) {
     // Attachments kept before uploads had an owner; still served.
     service.table(
-        "CREATE TABLE IF NOT EXISTS im_files (name TEXT PRIMARY KEY, bytes BLOB NOT NULL,"
+        "CREATE TABLE IF NOT EXISTS im_files (name TEXT PRIMARY KEY, file INTEGER NOT NULL,"
         " created INTEGER NOT NULL)");
     service.table(
         "CREATE TABLE IF NOT EXISTS im_attachments (name TEXT PRIMARY KEY,"
-        " owner INTEGER NOT NULL, bytes BLOB NOT NULL, created INTEGER NOT NULL)");
+        " owner INTEGER NOT NULL, file INTEGER NOT NULL, created INTEGER NOT NULL)");
+    for (const char* table : {"im_files", "im_attachments"}) {
+        service.migration([table](Store& store) { StoredFiles::moveBlobsIn(store, table); });
+    }
     service.table(
         "CREATE INDEX IF NOT EXISTS im_attachments_by_owner ON im_attachments (owner, created)");
     // The IM client's attachments: a multipart part "file", kept under a name of the service's.
@@ -84,7 +87,7 @@ void addIMEndpoints(ServiceDefinition& service) {
         if (!isFileName(request.rest)) return noSuchFile();
         for (const std::string_view table : {"im_attachments", "im_files"}) {
             if (auto bytes = storedBytes(request.stores, request.store,
-                                         {table, "bytes", "name", std::string(request.rest)})) {
+                                         {table, "name", std::string(request.rest)})) {
                 return RawReply{200, "application/octet-stream", {}, std::move(bytes)};
             }
         }

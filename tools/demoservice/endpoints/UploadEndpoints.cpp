@@ -3,6 +3,7 @@
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/RandomHex.h"
 #include "tools/demoservice/SessionTokens.h"
+#include "tools/demoservice/StoredFiles.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
 #include "tools/demoservice/endpoints/Relations.h"
 #include "tools/demoservice/endpoints/Uploads.h"
@@ -53,8 +54,8 @@ RawReply servedUpload(const RawRequest& request) {
         }
     }
     // Read as the client takes it: a slow reader of a large photo holds a piece, not a copy.
-    auto bytes = storedBytes(request.stores, request.store,
-                             {"uploaded_files", "bytes", "name", std::string(name)});
+    auto bytes =
+        storedBytes(request.stores, request.store, {"uploaded_files", "name", std::string(name)});
     if (!bytes) return notFound();
     return RawReply{200, row->get("content_type").asString(), {}, std::move(bytes)};
 }
@@ -67,17 +68,19 @@ std::string Uploads::store(Store& store, const UploadedFile& file, std::int64_t 
     if (type.empty()) throw ApiError(kBadRequest, "不支持的文件格式");
     const std::string name = randomHex(kNameLength / 2);
     store.run(
-        "INSERT INTO uploaded_files (name, owner, private, content_type, bytes)"
+        "INSERT INTO uploaded_files (name, owner, private, content_type, file)"
         " VALUES (?, ?, ?, ?, ?)",
         {name, owner, visibility == Visibility::Private ? 1 : 0, type,
-         sys::Value(sys::Data(file.bytes.begin(), file.bytes.end()))});
+         StoredFiles::keep(store, file.bytes)});
     return std::string(kPathPrefix) + name;
 }
 
 void Uploads::remove(Store& store, std::string_view path, std::int64_t owner) {
     if (!path.starts_with(kPathPrefix)) return;
-    store.run("DELETE FROM uploaded_files WHERE name = ? AND owner = ?",
-              {std::string(path.substr(kPathPrefix.size())), owner});
+    const auto removed =
+        store.queryOne("DELETE FROM uploaded_files WHERE name = ? AND owner = ? RETURNING file",
+                       {std::string(path.substr(kPathPrefix.size())), owner});
+    if (removed) StoredFiles::drop(store, removed->get("file").asInt());
 }
 
 std::string Uploads::urlFor(const ApiRequest& request, std::string_view path) {
@@ -96,7 +99,8 @@ void addUploadEndpoints(ServiceDefinition& service) {
         " owner INTEGER NOT NULL,"
         " private INTEGER NOT NULL DEFAULT 0,"
         " content_type TEXT NOT NULL,"
-        " bytes BLOB NOT NULL)");
+        " file INTEGER NOT NULL)");
+    service.migration([](Store& store) { StoredFiles::moveBlobsIn(store, "uploaded_files"); });
     // A private upload's path carries the viewer's session token, which is never logged.
     service.routes().raw(
         "/upload/", [](const RawRequest& request) { return servedUpload(request); },
