@@ -307,6 +307,9 @@ void DemoService::Impl::listen() {
             if (dispatcher)
                 dispatcher->logRefusal(method, Router::normalisedPath(path), status, why);
         });
+    server->setCutLog([this](std::string_view method, std::string_view path, std::string_view why) {
+        if (dispatcher) dispatcher->logCut(method, Router::normalisedPath(path), why);
+    });
     server->set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
             if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
