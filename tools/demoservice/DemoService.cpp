@@ -143,8 +143,8 @@ void sendSegments(const std::shared_ptr<const ReplyBytes>& bytes, std::vector<Se
                   const std::string& contentType, httplib::Response& res) {
     std::size_t length = 0;
     for (const Segment& segment : segments) length += segment.size();
-    res.set_content_provider(
-        length, contentType,
+    HttpServer::streamBody(
+        res, length, contentType,
         [bytes, segments = std::move(segments), piece = std::string()](
             std::size_t offset, std::size_t left, httplib::DataSink& sink) mutable {
             std::size_t start = 0;

@@ -208,6 +208,9 @@ struct HttpServer::Connection {
     httplib::ContentProvider replyBody;
     std::size_t replyBodyOffset = 0;
     std::size_t replyBodyEnd = 0;
+    // What a handler streams (streamBody), until the parser writes the reply's head.
+    httplib::ContentProvider offeredBody;
+    std::size_t offeredLength = 0;
     bool lastReply = false;  // the connection is drained and closed after it
     std::size_t replySent = 0;
     // What its reader had taken when the reply timer looked, within the last window and the
@@ -526,9 +529,7 @@ HttpServer::HttpServer(Limits limits, std::function<std::string(int)> refusalBod
     set_keep_alive_timeout(
         std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveTimeout).count());
     set_keep_alive_max_count(limits_.maxRequestsPerConnection);
-    set_post_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-        takeReplyBody(request, response);
-    });
+    set_post_routing_handler(takeReplyBody);
 }
 
 HttpServer::~HttpServer() {
@@ -583,9 +584,6 @@ void HttpServer::start() {
         running_ = true;
         listenerArmed_ = true;
     }
-    // The parser streams a reply's body (a content provider) only while it sees a listening
-    // socket of its own.
-    svr_sock_ = listener_;
     // One thread more than there are handlers: while every handler is busy, one still reads
     // whole requests into the queue and refuses past it.
     const std::size_t threads = std::max<std::size_t>(1, limits_.workers) + 1;
@@ -593,7 +591,6 @@ void HttpServer::start() {
 }
 
 void HttpServer::close() {
-    svr_sock_ = INVALID_SOCKET;  // replies being streamed stop
     {
         std::lock_guard lock(mutex_);
         running_ = false;
@@ -1238,10 +1235,14 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
                              connection.headLength + connection.bodyLength,
                              connection.since + limits_.requestTimeout, limits_,
                              connection.continueSent, connection.out);
+        // The library's one entry for parsing and routing a request from a stream of one's own
+        // (protected, for servers built on it): its public listen() runs a loop and a thread per
+        // connection of its own, which this layer exists to replace.
         answered = process_request(stream, last, clientClosing, nullptr);
         tookAll = stream.tookAll();
     }
     serving_ = nullptr;
+    connection.offeredBody = nullptr;  // a reply that came out otherwise
     connection.nextRequest();
     if (!answered) {
         sendNow(connection.fd, connection.out);  // what the parser answered before it gave up
@@ -1257,17 +1258,38 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
     return writeReply(connection);
 }
 
-void HttpServer::takeReplyBody(const httplib::Request& request, httplib::Response& response) {
-    if (!response.content_provider_ || response.is_chunked_content_provider_ ||
-        request.method == "HEAD" || !response.body.empty()) {
+void HttpServer::streamBody(httplib::Response& response, std::size_t length,
+                            const std::string& contentType, httplib::ContentProvider provider) {
+    Connection* const connection = serving_;
+    if (!connection) {
+        response.set_content_provider(length, contentType, std::move(provider));
         return;
     }
+    // The head tells the length; the parser writes no body of its own for an empty one.
+    response.set_header("Content-Type", contentType);
+    response.set_header("Content-Length", std::to_string(length));
+    connection->offeredBody = std::move(provider);
+    connection->offeredLength = length;
+}
+
+void HttpServer::takeReplyBody(const httplib::Request& request, httplib::Response& response) {
     Connection* const connection = serving_;
-    if (!connection) return;
-    connection->replyBody = std::move(response.content_provider_);
-    response.content_provider_ = nullptr;
-    connection->replyBodyOffset = 0;
-    connection->replyBodyEnd = response.content_length_;
+    if (!connection || !connection->offeredBody) return;
+    httplib::ContentProvider offered = std::exchange(connection->offeredBody, nullptr);
+    const std::string length = std::to_string(std::exchange(connection->offeredLength, 0));
+    if (request.method != "HEAD" && response.body.empty()) {
+        connection->replyBody = std::move(offered);
+        connection->replyBodyOffset = 0;
+        connection->replyBodyEnd = std::stoull(length);
+        return;
+    }
+    // Another body took its place (an error's envelope): its length is the one the head tells.
+    if (!response.body.empty() && response.get_header_value_count("Content-Length") > 1) {
+        const auto [first, end] = response.headers.equal_range("Content-Length");
+        const auto ours =
+            std::find_if(first, end, [&](const auto& field) { return field.second == length; });
+        if (ours != end) response.headers.erase(ours);
+    }
 }
 
 HttpServer::Sent HttpServer::sendReply(Connection& connection) {

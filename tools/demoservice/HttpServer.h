@@ -88,6 +88,12 @@ public:
 
     const Limits& limits() const { return limits_; }
 
+    // Answers with `length` bytes made by `provider` a piece at a time, as the reader takes
+    // them: a handler's way to send a large body. Under this server the parser writes the
+    // head and the connection the body; elsewhere it is the parser's own content provider.
+    static void streamBody(httplib::Response& response, std::size_t length,
+                           const std::string& contentType, httplib::ContentProvider provider);
+
 private:
     struct Connection;
     using ConnectionPtr = std::unique_ptr<Connection>;
@@ -156,9 +162,10 @@ private:
     void serveAndDrainQueue(Connection* connection);
     // Serves one request; the connection again when its next request is whole already.
     Connection* serve(Connection& connection);
-    // Takes a reply's body from the response before the parser writes it: the connection
-    // writes it as the client takes it (see writeReply).
-    void takeReplyBody(const httplib::Request& request, httplib::Response& response);
+    // Takes the body a handler streams (streamBody) once the parser is about to write the
+    // reply's head, unless the reply came out otherwise (a HEAD request, an error's body): the
+    // connection writes it as the client takes it (see writeReply).
+    static void takeReplyBody(const httplib::Request& request, httplib::Response& response);
 
     enum class Sent { All, Blocked, Failed };
     // Sends what the socket takes of the reply, its body's pieces made as they are needed.
@@ -197,8 +204,8 @@ private:
     bool replyTimerRunning_ = false;
     std::size_t handling_ = 0;       // requests in a handler
     std::deque<Connection*> queue_;  // whole requests waiting for a handler
-    // The connection this thread serves, for takeReplyBody: it only crosses the parser's call
-    // into the handlers, on one thread.
+    // The connection this thread serves, for streamBody and takeReplyBody: it only crosses the
+    // parser's call into the handlers, on one thread.
     static thread_local Connection* serving_;
     std::vector<std::thread> threads_;
 };

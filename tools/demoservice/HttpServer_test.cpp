@@ -215,8 +215,8 @@ protected:
         });
         // kLargeReply bytes made a piece at a time, each byte telling its offset.
         server_->Get("/large", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(
-                kLargeReply, "application/octet-stream",
+            HttpServer::streamBody(
+                res, kLargeReply, "application/octet-stream",
                 [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                     std::string piece(std::min<std::size_t>(length, 64 * 1024), '\0');
                     for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = largeByte(offset + i);
