@@ -810,6 +810,12 @@ std::string HttpServer::slowReaderLocked(Connection& connection, Clock::time_poi
         connection.replySent - std::min(connection.replySent, unsentBytes(connection.fd));
     auto& samples = connection.takenSamples;
     if (taken > samples.back().second) connection.lastTakenAt = now;
+    if (taken == connection.replySent) {
+        // It took all that was sent: the service is behind (the thread to send more has not
+        // come yet), not the reader. Its window starts again.
+        samples.assign(1, {now, taken});
+        return {};
+    }
     samples.emplace_back(now, taken);
     const Clock::time_point windowStart = now - limits_.replyRateWindow;
     while (samples.size() > 2 && samples[1].first <= windowStart) samples.pop_front();

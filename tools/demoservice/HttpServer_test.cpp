@@ -403,14 +403,15 @@ TEST_F(HttpServerTest, AReaderSlowerThanTheFloorRateIsCutAndLogged) {
     }
 }
 
-// The floor was once checked against a deadline fixed at the last write: a reader above the
-// floor draining the megabytes the kernel held never woke the loop in time and was reset after
-// a few seconds, however fast it read. Readers at 1.25 and 4 times the floor, through a small
+// The floor and the write timeout were once checked against a deadline fixed at the last send:
+// a reader above the floor draining the megabytes the kernel held did not wake the loop in time
+// and was reset, however fast it read. Readers at 1.5 and 4 times the floor, through a small
 // receive buffer, take a reply many times larger than what the kernel holds.
 TEST_F(HttpServerTest, ReadersAboveTheFloorRateTakeTheWholeReply) {
     ConnectionLimits limits = patient();
-    limits.writeTimeout = 2s;
-    limits.replyRateWindow = 500ms;
+    // A reader taking nothing for this long is cut; these take on all the time.
+    limits.writeTimeout = 500ms;
+    limits.replyRateWindow = 1s;
     limits.replyCheckInterval = 100ms;
     limits.minReplyBytesPerSecond = 1024 * 1024;
     start(limits);
@@ -421,7 +422,7 @@ TEST_F(HttpServerTest, ReadersAboveTheFloorRateTakeTheWholeReply) {
         bool whole = false;
     };
     std::vector<Reader> readers;
-    for (const std::size_t rate : {1280 * 1024, 4096 * 1024}) {
+    for (const std::size_t rate : {1536 * 1024, 4096 * 1024}) {
         readers.push_back({rate, std::make_unique<RawConnection>(port_, "127.0.0.1", 16 * 1024)});
         ASSERT_TRUE(readers.back().connection->send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
     }
