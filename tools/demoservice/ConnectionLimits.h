@@ -15,9 +15,8 @@ struct ConnectionLimits {
     // From a request's first byte to the end of its body (and the parser's last read). A reply
     // is bounded by its reader's rate instead, however long the whole of it takes.
     std::chrono::milliseconds requestTimeout{30000};
-    // The longest wait for the client to send more of a body, or to take more of a reply.
+    // The longest wait for the client to send more of a body.
     std::chrono::milliseconds readTimeout{5000};
-    std::chrono::milliseconds writeTimeout{5000};
     // How long a kept-alive connection may wait for its next request.
     std::chrono::milliseconds keepAliveTimeout{5000};
     std::size_t workers = machineWorkers();
@@ -71,12 +70,15 @@ struct ConnectionLimits {
     // another at the cap: a client that just came is never closed for the next one.
     std::chrono::milliseconds newConnectionGrace{1000};
     // A reply is written by the event loop as the client takes it, a bounded piece at a time.
-    // Every `replyCheckInterval` the loop counts what each reader has taken (what was sent
-    // less what the kernel still holds): a reader that took less than `minReplyBytesPerSecond`
-    // over the last `replyRateWindow` (the first window is its grace), or nothing for the
-    // write timeout, is reset. Only the last window counts: a reader at the floor rate is never
-    // cut, however long the reply takes.
-    std::chrono::milliseconds replyRateWindow{2000};
+    // Every `replyCheckInterval` the loop counts what each reader has taken (what was sent less
+    // what the kernel still holds for it) against a clock running at `minReplyBytesPerSecond`:
+    // the reader starts `replyGrace` ahead of it, and what it takes moves it ahead, by
+    // `replyLeadBytes` at most (a receiver's buffers take bytes in at once and hold them while
+    // its reader drains them, so what a steady reader takes shows in bursts). A reader that
+    // falls behind the clock, having taken less than the floor rate since it was last that far
+    // ahead, is reset; one at the floor rate or above never is, however long the reply takes.
+    std::chrono::milliseconds replyGrace{2000};
+    std::size_t replyLeadBytes = 512 * 1024;
     std::chrono::milliseconds replyCheckInterval{500};
     std::size_t minReplyBytesPerSecond = 16 * 1024;
     std::size_t maxRequestsPerConnection = 10000;

@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -213,10 +212,12 @@ struct HttpServer::Connection {
     std::size_t offeredLength = 0;
     bool lastReply = false;  // the connection is drained and closed after it
     std::size_t replySent = 0;
-    // What its reader had taken when the reply timer looked, within the last window and the
-    // look before it, oldest first; and when the reader last took more.
-    std::deque<std::pair<Clock::time_point, std::size_t>> takenSamples;
-    Clock::time_point lastTakenAt;
+    // How far its reader is ahead of the floor rate's clock, in bytes; what it had taken, and
+    // when, at the reply timer's last look.
+    double readerLead = 0;
+    std::size_t takenBefore = 0;
+    Clock::time_point lookedAt;
+    Clock::time_point replyStart;
     std::string requestLine;  // of the request answered, for the log
 
     // The current request, once its head is in.
@@ -803,36 +804,24 @@ void HttpServer::checkReplies() {
     epollControl(epoll_, EPOLL_CTL_MOD, replyTimerFd_, kReplyTimerTag, kOneEvent);
 }
 
-// Only the last window counts: a reader at the floor rate is never cut, however long the reply
-// takes, and the kernel's buffer hides no stalled reader (what it holds is not taken).
+// A reader at the floor rate or above is never cut, however long the reply takes, and the
+// kernel's buffer hides no stalled reader (what it holds is not taken).
 std::string HttpServer::slowReaderLocked(Connection& connection, Clock::time_point now) const {
     const std::size_t taken =
         connection.replySent - std::min(connection.replySent, unsentBytes(connection.fd));
-    auto& samples = connection.takenSamples;
-    if (taken > samples.back().second) connection.lastTakenAt = now;
-    if (taken == connection.replySent) {
-        // It took all that was sent: the service is behind (the thread to send more has not
-        // come yet), not the reader. Its window starts again.
-        samples.assign(1, {now, taken});
-        return {};
-    }
-    samples.emplace_back(now, taken);
-    const Clock::time_point windowStart = now - limits_.replyRateWindow;
-    while (samples.size() > 2 && samples[1].first <= windowStart) samples.pop_front();
-    if (now - connection.lastTakenAt >= limits_.writeTimeout) {
-        return "reply reset: its reader took nothing for " +
-               secondsOf(now - connection.lastTakenAt) + ", " + std::to_string(taken) +
-               " bytes taken";
-    }
-    const auto [from, takenThen] = samples.front();
-    if (from > windowStart) return {};  // its first window: the grace
-    const double rate =
-        static_cast<double>(taken - takenThen) / std::chrono::duration<double>(now - from).count();
-    if (rate >= static_cast<double>(limits_.minReplyBytesPerSecond)) return {};
-    return "reply reset: its reader took " + bytesPerSecond(rate) + " over the last " +
-           secondsOf(now - from) + ", below " +
-           bytesPerSecond(static_cast<double>(limits_.minReplyBytesPerSecond)) + ", " +
-           std::to_string(taken) + " bytes taken";
+    const double floor = static_cast<double>(limits_.minReplyBytesPerSecond);
+    const double owed = floor * std::chrono::duration<double>(now - connection.lookedAt).count();
+    // One that took all that was sent owes nothing: the service is behind (the thread to send
+    // more has not come yet), not the reader.
+    const double lead = connection.readerLead +
+                        static_cast<double>(taken - connection.takenBefore) -
+                        (taken == connection.replySent ? 0.0 : owed);
+    connection.readerLead = std::min(lead, static_cast<double>(limits_.replyLeadBytes));
+    connection.takenBefore = taken;
+    connection.lookedAt = now;
+    if (connection.readerLead >= 0) return {};
+    return "reply reset: its reader fell behind " + bytesPerSecond(floor) + ", having taken " +
+           std::to_string(taken) + " bytes in " + secondsOf(now - connection.replyStart);
 }
 
 void HttpServer::logCut(std::string_view head, std::string_view why) const {
@@ -1259,8 +1248,11 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
     connection.writing = true;
     connection.lastReply = clientClosing || last || !tookAll;
     connection.replySent = 0;
-    connection.takenSamples.assign(1, {now, 0});
-    connection.lastTakenAt = now;
+    connection.replyStart = now;
+    connection.lookedAt = now;
+    connection.takenBefore = 0;
+    connection.readerLead = static_cast<double>(limits_.minReplyBytesPerSecond) *
+                            std::chrono::duration<double>(limits_.replyGrace).count();
     return writeReply(connection);
 }
 
@@ -1362,7 +1354,6 @@ HttpServer::Connection* HttpServer::afterReply(Connection& connection) {
     connection.writing = false;
     connection.replyBody = nullptr;
     connection.out = std::string();
-    connection.takenSamples.clear();
     const Clock::time_point now = Clock::now();
     if (connection.lastReply) {
         ::shutdown(connection.fd, SHUT_WR);

@@ -338,8 +338,7 @@ TEST_F(HttpServerTest, SlowAndIdleClientsLeaveTheWorkersToOthers) {
 // as workers held every request up.
 TEST_F(HttpServerTest, SlowReadersOfLargeRepliesLeaveTheWorkersToOthers) {
     ConnectionLimits limits = patient();  // the slow readers stay for the whole test
-    limits.writeTimeout = 60s;
-    limits.replyRateWindow = 60s;
+    limits.replyGrace = 60s;
     limits.workers = 2;
     start(limits);
 
@@ -372,12 +371,11 @@ TEST_F(HttpServerTest, SlowReadersOfLargeRepliesLeaveTheWorkersToOthers) {
         << reader.received().substr(body + kLargeReply);
 }
 
-// A reader must take the reply at the floor rate over the last window: one that stops, or
-// reads below it, is reset and the reset logged with why; one that reads on is not.
+// A reader must take the reply at the floor rate: one that stops, or reads below it, falls
+// behind the floor's clock and is reset, the reset logged with why; one that reads on is not.
 TEST_F(HttpServerTest, AReaderSlowerThanTheFloorRateIsCutAndLogged) {
     ConnectionLimits limits = patient();
-    limits.writeTimeout = 60s;
-    limits.replyRateWindow = 300ms;
+    limits.replyGrace = 300ms;
     limits.replyCheckInterval = 50ms;
     limits.minReplyBytesPerSecond = 256 * 1024;
     start(limits);
@@ -398,20 +396,20 @@ TEST_F(HttpServerTest, AReaderSlowerThanTheFloorRateIsCutAndLogged) {
     const auto logged = cuts();
     ASSERT_EQ(logged.size(), 2u);
     for (const std::string& cut : logged) {
-        EXPECT_TRUE(cut.starts_with("GET /large: reply reset: its reader took ")) << cut;
-        EXPECT_NE(cut.find(", below 262144 B/s"), std::string::npos) << cut;
+        EXPECT_TRUE(
+            cut.starts_with("GET /large: reply reset: its reader fell behind 262144 B/s, "
+                            "having taken "))
+            << cut;
     }
 }
 
-// The floor and the write timeout were once checked against a deadline fixed at the last send:
-// a reader above the floor draining the megabytes the kernel held did not wake the loop in time
-// and was reset, however fast it read. Readers at 1.5 and 4 times the floor, through a small
+// The floor was once checked against a deadline fixed at the last send: a reader above the floor
+// draining the megabytes the kernel held did not wake the loop in time and was reset, however
+// fast it read. Readers at 1.5 and 4 times the floor, through a small
 // receive buffer, take a reply many times larger than what the kernel holds.
 TEST_F(HttpServerTest, ReadersAboveTheFloorRateTakeTheWholeReply) {
     ConnectionLimits limits = patient();
-    // A reader taking nothing for this long is cut; these take on all the time.
-    limits.writeTimeout = 500ms;
-    limits.replyRateWindow = 1s;
+    limits.replyGrace = 300ms;
     limits.replyCheckInterval = 100ms;
     limits.minReplyBytesPerSecond = 1024 * 1024;
     start(limits);
