@@ -372,7 +372,8 @@ TEST_F(HttpServerTest, SlowReadersOfLargeRepliesLeaveTheWorkersToOthers) {
 }
 
 // A reader must take the reply at the floor rate: one that stops, or reads below it, falls
-// behind the floor's clock and is reset, the reset logged with why; one that reads on is not.
+// behind the floor's clock and is reset, the reset logged with why; one that reads on, or
+// pauses within its lead, is not.
 TEST_F(HttpServerTest, AReaderSlowerThanTheFloorRateIsCutAndLogged) {
     ConnectionLimits limits = patient();
     limits.replyGrace = 300ms;
@@ -388,6 +389,14 @@ TEST_F(HttpServerTest, AReaderSlowerThanTheFloorRateIsCutAndLogged) {
     RawConnection reading(port_);
     ASSERT_TRUE(reading.send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
     ASSERT_TRUE(reading.receiveHeadAnd(kLargeReply, 10s)) << "a reader at a live rate";
+
+    // A reader that took the first megabyte fast may pause for less than its lead (512 KB at
+    // 256 KB/s: 2 s): what a steady reader takes shows in bursts.
+    RawConnection pausing(port_, "127.0.0.1", 16 * 1024);
+    ASSERT_TRUE(pausing.send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(pausing.receiveHeadAnd(1024 * 1024, 10s));
+    EXPECT_FALSE(pausing.waitUntilReset(1s));
+    EXPECT_TRUE(pausing.receiveHeadAnd(kLargeReply, 10s)) << "a pause within its lead";
 
     // Without reading on, the stalled reader is cut: reset, so that the reply's bytes the
     // kernel holds for it go as well.
