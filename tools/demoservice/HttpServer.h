@@ -123,7 +123,8 @@ private:
     void startReplyTimerLocked();
     // Why the reply's reader is cut, counting what it took by `now`; empty while it reads on.
     std::string slowReaderLocked(Connection& connection, Clock::time_point now) const;
-    // The connection's head, its request line at least, and why it is cut.
+    // Tells the cut log of a connection cut short: `head` holds its request's head as far as it
+    // came (the request line is enough).
     void logCut(std::string_view head, std::string_view why) const;
     // When the first of the bodies under way stops being live; none without any.
     Clock::time_point nextSlowLocked() const;
