@@ -12,11 +12,11 @@ namespace demoservice {
 struct ConnectionLimits {
     // From a request's first byte (a new connection's accept) to the end of its head.
     std::chrono::milliseconds headerTimeout{5000};
-    // From a request's first byte to the last byte of its reply.
+    // From a request's first byte to the end of its body (and the parser's last read). A reply
+    // is bounded by its reader's rate instead, however long the whole of it takes.
     std::chrono::milliseconds requestTimeout{30000};
-    // The longest wait for the client to send more of a body, or to take more of a reply.
+    // The longest wait for the client to send more of a body.
     std::chrono::milliseconds readTimeout{5000};
-    std::chrono::milliseconds writeTimeout{5000};
     // How long a kept-alive connection may wait for its next request.
     std::chrono::milliseconds keepAliveTimeout{5000};
     std::size_t workers = machineWorkers();
@@ -25,7 +25,8 @@ struct ConnectionLimits {
     // place of the one making the least progress for what it holds (an idle one first, then
     // the slowest head or body), never of one that came less than `newConnectionGrace` ago
     // and is still sending its first head, one whose body comes at `liveBodyBytesPerSecond`
-    // (after `liveBodyGrace`), or one being served or answered.
+    // (after `liveBodyGrace`), one whose bytes wait in its socket unread (the service is
+    // behind, not the client), or one being served or answered.
     std::size_t maxConnections = 4096;
     std::size_t maxHeadBytes = 16 * 1024;
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
@@ -68,10 +69,17 @@ struct ConnectionLimits {
     // How long a new connection may take for its first head before it may be closed for
     // another at the cap: a client that just came is never closed for the next one.
     std::chrono::milliseconds newConnectionGrace{1000};
-    // A reply is written by the event loop as the client takes it, a bounded piece at a time:
-    // after the grace it must have gone at this average rate since it began, and a slower
-    // reader is cut (the request's and the write timeout bound it as well).
+    // A reply is written by the event loop as the client takes it, a bounded piece at a time.
+    // Every `replyCheckInterval` the loop counts what each reader has taken (what was sent less
+    // what the kernel still holds for it) against a clock running at `minReplyBytesPerSecond`:
+    // the reader starts `replyGrace` ahead of it, and what it takes moves it ahead, by
+    // `replyLeadBytes` at most (a receiver's buffers take bytes in at once and hold them while
+    // its reader drains them, so what a steady reader takes shows in bursts). A reader that
+    // falls behind the clock, having taken less than the floor rate since it was last that far
+    // ahead, is reset; one at the floor rate or above never is, however long the reply takes.
     std::chrono::milliseconds replyGrace{2000};
+    std::size_t replyLeadBytes = 512 * 1024;
+    std::chrono::milliseconds replyCheckInterval{500};
     std::size_t minReplyBytesPerSecond = 16 * 1024;
     std::size_t maxRequestsPerConnection = 10000;
     int backlog = 4096;

@@ -144,8 +144,8 @@ void sendSegments(const std::shared_ptr<const ReplyBytes>& bytes, std::vector<Se
                   const std::string& contentType, httplib::Response& res) {
     std::size_t length = 0;
     for (const Segment& segment : segments) length += segment.size();
-    res.set_content_provider(
-        length, contentType,
+    HttpServer::streamBody(
+        res, length, contentType,
         [bytes, segments = std::move(segments), piece = std::string()](
             std::size_t offset, std::size_t left, httplib::DataSink& sink) mutable {
             std::size_t start = 0;
@@ -310,6 +310,9 @@ void DemoService::Impl::listen() {
             if (dispatcher)
                 dispatcher->logRefusal(method, Router::normalisedPath(path), status, why);
         });
+    server->setCutLog([this](std::string_view method, std::string_view path, std::string_view why) {
+        if (dispatcher) dispatcher->logCut(method, Router::normalisedPath(path), why);
+    });
     server->set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
             if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;

@@ -573,6 +573,21 @@ TEST_F(DemoServiceTest, AConnectionNamingNobodyHoldsItsOwnShareAndSigningInStays
         << "the connection layer's refusals are logged too";
 }
 
+// A connection closed for a new one at the cap was closed silently: the log names it and why.
+TEST_F(DemoServiceTest, AConnectionClosedForANewOneAtTheCapIsLogged) {
+    connections_.maxConnections = 2;
+    connections_.liveBodyGrace = std::chrono::milliseconds(0);
+    connections_.liveBodyBytesPerSecond = 1024 * 1024;  // a held body is below it at once
+    start();
+    const StalledBody first(service_->port(), "/api/user/edit");
+    const StalledBody second(service_->port(), "/api/user/edit");
+    ASSERT_TRUE(first.sent() && second.sent());
+    const auto version = client().Get("/api/pub/version");
+    ASSERT_TRUE(version) << httplib::to_string(version.error());
+    EXPECT_TRUE(log_->contains(
+        "POST /api/user/edit -> closed for a new connection at the cap: its body came at "));
+}
+
 // 128 connections naming nobody, each declaring an 8 MB body and sending 64 KB, once held the
 // whole share of the requests without a sign-in: every code request and sign-in got 503.
 TEST_F(DemoServiceTest, NamelessUploadsLeaveCodeRequestsAndSignInsRoom) {

@@ -75,10 +75,14 @@ OutgoingReply Dispatcher::handle(const IncomingRequest& incoming) {
 
 void Dispatcher::logRefusal(std::string_view method, std::string_view path, int status,
                             std::string_view why) const {
+    logCut(method, path, std::to_string(status) + " (" + std::string(why) + ")");
+}
+
+void Dispatcher::logCut(std::string_view method, std::string_view path,
+                        std::string_view why) const {
     const IncomingRequest incoming{.method = std::string(method), .path = std::string(path)};
     writeLog(loggedValue(incoming.method, 20) + " " +
-             loggedValue(loggedPath(definition_.routes(), incoming)) + " -> " +
-             std::to_string(status) + " (" + std::string(why) + ")");
+             loggedValue(loggedPath(definition_.routes(), incoming)) + " -> " + std::string(why));
 }
 
 // Bytes, whole or the parts a range asks for, logged with the HTTP status they go with.

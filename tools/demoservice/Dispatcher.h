@@ -54,6 +54,9 @@ public:
     // Logs a request the HTTP layer refused before it came here, as `handle` logs one.
     void logRefusal(std::string_view method, std::string_view path, int status,
                     std::string_view why) const;
+    // Logs a connection the HTTP layer cut short (a reply reset, a connection closed at the
+    // cap): its request, as far as its head shows it, and why.
+    void logCut(std::string_view method, std::string_view path, std::string_view why) const;
 
     // An envelope with the code and message, as the HTTP layer's own refusals answer.
     static OutgoingReply envelope(const ApiReply& reply);

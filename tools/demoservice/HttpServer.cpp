@@ -207,10 +207,18 @@ struct HttpServer::Connection {
     httplib::ContentProvider replyBody;
     std::size_t replyBodyOffset = 0;
     std::size_t replyBodyEnd = 0;
+    // What a handler streams (streamBody), until the parser writes the reply's head.
+    httplib::ContentProvider offeredBody;
+    std::size_t offeredLength = 0;
     bool lastReply = false;  // the connection is drained and closed after it
-    Clock::time_point replyStart;
-    Clock::time_point lastWrite;
     std::size_t replySent = 0;
+    // How far its reader is ahead of the floor rate's clock, in bytes; what it had taken, and
+    // when, at the reply timer's last look.
+    double readerLead = 0;
+    std::size_t takenBefore = 0;
+    Clock::time_point lookedAt;
+    Clock::time_point replyStart;
+    std::string requestLine;  // of the request answered, for the log
 
     // The current request, once its head is in.
     std::size_t headLength = 0;  // 0 while the head is not whole
@@ -257,6 +265,7 @@ constexpr std::uint64_t kStopTag = ~std::uint64_t{0};
 constexpr std::uint64_t kListenerTag = kStopTag - 1;
 constexpr std::uint64_t kTimerTag = kStopTag - 2;
 constexpr std::uint64_t kWorkTag = kStopTag - 3;
+constexpr std::uint64_t kReplyTimerTag = kStopTag - 4;
 
 int waitMs(Clock::duration duration) {
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
@@ -273,6 +282,23 @@ std::size_t unsentBytes(int fd) {
     int queued = 0;
     if (::ioctl(fd, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
     return static_cast<std::size_t>(queued);
+}
+
+// What the peer sent that the kernel holds, not read by the service yet.
+std::size_t unreadBytes(int fd) {
+    int waiting = 0;
+    if (::ioctl(fd, SIOCINQ, &waiting) != 0 || waiting < 0) return 0;
+    return static_cast<std::size_t>(waiting);
+}
+
+std::string bytesPerSecond(double rate) {
+    return std::to_string(static_cast<std::size_t>(rate)) + " B/s";
+}
+
+std::string secondsOf(Clock::duration duration) {
+    const auto tenths =
+        std::chrono::duration_cast<std::chrono::milliseconds>(duration).count() / 100;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
 }
 
 void resetOnClose(int fd) {
@@ -425,6 +451,15 @@ std::size_t descriptorLimit() {
     return static_cast<std::size_t>(limit.rlim_cur);
 }
 
+itimerspec every(std::chrono::milliseconds interval) {
+    const auto period = std::max(interval, std::chrono::milliseconds(1));
+    itimerspec spec{};
+    spec.it_interval.tv_sec = period.count() / 1000;
+    spec.it_interval.tv_nsec = period.count() % 1000 * 1'000'000;
+    spec.it_value = spec.it_interval;
+    return spec;
+}
+
 itimerspec timerAt(Clock::time_point when) {
     // The steady clock is CLOCK_MONOTONIC, the timer's clock.
     const auto since = when.time_since_epoch();
@@ -475,6 +510,8 @@ std::size_t renameRangeFields(std::string& pending, std::size_t headLength) {
 
 }  // namespace
 
+thread_local HttpServer::Connection* HttpServer::serving_ = nullptr;
+
 HttpServer::HttpServer(Limits limits, std::function<std::string(int)> refusalBody)
     : limits_(std::move(limits)),
       refusalBody_(std::move(refusalBody)),
@@ -493,9 +530,7 @@ HttpServer::HttpServer(Limits limits, std::function<std::string(int)> refusalBod
     set_keep_alive_timeout(
         std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveTimeout).count());
     set_keep_alive_max_count(limits_.maxRequestsPerConnection);
-    set_post_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-        takeReplyBody(request, response);
-    });
+    set_post_routing_handler(takeReplyBody);
 }
 
 HttpServer::~HttpServer() {
@@ -534,10 +569,12 @@ void HttpServer::start() {
     stopFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     workFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC | EFD_SEMAPHORE);
-    if (epoll_ < 0 || stopFd_ < 0 || timerFd_ < 0 || workFd_ < 0 ||
+    replyTimerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (epoll_ < 0 || stopFd_ < 0 || timerFd_ < 0 || workFd_ < 0 || replyTimerFd_ < 0 ||
         !epollControl(epoll_, EPOLL_CTL_ADD, stopFd_, kStopTag, EPOLLIN) ||
         !epollControl(epoll_, EPOLL_CTL_ADD, workFd_, kWorkTag, EPOLLIN) ||
         !epollControl(epoll_, EPOLL_CTL_ADD, timerFd_, kTimerTag, kOneEvent) ||
+        !epollControl(epoll_, EPOLL_CTL_ADD, replyTimerFd_, kReplyTimerTag, kOneEvent) ||
         !epollControl(epoll_, EPOLL_CTL_ADD, listener_, kListenerTag, kOneEvent)) {
         const std::string reason = std::strerror(errno);
         close();
@@ -548,9 +585,6 @@ void HttpServer::start() {
         running_ = true;
         listenerArmed_ = true;
     }
-    // The parser streams a reply's body (a content provider) only while it sees a listening
-    // socket of its own.
-    svr_sock_ = listener_;
     // One thread more than there are handlers: while every handler is busy, one still reads
     // whole requests into the queue and refuses past it.
     const std::size_t threads = std::max<std::size_t>(1, limits_.workers) + 1;
@@ -558,7 +592,6 @@ void HttpServer::start() {
 }
 
 void HttpServer::close() {
-    svr_sock_ = INVALID_SOCKET;  // replies being streamed stop
     {
         std::lock_guard lock(mutex_);
         running_ = false;
@@ -576,7 +609,8 @@ void HttpServer::close() {
     queue_.clear();
     connections_.clear();
     open_ = 0;
-    for (int* fd : {&listener_, &epoll_, &stopFd_, &timerFd_, &workFd_}) {
+    replyTimerRunning_ = false;
+    for (int* fd : {&listener_, &epoll_, &stopFd_, &timerFd_, &workFd_, &replyTimerFd_}) {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
@@ -596,6 +630,9 @@ void HttpServer::eventLoop() {
                 break;
             case kTimerTag:
                 sweep();
+                break;
+            case kReplyTimerTag:
+                checkReplies();
                 break;
             case kWorkTag:
                 serveHandedOff();
@@ -637,6 +674,7 @@ bool HttpServer::arm(Connection& connection) {
         if (std::exchange(connection.eventCame, false)) return false;
         connection.armed = true;
         lowerTimerLocked(connection.deadline);
+        if (connection.writing) startReplyTimerLocked();
         // At the cap with no room, listening waits for a connection that can make room.
         listen =
             running_ && connection.makesRoom(Clock::now()) && !std::exchange(listenerArmed_, true);
@@ -707,9 +745,6 @@ void HttpServer::sweep() {
         for (ConnectionPtr& connection : connections_) {
             if (!connection || !connection->armed) continue;
             if (connection->deadline <= now) {
-                // A reply its reader no longer takes is reset: closed plainly, the kernel would
-                // keep its unsent bytes.
-                if (connection->writing) resetOnClose(connection->fd);
                 expired.push_back(std::move(connection));
             } else {
                 nearest = std::min(nearest, connection->deadline);
@@ -727,18 +762,87 @@ void HttpServer::sweep() {
     epollControl(epoll_, EPOLL_CTL_MOD, timerFd_, kTimerTag, kOneEvent);
 }
 
+void HttpServer::startReplyTimerLocked() {
+    if (replyTimerRunning_) return;
+    const itimerspec spec = every(limits_.replyCheckInterval);
+    replyTimerRunning_ = ::timerfd_settime(replyTimerFd_, 0, &spec, nullptr) == 0;
+}
+
+void HttpServer::checkReplies() {
+    std::uint64_t ticks = 0;
+    [[maybe_unused]] const auto read = ::read(replyTimerFd_, &ticks, sizeof ticks);
+    const Clock::time_point now = Clock::now();
+    std::vector<std::pair<ConnectionPtr, std::string>> cut;
+    bool listen = false;
+    {
+        std::lock_guard lock(mutex_);
+        bool waiting = false;
+        for (ConnectionPtr& connection : connections_) {
+            // A reply a thread is writing goes on; the timer looks at it once it waits again.
+            if (!connection || !connection->armed || !connection->writing) continue;
+            std::string why = slowReaderLocked(*connection, now);
+            if (why.empty()) {
+                waiting = true;
+                continue;
+            }
+            // Reset: closed plainly, the kernel would keep the reply's unsent bytes.
+            resetOnClose(connection->fd);
+            cut.emplace_back(std::move(connection), std::move(why));
+        }
+        open_ -= cut.size();
+        if (!waiting && replyTimerRunning_) {
+            // Started again by the next reply that waits for its reader (arm).
+            const itimerspec stopped{};
+            ::timerfd_settime(replyTimerFd_, 0, &stopped, nullptr);
+            replyTimerRunning_ = false;
+        }
+        listen = !cut.empty() && running_ && !std::exchange(listenerArmed_, true);
+    }
+    for (const auto& [connection, why] : cut) logCut(connection->requestLine, why);
+    cut.clear();
+    if (listen) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
+    epollControl(epoll_, EPOLL_CTL_MOD, replyTimerFd_, kReplyTimerTag, kOneEvent);
+}
+
+// A reader at the floor rate or above is never cut, however long the reply takes, and the
+// kernel's buffer hides no stalled reader (what it holds is not taken).
+std::string HttpServer::slowReaderLocked(Connection& connection, Clock::time_point now) const {
+    const std::size_t taken =
+        connection.replySent - std::min(connection.replySent, unsentBytes(connection.fd));
+    const double floor = static_cast<double>(limits_.minReplyBytesPerSecond);
+    const double owed = floor * std::chrono::duration<double>(now - connection.lookedAt).count();
+    // One that took all that was sent owes nothing: the service is behind (the thread to send
+    // more has not come yet), not the reader.
+    const double lead = connection.readerLead +
+                        static_cast<double>(taken - connection.takenBefore) -
+                        (taken == connection.replySent ? 0.0 : owed);
+    connection.readerLead = std::min(lead, static_cast<double>(limits_.replyLeadBytes));
+    connection.takenBefore = taken;
+    connection.lookedAt = now;
+    if (connection.readerLead >= 0) return {};
+    return "reply reset: its reader fell behind " + bytesPerSecond(floor) + ", having taken " +
+           std::to_string(taken) + " bytes in " + secondsOf(now - connection.replyStart);
+}
+
+void HttpServer::logCut(std::string_view head, std::string_view why) const {
+    if (!cutLog_) return;
+    const auto [method, path] = methodAndPath(head);
+    cutLog_(method, path, why);
+}
+
 void HttpServer::acceptAll() {
     std::vector<Connection*> whole;
     bool listening = true;
     for (std::size_t accepted = 0; accepted < kAcceptsPerTurn;) {
         ConnectionPtr victim;
+        std::string why;
         {
             std::lock_guard lock(mutex_);
             // At the cap a connection is closed only for one that waits.
             if (running_ && open_ >= maxOpen_ && !connectionWaiting(listener_)) break;
             if (open_ >= maxOpen_ || !running_) {
                 const Clock::time_point now = Clock::now();
-                victim = running_ ? evictionVictimLocked(now) : nullptr;
+                if (running_) std::tie(victim, why) = evictionVictimLocked(now);
                 if (!victim) {
                     // Armed again by the next connection that closes, or by the sweep once a
                     // body has become slow; till then new ones wait in the listen queue.
@@ -751,7 +855,10 @@ void HttpServer::acceptAll() {
                 ++open_;
             }
         }
-        victim.reset();
+        if (victim) {
+            logCut(victim->pending, "closed for a new connection at the cap: " + why);
+            victim.reset();
+        }
         Connection* connection = acceptOne();
         if (!connection) {
             std::lock_guard lock(mutex_);
@@ -818,22 +925,37 @@ HttpServer::Connection* HttpServer::acceptOne() {
 
 // One answered for the last time goes first, then the one making the least progress for what
 // it waits for (an idle one makes none), the longest waiting of equals. A new one within its
-// grace, one receiving its body at the live rate, and one being served or answered are never
-// closed for a new connection.
-HttpServer::ConnectionPtr HttpServer::evictionVictimLocked(Clock::time_point now) {
+// grace, one receiving its body at the live rate, one being served or answered, and one whose
+// bytes wait unread in its socket are never closed for a new connection: the last one's client
+// sends, the loop has not come to it yet (a busy loop once counted a new upload whose head it
+// had not read as making no progress, and closed it first).
+std::pair<HttpServer::ConnectionPtr, std::string> HttpServer::evictionVictimLocked(
+    Clock::time_point now) {
     ConnectionPtr* chosen = nullptr;
     std::pair<int, double> chosenRank;
     for (ConnectionPtr& connection : connections_) {
         if (!connection || !connection->armed || !connection->makesRoom(now)) continue;
         const std::pair<int, double> rank{connection->draining ? 0 : 1,
                                           connection->draining ? 0.0 : connection->progress(now)};
-        if (!chosen || rank < chosenRank ||
-            (rank == chosenRank && connection->since < (*chosen)->since)) {
-            chosen = &connection;
-            chosenRank = rank;
-        }
+        const bool better = !chosen || rank < chosenRank ||
+                            (rank == chosenRank && connection->since < (*chosen)->since);
+        // Asked only of those that would be chosen: few of all the connections.
+        if (!better || (!connection->draining && unreadBytes(connection->fd) > 0)) continue;
+        chosen = &connection;
+        chosenRank = rank;
     }
-    return chosen ? std::move(*chosen) : nullptr;
+    if (!chosen) return {};
+    const Connection& victim = **chosen;
+    std::string why;
+    if (victim.draining) {
+        why = "answered for the last time";
+    } else if (victim.pending.empty()) {
+        why = victim.served == 0 ? "new, nothing sent past its grace" : "idle";
+    } else {
+        why = (victim.headLength == 0 ? "its head came at " : "its body came at ") +
+              bytesPerSecond(chosenRank.second);
+    }
+    return {std::move(*chosen), std::move(why)};
 }
 
 HttpServer::Progress HttpServer::readArrived(Connection& connection, Clock::time_point now) {
@@ -1101,22 +1223,21 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
     bool answered = false;
     bool tookAll = false;
     connection.headLength = renameRangeFields(connection.pending, connection.headLength);
-    {
-        std::lock_guard lock(servingMutex_);
-        serving_[std::this_thread::get_id()] = &connection;
-    }
+    connection.requestLine = connection.pending.substr(0, connection.pending.find('\n'));
+    serving_ = &connection;
     {
         RequestStream stream(connection.fd, connection.addresses, connection.pending,
                              connection.headLength + connection.bodyLength,
                              connection.since + limits_.requestTimeout, limits_,
                              connection.continueSent, connection.out);
+        // The library's one entry for parsing and routing a request from a stream of one's own
+        // (protected, for servers built on it): its public listen() runs a loop and a thread per
+        // connection of its own, which this layer exists to replace.
         answered = process_request(stream, last, clientClosing, nullptr);
         tookAll = stream.tookAll();
     }
-    {
-        std::lock_guard lock(servingMutex_);
-        serving_.erase(std::this_thread::get_id());
-    }
+    serving_ = nullptr;
+    connection.offeredBody = nullptr;  // a reply that came out otherwise
     connection.nextRequest();
     if (!answered) {
         sendNow(connection.fd, connection.out);  // what the parser answered before it gave up
@@ -1126,28 +1247,47 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
     const Clock::time_point now = Clock::now();
     connection.writing = true;
     connection.lastReply = clientClosing || last || !tookAll;
-    connection.replyStart = now;
-    connection.lastWrite = now;
     connection.replySent = 0;
+    connection.replyStart = now;
+    connection.lookedAt = now;
+    connection.takenBefore = 0;
+    connection.readerLead = static_cast<double>(limits_.minReplyBytesPerSecond) *
+                            std::chrono::duration<double>(limits_.replyGrace).count();
     return writeReply(connection);
 }
 
-void HttpServer::takeReplyBody(const httplib::Request& request, httplib::Response& response) {
-    if (!response.content_provider_ || response.is_chunked_content_provider_ ||
-        request.method == "HEAD" || !response.body.empty()) {
+void HttpServer::streamBody(httplib::Response& response, std::size_t length,
+                            const std::string& contentType, httplib::ContentProvider provider) {
+    Connection* const connection = serving_;
+    if (!connection) {
+        response.set_content_provider(length, contentType, std::move(provider));
         return;
     }
-    Connection* connection = nullptr;
-    {
-        std::lock_guard lock(servingMutex_);
-        const auto found = serving_.find(std::this_thread::get_id());
-        if (found != serving_.end()) connection = found->second;
+    // The head tells the length; the parser writes no body of its own for an empty one.
+    response.set_header("Content-Type", contentType);
+    response.set_header("Content-Length", std::to_string(length));
+    connection->offeredBody = std::move(provider);
+    connection->offeredLength = length;
+}
+
+void HttpServer::takeReplyBody(const httplib::Request& request, httplib::Response& response) {
+    Connection* const connection = serving_;
+    if (!connection || !connection->offeredBody) return;
+    httplib::ContentProvider offered = std::exchange(connection->offeredBody, nullptr);
+    const std::string length = std::to_string(std::exchange(connection->offeredLength, 0));
+    if (request.method != "HEAD" && response.body.empty()) {
+        connection->replyBody = std::move(offered);
+        connection->replyBodyOffset = 0;
+        connection->replyBodyEnd = std::stoull(length);
+        return;
     }
-    if (!connection) return;
-    connection->replyBody = std::move(response.content_provider_);
-    response.content_provider_ = nullptr;
-    connection->replyBodyOffset = 0;
-    connection->replyBodyEnd = response.content_length_;
+    // Another body took its place (an error's envelope): its length is the one the head tells.
+    if (!response.body.empty() && response.get_header_value_count("Content-Length") > 1) {
+        const auto [first, end] = response.headers.equal_range("Content-Length");
+        const auto ours =
+            std::find_if(first, end, [&](const auto& field) { return field.second == length; });
+        if (ours != end) response.headers.erase(ours);
+    }
 }
 
 HttpServer::Sent HttpServer::sendReply(Connection& connection) {
@@ -1187,7 +1327,6 @@ HttpServer::Sent HttpServer::sendReply(Connection& connection) {
         if (sent <= 0) return Sent::Failed;
         connection.outSent += static_cast<std::size_t>(sent);
         connection.replySent += static_cast<std::size_t>(sent);
-        connection.lastWrite = Clock::now();
         turn += static_cast<std::size_t>(sent);
     }
     return Sent::Blocked;  // its turn is over: armed again, the socket's room brings it back
@@ -1204,17 +1343,9 @@ HttpServer::Connection* HttpServer::writeReply(Connection& connection) {
             case Sent::Blocked:
                 break;
         }
-        // The reply's deadline: the request's, a stall no longer than the write timeout, and
-        // the minimum rate once the grace is over, counting what the reader took (the
-        // kernel's buffer would hide a stalled reader for megabytes).
-        const std::size_t taken =
-            connection.replySent - std::min(connection.replySent, unsentBytes(connection.fd));
-        const auto rateDeadline =
-            connection.replyStart + limits_.replyGrace +
-            std::chrono::milliseconds(taken * 1000 /
-                                      std::max<std::size_t>(1, limits_.minReplyBytesPerSecond));
-        connection.deadline = std::min({connection.since + limits_.requestTimeout,
-                                        connection.lastWrite + limits_.writeTimeout, rateDeadline});
+        // No deadline fixed now: a slow reader drains what the kernel holds without the socket
+        // waking the loop for minutes. The reply timer counts what it takes (checkReplies).
+        connection.deadline = Clock::time_point::max();
         if (arm(connection)) return nullptr;
     }
 }

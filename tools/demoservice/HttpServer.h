@@ -14,7 +14,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "tools/demoservice/BodyBudget.h"
@@ -53,6 +52,11 @@ public:
     // path as far as the head shows them); called on the connection threads.
     using RefusalLog = std::function<void(std::string_view method, std::string_view path,
                                           int status, std::string_view why)>;
+    // Told of every connection the layer cuts short: a reply reset for its slow reader, a
+    // connection closed for a new one at the cap, with why (the method and path as far as
+    // its head shows them); called on the connection threads.
+    using CutLog =
+        std::function<void(std::string_view method, std::string_view path, std::string_view why)>;
 
     // The parser never sees a "Range" field: it would build a reply of every part asked for
     // in memory. Handlers find its value under this name and answer ranges themselves.
@@ -73,6 +77,7 @@ public:
     // Without it requests of other methods than GET, HEAD and POST go to the parser like any.
     void setAllowedMethods(AllowedMethods allowed) { allowedMethods_ = std::move(allowed); }
     void setRefusalLog(RefusalLog log) { refusalLog_ = std::move(log); }
+    void setCutLog(CutLog log) { cutLog_ = std::move(log); }
 
     // Listens on host:port (0: a free port); the port. Connections wait in the listen queue
     // until start(). Throws std::runtime_error when the address cannot be taken.
@@ -82,6 +87,12 @@ public:
     void close();
 
     const Limits& limits() const { return limits_; }
+
+    // Answers with `length` bytes made by `provider` a piece at a time, as the reader takes
+    // them: a handler's way to send a large body. Under this server the parser writes the
+    // head and the connection the body; elsewhere it is the parser's own content provider.
+    static void streamBody(httplib::Response& response, std::size_t length,
+                           const std::string& contentType, httplib::ContentProvider provider);
 
 private:
     struct Connection;
@@ -102,9 +113,19 @@ private:
     // meanwhile, the connection staying this thread's to read them.
     bool arm(Connection& connection);
     void closeConnection(Connection& connection);
-    // Chooses a connection to close for a new one, taking it out; none when every connection
-    // is being served or receiving a request at a live rate.
-    ConnectionPtr evictionVictimLocked(Clock::time_point now);
+    // Chooses a connection to close for a new one, taking it out, with why; none when every
+    // connection is being served, receiving a request at a live rate or has bytes unread.
+    std::pair<ConnectionPtr, std::string> evictionVictimLocked(Clock::time_point now);
+    // Looks at every reply waiting for its reader (on the reply timer): counts what each reader
+    // took and resets those below the floor rate.
+    void checkReplies();
+    // Starts the reply timer when a reply waits for its reader and it is not running.
+    void startReplyTimerLocked();
+    // Why the reply's reader is cut, counting what it took by `now`; empty while it reads on.
+    std::string slowReaderLocked(Connection& connection, Clock::time_point now) const;
+    // Tells the cut log of a connection cut short: `head` holds its request's head as far as it
+    // came (the request line is enough).
+    void logCut(std::string_view head, std::string_view why) const;
     // When the first of the bodies under way stops being live; none without any.
     Clock::time_point nextSlowLocked() const;
     void lowerTimerLocked(Clock::time_point deadline);
@@ -142,9 +163,10 @@ private:
     void serveAndDrainQueue(Connection* connection);
     // Serves one request; the connection again when its next request is whole already.
     Connection* serve(Connection& connection);
-    // Takes a reply's body from the response before the parser writes it: the connection
-    // writes it as the client takes it (see writeReply).
-    void takeReplyBody(const httplib::Request& request, httplib::Response& response);
+    // Takes the body a handler streams (streamBody) once the parser is about to write the
+    // reply's head, unless the reply came out otherwise (a HEAD request, an error's body): the
+    // connection writes it as the client takes it (see writeReply).
+    static void takeReplyBody(const httplib::Request& request, httplib::Response& response);
 
     enum class Sent { All, Blocked, Failed };
     // Sends what the socket takes of the reply, its body's pieces made as they are needed.
@@ -161,13 +183,15 @@ private:
     BodyPayer bodyPayer_;
     AllowedMethods allowedMethods_;
     RefusalLog refusalLog_;
+    CutLog cutLog_;
     BodyBudget bodyBudget_;
     BodyBudget smallBodyBudget_;  // for bodies of at most `smallBodyBytes`
     int listener_ = -1;
     int epoll_ = -1;
-    int stopFd_ = -1;   // readable once closing: wakes every thread
-    int timerFd_ = -1;  // fires at the nearest deadline of a waiting connection
-    int workFd_ = -1;   // counts requests handed off to other threads
+    int stopFd_ = -1;        // readable once closing: wakes every thread
+    int timerFd_ = -1;       // fires at the nearest deadline of a waiting connection
+    int workFd_ = -1;        // counts requests handed off to other threads
+    int replyTimerFd_ = -1;  // ticks every replyCheckInterval while replies wait for readers
     std::size_t maxOpen_ = 0;
 
     std::mutex mutex_;
@@ -178,11 +202,12 @@ private:
     std::size_t open_ = 0;
     bool listenerArmed_ = false;
     Clock::time_point timerAt_ = Clock::time_point::max();
+    bool replyTimerRunning_ = false;
     std::size_t handling_ = 0;       // requests in a handler
     std::deque<Connection*> queue_;  // whole requests waiting for a handler
-    // The connection each handling thread serves, for takeReplyBody.
-    std::mutex servingMutex_;
-    std::unordered_map<std::thread::id, Connection*> serving_;
+    // The connection this thread serves, for streamBody and takeReplyBody: it only crosses the
+    // parser's call into the handlers, on one thread.
+    static thread_local Connection* serving_;
     std::vector<std::thread> threads_;
 };
 

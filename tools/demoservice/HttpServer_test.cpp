@@ -109,6 +109,41 @@ public:
         return false;
     }
 
+    // Reads a reply of `bodyBytes` at `bytesPerSecond` on average since the call, never
+    // faster; false when the connection closed or `limit` passed first.
+    bool readPaced(std::size_t bodyBytes, std::size_t bytesPerSecond,
+                   std::chrono::milliseconds limit) {
+        const auto start = Clock::now();
+        const std::size_t before = received_.size();
+        for (const auto until = start + limit; Clock::now() < until;) {
+            const auto end = received_.find("\r\n\r\n");
+            if (end != std::string::npos && received_.size() >= end + 4 + bodyBytes) return true;
+            const auto elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+            const auto allowed = static_cast<std::size_t>(elapsed * bytesPerSecond);
+            const std::size_t taken = received_.size() - before;
+            if (allowed <= taken) {
+                // Until the next 4 KB are due, watching for a reset meanwhile.
+                const auto due = std::chrono::duration<double>(static_cast<double>(taken + 4096) /
+                                                               static_cast<double>(bytesPerSecond));
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
+                    start + std::chrono::duration_cast<Clock::duration>(due) - Clock::now());
+                pollfd entry{fd_, POLLRDHUP, 0};
+                if (::poll(&entry, 1, static_cast<int>(std::max(wait, 1ms).count())) > 0 &&
+                    (entry.revents & (POLLERR | POLLHUP)) != 0) {
+                    return false;
+                }
+                continue;
+            }
+            char buffer[64 * 1024];
+            pollfd entry{fd_, POLLIN, 0};
+            if (::poll(&entry, 1, 100) <= 0) continue;
+            const ssize_t n = ::recv(fd_, buffer, std::min(sizeof buffer, allowed - taken), 0);
+            if (n <= 0) return false;
+            received_.append(buffer, static_cast<std::size_t>(n));
+        }
+        return false;
+    }
+
     const std::string& received() const { return received_; }
 
 private:
@@ -169,13 +204,19 @@ protected:
             limits, [](int status) { return "refused " + std::to_string(status); });
         if (bodyLimit) server_->setBodyLimit(std::move(bodyLimit));
         if (payer) server_->setBodyPayer(std::move(payer));
+        server_->setCutLog(
+            [this](std::string_view method, std::string_view path, std::string_view why) {
+                std::lock_guard lock(cutsMutex_);
+                cuts_.push_back(std::string(method) + " " + std::string(path) + ": " +
+                                std::string(why));
+            });
         server_->Get("/ping", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("pong", "text/plain");
         });
         // kLargeReply bytes made a piece at a time, each byte telling its offset.
         server_->Get("/large", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(
-                kLargeReply, "application/octet-stream",
+            HttpServer::streamBody(
+                res, kLargeReply, "application/octet-stream",
                 [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                     std::string piece(std::min<std::size_t>(length, 64 * 1024), '\0');
                     for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = largeByte(offset + i);
@@ -219,12 +260,47 @@ protected:
         holdChanged_.notify_all();
     }
 
+    // A payer that holds the connection thread reading a body starting "stall=N&" until the
+    // N-th stall is let go (or the test ends).
+    HttpServer::BodyPayer stallingPayer() {
+        return [this](std::string_view, std::string_view body,
+                      bool) -> std::optional<BodyBudget::Payer> {
+            if (body.starts_with("stall=") && body.size() > 6) {
+                const int stall = body[6] - '0';
+                std::unique_lock lock(holdMutex_);
+                ++stalled_;
+                holdChanged_.notify_all();
+                holdChanged_.wait(lock, [&] { return released_ || stallsLetGo_ >= stall; });
+            }
+            return std::nullopt;
+        };
+    }
+    bool waitUntilStalled(int stalls) {
+        std::unique_lock lock(holdMutex_);
+        return holdChanged_.wait_for(lock, 5s, [&] { return stalled_ >= stalls; });
+    }
+    void letGo(int stall) {
+        std::lock_guard lock(holdMutex_);
+        stallsLetGo_ = stall;
+        holdChanged_.notify_all();
+    }
+
+    // The cuts the service logged so far.
+    std::vector<std::string> cuts() {
+        std::lock_guard lock(cutsMutex_);
+        return cuts_;
+    }
+
     std::unique_ptr<HttpServer> server_;
     int port_ = 0;
+    std::mutex cutsMutex_;
+    std::vector<std::string> cuts_;
     std::mutex holdMutex_;
     std::condition_variable holdChanged_;
     bool holding_ = false;
     bool released_ = false;
+    int stalled_ = 0;
+    int stallsLetGo_ = 0;
 };
 
 TEST_F(HttpServerTest, SlowAndIdleClientsLeaveTheWorkersToOthers) {
@@ -262,7 +338,6 @@ TEST_F(HttpServerTest, SlowAndIdleClientsLeaveTheWorkersToOthers) {
 // as workers held every request up.
 TEST_F(HttpServerTest, SlowReadersOfLargeRepliesLeaveTheWorkersToOthers) {
     ConnectionLimits limits = patient();  // the slow readers stay for the whole test
-    limits.writeTimeout = 60s;
     limits.replyGrace = 60s;
     limits.workers = 2;
     start(limits);
@@ -296,25 +371,80 @@ TEST_F(HttpServerTest, SlowReadersOfLargeRepliesLeaveTheWorkersToOthers) {
         << reader.received().substr(body + kLargeReply);
 }
 
-// After the grace a reply must go at the floor rate: a reader that stops is cut, one that
-// reads on is not.
-TEST_F(HttpServerTest, AReaderSlowerThanTheFloorRateIsCut) {
+// A reader must take the reply at the floor rate: one that stops, or reads below it, falls
+// behind the floor's clock and is reset, the reset logged with why; one that reads on, or
+// pauses within its lead, is not.
+TEST_F(HttpServerTest, AReaderSlowerThanTheFloorRateIsCutAndLogged) {
     ConnectionLimits limits = patient();
-    limits.writeTimeout = 60s;
     limits.replyGrace = 300ms;
+    limits.replyCheckInterval = 50ms;
     limits.minReplyBytesPerSecond = 256 * 1024;
     start(limits);
 
     RawConnection stalled(port_, "127.0.0.1", 4096);
     ASSERT_TRUE(stalled.send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
     ASSERT_TRUE(stalled.receiveHeadAnd(1024));
+    RawConnection slow(port_, "127.0.0.1", 16 * 1024);
+    ASSERT_TRUE(slow.send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
     RawConnection reading(port_);
     ASSERT_TRUE(reading.send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
     ASSERT_TRUE(reading.receiveHeadAnd(kLargeReply, 10s)) << "a reader at a live rate";
 
+    // A reader that took the first megabyte fast may pause for less than its lead (512 KB at
+    // 256 KB/s: 2 s): what a steady reader takes shows in bursts.
+    RawConnection pausing(port_, "127.0.0.1", 16 * 1024);
+    ASSERT_TRUE(pausing.send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(pausing.receiveHeadAnd(1024 * 1024, 10s));
+    EXPECT_FALSE(pausing.waitUntilReset(1s));
+    EXPECT_TRUE(pausing.receiveHeadAnd(kLargeReply, 10s)) << "a pause within its lead";
+
     // Without reading on, the stalled reader is cut: reset, so that the reply's bytes the
     // kernel holds for it go as well.
     EXPECT_TRUE(stalled.waitUntilReset(10s));
+    EXPECT_FALSE(slow.readPaced(kLargeReply, 64 * 1024, 10s)) << "a reader at a quarter of it";
+    const auto logged = cuts();
+    ASSERT_EQ(logged.size(), 2u);
+    for (const std::string& cut : logged) {
+        EXPECT_TRUE(
+            cut.starts_with("GET /large: reply reset: its reader fell behind 262144 B/s, "
+                            "having taken "))
+            << cut;
+    }
+}
+
+// The floor was once checked against a deadline fixed at the last send: a reader above the floor
+// draining the megabytes the kernel held did not wake the loop in time and was reset, however
+// fast it read. Readers at 1.5 and 4 times the floor, through a small
+// receive buffer, take a reply many times larger than what the kernel holds.
+TEST_F(HttpServerTest, ReadersAboveTheFloorRateTakeTheWholeReply) {
+    ConnectionLimits limits = patient();
+    limits.replyGrace = 300ms;
+    limits.replyCheckInterval = 100ms;
+    limits.minReplyBytesPerSecond = 1024 * 1024;
+    start(limits);
+
+    struct Reader {
+        std::size_t bytesPerSecond;
+        std::unique_ptr<RawConnection> connection;
+        bool whole = false;
+    };
+    std::vector<Reader> readers;
+    for (const std::size_t rate : {1536 * 1024, 4096 * 1024}) {
+        readers.push_back({rate, std::make_unique<RawConnection>(port_, "127.0.0.1", 16 * 1024)});
+        ASSERT_TRUE(readers.back().connection->send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    }
+    std::vector<std::thread> threads;
+    for (Reader& reader : readers) {
+        threads.emplace_back([&reader] {
+            reader.whole = reader.connection->readPaced(kLargeReply, reader.bytesPerSecond, 30s);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const Reader& reader : readers) {
+        EXPECT_TRUE(reader.whole) << reader.bytesPerSecond << " B/s: cut after "
+                                  << reader.connection->received().size() << " bytes";
+    }
+    EXPECT_TRUE(cuts().empty()) << cuts().front();
 }
 
 TEST_F(HttpServerTest, ConnectionsLoopingOnKeptAliveRequestsLeaveRoomForOthers) {
@@ -818,6 +948,47 @@ TEST_F(HttpServerTest, AtTheCapABodyComingSlowerThanTheLiveRateMakesRoom) {
     ASSERT_TRUE(reply) << httplib::to_string(reply.error());
     EXPECT_EQ(reply->body, "pong");
     EXPECT_EQ(closedOf(trickling, 1).size(), 1u) << "one trickling body made room";
+}
+
+// At the cap a new connection whose bytes the loop had not read yet (behind thousands of others)
+// counted as making no progress, and an upload sent at once was closed before its head was
+// read. Bytes waiting unread mean the client sends: the service is behind, not the client.
+TEST_F(HttpServerTest, AtTheCapAnUploadTheLoopHasNotReadYetIsNeverChosen) {
+    ConnectionLimits limits = patient();
+    limits.workers = 1;  // two connection threads, both held below
+    limits.maxConnections = 3;
+    limits.newConnectionGrace = 0ms;
+    limits.liveBodyGrace = 0ms;
+    limits.liveBodyBytesPerSecond = 1024 * 1024 * 1024;  // every other body is below it
+    start(limits, {}, stallingPayer());
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int stall = 1; stall <= 2; ++stall) {
+        held.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(held.back()->send(
+            "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\nstall=" +
+            std::to_string(stall) + "&"));
+        ASSERT_TRUE(waitUntilStalled(stall));
+    }
+    // Both threads are held: the upload's bytes and the newcomer wait in the kernel until the
+    // first thread is let go; it accepts them both before it reads any.
+    const std::string body(32 * 1024, 'u');
+    RawConnection upload(port_);
+    ASSERT_TRUE(upload.send("POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                            std::to_string(body.size()) + "\r\n\r\n" + body));
+    RawConnection newcomer(port_);
+    ASSERT_TRUE(newcomer.connected());
+    letGo(1);
+
+    ASSERT_TRUE(upload.receiveHeadAnd(body.size())) << "the upload was cut";
+    EXPECT_TRUE(upload.received().ends_with(body));
+    EXPECT_FALSE(held[0]->receiveFor(5s)) << "the slowest body made room";
+    const auto logged = cuts();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(logged[0].starts_with(
+        "POST /echo: closed for a new connection at the cap: its body came at "))
+        << logged[0];
+    ASSERT_TRUE(newcomer.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_TRUE(newcomer.receiveHeadAnd(4)) << newcomer.received();
 }
 
 }  // namespace
