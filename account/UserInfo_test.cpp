@@ -127,10 +127,8 @@ TEST(UserInfoTest, OnlyARecordCarryingAManOrAGoddessHasChosenAGender) {
         bool chosen;
     };
     for (const Case& c : {
-             Case{R"({"sex": "1"})", true},
-             Case{R"({"sex": 0})", true},
-             Case{R"({"sex": 2})", false},
-             Case{R"({"sex": null})", false},
+             Case{R"({"sex": "1"})", true}, Case{R"({"sex": 0})", true},
+             Case{R"({"sex": 2})", false}, Case{R"({"sex": null})", false},
              Case{R"({"uid": "7"})", false},  // reads as gender 0 all the same
          }) {
         EXPECT_EQ(parsed(c.json).hasChosenGender(), c.chosen) << c.json;

@@ -109,7 +109,8 @@ TEST_F(NewManJourney, AfterARestartAtTheStylesHeSignsInAgainAndFindsHisGender) {
     EXPECT_EQ(me.textsIn(field), std::vector<std::string>{kMobile}) << Person::screenDump();
     ASSERT_TRUE(me.tapText("获取验证码"));
     ASSERT_TRUE(me.waitUntil([&] { return logLines(std::string("code for ") + kMobile) == 2; }))
-        << "the service sent no second code:\n" << Person::screenDump();
+        << "the service sent no second code:\n"
+        << Person::screenDump();
     const std::optional<std::string> code = services().signInCode(kMobile);
     ASSERT_TRUE(code);
     ASSERT_TRUE(me.tapText("输入验证码"));
