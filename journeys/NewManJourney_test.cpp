@@ -106,6 +106,7 @@ TEST_F(NewManJourney, AfterARestartAtTheStylesHeSignsInAgainAndFindsHisGender) {
     me.settle();
     ASSERT_TRUE(me.typeOnTheKeys(kMobile));
     me.settle();
+    Person::keepScreen("number-typed-over-the-remembered-one");
     EXPECT_EQ(me.textsIn(field), std::vector<std::string>{kMobile}) << Person::screenDump();
     ASSERT_TRUE(me.tapText("获取验证码"));
     ASSERT_TRUE(me.waitUntil([&] { return logLines(std::string("code for ") + kMobile) == 2; }))
@@ -120,6 +121,7 @@ TEST_F(NewManJourney, AfterARestartAtTheStylesHeSignsInAgainAndFindsHisGender) {
     // Onboarding goes on with what he told: his gender shows chosen, and he goes on with it.
     ASSERT_TRUE(me.waitForScreenShowing("ModifyUserInfoVC", "阿哲"));
     me.settle();
+    Person::keepScreen("resumed-profile-step");
     EXPECT_TRUE(me.textBeside("性别", "男")) << Person::screenDump();
     EXPECT_FALSE(me.shows("*注册后，性别不可更改"));
     ASSERT_TRUE(me.tapText("确定"));

@@ -49,6 +49,8 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     me.settle();
     ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
     ASSERT_TRUE(me.waitForText("位女神响应了你的召唤，选一位吧", 10));
+    me.settle();
+    Person::keepScreen("back-from-her-profile");
     EXPECT_TRUE(me.findText(goddess)) << "her cell shows, in reach:\n" << Person::screenDump();
     EXPECT_TRUE(me.findTextContaining("确定（")) << "the list's countdown shows";
 
