@@ -191,6 +191,10 @@ void ModifyUserInfoVC::initializeData() {
         avatarLabel_->setHidden(true);
     }
     if (user && !user->nickName().empty()) textField_->setText(user->nickName());
+    // Onboarding started over (a restart before the styles): the gender he sent stands.
+    if (user && user->hasChosenGender()) {
+        chooseGender(user->gender(), user->gender() == 1 ? "男" : "女");
+    }
     const std::weak_ptr<ModifyUserInfoVC> weakSelf = sys::sharedFrom(this);
     sys::NotificationCenter::defaultCenter().addObserver(
         weakSelf, sys::kKeyboardWillChangeFrameNotification,

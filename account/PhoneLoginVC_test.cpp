@@ -164,7 +164,7 @@ TEST_F(PhoneLoginTest, ALoginAnsweredAfterTheManLeftStillKeepsTheNumberAndRoutes
     EXPECT_EQ(sys::UserDefaults::standard().stringForKey(PhoneLoginVC::kPhoneKey), "13800000001");
 }
 
-TEST_F(PhoneLoginTest, TheNumberFieldTakesEveryChangeButALoneLineFeed) {
+TEST_F(PhoneLoginTest, TheNumberFieldTakesElevenDigitsAndNoLineFeed) {
     sys::UserDefaults::standard().setObject(sys::Value("13900000009"), PhoneLoginVC::kPhoneKey);
     const auto screen = open();
     const auto field = screen->phoneField();
@@ -175,13 +175,31 @@ TEST_F(PhoneLoginTest, TheNumberFieldTakesEveryChangeButALoneLineFeed) {
     ASSERT_TRUE(field->isFirstResponder());
 
     app.insertText("5");  // typed after the remembered number
-    EXPECT_EQ(field->text(), "139000000095");
-    app.insertText("8");
-    EXPECT_EQ(field->text(), "1390000000958");
-    EXPECT_TRUE(screen->textFieldShouldChangeCharactersInRange(*field, {0, 0}, "123456789012"));
-    EXPECT_FALSE(screen->textFieldShouldChangeCharactersInRange(*field, {0, 0}, "\n"));
+    EXPECT_EQ(field->text(), "13900000009") << "a twelfth digit is refused";
+    app.deleteBackward();
+    app.insertText("5");
+    EXPECT_EQ(field->text(), "13900000005");
+    struct Case {
+        sys::TextRange range;
+        const char* replacement;
+        bool taken;
+    };
+    for (const Case& c : {
+             Case{{0, 11}, " 13800000001 ", true},  // blanks around it count for nothing
+             Case{{0, 11}, "123456789012", false},
+             Case{{11, 0}, " ", true},
+             Case{{0, 1}, "", true},
+             Case{{0, 0}, "\n", false},
+         }) {
+        EXPECT_EQ(screen->textFieldShouldChangeCharactersInRange(*field, c.range, c.replacement),
+                  c.taken)
+            << c.replacement;
+    }
     EXPECT_FALSE(field->isFirstResponder()) << "a lone line feed ends editing";
-    EXPECT_EQ(field->text(), "1390000000958");
+    EXPECT_EQ(field->text(), "13900000005");
+    // The code field has no such limit.
+    EXPECT_TRUE(screen->textFieldShouldChangeCharactersInRange(*screen->authCodeField(), {0, 0},
+                                                               "123456789012"));
 }
 
 TEST_F(PhoneLoginTest, RefusedLoginShowsTheServiceTextAndKeepsTheOldNumber) {

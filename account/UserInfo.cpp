@@ -58,6 +58,7 @@ const UserInfo::TextKey UserInfo::kTextKeys[] = {
 void UserInfo::parseData(const TNDataWrapper& data) {
     for (const TextKey& entry : kTextKeys) this->*entry.property = data.getStringForKey(entry.key);
     gender_ = data.getIntegerForKey("sex");
+    genderChosen_ = !data.getObjectForKey("sex").isNothing() && (gender_ == 0 || gender_ == 1);
     occupation_ = data.getStringForKey(gender_ == 1 ? "jobname" : "nsjob");
     isFirst_ = data.getBoolForKey("isFirst");
     buyer_num_ = data.getIntegerForKey("buyer_num");

@@ -127,6 +127,9 @@ public:
     // 1 man, 0 goddess; -1 in a record that was never parsed.
     std::int64_t gender() const { return gender_; }
     void setGender(std::int64_t value) { gender_ = value; }
+    // Whether the parsed record carried a gender of its own (0 or 1): a new user's has none
+    // until the first onboarding step sends one, and reads as gender 0 meanwhile.
+    bool hasChosenGender() const { return genderChosen_; }
     // 1 to 5, or 0.
     std::int64_t level() const { return level_; }
     void setLevel(std::int64_t value) { level_ = value; }
@@ -190,6 +193,7 @@ private:
     bool isVIP_ = false;
     bool show_switch_ = false;
     std::int64_t gender_ = -1;
+    bool genderChosen_ = false;
     std::int64_t level_ = 0;
     std::int64_t permission_ = 0;
 };

@@ -121,6 +121,21 @@ TEST(UserInfoTest, OccupationFollowsTheGenderJustRead) {
     }
 }
 
+TEST(UserInfoTest, OnlyARecordCarryingAManOrAGoddessHasChosenAGender) {
+    struct Case {
+        std::string_view json;
+        bool chosen;
+    };
+    for (const Case& c : {
+             Case{R"({"sex": "1"})", true}, Case{R"({"sex": 0})", true},
+             Case{R"({"sex": 2})", false}, Case{R"({"sex": null})", false},
+             Case{R"({"uid": "7"})", false},  // reads as gender 0 all the same
+         }) {
+        EXPECT_EQ(parsed(c.json).hasChosenGender(), c.chosen) << c.json;
+    }
+    EXPECT_FALSE(UserInfo().hasChosenGender());
+}
+
 TEST(UserInfoTest, MissingKeysReadAsEmptyAndNothingEarlierSurvives) {
     UserInfo fresh;
     EXPECT_EQ(fresh.gender(), -1) << "a record never parsed is neither man nor goddess";

@@ -120,10 +120,14 @@ std::optional<std::string> JourneyServices::logLine(const std::string& fragment)
 }
 
 std::optional<std::string> JourneyServices::signInCode(const std::string& mobile) const {
+    // The latest: a person who asked again signs in with the code sent last.
     const std::string said = "code for " + mobile + ": ";
-    const auto line = logLine(said);
-    if (!line) return std::nullopt;
-    return line->substr(line->find(said) + said.size());
+    const std::string text = log();
+    const std::size_t at = text.rfind(said);
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) return std::nullopt;  // not written whole yet
+    return text.substr(at + said.size(), end - at - said.size());
 }
 
 }  // namespace journeys

@@ -57,8 +57,8 @@ public:
     void standStill();
     void goOn();
 
-    // The sign-in code the service issued for `mobile` (it logs the codes a person types), if
-    // it did yet.
+    // The sign-in code the service issued last for `mobile` (it logs the codes a person types),
+    // if it did yet.
     std::optional<std::string> signInCode(const std::string& mobile) const;
 
 private:

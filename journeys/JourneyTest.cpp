@@ -45,6 +45,10 @@ void JourneyTest::SetUp() {
 
     services_ = std::make_unique<JourneyServices>(sandbox() / "services");
     ASSERT_TRUE(services_->isRunning());
+    configurePhone();
+}
+
+void JourneyTest::configurePhone() {
     services_->configureApp();
     sys::IMClient::shared().useConfiguredTransportForTesting();
     // The person speaks into a microphone: the generated voice stands in for one.
@@ -74,6 +78,17 @@ void JourneyTest::launchApp() {
     delegate_ = std::make_shared<drapolixAppDelegate>();
     ASSERT_TRUE(sys::Application::shared().launch(delegate_));
     person().settle();
+}
+
+void JourneyTest::restartApp() {
+    // Killed: nothing is told it ends. What the process held goes with it (its threads are
+    // stopped as a test's end stops them); what it wrote into the sandbox stays.
+    sys::DispatchQueue::global().waitUntilIdle();
+    delegate_.reset();
+    testing::resetProcessState();
+    loop().setClock(clock_);
+    configurePhone();
+    launchApp();
 }
 
 void JourneyTest::signInByPhone(const std::string& mobile) {

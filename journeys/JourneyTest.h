@@ -22,6 +22,9 @@ protected:
 
     // Starts the app as the program does (launch, then its first screen settles).
     void launchApp();
+    // The app ends as a killed process does and starts again on the same phone: nothing it
+    // held in memory is left, what it wrote to the phone's storage is.
+    void restartApp();
     JourneyServices& services() { return *services_; }
     Person& person() { return *person_; }
 
@@ -107,6 +110,8 @@ protected:
     sys::ViewPtr firstRowOrField() const { return person_->firstRowOrField(); }
 
 private:
+    // The phone's settings: the services to reach, the microphone and the speakers.
+    void configurePhone();
     // Where the speakers' clips are written.
     std::filesystem::path playedClip() const;
 

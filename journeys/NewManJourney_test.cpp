@@ -1,6 +1,9 @@
 // A man new to the service signs in by phone, tells who he is, picks his styles and arrives
 // at his home.
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "journeys/JourneyTest.h"
 
@@ -10,7 +13,37 @@ namespace {
 // Below this the tab bar lies, at the foot of the screen.
 constexpr double kTabBarTop = 500;
 
-class NewManJourney : public JourneyTest {};
+class NewManJourney : public JourneyTest {
+protected:
+    // Who he is, on the first onboarding step: a photo from his album, a nickname, his gender
+    // (男), confirmed.
+    void tellWhoHeIs() {
+        Person& me = person();
+        ASSERT_TRUE(me.waitForScreenShowing("ModifyUserInfoVC", "添加个人照片"));
+        me.settle();
+        expectFirstRowBelowTheBar("the profile step");
+        ASSERT_TRUE(me.tapImage("icon_avatar_add"));
+        ASSERT_TRUE(me.waitForScreen("ImagePicker"));
+        me.settle();
+        // The album's own bar ends below its "取消"; the first photo starts under it.
+        const auto cancel = me.findText("取消");
+        const auto photo = me.firstPicture();
+        ASSERT_TRUE(cancel && photo) << Person::screenDump();
+        EXPECT_GE(Person::screenFrame(*photo).y(), Person::screenFrame(*cancel).maxY());
+        ASSERT_TRUE(me.tapFirstPicture());
+        ASSERT_TRUE(me.waitForScreenShowing("ModifyUserInfoVC", "昵称"));
+        EXPECT_TRUE(me.waitUntil([&] { return !me.findImage("icon_avatar_add"); }))
+            << "his photo takes the add button's place:\n"
+            << Person::screenDump();
+        me.settle();
+        ASSERT_TRUE(me.tapFieldBeside("昵称"));
+        me.type("阿哲");
+        ASSERT_TRUE(me.tapText("*注册后，性别不可更改"));
+        ASSERT_TRUE(me.tapText("男"));
+        me.settle();
+        ASSERT_TRUE(me.tapText("确定"));
+    }
+};
 
 TEST_F(NewManJourney, SignsUpByPhoneAndArrivesAtHisHome) {
     launchApp();
@@ -18,30 +51,8 @@ TEST_F(NewManJourney, SignsUpByPhoneAndArrivesAtHisHome) {
     ASSERT_EQ(me.topScreenClass(), "LoginVC") << Person::screenDump();
     signInByPhone("13700000011");
 
-    // Who he is: a photo from his album, a nickname, his gender.
-    ASSERT_TRUE(me.waitForScreenShowing("ModifyUserInfoVC", "添加个人照片"));
-    me.settle();
-    expectFirstRowBelowTheBar("the profile step");
-    ASSERT_TRUE(me.tapImage("icon_avatar_add"));
-    ASSERT_TRUE(me.waitForScreen("ImagePicker"));
-    me.settle();
-    // The album's own bar ends below its "取消"; the first photo starts under it.
-    const auto cancel = me.findText("取消");
-    const auto photo = me.firstPicture();
-    ASSERT_TRUE(cancel && photo) << Person::screenDump();
-    EXPECT_GE(Person::screenFrame(*photo).y(), Person::screenFrame(*cancel).maxY());
-    ASSERT_TRUE(me.tapFirstPicture());
-    ASSERT_TRUE(me.waitForScreenShowing("ModifyUserInfoVC", "昵称"));
-    EXPECT_TRUE(me.waitUntil([&] { return !me.findImage("icon_avatar_add"); }))
-        << "his photo takes the add button's place:\n"
-        << Person::screenDump();
-    me.settle();
-    ASSERT_TRUE(me.tapFieldBeside("昵称"));
-    me.type("阿哲");
-    ASSERT_TRUE(me.tapText("*注册后，性别不可更改"));
-    ASSERT_TRUE(me.tapText("男"));
-    me.settle();
-    ASSERT_TRUE(me.tapText("确定"));
+    tellWhoHeIs();
+    ASSERT_FALSE(HasFatalFailure());
 
     // His styles: two tiles ticked, then confirmed.
     ASSERT_TRUE(me.waitForScreenShowing("MensStyleVC", "你喜欢哪个范儿"));
@@ -72,6 +83,49 @@ TEST_F(NewManJourney, SignsUpByPhoneAndArrivesAtHisHome) {
             << "no tab shows " << icon << ":\n"
             << Person::screenDump();
     }
+}
+
+TEST_F(NewManJourney, AfterARestartAtTheStylesHeSignsInAgainAndFindsHisGender) {
+    constexpr const char* kMobile = "13700000012";
+    launchApp();
+    Person& me = person();
+    signInByPhone(kMobile);
+    tellWhoHeIs();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(me.waitForScreenShowing("MensStyleVC", "你喜欢哪个范儿"));
+
+    // The app ends at his styles; started again, it asks him to sign in.
+    restartApp();
+    ASSERT_TRUE(me.tapText("手机号登录"));
+    ASSERT_TRUE(me.waitForScreenShowing("PhoneLoginVC", kMobile)) << "the field remembers him";
+    me.settle();
+    // He types his number into the field that remembers it: the field holds it once.
+    const auto field = me.findText(kMobile);
+    ASSERT_TRUE(field && me.tap(field));
+    ASSERT_TRUE(me.waitUntil([&] { return me.keyboardShows(); }));
+    me.settle();
+    ASSERT_TRUE(me.typeOnTheKeys(kMobile));
+    me.settle();
+    Person::keepScreen("number-typed-over-the-remembered-one");
+    EXPECT_EQ(me.textsIn(field), std::vector<std::string>{kMobile}) << Person::screenDump();
+    ASSERT_TRUE(me.tapText("获取验证码"));
+    ASSERT_TRUE(me.waitUntil([&] { return logLines(std::string("code for ") + kMobile) == 2; }))
+        << "the service sent no second code:\n"
+        << Person::screenDump();
+    const std::optional<std::string> code = services().signInCode(kMobile);
+    ASSERT_TRUE(code);
+    ASSERT_TRUE(me.tapText("输入验证码"));
+    ASSERT_TRUE(me.typeOnTheKeys(*code));
+    ASSERT_TRUE(me.tapText("确定"));
+
+    // Onboarding goes on with what he told: his gender shows chosen, and he goes on with it.
+    ASSERT_TRUE(me.waitForScreenShowing("ModifyUserInfoVC", "阿哲"));
+    me.settle();
+    Person::keepScreen("resumed-profile-step");
+    EXPECT_TRUE(me.textBeside("性别", "男")) << Person::screenDump();
+    EXPECT_FALSE(me.shows("*注册后，性别不可更改"));
+    ASSERT_TRUE(me.tapText("确定"));
+    ASSERT_TRUE(me.waitForScreenShowing("MensStyleVC", "你喜欢哪个范儿"));
 }
 
 }  // namespace

@@ -39,20 +39,22 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(first);
     const std::string goddess = me.textsIn(first).front();
 
-    // Her cell opens her profile; he comes back and opens the list again.
+    // Her cell opens her profile; back from it, the list shows again where he left it, its
+    // countdown going on.
     ASSERT_TRUE(me.tapFirstRow());
     ASSERT_TRUE(me.waitForScreen("GoddessProfileVC"));
     expectTheProfileOf(goddess);
     me.settle();
     ASSERT_TRUE(me.tapBack());
     me.settle();
-
-    ASSERT_TRUE(me.waitForScreenShowing("HomeOfMensVC", "最新"));
-    ASSERT_TRUE(me.tapImage("icon_manager_bg"));
+    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    ASSERT_TRUE(me.waitForText("位女神响应了你的召唤，选一位吧", 10));
     me.settle();
+    Person::keepScreen("back-from-her-profile");
+    EXPECT_TRUE(me.findText(goddess)) << "her cell shows, in reach:\n" << Person::screenDump();
+    EXPECT_TRUE(me.findTextContaining("确定（")) << "the list's countdown shows";
 
     // He ticks her and confirms: the chat with her opens.
-    ASSERT_TRUE(me.waitForText(goddess));
     pickTheFirstGoddess();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(me.waitForText(goddess)) << "her name is the chat's title";

@@ -153,11 +153,20 @@ bool RunLoop::hasPendingWork() const {
 }
 
 void RunLoop::run() {
+    // Work that never lets the loop rest still leaves the waiter (the window and its events: a
+    // close request, a tap) a turn this often.
+    constexpr auto kBusyTurn = std::chrono::milliseconds(100);
+    auto lastTurn = std::chrono::steady_clock::now();
     for (;;) {
         // A stop takes effect after the task that asked for it: what the ending posts, or what
         // was ready behind it, never runs on a terminated application. A stop asked before
         // this run began (another thread's, say) ends it before it runs anything.
+        bool busyTooLong = false;
         for (int i = 0; i < 1'000'000 && !isStopped() && runOne(); ++i) {
+            if (i % 64 == 63 && std::chrono::steady_clock::now() - lastTurn >= kBusyTurn) {
+                busyTooLong = true;
+                break;
+            }
         }
         std::unique_lock lock(mutex_);
         if (stopped_) {
@@ -165,12 +174,19 @@ void RunLoop::run() {
             stopped_ = false;
             return;
         }
-        if (!ready_.empty()) continue;
-        std::optional<double> wait;
-        if (!delayed_.empty()) {
-            wait = delayed_.begin()->first.first - clock_->now();
-            if (*wait <= 0) continue;
+        const bool due = !ready_.empty() ||
+                         (!delayed_.empty() && delayed_.begin()->first.first <= clock_->now());
+        if (due && waiter_ &&
+            (busyTooLong || std::chrono::steady_clock::now() - lastTurn >= kBusyTurn)) {
+            const std::shared_ptr<Waiter> waiter = waiter_;
+            lock.unlock();
+            waiter->wait(0.0);
+            lastTurn = std::chrono::steady_clock::now();
+            continue;
         }
+        if (due) continue;
+        std::optional<double> wait;
+        if (!delayed_.empty()) wait = delayed_.begin()->first.first - clock_->now();
         if (waiter_) {
             const std::shared_ptr<Waiter> waiter = waiter_;
             waiterWaits_ = true;
@@ -184,6 +200,7 @@ void RunLoop::run() {
             // Until the next task is due: a post, a stop or a new earlier task wakes it sooner.
             wake_.wait_for(lock, std::chrono::duration<double>(*wait));
         }
+        lastTurn = std::chrono::steady_clock::now();
     }
 }
 

@@ -28,7 +28,9 @@ public:
     public:
         virtual ~Waiter() = default;
         // On the loop's thread, nothing ready: returns after `seconds` (none: no limit), or
-        // sooner once wake() was called (also when that came before the wait began).
+        // sooner once wake() was called (also when that came before the wait began). While
+        // work keeps coming without a rest, it is also called now and then with 0 seconds,
+        // to take what has arrived and return at once.
         virtual void wait(std::optional<double> seconds) = 0;
         // From any thread: work arrived while the loop waits.
         virtual void wake() = 0;

@@ -591,6 +591,27 @@ TEST_F(DesktopWindowTest, ATouchOrWorkFromAnotherThreadWakesTheSleepingLoopAtOnc
     EXPECT_TRUE(worked);
 }
 
+TEST_F(DesktopWindowTest, ACloseRequestIsTakenWhileWorkKeepsTheLoopBusy) {
+    desktop->start();
+    loop().runUntilIdle();
+    // Work that never lets the loop rest: each task posts the next, until there is enough.
+    constexpr int kEnough = 3'000'000;
+    int ran = 0;
+    std::optional<int> closedAt;
+    std::function<void()> busy = [&] {
+        if (!closedAt && desktop->isClosed()) closedAt = ran;
+        if (++ran < kEnough) {
+            loop().post(busy);
+        } else {
+            loop().stop();
+        }
+    };
+    loop().post(busy);
+    windowEvent(SDL_WINDOWEVENT_CLOSE);
+    loop().run();
+    EXPECT_TRUE(closedAt.has_value()) << "the close waited for the work to run out";
+}
+
 TEST_F(DesktopWindowTest, StartedWindowWaitsForTheRunLoopUntilClosed) {
     desktop->start();
     loop().runUntilIdle();  // the first frame, on the loop's first turn
