@@ -239,17 +239,17 @@ std::shared_ptr<RequestOperation> HttpRequestEngine::requestWithUrl(
         [success = std::move(success), forget, ending, sentUnder = Session::current()](
             const std::shared_ptr<RequestOperation>& operation, const sys::Value& reply) {
             forget();
-            ending();
             if (success && sentUnder.stands()) success(operation, reply);
+            ending();
         };
     sys::HttpFailure onFailure =
         [fail = std::move(fail), forget, ending, sentUnder = Session::current()](
             const std::shared_ptr<RequestOperation>& operation, const sys::Error&) {
             forget();
-            ending();
             if (fail && sentUnder.stands()) {
                 fail(operation, sys::Error{kLoadFailedText, kTransportFailureCode});
             }
+            ending();
         };
     std::shared_ptr<RequestOperation> operation =
         method == kGet
@@ -293,15 +293,15 @@ std::pair<sys::HttpSuccess, sys::HttpFailure> HttpRequestEngine::replyHandlers(
     sys::HttpFailure onFailure = [kind, addressee, fail, ending](
                                      const std::shared_ptr<RequestOperation>& operation,
                                      const sys::Error&) {
-        ending();
         if (addressee.hearsTheReply()) failTransport(kind, operation, fail);
+        ending();
     };
     sys::HttpSuccess onSuccess = [kind, addressee = std::move(addressee),
                                   completion = std::move(completion), fail = std::move(fail),
                                   ending](const std::shared_ptr<RequestOperation>& operation,
                                           const sys::Value& reply) {
-        ending();
         handleReply(kind, addressee, operation, reply, completion, fail);
+        ending();
     };
     return {std::move(onSuccess), std::move(onFailure)};
 }

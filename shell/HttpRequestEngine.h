@@ -18,9 +18,8 @@
 // A request's ending, for whatever counts it as on its way (a list's "loading", a record
 // waiting for its report). The engine calls it exactly once for every request it takes,
 // however the request ends: a reply, a refusal, a transport failure or a cancel, an expired
-// login, or a reply its session no longer hears. It comes first, before the block that handles
-// the reply (if any), so that block may ask again; it runs for an ended session too, so it
-// must show nothing.
+// login, or a reply its session no longer hears. It comes last, after the block that handles
+// the reply (if any); it runs for an ended session too, so it must show nothing.
 using RequestEndBlock = std::function<void()>;
 
 // The requests whose reply is still heard after the session that sent it has ended. Each one
@@ -128,8 +127,7 @@ private:
     static void failTransport(RequestKind kind, const std::shared_ptr<RequestOperation>& operation,
                               const RequestFailBlock& fail);
     static void expireLogin(RequestKind kind, const Session& expired, const std::string& message);
-    // The handlers of one request: both share its ending, which the first of them to run
-    // calls before anything else.
+    // The handlers of one request: both share its ending, which the one that runs calls last.
     static std::pair<sys::HttpSuccess, sys::HttpFailure> replyHandlers(
         RequestKind kind, Addressee addressee, RequestSuccessBlock completion,
         RequestFailBlock fail, RequestEndBlock ended);

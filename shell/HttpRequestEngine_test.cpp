@@ -45,8 +45,8 @@ struct Outcome {
     int successes = 0;
     int failures = 0;
     int endings = 0;
-    // Whether the ending had been heard when a block ran.
-    bool endedBeforeTheBlock = false;
+    // The blocks that had run when the ending was heard.
+    int blocksBeforeTheEnding = 0;
     sys::Value reply;
     sys::Error error;
 
@@ -54,19 +54,20 @@ struct Outcome {
     RequestSuccessBlock onSuccess() {
         return [this](const std::shared_ptr<RequestOperation>&, const sys::Value& value) {
             ++successes;
-            endedBeforeTheBlock = endings == 1;
             reply = value;
         };
     }
     RequestFailBlock onFail() {
         return [this](const std::shared_ptr<RequestOperation>&, const sys::Error& e) {
             ++failures;
-            endedBeforeTheBlock = endings == 1;
             error = e;
         };
     }
     RequestEndBlock onEnd() {
-        return [this] { ++endings; };
+        return [this] {
+            ++endings;
+            blocksBeforeTheEnding = successes + failures;
+        };
     }
 };
 
@@ -409,7 +410,7 @@ TEST_P(EnvelopeTest, EndsInExactlyOnePath) {
     EXPECT_EQ(UserCenter::hasLogin(), !expired);
     EXPECT_EQ(outcome.successes + outcome.failures, expired ? 0 : 1);
     EXPECT_EQ(outcome.endings, 1) << "the expired-login path ends the request too";
-    EXPECT_EQ(outcome.endedBeforeTheBlock, !expired);
+    EXPECT_EQ(outcome.blocksBeforeTheEnding, expired ? 0 : 1) << "the ending comes last";
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, EnvelopeTest, ::testing::ValuesIn(allEnvelopeParams()),
@@ -572,9 +573,7 @@ TEST_F(HttpRequestEngineTest, EveryRequestEndsOnceForItsBookkeeping) {
                 const bool blockRuns =
                     heard && (road == Road::FullUrl || std::string(reply.name) != "expired");
                 EXPECT_EQ(outcome.successes + outcome.failures, blockRuns ? 1 : 0);
-                if (blockRuns) {
-                    EXPECT_TRUE(outcome.endedBeforeTheBlock);
-                }
+                EXPECT_EQ(outcome.blocksBeforeTheEnding, blockRuns ? 1 : 0);
             }
         }
     }
