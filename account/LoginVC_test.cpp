@@ -4,6 +4,7 @@
 
 #include "account/AccountTestSupport.h"
 #include "account/PhoneLoginVC.h"
+#include "account/SessionCases.h"
 #include "homes/GoddessHomeVC.h"
 #include "homes/HomeOfMensVC.h"
 #include "platform/foundation/Log.h"
@@ -196,6 +197,21 @@ protected:
     }
     bool hudShows() const {
         return sys::ProgressHUD::HUDForView(sys::Application::shared().keyWindow()) != nullptr;
+    }
+    // Signs a man in by phone, as the phone login screen does.
+    void signInByPhone(const std::string& uid) {
+        service.reply("POST", "/api/user/mobile_login",
+                      R"({"errCode": 200, "data": {"uid": ")" + uid + R"(", "token": "t-)" + uid +
+                          R"(", "sex": 1, "isFirst": "0"}})");
+        bool done = false;
+        UserCenter::sharedInstance().loginWithMobile(
+            "13800000000", "1234", {},
+            [&done](bool, bool, std::optional<std::string>, std::shared_ptr<UserInfo>) {
+                done = true;
+            });
+        ASSERT_TRUE(waitFor([&] { return done; }));
+        settle();
+        ASSERT_EQ(UserCenter::currentUserID(), uid);
     }
     // Lets the three requests and their callbacks run.
     void finish() {
@@ -400,6 +416,53 @@ TEST_F(WeChatLoginTest, ProfileFieldsAsWeChatGivesThemAndExtraParametersWin) {
             EXPECT_EQ(login.formValue(key), value) << c.name;
         UserCenter::sharedInstance().logout();
         settle();
+    }
+}
+
+// A WeChat sign-in belongs to the session it began under. The person taps WeChat, comes back
+// without approving and signs in by phone: WeChat's late approval signs nobody in their place.
+TEST_F(WeChatLoginTest, ALateApprovalAfterAPhoneSignInLeavesThePhoneUserSignedIn) {
+    const std::string state = startLogin();
+    signInByPhone("55");
+    answer(sys::WeChatResponse::kSuccess, "code-1", state);
+    // Whatever the answer started is over once no HUD covers the window.
+    ASSERT_TRUE(waitFor([&] { return !hudShows(); }));
+    settle();
+    EXPECT_EQ(UserCenter::currentUserID(), "55");
+    EXPECT_TRUE(results.empty());
+    EXPECT_TRUE(service.requests("GET", "/sns/oauth2/access_token").empty());
+    EXPECT_FALSE(hudShows());
+}
+
+// An exchange already on its way when the session ends (a logout, or a logout and another
+// person's phone sign-in) signs nobody in, calls nobody back and takes its HUD away.
+TEST_F(WeChatLoginTest, AnExchangeAnsweredAfterItsSessionEndedSignsNobodyIn) {
+    const auto cases = accounttest::sessionCases([this] { signInByPhone("56"); });
+    // Who is signed in at the end of each case: WeChat's man, nobody, the other phone user.
+    const char* const signedInAfter[] = {"77", "", "56"};
+    for (const char* step : {"/sns/oauth2/access_token", "/sns/userinfo"}) {
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const auto& c = cases[i];
+            SCOPED_TRACE(std::string(step) + ", " + c.name);
+            UserCenter::sharedInstance().logout();
+            settle();
+            signInByPhone("55");
+            results.clear();
+            service.hold("GET", step);
+            answer(sys::WeChatResponse::kSuccess, "code-1", startLogin());
+            ASSERT_TRUE(waitFor([&] { return service.waiting("GET", step) == 1; }));
+            c.meanwhile();
+            service.release("GET", step);
+            if (c.stands) {
+                finish();
+            } else {
+                ASSERT_TRUE(waitFor([&] { return !hudShows(); }));
+                settle();
+            }
+            EXPECT_EQ(UserCenter::currentUserID(), signedInAfter[i]);
+            EXPECT_EQ(results.size(), c.stands ? 1u : 0u);
+            EXPECT_FALSE(hudShows());
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StoredDictionary.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/Window.h"
@@ -79,6 +80,15 @@ std::shared_ptr<UserInfo> readStoredUser() {
     user->parseData(TNDataWrapper::dataWrapperWithObject(sys::Value(stored.values)));
     return user;
 }
+
+// An alert shown under a session acts only while that session stands: its buttons would
+// otherwise act for whoever is signed in when it is tapped.
+[[maybe_unused]] const bool alertsActUnderTheirSession = [] {
+    sys::AlertView::setActingScope([]() -> sys::AlertView::StillHolds {
+        return [session = Session::current()] { return session.stands(); };
+    });
+    return true;
+}();
 
 }  // namespace
 
@@ -247,6 +257,7 @@ void UserCenter::authWithWechatWithCallback(UserCenterLoginCallBack callBack,
     loginCallBack_ = std::move(callBack);
     extraInfo_ = std::move(extraInfo);
     weChatState_ = freshState();
+    weChatBegunUnder_ = currentSession();
     sys::WeChatKit::shared().sendAuthRequest("snsapi_userinfo", weChatState_);
 }
 
@@ -256,6 +267,9 @@ void UserCenter::onResp(const sys::WeChatResponse& response) {
     const bool awaited = !weChatState_.empty() && response.state == weChatState_;
     if (!awaited) return;
     weChatState_.clear();
+    // Somebody signed in (or out) since the person tapped WeChat: the late approval signs
+    // nobody in.
+    if (!weChatBegunUnder_ || !weChatBegunUnder_->stands()) return;
     if (response.errCode != sys::WeChatResponse::kSuccess) return;
     getAccessToken(response.code);
 }
@@ -272,8 +286,32 @@ sys::HttpClient& UserCenter::weChatClient() {
     return *weChatClient_;
 }
 
+UserCenter::WeChatSignIn UserCenter::WeChatSignIn::begin() {
+    WeChatSignIn signIn{Session::current(), {}};
+    if (const auto window = keyWindow())
+        signIn.hud = sys::ProgressHUD::showHUDAddedTo(window, true);
+    return signIn;
+}
+
+void UserCenter::WeChatSignIn::end(bool animated) const {
+    if (const auto shown = hud.lock()) {
+        shown->setRemoveFromSuperViewOnHide(true);
+        shown->hide(animated);
+    }
+}
+
+// WeChat's answers pass by the request engine: each step is bound to the session the sign-in
+// runs under, and a step that is no longer heard takes its own HUD away, showing nothing else.
+template <class Step>
+auto UserCenter::WeChatSignIn::bind(Step step) const {
+    return [signIn = *this, step = std::move(step)](auto&&... args) {
+        if (!signIn.session.stands()) return signIn.end(false);
+        step(std::forward<decltype(args)>(args)...);
+    };
+}
+
 void UserCenter::getAccessToken(const std::string& code) {
-    if (const auto window = keyWindow()) sys::ProgressHUD::showHUDAddedTo(window, true);
+    const WeChatSignIn signIn = WeChatSignIn::begin();
     // The client escapes each value into the query; the secret goes nowhere else.
     const sys::Value query = sys::Value::dictionary({{"appid", AppKeys::weChatAppId()},
                                                      {"secret", AppKeys::weChatAppSecret()},
@@ -281,67 +319,74 @@ void UserCenter::getAccessToken(const std::string& code) {
                                                      {"grant_type", "authorization_code"}});
     weChatClient().get(
         "sns/oauth2/access_token", query,
-        [](const std::shared_ptr<sys::HttpOperation>&, const sys::Value& reply) {
+        signIn.bind([signIn](const std::shared_ptr<sys::HttpOperation>&, const sys::Value& reply) {
             const std::string accessToken = reply["access_token"].asString();
             const std::string openid = reply["openid"].asString();
             if (!reply.isDictionary() || accessToken.empty() || openid.empty()) {
-                sharedInstance().endWeChatLogin(false, kWeChatAuthFailed);
+                sharedInstance().endWeChatLogin(signIn, false, kWeChatAuthFailed);
                 return;
             }
-            sharedInstance().requestWeChatProfile(accessToken, openid);
-        },
-        [](const std::shared_ptr<sys::HttpOperation>&, const sys::Error&) {
-            sharedInstance().endWeChatLogin(false, kWeChatAuthFailed);
-        });
+            sharedInstance().requestWeChatProfile(signIn, accessToken, openid);
+        }),
+        signIn.bind([signIn](const std::shared_ptr<sys::HttpOperation>&, const sys::Error&) {
+            sharedInstance().endWeChatLogin(signIn, false, kWeChatAuthFailed);
+        }));
 }
 
-void UserCenter::requestWeChatProfile(const std::string& accessToken, const std::string& openid) {
+void UserCenter::requestWeChatProfile(const WeChatSignIn& signIn, const std::string& accessToken,
+                                      const std::string& openid) {
     const sys::Value query = sys::Value::dictionary(
         {{"access_token", accessToken}, {"openid", openid}, {"lang", "zh_CN"}});
     // The service checks the grant with WeChat before it signs anyone in.
     const WeChatGrant grant{accessToken, openid};
     weChatClient().get(
         "sns/userinfo", query,
-        [grant](const std::shared_ptr<sys::HttpOperation>&, const sys::Value& reply) {
-            sys::Value profile = sys::Value::dictionary({});
-            if (reply.isDictionary()) {
-                for (const auto& [param, field] : kWeChatProfileFields) {
-                    if (reply.asDictionary()->contains(field)) {
-                        profile.asDictionary()->set(param, reply[field]);
+        signIn.bind(
+            [signIn, grant](const std::shared_ptr<sys::HttpOperation>&, const sys::Value& reply) {
+                sys::Value profile = sys::Value::dictionary({});
+                if (reply.isDictionary()) {
+                    for (const auto& [param, field] : kWeChatProfileFields) {
+                        if (reply.asDictionary()->contains(field)) {
+                            profile.asDictionary()->set(param, reply[field]);
+                        }
                     }
                 }
-            }
-            sharedInstance().loginWithWeChatProfile(std::move(profile), grant);
-        },
+                sharedInstance().loginWithWeChatProfile(signIn, std::move(profile), grant);
+            }),
         // Without the profile the service is still asked, with no WeChat field.
-        [grant](const std::shared_ptr<sys::HttpOperation>&, const sys::Error&) {
-            sharedInstance().loginWithWeChatProfile(sys::Value::dictionary({}), grant);
-        });
+        signIn.bind([signIn, grant](const std::shared_ptr<sys::HttpOperation>&, const sys::Error&) {
+            sharedInstance().loginWithWeChatProfile(signIn, sys::Value::dictionary({}), grant);
+        }));
 }
 
-void UserCenter::loginWithWeChatProfile(sys::Value profile, const WeChatGrant& grant) {
+void UserCenter::loginWithWeChatProfile(const WeChatSignIn& signIn, sys::Value profile,
+                                        const WeChatGrant& grant) {
     auto params = profile.asDictionary();
     addExtraInfo(*params, extraInfo_);
     XAuthSign::encryptionWithValueParams(*params);
     // Beside the signed WeChat fields, so the engine's signature covers them too.
     params->set("access_token", grant.accessToken);
     params->set("openid", grant.openid);
+    // Sent under the sign-in's own session (its steps run only while it stands): the engine
+    // signs somebody in only while nobody else signed in or out since.
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kWeChatLoginPath, HttpRequestEngine::kPost, 0, profile, nullptr,
         [](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             UserCenter& center = sharedInstance();
-            if (const auto window = keyWindow()) sys::ProgressHUD::hideHUDForView(window, true);
             const UserCenterLoginCallBack callBack = center.loginCallBack_;
             center.finishLogin(TNDataWrapper::dataWrapperWithObject(reply), callBack);
         },
         // The service's own words are not passed on.
-        [](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-            sharedInstance().endWeChatLogin(true, kLoginFailed);
-        });
+        [signIn](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+            sharedInstance().endWeChatLogin(signIn, true, kLoginFailed);
+        },
+        // However the login ends, the sign-in's HUD goes.
+        [signIn] { signIn.end(true); });
 }
 
-void UserCenter::endWeChatLogin(bool animated, const std::string& message) {
-    if (const auto window = keyWindow()) sys::ProgressHUD::hideHUDForView(window, animated);
+void UserCenter::endWeChatLogin(const WeChatSignIn& signIn, bool animated,
+                                const std::string& message) {
+    signIn.end(animated);
     if (const UserCenterLoginCallBack callBack = loginCallBack_) {
         callBack(false, false, message, nullptr);
     }
@@ -354,6 +399,7 @@ void UserCenter::resetForTesting() {
     extraInfo_ = {};
     loginCallBack_ = nullptr;
     weChatState_.clear();
+    weChatBegunUnder_.reset();
     weChatClient_.reset();
     restored_.store(false, std::memory_order_release);
 }

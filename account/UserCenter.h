@@ -15,6 +15,10 @@
 #include "platform/net/HttpClient.h"
 #include "shell/TNDataWrapper.h"
 
+namespace sys {
+class ProgressHUD;
+}
+
 inline constexpr const char* UserCenterLoginNotification = "UserCenterLoginNotification";
 inline constexpr const char* UserCenterLogoutNotification = "UserCenterLogoutNotification";
 
@@ -75,18 +79,21 @@ public:
 
     // Signs in with WeChat: keeps the callback and the extra parameters, then asks the WeChat
     // app for an authorisation (scope "snsapi_userinfo") that carries a fresh random state.
-    // The answer comes back through onResp.
+    // The answer comes back through onResp. The sign-in belongs to the session it began under:
+    // it goes on only while that session stands (nobody signed in or out since).
     void authWithWechatWithCallback(UserCenterLoginCallBack callBack, sys::Value extraInfo);
     // An authorisation response of the WeChat app: one that carries the state of the request
     // in progress and errCode 0 goes on to getAccessToken; a refusal, a cancel or any other
-    // state ends the login silently. Each state is taken once.
+    // state ends the login silently, and so does an answer that comes after the session the
+    // login began under has ended. Each state is taken once.
     void onResp(const sys::WeChatResponse& response);
     // Exchanges the authorisation code for an access token and the user's WeChat profile
     // through WeChat's web API (the "wechat_api_host" setting), then signs in with the profile
     // at "api/user/weixin_login" (the fields signed before the request engine signs the whole).
     // A failed exchange gives (false, false, "微信授权失败，请重试", none), a refused or failed
     // login (false, false, "登录失败，请检查网络", none). A progress HUD covers the key window
-    // meanwhile.
+    // meanwhile. Every step belongs to the session current now: once it has ended, the next
+    // step takes the HUD away and does nothing else (no callback, nobody signed in).
     void getAccessToken(const std::string& code);
 
     // Extra request parameters kept for the WeChat login in progress.
@@ -122,9 +129,24 @@ private:
         std::string accessToken;
         std::string openid;
     };
-    void requestWeChatProfile(const std::string& accessToken, const std::string& openid);
-    void loginWithWeChatProfile(sys::Value profile, const WeChatGrant& grant);
-    void endWeChatLogin(bool animated, const std::string& message);
+    // One exchange of a WeChat code for a sign-in: the session it runs under and its HUD.
+    struct WeChatSignIn {
+        Session session;
+        std::weak_ptr<sys::ProgressHUD> hud;
+
+        // Under the session now, with a HUD over the key window.
+        static WeChatSignIn begin();
+        // Takes the HUD away.
+        void end(bool animated) const;
+        // `step` runs only while the session stands; otherwise the HUD goes.
+        template <class Step>
+        auto bind(Step step) const;
+    };
+    void requestWeChatProfile(const WeChatSignIn& signIn, const std::string& accessToken,
+                              const std::string& openid);
+    void loginWithWeChatProfile(const WeChatSignIn& signIn, sys::Value profile,
+                                const WeChatGrant& grant);
+    void endWeChatLogin(const WeChatSignIn& signIn, bool animated, const std::string& message);
 
     mutable std::mutex mutex_;
     std::atomic<bool> restored_{false};
@@ -137,5 +159,7 @@ private:
     UserCenterLoginCallBack loginCallBack_;
     // The state of the WeChat authorisation in progress; empty when none is awaited.
     std::string weChatState_;
+    // The session the awaited WeChat authorisation was asked for under.
+    std::optional<Session> weChatBegunUnder_;
     std::unique_ptr<sys::HttpClient> weChatClient_;
 };

@@ -152,6 +152,39 @@ TEST_F(ChatPermissionTest, AnAnswerForAnEndedSessionShowsNothing) {
     }
 }
 
+// The gate's choice acts for the session it was shown under: pressed after a logout, or once
+// another person signed in, "发起" opens no chat and "前往" opens nobody's profile.
+TEST_F(ChatPermissionTest, AChoicePressedAfterItsSessionEndedDoesNothing) {
+    struct Choice {
+        const char* button;
+        std::string reply;
+    };
+    const Choice choices[] = {{"发起", reply("1", "2", "还剩2次")},
+                              {"前往", reply("0", "", "先完善资料")}};
+    for (const accounttest::SessionCase& session :
+         accounttest::sessionCases([] { signIn("1002", "路人", 1); })) {
+        for (const Choice& choice : choices) {
+            SCOPED_TRACE(std::string(session.name) + ", " + choice.button);
+            signInMan();
+            navigator->popToRootViewControllerAnimated(false);
+            settle();
+            service.reply("GET", ChatPermission::kCheckPath, choice.reply);
+            bool opened = false;
+            ChatPermission::requestChatpermissionWithUser(*goddess(), "1", [&] { opened = true; });
+            ASSERT_TRUE(loop().runUntil([] { return !sys::AlertView::visibleAlerts().empty(); }));
+            const auto screens = navigator->viewControllers().size();
+            session.meanwhile();
+            EXPECT_TRUE(
+                sys::AlertView::visibleAlerts().back()->pressButtonWithTitle(choice.button));
+            settle();
+            EXPECT_EQ(opened, session.stands && std::string(choice.button) == "发起");
+            EXPECT_EQ(navigator->viewControllers().size() > screens,
+                      session.stands && std::string(choice.button) == "前往");
+            EXPECT_TRUE(sys::AlertView::visibleAlerts().empty());
+        }
+    }
+}
+
 TEST_F(ChatPermissionTest, FollowSendsTheUser) {
     service.reply("GET", ChatPermission::kFollowPath, R"({"errCode":200,"errMsg":""})");
     ChatPermission::requestForFollow(*goddess());

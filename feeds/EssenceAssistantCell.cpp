@@ -154,7 +154,7 @@ void EssenceAssistantCell::refreshTimeView(std::int64_t seconds) {
 
 void EssenceAssistantCell::timeOver() {
     const auto asking = entry();
-    if (!asking || (askingUnder_ && askingUnder_->stands()) || retryPending_) return;
+    if (!asking || asking_ || retryPending_) return;
     const std::weak_ptr<EssenceAssistantCell> weakCell = sys::sharedFrom(this);
     const double now = sys::RunLoop::main().now();
     if (now < quietUntil_) {
@@ -169,19 +169,23 @@ void EssenceAssistantCell::timeOver() {
         });
         return;
     }
-    askingUnder_ = Session::current();
+    asking_ = true;
+    const std::uint64_t question = ++questions_;
     const std::weak_ptr<EssenceModelItem> weakEntry = asking;
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kNextOfferPath, HttpRequestEngine::kGet, 0, sys::Value(sys::Dictionary{}),
         sys::sharedFrom(this),
+        // An offer that came back ended may ask again at once: the question is over by then.
         [weakCell, weakEntry](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             const auto cell = weakCell.lock();
             if (!cell) return;
-            cell->askingUnder_.reset();
+            cell->asking_ = false;
             if (const auto ended = weakEntry.lock()) cell->nextOfferArrived(ended, reply);
         },
-        [weakCell](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
-            if (const auto cell = weakCell.lock()) cell->askingUnder_.reset();
+        nullptr,
+        [weakCell, question] {
+            const auto cell = weakCell.lock();
+            if (cell && cell->questions_ == question) cell->asking_ = false;
         });
 }
 

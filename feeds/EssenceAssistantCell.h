@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "account/Session.h"
 #include "ui/TNTableViewCell.h"
 
 namespace sys {
@@ -72,9 +71,11 @@ private:
     std::weak_ptr<sys::Label> timeLabel03_;
     std::weak_ptr<sys::Label> timeLabel04_;
     std::shared_ptr<sys::Timer> timer_;
-    // The session a question for the next offer is on its way under. Its reply reaches the row
-    // only while that session stands, so a question of an ended session is no longer waited for.
-    std::optional<Session> askingUnder_;
+    // A question for the next offer is on its way, until the engine ends it (however it ends:
+    // a reply of an ended session reaches no handler, but ends the question all the same).
+    bool asking_ = false;
+    // Counts the questions asked: the ending of an earlier one leaves a later one asking.
+    std::uint64_t questions_ = 0;
     // Offers answered already ended in a row; they space the next questions out.
     std::int64_t endedReplies_ = 0;
     // Run-loop time before which no next offer is asked for.

@@ -26,6 +26,7 @@
 #include "rewards/SVShare.h"
 #include "rewards/ShareOfPointView.h"
 #include "rewards/ShareView.h"
+#include "shell/HttpRequestEngine.h"
 #include "testing/DrawnInk.h"
 
 namespace {
@@ -414,6 +415,46 @@ TEST_F(NineListCellTest, TheSharedPostIsReportedEvenWhenTheRowShowsAnotherOneMea
         for (const auto& view : window()->subviews()) {
             if (std::dynamic_pointer_cast<ShareView>(view)) view->removeFromSuperview();
         }
+    }
+}
+
+// A plain share's result belongs to the session that shared: finished after a logout, or after
+// another person signed in, it reports the post for nobody's points and shows no "分享成功".
+TEST_F(NineListCellTest, AShareFinishedAfterHerSessionEndedReportsAndShowsNothing) {
+    SVShare::sharedInstance().initialize();
+    service.reply("GET", "/api/config/feed_share", R"({"errCode": 200, "data": {"point": "0"}})");
+    service.reply("GET", "/api/config/feed_get_share",
+                  R"({"errCode": 200, "data": {"title": "分享", "point": "0",
+                      "share_title": "T", "share_url": "http://s"}})");
+    for (const auto& session :
+         accounttest::sessionCases([] { AppWindowTest::signIn("1002", "周然", 1); })) {
+        SCOPED_TRACE(session.name);
+        UserCenter::sharedInstance().logout();
+        signIn(0);
+        clock().advance(5);  // earlier toasts are gone
+        loop().runUntilIdle();
+        const auto row = cell();
+        row->setData(entry(R"({"uid": "2002", "fid": "7", "point": "0"})"));
+        row->onClickedShare();
+        settle();
+        std::shared_ptr<ShareView> panel;
+        for (const auto& view : window()->subviews()) {
+            if (const auto plain = std::dynamic_pointer_cast<ShareView>(view)) panel = plain;
+        }
+        ASSERT_TRUE(panel);
+        const auto tile = std::dynamic_pointer_cast<sys::Button>(panel->viewWithTag(101));
+        ASSERT_TRUE(tile);
+        tile->sendActions(sys::ControlEvent::TouchUpInside);
+        panel->removeFromSuperview();
+        const auto reportsBefore = service.requests("GET", "/api/config/feed_share").size();
+        session.meanwhile();
+        sys::ShareKit::shared().finishShare(sys::ShareState::Success);
+        const auto shown = toasts();
+        EXPECT_EQ(std::find(shown.begin(), shown.end(), "分享成功") != shown.end(), session.stands);
+        ASSERT_TRUE(loop().runUntil(
+            [] { return !HttpRequestEngine::sharedInstance().manager().isNetworkActive(); }));
+        EXPECT_EQ(service.requests("GET", "/api/config/feed_share").size(),
+                  reportsBefore + (session.stands ? 1 : 0));
     }
 }
 

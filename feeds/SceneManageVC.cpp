@@ -244,16 +244,20 @@ void SceneManageVC::onClickPlayButton() {
     }
     activityView_->setHidden(false);
     activityView_->startAnimating();
+    const ReplyScope<SceneManageVC> scope(this);
+    // A clip that arrives after its session ended plays nothing to the next person; the
+    // spinner stops all the same.
+    auto play = Session::current().bind([scope](const std::optional<sys::Data>& data) {
+        if (const auto self = scope.owner()) self->playRecordWithData(data);
+    });
     QYDownloadRecord::downloadRecord(
         url, QYRecordAudio::cacheAudioPath(url),
-        ReplyScope<SceneManageVC>(this).whileOwned(
-            // A clip that arrives after its session ended plays nothing to the next person.
-            [session = Session::current()](SceneManageVC& self, bool success,
-                                           const std::optional<sys::Data>& data) {
-                self.activityView_->stopAnimating();
-                self.activityView_->setHidden(true);
-                if (success && session.stands()) self.playRecordWithData(data);
-            }));
+        scope.whileOwned([play = std::move(play)](SceneManageVC& self, bool success,
+                                                  const std::optional<sys::Data>& data) {
+            self.activityView_->stopAnimating();
+            self.activityView_->setHidden(true);
+            if (success) play(data);
+        }));
 }
 
 void SceneManageVC::onClickDelButton() {

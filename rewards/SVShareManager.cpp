@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/Session.h"
 #include "platform/foundation/TestReset.h"
 
 namespace {
@@ -27,13 +28,16 @@ bool isResultState(sys::ShareState state) {
            state == sys::ShareState::Cancel;
 }
 
-// Only the kit's final report of state 1, 2 or 3 reaches the caller, once.
+// Only the kit's final report of state 1, 2 or 3 reaches the caller, once, and only while the
+// session the share began under stands: after a logout or another sign-in, a share's result
+// would show its toast and send its report (points included) under the next person's token.
 sys::ShareKit::ReportHandler finalReport(ISVShareManager::ResultBlock result) {
-    return [result = std::move(result)](sys::SharePlatform platform, sys::ShareState state,
-                                        const std::string& error, bool end) {
-        if (!end || !isResultState(state) || !result) return;
-        result(static_cast<SVShareType>(platform), static_cast<std::int64_t>(state), error);
-    };
+    return Session::current().bind(
+        [result = std::move(result)](sys::SharePlatform platform, sys::ShareState state,
+                                     const std::string& error, bool end) {
+            if (!end || !isResultState(state) || !result) return;
+            result(static_cast<SVShareType>(platform), static_cast<std::int64_t>(state), error);
+        });
 }
 
 class ViewDisplayRelay : public sys::ShareViewDelegate {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "account/SessionCases.h"
+#include "account/UserCenter.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ViewController.h"
 #include "rewards/SVShare.h"
@@ -85,6 +87,37 @@ TEST_F(SVShareManagerTest, OnlyAFinalReportOfOneTwoOrThreeReachesTheCaller) {
     manager().shareWithType(22, "t", nullptr, std::nullopt, "", "", nullptr);
     kit().finishShare(ShareState::Success);
     EXPECT_FALSE(kit().isSharing()) << "a share without a block ends quietly";
+}
+
+// Every share passes through here, so no screen can forget: a result that comes after the
+// session the share began under has ended (a logout, another person's sign-in) reaches nobody.
+TEST_F(SVShareManagerTest, AShareResultReachesOnlyTheSessionThatShared) {
+    manager().connectWeChatWithAppId("wxabc");
+    const auto signIn = [](const std::string& uid) {
+        auto user = std::make_shared<UserInfo>();
+        user->setUserID(uid);
+        user->setAccessToken("t-" + uid);
+        ASSERT_TRUE(UserCenter::sharedInstance().saveCurrentUser(user));
+    };
+    for (const bool fromTheSheet : {false, true}) {
+        for (const auto& session : accounttest::sessionCases([&] { signIn("8"); })) {
+            SCOPED_TRACE(std::string(session.name) + (fromTheSheet ? ", sheet" : ", one platform"));
+            UserCenter::sharedInstance().logout();
+            signIn("7");
+            int results = 0;
+            const auto counted = [&](SVShareType, std::int64_t, const std::string&) { ++results; };
+            if (fromTheSheet) {
+                manager().shareText("t", nullptr, "http://l", "T", counted);
+                ASSERT_TRUE(kit().pickInActionSheet(sys::SharePlatform::WeChatTimeline));
+            } else {
+                manager().shareWithType(23, "t", nullptr, "http://p", "http://l", "T", counted);
+            }
+            session.meanwhile();
+            kit().finishShare(ShareState::Success);
+            loop().runUntilIdle();
+            EXPECT_EQ(results, session.stands ? 1 : 0);
+        }
+    }
 }
 
 TEST_F(SVShareManagerTest, AuthorisingAnUnconnectedPlatformFailsAtOnce) {

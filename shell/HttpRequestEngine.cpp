@@ -82,6 +82,19 @@ void showCommonRewards(const sys::Value& reply, const Session& sentUnder) {
     popUp->showLaunchViewWithDelay(delay, sentUnder);
 }
 
+// The one ending of a request, shared by its handlers: the first to call it takes it.
+class Ending {
+public:
+    explicit Ending(RequestEndBlock block)
+        : block_(std::make_shared<RequestEndBlock>(std::move(block))) {}
+    void operator()() const {
+        if (const RequestEndBlock block = std::exchange(*block_, nullptr)) block();
+    }
+
+private:
+    std::shared_ptr<RequestEndBlock> block_;
+};
+
 void popRootNavigatorToRoot() {
     if (const auto navigator = AppDelegate::currentRootNavigator()) {
         navigator->popToRootViewControllerAnimated(true);
@@ -141,28 +154,27 @@ sys::DictionaryPtr HttpRequestEngine::addPublicParams(const sys::Value& params) 
 std::shared_ptr<RequestOperation> HttpRequestEngine::makeRequestFromUrl(
     std::string_view path, std::int64_t method, std::int64_t type, const sys::Value& params,
     const std::shared_ptr<const void>& observer, RequestSuccessBlock completion,
-    RequestFailBlock fail) {
+    RequestFailBlock fail, RequestEndBlock ended) {
     return sendRequest(path, method, type, params, Addressee{Session::current(), std::nullopt},
-                       observer, std::move(completion), std::move(fail));
+                       observer, std::move(completion), std::move(fail), std::move(ended));
 }
 
 std::shared_ptr<RequestOperation> HttpRequestEngine::makeLastingRequestFromUrl(
     LastingRequest why, std::string_view path, std::int64_t method, const sys::Value& params,
-    RequestSuccessBlock completion, RequestFailBlock fail) {
+    RequestSuccessBlock completion, RequestFailBlock fail, RequestEndBlock ended) {
     return sendRequest(path, method, 0, params, Addressee{Session::current(), why}, nullptr,
-                       std::move(completion), std::move(fail));
+                       std::move(completion), std::move(fail), std::move(ended));
 }
 
 std::shared_ptr<RequestOperation> HttpRequestEngine::sendRequest(
     std::string_view path, std::int64_t method, std::int64_t type, const sys::Value& params,
     Addressee addressee, const std::shared_ptr<const void>& observer,
-    RequestSuccessBlock completion, RequestFailBlock fail) {
+    RequestSuccessBlock completion, RequestFailBlock fail, RequestEndBlock ended) {
     const sys::Value signedParams = addPublicParams(params);
 
     const RequestKind kind = method == kGet ? RequestKind::Get : RequestKind::Post;
-    sys::HttpFailure onFailure = failureHandler(kind, addressee, fail);
-    sys::HttpSuccess onSuccess =
-        successHandler(kind, std::move(addressee), std::move(completion), std::move(fail));
+    auto [onSuccess, onFailure] = replyHandlers(kind, std::move(addressee), std::move(completion),
+                                                std::move(fail), std::move(ended));
     sys::HttpClient& client = manager();
     std::shared_ptr<RequestOperation> operation =
         kind == RequestKind::Get
@@ -179,11 +191,10 @@ void HttpRequestEngine::makeRequestOfFilePostFromUrl(std::string_view path,
                                                      const sys::Value& params,
                                                      const sys::HttpClient::BodyBuilder& bodyBlock,
                                                      RequestSuccessBlock completion,
-                                                     RequestFailBlock fail) {
-    const Addressee addressee{Session::current(), std::nullopt};
-    sys::HttpFailure onFailure = failureHandler(RequestKind::Upload, addressee, fail);
-    sys::HttpSuccess onSuccess =
-        successHandler(RequestKind::Upload, addressee, std::move(completion), std::move(fail));
+                                                     RequestFailBlock fail, RequestEndBlock ended) {
+    auto [onSuccess, onFailure] =
+        replyHandlers(RequestKind::Upload, Addressee{Session::current(), std::nullopt},
+                      std::move(completion), std::move(fail), std::move(ended));
     const sys::Value formParams = params.isDictionary() ? params : sys::Value();
     manager().postMultipart(path, formParams, bodyBlock, std::move(onSuccess),
                             std::move(onFailure));
@@ -203,11 +214,9 @@ void HttpRequestEngine::cancelTaskByCategory(std::string_view category) {
     });
 }
 
-std::shared_ptr<RequestOperation> HttpRequestEngine::requestWithUrl(std::string_view url,
-                                                                    const sys::Value& params,
-                                                                    std::int64_t method,
-                                                                    RequestSuccessBlock success,
-                                                                    RequestFailBlock fail) {
+std::shared_ptr<RequestOperation> HttpRequestEngine::requestWithUrl(
+    std::string_view url, const sys::Value& params, std::int64_t method,
+    RequestSuccessBlock success, RequestFailBlock fail, RequestEndBlock ended) {
     const sys::Value signedParams = addPublicParams(params);
 
     auto client = std::make_unique<sys::HttpClient>();
@@ -225,20 +234,23 @@ std::shared_ptr<RequestOperation> HttpRequestEngine::requestWithUrl(std::string_
     auto forget = [id] {
         sys::RunLoop::main().post([id] { sharedInstance().forgetOneShotClient(id); });
     };
+    const Ending ending(std::move(ended));
     sys::HttpSuccess onSuccess =
-        [success = std::move(success), forget, sentUnder = Session::current()](
+        [success = std::move(success), forget, ending, sentUnder = Session::current()](
             const std::shared_ptr<RequestOperation>& operation, const sys::Value& reply) {
             forget();
             if (success && sentUnder.stands()) success(operation, reply);
+            ending();
         };
-    sys::HttpFailure onFailure = [fail = std::move(fail), forget, sentUnder = Session::current()](
-                                     const std::shared_ptr<RequestOperation>& operation,
-                                     const sys::Error&) {
-        forget();
-        if (fail && sentUnder.stands()) {
-            fail(operation, sys::Error{kLoadFailedText, kTransportFailureCode});
-        }
-    };
+    sys::HttpFailure onFailure =
+        [fail = std::move(fail), forget, ending, sentUnder = Session::current()](
+            const std::shared_ptr<RequestOperation>& operation, const sys::Error&) {
+            forget();
+            if (fail && sentUnder.stands()) {
+                fail(operation, sys::Error{kLoadFailedText, kTransportFailureCode});
+            }
+            ending();
+        };
     std::shared_ptr<RequestOperation> operation =
         method == kGet
             ? client->get(url, signedParams, std::move(onSuccess), std::move(onFailure))
@@ -274,22 +286,24 @@ void HttpRequestEngine::showRequestUrlWithUrl(std::string_view path, const sys::
     text.pop_back();
 }
 
-sys::HttpSuccess HttpRequestEngine::successHandler(RequestKind kind, Addressee addressee,
-                                                   RequestSuccessBlock completion,
-                                                   RequestFailBlock fail) {
-    return [kind, addressee = std::move(addressee), completion = std::move(completion),
-            fail = std::move(fail)](const std::shared_ptr<RequestOperation>& operation,
-                                    const sys::Value& reply) {
-        handleReply(kind, addressee, operation, reply, completion, fail);
-    };
-}
-
-sys::HttpFailure HttpRequestEngine::failureHandler(RequestKind kind, Addressee addressee,
-                                                   RequestFailBlock fail) {
-    return [kind, addressee = std::move(addressee), fail = std::move(fail)](
-               const std::shared_ptr<RequestOperation>& operation, const sys::Error&) {
+std::pair<sys::HttpSuccess, sys::HttpFailure> HttpRequestEngine::replyHandlers(
+    RequestKind kind, Addressee addressee, RequestSuccessBlock completion, RequestFailBlock fail,
+    RequestEndBlock ended) {
+    const Ending ending(std::move(ended));
+    sys::HttpFailure onFailure = [kind, addressee, fail, ending](
+                                     const std::shared_ptr<RequestOperation>& operation,
+                                     const sys::Error&) {
         if (addressee.hearsTheReply()) failTransport(kind, operation, fail);
+        ending();
     };
+    sys::HttpSuccess onSuccess = [kind, addressee = std::move(addressee),
+                                  completion = std::move(completion), fail = std::move(fail),
+                                  ending](const std::shared_ptr<RequestOperation>& operation,
+                                          const sys::Value& reply) {
+        handleReply(kind, addressee, operation, reply, completion, fail);
+        ending();
+    };
+    return {std::move(onSuccess), std::move(onFailure)};
 }
 
 void HttpRequestEngine::handleReply(RequestKind kind, const Addressee& addressee,

@@ -1,17 +1,26 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "account/Session.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpClient.h"
 #include "shell/RequestOperation.h"
+
+// A request's ending, for whatever counts it as on its way (a list's "loading", a record
+// waiting for its report). The engine calls it exactly once for every request it takes,
+// however the request ends: a reply, a refusal, a transport failure or a cancel, an expired
+// login, or a reply its session no longer hears. It comes last, after the block that handles
+// the reply (if any); it runs for an ended session too, so it must show nothing.
+using RequestEndBlock = std::function<void()>;
 
 // The requests whose reply is still heard after the session that sent it has ended. Each one
 // finishes money already taken, which stays the payer's whoever is signed in by then; their
@@ -29,8 +38,8 @@ enum class LastingRequest {
 // logout 1.5 s later; a POST or an upload also returns the navigation stack to its root).
 // A reply belongs to the session its request went out under: once that session has ended (a
 // logout, or another sign-in), neither block runs and nothing is shown, unless the request was
-// made as a `LastingRequest`. Callbacks run on the main run loop; requests are issued from the
-// main thread.
+// made as a `LastingRequest`. Whatever happens, the request's ending (`RequestEndBlock`) is
+// heard once. Callbacks run on the main run loop; requests are issued from the main thread.
 class HttpRequestEngine {
 public:
     // The request methods; any value other than kGet is sent as a POST.
@@ -53,19 +62,20 @@ public:
     std::shared_ptr<RequestOperation> makeRequestFromUrl(
         std::string_view path, std::int64_t method, std::int64_t type, const sys::Value& params,
         const std::shared_ptr<const void>& observer, RequestSuccessBlock completion,
-        RequestFailBlock fail);
+        RequestFailBlock fail, RequestEndBlock ended = {});
 
     // The same request without an observer, whose reply reaches its blocks even after its session
     // has ended (never the expired-login path of an ended session, though).
     std::shared_ptr<RequestOperation> makeLastingRequestFromUrl(
         LastingRequest why, std::string_view path, std::int64_t method, const sys::Value& params,
-        RequestSuccessBlock completion, RequestFailBlock fail);
+        RequestSuccessBlock completion, RequestFailBlock fail, RequestEndBlock ended = {});
 
     // A multipart POST of the caller's params exactly as given (no public parameters, no
     // signature, no tags), then the file parts `bodyBlock` appends. Never cancelled by observer.
     void makeRequestOfFilePostFromUrl(std::string_view path, const sys::Value& params,
                                       const sys::HttpClient::BodyBuilder& bodyBlock,
-                                      RequestSuccessBlock completion, RequestFailBlock fail);
+                                      RequestSuccessBlock completion, RequestFailBlock fail,
+                                      RequestEndBlock ended = {});
 
     // Cancels the observer's pending requests except those tagged as POST (method 1); each
     // then reaches its fail block with code 1001. An observer being destroyed may still cancel
@@ -76,11 +86,9 @@ public:
 
     // A GET (method 0) or POST of a full URL with the public parameters, on a client of its
     // own. Any decodable reply goes to `success` as it is: no envelope, no hint, no logout.
-    static std::shared_ptr<RequestOperation> requestWithUrl(std::string_view url,
-                                                            const sys::Value& params,
-                                                            std::int64_t method,
-                                                            RequestSuccessBlock success,
-                                                            RequestFailBlock fail);
+    static std::shared_ptr<RequestOperation> requestWithUrl(
+        std::string_view url, const sys::Value& params, std::int64_t method,
+        RequestSuccessBlock success, RequestFailBlock fail, RequestEndBlock ended = {});
 
     // Builds a readable text of the request (prefixed with the API host when `baseUrl`) and
     // drops it. The requests do not call it: nobody would see the text.
@@ -111,7 +119,7 @@ private:
                                                   Addressee addressee,
                                                   const std::shared_ptr<const void>& observer,
                                                   RequestSuccessBlock completion,
-                                                  RequestFailBlock fail);
+                                                  RequestFailBlock fail, RequestEndBlock ended);
     static void handleReply(RequestKind kind, const Addressee& addressee,
                             const std::shared_ptr<RequestOperation>& operation,
                             const sys::Value& reply, const RequestSuccessBlock& completion,
@@ -119,10 +127,10 @@ private:
     static void failTransport(RequestKind kind, const std::shared_ptr<RequestOperation>& operation,
                               const RequestFailBlock& fail);
     static void expireLogin(RequestKind kind, const Session& expired, const std::string& message);
-    static sys::HttpSuccess successHandler(RequestKind kind, Addressee addressee,
-                                           RequestSuccessBlock completion, RequestFailBlock fail);
-    static sys::HttpFailure failureHandler(RequestKind kind, Addressee addressee,
-                                           RequestFailBlock fail);
+    // The handlers of one request: both share its ending, which the one that runs calls last.
+    static std::pair<sys::HttpSuccess, sys::HttpFailure> replyHandlers(
+        RequestKind kind, Addressee addressee, RequestSuccessBlock completion,
+        RequestFailBlock fail, RequestEndBlock ended);
 
     void forgetOneShotClient(std::uint64_t id);
 

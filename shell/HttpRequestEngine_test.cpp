@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "platform/foundation/Config.h"
@@ -43,6 +44,9 @@ public:
 struct Outcome {
     int successes = 0;
     int failures = 0;
+    int endings = 0;
+    // The blocks that had run when the ending was heard.
+    int blocksBeforeTheEnding = 0;
     sys::Value reply;
     sys::Error error;
 
@@ -57,6 +61,12 @@ struct Outcome {
         return [this](const std::shared_ptr<RequestOperation>&, const sys::Error& e) {
             ++failures;
             error = e;
+        };
+    }
+    RequestEndBlock onEnd() {
+        return [this] {
+            ++endings;
+            blocksBeforeTheEnding = successes + failures;
         };
     }
 };
@@ -330,10 +340,11 @@ protected:
                 [](sys::MultipartFormData& form) {
                     form.appendPart("photo", "photo.jpg", "image/jpeg", sys::Data{0xFF, 0xD8});
                 },
-                outcome.onSuccess(), outcome.onFail());
+                outcome.onSuccess(), outcome.onFail(), outcome.onEnd());
         } else {
             engine().makeRequestFromUrl("/api/test/envelope", via == Via::Get ? 0 : 1, 0, params,
-                                        nullptr, outcome.onSuccess(), outcome.onFail());
+                                        nullptr, outcome.onSuccess(), outcome.onFail(),
+                                        outcome.onEnd());
         }
     }
 
@@ -398,6 +409,8 @@ TEST_P(EnvelopeTest, EndsInExactlyOnePath) {
     clock().advance(0.02);
     EXPECT_EQ(UserCenter::hasLogin(), !expired);
     EXPECT_EQ(outcome.successes + outcome.failures, expired ? 0 : 1);
+    EXPECT_EQ(outcome.endings, 1) << "the expired-login path ends the request too";
+    EXPECT_EQ(outcome.blocksBeforeTheEnding, expired ? 0 : 1) << "the ending comes last";
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, EnvelopeTest, ::testing::ValuesIn(allEnvelopeParams()),
@@ -494,6 +507,88 @@ TEST_F(HttpRequestEngineTest, AReplyOfAnEndedSessionReachesOnlyALastingRequest) 
             }
         }
     }
+}
+
+// Whatever counts a request as on its way hears it end exactly once, on every road a request
+// takes and however it ends: its blocks run or not (an ended session, an expired login), the
+// ending is heard all the same.
+TEST_F(HttpRequestEngineTest, EveryRequestEndsOnceForItsBookkeeping) {
+    enum class Road { Get, Post, Lasting, Upload, FullUrl };
+    struct Reply {
+        const char* name;
+        const char* body;
+        int status;
+    };
+    const Reply replies[] = {{"ok", R"({"errCode":200,"data":{}})", 200},
+                             {"refused", R"({"errCode":7,"errMsg":"不行"})", 200},
+                             {"expired", R"({"errCode":1,"errMsg":"请重新登录"})", 200},
+                             {"broken", "oops", 500}};
+    const auto sessions = accounttest::sessionCases(signInAnother);
+    for (const Reply& reply : replies) {
+        for (const char* method : {"GET", "POST"}) {
+            service.reply(method, std::string("/api/test/") + reply.name, reply.body, reply.status);
+        }
+    }
+    const auto send = [this](Road road, const std::string& path, Outcome& outcome) {
+        switch (road) {
+            case Road::Get:
+            case Road::Post:
+                engine().makeRequestFromUrl(path, road == Road::Get ? 0 : 1, 0, sys::Dictionary{},
+                                            nullptr, outcome.onSuccess(), outcome.onFail(),
+                                            outcome.onEnd());
+                return;
+            case Road::Lasting:
+                engine().makeLastingRequestFromUrl(LastingRequest::TradeReport, path, 1,
+                                                   sys::Dictionary{}, outcome.onSuccess(),
+                                                   outcome.onFail(), outcome.onEnd());
+                return;
+            case Road::Upload:
+                engine().makeRequestOfFilePostFromUrl(path, sys::Dictionary{}, nullptr,
+                                                      outcome.onSuccess(), outcome.onFail(),
+                                                      outcome.onEnd());
+                return;
+            case Road::FullUrl:
+                HttpRequestEngine::requestWithUrl(service.baseUrl() + path, {}, 0,
+                                                  outcome.onSuccess(), outcome.onFail(),
+                                                  outcome.onEnd());
+                return;
+        }
+    };
+    for (const auto& session : sessions) {
+        for (const Reply& reply : replies) {
+            for (const Road road :
+                 {Road::Get, Road::Post, Road::Lasting, Road::Upload, Road::FullUrl}) {
+                SCOPED_TRACE(std::string(session.name) + ", " + reply.name + ", road " +
+                             std::to_string(static_cast<int>(road)));
+                UserCenter::sharedInstance().logout();
+                signIn("tok42");
+                Outcome outcome;
+                send(road, std::string("/api/test/") + reply.name, outcome);
+                session.meanwhile();
+                ASSERT_TRUE(loop().runUntil([&] { return outcome.endings > 0; }));
+                loop().runUntilIdle();
+                EXPECT_EQ(outcome.endings, 1);
+                const bool heard = session.stands || road == Road::Lasting;
+                // The full-URL road reads no envelope: an expired login is a reply like another.
+                const bool blockRuns =
+                    heard && (road == Road::FullUrl || std::string(reply.name) != "expired");
+                EXPECT_EQ(outcome.successes + outcome.failures, blockRuns ? 1 : 0);
+                EXPECT_EQ(outcome.blocksBeforeTheEnding, blockRuns ? 1 : 0);
+            }
+        }
+    }
+    // A cancelled request ends once too.
+    service.hold("GET", "/api/test/ok");
+    auto screen = std::make_shared<int>(0);
+    Outcome cancelled;
+    engine().makeRequestFromUrl("/api/test/ok", 0, 0, {}, screen, cancelled.onSuccess(),
+                                cancelled.onFail(), cancelled.onEnd());
+    engine().cancelTaskByObserver(screen);
+    ASSERT_TRUE(loop().runUntil([&] { return cancelled.endings > 0; }));
+    service.release("GET", "/api/test/ok");
+    loop().runUntilIdle();
+    EXPECT_EQ(cancelled.endings, 1);
+    EXPECT_EQ(cancelled.failures, 1);
 }
 
 // Steps a session schedules (a delayed send, a poll) do nothing once it has ended.

@@ -70,8 +70,8 @@ void GoddessActionListView::initializeData() {
 }
 
 void GoddessActionListView::requestData(std::int64_t type) {
-    if (type == 1 && nextPageUnder_ && nextPageUnder_->stands()) return;
-    if (type == 1) nextPageUnder_ = Session::current();
+    if (type == 1 && nextPageAsked_) return;
+    if (type == 1) nextPageAsked_ = true;
     if (type == 0 && refreshIndicator()) refreshIndicator()->startAnimating();
     // The next page starts after the stored cursor, so paging moves on instead of asking for
     // the first page again.
@@ -82,16 +82,17 @@ void GoddessActionListView::requestData(std::int64_t type) {
         kListPath, HttpRequestEngine::kGet, type, params, shared_from_this(),
         scope.whileOwned([type](GoddessActionListView& panel,
                                 const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
-            if (type == 1) panel.nextPageUnder_.reset();
             if (panel.refreshIndicator()) panel.refreshIndicator()->stopAnimating();
             panel.model_->parseData(TNDataWrapper::dataWrapperWithObject(reply), type);
             panel.tableView_->reloadData();
         }),
         scope.whileOwned([type](GoddessActionListView& panel,
                                 const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (type == 1) panel.nextPageUnder_.reset();
             if (panel.refreshIndicator()) panel.refreshIndicator()->stopAnimating();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+        }),
+        scope.whileOwned([type](GoddessActionListView& panel) {
+            if (type == 1) panel.nextPageAsked_ = false;
         }));
 }
 

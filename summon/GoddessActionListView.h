@@ -2,9 +2,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 
-#include "account/Session.h"
 #include "platform/uikit/TableView.h"
 #include "ui/QYAnimationView.h"
 
@@ -79,7 +77,7 @@ private:
     std::shared_ptr<sys::TableView> tableView_;
     std::shared_ptr<GodActionListModel> model_;
     bool isChat_ = false;
-    // The session of a next page on its way: the rows built meanwhile do not ask for it again
-    // while that session stands (its reply never comes once the session has ended).
-    std::optional<Session> nextPageUnder_;
+    // A next page is on its way (until the engine ends its request): the rows built meanwhile
+    // do not ask for it again.
+    bool nextPageAsked_ = false;
 };

@@ -49,14 +49,12 @@ void TNListPageLoader::requestData(std::int64_t type) {
     if (isLoading()) return;
     const std::optional<HttpRequestTask> task = makeRequestTaskWithType(type);
     if (!task) return;
-    // A request of an ended session is never answered: this one takes its place.
-    if (loadingUnder_) ++generation_;
-    loadingUnder_ = Session::current();
+    const std::uint64_t generation = ++generation_;
+    loading_ = true;
 
     const std::weak_ptr<sys::ViewController> weakScreen = screen().weak_from_this();
     observer_ = weakScreen;
     askedForPages_ = true;
-    const std::uint64_t generation = generation_;
     // A page belongs to the session that asked for it: the engine hands it to the screen and
     // the reply cache (kept per account) only while that session stands.
     const ReplyScope<sys::ViewController> scope(weakScreen.lock());
@@ -76,9 +74,14 @@ void TNListPageLoader::requestData(std::int64_t type) {
                       const std::shared_ptr<RequestOperation>& operation, const sys::Error& error) {
         if (scope.owner() && generation == generation_) onRequestFail(operation, type, error);
     };
+    // The page is no longer on its way, however it ended (its reply handled already, or heard
+    // by nobody): unless the screen has asked again from its handlers meanwhile.
+    auto ended = [this, weakScreen, generation] {
+        if (weakScreen.lock() && generation == generation_) loading_ = false;
+    };
     const auto operation = HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         task->requestUrl, task->requestMethod, type, sys::Value(task->params),
-        task->observer.lock(), std::move(succeeded), std::move(failed));
+        task->observer.lock(), std::move(succeeded), std::move(failed), std::move(ended));
     if (!operation) return;
 
     TNBaseTableViewControllerRequestStart();
@@ -91,7 +94,7 @@ void TNListPageLoader::supersedeRequestData(std::int64_t type) {
     // screen's other requests); its reply is dropped.
     if (isLoading()) {
         ++generation_;
-        loadingUnder_.reset();
+        loading_ = false;
     }
     requestData(type);
 }
@@ -108,7 +111,7 @@ void TNListPageLoader::onRequestSuccess(const std::shared_ptr<RequestOperation>&
         TNListReplyCache::sharedInstance().store(cacheFilePath(), reply.deepCopy(false));
     }
     reloadPage();
-    loadingUnder_.reset();
+    loading_ = false;
 }
 
 void TNListPageLoader::onRequestFail(const std::shared_ptr<RequestOperation>& operation,
@@ -116,7 +119,7 @@ void TNListPageLoader::onRequestFail(const std::shared_ptr<RequestOperation>& op
     (void)operation;
     screen().endLoading();
     pageLoadingDidEnd();
-    loadingUnder_.reset();
+    loading_ = false;
     if (implementsRequestFailedWithError()) {
         TNBaseTableViewControllerRequestFailedWithError(error);
     } else {

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "account/Session.h"
 #include "platform/foundation/Error.h"
 #include "platform/uikit/ScrollView.h"
 #include "shell/HttpRequestTask.h"
@@ -54,9 +53,10 @@ public:
     // Cancels the pending GET requests tagged with the screen.
     void cancelRequest();
 
-    // True from the moment a page request is issued until its reply or failure is handled,
-    // while the session it went out under stands (the reply of an ended session never comes).
-    bool isLoading() const { return loadingUnder_ && loadingUnder_->stands(); }
+    // True from the moment a page request is issued until its reply or failure is handled, or
+    // else until the engine ends it (a reply of an ended session reaches no handler but ends
+    // the request all the same).
+    bool isLoading() const { return loading_; }
 
     // With the cache on, every successful page is kept, and a failed refresh shows the kept
     // reply, without paging.
@@ -93,12 +93,12 @@ private:
     // Shows the kept reply in place of a failed refresh.
     void showCachedReply();
 
-    // The session of the page request on its way, if any.
-    std::optional<Session> loadingUnder_;
+    // A page request is on its way.
+    bool loading_ = false;
     bool supportCache_ = false;
     // The screen, kept to cancel its requests while it is being destroyed.
     std::weak_ptr<const void> observer_;
     bool askedForPages_ = false;
-    // Bumped by every superseding request; a reply of an older generation is stale.
+    // Bumped by every page request; a reply or an ending of an older generation is stale.
     std::uint64_t generation_ = 0;
 };

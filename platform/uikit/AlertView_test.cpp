@@ -131,4 +131,32 @@ TEST_F(AlertViewTest, ActionSheetOrdersDestructiveOthersCancel) {
     EXPECT_TRUE(sys::ActionSheet::visibleSheets().empty());
 }
 
+// What an alert was shown under decides whether its press acts: once that has ended, a press
+// only takes the alert away.
+TEST_F(AlertViewTest, APressActsOnlyWhileWhatTheAlertWasShownUnderHolds) {
+    struct ScopeGuard {
+        ~ScopeGuard() { sys::AlertView::setActingScope(nullptr); }
+    } restore;
+    int scope = 1;
+    int current = 1;
+    sys::AlertView::setActingScope([&]() -> sys::AlertView::StillHolds {
+        return [&current, shownUnder = scope] { return current == shownUnder; };
+    });
+    for (const bool holds : {true, false}) {
+        SCOPED_TRACE(holds);
+        delegate->presses.clear();
+        std::vector<std::string> ran;
+        auto alert = std::make_shared<sys::AlertView>(
+            "", "内容", sys::AlertButton{"取消", [&] { ran.push_back("取消"); }},
+            std::vector<sys::AlertButton>{{"前往", [&] { ran.push_back("前往"); }}});
+        alert->setDelegate(delegate);
+        alert->show();
+        if (!holds) current = ++scope;
+        EXPECT_TRUE(alert->pressButtonWithTitle("前往"));
+        EXPECT_TRUE(sys::AlertView::visibleAlerts().empty());
+        EXPECT_EQ(ran, holds ? std::vector<std::string>{"前往"} : std::vector<std::string>{});
+        EXPECT_EQ(delegate->presses.size(), holds ? 1u : 0u);
+    }
+}
+
 }  // namespace
