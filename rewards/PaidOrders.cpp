@@ -102,7 +102,7 @@ void PaidOrders::confirm(const std::string& payer, const std::string& orderID, W
     round.payer = payer;
     round.awaitingKit = false;
     if (watcher) round.watchers.push_back(std::move(watcher));
-    if (!round.asking()) ask(orderID);
+    if (!round.asking) ask(orderID);
 }
 
 void PaidOrders::kitPaid(const std::string& payer, const std::string& orderID) {
@@ -125,7 +125,7 @@ bool PaidOrders::isKitPaid(const std::string& payer, const std::string& orderID)
 
 void PaidOrders::askAgain(const std::string& orderID) {
     const auto found = rounds_.find(orderID);
-    if (found == rounds_.end() || found->second.asking() || found->second.awaitingKit) return;
+    if (found == rounds_.end() || found->second.asking || found->second.awaitingKit) return;
     found->second.tries = 0;
     ask(orderID);
 }
@@ -178,7 +178,7 @@ void PaidOrders::ask(const std::string& orderID) {
     if (round.payer != UserCenter::currentUserID()) return tell(orderID, Status::Waiting);
     const std::uint64_t question = ++serial_;
     round.question = question;
-    round.askedUnder = Session::current();
+    round.asking = true;
     ++round.tries;
     tell(orderID, Status::Confirming);
     HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
@@ -192,6 +192,12 @@ void PaidOrders::ask(const std::string& orderID) {
                                   const sys::Error& error) {
             sys::Log::write("red packet " + orderID + ": not confirmed (" + error.domain + ")");
             failed(orderID, question);
+        },
+        [this, orderID, question] {
+            const auto found = rounds_.find(orderID);
+            if (found != rounds_.end() && found->second.question == question) {
+                found->second.asking = false;
+            }
         });
 }
 
@@ -201,7 +207,7 @@ void PaidOrders::answered(const std::string& orderID, std::uint64_t question, bo
     Round& round = found->second;
     // Paid is paid, whichever question it answers; any other word is only the latest's.
     if (!paid && round.question != question) return;
-    round.askedUnder.reset();
+    round.asking = false;
     if (!paid) {
         if (isKitPaid(round.payer, orderID)) return askLater(orderID);
         if (++round.unpaidAnswers < kMaxUnpaidAnswers) return askLater(orderID);
@@ -223,7 +229,7 @@ void PaidOrders::answered(const std::string& orderID, std::uint64_t question, bo
 void PaidOrders::failed(const std::string& orderID, std::uint64_t question) {
     const auto found = rounds_.find(orderID);
     if (found == rounds_.end() || found->second.question != question) return;
-    found->second.askedUnder.reset();
+    found->second.asking = false;
     askLater(orderID);
 }
 
@@ -326,12 +332,11 @@ void PaidOrders::reportKeptTrades(const TradeReport& report) {
     for (const sys::Value& entry : *kept.asArray()) {
         if (!entry.isDictionary()) continue;
         const std::string key = sameTradeKey(entry);
-        // On its way only while the session it went out under stands: a report whose answer
-        // never came (an expired login's) goes out again with the next session.
-        const auto underWay = tradesReporting_.find(key);
-        if (underWay != tradesReporting_.end() && underWay->second.sentUnder.stands()) continue;
+        // On its way until its request ends: a report no block heard (an expired login's)
+        // goes out again with the next session.
+        if (tradesReporting_.contains(key)) continue;
         const std::uint64_t serial = ++serial_;
-        tradesReporting_.insert_or_assign(key, TradeReportUnderWay{serial, Session::current()});
+        tradesReporting_.insert_or_assign(key, serial);
         const bool firstTry = !entry[kTriedKey].asBool();
         sys::Value tried = entry.deepCopy(true);
         tried.asDictionary()->set(kTriedKey, true);
@@ -339,18 +344,22 @@ void PaidOrders::reportKeptTrades(const TradeReport& report) {
             trades_.removeIf(owner, [&](const sys::Value& trade) { return trade == entry; });
             trades_.add(owner, tried);
         }
-        report(tried, firstTry, [this, owner, key, serial](bool reported) {
-            const auto mine = tradesReporting_.find(key);
-            if (mine != tradesReporting_.end() && mine->second.serial == serial) {
-                tradesReporting_.erase(mine);
-            }
+        const auto done = [this, owner, key](bool reported) {
             if (!reported) return;
             trades_.removeIf(owner,
                              [&](const sys::Value& trade) { return sameTradeKey(trade) == key; });
             const auto waiting = tradesTaken_.extract(key);
             if (waiting.empty()) return;
             for (const auto& taken : waiting.mapped()) taken();
-        });
+        };
+        // A late ending never clears the mark of a newer report of the same trade.
+        const auto ended = [this, key, serial] {
+            const auto mine = tradesReporting_.find(key);
+            if (mine != tradesReporting_.end() && mine->second == serial) {
+                tradesReporting_.erase(mine);
+            }
+        };
+        report(tried, firstTry, done, ended);
     }
 }
 

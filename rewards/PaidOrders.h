@@ -3,14 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "account/Session.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Value.h"
 #include "rewards/PayerStore.h"
+#include "shell/HttpRequestEngine.h"
 
 // The red packets paid through a payment kit or the balance, kept for the man who paid until
 // the service has confirmed them and the chat has sent and reported them. A kit's "paid" (or
@@ -21,8 +20,8 @@
 // sign-in, foreground and IM login, until the service names it paid: the provider's notice may
 // reach the service much later. Only the kit's own "not paid" forgets it. An order no kit
 // answered for is asked kMaxTriesPerRound times a round and dropped after kMaxUnpaidAnswers
-// unpaid answers. A question counts as on its way only while the session it went out under
-// stands: an answer that never comes (an expired login's) holds nothing up after the logout.
+// unpaid answers. A question counts as on its way until its request ends, however it ends: an
+// expired login's, which reaches no block, holds nothing up after the logout.
 // A trade the mall was paid for is kept the same way for its buyer (or, bought signed out, for
 // the signed-out sessions), until its report has gone out.
 class PaidOrders {
@@ -61,10 +60,12 @@ public:
     using Watcher = std::function<void(Status)>;
     // A kept order (one no watcher waits for) that the service has just named paid.
     using KeptConfirmed = std::function<void(const std::string& payer, const Order&)>;
-    // Sends a kept trade's report (`firstTry` the first time it goes out) and tells `done`
-    // whether the service took it.
-    using TradeReport = std::function<void(const sys::Value& trade, bool firstTry,
-                                           std::function<void(bool reported)> done)>;
+    // Sends a kept trade's report (`firstTry` the first time it goes out), tells `done`
+    // whether the service took it, and hands `ended` to the report's request: it counts as on
+    // its way until then, also when no block hears its reply.
+    using TradeReport =
+        std::function<void(const sys::Value& trade, bool firstTry,
+                           std::function<void(bool reported)> done, RequestEndBlock ended)>;
 
     static PaidOrders& shared();
 
@@ -137,20 +138,14 @@ private:
         std::string payer;
         int tries = 0;
         int unpaidAnswers = 0;
-        // The latest question and the session it went out under; it is on its way until
-        // answered, or until that session ended (an expired login's answer never comes).
+        // The latest question, and whether it is on its way: until answered, or until its
+        // request ended (an expired login's answer reaches no block).
         std::uint64_t question = 0;
-        std::optional<Session> askedUnder;
+        bool asking = false;
         // A payment kit has yet to answer for the order: nobody asks the service.
         bool awaitingKit = false;
         std::uint64_t waitTask = 0;
         std::vector<Watcher> watchers;
-        bool asking() const { return askedUnder && askedUnder->stands(); }
-    };
-    // A kept trade's report on its way, under the session it went out with.
-    struct TradeReportUnderWay {
-        std::uint64_t serial;
-        Session sentUnder;
     };
 
     // Whose list holds a trade of `buyer`: his, or the signed-out sessions'.
@@ -165,8 +160,9 @@ private:
 
     PayerStore store_{kKeptKey};
     PayerStore trades_{kKeptTradesKey};
-    // The kept trades whose report is on its way, by sameTradeKey, and who waits for them.
-    std::map<std::string, TradeReportUnderWay> tradesReporting_;
+    // The kept trades whose report is on its way, by sameTradeKey (each with its report's
+    // serial), and who waits for them.
+    std::map<std::string, std::uint64_t> tradesReporting_;
     std::map<std::string, std::vector<std::function<void()>>> tradesTaken_;
     std::map<std::string, Round> rounds_;
     std::uint64_t serial_ = 0;

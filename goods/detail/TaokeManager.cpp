@@ -138,7 +138,8 @@ void TaokeManager::startReportingKeptTrades() {
 
 void TaokeManager::reportKeptTrades() {
     PaidOrders::shared().reportKeptTrades([](const sys::Value& trade, bool firstTry,
-                                             std::function<void(bool)> done) {
+                                             std::function<void(bool)> done,
+                                             RequestEndBlock ended) {
         const PurchaseRecord record{trade["uid"].asString(), trade["gid"].asString(),
                                     trade["source"].asString(), trade["disdetailed_id"].asString()};
         const TradeOutcome outcome{trade["tb_oid"].asString(), trade["error_oid"].asString()};
@@ -151,7 +152,8 @@ void TaokeManager::reportKeptTrades() {
                 sys::Log::write("trade " + paid + ": report failed (" + error.domain +
                                 "); kept for the next session of its buyer");
                 done(false);
-            });
+            },
+            std::move(ended));
     });
 }
 
