@@ -3849,6 +3849,27 @@ TEST_F(DemoServiceTest, TheNewestFeedMixesOmnibusesAnOfferAndPostsAndOffersEndOn
               kSuccess);
 }
 
+// The home's scene row has five pictures: every seeded goddess brings five scenes to fill it.
+TEST_F(DemoServiceTest, EverySeededGoddessFillsHerSceneRow) {
+    const std::string man = signIn("13800000001");
+    std::vector<std::string> goddesses;
+    std::string cursor = "0";
+    std::string time;
+    do {
+        const Reply page =
+            get("/api/home/scene_lists", {{"token", man}, {"nextpage", cursor}, {"time", time}});
+        ASSERT_EQ(page.errCode(), kSuccess) << page.body;
+        for (const sys::Value& row : *page.data()["list"].asArray()) {
+            goddesses.push_back(row["uid"].asString());
+            EXPECT_EQ(row["goods_list"].count(), 5u) << "goddess " << row["uid"].asString();
+        }
+        cursor = page.data()["nextpage"].asString();
+        time = page.data()["time"].asString();
+    } while (cursor != "0");
+    EXPECT_EQ(goddesses, (std::vector<std::string>{"2006", "2005", "2004", "2003", "2002", "2001"}))
+        << "the latest poster first";
+}
+
 // A cursor past the end, up to the largest number, is an empty last page: no cursor of a
 // client's can wrap the next one around.
 TEST_F(DemoServiceTest, ACursorPastTheEndIsAnEmptyLastPage) {
