@@ -176,6 +176,34 @@ protected:
         return login.data()["token"].asString();
     }
 
+    // A new account on `mobile` makes itself a goddess with an avatar and a nickname, as
+    // onboarding does, so that it may grab: its token and its uid.
+    std::pair<std::string, std::string> selfMadeGoddess(const std::string& mobile) {
+        askForCode(mobile);
+        const Reply login =
+            post("/api/user/mobile_login", {{"mobile", mobile}, {"code", loggedCode(mobile)}});
+        const std::string token = login.data()["token"].asString();
+        httplib::MultipartFormDataItems profile{
+            {"avatar", std::string(kJpeg), "avatar", "image/jpeg"}};
+        for (const auto& [key, value] :
+             signedParams({{"token", token}, {"nickname", "新来的"}, {"sex", "0"}})) {
+            profile.push_back({key, value, "", ""});
+        }
+        EXPECT_EQ(replyOf(client().Post("/api/user/edit", profile)).errCode(), kSuccess);
+        return {token, login.data()["uid"].asString()};
+    }
+    // The routes of the man's private data that answer `token` with anything but "no such user".
+    std::vector<std::string> opened(const std::string& token, const std::string& man) {
+        std::vector<std::string> open;
+        for (const char* route : kMansPrivateRoutes) {
+            if (get(route, {{"token", token}, {"uid", man}, {"nextpage", "0"}}).errCode() !=
+                kNotFound) {
+                open.emplace_back(route);
+            }
+        }
+        return open;
+    }
+
     // How many entries a paged list holds, walking its pages as the list screens do.
     std::size_t listedCount(const std::string& path, Params params) {
         std::size_t count = 0;
@@ -1041,37 +1069,23 @@ TEST_F(SummonEndpointsTest, AnUnansweredSummonClosesAfterTheCountdown) {
 // goddess whose answer he chose: not to an account that made itself a goddess, not to one whose
 // answer he saw and left, not to one who answered after he had chosen.
 TEST_F(SummonEndpointsTest, HisDataOpensOnlyToTheGoddessWhoseAnswerHeChose) {
-    const auto selfMadeGoddess = [&](const std::string& mobile) {
-        const std::string token = signIn(mobile);
-        httplib::MultipartFormDataItems profile{
-            {"avatar", std::string(kJpeg), "avatar", "image/jpeg"}};
-        for (const auto& [key, value] :
-             signedParams({{"token", token}, {"nickname", "新来的"}, {"sex", "0"}})) {
-            profile.push_back({key, value, "", ""});
-        }
-        EXPECT_EQ(replyOf(client().Post("/api/user/edit", profile)).errCode(), kSuccess);
+    const auto selfMadeGoddessWithStyles = [&](const std::string& mobile) {
+        const std::string token = selfMadeGoddess(mobile).first;
         const Reply styles = post("/api/user/edit", {{"token", token}, {"kid", "12,10"}});
         EXPECT_EQ(styles.data()["isFirst"].asString(), "0") << styles.body;
         return token;
     };
-    const std::vector<std::string> selfMade{selfMadeGoddess("13700000011"),
-                                            selfMadeGoddess("13700000012")};
+    const std::vector<std::string> selfMade{selfMadeGoddessWithStyles("13700000011"),
+                                            selfMadeGoddessWithStyles("13700000012")};
     const std::string man = signIn("13800000003");
-    const auto opened = [&](const std::string& token) {
-        std::size_t open = 0;
-        for (const char* route : kMansPrivateRoutes) {
-            open += get(route, {{"token", token}, {"uid", "1003"}, {"nextpage", "0"}}).errCode() !=
-                    kNotFound;
-        }
-        return open;
-    };
+    const auto openedCount = [&](const std::string& token) { return opened(token, "1003").size(); };
 
     // He chooses the first answer as it arrives; five more were to come.
     ASSERT_EQ(summon({{"token", man}, {"word", "T恤"}}).errCode(), kSuccess);
     now_ += SummonPlan::answerDelay(0);
     ASSERT_EQ(answers(man).count(), 1u);
     const std::string chosen = answers(man).at(0)["uid"].asString();
-    EXPECT_EQ(opened(signIn("1390000000" + chosen.substr(3))), 0u) << "seen, not chosen yet";
+    EXPECT_EQ(openedCount(signIn("1390000000" + chosen.substr(3))), 0u) << "seen, not chosen yet";
     ASSERT_EQ(get("/api/tools/call_confirm",
                   {{"tcbid", answers(man).at(0)["tcbid"].asString()}, {"token", man}})
                   .errCode(),
@@ -1090,13 +1104,13 @@ TEST_F(SummonEndpointsTest, HisDataOpensOnlyToTheGoddessWhoseAnswerHeChose) {
                                                "2007", "2008", "2009"}))
         << "the service's goddesses answer, one place further each time";
 
-    for (const std::string& token : selfMade) EXPECT_EQ(opened(token), 0u);
+    for (const std::string& token : selfMade) EXPECT_EQ(openedCount(token), 0u);
     // His seeded goddesses (2005, 2006) and the chat he reported (2001) read it anyway.
     const std::set<std::string> related{"2001", "2005", "2006"};
     for (int goddess = 2001; goddess <= 2009; ++goddess) {
         const std::string uid = std::to_string(goddess);
         const bool open = uid == chosen || related.contains(uid);
-        EXPECT_EQ(opened(signIn("1390000000" + std::to_string(goddess - 2000))),
+        EXPECT_EQ(openedCount(signIn("1390000000" + std::to_string(goddess - 2000))),
                   open ? std::size(kMansPrivateRoutes) : 0u)
             << uid << (uid == chosen ? " (chosen)" : "");
     }
@@ -1331,33 +1345,6 @@ protected:
         for (const auto& row : *reply.data()["list"].asArray())
             uids.push_back(row["uid"].asString());
         return uids;
-    }
-    // A new account on `mobile` makes itself a goddess with an avatar and a nickname, as
-    // onboarding does, so that it may grab: its token and its uid.
-    std::pair<std::string, std::string> selfMadeGoddess(const std::string& mobile) {
-        askForCode(mobile);
-        const Reply login =
-            post("/api/user/mobile_login", {{"mobile", mobile}, {"code", loggedCode(mobile)}});
-        const std::string token = login.data()["token"].asString();
-        httplib::MultipartFormDataItems profile{
-            {"avatar", std::string(kJpeg), "avatar", "image/jpeg"}};
-        for (const auto& [key, value] :
-             signedParams({{"token", token}, {"nickname", "新来的"}, {"sex", "0"}})) {
-            profile.push_back({key, value, "", ""});
-        }
-        EXPECT_EQ(replyOf(client().Post("/api/user/edit", profile)).errCode(), kSuccess);
-        return {token, login.data()["uid"].asString()};
-    }
-    // The routes of the man's private data that answer `token` with anything but "no such user".
-    std::vector<std::string> opened(const std::string& token, const std::string& man) {
-        std::vector<std::string> open;
-        for (const char* route : kMansPrivateRoutes) {
-            if (get(route, {{"token", token}, {"uid", man}, {"nextpage", "0"}}).errCode() !=
-                kNotFound) {
-                open.emplace_back(route);
-            }
-        }
-        return open;
     }
 };
 
