@@ -13,7 +13,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StoredDictionary.h"
 #include "platform/foundation/TestReset.h"
-#include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ProgressHUD.h"
 #include "platform/uikit/Window.h"
@@ -80,15 +79,6 @@ std::shared_ptr<UserInfo> readStoredUser() {
     user->parseData(TNDataWrapper::dataWrapperWithObject(sys::Value(stored.values)));
     return user;
 }
-
-// An alert shown under a session acts only while that session stands: its buttons would
-// otherwise act for whoever is signed in when it is tapped.
-[[maybe_unused]] const bool alertsActUnderTheirSession = [] {
-    sys::AlertView::setActingScope([]() -> sys::AlertView::StillHolds {
-        return [session = Session::current()] { return session.stands(); };
-    });
-    return true;
-}();
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/TestReset.h"
 #include "platform/media/AudioDeviceService.h"
 #include "platform/net/ImageCache.h"
+#include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/NavigationController.h"
@@ -42,6 +43,11 @@ bool AppDelegate::didFinishLaunching(sys::Application& app, const sys::Value& la
     // discards the one under way.
     sys::AudioDeviceService::shared().setSessionEndNotifications(
         {UserCenterLogoutNotification, UserCenterLoginNotification});
+    // An alert shown under a session acts only while that session stands: its buttons would
+    // otherwise act for whoever is signed in when it is tapped.
+    sys::AlertView::setActingScope([]() -> sys::AlertView::StillHolds {
+        return [session = Session::current()] { return session.stands(); };
+    });
     return true;
 }
 
