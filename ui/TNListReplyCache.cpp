@@ -34,8 +34,7 @@ std::filesystem::path TNListReplyCache::pathForName(std::string_view cacheFileNa
 
 void TNListReplyCache::store(std::filesystem::path path, sys::Value reply) {
     queue_.async([path = std::move(path), reply = std::move(reply)] {
-        std::error_code error;
-        std::filesystem::create_directories(path.parent_path(), error);
+        sys::Paths::makeOwnFolder(path.parent_path());
         sys::Plist::write(path, reply);
     });
 }

@@ -13,6 +13,8 @@
 #include <ctime>
 #include <string>
 
+#include "platform/foundation/Paths.h"
+
 namespace sys {
 namespace {
 
@@ -123,7 +125,7 @@ std::optional<Data> readFile(const std::filesystem::path& path, std::error_code*
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::filesystem::perms permissions, std::error_code* error) {
     std::error_code ignored;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
+    if (path.has_parent_path()) Paths::makeMissingFolders(path.parent_path());
     const auto temp = temporaryPath(path);
     FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
                              static_cast<mode_t>(permissions)));

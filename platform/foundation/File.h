@@ -14,14 +14,15 @@ namespace sys {
 // file is std::errc::no_such_file_or_directory, a folder std::errc::is_a_directory).
 std::optional<Data> readFile(const std::filesystem::path& path, std::error_code* error = nullptr);
 
-// rw-r--r--: what a written file gets unless the caller asks for less.
+// rw-------: what a written file gets unless the caller asks otherwise. What the program
+// writes is its owner's alone, whatever the umask.
 inline constexpr std::filesystem::perms kDefaultFilePermissions =
-    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-    std::filesystem::perms::group_read | std::filesystem::perms::others_read;
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
 // Writes to a temporary file beside `path`, flushes it to disk and renames it over `path`, so
-// readers see the old or the new content, never a mix. `permissions` applies to the new file.
-// On failure nothing is left behind, `path` is untouched and `error` says why.
+// readers see the old or the new content, never a mix. `permissions` applies to the new file;
+// missing folders on the way are made 0700 (Paths::makeMissingFolders). On failure nothing is
+// left behind, `path` is untouched and `error` says why.
 bool writeFileAtomically(const std::filesystem::path& path, const Data& bytes,
                          std::filesystem::perms permissions = kDefaultFilePermissions,
                          std::error_code* error = nullptr);

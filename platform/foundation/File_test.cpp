@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "testing/FileModes.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -51,6 +52,21 @@ TEST_F(FileTest, AtomicWriteReplacesContentWithExactPermissions) {
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_EQ(sys::readFile(path), (sys::Data{9}));
     EXPECT_EQ(entriesIn(dir), 1u);  // no temporary left behind
+}
+
+// Under the usual umask (022) a write makes its file and the folders it needs its owner's
+// alone; a folder that was there keeps its mode (it may be the person's, or shared).
+TEST_F(FileTest, AWriteMakesItsFileAndMissingFoldersTheOwnersAlone) {
+    const auto there = sandbox() / "there";
+    std::filesystem::create_directories(there);
+    std::filesystem::permissions(there, std::filesystem::perms(0755));
+    const testing::UmaskScope usual(022);
+    const auto path = there / "made" / "deeper" / "reply";
+    ASSERT_TRUE(sys::writeFileAtomically(path, "his lists"));
+    EXPECT_EQ(testing::modeOf(path), 0600u);
+    EXPECT_EQ(testing::modeOf(there / "made"), 0700u);
+    EXPECT_EQ(testing::modeOf(there / "made" / "deeper"), 0700u);
+    EXPECT_EQ(testing::modeOf(there), 0755u);
 }
 
 TEST_F(FileTest, FailedWriteLeavesNothingBehind) {

@@ -60,6 +60,11 @@ fs::path Paths::makeOwnFolder(const fs::path& folder) {
         closeToOthers(folder, kOwnFolder);
         return folder;
     }
+    makeMissingFolders(folder);
+    return folder;
+}
+
+bool Paths::makeMissingFolders(const fs::path& folder) {
     // The missing levels, innermost first: the app makes each, its owner's alone.
     std::vector<fs::path> missing;
     for (fs::path level = folder; !level.empty() && !isThere(level); level = level.parent_path()) {
@@ -67,9 +72,9 @@ fs::path Paths::makeOwnFolder(const fs::path& folder) {
         if (level == level.parent_path()) break;
     }
     for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
-        if (::mkdir(level->c_str(), 0700) != 0 && errno != EEXIST) break;
+        if (::mkdir(level->c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
-    return folder;
+    return true;
 }
 
 void Paths::closeOwnFile(const fs::path& file) {

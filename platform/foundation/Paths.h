@@ -22,6 +22,10 @@ public:
     // A folder of the app's own: made when missing, with each level this makes 0700; found
     // open to group or others, it gets 0700. Answers the folder.
     static std::filesystem::path makeOwnFolder(const std::filesystem::path& folder);
+    // The levels of `folder` that are missing, each made 0700 whatever the umask; the levels
+    // that exist keep their mode (they may be the person's, or shared). False when one of them
+    // cannot be made. Every folder the program makes is made here.
+    static bool makeMissingFolders(const std::filesystem::path& folder);
     // A file of the app's own found open to group or others gets 0600.
     static void closeOwnFile(const std::filesystem::path& file);
 

@@ -137,8 +137,7 @@ AudioDeviceService::Recording AudioDeviceService::asyncStartRecordingWithFileNam
         post(std::move(completion), error(kAlreadyRecording, "a recording is under way"));
         return {};
     }
-    std::error_code ignored;
-    std::filesystem::create_directories(recordingsFolder(), ignored);
+    Paths::makeOwnFolder(recordingsFolder());
 
     AudioRecorderSettings settings;
     settings.sampleRate = AmrCodec::kSampleRate;

@@ -12,6 +12,7 @@
 #include "platform/media/AudioFile.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/ProximitySensor.h"
+#include "testing/FileModes.h"
 #include "testing/SandboxTest.h"
 
 namespace sys {
@@ -99,6 +100,18 @@ TEST_F(AudioDeviceServiceTest, RecordingEndsAsAnAmrClipWithItsWholeSeconds) {
     const auto samples = AmrCodec::decode(readFile(stopped.path).value());
     ASSERT_TRUE(samples);
     EXPECT_EQ(samples->size(), 21600u) << "2.7 s at 8 kHz";
+}
+
+// Under the usual umask (022) the recordings' folder and the clips in it are the owner's alone.
+TEST_F(AudioDeviceServiceTest, RecordingsAreTheOwnersAlone) {
+    const testing::UmaskScope usual(022);
+    AudioDevice::shared().injectInput(tone(1.5, 16384));
+    ASSERT_EQ(start("170000000043"), std::nullopt);
+    clock().advance(1.5);
+    const Stopped stopped = stop();
+    ASSERT_EQ(stopped.error, std::nullopt);
+    EXPECT_EQ(testing::modeOf(AudioDeviceService::recordingsFolder()), 0700u);
+    EXPECT_EQ(testing::modeOf(stopped.path), 0600u);
 }
 
 TEST_F(AudioDeviceServiceTest, FailuresAnswerWithTheirErrorCode) {
