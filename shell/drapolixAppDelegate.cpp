@@ -116,16 +116,11 @@ void drapolixAppDelegate::startServices(const sys::Value& launchOptions) {
     SVShare::sharedInstance().initialize();
     sys::HotPatchService::shared().startWithAppKey(AppKeys::hotPatchAppKey());
     SystemManager::sharedInstance()->startObserveSystemNotification();
-    // The reachability watch's thread, the picture cache's disk queue, the global queue's
-    // threads and the sweep of expired pictures start on the main loop's first turn: after the
-    // launch's first frame.
-    sys::RunLoop::main().post([keep = self()] {
-        QYNetworkingReachabilityManager::startObserveNetworking();
-        auto& imageCache = sys::ImageCache::shared();
-        imageCache.setMaxMemoryCountLimit(kImageCacheMemoryLimit);
-        imageCache.setMaxCacheSize(kImageCacheDiskLimit);
-        sys::DispatchQueue::global().async([keep] { keep->cleanExpireDataImage(); });
-    });
+    QYNetworkingReachabilityManager::startObserveNetworking();
+    auto& imageCache = sys::ImageCache::shared();
+    imageCache.setMaxMemoryCountLimit(kImageCacheMemoryLimit);
+    imageCache.setMaxCacheSize(kImageCacheDiskLimit);
+    sys::DispatchQueue::global().async([keep = self()] { keep->cleanExpireDataImage(); });
     // Red packets paid and sent in an earlier run whose report the service never took.
     AwardSendReporter::sharedInstance().startObserving();
     AwardSendReporter::sharedInstance().retryPending();

@@ -762,8 +762,7 @@ TEST_F(StartUpTest, StartUpWiresEveryOutsideServiceAndManager) {
 }
 
 // The wiring runs in its order within the launch: the push service routes its launch payload
-// once the launch router listens and before the IM service is set up; the reachability watch
-// waits for the loop's first turn.
+// once the launch router listens and before the IM service is set up.
 TEST_F(StartUpTest, TheWiringRunsInItsOrder) {
     storeUser(1);
     struct Seen {
@@ -789,9 +788,6 @@ TEST_F(StartUpTest, TheWiringRunsInItsOrder) {
     EXPECT_TRUE(atPush->tradeCrashHandler) << "the trade kit comes after the IM service";
     EXPECT_TRUE(sys::IMClient::shared().isRegistered());
     EXPECT_GE(center.observerCount(kAppDidBecomeActiveNotification), 1u) << "the app-state reports";
-    EXPECT_FALSE(sys::Reachability::sharedManager().isMonitoring()) << "not before the first turn";
-    loop().runUntilIdle();
-    EXPECT_TRUE(sys::Reachability::sharedManager().isMonitoring());
     center.removeObserver(this);
     sys::TradeKit::shared().finishInit(sys::Error{"offline", 3});
 }
@@ -852,9 +848,9 @@ TEST_F(StartUpTest, TheEndStopsEveryThreadTheAppStarted) {
     EXPECT_LE(threadCount(), before) << "and starts no thread";
 }
 
-// Whatever the launch does before the main loop's first turn delays the first frame: the IM
-// login (its digest opens libcrypto) and the worker threads wait for that turn.
-TEST_F(StartUpTest, WorkersAndTheIMLoginStartOnTheLoopsFirstTurn) {
+// The IM login (its digest opens libcrypto) waits for the main loop's first turn, after the
+// launch's first frame.
+TEST_F(StartUpTest, TheIMLoginStartsOnTheLoopsFirstTurn) {
     auto user = std::make_shared<UserInfo>();
     user->setUserID("42");
     user->setAccessToken("token-42");
@@ -863,23 +859,43 @@ TEST_F(StartUpTest, WorkersAndTheIMLoginStartOnTheLoopsFirstTurn) {
     ASSERT_TRUE(UserCenter::sharedInstance().saveCurrentUser(user));
     UserCenter::sharedInstance().resetForTesting();
 
-    roundTrip(service.port());
-    const std::size_t before = threadCount();
     delegate = std::make_shared<drapolixAppDelegate>();
     ASSERT_TRUE(app().launch(delegate));
-    EXPECT_EQ(threadCount(), before) << "no thread before the first frame";
     EXPECT_FALSE(loginAsked()) << "no IM login before the first frame";
     EXPECT_EQ(rootScreen()->className(), "HomeOfMensVC") << "the first frame's screen is there";
 
     loop().runUntilIdle();
-    EXPECT_GT(threadCount(), before);
     EXPECT_TRUE(loginAsked());
     EXPECT_TRUE(sys::PushService::shared().isStarted());
 }
 
+// The last steps of the wiring, the reachability watch, the picture cache's limits and the
+// sweep of its expired files, run within the launch, before it returns: none is left for the
+// main loop's first turn.
+TEST_F(StartUpTest, TheLastWiringStepsRunWithinTheLaunch) {
+    storeUser(1);
+    auto& pictures = sys::ImageCache::shared();
+    pictures.storeImage(sys::Image::withPixels(sys::PixelBuffer(2, 2, sys::Color::whiteColor())),
+                        sys::Data(10, 0x5a), "expired");
+    ASSERT_TRUE(pictures.diskImageExists("expired"));
+    clock().advance(pictures.maxCacheAge() + 1);
+
+    const std::uint64_t turnsBefore = loop().tasksRun();
+    delegate = std::make_shared<drapolixAppDelegate>();
+    ASSERT_TRUE(app().launch(delegate));
+    EXPECT_TRUE(sys::Reachability::sharedManager().isMonitoring());
+    EXPECT_EQ(pictures.maxMemoryCountLimit(), 100u);
+    EXPECT_EQ(pictures.maxCacheSize(), 209715200u);
+    sys::DispatchQueue::global().waitUntilIdle();
+    EXPECT_FALSE(pictures.diskImageExists("expired")) << "the sweep went out with the launch";
+    EXPECT_EQ(loop().tasksRun(), turnsBefore) << "no task of the main loop ran meanwhile";
+}
+
 // A first launch on a new home fills in the message sound and vibration, together, during its
-// start-up, before its first frame; the home's first-time flags are the other write.
+// start-up, before its first frame; the home's first-time flags are the other write. The home's
+// first page, which notes when it was refreshed as it ends, is held until the first turn ran.
 TEST_F(StartUpTest, AFirstLaunchWritesItsSettingsBeforeItsFirstFrame) {
+    service.hold("GET", EssenceListVC::kPath);
     storeUser(1);
     const std::filesystem::path file = sys::Paths::preferences() / "drapolix.plist";
     ASSERT_FALSE(std::filesystem::exists(file));
@@ -892,8 +908,10 @@ TEST_F(StartUpTest, AFirstLaunchWritesItsSettingsBeforeItsFirstFrame) {
     EXPECT_TRUE(defaults().boolForKey(kConfigShakeKey));
     EXPECT_TRUE(defaults().boolForKey("introHomeOfMensVC"));
 
+    ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", EssenceListVC::kPath) == 1; }));
     loop().runUntilIdle();
     EXPECT_EQ(writes.count(), 2) << "nothing left for the first turn";
+    service.release("GET", EssenceListVC::kPath);
 }
 
 TEST_F(StartUpTest, RedPacketReportsLeftByAnEarlierRunGoOutAtTheStart) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -594,22 +595,22 @@ TEST_F(DesktopWindowTest, ATouchOrWorkFromAnotherThreadWakesTheSleepingLoopAtOnc
 TEST_F(DesktopWindowTest, ACloseRequestIsTakenWhileWorkKeepsTheLoopBusy) {
     desktop->start();
     loop().runUntilIdle();
-    // Work that never lets the loop rest: each task posts the next, until there is enough.
-    constexpr int kEnough = 3'000'000;
-    int ran = 0;
-    std::optional<int> closedAt;
+    // Work that never lets the loop rest: each task posts the next until the close is taken,
+    // or, should it never be, until the test gives up on it.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool closedWhileBusy = false;
     std::function<void()> busy = [&] {
-        if (!closedAt && desktop->isClosed()) closedAt = ran;
-        if (++ran < kEnough) {
-            loop().post(busy);
-        } else {
+        closedWhileBusy = desktop->isClosed();
+        if (closedWhileBusy || std::chrono::steady_clock::now() > giveUp) {
             loop().stop();
+        } else {
+            loop().post(busy);
         }
     };
     loop().post(busy);
     windowEvent(SDL_WINDOWEVENT_CLOSE);
     loop().run();
-    EXPECT_TRUE(closedAt.has_value()) << "the close waited for the work to run out";
+    EXPECT_TRUE(closedWhileBusy) << "the close waited for the work to run out";
 }
 
 TEST_F(DesktopWindowTest, StartedWindowWaitsForTheRunLoopUntilClosed) {
