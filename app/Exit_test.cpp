@@ -266,6 +266,14 @@ private:
         args.push_back("ASAN_OPTIONS=" + std::string(asan ? asan : "") +
                        ":verify_asan_link_order=0");
         if (leaveThread_) args.push_back("DRAPOLIX_EXIT_LEAVE_THREAD=1");
+        // Right after start, the signal comes as the app's main begins (sent by the preloaded
+        // shim): before main's first line, once the program is loaded.
+        const bool signalAtOnce =
+            c.when == When::AtStart && (c.way == Way::Interrupt || c.way == Way::Terminate);
+        if (signalAtOnce) {
+            const int number = c.way == Way::Interrupt ? SIGINT : SIGTERM;
+            args.push_back("DRAPOLIX_EXIT_SIGNAL_AT_MAIN=" + std::to_string(number));
+        }
         args.push_back(appUnderTest());
         if (c.way == Way::PrintTree) args.push_back("--print-tree");
         if (c.way == Way::Screenshot) {
@@ -282,13 +290,7 @@ private:
             x = std::make_unique<XWatch>(display_);
             if (!x->ok()) return {false, "no connection to the X server"};
         }
-        // Right after start, a signal comes before main has blocked it: the app is handed SIGINT
-        // and SIGTERM blocked, as main blocks them first thing, so the signal waits for the app's
-        // reader instead of ending the process before its code ran.
-        const bool signalAtOnce =
-            c.when == When::AtStart && (c.way == Way::Interrupt || c.way == Way::Terminate);
-        testing::ChildProcess app(
-            args, false, signalAtOnce ? std::vector<int>{SIGINT, SIGTERM} : std::vector<int>{});
+        testing::ChildProcess app(args);
         if (!app.started()) return {false, "not started"};
         const pid_t pid = app.pid();
         const auto printed = [](const std::string& out) {
@@ -302,9 +304,8 @@ private:
             case Way::Interrupt:
             case Way::Terminate: {
                 const int number = c.way == Way::Interrupt ? SIGINT : SIGTERM;
-                if (!signalAtOnce && !app.waitForOutput(printed, kPatience)) {
-                    failure = "never ready for the signal";
-                }
+                if (signalAtOnce) break;
+                if (!app.waitForOutput(printed, kPatience)) failure = "never ready for the signal";
                 app.signal(number);
                 break;
             }

@@ -153,7 +153,7 @@ int screenshot(const std::string& path) {
 // The launch up to its first frame: the delegate's start-up, then the screen drawn once at the
 // phone's scale, as the desktop window's first tick draws it. Ends without tearing down (and
 // without destroying the statics), so a timing of the whole process ends where the first frame
-// is; no thread has started by then.
+// is (the launch's workers, the link watcher and the picture sweep, end with the process).
 int firstFrame() {
     sys::Application::shared().launch(makeDelegate());
     sys::Renderer renderer;
@@ -243,6 +243,16 @@ std::vector<std::string> otherThreadsOnceLibrariesEnded() {
     return left;
 }
 
+// Runs before any other code of the program: its libraries' constructors, its own static
+// initializers and main. From then on SIGINT and SIGTERM wait, blocked, for their reader (or
+// for main to give them back their default action where nothing reads them), instead of ending
+// the launch half-way by their default action.
+void blockTerminationSignals(int, char**, char**) {
+    sys::TerminationSignals::block();
+}
+[[gnu::used, gnu::section(".preinit_array")]] constexpr void (*kBlockTerminationSignals)(
+    int, char**, char**) = blockTerminationSignals;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,15 +263,19 @@ int main(int argc, char** argv) {
     sys::KitDemoMode::setOn(true);
     sys::Application::shared().adoptMachineIdentity();
     const std::optional<Options> options = parse(argc, argv);
-    if (!options) {
-        printUsage(stderr);
-        return 2;
+    if (!options || !startsServices(options->mode)) {
+        // Nothing reads SIGINT and SIGTERM in these ways of running: they end it by default.
+        sys::TerminationSignals::unblock();
+        if (!options) {
+            printUsage(stderr);
+            return 2;
+        }
+        return runMode(*options, nullptr);
     }
-    if (!startsServices(options->mode)) return runMode(*options, nullptr);
     // SIGINT and SIGTERM end the application as closing its window does (Application::
-    // terminate, on the main loop): blocked before any thread is made, and read by a thread
-    // of their own.
-    sys::TerminationSignals::block();
+    // terminate, on the main loop): blocked since the program's first moment, before any thread
+    // is made, and read by a thread of their own.
+    //
     // The window opens while this is the process's only thread: stdio then reads without
     // locking, and opening X's input method reads its Compose table (thousands of lines) a
     // character at a time, 13 million instructions more once any other thread has run. A

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# scripts/run against stand-ins first on PATH and in a build folder of their own: dpkg-query
-# (every package installed), cmake (logs; a build notes which servers had started before it),
+# scripts/run (a copy, in a source tree of its own with one source file) against stand-ins first
+# on PATH and in a build folder of their own: dpkg-query (every package installed; its calls
+# noted in dpkg.log) over a package database of its own (DPKG_ADMINDIR), cmake (logs; a build notes which servers had started before it),
 # prosody (answers the XMPP stream's opening with a login mechanism), the demo service (listens
 # on its --port) and the app (notes its settings and whether the service accepted at its start,
 # and runs until told to end). What starts is noted in order in events.log, each run's part
 # after a line "run N". Prints each case; exits 1 on a failure.
 set -uo pipefail
-run="$(cd "$(dirname "$0")" && pwd)/run"
+scripts="$(cd "$(dirname "$0")" && pwd)"
 work=$(mktemp -d)
+mkdir -p "$work/src/scripts" "$work/src/app" "$work/dpkg"
+cp "$scripts/run" "$scripts/bootstrap" "$work/src/scripts/"
+echo "int main() {}" >"$work/src/app/main.cpp"
+: >"$work/dpkg/status"
+run="$work/src/scripts/run"
 [ -n "${KEEP:-}" ] && echo "work: $work"
 started=()
 cleanup() {
@@ -24,9 +30,10 @@ python=$(PATH=/usr/bin:/bin command -v python3 || command -v python3)
 
 mkdir -p "$work/bin" "$work/build/app" "$work/build/tools/demoservice"
 touch "$work/build/build.ninja"
-cat >"$work/bin/dpkg-query" <<'SH'
+cat >"$work/bin/dpkg-query" <<SH
 #!/usr/bin/env bash
-for a in "$@"; do case "$a" in -*) ;; *) echo "$a install ok installed" ;; esac; done
+echo called >>"$work/dpkg.log"
+for a in "\$@"; do case "\$a" in -*) ;; *) echo "\$a install ok installed" ;; esac; done
 SH
 # A build waits (10 seconds at most) for the servers started before it to say so; with the file
 # "relink" it replaces the service's program, as a build of changed sources does.
@@ -109,7 +116,7 @@ start_run() {
   rm -f "$work/quit"
   echo "run $runs" >>"$work/events.log"
   PATH="$work/bin:$PATH" DRAPOLIX_HOME="$home" DRAPOLIX_BUILD="$work/build" \
-    "$run" "$@" >"$work/out.$runs" 2>"$work/err.$runs" &
+    DPKG_ADMINDIR="$work/dpkg" "$run" "$@" >"$work/out.$runs" 2>"$work/err.$runs" &
   run_pid=$!
   started+=("$run_pid")
 }
@@ -192,17 +199,29 @@ check "second run: the IM service on the same port ($first_im)" \
   test -n "$first_im" -a "$first_im" = "$second_im"
 check "the ports are kept in the home" grep -qx "api=${first_url##*:}" "$home/demoservice/ports"
 # The servers start before the build, side by side with it; the app once the service accepts.
-for n in 2 3; do
-  check "run $n: prosody and the service start before the build, the app after ($(started_in $n))" \
-    test "$(servers_first $n)" = "prosody service build app"
-done
+check "first run: prosody and the service start before the build, the app after ($(started_in 2))" \
+  test "$(servers_first 2)" = "prosody service build app"
+# A warm start, nothing changed: neither the package database nor the build tools are asked.
+check "second run: nothing changed, so no build ($(started_in 3))" \
+  test "$(servers_first 3)" = "prosody service app"
+check "second run: nothing changed, so no package check" test "$(lines "$work/dpkg.log")" -eq 1
+check "second run: and no build tool" test "$(grep -c -- --build "$work/cmake.log")" -eq 1
 
-# A build that replaces the service's program: the service started before it is started again
-# from the new program before the app starts.
-services=$(lines "$work/service.started")
-touch "$work/relink"
+# Installed packages changed: they are checked again, and the programs built again.
+touch "$work/dpkg/status"
 start_run
-check "service rebuilt: the app starts" wait_for 30 more_lines_than "$work/app.pids" 2
+check "packages changed: the app starts" wait_for 30 more_lines_than "$work/app.pids" 2
+quit_app
+check "packages changed: checked again" test "$(lines "$work/dpkg.log")" -eq 2
+check "packages changed: built again ($(started_in $runs))" \
+  test "$(servers_first $runs)" = "prosody service build app"
+
+# A source changed, and its build replaces the service's program: the service started before
+# the build is started again from the new program before the app starts.
+services=$(lines "$work/service.started")
+touch "$work/relink" "$work/src/app/main.cpp"
+start_run
+check "service rebuilt: the app starts" wait_for 30 more_lines_than "$work/app.pids" 3
 check "service rebuilt: started again before the app ($(started_in $runs))" \
   test "$(servers_first $runs)" = "prosody service build service app"
 replaced=$(sed -n "$((services + 1))p" "$work/service.started")
@@ -213,7 +232,7 @@ quit_app
 # The app waits for the service, not for prosody: it starts while prosody offers no login yet.
 touch "$work/mute_prosody"
 start_run
-check "prosody not taking logins yet: the app starts" wait_for 30 more_lines_than "$work/app.pids" 3
+check "prosody not taking logins yet: the app starts" wait_for 30 more_lines_than "$work/app.pids" 4
 quit_app
 rm "$work/mute_prosody"
 
@@ -236,11 +255,11 @@ done
 # A second run on a home in use is refused; the first goes on.
 start_run
 first=$run_pid
-check "home in use: the first run's app starts" wait_for 30 more_lines_than "$work/app.pids" 4
+check "home in use: the first run's app starts" wait_for 30 more_lines_than "$work/app.pids" 5
 run_to_end
 check "home in use: the second run ends with 1" test "$status" -eq 1
 check "home in use: says so" grep -q "is in use by another scripts/run (process $first)" "$work/err.$runs"
-check "home in use: no second app" test "$(lines "$work/app.pids")" -eq 5
+check "home in use: no second app" test "$(lines "$work/app.pids")" -eq 6
 check "home in use: the first run goes on" kill -0 "$first"
 
 # While the app runs, a server that ends is started again on its port.

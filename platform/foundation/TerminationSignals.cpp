@@ -43,6 +43,11 @@ void TerminationSignals::block() {
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+void TerminationSignals::unblock() {
+    const sigset_t set = signalSet();
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 TerminationSignals::TerminationSignals(std::function<void(int signal)> onSignal)
     : onSignal_(std::move(onSignal)) {
     block();

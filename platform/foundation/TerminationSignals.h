@@ -7,8 +7,8 @@
 namespace sys {
 
 // SIGINT and SIGTERM as requests to end, handled like any other event of the program: on the
-// main run loop. block() (first thing in main, before any thread is made: threads inherit it)
-// keeps them from ending the process at once; while a TerminationSignals lives, a thread of
+// main run loop. block() (before any other code of the program runs, and before any thread is
+// made: threads inherit it) keeps them from ending the process at once; while a TerminationSignals lives, a thread of
 // its own reads them and posts `onSignal(number)` to the main run loop. A second signal, when
 // the first one's ending has not finished, ends the process at once, as the signal's default
 // would (for an ending that hangs). Signals that arrive once it is stopped wait, blocked, and
@@ -20,6 +20,9 @@ public:
 
     // Blocks them in the calling thread and every thread it makes from then on.
     static void block();
+    // Their default action again in the calling thread (a program that reads them in none of
+    // its ways of running): one that came while they were blocked ends the process now.
+    static void unblock();
 
     explicit TerminationSignals(std::function<void(int signal)> onSignal);
     // stop()
