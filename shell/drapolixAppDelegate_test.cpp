@@ -20,6 +20,7 @@
 #include "chat/FastReplyView.h"
 #include "chat/LianxuPushManger.h"
 #include "feeds/EssenceListVC.h"
+#include "feeds/SceneListVC.h"
 #include "goods/catalogue/GoodsFilterDisplayView.h"
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/detail/GoodsSelectView.h"
@@ -892,10 +893,12 @@ TEST_F(StartUpTest, TheLastWiringStepsRunWithinTheLaunch) {
 }
 
 // A first launch on a new home fills in the message sound and vibration, together, during its
-// start-up, before its first frame; the home's first-time flags are the other write. The home's
-// first page, which notes when it was refreshed as it ends, is held until the first turn ran.
+// start-up, before its first frame; the home's first-time flags are the other write. The first
+// pages of the home's two lists, each of which notes when it was refreshed as it ends, are
+// held until the first turn has run.
 TEST_F(StartUpTest, AFirstLaunchWritesItsSettingsBeforeItsFirstFrame) {
-    service.hold("GET", EssenceListVC::kPath);
+    const std::vector<std::string> firstPages = {EssenceListVC::kPath, SceneListVC::kPath};
+    for (const std::string& page : firstPages) service.hold("GET", page);
     storeUser(1);
     const std::filesystem::path file = sys::Paths::preferences() / "drapolix.plist";
     ASSERT_FALSE(std::filesystem::exists(file));
@@ -908,10 +911,13 @@ TEST_F(StartUpTest, AFirstLaunchWritesItsSettingsBeforeItsFirstFrame) {
     EXPECT_TRUE(defaults().boolForKey(kConfigShakeKey));
     EXPECT_TRUE(defaults().boolForKey("introHomeOfMensVC"));
 
-    ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", EssenceListVC::kPath) == 1; }));
+    ASSERT_TRUE(loop().runUntil([&] {
+        return std::all_of(firstPages.begin(), firstPages.end(),
+                           [&](const std::string& page) { return service.waiting("GET", page); });
+    }));
     loop().runUntilIdle();
     EXPECT_EQ(writes.count(), 2) << "nothing left for the first turn";
-    service.release("GET", EssenceListVC::kPath);
+    for (const std::string& page : firstPages) service.release("GET", page);
 }
 
 TEST_F(StartUpTest, RedPacketReportsLeftByAnEarlierRunGoOutAtTheStart) {
