@@ -8,11 +8,11 @@ namespace sys {
 
 // SIGINT and SIGTERM as requests to end, handled like any other event of the program: on the
 // main run loop. block() (before any other code of the program runs, and before any thread is
-// made: threads inherit it) keeps them from ending the process at once; while a TerminationSignals lives, a thread of
-// its own reads them and posts `onSignal(number)` to the main run loop. A second signal, when
-// the first one's ending has not finished, ends the process at once, as the signal's default
-// would (for an ending that hangs). Signals that arrive once it is stopped wait, blocked, and
-// go with the process.
+// made: threads inherit it) keeps them from ending the process at once; while a TerminationSignals
+// lives, a thread of its own reads them and posts `onSignal(number)` to the main run loop. A second
+// signal, when the first one's ending has not finished, ends the process at once, as the signal's
+// default would (for an ending that hangs). Signals that arrive once it is stopped wait, blocked,
+// and go with the process.
 class TerminationSignals {
 public:
     // The signals it takes.
