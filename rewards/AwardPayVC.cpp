@@ -2,7 +2,6 @@
 
 #include "account/ReplyScope.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Random.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/kits/WeChatKit.h"
 #include "platform/uikit/Button.h"
@@ -18,17 +17,6 @@
 SYS_REGISTER_CLASS(AwardPayVC, TNBaseTableViewController);
 
 namespace {
-
-// 128 random bits as 32 hex digits.
-std::string freshNonce() {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string nonce;
-    for (int word = 0; word < 4; ++word) {
-        std::uint32_t bits = sys::Random::uniform32();
-        for (int digit = 0; digit < 8; ++digit, bits >>= 4) nonce += kHex[bits & 0xF];
-    }
-    return nonce;
-}
 
 std::shared_ptr<CommonModelItem> methodRow(std::string name, std::string content, std::string photo,
                                            std::int64_t serial) {
@@ -167,7 +155,7 @@ void AwardPayVC::requestOrder(
     const std::string& type, bool paysAtOnce,
     std::function<void(AwardPayVC& self, const sys::Value& data)> onOrder) {
     auto& nonce = paymentNonces_[type];
-    if (nonce.empty()) nonce = freshNonce();
+    if (nonce.empty()) nonce = PaidOrders::freshId();
     setPaying(true);
     startloading();
     const ReplyScope scope(this);

@@ -7,6 +7,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Random.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/foundation/UserDefaults.h"
@@ -67,6 +68,20 @@ PaidOrders& PaidOrders::shared() {
     [[maybe_unused]] static const bool registered =
         (sys::TestReset::add([] { orders->resetForTesting(); }), true);
     return *orders;
+}
+
+std::string PaidOrders::freshId() {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id;
+    for (int word = 0; word < 4; ++word) {
+        std::uint32_t bits = sys::Random::uniform32();
+        for (int digit = 0; digit < 8; ++digit, bits >>= 4) id += kHex[bits & 0xF];
+    }
+    return id;
+}
+
+void PaidOrders::postForPayer(std::function<void()> step) {
+    sys::RunLoop::main().post(std::move(step));
 }
 
 bool PaidOrders::namesOrderPaid(const sys::Value& reply, const std::string& orderID) {

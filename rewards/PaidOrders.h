@@ -69,6 +69,12 @@ public:
 
     static PaidOrders& shared();
 
+    // 128 random bits as 32 hex digits: an identity nobody can guess or meet twice.
+    static std::string freshId();
+    // Runs `step` on the main run loop whatever session stands then: a step that keeps money
+    // taken for the man who paid (or a trade for its buyer) outlives the session it began in.
+    static void postForPayer(std::function<void()> step);
+
     // Whether the service's answer to kOrderStatusPath names the order paid (its red packet
     // paid, sent or opened).
     static bool namesOrderPaid(const sys::Value& reply, const std::string& orderID);
@@ -116,7 +122,7 @@ public:
 
     // Keeps the trade (a dictionary) for `buyer` ("" signed out) until its report succeeded;
     // `taken` hears, in this process, when the service took it. The same trade kept again stays
-    // one.
+    // one: a trade that must count apart from an equal one carries its own identity.
     void keepTrade(const std::string& buyer, const sys::Value& trade,
                    std::function<void()> taken = {});
     // Reports every trade kept for the session now (its user's, or the signed-out ones) whose
