@@ -129,8 +129,23 @@ void AwardPayVC::TNBaseTableViewControllerItemSelected(const std::shared_ptr<TNM
 void AwardPayVC::onClickPay() {
     // An order or payment under way, or the red packet already paid: no second order.
     if (paying_ || paid_) return;
-    // Paid through a kit and not yet confirmed: the service is asked again, the kit is not.
-    if (confirming_) return PaidOrders::shared().askAgain(orderID_);
+    auto& kept = PaidOrders::shared();
+    // Money handed over whose outcome is unknown: the service is asked again, the kit is not,
+    // and the balance is not charged a second time (its payment goes again with its nonce,
+    // which gives back the same order). Every kept payment of his is asked at a tap.
+    if (balanceUnknown_) {
+        onClickRemainPay();
+        return kept.confirmKept();
+    }
+    if (confirming_) {
+        kept.askAgain(orderID_);
+        return kept.confirmKept();
+    }
+    kept.confirmKept();
+    // An earlier balance payment of his whose answer was lost is asked before anything new.
+    if (kept.hasUnsettledBalance(ReplyScope(this).session().userID())) {
+        return showConfirmingText(true);
+    }
     for (const auto& item : tableViewModel()->modelItemArray()) {
         const auto row = std::dynamic_pointer_cast<CommonModelItem>(item);
         if (!row || !row->isSel()) continue;
@@ -170,26 +185,47 @@ void AwardPayVC::requestOrder(
                                 {"msg", GlobalConfig::convertToString(sys::Value(payMessage))},
                                 {"type", type},
                                 {"nonce", nonce}});
-    RequestSuccessBlock onReply = [scope, award, onOrder = std::move(onOrder)](
+    const std::string payer = scope.session().userID();
+    if (paysAtOnce) {
+        // Kept for him before the balance is charged: an answer lost on the way leaves the
+        // payment to be asked again, with this nonce, wherever he is then.
+        if (keepBlock) keepBlock(PaidOrders::balanceKey(nonce), payMessage);
+        PaidOrders::shared().handBalance(payer, params);
+    }
+    RequestSuccessBlock onReply = [scope, award, payer, nonce, onOrder = std::move(onOrder)](
                                       const std::shared_ptr<RequestOperation>&,
                                       const sys::Value& reply) {
         const std::string orderID =
             TNDataWrapper::dataWrapperWithObject(reply["data"]).getStringForKey("order_id");
+        // Another question got the balance payment's order first and sent its red packet.
+        const bool sentElsewhere = award && !PaidOrders::shared().settleBalance(payer, nonce);
         const auto self = payingScreen(scope);
         if (!self) {
-            if (award && !orderID.empty()) award->finish(orderID);
+            if (award && !sentElsewhere && !orderID.empty()) award->finish(orderID);
             return;
         }
         self->endLoading();
         self->orderID_ = orderID;
+        if (sentElsewhere) return self->markPaid();
         if (orderID.empty()) return self->failPayment(kBadOrder, false);
         onOrder(*self, reply["data"]);
     };
-    RequestFailBlock onFailure = [scope](const std::shared_ptr<RequestOperation>&,
-                                         const sys::Error& error) {
+    RequestFailBlock onFailure = [scope, paysAtOnce, payer, nonce](
+                                     const std::shared_ptr<RequestOperation>&,
+                                     const sys::Error& error) {
+        const bool lost = error.code == HttpRequestEngine::kTransportFailureCode;
+        if (paysAtOnce) {
+            // Lost: the balance may have been charged; only the service can tell.
+            if (lost) {
+                PaidOrders::shared().balanceUnanswered(nonce);
+            } else {
+                PaidOrders::shared().settleBalance(payer, nonce);
+            }
+        }
         const auto self = payingScreen(scope);
         if (!self) return;
         self->endLoading();
+        if (paysAtOnce && lost) return self->showBalanceUnknown();
         self->failPayment(error.domain, false);
     };
     auto& engine = HttpRequestEngine::sharedInstance();
@@ -216,7 +252,7 @@ void AwardPayVC::onClickWechatpay() {
         if (!fields.isDictionary() || fields.asDictionary()->empty()) {
             return self.failPayment(kBadOrder, false);
         }
-        self.keepForKit();
+        self.keepForKit(GlobalConfig::convertToString(fields["prepayid"]));
         QYPayManager::sharedInstance()->wechatPay(fields, self.outcomeHandler());
     });
 }
@@ -225,14 +261,14 @@ void AwardPayVC::onClickAlipay() {
     requestOrder(kAlipayType, false, [](AwardPayVC& self, const sys::Value& data) {
         const std::string order = GlobalConfig::convertToString(data["ali_str"]);
         if (order.empty()) return self.failPayment(kBadOrder, false);
-        self.keepForKit();
+        self.keepForKit(QYPayManager::alipayTradeNo(order));
         QYPayManager::sharedInstance()->alipay(order, self.outcomeHandler());
     });
 }
 
-void AwardPayVC::keepForKit() {
+void AwardPayVC::keepForKit(const std::string& kitRef) {
     if (keepBlock) keepBlock(orderID_, payMessage);
-    PaidOrders::shared().awaitKit(ReplyScope(this).session().userID(), orderID_);
+    PaidOrders::shared().awaitKit(ReplyScope(this).session().userID(), orderID_, kitRef);
 }
 
 QYPayManager::Callback AwardPayVC::outcomeHandler() {
@@ -279,23 +315,38 @@ void AwardPayVC::confirmOrder(const ReplyScope<AwardPayVC>& scope, const PaidAwa
                                  });
 }
 
+void AwardPayVC::showConfirmingText(bool shown) {
+    if (!confirmingLabel_) return;
+    confirmingLabel_->setText(kConfirming);
+    confirmingLabel_->setHidden(!shown);
+}
+
+void AwardPayVC::showBalanceUnknown() {
+    balanceUnknown_ = true;
+    setPaying(false);
+    showConfirmingText(true);
+}
+
+void AwardPayVC::markPaid() {
+    paid_ = true;
+    confirming_ = false;
+    balanceUnknown_ = false;
+    showConfirmingText(false);
+    setPaying(false);
+}
+
 void AwardPayVC::showConfirmation(PaidOrders::Status status) {
     using Status = PaidOrders::Status;
     const bool confirming = status == Status::Confirming || status == Status::Waiting;
     confirming_ = confirming;
-    if (confirmingLabel_) {
-        confirmingLabel_->setText(kConfirming);
-        confirmingLabel_->setHidden(!confirming);
-    }
+    showConfirmingText(confirming);
     // Waiting: a tap asks the service again.
     setPaying(status == Status::Confirming);
     if (status == Status::Unpaid) failPayment(kPayFailed, true);
 }
 
 void AwardPayVC::requestForOrderStatusWithCallBackInfo() {
-    paid_ = true;
-    confirming_ = false;
-    setPaying(false);
+    markPaid();
     if (successBlock) successBlock(orderID_, goddessID, payMessage, true);
 }
 

@@ -31,6 +31,9 @@ constexpr const char* kWeChatOrder =
     R"({"errCode":200,"data":{"order_id":"RP8","wx_str":{"appid":"wxabc","partnerid":"19",)"
     R"("prepayid":"wx8","package":"Sign=WXPay","noncestr":"n8","timestamp":1412000000,)"
     R"("sign":"s8"}}})";
+// More unpaid answers than any count-based limit would allow.
+constexpr int kManyUnpaidAnswers = 8;
+
 constexpr const char* kAlipayOrder =
     R"({"errCode":200,"data":{"order_id":"RP9","ali_str":"out_trade_no=\"RP9\"&sign=\"x\""}})";
 
@@ -333,37 +336,72 @@ TEST_F(AwardPayVCTest, AWeChatPaymentIsPaidOnlyWhenTheServiceConfirmsIt) {
 
 // The man leaves for WeChat and comes back without paying or with WeChat never answering: the
 // screen must not stay "paying" for good.
-TEST_F(AwardPayVCTest, ComingBackWithoutAnAnswerFreesPayAndAsksTheService) {
-    service.reply("GET", AwardPayVC::kPayListsPath, kWeChatOrder);
+// An undecided payment (no answer on the way back from the paying app, Alipay's "6004") is
+// kept and asked for as long as the app runs, however often the service names it unpaid: the
+// screen says it is being confirmed, never that it failed, and a notice that reaches the
+// service late sends the red packet once.
+TEST_F(AwardPayVCTest, AnUndecidedPaymentIsConfirmingUntilTheServiceNamesIt) {
     auto& app = sys::Application::shared();
     app.setApplicationStateForTesting(sys::ApplicationState::Active);
-    const auto screen = payScreen();
-    select(*screen, 1);
-    for (const auto& [status, paysOut] :
-         std::vector<std::pair<std::string, bool>>{{"-1", false}, {"0", true}}) {
-        SCOPED_TRACE(status);
-        orderStatus("RP8", status);
-        const std::size_t checksBefore = confirmations();
+    struct Case {
+        const char* name;
+        int method;  // row: 1 WeChat, 2 Alipay
+        std::function<void()> undecided;
+    };
+    const Case cases[] = {
+        {"back without an answer", 1,
+         [&] {
+             app.enterBackground();
+             app.becomeActive();
+             clock().advance(QYPayManager::kAnswerGrace);
+         }},
+        {"Alipay 6004", 2,
+         [] {
+             QYPayManager::sharedInstance()->handleOpenURL(sys::AlipayKit::resultURL(
+                 QYPayManager::kReturnScheme,
+                 sys::Dictionary{{"resultStatus", "6004"},
+                                 {"result", R"(out_trade_no="RP9"&success="false")"}}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        paid.clear();
+        const std::string order = c.method == 1 ? "RP8" : "RP9";
+        service.reply("GET", AwardPayVC::kPayListsPath,
+                      c.method == 1 ? kWeChatOrder : kAlipayOrder);
+        orderStatus(order, "-1");
+        const auto screen = payScreen();
+        select(*screen, c.method);
+        const std::size_t orders = service.requests("GET", AwardPayVC::kPayListsPath).size();
         pay(*screen);
-        ASSERT_TRUE(screen->isPaying());
-        app.enterBackground();
-        app.becomeActive();
-        clock().advance(QYPayManager::kAnswerGrace);
+        c.undecided();
         settle();
-        EXPECT_EQ(confirmations(), checksBefore + 1);
-        // No kit said it paid: an unpaid answer is asked again, a bounded number of times,
-        // before it counts.
-        for (int answer = 1; !paysOut && answer < PaidOrders::kMaxUnpaidAnswers; ++answer) {
-            EXPECT_FALSE(screen->confirmingLabel()->isHidden());
+        for (int wait = 0; wait < kManyUnpaidAnswers; ++wait) {
             clock().advance(PaidOrders::kMaxDelay);
             settle();
         }
-        EXPECT_EQ(confirmations(), checksBefore + (paysOut ? 1 : PaidOrders::kMaxUnpaidAnswers));
-        EXPECT_FALSE(screen->isPaying());
-        EXPECT_EQ(screen->payButton()->isEnabled(), !paysOut);
-        EXPECT_EQ(paid.size(), paysOut ? 1u : 0u);
+        EXPECT_GT(confirmations(), std::size_t(kManyUnpaidAnswers));
+        EXPECT_FALSE(shows(AwardPayVC::kPayFailed));
+        EXPECT_EQ(alertTitle(), "") << "never shown failed";
+        EXPECT_TRUE(shows(AwardPayVC::kConfirming));
+        ASSERT_EQ(PaidOrders::shared().ordersOf("1001").size(), 1u) << "kept for him";
+        screen->onClickPay();
+        settle();
+        EXPECT_EQ(service.requests("GET", AwardPayVC::kPayListsPath).size(), orders + 1)
+            << "a second tap makes no second order";
+
+        orderStatus(order, "0");  // the provider's notice reached the service
+        clock().advance(PaidOrders::kMaxDelay);
+        settle();
+        EXPECT_EQ(paid, std::vector<std::string>{order + "|2001|买杯奶茶"});
+        clock().advance(PaidOrders::kMaxDelay);
+        settle();
+        EXPECT_EQ(paid.size(), 1u) << "sent once";
+        navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
+        sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
+                                                         ".1001");
     }
-    EXPECT_EQ(alertTitle(), AwardPayVC::kPayFailed) << "the unpaid try said so";
 }
 
 // WeChat took the money but its confirmation is lost on the network: the order is kept for the
@@ -459,7 +497,7 @@ TEST_F(AwardPayVCTest, AnOrderAKitPaidStaysKeptUntilTheServiceNamesItPaid) {
         c.kitAnswers();
         settle();
         // Named unpaid more often than an order no kit answered for may be.
-        for (int wait = 0; wait < 2 * PaidOrders::kMaxUnpaidAnswers; ++wait) {
+        for (int wait = 0; wait < kManyUnpaidAnswers; ++wait) {
             clock().advance(PaidOrders::kMaxDelay);
             settle();
         }
@@ -473,7 +511,7 @@ TEST_F(AwardPayVCTest, AnOrderAKitPaidStaysKeptUntilTheServiceNamesItPaid) {
             loop().runUntilIdle();
             continue;
         }
-        EXPECT_GT(confirmations() - asked, std::size_t(PaidOrders::kMaxUnpaidAnswers));
+        EXPECT_GT(confirmations() - asked, std::size_t(kManyUnpaidAnswers));
         ASSERT_EQ(kept.size(), 1u) << "kept for him";
         EXPECT_FALSE(kept[0].confirmed);
         EXPECT_TRUE(paid.empty());
@@ -554,7 +592,7 @@ TEST_F(AwardPayVCTest, AKeptOrderIsAskedAgainAtTheForegroundAndAtHisNextSignIn) 
         QYPayManager::sharedInstance()->handleOpenURL(AppKeys::weChatAppId() +
                                                       "://pay/?returnKey=wx8&ret=0");
         settle();
-        for (int wait = 0; wait < PaidOrders::kMaxUnpaidAnswers; ++wait) {
+        for (int wait = 0; wait < kManyUnpaidAnswers; ++wait) {
             clock().advance(PaidOrders::kMaxDelay);
             settle();
         }
