@@ -113,9 +113,14 @@ void AwardSendReporter::reportSent(const std::string& account, const std::string
 std::string AwardSendReporter::payerOf(const sys::IMMessage& message) {
     const sys::Value sender = message.ext()[MessageExt::kSender];
     const std::string uid = MessageExt::stringForKey(sender, MessageExt::kUid);
-    // The sender entry counts only when it names the IM account the message went out from.
-    if (uid.empty() || LianxuPushManger::chatIDForUserID(uid) != message.from()) return {};
-    return uid;
+    // The sender entry counts only when it names the IM account the message went out from;
+    // without one, the message went out from the signed-in user's own account, or nobody's.
+    if (!uid.empty() && LianxuPushManger::chatIDForUserID(uid) == message.from()) return uid;
+    const std::string signedIn = UserCenter::currentUserID();
+    if (!signedIn.empty() && LianxuPushManger::chatIDForUserID(signedIn) == message.from()) {
+        return signedIn;
+    }
+    return {};
 }
 
 void AwardSendReporter::retryPending() {

@@ -81,7 +81,8 @@ private:
 
     void send(const std::string& account, const std::string& orderID);
     // The user who sent a red packet's message: its sender entry, when it names the IM account
-    // the message went out from; "" otherwise.
+    // the message went out from, else the signed-in user when it went out from his; "" for
+    // anyone else.
     static std::string payerOf(const sys::IMMessage& message);
     // The signed-in account's IM user name when the IM client is logged in as that account.
     static std::optional<std::string> ownIMLogin(const std::string& account);

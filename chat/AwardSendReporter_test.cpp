@@ -70,8 +70,10 @@ TEST_F(AwardSendReporterTest, OrdersAreKeptPerAccountAndOneRefusedOutrightIsDrop
     reporter.paid(UserCenter::currentUserID(), "B2");
     reporter.reportSent("C3");
     settle();
-    const std::vector<AwardSendReporter::Order> his{{"B2", "", "", false, ""},
-                                                    {"C3", "", "", true, ""}};
+    std::vector<AwardSendReporter::Order> his(2);
+    his[0].orderID = "B2";
+    his[1].orderID = "C3";
+    his[1].sent = true;
     EXPECT_EQ(reporter.orders(), his);
     EXPECT_EQ(reporter.pendingOrders(), std::vector<std::string>{"C3"})
         << "B2's message has not gone out yet";
@@ -136,8 +138,6 @@ TEST_F(AwardSendReporterTest, PendingOrdersGoOutAgainWhenTheNetworkReturns) {
     EXPECT_TRUE(reporter.pendingOrders().empty());
 }
 
-}  // namespace
-
 // A red packet's chat events may come after its man signed out and another signed in: each
 // files the order under the man who paid, never under whoever is signed in then.
 TEST_F(AwardSendReporterTest, AChatEventFilesTheRedPacketUnderItsPayer) {
@@ -178,3 +178,5 @@ TEST_F(AwardSendReporterTest, AChatEventFilesTheRedPacketUnderItsPayer) {
     EXPECT_EQ(reportedOrders(), std::vector<std::string>{"P1"});
     EXPECT_TRUE(reporter.orders().empty());
 }
+
+}  // namespace

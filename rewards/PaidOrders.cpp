@@ -482,8 +482,11 @@ void PaidOrders::update(const std::string& payer, const std::string& orderID,
     std::vector<Order> list = ordersOf(payer);
     auto found = std::find_if(list.begin(), list.end(),
                               [&](const Order& order) { return order.orderID == orderID; });
-    if (found == list.end())
-        found = list.insert(list.end(), Order{.orderID = orderID, .confirmed = false});
+    if (found == list.end()) {
+        Order made;
+        made.orderID = orderID;
+        found = list.insert(list.end(), std::move(made));
+    }
     change(*found);
     sys::Value entries = sys::Value::array();
     for (const Order& order : list) entries.asArray()->push_back(entryOf(order));
