@@ -251,10 +251,9 @@ void PaidOrders::handBalance(const std::string& payer, const sys::Value& params)
 
 bool PaidOrders::settleBalance(const std::string& payer, const std::string& nonce) {
     const std::string key = balanceKey(nonce);
-    const bool kept = keptOrder(payer, key).has_value();
     forget(payer, key);
-    if (rounds_.contains(key)) finish(key, kept ? Status::Paid : Status::Unpaid);
-    return kept;
+    if (rounds_.contains(key)) finish(key, Status::Paid);
+    return balancesPaidElsewhere_.erase(key) == 0;
 }
 
 void PaidOrders::balanceUnanswered(const std::string& nonce) {
@@ -378,6 +377,7 @@ void PaidOrders::balancePaid(const std::string& key, std::uint64_t question,
     paid.payment.clear();
     forget(payer, key);
     update(payer, orderID, [&](Order& order) { order = paid; });
+    balancesPaidElsewhere_.insert(key);
     const bool watched = !found->second.watchers.empty();
     finish(key, Status::Paid);
     if (!watched && keptConfirmed_) keptConfirmed_(payer, paid);
@@ -553,6 +553,7 @@ void PaidOrders::reportKeptTrades(const TradeReport& report) {
 }
 
 void PaidOrders::resetForTesting() {
+    balancesPaidElsewhere_.clear();
     tradesReporting_.clear();
     tradesTaken_.clear();
     for (const auto& [orderID, round] : rounds_) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,8 +134,8 @@ public:
     // now on, and not asked again while this request is on its way.
     void handBalance(const std::string& payer, const sys::Value& params);
     // The request that paid the balance had the service's answer (paid or refused): the kept
-    // payment goes. False when it was settled already (a later question got the order first,
-    // and its red packet went out from there).
+    // payment goes. False when another question got its order first in this process, and its
+    // red packet went out from there.
     bool settleBalance(const std::string& payer, const std::string& nonce);
     // The request's answer was lost: the payment is asked again with backoff.
     void balanceUnanswered(const std::string& nonce);
@@ -214,6 +215,9 @@ private:
     std::map<std::string, std::uint64_t> tradesReporting_;
     std::map<std::string, std::vector<std::function<void()>>> tradesTaken_;
     std::map<std::string, Round> rounds_;
+    // The balance payments whose order a question of this process learnt (and sent its red
+    // packet for) while the payment's own request was still out.
+    std::set<std::string> balancesPaidElsewhere_;
     std::uint64_t serial_ = 0;
     KeptConfirmed keptConfirmed_;
 };

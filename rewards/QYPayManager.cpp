@@ -53,13 +53,16 @@ QYPayManager::Outcome::Kind alipayKind(const std::string& status) {
 std::shared_ptr<QYPayManager> QYPayManager::sharedInstance() {
     static const std::shared_ptr<QYPayManager> instance = [] {
         auto made = std::make_shared<QYPayManager>();
-        sys::TestReset::add([made] {
-            made->pending_.reset();
-            made->alipaySerial_ = 0;
-        });
+        sys::TestReset::add([made] { made->resetForTesting(); });
         return made;
     }();
     return instance;
+}
+
+void QYPayManager::resetForTesting() {
+    pending_.reset();
+    alipaySerial_ = 0;
+    sys::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void QYPayManager::registerWechatAPPID() {

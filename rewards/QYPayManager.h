@@ -66,6 +66,8 @@ public:
     static std::string alipayTradeNo(const std::string& text);
 
     QYPayManager() = default;
+    // Forgets the pending payment, as a restart of the app does.
+    void resetForTesting();
 
 private:
     struct Pending {
