@@ -146,6 +146,7 @@ void AwardPayVC::onClickPay() {
     if (kept.hasUnsettledBalance(ReplyScope(this).session().userID())) {
         return showConfirmingText(true);
     }
+    showConfirmingText(false);
     for (const auto& item : tableViewModel()->modelItemArray()) {
         const auto row = std::dynamic_pointer_cast<CommonModelItem>(item);
         if (!row || !row->isSel()) continue;
@@ -357,6 +358,11 @@ void AwardPayVC::setPaying(bool paying) {
 
 void AwardPayVC::failPayment(const std::string& message, bool asAlert) {
     setPaying(false);
+    // The service refused the balance payment whose answer was lost before: it is settled.
+    if (balanceUnknown_) {
+        balanceUnknown_ = false;
+        showConfirmingText(false);
+    }
     if (asAlert) {
         GlobalConfig::alert(message);
     } else {

@@ -827,6 +827,14 @@ TEST_F(AwardPayVCTest, ALostBalanceAnswerIsKeptAndAskedBeforeAnyNewCharge) {
     EXPECT_EQ(settled[0].orderID, "RP7") << "kept under its order, for its red packet";
     EXPECT_TRUE(settled[0].confirmed);
     EXPECT_TRUE(settled[0].nonce.empty());
+
+    service.reply("GET", AwardPayVC::kPayListsPath, kWeChatOrder);
+    pay(*other);
+    EXPECT_EQ(service.requests("GET", AwardPayVC::kPayListsPath).back().queryValue("type"),
+              AwardPayVC::kWeChatType)
+        << "settled: the next tap pays as he chose";
+    EXPECT_EQ(sys::WeChatKit::shared().payRequests().size(), 1u);
+    EXPECT_TRUE(other->isPaying()) << "in WeChat's hands";
 }
 
 }  // namespace
