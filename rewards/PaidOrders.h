@@ -69,8 +69,9 @@ public:
         friend bool operator==(const Order&, const Order&) = default;
     };
 
-    // What a confirmation's watcher hears: being asked, waiting for the next sign-in or
-    // foreground (or a tap that asks again), and the service's final word.
+    // What a confirmation's watcher hears: being asked, waiting for the next question (after a
+    // delay, or at his sign-in when another is signed in; a tap asks at once), and the final
+    // word: paid, or not paid (the kit declined it, the service refused it, or a day passed).
     enum class Status { Confirming, Waiting, Paid, Unpaid };
     using Watcher = std::function<void(Status)>;
     // A kept order (one no watcher waits for) that the service has just named paid.
