@@ -231,9 +231,12 @@ void AwardPayVC::requestOrder(
     };
     auto& engine = HttpRequestEngine::sharedInstance();
     if (paysAtOnce) {
-        engine.makeLastingRequestFromUrl(LastingRequest::BalancePayment, kPayListsPath,
-                                         HttpRequestEngine::kGet, params, std::move(onReply),
-                                         std::move(onFailure));
+        // An expired login's answer reaches neither block: the payment waits for his next
+        // sign-in, which asks it again.
+        engine.makeLastingRequestFromUrl(
+            LastingRequest::BalancePayment, kPayListsPath, HttpRequestEngine::kGet, params,
+            std::move(onReply), std::move(onFailure),
+            [nonce] { PaidOrders::shared().balanceRequestEnded(nonce); });
     } else {
         engine.makeRequestFromUrl(kPayListsPath, HttpRequestEngine::kGet, 0, params,
                                   shared_from_this(), std::move(onReply), std::move(onFailure));

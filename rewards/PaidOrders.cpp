@@ -263,6 +263,11 @@ void PaidOrders::balanceUnanswered(const std::string& nonce) {
     askLater(found->first);
 }
 
+void PaidOrders::balanceRequestEnded(const std::string& nonce) {
+    const auto found = rounds_.find(balanceKey(nonce));
+    if (found != rounds_.end() && found->second.waitTask == 0) found->second.asking = false;
+}
+
 bool PaidOrders::hasUnsettledBalance(const std::string& payer) {
     const auto kept = ordersOf(payer);
     return std::any_of(kept.begin(), kept.end(),

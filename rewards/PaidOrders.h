@@ -140,6 +140,8 @@ public:
     bool settleBalance(const std::string& payer, const std::string& nonce);
     // The request's answer was lost: the payment is asked again with backoff.
     void balanceUnanswered(const std::string& nonce);
+    // The request ended, answered or not: it no longer holds the payment's questions up.
+    void balanceRequestEnded(const std::string& nonce);
     // Whether `payer` has a balance payment whose outcome the service has not told yet.
     bool hasUnsettledBalance(const std::string& payer);
     // The order was paid and is waiting for the service's word.

@@ -179,8 +179,9 @@ void QYPayManager::start(Channel channel, std::string order, Callback callback) 
     // A payment still pending ends undecided: its callback has the service confirm it, and a
     // late answer of it is matched with its kept order.
     if (pending_) {
-        const Pending replaced = *pending_;
-        finish(replaced.channel, replaced.order, {Outcome::Kind::Unknown, {}, {}});
+        const Channel replacedChannel = pending_->channel;
+        const std::string replacedOrder = pending_->order;
+        finish(replacedChannel, replacedOrder, {Outcome::Kind::Unknown, {}, {}});
     }
     pending_ = Pending{channel, std::move(order), std::move(callback), ++paymentSerial_, false};
     watchTheApp();
