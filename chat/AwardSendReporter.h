@@ -15,8 +15,8 @@
 #include "rewards/PaidOrders.h"
 
 // Keeps every paid red packet until the service knows it reached the other user. The order is
-// written down, for the signed-in account, the moment the payment succeeds; its message is
-// attached once it is made. Once the message is sent (the IM client's did-send callback, never
+// written down, for the man who paid, the moment the payment succeeds; its message is attached
+// once it is made, and its send noted for him, whoever is signed in when the IM client says so. Once the message is sent (the IM client's did-send callback, never
 // for a message that failed) the order is reported ("/callback/pay/send_success" with its order
 // id). A red packet whose message failed, or whose app closed before the send was confirmed, is
 // sent again with the same message after the next IM login (resendUnsent); one whose message
