@@ -98,6 +98,11 @@ protected:
                       R"({"errCode":200,"data":{"order_id":")" + order + R"(","status":")" +
                           status + R"("}})");
     }
+    // As a finished case leaves nothing kept for the next.
+    static void forgetHisKeptOrders() {
+        sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
+                                                         ".1001");
+    }
     std::size_t confirmations() const {
         return service.requests("GET", AwardPayVC::kOrderStatusPath).size();
     }
@@ -221,8 +226,7 @@ TEST_F(AwardPayVCTest, AnAnswerAfterTheSessionEndedOnlyHandsOnTheMoneyItTook) {
             clock().advance(2);
             loop().runUntilIdle();
             navigator->popToRootViewControllerAnimated(false);
-            sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
-                                                             ".1001");
+            forgetHisKeptOrders();
         }
     }
 }
@@ -402,8 +406,7 @@ TEST_F(AwardPayVCTest, AnUndecidedPaymentIsConfirmingUntilTheServiceNamesIt) {
         EXPECT_EQ(paid.size(), 1u) << "sent once";
         navigator->popToRootViewControllerAnimated(false);
         loop().runUntilIdle();
-        sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
-                                                         ".1001");
+        forgetHisKeptOrders();
     }
 }
 
@@ -450,8 +453,7 @@ TEST_F(AwardPayVCTest, AConfirmationLostOnTheNetworkIsAskedAgainUntilTheServiceA
         settle();
         EXPECT_EQ(paid.size(), 1u) << "heard once";
         navigator->popToRootViewControllerAnimated(false);
-        sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
-                                                         ".1001");
+        forgetHisKeptOrders();
     }
 }
 
@@ -544,8 +546,7 @@ TEST_F(AwardPayVCTest, AnOrderAKitPaidStaysKeptUntilTheServiceNamesItPaid) {
         EXPECT_EQ(paid.size(), 1u) << "sent once";
         EXPECT_EQ(confirmations(), done) << "nothing left to ask";
         navigator->popToRootViewControllerAnimated(false);
-        sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
-                                                         ".1001");
+        forgetHisKeptOrders();
     }
 }
 
@@ -625,8 +626,7 @@ TEST_F(AwardPayVCTest, AKeptOrderIsAskedAgainAtTheForegroundAndAtHisNextSignIn) 
         EXPECT_EQ(confirmations(), asked + 1) << "asked at once";
         EXPECT_EQ(paid, (std::vector<std::string>{"RP8|2001|买杯奶茶"}));
         UserCenter::sharedInstance().logout();
-        sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
-                                                         ".1001");
+        forgetHisKeptOrders();
     }
 }
 
@@ -752,8 +752,7 @@ TEST_F(AwardPayVCTest, AKitAnswerReachingARestartedAppIsMatchedByItsOrder) {
         clock().advance(PaidOrders::kMaxDelay);
         settle();
         EXPECT_EQ(confirmations(), done) << "named paid: asked no more";
-        sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
-                                                         ".1001");
+        forgetHisKeptOrders();
     }
 }
 
