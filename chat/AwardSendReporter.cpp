@@ -61,19 +61,23 @@ void AwardSendReporter::didSendMessage(const sys::IMMessagePtr& message,
         return;
     }
     const std::string orderID = MessageExt::stringForKey(ext, MessageExt::kOrderId);
-    if (!orderID.empty()) reportSent(orderID);
+    // The man who paid is the message's sender, whoever is signed in when the IM client
+    // reports it (his send may end after a logout or another sign-in).
+    const std::string payer = payerOf(*message);
+    if (!orderID.empty() && !payer.empty()) reportSent(payer, orderID);
 }
 
-void AwardSendReporter::paid(const std::string& orderID) {
+void AwardSendReporter::paid(const std::string& payer, const std::string& orderID) {
     if (orderID.empty()) return;
-    kept().update(UserCenter::currentUserID(), orderID, [](Order&) {});
+    kept().update(payer, orderID, [](Order&) {});
 }
 
-void AwardSendReporter::attachMessage(const std::string& orderID, const sys::IMMessage& message) {
+void AwardSendReporter::attachMessage(const std::string& payer, const std::string& orderID,
+                                      const sys::IMMessage& message) {
     if (orderID.empty()) return;
     const auto body = message.firstBody();
     const std::string content = contentOf(body ? body->text : std::string(), message.ext());
-    kept().update(UserCenter::currentUserID(), orderID, [&](Order& order) {
+    kept().update(payer, orderID, [&](Order& order) {
         order.chatter = message.conversationChatter();
         order.messageID = message.messageId();
         order.content = content;
@@ -95,11 +99,28 @@ void AwardSendReporter::keepUnsent(const std::string& account, const std::string
 }
 
 void AwardSendReporter::reportSent(const std::string& orderID) {
+    reportSent(UserCenter::currentUserID(), orderID);
+}
+
+void AwardSendReporter::reportSent(const std::string& account, const std::string& orderID) {
     if (orderID.empty()) return;
-    const std::string account = UserCenter::currentUserID();
     kept().update(account, orderID, [](Order& order) { order.sent = true; });
     failures_.erase(orderID);
+    // Another account's report waits for his own sign-in (send goes only under his token).
     send(account, orderID);
+}
+
+std::string AwardSendReporter::payerOf(const sys::IMMessage& message) {
+    const sys::Value sender = message.ext()[MessageExt::kSender];
+    const std::string uid = MessageExt::stringForKey(sender, MessageExt::kUid);
+    // The sender entry counts only when it names the IM account the message went out from;
+    // without one, the message went out from the signed-in user's own account, or nobody's.
+    if (!uid.empty() && LianxuPushManger::chatIDForUserID(uid) == message.from()) return uid;
+    const std::string signedIn = UserCenter::currentUserID();
+    if (!signedIn.empty() && LianxuPushManger::chatIDForUserID(signedIn) == message.from()) {
+        return signedIn;
+    }
+    return {};
 }
 
 void AwardSendReporter::retryPending() {

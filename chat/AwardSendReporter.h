@@ -15,8 +15,8 @@
 #include "rewards/PaidOrders.h"
 
 // Keeps every paid red packet until the service knows it reached the other user. The order is
-// written down, for the signed-in account, the moment the payment succeeds; its message is
-// attached once it is made. Once the message is sent (the IM client's did-send callback, never
+// written down, for the man who paid, the moment the payment succeeds; its message is attached
+// once it is made, and its send noted for him, whoever is signed in when the IM client says so. Once the message is sent (the IM client's did-send callback, never
 // for a message that failed) the order is reported ("/callback/pay/send_success" with its order
 // id). A red packet whose message failed, or whose app closed before the send was confirmed, is
 // sent again with the same message after the next IM login (resendUnsent); one whose message
@@ -39,10 +39,11 @@ public:
     // Starts listening to the IM client's did-send callbacks, and to the kept orders the
     // service confirms (PaidOrders, which asks again at every sign-in and foreground).
     void startObserving();
-    // The payment of the order succeeded: it is kept until it is reported.
-    void paid(const std::string& orderID);
-    // The order's red-packet message was made.
-    void attachMessage(const std::string& orderID, const sys::IMMessage& message);
+    // The payment of the order `payer` paid succeeded: it is kept for him until it is reported.
+    void paid(const std::string& payer, const std::string& orderID);
+    // The red-packet message of the order `payer` paid was made.
+    void attachMessage(const std::string& payer, const std::string& orderID,
+                       const sys::IMMessage& message);
     // A red packet paid under a session of `account` that has ended: its message (text and
     // extension to the conversation `chatter`) is made and kept with the order, unsent, for
     // that account alone; it goes out with that account's next IM login (resendUnsent). An
@@ -51,8 +52,10 @@ public:
     void keepUnsent(const std::string& account, const std::string& orderID,
                     const std::string& chatter, const std::string& text, const sys::Value& ext,
                     bool confirmed);
-    // The order's message was sent: reports it (kept until the service has taken it).
+    // The order's message was sent: reports it (kept until the service has taken it), for the
+    // signed-in account or for `account`, who paid it.
     void reportSent(const std::string& orderID);
+    void reportSent(const std::string& account, const std::string& orderID);
     // Tries every sent order still pending that is not under way.
     void retryPending();
     // After an IM login: sends again the message of every order whose message failed, reports
@@ -77,6 +80,10 @@ private:
     AwardSendReporter() = default;
 
     void send(const std::string& account, const std::string& orderID);
+    // The user who sent a red packet's message: its sender entry, when it names the IM account
+    // the message went out from, else the signed-in user when it went out from his; "" for
+    // anyone else.
+    static std::string payerOf(const sys::IMMessage& message);
     // The signed-in account's IM user name when the IM client is logged in as that account.
     static std::optional<std::string> ownIMLogin(const std::string& account);
     // Sends the order's kept message (again) through the IM login `self`.

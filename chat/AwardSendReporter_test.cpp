@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "account/UserCenter.h"
+#include "chat/ChatActionCode.h"
+#include "chat/LianxuPushManger.h"
+#include "chat/MessageExt.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "shell/QYNetworkingReachabilityManager.h"
@@ -64,11 +67,13 @@ TEST_F(AwardSendReporterTest, OrdersAreKeptPerAccountAndOneRefusedOutrightIsDrop
     EXPECT_TRUE(reporter.orders().empty());
 
     failReports();
-    reporter.paid("B2");
+    reporter.paid(UserCenter::currentUserID(), "B2");
     reporter.reportSent("C3");
     settle();
-    const std::vector<AwardSendReporter::Order> his{{"B2", "", "", false, ""},
-                                                    {"C3", "", "", true, ""}};
+    std::vector<AwardSendReporter::Order> his(2);
+    his[0].orderID = "B2";
+    his[1].orderID = "C3";
+    his[1].sent = true;
     EXPECT_EQ(reporter.orders(), his);
     EXPECT_EQ(reporter.pendingOrders(), std::vector<std::string>{"C3"})
         << "B2's message has not gone out yet";
@@ -131,6 +136,47 @@ TEST_F(AwardSendReporterTest, PendingOrdersGoOutAgainWhenTheNetworkReturns) {
     settle();
     EXPECT_EQ(reportedOrders().size(), 4u);
     EXPECT_TRUE(reporter.pendingOrders().empty());
+}
+
+// A red packet's chat events may come after its man signed out and another signed in: each
+// files the order under the man who paid, never under whoever is signed in then.
+TEST_F(AwardSendReporterTest, AChatEventFilesTheRedPacketUnderItsPayer) {
+    failReports();
+    const std::string manChat = LianxuPushManger::chatIDForUserID(kManID);
+    const auto redPacket = [&](const std::string& orderID, const std::string& from) {
+        auto message = std::make_shared<sys::IMMessage>(
+            "goddess-chat", std::vector{sys::IMMessageBody::textBody("【红包】")});
+        message->setFrom(from);
+        message->setExt(sys::Value::dictionary(
+            {{MessageExt::kSender, sys::Value::dictionary({{MessageExt::kUid, kManID}})},
+             {MessageExt::kAction, toString(ChatActionCode::RedPacket)},
+             {MessageExt::kOrderId, orderID},
+             {MessageExt::kMsg, "买杯奶茶"}}));
+        return message;
+    };
+    reporter.paid(kManID, "P1");
+    UserCenter::sharedInstance().logout();
+    signInGoddess();
+
+    const auto made = redPacket("P1", manChat);
+    reporter.attachMessage(kManID, "P1", *made);
+    reporter.didSendMessage(made, std::nullopt);
+    reporter.didSendMessage(redPacket("P2", "someone-else"), std::nullopt);
+    settle();
+    EXPECT_TRUE(reporter.orders().empty()) << "nothing of his is filed under her";
+    EXPECT_TRUE(reportedOrders().empty()) << "his report never goes with her token";
+
+    acceptReports();
+    signInMan();
+    ASSERT_EQ(reporter.orders().size(), 1u) << "a sender entry that is not the sender names nobody";
+    const auto his = reporter.orders().front();
+    EXPECT_EQ(his.orderID, "P1");
+    EXPECT_EQ(his.messageID, made->messageId());
+    EXPECT_TRUE(his.sent);
+    reporter.retryPending();
+    settle();
+    EXPECT_EQ(reportedOrders(), std::vector<std::string>{"P1"});
+    EXPECT_TRUE(reporter.orders().empty());
 }
 
 }  // namespace

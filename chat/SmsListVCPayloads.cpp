@@ -230,12 +230,13 @@ sys::Value awardExtra(const std::string& orderID, const std::string& payMessage)
 
 // The paid red packet's message, sent through the chat's model: kept by the reporter from the
 // payment on, so that it reaches her even when the app stops before its send is confirmed.
-sys::IMMessagePtr sendPaidAward(SmsListModel& model, const std::string& orderID,
-                                const std::string& payMessage) {
-    AwardSendReporter::sharedInstance().paid(orderID);
-    AwardSendReporter::sharedInstance().startObserving();
+sys::IMMessagePtr sendPaidAward(SmsListModel& model, const std::string& payer,
+                                const std::string& orderID, const std::string& payMessage) {
+    auto& reporter = AwardSendReporter::sharedInstance();
+    reporter.paid(payer, orderID);
+    reporter.startObserving();
     auto message = model.sendTextMessage("【红包】", awardExtra(orderID, payMessage));
-    if (message) AwardSendReporter::sharedInstance().attachMessage(orderID, *message);
+    if (message) reporter.attachMessage(payer, orderID, *message);
     return message;
 }
 
@@ -278,7 +279,9 @@ void SmsListVC::didClickSendAwardAction() {
             return keepPaidAward(*model, scope.session().userID(), orderID, payMessage, confirmed);
         }
         if (const auto self = scope.owner()) return self->awardPaid(orderID, payMessage);
-        if (!orderID.empty() && conversation) sendPaidAward(*model, orderID, payMessage);
+        if (!orderID.empty() && conversation) {
+            sendPaidAward(*model, scope.session().userID(), orderID, payMessage);
+        }
     });
     // Kept for the man who pays before a payment kit takes his money, unconfirmed: the app may
     // stop before the kit answers, and the order is then confirmed and sent at its next start.
@@ -308,8 +311,8 @@ void SmsListVC::awardPaid(const std::string& orderID, const std::string& payMess
 
 sys::IMMessagePtr SmsListVC::sendAwardMessge(const sys::Dictionary& award) {
     const sys::Value info(award);
-    auto message =
-        sendPaidAward(*model_, entry(info, MessageExt::kOrderId), entry(info, MessageExt::kMsg));
+    auto message = sendPaidAward(*model_, Session::current().userID(),
+                                 entry(info, MessageExt::kOrderId), entry(info, MessageExt::kMsg));
     if (message) addChatToMessage(message);
     return message;
 }

@@ -701,46 +701,52 @@ TEST_F(PayloadFlowTest, AReportThatFailedGoesOutAgainWithTheNextIMLogin) {
 }
 
 // A red packet kept unconfirmed for the man who paid: the provider's notice may reach the
-// service after his IM login asks, so an unpaid answer is asked again, a bounded number of
-// times, before the order is dropped.
-TEST_F(PayloadFlowTest, AKeptOrderNamedUnpaidIsAskedAgainABoundedNumberOfTimes) {
+// service long after his IM login asks, so an unpaid answer is asked again however often it
+// comes; only a day without the service's word drops the order.
+TEST_F(PayloadFlowTest, AKeptOrderNamedUnpaidIsAskedAgainForADay) {
     auto& reporter = AwardSendReporter::sharedInstance();
     reporter.startObserving();  // as the app does at its start
     const auto chat = openChat();
     const std::string chatter = LianxuPushManger::chatIDForUserID(kPartnerID);
+    constexpr int kManyAnswers = 10;
     const struct {
         const char* order;
-        int unpaidAnswers;
+        int unpaidAnswers;  // before the service names it paid; -1 never
         bool sent;
-    } cases[] = {{"U1", 1, true},
-                 {"U2", PaidOrders::kMaxUnpaidAnswers - 1, true},
-                 {"U3", PaidOrders::kMaxUnpaidAnswers, false}};
+    } cases[] = {{"U1", 1, true}, {"U2", kManyAnswers, true}, {"U3", -1, false}};
     std::size_t received = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.order);
         int asked = 0;
-        service.reply("GET", AwardPayVC::kOrderStatusPath,
-                      [&asked, c](const testing::RecordedRequest&) {
-                          testing::FakeReply reply;
-                          reply.body = R"({"errCode":200,"data":{"order_id":")" +
-                                       std::string(c.order) + R"(","status":")" +
-                                       (++asked > c.unpaidAnswers ? "0" : "-1") + R"("}})";
-                          return reply;
-                      });
+        service.reply(
+            "GET", AwardPayVC::kOrderStatusPath, [&asked, c](const testing::RecordedRequest&) {
+                testing::FakeReply reply;
+                ++asked;
+                const bool paid = c.unpaidAnswers >= 0 && asked > c.unpaidAnswers;
+                reply.body = R"({"errCode":200,"data":{"order_id":")" + std::string(c.order) +
+                             R"(","status":")" + (paid ? "0" : "-1") + R"("}})";
+                return reply;
+            });
         reporter.keepUnsent(kManID, c.order, chatter, "【红包】",
                             sys::Value::dictionary({{"action", "7"}, {"order_id", c.order}}),
                             false);
         imLoginOfTheSignedIn();
-        for (int wait = 0; wait < PaidOrders::kMaxUnpaidAnswers; ++wait) {
+        for (int wait = 0; wait <= kManyAnswers; ++wait) {
             clock().advance(PaidOrders::kMaxDelay);
             AppWindowTest::settle();
         }
-        EXPECT_EQ(asked, std::min(c.unpaidAnswers + 1, PaidOrders::kMaxUnpaidAnswers));
         if (c.sent) {
+            EXPECT_EQ(asked, c.unpaidAnswers + 1) << "asked until named paid, then no more";
             const auto sent = goddessReceives(++received);
             ASSERT_TRUE(sent);
             EXPECT_EQ(sent->ext()["order_id"].asString(), c.order);
         } else {
+            EXPECT_GT(asked, kManyAnswers);
+            ASSERT_EQ(reporter.orders().size(), 1u) << "kept however often named unpaid";
+            clock().advance(PaidOrders::kKeptFor);
+            AppWindowTest::settle();
+            clock().advance(PaidOrders::kMaxDelay);
+            AppWindowTest::settle();
             loop().runUntilIdle();
             EXPECT_EQ(inbox->messages.size(), received) << "never paid: nothing sent";
         }
@@ -765,7 +771,7 @@ TEST_F(PayloadFlowTest, AKeptOrderAKitPaidGoesOutAtAnIMLoginOnceTheServiceNamesI
     reporter.keepUnsent(kManID, "K1", LianxuPushManger::chatIDForUserID(kPartnerID), "【红包】",
                         sys::Value::dictionary({{"action", "7"}, {"order_id", "K1"}}), false);
     PaidOrders::shared().kitPaid(kManID, "K1");
-    for (int login = 0; login < PaidOrders::kMaxUnpaidAnswers + 1; ++login) {
+    for (int login = 0; login < 5; ++login) {
         const std::size_t asked = confirmations();
         imLoginOfTheSignedIn();
         AppWindowTest::settle();
@@ -782,7 +788,7 @@ TEST_F(PayloadFlowTest, AKeptOrderAKitPaidGoesOutAtAnIMLoginOnceTheServiceNamesI
     reporter.resetForTesting();
     reporter.startObserving();
     imLoginOfTheSignedIn();
-    for (int wait = 0; wait < PaidOrders::kMaxUnpaidAnswers + 1; ++wait) {
+    for (int wait = 0; wait < 5; ++wait) {
         clock().advance(PaidOrders::kMaxDelay);
         AppWindowTest::settle();
     }

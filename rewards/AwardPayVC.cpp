@@ -2,7 +2,6 @@
 
 #include "account/ReplyScope.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Random.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/kits/WeChatKit.h"
 #include "platform/uikit/Button.h"
@@ -18,17 +17,6 @@
 SYS_REGISTER_CLASS(AwardPayVC, TNBaseTableViewController);
 
 namespace {
-
-// 128 random bits as 32 hex digits.
-std::string freshNonce() {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string nonce;
-    for (int word = 0; word < 4; ++word) {
-        std::uint32_t bits = sys::Random::uniform32();
-        for (int digit = 0; digit < 8; ++digit, bits >>= 4) nonce += kHex[bits & 0xF];
-    }
-    return nonce;
-}
 
 std::shared_ptr<CommonModelItem> methodRow(std::string name, std::string content, std::string photo,
                                            std::int64_t serial) {
@@ -141,8 +129,24 @@ void AwardPayVC::TNBaseTableViewControllerItemSelected(const std::shared_ptr<TNM
 void AwardPayVC::onClickPay() {
     // An order or payment under way, or the red packet already paid: no second order.
     if (paying_ || paid_) return;
-    // Paid through a kit and not yet confirmed: the service is asked again, the kit is not.
-    if (confirming_) return PaidOrders::shared().askAgain(orderID_);
+    auto& kept = PaidOrders::shared();
+    // Money handed over whose outcome is unknown: the service is asked again, the kit is not,
+    // and the balance is not charged a second time (its payment goes again with its nonce,
+    // which gives back the same order). Every kept payment of his is asked at a tap.
+    if (balanceUnknown_) {
+        onClickRemainPay();
+        return kept.confirmKept();
+    }
+    if (confirming_) {
+        kept.askAgain(orderID_);
+        return kept.confirmKept();
+    }
+    kept.confirmKept();
+    // An earlier balance payment of his whose answer was lost is asked before anything new.
+    if (kept.hasUnsettledBalance(ReplyScope(this).session().userID())) {
+        return showConfirmingText(true);
+    }
+    showConfirmingText(false);
     for (const auto& item : tableViewModel()->modelItemArray()) {
         const auto row = std::dynamic_pointer_cast<CommonModelItem>(item);
         if (!row || !row->isSel()) continue;
@@ -167,7 +171,7 @@ void AwardPayVC::requestOrder(
     const std::string& type, bool paysAtOnce,
     std::function<void(AwardPayVC& self, const sys::Value& data)> onOrder) {
     auto& nonce = paymentNonces_[type];
-    if (nonce.empty()) nonce = freshNonce();
+    if (nonce.empty()) nonce = PaidOrders::freshId();
     setPaying(true);
     startloading();
     const ReplyScope scope(this);
@@ -182,33 +186,57 @@ void AwardPayVC::requestOrder(
                                 {"msg", GlobalConfig::convertToString(sys::Value(payMessage))},
                                 {"type", type},
                                 {"nonce", nonce}});
-    RequestSuccessBlock onReply = [scope, award, onOrder = std::move(onOrder)](
+    const std::string payer = scope.session().userID();
+    if (paysAtOnce) {
+        // Kept for him before the balance is charged: an answer lost on the way leaves the
+        // payment to be asked again, with this nonce, wherever he is then.
+        if (keepBlock) keepBlock(PaidOrders::balanceKey(nonce), payMessage);
+        PaidOrders::shared().handBalance(payer, params);
+    }
+    RequestSuccessBlock onReply = [scope, award, payer, nonce, onOrder = std::move(onOrder)](
                                       const std::shared_ptr<RequestOperation>&,
                                       const sys::Value& reply) {
         const std::string orderID =
             TNDataWrapper::dataWrapperWithObject(reply["data"]).getStringForKey("order_id");
+        // Another question got the balance payment's order first and sent its red packet.
+        const bool sentElsewhere = award && !PaidOrders::shared().settleBalance(payer, nonce);
         const auto self = payingScreen(scope);
         if (!self) {
-            if (award && !orderID.empty()) award->finish(orderID);
+            if (award && !sentElsewhere && !orderID.empty()) award->finish(orderID);
             return;
         }
         self->endLoading();
         self->orderID_ = orderID;
+        if (sentElsewhere) return self->markPaid();
         if (orderID.empty()) return self->failPayment(kBadOrder, false);
         onOrder(*self, reply["data"]);
     };
-    RequestFailBlock onFailure = [scope](const std::shared_ptr<RequestOperation>&,
-                                         const sys::Error& error) {
+    RequestFailBlock onFailure = [scope, paysAtOnce, payer, nonce](
+                                     const std::shared_ptr<RequestOperation>&,
+                                     const sys::Error& error) {
+        const bool lost = error.code == HttpRequestEngine::kTransportFailureCode;
+        if (paysAtOnce) {
+            // Lost: the balance may have been charged; only the service can tell.
+            if (lost) {
+                PaidOrders::shared().balanceUnanswered(nonce);
+            } else {
+                PaidOrders::shared().settleBalance(payer, nonce);
+            }
+        }
         const auto self = payingScreen(scope);
         if (!self) return;
         self->endLoading();
+        if (paysAtOnce && lost) return self->showBalanceUnknown();
         self->failPayment(error.domain, false);
     };
     auto& engine = HttpRequestEngine::sharedInstance();
     if (paysAtOnce) {
-        engine.makeLastingRequestFromUrl(LastingRequest::BalancePayment, kPayListsPath,
-                                         HttpRequestEngine::kGet, params, std::move(onReply),
-                                         std::move(onFailure));
+        // An expired login's answer reaches neither block: the payment waits for his next
+        // sign-in, which asks it again.
+        engine.makeLastingRequestFromUrl(
+            LastingRequest::BalancePayment, kPayListsPath, HttpRequestEngine::kGet, params,
+            std::move(onReply), std::move(onFailure),
+            [nonce] { PaidOrders::shared().balanceRequestEnded(nonce); });
     } else {
         engine.makeRequestFromUrl(kPayListsPath, HttpRequestEngine::kGet, 0, params,
                                   shared_from_this(), std::move(onReply), std::move(onFailure));
@@ -228,7 +256,7 @@ void AwardPayVC::onClickWechatpay() {
         if (!fields.isDictionary() || fields.asDictionary()->empty()) {
             return self.failPayment(kBadOrder, false);
         }
-        self.keepForKit();
+        self.keepForKit(GlobalConfig::convertToString(fields["prepayid"]));
         QYPayManager::sharedInstance()->wechatPay(fields, self.outcomeHandler());
     });
 }
@@ -237,14 +265,14 @@ void AwardPayVC::onClickAlipay() {
     requestOrder(kAlipayType, false, [](AwardPayVC& self, const sys::Value& data) {
         const std::string order = GlobalConfig::convertToString(data["ali_str"]);
         if (order.empty()) return self.failPayment(kBadOrder, false);
-        self.keepForKit();
+        self.keepForKit(QYPayManager::alipayTradeNo(order));
         QYPayManager::sharedInstance()->alipay(order, self.outcomeHandler());
     });
 }
 
-void AwardPayVC::keepForKit() {
+void AwardPayVC::keepForKit(const std::string& kitRef) {
     if (keepBlock) keepBlock(orderID_, payMessage);
-    PaidOrders::shared().awaitKit(ReplyScope(this).session().userID(), orderID_);
+    PaidOrders::shared().awaitKit(ReplyScope(this).session().userID(), orderID_, kitRef);
 }
 
 QYPayManager::Callback AwardPayVC::outcomeHandler() {
@@ -291,23 +319,38 @@ void AwardPayVC::confirmOrder(const ReplyScope<AwardPayVC>& scope, const PaidAwa
                                  });
 }
 
+void AwardPayVC::showConfirmingText(bool shown) {
+    if (!confirmingLabel_) return;
+    confirmingLabel_->setText(kConfirming);
+    confirmingLabel_->setHidden(!shown);
+}
+
+void AwardPayVC::showBalanceUnknown() {
+    balanceUnknown_ = true;
+    setPaying(false);
+    showConfirmingText(true);
+}
+
+void AwardPayVC::markPaid() {
+    paid_ = true;
+    confirming_ = false;
+    balanceUnknown_ = false;
+    showConfirmingText(false);
+    setPaying(false);
+}
+
 void AwardPayVC::showConfirmation(PaidOrders::Status status) {
     using Status = PaidOrders::Status;
     const bool confirming = status == Status::Confirming || status == Status::Waiting;
     confirming_ = confirming;
-    if (confirmingLabel_) {
-        confirmingLabel_->setText(kConfirming);
-        confirmingLabel_->setHidden(!confirming);
-    }
+    showConfirmingText(confirming);
     // Waiting: a tap asks the service again.
     setPaying(status == Status::Confirming);
     if (status == Status::Unpaid) failPayment(kPayFailed, true);
 }
 
 void AwardPayVC::requestForOrderStatusWithCallBackInfo() {
-    paid_ = true;
-    confirming_ = false;
-    setPaying(false);
+    markPaid();
     if (successBlock) successBlock(orderID_, goddessID, payMessage, true);
 }
 
@@ -318,6 +361,11 @@ void AwardPayVC::setPaying(bool paying) {
 
 void AwardPayVC::failPayment(const std::string& message, bool asAlert) {
     setPaying(false);
+    // The service refused the balance payment whose answer was lost before: it is settled.
+    if (balanceUnknown_) {
+        balanceUnknown_ = false;
+        showConfirmingText(false);
+    }
     if (asAlert) {
         GlobalConfig::alert(message);
     } else {

@@ -18,18 +18,18 @@ class Label;
 }  // namespace sys
 
 // "选择支付方式": lists the payment methods the service allows (balance, WeChat Pay, Alipay),
-// creates the red packet's order on the service and pays it. A payment through WeChat or Alipay
-// counts as paid only once the service confirms the order (PaidOrders keeps it for the man who
-// paid and asks until it does, with or without this screen); then the success block hears
-// (order id, goddess id, message), once: a paid screen takes no more taps, so a double tap
-// cannot send a second red packet for the order. The pay button is off while an order or
-// payment is under way; while the service has yet to confirm a paid order the screen says so
-// (kConfirming), and a tap asks the service again instead of paying the order twice: an order
-// the kit said it paid (or was processing) is never shown failed, however often the service
-// names it unpaid before the provider's notice reaches it. Before a
-// kit is asked to pay, the keep block hears (order id, message) and the order waits for the
-// kit's answer (PaidOrders::awaitKit): money the kit takes just before the app stops is
-// confirmed and sent at the next start; an order the kit did not pay is forgotten.
+// creates the red packet's order on the service and pays it. Money handed to a kit or the
+// balance is kept for the man who pays from that moment (PaidOrders) until the service names
+// the order paid, the kit answers not paid for that very order (for the balance: the service
+// refuses the payment) or a day has passed; then the success block hears (order id, goddess
+// id, message), once: a paid screen takes no more taps, so a double tap cannot send a second
+// red packet for the order. The pay button is off while an order or payment is under way.
+// While the outcome is unknown (a kit's paid, processing or undecided answer, no answer at
+// all, a balance payment whose answer was lost) the screen says so (kConfirming), never that
+// the payment failed, and a tap asks the service again (a balance payment goes again with its
+// nonce, which gives back the same order) instead of paying twice. Before a kit is asked to
+// pay, or the balance charged, the keep block hears (order id or balance key, message) so the
+// red packet can go out from wherever the service's word reaches the app.
 class AwardPayVC : public TNBaseTableViewController {
 public:
     static constexpr const char* kTitle = "选择支付方式";
@@ -91,8 +91,9 @@ private:
     void onClickRemainPay();
     void onClickWechatpay();
     void onClickAlipay();
-    // Keeps the order for the man who pays, waiting for the kit, right before the kit pays it.
-    void keepForKit();
+    // Keeps the order for the man who pays, waiting for the kit, right before the kit pays it
+    // (`kitRef`: what the kit names it by in its answer).
+    void keepForKit(const std::string& kitRef);
     // What a payment kit's answer does: a paid or undecided payment is confirmed with the
     // service, with or without the screen; a failure shows only on the screen.
     QYPayManager::Callback outcomeHandler();
@@ -100,6 +101,10 @@ private:
     // is the red packet sent, whether or not the screen is still there.
     static void confirmOrder(const ReplyScope<AwardPayVC>& scope, const PaidAward& award);
     void showConfirmation(PaidOrders::Status status);
+    void showConfirmingText(bool shown);
+    // The balance payment's answer was lost: it may have been charged.
+    void showBalanceUnknown();
+    void markPaid();
     void requestForOrderStatusWithCallBackInfo();
     void failPayment(const std::string& message, bool asAlert);
     void setPaying(bool paying);
@@ -113,4 +118,6 @@ private:
     bool paid_ = false;
     // The kit reported orderID_ paid: it is the service's to confirm, never the kit's to pay.
     bool confirming_ = false;
+    // The balance payment's answer was lost: a tap sends it again with its nonce.
+    bool balanceUnknown_ = false;
 };

@@ -31,6 +31,12 @@ constexpr const char* kWeChatOrder =
     R"({"errCode":200,"data":{"order_id":"RP8","wx_str":{"appid":"wxabc","partnerid":"19",)"
     R"("prepayid":"wx8","package":"Sign=WXPay","noncestr":"n8","timestamp":1412000000,)"
     R"("sign":"s8"}}})";
+constexpr const char* kAlipayOrder10 =
+    R"({"errCode":200,"data":{"order_id":"RP10","ali_str":"out_trade_no=\"RP10\"&sign=\"x\""}})";
+
+// More unpaid answers than any count-based limit would allow.
+constexpr int kManyUnpaidAnswers = 8;
+
 constexpr const char* kAlipayOrder =
     R"({"errCode":200,"data":{"order_id":"RP9","ali_str":"out_trade_no=\"RP9\"&sign=\"x\""}})";
 
@@ -91,6 +97,11 @@ protected:
         service.reply("GET", AwardPayVC::kOrderStatusPath,
                       R"({"errCode":200,"data":{"order_id":")" + order + R"(","status":")" +
                           status + R"("}})");
+    }
+    // As a finished case leaves nothing kept for the next.
+    static void forgetHisKeptOrders() {
+        sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
+                                                         ".1001");
     }
     std::size_t confirmations() const {
         return service.requests("GET", AwardPayVC::kOrderStatusPath).size();
@@ -215,8 +226,7 @@ TEST_F(AwardPayVCTest, AnAnswerAfterTheSessionEndedOnlyHandsOnTheMoneyItTook) {
             clock().advance(2);
             loop().runUntilIdle();
             navigator->popToRootViewControllerAnimated(false);
-            sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
-                                                             ".1001");
+            forgetHisKeptOrders();
         }
     }
 }
@@ -333,37 +343,71 @@ TEST_F(AwardPayVCTest, AWeChatPaymentIsPaidOnlyWhenTheServiceConfirmsIt) {
 
 // The man leaves for WeChat and comes back without paying or with WeChat never answering: the
 // screen must not stay "paying" for good.
-TEST_F(AwardPayVCTest, ComingBackWithoutAnAnswerFreesPayAndAsksTheService) {
-    service.reply("GET", AwardPayVC::kPayListsPath, kWeChatOrder);
+// An undecided payment (no answer on the way back from the paying app, Alipay's "6004") is
+// kept and asked for as long as the app runs, however often the service names it unpaid: the
+// screen says it is being confirmed, never that it failed, and a notice that reaches the
+// service late sends the red packet once.
+TEST_F(AwardPayVCTest, AnUndecidedPaymentIsConfirmingUntilTheServiceNamesIt) {
     auto& app = sys::Application::shared();
     app.setApplicationStateForTesting(sys::ApplicationState::Active);
-    const auto screen = payScreen();
-    select(*screen, 1);
-    for (const auto& [status, paysOut] :
-         std::vector<std::pair<std::string, bool>>{{"-1", false}, {"0", true}}) {
-        SCOPED_TRACE(status);
-        orderStatus("RP8", status);
-        const std::size_t checksBefore = confirmations();
+    struct Case {
+        const char* name;
+        int method;  // row: 1 WeChat, 2 Alipay
+        std::function<void()> undecided;
+    };
+    const Case cases[] = {
+        {"back without an answer", 1,
+         [&] {
+             app.enterBackground();
+             app.becomeActive();
+             clock().advance(QYPayManager::kAnswerGrace);
+         }},
+        {"Alipay 6004", 2,
+         [] {
+             QYPayManager::sharedInstance()->handleOpenURL(sys::AlipayKit::resultURL(
+                 QYPayManager::kReturnScheme,
+                 sys::Dictionary{{"resultStatus", "6004"},
+                                 {"result", R"(out_trade_no="RP9"&success="false")"}}));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        paid.clear();
+        const std::string order = c.method == 1 ? "RP8" : "RP9";
+        service.reply("GET", AwardPayVC::kPayListsPath,
+                      c.method == 1 ? kWeChatOrder : kAlipayOrder);
+        orderStatus(order, "-1");
+        const auto screen = payScreen();
+        select(*screen, c.method);
+        const std::size_t orders = service.requests("GET", AwardPayVC::kPayListsPath).size();
         pay(*screen);
-        ASSERT_TRUE(screen->isPaying());
-        app.enterBackground();
-        app.becomeActive();
-        clock().advance(QYPayManager::kAnswerGrace);
+        c.undecided();
         settle();
-        EXPECT_EQ(confirmations(), checksBefore + 1);
-        // No kit said it paid: an unpaid answer is asked again, a bounded number of times,
-        // before it counts.
-        for (int answer = 1; !paysOut && answer < PaidOrders::kMaxUnpaidAnswers; ++answer) {
-            EXPECT_FALSE(screen->confirmingLabel()->isHidden());
+        for (int wait = 0; wait < kManyUnpaidAnswers; ++wait) {
             clock().advance(PaidOrders::kMaxDelay);
             settle();
         }
-        EXPECT_EQ(confirmations(), checksBefore + (paysOut ? 1 : PaidOrders::kMaxUnpaidAnswers));
-        EXPECT_FALSE(screen->isPaying());
-        EXPECT_EQ(screen->payButton()->isEnabled(), !paysOut);
-        EXPECT_EQ(paid.size(), paysOut ? 1u : 0u);
+        EXPECT_GT(confirmations(), std::size_t(kManyUnpaidAnswers));
+        EXPECT_FALSE(shows(AwardPayVC::kPayFailed));
+        EXPECT_EQ(alertTitle(), "") << "never shown failed";
+        EXPECT_TRUE(shows(AwardPayVC::kConfirming));
+        ASSERT_EQ(PaidOrders::shared().ordersOf("1001").size(), 1u) << "kept for him";
+        screen->onClickPay();
+        settle();
+        EXPECT_EQ(service.requests("GET", AwardPayVC::kPayListsPath).size(), orders + 1)
+            << "a second tap makes no second order";
+
+        orderStatus(order, "0");  // the provider's notice reached the service
+        clock().advance(PaidOrders::kMaxDelay);
+        settle();
+        EXPECT_EQ(paid, std::vector<std::string>{order + "|2001|买杯奶茶"});
+        clock().advance(PaidOrders::kMaxDelay);
+        settle();
+        EXPECT_EQ(paid.size(), 1u) << "sent once";
+        navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
+        forgetHisKeptOrders();
     }
-    EXPECT_EQ(alertTitle(), AwardPayVC::kPayFailed) << "the unpaid try said so";
 }
 
 // WeChat took the money but its confirmation is lost on the network: the order is kept for the
@@ -409,8 +453,7 @@ TEST_F(AwardPayVCTest, AConfirmationLostOnTheNetworkIsAskedAgainUntilTheServiceA
         settle();
         EXPECT_EQ(paid.size(), 1u) << "heard once";
         navigator->popToRootViewControllerAnimated(false);
-        sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
-                                                         ".1001");
+        forgetHisKeptOrders();
     }
 }
 
@@ -459,7 +502,7 @@ TEST_F(AwardPayVCTest, AnOrderAKitPaidStaysKeptUntilTheServiceNamesItPaid) {
         c.kitAnswers();
         settle();
         // Named unpaid more often than an order no kit answered for may be.
-        for (int wait = 0; wait < 2 * PaidOrders::kMaxUnpaidAnswers; ++wait) {
+        for (int wait = 0; wait < kManyUnpaidAnswers; ++wait) {
             clock().advance(PaidOrders::kMaxDelay);
             settle();
         }
@@ -473,7 +516,7 @@ TEST_F(AwardPayVCTest, AnOrderAKitPaidStaysKeptUntilTheServiceNamesItPaid) {
             loop().runUntilIdle();
             continue;
         }
-        EXPECT_GT(confirmations() - asked, std::size_t(PaidOrders::kMaxUnpaidAnswers));
+        EXPECT_GT(confirmations() - asked, std::size_t(kManyUnpaidAnswers));
         ASSERT_EQ(kept.size(), 1u) << "kept for him";
         EXPECT_FALSE(kept[0].confirmed);
         EXPECT_TRUE(paid.empty());
@@ -503,8 +546,7 @@ TEST_F(AwardPayVCTest, AnOrderAKitPaidStaysKeptUntilTheServiceNamesItPaid) {
         EXPECT_EQ(paid.size(), 1u) << "sent once";
         EXPECT_EQ(confirmations(), done) << "nothing left to ask";
         navigator->popToRootViewControllerAnimated(false);
-        sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
-                                                         ".1001");
+        forgetHisKeptOrders();
     }
 }
 
@@ -554,7 +596,7 @@ TEST_F(AwardPayVCTest, AKeptOrderIsAskedAgainAtTheForegroundAndAtHisNextSignIn) 
         QYPayManager::sharedInstance()->handleOpenURL(AppKeys::weChatAppId() +
                                                       "://pay/?returnKey=wx8&ret=0");
         settle();
-        for (int wait = 0; wait < PaidOrders::kMaxUnpaidAnswers; ++wait) {
+        for (int wait = 0; wait < kManyUnpaidAnswers; ++wait) {
             clock().advance(PaidOrders::kMaxDelay);
             settle();
         }
@@ -584,8 +626,7 @@ TEST_F(AwardPayVCTest, AKeptOrderIsAskedAgainAtTheForegroundAndAtHisNextSignIn) 
         EXPECT_EQ(confirmations(), asked + 1) << "asked at once";
         EXPECT_EQ(paid, (std::vector<std::string>{"RP8|2001|买杯奶茶"}));
         UserCenter::sharedInstance().logout();
-        sys::UserDefaults::standard().removeObjectForKey(std::string(PaidOrders::kKeptKey) +
-                                                         ".1001");
+        forgetHisKeptOrders();
     }
 }
 
@@ -645,6 +686,154 @@ TEST_F(AwardPayVCTest, TheAmountScreenChecksTheAmountAndHandsOnTheServicesMethod
     EXPECT_EQ(pay->payMoney, "12.0");
     EXPECT_EQ(pay->remainMoney.value_or(""), "4.5");
     EXPECT_EQ(rows(*pay), (std::vector<std::string>{"使用个人余额支付", "支付宝支付"}));
+}
+
+// A kit's answer that reaches an app restarted while the man was in the paying app finds his
+// kept order by the order it names: a paid or processing one is asked for until the service
+// names it paid; the kit's own "not paid" forgets it.
+TEST_F(AwardPayVCTest, AKitAnswerReachingARestartedAppIsMatchedByItsOrder) {
+    const auto alipayURL = [](const char* status) {
+        return sys::AlipayKit::resultURL(
+            QYPayManager::kReturnScheme,
+            sys::Dictionary{{"resultStatus", status},
+                            {"result", R"(out_trade_no="RP9"&success="true")"}});
+    };
+    const auto weChatURL = [](const char* ret) {
+        return AppKeys::weChatAppId() + "://pay/?returnKey=wx8&ret=" + ret;
+    };
+    const struct {
+        const char* name;
+        int method;  // row: 1 WeChat, 2 Alipay
+        std::string answer;
+        bool kept;
+    } cases[] = {
+        {"WeChat paid", 1, weChatURL("0"), true},
+        {"Alipay paid", 2, alipayURL("9000"), true},
+        {"Alipay processing", 2, alipayURL("8000"), true},
+        {"WeChat cancelled", 1, weChatURL("-2"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string order = c.method == 1 ? "RP8" : "RP9";
+        service.reply("GET", AwardPayVC::kPayListsPath,
+                      c.method == 1 ? kWeChatOrder : kAlipayOrder);
+        orderStatus(order, "-1");
+        const auto screen = payScreen();
+        select(*screen, c.method);
+        pay(*screen);
+        // The system stops the app while he is in the paying app; it starts again with the
+        // answer's URL.
+        navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
+        PaidOrders::shared().resetForTesting();
+        QYPayManager::sharedInstance()->resetForTesting();
+        const std::size_t asked = confirmations();
+        QYPayManager::sharedInstance()->handleOpenURL(c.answer);
+        settle();
+        for (int wait = 0; wait < kManyUnpaidAnswers; ++wait) {
+            clock().advance(PaidOrders::kMaxDelay);
+            settle();
+        }
+        const auto kept = PaidOrders::shared().ordersOf("1001");
+        if (!c.kept) {
+            EXPECT_TRUE(kept.empty()) << "the kit said not paid for this very order";
+            EXPECT_EQ(confirmations(), asked);
+            continue;
+        }
+        EXPECT_GT(confirmations(), asked + kManyUnpaidAnswers) << "asked while the app runs";
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_FALSE(kept[0].confirmed);
+        orderStatus(order, "0");  // the provider's notice, later than any count would wait
+        clock().advance(PaidOrders::kMaxDelay);
+        settle();
+        ASSERT_EQ(PaidOrders::shared().ordersOf("1001").size(), 1u);
+        EXPECT_TRUE(PaidOrders::shared().ordersOf("1001")[0].confirmed);
+        const std::size_t done = confirmations();
+        clock().advance(PaidOrders::kMaxDelay);
+        settle();
+        EXPECT_EQ(confirmations(), done) << "named paid: asked no more";
+        forgetHisKeptOrders();
+    }
+}
+
+// A payment replaced while pending ends undecided and is asked for until the service names
+// it; its own result URL reaches its order, never the payment that replaced it.
+TEST_F(AwardPayVCTest, AReplacedPaymentIsStillAskedAndItsAnswerStaysItsOwn) {
+    service.reply("GET", AwardPayVC::kPayListsPath, kAlipayOrder);
+    orderStatus("RP9", "-1");
+    const auto first = payScreen();
+    select(*first, 2);
+    pay(*first);
+    navigator->popToRootViewControllerAnimated(false);
+    loop().runUntilIdle();
+
+    service.reply("GET", AwardPayVC::kPayListsPath, kAlipayOrder10);
+    const auto second = payScreen();
+    select(*second, 2);
+    pay(*second);
+    EXPECT_TRUE(QYPayManager::sharedInstance()->isPaymentPending());
+    const std::size_t asked = confirmations();
+    EXPECT_GT(asked, 0u) << "the replaced payment is asked for";
+
+    QYPayManager::sharedInstance()->handleOpenURL(sys::AlipayKit::resultURL(
+        QYPayManager::kReturnScheme,
+        sys::Dictionary{{"resultStatus", "9000"}, {"result", R"(out_trade_no="RP9")"}}));
+    settle();
+    EXPECT_TRUE(QYPayManager::sharedInstance()->isPaymentPending()) << "RP10 has no answer yet";
+    EXPECT_TRUE(second->isPaying());
+    for (const auto& request : service.requests("GET", AwardPayVC::kOrderStatusPath)) {
+        EXPECT_EQ(request.queryValue("order_id"), "RP9") << "nothing asks for RP10 yet";
+    }
+    orderStatus("RP9", "0");
+    clock().advance(PaidOrders::kMaxDelay);
+    settle();
+    EXPECT_EQ(paid, std::vector<std::string>{"RP9|2001|买杯奶茶"});
+}
+
+// A balance payment whose answer was lost may have been charged: it is kept for him with its
+// nonce, the screen says it is being confirmed, and a tap, on this screen or another, sends it
+// again with that nonce before any other charge.
+TEST_F(AwardPayVCTest, ALostBalanceAnswerIsKeptAndAskedBeforeAnyNewCharge) {
+    service.dropConnection("GET", AwardPayVC::kPayListsPath);
+    const auto screen = payScreen();
+    select(*screen, 0);
+    const std::string nonce = pay(*screen);
+    ASSERT_FALSE(nonce.empty());
+    EXPECT_TRUE(shows(AwardPayVC::kConfirming));
+    EXPECT_FALSE(shows(AwardPayVC::kPayFailed));
+    const auto kept = PaidOrders::shared().ordersOf("1001");
+    ASSERT_EQ(kept.size(), 1u) << "kept in his store, not only on the screen";
+    EXPECT_EQ(kept[0].nonce, nonce);
+
+    EXPECT_EQ(pay(*screen), nonce) << "a second tap sends the same payment again";
+    navigator->popToRootViewControllerAnimated(false);
+    loop().runUntilIdle();
+
+    service.reply("GET", AwardPayVC::kPayListsPath,
+                  R"({"errCode":200,"errMsg":"","data":{"order_id":"RP7"}})");
+    const auto other = payScreen();
+    select(*other, 1);
+    const std::size_t before = service.requests("GET", AwardPayVC::kPayListsPath).size();
+    other->onClickPay();
+    settle();
+    const auto orders = service.requests("GET", AwardPayVC::kPayListsPath);
+    ASSERT_EQ(orders.size(), before + 1) << "one question, no new charge";
+    EXPECT_EQ(orders.back().queryValue("nonce"), nonce);
+    EXPECT_EQ(orders.back().queryValue("type"), AwardPayVC::kBalanceType);
+    EXPECT_TRUE(sys::WeChatKit::shared().payRequests().empty());
+    const auto settled = PaidOrders::shared().ordersOf("1001");
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_EQ(settled[0].orderID, "RP7") << "kept under its order, for its red packet";
+    EXPECT_TRUE(settled[0].confirmed);
+    EXPECT_TRUE(settled[0].nonce.empty());
+
+    service.reply("GET", AwardPayVC::kPayListsPath, kWeChatOrder);
+    pay(*other);
+    EXPECT_EQ(service.requests("GET", AwardPayVC::kPayListsPath).back().queryValue("type"),
+              AwardPayVC::kWeChatType)
+        << "settled: the next tap pays as he chose";
+    EXPECT_EQ(sys::WeChatKit::shared().payRequests().size(), 1u);
+    EXPECT_TRUE(other->isPaying()) << "in WeChat's hands";
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ namespace {
 // Points along a coin's arc; the keyframes spread evenly over the flight.
 constexpr int kArcSteps = 24;
 // The title's middle, from the bag's bottom centre (in the bag's own coordinates); the award
-// starts this far over the title (rising from there as it shows).
+// starts at the title's height, a little further left, and rises from there as it shows.
 constexpr double kTitleLeftOfMiddle = 7;
 constexpr double kTitleAboveBottom = 35;
-constexpr double kAwardGap = 4;
+constexpr double kAwardLeftOfMiddle = 10;
 
 // A uniform whole number in 0 .. bound - 1 (0 when the bound is not positive).
 std::int64_t randomBelow(std::int64_t bound) {
@@ -84,9 +84,7 @@ void CoinAnimationView::showCoinAnimationWithAwardNumber(const sys::Value& numbe
 
     awardLabel_->setText("积分 +" + textOf(number));
     awardLabel_->sizeToFit();
-    awardLabel_->setCenter({bag.midX(), bag.minY() + titleMiddle -
-                                            titleLabel_->frame().height() / 2 - kAwardGap -
-                                            awardLabel_->frame().height() / 2});
+    awardLabel_->setCenter({bag.midX() - kAwardLeftOfMiddle, bag.maxY() - kTitleAboveBottom});
     awardLabel_->setHidden(true);
 
     if (!window()) return startFlight();
@@ -152,7 +150,8 @@ void CoinAnimationView::setAnimationWithLayer(const std::shared_ptr<sys::ImageVi
     const double scale = 1 + 0.1 * static_cast<double>(randomBelow(10));
     auto shrink = sys::KeyframeAnimation::withKeyPath("transform.scale");
     shrink->setValues({scale, scale / 2});
-    shrink->setTimingFunction(sys::MediaTimingFunction::EaseInEaseOut);
+    // Eases out, then in: two values make one segment, which takes the first of the two.
+    shrink->setTimingFunction(sys::MediaTimingFunction::EaseOut);
 
     auto group = std::make_shared<sys::AnimationGroup>();
     group->setAnimations({shrink, path});

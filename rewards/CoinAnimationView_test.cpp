@@ -12,7 +12,6 @@
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/TestPixels.h"
 #include "platform/uikit/Window.h"
-#include "testing/DrawnInk.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -64,7 +63,9 @@ TEST_F(CoinAnimationViewTest, ThirtyCoinsFlyInThenTheLabelRisesAndTheViewGoes) {
     }
     // The newest coin starts fully below the screen, at its start x, at its size.
     EXPECT_EQ(sys::Animation::presentationCenter(*flying.back()), (sys::Point{300, 568 + 22}));
-    EXPECT_NEAR(sys::Animation::presentationTransform(*flying[28]).a, 1.9, 0.01);
+    // The one before, 0.01 s into its flight, has shrunk as an ease-out shrinks by then.
+    EXPECT_NEAR(sys::Animation::presentationTransform(*flying[28]).a,
+                1.9 - 0.95 * (1 - 0.99 * 0.99), 0.002);
     EXPECT_NEAR(sys::Animation::presentationTransform(*flying[29]).a, 1.0, 0.01);
 
     advanceTo(CoinAnimationView::kBagDelay);
@@ -92,8 +93,9 @@ TEST_F(CoinAnimationViewTest, ThirtyCoinsFlyInThenTheLabelRisesAndTheViewGoes) {
 }
 
 // The title sits on the bag in bold 16, its middle 7 points left of the bag's middle and 35
-// above its bottom, at its full width; the award rises over it without running into it.
-TEST_F(CoinAnimationViewTest, TheTitleSitsLowOnTheBagAndTheAwardRisesOverIt) {
+// above its bottom, at its full width; the award starts at the same height, 10 points left of
+// the bag's middle.
+TEST_F(CoinAnimationViewTest, TheTitleSitsLowOnTheBagAndTheAwardStartsBesideIt) {
     view->removeFromSuperview();
     for (const char* title : {"每日登录奖励", "分享得分"}) {
         SCOPED_TRACE(title);
@@ -106,18 +108,27 @@ TEST_F(CoinAnimationViewTest, TheTitleSitsLowOnTheBagAndTheAwardRisesOverIt) {
         EXPECT_EQ(label.center(), (sys::Point{bag.width() / 2 - 7, bag.height() - 35}));
         EXPECT_EQ(label.frame().width(), sys::Font::measure(title, sys::Font::boldSystem(16)).width)
             << "sized to its whole text";
-        // The thirtieth coin landed and the award rose all the way, fully shown.
-        clock().advance((CoinAnimationView::kCoinCount - 1) * CoinAnimationView::kCoinInterval +
-                        CoinAnimationView::kFlightDuration + CoinAnimationView::kLabelRise);
-        loop().runUntilIdle();
-        constexpr double kScale = 2;
-        const sys::Rect award = testing::drawnInk(*window, *view->awardLabel(), kScale);
-        const sys::Rect titled = testing::drawnInk(*window, label, kScale);
-        ASSERT_FALSE(award.isEmpty());
-        ASSERT_FALSE(titled.isEmpty());
-        EXPECT_FALSE(award.intersects(titled)) << "the award runs into the title";
+        const sys::Rect onScreen = view->bagView()->frame();
+        EXPECT_EQ(view->awardLabel()->center(),
+                  (sys::Point{onScreen.midX() - 10, onScreen.maxY() - 35}));
         view->removeFromSuperview();
     }
+}
+
+// A coin's shrink eases out: past half its size change by half its flight.
+TEST_F(CoinAnimationViewTest, ACoinsShrinkEasesOut) {
+    view->showCoinAnimationWithAwardNumber(sys::Value("5"), "分享得分");
+    clock().advance(0);
+    const auto first = coins();
+    ASSERT_FALSE(first.empty());
+    const auto coin = first.front();
+    const double launched = sys::Animation::currentMediaTime();
+    EXPECT_NEAR(sys::Animation::presentationTransform(*coin).a, 1.9, 0.01);
+    clock().advance(CoinAnimationView::kFlightDuration / 2);
+    const double half =
+        (sys::Animation::currentMediaTime() - launched) / CoinAnimationView::kFlightDuration;
+    const double eased = 1 - (1 - half) * (1 - half);
+    EXPECT_NEAR(sys::Animation::presentationTransform(*coin).a, 1.9 - 0.95 * eased, 0.01);
 }
 
 TEST_F(CoinAnimationViewTest, ATapDuringTheFlightRemovesTheViewAtOnce) {

@@ -7,6 +7,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Random.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/foundation/UserDefaults.h"
@@ -23,6 +24,10 @@ constexpr const char* kSentKey = "sent";
 constexpr const char* kContentKey = "content";
 constexpr const char* kUnconfirmedKey = "unconfirmed";
 constexpr const char* kKitPaidKey = "kit_paid";
+constexpr const char* kKitRefKey = "kit_ref";
+constexpr const char* kHandedAtKey = "handed_at";
+constexpr const char* kNonceKey = "nonce";
+constexpr const char* kPaymentKey = "payment";
 // Marks a kept trade whose report went out once (its buyer was told then).
 constexpr const char* kTriedKey = "tried";
 // The list of the trades bought while nobody was signed in (no user id looks like it).
@@ -37,14 +42,44 @@ sys::Value entryOf(const PaidOrders::Order& order) {
                                    {kSentKey, order.sent},
                                    {kContentKey, order.content},
                                    {kUnconfirmedKey, !order.confirmed},
-                                   {kKitPaidKey, order.kitPaid}});
+                                   {kKitPaidKey, order.kitPaid},
+                                   {kKitRefKey, order.kitRef},
+                                   {kHandedAtKey, order.handedAt},
+                                   {kNonceKey, order.nonce},
+                                   {kPaymentKey, order.payment}});
 }
 
 PaidOrders::Order orderOf(const sys::Value& entry) {
-    return {entry[kOrderKey].asString(),   entry[kChatterKey].asString(),
-            entry[kMessageKey].asString(), entry[kSentKey].asBool(),
-            entry[kContentKey].asString(), !entry[kUnconfirmedKey].asBool(),
-            entry[kKitPaidKey].asBool()};
+    const sys::Value handedAt = entry[kHandedAtKey];
+    return {entry[kOrderKey].asString(),
+            entry[kChatterKey].asString(),
+            entry[kMessageKey].asString(),
+            entry[kSentKey].asBool(),
+            entry[kContentKey].asString(),
+            !entry[kUnconfirmedKey].asBool(),
+            entry[kKitPaidKey].asBool(),
+            entry[kKitRefKey].asString(),
+            handedAt.isDouble() ? handedAt.asDouble()
+            : handedAt.isInt()  ? static_cast<double>(handedAt.asInt())
+                                : 0.0,
+            entry[kNonceKey].asString(),
+            entry[kPaymentKey].asString()};
+}
+
+double secondsNow() {
+    return sys::RunLoop::main().date().secondsSince1970;
+}
+
+// A kept red packet's message names its order in its extension: the balance payment's order
+// replaces the key it was kept under.
+std::string withOrderID(const std::string& content, const std::string& orderID) {
+    auto decoded = sys::Json::decode(content);
+    if (!decoded || !(*decoded)["ext"].isDictionary()) return content;
+    sys::Value message = decoded->deepCopy(true);
+    sys::Value ext = message["ext"].deepCopy(true);
+    ext.asDictionary()->set(kOrderKey, orderID);
+    message.asDictionary()->set("ext", ext);
+    return sys::Json::encode(message);
 }
 
 // The same text for the same trade, whatever order its stored keys come back in and whether
@@ -67,6 +102,24 @@ PaidOrders& PaidOrders::shared() {
     [[maybe_unused]] static const bool registered =
         (sys::TestReset::add([] { orders->resetForTesting(); }), true);
     return *orders;
+}
+
+std::string PaidOrders::freshId() {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id;
+    for (int word = 0; word < 4; ++word) {
+        std::uint32_t bits = sys::Random::uniform32();
+        for (int digit = 0; digit < 8; ++digit, bits >>= 4) id += kHex[bits & 0xF];
+    }
+    return id;
+}
+
+void PaidOrders::postForPayer(std::function<void()> step) {
+    sys::RunLoop::main().post(std::move(step));
+}
+
+std::uint64_t PaidOrders::postAfterForPayer(double delay, std::function<void()> step) {
+    return sys::RunLoop::main().postAfter(delay, std::move(step));
 }
 
 bool PaidOrders::namesOrderPaid(const sys::Value& reply, const std::string& orderID) {
@@ -107,20 +160,19 @@ void PaidOrders::confirm(const std::string& payer, const std::string& orderID, W
 
 void PaidOrders::kitPaid(const std::string& payer, const std::string& orderID) {
     if (payer.empty() || orderID.empty()) return;
-    const auto kept = ordersOf(payer);
-    const bool known = std::any_of(kept.begin(), kept.end(),
-                                   [&](const Order& order) { return order.orderID == orderID; });
+    const bool known = keptOrder(payer, orderID).has_value();
     update(payer, orderID, [known](Order& order) {
         order.kitPaid = true;
         if (!known) order.confirmed = false;
     });
 }
 
-bool PaidOrders::isKitPaid(const std::string& payer, const std::string& orderID) {
-    const auto kept = ordersOf(payer);
-    return std::any_of(kept.begin(), kept.end(), [&](const Order& order) {
-        return order.orderID == orderID && order.kitPaid;
-    });
+std::optional<PaidOrders::Order> PaidOrders::keptOrder(const std::string& payer,
+                                                       const std::string& orderID) {
+    for (Order& order : ordersOf(payer)) {
+        if (order.orderID == orderID) return std::move(order);
+    }
+    return std::nullopt;
 }
 
 void PaidOrders::askAgain(const std::string& orderID) {
@@ -130,8 +182,15 @@ void PaidOrders::askAgain(const std::string& orderID) {
     ask(orderID);
 }
 
-void PaidOrders::awaitKit(const std::string& payer, const std::string& orderID) {
+void PaidOrders::awaitKit(const std::string& payer, const std::string& orderID,
+                          const std::string& kitRef) {
     if (payer.empty() || orderID.empty()) return;
+    const bool known = keptOrder(payer, orderID).has_value();
+    update(payer, orderID, [&](Order& order) {
+        if (!known) order.confirmed = false;
+        order.kitRef = kitRef;
+        if (order.handedAt == 0) order.handedAt = secondsNow();
+    });
     const auto [found, made] = rounds_.try_emplace(orderID);
     if (!made) return;
     found->second.payer = payer;
@@ -140,18 +199,79 @@ void PaidOrders::awaitKit(const std::string& payer, const std::string& orderID) 
 
 void PaidOrders::kitDeclined(const std::string& orderID) {
     const auto found = rounds_.find(orderID);
-    if (found == rounds_.end() || !found->second.awaitingKit) return;
-    const std::string payer = found->second.payer;
-    rounds_.erase(found);
-    store_.removeIf(payer, [&](const sys::Value& entry) {
-        const Order order = orderOf(entry);
-        return order.orderID == orderID && !order.confirmed && !order.sent;
-    });
+    const std::string payer =
+        found != rounds_.end() ? found->second.payer : UserCenter::currentUserID();
+    const auto kept = keptOrder(payer, orderID);
+    if (!kept || kept->confirmed || kept->sent) {
+        if (found != rounds_.end() && found->second.awaitingKit) rounds_.erase(found);
+        return;
+    }
+    drop(payer, orderID, "its payment kit answered not paid");
 }
 
 void PaidOrders::stopAwaitingKit(const std::string& orderID) {
     const auto found = rounds_.find(orderID);
     if (found != rounds_.end() && found->second.awaitingKit) rounds_.erase(found);
+}
+
+void PaidOrders::kitAnswered(const std::string& kitRef, KitAnswer answer) {
+    if (kitRef.empty()) return;
+    const std::string payer = UserCenter::currentUserID();
+    for (const Order& order : ordersOf(payer)) {
+        if (order.kitRef != kitRef || order.confirmed) continue;
+        if (answer == KitAnswer::NotPaid) return kitDeclined(order.orderID);
+        if (answer == KitAnswer::Paid) kitPaid(payer, order.orderID);
+        stopAwaitingKit(order.orderID);
+        return confirm(payer, order.orderID);
+    }
+    sys::Log::write("a payment kit answered for " + kitRef + ": no such order kept for " +
+                    (payer.empty() ? std::string("anyone signed in") : payer));
+}
+
+void PaidOrders::handBalance(const std::string& payer, const sys::Value& params) {
+    const std::string nonce = params["nonce"].asString();
+    if (payer.empty() || nonce.empty()) return;
+    const std::string key = balanceKey(nonce);
+    update(payer, key, [&](Order& order) {
+        order.confirmed = false;
+        order.nonce = nonce;
+        order.payment = sys::Json::encode(params);
+        if (order.handedAt == 0) order.handedAt = secondsNow();
+    });
+    Round& round = rounds_[key];
+    round.payer = payer;
+    if (round.waitTask != 0) {
+        sys::RunLoop::main().cancel(round.waitTask);
+        round.waitTask = 0;
+    }
+    // The payment's own request is on its way: nobody else sends it meanwhile.
+    round.question = ++serial_;
+    round.asking = true;
+}
+
+bool PaidOrders::settleBalance(const std::string& payer, const std::string& nonce) {
+    const std::string key = balanceKey(nonce);
+    forget(payer, key);
+    if (rounds_.contains(key)) finish(key, Status::Paid);
+    return balancesPaidElsewhere_.erase(key) == 0;
+}
+
+void PaidOrders::balanceUnanswered(const std::string& nonce) {
+    const auto found = rounds_.find(balanceKey(nonce));
+    if (found == rounds_.end()) return;
+    found->second.asking = false;
+    askLater(found->first);
+}
+
+void PaidOrders::balanceRequestEnded(const std::string& nonce) {
+    const auto found = rounds_.find(balanceKey(nonce));
+    if (found != rounds_.end() && found->second.waitTask == 0) found->second.asking = false;
+}
+
+bool PaidOrders::hasUnsettledBalance(const std::string& payer) {
+    const auto kept = ordersOf(payer);
+    return std::any_of(kept.begin(), kept.end(),
+                       [](const Order& order) { return !order.nonce.empty(); });
 }
 
 void PaidOrders::confirmKept() {
@@ -176,6 +296,14 @@ void PaidOrders::ask(const std::string& orderID) {
     }
     // Only under his own token: another man's would be answered for another account.
     if (round.payer != UserCenter::currentUserID()) return tell(orderID, Status::Waiting);
+    const auto kept = keptOrder(round.payer, orderID);
+    if (!kept) return finish(orderID, Status::Unpaid);
+    if (kept->handedAt == 0) {
+        update(round.payer, orderID, [](Order& order) { order.handedAt = secondsNow(); });
+    } else if (secondsNow() - kept->handedAt >= kKeptFor) {
+        return drop(round.payer, orderID, "the service has not named it paid for a day");
+    }
+    if (!kept->nonce.empty()) return askBalance(orderID, *kept);
     const std::uint64_t question = ++serial_;
     round.question = question;
     round.asking = true;
@@ -201,6 +329,72 @@ void PaidOrders::ask(const std::string& orderID) {
         });
 }
 
+void PaidOrders::askBalance(const std::string& key, const Order& kept) {
+    Round& round = rounds_.at(key);
+    const auto params = sys::Json::decode(kept.payment);
+    if (!params || !params->isDictionary()) {
+        return drop(round.payer, key, "its balance payment was kept unreadable");
+    }
+    const std::uint64_t question = ++serial_;
+    round.question = question;
+    round.asking = true;
+    ++round.tries;
+    tell(key, Status::Confirming);
+    // The same nonce: the service answers with the payment's first reply, or makes it now
+    // when the first never reached it.
+    HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
+        LastingRequest::BalancePayment, kPayListsPath, HttpRequestEngine::kGet, *params,
+        [this, key, question](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
+            balancePaid(
+                key, question,
+                TNDataWrapper::dataWrapperWithObject(reply["data"]).getStringForKey(kOrderKey));
+        },
+        [this, key, question](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+            const auto found = rounds_.find(key);
+            if (found == rounds_.end() || found->second.question != question) return;
+            if (error.code == HttpRequestEngine::kTransportFailureCode) {
+                return failed(key, question);
+            }
+            drop(found->second.payer, key,
+                 "the service refused its balance payment (" + error.domain + ")");
+        },
+        [this, key, question] {
+            const auto found = rounds_.find(key);
+            if (found != rounds_.end() && found->second.question == question) {
+                found->second.asking = false;
+            }
+        });
+}
+
+void PaidOrders::balancePaid(const std::string& key, std::uint64_t question,
+                             const std::string& orderID) {
+    const auto found = rounds_.find(key);
+    if (found == rounds_.end() || found->second.question != question) return;
+    const std::string payer = found->second.payer;
+    const auto kept = keptOrder(payer, key);
+    if (!kept) return finish(key, Status::Unpaid);
+    if (orderID.empty()) return drop(payer, key, "the service paid it without naming an order");
+    Order paid = *kept;
+    paid.orderID = orderID;
+    paid.content = withOrderID(kept->content, orderID);
+    paid.confirmed = true;
+    paid.nonce.clear();
+    paid.payment.clear();
+    forget(payer, key);
+    update(payer, orderID, [&](Order& order) { order = paid; });
+    balancesPaidElsewhere_.insert(key);
+    const bool watched = !found->second.watchers.empty();
+    finish(key, Status::Paid);
+    if (!watched && keptConfirmed_) keptConfirmed_(payer, paid);
+}
+
+void PaidOrders::drop(const std::string& payer, const std::string& orderID,
+                      const std::string& why) {
+    sys::Log::write("red packet " + orderID + ": " + why + "; dropped");
+    forget(payer, orderID);
+    if (rounds_.contains(orderID)) finish(orderID, Status::Unpaid);
+}
+
 void PaidOrders::answered(const std::string& orderID, std::uint64_t question, bool paid) {
     const auto found = rounds_.find(orderID);
     if (found == rounds_.end()) return;
@@ -208,13 +402,8 @@ void PaidOrders::answered(const std::string& orderID, std::uint64_t question, bo
     // Paid is paid, whichever question it answers; any other word is only the latest's.
     if (!paid && round.question != question) return;
     round.asking = false;
-    if (!paid) {
-        if (isKitPaid(round.payer, orderID)) return askLater(orderID);
-        if (++round.unpaidAnswers < kMaxUnpaidAnswers) return askLater(orderID);
-        sys::Log::write("red packet " + orderID + ": the service names it unpaid; dropped");
-        forget(round.payer, orderID);
-        return finish(orderID, Status::Unpaid);
-    }
+    // Unpaid so far: the provider's notice may reach the service much later.
+    if (!paid) return askLater(orderID);
     const std::string payer = round.payer;
     Order confirmed;
     update(payer, orderID, [&](Order& order) {
@@ -235,14 +424,12 @@ void PaidOrders::failed(const std::string& orderID, std::uint64_t question) {
 
 void PaidOrders::askLater(const std::string& orderID) {
     Round& round = rounds_.at(orderID);
-    // An order a kit said it paid is asked for as long as the app runs; any other waits, after
-    // its round, for his next sign-in, foreground or IM login, or a tap on pay.
-    if (round.tries >= kMaxTriesPerRound && !isKitPaid(round.payer, orderID)) {
-        return tell(orderID, Status::Waiting);
-    }
     const int doublings = std::clamp(round.tries - 1, 0, kMaxDoublings);
     const double delay = std::min(kMaxDelay, kFirstDelay * std::pow(2.0, doublings));
-    round.waitTask = sys::RunLoop::main().postAfter(delay, [this, orderID] {
+    if (round.waitTask != 0) sys::RunLoop::main().cancel(round.waitTask);
+    // Kept for the man who paid: the wait outlives the session it began in (ask asks only
+    // under his own token, and waits for his sign-in otherwise).
+    round.waitTask = postAfterForPayer(delay, [this, orderID] {
         const auto found = rounds_.find(orderID);
         if (found == rounds_.end()) return;
         found->second.waitTask = 0;
@@ -276,7 +463,10 @@ std::vector<PaidOrders::Order> PaidOrders::ordersOf(const std::string& payer) {
         defaults.removeObjectForKey(kKeptKey);
         for (const sys::Value& id : *old.asArray()) {
             if (id.isString() && !id.asString().empty()) {
-                store_.add(payer, entryOf({id.asString(), "", "", true, "", true}));
+                PaidOrders::Order sent;
+                sent.orderID = id.asString();
+                sent.sent = true;
+                store_.add(payer, entryOf(sent));
             }
         }
     }
@@ -297,7 +487,11 @@ void PaidOrders::update(const std::string& payer, const std::string& orderID,
     std::vector<Order> list = ordersOf(payer);
     auto found = std::find_if(list.begin(), list.end(),
                               [&](const Order& order) { return order.orderID == orderID; });
-    if (found == list.end()) found = list.insert(list.end(), Order{orderID, "", "", false, ""});
+    if (found == list.end()) {
+        Order made;
+        made.orderID = orderID;
+        found = list.insert(list.end(), std::move(made));
+    }
     change(*found);
     sys::Value entries = sys::Value::array();
     for (const Order& order : list) entries.asArray()->push_back(entryOf(order));
@@ -364,6 +558,7 @@ void PaidOrders::reportKeptTrades(const TradeReport& report) {
 }
 
 void PaidOrders::resetForTesting() {
+    balancesPaidElsewhere_.clear();
     tradesReporting_.clear();
     tradesTaken_.clear();
     for (const auto& [orderID, round] : rounds_) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,16 +14,18 @@
 #include "shell/HttpRequestEngine.h"
 
 // The red packets paid through a payment kit or the balance, kept for the man who paid until
-// the service has confirmed them and the chat has sent and reported them. A kit's "paid" (or
-// undecided) answer is never final: the order is written down for its payer at once, then the
-// service is asked ("/callback/pay/get_order") under his own token until it names the order
-// paid. An order a kit said it paid (or was still processing) is asked with a growing delay
-// (kFirstDelay, doubled up to kMaxDelay) for as long as the app runs, and again at his every
-// sign-in, foreground and IM login, until the service names it paid: the provider's notice may
-// reach the service much later. Only the kit's own "not paid" forgets it. An order no kit
-// answered for is asked kMaxTriesPerRound times a round and dropped after kMaxUnpaidAnswers
-// unpaid answers. A question counts as on its way until its request ends, however it ends: an
-// expired login's, which reaches no block, holds nothing up after the logout.
+// the service has confirmed them and the chat has sent and reported them. An order is written
+// down for its payer the moment it is handed to a kit or the balance, and stays kept until the
+// service names it paid (its red packet then goes out once), the kit itself answers not paid
+// for that very order (for the balance: the service refuses the payment), or kKeptFor has
+// passed since it was handed over. Until then the service is asked ("/callback/pay/get_order",
+// under his own token; a balance payment is asked by sending it again with its nonce, which
+// gives back the same order) with a growing delay (kFirstDelay, doubled up to kMaxDelay) for
+// as long as the app runs, and again at his every sign-in, foreground, IM login and pay tap:
+// the provider's notice may reach the service much later, and no count of unpaid answers ends
+// the wait. A kit's answer is matched by the order it names, also in a process that did not
+// start the payment. A question counts as on its way until its request ends, however it ends:
+// an expired login's, which reaches no block, holds nothing up after the logout.
 // A trade the mall was paid for is kept the same way for its buyer (or, bought signed out, for
 // the signed-out sessions), until its report has gone out.
 class PaidOrders {
@@ -30,10 +34,12 @@ public:
     // The user defaults key of the kept orders, a dot and the payer's user id; the key alone
     // held one list for the whole device before.
     static constexpr const char* kKeptKey = "AwardSendPendingOrders";
+    static constexpr const char* kPayListsPath = "/callback/pay/pay_lists";
     static constexpr double kFirstDelay = 2.0;
     static constexpr double kMaxDelay = 600.0;
-    static constexpr int kMaxTriesPerRound = 6;
-    static constexpr int kMaxUnpaidAnswers = 4;
+    // How long an order handed over is kept without the service's word (the service keeps a
+    // payment's nonce as long).
+    static constexpr double kKeptFor = 24 * 3600.0;
     // The user defaults key of the kept trades, a dot and the buyer's user id.
     static constexpr const char* kKeptTradesKey = "TaokeKeptTrades";
 
@@ -48,14 +54,24 @@ public:
         std::string content;
         // The service named the order paid.
         bool confirmed = true;
-        // A payment kit said it paid the order (or was still processing it): kept until the
-        // service names it paid, whatever it answers before.
+        // A payment kit said it paid the order (or was still processing it).
         bool kitPaid = false;
+        // What the kit names the order by in its answer (WeChat's prepay id, Alipay's trade
+        // number); empty for the balance.
+        std::string kitRef;
+        // When it was handed to a kit or the balance (seconds since 1970; 0 before that was
+        // kept).
+        double handedAt = 0;
+        // A balance payment whose order the service has not named yet: its nonce and request
+        // parameters (compact JSON), sent again to learn its order.
+        std::string nonce;
+        std::string payment;
         friend bool operator==(const Order&, const Order&) = default;
     };
 
-    // What a confirmation's watcher hears: being asked, waiting for the next sign-in or
-    // foreground (or a tap that asks again), and the service's final word.
+    // What a confirmation's watcher hears: being asked, waiting for the next question (after a
+    // delay, or at his sign-in when another is signed in; a tap asks at once), and the final
+    // word: paid, or not paid (the kit declined it, the service refused it, or a day passed).
     enum class Status { Confirming, Waiting, Paid, Unpaid };
     using Watcher = std::function<void(Status)>;
     // A kept order (one no watcher waits for) that the service has just named paid.
@@ -69,9 +85,19 @@ public:
 
     static PaidOrders& shared();
 
+    // 128 random bits as 32 hex digits: an identity nobody can guess or meet twice.
+    static std::string freshId();
+    // Runs `step` on the main run loop whatever session stands then: a step that keeps money
+    // taken for the man who paid (or a trade for its buyer) outlives the session it began in.
+    static void postForPayer(std::function<void()> step);
+    static std::uint64_t postAfterForPayer(double delay, std::function<void()> step);
+
     // Whether the service's answer to kOrderStatusPath names the order paid (its red packet
     // paid, sent or opened).
     static bool namesOrderPaid(const sys::Value& reply, const std::string& orderID);
+
+    // What a payment kit answered for an order.
+    enum class KitAnswer { Paid, NotPaid, Undecided };
 
     // Asks the service from now on to confirm the order `payer` paid; it is kept for him until
     // then. `watcher` hears every change, the last one Paid or Unpaid; an order confirmed
@@ -86,16 +112,38 @@ public:
     // Asks again for every unconfirmed order of the signed-in payer that is not under way and
     // not waiting for a payment kit.
     void confirmKept();
-    // A payment kit is asked to pay the order, kept unconfirmed for `payer`: until the kit
-    // answers in this process, only the payment's own path confirms it (confirm), so a
-    // foreground or a sign-in on the way cannot send its red packet a second time. After a
-    // restart the mark is gone and the kept order is confirmed like any other.
-    void awaitKit(const std::string& payer, const std::string& orderID);
-    // The kit says the order was not paid: it is forgotten when still unconfirmed and unsent.
+    // A payment kit is asked to pay the order, kept unconfirmed for `payer` from now on under
+    // the kit's name for it (`kitRef`): until the kit answers in this process, only the
+    // payment's own path confirms it (confirm), so a foreground or a sign-in on the way cannot
+    // send its red packet a second time. After a restart the mark is gone and the kept order is
+    // confirmed like any other.
+    void awaitKit(const std::string& payer, const std::string& orderID, const std::string& kitRef);
+    // The kit says the order was not paid: it is forgotten when still unconfirmed and unsent,
+    // and whoever waits for it hears Unpaid.
     void kitDeclined(const std::string& orderID);
     // The kit answered, but the payment's own path will not confirm the order: it is left to
     // the payer's next sign-in or foreground.
     void stopAwaitingKit(const std::string& orderID);
+    // A kit's answer that no payment of this process waits for (the app was restarted, or the
+    // payment was replaced): matched with the signed-in payer's kept orders by the name the
+    // kit gives the order.
+    void kitAnswered(const std::string& kitRef, KitAnswer answer);
+
+    // The order id a balance payment is kept under until the service names its order.
+    static std::string balanceKey(const std::string& nonce) { return "nonce." + nonce; }
+    // A balance payment of `payer` is about to be sent (`params` with its "nonce"): kept from
+    // now on, and not asked again while this request is on its way.
+    void handBalance(const std::string& payer, const sys::Value& params);
+    // The request that paid the balance had the service's answer (paid or refused): the kept
+    // payment goes. False when another question got its order first in this process, and its
+    // red packet went out from there.
+    bool settleBalance(const std::string& payer, const std::string& nonce);
+    // The request's answer was lost: the payment is asked again with backoff.
+    void balanceUnanswered(const std::string& nonce);
+    // The request ended, answered or not: it no longer holds the payment's questions up.
+    void balanceRequestEnded(const std::string& nonce);
+    // Whether `payer` has a balance payment whose outcome the service has not told yet.
+    bool hasUnsettledBalance(const std::string& payer);
     // The order was paid and is waiting for the service's word.
     bool isConfirming(const std::string& orderID) const {
         const auto found = rounds_.find(orderID);
@@ -116,7 +164,7 @@ public:
 
     // Keeps the trade (a dictionary) for `buyer` ("" signed out) until its report succeeded;
     // `taken` hears, in this process, when the service took it. The same trade kept again stays
-    // one.
+    // one: a trade that must count apart from an equal one carries its own identity.
     void keepTrade(const std::string& buyer, const sys::Value& trade,
                    std::function<void()> taken = {});
     // Reports every trade kept for the session now (its user's, or the signed-out ones) whose
@@ -137,7 +185,6 @@ private:
     struct Round {
         std::string payer;
         int tries = 0;
-        int unpaidAnswers = 0;
         // The latest question, and whether it is on its way: until answered, or until its
         // request ended (an expired login's answer reaches no block).
         std::uint64_t question = 0;
@@ -150,8 +197,14 @@ private:
 
     // Whose list holds a trade of `buyer`: his, or the signed-out sessions'.
     static std::string tradeOwner(const std::string& buyer);
-    bool isKitPaid(const std::string& payer, const std::string& orderID);
+    std::optional<Order> keptOrder(const std::string& payer, const std::string& orderID);
     void ask(const std::string& orderID);
+    // Sends a kept balance payment again: the service answers with its order, or refuses it.
+    void askBalance(const std::string& orderID, const Order& kept);
+    // The service named the balance payment's order: kept under it from now on, confirmed.
+    void balancePaid(const std::string& key, std::uint64_t question, const std::string& orderID);
+    // Forgets the order and tells whoever waits for it that it was not paid.
+    void drop(const std::string& payer, const std::string& orderID, const std::string& why);
     void answered(const std::string& orderID, std::uint64_t question, bool paid);
     void failed(const std::string& orderID, std::uint64_t question);
     void askLater(const std::string& orderID);
@@ -165,6 +218,9 @@ private:
     std::map<std::string, std::uint64_t> tradesReporting_;
     std::map<std::string, std::vector<std::function<void()>>> tradesTaken_;
     std::map<std::string, Round> rounds_;
+    // The balance payments whose order a question of this process learnt (and sent its red
+    // packet for) while the payment's own request was still out.
+    std::set<std::string> balancesPaidElsewhere_;
     std::uint64_t serial_ = 0;
     KeptConfirmed keptConfirmed_;
 };

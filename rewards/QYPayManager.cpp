@@ -10,6 +10,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/kits/AlipayKit.h"
 #include "platform/uikit/Application.h"
+#include "rewards/PaidOrders.h"
 #include "shell/AppKeys.h"
 #include "ui/GlobalConfig.h"
 
@@ -52,13 +53,16 @@ QYPayManager::Outcome::Kind alipayKind(const std::string& status) {
 std::shared_ptr<QYPayManager> QYPayManager::sharedInstance() {
     static const std::shared_ptr<QYPayManager> instance = [] {
         auto made = std::make_shared<QYPayManager>();
-        sys::TestReset::add([made] {
-            made->pending_.reset();
-            made->alipaySerial_ = 0;
-        });
+        sys::TestReset::add([made] { made->resetForTesting(); });
         return made;
     }();
     return instance;
+}
+
+void QYPayManager::resetForTesting() {
+    pending_.reset();
+    alipaySerial_ = 0;
+    sys::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void QYPayManager::registerWechatAPPID() {
@@ -89,17 +93,27 @@ void QYPayManager::wechatPay(const sys::Value& fields, Callback callback) {
 }
 
 void QYPayManager::alipay(const std::string& orderString, Callback callback) {
-    const std::string serial = std::to_string(++alipaySerial_);
-    start(Channel::Alipay, serial, std::move(callback));
+    std::string tradeNo = alipayTradeNo(orderString);
+    // An order string without a trade number is told from others by its call alone.
+    if (tradeNo.empty()) tradeNo = "call." + std::to_string(++alipaySerial_);
+    start(Channel::Alipay, tradeNo, std::move(callback));
     const std::weak_ptr<QYPayManager> weak = weak_from_this();
+    // The answer inside the app is its own call's, whatever it names.
     sys::AlipayKit::shared().payOrder(
-        orderString, kReturnScheme, [weak, serial](const sys::Value& result) {
-            const auto self = weak.lock();
-            if (!self || !self->pending_ || self->pending_->order != serial) {
-                return;
+        orderString, kReturnScheme, [weak, tradeNo](const sys::Value& result) {
+            if (const auto self = weak.lock()) {
+                self->answer(Channel::Alipay, tradeNo, alipayOutcome(result));
             }
-            self->handleCallbackInfoOfAlipay(result);
         });
+}
+
+std::string QYPayManager::alipayTradeNo(const std::string& text) {
+    static constexpr std::string_view kKey = "out_trade_no=\"";
+    const std::size_t at = text.find(kKey);
+    if (at == std::string::npos || (at > 0 && text[at - 1] != '&')) return {};
+    const std::size_t start = at + kKey.size();
+    const std::size_t end = text.find('"', start);
+    return end == std::string::npos ? std::string() : text.substr(start, end - start);
 }
 
 bool QYPayManager::handleOpenURL(const std::string& url) {
@@ -116,14 +130,22 @@ bool QYPayManager::handleOpenURL(const std::string& url) {
     return true;
 }
 
-void QYPayManager::handleCallbackInfoOfAlipay(const sys::Value& result) {
-    // Only the answer to the Alipay payment this app started counts.
-    if (!pending_ || pending_->channel != Channel::Alipay) return;
+QYPayManager::Outcome QYPayManager::alipayOutcome(const sys::Value& result) {
     const auto kind = alipayKind(GlobalConfig::convertToString(result["resultStatus"]));
-    finish(Channel::Alipay, pending_->order,
-           {kind,
+    return {kind,
             kind == Outcome::Kind::Paid ? GlobalConfig::convertToString(result["result"]) : "",
-            {}});
+            {}};
+}
+
+void QYPayManager::handleCallbackInfoOfAlipay(const sys::Value& result) {
+    const std::string named = alipayTradeNo(GlobalConfig::convertToString(result["result"]));
+    if (!named.empty()) return answer(Channel::Alipay, named, alipayOutcome(result));
+    // An answer that names no order cannot say the pending payment failed or was made (it
+    // may be a replaced payment's): the service tells.
+    if (pending_ && pending_->channel == Channel::Alipay) {
+        const std::string order = pending_->order;
+        finish(Channel::Alipay, order, {Outcome::Kind::Unknown, {}, {}});
+    }
 }
 
 void QYPayManager::onResp(const sys::WeChatResponse& response) {
@@ -133,15 +155,34 @@ void QYPayManager::onResp(const sys::WeChatResponse& response) {
         return;
     }
     if (response.kind != sys::WeChatResponse::Kind::Pay) return;
-    finish(Channel::WeChat, response.returnKey,
+    answer(Channel::WeChat, response.returnKey,
            {response.errCode == sys::WeChatResponse::kSuccess ? Outcome::Kind::Paid
                                                               : Outcome::Kind::NotPaid,
             {},
             {}});
 }
 
+void QYPayManager::answer(Channel channel, const std::string& order, Outcome outcome) {
+    if (pending_ && pending_->channel == channel && pending_->order == order) {
+        return finish(channel, order, std::move(outcome));
+    }
+    // No payment of this process waits for it (the app was restarted while the man was in the
+    // paying app, or the payment was replaced): the order it names is the one kept.
+    using Kind = Outcome::Kind;
+    PaidOrders::shared().kitAnswered(
+        order, outcome.kind == Kind::NotPaid   ? PaidOrders::KitAnswer::NotPaid
+               : outcome.kind == Kind::Unknown ? PaidOrders::KitAnswer::Undecided
+                                               : PaidOrders::KitAnswer::Paid);
+}
+
 void QYPayManager::start(Channel channel, std::string order, Callback callback) {
-    // A payment still pending is dropped: its late answer no longer matches.
+    // A payment still pending ends undecided: its callback has the service confirm it, and a
+    // late answer of it is matched with its kept order.
+    if (pending_) {
+        const Channel replacedChannel = pending_->channel;
+        const std::string replacedOrder = pending_->order;
+        finish(replacedChannel, replacedOrder, {Outcome::Kind::Unknown, {}, {}});
+    }
     pending_ = Pending{channel, std::move(order), std::move(callback), ++paymentSerial_, false};
     watchTheApp();
 }
@@ -170,7 +211,7 @@ void QYPayManager::appCameBack() {
     if (!pending_ || !pending_->leftApp) return;
     pending_->leftApp = false;
     const std::weak_ptr<QYPayManager> weak = weak_from_this();
-    sys::RunLoop::main().postAfter(kAnswerGrace, [weak, serial = pending_->serial] {
+    PaidOrders::postAfterForPayer(kAnswerGrace, [weak, serial = pending_->serial] {
         const auto self = weak.lock();
         if (!self || !self->pending_ || self->pending_->serial != serial) return;
         // Back without an answer: the paying app will not give one; the service knows.

@@ -10,12 +10,16 @@
 #include "platform/kits/WeChatKit.h"
 
 // The one way the app pays with WeChat Pay or Alipay, and where both answer when they hand
-// control back. At most one payment is pending; it is tagged with its channel and order so a
-// late answer of another payment is ignored. A kit's word is never final: the caller confirms
-// a paid (or undecided) payment with the service before it shows it as paid. When the app
-// comes back from the paying app and no answer follows within kAnswerGrace, the payment ends
-// undecided, so the caller asks the service instead of waiting for good. WeChat's
-// authorisation answers go on to the session's WeChat sign-in.
+// control back. At most one payment is pending; it is tagged with its channel and the order the
+// kit names it by (WeChat's prepay id, Alipay's trade number). An answer is matched by the
+// order it names: one for the pending payment ends it; one for any other order (a payment this
+// process replaced, or one of an earlier process that the system stopped while the man was in
+// the paying app) goes to the order kept for him (PaidOrders::kitAnswered). A payment replaced
+// while pending, and one whose answer names no order, end undecided. A kit's word is never
+// final: the caller confirms a paid (or undecided) payment with the service before it shows it
+// as paid. When the app comes back from the paying app and no answer follows within
+// kAnswerGrace, the payment ends undecided, so the caller asks the service instead of waiting
+// for good. WeChat's authorisation answers go on to the session's WeChat sign-in.
 class QYPayManager : public sys::WeChatKitDelegate,
                      public std::enable_shared_from_this<QYPayManager> {
 public:
@@ -58,18 +62,25 @@ public:
     void onResp(const sys::WeChatResponse& response) override;
 
     bool isPaymentPending() const { return pending_.has_value(); }
+    // The trade number an Alipay order string (or a paid result) names; "" when none.
+    static std::string alipayTradeNo(const std::string& text);
 
     QYPayManager() = default;
+    // Forgets the pending payment, as a restart of the app does.
+    void resetForTesting();
 
 private:
     struct Pending {
         Channel channel;
-        std::string order;  // WeChat: the prepay id; Alipay: the serial of the pay call
+        std::string order;  // WeChat: the prepay id; Alipay: the trade number
         Callback callback;
         std::uint64_t serial = 0;  // tells this payment from a later one of the same order
         bool leftApp = false;      // the app went inactive while it was pending
     };
 
+    static Outcome alipayOutcome(const sys::Value& result);
+    // A kit's answer for the order it names.
+    void answer(Channel channel, const std::string& order, Outcome outcome);
     void start(Channel channel, std::string order, Callback callback);
     void finish(Channel channel, const std::string& order, Outcome outcome);
     // Watches the app leave and come back while a payment is pending.

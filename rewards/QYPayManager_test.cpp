@@ -45,10 +45,14 @@ protected:
         return sys::WeChatKit::shared().returnURL(
             {sys::WeChatResponse::Kind::Pay, ret, {}, {}, key});
     }
-    static std::string safepayURL(const std::string& status) {
+    // Alipay's result names the order it answers for.
+    static std::string alipayResult(const std::string& order) {
+        return "partner=\"2088\"&out_trade_no=\"" + order + "\"&success=\"true\"";
+    }
+    static std::string safepayURL(const std::string& status, const std::string& order = "RP1") {
         return sys::AlipayKit::resultURL(
             QYPayManager::kReturnScheme,
-            sys::Dictionary{{"resultStatus", status}, {"result", "signed-result"}});
+            sys::Dictionary{{"resultStatus", status}, {"result", alipayResult(order)}});
     }
     std::vector<std::string> results;
 };
@@ -101,9 +105,14 @@ TEST_F(QYPayManagerTest, IncompleteWeChatFieldsFailWithAMessage) {
 
 TEST_F(QYPayManagerTest, AlipayStatusesByUrlAndByCallback) {
     const std::vector<std::pair<std::string, std::string>> table = {
-        {"9000", "paid|signed-result|"}, {"6001", "not paid||"},    {"4000", "not paid||"},
-        {"6002", "not paid||"},          {"8000", "processing||"},  {"6004", "ask service||"},
-        {"", "ask service||"},           {"1234", "ask service||"},
+        {"9000", "paid|" + alipayResult("RP1") + "|"},
+        {"6001", "not paid||"},
+        {"4000", "not paid||"},
+        {"6002", "not paid||"},
+        {"8000", "processing||"},
+        {"6004", "ask service||"},
+        {"", "ask service||"},
+        {"1234", "ask service||"},
     };
     for (const auto& [status, expected] : table) {
         results.clear();
@@ -112,9 +121,9 @@ TEST_F(QYPayManagerTest, AlipayStatusesByUrlAndByCallback) {
         EXPECT_EQ(results, std::vector<std::string>{expected}) << "status " << status;
 
         results.clear();
-        manager()->alipay("order", record());
+        manager()->alipay("partner=\"2088\"&out_trade_no=\"RP1\"", record());
         sys::AlipayKit::shared().finishInAppForTesting(
-            sys::Dictionary{{"resultStatus", status}, {"result", "signed-result"}});
+            sys::Dictionary{{"resultStatus", status}, {"result", alipayResult("RP1")}});
         EXPECT_EQ(results, std::vector<std::string>{expected}) << "callback " << status;
     }
     const auto orders = sys::AlipayKit::shared().orders();
@@ -123,24 +132,33 @@ TEST_F(QYPayManagerTest, AlipayStatusesByUrlAndByCallback) {
     EXPECT_EQ(orders.front().fromScheme, "drapolix");
 }
 
-TEST_F(QYPayManagerTest, ForgedAndLateAnswersAreIgnored) {
-    // A "safepay" URL with no Alipay payment started here is a forgery.
+// An answer is matched by the order it names: another order's never ends the pending payment,
+// a payment replaced while pending ends undecided (its service is asked), and an answer that
+// names no order cannot say the pending payment was made or failed.
+TEST_F(QYPayManagerTest, AnswersAreMatchedByTheOrderTheyName) {
     EXPECT_TRUE(manager()->handleOpenURL(safepayURL("9000"))) << "every URL is answered YES";
     EXPECT_FALSE(manager()->isPaymentPending());
     EXPECT_TRUE(manager()->handleOpenURL("drapolix://?type=5")) << "also one no kit takes";
 
-    // Alipay's in-app callback of a replaced payment arrives late.
-    manager()->alipay("first", record());
+    manager()->alipay("out_trade_no=\"RP1\"", record());
     manager()->wechatPay(wechatFields(), record());
+    EXPECT_EQ(results, (std::vector<std::string>{"ask service||"})) << "RP1 was replaced";
     sys::AlipayKit::shared().finishInAppForTesting(sys::Dictionary{{"resultStatus", "9000"}});
-    manager()->handleOpenURL(safepayURL("9000"));
-    EXPECT_TRUE(results.empty()) << "the WeChat payment is pending";
+    manager()->handleOpenURL(safepayURL("9000", "RP1"));
+    EXPECT_EQ(results.size(), 1u) << "the WeChat payment is pending";
+    EXPECT_TRUE(manager()->isPaymentPending());
 
-    manager()->alipay("second", record());
+    manager()->alipay("out_trade_no=\"RP2\"", record());
     manager()->handleOpenURL(wechatURL("wx2017", 0));
-    EXPECT_TRUE(results.empty()) << "a late WeChat answer does not end the Alipay payment";
-    manager()->handleOpenURL(safepayURL("9000"));
-    EXPECT_EQ(results, (std::vector<std::string>{"paid|signed-result|"}));
+    manager()->handleOpenURL(safepayURL("9000", "RP1"));
+    EXPECT_EQ(results.size(), 2u) << "neither the late WeChat answer nor RP1's ends RP2";
+    manager()->handleOpenURL(safepayURL("9000", "RP2"));
+    EXPECT_EQ(results.back(), "paid|" + alipayResult("RP2") + "|");
+
+    manager()->alipay("out_trade_no=\"RP3\"", record());
+    manager()->handleOpenURL(sys::AlipayKit::resultURL(QYPayManager::kReturnScheme,
+                                                       sys::Dictionary{{"resultStatus", "6001"}}));
+    EXPECT_EQ(results.back(), "ask service||") << "no order named: the service tells";
 }
 
 // The paying app hands control back with its answer as an opened URL around the app's return;
@@ -162,7 +180,7 @@ TEST_F(QYPayManagerTest, ABackWithoutAnAnswerEndsThePaymentUndecided) {
     loop().runUntilIdle();
     EXPECT_EQ(results, (std::vector<std::string>{"paid||"})) << "the answer came in time";
 
-    manager()->alipay("order", record());
+    manager()->alipay("out_trade_no=\"RP5\"", record());
     app.becomeActive();  // never left: nothing to wait for
     clock().advance(QYPayManager::kAnswerGrace);
     loop().runUntilIdle();

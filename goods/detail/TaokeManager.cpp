@@ -79,8 +79,11 @@ void announceTrade(const PurchaseRecord& record, const TradeOutcome& outcome) {
     sendBuyClickHit(record);
 }
 
+// Each trade the kit reports is one of its own, however like another it looks: two purchases
+// of the same goods are two reports.
 sys::Value tradeEntry(const PurchaseRecord& record, const TradeOutcome& outcome) {
-    return sys::Value::dictionary({{"uid", record.userID},
+    return sys::Value::dictionary({{"trade_id", PaidOrders::freshId()},
+                                   {"uid", record.userID},
                                    {"gid", record.gid},
                                    {"source", record.source},
                                    {"disdetailed_id", record.detailID},
@@ -239,7 +242,7 @@ void TaokeManager::showTaoKeItemDetailByOpenId() {
             // the trade is kept for the buyer until its report went out (at once if he is the
             // one signed in, else at his next sign-in); bought signed out, it goes out at once
             // while nobody is signed in, else with the next signed-out session.
-            sys::RunLoop::main().post([record, outcome = std::move(outcome), session] {
+            PaidOrders::postForPayer([record, outcome = std::move(outcome), session] {
                 PaidOrders::shared().keepTrade(session.userID(), tradeEntry(record, outcome));
                 reportKeptTrades();
             });

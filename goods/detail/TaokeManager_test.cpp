@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "goods/catalogue/TJGoodsItem.h"
 #include "goods/detail/ClothingWebVC.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/kits/Analytics.h"
 #include "platform/kits/TradeKit.h"
 #include "platform/uikit/AlertView.h"
 #include "shell/TNDataWrapper.h"
@@ -355,6 +357,42 @@ TEST_F(TaokeManagerTest, AKeptTradeIsDroppedOnlyOnceItsReportWentThrough) {
     EXPECT_EQ(reports().size(), 3u) << "asked until taken, then no more";
     EXPECT_EQ(reports().back().formValue("tb_oid"), "A1");
     EXPECT_EQ(reports().back().formValue("token"), "token-2001");
+}
+
+// Two purchases with the same fields are two trades: the second, bought while the first's
+// report failed, is told, reported and kept on its own.
+TEST_F(TaokeManagerTest, TwoEqualTradesAreTwoReports) {
+    TaokeManager::startReportingKeptTrades();
+    const auto reports = [&] { return service.requests("POST", TaokeManager::kPurchasePath); };
+    const auto kept = [] { return PaidOrders::shared().keptTrades("2001").asArray()->size(); };
+    const auto events = [](const char* id) {
+        const auto all = sys::Analytics::shared().events();
+        return std::count_if(all.begin(), all.end(),
+                             [&](const auto& event) { return event.id == id; });
+    };
+    login("2001");
+    service.reply("POST", TaokeManager::kPurchasePath, R"({"errCode":500,"errMsg":"忙"})");
+    const auto first = tradeInTheKit("T1", "c9");
+    ASSERT_EQ(events("sp_3"), 1);
+    const auto clicksAfterFirst = events("product_buy_click");
+    clock().advance(2);  // the toast goes
+    loop().runUntilIdle();
+    const auto second = tradeInTheKit("T1", "c9");
+    EXPECT_TRUE(shows(TaokeManager::kBought)) << "the second purchase is told too";
+    EXPECT_EQ(kept(), 2u);
+    // The second's report, and the first's again (the kit's report brings every kept trade).
+    ASSERT_EQ(reports().size(), 3u);
+    EXPECT_EQ(reports()[2].formValue("tb_oid"), "T1");
+    EXPECT_EQ(events("sp_3"), 2);
+    EXPECT_EQ(events("product_buy_click"), 2 * clicksAfterFirst)
+        << "shown and bought, once each per purchase";
+
+    service.reply("POST", TaokeManager::kPurchasePath, kReportOk);
+    UserCenter::sharedInstance().logout();
+    login("2001");
+    settle();
+    EXPECT_EQ(reports().size(), 5u) << "each kept trade goes out again";
+    EXPECT_EQ(kept(), 0u);
 }
 
 // A failed trade's buyer in the kit goes out only under the session that opened the goods.

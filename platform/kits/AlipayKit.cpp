@@ -16,9 +16,15 @@ namespace sys {
 
 namespace {
 
-void answerLater(const std::string& scheme, const char* status) {
+// As Alipay does, the result names the order it answers for: the order string, and whether
+// it was paid.
+void answerLater(const std::string& scheme, const std::string& orderString, const char* status) {
+    const bool paid = std::string_view(status) == AlipayKit::kSuccessStatus;
     const std::string url = AlipayKit::resultURL(
-        scheme, Dictionary{{"resultStatus", status}, {"memo", ""}, {"result", ""}});
+        scheme,
+        Dictionary{{"resultStatus", status},
+                   {"memo", ""},
+                   {"result", orderString + "&success=\"" + (paid ? "true" : "false") + "\""}});
     RunLoop::main().postAfter(AlipayKit::kDemoAnswerDelay, [url] {
         Application::shared().receiveOpenURL(url, "com.alipay.iphoneclient");
     });
@@ -66,15 +72,15 @@ void AlipayKit::payOrder(std::string orderString, std::string fromScheme, Result
                 {{"channel", "alipay"},
                  {"trade_ref", orderField(orderString, "out_trade_no")},
                  {"total_fee", orderField(orderString, "total_fee")}},
-                [fromScheme](bool taken) {
+                [fromScheme, orderString](bool taken) {
                     KitDemoMode::log("Alipay kit", taken ? "payment reported to the service"
                                                          : "the service did not take the payment");
-                    answerLater(fromScheme, kSuccessStatus);
+                    answerLater(fromScheme, orderString, kSuccessStatus);
                 });
         },
-        [fromScheme] {
+        [fromScheme, orderString] {
             KitDemoMode::log("Alipay kit", "payment cancelled");
-            answerLater(fromScheme, kCancelledStatus);
+            answerLater(fromScheme, orderString, kCancelledStatus);
         });
 }
 

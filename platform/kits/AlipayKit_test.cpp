@@ -62,10 +62,13 @@ TEST_F(AlipayKitTestDemo, TheDemoAsksThePersonThenAnswersThroughTheReturnURL) {
     ASSERT_EQ(app->urls.size(), 2u);
     std::vector<std::string> statuses;
     for (const auto& url : app->urls) {
-        kit().processOrderWithPaymentResult(
-            url, [&](const sys::Value& r) { statuses.push_back(r["resultStatus"].asString()); });
+        kit().processOrderWithPaymentResult(url, [&](const sys::Value& r) {
+            statuses.push_back(r["resultStatus"].asString() + " " + r["result"].asString());
+        });
     }
-    EXPECT_EQ(statuses, (std::vector<std::string>{"6001", "9000"}));
+    EXPECT_EQ(statuses, (std::vector<std::string>{R"(6001 order=1&success="false")",
+                                                  R"(9000 order=1&success="true")"}))
+        << "each answer names the order it is for";
     EXPECT_EQ(kit().orders().size(), 2u);
 }
 
