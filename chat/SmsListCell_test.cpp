@@ -176,9 +176,11 @@ TEST_F(SmsListCellTest, TheVoiceBubblesLengthMeetsItsSpeakerEdgeToEdge) {
             EXPECT_EQ(label.size, (sys::Size{30, 15}));
             EXPECT_EQ(label.minY(), speaker.minY());
             if (isSender) {
-                EXPECT_EQ(label.maxX(), speaker.minX()) << "the length ends where the speaker begins";
+                EXPECT_EQ(label.maxX(), speaker.minX())
+                    << "the length ends where the speaker begins";
             } else {
-                EXPECT_EQ(label.minX(), speaker.maxX()) << "the length begins where the speaker ends";
+                EXPECT_EQ(label.minX(), speaker.maxX())
+                    << "the length begins where the speaker ends";
             }
             const sys::Rect length = testing::drawnInk(*bubble, *bubble->lengthLabel());
             ASSERT_FALSE(length.isEmpty());

@@ -940,14 +940,15 @@ void SmsListVC::startRecording() {
         if (!self || !granted || !self->pressing_) return;
         self->setTouchInputEnabled(false);
         self->recording_ = true;
-        self->recordingUnderWay_ = sys::AudioDeviceService::shared().asyncStartRecordingWithFileName(
-            recordFileName(), [weakSelf](std::optional<sys::Error> error) {
-                const auto self = weakSelf.lock();
-                if (!self || !error) return;
-                sys::Log::write("开始录音失败");
-                self->recording_ = false;
-                self->setTouchInputEnabled(true);
-            });
+        self->recordingUnderWay_ =
+            sys::AudioDeviceService::shared().asyncStartRecordingWithFileName(
+                recordFileName(), [weakSelf](std::optional<sys::Error> error) {
+                    const auto self = weakSelf.lock();
+                    if (!self || !error) return;
+                    sys::Log::write("开始录音失败");
+                    self->recording_ = false;
+                    self->setTouchInputEnabled(true);
+                });
     });
 }
 

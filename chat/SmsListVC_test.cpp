@@ -625,8 +625,7 @@ TEST_F(SmsListVCTest, LeavingTheRecordButtonCancelsAtOnceAndComingBackSendsNothi
         touch.touchUp(comesBack ? inside : away);
         settle(*chat);
         EXPECT_FALSE(sys::AudioDeviceService::shared().isRecording());
-        EXPECT_EQ(static_cast<bool>(chat->view()->findByText(SmsListVC::kTooShortHint)),
-                  comesBack)
+        EXPECT_EQ(static_cast<bool>(chat->view()->findByText(SmsListVC::kTooShortHint)), comesBack)
             << "a lift on the button finds no recording";
         clock().advance(2);
         settle(*chat);

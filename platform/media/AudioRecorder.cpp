@@ -76,10 +76,9 @@ bool AudioRecorder::record() {
     // meanwhile is silence at the clip's head.
     startTime_ = RunLoop::main().now();
     input_ = AudioDevice::shared().openInput(recorded_.sampleRate);
-    recorded_.samples.assign(
-        static_cast<std::size_t>(
-            std::llround((RunLoop::main().now() - startTime_) * recorded_.sampleRate)),
-        0);
+    recorded_.samples.assign(static_cast<std::size_t>(std::llround(
+                                 (RunLoop::main().now() - startTime_) * recorded_.sampleRate)),
+                             0);
     recording_ = true;
     return true;
 }
