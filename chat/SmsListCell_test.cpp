@@ -130,8 +130,8 @@ TEST_F(SmsListCellTest, TheVoiceBubbleShowsLengthSpeakerAndTheUnplayedDot) {
         double lengthX;
     };
     for (const Case& c :
-         {Case{true, false, true, {45, 8}, 11}, Case{false, false, false, {6, 8}, 25},
-          Case{false, true, true, {6, 8}, 25}}) {
+         {Case{true, false, true, {45, 8}, 15}, Case{false, false, false, {6, 8}, 21},
+          Case{false, true, true, {6, 8}, 21}}) {
         auto model = item(5, c.isSender);
         model->time = 12;
         model->isPlayed = c.isPlayed;
@@ -156,7 +156,7 @@ TEST_F(SmsListCellTest, TheVoiceBubbleShowsLengthSpeakerAndTheUnplayedDot) {
     }
 }
 
-TEST_F(SmsListCellTest, TheVoiceBubblesLengthIsDrawnClearOfItsSpeaker) {
+TEST_F(SmsListCellTest, TheVoiceBubblesLengthMeetsItsSpeakerEdgeToEdge) {
     for (const bool isSender : {true, false}) {
         for (const int seconds : {3, 60}) {
             SCOPED_TRACE(std::to_string(seconds) + (isSender ? " sent" : " received"));
@@ -171,15 +171,19 @@ TEST_F(SmsListCellTest, TheVoiceBubblesLengthIsDrawnClearOfItsSpeaker) {
             const auto bubble = cell->findFirst<TVChatAudioBubbleView>();
             ASSERT_TRUE(bubble);
             bubble->layoutIfNeeded();
-            const sys::Rect length = testing::drawnInk(*bubble, *bubble->lengthLabel());
-            const sys::Rect speaker = testing::drawnInk(*bubble, *bubble->animationImageView());
-            ASSERT_FALSE(length.isEmpty());
-            ASSERT_FALSE(speaker.isEmpty());
+            const sys::Rect label = bubble->lengthLabel()->frame();
+            const sys::Rect speaker = bubble->animationImageView()->frame();
+            EXPECT_EQ(label.size, (sys::Size{30, 15}));
+            EXPECT_EQ(label.minY(), speaker.minY());
             if (isSender) {
-                EXPECT_LE(length.maxX() + 2, speaker.minX()) << "the length before the speaker";
+                EXPECT_EQ(label.maxX(), speaker.minX())
+                    << "the length ends where the speaker begins";
             } else {
-                EXPECT_GE(length.minX(), speaker.maxX() + 2) << "the length after the speaker";
+                EXPECT_EQ(label.minX(), speaker.maxX())
+                    << "the length begins where the speaker ends";
             }
+            const sys::Rect length = testing::drawnInk(*bubble, *bubble->lengthLabel());
+            ASSERT_FALSE(length.isEmpty());
             EXPECT_LE(length.maxX(), bubble->bounds().maxX());
             EXPECT_GE(length.minX(), 0);
         }

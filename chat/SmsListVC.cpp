@@ -923,65 +923,63 @@ void SmsListVC::didCancelRecordingVoiceAction(DXRecordView& recordView) {
     cancleRecording();
 }
 
-// Leaving the button only changes the overlay's hint: where the finger is lifted decides.
-void SmsListVC::didDragOutsideAction(DXRecordView&) {}
+// Leaving the button ends the recording at once, as a lift outside would; coming back and
+// lifting finds no recording.
+void SmsListVC::didDragOutsideAction(DXRecordView& recordView) {
+    didCancelRecordingVoiceAction(recordView);
+}
 
 void SmsListVC::didDragInsideAction(DXRecordView&) {}
 
 void SmsListVC::startRecording() {
     const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
+    // Already granted, the answer comes in this call and the recording starts from the press.
     QYRecordAudio::sharedInstance().checkRecordPermission([weakSelf](bool granted) {
-        sys::RunLoop::main().post([weakSelf, granted] {
-            const auto self = weakSelf.lock();
-            // A press that already ended (or the app that went to the background) records
-            // nothing.
-            if (!self || !granted || !self->pressing_) return;
-            self->setTouchInputEnabled(false);
-            self->recording_ = true;
-            self->recordingUnderWay_ =
-                sys::AudioDeviceService::shared().asyncStartRecordingWithFileName(
-                    recordFileName(), [weakSelf](std::optional<sys::Error> error) {
-                        const auto self = weakSelf.lock();
-                        if (!self || !error) return;
-                        sys::Log::write("开始录音失败");
-                        self->recording_ = false;
-                        self->setTouchInputEnabled(true);
-                    });
-        });
+        const auto self = weakSelf.lock();
+        // A press that already ended (or the app that went to the background) records nothing.
+        if (!self || !granted || !self->pressing_) return;
+        self->setTouchInputEnabled(false);
+        self->recording_ = true;
+        self->recordingUnderWay_ =
+            sys::AudioDeviceService::shared().asyncStartRecordingWithFileName(
+                recordFileName(), [weakSelf](std::optional<sys::Error> error) {
+                    const auto self = weakSelf.lock();
+                    if (!self || !error) return;
+                    sys::Log::write("开始录音失败");
+                    self->recording_ = false;
+                    self->setTouchInputEnabled(true);
+                });
     });
 }
 
 void SmsListVC::stopRecording() {
     const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
     QYRecordAudio::sharedInstance().checkRecordPermission([weakSelf](bool granted) {
-        sys::RunLoop::main().post([weakSelf, granted] {
-            const auto self = weakSelf.lock();
-            if (!self || !granted) return;
-            self->setTouchInputEnabled(true);
-            self->recording_ = false;
-            // Only the recording this chat's press started: one that ended with its session
-            // (or was never started) answers an error and sends nothing.
-            sys::AudioDeviceService::shared().asyncStopRecordingWithCompletion(
-                std::move(self->recordingUnderWay_),
-                [weakSelf](std::filesystem::path path, int seconds,
-                           std::optional<sys::Error> error) {
-                    const auto self = weakSelf.lock();
-                    if (!self) return;
-                    if (error) {
-                        showHudInView(*self, self->view(), kTooShortHint);
-                        self->chatToolBar_->recordButton()->setEnabled(false);
-                        sys::RunLoop::main().postAfter(1, [weakSelf] {
-                            const auto self = weakSelf.lock();
-                            if (!self) return;
-                            hideHud(*self);
-                            self->chatToolBar_->recordButton()->setEnabled(true);
-                        });
-                        return;
-                    }
-                    self->addChatToMessage(self->model_->sendAudioMessage(
-                        sys::IMMessageBody::voiceFileBody(path, "audio", seconds)));
-                });
-        });
+        const auto self = weakSelf.lock();
+        if (!self || !granted) return;
+        self->setTouchInputEnabled(true);
+        self->recording_ = false;
+        // Only the recording this chat's press started: one that ended with its session, was
+        // cancelled by leaving the button, or never started answers an error and sends nothing.
+        sys::AudioDeviceService::shared().asyncStopRecordingWithCompletion(
+            std::move(self->recordingUnderWay_),
+            [weakSelf](std::filesystem::path path, int seconds, std::optional<sys::Error> error) {
+                const auto self = weakSelf.lock();
+                if (!self) return;
+                if (error) {
+                    showHudInView(*self, self->view(), kTooShortHint);
+                    self->chatToolBar_->recordButton()->setEnabled(false);
+                    sys::RunLoop::main().postAfter(1, [weakSelf] {
+                        const auto self = weakSelf.lock();
+                        if (!self) return;
+                        hideHud(*self);
+                        self->chatToolBar_->recordButton()->setEnabled(true);
+                    });
+                    return;
+                }
+                self->addChatToMessage(self->model_->sendAudioMessage(
+                    sys::IMMessageBody::voiceFileBody(path, "audio", seconds)));
+            });
     });
 }
 

@@ -603,37 +603,51 @@ TEST_F(SmsListVCTest, ATooShortPressShowsTheHintAndDisablesTheButtonForASecond) 
     EXPECT_EQ(inbox->messages.size(), 0u);
 }
 
-TEST_F(SmsListVCTest, WhereTheFingerIsLiftedDecidesNotWhereItWent) {
-    struct Case {
-        std::vector<sys::ControlEvent> moves;
-        sys::ControlEvent release;
-        std::size_t sent;
-    };
-    using E = sys::ControlEvent;
-    const std::vector<Case> cases{
-        {{E::TouchDragExit}, E::TouchUpOutside, 0},
-        {{E::TouchDragExit, E::TouchDragEnter}, E::TouchUpInside, 1},
-    };
-    std::size_t sent = 0;
-    for (const Case& c : cases) {
+// The finger leaving the button ends the recording there and then; coming back and lifting on
+// the button finds none and sends nothing.
+TEST_F(SmsListVCTest, LeavingTheRecordButtonCancelsAtOnceAndComingBackSendsNothing) {
+    for (const bool comesBack : {false, true}) {
+        SCOPED_TRACE(comesBack ? "lifted back on the button" : "lifted outside");
         const auto chat = openChat();
-        const auto& button = chat->chatToolBar()->recordButton();
-        sys::AudioDevice::shared().injectInput(tone(3));
-        button->sendActions(E::TouchDown);
-        loop().runUntilIdle();
-        clock().advance(1);
-        for (const E move : c.moves) button->sendActions(move);
-        loop().runUntilIdle();
-        EXPECT_TRUE(chat->isRecording()) << "leaving the button only changes the hint";
-        clock().advance(1);
-        button->sendActions(c.release);
-        sent += c.sent;
-        loop().runUntil([&] { return inbox->messages.size() == sent && !chat->isRecording(); });
-        settle(*chat);
-        EXPECT_EQ(inbox->messages.size(), sent);
+        auto& touch = sys::EventDispatch::sharedInstance();
+        const sys::Point inside = pressRecordButton(*chat);
+        ASSERT_TRUE(chat->isRecording());
+        clock().advance(1.5);
+        const sys::Point away{inside.x, inside.y - 150};
+        touch.touchMove(away);
+        EXPECT_FALSE(chat->isRecording()) << "cancelled as the finger left";
         EXPECT_FALSE(sys::AudioDeviceService::shared().isRecording());
+        EXPECT_EQ(recordingFiles(), 0u);
+        EXPECT_TRUE(navigator->view()->isUserInteractionEnabled());
+        EXPECT_EQ(chat->chatToolBar()->recordView()->superview(), nullptr);
+        clock().advance(1.5);
+        if (comesBack) touch.touchMove(inside);
+        touch.touchUp(comesBack ? inside : away);
+        settle(*chat);
+        EXPECT_FALSE(sys::AudioDeviceService::shared().isRecording());
+        EXPECT_EQ(static_cast<bool>(chat->view()->findByText(SmsListVC::kTooShortHint)), comesBack)
+            << "a lift on the button finds no recording";
+        clock().advance(2);
+        settle(*chat);
+        EXPECT_TRUE(inbox->messages.empty());
         navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
     }
+}
+
+// The microphone already granted, the recording starts with the press, not a turn later: the
+// clip is as long as the finger was held.
+TEST_F(SmsListVCTest, AGrantedMicrophoneRecordsFromThePress) {
+    const auto chat = openChat();
+    const auto& button = chat->chatToolBar()->recordButton();
+    sys::AudioDevice::shared().injectInput(tone(3));
+    button->sendActions(sys::ControlEvent::TouchDown);
+    EXPECT_TRUE(sys::AudioDeviceService::shared().isRecording()) << "recording in the press";
+    clock().advance(2);
+    button->sendActions(sys::ControlEvent::TouchUpInside);
+    EXPECT_FALSE(sys::AudioDeviceService::shared().isRecording()) << "stopped in the lift";
+    ASSERT_TRUE(loop().runUntil([&] { return inbox->messages.size() == 1; }));
+    EXPECT_EQ(inbox->messages[0]->firstBody()->duration, 2);
 }
 
 TEST_F(SmsListVCTest, GoingToTheBackgroundDuringAPressCancelsTheRecording) {

@@ -10,8 +10,6 @@ namespace {
 
 constexpr double kSpeakerSize = 15;
 constexpr double kLengthWidth = 30;
-// Between the length and the speaker: a glyph's ink reaches a little past its advance.
-constexpr double kLengthGap = 4;
 
 std::vector<sys::ImagePtr> frames(const std::string& prefix) {
     std::vector<sys::ImagePtr> images;
@@ -80,7 +78,7 @@ void TVChatAudioBubbleView::layoutSubviews() {
         bgImageView_->setImage(sys::Image::named("msg_audiobox2.png"));
         animationImageView_->setFrame(
             {w - kSpeakerSize - 6, h / 2 - kSpeakerSize / 2, kSpeakerSize, kSpeakerSize});
-        timeLabel_->setFrame({animationImageView_->frame().minX() - kLengthGap - kLengthWidth,
+        timeLabel_->setFrame({animationImageView_->frame().minX() - kLengthWidth,
                               animationImageView_->frame().minY(), kLengthWidth, kSpeakerSize});
         timeLabel_->setTextAlignment(sys::TextAlignment::Right);
         timeLabel_->setTextColor(sys::Color::whiteColor());
@@ -88,7 +86,7 @@ void TVChatAudioBubbleView::layoutSubviews() {
         bgImageView_->setImage(sys::Image::named("msg_audiobox1.png"));
         animationImageView_->setImage(sys::Image::named("chat_receiver_audio_playing_full"));
         animationImageView_->setFrame({6, h / 2 - kSpeakerSize / 2, kSpeakerSize, kSpeakerSize});
-        timeLabel_->setFrame({animationImageView_->frame().maxX() + kLengthGap,
+        timeLabel_->setFrame({animationImageView_->frame().maxX(),
                               animationImageView_->frame().minY(), kLengthWidth, kSpeakerSize});
         timeLabel_->setTextAlignment(sys::TextAlignment::Left);
         timeLabel_->setTextColor(sys::Color::black());

@@ -57,7 +57,14 @@ TEST_F(ChatVoiceJourney, APressEndedWithoutALiftSendsNothingAndTheNextMansClipIs
     me.release({160, 200});
     me.settle();
     EXPECT_FALSE(me.shows(DXRecordView::kSlideUpHint)) << "the overlay goes with the press";
-    me.wait(3);
+    // He types a line after it: once his line is drawn, a clip of the ended press would have
+    // been drawn before it.
+    ASSERT_TRUE(me.tapImage("chatBar_keyboard"));
+    me.settle();
+    ASSERT_TRUE(sayInTheChat("刚才的不算"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.rowShowing("刚才的不算") != nullptr; }))
+        << "his line is drawn:\n"
+        << Person::screenDump();
     EXPECT_TRUE(voiceLengthsShown().empty()) << "nothing was sent:\n" << Person::screenDump();
 
     // The screens take his touches: back home, the side panel, the settings, signing out.

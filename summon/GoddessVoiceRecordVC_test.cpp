@@ -173,6 +173,32 @@ TEST_F(RecordScreensTest, VoiceIntroductionShowsOnlyWholeSecondsAndHandsThemOver
     EXPECT_NE(navigator->topViewController(), screen);
 }
 
+// A tap whose press and lift reach the control in one turn, before the microphone answers (the
+// first ask of a run) or while it is granted: nothing records once the answer is in, and the
+// screen stays as it was.
+TEST_F(RecordScreensTest, AQuickTapOnTheVoiceControlLeavesTheMicrophoneOff) {
+    for (const auto permission :
+         {sys::RecordPermission::Undetermined, sys::RecordPermission::Granted}) {
+        SCOPED_TRACE(static_cast<int>(permission));
+        sys::AudioSession::sharedInstance().setRecordPermissionForTesting(permission);
+        const auto screen = open<GoddessVoiceRecordVC>();
+        const sys::Point centre =
+            screen->voiceRecord()->convertPoint(screen->voiceRecord()->bounds().center(), nullptr);
+        auto& finger = sys::EventDispatch::sharedInstance();
+        finger.touchDown(window, centre);
+        finger.touchUp(centre);
+        loop().runUntilIdle();
+        EXPECT_EQ(QYRecordAudio::sharedInstance().recorder(), nullptr);
+        clock().advance(5);
+        EXPECT_EQ(QYRecordAudio::sharedInstance().recorder(), nullptr);
+        EXPECT_EQ(screen->timespan(), 0);
+        EXPECT_EQ(screen->confirmBtn()->alpha(), 0);
+        EXPECT_TRUE(screen->voiceRecord()->buttonLayer()->subviews().empty());
+        navigator->popViewControllerAnimated(false);
+        loop().runUntilIdle();
+    }
+}
+
 TEST_F(RecordScreensTest, CancelledTouchDeletesTheRecording) {
     struct Listener : VoiceRecordDelegate {
         void voiceRecordDidFinished(VoiceRecordControl&, const std::string&, double) override {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <sstream>
+#include <utility>
 
 #include "platform/foundation/Config.h"
 #include "platform/foundation/File.h"
@@ -205,12 +206,15 @@ void AudioDevice::settleLocked() const {
 std::unique_ptr<AudioInput> AudioDevice::openInput(int sampleRate) {
     Input input;
     std::string file;
+    std::function<void()> opening;
     {
         std::lock_guard lock(mutex_);
         settleLocked();
         input = input_;
         file = inputFile_;
+        opening = std::exchange(openingForTesting_, nullptr);
     }
+    if (opening) opening();
     std::unique_ptr<AudioInput> source;
     switch (input) {
         case Input::Auto:  // settled above
@@ -279,6 +283,11 @@ void AudioDevice::logPlayed(const PcmBuffer& clip, std::size_t playedFrames) {
     played_.push_back(std::move(played));
 }
 
+void AudioDevice::setInputOpeningForTesting(std::function<void()> step) {
+    std::lock_guard lock(mutex_);
+    openingForTesting_ = std::move(step);
+}
+
 std::vector<PcmBuffer> AudioDevice::playedClips() const {
     std::lock_guard lock(mutex_);
     return played_;
@@ -293,6 +302,7 @@ void AudioDevice::resetForTesting() {
     outputFile_.clear();
     logPlayed_ = true;
     injected_.clear();
+    openingForTesting_ = nullptr;
     played_.clear();
 }
 

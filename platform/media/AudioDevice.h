@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,6 +43,9 @@ public:
 
     // Tests: samples the next recordings hear before their source (mono, at their rate).
     void injectInput(const std::vector<std::int16_t>& samples);
+    // Tests: runs inside the next input's opening, as a slow first start of the sound system
+    // takes time there (the step moves the clock on).
+    void setInputOpeningForTesting(std::function<void()> step);
     // Tests: every clip played since the last reset, cut where it stopped.
     std::vector<PcmBuffer> playedClips() const;
     void resetForTesting();
@@ -68,6 +72,7 @@ private:
     std::string outputFile_;
     bool logPlayed_ = true;
     std::deque<std::int16_t> injected_;
+    std::function<void()> openingForTesting_;
     std::vector<PcmBuffer> played_;
 };
 

@@ -68,11 +68,17 @@ bool AudioRecorder::record() {
     if (session.recordPermission() != RecordPermission::Granted || !session.canRecord())
         return false;
     if (!prepareToRecord()) return false;
-    recorded_.samples.clear();
     meteredUpTo_ = 0;
     averagePower_ = peakPower_ = kSilenceDb;
-    input_ = AudioDevice::shared().openInput(recorded_.sampleRate);
+    // The recording runs from this call. The first opening of the device starts the sound
+    // system (its library, its server, the drivers' probe): counted from the end of that, the
+    // first clip of a run came short by the time it took. What the device could not hear
+    // meanwhile is silence at the clip's head.
     startTime_ = RunLoop::main().now();
+    input_ = AudioDevice::shared().openInput(recorded_.sampleRate);
+    recorded_.samples.assign(static_cast<std::size_t>(std::llround(
+                                 (RunLoop::main().now() - startTime_) * recorded_.sampleRate)),
+                             0);
     recording_ = true;
     return true;
 }

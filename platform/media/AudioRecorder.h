@@ -66,8 +66,9 @@ public:
 
     // Creates the file (no samples yet); false when it cannot be written.
     bool prepareToRecord();
-    // Starts recording (preparing first when needed). False without the microphone permission,
-    // when the audio session's category cannot record, or when the file cannot be written.
+    // Starts recording (preparing first when needed), counted from this call even when the
+    // device takes a while to open. False without the microphone permission, when the audio
+    // session's category cannot record, or when the file cannot be written.
     bool record();
     // Ends the recording and writes the file.
     void stop();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -75,6 +76,34 @@ TEST_F(AudioRecorderTest, RecordsTheInputForTheClockTimeIntoACafFile) {
 
     EXPECT_TRUE(recorder->deleteRecording());
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The device's first opening in a run takes time (the sound system starts): the recording still
+// counts from record(), so a two-second hold is a two-second clip, with what the device could
+// not hear yet as silence at its head. Later openings are quick and match as before.
+TEST_F(AudioRecorderTest, ASlowDeviceOpeningCostsTheClipNothing) {
+    for (const double opening : {0.8, 0.0}) {
+        SCOPED_TRACE(opening);
+        AudioDevice::shared().injectInput(std::vector<std::int16_t>(24000, 700));
+        if (opening > 0) {
+            AudioDevice::shared().setInputOpeningForTesting(
+                [&] { clock().setDate(Date{clock().now() + opening}); });
+        }
+        auto recorder = AudioRecorder::create(path, voiceSettings());
+        ASSERT_TRUE(recorder->record());
+        clock().advance(2 - opening);
+        EXPECT_NEAR(recorder->currentTime(), 2, 1e-6);
+        recorder->stop();
+        EXPECT_NEAR(recorder->recordedDuration(), 2, 1e-6);
+        const auto pcm = AudioFile::decode(readFile(path).value());
+        ASSERT_TRUE(pcm);
+        const auto silent = static_cast<std::size_t>(opening * 8000);
+        ASSERT_EQ(pcm->samples.size(), 16000u);
+        EXPECT_EQ(std::count(pcm->samples.begin(), pcm->samples.begin() + silent, 0),
+                  static_cast<std::ptrdiff_t>(silent));
+        EXPECT_EQ(pcm->samples[silent], 700) << "what it heard follows";
+        AudioDevice::shared().resetForTesting();
+    }
 }
 
 TEST_F(AudioRecorderTest, MetersMeasureWhatArrivedSinceTheLastUpdate) {

@@ -1,11 +1,27 @@
 #include "platform/media/AudioSession.h"
 
+#include <optional>
+#include <string_view>
+
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace sys {
+namespace {
+
+// Where the user's answer to the one prompt is kept, as the phone keeps it for the installation.
+constexpr const char* kStoredAnswerKey = "sys.microphone_permission";
+
+std::optional<RecordPermission> permissionNamed(std::string_view name) {
+    if (name == "granted") return RecordPermission::Granted;
+    if (name == "denied") return RecordPermission::Denied;
+    return std::nullopt;
+}
+
+}  // namespace
 
 AudioSession& AudioSession::sharedInstance() {
     static AudioSession* session = [] {
@@ -27,10 +43,20 @@ void AudioSession::resetLocked() {
     override_ = AudioSessionPortOverride::None;
     promptAnswer_ = true;
     prompts_ = 0;
-    const std::string stored = Config::shared().get("microphone_permission");
-    permission_ = stored == "granted"  ? RecordPermission::Granted
-                  : stored == "denied" ? RecordPermission::Denied
-                                       : RecordPermission::Undetermined;
+    permission_ = permissionNamed(Config::shared().get("microphone_permission"))
+                      .value_or(RecordPermission::Undetermined);
+    answerRead_ = permission_ != RecordPermission::Undetermined;
+}
+
+// The answer given in an earlier run, read when first needed (the sandbox is settled by then).
+RecordPermission AudioSession::permissionLocked() const {
+    if (!answerRead_) {
+        answerRead_ = true;
+        if (const auto stored = UserDefaults::standard().stringForKey(kStoredAnswerKey)) {
+            permission_ = permissionNamed(*stored).value_or(permission_);
+        }
+    }
+    return permission_;
 }
 
 bool AudioSession::setCategory(AudioSessionCategory category) {
@@ -89,23 +115,26 @@ AudioOutputRoute AudioSession::currentOutputRoute() const {
 
 void AudioSession::requestRecordPermission(std::function<void(bool granted)> response) {
     bool granted = false;
+    bool asked = false;
     {
         std::lock_guard lock(mutex_);
-        if (permission_ == RecordPermission::Undetermined) {
+        if (permissionLocked() == RecordPermission::Undetermined) {
             ++prompts_;
             permission_ = promptAnswer_ ? RecordPermission::Granted : RecordPermission::Denied;
+            asked = true;
             Log::write(promptAnswer_ ? "audio session: microphone permission granted"
                                      : "audio session: microphone permission denied");
         }
         granted = permission_ == RecordPermission::Granted;
     }
+    if (asked) UserDefaults::standard().setString(granted ? "granted" : "denied", kStoredAnswerKey);
     if (response)
         RunLoop::main().post([response = std::move(response), granted] { response(granted); });
 }
 
 RecordPermission AudioSession::recordPermission() const {
     std::lock_guard lock(mutex_);
-    return permission_;
+    return permissionLocked();
 }
 
 int AudioSession::recordPermissionPrompts() const {
@@ -116,6 +145,7 @@ int AudioSession::recordPermissionPrompts() const {
 void AudioSession::setRecordPermissionForTesting(RecordPermission permission) {
     std::lock_guard lock(mutex_);
     permission_ = permission;
+    answerRead_ = true;
 }
 
 void AudioSession::setPromptAnswerForTesting(bool grant) {

@@ -22,8 +22,9 @@ enum class RecordPermission { Undetermined, Denied, Granted };
 // override is on; every category change drops the override; recording alone has no output.
 //
 // The microphone permission starts undetermined (or as the setting "microphone_permission",
-// "granted" or "denied", says). The first request asks the user once; later requests answer
-// with the stored state. Answers arrive on the main run loop, never inside the request.
+// "granted" or "denied", says). The first request asks the user once per installation: the
+// answer is kept (in the user defaults) and later requests, in this run or a later one, answer
+// with it. Answers arrive on the main run loop, never inside the request.
 class AudioSession {
 public:
     static AudioSession& sharedInstance();
@@ -58,13 +59,16 @@ public:
 private:
     AudioSession();
     void resetLocked();
+    RecordPermission permissionLocked() const;
 
     mutable std::mutex mutex_;
     AudioSessionCategory category_ = AudioSessionCategory::SoloAmbient;
     bool active_ = false;
     bool notifiedOthers_ = false;
     AudioSessionPortOverride override_ = AudioSessionPortOverride::None;
-    RecordPermission permission_ = RecordPermission::Undetermined;
+    mutable RecordPermission permission_ = RecordPermission::Undetermined;
+    // Whether the answer kept from an earlier run has been looked for.
+    mutable bool answerRead_ = false;
     bool promptAnswer_ = true;
     int prompts_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/foundation/Config.h"
+#include "platform/foundation/UserDefaults.h"
 #include "testing/SandboxTest.h"
 
 namespace sys {
@@ -66,6 +67,28 @@ TEST_F(AudioSessionTest, PermissionIsAskedOnceAndAnsweredOnTheRunLoop) {
     session.requestRecordPermission([&](bool granted) { answers.push_back(granted); });
     loop().runUntilIdle();
     EXPECT_TRUE(answers.back());
+}
+
+// The user is asked once per installation: the next run of the app starts with the answer.
+TEST_F(AudioSessionTest, TheAnswerOutlivesTheRun) {
+    for (const bool grant : {true, false}) {
+        SCOPED_TRACE(grant);
+        UserDefaults::standard().removeObjectForKey("sys.microphone_permission");
+        session.resetForTesting();
+        session.setPromptAnswerForTesting(grant);
+        session.requestRecordPermission(nullptr);
+        loop().runUntilIdle();
+        ASSERT_EQ(session.recordPermissionPrompts(), 1);
+
+        session.resetForTesting();  // the app starts again
+        EXPECT_EQ(session.recordPermission(),
+                  grant ? RecordPermission::Granted : RecordPermission::Denied);
+        std::optional<bool> answer;
+        session.requestRecordPermission([&](bool granted) { answer = granted; });
+        loop().runUntilIdle();
+        EXPECT_EQ(answer, grant);
+        EXPECT_EQ(session.recordPermissionPrompts(), 0) << "not asked again";
+    }
 }
 
 TEST_F(AudioSessionTest, StoredPermissionComesFromTheSetting) {

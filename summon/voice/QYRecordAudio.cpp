@@ -1,5 +1,7 @@
 #include "summon/voice/QYRecordAudio.h"
 
+#include "account/Session.h"
+#include "account/UserCenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/foundation/TextNumbers.h"
@@ -74,24 +76,38 @@ void QYRecordAudio::setupAudio() {
 // ---- Recording
 
 void QYRecordAudio::checkRecordPermission(std::function<void(bool granted)> block) {
+    // A microphone already granted answers at once: the press that asked still holds.
+    if (sys::AudioSession::sharedInstance().recordPermission() == sys::RecordPermission::Granted) {
+        if (block) block(true);
+        return;
+    }
     sys::AudioSession::sharedInstance().requestRecordPermission(
-        [block = std::move(block)](bool granted) {
+        Session::current().bind([block = std::move(block)](bool granted) {
             if (!granted) sys::RunLoop::main().post(&QYRecordAudio::showRefusalAlert);
             if (block) block(granted);
-        });
+        }));
 }
 
 void QYRecordAudio::startRecordWithFilePath(std::optional<std::filesystem::path> filePath,
                                             RecordAudioBlock block) {
     stopPlay();
-    sys::AudioSession::sharedInstance().requestRecordPermission(
-        [this, filePath = std::move(filePath), block = std::move(block)](bool granted) mutable {
+    const std::uint64_t press = ++press_;
+    if (sys::AudioSession::sharedInstance().recordPermission() == sys::RecordPermission::Granted) {
+        beginRecording(filePath, std::move(block));
+        return;
+    }
+    // The grant comes on a later turn: by then the press may have ended (a tap's lift comes in
+    // the same turn), another recording may have begun or the session may have ended. Nobody
+    // would hold a recording started then.
+    sys::AudioSession::sharedInstance().requestRecordPermission(Session::current().bind(
+        [this, press, filePath = std::move(filePath), block = std::move(block)](bool granted) {
+            if (press != press_) return;
             if (granted) {
-                beginRecording(filePath, std::move(block));
+                beginRecording(filePath, block);
             } else {
                 showRefusalAlert();
             }
-        });
+        }));
 }
 
 void QYRecordAudio::beginRecording(const std::optional<std::filesystem::path>& filePath,
@@ -109,19 +125,42 @@ void QYRecordAudio::beginRecording(const std::optional<std::filesystem::path>& f
         recorder_->setDelegate(callbacks_);
         recorder_->prepareToRecord();
         recorder_->record();
+        observeSessionEnd();
     }
     setStatusAndPush(RecordAudioStatus::RecordStarted);
 }
 
 std::filesystem::path QYRecordAudio::stopRecord() {
+    ++press_;
     if (recorder_) {
         recorder_->stop();
         recorder_.reset();
+        stopObservingSessionEnd();
         setStatusAndPush(RecordAudioStatus::RecordStopped);
         block_ = nullptr;
         sys::AudioSession::sharedInstance().setActive(false, true);
     }
     return recordFilePath_;
+}
+
+// What was heard under one sign-in never reaches the next: a logout or another sign-in ends
+// the recording and deletes its file.
+void QYRecordAudio::observeSessionEnd() {
+    if (observingSessionEnd_) return;
+    observingSessionEnd_ = true;
+    auto& center = sys::NotificationCenter::defaultCenter();
+    for (const char* name : {UserCenterLogoutNotification, UserCenterLoginNotification}) {
+        center.addObserver(this, name, [this](const sys::Notification&) { deleteRecord(); });
+    }
+}
+
+void QYRecordAudio::stopObservingSessionEnd() {
+    if (!observingSessionEnd_) return;
+    observingSessionEnd_ = false;
+    auto& center = sys::NotificationCenter::defaultCenter();
+    for (const char* name : {UserCenterLogoutNotification, UserCenterLoginNotification}) {
+        center.removeObserver(this, name);
+    }
 }
 
 double QYRecordAudio::getAudioTime() const {
@@ -301,6 +340,9 @@ void QYRecordAudio::resetForTesting() {
     block_ = nullptr;
     status_ = RecordAudioStatus::RecordStarted;
     recordFilePath_ = filePath(kDefaultRecordName);
-    if (observingProximity_) sys::NotificationCenter::defaultCenter().removeObserver(this);
+    if (observingProximity_ || observingSessionEnd_)
+        sys::NotificationCenter::defaultCenter().removeObserver(this);
     observingProximity_ = false;
+    observingSessionEnd_ = false;
+    press_ = 0;
 }

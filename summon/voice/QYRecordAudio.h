@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,15 +30,20 @@ public:
     QYRecordAudio(const QYRecordAudio&) = delete;
     QYRecordAudio& operator=(const QYRecordAudio&) = delete;
 
-    // Asks for the microphone. Refused: the alert (on a later turn of the run loop) and NO.
+    // Asks for the microphone: YES at once when it is already granted; otherwise the answer
+    // comes on a later turn, while the session that asked stands. Refused: the alert (on a
+    // later turn of the run loop) and NO.
     void checkRecordPermission(std::function<void(bool granted)> block);
     // Ends any playback, asks for the microphone, then records into `filePath` (none or empty:
-    // the default record file); the block hears RecordStarted, later RecordStopped. Refused:
-    // the alert; the block is never called.
+    // the default record file); the block hears RecordStarted, later RecordStopped. With the
+    // microphone already granted the recording starts in this call, from the press. A grant
+    // that comes later starts nothing when the press has ended by then (stopRecord,
+    // deleteRecord or another start) or its session has. Refused: the alert; the block is never
+    // called. A logout or another sign-in ends the recording and deletes its file.
     void startRecordWithFilePath(std::optional<std::filesystem::path> filePath,
                                  RecordAudioBlock block);
-    // Ends the recording (RecordStopped to its block) and answers the target file, also when
-    // nothing was recording.
+    // Ends the recording (RecordStopped to its block), or the press still waiting for the
+    // microphone, and answers the target file, also when nothing was recording.
     std::filesystem::path stopRecord();
     // Seconds recorded so far; 0 without a recording.
     double getAudioTime() const;
@@ -81,6 +87,8 @@ private:
     void startProximityMonitor();
     void sensorStateChange();
     void stopProximityMonitor();
+    void observeSessionEnd();
+    void stopObservingSessionEnd();
     void statusPush();
     void setStatusAndPush(RecordAudioStatus status);
     static void showRefusalAlert();
@@ -98,4 +106,8 @@ private:
     RecordAudioStatus status_ = RecordAudioStatus::RecordStarted;
     sys::RunLoop::TaskId pendingPlay_ = 0;
     bool observingProximity_ = false;
+    bool observingSessionEnd_ = false;
+    // Counts the presses begun and ended: a grant for one that is no longer the latest is
+    // dropped.
+    std::uint64_t press_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "account/UserCenter.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/Paths.h"
@@ -134,6 +135,50 @@ TEST_F(QYRecordAudioTest, RecordingIsACafFileOfTheClockTime) {
     EXPECT_DOUBLE_EQ(QYRecordAudio::getAudioTime(file), 2.25);
     EXPECT_EQ(QYRecordAudio::encodeWAVToAmr(file)->size(),
               6u + 112 * 32);  // 18000 samples + edit count
+}
+
+// What was heard under one sign-in never reaches the next: a logout or another sign-in ends
+// the recording and deletes its file, and a grant that comes after the session ended (or after
+// the press did) starts nothing.
+TEST_F(QYRecordAudioTest, TheEndOfTheSessionEndsTheRecording) {
+    const auto signIn = [](const std::string& id) {
+        UserCenter::sharedInstance().finishLogin(
+            TNDataWrapper::dataWrapperWithObject(sys::Value::dictionary(
+                {{"data", sys::Value::dictionary({{"uid", id}, {"isFirst", "0"}})}})),
+            nullptr);
+    };
+    const auto path = QYRecordAudio::filePath("AudioRecordTmp");
+    for (const bool logout : {true, false}) {
+        SCOPED_TRACE(logout ? "logout" : "another sign-in");
+        signIn("3001");
+        audio.startRecordWithFilePath(std::nullopt, listener("A"));
+        clock().advance(3);
+        ASSERT_TRUE(audio.recorder());
+        if (logout) {
+            UserCenter::sharedInstance().logout();
+        } else {
+            signIn("3002");
+        }
+        EXPECT_EQ(audio.recorder(), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(take(), (Heard{"A0", "A2"}));
+    }
+
+    // Asked before the microphone was ever granted: the answer comes on a later turn.
+    sys::AudioSession::sharedInstance().setRecordPermissionForTesting(
+        sys::RecordPermission::Undetermined);
+    audio.startRecordWithFilePath(std::nullopt, listener("B"));
+    UserCenter::sharedInstance().logout();
+    loop().runUntilIdle();
+    EXPECT_EQ(audio.recorder(), nullptr) << "granted after the session ended";
+
+    sys::AudioSession::sharedInstance().setRecordPermissionForTesting(
+        sys::RecordPermission::Undetermined);
+    audio.startRecordWithFilePath(std::nullopt, listener("C"));
+    audio.stopRecord();
+    loop().runUntilIdle();
+    EXPECT_EQ(audio.recorder(), nullptr) << "granted after the press ended";
+    EXPECT_TRUE(take().empty());
 }
 
 TEST_F(QYRecordAudioTest, RefusedMicrophoneShowsTheTwoButtonAlertAndRecordsNothing) {
