@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -1084,6 +1085,28 @@ TEST_F(HttpServerTest, AtTheCapAnUploadTheLoopHasNotReadYetIsNeverChosen) {
         << logged[0];
     ASSERT_TRUE(newcomer.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
     EXPECT_TRUE(newcomer.receiveHeadAnd(4)) << newcomer.received();
+}
+
+// The workers are counted from the cores the service may run on: counted from the machine's,
+// a service pinned to two of eight cores ran sixteen workers there, preempting each other
+// mid-request, and its replies waited for the others' turns (p90 13 ms where 0.75 ms would do).
+TEST(ConnectionLimitsTest, TwoWorkersPerCoreTheServiceMayRunOnAndAtLeastFour) {
+    const auto workersOn = [](std::size_t cores) {
+        std::size_t workers = 0;
+        std::thread([&] {
+            cpu_set_t allowed;
+            CPU_ZERO(&allowed);
+            for (std::size_t core = 0; core < cores; ++core) CPU_SET(core, &allowed);
+            if (::sched_setaffinity(0, sizeof allowed, &allowed) == 0) {
+                workers = ConnectionLimits::machineWorkers();
+            }
+        }).join();
+        return workers;
+    };
+    EXPECT_EQ(workersOn(1), 4u);
+    if (std::thread::hardware_concurrency() >= 3) {
+        EXPECT_EQ(workersOn(3), 6u);
+    }
 }
 
 }  // namespace
