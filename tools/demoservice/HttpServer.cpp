@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1257,10 +1258,9 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
     // Between replies the reader owes nothing; what it took meanwhile (an earlier reply's tail)
     // counts at the next look. Each reply starts with its grace at least.
     connection.lookedAt = now;
-    connection.readerLead =
-        std::max(connection.readerLead,
-                 static_cast<double>(limits_.minReplyBytesPerSecond) *
-                     std::chrono::duration<double>(limits_.replyGrace).count());
+    connection.readerLead = std::max(connection.readerLead,
+                                     static_cast<double>(limits_.minReplyBytesPerSecond) *
+                                         std::chrono::duration<double>(limits_.replyGrace).count());
     return writeReply(connection);
 }
 
@@ -1300,32 +1300,19 @@ void HttpServer::takeReplyBody(const httplib::Request& request, httplib::Respons
 
 HttpServer::Sent HttpServer::sendReply(Connection& connection) {
     for (std::size_t turn = 0; turn < kReplyBytesPerTurn;) {
+        const bool bodyLeft =
+            connection.replyBody && connection.replyBodyOffset < connection.replyBodyEnd;
         if (connection.outSent == connection.out.size()) {
             connection.out.clear();
             connection.outSent = 0;
-            if (!connection.replyBody || connection.replyBodyOffset >= connection.replyBodyEnd) {
-                return Sent::All;
-            }
-            // The next piece, made as the socket has room for it: a slow reader holds one.
-            httplib::DataSink sink;
-            sink.write = [&connection](const char* data, std::size_t length) {
-                connection.out.append(data, length);
-                connection.replyBodyOffset += length;
-                return true;
-            };
-            sink.is_writable = [] { return true; };
-            sink.done = [] {};
-            bool made = false;
-            try {
-                made = connection.replyBody(connection.replyBodyOffset,
-                                            connection.replyBodyEnd - connection.replyBodyOffset,
-                                            sink) &&
-                       !connection.out.empty();
-            } catch (const std::exception&) {
-                made = false;
-            }
-            // Bytes gone since the reply began end it short of its length.
-            if (!made) return Sent::Failed;
+            if (!bodyLeft) return Sent::All;
+        }
+        // The next piece is made once the one before is out, the first while the head waits:
+        // both go in one write.
+        if (bodyLeft && (connection.out.empty() || connection.replyBodyOffset == 0)) {
+            const Sent sent = sendNextPiece(connection, turn);
+            if (sent != Sent::All) return sent;
+            continue;
         }
         const ssize_t sent =
             ::send(connection.fd, connection.out.data() + connection.outSent,
@@ -1338,6 +1325,63 @@ HttpServer::Sent HttpServer::sendReply(Connection& connection) {
         turn += static_cast<std::size_t>(sent);
     }
     return Sent::Blocked;  // its turn is over: armed again, the socket's room brings it back
+}
+
+// Makes the next piece of the body (a slow reader holds one) and sends it straight from where
+// it was made, behind what waits in the output, in one write; only what the socket does not
+// take is copied into the output. All when it all went.
+HttpServer::Sent HttpServer::sendNextPiece(Connection& connection, std::size_t& turn) {
+    bool full = false;
+    bool failed = false;
+    const std::size_t from = connection.replyBodyOffset;
+    httplib::DataSink sink;
+    sink.write = [&](const char* data, std::size_t length) {
+        connection.replyBodyOffset += length;
+        std::size_t taken = 0;
+        if (!full) {
+            const std::string_view waiting =
+                std::string_view(connection.out).substr(connection.outSent);
+            iovec parts[] = {{const_cast<char*>(waiting.data()), waiting.size()},
+                             {const_cast<char*>(data), length}};
+            msghdr message{};
+            message.msg_iov = waiting.empty() ? parts + 1 : parts;
+            message.msg_iovlen = waiting.empty() ? 1 : 2;
+            ssize_t sent = -1;
+            do {
+                sent = ::sendmsg(connection.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+            } while (sent < 0 && errno == EINTR);
+            if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                failed = true;
+                return false;
+            }
+            const auto count = static_cast<std::size_t>(std::max<ssize_t>(sent, 0));
+            connection.sent += count;
+            turn += count;
+            if (count < waiting.size()) {
+                connection.outSent += count;
+            } else {
+                taken = count - waiting.size();
+                connection.out.clear();
+                connection.outSent = 0;
+            }
+            full = taken < length;
+        }
+        connection.out.append(data + taken, length - taken);
+        return true;
+    };
+    sink.is_writable = [] { return true; };
+    sink.done = [] {};
+    bool made = false;
+    try {
+        made = connection.replyBody(connection.replyBodyOffset,
+                                    connection.replyBodyEnd - connection.replyBodyOffset, sink) &&
+               connection.replyBodyOffset > from;
+    } catch (const std::exception&) {
+        made = false;
+    }
+    // Bytes gone since the reply began end it short of its length.
+    if (failed || !made) return Sent::Failed;
+    return full ? Sent::Blocked : Sent::All;
 }
 
 HttpServer::Connection* HttpServer::writeReply(Connection& connection) {

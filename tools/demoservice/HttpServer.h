@@ -175,6 +175,9 @@ private:
     enum class Sent { All, Blocked, Failed };
     // Sends what the socket takes of the reply, its body's pieces made as they are needed.
     Sent sendReply(Connection& connection);
+    // Makes the next piece of the body and sends it behind what waits, in one write, counting
+    // what went in `turn`; All when nothing is left waiting.
+    Sent sendNextPiece(Connection& connection, std::size_t& turn);
     // Writes the reply as far as the socket takes it, then waits for room in the epoll set;
     // once it is out, moves on as serve() does: the connection when its next request is whole.
     Connection* writeReply(Connection& connection);

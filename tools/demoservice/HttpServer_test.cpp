@@ -339,8 +339,8 @@ protected:
             for (std::size_t i = 0; i < readers.size(); ++i) {
                 if (!reading[i]) continue;
                 const PacedReader& reader = readers[i];
-                const auto due = static_cast<std::size_t>((replyClock_.now() - start) *
-                                                          static_cast<double>(reader.bytesPerSecond));
+                const auto due = static_cast<std::size_t>(
+                    (replyClock_.now() - start) * static_cast<double>(reader.bytesPerSecond));
                 const auto whole = [&](const std::string& received) {
                     return wholeReplies(received, kLargeReply) >= reader.replies;
                 };
@@ -534,8 +534,9 @@ TEST_F(HttpServerTest, AReplyPipelinedBehindALargeOneKeepsAReaderAboveTheFloor) 
     start(limits, {}, {}, &replyClock_);
 
     RawConnection pipelining(port_);
-    ASSERT_TRUE(pipelining.send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"
-                                "GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(
+        pipelining.send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"
+                        "GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
     EXPECT_TRUE(readAgainstTheClock({{&pipelining, 32 * 1024, 2}}, 0.125));
     ASSERT_EQ(wholeReplies(pipelining.received(), kLargeReply), 2u)
         << "cut after " << pipelining.received().size() << " bytes";
