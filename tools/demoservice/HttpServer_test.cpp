@@ -273,6 +273,16 @@ protected:
         server_->start();
     }
 
+    // Replies' readers measured against `bytesPerSecond` on the test's reply clock, looked at
+    // often; nothing else cuts a connection.
+    void startOnTheReplyClock(std::chrono::milliseconds grace, std::size_t bytesPerSecond) {
+        ConnectionLimits limits = patient();
+        limits.replyGrace = grace;
+        limits.replyCheckInterval = 5ms;
+        limits.minReplyBytesPerSecond = bytesPerSecond;
+        start(limits, {}, {}, &replyClock_);
+    }
+
     // A normal client that gives up after a second.
     httplib::Client client() const {
         httplib::Client client("127.0.0.1", port_);
@@ -500,11 +510,7 @@ TEST_F(HttpServerTest, AReaderSlowerThanTheFloorRateIsCutAndLogged) {
 // reply many times larger than what the kernel holds, on a reply clock that moves only as
 // they read.
 TEST_F(HttpServerTest, ReadersAboveTheFloorRateTakeTheWholeReply) {
-    ConnectionLimits limits = patient();
-    limits.replyGrace = 1s;
-    limits.replyCheckInterval = 5ms;
-    limits.minReplyBytesPerSecond = 64 * 1024;
-    start(limits, {}, {}, &replyClock_);
+    startOnTheReplyClock(1s, 64 * 1024);
 
     std::vector<std::unique_ptr<RawConnection>> connections;
     std::vector<PacedReader> readers;
@@ -527,11 +533,7 @@ TEST_F(HttpServerTest, ReadersAboveTheFloorRateTakeTheWholeReply) {
 // that tail, and was reset, the first reply's tail lost with it. Counted over the connection,
 // a reader above the floor takes both whole.
 TEST_F(HttpServerTest, AReplyPipelinedBehindALargeOneKeepsAReaderAboveTheFloor) {
-    ConnectionLimits limits = patient();
-    limits.replyGrace = 250ms;
-    limits.replyCheckInterval = 5ms;
-    limits.minReplyBytesPerSecond = 16 * 1024;
-    start(limits, {}, {}, &replyClock_);
+    startOnTheReplyClock(250ms, 16 * 1024);
 
     RawConnection pipelining(port_);
     ASSERT_TRUE(
