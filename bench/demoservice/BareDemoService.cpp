@@ -177,6 +177,10 @@ int serve(const std::filesystem::path& folder) {
     const RequestSignature signature(sys::Config::shared().signingSalt());
     httplib::Server server;
     server.set_tcp_nodelay(true);
+    // A thread for every connection the bench opens: a kept-alive connection holds its thread,
+    // and the library's default pool (8 threads here) left half of 16 connections unanswered
+    // while the other half were measured. The library takes the pool's ownership.
+    server.new_task_queue = [] { return std::make_unique<httplib::ThreadPool>(64).release(); };
     server.set_keep_alive_max_count(10000);
     // The service runs this route on its one writer connection, one request at a time, in a
     // write transaction; so does this.

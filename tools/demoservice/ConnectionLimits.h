@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -84,9 +86,16 @@ struct ConnectionLimits {
     std::size_t maxRequestsPerConnection = 10000;
     int backlog = 4096;
 
-    // Two workers per core, at least four: handlers mostly wait on the store.
+    // Two workers per core the process may run on, at least four: handlers mostly wait on the
+    // store. Counted from the cores it may use, not the machine's: sixteen runnable threads on
+    // two cores preempted each other mid-request, each reply waiting for others' turns.
     static std::size_t machineWorkers() {
-        return std::max<std::size_t>(4, 2 * std::thread::hardware_concurrency());
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        const auto cores = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                               ? static_cast<std::size_t>(CPU_COUNT(&allowed))
+                               : std::size_t{std::thread::hardware_concurrency()};
+        return std::max<std::size_t>(4, 2 * cores);
     }
 };
 

@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -211,13 +212,17 @@ struct HttpServer::Connection {
     httplib::ContentProvider offeredBody;
     std::size_t offeredLength = 0;
     bool lastReply = false;  // the connection is drained and closed after it
-    std::size_t replySent = 0;
+    // What its reader is measured by, counted over the whole connection, every reply: a reply
+    // pipelined behind another starts while the kernel still holds the first one's tail, which
+    // its reader takes first. What was sent, and of it before the current reply.
+    std::size_t sent = 0;
+    std::size_t sentBeforeReply = 0;
     // How far its reader is ahead of the floor rate's clock, in bytes; what it had taken, and
-    // when, at the reply timer's last look.
+    // when (on the reply clock, in seconds), at the reply timer's last look.
     double readerLead = 0;
     std::size_t takenBefore = 0;
-    Clock::time_point lookedAt;
-    Clock::time_point replyStart;
+    double lookedAt = 0;
+    double replyStart = 0;
     std::string requestLine;  // of the request answered, for the log
 
     // The current request, once its head is in.
@@ -295,9 +300,8 @@ std::string bytesPerSecond(double rate) {
     return std::to_string(static_cast<std::size_t>(rate)) + " B/s";
 }
 
-std::string secondsOf(Clock::duration duration) {
-    const auto tenths =
-        std::chrono::duration_cast<std::chrono::milliseconds>(duration).count() / 100;
+std::string secondsOf(double seconds) {
+    const auto tenths = static_cast<std::int64_t>(std::max(0.0, seconds) * 10);
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
 }
 
@@ -771,7 +775,7 @@ void HttpServer::startReplyTimerLocked() {
 void HttpServer::checkReplies() {
     std::uint64_t ticks = 0;
     [[maybe_unused]] const auto read = ::read(replyTimerFd_, &ticks, sizeof ticks);
-    const Clock::time_point now = Clock::now();
+    const double now = replyClock_->now();
     std::vector<std::pair<ConnectionPtr, std::string>> cut;
     bool listen = false;
     {
@@ -805,23 +809,25 @@ void HttpServer::checkReplies() {
 }
 
 // A reader at the floor rate or above is never cut, however long the reply takes, and the
-// kernel's buffer hides no stalled reader (what it holds is not taken).
-std::string HttpServer::slowReaderLocked(Connection& connection, Clock::time_point now) const {
+// kernel's buffer hides no stalled reader (what it holds is not taken). What it takes is counted
+// over the connection: the bytes the kernel still holds may be an earlier reply's tail.
+std::string HttpServer::slowReaderLocked(Connection& connection, double now) const {
     const std::size_t taken =
-        connection.replySent - std::min(connection.replySent, unsentBytes(connection.fd));
+        connection.sent - std::min(connection.sent, unsentBytes(connection.fd));
     const double floor = static_cast<double>(limits_.minReplyBytesPerSecond);
-    const double owed = floor * std::chrono::duration<double>(now - connection.lookedAt).count();
+    const double owed = floor * std::max(0.0, now - connection.lookedAt);
     // One that took all that was sent owes nothing: the service is behind (the thread to send
     // more has not come yet), not the reader.
-    const double lead = connection.readerLead +
-                        static_cast<double>(taken - connection.takenBefore) -
-                        (taken == connection.replySent ? 0.0 : owed);
+    const std::size_t tookSince = taken - std::min(taken, connection.takenBefore);
+    const double lead = connection.readerLead + static_cast<double>(tookSince) -
+                        (taken == connection.sent ? 0.0 : owed);
     connection.readerLead = std::min(lead, static_cast<double>(limits_.replyLeadBytes));
-    connection.takenBefore = taken;
+    connection.takenBefore = std::max(taken, connection.takenBefore);
     connection.lookedAt = now;
     if (connection.readerLead >= 0) return {};
+    const std::size_t takenOfReply = taken - std::min(taken, connection.sentBeforeReply);
     return "reply reset: its reader fell behind " + bytesPerSecond(floor) + ", having taken " +
-           std::to_string(taken) + " bytes in " + secondsOf(now - connection.replyStart);
+           std::to_string(takenOfReply) + " bytes in " + secondsOf(now - connection.replyStart);
 }
 
 void HttpServer::logCut(std::string_view head, std::string_view why) const {
@@ -1244,15 +1250,17 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
         closeConnection(connection);
         return nullptr;
     }
-    const Clock::time_point now = Clock::now();
+    const double now = replyClock_->now();
     connection.writing = true;
     connection.lastReply = clientClosing || last || !tookAll;
-    connection.replySent = 0;
+    connection.sentBeforeReply = connection.sent;
     connection.replyStart = now;
+    // Between replies the reader owes nothing; what it took meanwhile (an earlier reply's tail)
+    // counts at the next look. Each reply starts with its grace at least.
     connection.lookedAt = now;
-    connection.takenBefore = 0;
-    connection.readerLead = static_cast<double>(limits_.minReplyBytesPerSecond) *
-                            std::chrono::duration<double>(limits_.replyGrace).count();
+    connection.readerLead = std::max(connection.readerLead,
+                                     static_cast<double>(limits_.minReplyBytesPerSecond) *
+                                         std::chrono::duration<double>(limits_.replyGrace).count());
     return writeReply(connection);
 }
 
@@ -1292,32 +1300,19 @@ void HttpServer::takeReplyBody(const httplib::Request& request, httplib::Respons
 
 HttpServer::Sent HttpServer::sendReply(Connection& connection) {
     for (std::size_t turn = 0; turn < kReplyBytesPerTurn;) {
+        const bool bodyLeft =
+            connection.replyBody && connection.replyBodyOffset < connection.replyBodyEnd;
         if (connection.outSent == connection.out.size()) {
             connection.out.clear();
             connection.outSent = 0;
-            if (!connection.replyBody || connection.replyBodyOffset >= connection.replyBodyEnd) {
-                return Sent::All;
-            }
-            // The next piece, made as the socket has room for it: a slow reader holds one.
-            httplib::DataSink sink;
-            sink.write = [&connection](const char* data, std::size_t length) {
-                connection.out.append(data, length);
-                connection.replyBodyOffset += length;
-                return true;
-            };
-            sink.is_writable = [] { return true; };
-            sink.done = [] {};
-            bool made = false;
-            try {
-                made = connection.replyBody(connection.replyBodyOffset,
-                                            connection.replyBodyEnd - connection.replyBodyOffset,
-                                            sink) &&
-                       !connection.out.empty();
-            } catch (const std::exception&) {
-                made = false;
-            }
-            // Bytes gone since the reply began end it short of its length.
-            if (!made) return Sent::Failed;
+            if (!bodyLeft) return Sent::All;
+        }
+        // The next piece is made once the one before is out, the first while the head waits:
+        // both go in one write.
+        if (bodyLeft && (connection.out.empty() || connection.replyBodyOffset == 0)) {
+            const Sent sent = sendNextPiece(connection, turn);
+            if (sent != Sent::All) return sent;
+            continue;
         }
         const ssize_t sent =
             ::send(connection.fd, connection.out.data() + connection.outSent,
@@ -1326,10 +1321,67 @@ HttpServer::Sent HttpServer::sendReply(Connection& connection) {
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::Blocked;
         if (sent <= 0) return Sent::Failed;
         connection.outSent += static_cast<std::size_t>(sent);
-        connection.replySent += static_cast<std::size_t>(sent);
+        connection.sent += static_cast<std::size_t>(sent);
         turn += static_cast<std::size_t>(sent);
     }
     return Sent::Blocked;  // its turn is over: armed again, the socket's room brings it back
+}
+
+// Makes the next piece of the body (a slow reader holds one) and sends it straight from where
+// it was made, behind what waits in the output, in one write; only what the socket does not
+// take is copied into the output. All when it all went.
+HttpServer::Sent HttpServer::sendNextPiece(Connection& connection, std::size_t& turn) {
+    bool full = false;
+    bool failed = false;
+    const std::size_t from = connection.replyBodyOffset;
+    httplib::DataSink sink;
+    sink.write = [&](const char* data, std::size_t length) {
+        connection.replyBodyOffset += length;
+        std::size_t taken = 0;
+        if (!full) {
+            const std::string_view waiting =
+                std::string_view(connection.out).substr(connection.outSent);
+            iovec parts[] = {{const_cast<char*>(waiting.data()), waiting.size()},
+                             {const_cast<char*>(data), length}};
+            msghdr message{};
+            message.msg_iov = waiting.empty() ? parts + 1 : parts;
+            message.msg_iovlen = waiting.empty() ? 1 : 2;
+            ssize_t sent = -1;
+            do {
+                sent = ::sendmsg(connection.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+            } while (sent < 0 && errno == EINTR);
+            if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                failed = true;
+                return false;
+            }
+            const auto count = static_cast<std::size_t>(std::max<ssize_t>(sent, 0));
+            connection.sent += count;
+            turn += count;
+            if (count < waiting.size()) {
+                connection.outSent += count;
+            } else {
+                taken = count - waiting.size();
+                connection.out.clear();
+                connection.outSent = 0;
+            }
+            full = taken < length;
+        }
+        connection.out.append(data + taken, length - taken);
+        return true;
+    };
+    sink.is_writable = [] { return true; };
+    sink.done = [] {};
+    bool made = false;
+    try {
+        made = connection.replyBody(connection.replyBodyOffset,
+                                    connection.replyBodyEnd - connection.replyBodyOffset, sink) &&
+               connection.replyBodyOffset > from;
+    } catch (const std::exception&) {
+        made = false;
+    }
+    // Bytes gone since the reply began end it short of its length.
+    if (failed || !made) return Sent::Failed;
+    return full ? Sent::Blocked : Sent::All;
 }
 
 HttpServer::Connection* HttpServer::writeReply(Connection& connection) {

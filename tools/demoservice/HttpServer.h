@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "tools/demoservice/BodyBudget.h"
 #include "tools/demoservice/ConnectionLimits.h"
 
@@ -78,6 +79,9 @@ public:
     void setAllowedMethods(AllowedMethods allowed) { allowedMethods_ = std::move(allowed); }
     void setRefusalLog(RefusalLog log) { refusalLog_ = std::move(log); }
     void setCutLog(CutLog log) { cutLog_ = std::move(log); }
+    // The clock a reply's reader is measured against the floor rate by (the steady clock
+    // unless set); set before start(), it outlives the server.
+    void setReplyClock(const sys::Clock& clock) { replyClock_ = &clock; }
 
     // Listens on host:port (0: a free port); the port. Connections wait in the listen queue
     // until start(). Throws std::runtime_error when the address cannot be taken.
@@ -122,7 +126,7 @@ private:
     // Starts the reply timer when a reply waits for its reader and it is not running.
     void startReplyTimerLocked();
     // Why the reply's reader is cut, counting what it took by `now`; empty while it reads on.
-    std::string slowReaderLocked(Connection& connection, Clock::time_point now) const;
+    std::string slowReaderLocked(Connection& connection, double now) const;
     // Tells the cut log of a connection cut short: `head` holds its request's head as far as it
     // came (the request line is enough).
     void logCut(std::string_view head, std::string_view why) const;
@@ -171,6 +175,9 @@ private:
     enum class Sent { All, Blocked, Failed };
     // Sends what the socket takes of the reply, its body's pieces made as they are needed.
     Sent sendReply(Connection& connection);
+    // Makes the next piece of the body and sends it behind what waits, in one write, counting
+    // what went in `turn`; All when nothing is left waiting.
+    Sent sendNextPiece(Connection& connection, std::size_t& turn);
     // Writes the reply as far as the socket takes it, then waits for room in the epoll set;
     // once it is out, moves on as serve() does: the connection when its next request is whole.
     Connection* writeReply(Connection& connection);
@@ -184,6 +191,8 @@ private:
     AllowedMethods allowedMethods_;
     RefusalLog refusalLog_;
     CutLog cutLog_;
+    sys::RealClock realClock_;
+    const sys::Clock* replyClock_ = &realClock_;
     BodyBudget bodyBudget_;
     BodyBudget smallBodyBudget_;  // for bodies of at most `smallBodyBytes`
     int listener_ = -1;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "testing/LoopbackSocket.h"
 
 namespace demoservice {
@@ -144,6 +147,25 @@ public:
         return false;
     }
 
+    // Reads until `total` bytes are in or `done` holds of what came, taking no byte past
+    // `total`; false once the service closed the connection or `until` passed first.
+    template <typename Done>
+    bool receiveUpTo(std::size_t total, const Done& done, Clock::time_point until) {
+        while (received_.size() < total && !done(received_)) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+            if (left <= 0) return false;
+            pollfd entry{fd_, POLLIN, 0};
+            if (::poll(&entry, 1, static_cast<int>(left)) <= 0) continue;
+            char buffer[64 * 1024];
+            const ssize_t n =
+                ::recv(fd_, buffer, std::min(sizeof buffer, total - received_.size()), 0);
+            if (n <= 0) return false;
+            received_.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
     const std::string& received() const { return received_; }
 
 private:
@@ -167,6 +189,17 @@ std::vector<RawConnection*> closedOf(const std::vector<std::unique_ptr<RawConnec
         }
     }
     return closed;
+}
+
+// How many whole replies of `bodyBytes` each `received` holds, one after the other.
+std::size_t wholeReplies(const std::string& received, std::size_t bodyBytes) {
+    std::size_t whole = 0;
+    for (std::size_t start = 0;; ++whole) {
+        const std::size_t headEnd = received.substr(start, 4096).find("\r\n\r\n");
+        if (headEnd == std::string::npos) return whole;
+        start += headEnd + 4 + bodyBytes;
+        if (received.size() < start) return whole;
+    }
 }
 
 // A body starting "user=N&" is paid by user N; any other by the share of those naming nobody.
@@ -198,10 +231,12 @@ protected:
         return limits;
     }
 
+    // `replyClock`: what replies' readers are measured by, the steady clock when none.
     void start(ConnectionLimits limits, HttpServer::BodyLimit bodyLimit = {},
-               HttpServer::BodyPayer payer = {}) {
+               HttpServer::BodyPayer payer = {}, const sys::Clock* replyClock = nullptr) {
         server_ = std::make_unique<HttpServer>(
             limits, [](int status) { return "refused " + std::to_string(status); });
+        if (replyClock) server_->setReplyClock(*replyClock);
         if (bodyLimit) server_->setBodyLimit(std::move(bodyLimit));
         if (payer) server_->setBodyPayer(std::move(payer));
         server_->setCutLog(
@@ -236,6 +271,16 @@ protected:
         });
         port_ = server_->bindTo("127.0.0.1", 0);
         server_->start();
+    }
+
+    // Replies' readers measured against `bytesPerSecond` on the test's reply clock, looked at
+    // often; nothing else cuts a connection.
+    void startOnTheReplyClock(std::chrono::milliseconds grace, std::size_t bytesPerSecond) {
+        ConnectionLimits limits = patient();
+        limits.replyGrace = grace;
+        limits.replyCheckInterval = 5ms;
+        limits.minReplyBytesPerSecond = bytesPerSecond;
+        start(limits, {}, {}, &replyClock_);
     }
 
     // A normal client that gives up after a second.
@@ -285,6 +330,51 @@ protected:
         holdChanged_.notify_all();
     }
 
+    // A reader of `replies` replies of kLargeReply taking them at `bytesPerSecond` of the
+    // reply clock.
+    struct PacedReader {
+        RawConnection* connection;
+        std::size_t bytesPerSecond;
+        std::size_t replies = 1;
+    };
+    // Moves the reply clock on by `step` at a time, each reader taking what its rate allows by
+    // then (waiting for those bytes, not for time), until each has its replies whole; whether
+    // they all did before one was closed.
+    bool readAgainstTheClock(const std::vector<PacedReader>& readers, double step) {
+        const double start = replyClock_.now();
+        const auto until = Clock::now() + 120s;  // a bound, should the bytes never come
+        std::vector<bool> reading(readers.size(), true);
+        while (std::find(reading.begin(), reading.end(), true) != reading.end()) {
+            replyClock_.advance(step);
+            for (std::size_t i = 0; i < readers.size(); ++i) {
+                if (!reading[i]) continue;
+                const PacedReader& reader = readers[i];
+                const auto due = static_cast<std::size_t>(
+                    (replyClock_.now() - start) * static_cast<double>(reader.bytesPerSecond));
+                const auto whole = [&](const std::string& received) {
+                    return wholeReplies(received, kLargeReply) >= reader.replies;
+                };
+                if (!reader.connection->receiveUpTo(due, whole, until)) return false;
+                reading[i] = !whole(reader.connection->received());
+            }
+        }
+        return true;
+    }
+
+    // The bytes of `replies` replies of kLargeReply in `received` that are not where they belong.
+    static std::size_t misplacedBytes(const std::string& received, std::size_t replies) {
+        std::size_t misplaced = 0;
+        std::size_t start = 0;
+        for (std::size_t reply = 0; reply < replies; ++reply) {
+            const std::size_t body = received.find("\r\n\r\n", start) + 4;
+            for (std::size_t i = 0; i < kLargeReply; ++i) {
+                misplaced += received[body + i] != largeByte(i);
+            }
+            start = body + kLargeReply;
+        }
+        return misplaced;
+    }
+
     // The cuts the service logged so far.
     std::vector<std::string> cuts() {
         std::lock_guard lock(cutsMutex_);
@@ -292,6 +382,8 @@ protected:
     }
 
     std::unique_ptr<HttpServer> server_;
+    // What replies' readers are measured by: the tests move it on as their readers read.
+    sys::ManualClock replyClock_;
     int port_ = 0;
     std::mutex cutsMutex_;
     std::vector<std::string> cuts_;
@@ -414,36 +506,43 @@ TEST_F(HttpServerTest, AReaderSlowerThanTheFloorRateIsCutAndLogged) {
 
 // The floor was once checked against a deadline fixed at the last send: a reader above the floor
 // draining the megabytes the kernel held did not wake the loop in time and was reset, however
-// fast it read. Readers at 1.5 and 4 times the floor, through a small
-// receive buffer, take a reply many times larger than what the kernel holds.
+// fast it read. Readers at 1.5 and 4 times the floor, through a small receive buffer, take a
+// reply many times larger than what the kernel holds, on a reply clock that moves only as
+// they read.
 TEST_F(HttpServerTest, ReadersAboveTheFloorRateTakeTheWholeReply) {
-    ConnectionLimits limits = patient();
-    limits.replyGrace = 300ms;
-    limits.replyCheckInterval = 100ms;
-    limits.minReplyBytesPerSecond = 1024 * 1024;
-    start(limits);
+    startOnTheReplyClock(1s, 64 * 1024);
 
-    struct Reader {
-        std::size_t bytesPerSecond;
-        std::unique_ptr<RawConnection> connection;
-        bool whole = false;
-    };
-    std::vector<Reader> readers;
-    for (const std::size_t rate : {1536 * 1024, 4096 * 1024}) {
-        readers.push_back({rate, std::make_unique<RawConnection>(port_, "127.0.0.1", 16 * 1024)});
-        ASSERT_TRUE(readers.back().connection->send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    std::vector<std::unique_ptr<RawConnection>> connections;
+    std::vector<PacedReader> readers;
+    for (const std::size_t rate : {96 * 1024, 256 * 1024}) {
+        connections.push_back(std::make_unique<RawConnection>(port_, "127.0.0.1", 16 * 1024));
+        ASSERT_TRUE(connections.back()->send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+        readers.push_back({connections.back().get(), rate});
     }
-    std::vector<std::thread> threads;
-    for (Reader& reader : readers) {
-        threads.emplace_back([&reader] {
-            reader.whole = reader.connection->readPaced(kLargeReply, reader.bytesPerSecond, 30s);
-        });
+    EXPECT_TRUE(readAgainstTheClock(readers, 0.25));
+    for (const PacedReader& reader : readers) {
+        EXPECT_EQ(wholeReplies(reader.connection->received(), kLargeReply), 1u)
+            << reader.bytesPerSecond << " B/s: cut after " << reader.connection->received().size()
+            << " bytes";
     }
-    for (std::thread& thread : threads) thread.join();
-    for (const Reader& reader : readers) {
-        EXPECT_TRUE(reader.whole) << reader.bytesPerSecond << " B/s: cut after "
-                                  << reader.connection->received().size() << " bytes";
-    }
+    EXPECT_TRUE(cuts().empty()) << cuts().front();
+}
+
+// A reply pipelined behind a large one starts while the kernel still holds the first one's
+// tail. Counted from its own first byte, its reader seemed to take nothing while it drained
+// that tail, and was reset, the first reply's tail lost with it. Counted over the connection,
+// a reader above the floor takes both whole.
+TEST_F(HttpServerTest, AReplyPipelinedBehindALargeOneKeepsAReaderAboveTheFloor) {
+    startOnTheReplyClock(250ms, 16 * 1024);
+
+    RawConnection pipelining(port_);
+    ASSERT_TRUE(
+        pipelining.send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"
+                        "GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_TRUE(readAgainstTheClock({{&pipelining, 32 * 1024, 2}}, 0.125));
+    ASSERT_EQ(wholeReplies(pipelining.received(), kLargeReply), 2u)
+        << "cut after " << pipelining.received().size() << " bytes";
+    EXPECT_EQ(misplacedBytes(pipelining.received(), 2), 0u);
     EXPECT_TRUE(cuts().empty()) << cuts().front();
 }
 
@@ -989,6 +1088,28 @@ TEST_F(HttpServerTest, AtTheCapAnUploadTheLoopHasNotReadYetIsNeverChosen) {
         << logged[0];
     ASSERT_TRUE(newcomer.send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
     EXPECT_TRUE(newcomer.receiveHeadAnd(4)) << newcomer.received();
+}
+
+// The workers are counted from the cores the service may run on: counted from the machine's,
+// a service pinned to two of eight cores ran sixteen workers there, preempting each other
+// mid-request, and its replies waited for the others' turns (p90 13 ms where 0.75 ms would do).
+TEST(ConnectionLimitsTest, TwoWorkersPerCoreTheServiceMayRunOnAndAtLeastFour) {
+    const auto workersOn = [](std::size_t cores) {
+        std::size_t workers = 0;
+        std::thread([&] {
+            cpu_set_t allowed;
+            CPU_ZERO(&allowed);
+            for (std::size_t core = 0; core < cores; ++core) CPU_SET(core, &allowed);
+            if (::sched_setaffinity(0, sizeof allowed, &allowed) == 0) {
+                workers = ConnectionLimits::machineWorkers();
+            }
+        }).join();
+        return workers;
+    };
+    EXPECT_EQ(workersOn(1), 4u);
+    if (std::thread::hardware_concurrency() >= 3) {
+        EXPECT_EQ(workersOn(3), 6u);
+    }
 }
 
 }  // namespace
