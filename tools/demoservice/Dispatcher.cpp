@@ -100,11 +100,11 @@ OutgoingReply rawFailure(int status, std::string_view what) {
 
 // The first byte range of the reply whose bytes are not all there, as the log shows it; none
 // when the reply can be sent whole.
-std::optional<std::string> missingPart(const OutgoingReply& reply) {
+std::optional<std::string> missingPart(Store& snapshot, const OutgoingReply& reply) {
     std::vector<ByteRange> parts = reply.parts;
     if (parts.empty()) parts.push_back({0, reply.bytes->size()});
     for (const ByteRange& part : parts) {
-        if (!reply.bytes->holds(part.first, part.length)) {
+        if (!reply.bytes->holds(snapshot, part.first, part.length)) {
             return "bytes " + std::to_string(part.first) + "-" +
                    std::to_string(part.first + part.length) + " of " +
                    std::to_string(reply.bytes->size()) + " missing from the store";
@@ -123,13 +123,12 @@ Dispatcher::Outcome Dispatcher::rawAnswer(const Router::RawRoute& route,
     std::string note;
     OutgoingReply reply;
     try {
-        RawReply raw = [&] {
-            const StorePool::Lease lease = stores_.reader();
-            // One snapshot: the row found is the row whose file the reply sends.
-            const Store::Transaction snapshot(lease.store(), Store::Transaction::Kind::Read);
-            return route.handler({std::string_view(incoming.path).substr(route.prefix.size()),
-                                  incoming.query, lease.store(), now_(), stores_});
-        }();
+        const StorePool::Lease lease = stores_.reader();
+        // One snapshot: the row found is the row whose file the reply sends, and the pieces
+        // checked are that file's.
+        const Store::Transaction snapshot(lease.store(), Store::Transaction::Kind::Read);
+        RawReply raw = route.handler({std::string_view(incoming.path).substr(route.prefix.size()),
+                                      incoming.query, lease.store(), now_(), stores_});
         reply = {raw.status,
                  std::move(raw.contentType),
                  {},
@@ -149,7 +148,7 @@ Dispatcher::Outcome Dispatcher::rawAnswer(const Router::RawRoute& route,
             }
         }
         if (reply.status != 416) {
-            if (auto missing = missingPart(reply)) {
+            if (auto missing = missingPart(lease.store(), reply)) {
                 note = std::move(*missing);
                 reply = rawFailure(500, kUnreadableFile);
             }

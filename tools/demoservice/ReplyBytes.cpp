@@ -57,14 +57,11 @@ public:
         return false;
     }
 
-    bool holds(std::size_t offset, std::size_t length) const override {
+    bool holds(Store& store, std::size_t offset, std::size_t length) const override {
         if (offset > size_) return false;
         const std::size_t count = std::min(length, size_ - offset);
         if (count == 0) return true;
         const Pieces pieces(offset, count);
-        const StorePool::Lease lease = stores_.reader();
-        Store& store = lease.store();
-        const Store::Transaction snapshot(store, Store::Transaction::Kind::Read);
         const auto found = store.queryOne(
             "SELECT COUNT(*) AS n, COALESCE(SUM(length(bytes)), 0) AS bytes"
             " FROM stored_file_pieces WHERE file = ? AND n BETWEEN ? AND ?",

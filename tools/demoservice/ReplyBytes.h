@@ -22,9 +22,11 @@ public:
     // Appends `length` bytes from `offset` to `out`; false when they are gone (dropped since
     // the reply began) or cannot be read.
     virtual bool read(std::size_t offset, std::size_t length, std::string& out) const = 0;
-    // Whether every byte of [offset, offset + length) is there to be read now, without reading
-    // them. Throws StoreError when the store cannot tell.
-    virtual bool holds(std::size_t /*offset*/, std::size_t /*length*/) const { return true; }
+    // Whether every byte of [offset, offset + length) is there to be read in `snapshot` (the
+    // request's read transaction), without reading them. Throws StoreError.
+    virtual bool holds(Store& /*snapshot*/, std::size_t /*offset*/, std::size_t /*length*/) const {
+        return true;
+    }
 };
 
 // Bytes kept in memory and shared by every reply that sends them (a drawn picture).

@@ -67,7 +67,10 @@ protected:
             const std::string name = "f" + std::to_string(i);
             const auto bytes = storedBytes(pool, lease.store(), {"uploaded_files", "name", name});
             ASSERT_TRUE(bytes) << when << ": " << name;
-            EXPECT_TRUE(bytes->holds(0, bytes->size())) << when << ": " << name;
+            {
+                const Store::Transaction snapshot(lease.store(), Store::Transaction::Kind::Read);
+                EXPECT_TRUE(bytes->holds(lease.store(), 0, bytes->size())) << when << ": " << name;
+            }
             std::string read;
             EXPECT_TRUE(bytes->read(0, bytes->size(), read)) << when << ": " << name;
             EXPECT_TRUE(read == contents[i]) << when << ": " << name << " read otherwise";
