@@ -72,10 +72,10 @@ void addIMEndpoints(ServiceDefinition& service) {
          "CREATE TABLE IF NOT EXISTS im_attachments (name TEXT PRIMARY KEY,"
          " owner INTEGER NOT NULL, file INTEGER NOT NULL, created INTEGER NOT NULL)"},
     };
-    for (const auto& [table, create] : kTables) {
-        service.table(create);
-        service.migration([table, create](Store& store) {
-            StoredFiles::startMovingBlobsIn(store, table, create);
+    for (const auto& moved : kTables) {
+        service.table(moved.second);
+        service.migration([moved](Store& store) {
+            StoredFiles::startMovingBlobsIn(store, moved.first, moved.second);
         });
     }
     service.table(
