@@ -17,7 +17,8 @@ namespace demoservice {
 // connection (and no page cache) behind.
 class StorePool {
 public:
-    static constexpr std::size_t kIdleReaders = 8;
+    // As many as the workers of an 8-core machine: a steady load opens no connection a request.
+    static constexpr std::size_t kIdleReaders = 16;
 
     explicit StorePool(std::filesystem::path file) : file_(std::move(file)) {}
 
