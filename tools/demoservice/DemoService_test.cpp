@@ -2233,8 +2233,9 @@ TEST_F(ProfileEndpointsTest, AStoredFileMissingAPieceAnswers500ForTheRepliesThat
             EXPECT_EQ(replyOf(reply).json["errMsg"].asString(), "文件读取失败") << what;
         }
     }
-    EXPECT_TRUE(log_->contains("GET " + path + " -> 500 (bytes 0-" + std::to_string(jpeg.size()) +
-                               " of " + std::to_string(jpeg.size()) + " missing from the store)"));
+    EXPECT_TRUE(log_->contains("GET " + path + " -> 500 (bytes 0-" +
+                               std::to_string(jpeg.size() - 1) + " of " +
+                               std::to_string(jpeg.size()) + " missing from the store)"));
     EXPECT_TRUE(log_->contains("HEAD " + path + " -> 500 (bytes 0-"));
 }
 

@@ -106,7 +106,7 @@ std::optional<std::string> missingPart(Store& snapshot, const OutgoingReply& rep
     for (const ByteRange& part : parts) {
         if (!reply.bytes->holds(snapshot, part.first, part.length)) {
             return "bytes " + std::to_string(part.first) + "-" +
-                   std::to_string(part.first + part.length) + " of " +
+                   std::to_string(part.first + part.length - 1) + " of " +
                    std::to_string(reply.bytes->size()) + " missing from the store";
         }
     }

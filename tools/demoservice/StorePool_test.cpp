@@ -89,6 +89,20 @@ TEST_F(StorePoolTest, ThePoolKeepsAFewIdleReadersHoweverManyThreadsRead) {
     }
 }
 
+// Whether this build runs under AddressSanitizer, whose quarantine keeps freed memory resident.
+constexpr bool kAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
 // The process's resident memory, in KB, as /proc/self/status counts it ("VmRSS", "RssFile").
 std::int64_t residentKB(std::string_view field) {
     std::ifstream status("/proc/self/status");
@@ -143,10 +157,13 @@ TEST_F(StorePoolTest, ReadersOfManyFilesLeaveTheResidentSizeWhereItWas) {
         }
     }
     ASSERT_EQ(readWhole.load(), kFiles);
-    // 32 MB were read; what stays is the readers' small page caches.
+    // 32 MB were read; what stays is the readers' small page caches (the sanitizer's
+    // quarantine keeps freed memory resident besides).
     EXPECT_LT(residentKB("RssFile") - fileBefore, 4 * 1024);
-    EXPECT_LT(residentKB("VmRSS") - before,
-              static_cast<std::int64_t>(kFiles) * Store::kReaderCacheKB + 8 * 1024);
+    if (!kAddressSanitizer) {
+        EXPECT_LT(residentKB("VmRSS") - before,
+                  static_cast<std::int64_t>(kFiles) * Store::kReaderCacheKB + 8 * 1024);
+    }
 }
 
 }  // namespace
