@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testing/SandboxTest.h"
+#include "tools/demoservice/AddressSanitizer.h"
 #include "tools/demoservice/ReplyBytes.h"
 #include "tools/demoservice/StoredFiles.h"
 
@@ -88,20 +89,6 @@ TEST_F(StorePoolTest, ThePoolKeepsAFewIdleReadersHoweverManyThreadsRead) {
         EXPECT_EQ(pool.idleReaders(), StorePool::kIdleReaders) << "round " << round;
     }
 }
-
-// Whether this build runs under AddressSanitizer, whose quarantine keeps freed memory resident.
-constexpr bool kAddressSanitizer =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
 
 // The process's resident memory, in KB, as /proc/self/status counts it ("VmRSS", "RssFile").
 std::int64_t residentKB(std::string_view field) {
