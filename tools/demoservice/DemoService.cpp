@@ -8,6 +8,8 @@
 #include <chrono>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
+#include <thread>
 
 #include "platform/foundation/Paths.h"
 #include "tools/demoservice/Dispatcher.h"
@@ -16,6 +18,7 @@
 #include "tools/demoservice/RequestCaller.h"
 #include "tools/demoservice/RequestNonces.h"
 #include "tools/demoservice/SeedLoader.h"
+#include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/SessionTokens.h"
 #include "tools/demoservice/StoredFiles.h"
 #include "tools/demoservice/endpoints/Endpoints.h"
@@ -216,8 +219,14 @@ struct DemoService::Impl {
     std::vector<IMAccount> seededIMAccounts;
     IMAccount systemIMAccount;
 
+    // The stored files of an older store still to move at start, moved a step at a time by
+    // `mover` while the service answers.
+    StoredFiles::Left toMove;
+    std::jthread mover;
+
     void openStore();
     void listen();
+    void moveStoredFiles(const std::stop_token& stop);
     // The body limit of the route, capped by the service's; a form's for an unknown route.
     std::size_t bodyLimit(std::string_view method, std::string_view path) const {
         const Router::Route* route = definition.routes().find(method, Router::normalisedPath(path));
@@ -258,6 +267,10 @@ void DemoService::Impl::openStore() {
     store.execute(StoredFiles::kSchema);
     for (const std::string& statement : definition.tables()) store.execute(statement);
     for (const auto& step : definition.migrations()) step(store);
+    for (const std::string& statement : definition.tables()) store.execute(statement);
+    toMove = StoredFiles::leftToMove(store);
+    // Old rows of files dropped before they were moved, left by an earlier start.
+    if (toMove.files == 0) StoredFiles::moveSomePieces(store);
     SeedLoader::loadMissing(store, definition.seeds(), options.seedFolder, options.now());
     *definition.payNotifyKey() = options.payNotifyKey;
     *definition.storageLimits() = options.storage;
@@ -266,6 +279,35 @@ void DemoService::Impl::openStore() {
     imAccounts.provisionAll(store);
     seededIMAccounts = IMAccounts::seeded(store, options.seedFolder);
     systemIMAccount = IMAccounts::system(store);
+}
+
+void DemoService::Impl::moveStoredFiles(const std::stop_token& stop) {
+    writeLog("moving " + std::to_string(toMove.files) + " stored files (" +
+             std::to_string(toMove.bytes / 1024) +
+             " KB) of a store made before into pieces; they are served meanwhile");
+    const auto began = std::chrono::steady_clock::now();
+    try {
+        while (!stop.stop_requested()) {
+            // A step at a time, each on the writer for a moment: requests write in between.
+            const StorePool::Lease lease = stores->writer();
+            if (StoredFiles::moveSomePieces(lease.store())) continue;
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - began);
+            writeLog("moved " + std::to_string(toMove.files) + " stored files in " +
+                     std::to_string(took.count()) + " ms");
+            return;
+        }
+    } catch (const StoreError& error) {
+        writeLog(std::string("moving stored files stopped, the rest moves at the next start: ") +
+                 error.what());
+        try {
+            // What the failed step wrote to the write-ahead log goes back to the disk.
+            const StorePool::Lease lease = stores->writer();
+            lease.store().execute("PRAGMA wal_checkpoint(TRUNCATE)");
+        } catch (const StoreError&) {
+            // The log is checkpointed by the next commit that can.
+        }
+    }
 }
 
 void DemoService::Impl::listen() {
@@ -335,6 +377,9 @@ void DemoService::Impl::listen() {
     dispatcher.emplace(definition, *stores, RequestSignature(options.signingSalt), options.now,
                        "http://" + host + ":" + std::to_string(port));
     server->start();
+    if (toMove.files > 0) {
+        mover = std::jthread([this](const std::stop_token& stop) { moveStoredFiles(stop); });
+    }
 }
 
 DemoService::DemoService(Options options) : impl_(std::make_unique<Impl>()) {
@@ -349,6 +394,10 @@ DemoService::DemoService(Options options) : impl_(std::make_unique<Impl>()) {
 }
 
 DemoService::~DemoService() {
+    if (impl_->mover.joinable()) {
+        impl_->mover.request_stop();
+        impl_->mover.join();
+    }
     if (impl_->server) impl_->server->close();
 }
 

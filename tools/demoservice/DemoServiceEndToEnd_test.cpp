@@ -76,6 +76,7 @@
 #include "summon/MensDemandView.h"
 #include "testing/ProsodyServer.h"
 #include "testing/SandboxTest.h"
+#include "tools/demoservice/AddressSanitizer.h"
 #include "ui/QYAlertView.h"
 #include "ui/TNActionSheet.h"
 #include "wardrobe/PrivatePhotoView.h"
@@ -311,23 +312,8 @@ protected:
     std::unique_ptr<ServiceProcess> service_;
 };
 
-// Whether this build runs under AddressSanitizer, whose shadow memory and quarantine are most
-// of a process's resident memory.
-constexpr bool kAddressSanitizer =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
-
 TEST_F(DemoServiceEndToEndTest, GoodsListsOfEveryBrandCountLeaveTheMemoryBounded) {
-    if (kAddressSanitizer)
+    if (demoservice::kAddressSanitizer)
         GTEST_SKIP() << "the sanitizer's own memory is no measure of the service's";
     signIn("13800000001");
     const std::string token = UserCenter::currentUserAccessToken();
@@ -384,7 +370,7 @@ TEST_F(DemoServiceEndToEndTest, GoodsListsOfEveryBrandCountLeaveTheMemoryBounded
 // Pictures are drawn and kept, 32 MB of them: once the cache is full and drops pictures, the
 // whole service still stays under 100 MB (it took 110 to 130 before).
 TEST_F(DemoServiceEndToEndTest, AFullPictureCacheLeavesTheServiceUnder100Megabytes) {
-    if (kAddressSanitizer)
+    if (demoservice::kAddressSanitizer)
         GTEST_SKIP() << "the sanitizer's own memory is no measure of the service's";
     // Every kind in turn (each its own size of drawing), about 40 MB in all.
     constexpr const char* kKinds[] = {"goods", "poster", "album", "promo", "photo", "avatar"};

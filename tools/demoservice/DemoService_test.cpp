@@ -34,6 +34,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEscape.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/kits/PaymentNotice.h"
 #include "testing/LoopbackSocket.h"
@@ -2183,9 +2184,59 @@ TEST_F(ProfileEndpointsTest, AStoredFileThatCannotBeReadIsAServerErrorInTheLog) 
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->status, 500) << (head ? "HEAD" : "GET");
     }
+    // The envelope says what failed, not that the request was malformed.
+    EXPECT_EQ(replyOf(client().Get(path)).json["errMsg"].asString(), "文件读取失败");
     EXPECT_TRUE(log_->contains("GET " + path +
                                " -> 500 (uploaded_files names a stored file the store lacks)"));
     EXPECT_TRUE(log_->contains("HEAD " + path + " -> 500"));
+}
+
+// A reply needing a piece the store lacks answers 500 before its status line, logged: a GET
+// answered 200 and was cut where the piece was missing, and a range inside it 206 with no
+// bytes. A range whose pieces are all there is still answered.
+TEST_F(ProfileEndpointsTest, AStoredFileMissingAPieceAnswers500ForTheRepliesThatNeedIt) {
+    start();
+    const std::string jpeg = std::string(kJpeg) + std::string(1024 * 1024, 'p');
+    const std::string path = uploadedAvatar(signIn("13800000001"), jpeg);
+    constexpr std::size_t kPiece = StoredFiles::kPieceBytes;
+    {
+        Store store(folder_ / "demo.sqlite");
+        store.run("DELETE FROM stored_file_pieces WHERE n = 8");
+    }
+    const auto range = [](std::size_t first, std::size_t last) {
+        return std::to_string(first) + "-" + std::to_string(last);
+    };
+    const struct Case {
+        const char* method;
+        std::string range;
+        int status;
+    } cases[] = {
+        {"GET", "", 500},
+        {"HEAD", "", 500},
+        {"GET", "bytes=" + range(8 * kPiece + 10, 8 * kPiece + 20), 500},
+        {"GET", "bytes=" + range(7 * kPiece, 9 * kPiece), 500},
+        {"GET", "bytes=0-9," + range(8 * kPiece, 8 * kPiece + 9), 500},
+        {"GET", "bytes=" + range(2 * kPiece, 2 * kPiece + 9), 206},
+        {"GET", "bytes=-10", 206},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.method) + " " + c.range;
+        httplib::Headers headers;
+        if (!c.range.empty()) headers.emplace("Range", c.range);
+        const auto reply = std::string_view(c.method) == "HEAD" ? client().Head(path, headers)
+                                                                : client().Get(path, headers);
+        ASSERT_TRUE(reply) << what;
+        EXPECT_EQ(reply->status, c.status) << what;
+        if (c.status == 206) {
+            EXPECT_EQ(reply->body, std::string(10, 'p')) << what;
+        } else if (std::string_view(c.method) == "GET") {
+            EXPECT_EQ(replyOf(reply).json["errMsg"].asString(), "文件读取失败") << what;
+        }
+    }
+    EXPECT_TRUE(log_->contains("GET " + path + " -> 500 (bytes 0-" +
+                               std::to_string(jpeg.size() - 1) + " of " +
+                               std::to_string(jpeg.size()) + " missing from the store)"));
+    EXPECT_TRUE(log_->contains("HEAD " + path + " -> 500 (bytes 0-"));
 }
 
 // A store made when files were BLOBs of their rows: each moves into a stored file at the next
@@ -2209,12 +2260,24 @@ TEST_F(ProfileEndpointsTest, FilesOfAStoreMadeBeforeAreMovedIntoStoredFiles) {
             {std::string(16, 'b'), sys::Value(sys::Data(attachment.begin(), attachment.end()))});
     }
     start();
-    EXPECT_EQ(client().Get("/upload/" + std::string(32, 'a'))->body, jpeg);
-    EXPECT_EQ(client().Get("/im/files/" + std::string(16, 'b'))->body, attachment);
+    // Served while they move, and after.
+    for (int moved = 0; moved < 2; ++moved) {
+        EXPECT_EQ(client().Get("/upload/" + std::string(32, 'a'))->body, jpeg) << moved;
+        EXPECT_EQ(client().Get("/im/files/" + std::string(16, 'b'))->body, attachment) << moved;
+        EXPECT_TRUE(sys::RunLoop::main().runUntil(
+            [&] { return log_->contains("moved 2 stored files in "); }, 30));
+    }
+    EXPECT_TRUE(log_->contains("moving 2 stored files (270 KB) of a store made before"));
     Store store(folder_ / "demo.sqlite");
     for (const char* table : {"uploaded_files", "im_files"}) {
         const auto columns = store.columns(table);
         EXPECT_EQ(std::count(columns.begin(), columns.end(), "bytes"), 0) << table;
+        EXPECT_TRUE(store.columns(std::string(table) + "_before_pieces").empty()) << table;
+        EXPECT_FALSE(
+            store.queryOne("SELECT 1 AS x FROM pragma_table_info(?)"
+                           " WHERE name = 'file' AND \"notnull\" = 0",
+                           {std::string(table)}))
+            << table << ": a moved file column is NOT NULL as a new one";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tools/demoservice/Dispatcher.h"
 
 #include <exception>
+#include <optional>
 #include <string_view>
 
 #include "tools/demoservice/ApiError.h"
@@ -85,42 +86,79 @@ void Dispatcher::logCut(std::string_view method, std::string_view path,
              loggedValue(loggedPath(definition_.routes(), incoming)) + " -> " + std::string(why));
 }
 
-// Bytes, whole or the parts a range asks for, logged with the HTTP status they go with.
+namespace {
+
+constexpr const char* kUnreadableFile = "文件读取失败";
+
+// A raw route that could not answer: the HTTP status, and an envelope saying what failed.
+OutgoingReply rawFailure(int status, std::string_view what) {
+    OutgoingReply reply = Dispatcher::envelope(
+        ApiReply::failure(status == 503 ? kBusy : kInternalError, std::string(what)));
+    reply.status = status;
+    return reply;
+}
+
+// The first byte range of the reply whose bytes are not all there, as the log shows it; none
+// when the reply can be sent whole.
+std::optional<std::string> missingPart(Store& snapshot, const OutgoingReply& reply) {
+    std::vector<ByteRange> parts = reply.parts;
+    if (parts.empty()) parts.push_back({0, reply.bytes->size()});
+    for (const ByteRange& part : parts) {
+        if (!reply.bytes->holds(snapshot, part.first, part.length)) {
+            return "bytes " + std::to_string(part.first) + "-" +
+                   std::to_string(part.first + part.length - 1) + " of " +
+                   std::to_string(reply.bytes->size()) + " missing from the store";
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// Bytes, whole or the parts a range asks for, logged with the HTTP status they go with. Every
+// byte the reply needs is checked to be there before its status line: a file with a piece
+// missing answers 500, not a 200 cut short or a 206 without its bytes.
 Dispatcher::Outcome Dispatcher::rawAnswer(const Router::RawRoute& route,
                                           const IncomingRequest& incoming) {
     std::string note;
-    RawReply raw = [&] {
-        try {
-            const StorePool::Lease lease = stores_.reader();
-            // One snapshot: the row found is the row whose file the reply sends.
-            const Store::Transaction snapshot(lease.store(), Store::Transaction::Kind::Read);
-            return route.handler({std::string_view(incoming.path).substr(route.prefix.size()),
-                                  incoming.query, lease.store(), now_(), stores_});
-        } catch (const std::exception& error) {
-            note = error.what();
-            const auto* store = dynamic_cast<const StoreError*>(&error);
-            return store && store->diskFull()
-                       ? RawReply{503, "text/plain; charset=utf-8", "storage full\n"}
-                       : RawReply{500, "text/plain; charset=utf-8", "cannot read the store\n"};
+    OutgoingReply reply;
+    try {
+        const StorePool::Lease lease = stores_.reader();
+        // One snapshot: the row found is the row whose file the reply sends, and the pieces
+        // checked are that file's.
+        const Store::Transaction snapshot(lease.store(), Store::Transaction::Kind::Read);
+        RawReply raw = route.handler({std::string_view(incoming.path).substr(route.prefix.size()),
+                                      incoming.query, lease.store(), now_(), stores_});
+        reply = {raw.status,
+                 std::move(raw.contentType),
+                 {},
+                 raw.bytes ? std::move(raw.bytes) : ownedBytes(std::move(raw.body))};
+        if (reply.status == 200 && !incoming.range.empty()) {
+            RangeAnswer range = answerRange(incoming.range, reply.bytes->size());
+            switch (range.kind) {
+                case RangeAnswer::Kind::Whole:
+                    break;
+                case RangeAnswer::Kind::Parts:
+                    reply.status = 206;
+                    reply.parts = std::move(range.parts);
+                    break;
+                case RangeAnswer::Kind::Unsatisfiable:
+                    reply.status = 416;
+                    break;
+            }
         }
-    }();
-    OutgoingReply reply{raw.status,
-                        std::move(raw.contentType),
-                        {},
-                        raw.bytes ? std::move(raw.bytes) : ownedBytes(std::move(raw.body))};
-    if (reply.status == 200 && !incoming.range.empty()) {
-        RangeAnswer range = answerRange(incoming.range, reply.bytes->size());
-        switch (range.kind) {
-            case RangeAnswer::Kind::Whole:
-                break;
-            case RangeAnswer::Kind::Parts:
-                reply.status = 206;
-                reply.parts = std::move(range.parts);
-                break;
-            case RangeAnswer::Kind::Unsatisfiable:
-                reply.status = 416;
-                break;
+        if (reply.status != 416) {
+            if (auto missing = missingPart(lease.store(), reply)) {
+                note = std::move(*missing);
+                reply = rawFailure(500, kUnreadableFile);
+            }
         }
+    } catch (const std::exception& error) {
+        note = error.what();
+        const auto* store = dynamic_cast<const StoreError*>(&error);
+        reply = !store              ? rawFailure(500, "服务器内部错误")
+                : store->diskFull() ? rawFailure(503, "服务器存储空间已满")
+                                    : rawFailure(500, kUnreadableFile);
     }
     const int status = reply.status;
     return {std::move(reply), status, "", std::move(note)};

@@ -1,6 +1,7 @@
 #include "tools/demoservice/ReplyBytes.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/StorePool.h"
@@ -32,7 +33,8 @@ private:
 
 // A stored file, each read a short read transaction of its own on a connection leased for it
 // alone: the pieces of a file never change, so a read holds the bytes the reply began with or
-// fails.
+// fails. A file still being moved out of a row of an older store is read from that row, whose
+// bytes are the same.
 class StoredFileBytes final : public ReplyBytes {
 public:
     StoredFileBytes(StorePool& stores, std::int64_t file, std::size_t size)
@@ -46,7 +48,7 @@ public:
         if (count == 0) return true;
         const std::size_t at = out.size();
         try {
-            if (readPieces(offset, count, out) == count) return true;
+            if (readBytes(offset, count, out) == count) return true;
             writeLog("stored file " + std::to_string(file_) + " dropped while a reply sent it");
         } catch (const StoreError& error) {
             writeLog("stored file " + std::to_string(file_) + " unreadable: " + error.what());
@@ -55,12 +57,57 @@ public:
         return false;
     }
 
+    bool holds(Store& store, std::size_t offset, std::size_t length) const override {
+        if (offset > size_) return false;
+        const std::size_t count = std::min(length, size_ - offset);
+        if (count == 0) return true;
+        const Pieces pieces(offset, count);
+        const auto found = store.queryOne(
+            "SELECT COUNT(*) AS n, COALESCE(SUM(length(bytes)), 0) AS bytes"
+            " FROM stored_file_pieces WHERE file = ? AND n BETWEEN ? AND ?",
+            {file_, static_cast<std::int64_t>(pieces.first),
+             static_cast<std::int64_t>(pieces.last)});
+        const std::size_t end = std::min(size_, (pieces.last + 1) * kPiece);
+        if (static_cast<std::size_t>(found->get("n").asInt()) == pieces.count() &&
+            static_cast<std::size_t>(found->get("bytes").asInt()) == end - pieces.first * kPiece) {
+            return true;
+        }
+        const auto old = oldRow(store);
+        if (!old) return false;
+        const auto row = store.queryOne(
+            "SELECT length(bytes) AS size FROM " + quoteIdentifier(old->table) + " WHERE rowid = ?",
+            {old->rowid});
+        return row && row->get("size").isInt() &&
+               static_cast<std::size_t>(row->get("size").asInt()) == size_;
+    }
+
 private:
+    static constexpr std::size_t kPiece = StoredFiles::kPieceBytes;
+
+    // The pieces [first, last] that bytes [offset, offset + count) lie in.
+    struct Pieces {
+        Pieces(std::size_t offset, std::size_t count)
+            : first(offset / kPiece), last((offset + count - 1) / kPiece) {}
+        std::size_t count() const { return last - first + 1; }
+        std::size_t first;
+        std::size_t last;
+    };
+
+    // The row of an older store's table that holds the file while it is moved.
+    struct OldRow {
+        std::string table;
+        std::int64_t rowid;
+    };
+    std::optional<OldRow> oldRow(Store& store) const {
+        const auto row =
+            store.queryOne("SELECT source, row FROM stored_file_sources WHERE file = ?", {file_});
+        if (!row) return std::nullopt;
+        return OldRow{row->get("source").asString(), row->get("row").asInt()};
+    }
+
     // Appends the bytes of [offset, offset + count) that the store still holds; how many.
-    std::size_t readPieces(std::size_t offset, std::size_t count, std::string& out) const {
-        constexpr std::size_t kPiece = StoredFiles::kPieceBytes;
-        const std::size_t first = offset / kPiece;
-        const std::size_t last = (offset + count - 1) / kPiece;
+    std::size_t readBytes(std::size_t offset, std::size_t count, std::string& out) const {
+        const Pieces wanted(offset, count);
         const StorePool::Lease lease = stores_.reader();
         Store& store = lease.store();
         // One snapshot: the pieces read are the rows found.
@@ -68,15 +115,23 @@ private:
         const std::vector<Row> pieces = store.query(
             "SELECT rowid AS id FROM stored_file_pieces WHERE file = ? AND n BETWEEN ? AND ?"
             " ORDER BY n",
-            {file_, static_cast<std::int64_t>(first), static_cast<std::int64_t>(last)});
-        if (pieces.size() != last - first + 1) return 0;
+            {file_, static_cast<std::int64_t>(wanted.first),
+             static_cast<std::int64_t>(wanted.last)});
         const std::size_t at = out.size();
+        if (pieces.size() != wanted.count()) {
+            const auto old = oldRow(store);
+            if (!old) return 0;
+            Store::BlobReader reader(store, old->table, "bytes");
+            return reader.read(old->rowid, offset, count, out) ? out.size() - at : 0;
+        }
         Store::BlobReader reader(store, "stored_file_pieces", "bytes");
-        for (std::size_t n = first; n <= last; ++n) {
+        for (std::size_t n = wanted.first; n <= wanted.last; ++n) {
             const std::size_t start = n * kPiece;
             const std::size_t from = std::max(offset, start) - start;
             const std::size_t to = std::min(offset + count, start + kPiece) - start;
-            if (!reader.read(pieces[n - first].get("id").asInt(), from, to - from, out)) return 0;
+            if (!reader.read(pieces[n - wanted.first].get("id").asInt(), from, to - from, out)) {
+                return 0;
+            }
         }
         return out.size() - at;
     }

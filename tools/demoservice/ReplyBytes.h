@@ -22,6 +22,11 @@ public:
     // Appends `length` bytes from `offset` to `out`; false when they are gone (dropped since
     // the reply began) or cannot be read.
     virtual bool read(std::size_t offset, std::size_t length, std::string& out) const = 0;
+    // Whether every byte of [offset, offset + length) is there to be read in `snapshot` (the
+    // request's read transaction), without reading them. Throws StoreError.
+    virtual bool holds(Store& /*snapshot*/, std::size_t /*offset*/, std::size_t /*length*/) const {
+        return true;
+    }
 };
 
 // Bytes kept in memory and shared by every reply that sends them (a drawn picture).
@@ -39,7 +44,8 @@ struct StoredFileRow {
 // The stored file the row names, as `store` (the request's) sees it, read later a piece at a
 // time in short reads of their own on `stores`: no snapshot lasts while a client takes its time,
 // nothing is written for a reply, and only the pieces sent are read. A file dropped meanwhile
-// ends the reply where its pieces went missing; it never sends another file's bytes. None when
+// ends the reply where its pieces went missing; it never sends another file's bytes. A file
+// not yet moved out of a row of an older store reads from that row. None when
 // `store` holds no such row; StoreError when the row names a file the store lacks.
 std::shared_ptr<const ReplyBytes> storedBytes(StorePool& stores, Store& store,
                                               const StoredFileRow& where);

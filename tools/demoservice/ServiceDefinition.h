@@ -28,7 +28,8 @@ public:
     // in an existing store).
     void table(std::string createStatement) { tables_.push_back(std::move(createStatement)); }
     // A step run at every start after the tables, before the seeds: for a store made before a
-    // table changed.
+    // table changed. The tables' statements run again after the steps, so a table a step made
+    // anew gets its indexes.
     void migration(std::function<void(Store&)> step) { migrations_.push_back(std::move(step)); }
     // Seeds `table` from the file the first time the store lacks that seed.
     void seed(std::string table, std::string fileName) {

@@ -117,9 +117,12 @@ Store::Store(const std::filesystem::path& file, Access access) {
         "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;"
         " PRAGMA busy_timeout = 5000");
     if (access == Access::ReadOnly) {
-        // A reader maps the store: the pages of a stored file it sends are copied from the
-        // kernel's cache, not read with a system call for each 4 KB page.
-        execute("PRAGMA query_only = ON; PRAGMA mmap_size = " + std::to_string(kReaderMapBytes));
+        // A reader maps nothing: it reads the pages it needs into a small cache of its own,
+        // enough for the tables' inner pages; a stored file's pages only pass through it. A
+        // mapping keeps every page it ever touched in the process's resident size, once per
+        // connection, for as long as the connection lives.
+        execute("PRAGMA query_only = ON; PRAGMA mmap_size = 0; PRAGMA cache_size = -" +
+                std::to_string(kReaderCacheKB));
         return;
     }
     // Replaces SQLite's own checkpoint after commits. It waits (the busy timeout at most) for
@@ -257,6 +260,25 @@ std::vector<std::string> Store::columns(std::string_view table) {
         names.push_back(row.get("name").asString());
     }
     return names;
+}
+
+Store::Savepoint::Savepoint(Store& store) : store_(store) {
+    store_.run("SAVEPOINT held_whole");
+}
+
+Store::Savepoint::~Savepoint() {
+    if (!open_) return;
+    try {
+        store_.run("ROLLBACK TO held_whole");
+        store_.run("RELEASE held_whole");
+    } catch (const StoreError&) {
+        // A failure that ended the transaction around it already undid what it held.
+    }
+}
+
+void Store::Savepoint::release() {
+    store_.run("RELEASE held_whole");
+    open_ = false;
 }
 
 Store::Transaction::Transaction(Store& store, Kind kind) : store_(store) {

@@ -47,8 +47,8 @@ public:
     // checkpoint never waits: while reads overlap without a pause, it never gets to start the
     // log again, and the log grows without end.
     static constexpr int kWalCheckpointFrames = 1000;
-    // How much of the store a read-only connection maps into memory.
-    static constexpr std::int64_t kReaderMapBytes = std::int64_t{2} << 30;
+    // The page cache of a read-only connection, in KB.
+    static constexpr int kReaderCacheKB = 512;
 
     enum class Access {
         ReadWrite,
@@ -95,6 +95,21 @@ public:
     std::vector<std::string> columns(std::string_view table);
     // How many prepared statements the connection keeps now.
     std::size_t keptStatements() const { return statements_.size(); }
+
+    // A savepoint: what is written under it holds whole or not at all, inside a caller's
+    // transaction or on its own; rolled back when destroyed without release().
+    class Savepoint {
+    public:
+        explicit Savepoint(Store& store);
+        ~Savepoint();
+        Savepoint(const Savepoint&) = delete;
+        Savepoint& operator=(const Savepoint&) = delete;
+        void release();
+
+    private:
+        Store& store_;
+        bool open_ = true;
+    };
 
     // BEGIN IMMEDIATE (a writer's) or BEGIN (a reader's: one snapshot, no lock held against
     // the writer); rolled back when destroyed without commit().

@@ -9,7 +9,8 @@ StorePool::Lease::Lease(StorePool& pool, std::unique_lock<std::mutex> writing, S
 StorePool::Lease::~Lease() {
     if (!reader_) return;
     std::lock_guard lock(pool_->readersMutex_);
-    pool_->idleReaders_.push_back(std::move(reader_));
+    if (pool_->idleReaders_.size() < kIdleReaders)
+        pool_->idleReaders_.push_back(std::move(reader_));
 }
 
 StorePool::Lease StorePool::writer() {
@@ -30,6 +31,11 @@ StorePool::Lease StorePool::reader() {
     if (!reader) reader = std::make_unique<Store>(file_, Store::Access::ReadOnly);
     Store* store = reader.get();
     return Lease(*this, {}, store, std::move(reader));
+}
+
+std::size_t StorePool::idleReaders() const {
+    std::lock_guard lock(readersMutex_);
+    return idleReaders_.size();
 }
 
 }  // namespace demoservice

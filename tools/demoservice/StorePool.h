@@ -12,9 +12,14 @@ namespace demoservice {
 // The service's connections to its store, for requests on many threads: one writer, held by
 // one request at a time, and read-only connections for requests that only read, one per
 // request running at once. In WAL mode the readers read their snapshot beside the writer, so a
-// read waits for no lock of the service's.
+// read waits for no lock of the service's. Readers that are let go are kept for the next
+// request, `kIdleReaders` at most; the others close, so a burst of readers leaves no
+// connection (and no page cache) behind.
 class StorePool {
 public:
+    // As many as the workers of an 8-core machine: a steady load opens no connection a request.
+    static constexpr std::size_t kIdleReaders = 16;
+
     explicit StorePool(std::filesystem::path file) : file_(std::move(file)) {}
 
     // A connection for the lease's lifetime.
@@ -40,12 +45,14 @@ public:
     Lease reader();
 
     const std::filesystem::path& file() const { return file_; }
+    // How many readers wait for the next request now.
+    std::size_t idleReaders() const;
 
 private:
     const std::filesystem::path file_;
     std::mutex writerMutex_;
     std::unique_ptr<Store> writer_;
-    std::mutex readersMutex_;
+    mutable std::mutex readersMutex_;
     std::vector<std::unique_ptr<Store>> idleReaders_;
 };
 

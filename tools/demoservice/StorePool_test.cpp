@@ -5,10 +5,16 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <latch>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "testing/SandboxTest.h"
+#include "tools/demoservice/AddressSanitizer.h"
+#include "tools/demoservice/ReplyBytes.h"
+#include "tools/demoservice/StoredFiles.h"
 
 namespace demoservice {
 namespace {
@@ -61,6 +67,90 @@ TEST_F(StorePoolTest, TheWriteAheadLogStaysNearFourMegabytesWhileReadsNeverPause
     EXPECT_LE(longest, (Store::kWalCheckpointFrames + kPagesOfOneWrite) * kFrame + 32);
     EXPECT_GT(longest, std::uintmax_t{Store::kWalCheckpointFrames} * kFrame / 2)
         << "the log is started again near the checkpoint's size, not after each write";
+}
+
+// However many threads read at once, the pool keeps a few readers for the next requests and
+// closes the others: it kept one for every thread that ever read.
+TEST_F(StorePoolTest, ThePoolKeepsAFewIdleReadersHoweverManyThreadsRead) {
+    StorePool pool(sandbox() / "store.sqlite");
+    pool.writer().store().execute("CREATE TABLE t (x INTEGER)");
+    constexpr std::size_t kThreads = 4 * StorePool::kIdleReaders;
+    for (int round = 0; round < 2; ++round) {
+        std::latch allReading(kThreads);
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&] {
+                const StorePool::Lease lease = pool.reader();
+                lease.store().queryOne("SELECT COUNT(*) AS n FROM t");
+                allReading.arrive_and_wait();  // every thread holds a reader of its own
+            });
+        }
+        threads.clear();
+        EXPECT_EQ(pool.idleReaders(), StorePool::kIdleReaders) << "round " << round;
+    }
+}
+
+// The process's resident memory, in KB, as /proc/self/status counts it ("VmRSS", "RssFile").
+std::int64_t residentKB(std::string_view field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field) && line[field.size()] == ':') {
+            return std::stoll(line.substr(field.size() + 1));
+        }
+    }
+    return -1;
+}
+
+// Readers of many stored files leave the process's resident size about where it was: a reader
+// maps nothing, so the pages it read stay in the kernel's cache and out of the process. Each
+// reader mapped the store and kept every page it had sent resident for as long as it lived.
+TEST_F(StorePoolTest, ReadersOfManyFilesLeaveTheResidentSizeWhereItWas) {
+    constexpr std::size_t kFiles = 16;
+    constexpr std::size_t kFileBytes = 2 * 1024 * 1024;
+    StorePool pool(sandbox() / "store.sqlite");
+    {
+        const StorePool::Lease lease = pool.writer();
+        lease.store().execute(StoredFiles::kSchema);
+        lease.store().execute("CREATE TABLE uploads (name INTEGER PRIMARY KEY, file INTEGER)");
+        for (std::size_t i = 0; i < kFiles; ++i) {
+            const std::string bytes(kFileBytes, static_cast<char>('a' + i));
+            lease.store().run(
+                "INSERT INTO uploads (name, file) VALUES (?, ?)",
+                {static_cast<std::int64_t>(i), StoredFiles::keep(lease.store(), bytes)});
+        }
+    }
+    const std::int64_t fileBefore = residentKB("RssFile");
+    const std::int64_t before = residentKB("VmRSS");
+    ASSERT_GT(before, 0);
+    std::latch allReading(kFiles);
+    std::atomic<std::size_t> readWhole{0};
+    {
+        std::vector<std::jthread> readers;
+        for (std::size_t i = 0; i < kFiles; ++i) {
+            readers.emplace_back([&, i] {
+                const StorePool::Lease lease = pool.reader();
+                const auto bytes = storedBytes(pool, lease.store(),
+                                               {"uploads", "name", static_cast<std::int64_t>(i)});
+                allReading.arrive_and_wait();  // each reads on a connection of its own
+                std::string piece;
+                std::size_t read = 0;
+                for (std::size_t at = 0; at < bytes->size();
+                     at += piece.size(), read += piece.size()) {
+                    piece.clear();
+                    if (!bytes->read(at, 256 * 1024, piece) || piece.empty()) return;
+                }
+                if (read == kFileBytes) ++readWhole;
+            });
+        }
+    }
+    ASSERT_EQ(readWhole.load(), kFiles);
+    // 32 MB were read; what stays is the readers' small page caches (the sanitizer's
+    // quarantine keeps freed memory resident besides).
+    EXPECT_LT(residentKB("RssFile") - fileBefore, 4 * 1024);
+    if (!kAddressSanitizer) {
+        EXPECT_LT(residentKB("VmRSS") - before,
+                  static_cast<std::int64_t>(kFiles) * Store::kReaderCacheKB + 8 * 1024);
+    }
 }
 
 }  // namespace

@@ -3,17 +3,44 @@
 #include <algorithm>
 
 namespace demoservice {
+namespace {
+
+// Where a table's rows of the old layout wait to be moved.
+constexpr std::string_view kOldTableSuffix = "_before_pieces";
+
+void insertPiece(Store& store, std::int64_t file, std::size_t n, std::string_view piece) {
+    store.run(
+        "INSERT INTO stored_file_pieces (file, n, bytes) VALUES (?, ?, ?)",
+        {file, static_cast<std::int64_t>(n), sys::Value(sys::Data(piece.begin(), piece.end()))});
+}
+
+// The tables of old rows, moved or not.
+std::vector<std::string> oldTables(Store& store) {
+    std::vector<std::string> names;
+    for (const Row& row : store.query("SELECT name FROM sqlite_master WHERE type = 'table'")) {
+        const std::string& name = row.get("name").asString();
+        if (name.ends_with(kOldTableSuffix)) names.push_back(name);
+    }
+    return names;
+}
+
+void dropOldTables(Store& store) {
+    for (const std::string& table : oldTables(store)) {
+        store.execute("DROP TABLE " + quoteIdentifier(table));
+    }
+}
+
+}  // namespace
 
 std::int64_t StoredFiles::keep(Store& store, std::string_view bytes) {
+    Store::Savepoint whole(store);
     store.run("INSERT INTO stored_files (size) VALUES (?)",
               {static_cast<std::int64_t>(bytes.size())});
     const std::int64_t file = store.lastInsertId();
     for (std::size_t at = 0, n = 0; at < bytes.size(); at += kPieceBytes, ++n) {
-        const std::string_view piece = bytes.substr(at, kPieceBytes);
-        store.run("INSERT INTO stored_file_pieces (file, n, bytes) VALUES (?, ?, ?)",
-                  {file, static_cast<std::int64_t>(n),
-                   sys::Value(sys::Data(piece.begin(), piece.end()))});
+        insertPiece(store, file, n, bytes.substr(at, kPieceBytes));
     }
+    whole.release();
     return file;
 }
 
@@ -21,30 +48,90 @@ void StoredFiles::drop(Store& store, std::int64_t file) {
     store.run("DELETE FROM stored_files WHERE id = ?", {file});
 }
 
-void StoredFiles::moveBlobsIn(Store& store, std::string_view table) {
+void StoredFiles::startMovingBlobsIn(Store& store, std::string_view table,
+                                     std::string_view createTable) {
     const std::vector<std::string> columns = store.columns(table);
-    const auto has = [&](std::string_view name) {
-        return std::find(columns.begin(), columns.end(), name) != columns.end();
-    };
-    if (!has("bytes")) return;
+    if (std::find(columns.begin(), columns.end(), "bytes") == columns.end()) return;
+    const std::string old = std::string(table) + std::string(kOldTableSuffix);
     const std::string name = quoteIdentifier(table);
+    const std::string oldName = quoteIdentifier(old);
     Store::Transaction transaction(store);
-    if (!has("file")) store.execute("ALTER TABLE " + name + " ADD COLUMN file INTEGER");
-    // A row at a time: a store of many large files is never read into memory whole.
-    for (std::int64_t last = 0;;) {
-        const auto row =
-            store.queryOne("SELECT rowid AS id, bytes FROM " + name +
-                               " WHERE rowid > ? AND file IS NULL ORDER BY rowid LIMIT 1",
-                           {last});
-        if (!row) break;
-        last = row->get("id").asInt();
-        const sys::Data& bytes = row->get("bytes").asData();
-        const std::int64_t file = keep(
-            store, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        store.run("UPDATE " + name + " SET file = ? WHERE rowid = ?", {file, row->get("id")});
+    store.execute("ALTER TABLE " + name + " RENAME TO " + oldName);
+    // Its indexes went with it, under the names the new table's take.
+    for (const Row& index :
+         store.query("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"
+                     " AND sql IS NOT NULL",
+                     {old})) {
+        store.execute("DROP INDEX " + quoteIdentifier(index.get("name").asString()));
     }
-    store.execute("ALTER TABLE " + name + " DROP COLUMN bytes");
+    store.execute(createTable);
+    std::string kept;
+    for (const std::string& column : columns) {
+        if (column == "bytes" || column == "file") continue;
+        kept += quoteIdentifier(column) + ", ";
+    }
+    // Rows only: reading a file's length reads none of its bytes.
+    for (const Row& row :
+         store.query("SELECT rowid AS id, length(bytes) AS size FROM " + oldName)) {
+        store.run("INSERT INTO stored_files (size) VALUES (?)", {row.get("size")});
+        const std::int64_t file = store.lastInsertId();
+        store.run("INSERT INTO stored_file_sources (file, source, row) VALUES (?, ?, ?)",
+                  {file, old, row.get("id")});
+        store.run("INSERT INTO " + name + " (" + kept + "file) SELECT " + kept + "? FROM " +
+                      oldName + " WHERE rowid = ?",
+                  {file, row.get("id")});
+    }
     transaction.commit();
+}
+
+bool StoredFiles::moveSomePieces(Store& store) {
+    Store::Transaction transaction(store);
+    const auto next = store.queryOne(
+        "SELECT s.file AS file, s.source AS source, s.row AS row, f.size AS size,"
+        " (SELECT COUNT(*) FROM stored_file_pieces WHERE file = s.file) AS moved"
+        " FROM stored_file_sources AS s JOIN stored_files AS f ON f.id = s.file"
+        " ORDER BY s.file LIMIT 1");
+    if (!next) {
+        // Files dropped before they were moved leave their old rows behind: they go here.
+        dropOldTables(store);
+        transaction.commit();
+        return false;
+    }
+    const std::int64_t file = next->get("file").asInt();
+    const std::string& source = next->get("source").asString();
+    const auto size = static_cast<std::size_t>(next->get("size").asInt());
+    const std::size_t pieces = (size + kPieceBytes - 1) / kPieceBytes;
+    const auto moved = static_cast<std::size_t>(next->get("moved").asInt());
+    {
+        // Closed before its row goes: a table with a blob handle open cannot be dropped.
+        Store::BlobReader reader(store, source, "bytes");
+        std::string piece;
+        for (std::size_t n = moved; n < std::min(pieces, moved + kPiecesPerStep); ++n) {
+            piece.clear();
+            if (!reader.read(next->get("row").asInt(), n * kPieceBytes, kPieceBytes, piece)) {
+                throw StoreError("stored file " + std::to_string(file) + " lacks its old row in " +
+                                 source);
+            }
+            insertPiece(store, file, n, piece);
+        }
+    }
+    if (moved + kPiecesPerStep >= pieces) {
+        store.run("DELETE FROM stored_file_sources WHERE file = ?", {file});
+        store.run("DELETE FROM " + quoteIdentifier(source) + " WHERE rowid = ?",
+                  {next->get("row")});
+        if (!store.queryOne("SELECT 1 AS any FROM stored_file_sources LIMIT 1")) {
+            dropOldTables(store);
+        }
+    }
+    transaction.commit();
+    return true;
+}
+
+StoredFiles::Left StoredFiles::leftToMove(Store& store) {
+    const auto row = store.queryOne(
+        "SELECT COUNT(*) AS files, COALESCE(SUM(f.size), 0) AS bytes FROM stored_file_sources"
+        " AS s JOIN stored_files AS f ON f.id = s.file");
+    return {row->get("files").asInt(), row->get("bytes").asInt()};
 }
 
 }  // namespace demoservice

@@ -13,9 +13,19 @@ namespace demoservice {
 // a replacement is a new file, and a file dropped takes its pieces with it. So a reply reads the
 // pieces it sends one short read at a time, each piece holding the bytes the reply began with
 // or none at all (then the reply is cut), and a range or a HEAD reads only the pieces it needs.
+//
+// A store made when each file was a BLOB in the row naming it moves them in steps: at start,
+// each such table gets its new layout and every file its id and size at once, its bytes still
+// in the old row (`stored_file_sources` says where, and readers read them there); then
+// `moveSomePieces` moves a few pieces at a time, each step a transaction of its own, while the
+// service answers. A file moved whole leaves its old row, so the store grows by one file at
+// most; a move that runs out of room stops with every file still readable, and the next start
+// takes it up where it stopped.
 class StoredFiles {
 public:
     static constexpr std::size_t kPieceBytes = 64 * 1024;
+    // What one step of a move writes at most: 1 MB.
+    static constexpr std::size_t kPiecesPerStep = 16;
     // AUTOINCREMENT: a file's id is never handed to another file, even after it is dropped.
     static constexpr const char* kSchema =
         "CREATE TABLE IF NOT EXISTS stored_files ("
@@ -25,16 +35,35 @@ public:
         " file INTEGER NOT NULL REFERENCES stored_files (id) ON DELETE CASCADE,"
         " n INTEGER NOT NULL,"
         " bytes BLOB NOT NULL,"
-        " PRIMARY KEY (file, n))";
+        " PRIMARY KEY (file, n));"
+        "CREATE TABLE IF NOT EXISTS stored_file_sources ("
+        " file INTEGER PRIMARY KEY REFERENCES stored_files (id) ON DELETE CASCADE,"
+        " source TEXT NOT NULL,"
+        " row INTEGER NOT NULL)";
 
-    // Keeps `bytes` as a new file; its id.
+    // Keeps `bytes` as a new file; its id. The file and all its pieces, or nothing.
     static std::int64_t keep(Store& store, std::string_view bytes);
     // Drops the file and its pieces.
     static void drop(Store& store, std::int64_t file);
-    // For a store made before files were kept in pieces: moves each row's BLOB in `table`'s
-    // column "bytes" into a stored file that the row names in its column "file", and drops the
-    // column. Nothing to do for a table made with "file".
-    static void moveBlobsIn(Store& store, std::string_view table);
+
+    // For a store made before files were kept in pieces, where `table` has a column "bytes"
+    // instead of "file": makes `table` anew by `createTable` (its statement as it is now, which
+    // names its file in "file"), each row naming a new stored file whose bytes are still in the
+    // old row, and keeps the old rows aside until they are moved. One transaction of small rows;
+    // nothing to do for a table made with "file".
+    static void startMovingBlobsIn(Store& store, std::string_view table,
+                                   std::string_view createTable);
+    // Moves up to kPiecesPerStep pieces of the next file still in an old row, in one
+    // transaction; a file moved whole leaves its old row. When none is left, drops the old
+    // tables. False once nothing is left to move. Throws StoreError (diskFull when out of room):
+    // the step is undone and every file still reads as before.
+    static bool moveSomePieces(Store& store);
+    // The files still in old rows, and their bytes.
+    struct Left {
+        std::int64_t files = 0;
+        std::int64_t bytes = 0;
+    };
+    static Left leftToMove(Store& store);
 };
 
 }  // namespace demoservice

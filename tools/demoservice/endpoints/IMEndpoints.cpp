@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tools/demoservice/ApiError.h"
 #include "tools/demoservice/IMAccounts.h"
@@ -63,14 +64,19 @@ ApiReply storeFile(const ApiRequest& request, const StorageLimits& limits) {
 
 void addIMEndpoints(ServiceDefinition& service) {
     // Attachments kept before uploads had an owner; still served.
-    service.table(
-        "CREATE TABLE IF NOT EXISTS im_files (name TEXT PRIMARY KEY, file INTEGER NOT NULL,"
-        " created INTEGER NOT NULL)");
-    service.table(
-        "CREATE TABLE IF NOT EXISTS im_attachments (name TEXT PRIMARY KEY,"
-        " owner INTEGER NOT NULL, file INTEGER NOT NULL, created INTEGER NOT NULL)");
-    for (const char* table : {"im_files", "im_attachments"}) {
-        service.migration([table](Store& store) { StoredFiles::moveBlobsIn(store, table); });
+    static constexpr std::pair<const char*, const char*> kTables[] = {
+        {"im_files",
+         "CREATE TABLE IF NOT EXISTS im_files (name TEXT PRIMARY KEY, file INTEGER NOT NULL,"
+         " created INTEGER NOT NULL)"},
+        {"im_attachments",
+         "CREATE TABLE IF NOT EXISTS im_attachments (name TEXT PRIMARY KEY,"
+         " owner INTEGER NOT NULL, file INTEGER NOT NULL, created INTEGER NOT NULL)"},
+    };
+    for (const auto& moved : kTables) {
+        service.table(moved.second);
+        service.migration([moved](Store& store) {
+            StoredFiles::startMovingBlobsIn(store, moved.first, moved.second);
+        });
     }
     service.table(
         "CREATE INDEX IF NOT EXISTS im_attachments_by_owner ON im_attachments (owner, created)");

@@ -93,14 +93,16 @@ std::string Uploads::urlFor(const ApiRequest& request, std::string_view path) {
 }
 
 void addUploadEndpoints(ServiceDefinition& service) {
-    service.table(
+    static constexpr const char* kTable =
         "CREATE TABLE IF NOT EXISTS uploaded_files ("
         " name TEXT PRIMARY KEY,"
         " owner INTEGER NOT NULL,"
         " private INTEGER NOT NULL DEFAULT 0,"
         " content_type TEXT NOT NULL,"
-        " file INTEGER NOT NULL)");
-    service.migration([](Store& store) { StoredFiles::moveBlobsIn(store, "uploaded_files"); });
+        " file INTEGER NOT NULL)";
+    service.table(kTable);
+    service.migration(
+        [](Store& store) { StoredFiles::startMovingBlobsIn(store, "uploaded_files", kTable); });
     // A private upload's path carries the viewer's session token, which is never logged.
     service.routes().raw(
         "/upload/", [](const RawRequest& request) { return servedUpload(request); },
