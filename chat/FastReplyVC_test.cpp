@@ -140,6 +140,56 @@ TEST_F(FastReplyTest, AddEditDeleteAndCloseHandTheListBack) {
     EXPECT_EQ(picker->dataArray()[1]->name(), "马上就来");
 }
 
+// A save or a delete that fails says so on its screen, and says nothing once the screen has
+// gone.
+TEST_F(FastReplyTest, AFailedChangeShowsItsToastOnlyWhileItsScreenIsThere) {
+    for (const bool screenStays : {true, false}) {
+        SCOPED_TRACE(screenStays);
+        service.reply("GET", FastReplyView::kListPath, listReply({{"1", "你好"}}));
+        std::weak_ptr<FastReplyVC> weakManager;
+        {
+            const auto manager = openManager(openPicker());
+            ASSERT_TRUE(manager);
+            weakManager = manager;
+            const std::string failure = screenStays ? "保存失败" : "删除失败";
+            service.reply("GET", FastReplyVC::kAddPath,
+                          R"({"errCode":500,"errMsg":"保存失败","data":{}})");
+            service.reply("GET", FastReplyVC::kDeletePath,
+                          R"({"errCode":500,"errMsg":"删除失败","data":{}})");
+            service.hold("GET", screenStays ? FastReplyVC::kAddPath : FastReplyVC::kDeletePath);
+            if (screenStays) {
+                manager->contentTV()->setText("马上来");
+                manager->onClickCOnfirm(*manager->confirmButton());
+            } else {
+                row(*manager, 0)->onClickDel(*row(*manager, 0)->deleteButton());
+            }
+            const char* path = screenStays ? FastReplyVC::kAddPath : FastReplyVC::kDeletePath;
+            ASSERT_TRUE(loop().runUntil([&] { return !service.requests("GET", path).empty(); }));
+            if (!screenStays) manager->navback();
+            loop().runUntilIdle();
+        }
+        if (!screenStays) {
+            ASSERT_TRUE(loop().runUntil([&] { return weakManager.expired(); }));
+        }
+        const std::size_t before = service.requests("GET", FastReplyView::kListPath).size();
+        service.release("GET", screenStays ? FastReplyVC::kAddPath : FastReplyVC::kDeletePath);
+        if (screenStays) {
+            EXPECT_TRUE(loop().runUntil([&] { return shows("保存失败"); }));
+            weakManager.lock()->navback();
+        } else {
+            // The picker asks for its list again as the screen goes; after that reply and the
+            // release, nothing more comes.
+            ASSERT_TRUE(loop().runUntil([&] {
+                return service.requests("GET", FastReplyView::kListPath).size() >= before;
+            }));
+            loop().runUntilIdle();
+            EXPECT_FALSE(shows("删除失败"));
+            EXPECT_FALSE(shows("加载失败，请检查网络")) << "nor the cancelled request's failure";
+        }
+        loop().runUntilIdle();
+    }
+}
+
 TEST_F(FastReplyTest, DeletingTheReplyBeingEditedLeavesEditMode) {
     service.reply("GET", FastReplyView::kListPath, listReply({{"1", "你好"}, {"2", "稍等"}}));
     const auto manager = openManager(openPicker());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
@@ -242,7 +243,7 @@ void PaidOrders::askLater(const std::string& orderID) {
     }
     const int doublings = std::clamp(round.tries - 1, 0, kMaxDoublings);
     const double delay = std::min(kMaxDelay, kFirstDelay * std::pow(2.0, doublings));
-    round.waitTask = sys::RunLoop::main().postAfter(delay, [this, orderID] {
+    round.waitTask = postAfterLasting(LastingStep::KeptOrderAskedAgain, delay, [this, orderID] {
         const auto found = rounds_.find(orderID);
         if (found == rounds_.end()) return;
         found->second.waitTask = 0;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -93,13 +94,14 @@ void QYPayManager::alipay(const std::string& orderString, Callback callback) {
     start(Channel::Alipay, serial, std::move(callback));
     const std::weak_ptr<QYPayManager> weak = weak_from_this();
     sys::AlipayKit::shared().payOrder(
-        orderString, kReturnScheme, [weak, serial](const sys::Value& result) {
+        orderString, kReturnScheme,
+        lastingAnswer(LastingStep::KitPaymentAnswer, [weak, serial](const sys::Value& result) {
             const auto self = weak.lock();
             if (!self || !self->pending_ || self->pending_->order != serial) {
                 return;
             }
             self->handleCallbackInfoOfAlipay(result);
-        });
+        }));
 }
 
 bool QYPayManager::handleOpenURL(const std::string& url) {
@@ -170,11 +172,12 @@ void QYPayManager::appCameBack() {
     if (!pending_ || !pending_->leftApp) return;
     pending_->leftApp = false;
     const std::weak_ptr<QYPayManager> weak = weak_from_this();
-    sys::RunLoop::main().postAfter(kAnswerGrace, [weak, serial = pending_->serial] {
-        const auto self = weak.lock();
-        if (!self || !self->pending_ || self->pending_->serial != serial) return;
-        // Back without an answer: the paying app will not give one; the service knows.
-        const std::string order = self->pending_->order;
-        self->finish(self->pending_->channel, order, {Outcome::Kind::Unknown, {}, {}});
-    });
+    postAfterLasting(
+        LastingStep::KitPaymentAnswer, kAnswerGrace, [weak, serial = pending_->serial] {
+            const auto self = weak.lock();
+            if (!self || !self->pending_ || self->pending_->serial != serial) return;
+            // Back without an answer: the paying app will not give one; the service knows.
+            const std::string order = self->pending_->order;
+            self->finish(self->pending_->channel, order, {Outcome::Kind::Unknown, {}, {}});
+        });
 }

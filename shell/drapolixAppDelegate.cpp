@@ -2,6 +2,7 @@
 
 #include "account/LoginVC.h"
 #include "account/ReplyScope.h"
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "chat/AwardSendReporter.h"
 #include "chat/LianxuPushManger.h"
@@ -119,7 +120,7 @@ void drapolixAppDelegate::startServices(const sys::Value& launchOptions) {
     // The reachability watch's thread, the picture cache's disk queue, the global queue's
     // threads and the sweep of expired pictures start on the main loop's first turn: after the
     // launch's first frame.
-    sys::RunLoop::main().post([keep = self()] {
+    postLasting(LastingStep::LaunchServicesStart, [keep = self()] {
         QYNetworkingReachabilityManager::startObserveNetworking();
         auto& imageCache = sys::ImageCache::shared();
         imageCache.setMaxMemoryCountLimit(kImageCacheMemoryLimit);
@@ -255,9 +256,7 @@ void drapolixAppDelegate::installRoleHome(
         sys::NotificationCenter::defaultCenter().post(kAppDidBecomeActiveNotification);
     }
     // The invitation is for the person who signed in: after a logout it asks nobody.
-    sys::RunLoop::main().postAfter(kPushInvitationDelay, Session::current().bind([keep = self()] {
-        keep->requestForPushPermisson();
-    }));
+    postAfterInSession(kPushInvitationDelay, [keep = self()] { keep->requestForPushPermisson(); });
 }
 
 void drapolixAppDelegate::requestForPushPermisson() {

@@ -159,4 +159,27 @@ TEST_F(AlertViewTest, APressActsOnlyWhileWhatTheAlertWasShownUnderHolds) {
     }
 }
 
+// An action sheet follows the same rule as an alert.
+TEST_F(AlertViewTest, ASheetsPressActsOnlyWhileWhatItWasShownUnderHolds) {
+    struct ScopeGuard {
+        ~ScopeGuard() { sys::ButtonOverlay::setActingScope(nullptr); }
+    } restore;
+    int scope = 1;
+    int current = 1;
+    sys::ButtonOverlay::setActingScope([&]() -> sys::ButtonOverlay::StillHolds {
+        return [&current, shownUnder = scope] { return current == shownUnder; };
+    });
+    for (const bool holds : {true, false}) {
+        SCOPED_TRACE(holds);
+        delegate->presses.clear();
+        auto sheet = std::make_shared<sys::ActionSheet>("", delegate, "取消", std::nullopt,
+                                                        std::vector<std::string>{"拍照"});
+        sheet->showInView(nullptr);
+        if (!holds) current = ++scope;
+        EXPECT_TRUE(sheet->pressButtonWithTitle("拍照"));
+        EXPECT_TRUE(sys::ActionSheet::visibleSheets().empty());
+        EXPECT_EQ(delegate->presses.size(), holds ? 1u : 0u);
+    }
+}
+
 }  // namespace

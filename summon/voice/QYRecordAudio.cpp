@@ -1,5 +1,6 @@
 #include "summon/voice/QYRecordAudio.h"
 
+#include "account/SessionSteps.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/foundation/TextNumbers.h"
@@ -75,23 +76,23 @@ void QYRecordAudio::setupAudio() {
 
 void QYRecordAudio::checkRecordPermission(std::function<void(bool granted)> block) {
     sys::AudioSession::sharedInstance().requestRecordPermission(
-        [block = std::move(block)](bool granted) {
-            if (!granted) sys::RunLoop::main().post(&QYRecordAudio::showRefusalAlert);
+        inSession([block = std::move(block)](bool granted) {
+            if (!granted) postInSession(&QYRecordAudio::showRefusalAlert);
             if (block) block(granted);
-        });
+        }));
 }
 
 void QYRecordAudio::startRecordWithFilePath(std::optional<std::filesystem::path> filePath,
                                             RecordAudioBlock block) {
     stopPlay();
     sys::AudioSession::sharedInstance().requestRecordPermission(
-        [this, filePath = std::move(filePath), block = std::move(block)](bool granted) mutable {
+        inSession([this, filePath = std::move(filePath), block = std::move(block)](bool granted) {
             if (granted) {
-                beginRecording(filePath, std::move(block));
+                beginRecording(filePath, block);
             } else {
                 showRefusalAlert();
             }
-        });
+        }));
 }
 
 void QYRecordAudio::beginRecording(const std::optional<std::filesystem::path>& filePath,
@@ -161,7 +162,7 @@ void QYRecordAudio::play(const std::optional<sys::Data>& data, RecordAudioBlock 
     if (avPlayer_) avPlayer_->setDelegate(callbacks_);
     startProximityMonitor();
     setStatusAndPush(RecordAudioStatus::PlayPreparing);
-    pendingPlay_ = sys::RunLoop::main().postAfter(kPlayDelay, [this] {
+    pendingPlay_ = postAfterInSession(kPlayDelay, [this] {
         pendingPlay_ = 0;
         startPlayer();
     });
