@@ -78,13 +78,25 @@ void InSessionHttpClient::getData(std::string_view path, const sys::Value& param
                                   sys::HttpSuccess success, sys::HttpFailure failure,
                                   std::function<void()> unheard) {
     auto [onSuccess, onFailure] = bound(std::move(success), std::move(failure), std::move(unheard));
+    fetchData(path, parameters, std::move(onSuccess), std::move(onFailure));
+}
+
+void InSessionHttpClient::getDataLasting(LastingStep why, std::string_view path,
+                                         const sys::Value& parameters, sys::HttpSuccess success,
+                                         sys::HttpFailure failure) {
+    (void)why;
+    fetchData(path, parameters, std::move(success), std::move(failure));
+}
+
+void InSessionHttpClient::fetchData(std::string_view path, const sys::Value& parameters,
+                                    sys::HttpSuccess success, sys::HttpFailure failure) {
     // Each callback keeps the client until the answer has come.
     client_->getData(
         path, parameters,
-        [client = client_, onSuccess](const auto& operation, const auto& reply) {
-            onSuccess(operation, reply);
+        [client = client_, success = std::move(success)](const auto& operation, const auto& reply) {
+            if (success) success(operation, reply);
         },
-        [client = client_, onFailure](const auto& operation, const auto& error) {
-            onFailure(operation, error);
+        [client = client_, failure = std::move(failure)](const auto& operation, const auto& error) {
+            if (failure) failure(operation, error);
         });
 }

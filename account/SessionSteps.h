@@ -22,9 +22,13 @@ enum class LastingStep {
     KeptOrderAskedAgain,  // a kept paid order asked again
     KitPaymentAnswer,     // a payment kit's answer on an order
     TradeKeptForBuyer,    // a trade the mall reported, kept for the buyer until it is reported
+    // The same public file for anyone: a voice clip's file is cached whoever is signed in when
+    // it arrives (its answer to the player is bound to the session that asked).
+    ClipFileCached,
     // The process's, no person's:
     LaunchServicesStart,  // the launch starts the network watch, the picture cache, the mall kit
     HeadlessWindowPrint,  // the headless run prints the window it settled on
+    LaunchLinkRetried,    // a link that opened the app, shown on whatever stack there is soon
     // A view over the window that takes itself away: it touches nothing but itself, and would
     // otherwise stay over the next person's screens (a sign-in does not start the window over).
     ViewTakesItselfAway,
@@ -85,11 +89,16 @@ public:
     // come, even when its owner has let it go.
     void getData(std::string_view path, const sys::Value& parameters, sys::HttpSuccess success,
                  sys::HttpFailure failure, std::function<void()> unheard = {});
+    // The same, heard whoever is signed in by then.
+    void getDataLasting(LastingStep why, std::string_view path, const sys::Value& parameters,
+                        sys::HttpSuccess success, sys::HttpFailure failure);
 
 private:
     std::pair<sys::HttpSuccess, sys::HttpFailure> bound(sys::HttpSuccess success,
                                                         sys::HttpFailure failure,
                                                         std::function<void()> unheard) const;
+    void fetchData(std::string_view path, const sys::Value& parameters, sys::HttpSuccess success,
+                   sys::HttpFailure failure);
 
     std::shared_ptr<sys::HttpClient> client_;
 };

@@ -165,7 +165,10 @@ TEST_F(FastReplyTest, AFailedChangeShowsItsToastOnlyWhileItsScreenIsThere) {
             }
             const char* path = screenStays ? FastReplyVC::kAddPath : FastReplyVC::kDeletePath;
             ASSERT_TRUE(loop().runUntil([&] { return !service.requests("GET", path).empty(); }));
-            if (!screenStays) manager->navback();
+            if (!screenStays) {
+                manager->navback();
+                clock().advance(sys::ViewController::kTransitionDuration);
+            }
             loop().runUntilIdle();
         }
         if (!screenStays) {

@@ -145,7 +145,7 @@ void QYLaunchController::showScreen(std::shared_ptr<sys::ViewController> screen)
         return;
     }
     // No stack yet: one more try shortly, onto whatever stack there is by then.
-    postAfterInSession(kRetryDelay, [screen = std::move(screen)] {
+    postAfterLasting(LastingStep::LaunchLinkRetried, kRetryDelay, [screen = std::move(screen)] {
         if (const auto navigator = AppDelegate::currentRootNavigator()) {
             navigator->pushViewController(screen, true);
         }

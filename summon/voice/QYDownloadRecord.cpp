@@ -42,12 +42,13 @@ void QYDownloadRecord::downloadRecord(const std::string& url,
     if (auto cached = sys::readFile(tmpFilePath)) return answer(true, cached);
 
     // One client per download, kept alive by its own callbacks until they have run; bounded by
-    // the clip downloads' size and deadline. A clip of an ended session plays for nobody.
+    // the clip downloads' size and deadline. The file is cached whoever is signed in when it
+    // comes; the answer is (NO, none) once the session that asked has ended.
     if (!block) block = [](bool, const std::optional<sys::Data>&) {};
     const Session session = Session::current();
     InSessionHttpClient(std::string(), sys::HttpLimits::clips())
-        .getData(
-            url, sys::Value(),
+        .getDataLasting(
+            LastingStep::ClipFileCached, url, sys::Value(),
             [tmpFilePath, session, block](const std::shared_ptr<sys::HttpOperation>& transfer,
                                           const sys::Value&) {
                 sys::Data body = transfer->takeResponseData();
@@ -56,6 +57,5 @@ void QYDownloadRecord::downloadRecord(const std::string& url,
             },
             [block](const std::shared_ptr<sys::HttpOperation>&, const sys::Error&) {
                 block(false, std::nullopt);
-            },
-            [block] { block(false, std::nullopt); });
+            });
 }
