@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "account/GroupedTable.h"
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -56,16 +57,16 @@ void ConfigVC::measureCache(bool clearFirst) {
     // main queue only reach a screen that is still there.
     const auto self = std::dynamic_pointer_cast<ConfigVC>(shared_from_this());
     const std::weak_ptr<ConfigVC> weakSelf = self;
-    sys::DispatchQueue::global().async([self, weakSelf, clearFirst] {
+    sys::DispatchQueue::global().async([self, weakSelf, clearFirst, session = Session::current()] {
         if (!clearFirst) {
-            sys::RunLoop::main().post([weakSelf] {
+            postInSession(session, [weakSelf] {
                 if (const auto screen = weakSelf.lock()) screen->startloading();
             });
         }
         auto& cache = sys::ImageCache::shared();
         if (clearFirst) cache.clearDisk();
         self->cacheSize_ = static_cast<double>(cache.getSize());
-        sys::RunLoop::main().post([weakSelf, clearFirst] {
+        postInSession(session, [weakSelf, clearFirst] {
             const auto screen = weakSelf.lock();
             if (!screen) return;
             if (clearFirst) {

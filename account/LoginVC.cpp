@@ -6,6 +6,7 @@
 #include "account/LoginVCNib.h"
 #include "account/Onboarding.h"
 #include "account/PhoneLoginVC.h"
+#include "account/SessionSteps.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/WeChatKit.h"
 #include "platform/uikit/Animation.h"
@@ -85,7 +86,7 @@ void LoginVC::firstViewStartAnimatingCompletion(std::function<void()> completion
         1.0, [screen] { screen->firstTextView->setAlpha(1); },
         [screen, completion](bool) {
             animationWithType(*screen->firstTextView, 1, 1.0, 1.2, 0.15, true, false, 2, nullptr);
-            sys::RunLoop::main().postAfter(2.0, [screen, completion] {
+            postAfterInSession(2.0, [screen, completion] {
                 if (completion) completion();
             });
         });
@@ -101,7 +102,7 @@ void LoginVC::dropIn(const std::shared_ptr<sys::View>& view, double damping, boo
 
 void LoginVC::secondViewStartAnimatingCompletion(std::function<void()> completion) {
     const auto screen = self();
-    sys::RunLoop::main().post([screen, completion] {
+    postInSession([screen, completion] {
         screen->insertPage(screen->secondView);
         animationWithType(*screen->firstTextView, 4, 1.0, 0.0, 0.2, false, false, 0, nullptr);
         screen->dropIn(screen->avartView, 0.6, true);
@@ -115,7 +116,7 @@ void LoginVC::secondViewStartAnimatingCompletion(std::function<void()> completio
         screen->firstView->setCenter({0, sys::Screen::main().bounds().height()});
         screen->firstView->addAnimation(swing);
 
-        sys::RunLoop::main().postAfter(1.5, [screen, completion] {
+        postAfterInSession(1.5, [screen, completion] {
             if (completion) completion();
         });
     });
@@ -123,7 +124,7 @@ void LoginVC::secondViewStartAnimatingCompletion(std::function<void()> completio
 
 void LoginVC::thirdViewStartAnimatingCompletion(std::function<void()> completion) {
     const auto screen = self();
-    sys::RunLoop::main().post([screen, completion] {
+    postInSession([screen, completion] {
         // Each part of the card starts collapsed and grows back to where the file put it.
         const auto collapseHeight = [](const std::shared_ptr<sys::View>& v, bool upwards) {
             const sys::Rect f = v->frame();
@@ -156,7 +157,7 @@ void LoginVC::thirdViewStartAnimatingCompletion(std::function<void()> completion
             [=](bool) {
                 screen->loginView->setBackgroundColor(sys::Color::clear());
                 screen->secondView->removeFromSuperview();
-                sys::RunLoop::main().postAfter(0.6, [=] {
+                postAfterInSession(0.6, [=] {
                     // Lines, then the row line, then the three rows one after another.
                     animateChain(
                         {{0.2,
@@ -173,7 +174,7 @@ void LoginVC::thirdViewStartAnimatingCompletion(std::function<void()> completion
                                 0.5, [screen] { screen->secondTextView->setAlpha(0); },
                                 [](bool) {});
                             // The closing text starts a second after that fade begins.
-                            sys::RunLoop::main().postAfter(1.0, [=] {
+                            postAfterInSession(1.0, [=] {
                                 animateChain(
                                     {{0.1, [=] { screen->thirdTextView->setFrame(text); }},
                                      {0.2, [=] { screen->thirdTextLineView->setFrame(textLine); }},

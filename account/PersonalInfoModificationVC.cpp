@@ -7,6 +7,7 @@
 #include "account/InfoSelectTableVC.h"
 #include "account/MensStyleVC.h"
 #include "account/PersonalInfoInputVC.h"
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -180,7 +181,7 @@ void PersonalInfoModificationVC::locatePlace(
             const std::optional<sys::Placemark>& placemark) {
             if (std::exchange(*answered, true) || !weakSelf.lock()) return;
             if (success && location && placemark && take(*location, *placemark)) return;
-            sys::RunLoop::main().post([success] {
+            postInSession([success] {
                 if (success) {
                     GlobalConfig::showAlertViewWithMessage(kNoDistrict, 0);
                 } else {

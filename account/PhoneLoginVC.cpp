@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "account/ReplyScope.h"
+#include "account/SessionSteps.h"
 #include "account/SignInLook.h"
 #include "account/StringTrimming.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -198,8 +199,8 @@ void PhoneLoginVC::startTimer() {
     authCodeBtn_->setBackgroundColor(sys::Color::named("lightGray"));
     defaultRemain_ = kCountdownSeconds;
     // The timer holds the screen while it counts; cancelTimer lets it go.
-    timer_ = sys::Timer::scheduled(
-        1.0, true, [self = sys::sharedFrom(this)](sys::Timer&) { self->onTimer(); });
+    timer_ =
+        timerInSession(1.0, true, [self = sys::sharedFrom(this)](sys::Timer&) { self->onTimer(); });
     timer_->fire();
 }
 

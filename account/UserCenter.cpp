@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 
+#include "account/SessionSteps.h"
 #include "chat/LianxuPushManger.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/Log.h"
@@ -107,11 +108,7 @@ void UserCenter::restoreIfNeeded() {
     // The IM login hashes the user's id (the first digest opens libcrypto) and starts the IM
     // worker: on the main loop's next turn, after the launch's first frame, and only for the
     // user still signed in by then.
-    sys::RunLoop::main().post([restored] {
-        if (sharedInstance().currentUserInfo() == restored) {
-            LianxuPushManger::sharedInstance().loginTavimore(*restored);
-        }
-    });
+    postInSession([restored] { LianxuPushManger::sharedInstance().loginTavimore(*restored); });
 }
 
 bool UserCenter::hasLogin() {
@@ -264,12 +261,12 @@ void UserCenter::onResp(const sys::WeChatResponse& response) {
     getAccessToken(response.code);
 }
 
-sys::HttpClient& UserCenter::weChatClient() {
+InSessionHttpClient& UserCenter::weChatClient() {
     const std::string host = AppKeys::weChatApiHost();
     if (!weChatClient_ || weChatClient_->baseUrl() != host) {
         sys::HttpLimits limits = sys::HttpLimits::api();
         limits.deadlineSeconds = kWeChatTimeoutSeconds;
-        weChatClient_ = std::make_unique<sys::HttpClient>(host, limits);
+        weChatClient_ = std::make_unique<InSessionHttpClient>(host, limits);
         // WeChat answers JSON as text/plain.
         weChatClient_->setAcceptableContentTypes({});
     }
@@ -290,16 +287,6 @@ void UserCenter::WeChatSignIn::end(bool animated) const {
     }
 }
 
-// WeChat's answers pass by the request engine: each step is bound to the session the sign-in
-// runs under, and a step that is no longer heard takes its own HUD away, showing nothing else.
-template <class Step>
-auto UserCenter::WeChatSignIn::bind(Step step) const {
-    return [signIn = *this, step = std::move(step)](auto&&... args) {
-        if (!signIn.session.stands()) return signIn.end(false);
-        step(std::forward<decltype(args)>(args)...);
-    };
-}
-
 void UserCenter::getAccessToken(const std::string& code) {
     const WeChatSignIn signIn = WeChatSignIn::begin();
     // The client escapes each value into the query; the secret goes nowhere else.
@@ -307,9 +294,11 @@ void UserCenter::getAccessToken(const std::string& code) {
                                                      {"secret", AppKeys::weChatAppSecret()},
                                                      {"code", code},
                                                      {"grant_type", "authorization_code"}});
+    // WeChat's answers pass by the request engine: each is heard only under the session the
+    // sign-in runs under; one that is no longer heard takes its HUD away, showing nothing else.
     weChatClient().get(
         "sns/oauth2/access_token", query,
-        signIn.bind([signIn](const std::shared_ptr<sys::HttpOperation>&, const sys::Value& reply) {
+        [signIn](const std::shared_ptr<sys::HttpOperation>&, const sys::Value& reply) {
             const std::string accessToken = reply["access_token"].asString();
             const std::string openid = reply["openid"].asString();
             if (!reply.isDictionary() || accessToken.empty() || openid.empty()) {
@@ -317,10 +306,11 @@ void UserCenter::getAccessToken(const std::string& code) {
                 return;
             }
             sharedInstance().requestWeChatProfile(signIn, accessToken, openid);
-        }),
-        signIn.bind([signIn](const std::shared_ptr<sys::HttpOperation>&, const sys::Error&) {
+        },
+        [signIn](const std::shared_ptr<sys::HttpOperation>&, const sys::Error&) {
             sharedInstance().endWeChatLogin(signIn, false, kWeChatAuthFailed);
-        }));
+        },
+        [signIn] { signIn.end(false); });
 }
 
 void UserCenter::requestWeChatProfile(const WeChatSignIn& signIn, const std::string& accessToken,
@@ -331,22 +321,22 @@ void UserCenter::requestWeChatProfile(const WeChatSignIn& signIn, const std::str
     const WeChatGrant grant{accessToken, openid};
     weChatClient().get(
         "sns/userinfo", query,
-        signIn.bind(
-            [signIn, grant](const std::shared_ptr<sys::HttpOperation>&, const sys::Value& reply) {
-                sys::Value profile = sys::Value::dictionary({});
-                if (reply.isDictionary()) {
-                    for (const auto& [param, field] : kWeChatProfileFields) {
-                        if (reply.asDictionary()->contains(field)) {
-                            profile.asDictionary()->set(param, reply[field]);
-                        }
+        [signIn, grant](const std::shared_ptr<sys::HttpOperation>&, const sys::Value& reply) {
+            sys::Value profile = sys::Value::dictionary({});
+            if (reply.isDictionary()) {
+                for (const auto& [param, field] : kWeChatProfileFields) {
+                    if (reply.asDictionary()->contains(field)) {
+                        profile.asDictionary()->set(param, reply[field]);
                     }
                 }
-                sharedInstance().loginWithWeChatProfile(signIn, std::move(profile), grant);
-            }),
+            }
+            sharedInstance().loginWithWeChatProfile(signIn, std::move(profile), grant);
+        },
         // Without the profile the service is still asked, with no WeChat field.
-        signIn.bind([signIn, grant](const std::shared_ptr<sys::HttpOperation>&, const sys::Error&) {
+        [signIn, grant](const std::shared_ptr<sys::HttpOperation>&, const sys::Error&) {
             sharedInstance().loginWithWeChatProfile(signIn, sys::Value::dictionary({}), grant);
-        }));
+        },
+        [signIn] { signIn.end(false); });
 }
 
 void UserCenter::loginWithWeChatProfile(const WeChatSignIn& signIn, sys::Value profile,

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "account/Session.h"
+#include "account/SessionSteps.h"
 #include "account/UserInfo.h"
 #include "platform/foundation/Value.h"
 #include "platform/kits/WeChatKit.h"
-#include "platform/net/HttpClient.h"
 #include "shell/TNDataWrapper.h"
 
 namespace sys {
@@ -123,7 +123,7 @@ private:
     // Restores the stored user once after creation (or after a reset).
     void restoreIfNeeded();
     // The client of WeChat's web API host, made again when the setting changes.
-    sys::HttpClient& weChatClient();
+    InSessionHttpClient& weChatClient();
     // What WeChat's web API granted for the authorisation code.
     struct WeChatGrant {
         std::string accessToken;
@@ -138,9 +138,6 @@ private:
         static WeChatSignIn begin();
         // Takes the HUD away.
         void end(bool animated) const;
-        // `step` runs only while the session stands; otherwise the HUD goes.
-        template <class Step>
-        auto bind(Step step) const;
     };
     void requestWeChatProfile(const WeChatSignIn& signIn, const std::string& accessToken,
                               const std::string& openid);
@@ -161,5 +158,5 @@ private:
     std::string weChatState_;
     // The session the awaited WeChat authorisation was asked for under.
     std::optional<Session> weChatBegunUnder_;
-    std::unique_ptr<sys::HttpClient> weChatClient_;
+    std::unique_ptr<InSessionHttpClient> weChatClient_;
 };

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "account/SessionSteps.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -167,7 +168,7 @@ int firstFrame() {
 int runHeadless() {
     // Delayed work that is due at once runs after everything already posted: start-up has
     // settled by then.
-    sys::RunLoop::main().postAfter(0, [] { printKeyWindow(); });
+    postAfterLasting(LastingStep::HeadlessWindowPrint, 0, [] { printKeyWindow(); });
     return sys::Application::main(makeDelegate);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "account/SessionSteps.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioDeviceService.h"
 #include "platform/uikit/Image.h"
@@ -56,7 +57,7 @@ void DXRecordView::recordButtonTouchDown() {
     textLabel_->setBackgroundColor(sys::Color::clear());
     stopTimer();
     const std::weak_ptr<DXRecordView> weakSelf = sys::sharedFrom(this);
-    timer_ = sys::Timer::scheduled(kTickSeconds, true, [weakSelf](sys::Timer&) {
+    timer_ = timerInSession(kTickSeconds, true, [weakSelf](sys::Timer&) {
         if (auto self = weakSelf.lock()) self->setVoiceImage();
     });
 }

@@ -154,8 +154,11 @@ void FastReplyVC::send(const char* path, sys::Dictionary params,
             self->tableView()->reloadData();
             done(*self);
         },
+        // A failure tells only the screen that asked, while it is there.
         [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            if (const auto self = scope.owner()) self->endLoading();
+            const auto self = scope.owner();
+            if (!self) return;
+            self->endLoading();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }

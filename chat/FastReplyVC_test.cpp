@@ -9,6 +9,7 @@
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/TextView.h"
+#include "shell/HttpRequestEngine.h"
 #include "ui/CommonModelItem.h"
 #include "ui/LoadingView.h"
 #include "ui/TNListModel.h"
@@ -138,6 +139,53 @@ TEST_F(FastReplyTest, AddEditDeleteAndCloseHandTheListBack) {
     EXPECT_FALSE(picker->isHidden());
     ASSERT_EQ(picker->dataArray().size(), 2u);
     EXPECT_EQ(picker->dataArray()[1]->name(), "马上就来");
+}
+
+// A save or a delete that fails says so on its screen, and says nothing once the screen has
+// gone.
+TEST_F(FastReplyTest, AFailedChangeShowsItsToastOnlyWhileItsScreenIsThere) {
+    for (const bool screenStays : {true, false}) {
+        SCOPED_TRACE(screenStays);
+        const char* path = screenStays ? FastReplyVC::kAddPath : FastReplyVC::kDeletePath;
+        service.reply("GET", FastReplyView::kListPath, listReply({{"1", "你好"}}));
+        std::weak_ptr<FastReplyVC> weakManager;
+        {
+            const auto manager = openManager(openPicker());
+            ASSERT_TRUE(manager);
+            weakManager = manager;
+            service.reply("GET", FastReplyVC::kAddPath,
+                          R"({"errCode":500,"errMsg":"保存失败","data":{}})");
+            service.reply("GET", FastReplyVC::kDeletePath,
+                          R"({"errCode":500,"errMsg":"删除失败","data":{}})");
+            service.hold("GET", path);
+            if (screenStays) {
+                manager->contentTV()->setText("马上来");
+                manager->onClickCOnfirm(*manager->confirmButton());
+            } else {
+                row(*manager, 0)->onClickDel(*row(*manager, 0)->deleteButton());
+            }
+            ASSERT_TRUE(loop().runUntil([&] { return !service.requests("GET", path).empty(); }));
+            if (!screenStays) {
+                manager->navback();
+                clock().advance(sys::ViewController::kTransitionDuration);
+            }
+            loop().runUntilIdle();
+        }
+        if (!screenStays) {
+            ASSERT_TRUE(loop().runUntil([&] { return weakManager.expired(); }));
+        }
+        service.release("GET", path);
+        // Every answer of the API's client has been handled once it holds no operation.
+        ASSERT_TRUE(loop().runUntil(
+            [] { return HttpRequestEngine::sharedInstance().manager().operations().empty(); }));
+        loop().runUntilIdle();
+        EXPECT_EQ(shows("保存失败"), screenStays);
+        EXPECT_FALSE(shows("删除失败"));
+        EXPECT_FALSE(shows("加载失败，请检查网络")) << "nor a cancelled request's failure";
+        if (screenStays) weakManager.lock()->navback();
+        clock().advance(sys::ViewController::kTransitionDuration + 2);
+        loop().runUntilIdle();
+    }
 }
 
 TEST_F(FastReplyTest, DeletingTheReplyBeingEditedLeavesEditMode) {

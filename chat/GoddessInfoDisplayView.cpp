@@ -1,6 +1,7 @@
 #include "chat/GoddessInfoDisplayView.h"
 
 #include <algorithm>
+#include "account/SessionSteps.h"
 #include "account/UserInfo.h"
 
 #include "platform/foundation/RunLoop.h"
@@ -107,7 +108,7 @@ void GoddessInfoDisplayView::setData(const UserInfo& goddess) {
 
 void GoddessInfoDisplayView::showAnimation() {
     const std::weak_ptr<GoddessInfoDisplayView> weakSelf = sys::sharedFrom(this);
-    sys::RunLoop::main().postAfter(kSlideDelaySeconds, [weakSelf] {
+    postAfterInSession(kSlideDelaySeconds, [weakSelf] {
         const auto self = weakSelf.lock();
         if (!self || self->isStop_) return;
         sys::Animation::animateWithSpring(
@@ -133,7 +134,7 @@ void GoddessInfoDisplayView::moveToWindow() {
     setFrame(onScreen);
     window->addSubview(self);
     const std::weak_ptr<GoddessInfoDisplayView> weakSelf = self;
-    sys::RunLoop::main().postAfter(kStaySeconds, [weakSelf] {
+    postAfterInSession(kStaySeconds, [weakSelf] {
         const auto self = weakSelf.lock();
         if (!self) return;
         sys::Animation::animate(

@@ -1,5 +1,6 @@
 #include "chat/LianxuPushManger.h"
 
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/AwardSendReporter.h"
@@ -206,7 +207,7 @@ void LianxuPushManger::didReceiveLocalNotificationWithApplication(
 
 void LianxuPushManger::refreshMessageNumber() {
     // Observers update views: they hear of it on the main run loop, whichever thread asked.
-    sys::RunLoop::main().post([] {
+    postInSession([] {
         if (UserCenter::hasLogin()) {
             sys::NotificationCenter::defaultCenter().post(NOTI_UNREADMESSAGECHANGE);
         }

@@ -1,5 +1,6 @@
 #include "chat/MsgListVC.h"
 
+#include "account/SessionSteps.h"
 #include "chat/LianxuPushManger.h"
 #include "chat/MsgListItem.h"
 #include "chat/MsgListModel.h"
@@ -66,9 +67,9 @@ void MsgListVC::requestData() {
     const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
     // The rows come from the local store whether or not the IM client is connected, so the
     // list shows what is kept and the spinner never waits for a login that may not come.
-    sys::DispatchQueue::global().async([weakSelf, generation] {
+    sys::DispatchQueue::global().async([weakSelf, generation, session = Session::current()] {
         auto rows = MsgListModel::conversationsArray(sys::IMClient::shared());
-        sys::RunLoop::main().post([weakSelf, generation, rows = std::move(rows)]() mutable {
+        postInSession(session, [weakSelf, generation, rows = std::move(rows)]() mutable {
             if (auto self = std::static_pointer_cast<MsgListVC>(weakSelf.lock())) {
                 self->showRows(generation, std::move(rows));
             }
@@ -109,14 +110,14 @@ void MsgListVC::onClickReads() {
 
 void MsgListVC::markAllRead(const std::weak_ptr<sys::ViewController>& weakScreen) {
     if (auto self = std::static_pointer_cast<MsgListVC>(weakScreen.lock())) self->startloading();
-    sys::DispatchQueue::global().async([weakScreen] {
+    sys::DispatchQueue::global().async([weakScreen, session = Session::current()] {
         for (const auto& conversation :
              sys::IMClient::shared().loadAllConversationsFromDatabase(true)) {
             conversation->markAllMessagesAsRead(true);
         }
         // Observers update views (the tab bar's badge): they hear it on the main thread. The
         // spinner ends first, since the refresh the notification starts shows its own.
-        sys::RunLoop::main().post([weakScreen] {
+        postInSession(session, [weakScreen] {
             if (auto self = std::static_pointer_cast<MsgListVC>(weakScreen.lock())) {
                 self->endLoading();
             }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/MessageModel.h"
@@ -146,11 +147,12 @@ void SmsListCell::openPicture(const sys::ImageView& imageView) {
     viewer->startLoadingAnimation();
     sys::IMClient::shared().asyncFetchMessageAttachments(
         item->message,
-        [weakViewer = std::weak_ptr<QYScaleImageView>(viewer), show, localPath = item->localPath](
-            const sys::IMMessagePtr& message, const std::optional<sys::Error>& error) {
+        inSession([weakViewer = std::weak_ptr<QYScaleImageView>(viewer), show,
+                   localPath = item->localPath](const sys::IMMessagePtr& message,
+                                                const std::optional<sys::Error>& error) {
             if (const auto viewer = weakViewer.lock()) viewer->stopLoadingAnimation();
             if (error) return;
             const auto body = message ? message->firstBody() : std::nullopt;
             show(body ? body->localPath : localPath);
-        });
+        }));
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "account/ReplyScope.h"
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatNotifications.h"
@@ -440,8 +441,8 @@ void SmsListVC::didChangeFrameToHeight(double toHeight) {
 
 void SmsListVC::afterQueue(std::function<void(SmsListVC&)> step) {
     const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
-    messageQueue_->async([weakSelf, step = std::move(step)] {
-        sys::RunLoop::main().post([weakSelf, step] {
+    messageQueue_->async([weakSelf, step = std::move(step), session = Session::current()] {
+        postInSession(session, [weakSelf, step] {
             if (auto self = weakSelf.lock()) step(*self);
         });
     });
@@ -453,11 +454,11 @@ void SmsListVC::loadMessagesFromEnd(bool clear) {
     const sys::IMMessagePtr first = model_->pageAnchor();
     const std::weak_ptr<SmsListModel> weakModel = model_;
     const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
-    messageQueue_->async([weakSelf, weakModel, first] {
+    messageQueue_->async([weakSelf, weakModel, first, session = Session::current()] {
         const auto model = weakModel.lock();
         if (!model) return;
         auto page = first ? model->loadPageBefore(first) : model->loadNewestPage();
-        sys::RunLoop::main().post([weakSelf, first, page = std::move(page)]() mutable {
+        postInSession(session, [weakSelf, first, page = std::move(page)]() mutable {
             const auto self = weakSelf.lock();
             if (!self || !page) return;
             if (first) {
@@ -532,7 +533,7 @@ void SmsListVC::addChatToMessages(const std::vector<sys::IMMessagePtr>& messages
 
 void SmsListVC::scrollToBottomSoon() {
     const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
-    sys::RunLoop::main().postAfter(kScrollDelaySeconds, [weakSelf] {
+    postAfterInSession(kScrollDelaySeconds, [weakSelf] {
         if (auto self = weakSelf.lock()) self->scrollViewToBottom(true);
     });
 }
@@ -556,9 +557,9 @@ void SmsListVC::reloadTableViewDataWithMessage(const sys::IMMessagePtr& message)
     if (!conversation_ || message->conversationChatter() != conversation_->chatter()) return;
     sys::IMClient* client = &model_->client();
     const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
-    messageQueue_->async([weakSelf, message, client] {
+    messageQueue_->async([weakSelf, message, client, session = Session::current()] {
         auto fresh = MessageModelManager::modelWithMessage(message, *client);
-        sys::RunLoop::main().post([weakSelf, fresh = std::move(fresh)] {
+        postInSession(session, [weakSelf, fresh = std::move(fresh)] {
             const auto self = weakSelf.lock();
             if (!self) return;
             if (!fresh || !fresh->message) return;
@@ -847,7 +848,7 @@ void SmsListVC::onClickPhoto() {
     toolBarResignFocus();
     if (sys::PhotoLibrary::shared().authorizationStatus() ==
         sys::PhotoAuthorizationStatus::Denied) {
-        sys::RunLoop::main().post([] {
+        postInSession([] {
             std::make_shared<sys::AlertView>(
                 "", kPhotoDeniedMessage,
                 std::optional<sys::AlertButton>(sys::AlertButton{"取消", {}}),
@@ -942,13 +943,13 @@ void SmsListVC::startRecording() {
         self->recording_ = true;
         self->recordingUnderWay_ =
             sys::AudioDeviceService::shared().asyncStartRecordingWithFileName(
-                recordFileName(), [weakSelf](std::optional<sys::Error> error) {
+                recordFileName(), inSession([weakSelf](std::optional<sys::Error> error) {
                     const auto self = weakSelf.lock();
                     if (!self || !error) return;
                     sys::Log::write("开始录音失败");
                     self->recording_ = false;
                     self->setTouchInputEnabled(true);
-                });
+                }));
     });
 }
 
@@ -963,13 +964,14 @@ void SmsListVC::stopRecording() {
         // cancelled by leaving the button, or never started answers an error and sends nothing.
         sys::AudioDeviceService::shared().asyncStopRecordingWithCompletion(
             std::move(self->recordingUnderWay_),
-            [weakSelf](std::filesystem::path path, int seconds, std::optional<sys::Error> error) {
+            inSession([weakSelf](std::filesystem::path path, int seconds,
+                                 std::optional<sys::Error> error) {
                 const auto self = weakSelf.lock();
                 if (!self) return;
                 if (error) {
                     showHudInView(*self, self->view(), kTooShortHint);
                     self->chatToolBar_->recordButton()->setEnabled(false);
-                    sys::RunLoop::main().postAfter(1, [weakSelf] {
+                    postAfterInSession(1, [weakSelf] {
                         const auto self = weakSelf.lock();
                         if (!self) return;
                         hideHud(*self);
@@ -979,7 +981,7 @@ void SmsListVC::stopRecording() {
                 }
                 self->addChatToMessage(self->model_->sendAudioMessage(
                     sys::IMMessageBody::voiceFileBody(path, "audio", seconds)));
-            });
+            }));
     });
 }
 
@@ -1028,24 +1030,24 @@ void SmsListVC::onClickSmsAudio(const std::shared_ptr<MessageModel>& item) {
     auto& audio = sys::AudioDeviceService::shared();
     audio.enableProximitySensor();
     const std::string path = item->chatVoice ? item->chatVoice->localPath : std::string();
-    audio.asyncPlayingWithPath(path, [weakSelf](std::optional<sys::Error>) {
-        MessageReadManager::defaultManager()->stopMessageAudioModel();
-        sys::RunLoop::main().post([weakSelf] {
-            const auto self = weakSelf.lock();
-            if (!self) return;
-            self->tableView_->reloadData();
-            self->isPlayingAudio_ = false;
-        });
-    });
+    audio.asyncPlayingWithPath(path, inSession([weakSelf](std::optional<sys::Error>) {
+                                   MessageReadManager::defaultManager()->stopMessageAudioModel();
+                                   postInSession([weakSelf] {
+                                       const auto self = weakSelf.lock();
+                                       if (!self) return;
+                                       self->tableView_->reloadData();
+                                       self->isPlayingAudio_ = false;
+                                   });
+                               }));
 }
 
 void SmsListVC::fetchVoiceAgain(const sys::IMMessagePtr& message) {
     const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
     sys::IMClient::shared().asyncFetchMessageAttachments(
-        message, [weakSelf](const sys::IMMessagePtr&, std::optional<sys::Error> error) {
+        message, inSession([weakSelf](const sys::IMMessagePtr&, std::optional<sys::Error> error) {
             const auto self = weakSelf.lock();
             if (self && error) showHint(*self, kVoiceDownloadFailedHint);
-        });
+        }));
 }
 
 void SmsListVC::onClickSmsAvatar(const std::shared_ptr<MessageModel>& item) {

@@ -1,5 +1,6 @@
 #include "chat/SysListVC.h"
 
+#include "account/SessionSteps.h"
 #include "chat/LianxuPushManger.h"
 #include "chat/SysListItem.h"
 #include "chat/SysListModel.h"
@@ -67,7 +68,7 @@ std::optional<HttpRequestTask> SysListVC::makeRequestTaskWithType(std::int64_t t
         // Asked while the table lays its rows out: the rows change on the next turn.
         loadMoreQueued_ = true;
         const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
-        sys::RunLoop::main().post([weakSelf] {
+        postInSession([weakSelf] {
             if (auto self = std::static_pointer_cast<SysListVC>(weakSelf.lock())) self->loadMore();
         });
     }

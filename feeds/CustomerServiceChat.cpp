@@ -1,6 +1,7 @@
 #include "feeds/CustomerServiceChat.h"
 
 #include "account/ReplyScope.h"
+#include "account/SessionSteps.h"
 #include "account/UserInfo.h"
 #include "chat/SmsListVC.h"
 #include "platform/foundation/RunLoop.h"
@@ -35,9 +36,8 @@ void CustomerServiceChat::open(const std::string& uid, const std::string& nickNa
     AppDelegate::pushOnRootNavigator(chat);
     // The chat holds itself only while it is shown: a closed chat sends nothing, and nor does
     // one whose session has ended (the text would go out under the next person's account).
-    sys::RunLoop::main().postAfter(
-        kMessageDelay, Session::current().bind([weakChat = std::weak_ptr<SmsListVC>(chat),
-                                                message = std::move(message)] {
-            if (const auto opened = weakChat.lock()) opened->sendMessage(message);
-        }));
+    postAfterInSession(kMessageDelay,
+                       [weakChat = std::weak_ptr<SmsListVC>(chat), message = std::move(message)] {
+                           if (const auto opened = weakChat.lock()) opened->sendMessage(message);
+                       });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "account/SessionSteps.h"
 #include "account/UserInfo.h"
 #include "feeds/EssenceAssistantModel.h"
 #include "feeds/EssenceModelItem.h"
@@ -119,7 +120,7 @@ void EssenceAssistantCell::setupTimeView() {
     if (timer_ || !window()) return;
     // The timer holds the row weakly: a row that goes stops counting.
     const std::weak_ptr<EssenceAssistantCell> weakCell = sys::sharedFrom(this);
-    timer_ = sys::Timer::scheduled(kTick, true, [weakCell](sys::Timer&) {
+    timer_ = timerInSession(kTick, true, [weakCell](sys::Timer&) {
         if (const auto cell = weakCell.lock()) cell->timeoutDown();
     });
     timer_->fire();
@@ -159,7 +160,7 @@ void EssenceAssistantCell::timeOver() {
     const double now = sys::RunLoop::main().now();
     if (now < quietUntil_) {
         retryPending_ = true;
-        sys::RunLoop::main().postAfter(quietUntil_ - now, [weakCell] {
+        postAfterInSession(quietUntil_ - now, [weakCell] {
             const auto cell = weakCell.lock();
             if (!cell) return;
             cell->retryPending_ = false;

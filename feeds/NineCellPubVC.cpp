@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "account/ReplyScope.h"
+#include "account/SessionSteps.h"
 #include "feeds/FeedsNotifications.h"
 #include "feeds/NineCellModel.h"
 #include "feeds/NineCellView.h"
@@ -84,7 +85,7 @@ void NineCellPubVC::keyboardFrameChanged(const sys::Notification& note) {
         return;
     }
     const double rise = begin.minY() - end.minY();
-    sys::RunLoop::main().post([weakView, rise, duration] {
+    postInSession([weakView, rise, duration] {
         sys::Animation::animate(duration, [weakView, rise] {
             const auto screen = weakView.lock();
             if (!screen) return;

@@ -1,6 +1,7 @@
 #include "feeds/NineListCell.h"
 
 #include "account/ReplyScope.h"
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "feeds/EssenceModelItem.h"
@@ -261,7 +262,7 @@ void NineListCell::refreshShareView(const NineCellModel& nine) {
 void NineListCell::placeShareArrow(bool forPoints) {
     const std::weak_ptr<NineListCell> weakSelf =
         std::static_pointer_cast<NineListCell>(shared_from_this());
-    sys::RunLoop::main().post([weakSelf, forPoints] {
+    postInSession([weakSelf, forPoints] {
         const auto self = weakSelf.lock();
         if (!self) return;
         const auto arrow = self->shareArrowIV();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "account/ReplyScope.h"
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "feeds/FeedsNotifications.h"
@@ -392,7 +393,7 @@ void SceneDetailOfGoddessVC::backToPrevItem() {
     const std::weak_ptr<SceneDetailOfGoddessVC> weakSelf =
         std::static_pointer_cast<SceneDetailOfGoddessVC>(shared_from_this());
     const std::int64_t target = currentIndex_ - 1;
-    sys::RunLoop::main().postAfter(kBackDelay, [weakSelf, target] {
+    postAfterInSession(kBackDelay, [weakSelf, target] {
         const auto self = weakSelf.lock();
         if (self && target < static_cast<std::int64_t>(self->displayArray_.size()))
             self->showEntry(target);

@@ -245,11 +245,11 @@ void SceneManageVC::onClickPlayButton() {
     activityView_->setHidden(false);
     activityView_->startAnimating();
     const ReplyScope<SceneManageVC> scope(this);
-    // A clip that arrives after its session ended plays nothing to the next person; the
-    // spinner stops all the same.
-    auto play = Session::current().bind([scope](const std::optional<sys::Data>& data) {
+    // A clip that arrives after its session ended answers no clip: it plays nothing to the
+    // next person, and the spinner stops all the same.
+    auto play = [scope](const std::optional<sys::Data>& data) {
         if (const auto self = scope.owner()) self->playRecordWithData(data);
-    });
+    };
     QYDownloadRecord::downloadRecord(
         url, QYRecordAudio::cacheAudioPath(url),
         scope.whileOwned([play = std::move(play)](SceneManageVC& self, bool success,

@@ -1,6 +1,7 @@
 #include "homes/GoddessHomeView.h"
 
 #include "account/ReplyScope.h"
+#include "account/SessionSteps.h"
 
 #include "account/Constellation.h"
 #include "account/PersonalInfoModificationVC.h"
@@ -265,7 +266,7 @@ void GoddessHomeView::showPercentage(std::int64_t percent) {
     const double scale = static_cast<double>(percent * kBarScale / 100);
     const std::weak_ptr<sys::View> weakSelf = weak_from_this();
     // One turn of the main loop later, the bar grows from its left end.
-    sys::RunLoop::main().post([weakSelf, scale] {
+    postInSession([weakSelf, scale] {
         const auto panel = std::static_pointer_cast<GoddessHomeView>(weakSelf.lock());
         if (!panel) return;
         const auto bar = panel->outlet(kPercent);

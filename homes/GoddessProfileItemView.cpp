@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "feeds/SceneDetailOfGoddessVC.h"
 #include "goods/detail/GoodsDetailOfSceneVC.h"
@@ -202,7 +203,7 @@ void GoddessProfileItemView::onVOiceButton() {
         [weakSelf](bool success, const std::optional<sys::Data>& data) {
             if (!success || !data || data->empty()) return;
             QYRecordAudio::sharedInstance().play(data, [weakSelf](RecordAudioStatus status) {
-                sys::RunLoop::main().post([weakSelf, status] {
+                postInSession([weakSelf, status] {
                     const auto self = weakSelf.lock();
                     if (!self) return;
                     if (status == RecordAudioStatus::PlayPreparing) {

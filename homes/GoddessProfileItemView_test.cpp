@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "account/SessionCases.h"
 #include "goods/detail/RequestManagerOfCollection.h"
 #include "homes/HomesTest.h"
 #include "homes/ProductItem.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioFile.h"
+#include "platform/media/AudioPlayer.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
+#include "summon/voice/AmrWavConversion.h"
+#include "summon/voice/QYRecordAudio.h"
 #include "summon/voice/QYWhiteVoiceAnimationView.h"
 
 namespace {
@@ -66,6 +74,41 @@ TEST_F(GoddessProfileItemViewTest, TheTextCommentWinsOverTheVoice) {
         EXPECT_EQ(!view->commentLabel()->isHidden(), c.commentShown);
         EXPECT_EQ(!view->voiceButton()->isHidden(), c.voiceShown);
         EXPECT_EQ(!view->voiceAnimation()->isHidden(), c.voiceShown);
+    }
+}
+
+// Her clip plays for the one who tapped it only: downloaded after his logout, or after another
+// person's sign-in, it plays for nobody.
+TEST_F(GoddessProfileItemViewTest, AClipArrivingAfterItsSessionEndedPlaysNothing) {
+    sys::PcmBuffer pcm;
+    pcm.samples.assign(8000, 700);  // one second
+    const sys::Data amr = wav_encode_to_amr(sys::AudioFile::encodeCaf(pcm), 1, 16).value();
+    service.reply("GET", "/clip.amr", std::string(amr.begin(), amr.end()), 200, "audio/amr");
+    auto& audio = QYRecordAudio::sharedInstance();
+    for (const accounttest::SessionCase& c :
+         accounttest::sessionCases([this] { signInGoddess(); })) {
+        SCOPED_TRACE(c.name);
+        signInMan();
+        auto show = std::make_shared<ProductItem>();
+        show->voiceUrl = service.baseUrl() + "/clip.amr";
+        const auto view = tile(show);
+        std::filesystem::remove(QYRecordAudio::cacheAudioPath(show->voiceUrl));
+        service.hold("GET", "/clip.amr");
+        view->onVOiceButton();
+        ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", "/clip.amr") == 1; }));
+        c.meanwhile();
+        service.release("GET", "/clip.amr");
+        // The clip is in the cache once converted; its answer is then on its way to the loop.
+        ASSERT_TRUE(loop().runUntil([&] {
+            return std::filesystem::exists(QYRecordAudio::cacheAudioPath(show->voiceUrl));
+        }));
+        sys::DispatchQueue::global().waitUntilIdle();
+        loop().runUntilIdle();
+        clock().advance(0.5);
+        loop().runUntilIdle();
+        EXPECT_EQ(audio.avPlayer() && audio.avPlayer()->isPlaying(), c.stands);
+        audio.stopPlay();
+        loop().runUntilIdle();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "chat/LianxuPushManger.h"
 #include "homes/GoddessManagerView.h"
@@ -126,7 +127,7 @@ void HomeManagerView::observeOnMain(const char* name, void (HomeManagerView::*ha
     // touched on the main run loop.
     sys::NotificationCenter::defaultCenter().addObserver(
         static_cast<const void*>(this), name, [weakSelf, handler](const sys::Notification&) {
-            sys::RunLoop::main().post([weakSelf, handler] {
+            postInSession([weakSelf, handler] {
                 if (const auto self = std::static_pointer_cast<HomeManagerView>(weakSelf.lock())) {
                     ((*self).*handler)();
                 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/SessionSteps.h"
 #include "platform/foundation/Random.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Animation.h"
@@ -107,13 +108,13 @@ void CoinAnimationView::didMoveToWindow() {
 void CoinAnimationView::startFlight() {
     const std::weak_ptr<sys::View> weak = weak_from_this();
     for (int i = 0; i < kCoinCount; ++i) {
-        sys::RunLoop::main().postAfter(i * kCoinInterval, [weak, i] {
+        postAfterInSession(i * kCoinInterval, [weak, i] {
             if (const auto self = std::static_pointer_cast<CoinAnimationView>(weak.lock())) {
                 self->initCoinViewWithInt(i);
             }
         });
     }
-    sys::RunLoop::main().postAfter(kBagDelay, [weak] {
+    postAfterInSession(kBagDelay, [weak] {
         if (const auto self = std::static_pointer_cast<CoinAnimationView>(weak.lock())) {
             self->bagViewShowAnimation();
         }
@@ -164,7 +165,7 @@ void CoinAnimationView::setAnimationWithLayer(const std::shared_ptr<sys::ImageVi
     const std::weak_ptr<sys::View> weakCoin = coin;
     group->setDidStop([weak, weakCoin](sys::LayerAnimation&, bool) {
         // Removed after this report returns: the coin is still reporting.
-        sys::RunLoop::main().post([weakCoin] {
+        postInSession([weakCoin] {
             if (const auto landed = weakCoin.lock()) landed->removeFromSuperview();
         });
         if (const auto self = std::static_pointer_cast<CoinAnimationView>(weak.lock())) {
@@ -216,7 +217,7 @@ void CoinAnimationView::awardLabelAnimation() {
                             if (const auto self = weak.lock()) self->setAlpha(0);
                         },
                         [weak](bool) {
-                            sys::RunLoop::main().post([weak] {
+                            postInSession([weak] {
                                 if (const auto self = weak.lock()) self->removeFromSuperview();
                             });
                         });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
@@ -112,14 +113,6 @@ std::string PaidOrders::freshId() {
         for (int digit = 0; digit < 8; ++digit, bits >>= 4) id += kHex[bits & 0xF];
     }
     return id;
-}
-
-void PaidOrders::postForPayer(std::function<void()> step) {
-    sys::RunLoop::main().post(std::move(step));
-}
-
-std::uint64_t PaidOrders::postAfterForPayer(double delay, std::function<void()> step) {
-    return sys::RunLoop::main().postAfter(delay, std::move(step));
 }
 
 bool PaidOrders::namesOrderPaid(const sys::Value& reply, const std::string& orderID) {
@@ -429,7 +422,7 @@ void PaidOrders::askLater(const std::string& orderID) {
     if (round.waitTask != 0) sys::RunLoop::main().cancel(round.waitTask);
     // Kept for the man who paid: the wait outlives the session it began in (ask asks only
     // under his own token, and waits for his sign-in otherwise).
-    round.waitTask = postAfterForPayer(delay, [this, orderID] {
+    round.waitTask = postAfterLasting(LastingStep::KeptOrderAskedAgain, delay, [this, orderID] {
         const auto found = rounds_.find(orderID);
         if (found == rounds_.end()) return;
         found->second.waitTask = 0;

@@ -87,10 +87,6 @@ public:
 
     // 128 random bits as 32 hex digits: an identity nobody can guess or meet twice.
     static std::string freshId();
-    // Runs `step` on the main run loop whatever session stands then: a step that keeps money
-    // taken for the man who paid (or a trade for its buyer) outlives the session it began in.
-    static void postForPayer(std::function<void()> step);
-    static std::uint64_t postAfterForPayer(double delay, std::function<void()> step);
 
     // Whether the service's answer to kOrderStatusPath names the order paid (its red packet
     // paid, sent or opened).

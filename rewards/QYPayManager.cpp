@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -100,11 +101,12 @@ void QYPayManager::alipay(const std::string& orderString, Callback callback) {
     const std::weak_ptr<QYPayManager> weak = weak_from_this();
     // The answer inside the app is its own call's, whatever it names.
     sys::AlipayKit::shared().payOrder(
-        orderString, kReturnScheme, [weak, tradeNo](const sys::Value& result) {
+        orderString, kReturnScheme,
+        lastingAnswer(LastingStep::KitPaymentAnswer, [weak, tradeNo](const sys::Value& result) {
             if (const auto self = weak.lock()) {
                 self->answer(Channel::Alipay, tradeNo, alipayOutcome(result));
             }
-        });
+        }));
 }
 
 std::string QYPayManager::alipayTradeNo(const std::string& text) {
@@ -211,11 +213,12 @@ void QYPayManager::appCameBack() {
     if (!pending_ || !pending_->leftApp) return;
     pending_->leftApp = false;
     const std::weak_ptr<QYPayManager> weak = weak_from_this();
-    PaidOrders::postAfterForPayer(kAnswerGrace, [weak, serial = pending_->serial] {
-        const auto self = weak.lock();
-        if (!self || !self->pending_ || self->pending_->serial != serial) return;
-        // Back without an answer: the paying app will not give one; the service knows.
-        const std::string order = self->pending_->order;
-        self->finish(self->pending_->channel, order, {Outcome::Kind::Unknown, {}, {}});
-    });
+    postAfterLasting(
+        LastingStep::KitPaymentAnswer, kAnswerGrace, [weak, serial = pending_->serial] {
+            const auto self = weak.lock();
+            if (!self || !self->pending_ || self->pending_->serial != serial) return;
+            // Back without an answer: the paying app will not give one; the service knows.
+            const std::string order = self->pending_->order;
+            self->finish(self->pending_->channel, order, {Outcome::Kind::Unknown, {}, {}});
+        });
 }

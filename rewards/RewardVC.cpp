@@ -1,5 +1,6 @@
 #include "rewards/RewardVC.h"
 
+#include "account/SessionSteps.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ClassRegistry.h"
@@ -18,7 +19,7 @@ void RewardVC::viewDidLoad() {
     view()->addSubview(button1);
     view()->addSubview(button2);
     const std::weak_ptr<RewardVC> weakSelf = sys::sharedFrom(this);
-    sys::RunLoop::main().postAfter(kCloseDelay, [weakSelf] {
+    postAfterInSession(kCloseDelay, [weakSelf] {
         if (const auto self = weakSelf.lock()) self->onClickCancel();
     });
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "account/Session.h"
+#include "account/SessionSteps.h"
 #include "platform/foundation/TestReset.h"
 
 namespace {
@@ -28,16 +28,15 @@ bool isResultState(sys::ShareState state) {
            state == sys::ShareState::Cancel;
 }
 
-// Only the kit's final report of state 1, 2 or 3 reaches the caller, once, and only while the
-// session the share began under stands: after a logout or another sign-in, a share's result
-// would show its toast and send its report (points included) under the next person's token.
+// Only the kit's final report of state 1, 2 or 3 reaches the caller, once. Each share binds it
+// to the session it began under: after a logout or another sign-in, a share's result would
+// show its toast and send its report (points included) under the next person's token.
 sys::ShareKit::ReportHandler finalReport(ISVShareManager::ResultBlock result) {
-    return Session::current().bind(
-        [result = std::move(result)](sys::SharePlatform platform, sys::ShareState state,
-                                     const std::string& error, bool end) {
-            if (!end || !isResultState(state) || !result) return;
-            result(static_cast<SVShareType>(platform), static_cast<std::int64_t>(state), error);
-        });
+    return [result = std::move(result)](sys::SharePlatform platform, sys::ShareState state,
+                                        const std::string& error, bool end) {
+        if (!end || !isResultState(state) || !result) return;
+        result(static_cast<SVShareType>(platform), static_cast<std::int64_t>(state), error);
+    };
 }
 
 class ViewDisplayRelay : public sys::ShareViewDelegate {
@@ -233,7 +232,7 @@ void SVShareManager::shareText(const std::string& text, sys::ImagePtr image,
     for (const SVShareType type : arrayShareType_) platforms.push_back(platformOf(type));
     kit.showActionSheet(std::move(container), std::move(platforms),
                         shareContent(text, std::move(image), imageUrl, url, title), true,
-                        shareViewOptions(), finalReport(std::move(result)));
+                        shareViewOptions(), inSession(finalReport(std::move(result))));
 }
 
 void SVShareManager::shareWithType(SVShareType type, const std::string& text, sys::ImagePtr image,
@@ -242,7 +241,7 @@ void SVShareManager::shareWithType(SVShareType type, const std::string& text, sy
                                    ResultBlock result) {
     sys::ShareKit::shared().showShareView(
         platformOf(type), shareContent(text, std::move(image), imageUrl, url, title),
-        shareViewOptions(), finalReport(std::move(result)));
+        shareViewOptions(), inSession(finalReport(std::move(result))));
 }
 
 bool SVShareManager::hasAuthorizedWithType(SVShareType type) const {
@@ -256,12 +255,12 @@ void SVShareManager::authWithType(SVShareType type, ResultBlock result) {
     }
     sys::ShareKit::shared().authorize(
         platformOf(type),
-        [result = std::move(result)](sys::SharePlatform platform, sys::ShareState state,
-                                     const std::string& error) {
+        inSession([result = std::move(result)](sys::SharePlatform platform, sys::ShareState state,
+                                               const std::string& error) {
             if (!isResultState(state) || !result) return;
             result(static_cast<SVShareType>(platform), static_cast<std::int64_t>(state),
                    state == sys::ShareState::Fail ? error : std::string());
-        });
+        }));
 }
 
 void SVShareManager::cancelAuthWithType(SVShareType type) {
@@ -275,11 +274,12 @@ std::shared_ptr<SVShareCredentialInfo> SVShareManager::getCredentialInfo(SVShare
 
 void SVShareManager::getUserInfoWithType(SVShareType type, UserInfoBlock result) {
     sys::ShareKit::shared().getUserInfo(
-        platformOf(type), [type, result = std::move(result)](
-                              bool fetched, const sys::ShareUser& user, const std::string& error) {
+        platformOf(type),
+        inSession([type, result = std::move(result)](bool fetched, const sys::ShareUser& user,
+                                                     const std::string& error) {
             if (result)
                 result(type, std::make_shared<SVShareUserInfo>(user), fetched ? 1 : 2, error);
-        });
+        }));
 }
 
 void SVShareManager::followUserWithType(SVShareType type, const std::string& userName,
@@ -287,10 +287,11 @@ void SVShareManager::followUserWithType(SVShareType type, const std::string& use
     constexpr std::int64_t kAccountName = 1;
     sys::ShareKit::shared().followUser(
         platformOf(type), kAccountName, userName,
-        [type, result = std::move(result)](sys::ShareState state, const std::string& error) {
-            if (!isResultState(state) || !result) return;
-            result(type, state == sys::ShareState::Success, error);
-        });
+        inSession(
+            [type, result = std::move(result)](sys::ShareState state, const std::string& error) {
+                if (!isResultState(state) || !result) return;
+                result(type, state == sys::ShareState::Success, error);
+            }));
 }
 
 std::string SVShareManager::getClientNameWithType(SVShareType type) const {

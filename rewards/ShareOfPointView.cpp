@@ -91,17 +91,17 @@ void ShareOfPointView::onClickedShare() {
     SVShare::sharedInstance().shareWithType(
         SVShare::kShareTypeWeixiTimeline, model_.content(), nullptr, model_.imageUrl(),
         model_.linkUrl(), model_.title(),
-        // A share that ends after its session did earns the next person nothing.
-        Session::current().bind(
-            [scope = ReplyScope(std::static_pointer_cast<ShareOfPointView>(shared_from_this()))](
-                std::int64_t type, std::int64_t state, const std::string&) {
-                const auto self = scope.owner();
-                if (!self) return;
-                if (state == 1) {
-                    if (self->shareBlock_) self->shareBlock_(type, true);
-                    self->shareViewShow(false);
-                } else if (state == 2) {
-                    GlobalConfig::showAlertViewWithMessage("分享失败，请重试", 0);
-                }
-            }));
+        // The share manager binds the result to this session: a share that ends after its
+        // session did earns the next person nothing.
+        [scope = ReplyScope(std::static_pointer_cast<ShareOfPointView>(shared_from_this()))](
+            std::int64_t type, std::int64_t state, const std::string&) {
+            const auto self = scope.owner();
+            if (!self) return;
+            if (state == 1) {
+                if (self->shareBlock_) self->shareBlock_(type, true);
+                self->shareViewShow(false);
+            } else if (state == 2) {
+                GlobalConfig::showAlertViewWithMessage("分享失败，请重试", 0);
+            }
+        });
 }

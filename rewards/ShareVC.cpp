@@ -119,11 +119,10 @@ void ShareVC::didSelectRowAtIndexPath(sys::TableView& tableView, const sys::Inde
         indexPath.row == 1 ? SVShare::kShareTypeWeixiTimeline : SVShare::kShareTypeWeixiSession;
     SVShare::sharedInstance().shareWithType(
         type, share_content_, nullptr, share_img_, share_url_, share_title_,
-        Session::current().bind(
-            [scope = ReplyScope(this)](SVShareType, std::int64_t state, const std::string&) {
-                const auto self = scope.owner();
-                if (!self || state != 1) return;
-                LoadingHud::showSuccess(kInvitedText, self->view());
-                TavikManager::addEventWithID(kSharedEvent);
-            }));
+        [scope = ReplyScope(this)](SVShareType, std::int64_t state, const std::string&) {
+            const auto self = scope.owner();
+            if (!self || state != 1) return;
+            LoadingHud::showSuccess(kInvitedText, self->view());
+            TavikManager::addEventWithID(kSharedEvent);
+        });
 }

@@ -43,9 +43,9 @@ bool AppDelegate::didFinishLaunching(sys::Application& app, const sys::Value& la
     // discards the one under way.
     sys::AudioDeviceService::shared().setSessionEndNotifications(
         {UserCenterLogoutNotification, UserCenterLoginNotification});
-    // An alert shown under a session acts only while that session stands: its buttons would
-    // otherwise act for whoever is signed in when it is tapped.
-    sys::AlertView::setActingScope([]() -> sys::AlertView::StillHolds {
+    // An alert or an action sheet shown under a session acts only while that session stands:
+    // its buttons would otherwise act for whoever is signed in when it is tapped.
+    sys::ButtonOverlay::setActingScope([]() -> sys::ButtonOverlay::StillHolds {
         return [session = Session::current()] { return session.stands(); };
     });
     return true;

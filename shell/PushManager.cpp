@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "account/Session.h"
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/ResettableInstance.h"
 #include "platform/foundation/RunLoop.h"
@@ -51,7 +52,7 @@ void PushManager::setupPushWithOptions(const sys::Value& launchOptions) {
     // The client posts on its own thread: every observer hops to the main run loop.
     const auto onMain = [weak](void (*handle)(PushManager&, const sys::Notification&)) {
         return [weak, handle](const sys::Notification& notification) {
-            sys::RunLoop::main().post([weak, handle, notification] {
+            postInSession([weak, handle, notification] {
                 if (const auto self = weak.lock()) handle(*self, notification);
             });
         };

@@ -1,5 +1,6 @@
 #include "shell/QYLaunchController.h"
 
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "feeds/OmnibusModel.h"
 #include "feeds/SceneModelItem.h"
@@ -144,7 +145,7 @@ void QYLaunchController::showScreen(std::shared_ptr<sys::ViewController> screen)
         return;
     }
     // No stack yet: one more try shortly, onto whatever stack there is by then.
-    sys::RunLoop::main().postAfter(kRetryDelay, [screen = std::move(screen)] {
+    postAfterLasting(LastingStep::LaunchLinkRetried, kRetryDelay, [screen = std::move(screen)] {
         if (const auto navigator = AppDelegate::currentRootNavigator()) {
             navigator->pushViewController(screen, true);
         }

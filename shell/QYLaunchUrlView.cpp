@@ -1,6 +1,7 @@
 #include "shell/QYLaunchUrlView.h"
 
 #include "account/Session.h"
+#include "account/SessionSteps.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/WebImage.h"
 #include "platform/uikit/Animation.h"
@@ -79,7 +80,7 @@ void QYLaunchUrlView::showLaunchViewWithDelay(double delay, const Session& sessi
     // The promotion came with a reply to a request of that session: once the session has
     // ended, it leaves unseen instead of dropping on whoever is signed in then.
     const std::weak_ptr<sys::View> weak = weak_from_this();
-    sys::RunLoop::main().postAfter(delay, [weak, session] {
+    postAfterLasting(LastingStep::ViewTakesItselfAway, delay, [weak, session] {
         const auto self = std::static_pointer_cast<QYLaunchUrlView>(weak.lock());
         if (!self) return;
         if (!session.stands()) return self->removeFromSuperview();

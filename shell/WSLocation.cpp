@@ -1,5 +1,6 @@
 #include "shell/WSLocation.h"
 
+#include "account/SessionSteps.h"
 #include "platform/foundation/ResettableInstance.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/kits/Geocoder.h"
@@ -53,15 +54,15 @@ void WSLocation::didUpdateToLocation(sys::LocationManager& manager,
     location_ = newLocation;
     const std::weak_ptr<WSLocation> weak = weak_from_this();
     sys::Geocoder::create()->reverseGeocodeLocation(
-        newLocation, [weak](const std::vector<sys::Placemark>& placemarks,
-                            const std::optional<sys::Error>& error) {
+        newLocation, inSession([weak](const std::vector<sys::Placemark>& placemarks,
+                                      const std::optional<sys::Error>& error) {
             const auto self = weak.lock();
             if (!self) return;
             self->placemark_.reset();
             if (!placemarks.empty()) self->placemark_ = placemarks.front();
             (void)error;  // an unplaced position is still a fix, handed on without a placemark
             if (self->block_) self->block_(true, self->location_, self->placemark_);
-        });
+        }));
     manager.stopUpdatingLocation();
 }
 

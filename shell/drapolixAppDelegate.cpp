@@ -2,6 +2,7 @@
 
 #include "account/LoginVC.h"
 #include "account/ReplyScope.h"
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "chat/AwardSendReporter.h"
 #include "chat/LianxuPushManger.h"
@@ -250,9 +251,7 @@ void drapolixAppDelegate::installRoleHome(
         sys::NotificationCenter::defaultCenter().post(kAppDidBecomeActiveNotification);
     }
     // The invitation is for the person who signed in: after a logout it asks nobody.
-    sys::RunLoop::main().postAfter(kPushInvitationDelay, Session::current().bind([keep = self()] {
-        keep->requestForPushPermisson();
-    }));
+    postAfterInSession(kPushInvitationDelay, [keep = self()] { keep->requestForPushPermisson(); });
 }
 
 void drapolixAppDelegate::requestForPushPermisson() {

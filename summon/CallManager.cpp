@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "account/ReplyScope.h"
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "chat/ChatPermission.h"
 #include "chat/SmsListVC.h"
@@ -250,13 +251,11 @@ void CallManager::startTimer(std::shared_ptr<sys::Timer>& timer, double interval
                              void (CallManager::*tick)()) {
     if (timer) return;
     const std::weak_ptr<CallManager> weakSelf = shared_from_this();
-    // A timer of an ended session stops at its next tick, whoever forgot to stop it.
-    timer = sys::Timer::scheduled(
-        interval, true, [weakSelf, tick, session = Session::current()](sys::Timer& fired) {
-            const auto self = weakSelf.lock();
-            if (!self || !session.stands()) return fired.invalidate();
-            (self.get()->*tick)();
-        });
+    timer = timerInSession(interval, true, [weakSelf, tick](sys::Timer& fired) {
+        const auto self = weakSelf.lock();
+        if (!self) return fired.invalidate();
+        (self.get()->*tick)();
+    });
 }
 
 void CallManager::stopTimer(std::shared_ptr<sys::Timer>& timer) {
@@ -422,13 +421,12 @@ void CallManager::requestForCallSuccess(const std::shared_ptr<GoddessSelectedMod
 void CallManager::later(double seconds, std::function<void(CallManager&)> step) {
     const std::weak_ptr<CallManager> weakSelf = shared_from_this();
     auto id = std::make_shared<sys::RunLoop::TaskId>(0);
-    *id = sys::RunLoop::main().postAfter(
-        seconds, Session::current().bind([weakSelf, id, step = std::move(step)] {
-            const auto self = weakSelf.lock();
-            if (!self) return;
-            std::erase(self->delayedSteps_, *id);
-            step(*self);
-        }));
+    *id = postAfterInSession(seconds, [weakSelf, id, step = std::move(step)] {
+        const auto self = weakSelf.lock();
+        if (!self) return;
+        std::erase(self->delayedSteps_, *id);
+        step(*self);
+    });
     delayedSteps_.push_back(*id);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "account/ReplyScope.h"
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatPermission.h"
@@ -64,10 +65,11 @@ void GoddessAdviceListVC::TNBaseTableViewControllerItemSelected(
             if (data.getStringForKey("user_status") != "1") {
                 std::make_shared<sys::AlertView>(
                     "", message, sys::AlertButton{"取消", {}},
-                    std::vector<sys::AlertButton>{{"前往", scope.session().bind([scope] {
+                    std::vector<sys::AlertButton>{{"前往",
+                                                   [scope] {
                                                        if (const auto s = scope.owner())
                                                            s->openOwnProfile();
-                                                   })}})
+                                                   }}})
                     ->show();
                 return;
             }
@@ -79,10 +81,11 @@ void GoddessAdviceListVC::TNBaseTableViewControllerItemSelected(
             }
             std::make_shared<sys::AlertView>(
                 "", message, sys::AlertButton{"取消", {}},
-                std::vector<sys::AlertButton>{{"发起", scope.session().bind([scope, user] {
+                std::vector<sys::AlertButton>{{"发起",
+                                               [scope, user] {
                                                    if (const auto s = scope.owner())
                                                        s->chatWithUser(user);
-                                               })}})
+                                               }}})
                 ->show();
         },
         [](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
@@ -102,9 +105,8 @@ void GoddessAdviceListVC::sendGoodsLater(const std::shared_ptr<SmsListVC>& chat,
     const auto parts = std::count(gids.begin(), gids.end(), ',') + 1;
     sys::Dictionary goods{{"message", "我喜欢这" + std::to_string(parts) + "件,帮我选一下吧"},
                           {"goods", GlobalConfig::convertToString(sys::Value(gids))}};
-    sys::RunLoop::main().postAfter(
-        kMessageDelay, Session::current().bind(
-                           [chat, goods = std::move(goods)] { chat->sendGoodsFavMessage(goods); }));
+    postAfterInSession(kMessageDelay,
+                       [chat, goods = std::move(goods)] { chat->sendGoodsFavMessage(goods); });
 }
 
 void GoddessAdviceListVC::openOwnProfile() {

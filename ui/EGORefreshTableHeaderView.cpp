@@ -4,6 +4,7 @@
 #include <limits>
 #include <numbers>
 
+#include "account/SessionSteps.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/Animation.h"
@@ -155,7 +156,7 @@ void EGORefreshTableHeaderView::egoRefreshScrollViewDataSourceDidFinishedLoading
     const std::weak_ptr<sys::View> weakScrollView = scrollView->weak_from_this();
     sys::Animation::animate(kFinishAnimationSeconds, [weakScrollView] {
         // The reset runs on the next turn of the run loop, outside this animation.
-        sys::RunLoop::main().post([weakScrollView] {
+        postInSession([weakScrollView] {
             if (auto view = std::static_pointer_cast<sys::ScrollView>(weakScrollView.lock())) {
                 view->setContentInset({});
             }

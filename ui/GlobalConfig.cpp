@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -135,9 +136,10 @@ void showOnKeyWindowFor(const std::shared_ptr<sys::Label>& label, double seconds
     const auto window = sys::Application::shared().keyWindow();
     if (!window) return;
     window->addSubview(label);
-    sys::RunLoop::main().postAfter(seconds, [weak = std::weak_ptr<sys::Label>(label)] {
-        if (const auto shown = weak.lock()) shown->removeFromSuperview();
-    });
+    postAfterLasting(LastingStep::ViewTakesItselfAway, seconds,
+                     [weak = std::weak_ptr<sys::Label>(label)] {
+                         if (const auto shown = weak.lock()) shown->removeFromSuperview();
+                     });
 }
 
 // The toast's height: the text's height plus 10, then 10 more for the box.
@@ -217,7 +219,7 @@ bool GlobalConfig::isKindOfNSStringClassAndLenthGreaterThanZero(const sys::Value
 
 void GlobalConfig::showAlertViewWithMessage(const std::string& message, double offset) {
     if (message.empty()) return;
-    sys::RunLoop::main().post([message, offset] {
+    postInSession([message, offset] {
         const double h = toastTextHeight(message);
         const sys::Rect screen = sys::Screen::main().bounds();
         const sys::Rect frame{(screen.width() - kToastWidth) / 2,
@@ -228,7 +230,7 @@ void GlobalConfig::showAlertViewWithMessage(const std::string& message, double o
 
 void GlobalConfig::showAnimationAlertViewWithMessage(const std::string& message) {
     if (message.empty()) return;
-    sys::RunLoop::main().post([message] {
+    postInSession([message] {
         const double h = toastTextHeight(message);
         const sys::Rect screen = sys::Screen::main().bounds();
         const sys::Rect frame{(screen.width() - kToastWidth) / 2, 100, kToastWidth, h + 10};

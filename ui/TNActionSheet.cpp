@@ -139,6 +139,7 @@ void TNActionSheet::show() {
     sys::Rect panel = content_->frame();
     panel.origin.y = bounds().height();
     content_->setFrame(panel);
+    shownUnder_ = Session::current();
     windows.front()->addSubview(shared_from_this());
     slidePanel(true, nullptr);
 }
@@ -153,5 +154,6 @@ void TNActionSheet::dismiss() {
 void TNActionSheet::onButtonClicked(sys::Button& button) {
     const std::shared_ptr<TNButtonItem> item = actionItem(button);
     dismiss();
+    if (shownUnder_ && !shownUnder_->stands()) return;
     if (item && item->action()) item->action()();
 }

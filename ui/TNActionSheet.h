@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "account/Session.h"
 #include "platform/uikit/View.h"
 
 namespace sys {
@@ -16,7 +17,9 @@ class TNButtonItem;
 // optional title and description view and one full-width button per item: the destructive
 // item first, the others in order, the cancel item last. A button closes the sheet and runs
 // its item's action; a tap on the dimmed background only closes it. While the panel slides
-// the application ignores touches. The window keeps a shown sheet until it is dismissed.
+// the application ignores touches. The window keeps a shown sheet until it is dismissed. As an
+// alert, a sheet acts only under the session it was shown under: once that has ended, a button
+// only closes it.
 class TNActionSheet : public sys::View {
 public:
     using Items = std::vector<std::shared_ptr<TNButtonItem>>;
@@ -39,7 +42,8 @@ public:
     void show();
     // Slides the panel out and removes the sheet.
     void dismiss();
-    // Every item button's action: closes the sheet, then runs the item's action at once.
+    // Every item button's action: closes the sheet, then runs the item's action at once (while
+    // the session it was shown under stands).
     void onButtonClicked(sys::Button& button);
 
     const std::shared_ptr<sys::Button>& backgroundButton() const { return background_; }
@@ -57,4 +61,5 @@ private:
     std::shared_ptr<sys::Button> background_;
     sys::ViewPtr content_;
     std::vector<std::shared_ptr<sys::Button>> buttons_;
+    std::optional<Session> shownUnder_;
 };

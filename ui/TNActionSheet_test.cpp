@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "account/SessionCases.h"
+#include "account/UserCenter.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
@@ -140,6 +142,31 @@ TEST_F(TNActionSheetTest, AButtonClosesTheSheetAndRunsItsActionAtOnce) {
     clock().advance(0.3);
     EXPECT_EQ(other->superview(), nullptr);
     EXPECT_EQ(ran.size(), 1u);
+}
+
+// A sheet shown for one person does nothing for the next: after its session ended, a button
+// only closes it.
+TEST_F(TNActionSheetTest, AButtonActsOnlyUnderTheSessionTheSheetWasShownUnder) {
+    const auto signIn = [](const std::string& uid) {
+        auto user = std::make_shared<UserInfo>();
+        user->setUserID(uid);
+        user->setAccessToken("token-" + uid);
+        ASSERT_TRUE(UserCenter::sharedInstance().saveCurrentUser(user));
+    };
+    for (const accounttest::SessionCase& c : accounttest::sessionCases([&] { signIn("8"); })) {
+        SCOPED_TRACE(c.name);
+        signIn("7");
+        ran.clear();
+        const auto sheet =
+            TNActionSheet::create(std::nullopt, nullptr, item("删除"), item("取消"), {});
+        sheet->show();
+        clock().advance(0.3);
+        c.meanwhile();
+        sys::EventDispatch::sharedInstance().tap(sheet->buttons()[0]);
+        clock().advance(0.3);
+        EXPECT_EQ(sheet->superview(), nullptr) << "the button closes it either way";
+        EXPECT_EQ(ran, c.stands ? std::vector<std::string>{"删除"} : std::vector<std::string>{});
+    }
 }
 
 TEST_F(TNActionSheetTest, ATapOnTheDimmedBackgroundRunsNoAction) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "account/SessionSteps.h"
 #include "platform/foundation/RunLoop.h"
 
 std::optional<std::string> keyPathOfAnimationType(std::int64_t type) {
@@ -38,7 +39,7 @@ std::shared_ptr<sys::BasicAnimation> animationWithType(sys::View& view, std::int
     auto animation = animationWithType(type, std::move(fromValue), std::move(toValue), duration,
                                        autoreverses, removedOnCompletion, repeatCount);
     view.addAnimation(animation);
-    if (completion) sys::RunLoop::main().postAfter(duration, std::move(completion));
+    if (completion) postAfterInSession(duration, std::move(completion));
     return animation;
 }
 

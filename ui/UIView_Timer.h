@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "account/SessionSteps.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/uikit/View.h"
 
@@ -11,7 +12,7 @@
 template <class V>
 std::shared_ptr<sys::Timer> scheduleRepeatingTimer(V& view, double interval, void (V::*tick)()) {
     const std::weak_ptr<sys::View> weakView = view.weak_from_this();
-    return sys::Timer::scheduled(interval, true, [weakView, tick](sys::Timer& timer) {
+    return timerInSession(interval, true, [weakView, tick](sys::Timer& timer) {
         if (const auto self = std::static_pointer_cast<V>(weakView.lock())) {
             ((*self).*tick)();
         } else {

@@ -1,5 +1,6 @@
 #include "ui/WSImagePicker.h"
 
+#include "account/SessionSteps.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextNumbers.h"
 #include "platform/uikit/AlertView.h"
@@ -46,7 +47,7 @@ void WSImagePicker::showAccessDeniedAlert() {
         GlobalConfig::alert(kOpenSettingsMessage);
         return;
     }
-    sys::RunLoop::main().post([] {
+    postInSession([] {
         auto alert = std::make_shared<sys::AlertView>(
             "", kOpenSettingsMessage, sys::AlertButton{"取消", {}},
             std::vector<sys::AlertButton>{{"前往", [] {

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "account/ReplyScope.h"
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "goods/detail/RequestManagerOfCollection.h"
 #include "homes/GoddessFansDressroomVC.h"
@@ -74,10 +75,10 @@ void GoddessDressRoomListVC::viewDidLoad() {
     initializeData();
     requestData(0);
     if (GlobalConfig::isFirshShowIntroViewOfClass(className())) {
-        sys::RunLoop::main().postAfter(
-            kIntroDelay,
-            whileAlive<GoddessDressRoomListVC>(
-                weak_from_this(), [](GoddessDressRoomListVC& self) { self.showIntrolView(); }));
+        postAfterInSession(kIntroDelay, whileAlive<GoddessDressRoomListVC>(
+                                            weak_from_this(), [](GoddessDressRoomListVC& self) {
+                                                self.showIntrolView();
+                                            }));
     }
 }
 

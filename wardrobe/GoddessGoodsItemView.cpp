@@ -1,6 +1,7 @@
 #include "wardrobe/GoddessGoodsItemView.h"
 
 #include "account/ReplyScope.h"
+#include "account/SessionSteps.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/WebImage.h"
@@ -100,11 +101,11 @@ void GoddessGoodsItemView::onVoiceButtonClicked() {
     const ReplyScope scope(std::static_pointer_cast<GoddessGoodsItemView>(shared_from_this()));
     QYDownloadRecord::downloadRecord(
         url, QYRecordAudio::cacheAudioPath(url),
-        Session::current().bind([scope](bool, const std::optional<sys::Data>& data) {
+        [scope](bool, const std::optional<sys::Data>& data) {
             if (!data || data->empty()) return;
             // Statuses may come from the player's thread: the views change on the main one.
             QYRecordAudio::sharedInstance().play(data, [scope](RecordAudioStatus status) {
-                sys::RunLoop::main().post([scope, status] {
+                postInSession([scope, status] {
                     const auto self = scope.owner();
                     if (!self) return;
                     if (status == RecordAudioStatus::PlayPreparing)
@@ -113,5 +114,5 @@ void GoddessGoodsItemView::onVoiceButtonClicked() {
                         self->voiceAnimationView_->stopVoiceAnimating();
                 });
             });
-        }));
+        });
 }

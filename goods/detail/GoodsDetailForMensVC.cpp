@@ -1,6 +1,7 @@
 #include "goods/detail/GoodsDetailForMensVC.h"
 
 #include "account/ReplyScope.h"
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatPermission.h"
@@ -556,7 +557,7 @@ void GoodsDetailForMensVC::backToPrevItem() {
     animationWithImage(sys::ImageCache::shared().imageFromMemoryCache(url), 0, kPreviousGoods);
     // The switch is the screen's alone: nothing to do once it is gone.
     const std::weak_ptr<GoodsDetailForMensVC> weakSelf = sys::sharedFrom(this);
-    sys::RunLoop::main().postAfter(kBackDelay, [weakSelf] {
+    postAfterInSession(kBackDelay, [weakSelf] {
         const auto self = weakSelf.lock();
         if (!self || self->currentIndex_ <= 0) return;
         --self->currentIndex_;
@@ -732,14 +733,13 @@ void GoodsDetailForMensVC::sendAdviceRequest(std::int64_t kind, const std::strin
     const auto goddess = adviceGoddess();
     const std::string uid = kind == kAskAuthor && goddess ? goddess->userID() : std::string();
     // The chat it opens is his: it opens also when this screen is gone, and for nobody once
-    // his session has ended.
-    const ReplyScope scope(this);
+    // his session has ended (the engine and the alerts keep to the session).
     HttpRequestEngine::sharedInstance().makeRequestFromUrl(
         kAdvicePath, HttpRequestEngine::kGet, 0,
         sys::Value::dictionary(
             {{"token", UserCenter::currentUserAccessToken()}, {"uid", uid}, {"gids", gids}}),
         shared_from_this(),
-        [scope, gids, count](const auto&, const sys::Value& reply) {
+        [gids, count](const auto&, const sys::Value& reply) {
             hideKeyWindowHUDs();
             const TNDataWrapper data =
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
@@ -747,7 +747,7 @@ void GoodsDetailForMensVC::sendAdviceRequest(std::int64_t kind, const std::strin
             if (data.getStringForKey("user_status") != "1") {
                 std::make_shared<sys::AlertView>(
                     "", message, sys::AlertButton{"取消", {}},
-                    std::vector<sys::AlertButton>{{"前往", scope.session().bind(openOwnProfile)}})
+                    std::vector<sys::AlertButton>{{"前往", openOwnProfile}})
                     ->show();
                 return;
             }
@@ -760,9 +760,7 @@ void GoodsDetailForMensVC::sendAdviceRequest(std::int64_t kind, const std::strin
             std::make_shared<sys::AlertView>(
                 "", message, sys::AlertButton{"取消", {}},
                 std::vector<sys::AlertButton>{
-                    {"发起", scope.session().bind([advising, gids, count] {
-                         chatWithUser(advising, gids, count);
-                     })}})
+                    {"发起", [advising, gids, count] { chatWithUser(advising, gids, count); }}})
                 ->show();
         },
         [](const auto&, const sys::Error& error) {
@@ -785,7 +783,6 @@ void GoodsDetailForMensVC::chatWithUser(const std::shared_ptr<UserInfo>& goddess
     if (!chat) return;
     sys::Dictionary goods{{"message", "我喜欢这" + std::to_string(count) + "件,帮我选一下吧"},
                           {"goods", gids}};
-    sys::RunLoop::main().postAfter(
-        kMessageDelay, Session::current().bind(
-                           [chat, goods = std::move(goods)] { chat->sendGoodsFavMessage(goods); }));
+    postAfterInSession(kMessageDelay,
+                       [chat, goods = std::move(goods)] { chat->sendGoodsFavMessage(goods); });
 }

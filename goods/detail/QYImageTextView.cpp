@@ -1,5 +1,6 @@
 #include "goods/detail/QYImageTextView.h"
 
+#include "account/SessionSteps.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/RunLoop.h"
@@ -89,7 +90,7 @@ void QYImageTextView::hiddenQYimageTextViewAnimation(bool animated) {
         setFrame(centre);
     }
     const std::weak_ptr<sys::View> weakSelf = weak_from_this();
-    sys::RunLoop::main().postAfter(duration, [weakSelf] {
+    postAfterInSession(duration, [weakSelf] {
         if (const auto self = weakSelf.lock()) self->removeFromSuperview();
     });
 }

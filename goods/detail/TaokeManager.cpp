@@ -1,6 +1,7 @@
 #include "goods/detail/TaokeManager.h"
 
 #include "account/Session.h"
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "goods/catalogue/GoodsItem.h"
 #include "goods/catalogue/TJGoodsItem.h"
@@ -121,8 +122,11 @@ void reportBuyer(const std::string& buyerId, const std::string& buyerName) {
 
 void TaokeManager::asyncTaokeLogin() {
     sys::TradeKit::shared().asyncInit(
-        AppKeys::tradeAppKey(), [] { sys::Log::write("初始化成功"); },
-        [](const sys::Error& error) { sys::Log::write("初始化失败：" + error.domain); });
+        AppKeys::tradeAppKey(),
+        lastingAnswer(LastingStep::LaunchServicesStart, [] { sys::Log::write("初始化成功"); }),
+        lastingAnswer(LastingStep::LaunchServicesStart, [](const sys::Error& error) {
+            sys::Log::write("初始化失败：" + error.domain);
+        }));
 }
 
 void TaokeManager::startReportingKeptTrades() {
@@ -136,7 +140,7 @@ void TaokeManager::startReportingKeptTrades() {
         center.addObserver(&owner, begins, [](const sys::Notification&) { reportKeptTrades(); });
     }
     // So does the session the launch restored, on the run loop's first turn.
-    sys::RunLoop::main().post(Session::current().bind([] { reportKeptTrades(); }));
+    postInSession([] { reportKeptTrades(); });
 }
 
 void TaokeManager::reportKeptTrades() {
@@ -234,26 +238,31 @@ void TaokeManager::showTaoKeItemDetailByOpenId() {
     itemService_->showItem(
         parentVC_, false, tradeData_->openItemId, tradeData_->itemType,
         sys::TradeAffiliateParams{AppKeys::tradeAffiliateId(), {}, {}},
-        [record, session = Session::current()](const sys::Value& result) {
-            TradeOutcome outcome{joined(result["paySuccessOrders"]),
-                                 joined(result["payFailedOrders"])};
-            // Reported under the session that opened the goods only: sent later, it would go
-            // with the token of whoever is signed in then. The money is taken all the same:
-            // the trade is kept for the buyer until its report went out (at once if he is the
-            // one signed in, else at his next sign-in); bought signed out, it goes out at once
-            // while nobody is signed in, else with the next signed-out session.
-            PaidOrders::postForPayer([record, outcome = std::move(outcome), session] {
-                PaidOrders::shared().keepTrade(session.userID(), tradeEntry(record, outcome));
-                reportKeptTrades();
-            });
-        },
-        [session = Session::current()](const sys::Error&) {
+        lastingAnswer(LastingStep::TradeKeptForBuyer,
+                      [record, session = Session::current()](const sys::Value& result) {
+                          TradeOutcome outcome{joined(result["paySuccessOrders"]),
+                                               joined(result["payFailedOrders"])};
+                          // Reported under the session that opened the goods only: sent later, it
+                          // would go with the token of whoever is signed in then. The money is
+                          // taken all the same: the trade is kept for the buyer until its report
+                          // went out (at once if he is the one signed in, else at his next
+                          // sign-in); bought signed out, it goes out at once while nobody is signed
+                          // in, else with the next signed-out session.
+                          postLasting(LastingStep::TradeKeptForBuyer,
+                                      [record, outcome = std::move(outcome), session] {
+                                          PaidOrders::shared().keepTrade(
+                                              session.userID(), tradeEntry(record, outcome));
+                                          reportKeptTrades();
+                                      });
+                      }),
+        inSession([session = Session::current()](const sys::Error&) {
             sys::TradeKit& kit = sys::TradeKit::shared();
             if (!kit.isSignedIn()) return;
             // The buyer goes out under the session that opened the goods, or not at all.
-            sys::RunLoop::main().post(session.bind(
-                [id = kit.signedInUserId(), nick = kit.signedInNick()] { reportBuyer(id, nick); }));
-        });
+            postInSession(session, [id = kit.signedInUserId(), nick = kit.signedInNick()] {
+                reportBuyer(id, nick);
+            });
+        }));
 }
 
 void TaokeManager::requestScanRecord() {

@@ -35,6 +35,7 @@ void ActionSheet::showInView(const ViewPtr& view) {
     if (isVisible()) return;
     auto window = view ? view->window() : nullptr;
     if (!window) window = Application::shared().keyWindow();
+    keepActingScope();
     showOver(window, "ActionSheet not shown: there is no window (\"" + title_ + "\")");
 }
 

@@ -26,7 +26,8 @@ public:
 // The system action sheet: an optional title and a column of buttons rising from the bottom
 // of the window: the destructive button first (index 0 when given), the other buttons, the
 // cancel button last. A press (a tap on its button, or pressButtonAtIndex /
-// pressButtonWithTitle from a test) removes the sheet, then tells the delegate.
+// pressButtonWithTitle from a test) removes the sheet, then tells the delegate, as long as what
+// it was shown under still holds (ButtonOverlay::setActingScope).
 class ActionSheet : public ButtonOverlay {
 public:
     static constexpr double kButtonHeight = 44;

@@ -13,16 +13,7 @@ namespace {
 constexpr double kPadding = 16;
 constexpr double kButtonHeight = 44;
 
-AlertView::ActingScope& actingScope() {
-    static AlertView::ActingScope scope;
-    return scope;
-}
-
 }  // namespace
-
-void AlertView::setActingScope(ActingScope scope) {
-    actingScope() = std::move(scope);
-}
 
 AlertView::AlertView(std::string title, std::string message,
                      std::weak_ptr<AlertViewDelegate> delegate,
@@ -64,7 +55,7 @@ std::int64_t AlertView::firstOtherButtonIndex() const {
 
 void AlertView::show() {
     if (isVisible()) return;
-    if (const ActingScope& scope = actingScope()) shownUnder_ = scope();
+    keepActingScope();
     const std::weak_ptr<View> weak = weak_from_this();
     PopUpQueue::shared().enqueue(shared_from_this(), [weak] {
         const auto alert = std::static_pointer_cast<AlertView>(weak.lock());
@@ -120,7 +111,6 @@ void AlertView::build(const Rect& area) {
 }
 
 void AlertView::buttonPressed(std::int64_t index) {
-    if (shownUnder_ && !shownUnder_()) return;
     if (const auto action = actions_[static_cast<std::size_t>(index)]) action();
     if (const auto listener = delegate()) listener->clickedButtonAtIndex(*this, index);
 }

@@ -33,20 +33,10 @@ struct AlertButton {
 // alert at a time: shown while another alert (or another pop-up of PopUpQueue) is up, it
 // waits until that one has gone. A press (a tap on its button, or pressButtonAtIndex /
 // pressButtonWithTitle from a test) removes it, then runs the button's block and tells the
-// delegate, as long as what it was shown under still holds (see setActingScope).
+// delegate, as long as what it was shown under still holds (ButtonOverlay::setActingScope).
 class AlertView : public ButtonOverlay {
 public:
     static constexpr double kBoxWidth = 270;
-    // Whether what an alert was shown under still holds.
-    using StillHolds = std::function<bool()>;
-    // Asked by show() for what the alert is shown under.
-    using ActingScope = std::function<StillHolds()>;
-
-    // Installed once by the app (the client's session: an alert shown under a session acts
-    // only while that session stands). A press of an alert whose scope no longer holds only
-    // takes it away: no block runs and the delegate hears nothing. Without a scope every alert
-    // acts.
-    static void setActingScope(ActingScope scope);
 
     // Buttons: the cancel button first (when given), then the others in order.
     AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
@@ -90,8 +80,6 @@ private:
     // Each button's block, by index.
     std::vector<std::function<void()>> actions_;
     std::int64_t cancelIndex_ = -1;
-    // What the alert was shown under; empty: it always acts.
-    StillHolds shownUnder_;
 };
 
 }  // namespace sys

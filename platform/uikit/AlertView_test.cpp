@@ -131,17 +131,23 @@ TEST_F(AlertViewTest, ActionSheetOrdersDestructiveOthersCancel) {
     EXPECT_TRUE(sys::ActionSheet::visibleSheets().empty());
 }
 
+// A numbered scope, as the app's sessions: an alert or a sheet keeps the number it was shown
+// under, which holds until end() begins another.
+struct NumberedScope {
+    NumberedScope() {
+        sys::ButtonOverlay::setActingScope([this]() -> sys::ButtonOverlay::StillHolds {
+            return [this, shownUnder = current] { return current == shownUnder; };
+        });
+    }
+    ~NumberedScope() { sys::ButtonOverlay::setActingScope(nullptr); }
+    void end() { ++current; }
+    int current = 1;
+};
+
 // What an alert was shown under decides whether its press acts: once that has ended, a press
 // only takes the alert away.
 TEST_F(AlertViewTest, APressActsOnlyWhileWhatTheAlertWasShownUnderHolds) {
-    struct ScopeGuard {
-        ~ScopeGuard() { sys::AlertView::setActingScope(nullptr); }
-    } restore;
-    int scope = 1;
-    int current = 1;
-    sys::AlertView::setActingScope([&]() -> sys::AlertView::StillHolds {
-        return [&current, shownUnder = scope] { return current == shownUnder; };
-    });
+    NumberedScope scope;
     for (const bool holds : {true, false}) {
         SCOPED_TRACE(holds);
         delegate->presses.clear();
@@ -151,10 +157,26 @@ TEST_F(AlertViewTest, APressActsOnlyWhileWhatTheAlertWasShownUnderHolds) {
             std::vector<sys::AlertButton>{{"前往", [&] { ran.push_back("前往"); }}});
         alert->setDelegate(delegate);
         alert->show();
-        if (!holds) current = ++scope;
+        if (!holds) scope.end();
         EXPECT_TRUE(alert->pressButtonWithTitle("前往"));
         EXPECT_TRUE(sys::AlertView::visibleAlerts().empty());
         EXPECT_EQ(ran, holds ? std::vector<std::string>{"前往"} : std::vector<std::string>{});
+        EXPECT_EQ(delegate->presses.size(), holds ? 1u : 0u);
+    }
+}
+
+// An action sheet follows the same rule as an alert.
+TEST_F(AlertViewTest, ASheetsPressActsOnlyWhileWhatItWasShownUnderHolds) {
+    NumberedScope scope;
+    for (const bool holds : {true, false}) {
+        SCOPED_TRACE(holds);
+        delegate->presses.clear();
+        auto sheet = std::make_shared<sys::ActionSheet>("", delegate, "取消", std::nullopt,
+                                                        std::vector<std::string>{"拍照"});
+        sheet->showInView(nullptr);
+        if (!holds) scope.end();
+        EXPECT_TRUE(sheet->pressButtonWithTitle("拍照"));
+        EXPECT_TRUE(sys::ActionSheet::visibleSheets().empty());
         EXPECT_EQ(delegate->presses.size(), holds ? 1u : 0u);
     }
 }

@@ -8,6 +8,24 @@
 
 namespace sys {
 
+namespace {
+
+ButtonOverlay::ActingScope& actingScope() {
+    static ButtonOverlay::ActingScope scope;
+    return scope;
+}
+
+}  // namespace
+
+void ButtonOverlay::setActingScope(ActingScope scope) {
+    actingScope() = std::move(scope);
+}
+
+void ButtonOverlay::keepActingScope() {
+    const ActingScope& scope = actingScope();
+    shownUnder_ = scope ? scope() : StillHolds();
+}
+
 std::string ButtonOverlay::buttonTitleAtIndex(std::int64_t index) const {
     if (index < 0 || index >= numberOfButtons()) return {};
     return titles_[static_cast<std::size_t>(index)];
@@ -57,7 +75,7 @@ bool ButtonOverlay::pressButtonAtIndex(std::int64_t index) {
     // The window lets go of the view; the callbacks may still read it.
     const ViewPtr keep = shared_from_this();
     removeFromSuperview();
-    buttonPressed(index);
+    if (!shownUnder_ || shownUnder_()) buttonPressed(index);
     return true;
 }
 

@@ -14,14 +14,13 @@ void ClipPlayerWidget::playRecord() {
     if (filepath_.empty()) return;
     startActivityView();
     const std::weak_ptr<ClipPlayerWidget> weak = weakWidget();
-    // A clip that arrives after its session ended plays nothing to the next person.
     QYDownloadRecord::downloadRecord(
         filepath_, QYRecordAudio::cacheAudioPath(filepath_),
         ReplyScope<ClipPlayerWidget>(weak.lock())
-            .whileOwned([weak, session = Session::current()](ClipPlayerWidget& self, bool success,
-                                                             const std::optional<sys::Data>& data) {
+            .whileOwned([weak](ClipPlayerWidget& self, bool success,
+                               const std::optional<sys::Data>& data) {
                 self.stopActivityView();
-                if (!success || !data || data->empty() || !session.stands()) return;
+                if (!success || !data || data->empty()) return;
                 QYRecordAudio::sharedInstance().play(data, [weak](RecordAudioStatus status) {
                     const auto widget = weak.lock();
                     if (!widget) return;

@@ -1,6 +1,7 @@
 #include "summon/voice/QYRecordAudio.h"
 
 #include "account/Session.h"
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TestReset.h"
@@ -83,7 +84,7 @@ void QYRecordAudio::checkRecordPermission(std::function<void(bool granted)> bloc
     }
     sys::AudioSession::sharedInstance().requestRecordPermission(
         Session::current().bind([block = std::move(block)](bool granted) {
-            if (!granted) sys::RunLoop::main().post(&QYRecordAudio::showRefusalAlert);
+            if (!granted) postInSession(&QYRecordAudio::showRefusalAlert);
             if (block) block(granted);
         }));
 }
@@ -200,7 +201,7 @@ void QYRecordAudio::play(const std::optional<sys::Data>& data, RecordAudioBlock 
     if (avPlayer_) avPlayer_->setDelegate(callbacks_);
     startProximityMonitor();
     setStatusAndPush(RecordAudioStatus::PlayPreparing);
-    pendingPlay_ = sys::RunLoop::main().postAfter(kPlayDelay, [this] {
+    pendingPlay_ = postAfterInSession(kPlayDelay, [this] {
         pendingPlay_ = 0;
         startPlayer();
     });

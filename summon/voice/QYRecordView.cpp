@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include "account/SessionSteps.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void QYRecordView::recordButtonTouchDown() {
     recordButtonDragInside();
     stopTimer();
     const std::weak_ptr<View> weakSelf = weak_from_this();
-    timer_ = sys::Timer::scheduled(kMeterInterval, true, [weakSelf](sys::Timer& timer) {
+    timer_ = timerInSession(kMeterInterval, true, [weakSelf](sys::Timer& timer) {
         if (const auto self = std::static_pointer_cast<QYRecordView>(weakSelf.lock())) {
             self->setVoiceImage();
         } else {

@@ -1,0 +1,102 @@
+#include "account/SessionSteps.h"
+
+void postInSession(std::function<void()> step) {
+    postInSession(Session::current(), std::move(step));
+}
+
+void postInSession(const Session& session, std::function<void()> step) {
+    sys::RunLoop::main().post(session.bind(std::move(step)));
+}
+
+void postInSession(const Session& session, std::function<void()> step,
+                   std::function<void()> unheard) {
+    sys::RunLoop::main().post([session, step = std::move(step), unheard = std::move(unheard)] {
+        if (session.stands()) {
+            step();
+        } else if (unheard) {
+            unheard();
+        }
+    });
+}
+
+sys::RunLoop::TaskId postAfterInSession(double seconds, std::function<void()> step) {
+    return postAfterInSession(Session::current(), seconds, std::move(step));
+}
+
+sys::RunLoop::TaskId postAfterInSession(const Session& session, double seconds,
+                                        std::function<void()> step) {
+    return sys::RunLoop::main().postAfter(seconds, session.bind(std::move(step)));
+}
+
+std::shared_ptr<sys::Timer> timerInSession(double interval, bool repeats,
+                                           sys::Timer::Callback callback) {
+    return sys::Timer::scheduled(
+        interval, repeats,
+        [session = Session::current(), callback = std::move(callback)](sys::Timer& timer) {
+            if (!session.stands()) return timer.invalidate();
+            callback(timer);
+        });
+}
+
+void postLasting(LastingStep why, std::function<void()> step) {
+    (void)why;
+    sys::RunLoop::main().post(std::move(step));
+}
+
+sys::RunLoop::TaskId postAfterLasting(LastingStep why, double seconds, std::function<void()> step) {
+    (void)why;
+    return sys::RunLoop::main().postAfter(seconds, std::move(step));
+}
+
+InSessionHttpClient::InSessionHttpClient(std::string baseUrl, sys::HttpLimits limits)
+    : client_(std::make_shared<sys::HttpClient>(std::move(baseUrl), limits)) {}
+
+std::pair<sys::HttpSuccess, sys::HttpFailure> InSessionHttpClient::bound(
+    sys::HttpSuccess success, sys::HttpFailure failure, std::function<void()> unheard) const {
+    const Session session = Session::current();
+    const auto heard = [session, unheard] {
+        if (session.stands()) return true;
+        if (unheard) unheard();
+        return false;
+    };
+    return {[heard, success = std::move(success)](const auto& operation, const auto& reply) {
+                if (heard() && success) success(operation, reply);
+            },
+            [heard, failure = std::move(failure)](const auto& operation, const auto& error) {
+                if (heard() && failure) failure(operation, error);
+            }};
+}
+
+void InSessionHttpClient::get(std::string_view path, const sys::Value& parameters,
+                              sys::HttpSuccess success, sys::HttpFailure failure,
+                              std::function<void()> unheard) {
+    auto [onSuccess, onFailure] = bound(std::move(success), std::move(failure), std::move(unheard));
+    client_->get(path, parameters, std::move(onSuccess), std::move(onFailure));
+}
+
+void InSessionHttpClient::getData(std::string_view path, const sys::Value& parameters,
+                                  sys::HttpSuccess success, sys::HttpFailure failure,
+                                  std::function<void()> unheard) {
+    auto [onSuccess, onFailure] = bound(std::move(success), std::move(failure), std::move(unheard));
+    fetchData(path, parameters, std::move(onSuccess), std::move(onFailure));
+}
+
+void InSessionHttpClient::getDataLasting(LastingStep why, std::string_view path,
+                                         const sys::Value& parameters, sys::HttpSuccess success,
+                                         sys::HttpFailure failure) {
+    (void)why;
+    fetchData(path, parameters, std::move(success), std::move(failure));
+}
+
+void InSessionHttpClient::fetchData(std::string_view path, const sys::Value& parameters,
+                                    sys::HttpSuccess success, sys::HttpFailure failure) {
+    // Each callback keeps the client until the answer has come.
+    client_->getData(
+        path, parameters,
+        [client = client_, success = std::move(success)](const auto& operation, const auto& reply) {
+            if (success) success(operation, reply);
+        },
+        [client = client_, failure = std::move(failure)](const auto& operation, const auto& error) {
+            if (failure) failure(operation, error);
+        });
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "account/Session.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HttpClient.h"
+
+// What a session starts for later acts only while that session stands. Past the request
+// engine, the app's folders schedule a delayed step or a timer, send a request or hand a kit
+// or a player its answer only through this header: each is bound to the session it was made
+// under, unless it names by `LastingStep` why it outlives it. The test suite refuses any other
+// way (scripts/check_session_rule.py).
+
+// The steps that outlive the session they were made under, each for its own reason. With
+// `LastingRequest` this is the one list of what a logout or another sign-in does not end.
+enum class LastingStep {
+    // Money taken, which counts for its payer alone, whoever is signed in by then:
+    KeptOrderAskedAgain,  // a kept paid order asked again
+    KitPaymentAnswer,     // a payment kit's answer on an order
+    TradeKeptForBuyer,    // a trade the mall reported, kept for the buyer until it is reported
+    // The same public file for anyone: a voice clip's file is cached whoever is signed in when
+    // it arrives (its answer to the player is bound to the session that asked).
+    ClipFileCached,
+    // The process's, no person's:
+    LaunchServicesStart,  // the launch starts the network watch, the picture cache, the mall kit
+    HeadlessWindowPrint,  // the headless run prints the window it settled on
+    LaunchLinkRetried,    // a link that opened the app, shown on whatever stack there is soon
+    // A view over the window that takes itself away: it touches nothing but itself, and would
+    // otherwise stay over the next person's screens (a sign-in does not start the window over).
+    ViewTakesItselfAway,
+};
+
+// `step` on the main run loop's next turns, run only while the session stands (by default the
+// session now; from a worker thread, pass the session the work was started under).
+void postInSession(std::function<void()> step);
+void postInSession(const Session& session, std::function<void()> step);
+// The same, running `unheard` instead once the session has ended (to stop a spinner; it must
+// show nothing else).
+void postInSession(const Session& session, std::function<void()> step,
+                   std::function<void()> unheard);
+// The same once `seconds` have passed; the id cancels it.
+sys::RunLoop::TaskId postAfterInSession(double seconds, std::function<void()> step);
+sys::RunLoop::TaskId postAfterInSession(const Session& session, double seconds,
+                                        std::function<void()> step);
+
+// A timer whose ticks run only while the session stands: its first tick after the session
+// ended invalidates it instead.
+std::shared_ptr<sys::Timer> timerInSession(double interval, bool repeats,
+                                           sys::Timer::Callback callback);
+
+// A step that runs whoever is signed in by then.
+void postLasting(LastingStep why, std::function<void()> step);
+sys::RunLoop::TaskId postAfterLasting(LastingStep why, double seconds, std::function<void()> step);
+
+// A kit's or a player's answer (or any callback handed past the app) bound to the session now.
+template <class Answer>
+auto inSession(Answer answer) {
+    return Session::current().bind(std::move(answer));
+}
+
+// A kit's answer that is heard after its session has ended; its handler decides for whom.
+template <class Answer>
+Answer lastingAnswer(LastingStep why, Answer answer) {
+    (void)why;
+    return answer;
+}
+
+// A client of a host past the request engine (a clip's file, WeChat's sign-in API). Every
+// answer reaches its block only while the session its request went out under stands; an
+// answer that session no longer hears runs `unheard` instead (when given), which must show
+// nothing but may take its own spinner away.
+class InSessionHttpClient {
+public:
+    explicit InSessionHttpClient(std::string baseUrl = {},
+                                 sys::HttpLimits limits = sys::HttpLimits::api());
+
+    const std::string& baseUrl() const { return client_->baseUrl(); }
+    void setAcceptableContentTypes(std::vector<std::string> types) {
+        client_->setAcceptableContentTypes(std::move(types));
+    }
+
+    void get(std::string_view path, const sys::Value& parameters, sys::HttpSuccess success,
+             sys::HttpFailure failure, std::function<void()> unheard = {});
+    // The body is the operation's response data. The client stays alive until the answer has
+    // come, even when its owner has let it go.
+    void getData(std::string_view path, const sys::Value& parameters, sys::HttpSuccess success,
+                 sys::HttpFailure failure, std::function<void()> unheard = {});
+    // The same, heard whoever is signed in by then.
+    void getDataLasting(LastingStep why, std::string_view path, const sys::Value& parameters,
+                        sys::HttpSuccess success, sys::HttpFailure failure);
+
+private:
+    std::pair<sys::HttpSuccess, sys::HttpFailure> bound(sys::HttpSuccess success,
+                                                        sys::HttpFailure failure,
+                                                        std::function<void()> unheard) const;
+    void fetchData(std::string_view path, const sys::Value& parameters, sys::HttpSuccess success,
+                   sys::HttpFailure failure);
+
+    std::shared_ptr<sys::HttpClient> client_;
+};
