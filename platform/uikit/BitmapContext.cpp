@@ -23,6 +23,8 @@ struct BitmapContext::Canvas {
     PixelBuffer pixels;
     bool pixelsStale = true;
     std::uint64_t paintings = 0;
+    // Counts paintings without painting them (BitmapContextAccess::countingOnly).
+    bool countsOnly = false;
     // Pictures drawn with drawImage, converted once per image (by its identity) for the views
     // that draw the same picture every frame; emptied when they hold too many pixels.
     std::unordered_map<std::uint64_t, cairo::SurfacePtr> pictures;
@@ -62,6 +64,12 @@ std::uint64_t BitmapContextAccess::paintings(const BitmapContext& context) {
 
 std::size_t BitmapContextAccess::depth(const BitmapContext& context) {
     return context.canvas_->stack.size();
+}
+
+BitmapContext BitmapContextAccess::countingOnly() {
+    BitmapContext context({1, 1});
+    context.canvas_->countsOnly = true;
+    return context;
 }
 
 void BitmapContextAccess::unwind(BitmapContext& context, std::size_t depth) {
@@ -204,6 +212,7 @@ template <typename Draw>
 void BitmapContext::paint(Draw&& draw) {
     canvas_->pixelsStale = true;
     ++canvas_->paintings;
+    if (canvas_->countsOnly) return;
     cairo_t* cr = canvas_->cr.get();
     if (!canvas_->mask) {
         draw();
@@ -284,9 +293,8 @@ void BitmapContext::clipToMask(const Image& mask, Rect rect) {
 
 void BitmapContext::drawImage(const Image& image, Rect rect, Interpolation interpolation) {
     if (image.pixels().empty()) return;
-    cairo_surface_t* picture = canvas_->pictureFor(image);
     cairo_t* cr = canvas_->cr.get();
-    paint([&] { cairo::paintImage(cr, picture, image, rect, interpolation); });
+    paint([&] { cairo::paintImage(cr, canvas_->pictureFor(image), image, rect, interpolation); });
 }
 
 }  // namespace sys

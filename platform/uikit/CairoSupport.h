@@ -26,6 +26,9 @@ struct BitmapContextAccess {
     // Counts what was painted through the context (each fill, stroke, picture, layer and each
     // reach into its cairo context).
     static std::uint64_t paintings(const BitmapContext& context);
+    // A context that counts what is painted through it and paints nothing of its own: a view's
+    // drawing tried out there tells whether it paints at all.
+    static BitmapContext countingOnly();
 };
 
 namespace cairo {

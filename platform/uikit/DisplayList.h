@@ -110,6 +110,7 @@ public:
     };
 
     void add(Op op) { ops_.push_back(std::move(op)); }
+    void reserve(std::size_t steps) { ops_.reserve(steps); }
     const std::vector<Op>& ops() const { return ops_; }
     bool empty() const { return ops_.empty(); }
     // Something recorded shows differently from `time` on (the run loop's clock) with no change

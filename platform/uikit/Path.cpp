@@ -41,6 +41,7 @@ void Path::close() {
 
 void Path::addRect(Rect rect) {
     const Rect r = rect.standardized();
+    elements_.reserve(elements_.size() + 5);
     moveTo({r.minX(), r.minY()});
     lineTo({r.maxX(), r.minY()});
     lineTo({r.maxX(), r.maxY()});
@@ -88,6 +89,8 @@ void Path::addRoundedRect(Rect rect, double radius) {
         return;
     }
     constexpr double pi = std::numbers::pi;
+    // A move, four quarter turns with the lines between them, and the close.
+    elements_.reserve(elements_.size() + 10);
     moveTo({r.maxX() - rad, r.minY()});
     addArc({r.maxX() - rad, r.minY() + rad}, rad, -pi / 2, 0);
     addArc({r.maxX() - rad, r.maxY() - rad}, rad, 0, pi / 2);

@@ -320,24 +320,29 @@ struct Renderer::Caches {
         std::weak_ptr<const Image> image;
         cairo::SurfacePtr surface;
     };
-    // A view whose own drawing painted nothing at this generation and rect: until either
-    // changes it paints nothing again, so no state is saved and no clip set for it.
-    struct DrewNothing {
+    // Whether a view's own drawing paints anything at this generation and rect: until either
+    // changes it paints alike, and one that paints nothing gets no saved state and no clip.
+    struct OwnDrawing {
         std::weak_ptr<const View> view;
         std::uint64_t generation;
         Rect rect;
+        bool paintsNothing;
     };
     std::unordered_map<const Image*, Converted> pictures;
-    std::unordered_map<const View*, DrewNothing> drewNothing;
+    std::unordered_map<const View*, OwnDrawing> ownDrawings;
     std::uint64_t lessons = 0;
     ClassLooks looks;
     std::vector<ShadowMask> shadows;
     TextPainter text;
+    // Where a view's own drawing is tried out before it is first placed.
+    std::optional<BitmapContext> trial;
+    // How many steps the last screen recorded: room for the next one's, made at once.
+    std::size_t screenSteps = 0;
 
     // Pictures of images nobody holds any more go, and what is known of views that are gone.
     void forgetGone() {
         std::erase_if(pictures, [](const auto& entry) { return entry.second.image.expired(); });
-        std::erase_if(drewNothing, [](const auto& entry) { return entry.second.view.expired(); });
+        std::erase_if(ownDrawings, [](const auto& entry) { return entry.second.view.expired(); });
     }
 
     cairo_surface_t* surfaceFor(const ImagePtr& image) {
@@ -348,11 +353,41 @@ struct Renderer::Caches {
         return (pictures[image.get()] = std::move(converted)).surface.get();
     }
 
+    const OwnDrawing* known(const std::shared_ptr<const View>& view,
+                            const DisplayList::Custom& custom) const {
+        const auto it = ownDrawings.find(view.get());
+        if (it == ownDrawings.end() || it->second.view.lock() != view ||
+            it->second.generation != custom.generation || it->second.rect != custom.rect)
+            return nullptr;
+        return &it->second;
+    }
+
     bool knownToDrawNothing(const std::shared_ptr<const View>& view,
                             const DisplayList::Custom& custom) const {
-        const auto it = drewNothing.find(view.get());
-        return it != drewNothing.end() && it->second.view.lock() == view &&
-               it->second.generation == custom.generation && it->second.rect == custom.rect;
+        const OwnDrawing* drawing = known(view, custom);
+        return drawing && drawing->paintsNothing;
+    }
+
+    // A list placed before a view was found to paint nothing is worth placing again.
+    void learn(const std::shared_ptr<const View>& view, const DisplayList::Custom& custom,
+               bool paintsNothing) {
+        if (paintsNothing != knownToDrawNothing(view, custom)) ++lessons;
+        ownDrawings[view.get()] = {view, custom.generation, custom.rect, paintsNothing};
+    }
+
+    // Whether the view's own drawing paints nothing, trying it out where nothing is painted
+    // when it is not known yet: a first frame then passes over what the second would, such as
+    // the blending of a translucent bar over views that draw nothing themselves.
+    bool paintsNothing(const std::shared_ptr<const View>& view, const DisplayList::Custom& custom) {
+        if (const OwnDrawing* drawing = known(view, custom)) return drawing->paintsNothing;
+        if (!trial) trial = BitmapContextAccess::countingOnly();
+        const std::size_t depth = BitmapContextAccess::depth(*trial);
+        const std::uint64_t before = BitmapContextAccess::paintings(*trial);
+        view->drawRect(*trial, custom.rect);
+        BitmapContextAccess::unwind(*trial, depth);
+        const bool nothing = BitmapContextAccess::paintings(*trial) == before;
+        learn(view, custom, nothing);
+        return nothing;
     }
 };
 
@@ -390,6 +425,7 @@ std::vector<DisplayList> Renderer::recordLiveParts(const DisplayList& screen) co
 
 DisplayList Renderer::recordScreen() const {
     DisplayList list;
+    list.reserve(caches_->screenSteps);
     list.add(DisplayList::Fill{Screen::main().bounds(), 0, Color::black()});
     for (const auto& window : Application::shared().windows()) {
         if (window->isHidden()) continue;
@@ -397,6 +433,7 @@ DisplayList Renderer::recordScreen() const {
     }
     recordStatusBar(list);
     recordKeyboard(list);
+    caches_->screenSteps = list.ops().size();
     return list;
 }
 
@@ -435,7 +472,7 @@ std::uint64_t Renderer::lessonsLearnt() const {
 PlacedList::PaintsNothing Renderer::paintsNothing() const {
     return [caches = caches_.get()](const DisplayList::Custom& custom) {
         const auto view = custom.view.lock();
-        return !view || caches->knownToDrawNothing(view, custom);
+        return !view || caches->paintsNothing(view, custom);
     };
 }
 
@@ -542,12 +579,7 @@ void Renderer::playSteps(const PlacedList& placed, BitmapContext& context,
                     context.clipToRect(c.rect);
                     view->drawRect(context, c.rect);
                     BitmapContextAccess::unwind(context, depth);
-                    if (BitmapContextAccess::paintings(context) == before) {
-                        caches_->drewNothing[view.get()] = {view, c.generation, c.rect};
-                        ++caches_->lessons;
-                    } else if (caches_->drewNothing.erase(view.get()) > 0) {
-                        ++caches_->lessons;
-                    }
+                    caches_->learn(view, c, BitmapContextAccess::paintings(context) == before);
                 },
             },
             op);

@@ -22,7 +22,9 @@ class View;
 //
 // Recording and drawing are apart: `record` turns a tree into a DisplayList (no pixels), `play`
 // draws a list. A renderer keeps converted pictures and shaped text between frames; use one per
-// place that draws repeatedly. Main thread only.
+// place that draws repeatedly. A view's own drawing (View::drawRect) is also tried out, once
+// per display generation, where nothing is painted, to learn whether it paints at all before
+// the view is first placed: what it paints depends on the view's state alone. Main thread only.
 class Renderer {
 public:
     Renderer();
@@ -51,8 +53,8 @@ public:
     // outside is not drawn at all, and nothing is drawn outside.
     void play(const PlacedList& placed, BitmapContext& context);
     void play(const PlacedList& placed, BitmapContext& context, std::span<const PixelRect> only);
-    // A list placed on a canvas, with what this renderer learnt of the views that draw
-    // themselves (those that painted nothing are known to paint nothing at their generation).
+    // A list placed on a canvas, knowing which views' own drawing paints nothing at their
+    // generation (a view not met yet at it has its drawRect tried out where nothing is painted).
     PlacedList place(DisplayList list, const AffineTransform& toPixels) const;
     // Puts what each live part records now in its place in a placed list, placing only what
     // changed where it can (PlacedList::replaceLiveParts).

@@ -394,6 +394,80 @@ TEST_F(RendererTest, ViewsDrawThemselvesClippedToTheirBounds) {
     EXPECT_EQ(pixel(*renderer.snapshot(*root, 1), 40, 40), kGreen);
 }
 
+// A view that paints only once it is told to (its own drawing changes with its state).
+class Marker : public View {
+public:
+    using View::View;
+    void drawRect(BitmapContext& context, Rect rect) const override {
+        if (marked) context.fillRect(rect, Color::rgba(0, 1, 0));
+    }
+    bool marked = false;
+};
+
+// What a renderer's first placing of a list passes over is what its later ones pass over: a
+// view's own drawing is tried out before the view is first placed, so a bar over views that
+// draw nothing is one opaque colour and a white view on white is not painted, from the first
+// frame on; a view that paints is drawn in every frame, and again once it paints otherwise.
+TEST_F(RendererTest, AFirstFramePassesOverWhatLaterFramesDo) {
+    const Color veil = Color::rgba(0, 0, 1, 0.5);
+    struct Under {
+        const char* name;
+        std::function<ViewPtr()> make;  // lies under the bar, over a white view on white
+        bool barBlends;                 // something under the bar paints itself
+    };
+    const Under cases[] = {
+        {"nothing drawn under the bar",
+         [] {
+             return std::make_shared<View>(Rect{0, 0, 1, 1});
+         },
+         false},
+        {"a view that draws itself under it",
+         [] {
+             return std::make_shared<Target>(Rect{20, 0, 40, 40});
+         },
+         true},
+        {"a view whose drawing paints nothing yet",
+         [] {
+             return std::make_shared<Marker>(Rect{20, 0, 40, 40});
+         },
+         false},
+    };
+    for (const Under& c : cases) {
+        auto root = colouredView({0, 0, 100, 100}, Color::whiteColor());
+        root->addSubview(colouredView({0, 0, 100, 100}, Color::whiteColor()));
+        const ViewPtr under = c.make();
+        root->addSubview(under);
+        root->addSubview(colouredView({0, 0, 100, 30}, veil));
+
+        Renderer fresh;
+        const DisplayList list = fresh.record(*root);
+        const PlacedList first = fresh.place(list, AffineTransform::identity());
+        std::size_t bar = 0, neededFills = 0;
+        for (std::size_t i = 0; i < list.ops().size(); ++i) {
+            const auto* fill = std::get_if<DisplayList::Fill>(&list.ops()[i]);
+            if (!fill) continue;
+            if (fill->color == veil) bar = i;
+            if (first.steps()[i].needed) ++neededFills;
+        }
+        EXPECT_EQ(first.opaqueColourOf(bar) == nullptr, c.barBlends) << c.name;
+        EXPECT_EQ(neededFills, 2u) << c.name;  // the ground and the bar
+
+        const ImagePtr firstFrame = fresh.snapshot(*root, 2);
+        const ImagePtr laterFrame = fresh.snapshot(*root, 2);
+        EXPECT_EQ(firstFrame->pixels().rgba, laterFrame->pixels().rgba) << c.name;
+        if (c.barBlends) {
+            EXPECT_NE(pixel(*firstFrame, 80, 40), pixel(*firstFrame, 180, 40)) << c.name;
+        }
+        if (auto* marker = dynamic_cast<Marker*>(under.get())) {
+            marker->marked = true;
+            marker->setNeedsDisplay();
+            const ImagePtr marked = fresh.snapshot(*root, 2);
+            EXPECT_EQ(pixel(*marked, 80, 70), kGreen) << c.name;
+            EXPECT_NE(pixel(*marked, 80, 20), pixel(*laterFrame, 80, 20)) << c.name;
+        }
+    }
+}
+
 TEST_F(RendererTest, RecordingChangesWithWhatTheTreeShows) {
     auto root = colouredView({0, 0, 100, 100}, Color::whiteColor());
     auto label = std::make_shared<Label>(Rect{0, 0, 100, 20});
