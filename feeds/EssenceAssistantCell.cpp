@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "account/Session.h"
 #include "account/UserInfo.h"
 #include "feeds/EssenceAssistantModel.h"
 #include "feeds/EssenceModelItem.h"
@@ -110,13 +111,18 @@ void EssenceAssistantCell::onReloadData(const std::shared_ptr<TNModelItem>& item
 
 void EssenceAssistantCell::didMoveToWindow() {
     TNTableViewCell::didMoveToWindow();
-    if (!window()) return stopTimer();
     const auto shown = entry();
-    if (shown && shown->assistantItem()) setupTimeView();
+    if (!shown || !shown->assistantItem()) return stopTimer();
+    // In a window the ticks run again; out of it they rest until the offer ends.
+    if (!window() && !timer_) return;
+    stopTimer();
+    setupTimeView();
 }
 
 void EssenceAssistantCell::setupTimeView() {
-    if (timer_ || !window()) return;
+    if (timer_) return;
+    if (!window()) return watchForTheEnd();
+    stopTimer();
     // The timer holds the row weakly: a row that goes stops counting.
     const std::weak_ptr<EssenceAssistantCell> weakCell = sys::sharedFrom(this);
     timer_ = sys::Timer::scheduled(kTick, true, [weakCell](sys::Timer&) {
@@ -125,9 +131,26 @@ void EssenceAssistantCell::setupTimeView() {
     timer_->fire();
 }
 
+void EssenceAssistantCell::watchForTheEnd() {
+    const auto shown = entry();
+    const auto offer = shown ? shown->assistantItem() : nullptr;
+    stopTimer();
+    if (!offer) return;
+    const std::weak_ptr<EssenceAssistantCell> weakCell = sys::sharedFrom(this);
+    endWatch_ = sys::RunLoop::main().postAt(
+        offer->deadline(), Session::current().bind([weakCell] {
+            const auto cell = weakCell.lock();
+            if (!cell) return;
+            cell->endWatch_.reset();
+            cell->timeoutDown();
+        }));
+}
+
 void EssenceAssistantCell::stopTimer() {
     if (timer_) timer_->invalidate();
     timer_.reset();
+    if (endWatch_) sys::RunLoop::main().cancel(*endWatch_);
+    endWatch_.reset();
 }
 
 void EssenceAssistantCell::timeoutDown() {
