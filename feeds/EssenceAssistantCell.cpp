@@ -137,13 +137,12 @@ void EssenceAssistantCell::watchForTheEnd() {
     stopTimer();
     if (!offer) return;
     const std::weak_ptr<EssenceAssistantCell> weakCell = sys::sharedFrom(this);
-    endWatch_ = sys::RunLoop::main().postAt(
-        offer->deadline(), Session::current().bind([weakCell] {
-            const auto cell = weakCell.lock();
-            if (!cell) return;
-            cell->endWatch_.reset();
-            cell->timeoutDown();
-        }));
+    endWatch_ = sys::RunLoop::main().postAt(offer->deadline(), Session::current().bind([weakCell] {
+        const auto cell = weakCell.lock();
+        if (!cell) return;
+        cell->endWatch_.reset();
+        cell->timeoutDown();
+    }));
 }
 
 void EssenceAssistantCell::stopTimer() {

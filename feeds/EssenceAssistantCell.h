@@ -18,8 +18,8 @@ class EssenceModelItem;
 // The newest feed's row of a stylist-assistant offer: the goddess's avatar, the offer's title
 // and the time left as mm:ss in four digit boxes, counting down once a second on the offer's
 // own deadline while the row is in a window (out of one it only awaits the end). When the
-// offer has ended the row asks for the next offer and puts it into the entry that ended; offers that come back already ended are
-// asked for again ever more slowly.
+// offer has ended the row asks for the next offer and puts it into the entry that ended; offers
+// that come back already ended are asked for again ever more slowly.
 class EssenceAssistantCell : public TNTableViewCell {
 public:
     static constexpr const char* kNibName = "EssenceAssistantCell";

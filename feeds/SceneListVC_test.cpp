@@ -7,7 +7,6 @@
 #include "feeds/SceneDetailOfGoddessVC.h"
 #include "feeds/SceneListCell.h"
 #include "feeds/SceneListModelItem.h"
-#include "ui/TNListModel.h"
 #include "goods/detail/GoodsDetailOfSceneVC.h"
 #include "goods/detail/RequestManagerOfCollection.h"
 #include "homes/GoddessProfileVC.h"
@@ -19,6 +18,7 @@
 #include "platform/uikit/Nib.h"
 #include "platform/uikit/TableView.h"
 #include "summon/voice/RecordPlayCircleView.h"
+#include "ui/TNListModel.h"
 
 namespace {
 

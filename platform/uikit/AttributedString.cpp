@@ -39,8 +39,8 @@ void AttributedString::applyTo(TextRange range, Apply&& apply) {
 void AttributedString::mergeRuns() {
     std::vector<Run> merged;
     for (Run& run : runs_) {
-        if (!merged.empty() && merged.back().font == run.font &&
-            merged.back().color == run.color && merged.back().shadow == run.shadow)
+        if (!merged.empty() && merged.back().font == run.font && merged.back().color == run.color &&
+            merged.back().shadow == run.shadow)
             merged.back().range.length += run.range.length;
         else
             merged.push_back(std::move(run));
