@@ -1,6 +1,5 @@
 #include "account/PhoneLoginVC.h"
 
-#include <algorithm>
 #include <regex>
 
 #include "account/ReplyScope.h"
@@ -35,20 +34,6 @@ void toast(const std::string& text) {
 bool PhoneLoginVC::checkPhoneNumber(const std::string& number) {
     static const std::regex kMobile("^1[0-9]{10}$");
     return std::regex_match(number, kMobile);
-}
-
-bool PhoneLoginVC::textFieldShouldChangeCharactersInRange(sys::TextField& textField,
-                                                          sys::TextRange range,
-                                                          const std::string& replacement) {
-    if (!LineFeedEndsEditing::textFieldShouldChangeCharactersInRange(textField, range, replacement))
-        return false;
-    if (&textField != phoneField_.get()) return true;
-    const auto digits = [](const std::string& text) {
-        return static_cast<std::size_t>(
-            std::ranges::count_if(text, [](char c) { return c >= '0' && c <= '9'; }));
-    };
-    const std::string changed = sys::TextRange::replace(textField.text(), range, replacement);
-    return digits(changed) <= kNumberDigits || digits(changed) <= digits(textField.text());
 }
 
 void PhoneLoginVC::viewDidLoad() {

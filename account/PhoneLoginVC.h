@@ -28,8 +28,6 @@ public:
     static constexpr const char* kCodeSent = "验证码发送成功，请注意查收";
     static constexpr const char* kCodeFailed = "验证码获取失败，请重试";
     static constexpr const char* kCodeTitle = "获取验证码";
-    // The most digits the number field takes: a mobile number's.
-    static constexpr std::size_t kNumberDigits = 11;
 
     // True for "1" followed by exactly ten decimal digits.
     static bool checkPhoneNumber(const std::string& number);
@@ -61,10 +59,6 @@ public:
     void onTimer();
     void cancelTimer();
     void keyboardWillChangeFrame(const sys::Notification& notification);
-    // The number field takes no more digits than a mobile number has, so digits typed after
-    // the remembered number are refused instead of making a longer one.
-    bool textFieldShouldChangeCharactersInRange(sys::TextField& textField, sys::TextRange range,
-                                                const std::string& replacement) override;
 
 private:
     std::shared_ptr<BorderField> makeField(sys::Rect frame, const std::string& placeholder);

@@ -164,7 +164,7 @@ TEST_F(PhoneLoginTest, ALoginAnsweredAfterTheManLeftStillKeepsTheNumberAndRoutes
     EXPECT_EQ(sys::UserDefaults::standard().stringForKey(PhoneLoginVC::kPhoneKey), "13800000001");
 }
 
-TEST_F(PhoneLoginTest, TheNumberFieldTakesElevenDigitsAndNoLineFeed) {
+TEST_F(PhoneLoginTest, TheNumberFieldTakesEveryChangeButALineFeed) {
     sys::UserDefaults::standard().setObject(sys::Value("13900000009"), PhoneLoginVC::kPhoneKey);
     const auto screen = open();
     const auto field = screen->phoneField();
@@ -175,19 +175,16 @@ TEST_F(PhoneLoginTest, TheNumberFieldTakesElevenDigitsAndNoLineFeed) {
     ASSERT_TRUE(field->isFirstResponder());
 
     app.insertText("5");  // typed after the remembered number
-    EXPECT_EQ(field->text(), "13900000009") << "a twelfth digit is refused";
-    app.deleteBackward();
-    app.insertText("5");
-    EXPECT_EQ(field->text(), "13900000005");
+    EXPECT_EQ(field->text(), "139000000095");
     struct Case {
         sys::TextRange range;
         const char* replacement;
         bool taken;
     };
     for (const Case& c : {
-             Case{{0, 11}, " 13800000001 ", true},  // blanks around it count for nothing
-             Case{{0, 11}, "123456789012", false},
-             Case{{11, 0}, " ", true},
+             Case{{0, 12}, " 13800000001 ", true},
+             Case{{0, 12}, "123456789012345", true},
+             Case{{12, 0}, "+86", true},
              Case{{0, 1}, "", true},
              Case{{0, 0}, "\n", false},
          }) {
@@ -196,10 +193,16 @@ TEST_F(PhoneLoginTest, TheNumberFieldTakesElevenDigitsAndNoLineFeed) {
             << c.replacement;
     }
     EXPECT_FALSE(field->isFirstResponder()) << "a lone line feed ends editing";
-    EXPECT_EQ(field->text(), "13900000005");
-    // The code field has no such limit.
-    EXPECT_TRUE(screen->textFieldShouldChangeCharactersInRange(*screen->authCodeField(), {0, 0},
-                                                               "123456789012"));
+    EXPECT_EQ(field->text(), "139000000095");
+    // The buttons' check refuses what is not a mobile number; nothing is sent.
+    screen->authCodeField()->setText("123456");
+    screen->loginButton()->sendActions(sys::ControlEvent::TouchUpInside);
+    screen->authCodeBtn()->sendActions(sys::ControlEvent::TouchUpInside);
+    EXPECT_EQ(toasts(),
+              (std::vector<std::string>{PhoneLoginVC::kWrongNumber, PhoneLoginVC::kWrongNumber}));
+    settle();
+    EXPECT_TRUE(service.requests("POST", "/api/user/mobile_login").empty());
+    EXPECT_TRUE(service.requests("POST", "/api/user/code").empty());
 }
 
 TEST_F(PhoneLoginTest, RefusedLoginShowsTheServiceTextAndKeepsTheOldNumber) {

@@ -175,31 +175,41 @@ TEST_F(EssenceAssistantCellTest, ARowThatGoesStopsCounting) {
     EXPECT_EQ(entry->assistantItem()->duration(), "0") << "the entry's own deadline passed";
 }
 
-TEST_F(EssenceAssistantCellTest, ARowOffTheScreenLeavesTheAppAsleepAndShowsTheTimeLeftOnReturn) {
+TEST_F(EssenceAssistantCellTest, ARowOffTheScreenRestsItsTicksButAsksForTheNextOfferAtItsEnd) {
     service.reply("GET", kNextOffer, offerReply("600", "新的课堂"));
-    for (const double away : {10.0, 400.0}) {
-        const auto cell = row();
-        const auto entry = offerEntry("300");
-        cell->setData(entry);
-        settle();
-        // Another screen covers the feed: its rows leave the window.
-        cell->removeFromSuperview();
-        EXPECT_FALSE(cell->isCounting()) << away;
-        settle();
-        EXPECT_FALSE(loop().hasPendingWork()) << "nothing is due to wake the app: " << away;
-        tick(away);
-        EXPECT_EQ(asked(), 0u) << away;
-        window()->addSubview(cell);
-        settle();
-        if (away < 300) {
-            EXPECT_EQ(digits(*cell), "0449") << "the offer's own deadline, at once";
-            EXPECT_TRUE(cell->isCounting());
-        } else {
-            EXPECT_EQ(asked(), 1u) << "an offer that ended while away is replaced";
-            EXPECT_EQ(cell->goddessIntroLabel()->text(), "新的课堂");
-        }
-        cell->removeFromSuperview();
-    }
+    const auto cell = row();
+    const auto entry = offerEntry("300");
+    cell->setData(entry);
+    settle();
+    // Another screen covers the feed: its rows leave the window.
+    cell->removeFromSuperview();
+    EXPECT_FALSE(cell->isCounting());
+    settle();
+    EXPECT_EQ(loop().nextDueTime(), entry->assistantItem()->deadline())
+        << "nothing wakes the app before the offer ends";
+    tick(10);
+    EXPECT_EQ(asked(), 0u);
+    window()->addSubview(cell);
+    settle();
+    EXPECT_EQ(digits(*cell), "0449") << "the offer's own deadline, at once";
+    EXPECT_TRUE(cell->isCounting());
+
+    cell->removeFromSuperview();
+    tick(289);
+    EXPECT_EQ(asked(), 0u);
+    tick(1);
+    ASSERT_TRUE(loop().runUntil([&] { return asked() == 1; }))
+        << "the offer ended out of sight: the next one is asked for then";
+    ASSERT_TRUE(loop().runUntil([&] { return entry->assistantItem()->content() == "新的课堂"; }));
+    EXPECT_FALSE(cell->isCounting());
+    EXPECT_TRUE(cell->isWatchingForTheEnd()) << "and the new offer's end awaited";
+    window()->addSubview(cell);
+    settle();
+    EXPECT_EQ(cell->goddessIntroLabel()->text(), "新的课堂");
+    EXPECT_EQ(digits(*cell), "0959");
+    EXPECT_TRUE(cell->isCounting());
+    EXPECT_FALSE(cell->isWatchingForTheEnd());
+    cell->removeFromSuperview();
 }
 
 }  // namespace

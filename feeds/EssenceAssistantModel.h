@@ -29,6 +29,8 @@ public:
     // Whole seconds until the deadline, 0 once it has passed.
     std::int64_t secondsLeft() const;
     bool hasEnded() const { return secondsLeft() == 0; }
+    // When the offer ends, on the run loop's clock.
+    double deadline() const { return deadline_; }
     // What the countdown shows: secondsLeft - 1, at least 0 and at most 99:59.
     std::int64_t shownSeconds() const;
     const std::string& content() const { return content_; }

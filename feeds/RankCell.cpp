@@ -63,13 +63,15 @@ void RankCell::fillTags(const sys::Value& tags, const std::shared_ptr<StarModel>
     tagView_->addSubview(sys::View::make<StarView>(tagView_->bounds(), words, model));
 }
 
-void RankCell::fillSignature(const std::string& signature, double fontSize) {
+void RankCell::fillSignature(const std::string& signature, double fontSize, double shadowOffset) {
     if (signature.empty()) {
         signLabel_->setAttributedText(std::nullopt);
         signLabel_->setText({});
         return;
     }
-    signLabel_->setAttributedText(sys::AttributedString(signature, sys::Font::system(fontSize)));
+    sys::AttributedString text(signature, sys::Font::system(fontSize));
+    text.setShadow({sys::Color::black(), {shadowOffset, shadowOffset}, 1}, {0, text.length()});
+    signLabel_->setAttributedText(std::move(text));
 }
 
 void RankCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
@@ -80,7 +82,7 @@ void RankCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
     if (const auto background = sys::Image::named(kNicknameImage))
         nicknameBGIV_->setImage(background->resizable({0, 5, 0, 10}));
     nicknameLabel_->setText(user->nickName());
-    fillSignature(user->signature(), 10);
+    fillSignature(user->signature(), 10, 1);
     symbolIV_->setHidden(user->signature().empty());
     auto model = std::make_shared<StarModel>();
     model->opaque = 0.7;

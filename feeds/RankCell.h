@@ -35,7 +35,9 @@ protected:
     // The parts both cells share, sized for the cell.
     void buildCommon(double nicknameHeight);
     void fillTags(const sys::Value& tags, const std::shared_ptr<StarModel>& model);
-    void fillSignature(const std::string& signature, double fontSize);
+    // The signature in white over the photo, with a black shadow (blur 1) at `shadowOffset`
+    // points right and down; an empty one clears the label.
+    void fillSignature(const std::string& signature, double fontSize, double shadowOffset);
 
     std::shared_ptr<sys::ImageView> photoIV_;
     std::shared_ptr<sys::ImageView> nicknameBGIV_;

@@ -61,7 +61,7 @@ void RankLargeCell::onReloadData(const std::shared_ptr<TNModelItem>& item) {
         nicknameBGIV_->setImage(background->resizable({0, 5, 0, 10}));
     nicknameLabel_->setText(user->nickName());
     chatButton_->setHidden(UserCenter::currentUserGender() == 0);
-    fillSignature(user->signature(), 14);
+    fillSignature(user->signature(), 14, 2);
     auto model = std::make_shared<StarModel>();
     model->interItemNumber = 1;
     model->lineSpace = 0;

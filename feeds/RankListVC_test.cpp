@@ -22,6 +22,7 @@
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/Renderer.h"
 #include "ui/TNListModel.h"
 #include "wardrobe/WardrobeTest.h"
 
@@ -98,6 +99,55 @@ TEST_F(RankListVCTest, TheFirstGoddessIsLargeAndATapOpensHerProfileWithItsEvent)
     const auto hit = service.requests("GET", "/c.html").at(0);
     EXPECT_EQ(hit.queryValue("tag"), "rank_ns_click");
     EXPECT_EQ(hit.queryValue("location"), "3");
+}
+
+// The white signature over the photo casts a black shadow (blur 1) right and down: 2 points in
+// the large cell, 1 in the small one.
+TEST_F(RankListVCTest, SignaturesAreDrawnWithABlackShadow) {
+    const auto rank = openRank();
+    struct Case {
+        std::shared_ptr<sys::Label> label;
+        double fontSize;
+        double offset;
+    };
+    for (const Case& c : {Case{cellAt<RankLargeCell>(*rank, 0)->signLabel(), 14, 2},
+                          Case{cellAt<RankCell>(*rank, 2)->signLabel(), 10, 1}}) {
+        SCOPED_TRACE(c.offset);
+        ASSERT_TRUE(c.label && c.label->attributedText());
+        const sys::AttributedString& text = *c.label->attributedText();
+        EXPECT_EQ(text.fontAt(0), sys::Font::system(c.fontSize));
+        EXPECT_EQ(text.shadowAt(0),
+                  (sys::TextShadow{sys::Color::black(), {c.offset, c.offset}, 1}));
+        EXPECT_EQ(text.shadowAt(text.length() - 1), text.shadowAt(0)) << "the whole signature";
+
+        // Drawn alone on a clear ground: the white glyphs and, only with the shadow, black ink
+        // beside them, reaching further right and down by about the offset.
+        constexpr double kScale = 4;
+        const sys::ImagePtr drawn = sys::Renderer().snapshot(*c.label, kScale);
+        const sys::PixelBuffer& pixels = drawn->pixels();
+        struct Box {
+            int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+            void add(int x, int y) {
+                x0 = std::min(x0, x), y0 = std::min(y0, y);
+                x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+        } white, dark;
+        for (int y = 0; y < pixels.height; ++y) {
+            for (int x = 0; x < pixels.width; ++x) {
+                const std::uint8_t* p = pixels.at(x, y);
+                if (p[3] > 200 && p[0] > 220) white.add(x, y);
+                if (p[3] > 100 && p[0] < 80) dark.add(x, y);
+            }
+        }
+        ASSERT_GE(white.x1, 0);
+        ASSERT_GE(dark.x1, 0) << "no shadow drawn";
+        EXPECT_GT(dark.x0, white.x0);
+        EXPECT_GT(dark.y0, white.y0);
+        for (const double reach : {(dark.x1 - white.x1) / kScale, (dark.y1 - white.y1) / kScale}) {
+            EXPECT_GT(reach, 0);
+            EXPECT_LE(reach, c.offset + 1.5);
+        }
+    }
 }
 
 TEST_F(RankListVCTest, AGoddessAppliesAndLandsInTheServiceChatEvenWhenItsRecordFails) {

@@ -342,10 +342,13 @@ TEST_F(SceneDetailTest, TheSharePanelGoesWithItsScreen) {
 TEST_F(SceneDetailTest, TheBuyButtonShowsWhatTheBuyActionCanOpen) {
     auto detail = openScene(reply(
         entry(1, "2002", "3", R"(, "open_iid": "", "ad_link": "https://shop.example/1")") + "," +
-        entry(2, "2002", "3", R"(, "open_iid": "", "ad_link": "http://shop.example/2")")));
-    EXPECT_EQ(detail->buyButton()->backgroundColor(), sys::Color::rgb255(255, 100, 165));
-    EXPECT_TRUE(detail->soldOutIV()->isHidden());
-    detail->pushToNextItemAnimation(false);
+        entry(2, "2002", "3", R"(, "open_iid": "", "ad_link": "http://shop.example/2")") + "," +
+        entry(3, "2002", "3", R"(, "open_iid": "", "ad_link": "mailto:shop@example.com")")));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(detail->buyButton()->backgroundColor(), sys::Color::rgb255(255, 100, 165)) << i;
+        EXPECT_TRUE(detail->soldOutIV()->isHidden()) << i;
+        detail->pushToNextItemAnimation(false);
+    }
     EXPECT_EQ(detail->buyButton()->backgroundColor(), sys::Color::rgb255(197, 197, 197))
         << "a link the buy action would not open";
     EXPECT_FALSE(detail->soldOutIV()->isHidden());

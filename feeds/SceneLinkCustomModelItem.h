@@ -18,10 +18,14 @@ public:
     void setAd_content(std::string caption) { adContent_ = std::move(caption); }
     bool isFav() const { return isFav_; }
     void setIsFav(bool fav) { isFav_ = fav; }
+    // A like or unlike of the goods is on its way; the scene takes no other meanwhile.
+    bool isFavChanging() const { return favChanging_; }
+    void setFavChanging(bool changing) { favChanging_ = changing; }
 
 private:
     std::string adjustSize_;
     std::string sizeMsg_;
     std::string adContent_;
     bool isFav_ = false;
+    bool favChanging_ = false;
 };

@@ -16,6 +16,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Nib.h"
+#include "platform/uikit/TableView.h"
 #include "platform/uikit/TapGestureRecognizer.h"
 #include "shell/AppDelegate.h"
 #include "summon/voice/RecordPlayCircleView.h"
@@ -247,10 +248,18 @@ void SceneListCell::refreshFavStatus() {
         return;
     }
     const auto& first = *scenes.front();
+    button->setEnabled(!first.isFavChanging());
     count->setText(first.goods()->favCount());
     const auto image = sys::Image::named(first.isFav() ? "icon_fav_white_h" : "icon_fav_white");
     button->setImage(image, sys::ControlState::Normal);
     button->setImage(image, sys::ControlState::Highlighted);
+}
+
+std::shared_ptr<sys::TableView> SceneListCell::enclosingTable() const {
+    for (auto view = superview(); view; view = view->superview()) {
+        if (auto table = std::dynamic_pointer_cast<sys::TableView>(view)) return table;
+    }
+    return nullptr;
 }
 
 void SceneListCell::onClickedScene(sys::Point point) {
@@ -290,33 +299,46 @@ void SceneListCell::headerIconClick() {
     AppDelegate::pushOnRootNavigator(profile);
 }
 
-// The button waits for its request, so a second tap cannot count the like twice. The outcome
-// belongs to the scene that was tapped; the row then redraws from whatever it shows now.
+// The direction is the scene's state at the tap, and a scene takes one like or unlike at a
+// time, whichever cell shows it: a second tap cannot count the like twice. The outcome belongs
+// to the scene that was tapped; the row then redraws from whatever it shows now.
 void SceneListCell::onClickFav() {
     const auto item = row();
-    const auto button = favButton();
-    if (!item || item->goodsArray().empty() || !button || !button->isEnabled()) return;
+    if (!item || item->goodsArray().empty()) return;
     const auto scene = item->goodsArray().front();
+    if (scene->isFavChanging()) return;
+    const bool unlike = scene->isFav();
+    scene->setFavChanging(true);
+    refreshFavStatus();
     const std::weak_ptr<SceneListCell> weakSelf =
         std::static_pointer_cast<SceneListCell>(shared_from_this());
-    const std::weak_ptr<sys::Button> weakButton = button;
-    button->setEnabled(false);
-    auto done = [weakSelf, weakButton, scene](bool success, std::optional<sys::Error> error) {
-        if (const auto again = weakButton.lock()) again->setEnabled(true);
-        if (!success) {
-            GlobalConfig::showAlertViewWithMessage(error ? error->domain : std::string(), 0);
-            return;
-        }
-        const std::int64_t n = sys::TextNumbers::integerValue(scene->goods()->favCount());
-        if (scene->isFav()) {
-            if (n > 0) scene->goods()->setFavCount(std::to_string(n - 1));
+    const std::weak_ptr<sys::TableView> weakTable = enclosingTable();
+    auto done = [weakSelf, weakTable, scene, unlike](bool success,
+                                                     std::optional<sys::Error> error) {
+        scene->setFavChanging(false);
+        if (success) {
+            const std::int64_t n = sys::TextNumbers::integerValue(scene->goods()->favCount());
+            if (unlike) {
+                if (n > 0) scene->goods()->setFavCount(std::to_string(n - 1));
+            } else {
+                scene->goods()->setFavCount(std::to_string(std::max<std::int64_t>(n, 0) + 1));
+            }
+            scene->setIsFav(!unlike);
         } else {
-            scene->goods()->setFavCount(std::to_string(std::max<std::int64_t>(n, 0) + 1));
+            GlobalConfig::showAlertViewWithMessage(error ? error->domain : std::string(), 0);
         }
-        scene->setIsFav(!scene->isFav());
+        // The rows that show the scene now, in whichever cell.
         if (const auto self = weakSelf.lock(); self && self->row()) self->refreshFavStatus();
+        if (const auto table = weakTable.lock()) {
+            for (const auto& shown : table->visibleCells()) {
+                const auto cell = std::dynamic_pointer_cast<SceneListCell>(shown);
+                const auto item = cell ? cell->row() : nullptr;
+                if (item && !item->goodsArray().empty() && item->goodsArray().front() == scene)
+                    cell->refreshFavStatus();
+            }
+        }
     };
-    if (scene->isFav()) {
+    if (unlike) {
         RequestManagerOfCollection::requestForDeleteGoodsOfCollectionWithGoodsID(
             scene->goods()->gid(), std::move(done));
     } else {

@@ -12,6 +12,7 @@ namespace sys {
 class Button;
 class ImageView;
 class Label;
+class TableView;
 class View;
 }  // namespace sys
 class RecordPlayCircleView;
@@ -57,6 +58,7 @@ private:
     static const bool nibRegistered_;
 
     std::shared_ptr<SceneListModelItem> row() const;
+    std::shared_ptr<sys::TableView> enclosingTable() const;
     void refreshGoodsIV();
     void refreshFavStatus();
     void setupStarView();

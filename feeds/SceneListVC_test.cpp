@@ -7,7 +7,6 @@
 #include "feeds/SceneDetailOfGoddessVC.h"
 #include "feeds/SceneListCell.h"
 #include "feeds/SceneListModelItem.h"
-#include "ui/TNListModel.h"
 #include "goods/detail/GoodsDetailOfSceneVC.h"
 #include "goods/detail/RequestManagerOfCollection.h"
 #include "homes/GoddessProfileVC.h"
@@ -16,8 +15,10 @@
 #include "platform/uikit/Image.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
+#include "platform/uikit/Nib.h"
 #include "platform/uikit/TableView.h"
 #include "summon/voice/RecordPlayCircleView.h"
+#include "ui/TNListModel.h"
 
 namespace {
 
@@ -167,6 +168,48 @@ TEST_F(SceneListVCTest, LikeWaitsForItsRequestThenCounts) {
     EXPECT_TRUE(cell->favButton()->isEnabled());
     EXPECT_EQ(cell->favCount()->text(), "1");
     EXPECT_EQ(cell->favButton()->image()->name(), "icon_fav_white_h");
+}
+
+// While its like is on its way the row shows again in another cell: the scene takes no second
+// like there, and the outcome reaches the row shown in the list.
+TEST_F(SceneListVCTest, ASceneTakesOneLikeAtATimeWhicheverCellShowsIt) {
+    signIn(1);
+    auto feed = openFeed(page(row(scene(1, "", "0", "3"))));
+    const auto shown = cellAt(*feed, 0);
+    ASSERT_TRUE(shown);
+    const auto item = std::dynamic_pointer_cast<SceneListModelItem>(shown->modelItem());
+    ASSERT_TRUE(item);
+    const auto other = std::dynamic_pointer_cast<SceneListCell>(
+        sys::Nib::loadNibNamed(SceneListCell::kNibName).at(0));
+    ASSERT_TRUE(other);
+    service.reply("GET", RequestManagerOfCollection::kAddPath, R"({"errCode": 200})");
+    service.hold("GET", RequestManagerOfCollection::kAddPath);
+    shown->onClickFav();
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return service.waiting("GET", RequestManagerOfCollection::kAddPath) == 1; }));
+    other->setData(std::make_shared<SceneListModelItem>(
+        feeds_test::parsed<SceneListModelItem>(row(scene(2), "Lan"))));
+    EXPECT_TRUE(other->favButton()->isEnabled()) << "another scene's like is free";
+    other->setData(item);
+    EXPECT_FALSE(other->favButton()->isEnabled());
+    other->onClickFav();
+    shown->onClickFav();
+    service.release("GET", RequestManagerOfCollection::kAddPath);
+    settle();
+    EXPECT_EQ(service.requests("GET", RequestManagerOfCollection::kAddPath).size(), 1u);
+    EXPECT_TRUE(service.requests("GET", RequestManagerOfCollection::kDeletePath).empty());
+    EXPECT_TRUE(item->goodsArray().front()->isFav());
+    EXPECT_EQ(shown->favCount()->text(), "4");
+    EXPECT_EQ(shown->favButton()->image()->name(), "icon_fav_white_h");
+    EXPECT_TRUE(shown->favButton()->isEnabled());
+
+    // The direction is the one at the tap.
+    service.reply("GET", RequestManagerOfCollection::kDeletePath, R"({"errCode": 200})");
+    shown->onClickFav();
+    settle();
+    EXPECT_EQ(service.requests("GET", RequestManagerOfCollection::kDeletePath).size(), 1u);
+    EXPECT_EQ(shown->favCount()->text(), "3");
+    EXPECT_FALSE(item->goodsArray().front()->isFav());
 }
 
 TEST_F(SceneListVCTest, UnlikeKeepsZeroAndAFailureChangesNothing) {

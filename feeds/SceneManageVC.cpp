@@ -271,13 +271,13 @@ void SceneManageVC::textViewDidBeginEditing(sys::TextView& textView) {
     if (textView.text() == kCommentHint) textView.setText("");
 }
 
-// Deleting is always allowed; anything else may not take the comment past its limit.
+// A comment of up to 60 characters takes any change, even one past 60; a longer one only
+// gives up one character at a time.
 bool SceneManageVC::textViewShouldChangeTextInRange(sys::TextView& textView, sys::TextRange range,
                                                     const std::string& replacement) {
     if (replacement == "\n") textView.resignFirstResponder();
-    if (replacement.empty()) return true;
-    const std::string result = sys::TextRange::replace(textView.text(), range, replacement);
-    if (sys::TextRange::utf16Length(result) <= kMaximumLength) return true;
+    if (sys::TextRange::utf16Length(textView.text()) <= kMaximumLength || range.length == 1)
+        return true;
     GlobalConfig::showAlertViewWithMessage("输入字数超过限制", 20);
     return false;
 }

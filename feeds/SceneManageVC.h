@@ -19,9 +19,10 @@ class View;
 }  // namespace sys
 class SceneEditModelItem;
 
-// The scene editor: one goods with a comment, a recorded voice clip or a text of 10 to 60
-// characters. Confirming uploads the scene as one multipart form; the saved scene then opens
-// in the scene detail, whose back returns to the root. Subclasses name the endpoint and form.
+// The scene editor: one goods with a comment, a recorded voice clip or a text of at least 10
+// characters (typing stops past 60). Confirming uploads the scene as one multipart form; the saved
+// scene then opens in the scene detail, whose back returns to the root. Subclasses name the
+// endpoint and form.
 class SceneManageVC : public CommonRecordVC, public sys::TextViewDelegate {
 public:
     static constexpr const char* kInfoPath = "/api/goods/nv_goodsinfo";

@@ -80,16 +80,34 @@ TEST_F(SceneEditorTest, TheGoodsShowsAndTheCommentStartsAsAPrompt) {
     EXPECT_EQ(editor->desTextView()->text(), "");
 }
 
-TEST_F(SceneEditorTest, TheCommentKeepsWithinSixtyCharacters) {
+TEST_F(SceneEditorTest, ACommentOverSixtyCharactersOnlyGivesUpOneAtATime) {
     auto editor = openEditor(1);
+    const auto view = editor->desTextView();
     type(*editor, repeated("好", 58));
-    EXPECT_TRUE(editor->desTextView()->insertText("看看"));
-    EXPECT_FALSE(editor->desTextView()->insertText("!"));
-    EXPECT_EQ(toasts(), std::vector<std::string>{"输入字数超过限制"});
-    EXPECT_FALSE(editor->desTextView()->insertText("a")) << "never past 60, however it comes";
-    editor->desTextView()->setText(repeated("x", 61));
-    EXPECT_TRUE(editor->desTextView()->deleteBackward());
-    EXPECT_EQ(editor->desTextView()->text(), repeated("x", 60));
+    EXPECT_TRUE(view->insertText("看看"));
+    EXPECT_TRUE(view->insertText("一句粘贴的话")) << "60 characters take any change";
+    EXPECT_EQ(sys::TextRange::utf16Length(view->text()), 66u);
+    EXPECT_TRUE(toasts().empty());
+    struct Case {
+        sys::TextRange range;
+        const char* replacement;
+        bool taken;
+    };
+    for (const Case& c : {
+             Case{{66, 0}, "a", false},
+             Case{{64, 2}, "", false},
+             Case{{0, 66}, "", false},
+             Case{{65, 1}, "", true},
+             Case{{0, 1}, "xy", true},
+         }) {
+        EXPECT_EQ(editor->textViewShouldChangeTextInRange(*view, c.range, c.replacement), c.taken)
+            << c.range.location << "+" << c.range.length << " " << c.replacement;
+    }
+    EXPECT_EQ(toasts(), std::vector<std::string>(3, "输入字数超过限制"));
+    EXPECT_TRUE(view->deleteBackward());
+    EXPECT_EQ(sys::TextRange::utf16Length(view->text()), 65u);
+    view->setText(repeated("x", 60));
+    EXPECT_TRUE(editor->textViewShouldChangeTextInRange(*view, {0, 60}, repeated("y", 70)));
 }
 
 TEST_F(SceneEditorTest, ATextCommentNeedsTenCharactersThenOpensTheNewScene) {

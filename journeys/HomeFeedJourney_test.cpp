@@ -214,6 +214,7 @@ TEST_F(HomeFeedJourney, TheMansFeedsLeadToAnOmnibusHeAnswersWithTheGoodsHeLikes)
     ASSERT_TRUE(me.waitForScreenShowing("HomeOfMensVC", "最新"));
     me.settle();
     openTheRankList("the rank list");
+    Person::keepScreen("rank-list");
 
     // The first goddess's personal tailor: the chat gate spends one of his day's chats, and her
     // chat opens.

@@ -279,6 +279,7 @@ void JourneyTest::openTheGoddessesWhoAnswered() {
         return std::ranges::find(counted, "1") != counted.end();
     })) << "the summon button never counted a goddess:\n"
         << Person::screenDump();
+    Person::keepScreen("summon-counted");
     ASSERT_TRUE(me.tapImage("icon_manager_bg"));
     ASSERT_TRUE(me.waitForText("位女神响应了你的召唤，选一位吧"));
     me.settle();

@@ -99,14 +99,25 @@ TEST_F(NewManJourney, AfterARestartAtTheStylesHeSignsInAgainAndFindsHisGender) {
     ASSERT_TRUE(me.tapText("手机号登录"));
     ASSERT_TRUE(me.waitForScreenShowing("PhoneLoginVC", kMobile)) << "the field remembers him";
     me.settle();
-    // He types his number into the field that remembers it: the field holds it once.
+    // He types his number after the one the field remembers: the field takes it all, and the
+    // code button refuses a number that long. He clears the field and types it again.
     const auto field = me.findText(kMobile);
     ASSERT_TRUE(field && me.tap(field));
     ASSERT_TRUE(me.waitUntil([&] { return me.keyboardShows(); }));
     me.settle();
     ASSERT_TRUE(me.typeOnTheKeys(kMobile));
     me.settle();
-    Person::keepScreen("number-typed-over-the-remembered-one");
+    Person::keepScreen("number-typed-after-the-remembered-one");
+    const std::string twice = std::string(kMobile) + kMobile;
+    EXPECT_EQ(me.textsIn(field), std::vector<std::string>{twice}) << Person::screenDump();
+    ASSERT_TRUE(me.tapText("获取验证码"));
+    ASSERT_TRUE(me.waitForText("请输入正确的手机号"));
+    ASSERT_TRUE(me.tap(field));
+    ASSERT_TRUE(me.waitUntil([&] { return me.keyboardShows(); }));
+    me.settle();
+    for (std::size_t i = 0; i < twice.size(); ++i) me.pressBackspace();
+    ASSERT_TRUE(me.typeOnTheKeys(kMobile));
+    me.settle();
     EXPECT_EQ(me.textsIn(field), std::vector<std::string>{kMobile}) << Person::screenDump();
     ASSERT_TRUE(me.tapText("获取验证码"));
     ASSERT_TRUE(me.waitUntil([&] { return logLines(std::string("code for ") + kMobile) == 2; }))

@@ -1,5 +1,6 @@
 // A goddess publishes from her home's pop-up: a nine-cell post whose goods she reorders by
-// dragging, with red packets of points, and a scene with a comment kept within 60 characters.
+// dragging, with red packets of points, and a scene with a comment that stops taking more past
+// 60 characters.
 // A man likes a scene on his home's scene feed, opens its goods and saves their picture.
 #include <sstream>
 
@@ -197,18 +198,23 @@ TEST_F(ScenesJourney, AGoddessPublishesANineCellPostAndAScene) {
     me.settle();
     Person::keepScreen("scenes_09_editor");
 
-    // Her comment on this goods stays within 60 characters: she adds to it, but a paste that
-    // would pass them is refused, and a deletion is always allowed.
+    // Her comment on this goods: she adds to it, and a paste taking it past 60 characters still
+    // goes in whole; past 60 it takes nothing more, and gives up one character at a time.
     const std::string earlier = "通勤百搭，面料很舒服";
     ASSERT_TRUE(me.tapText(earlier));
     me.settle();
     me.type("，配牛仔裤和小白鞋就很好看");
     const std::string comment = earlier + "，配牛仔裤和小白鞋就很好看";
     ASSERT_TRUE(me.waitForText(comment));
-    me.type("再配一件浅色衬衫外套，早晚温差大的时候也不怕冷，通勤约会都合适，还能叠穿针织背心");
+    const std::string paste =
+        "再配一件浅色衬衫外套，早晚温差大的时候也不怕冷，通勤约会都合适，还能叠穿针织背心";
+    me.type(paste);
+    ASSERT_TRUE(me.waitForText(comment + paste)) << "a paste within 60 characters goes in";
+    me.type("！");
     ASSERT_TRUE(me.waitForText("输入字数超过限制"));
-    EXPECT_TRUE(me.shows(comment)) << "the refused paste leaves her text";
-    me.pressBackspace();
+    EXPECT_TRUE(me.shows(comment + paste)) << "the refused character leaves her text";
+    // Each of these characters is three bytes long; she deletes the paste and one more.
+    for (std::size_t i = 0; i <= paste.size() / 3; ++i) me.pressBackspace();
     ASSERT_TRUE(me.waitForText(comment.substr(0, comment.size() - 3)));
     me.type("看");
     me.settle();

@@ -46,10 +46,7 @@ void CallView::initializeView() {
     goddessNumber_->setFont(sys::Font::named("Arial-BoldMT", 14));
     goddessNumber_->layer().cornerRadius = kBadgeSize / 2;
     goddessNumber_->setClipsToBounds(true);
-    // On the ring at its top right, as a count sits on what it counts (not above the button,
-    // over whatever the screen shows there).
-    const double corner = std::round(bounds().width() / 2 * std::numbers::sqrt2 / 2);
-    goddessNumber_->setCenter({middle.x + corner, middle.y - corner});
+    goddessNumber_->setCenter({middle.x, middle.y - kBadgeRise});
     goddessNumber_->setHidden(true);
     addSubview(goddessNumber_);
 

@@ -29,11 +29,13 @@ public:
     static constexpr double kDefaultTurnSeconds = 2;
     static constexpr double kProfileSize = 37;
     static constexpr double kBadgeSize = 20;
+    // How far the badge's centre stands above the centre of the view.
+    static constexpr double kBadgeRise = 55;
     static constexpr const char* kRotationKey = "circle";
 
     // The four parts, centred on the view's centre as it stands now in its superview's
     // coordinates (owners make the view at the origin and move it afterwards), but the badge:
-    // it sits on the ring's edge at the top right.
+    // its centre stands kBadgeRise points above that point, over the button.
     explicit CallView(sys::Rect frame);
     ~CallView() override;
 

@@ -89,19 +89,20 @@ TEST_F(CallViewTest, ATapReachesTheDelegateUnlessTheSpinnerRuns) {
     EXPECT_EQ(taps->count, 1);
 }
 
-TEST_F(CallViewTest, TheBadgeSitsOnTheRingsTopRightAndMovesWithIt) {
+TEST_F(CallViewTest, TheBadgeStands55PointsAboveTheMiddleAndMovesWithIt) {
     EXPECT_EQ(button->profileView()->center(), (sys::Point{24, 24}));
-    // On the ring's edge, half way round from its top to its right (17 = 24 / sqrt 2).
-    EXPECT_EQ(button->goddessNumber()->center(), (sys::Point{24 + 17, 24 - 17}));
-    EXPECT_TRUE(button->bounds().intersects(button->goddessNumber()->frame()));
+    EXPECT_EQ(button->activityView()->center(), (sys::Point{24, 24}));
+    EXPECT_EQ(button->goddessNumber()->frame(), (sys::Rect{14, -41, 20, 20}));
+    EXPECT_FALSE(button->bounds().intersects(button->goddessNumber()->frame()))
+        << "above the button's top edge";
     EXPECT_TRUE(button->goddessNumber()->isHidden());
-    EXPECT_FALSE(button->clipsToBounds()) << "the badge's part outside the bounds stays visible";
+    EXPECT_FALSE(button->clipsToBounds()) << "the badge outside the bounds stays visible";
 
     auto window = std::make_shared<sys::Window>();
     window->addSubview(button);
     button->setCenter({160, 540});
     const sys::Point badge = button->convertPoint(button->goddessNumber()->center(), nullptr);
-    EXPECT_EQ(badge, (sys::Point{177, 523}));
+    EXPECT_EQ(badge, (sys::Point{160, 485}));
 }
 
 double ringAngle(const CallView& button) {

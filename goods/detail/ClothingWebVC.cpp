@@ -12,17 +12,18 @@ namespace {
 
 constexpr const char* kVisitPath = "/api/counts/taobao";
 
-std::string httpsOnly(const std::string& url) {
-    return ClothingWebVC::isPurchaseLink(url) ? url : std::string();
-}
-
 }  // namespace
 
-ClothingWebVC::ClothingWebVC(const std::string& url) : QYWebVC(httpsOnly(url)) {}
+ClothingWebVC::ClothingWebVC(const std::string& url)
+    : QYWebVC(purchaseLink(url).value_or(std::string())) {}
 
-bool ClothingWebVC::isPurchaseLink(const std::string& url) {
+std::optional<std::string> ClothingWebVC::purchaseLink(const std::string& url) {
     const auto parsed = sys::URL::parse(url);
-    return parsed && parsed->scheme == "https" && !parsed->host.empty();
+    if (!parsed || !parsed->hasAuthority || parsed->host.empty()) return std::nullopt;
+    if (parsed->scheme == "https") return url;
+    // The same page over TLS: the purchase and its payment never go in the clear.
+    if (parsed->scheme == "http") return "https" + url.substr(std::string_view("http").size());
+    return std::nullopt;
 }
 
 std::vector<std::string> ClothingWebVC::cashierOrderIds(const std::string& url) {

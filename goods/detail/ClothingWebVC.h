@@ -19,11 +19,13 @@ public:
     static constexpr const char* kBatchPayPath = "/batch_payment.do";
     static constexpr const char* kOrderIdKey = "pay_order_id";
 
-    // Only an https link opens; any other text gives a page that loads nothing.
+    // An https link opens, an http one as https; any other text gives a page that loads
+    // nothing.
     explicit ClothingWebVC(const std::string& url);
 
-    // An https address: the only purchase links the page opens.
-    static bool isPurchaseLink(const std::string& url);
+    // The address the page opens for a link: an https one as it is, an http one upgraded to
+    // https; none for anything else.
+    static std::optional<std::string> purchaseLink(const std::string& url);
     // The order ids a request to the cashier carries ("pay_order_id" in its query, decoded);
     // none for any other address.
     static std::vector<std::string> cashierOrderIds(const std::string& url);

@@ -407,12 +407,13 @@ TEST_F(GoodsDetailForMensVCTest, AnEmptyBasketOpensNoPanelAndNoSheet) {
 TEST_F(GoodsDetailForMensVCTest, TheBuyButtonShowsWhatTheBuyActionCanOpen) {
     const auto screen = sceneDetail({{"g1"},
                                      {"g2", false, "2001", false, "https://shop.example/2"},
-                                     {"g3", false, "2001", false, "http://shop.example/3"}});
+                                     {"g3", false, "2001", false, "http://shop.example/3"},
+                                     {"g4", false, "2001", false, "ftp://shop.example/4"}});
     // The first-time tip over three goods goes with a tap; alerts wait until it has gone.
     sys::EventDispatch::sharedInstance().tap(navigator->view()->findFirst<QYIntroView>());
     const sys::Color blue = sys::Color::rgb255(0, 174, 230);
     const sys::Color grey = sys::Color::rgb255(197, 197, 197);
-    for (const bool buyable : {true, true, false}) {
+    for (const bool buyable : {true, true, true, false}) {
         SCOPED_TRACE(screen->currentIndex());
         EXPECT_EQ(screen->buyButton()->backgroundColor(), buyable ? blue : grey);
         EXPECT_EQ(screen->soldOutIV()->isHidden(), buyable);

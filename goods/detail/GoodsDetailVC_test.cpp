@@ -119,15 +119,19 @@ TEST_F(GoodsDetailVCTest, TheBuyButtonShowsWhatTheBuyActionCanOpen) {
         const char* name;
         const char* links;  // the goods' link fields
         bool pink;
-        bool webPage;  // the buy button opens the purchase page
+        const char* webPage;  // the address the buy button opens the purchase page on
     };
     const sys::Color pink = sys::Color::rgb255(255, 100, 165);
     const sys::Color grey = sys::Color::rgb255(197, 197, 197);
     for (const Case& c : {
-             Case{"open id", R"("open_iid":"AAF1","ad_link":"")", true, false},
-             Case{"https link", R"("open_iid":"","ad_link":"https://shop.example/1")", true, true},
-             Case{"http link", R"("open_iid":"","ad_link":"http://shop.example/1")", false, false},
-             Case{"no link", R"("open_iid":"","ad_link":"")", false, false},
+             Case{"open id", R"("open_iid":"AAF1","ad_link":"")", true, nullptr},
+             Case{"https link", R"("open_iid":"","ad_link":"https://shop.example/1?a=1")", true,
+                  "https://shop.example/1?a=1"},
+             Case{"http link", R"("open_iid":"","ad_link":"http://shop.example:8080/1#b")", true,
+                  "https://shop.example:8080/1#b"},
+             Case{"other scheme", R"("open_iid":"","ad_link":"ftp://shop.example/1")", false,
+                  nullptr},
+             Case{"no link", R"("open_iid":"","ad_link":"")", false, nullptr},
          }) {
         SCOPED_TRACE(c.name);
         service.reply(
@@ -140,9 +144,11 @@ TEST_F(GoodsDetailVCTest, TheBuyButtonShowsWhatTheBuyActionCanOpen) {
         detail->buyButton()->sendActions(sys::ControlEvent::TouchUpInside);
         clock().advance(sys::ViewController::kTransitionDuration);
         loop().runUntilIdle();
-        EXPECT_EQ(
-            std::dynamic_pointer_cast<ClothingWebVC>(navigator->topViewController()) != nullptr,
-            c.webPage);
+        const auto page = std::dynamic_pointer_cast<ClothingWebVC>(navigator->topViewController());
+        EXPECT_EQ(page != nullptr, c.webPage != nullptr);
+        if (page && c.webPage) {
+            EXPECT_EQ(page->URL(), std::optional<std::string>(c.webPage));
+        }
         EXPECT_TRUE(sys::AlertView::visibleAlerts().empty()) << "this screen says nothing";
         navigator->popToRootViewControllerAnimated(false);
         settle();

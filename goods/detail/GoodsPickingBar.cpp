@@ -45,13 +45,7 @@ GoodsPickingBar GoodsPickingBar::install(const sys::ViewPtr& root, sys::Collecti
     bag->setCenter({centre.x + 10, centre.y});
     bar->addSubview(bag);
 
-    // The count in the middle of the bag's body, under the notch of its handle (the picture's
-    // top 5 points).
-    constexpr double kCountHeight = 12, kHandle = 5;
-    const sys::Rect body{bag->frame().x(), bag->frame().y() + kHandle, bag->frame().width(),
-                         bag->frame().height() - kHandle};
-    made.numLabel = std::make_shared<sys::Label>(
-        sys::Rect{body.x(), body.midY() - kCountHeight / 2, body.width(), kCountHeight});
+    made.numLabel = std::make_shared<sys::Label>(sys::Rect{71, 20, 15, 12});
     made.numLabel->setBackgroundColor(sys::Color::clear());
     made.numLabel->setTextColor(goods_palette::kLookBlue);
     made.numLabel->setTextAlignment(sys::TextAlignment::Center);

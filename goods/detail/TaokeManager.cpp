@@ -183,7 +183,7 @@ std::shared_ptr<TaokeManager> TaokeManager::create() {
 }
 
 bool TaokeManager::hasPurchaseLink(const GoodsItem& goods) {
-    return !goods.open_iid().empty() || ClothingWebVC::isPurchaseLink(goods.ad_link());
+    return !goods.open_iid().empty() || ClothingWebVC::purchaseLink(goods.ad_link());
 }
 
 std::shared_ptr<TaokeManager> TaokeManager::buyGoods(
@@ -201,8 +201,8 @@ std::shared_ptr<TaokeManager> TaokeManager::buyGoods(
         manager->showGoodsDetail();
         return manager;
     }
-    if (ClothingWebVC::isPurchaseLink(goods.ad_link())) {
-        auto page = std::make_shared<ClothingWebVC>(goods.ad_link());
+    if (const auto link = ClothingWebVC::purchaseLink(goods.ad_link())) {
+        auto page = std::make_shared<ClothingWebVC>(*link);
         page->setModel(std::move(purchaseRecord));
         AppDelegate::pushOnRootNavigator(page);
         return nullptr;

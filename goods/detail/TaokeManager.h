@@ -48,14 +48,14 @@ public:
     static void keepPageTrade(const std::string& buyer, const TJGoodsItem* record,
                               const std::string& orderId, std::function<void()> taken);
 
-    // Whether the buy action can open the goods: an open id, or an https advertising link. A
-    // buy button paints itself by this rule, so a link it would refuse shows as no link.
+    // Whether the buy action can open the goods: an open id, or an http or https advertising
+    // link. A buy button paints itself by this rule, so a link it would refuse shows as no link.
     static bool hasPurchaseLink(const GoodsItem& goods);
 
     // The buy action of the goods screens: off-shelf goods stop (with the alert when
     // `alerts`); goods with an open id go to the kit through a new manager, which is returned
-    // for the screen to keep; goods with an https advertising link open the purchase web page;
-    // any other goods is called off the shelf too (when `alerts`).
+    // for the screen to keep; goods with an http or https advertising link open the purchase
+    // web page (over https); any other goods is called off the shelf too (when `alerts`).
     static std::shared_ptr<TaokeManager> buyGoods(
         const GoodsItem& goods, std::shared_ptr<TJGoodsItem> purchaseRecord,
         const std::shared_ptr<sys::ViewController>& screen, bool alerts);

@@ -82,20 +82,23 @@ TEST_F(TaokeManagerTest, TheBuyActionTakesTheRoadTheGoodsOffers) {
         GoodsItem goods;
         bool alerts;
         std::size_t shownInKit;
-        bool webPage;
+        const char* webPage;  // the address the purchase page opens
         const char* alert;
     };
     const std::vector<Case> cases = {
-        {"off the shelf", goodsWith("AAF1", "https://shop.example/1", 1), true, 0, false,
+        {"off the shelf", goodsWith("AAF1", "https://shop.example/1", 1), true, 0, nullptr,
          TaokeManager::kOffShelf},
-        {"off the shelf, quietly", goodsWith("AAF1", "", 1), false, 0, false, nullptr},
-        {"open id wins over a link", goodsWith("AAF1", "https://shop.example/1"), true, 1, false,
+        {"off the shelf, quietly", goodsWith("AAF1", "", 1), false, 0, nullptr, nullptr},
+        {"open id wins over a link", goodsWith("AAF1", "https://shop.example/1"), true, 1, nullptr,
          nullptr},
-        {"a link only", goodsWith("", "https://shop.example/1"), true, 0, true, nullptr},
-        {"a plain http link is no purchase link", goodsWith("", "http://shop.example/1"), true, 0,
-         false, TaokeManager::kOffShelf},
-        {"nothing to buy with", goodsWith("", ""), true, 0, false, TaokeManager::kOffShelf},
-        {"nothing to buy with, quietly", goodsWith("", ""), false, 0, false, nullptr},
+        {"a link only", goodsWith("", "https://shop.example/1"), true, 0, "https://shop.example/1",
+         nullptr},
+        {"a plain http link opens over https", goodsWith("", "http://shop.example/1?q=a"), true, 0,
+         "https://shop.example/1?q=a", nullptr},
+        {"a link of another kind is no purchase link", goodsWith("", "ftp://shop.example/1"), true,
+         0, nullptr, TaokeManager::kOffShelf},
+        {"nothing to buy with", goodsWith("", ""), true, 0, nullptr, TaokeManager::kOffShelf},
+        {"nothing to buy with, quietly", goodsWith("", ""), false, 0, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         kit().resetForTesting();
@@ -107,8 +110,9 @@ TEST_F(TaokeManagerTest, TheBuyActionTakesTheRoadTheGoodsOffers) {
         EXPECT_EQ(kit().shownItems().size(), c.shownInKit) << c.name;
         EXPECT_EQ(manager != nullptr, c.shownInKit == 1) << c.name;
         const auto page = std::dynamic_pointer_cast<ClothingWebVC>(navigator->topViewController());
-        EXPECT_EQ(page != nullptr, c.webPage) << c.name;
+        EXPECT_EQ(page != nullptr, c.webPage != nullptr) << c.name;
         if (page) {
+            EXPECT_EQ(page->URL(), std::optional<std::string>(c.webPage)) << c.name;
             EXPECT_EQ(page->model()->gid(), "30001");
             navigator->popViewControllerAnimated(false);
         }
@@ -315,7 +319,9 @@ TEST_F(TaokeManagerTest, TheCashierWatchTakesOrderIdsOnlyFromTheCashierPages) {
     EXPECT_EQ(reports[0].formValue("tb_oid"), "P9");
     EXPECT_EQ(reports[0].formValue("gid"), "30001");
     EXPECT_FALSE(reports[0].formValue("type"));
-    EXPECT_FALSE(ClothingWebVC("http://shop.example/1").URL());
+    EXPECT_EQ(ClothingWebVC("http://shop.example/1").URL(),
+              std::optional<std::string>("https://shop.example/1"));
+    EXPECT_FALSE(ClothingWebVC("javascript:alert(1)").URL());
 }
 
 }  // namespace

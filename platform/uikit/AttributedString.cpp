@@ -7,7 +7,7 @@ namespace sys {
 AttributedString::AttributedString(std::string text, std::optional<Font> font,
                                    std::optional<Color> color)
     : text_(std::move(text)), length_(TextRange::utf16Length(text_)) {
-    if (length_ > 0) runs_.push_back({{0, length_}, std::move(font), color});
+    if (length_ > 0) runs_.push_back({{0, length_}, std::move(font), color, std::nullopt});
 }
 
 std::size_t AttributedString::splitAt(std::size_t index) {
@@ -39,7 +39,8 @@ void AttributedString::applyTo(TextRange range, Apply&& apply) {
 void AttributedString::mergeRuns() {
     std::vector<Run> merged;
     for (Run& run : runs_) {
-        if (!merged.empty() && merged.back().font == run.font && merged.back().color == run.color)
+        if (!merged.empty() && merged.back().font == run.font && merged.back().color == run.color &&
+            merged.back().shadow == run.shadow)
             merged.back().range.length += run.range.length;
         else
             merged.push_back(std::move(run));
@@ -53,6 +54,10 @@ void AttributedString::setFont(const Font& font, TextRange range) {
 
 void AttributedString::setColor(const Color& color, TextRange range) {
     applyTo(range, [&](Run& run) { run.color = color; });
+}
+
+void AttributedString::setShadow(const TextShadow& shadow, TextRange range) {
+    applyTo(range, [&](Run& run) { run.shadow = shadow; });
 }
 
 const AttributedString::Run* AttributedString::runAt(std::size_t index) const {
@@ -69,6 +74,11 @@ std::optional<Font> AttributedString::fontAt(std::size_t index) const {
 std::optional<Color> AttributedString::colorAt(std::size_t index) const {
     const Run* run = runAt(index);
     return run ? run->color : std::nullopt;
+}
+
+std::optional<TextShadow> AttributedString::shadowAt(std::size_t index) const {
+    const Run* run = runAt(index);
+    return run ? run->shadow : std::nullopt;
 }
 
 void AttributedString::append(const AttributedString& other) {

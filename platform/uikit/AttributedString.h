@@ -12,14 +12,24 @@
 
 namespace sys {
 
-// Text with runs of font and colour over UTF-16 ranges, and a paragraph line spacing.
-// Characters without a font or colour take the showing view's.
+// The blurred copy of a text drawn under it: `offset` in points (positive y is down), `blurRadius`
+// in points (0: sharp).
+struct TextShadow {
+    Color color = Color::black();
+    Size offset;
+    double blurRadius = 0;
+    friend bool operator==(const TextShadow&, const TextShadow&) = default;
+};
+
+// Text with runs of font, colour and shadow over UTF-16 ranges, and a paragraph line spacing.
+// Characters without a font or colour take the showing view's; without a shadow they cast none.
 class AttributedString {
 public:
     struct Run {
         TextRange range;
         std::optional<Font> font;
         std::optional<Color> color;
+        std::optional<TextShadow> shadow;
         friend bool operator==(const Run&, const Run&) = default;
     };
 
@@ -36,8 +46,10 @@ public:
     // Ranges are clamped to the text.
     void setFont(const Font& font, TextRange range);
     void setColor(const Color& color, TextRange range);
+    void setShadow(const TextShadow& shadow, TextRange range);
     std::optional<Font> fontAt(std::size_t index) const;
     std::optional<Color> colorAt(std::size_t index) const;
+    std::optional<TextShadow> shadowAt(std::size_t index) const;
     void append(const AttributedString& other);
 
     double lineSpacing() const { return lineSpacing_; }

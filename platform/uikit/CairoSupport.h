@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <memory>
 
 #include "platform/uikit/BitmapContext.h"
@@ -71,6 +72,15 @@ void copySurfaceToPixels(cairo_surface_t* surface, PixelBuffer& pixels);
 // image keeps its caps unstretched.
 void paintImage(cairo_t* cr, cairo_surface_t* picture, const Image& image, Rect rect,
                 Interpolation interpolation);
+
+// Separable box blur of an A8 surface, three passes: close to a Gaussian. It reaches 3 x
+// `radius` pixels past what was drawn.
+void blurAlpha(cairo_surface_t* surface, int radius);
+// The blurAlpha radius, in device pixels, of a blur of `blur` points drawn through `device`.
+inline int blurPixels(double blur, const AffineTransform& device) {
+    const double deviceScale = std::sqrt(std::abs(device.a * device.d - device.b * device.c));
+    return static_cast<int>(std::lround(blur * deviceScale / 2));
+}
 
 }  // namespace cairo
 }  // namespace sys

@@ -92,8 +92,8 @@ TEST(FontTest, AttributedRunsSplitMergeAndMeasureWithTheirFonts) {
     text.setFont(Font::system(20), {4, 1});
     text.setColor(Color::black(), {0, 1});  // now the colour covers 0..4: runs merge
     const std::vector<AttributedString::Run> expected{
-        {{0, 4}, std::nullopt, Color::black()},
-        {{4, 1}, Font::system(20), std::nullopt},
+        {{0, 4}, std::nullopt, Color::black(), std::nullopt},
+        {{4, 1}, Font::system(20), std::nullopt, std::nullopt},
     };
     EXPECT_EQ(text.runs(), expected);
     EXPECT_EQ(text.fontAt(4), Font::system(20));

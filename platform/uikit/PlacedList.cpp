@@ -103,10 +103,19 @@ void mix(std::size_t& seed, const T& value) {
 }
 
 // How far a text's glyphs may reach past its box: pieces are squeezed to the box's width, but
-// emboldening, slanting and accents reach a little beyond the metric's line.
+// emboldening, slanting and accents reach a little beyond the metric's line. A shadow reaches
+// as far from its offset box, and its blur 1.5 x its radius and a few pixels further.
 Rect textReach(const PlacedText& piece) {
     const double size = std::max(piece.font.pointSize, piece.lineFontSize);
-    return piece.box.insetBy(-(0.25 * size + 1), -(0.3 * size + 1));
+    const Rect glyphs = piece.box.insetBy(-(0.25 * size + 1), -(0.3 * size + 1));
+    if (!piece.shadow) return glyphs;
+    const double blur = 1.5 * std::max(piece.shadow->blurRadius, 0.0) + 3;
+    const Rect shadow = glyphs.offsetBy(piece.shadow->offset.width, piece.shadow->offset.height)
+                            .insetBy(-blur, -blur);
+    const double minX = std::min(glyphs.minX(), shadow.minX());
+    const double minY = std::min(glyphs.minY(), shadow.minY());
+    return {minX, minY, std::max(glyphs.maxX(), shadow.maxX()) - minX,
+            std::max(glyphs.maxY(), shadow.maxY()) - minY};
 }
 
 // Where a step can paint, in user space of its transform; none for steps that paint nothing.

@@ -207,37 +207,6 @@ void recordKeyboard(DisplayList& list) {
     for (const Keyboard::Key& key : keyboard.keys()) recordKey(key, list);
 }
 
-// Separable box blur of an A8 surface, three passes: close to a Gaussian.
-void blurAlpha(cairo_surface_t* surface, int radius) {
-    if (radius < 1) return;
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int width = cairo_image_surface_get_width(surface);
-    const int height = cairo_image_surface_get_height(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    std::vector<unsigned char> line(static_cast<std::size_t>(std::max(width, height)));
-    const int window = 2 * radius + 1;
-    auto pass = [&](unsigned char* start, int count, int step) {
-        int sum = 0;
-        for (int k = -radius; k <= radius; ++k)
-            sum += (k >= 0 && k < count) ? start[static_cast<std::ptrdiff_t>(k) * step] : 0;
-        for (int i = 0; i < count; ++i) {
-            line[static_cast<std::size_t>(i)] = static_cast<unsigned char>(sum / window);
-            const int out = i - radius, in = i + radius + 1;
-            if (out >= 0) sum -= start[static_cast<std::ptrdiff_t>(out) * step];
-            if (in < count) sum += start[static_cast<std::ptrdiff_t>(in) * step];
-        }
-        for (int i = 0; i < count; ++i)
-            start[static_cast<std::ptrdiff_t>(i) * step] = line[static_cast<std::size_t>(i)];
-    };
-    for (int round = 0; round < 3; ++round) {
-        for (int y = 0; y < height; ++y)
-            pass(data + static_cast<std::ptrdiff_t>(y) * stride, width, 1);
-        for (int x = 0; x < width; ++x) pass(data + x, height, stride);
-    }
-    cairo_surface_mark_dirty(surface);
-}
-
 ShadowMask makeShadowMask(const DisplayList::Shadow& shadow, const AffineTransform& device) {
     ShadowMask made{shadow, device, nullptr};
     const double deviceScale = std::sqrt(std::abs(device.a * device.d - device.b * device.c));
@@ -260,7 +229,7 @@ ShadowMask makeShadowMask(const DisplayList::Shadow& shadow, const AffineTransfo
         cairo::setPath(maskContext.get(), Path::roundedRect(shape, shadow.radius));
         cairo_fill(maskContext.get());
     }
-    blurAlpha(made.mask.get(), blur);
+    cairo::blurAlpha(made.mask.get(), blur);
     return made;
 }
 

@@ -24,7 +24,7 @@ bool truncates(LineBreakMode mode) {
 TextBlock::TextBlock(std::string_view text, const Font& font, Color color) {
     TextLayout::appendGlyphs(glyphs_, TextLayout::decodeUtf8(text), font);
     styleOf_.assign(glyphs_.size(), 0);
-    styles_.push_back({font, color});
+    styles_.push_back({font, color, std::nullopt});
 }
 
 TextBlock::TextBlock(const AttributedString& text, const Font& defaultFont, Color defaultColor) {
@@ -33,8 +33,9 @@ TextBlock::TextBlock(const AttributedString& text, const Font& defaultFont, Colo
     // Runs are in order and cover the text; each run is one style.
     const auto& runs = text.runs();
     for (const auto& run : runs)
-        styles_.push_back({run.font.value_or(defaultFont), run.color.value_or(defaultColor)});
-    if (styles_.empty()) styles_.push_back({defaultFont, defaultColor});
+        styles_.push_back(
+            {run.font.value_or(defaultFont), run.color.value_or(defaultColor), run.shadow});
+    if (styles_.empty()) styles_.push_back({defaultFont, defaultColor, std::nullopt});
     std::size_t run = 0, unit = 0;
     for (const TextLayout::Glyph& g : glyphs_) {
         while (run + 1 < runs.size() && unit >= runs[run].range.end()) ++run;
@@ -152,6 +153,7 @@ void TextBlock::emitPieces(const Shown& shown, const PlacedText& line,
         piece.box = {x, line.box.y(), width, line.box.height()};
         piece.font = styles_[style].font;
         piece.color = styles_[style].color;
+        piece.shadow = styles_[style].shadow;
         x += width;
         i = j;
         out.push_back(std::move(piece));

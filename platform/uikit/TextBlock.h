@@ -19,7 +19,7 @@ namespace sys {
 // the line, the metric's width of the piece, the line's height), the size of the line's largest
 // font (pieces of one line share a baseline set by it), its characters, font and colour. What
 // draws it fits the real glyphs into that box: squeezed when wider, and placed by `alignment`
-// (the line's) when narrower.
+// (the line's) when narrower. A shadow is drawn under the glyphs, blurred and offset.
 struct PlacedText {
     Rect box;
     double lineFontSize = 0;
@@ -27,6 +27,7 @@ struct PlacedText {
     std::string text;
     Font font;
     Color color;
+    std::optional<TextShadow> shadow;
     friend bool operator==(const PlacedText&, const PlacedText&) = default;
 };
 
@@ -51,7 +52,7 @@ struct TextSetting {
 class TextBlock {
 public:
     TextBlock(std::string_view text, const Font& font, Color color);
-    // Characters without a font or colour of their own take the defaults.
+    // Characters without a font or colour of their own take the defaults; shadows come along.
     TextBlock(const AttributedString& text, const Font& defaultFont, Color defaultColor);
 
     struct Line {
@@ -73,6 +74,7 @@ private:
     struct Style {
         Font font;
         Color color;
+        std::optional<TextShadow> shadow;
     };
     struct Shown {
         std::vector<std::uint32_t> glyphs;  // indices into glyphs_; kEllipsis for "…"

@@ -98,6 +98,10 @@ TEST(TextBlockTest, AttributedRunsBecomePiecesOnOneBaseline) {
     AttributedString price("¥199 起");
     price.setFont(Font::boldSystem(20), {1, 3});
     price.setColor(Color::rgba(1, 0, 0), {0, 4});
+    const TextShadow shadow{Color::black(), {2, 2}, 1};
+    price.setShadow(shadow, {4, 2});
+    EXPECT_EQ(price.shadowAt(4), shadow);
+    EXPECT_EQ(price.shadowAt(3), std::nullopt);
     const TextBlock text(price, Font::system(10), Color::black());
     TextSetting setting;
     setting.vertical = TextSetting::Vertical::Top;
@@ -113,6 +117,8 @@ TEST(TextBlockTest, AttributedRunsBecomePiecesOnOneBaseline) {
     EXPECT_EQ(digits.font, Font::boldSystem(20));
     EXPECT_EQ(rest.text, " 起");
     EXPECT_EQ(rest.color, Color::black());
+    EXPECT_EQ(rest.shadow, shadow) << "a shadow comes along with its characters";
+    EXPECT_EQ(digits.shadow, std::nullopt);
     // Side by side at the metric's advances (a digit is 0.551 x the point size), one line as
     // tall as its largest font.
     EXPECT_DOUBLE_EQ(digits.box.x(), yen.box.maxX());

@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +17,48 @@ constexpr std::size_t kMaxCachedLayouts = 2048;
 
 bool isBold(const Font& font) {
     return font.bold || font.name.find("Bold") != std::string::npos;
+}
+
+// Puts the layout's glyphs on `cr` with their baseline's left end at `origin` of user space.
+void showAt(cairo_t* cr, Point origin, double squeeze, PangoLayout* layout, double baseline) {
+    cairo_translate(cr, origin.x, origin.y);
+    if (squeeze < 1) cairo_scale(cr, squeeze, 1);
+    cairo_move_to(cr, 0, -baseline);
+    pango_cairo_show_layout(cr, layout);
+}
+
+// The glyphs' coverage drawn into a mask of device pixels around their ink, blurred, and
+// painted in the shadow's colour at its offset.
+void paintShadow(cairo_t* cr, const cairo_matrix_t& placement, Point origin, double squeeze,
+                 PangoLayout* layout, double baseline, const TextShadow& shadow) {
+    PangoRectangle ink;
+    pango_layout_get_extents(layout, &ink, nullptr);
+    if (ink.width <= 0 || ink.height <= 0) return;
+    const Point at{origin.x + shadow.offset.width, origin.y + shadow.offset.height};
+    const Rect inked{at.x + ink.x / double(PANGO_SCALE) * squeeze,
+                     at.y - baseline + ink.y / double(PANGO_SCALE),
+                     ink.width / double(PANGO_SCALE) * squeeze, ink.height / double(PANGO_SCALE)};
+    const AffineTransform device = cairo::fromMatrix(placement);
+    const int blur = cairo::blurPixels(shadow.blurRadius, device);
+    const Rect box = device.apply(inked).insetBy(-3.0 * blur - 1, -3.0 * blur - 1);
+    const double x0 = std::floor(box.x()), y0 = std::floor(box.y());
+    const int width = static_cast<int>(std::ceil(box.maxX()) - x0);
+    const int height = static_cast<int>(std::ceil(box.maxY()) - y0);
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return;
+    const cairo::SurfacePtr mask{cairo_image_surface_create(CAIRO_FORMAT_A8, width, height)};
+    {
+        const cairo::ContextPtr maskContext{cairo_create(mask.get())};
+        cairo_matrix_t m = placement;
+        m.x0 -= x0;
+        m.y0 -= y0;
+        cairo_set_matrix(maskContext.get(), &m);
+        showAt(maskContext.get(), at, squeeze, layout, baseline);
+    }
+    cairo::blurAlpha(mask.get(), blur);
+    cairo_identity_matrix(cr);
+    cairo::setColor(cr, shadow.color);
+    cairo_mask_surface(cr, mask.get(), x0, y0);
+    cairo_set_matrix(cr, &placement);
 }
 
 }  // namespace
@@ -169,11 +212,12 @@ void TextPainter::draw(BitmapContext& context, const PlacedText& piece) {
     cairo_t* cr = BitmapContextAccess::cairo(context);
     cairo_matrix_t placement;
     cairo_get_matrix(cr, &placement);
-    cairo_translate(cr, x, baseline);
-    if (squeeze < 1) cairo_scale(cr, squeeze, 1);
-    cairo_move_to(cr, 0, -shaped.baseline);
+    if (piece.shadow) {
+        paintShadow(cr, placement, {x, baseline}, squeeze, shaped.layout, shaped.baseline,
+                    *piece.shadow);
+    }
     cairo::setColor(cr, piece.color);
-    pango_cairo_show_layout(cr, shaped.layout);
+    showAt(cr, {x, baseline}, squeeze, shaped.layout, shaped.baseline);
     cairo_set_matrix(cr, &placement);
 }
 
