@@ -49,6 +49,15 @@ protected:
                       R"({"errCode":200,"errMsg":"","data":{"order_id":"RP7"}})");
     }
 
+    // The longest wait between two questions about a kept order, `times` over, with what it
+    // asks handled.
+    void waitOutLongestDelay(int times = 1) {
+        for (int round = 0; round < times; ++round) {
+            clock().advance(PaidOrders::kMaxDelay);
+            settle();
+        }
+    }
+
     std::shared_ptr<AwardPayVC> payScreen(sys::Value flags = {}, std::string balance = "200.0") {
         auto pay = sys::ViewController::make<AwardPayVC>();
         pay->goddessID = "2001";
@@ -383,10 +392,7 @@ TEST_F(AwardPayVCTest, AnUndecidedPaymentIsConfirmingUntilTheServiceNamesIt) {
         pay(*screen);
         c.undecided();
         settle();
-        for (int wait = 0; wait < kManyUnpaidAnswers; ++wait) {
-            clock().advance(PaidOrders::kMaxDelay);
-            settle();
-        }
+        waitOutLongestDelay(kManyUnpaidAnswers);
         EXPECT_GT(confirmations(), std::size_t(kManyUnpaidAnswers));
         EXPECT_FALSE(shows(AwardPayVC::kPayFailed));
         EXPECT_EQ(alertTitle(), "") << "never shown failed";
@@ -398,11 +404,9 @@ TEST_F(AwardPayVCTest, AnUndecidedPaymentIsConfirmingUntilTheServiceNamesIt) {
             << "a second tap makes no second order";
 
         orderStatus(order, "0");  // the provider's notice reached the service
-        clock().advance(PaidOrders::kMaxDelay);
-        settle();
+        waitOutLongestDelay();
         EXPECT_EQ(paid, std::vector<std::string>{order + "|2001|买杯奶茶"});
-        clock().advance(PaidOrders::kMaxDelay);
-        settle();
+        waitOutLongestDelay();
         EXPECT_EQ(paid.size(), 1u) << "sent once";
         navigator->popToRootViewControllerAnimated(false);
         loop().runUntilIdle();
@@ -443,14 +447,12 @@ TEST_F(AwardPayVCTest, AConfirmationLostOnTheNetworkIsAskedAgainUntilTheServiceA
         EXPECT_TRUE(paid.empty());
 
         orderStatus("RP8", "0");
-        clock().advance(PaidOrders::kMaxDelay);
-        settle();
+        waitOutLongestDelay();
         EXPECT_EQ(paid, (std::vector<std::string>{"RP8|2001|买杯奶茶"}));
         EXPECT_EQ(sys::WeChatKit::shared().payRequests().size(), payments + 1)
             << "one payment of the order";
         EXPECT_TRUE(PaidOrders::shared().ordersOf("1001").at(0).confirmed);
-        clock().advance(PaidOrders::kMaxDelay);
-        settle();
+        waitOutLongestDelay();
         EXPECT_EQ(paid.size(), 1u) << "heard once";
         navigator->popToRootViewControllerAnimated(false);
         forgetHisKeptOrders();
@@ -502,10 +504,7 @@ TEST_F(AwardPayVCTest, AnOrderAKitPaidStaysKeptUntilTheServiceNamesItPaid) {
         c.kitAnswers();
         settle();
         // Named unpaid more often than an order no kit answered for may be.
-        for (int wait = 0; wait < kManyUnpaidAnswers; ++wait) {
-            clock().advance(PaidOrders::kMaxDelay);
-            settle();
-        }
+        waitOutLongestDelay(kManyUnpaidAnswers);
         const auto kept = PaidOrders::shared().ordersOf("1001");
         if (!c.kept) {
             EXPECT_EQ(confirmations(), asked) << "nothing to confirm";
@@ -535,8 +534,7 @@ TEST_F(AwardPayVCTest, AnOrderAKitPaidStaysKeptUntilTheServiceNamesItPaid) {
             << "and never the kit";
 
         orderStatus(order, "0");
-        clock().advance(PaidOrders::kMaxDelay);
-        settle();
+        waitOutLongestDelay();
         EXPECT_EQ(paid, (std::vector<std::string>{order + "|2001|买杯奶茶"}));
         EXPECT_TRUE(screen->confirmingLabel()->isHidden());
         const std::size_t done = confirmations();
@@ -596,14 +594,10 @@ TEST_F(AwardPayVCTest, AKeptOrderIsAskedAgainAtTheForegroundAndAtHisNextSignIn) 
         QYPayManager::sharedInstance()->handleOpenURL(AppKeys::weChatAppId() +
                                                       "://pay/?returnKey=wx8&ret=0");
         settle();
-        for (int wait = 0; wait < kManyUnpaidAnswers; ++wait) {
-            clock().advance(PaidOrders::kMaxDelay);
-            settle();
-        }
+        waitOutLongestDelay(kManyUnpaidAnswers);
         // The question now on its way gets the case's last answer.
         service.reply("GET", AwardPayVC::kOrderStatusPath, c.lastAnswer);
-        clock().advance(PaidOrders::kMaxDelay);
-        settle();
+        waitOutLongestDelay();
         clock().advance(2);  // an expired login signs him out
         loop().runUntilIdle();
         navigator->popToRootViewControllerAnimated(false);
@@ -730,10 +724,7 @@ TEST_F(AwardPayVCTest, AKitAnswerReachingARestartedAppIsMatchedByItsOrder) {
         const std::size_t asked = confirmations();
         QYPayManager::sharedInstance()->handleOpenURL(c.answer);
         settle();
-        for (int wait = 0; wait < kManyUnpaidAnswers; ++wait) {
-            clock().advance(PaidOrders::kMaxDelay);
-            settle();
-        }
+        waitOutLongestDelay(kManyUnpaidAnswers);
         const auto kept = PaidOrders::shared().ordersOf("1001");
         if (!c.kept) {
             EXPECT_TRUE(kept.empty()) << "the kit said not paid for this very order";
@@ -744,13 +735,11 @@ TEST_F(AwardPayVCTest, AKitAnswerReachingARestartedAppIsMatchedByItsOrder) {
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_FALSE(kept[0].confirmed);
         orderStatus(order, "0");  // the provider's notice, later than any count would wait
-        clock().advance(PaidOrders::kMaxDelay);
-        settle();
+        waitOutLongestDelay();
         ASSERT_EQ(PaidOrders::shared().ordersOf("1001").size(), 1u);
         EXPECT_TRUE(PaidOrders::shared().ordersOf("1001")[0].confirmed);
         const std::size_t done = confirmations();
-        clock().advance(PaidOrders::kMaxDelay);
-        settle();
+        waitOutLongestDelay();
         EXPECT_EQ(confirmations(), done) << "named paid: asked no more";
         forgetHisKeptOrders();
     }
@@ -785,8 +774,7 @@ TEST_F(AwardPayVCTest, AReplacedPaymentIsStillAskedAndItsAnswerStaysItsOwn) {
         EXPECT_EQ(request.queryValue("order_id"), "RP9") << "nothing asks for RP10 yet";
     }
     orderStatus("RP9", "0");
-    clock().advance(PaidOrders::kMaxDelay);
-    settle();
+    waitOutLongestDelay();
     EXPECT_EQ(paid, std::vector<std::string>{"RP9|2001|买杯奶茶"});
 }
 
