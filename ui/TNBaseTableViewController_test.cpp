@@ -371,7 +371,7 @@ TEST_F(TNBaseTableViewControllerTest, CachedRepliesBelongToTheSignedInUserUntilL
 // A page answered after the session that asked for it ended fills neither the list nor the
 // reply cache of whoever is signed in now.
 TEST_F(TNBaseTableViewControllerTest, APageOfAnEndedSessionFillsNothing) {
-    for (const accounttest::SessionCase& c : accounttest::sessionCases([this] { signIn("8"); })) {
+    for (const accounttest::SessionCase& c : accounttest::sessionCases([] { signIn("8"); })) {
         SCOPED_TRACE(c.name);
         signIn("7");
         TNListReplyCache::sharedInstance().removeAll();
