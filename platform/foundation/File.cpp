@@ -52,6 +52,21 @@ std::filesystem::path temporaryPath(const std::filesystem::path& path) {
                                  std::to_string(::getpid()) + "-" + std::to_string(counter++));
 }
 
+// Makes writeFileAtomically()'s temporary file beside `path` and names it in `temp`: always a
+// new file, so that nothing left under its name (a link another user placed in a shared
+// folder, a file of an earlier process with the same id) is written through or reused; a name
+// that is taken gives way to the next. The descriptor, or -1 with errno set.
+int createTemporary(const std::filesystem::path& path, mode_t mode, std::filesystem::path& temp) {
+    constexpr int kNamesTried = 100;
+    for (int tried = 0; tried < kNamesTried; ++tried) {
+        temp = temporaryPath(path);
+        const int fd =
+            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 // The process id in a temporary file's name, or none when the name is not one.
 std::optional<pid_t> writerOfTemporary(std::string_view name) {
     if (!name.starts_with('.')) return std::nullopt;
@@ -150,9 +165,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
                          std::filesystem::perms permissions, std::error_code* error) {
     std::error_code ignored;
     if (path.has_parent_path()) Paths::makeMissingFolders(path.parent_path());
-    const auto temp = temporaryPath(path);
-    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                             static_cast<mode_t>(permissions)));
+    std::filesystem::path temp;
+    FileDescriptor fd(createTemporary(path, static_cast<mode_t>(permissions), temp));
     if (fd.get() < 0) {
         setErrno(error, errno);
         return false;
