@@ -161,6 +161,26 @@ TEST_F(BasicProfileTest, AnUnexpectedGenderGoesOnAsAGoddess) {
     EXPECT_EQ(events().back(), "zc_7");
 }
 
+// Onboarding started over (the app restarted before the styles and he signed in again): the
+// gender his record holds is chosen already; a new user's record holds none.
+TEST_F(BasicProfileTest, TheGenderHisRecordHoldsIsChosenWhenTheStepOpens) {
+    struct Case {
+        const char* sex;  // the record's "sex" entry, if any
+        std::string shown;
+        std::int64_t gender;
+    };
+    for (const Case& c : {Case{R"(, "sex": 1)", "男", 1}, Case{R"(, "sex": "0")", "女", 0},
+                          Case{"", ModifyUserInfoVC::kGenderWarning, -1}}) {
+        signIn(std::string(R"({"uid": "3001", "token": "t-3001", "isFirst": "1")") + c.sex + "}");
+        auto screen = sys::Object::make<ModifyUserInfoVC>();
+        push(screen);
+        EXPECT_EQ(screen->genderButton()->title(), c.shown) << c.sex;
+        EXPECT_EQ(screen->genderType(), c.gender) << c.sex;
+        navigator()->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
 TEST_F(BasicProfileTest, FailedUploadKeepsTheForm) {
     const auto screen = open(R"({"uid": "3001", "token": "t-3001", "isFirst": "1",
         "nickname": "小米", "avatar": "http://127.0.0.1:1/none.jpg"})");

@@ -336,14 +336,16 @@ void PersonalInfoModificationVC::onEditFinishedSuccess(std::function<void()> don
         },
         [self, session, done, sent, sentClip = filePath_](const std::shared_ptr<RequestOperation>&,
                                                           const sys::Value& reply) {
+            // A reply about somebody else saved nothing of his: the save failed.
             if (!UserCenter::sharedInstance().saveUserOfReply(
-                    TNDataWrapper::dataWrapperWithObject(reply), session))
+                    TNDataWrapper::dataWrapperWithObject(reply), session)) {
+                self->saveFailed(HttpRequestEngine::kSubmitFailedText);
                 return;
+            }
             self->saved(sent, sentClip, done);
         },
         [self](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            self->saveFailed();
-            GlobalConfig::showAlertViewWithMessage(error.domain, 0);
+            self->saveFailed(error.domain);
         });
 }
 
@@ -375,9 +377,10 @@ void PersonalInfoModificationVC::saved(const sys::Dictionary& sent, const std::s
     if (std::exchange(saveQueued_, false)) onEditFinishedSuccess(std::exchange(queuedDone_, {}));
 }
 
-void PersonalInfoModificationVC::saveFailed() {
+void PersonalInfoModificationVC::saveFailed(const std::string& message) {
     saving_ = false;
     endLoading();
+    GlobalConfig::showAlertViewWithMessage(message, 0);
     // The edits stay pending for the next save; until then their rows say they are not saved.
     unsaved_ = true;
     if (tableView_) tableView_->reloadData();

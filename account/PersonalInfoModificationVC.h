@@ -110,7 +110,7 @@ private:
     // The service's answer to a save, once the signed-in user holds what it carried.
     void saved(const sys::Dictionary& sent, const std::string& sentClip,
                const std::function<void()>& done);
-    void saveFailed();
+    void saveFailed(const std::string& message);
     bool isPendingRow(std::size_t row) const;
 
     std::shared_ptr<sys::TableView> tableView_;

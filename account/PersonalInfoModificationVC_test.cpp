@@ -601,6 +601,94 @@ TEST_F(ProfileEditorTest, AProfileSaveAnsweredAfterTheManLeftStillBecomesTheSign
     }
 }
 
+TEST_F(ProfileEditorTest, ASaveAnsweredAboutAnotherUserEndsAsAFailedOneAndCanBeMadeAgain) {
+    service.reply("GET", "/api/home/kind_list",
+                  R"({"errCode": 200, "data": [{"id": "1", "name": "简约"}]})");
+    const auto partOf = [](const testing::RecordedRequest& request, std::string_view name) {
+        for (const auto& part : request.parts) {
+            if (part.name == name) return std::optional<std::string>(part.bytes);
+        }
+        return request.formValue(name);
+    };
+    const auto pickGuidePicture = [this](TNBaseViewController& guide) {
+        dynamic_cast<UserGuideInfoModificationVC&>(guide).tableView()->selectRow(
+            sys::IndexPath::forRow(0, 0));
+        settle();
+        const auto picker =
+            std::dynamic_pointer_cast<sys::ImagePicker>(navigator()->presentedViewController());
+        ASSERT_TRUE(picker);
+        picker->pickImageForTesting(sys::Image::blank({30, 30}, 1, sys::Color::whiteColor()));
+        settle();
+    };
+    struct Case {
+        const char* save;
+        std::function<std::shared_ptr<TNBaseViewController>()> open;
+        std::function<void(TNBaseViewController&)> first;  // the save the service refuses
+        std::function<void(TNBaseViewController&)> again;  // what the man does next
+        const char* message;
+        std::function<bool(const testing::RecordedRequest&)> carriesTheFirst;
+    };
+    const std::vector<Case> cases{
+        {"a row of the editor", [&] { return open(kEditedMan); },
+         [&](TNBaseViewController& s) {
+             typeInto(dynamic_cast<PersonalInfoModificationVC&>(s), 6, "游泳");
+         },
+         [&](TNBaseViewController& s) {
+             typeInto(dynamic_cast<PersonalInfoModificationVC&>(s), 2, "你好");
+         },
+         "提交失败，请检查网络",
+         [&](const testing::RecordedRequest& r) { return partOf(r, "hobbies") == "游泳"; }},
+        {"a new man's styles",
+         [&]() -> std::shared_ptr<TNBaseViewController> {
+             signIn(R"({"uid": "1001", "token": "t-1001", "isFirst": "1", "sex": 1})");
+             auto styles = sys::Object::make<MensStyleVC>();
+             push(styles);
+             EXPECT_TRUE(waitFor(
+                 [&] { return styles->collectionViewModel()->modelItemArray().size() == 1; }));
+             styles->collectionView()->selectItem(sys::IndexPath::forItem(0, 0));
+             return styles;
+         },
+         [](TNBaseViewController& s) { dynamic_cast<MensStyleVC&>(s).onConfirmButtonClicked(); },
+         [](TNBaseViewController& s) { dynamic_cast<MensStyleVC&>(s).onConfirmButtonClicked(); },
+         "加载失败，请检查网络",
+         [&](const testing::RecordedRequest& r) { return r.formValue("kid") == "1"; }},
+        {"the guide's picture",
+         [&]() -> std::shared_ptr<TNBaseViewController> {
+             signIn(kEditedMan);
+             auto guide = sys::Object::make<UserGuideInfoModificationVC>();
+             push(guide);
+             return guide;
+         },
+         pickGuidePicture, pickGuidePicture, "提交失败，请检查网络",
+         [&](const testing::RecordedRequest& r) { return partOf(r, "photo").has_value(); }},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = service.requests("POST", "/api/user/edit").size();
+        const auto ended = [&](const TNBaseViewController& screen, std::size_t saves) {
+            return waitFor([&] {
+                return service.requests("POST", "/api/user/edit").size() == before + saves &&
+                       screen.loadingView()->isHidden();
+            });
+        };
+        const auto screen = c.open();
+        answer(R"({"uid": "1002", "token": "t-1002", "sex": 1, "nickname": "别人"})");
+        c.first(*screen);
+        ASSERT_TRUE(ended(*screen, 1)) << c.save << ": the spinner goes";
+        EXPECT_EQ(toasts(), std::vector<std::string>{c.message}) << c.save;
+        EXPECT_EQ(UserCenter::sharedInstance().currentUserInfo()->userID(), "1001") << c.save;
+        settle(2);  // the toast goes
+
+        answer(R"({"uid": "1001", "token": "t-1001", "sex": 1, "isFirst": "0"})");
+        c.again(*screen);
+        ASSERT_TRUE(ended(*screen, 2)) << c.save << ": the next save goes out";
+        EXPECT_TRUE(c.carriesTheFirst(lastRequest("POST", "/api/user/edit"))) << c.save;
+        settle(2);
+        EXPECT_TRUE(toasts().empty()) << c.save;
+        navigator()->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
 TEST_F(ProfileEditorTest, SignatureRowIsAsHighAsItsText) {
     const auto height = [](PersonalInfoModificationVC& screen, std::int64_t row) {
         return screen.heightForRowAtIndexPath(*screen.tableView(), sys::IndexPath::forRow(row, 0));

@@ -210,9 +210,13 @@ void UserGuideInfoModificationVC::didFinishPicking(sys::ImagePicker&,
             },
             [scope](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
                 // The new picture is the signed-in user's whether or not the screen remains.
+                // A reply about somebody else saved nothing of hers: the upload failed.
                 if (!UserCenter::sharedInstance().saveUserOfReply(
-                        TNDataWrapper::dataWrapperWithObject(reply), scope.session()))
+                        TNDataWrapper::dataWrapperWithObject(reply), scope.session())) {
+                    if (const auto self = scope.owner()) self->endLoading();
+                    GlobalConfig::showAlertViewWithMessage(HttpRequestEngine::kSubmitFailedText, 0);
                     return;
+                }
                 if (const auto self = scope.owner()) self->photoSaved();
             },
             [scope](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {

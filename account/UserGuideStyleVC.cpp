@@ -135,9 +135,14 @@ void UserGuideStyleVC::onConfirmButtonClicked() {
         shared_from_this(),
         [scope, block = block_](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             // The service holds the styles now: so does the signed-in user, screen or not.
+            // A reply about somebody else saved nothing of his: the save failed, and he may
+            // confirm again.
             if (!UserCenter::sharedInstance().saveUserOfReply(
-                    TNDataWrapper::dataWrapperWithObject(reply), scope.session()))
+                    TNDataWrapper::dataWrapperWithObject(reply), scope.session())) {
+                if (const auto self = scope.owner()) self->endLoading();
+                GlobalConfig::showAlertViewWithMessage(HttpRequestEngine::kLoadFailedText, 0);
                 return;
+            }
             if (const auto self = scope.owner()) {
                 self->saved();
             } else if (block) {

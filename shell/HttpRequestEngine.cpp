@@ -27,8 +27,6 @@ namespace {
 
 constexpr std::int64_t kSuccessCode = 200;
 constexpr std::int64_t kLoginExpiredCode = 1;
-constexpr const char* kLoadFailedText = "加载失败，请检查网络";
-constexpr const char* kSubmitFailedText = "提交失败，请检查网络";
 constexpr double kLogoutDelay = 1.5;
 constexpr double kPromotionDelay = 2;
 constexpr double kPromotionDelayAfterCoins = 4;

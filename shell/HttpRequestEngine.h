@@ -47,6 +47,9 @@ public:
     static constexpr std::int64_t kPost = 1;
     // The code of every transport failure (no reply, HTTP error, undecodable reply, cancelled).
     static constexpr std::int64_t kTransportFailureCode = 1001;
+    // The texts of a failure that has no text of the service's: a GET or POST, an upload.
+    static constexpr const char* kLoadFailedText = "加载失败，请检查网络";
+    static constexpr const char* kSubmitFailedText = "提交失败，请检查网络";
 
     static HttpRequestEngine& sharedInstance();
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -870,26 +871,56 @@ TEST_F(StartUpTest, TheIMLoginStartsOnTheLoopsFirstTurn) {
     EXPECT_TRUE(sys::PushService::shared().isStarted());
 }
 
-// The last steps of the wiring, the reachability watch, the picture cache's limits and the
-// sweep of its expired files, run within the launch, before it returns: none is left for the
-// main loop's first turn.
+// The last steps of the wiring run within the launch, before it returns: the picture cache
+// keeps at most 100 pictures in memory and 200 MiB on disk, its expired files are swept, and
+// the app hears the network come back.
 TEST_F(StartUpTest, TheLastWiringStepsRunWithinTheLaunch) {
-    storeUser(1);
+    namespace fs = std::filesystem;
+    constexpr std::uintmax_t kMiB = 1024 * 1024;
     auto& pictures = sys::ImageCache::shared();
-    pictures.storeImage(sys::Image::withPixels(sys::PixelBuffer(2, 2, sys::Color::whiteColor())),
-                        sys::Data(10, 0x5a), "expired");
-    ASSERT_TRUE(pictures.diskImageExists("expired"));
-    clock().advance(pictures.maxCacheAge() + 1);
+    const auto blank = [] {
+        return sys::Image::withPixels(sys::PixelBuffer(2, 2, sys::Color::whiteColor()));
+    };
+    // Files of an earlier run, `age` seconds old, of `size` bytes (sparse: no disk is used).
+    const auto leave = [&](const std::string& key, double age, std::uintmax_t size) {
+        pictures.storeImage(blank(), sys::Data(10, 0x5a), key);
+        ASSERT_TRUE(pictures.diskImageExists(key));
+        const fs::path file = pictures.cachePathForKey(key);
+        fs::resize_file(file, size);
+        using namespace std::chrono;
+        const duration<double> at(loop().date().secondsSince1970 - age);
+        fs::last_write_time(file, file_clock::from_sys(system_clock::time_point(
+                                      duration_cast<system_clock::duration>(at))));
+    };
+    const double week = pictures.maxCacheAge();
+    leave("expired", week + 60, 10);
+    leave("oldest", 3 * 3600, 100 * kMiB);
+    leave("older", 2 * 3600, 100 * kMiB);
+    leave("newest", 3600, 1 * kMiB);
+    pictures.clearMemory();
 
     const std::uint64_t turnsBefore = loop().tasksRun();
     delegate = std::make_shared<drapolixAppDelegate>();
     ASSERT_TRUE(app().launch(delegate));
-    EXPECT_TRUE(sys::Reachability::sharedManager().isMonitoring());
-    EXPECT_EQ(pictures.maxMemoryCountLimit(), 100u);
-    EXPECT_EQ(pictures.maxCacheSize(), 209715200u);
+    for (int i = 0; i <= 100; ++i) pictures.storeImage(blank(), "seen-" + std::to_string(i), false);
+    EXPECT_FALSE(pictures.imageFromMemoryCache("seen-0")) << "the 101st pushed out the first";
+    EXPECT_TRUE(pictures.imageFromMemoryCache("seen-1"));
     sys::DispatchQueue::global().waitUntilIdle();
-    EXPECT_FALSE(pictures.diskImageExists("expired")) << "the sweep went out with the launch";
+    EXPECT_EQ(pictures.getDiskCount(), 2u) << "counted once the sweep's disk work is done";
+    const auto kept = [&](const char* key) { return fs::exists(pictures.cachePathForKey(key)); };
+    EXPECT_FALSE(kept("expired")) << "the sweep went out with the launch";
+    EXPECT_FALSE(kept("oldest")) << "201 MiB is over the limit";
+    EXPECT_TRUE(kept("older"));
+    EXPECT_TRUE(kept("newest"));
     EXPECT_EQ(loop().tasksRun(), turnsBefore) << "no task of the main loop ran meanwhile";
+
+    // Signed in with the IM account logged out: a network that comes back logs it in.
+    loop().runUntilIdle();
+    signIn(1, "42");
+    ASSERT_FALSE(loginAsked());
+    sys::Reachability::sharedManager().setStatusForTesting(sys::Reachability::Status::ViaWiFi);
+    loop().runUntilIdle();
+    EXPECT_TRUE(loginAsked());
 }
 
 // A first launch on a new home fills in the message sound and vibration, together, during its

@@ -8,8 +8,8 @@
 #include "platform/uikit/BasicAnimation.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
-#include "platform/uikit/Window.h"
 #include "shell/AppDelegate.h"
+#include "testing/DrawnInk.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -89,20 +89,31 @@ TEST_F(CallViewTest, ATapReachesTheDelegateUnlessTheSpinnerRuns) {
     EXPECT_EQ(taps->count, 1);
 }
 
-TEST_F(CallViewTest, TheBadgeStands55PointsAboveTheMiddleAndMovesWithIt) {
-    EXPECT_EQ(button->profileView()->center(), (sys::Point{24, 24}));
-    EXPECT_EQ(button->activityView()->center(), (sys::Point{24, 24}));
-    EXPECT_EQ(button->goddessNumber()->frame(), (sys::Rect{14, -41, 20, 20}));
-    EXPECT_FALSE(button->bounds().intersects(button->goddessNumber()->frame()))
-        << "above the button's top edge";
-    EXPECT_TRUE(button->goddessNumber()->isHidden());
-    EXPECT_FALSE(button->clipsToBounds()) << "the badge outside the bounds stays visible";
-
-    auto window = std::make_shared<sys::Window>();
-    window->addSubview(button);
-    button->setCenter({160, 540});
-    const sys::Point badge = button->convertPoint(button->goddessNumber()->center(), nullptr);
-    EXPECT_EQ(badge, (sys::Point{160, 485}));
+TEST_F(CallViewTest, TheBadgeIsDrawn55PointsAboveTheButtonsMiddleAndMovesWithIt) {
+    EXPECT_TRUE(button->goddessNumber()->isHidden()) << "no badge until its owner shows one";
+    button->circleView()->setImage(sys::Image::blank({48, 48}, 1, sys::Color::rgb255(0, 90, 200)));
+    button->profileView()->setImage(sys::Image::blank({37, 37}, 1, sys::Color::whiteColor()));
+    button->startActivity();
+    button->goddessNumber()->setText("3");
+    button->goddessNumber()->setHidden(false);
+    const auto screen = sys::View::make<sys::View>(sys::Rect{0, 0, 320, 600});
+    screen->addSubview(button);
+    const auto middle = [](const sys::Rect& ink) {
+        return sys::Point{ink.x() + ink.width() / 2, ink.y() + ink.height() / 2};
+    };
+    for (const sys::Point place : {sys::Point{24, 200}, sys::Point{160, 540}}) {
+        SCOPED_TRACE(testing::PrintToString(place.x) + "," + testing::PrintToString(place.y));
+        button->setCenter(place);
+        screen->layoutIfNeeded();
+        const sys::Rect ring = testing::drawnInk(*screen, *button->circleView(), 2);
+        const sys::Rect badge = testing::drawnInk(*screen, *button->goddessNumber(), 2);
+        ASSERT_FALSE(badge.isEmpty()) << "drawn outside the button's bounds all the same";
+        EXPECT_EQ(middle(ring), place);
+        EXPECT_EQ(middle(testing::drawnInk(*screen, *button->profileView(), 2)), place);
+        EXPECT_EQ(middle(testing::drawnInk(*screen, *button->activityView(), 2)), place);
+        EXPECT_EQ(middle(badge), (sys::Point{place.x, place.y - 55}));
+        EXPECT_LE(badge.maxY(), ring.y()) << "wholly above the button";
+    }
 }
 
 double ringAngle(const CallView& button) {

@@ -85,7 +85,9 @@ void UrlImageCache::cacheImageWithUrl(const sys::ImagePtr& image, const std::str
 
 sys::ImagePtr UrlImageCache::getImageWithUrl(const std::string& key) {
     const std::filesystem::path path = filePathWithPath(key);
-    const std::optional<sys::Data> bytes = sys::readFile(path);
+    // Caches may be linked to a shared folder, where anybody could leave a file under the
+    // key's name: only the user's own is read; anything else is fetched again and written over.
+    const std::optional<sys::Data> bytes = sys::readOwnFile(path);
     if (!bytes) return nullptr;
     sys::ImagePtr image = sys::Image::decode(*bytes, 1);
     // A damaged file would hide the picture for good: remove it so the picture is fetched again.
@@ -94,8 +96,7 @@ sys::ImagePtr UrlImageCache::getImageWithUrl(const std::string& key) {
 }
 
 bool UrlImageCache::fileIsExistAtPath(const std::string& key) {
-    std::error_code error;
-    return std::filesystem::exists(filePathWithPath(key), error);
+    return sys::isOwnFile(filePathWithPath(key));
 }
 
 std::filesystem::path UrlImageCache::filePathWithPath(const std::string& key) {

@@ -15,7 +15,9 @@
 // pictures in memory, backed by JPEG files directly in the Caches directory, each named by the
 // lower-hex MD5 of its URL, so that a picture fetched once is found again after a restart
 // without a request. Files are written atomically and never removed here, except a file that no
-// longer decodes, which is removed so that its picture is fetched again.
+// longer decodes, which is removed so that its picture is fetched again. Only a regular file of
+// the user's own counts (Caches may be linked to a shared folder): a link, a pipe or somebody
+// else's file under a key's name is never read, and is written over with the fetched picture.
 class UrlImageCache : public sys::HttpImageCache,
                       public std::enable_shared_from_this<UrlImageCache> {
 public:
@@ -41,6 +43,7 @@ public:
     static void cacheImageWithUrl(const sys::ImagePtr& image, const std::string& key);
     // The key's picture from its file; none when missing or undecodable.
     static sys::ImagePtr getImageWithUrl(const std::string& key);
+    // Whether the key's file is there as a regular file of the user's own.
     static bool fileIsExistAtPath(const std::string& key);
     static std::filesystem::path filePathWithPath(const std::string& key);
     // Writes atomically; logs "cache error" when the write fails.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/ImageView.h"
 #include "testing/FakeService.h"
+#include "testing/PlantedFiles.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -129,6 +131,39 @@ TEST_F(UrlImageCacheTest, ALinkedCachesFolderKeepsTheModeOfWhatItLeadsTo) {
     UrlImageCache::create()->cacheImage(picture(4, 4), {address});
     ASSERT_TRUE(fs::exists(shared / UrlImageCache::keyForUrl(address)));
     EXPECT_EQ(static_cast<unsigned>(fs::status(shared).permissions()), 01777u);
+}
+
+// In the shared folder, whatever somebody else left under a picture's file name is not shown;
+// the picture is fetched and its own file written in its place.
+TEST_F(UrlImageCacheTest, OnlyAFileOfTheUsersOwnIsAPictureOnDisk) {
+    namespace fs = std::filesystem;
+    const fs::path shared = sandbox() / "shared";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms(01777), fs::perm_options::replace);
+    fs::create_directory_symlink(shared, sys::Paths::library() / "Caches");
+    const sys::Data theirs = picture(7, 3)->jpegData(0.9);
+    for (const auto& [kind, name] : testing::plantedCases()) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string("/planted-") + std::to_string(int(kind)) + ".jpg";
+        const fs::path file = fileOf(url(path));
+        const fs::path theirFile = shared / ("theirs-" + std::to_string(int(kind)));
+        if (!testing::plant(kind, file, theirFile, theirs)) {
+            std::cout << "not made here (needs root): " << name << "\n";
+            continue;
+        }
+        serveJpeg(path, 5, 5);
+        UrlImageCache::installAsSharedCache();
+        EXPECT_EQ(loadThroughTheHttpClient(url(path))->size(), (sys::Size{5, 5}));
+        EXPECT_EQ(service.requests("GET", path).size(), 1u);
+
+        EXPECT_TRUE(testing::isOwnPrivateFile(file));
+        const auto reread = UrlImageCache::getImageWithUrl(UrlImageCache::keyForUrl(url(path)));
+        ASSERT_TRUE(reread);
+        EXPECT_EQ(reread->size(), (sys::Size{5, 5}));
+        if (kind == testing::Planted::LinkToTheirFile) {
+            EXPECT_EQ(sys::readFile(theirFile), theirs) << "their file is left as it was";
+        }
+    }
 }
 
 TEST_F(UrlImageCacheTest, AFailedWriteIsLoggedAndMemoryStillAnswers) {

@@ -52,6 +52,21 @@ std::filesystem::path temporaryPath(const std::filesystem::path& path) {
                                  std::to_string(::getpid()) + "-" + std::to_string(counter++));
 }
 
+// Makes writeFileAtomically()'s temporary file beside `path` and names it in `temp`: always a
+// new file, so that nothing left under its name (a link another user placed in a shared
+// folder, a file of an earlier process with the same id) is written through or reused; a name
+// that is taken gives way to the next. The descriptor, or -1 with errno set.
+int createTemporary(const std::filesystem::path& path, mode_t mode, std::filesystem::path& temp) {
+    constexpr int kNamesTried = 100;
+    for (int tried = 0; tried < kNamesTried; ++tried) {
+        temp = temporaryPath(path);
+        const int fd =
+            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 // The process id in a temporary file's name, or none when the name is not one.
 std::optional<pid_t> writerOfTemporary(std::string_view name) {
     if (!name.starts_with('.')) return std::nullopt;
@@ -122,13 +137,36 @@ std::optional<Data> readFile(const std::filesystem::path& path, std::error_code*
     return bytes;
 }
 
+std::optional<Data> readOwnFile(const std::filesystem::path& path) {
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (fd.get() < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        return std::nullopt;
+    }
+    Data bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    std::uint8_t chunk[65536];
+    while (true) {
+        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return bytes;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+}
+
+bool isOwnFile(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
+
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                          std::filesystem::perms permissions, std::error_code* error) {
     std::error_code ignored;
     if (path.has_parent_path()) Paths::makeMissingFolders(path.parent_path());
-    const auto temp = temporaryPath(path);
-    FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                             static_cast<mode_t>(permissions)));
+    std::filesystem::path temp;
+    FileDescriptor fd(createTemporary(path, static_cast<mode_t>(permissions), temp));
     if (fd.get() < 0) {
         setErrno(error, errno);
         return false;

@@ -14,6 +14,13 @@ namespace sys {
 // file is std::errc::no_such_file_or_directory, a folder std::errc::is_a_directory).
 std::optional<Data> readFile(const std::filesystem::path& path, std::error_code* error = nullptr);
 
+// The whole file when it is a regular file of this process's user, opened without following a
+// link (nor waiting for a pipe's writer); none otherwise. For a file under a name anybody can
+// guess, in a folder that may be shared: what somebody else left there is never read.
+std::optional<Data> readOwnFile(const std::filesystem::path& path);
+// Whether `path` itself (a link is not followed) is a regular file of this process's user.
+bool isOwnFile(const std::filesystem::path& path);
+
 // rw-------: what a written file gets unless the caller asks otherwise. What the program
 // writes is its owner's alone, whatever the umask.
 inline constexpr std::filesystem::perms kDefaultFilePermissions =

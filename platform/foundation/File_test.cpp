@@ -1,10 +1,12 @@
 #include "platform/foundation/File.h"
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "testing/FileModes.h"
@@ -67,6 +69,42 @@ TEST_F(FileTest, AWriteMakesItsFileAndMissingFoldersTheOwnersAlone) {
     EXPECT_EQ(testing::modeOf(there / "made"), 0700u);
     EXPECT_EQ(testing::modeOf(there / "made" / "deeper"), 0700u);
     EXPECT_EQ(testing::modeOf(there), 0755u);
+}
+
+// The name of the first file made in `dir` while `write` runs.
+std::string firstMadeIn(const std::filesystem::path& dir, const std::function<void()>& write) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(::inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+    write();
+    alignas(inotify_event) char events[4096];
+    const ssize_t n = ::read(watch, events, sizeof events);
+    ::close(watch);
+    if (n <= 0) return {};
+    return reinterpret_cast<const inotify_event*>(events)->name;
+}
+
+// A temporary file's name can be guessed ("<name>.tmp<pid>-<count>"): in a shared folder a
+// link somebody left under the next one is not written through; the write takes another name.
+TEST_F(FileTest, AWriteNeverGoesThroughWhatIsLeftUnderItsTemporaryName) {
+    using std::filesystem::perms;
+    const auto shared = sandbox() / "shared";
+    std::filesystem::create_directories(shared);
+    const auto theirs = sandbox() / "theirs";
+    ASSERT_TRUE(sys::writeFileAtomically(theirs, "their text", perms(0644)));
+    const auto path = shared / "picture";
+    const std::string taken =
+        firstMadeIn(shared, [&] { ASSERT_TRUE(sys::writeFileAtomically(path, "first")); });
+    const std::size_t dash = taken.rfind('-');
+    ASSERT_NE(dash, std::string::npos) << taken;
+    const std::string next =
+        taken.substr(0, dash + 1) + std::to_string(std::stoul(taken.substr(dash + 1)) + 1);
+    std::filesystem::create_symlink(theirs, shared / next);
+
+    ASSERT_TRUE(sys::writeFileAtomically(path, "second"));
+    EXPECT_EQ(sys::readFile(path), (sys::Data{'s', 'e', 'c', 'o', 'n', 'd'}));
+    EXPECT_EQ(sys::readFile(theirs), (sys::Data{'t', 'h', 'e', 'i', 'r', ' ', 't', 'e', 'x', 't'}));
+    EXPECT_EQ(modeOf(theirs), 0644u);
+    EXPECT_TRUE(std::filesystem::is_symlink(shared / next)) << "left as it was";
 }
 
 TEST_F(FileTest, FailedWriteLeavesNothingBehind) {

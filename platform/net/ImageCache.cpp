@@ -38,6 +38,14 @@ void keepPrivate(const fs::path& directory) {
     Paths::makeOwnFolder(directory);
 }
 
+// The store may lie in a shared folder (Caches linked to one), where anybody could leave a
+// picture, a link or a pipe under a key's predictable name: only a file of the user's own is
+// read; anything else is a miss, so the picture is downloaded again and written over it.
+ImagePtr decodeOwnStoredFile(const fs::path& path) {
+    const auto bytes = readOwnFile(path);
+    return bytes ? Image::decode(*bytes, 1, Image::maxDownloadedPixels) : nullptr;
+}
+
 struct StoredFile {
     fs::path path;
     double modified = 0;
@@ -151,10 +159,7 @@ ImagePtr ImageCache::imageFromMemoryCache(const std::string& key) {
 ImagePtr ImageCache::imageFromDiskCache(const std::string& key) {
     if (ImagePtr image = imageFromMemoryCache(key)) return image;
     ImagePtr image;
-    onDiskQueueAndWait([&, path = cachePathForKey(key)] {
-        if (auto bytes = readFile(path))
-            image = Image::decode(*bytes, 1, Image::maxDownloadedPixels);
-    });
+    onDiskQueueAndWait([&, path = cachePathForKey(key)] { image = decodeOwnStoredFile(path); });
     if (image) remember(key, image);
     return image;
 }
@@ -167,9 +172,7 @@ void ImageCache::queryDiskCache(const std::string& key, QueryCompletion completi
     }
     diskQueue_.async(
         [this, key, path = cachePathForKey(key), completion = std::move(completion)]() mutable {
-            ImagePtr image;
-            if (auto bytes = readFile(path))
-                image = Image::decode(*bytes, 1, Image::maxDownloadedPixels);
+            ImagePtr image = decodeOwnStoredFile(path);
             RunLoop::main().post([this, key = std::move(key), image = std::move(image),
                                   completion = std::move(completion)] {
                 if (image) remember(key, image);
@@ -180,10 +183,7 @@ void ImageCache::queryDiskCache(const std::string& key, QueryCompletion completi
 
 bool ImageCache::diskImageExists(const std::string& key) {
     bool exists = false;
-    onDiskQueueAndWait([&, path = cachePathForKey(key)] {
-        std::error_code ec;
-        exists = fs::is_regular_file(path, ec);
-    });
+    onDiskQueueAndWait([&, path = cachePathForKey(key)] { exists = isOwnFile(path); });
     return exists;
 }
 

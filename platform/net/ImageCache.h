@@ -24,7 +24,9 @@ enum class ImageCacheType { None, Disk, Memory };
 // disk store of one file per key in Caches/"com.drapolix.ImageCache", named by the lower-case
 // hexadecimal MD5 of the key. Disk work runs on the cache's own serial queue, so a read or a
 // size queued after a store or a clear sees its result. A file's age is its modification time,
-// set to the main run loop's date when it is stored.
+// set to the main run loop's date when it is stored. Only a regular file of the user's own is
+// read (the store may lie in a shared folder): a link, a pipe or somebody else's file under a
+// key's name is a miss, and the downloaded picture is written over it.
 //
 // Memory and the limits may be used from any thread; completions arrive on the main run loop.
 class ImageCache {

@@ -1,14 +1,17 @@
 #include "platform/net/ImageDownloader.h"
 
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/File.h"
+#include "platform/foundation/Paths.h"
 #include "platform/net/HttpOperation.h"
 #include "testing/FakeService.h"
+#include "testing/PlantedFiles.h"
 #include "testing/SandboxTest.h"
 
 namespace sys {
@@ -141,6 +144,44 @@ TEST_F(ImageDownloaderTest, DiskHitAfterMemoryIsCleared) {
     ASSERT_TRUE(second.image);
     EXPECT_EQ(second.image->size(), (Size{5, 5}));
     EXPECT_EQ(service.requestCount(), 1u);
+}
+
+// Caches linked to a shared folder: whatever somebody else left under a picture's file name is
+// not shown; the picture is downloaded and its own file written in its place.
+TEST_F(ImageDownloaderTest, OnlyAFileOfTheUsersOwnIsAPictureOnDisk) {
+    namespace fs = std::filesystem;
+    const fs::path shared = sandbox() / "shared";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms(01777), fs::perm_options::replace);
+    fs::create_directory_symlink(shared, Paths::library() / "Caches");
+    const Data theirs = Image::withPixels(PixelBuffer(7, 3, Color::rgb255(200, 0, 0)))->pngData();
+    for (const auto& [kind, name] : ::testing::plantedCases()) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string("/planted-") + std::to_string(int(kind)) + ".png";
+        const fs::path file = ImageCache::shared().cachePathForKey(url(path));
+        const fs::path theirFile = shared / ("theirs-" + std::to_string(int(kind)));
+        if (!::testing::plant(kind, file, theirFile, theirs)) {
+            std::cout << "not made here (needs root): " << name << "\n";
+            continue;
+        }
+        servePng(path, 5, 5);
+        Outcome outcome;
+        download(path, outcome);
+        waitFor(outcome);
+        ASSERT_TRUE(outcome.image);
+        EXPECT_EQ(outcome.image->size(), (Size{5, 5}));
+        EXPECT_EQ(service.requests("GET", path).size(), 1u);
+
+        ASSERT_TRUE(ImageCache::shared().diskImageExists(url(path)));
+        EXPECT_TRUE(::testing::isOwnPrivateFile(file));
+        ImageCache::shared().clearMemory();
+        const ImagePtr reread = ImageCache::shared().imageFromDiskCache(url(path));
+        ASSERT_TRUE(reread);
+        EXPECT_EQ(reread->size(), (Size{5, 5}));
+        if (kind == ::testing::Planted::LinkToTheirFile) {
+            EXPECT_EQ(readFile(theirFile), theirs) << "their file is left as it was";
+        }
+    }
 }
 
 TEST_F(ImageDownloaderTest, MemoryOnlyOptionWritesNoFile) {
