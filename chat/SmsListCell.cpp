@@ -110,12 +110,8 @@ void SmsListCell::layoutPicture(sys::ImageView& imageView, const MessageModel& i
     sys::ImagePtr picture = item.isSender ? item.image : item.thumbnailImage;
     if (!picture) picture = item.image;
     if (!picture) picture = sys::Image::named("msg_imagedownloadfail.png");
-    sys::Size size = picture ? picture->size() : sys::Size{};
-    // A picture wider than the row would run under the avatar and off the screen.
-    const double limit = contentWidthLimit(right);
-    if (size.width > limit && size.width > 0) {
-        size = {limit, size.height * limit / size.width};
-    }
+    // The model carries its pictures already sized for the row: shown at their own size.
+    const sys::Size size = picture ? picture->size() : sys::Size{};
     imageView.setImage(picture);
     const double x = right ? timeLabel_->frame().maxX() - size.width : timeLabel_->frame().minX();
     imageView.setFrame({x, contentTop(), size.width, size.height});

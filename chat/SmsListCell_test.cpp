@@ -5,6 +5,7 @@
 #include "chat/MessageModel.h"
 #include "chat/SmsAudioLeftCell.h"
 #include "chat/SmsAudioRightCell.h"
+#include "chat/SmsImageLeftCell.h"
 #include "chat/SmsImageRightCell.h"
 #include "chat/SmsTextLeftCell.h"
 #include "chat/SmsTextRightCell.h"
@@ -69,7 +70,7 @@ TEST_F(SmsListCellTest, RowHeightsComeFromTheTextMetricAndThePictures) {
         {"SmsTextRightCell", text(cjk(50), true), 24 + 4 * 16.8 + 10},
         {"SmsImageLeftCell", picture({100, 80}), 24 + 80 + 10},
         {"SmsImageRightCell", picture({40, 20}, true), 24 + 20 + 10},  // no minimum
-        {"SmsImageLeftCell", picture({690, 460}), 24 + 230 * 460.0 / 690 + 10},
+        {"SmsImageLeftCell", picture({690, 460}), 24 + 460 + 10},
         {"SmsAudioLeftCell", item(5, false), 67},
         {"SmsAudioRightCell", item(5, true), 67},
         {"SmsSystemMessageCell", text("系统消息"), 12 * 1.2 + 6 + 20},
@@ -95,14 +96,27 @@ TEST_F(SmsListCellTest, MeasuringARowLoadsNoAvatarWhileAShownRowDoes) {
     EXPECT_TRUE(service.requests("GET", "/measured.png").empty());
 }
 
-TEST_F(SmsListCellTest, AWidePictureIsScaledToTheRowKeepingItsShape) {
-    const auto cell = sys::View::make<SmsImageRightCell>();
-    cell->setData(picture({900, 300}, true));
-    const sys::Rect frame = cell->pictureView()->frame();
-    EXPECT_EQ(frame.size.width, 230);
-    EXPECT_NEAR(frame.size.height, 230.0 / 3, 1e-9);
-    EXPECT_LE(frame.maxX(), cell->avatar()->frame().minX() - 10) << "clear of the avatar";
-    EXPECT_GE(frame.minX(), 0);
+// Pictures show at their own size, wide ones too: a left row starts them under the time, a right
+// row ends them at the time's right edge.
+TEST_F(SmsListCellTest, PicturesShowAtTheirOwnSizeUnderTheTime) {
+    struct Case {
+        bool right;
+        sys::Size size;
+        sys::Rect frame;
+    };
+    for (const Case& c :
+         {Case{false, {100, 80}, {70, 24, 100, 80}}, Case{true, {40, 20}, {250 - 40, 24, 40, 20}},
+          Case{false, {900, 300}, {70, 24, 900, 300}},
+          Case{true, {900, 300}, {250 - 900, 24, 900, 300}}}) {
+        const auto shown = [&](const auto& cell) {
+            cell->setFrame({0, 0, 320, 65});
+            cell->setData(picture(c.size, c.right));
+            return cell->pictureView()->frame();
+        };
+        const sys::Rect frame = c.right ? shown(sys::View::make<SmsImageRightCell>())
+                                        : shown(sys::View::make<SmsImageLeftCell>());
+        EXPECT_EQ(frame, c.frame) << c.right << " " << c.size.width;
+    }
 }
 
 TEST_F(SmsListCellTest, TextAndTimeSitBesideTheAvatarOnEachSide) {

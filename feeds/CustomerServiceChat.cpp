@@ -34,10 +34,8 @@ void CustomerServiceChat::open(const std::string& uid, const std::string& nickNa
                                const std::string& avatar, std::string message) {
     auto chat = sys::ViewController::make<SmsListVC>(uid, nickName, avatar);
     AppDelegate::pushOnRootNavigator(chat);
-    // The chat holds itself only while it is shown: a closed chat sends nothing, and nor does
-    // one whose session has ended (the text would go out under the next person's account).
+    // The application goes out even when she closed the chat within the second, but never once
+    // her session has ended (the text would go out under the next person's account).
     postAfterInSession(kMessageDelay,
-                       [weakChat = std::weak_ptr<SmsListVC>(chat), message = std::move(message)] {
-                           if (const auto opened = weakChat.lock()) opened->sendMessage(message);
-                       });
+                       [chat, message = std::move(message)] { chat->sendMessage(message); });
 }

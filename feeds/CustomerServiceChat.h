@@ -20,8 +20,8 @@ public:
 
     // Asks for the account's record (observer `screen`, while it exists): a record opens the
     // chat under it, an empty record opens nothing, a failure opens it under the fixed id and
-    // nickname. The text follows only while that chat is still open and the session that
-    // applied stands.
+    // nickname. The text follows in that chat a second later, open or closed by then, while the
+    // session that applied stands.
     static void apply(const std::shared_ptr<sys::ViewController>& screen, std::string message);
     static void open(const std::string& uid, const std::string& nickName, const std::string& avatar,
                      std::string message);

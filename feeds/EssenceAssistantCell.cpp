@@ -109,20 +109,8 @@ void EssenceAssistantCell::onReloadData(const std::shared_ptr<TNModelItem>& item
     setupTimeView();
 }
 
-void EssenceAssistantCell::didMoveToWindow() {
-    TNTableViewCell::didMoveToWindow();
-    const auto shown = entry();
-    if (!shown || !shown->assistantItem()) return stopTimer();
-    // In a window the ticks run again; out of it they rest until the offer ends.
-    if (!window() && !timer_) return;
-    stopTimer();
-    setupTimeView();
-}
-
 void EssenceAssistantCell::setupTimeView() {
     if (timer_) return;
-    if (!window()) return watchForTheEnd();
-    stopTimer();
     // The timer holds the row weakly: a row that goes stops counting.
     const std::weak_ptr<EssenceAssistantCell> weakCell = sys::sharedFrom(this);
     timer_ = timerInSession(kTick, true, [weakCell](sys::Timer&) {
@@ -131,25 +119,9 @@ void EssenceAssistantCell::setupTimeView() {
     timer_->fire();
 }
 
-void EssenceAssistantCell::watchForTheEnd() {
-    const auto shown = entry();
-    const auto offer = shown ? shown->assistantItem() : nullptr;
-    stopTimer();
-    if (!offer) return;
-    const std::weak_ptr<EssenceAssistantCell> weakCell = sys::sharedFrom(this);
-    endWatch_ = postAtInSession(offer->deadline(), [weakCell] {
-        const auto cell = weakCell.lock();
-        if (!cell) return;
-        cell->endWatch_.reset();
-        cell->timeoutDown();
-    });
-}
-
 void EssenceAssistantCell::stopTimer() {
     if (timer_) timer_->invalidate();
     timer_.reset();
-    if (endWatch_) sys::RunLoop::main().cancel(*endWatch_);
-    endWatch_.reset();
 }
 
 void EssenceAssistantCell::timeoutDown() {

@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/foundation/RunLoop.h"
 #include "ui/TNTableViewCell.h"
 
 namespace sys {
@@ -17,9 +16,9 @@ class EssenceModelItem;
 
 // The newest feed's row of a stylist-assistant offer: the goddess's avatar, the offer's title
 // and the time left as mm:ss in four digit boxes, counting down once a second on the offer's
-// own deadline while the row is in a window (out of one it only awaits the end). When the
-// offer has ended the row asks for the next offer and puts it into the entry that ended; offers
-// that come back already ended are asked for again ever more slowly.
+// own deadline, on the screen or off it. When the offer has ended the row asks for the next offer
+// and puts it into the entry that ended; offers that come back already ended are asked for again
+// ever more slowly.
 class EssenceAssistantCell : public TNTableViewCell {
 public:
     static constexpr const char* kNibName = "EssenceAssistantCell";
@@ -37,8 +36,7 @@ public:
     static std::optional<double> cellHeight(const std::shared_ptr<TNModelItem>& item,
                                             std::int64_t cellWidth);
 
-    // Starts the one-second timer, with a first tick at once, unless it runs already; a row in
-    // no window only watches for the end of the offer.
+    // Starts the one-second timer, with a first tick at once, unless it runs already.
     void setupTimeView();
     // One tick: the time left, or the end of the offer.
     void timeoutDown();
@@ -47,14 +45,7 @@ public:
     // Asks for the next offer for the entry whose offer ended.
     void timeOver();
 
-    // Off the screen the row does not tick (it would wake the app every second for nothing),
-    // but the end of its offer still asks for the next one; back on it, it shows the time left
-    // by the offer's own deadline at once.
-    void didMoveToWindow() override;
-
     bool isCounting() const { return timer_ != nullptr; }
-    // Out of a window: the end of the offer is awaited without ticks.
-    bool isWatchingForTheEnd() const { return endWatch_.has_value(); }
     std::shared_ptr<sys::ImageView> avatarIV() const { return avatarIV_.lock(); }
     std::shared_ptr<sys::Label> goddessIntroLabel() const { return goddessIntroLabel_.lock(); }
     // The four digit boxes, left to right.
@@ -66,7 +57,6 @@ private:
 
     std::shared_ptr<EssenceModelItem> entry() const;
     void stopTimer();
-    void watchForTheEnd();
     void nextOfferArrived(const std::shared_ptr<EssenceModelItem>& asking, const sys::Value& reply);
 
     std::weak_ptr<sys::ImageView> avatarIV_;
@@ -76,8 +66,6 @@ private:
     std::weak_ptr<sys::Label> timeLabel03_;
     std::weak_ptr<sys::Label> timeLabel04_;
     std::shared_ptr<sys::Timer> timer_;
-    // The step at the offer's end while the row is in no window.
-    std::optional<sys::RunLoop::TaskId> endWatch_;
     // A question for the next offer is on its way, until the engine ends it (however it ends:
     // a reply of an ended session reaches no handler, but ends the question all the same).
     bool asking_ = false;

@@ -175,41 +175,31 @@ TEST_F(EssenceAssistantCellTest, ARowThatGoesStopsCounting) {
     EXPECT_EQ(entry->assistantItem()->duration(), "0") << "the entry's own deadline passed";
 }
 
-TEST_F(EssenceAssistantCellTest, ARowOffTheScreenRestsItsTicksButAsksForTheNextOfferAtItsEnd) {
+// A row that leaves the window (another screen covers the feed) keeps counting its offer down
+// and asks for the next one at the end, off the screen all along.
+TEST_F(EssenceAssistantCellTest, ARowOffTheScreenKeepsTicking) {
     service.reply("GET", kNextOffer, offerReply("600", "新的课堂"));
     const auto cell = row();
     const auto entry = offerEntry("300");
     cell->setData(entry);
     settle();
-    // Another screen covers the feed: its rows leave the window.
     cell->removeFromSuperview();
-    EXPECT_FALSE(cell->isCounting());
-    settle();
-    EXPECT_EQ(loop().nextDueTime(), entry->assistantItem()->deadline())
-        << "nothing wakes the app before the offer ends";
-    tick(10);
-    EXPECT_EQ(asked(), 0u);
-    window()->addSubview(cell);
-    settle();
-    EXPECT_EQ(digits(*cell), "0449") << "the offer's own deadline, at once";
     EXPECT_TRUE(cell->isCounting());
+    tick(10);
+    EXPECT_EQ(digits(*cell), "0449") << "the boxes follow off the screen";
+    EXPECT_EQ(entry->assistantItem()->duration(), "289");
 
-    cell->removeFromSuperview();
     tick(289);
+    EXPECT_EQ(digits(*cell), "0000");
     EXPECT_EQ(asked(), 0u);
     tick(1);
-    ASSERT_TRUE(loop().runUntil([&] { return asked() == 1; }))
-        << "the offer ended out of sight: the next one is asked for then";
+    ASSERT_TRUE(loop().runUntil([&] { return asked() == 1; }));
     ASSERT_TRUE(loop().runUntil([&] { return entry->assistantItem()->content() == "新的课堂"; }));
-    EXPECT_FALSE(cell->isCounting());
-    EXPECT_TRUE(cell->isWatchingForTheEnd()) << "and the new offer's end awaited";
-    window()->addSubview(cell);
-    settle();
     EXPECT_EQ(cell->goddessIntroLabel()->text(), "新的课堂");
     EXPECT_EQ(digits(*cell), "0959");
     EXPECT_TRUE(cell->isCounting());
-    EXPECT_FALSE(cell->isWatchingForTheEnd());
-    cell->removeFromSuperview();
+    tick(1);
+    EXPECT_EQ(digits(*cell), "0958");
 }
 
 }  // namespace

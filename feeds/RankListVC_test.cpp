@@ -12,12 +12,15 @@
 #include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "chat/ChatPermission.h"
+#include "chat/LianxuPushManger.h"
 #include "chat/SmsListVC.h"
 #include "feeds/CustomerServiceChat.h"
 #include "feeds/RankCell.h"
 #include "feeds/RankLargeCell.h"
 #include "homes/GoddessManagerView.h"
 #include "homes/GoddessProfileVC.h"
+#include "platform/kits/im/IMClient.h"
+#include "platform/kits/im/IMConversation.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/ImageView.h"
@@ -285,6 +288,36 @@ TEST_F(RankListVCTest, TheApplicationGoesIntoTheServiceChatASecondAfterItOpens) 
         chat->view()->layoutIfNeeded();
         return chat->view()->findByText(application) != nullptr;
     })) << "sent into the chat";
+}
+
+// Closed within the second, the chat still sends the application.
+TEST_F(RankListVCTest, TheApplicationGoesOutEvenWhenTheChatClosesWithinTheSecond) {
+    signIn(0);
+    bool online = false;
+    sys::IMClient::shared().asyncLogin(
+        LianxuPushManger::chatIDForUserID(UserCenter::sharedInstance().currentUserID()), "pw",
+        [&](const sys::Value& info, std::optional<sys::Error>) { online = info.isDictionary(); });
+    ASSERT_TRUE(loop().runUntil([&] { return online; }));
+    const std::string application = "申请上榜";
+    CustomerServiceChat::open("31", "客服小美", "", application);
+    clock().advance(sys::ViewController::kTransitionDuration);
+    loop().runUntilIdle();
+    std::weak_ptr<SmsListVC> chat =
+        std::dynamic_pointer_cast<SmsListVC>(navigator->topViewController());
+    ASSERT_TRUE(chat.lock());
+    navigator->popViewControllerAnimated(false);
+    settle();
+    ASSERT_NE(navigator->topViewController(), chat.lock());
+    clock().advance(CustomerServiceChat::kMessageDelay);
+    loop().runUntilIdle();
+    std::vector<std::string> sent;
+    for (const auto& conversation : sys::IMClient::shared().conversations()) {
+        const auto latest = conversation->latestMessage();
+        const auto body = latest ? latest->firstBody() : std::nullopt;
+        if (body) sent.push_back(body->text);
+    }
+    EXPECT_EQ(sent, std::vector<std::string>{application});
+    EXPECT_FALSE(chat.lock()) << "the chat goes once it has sent";
 }
 
 // The application sent a second after the service chat opens belongs to the session that

@@ -1,7 +1,5 @@
 #include "homes/GoddessProfileVC.h"
 
-#include <utility>
-
 #include "account/ReplyScope.h"
 
 #include "account/UserCenter.h"
@@ -57,7 +55,6 @@ void GoddessProfileVC::viewDidLoad() {
 void GoddessProfileVC::viewDidDisappear(bool animated) {
     UserProfileVC::viewDidDisappear(animated);
     sys::NotificationCenter::defaultCenter().removeObserver(static_cast<const void*>(this));
-    if (isMovingFromParentViewController() && whenGoneBack_) std::exchange(whenGoneBack_, {})();
 }
 
 std::optional<HttpRequestTask> GoddessProfileVC::makeRequestTaskWithType(std::int64_t type) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "homes/UserProfileVC.h"
@@ -24,9 +23,6 @@ public:
     std::shared_ptr<UserProfileHeaderView> userHeaderView() override;
     void viewDidLoad() override;
     void viewDidDisappear(bool animated) override;
-    // What its opener does once the page has gone back off the stack (not when a screen is
-    // opened over it).
-    void setWhenGoneBack(std::function<void()> action) { whenGoneBack_ = std::move(action); }
     std::optional<HttpRequestTask> makeRequestTaskWithType(std::int64_t type) override;
 
     void setupBottomView();
@@ -48,5 +44,4 @@ private:
     std::shared_ptr<sys::Button> chatButton_;
     // The page's share panel; a tap while it shows opens no second one.
     std::shared_ptr<ShareView> sharePanel_;
-    std::function<void()> whenGoneBack_;
 };

@@ -33,9 +33,13 @@ public:
         window->addSubview(panel_);
     }
 
+    // Slides the panel in over the whole window, the tab bar included, which would otherwise
+    // stay on top of it and take its taps.
     void show() {
         create();
-        if (panel_) panel_->viewShow(true, true);
+        if (!panel_) return;
+        if (const auto window = panel_->superview()) window->bringSubviewToFront(panel_.get());
+        panel_->viewShow(true, true);
     }
 
     // Fades the panel with its home: out when a screen covers the home, in when it comes back.

@@ -6,8 +6,10 @@
 #include "goods/catalogue/TJGoodsItem.h"
 #include "homes/HomesTest.h"
 #include "platform/uikit/CollectionView.h"
+#include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/RefreshFooter.h"
+#include "testing/DrawnInk.h"
 #include "ui/TNListModel.h"
 
 namespace {
@@ -44,6 +46,42 @@ TEST_F(MensFavouriteListVCTest, HisLikedGoodsComeFirstThenTurnedDownThenUnseen) 
     EXPECT_EQ(first->numberLabel()->text(), "NO.3") << "its place in its page";
     EXPECT_EQ(first->choulaoLabel()->text(), "喜欢");
     EXPECT_FALSE(first->choulaoLabel()->isHidden());
+}
+
+// Each cell reads "NO." and its place whole, in the number label's own box, however many digits
+// the place has.
+TEST_F(MensFavouriteListVCTest, TheNumberShowsWholeOverThePhoto) {
+    signInGoddess();
+    std::string list;
+    for (int gid = 1; gid <= 12; ++gid) {
+        if (gid > 1) list += ",";
+        list += R"({"gid": ")" + std::to_string(gid) + R"(", "islike": "1"})";
+    }
+    service.reply("GET", "/api/goods/goods_like_sortns",
+                  R"({"errCode": 200, "data": {"nextpage": "0", "list": [)" + list + "]}}");
+    auto screen = sys::ViewController::make<MensFavouriteListVC>();
+    screen->setUid("1001");
+    navigator->pushViewController(screen, false);
+    settle();
+    const auto grid = screen->collectionView();
+    for (const std::int64_t item : {0, 11}) {
+        SCOPED_TRACE(item);
+        const auto cell = std::dynamic_pointer_cast<GoodsCell>(
+            grid->dataSource()->cellForItemAtIndexPath(*grid, {0, item}));
+        ASSERT_TRUE(cell);
+        const auto number = cell->numberLabel();
+        EXPECT_EQ(number->text(), "NO." + std::to_string(item + 1));
+        const sys::Size text = number->sizeThatFits({1000, 1000});
+        EXPECT_LE(text.width, number->bounds().width()) << "room for the whole text";
+        // Drawn as it would be with all the room it could want: not cut short.
+        const sys::Rect ink = testing::drawnInk(*cell, *number);
+        const sys::Rect frame = number->frame();
+        number->setFrame({frame.origin, {1000, frame.height()}});
+        const sys::Rect whole = testing::drawnInk(*cell, *number);
+        number->setFrame(frame);
+        EXPECT_EQ(ink, whole);
+        EXPECT_LE(ink.maxY(), cell->photoView()->frame().maxY()) << "over the photo";
+    }
 }
 
 TEST_F(MensFavouriteListVCTest, FurtherPagesComeOnlyThroughTheFooter) {

@@ -60,12 +60,15 @@ protected:
         EXPECT_TRUE(me.findImage("icon_home_h")) << "the home tab shows as selected";
     }
 
-    // The panel slides in from the home's bar button with the counters the service sent.
+    // The panel slides in from the home's bar button with the counters the service sent, over
+    // the whole window: the tab bar's middle button is out of reach under it.
     void openTheSidePanel(const std::vector<std::string>& counters) {
         Person& me = person();
         ASSERT_TRUE(me.tapImage("bg_bar_list"));
         for (const std::string& counter : counters) ASSERT_TRUE(me.waitForText(counter));
         me.settle();
+        EXPECT_FALSE(me.findImage("icon_manager_bg")) << "the tab bar shows over the panel:\n"
+                                                      << Person::screenDump();
     }
 
     // Back from a screen the panel opened: the home with its panel still out.

@@ -255,6 +255,10 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     ASSERT_TRUE(me.tapBack());
     ASSERT_TRUE(me.waitForScreenShowing("HomeOfMensVC", "最新"));
     me.settle();
+    // The panel is still out, over the tab bar: a tap beside its column puts it away.
+    ASSERT_FALSE(me.findImage("icon_manager_vadu")) << "the panel covers the summon button";
+    me.tapAt({300, 300});
+    me.settle();
 
     // A goddess to pay: he summons with a clothing label and picks the first who answers.
     summonWithLabelAndPickTheFirstGoddess("T恤");

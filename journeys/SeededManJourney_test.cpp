@@ -39,15 +39,17 @@ TEST_F(SeededManJourney, SummonsByVoicePicksAGoddessAndChatsWithHer) {
     ASSERT_TRUE(first);
     const std::string goddess = me.textsIn(first).front();
 
-    // Her cell opens her profile; back from it, the list shows again where he left it, its
-    // countdown going on.
+    // Her cell opens her profile; back from it, the summon button shows the list again where he
+    // left it, its countdown going on.
     ASSERT_TRUE(me.tapFirstRow());
     ASSERT_TRUE(me.waitForScreen("GoddessProfileVC"));
     expectTheProfileOf(goddess);
     me.settle();
     ASSERT_TRUE(me.tapBack());
     me.settle();
-    ASSERT_TRUE(me.waitForScreen("HomeOfMensVC"));
+    ASSERT_TRUE(me.waitForScreenShowing("HomeOfMensVC", "最新"));
+    EXPECT_FALSE(me.shows("位女神响应了你的召唤，选一位吧")) << "the list waits for the button";
+    ASSERT_TRUE(me.tapImage("icon_manager_bg"));
     ASSERT_TRUE(me.waitForText("位女神响应了你的召唤，选一位吧", 10));
     me.settle();
     Person::keepScreen("back-from-her-profile");

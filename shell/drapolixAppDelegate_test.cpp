@@ -27,7 +27,11 @@
 #include "goods/detail/GoodsSelectView.h"
 #include "goods/detail/GoodsShoppingCartOfChat.h"
 #include "homes/ChatToolsOfGoddessView.h"
+#include "homes/GoddessHomeVC.h"
+#include "homes/GoddessHomeView.h"
 #include "homes/GoddessManagerView.h"
+#include "homes/HomeOfMensVC.h"
+#include "homes/MensHomeView.h"
 #include "homes/MensManagerView.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -365,6 +369,49 @@ TEST_F(StartUpTest, SameRoleAgainKeepsItsBarWhereItIs) {
     EXPECT_EQ(bar->frame(), (sys::Rect{0, 400, 320, 57})) << "not re-framed";
     EXPECT_EQ(delegate->window()->subviews().back(), bar) << "in front of the new root";
     EXPECT_TRUE(bar->isVisibleInHierarchy());
+}
+
+// A user who has just signed in opens the home's side panel: it slides in over the whole window,
+// the tab bar too, so the middle tab under it opens nothing.
+TEST_F(StartUpTest, AnOpenSidePanelCoversTheTabBarInBothRoles) {
+    launch();
+    for (const std::int64_t gender : {1, 0}) {
+        SCOPED_TRACE(gender);
+        UserCenter::sharedInstance().logout();
+        loop().runUntilIdle();
+        signIn(gender, gender == 1 ? "43" : "77");
+        if (gender == 1) {
+            delegate->onUserGuideFinishedIsFirstStart(false);
+        } else {
+            delegate->onGoddessGuideFinishedIsFirstStart(false);
+        }
+        loop().runUntilIdle();
+        const auto home = std::dynamic_pointer_cast<HomeVC>(rootScreen());
+        ASSERT_TRUE(home);
+        home->showLeftView();
+        clock().advance(1);
+        loop().runUntilIdle();
+        const auto men = std::dynamic_pointer_cast<HomeOfMensVC>(home);
+        const auto women = std::dynamic_pointer_cast<GoddessHomeVC>(home);
+        const sys::ViewPtr panel = men ? sys::ViewPtr(men->mensHomeView())
+                                       : sys::ViewPtr(women ? women->goddessHomeView() : nullptr);
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->frame(), delegate->window()->bounds());
+
+        const auto bar = delegate->managerView();
+        const sys::Point middle = bar->convertPoint(bar->bounds().center(), nullptr);
+        const auto hit = delegate->window()->hitTest(middle);
+        EXPECT_TRUE(hit && hit->isDescendantOf(panel.get())) << "the panel takes the tap";
+        auto& events = sys::EventDispatch::sharedInstance();
+        events.touchDown(delegate->window(), middle);
+        events.touchUp(middle);
+        clock().advance(1);
+        loop().runUntilIdle();
+        const auto navigator = delegate->rootNavigatorController();
+        EXPECT_EQ(navigator->viewControllers().size(), 1u);
+        EXPECT_FALSE(navigator->presentedViewController()) << "no grab screen";
+        EXPECT_FALSE(delegate->window()->findByText("按住 说出你想买的衣服")) << "no summon panel";
+    }
 }
 
 TEST_F(StartUpTest, LaterInvitationsRegisterDirectly) {

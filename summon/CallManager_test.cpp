@@ -12,6 +12,7 @@
 #include "chat/LianxuPushManger.h"
 #include "chat/SmsListVC.h"
 #include "goods/catalogue/GoodsCategory_second.h"
+#include "homes/GoddessProfileVC.h"
 #include "platform/kits/im/IMHubTransport.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/uikit/Button.h"
@@ -195,6 +196,35 @@ TEST_F(CallManagerTest, ALabelSummonIsUploadedThenGoddessesAreRevealedOneByOneUp
     tapButton();
     EXPECT_EQ(manager->goddessSelectView()->dataArray().size(), 6u);
     EXPECT_EQ(manager->goddessSelectView()->goddessNumber()->text(), "6");
+}
+
+// Her profile hides the sheet; back from it, the sheet waits for the summon button, which shows
+// it as he left it: her tick and the countdown kept.
+TEST_F(CallManagerTest, BackFromAGoddessProfileTheSummonButtonShowsTheSheetAsItWas) {
+    summonWithLabel("T恤");
+    answered = 1;
+    pass(6);
+    ASSERT_EQ(manager->displayArray().size(), 1u);
+    tapButton();
+    const auto sheet = manager->goddessSelectView();
+    ASSERT_TRUE(sheet && sheet->isShown());
+    const auto her = manager->displayArray()[0];
+    sheet->collectionView()->goddessSelectedCellSelectModel(her);
+    const auto grid = sheet->collectionView()->collectionView();
+    sheet->collectionView()->didSelectItemAtIndexPath(*grid, sys::IndexPath::forItem(0, 0));
+    ASSERT_TRUE(std::dynamic_pointer_cast<GoddessProfileVC>(navigator->topViewController()));
+    EXPECT_FALSE(sheet->isShown());
+
+    navigator->popViewControllerAnimated(false);
+    pass(2);
+    EXPECT_FALSE(sheet->isShown()) << "the sheet waits for the button";
+    EXPECT_EQ(sheet->frame().y(), window()->bounds().height());
+
+    tapButton();
+    EXPECT_EQ(manager->goddessSelectView(), sheet);
+    EXPECT_TRUE(sheet->isShown());
+    EXPECT_EQ(sheet->selectedModel(), her);
+    EXPECT_EQ(sheet->confirmButton()->titleLabel()->text(), "确定（172s）");
 }
 
 TEST_F(CallManagerTest, AnUnansweredSummonCountsDownAndClosesItself) {

@@ -75,9 +75,6 @@ void GoddessListCollectionView::didSelectItemAtIndexPath(sys::CollectionView& co
     if (index >= goddessArray_.size() || !goddessArray_[index]) return;
     auto profile = sys::ViewController::make<GoddessProfileVC>();
     profile->setUid(goddessArray_[index]->userID());
-    profile->setWhenGoneBack([weakDelegate = delegate_] {
-        if (const auto listener = weakDelegate.lock()) listener->goddessProfileClosed();
-    });
     if (const auto navigator = appRootNavigator()) {
         navigator->pushViewController(profile, true);
     }

@@ -14,8 +14,6 @@ class GoddessListCollectionViewDelegate {
 public:
     virtual ~GoddessListCollectionViewDelegate() = default;
     virtual void goddessCellClick(const sys::IndexPath& indexPath) = 0;
-    // The man came back from the profile that goddessCellClick opened.
-    virtual void goddessProfileClosed() {}
 };
 
 // The grid of the choice sheet: one cell per slot, a goddess or an empty slot (null). At most

@@ -143,12 +143,6 @@ void GoddessSelectView::goddessCellClick(const sys::IndexPath& indexPath) {
     viewShow(false, false);
 }
 
-void GoddessSelectView::goddessProfileClosed() {
-    if (!superview()) return;  // the summon ended meanwhile
-    superview()->bringSubviewToFront(this);
-    viewShow(true, true);
-}
-
 void GoddessSelectView::touchesEnded(const std::vector<sys::Touch>& touches) {
     const auto content = displayView();
     if (content && SlideUpSheet::endedOutside(touches, *content)) viewShow(false, true);

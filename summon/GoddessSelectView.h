@@ -51,10 +51,9 @@ public:
 
     // Reports the ticked goddess and hides the sheet, or asks for a choice.
     void onClickConfirm(sys::Control& sender);
-    // A goddess's profile opened over the sheet: the sheet goes at once.
+    // A goddess's profile opened over the sheet: the sheet goes at once; the summon button
+    // brings it back as it was.
     void goddessCellClick(const sys::IndexPath& indexPath) override;
-    // Back from her profile: the sheet shows again as it was, while the summon still holds it.
-    void goddessProfileClosed() override;
     void touchesEnded(const std::vector<sys::Touch>& touches) override;
 
     std::shared_ptr<sys::Label> goddessNumber() const { return goddessNumber_.lock(); }

@@ -129,34 +129,6 @@ TEST_F(GoddessSelectViewTest, TappingAGoddessOpensHerProfileAndTheSheetGoesAtOnc
     EXPECT_EQ(sheet->frame().y(), window()->bounds().height()) << "no slide";
 }
 
-TEST_F(GoddessSelectViewTest, BackFromHerProfileTheSheetShowsAgainWhileTheSummonHoldsIt) {
-    sheet->setDataArray({goddess("2001")});
-    const auto grid = sheet->collectionView()->collectionView();
-    const auto openHerProfile = [&] {
-        cells();
-        sys::EventDispatch::sharedInstance().tap(
-            grid->cellForItemAtIndexPath(sys::IndexPath::forItem(0, 0)));
-        ASSERT_TRUE(std::dynamic_pointer_cast<GoddessProfileVC>(navigator->topViewController()));
-        ASSERT_FALSE(sheet->isShown());
-    };
-    openHerProfile();
-    // A screen opened over her profile and closed again brings nothing back.
-    navigator->pushViewController(sys::ViewController::make<sys::ViewController>(), false);
-    navigator->popViewControllerAnimated(false);
-    loop().runUntilIdle();
-    EXPECT_FALSE(sheet->isShown());
-    navigator->popViewControllerAnimated(false);
-    loop().runUntilIdle();
-    EXPECT_TRUE(sheet->isShown()) << "back from her profile";
-
-    // The summon ended while he read her profile: its sheet is gone for good.
-    openHerProfile();
-    sheet->removeFromSuperview();
-    navigator->popViewControllerAnimated(false);
-    loop().runUntilIdle();
-    EXPECT_FALSE(sheet->isShown());
-}
-
 TEST_F(GoddessSelectViewTest, ATouchInsideTheCardKeepsTheSheet) {
     sys::Touch touch;
     touch.windowLocation = {160, 500};

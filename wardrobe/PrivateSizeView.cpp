@@ -105,8 +105,12 @@ void PrivateSizeView::loaded(const sys::Value& reply) {
     const sys::Value& data = reply["data"];
     if (!GlobalConfig::isKindOfNSDictionaryClassAndCountGreaterThanZero(data)) return;
     const TNDataWrapper wrapper = TNDataWrapper::dataWrapperWithObject(data);
+    // Only the man edits here; the goddess's read-only panel always shows what he saved.
+    const bool keepHisEdits = isMaleOfCurrentUser();
     for (std::size_t i = 0; i < 3; ++i) {
-        if (!touched_[i]) values_[i] = wrapper.getStringForKey(SizeSlider::kKeys[i]);
+        if (!(keepHisEdits && touched_[i])) {
+            values_[i] = wrapper.getStringForKey(SizeSlider::kKeys[i]);
+        }
     }
     createPriceViewWithInfo(data["price_type"], wrapper.getStringForKey("price_id"));
     refreshSliderView();

@@ -77,7 +77,7 @@ private:
     std::array<std::string, 3> values_;
     std::array<std::shared_ptr<AHKSlider>, 3> sliders_;
     std::array<std::shared_ptr<sys::Label>, 3> labels_;
-    // The sliders the man has touched: a late load leaves them where he put them.
+    // The sliders touched: a late load leaves where the man put them (not the goddess's).
     std::array<bool, 3> touched_{};
     std::string priceID_;
     std::vector<std::shared_ptr<FormTextView>> chips_;

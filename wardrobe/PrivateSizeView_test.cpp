@@ -20,6 +20,21 @@ protected:
         WardrobeTest::SetUp();
         service.reply("GET", PrivateSizeView::kSavePath, R"({"errCode":200,"data":{}})");
     }
+    // Opens the panel, moves the height to 190 while the load is held, then lets the load (180,
+    // 75, 1990) in.
+    std::shared_ptr<PrivateSizeView> openWithALateLoadAfterMovingTheHeight() {
+        service.reply("GET", PrivateSizeView::kLoadPath,
+                      R"({"errCode":200,"data":{"height":"180","weight":"75","age":"1990"}})");
+        service.hold("GET", PrivateSizeView::kLoadPath);
+        auto panel = open<PrivateSizeView>();
+        EXPECT_TRUE(loop().runUntil(
+            [&] { return service.waiting("GET", PrivateSizeView::kLoadPath) == 1; }));
+        drag(*panel->heightSlider(), 190);
+        EXPECT_EQ(panel->height(), "190");
+        service.release("GET", PrivateSizeView::kLoadPath);
+        settle();
+        return panel;
+    }
     static void drag(AHKSlider& slider, double value) {
         slider.sendActions(sys::ControlEvent::TouchDown);
         slider.setValue(value);
@@ -90,15 +105,7 @@ TEST_F(PrivateSizeViewTest, AGoddessOnlyLooksAndCloses) {
 
 TEST_F(PrivateSizeViewTest, ALateLoadLeavesTheSlidersHeMovedAndNoPriceAsksForOne) {
     signIn(1);
-    service.reply("GET", PrivateSizeView::kLoadPath,
-                  R"({"errCode":200,"data":{"height":"180","weight":"75","age":"1990"}})");
-    service.hold("GET", PrivateSizeView::kLoadPath);
-    const auto panel = open<PrivateSizeView>();
-    ASSERT_TRUE(
-        loop().runUntil([&] { return service.waiting("GET", PrivateSizeView::kLoadPath) == 1; }));
-    drag(*panel->heightSlider(), 190);
-    service.release("GET", PrivateSizeView::kLoadPath);
-    settle();
+    const auto panel = openWithALateLoadAfterMovingTheHeight();
     EXPECT_EQ(panel->height(), "190");
     EXPECT_EQ(panel->heightSlider()->value(), 190);
     EXPECT_EQ(panel->weight(), "75");
@@ -108,6 +115,16 @@ TEST_F(PrivateSizeViewTest, ALateLoadLeavesTheSlidersHeMovedAndNoPriceAsksForOne
     EXPECT_EQ(toasts(), std::vector<std::string>{PrivateSizeView::kNoPriceMessage});
     EXPECT_TRUE(service.requests("GET", PrivateSizeView::kSavePath).empty());
     EXPECT_TRUE(answers.empty());
+}
+
+// The goddess only looks: whatever she moved, the load shows what the man saved.
+TEST_F(PrivateSizeViewTest, ALateLoadShowsTheGoddessHisSavedSizes) {
+    signIn(0);
+    const auto panel = openWithALateLoadAfterMovingTheHeight();
+    EXPECT_EQ(panel->height(), "180");
+    EXPECT_EQ(panel->heightLabel()->text(), "180");
+    EXPECT_EQ(panel->heightSlider()->value(), 180);
+    EXPECT_EQ(panel->weight(), "75");
 }
 
 TEST_F(PrivateSizeViewTest, TheBubbleFollowsTheThumbInWholeSteps) {

@@ -19,6 +19,7 @@ namespace {
 const sys::Color kSystemRed = sys::Color::rgba(1, 0, 0);
 constexpr double kPhotoHeight = 193;
 constexpr double kDeleteSize = 26;
+constexpr double kNumberInset = 6;
 
 [[maybe_unused]] const bool registeredGoodsCell =
     sys::ClassRegistry::registerClass("GoodsCell", "TNCollectionViewCell", [] {
@@ -54,10 +55,11 @@ void GoodsCell::layOut(GoodsCell& cell, sys::Size size) {
     soldOut->setCenter({size.width / 2, kPhotoHeight / 2});
     soldOut->setHidden(true);
     content->addSubview(soldOut);
-    auto number = std::make_shared<sys::Label>(sys::Rect{0, 0, 24, 18});
+    // Room for "NO." and a place of up to four digits, left of the delete button.
+    auto number = std::make_shared<sys::Label>(
+        sys::Rect{kNumberInset, kNumberInset, size.width - 2 * kNumberInset - kDeleteSize, 18});
     number->setBackgroundColor(sys::Color::clear());
     number->setTextColor(sys::Color::rgb255(255, 100, 165));
-    number->setTextAlignment(sys::TextAlignment::Center);
     number->setFont(sys::Font::boldSystem(11));
     content->addSubview(number);
 
