@@ -86,8 +86,8 @@ void GoddessActionListView::requestData(std::int64_t type) {
             panel.model_->parseData(TNDataWrapper::dataWrapperWithObject(reply), type);
             panel.tableView_->reloadData();
         }),
-        scope.whileOwned([type](GoddessActionListView& panel,
-                                const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+        scope.whileOwned([](GoddessActionListView& panel, const std::shared_ptr<RequestOperation>&,
+                            const sys::Error& error) {
             if (panel.refreshIndicator()) panel.refreshIndicator()->stopAnimating();
             GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         }),

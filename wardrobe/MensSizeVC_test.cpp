@@ -99,7 +99,7 @@ TEST_F(MensSizeVCTest, WithAFailedLoadTheRecordsOwnValuesStand) {
 // out, or another man signed in, the record here, the row and the screens stay as they are
 // (the service kept the sizes for the man who sent them).
 TEST_F(MensSizeVCTest, ASaveAnsweredLateActsOnlyWhileItsSessionStands) {
-    const auto signInMan = [this](const char* uid, const char* height) {
+    const auto signInMan = [](const char* uid, const char* height) {
         UserCenter::sharedInstance().logout();
         auto user = AppWindowTest::signIn(uid, "林默", 1);
         user->setHeight(std::string(height));
