@@ -167,38 +167,52 @@ void JourneyTest::closeTheFirstStartPopUps(const std::string* invitation) {
     // A finger reaches only the newest, on top: the person closes that one once it rests where
     // it is drawn, then the one beneath, and leaves the coins to go by themselves.
     Person& me = person();
+    enum class PopUp { None, Tip, Promotion, Invitation };
     const auto tip = [&] {
         for (const char* image : {HomeOfMensVC::kIntroImage, GoddessHomeVC::kIntroImage})
             if (auto reached = me.findImage(image)) return reached;
         return sys::ViewPtr{};
+    };
+    const auto onTop = [&] {
+        if (invitation && me.findText(*invitation)) return PopUp::Invitation;
+        if (me.findImage("btn_close_blue")) return PopUp::Promotion;
+        return tip() ? PopUp::Tip : PopUp::None;
     };
     const auto tipShows = [&] {
         return me.picturesShown(HomeOfMensVC::kIntroImage) +
                    me.picturesShown(GoddessHomeVC::kIntroImage) >
                0;
     };
-    const auto invited = [&] { return invitation && me.findText(*invitation) != nullptr; };
-    const auto promoted = [&] { return me.findImage("btn_close_blue") != nullptr; };
     bool promotionClosed = false;
     bool invitationAnswered = invitation == nullptr;
     while (!promotionClosed || !invitationAnswered || tipShows()) {
-        ASSERT_TRUE(me.waitUntil([&] { return tip() || invited() || promoted(); }))
+        PopUp top = PopUp::None;
+        ASSERT_TRUE(me.waitUntil([&] { return (top = onTop()) != PopUp::None; }))
             << "no first-start pop-up on top:\n"
             << Person::screenDump();
-        if (invited()) {
-            Person::keepScreen("welcome-invitation");
-            ASSERT_TRUE(me.tapText("取消"));
-            invitationAnswered = true;
-        } else if (promoted()) {
-            Person::keepScreen("welcome-promotion");
-            ASSERT_TRUE(me.tapImage("btn_close_blue"));
-            promotionClosed = true;
-        } else {
-            Person::keepScreen("welcome-tip");
-            ASSERT_TRUE(me.tap(tip()));
-        }
+        // A moment to take it in (a promotion still drops in); another may come over it.
         me.settle();
+        if (onTop() != top) continue;
+        switch (top) {
+            case PopUp::Invitation:
+                Person::keepScreen("welcome-invitation");
+                ASSERT_TRUE(me.tapText("取消"));
+                invitationAnswered = true;
+                break;
+            case PopUp::Promotion:
+                Person::keepScreen("welcome-promotion");
+                ASSERT_TRUE(me.tapImage("btn_close_blue"));
+                promotionClosed = true;
+                break;
+            case PopUp::Tip:
+                Person::keepScreen("welcome-tip");
+                ASSERT_TRUE(me.tap(tip()));
+                break;
+            case PopUp::None:
+                break;
+        }
     }
+    me.settle();
 }
 
 void JourneyTest::putAwayTheFirstTimeTip() {
