@@ -2,7 +2,6 @@
 
 #include "account/Session.h"
 #include "account/SessionSteps.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/net/WebImage.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/Button.h"
