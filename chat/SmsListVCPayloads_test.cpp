@@ -214,7 +214,7 @@ TEST_F(PayloadFlowTest, TheGoddessesPicksAreReviewedAndHisLikesGoBackToHer) {
     EXPECT_EQ(review->gids(), "11,12,13,14,15");
     EXPECT_EQ(review->goddess()->userID(), kPartnerID) << "the verified sender";
     ASSERT_TRUE(loop().runUntil([&] { return review->displayArray().size() == 5; }));
-    // The first-time tip over the goods goes with a tap; alerts wait until it has gone.
+    // The first-time tip over the goods goes with a tap.
     sys::EventDispatch::sharedInstance().tap(
         review->navigationController()->view()->findFirst<QYIntroView>());
     review->onClickConfirm();

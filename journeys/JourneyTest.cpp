@@ -143,7 +143,7 @@ void JourneyTest::arriveHomeAsGoddess(const std::string& mobile) {
 }
 
 void JourneyTest::getPastTheWelcome(const std::string& invitation) {
-    answerTheFirstStartPopUps(&invitation);
+    closeTheFirstStartPopUps(&invitation);
     ASSERT_FALSE(HasFatalFailure());
     waitForLogLine("earns the daily points");
     expectTheDailyPointsToShowAndGo();
@@ -160,41 +160,59 @@ void JourneyTest::expectTheDailyPointsToShowAndGo() {
     me.settle();
 }
 
-void JourneyTest::answerTheFirstStartPopUps(const std::string* invitation) {
-    // They come one at a time, in the order they fall due: the home's first-time tip as the
-    // home loads, then the promotion and the invitation to notifications; each waits until
-    // the one before it has gone. The person answers whichever shows.
+void JourneyTest::closeTheFirstStartPopUps(const std::string* invitation) {
+    // Each shows when it comes, over what the window holds: the home's first-time tip as the
+    // home loads, the daily points' coins and the promotion with the home's first answer (the
+    // promotion drops in 4 s after it), the invitation to notifications 3 s after the home.
+    // A finger reaches only the newest, on top: the person closes that one once it rests where
+    // it is drawn, then the one beneath, and leaves the coins to go by themselves.
     Person& me = person();
+    enum class PopUp { None, Tip, Promotion, Invitation };
     const auto tip = [&] {
         for (const char* image : {HomeOfMensVC::kIntroImage, GoddessHomeVC::kIntroImage})
-            if (auto shown = me.findImage(image)) return shown;
+            if (auto reached = me.findImage(image)) return reached;
         return sys::ViewPtr{};
     };
-    const auto invited = [&] { return invitation && me.shows(*invitation); };
-    const auto promoted = [&] { return me.findImage("btn_close_blue") != nullptr; };
+    const auto onTop = [&] {
+        if (invitation && me.findText(*invitation)) return PopUp::Invitation;
+        if (me.findImage("btn_close_blue")) return PopUp::Promotion;
+        return tip() ? PopUp::Tip : PopUp::None;
+    };
+    const auto tipShows = [&] {
+        return me.picturesShown(HomeOfMensVC::kIntroImage) +
+                   me.picturesShown(GoddessHomeVC::kIntroImage) >
+               0;
+    };
     bool promotionClosed = false;
     bool invitationAnswered = invitation == nullptr;
-    while (!promotionClosed || !invitationAnswered) {
-        ASSERT_TRUE(me.waitUntil([&] { return tip() || invited() || promoted(); }))
-            << "no first-start pop-up shows:\n"
+    while (!promotionClosed || !invitationAnswered || tipShows()) {
+        PopUp top = PopUp::None;
+        ASSERT_TRUE(me.waitUntil([&] { return (top = onTop()) != PopUp::None; }))
+            << "no first-start pop-up on top:\n"
             << Person::screenDump();
-        const int shown = (tip() ? 1 : 0) + (invited() ? 1 : 0) + (promoted() ? 1 : 0);
-        EXPECT_EQ(shown, 1) << "the first-start pop-ups show one at a time";
-        if (const auto shownTip = tip()) {
-            Person::keepScreen("welcome-tip");
-            ASSERT_TRUE(me.tap(shownTip));
-        } else if (promoted()) {
-            me.settle();  // it drops in from above
-            Person::keepScreen("welcome-promotion");
-            ASSERT_TRUE(me.tapImage("btn_close_blue"));
-            promotionClosed = true;
-        } else {
-            Person::keepScreen("welcome-invitation");
-            ASSERT_TRUE(me.tapText("取消"));
-            invitationAnswered = true;
-        }
+        // A moment to take it in (a promotion still drops in); another may come over it.
         me.settle();
+        if (onTop() != top) continue;
+        switch (top) {
+            case PopUp::Invitation:
+                Person::keepScreen("welcome-invitation");
+                ASSERT_TRUE(me.tapText("取消"));
+                invitationAnswered = true;
+                break;
+            case PopUp::Promotion:
+                Person::keepScreen("welcome-promotion");
+                ASSERT_TRUE(me.tapImage("btn_close_blue"));
+                promotionClosed = true;
+                break;
+            case PopUp::Tip:
+                Person::keepScreen("welcome-tip");
+                ASSERT_TRUE(me.tap(tip()));
+                break;
+            case PopUp::None:
+                break;
+        }
     }
+    me.settle();
 }
 
 void JourneyTest::putAwayTheFirstTimeTip() {
@@ -213,7 +231,7 @@ void JourneyTest::signInAgainAsMan(const std::string& mobile) {
     signInByPhone(mobile);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(me.waitForScreenShowing("HomeOfMensVC", "最新"));
-    answerTheFirstStartPopUps(nullptr);
+    closeTheFirstStartPopUps(nullptr);
     ASSERT_FALSE(HasFatalFailure());
     expectTheDailyPointsToShowAndGo();
 }

@@ -39,15 +39,17 @@ protected:
     // The same for a man (his home, his invitation) and for a goddess (hers).
     void arriveHomeAsMan(const std::string& mobile);
     void arriveHomeAsGoddess(const std::string& mobile);
-    // What greets a signed-in person on a day's first start, one pop-up at a time: the home's
-    // first-time tip (tapped away), the invitation to notifications (`invitation`, declined)
-    // and the promotion (closed); meanwhile the daily points show, then go by themselves.
+    // What greets a signed-in person on a day's first start, each pop-up shown as it comes,
+    // the newest on top: the home's first-time tip (tapped away), the invitation to
+    // notifications (`invitation`, declined) and the promotion (closed), closed top first; the
+    // daily points show over the tip, then go by themselves.
     void getPastTheWelcome(const std::string& invitation);
     // The day's points have shown since the sign-in, and go by themselves.
     void expectTheDailyPointsToShowAndGo();
-    // Answers the first-start pop-ups as each shows: the tip, the promotion and, unless null,
-    // the invitation `invitation`; fails when two show at once.
-    void answerTheFirstStartPopUps(const std::string* invitation);
+    // Closes the stacked first-start pop-ups in turn, always the one on top (the only one a
+    // finger reaches) once it rests: the tip, the promotion and, unless null, the invitation
+    // `invitation`.
+    void closeTheFirstStartPopUps(const std::string* invitation);
     // Taps away the home's first-time tip when it shows.
     void putAwayTheFirstTimeTip();
     // A man signs in on a phone someone signed out of today: the day's promotion (closed) and

@@ -190,46 +190,36 @@ TEST_F(RewardsJourney, EarnsPointsSharesInvitesAndPaysRedPacketsByWeChatAndAlipa
     Person& me = person();
     ASSERT_TRUE(me.waitForScreenShowing("HomeOfMensVC", "最新"));
 
-    // The home's first-time tip came with the home; the day's points, the invitation to
-    // notifications and the promotion wait behind it, then come one at a time in the order they
-    // fall due (the points with the home's first answer).
-    ASSERT_TRUE(me.tapImage(HomeOfMensVC::kIntroImage));
+    // The home's first-time tip came with the home; the day's points fly over it at once, with
+    // the home's first answer: coins fly onto the bag, then the points rise; it all goes by
+    // itself. The tip still shows beneath, out of a finger's reach.
     const std::string invitation = "打开推送，女神搭配师回复你时第一时间知道！";
     const auto coinsFly = [&] { return me.picturesShown("icon_coin_1") > 0; };
-    ASSERT_TRUE(me.waitUntil([&] { return coinsFly() || me.shows(invitation); }))
-        << Person::screenDump();
-    bool invitedFirst = !coinsFly();
-    if (invitedFirst) {
-        ASSERT_TRUE(me.tapText("取消"));
-    }
-    // The day's points: coins fly onto the bag, then the points rise; it all goes by itself.
-    ASSERT_TRUE(me.waitUntil(coinsFly));
-    EXPECT_FALSE(me.findImage(HomeOfMensVC::kIntroImage)) << "one overlay at a time";
+    const auto tipShows = [&] { return me.picturesShown(HomeOfMensVC::kIntroImage) > 0; };
+    ASSERT_TRUE(me.waitUntil(coinsFly)) << Person::screenDump();
+    EXPECT_TRUE(tipShows()) << "the tip beneath the coins";
+    EXPECT_FALSE(me.findImage(HomeOfMensVC::kIntroImage)) << "out of reach under the award";
     ASSERT_TRUE(me.waitForText("积分 +5"));
     EXPECT_EQ(me.picturesShown("icon_award_bags"), 1);
     EXPECT_TRUE(me.shows("每日登录奖励")) << "the award's title on the bag";
     Person::keepScreen("points-award");
     ASSERT_TRUE(me.waitUntil([&] { return !me.shows("积分 +5"); }));
-    if (!invitedFirst) {
-        ASSERT_TRUE(me.waitUntil([&] {
-            return me.shows(invitation) || me.findImage("btn_close_blue") != nullptr;
-        })) << Person::screenDump();
-        invitedFirst = me.shows(invitation);
-        if (invitedFirst) {
-            ASSERT_TRUE(me.tapText("取消"));
-        }
-    }
 
-    // The promotion drops in; its picture opens the promoted page, which he shares from the
-    // share panel to his WeChat friends.
-    ASSERT_TRUE(me.waitUntil([&] { return me.findImage("btn_close_blue") != nullptr; }));
+    // The invitation to notifications (3 s after the home) and the promotion (4 s after the
+    // points) come over the tip; the invitation, the newest, lies on top. He declines it, then
+    // the promotion's picture opens the promoted page, which he shares from the share panel to
+    // his WeChat friends once he has tapped the tip away.
+    ASSERT_TRUE(me.waitUntil([&] { return me.findText(invitation) != nullptr; }))
+        << Person::screenDump();
+    ASSERT_TRUE(me.tapText("取消"));
+    ASSERT_TRUE(me.waitUntil([&] { return me.findImage("btn_close_blue") != nullptr; }))
+        << Person::screenDump();
+    EXPECT_TRUE(tipShows()) << "the tip beneath the promotion";
     me.settle();
     ASSERT_TRUE(me.tapFirstPicture());
     ASSERT_TRUE(me.waitForScreen("QYWebShareVC"));
-    if (!invitedFirst) {
-        ASSERT_TRUE(me.waitForText(invitation));
-        ASSERT_TRUE(me.tapText("取消"));
-    }
+    ASSERT_TRUE(me.tapImage(HomeOfMensVC::kIntroImage));
+    me.settle();
     ASSERT_TRUE(me.waitForText("分享给好友"));
     me.settle();
     ASSERT_TRUE(me.tapText("分享给好友"));

@@ -13,7 +13,6 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/KeyframeAnimation.h"
 #include "platform/uikit/Label.h"
-#include "platform/uikit/PopUpQueue.h"
 #include "platform/uikit/Screen.h"
 
 namespace {
@@ -88,21 +87,7 @@ void CoinAnimationView::showCoinAnimationWithAwardNumber(const sys::Value& numbe
     awardLabel_->setCenter({bag.midX() - kAwardLeftOfMiddle, bag.maxY() - kTitleAboveBottom});
     awardLabel_->setHidden(true);
 
-    if (!window()) return startFlight();
-    setHidden(true);
-    const std::weak_ptr<sys::View> weak = weak_from_this();
-    sys::PopUpQueue::shared().enqueue(shared_from_this(), [weak] {
-        const auto self = std::static_pointer_cast<CoinAnimationView>(weak.lock());
-        if (!self || !self->window()) return false;
-        self->setHidden(false);
-        self->startFlight();
-        return true;
-    });
-}
-
-void CoinAnimationView::didMoveToWindow() {
-    View::didMoveToWindow();
-    if (!window()) sys::PopUpQueue::shared().finished(*this);
+    startFlight();
 }
 
 void CoinAnimationView::startFlight() {

@@ -38,9 +38,7 @@ public:
 
     explicit CoinAnimationView(sys::Rect frame);
 
-    // `number` is shown by its text: a string as it is, a number in decimal. On a window the
-    // award covers the screen as a pop-up does, so it waits, hidden, until the pop-ups queued
-    // before it (a first-start tip, a promotion) have gone.
+    // Starts at once; `number` is shown by its text: a string as it is, a number in decimal.
     void showCoinAnimationWithAwardNumber(const sys::Value& number, const std::string& title);
     // Rocks the bag from side to side four times (0.2 radians either way); answers one swing's
     // time by the repeats, 0.48 s (each swing also swings back).
@@ -52,8 +50,6 @@ public:
     std::int64_t coinCount() const { return coinCount_; }
 
     void touchesEnded(const std::vector<sys::Touch>& touches) override;
-    // Leaving the window lets the next pop-up show.
-    void didMoveToWindow() override;
 
 private:
     void setupView();

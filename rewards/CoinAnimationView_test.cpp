@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/foundation/Random.h"
 #include "platform/uikit/Animation.h"
@@ -12,6 +13,7 @@
 #include "platform/uikit/Renderer.h"
 #include "platform/uikit/TestPixels.h"
 #include "platform/uikit/Window.h"
+#include "testing/DrawnInk.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -36,6 +38,16 @@ protected:
             if (image && image != view->bagView()) found.push_back(image);
         }
         return found;
+    }
+
+    // Moves the clock on in steps of `step` until `done` holds (false after the award's time
+    // and a second more).
+    bool advanceUntil(double step, const std::function<bool()>& done) {
+        for (double moved = 0; moved < CoinAnimationView::kTotalDuration + 1; moved += step) {
+            clock().advance(step);
+            if (done()) return true;
+        }
+        return false;
     }
 
     std::shared_ptr<sys::Window> window;
@@ -92,25 +104,58 @@ TEST_F(CoinAnimationViewTest, ThirtyCoinsFlyInThenTheLabelRisesAndTheViewGoes) {
     EXPECT_EQ(view->superview(), nullptr);
 }
 
-// The title sits on the bag in bold 16, its middle 7 points left of the bag's middle and 35
-// above its bottom, at its full width; the award starts at the same height, 10 points left of
-// the bag's middle.
-TEST_F(CoinAnimationViewTest, TheTitleSitsLowOnTheBagAndTheAwardStartsBesideIt) {
+// Whether the bag's picture is opaque at `point` (the view's coordinates): its body, not the
+// clear ground around it.
+bool onTheBagsBody(const CoinAnimationView& view, sys::Point point) {
+    const auto& bag = *view.bagView();
+    const sys::Point inBag = view.convertPoint(point, &bag);
+    if (!bag.bounds().contains(inBag)) return false;
+    const sys::PixelBuffer& pixels = bag.image()->pixels();
+    const double scale = pixels.width / bag.bounds().width();
+    return pixels.at(static_cast<int>(inBag.x * scale), static_cast<int>(inBag.y * scale))[3] ==
+           255;
+}
+
+// The title is drawn on the bag, low on its body; the points show level with it once
+// the coins have landed, then rise clear above it as they fade.
+TEST_F(CoinAnimationViewTest, TheTitleSitsLowOnTheBagAndThePointsRiseFromItsHeight) {
     view->removeFromSuperview();
     for (const char* title : {"每日登录奖励", "分享得分"}) {
         SCOPED_TRACE(title);
         view = sys::View::make<CoinAnimationView>(window->bounds());
         window->addSubview(view);
         view->showCoinAnimationWithAwardNumber(sys::Value("5"), title);
-        auto& label = *view->titleLabel();
-        EXPECT_EQ(label.font(), sys::Font::boldSystem(16));
-        const sys::Rect bag = view->bagView()->bounds();
-        EXPECT_EQ(label.center(), (sys::Point{bag.width() / 2 - 7, bag.height() - 35}));
-        EXPECT_EQ(label.frame().width(), sys::Font::measure(title, sys::Font::boldSystem(16)).width)
-            << "sized to its whole text";
-        const sys::Rect onScreen = view->bagView()->frame();
-        EXPECT_EQ(view->awardLabel()->center(),
-                  (sys::Point{onScreen.midX() - 10, onScreen.maxY() - 35}));
+        const auto& label = *view->titleLabel();
+        EXPECT_GE(label.frame().width(), sys::Font::measure(title, label.font()).width)
+            << "room for its whole text";
+
+        // The bag has faded in; the coins are still in flight.
+        ASSERT_TRUE(advanceUntil(
+            0.01, [&] { return sys::Animation::presentationAlpha(*view->bagView()) == 1; }));
+        ASSERT_TRUE(view->awardLabel()->isHidden());
+        const sys::Rect titleAt = testing::drawnInk(*view, *view->titleLabel(), 2);
+        ASSERT_FALSE(titleAt.isEmpty()) << "the title is drawn";
+        const sys::Rect bag = view->bagView()->frame();
+        EXPECT_EQ(titleAt.intersection(bag), titleAt) << "drawn within the bag's picture";
+        EXPECT_TRUE(onTheBagsBody(*view, titleAt.center())) << "over its body";
+        EXPECT_GT(titleAt.midY(), bag.midY()) << "low on the bag";
+
+        ASSERT_TRUE(advanceUntil(0.01, [&] { return !view->awardLabel()->isHidden(); }));
+        const sys::Rect pointsAt = sys::Animation::presentationFrame(*view->awardLabel());
+        EXPECT_NEAR(pointsAt.midY(), titleAt.midY(), 2) << "the points start level with the title";
+        EXPECT_NEAR(pointsAt.midX(), titleAt.midX(), 5) << "and over it";
+
+        double lastY = pointsAt.midY();
+        bool rose = true;
+        ASSERT_TRUE(advanceUntil(0.05, [&] {
+            const double y = sys::Animation::presentationFrame(*view->awardLabel()).midY();
+            rose = rose && y <= lastY;
+            lastY = y;
+            return sys::Animation::presentationAlpha(*view->awardLabel()) == 0;
+        }));
+        EXPECT_TRUE(rose) << "the points only rise";
+        EXPECT_LE(sys::Animation::presentationFrame(*view->awardLabel()).maxY(), titleAt.y())
+            << "faded out clear above the title";
         view->removeFromSuperview();
     }
 }

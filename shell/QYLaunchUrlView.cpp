@@ -2,13 +2,11 @@
 
 #include "account/Session.h"
 #include "account/SessionSteps.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/net/WebImage.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Color.h"
 #include "platform/uikit/ImageView.h"
-#include "platform/uikit/PopUpQueue.h"
 #include "platform/uikit/TapGestureRecognizer.h"
 #include "rewards/ShareModel.h"
 #include "shell/AppDelegate.h"
@@ -75,8 +73,7 @@ void QYLaunchUrlView::createAnimationView() {
 }
 
 void QYLaunchUrlView::showLaunchViewWithDelay(double delay, const Session& session) {
-    // The drop starts only once the delay has passed and the pop-ups due before it have gone:
-    // until then the pop-up stays above the screen, where it takes no touches.
+    // Until the delay has passed the pop-up stays above the screen, where it takes no touches.
     // The promotion came with a reply to a request of that session: once the session has
     // ended, it leaves unseen instead of dropping on whoever is signed in then.
     const std::weak_ptr<sys::View> weak = weak_from_this();
@@ -84,18 +81,7 @@ void QYLaunchUrlView::showLaunchViewWithDelay(double delay, const Session& sessi
         const auto self = std::static_pointer_cast<QYLaunchUrlView>(weak.lock());
         if (!self) return;
         if (!session.stands()) return self->removeFromSuperview();
-        // Off every window it covers nothing and waits for nothing.
-        if (!self->window()) return self->drop();
-        sys::PopUpQueue::shared().enqueue(self, [weak, session] {
-            const auto view = std::static_pointer_cast<QYLaunchUrlView>(weak.lock());
-            if (!view || !view->window()) return false;
-            if (!session.stands()) {
-                view->removeFromSuperview();
-                return false;
-            }
-            view->drop();
-            return true;
-        });
+        self->drop();
     });
 }
 
@@ -107,11 +93,6 @@ void QYLaunchUrlView::drop() {
             if (const auto view = std::static_pointer_cast<QYLaunchUrlView>(weak.lock()))
                 view->alphaView_->setAlpha(0.2);
         });
-}
-
-void QYLaunchUrlView::didMoveToWindow() {
-    View::didMoveToWindow();
-    if (!window()) sys::PopUpQueue::shared().finished(*this);
 }
 
 void QYLaunchUrlView::close() {

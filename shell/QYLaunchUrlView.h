@@ -12,8 +12,7 @@ class ImageView;
 }
 
 // The promotion pop-up: a picture on a card with a close button, dropping in from above the
-// window after a delay (and after the pop-ups due before it, PopUpQueue, have gone); a tap on
-// the picture opens the promoted page in the share screen.
+// window after a delay; a tap on the picture opens the promoted page in the share screen.
 class QYLaunchUrlView : public sys::View {
 public:
     static constexpr double kCardWidth = 234;
@@ -32,7 +31,6 @@ public:
     // Drops in after `delay`, only while `session` (the one its promotion came for) stands.
     void showLaunchViewWithDelay(double delay, const Session& session);
     void close();
-    void didMoveToWindow() override;
     void pushToWebView();
 
     const std::shared_ptr<ShareModel>& shareModel() const { return shareModel_; }

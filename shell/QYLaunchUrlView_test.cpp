@@ -50,6 +50,13 @@ protected:
         return app().keyWindow()->findFirst<QYLaunchUrlView>();
     }
     std::size_t coins() const { return app().keyWindow()->findAll<CoinAnimationView>().size(); }
+    // The window's child that a finger at `point` (window coordinates) reaches.
+    sys::ViewPtr topmostAt(sys::Point point) const {
+        const auto window = app().keyWindow();
+        auto hit = window->hitTest(point);
+        while (hit && hit->superview() != window) hit = hit->superview();
+        return hit;
+    }
     std::size_t coinsAtCompletion = 0;
 };
 
@@ -91,7 +98,7 @@ TEST_F(RewardReactionTest, CoinsFirstThenThePromotionTwoOrFourSecondsLater) {
     }
 }
 
-TEST_F(RewardReactionTest, PostRepliesAddNothingAndRepeatsShowOneAtATime) {
+TEST_F(RewardReactionTest, PostRepliesAddNothingAndRepeatsStackNewestOnTop) {
     ASSERT_TRUE(
         requestWithCommon(HttpRequestEngine::kPost, R"("point":"5",)" + std::string(kUrlInfo)));
     EXPECT_EQ(coins(), 0u);
@@ -107,26 +114,28 @@ TEST_F(RewardReactionTest, PostRepliesAddNothingAndRepeatsShowOneAtATime) {
 
     const auto awards = app().keyWindow()->findAll<CoinAnimationView>();
     EXPECT_FALSE(awards.front()->isHidden());
-    EXPECT_TRUE(awards.back()->isHidden()) << "the second award waits for the first";
-    sys::EventDispatch::sharedInstance().tap(awards.front());
-    EXPECT_EQ(coins(), 1u) << "a tap removes the coins it hit";
-    loop().runUntilIdle();
-    EXPECT_FALSE(awards.back()->isHidden()) << "then the second shows";
+    EXPECT_FALSE(awards.back()->isHidden()) << "both show at once";
+    EXPECT_EQ(topmostAt(app().keyWindow()->bounds().center()), awards.back());
     sys::EventDispatch::sharedInstance().tap(awards.back());
+    EXPECT_EQ(coins(), 1u) << "a tap removes the coins it hit";
+    EXPECT_EQ(awards.front()->superview(), app().keyWindow()) << "the one beneath stays";
+    sys::EventDispatch::sharedInstance().tap(awards.front());
     EXPECT_EQ(coins(), 0u);
 
     clock().advance(4 + QYLaunchUrlView::kDropDuration);
     EXPECT_EQ(popUps.front()->frame().y(), 0);
-    EXPECT_EQ(popUps.back()->frame().maxY(), 0) << "the second waits above the screen";
-    popUps.front()->close();
-    clock().advance(QYLaunchUrlView::kCloseDuration + 0.01);
-    EXPECT_EQ(popUps.front()->superview(), nullptr);
-    loop().runUntilIdle();
-    clock().advance(QYLaunchUrlView::kDropDuration);
-    EXPECT_EQ(popUps.back()->frame().y(), 0) << "then drops in";
+    EXPECT_EQ(popUps.back()->frame().y(), 0) << "both drop in after their delay";
+    const sys::Point cardMiddle =
+        popUps.back()->convertPoint(popUps.back()->animationView()->frame().center(), nullptr);
+    EXPECT_EQ(topmostAt(cardMiddle), popUps.back()) << "the newest on top";
     popUps.back()->close();
     clock().advance(QYLaunchUrlView::kCloseDuration + 0.01);
     EXPECT_EQ(popUps.back()->superview(), nullptr);
+    EXPECT_EQ(popUps.front()->superview(), app().keyWindow()) << "each closes on its own";
+    EXPECT_EQ(topmostAt(cardMiddle), popUps.front());
+    popUps.front()->close();
+    clock().advance(QYLaunchUrlView::kCloseDuration + 0.01);
+    EXPECT_EQ(popUps.front()->superview(), nullptr);
 
     // Untouched, an award fades and goes by itself.
     loop().runUntilIdle();
@@ -141,7 +150,7 @@ TEST_F(RewardReactionTest, PostRepliesAddNothingAndRepeatsShowOneAtATime) {
 }
 
 // A promotion made while a session stood never drops on whoever is signed in after it has
-// ended: neither one still waiting for its delay nor one queued behind another pop-up.
+// ended.
 TEST_F(RewardReactionTest, APromotionOfAnEndedSessionLeavesUnseen) {
     for (const accounttest::SessionCase& c :
          accounttest::sessionCases([this] { signIn(0, "43"); })) {
@@ -149,24 +158,13 @@ TEST_F(RewardReactionTest, APromotionOfAnEndedSessionLeavesUnseen) {
         TearDown();
         SetUp();
         signIn(1);
-        for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(requestWithCommon(HttpRequestEngine::kGet, kUrlInfo));
-        clock().advance(2 + QYLaunchUrlView::kDropDuration);
-        const auto popUps = app().keyWindow()->findAll<QYLaunchUrlView>();
-        ASSERT_EQ(popUps.size(), 2u);
-        ASSERT_EQ(popUps.front()->frame().y(), 0);
         ASSERT_TRUE(requestWithCommon(HttpRequestEngine::kGet, kUrlInfo));
-        const auto delayed = app().keyWindow()->findAll<QYLaunchUrlView>().back();
+        const auto delayed = popUp();
+        ASSERT_TRUE(delayed);
         c.meanwhile();
-        popUps.front()->close();
-        clock().advance(QYLaunchUrlView::kCloseDuration + 0.01);
+        clock().advance(2 + QYLaunchUrlView::kDropDuration);
         loop().runUntilIdle();
-        clock().advance(3);
-        loop().runUntilIdle();
-        const auto queued = popUps.back();
-        EXPECT_EQ(queued->superview() != nullptr && queued->frame().y() == 0, c.stands)
-            << "the one queued behind";
-        EXPECT_EQ(delayed->superview() != nullptr, c.stands) << "the one waiting for its delay";
+        EXPECT_EQ(delayed->superview() != nullptr && delayed->frame().y() == 0, c.stands);
     }
 }
 
@@ -189,7 +187,7 @@ TEST_F(RewardReactionTest, TheRewardsOfAReplyToAnEndedSessionShowNothing) {
     }
 }
 
-TEST_F(RewardReactionTest, TheDailyCoinsWaitUntilTheFirstStartTipHasGone) {
+TEST_F(RewardReactionTest, TheDailyCoinsFlyAtOnceOverTheFirstStartTip) {
     const auto tip = sys::View::make<QYIntroView>(app().keyWindow()->bounds());
     app().keyWindow()->addSubview(tip);
     loop().runUntilIdle();
@@ -199,19 +197,17 @@ TEST_F(RewardReactionTest, TheDailyCoinsWaitUntilTheFirstStartTipHasGone) {
         requestWithCommon(HttpRequestEngine::kGet, R"("point":"5","point_msg":"每日登录奖励")"));
     const auto award = app().keyWindow()->findFirst<CoinAnimationView>();
     ASSERT_TRUE(award);
-    EXPECT_TRUE(award->isHidden()) << "one overlay at a time: the tip is still up";
-    clock().advance(CoinAnimationView::kTotalDuration + 1);
-    EXPECT_EQ(award->superview(), app().keyWindow()) << "it waits; its time has not started";
-    EXPECT_EQ(award->findAll<sys::ImageView>().size(), 1u) << "only the bag: no coin has flown";
+    EXPECT_FALSE(award->isHidden());
+    EXPECT_FALSE(tip->isHidden()) << "the tip stays beneath";
+    const sys::Point middle = app().keyWindow()->bounds().center();
+    EXPECT_EQ(topmostAt(middle), award) << "the award over the tip";
+    clock().advance(CoinAnimationView::kCoinInterval);
+    EXPECT_GT(award->findAll<sys::ImageView>().size(), 1u) << "coins fly beside the bag";
 
-    sys::EventDispatch::sharedInstance().tap(tip);
+    clock().advance(CoinAnimationView::kTotalDuration);
     loop().runUntilIdle();
-    EXPECT_EQ(tip->superview(), nullptr);
-    EXPECT_FALSE(award->isHidden()) << "the coins come once the tip has gone";
-    EXPECT_EQ(award->awardLabel()->text(), "积分 +5");
-    clock().advance(CoinAnimationView::kTotalDuration + 0.01);
-    loop().runUntilIdle();
-    EXPECT_EQ(award->superview(), nullptr) << "and go by themselves";
+    EXPECT_EQ(award->superview(), nullptr) << "the award goes by itself";
+    EXPECT_EQ(topmostAt(middle), tip) << "and leaves the tip to be tapped away";
 }
 
 TEST_F(RewardReactionTest, ThePictureOpensThePromotedPageAndCloseFadesOut) {

@@ -607,17 +607,12 @@ protected:
         app().setCurrentUserNotificationSettingsForTesting({});
     }
 
-    // Launches, lets the invitation run and waits for the configuration reply; the home's
-    // first-start tip, shown before it, is tapped away.
+    // Launches, lets the invitation run and waits for the configuration reply.
     void launchAndInvite() {
         launch();
         clock().advance(3);
         ASSERT_TRUE(loop().runUntil(
             [&] { return alert() != nullptr || app().isRegisteredForRemoteNotifications(); }));
-        if (const auto shownTip = tip()) {
-            sys::EventDispatch::sharedInstance().tap(shownTip);
-            loop().runUntilIdle();
-        }
     }
 
     std::shared_ptr<QYIntroView> tip() const {
@@ -629,6 +624,16 @@ protected:
 
     std::shared_ptr<QYAlertView> alert() const {
         return delegate->window()->findFirst<QYAlertView>();
+    }
+    // The pop-up (or screen) a finger in the middle of the window reaches: the window's child
+    // holding the view hit there, or the tip (which lies over the home's stack).
+    sys::ViewPtr topmost() const {
+        const auto window = delegate->window();
+        for (auto hit = window->hitTest(window->bounds().center()); hit; hit = hit->superview()) {
+            if (std::dynamic_pointer_cast<QYIntroView>(hit) || hit->superview() == window)
+                return hit;
+        }
+        return nullptr;
     }
 
     void answer(const char* identifier) {
@@ -717,7 +722,7 @@ TEST_F(PushInvitationTest, AnAnswerAfterTheSessionEndedInvitesNobody) {
     }
 }
 
-TEST_F(PushInvitationTest, TheHomesTipThePromotionAndTheInvitationShowOneAtATime) {
+TEST_F(PushInvitationTest, TheHomesTipThePromotionAndTheInvitationStackNewestOnTop) {
     service.reply("GET", drapolixAppDelegate::kPushMessagePath, R"({"errCode":200})");
     service.reply("GET", EssenceListVC::kPath,
                   R"({"errCode":200,"data":{"list":[]},"common":{"url_info":{)"
@@ -726,25 +731,25 @@ TEST_F(PushInvitationTest, TheHomesTipThePromotionAndTheInvitationShowOneAtATime
     launch();
     ASSERT_TRUE(tip());
     EXPECT_FALSE(tip()->isHidden()) << "the tip shows as the home loads";
+    EXPECT_EQ(topmost(), tip());
     ASSERT_TRUE(loop().runUntil([&] { return promotion() != nullptr; }));
     // The promotion falls due 2 s after its reply, the invitation 3 s after the home came.
-    clock().advance(3);
+    clock().advance(2 + QYLaunchUrlView::kDropDuration);
+    EXPECT_EQ(promotion()->frame().y(), 0) << "dropped in over the tip";
+    EXPECT_EQ(topmost(), promotion());
+    clock().advance(1);
     ASSERT_TRUE(loop().runUntil([&] { return alert() != nullptr; }));
-    clock().advance(QYLaunchUrlView::kDropDuration);
-    EXPECT_EQ(promotion()->frame().maxY(), 0) << "waits above the screen behind the tip";
-    EXPECT_TRUE(alert()->isHidden());
+    EXPECT_FALSE(alert()->isHidden());
+    EXPECT_EQ(topmost(), alert()) << "the invitation over both";
 
-    sys::EventDispatch::sharedInstance().tap(tip());
-    loop().runUntilIdle();
-    clock().advance(QYLaunchUrlView::kDropDuration);
-    EXPECT_EQ(promotion()->frame().y(), 0) << "dropped in once the tip went";
-    EXPECT_TRUE(alert()->isHidden());
-
+    answer(QYAlertView::kCancelButtonIdentifier);
+    EXPECT_EQ(topmost(), promotion()) << "each closes on its own, the newest first";
     promotion()->close();
     clock().advance(QYLaunchUrlView::kCloseDuration + 0.01);
-    loop().runUntilIdle();
     EXPECT_EQ(promotion(), nullptr);
-    EXPECT_FALSE(alert()->isHidden()) << "the invitation comes last";
+    EXPECT_EQ(topmost(), tip());
+    sys::EventDispatch::sharedInstance().tap(tip());
+    EXPECT_EQ(tip(), nullptr);
 }
 
 TEST_F(PushInvitationTest, AgreeRegistersCancelDoesNot) {

@@ -8,7 +8,6 @@
 #include "platform/uikit/Font.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Nib.h"
-#include "platform/uikit/PopUpQueue.h"
 #include "platform/uikit/Screen.h"
 #include "platform/uikit/Window.h"
 
@@ -100,22 +99,11 @@ std::shared_ptr<QYAlertView> QYAlertView::createWithContent(std::string content,
 }
 
 void QYAlertView::viewShow(bool show) {
-    if (!show) {
+    if (show) {
+        setHidden(false);
+    } else {
         removeFromSuperview();
-        return;
     }
-    const std::weak_ptr<sys::View> weak = weak_from_this();
-    sys::PopUpQueue::shared().enqueue(shared_from_this(), [weak] {
-        const auto self = weak.lock();
-        if (!self || !self->window()) return false;
-        self->setHidden(false);
-        return true;
-    });
-}
-
-void QYAlertView::didMoveToWindow() {
-    BaseView::didMoveToWindow();
-    if (!window()) sys::PopUpQueue::shared().finished(*this);
 }
 
 void QYAlertView::onClickAgree(sys::Control& sender) {

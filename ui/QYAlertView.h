@@ -29,10 +29,8 @@ public:
 
     QYAlertView() = default;
 
-    // YES shows the alert, once the pop-ups before it (PopUpQueue) have gone; NO removes it
-    // from its superview.
+    // YES shows the alert; NO removes it from its superview.
     void viewShow(bool show);
-    void didMoveToWindow() override;
     void onClickAgree(sys::Control& sender);
     void onClickCancle(sys::Control& sender);
 

@@ -1,7 +1,6 @@
 #include "ui/QYIntroView.h"
 
 #include "platform/uikit/Color.h"
-#include "platform/uikit/PopUpQueue.h"
 #include "platform/uikit/TapGestureRecognizer.h"
 
 QYIntroView::QYIntroView(sys::Rect frame) : View(frame) {
@@ -12,24 +11,6 @@ QYIntroView::QYIntroView(sys::Rect frame) : View(frame) {
 void QYIntroView::afterInit() {
     View::afterInit();
     addTapGesture();
-}
-
-void QYIntroView::didMoveToWindow() {
-    View::didMoveToWindow();
-    auto& queue = sys::PopUpQueue::shared();
-    if (!window()) {
-        queue.finished(*this);
-        return;
-    }
-    if (queue.contains(*this)) return;
-    setHidden(true);
-    const std::weak_ptr<sys::View> weak = weak_from_this();
-    queue.enqueue(shared_from_this(), [weak] {
-        const auto self = weak.lock();
-        if (!self || !self->window()) return false;
-        self->setHidden(false);
-        return true;
-    });
 }
 
 void QYIntroView::addTapGesture() {

@@ -7,14 +7,12 @@ class GestureRecognizer;
 }
 
 // The full-screen tip a screen lays over the window the first time it shows: black at alpha
-// 0.5, following its superview's size; a tap removes it. Laid on a window while another
-// pop-up shows (an alert, a promotion, another tip), it stays hidden until that one has gone.
+// 0.5, following its superview's size; a tap removes it.
 class QYIntroView : public sys::View {
 public:
     explicit QYIntroView(sys::Rect frame);
 
     void afterInit() override;
-    void didMoveToWindow() override;
     void addTapGesture();
     void tap(sys::GestureRecognizer& recognizer);
 };

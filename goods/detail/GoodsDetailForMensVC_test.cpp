@@ -193,7 +193,7 @@ TEST_F(GoodsDetailForMensVCTest, TheAdviceSheetAsksTheAuthorAnExpertOrOneOfHisGo
     auto detail = goddessGoodsDetail();
     service.reply("GET", "/api/goods/scene_list", listReply({{"g1", true}, {"g2", true}, {"g3"}}));
     open(detail, 3);
-    // The first-time tip over three goods goes with a tap; alerts wait until it has gone.
+    // The first-time tip over three goods goes with a tap.
     sys::EventDispatch::sharedInstance().tap(navigator->view()->findFirst<QYIntroView>());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
@@ -409,7 +409,7 @@ TEST_F(GoodsDetailForMensVCTest, TheBuyButtonShowsWhatTheBuyActionCanOpen) {
                                      {"g2", false, "2001", false, "https://shop.example/2"},
                                      {"g3", false, "2001", false, "http://shop.example/3"},
                                      {"g4", false, "2001", false, "ftp://shop.example/4"}});
-    // The first-time tip over three goods goes with a tap; alerts wait until it has gone.
+    // The first-time tip over three goods goes with a tap.
     sys::EventDispatch::sharedInstance().tap(navigator->view()->findFirst<QYIntroView>());
     const sys::Color blue = sys::Color::rgb255(0, 174, 230);
     const sys::Color grey = sys::Color::rgb255(197, 197, 197);

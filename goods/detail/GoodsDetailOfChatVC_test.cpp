@@ -59,7 +59,7 @@ protected:
         review->setGoddess(goddess);
         navigator->pushViewController(review, false);
         EXPECT_TRUE(loop().runUntil([&] { return review->displayArray().size() == 3; }));
-        // The first-time tip over three goods goes with a tap; alerts wait until it has gone.
+        // The first-time tip over three goods goes with a tap.
         if (const auto tip = navigator->view()->findFirst<QYIntroView>())
             sys::EventDispatch::sharedInstance().tap(tip);
         return review;

@@ -120,7 +120,7 @@ TEST_F(TaokeManagerTest, TheBuyActionTakesTheRoadTheGoodsOffers) {
         ASSERT_EQ(alerts.size(), alertsBefore + (c.alert ? 1 : 0)) << c.name;
         if (c.alert) {
             EXPECT_EQ(alerts.back()->title(), c.alert) << c.name;
-            // Alerts show one at a time: the next case's waits until this one is answered.
+            // Answered, so the next case's alert is the only one up.
             alerts.back()->pressButtonAtIndex(0);
             loop().runUntilIdle();
         }

@@ -3,7 +3,6 @@
 #include "platform/uikit/Application.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/Label.h"
-#include "platform/uikit/PopUpQueue.h"
 #include "platform/uikit/Window.h"
 
 namespace sys {
@@ -56,23 +55,8 @@ std::int64_t AlertView::firstOtherButtonIndex() const {
 void AlertView::show() {
     if (isVisible()) return;
     keepActingScope();
-    const std::weak_ptr<View> weak = weak_from_this();
-    PopUpQueue::shared().enqueue(shared_from_this(), [weak] {
-        const auto alert = std::static_pointer_cast<AlertView>(weak.lock());
-        if (!alert) return false;
-        alert->showOver(Application::shared().keyWindow(),
-                        "AlertView not shown: there is no key window (\"" + alert->title_ + "\")");
-        return alert->isVisible();
-    });
-}
-
-bool AlertView::isWaiting() const {
-    return PopUpQueue::shared().isWaiting(*this);
-}
-
-void AlertView::didMoveToWindow() {
-    ButtonOverlay::didMoveToWindow();
-    if (!window()) PopUpQueue::shared().finished(*this);
+    showOver(Application::shared().keyWindow(),
+             "AlertView not shown: there is no key window (\"" + title_ + "\")");
 }
 
 void AlertView::build(const Rect& area) {

@@ -29,11 +29,11 @@ struct AlertButton {
     std::function<void()> action;
 };
 
-// The system alert: a title, a message and buttons. show() lays it over the key window, one
-// alert at a time: shown while another alert (or another pop-up of PopUpQueue) is up, it
-// waits until that one has gone. A press (a tap on its button, or pressButtonAtIndex /
-// pressButtonWithTitle from a test) removes it, then runs the button's block and tells the
-// delegate, as long as what it was shown under still holds (ButtonOverlay::setActingScope).
+// The system alert: a title, a message and buttons. show() lays it over the key window at
+// once, above whatever the window holds (another alert included). A press (a tap on its
+// button, or pressButtonAtIndex / pressButtonWithTitle from a test) removes it, then runs the
+// button's block and tells the delegate, as long as what it was shown under still holds
+// (ButtonOverlay::setActingScope).
 class AlertView : public ButtonOverlay {
 public:
     static constexpr double kBoxWidth = 270;
@@ -62,13 +62,8 @@ public:
     std::int64_t cancelButtonIndex() const { return cancelIndex_; }
     std::int64_t firstOtherButtonIndex() const;
 
-    // Lays the alert over the key window once the pop-ups before it have gone (logged and not
-    // shown when there is no key window then).
+    // Lays the alert over the key window (logged and not shown when there is none).
     void show();
-    // Queued behind another pop-up, not shown yet.
-    bool isWaiting() const;
-
-    void didMoveToWindow() override;
 
 private:
     void build(const Rect& area) override;

@@ -73,38 +73,42 @@ TEST_F(AlertViewTest, ButtonBlocksRunOnTapAfterTheAlertLeaves) {
     EXPECT_EQ(ran.size(), 1u);
 }
 
-TEST_F(AlertViewTest, AlertsShowOneAtATimeInTheOrderShown) {
+TEST_F(AlertViewTest, AlertsStackNewestOnTopAndEachClosesOnItsOwn) {
     using Alerts = std::vector<std::shared_ptr<sys::AlertView>>;
     std::shared_ptr<sys::AlertView> fourth;
     auto first = std::make_shared<sys::AlertView>("一", "", delegate, "确定");
     auto second = std::make_shared<sys::AlertView>(
         "二", "", sys::AlertButton{"确定", [&] {
-                                       // A block's own alert waits behind those shown before.
+                                       // A block's own alert shows at once, on top.
                                        fourth = std::make_shared<sys::AlertView>("四", "", delegate,
                                                                                  "确定");
                                        fourth->show();
                                    }});
     auto third = std::make_shared<sys::AlertView>("三", "", delegate, "确定");
     for (const auto& alert : {first, second, third}) alert->show();
-    EXPECT_EQ(sys::AlertView::visibleAlerts(), Alerts{first});
-    EXPECT_TRUE(second->isWaiting());
-    EXPECT_EQ(window->findByText("二"), nullptr);
-    EXPECT_FALSE(second->pressButtonAtIndex(0)) << "a waiting alert takes no press";
+    EXPECT_EQ(sys::AlertView::visibleAlerts(), (Alerts{first, second, third}));
+    const auto topmost = [&] {
+        const auto hit = window->hitTest(window->bounds().center());
+        for (auto view = hit; view; view = view->superview()) {
+            if (const auto alert = std::dynamic_pointer_cast<sys::AlertView>(view)) return alert;
+        }
+        return std::shared_ptr<sys::AlertView>{};
+    };
+    EXPECT_EQ(topmost(), third) << "a finger reaches the newest";
     EXPECT_FALSE(first->pressButtonAtIndex(1));
     EXPECT_FALSE(first->pressButtonWithTitle("没有"));
     EXPECT_TRUE(delegate->presses.empty());
 
-    EXPECT_TRUE(first->pressButtonWithTitle("确定"));
-    loop().runUntilIdle();
-    EXPECT_EQ(sys::AlertView::visibleAlerts(), Alerts{second});
     EXPECT_TRUE(second->pressButtonWithTitle("确定"));
-    loop().runUntilIdle();
     ASSERT_TRUE(fourth);
-    EXPECT_EQ(sys::AlertView::visibleAlerts(), Alerts{third});
-    EXPECT_TRUE(fourth->isWaiting());
+    EXPECT_EQ(sys::AlertView::visibleAlerts(), (Alerts{first, third, fourth}));
+    EXPECT_EQ(topmost(), fourth);
+    fourth->dismissWithClickedButtonIndex(0, true);
+    EXPECT_EQ(topmost(), third);
     third->dismissWithClickedButtonIndex(0, true);
-    loop().runUntilIdle();
-    EXPECT_EQ(sys::AlertView::visibleAlerts(), Alerts{fourth});
+    EXPECT_EQ(topmost(), first);
+    EXPECT_TRUE(first->pressButtonWithTitle("确定"));
+    EXPECT_TRUE(sys::AlertView::visibleAlerts().empty());
 }
 
 TEST_F(AlertViewTest, WithoutAKeyWindowNothingShows) {

@@ -4,7 +4,6 @@
 
 #include "platform/uikit/Application.h"
 #include "platform/uikit/EventDispatch.h"
-#include "platform/uikit/PopUpQueue.h"
 #include "platform/uikit/Screen.h"
 
 namespace sys {
@@ -46,7 +45,6 @@ void Window::setRootViewController(std::shared_ptr<ViewController> root) {
 void Window::startOverWithRootViewController(std::shared_ptr<ViewController> root) {
     dropRootStack();
     for (const ViewPtr& view : std::vector<ViewPtr>(subviews())) view->removeFromSuperview();
-    PopUpQueue::shared().dropAll();
     // A finger still down on a view that has left acts on nothing when it lifts.
     EventDispatch::sharedInstance().cancelTouchIn(*this);
     setRootViewController(std::move(root));

@@ -31,9 +31,9 @@ public:
     // Replaces the root and clears everything else off the window, for a new start (a logout):
     // the old root and every screen it presents leave, from the top down, each one on screen
     // told it disappears; then every other view leaves the window (bars, alerts, sheets,
-    // panels, pop-ups, HUDs, also what the old screens added while disappearing), the pop-ups
-    // waiting in PopUpQueue are dropped unseen and a finger still down on the window is
-    // cancelled. Only then does the new root come in and appear, alone on the window.
+    // panels, pop-ups, HUDs, also what the old screens added while disappearing) and a finger
+    // still down on the window is cancelled. Only then does the new root come in and appear, alone
+    // on the window.
     void startOverWithRootViewController(std::shared_ptr<ViewController> root);
 
     // Shows the window, makes it the key window and lets its root appear.

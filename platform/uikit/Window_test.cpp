@@ -10,7 +10,6 @@
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/EventDispatch.h"
-#include "platform/uikit/PopUpQueue.h"
 #include "platform/uikit/TapGestureRecognizer.h"
 #include "testing/SandboxTest.h"
 
@@ -59,11 +58,11 @@ TEST_F(WindowTest, StartingOverLeavesTheNewRootAloneOnTheWindow) {
     grab->onWillDisappear = [bar] { bar->setHidden(false); };
     const auto shown = std::make_shared<sys::AlertView>("", "shown", sys::AlertButton{"OK", {}});
     shown->show();
-    bool waitingShowed = false;
-    const auto waiting = std::make_shared<sys::AlertView>(
-        "", "waiting", sys::AlertButton{"OK", [&] { waitingShowed = true; }});
-    waiting->show();
-    ASSERT_TRUE(waiting->isWaiting());
+    bool stackedPressed = false;
+    const auto stacked = std::make_shared<sys::AlertView>(
+        "", "stacked", sys::AlertButton{"OK", [&] { stackedPressed = true; }});
+    stacked->show();
+    ASSERT_EQ(sys::AlertView::visibleAlerts().size(), 2u);
     log.clear();
 
     const auto login = ViewController::make<Logged>("login", log);
@@ -79,13 +78,13 @@ TEST_F(WindowTest, StartingOverLeavesTheNewRootAloneOnTheWindow) {
     EXPECT_EQ(home->presentedViewController(), nullptr);
     EXPECT_EQ(grab->presentingViewController(), nullptr);
     EXPECT_FALSE(shown->pressButtonAtIndex(0)) << "a removed alert takes no press";
-    EXPECT_FALSE(sys::PopUpQueue::shared().contains(*waiting));
+    EXPECT_FALSE(stacked->pressButtonAtIndex(0));
 
     clock().advance(5);
     loop().runUntilIdle();
-    EXPECT_TRUE(sys::AlertView::visibleAlerts().empty()) << "the waiting alert never shows";
+    EXPECT_TRUE(sys::AlertView::visibleAlerts().empty());
     EXPECT_EQ(window->subviews(), std::vector<sys::ViewPtr>{login->view()});
-    EXPECT_FALSE(waitingShowed);
+    EXPECT_FALSE(stackedPressed);
 }
 
 // A finger that went down on the old session's views before the window started over and is
