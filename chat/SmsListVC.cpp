@@ -889,6 +889,11 @@ std::string SmsListVC::recordFileName() {
            std::to_string(std::uniform_int_distribution<int>(0, 99999)(random));
 }
 
+void SmsListVC::removeClip(const std::filesystem::path& path) {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove(path, ignored);
+}
+
 // The navigation stack takes no touch while a recording runs; whatever ends the recording (also
 // the chat going away) gives touches back to the view it took them from.
 void SmsListVC::setTouchInputEnabled(bool enabled) {
@@ -962,26 +967,32 @@ void SmsListVC::stopRecording() {
         self->recording_ = false;
         // Only the recording this chat's press started: one that ended with its session, was
         // cancelled by leaving the button, or never started answers an error and sends nothing.
+        // The clip is written before its answer comes: an answer nobody sends it from (its
+        // session ended, or the chat went) removes it.
         sys::AudioDeviceService::shared().asyncStopRecordingWithCompletion(
             std::move(self->recordingUnderWay_),
-            inSession([weakSelf](std::filesystem::path path, int seconds,
-                                 std::optional<sys::Error> error) {
-                const auto self = weakSelf.lock();
-                if (!self) return;
-                if (error) {
-                    showHudInView(*self, self->view(), kTooShortHint);
-                    self->chatToolBar_->recordButton()->setEnabled(false);
-                    postAfterInSession(1, [weakSelf] {
-                        const auto self = weakSelf.lock();
-                        if (!self) return;
-                        hideHud(*self);
-                        self->chatToolBar_->recordButton()->setEnabled(true);
-                    });
-                    return;
-                }
-                self->addChatToMessage(self->model_->sendAudioMessage(
-                    sys::IMMessageBody::voiceFileBody(path, "audio", seconds)));
-            }));
+            inSession(
+                [weakSelf](std::filesystem::path path, int seconds,
+                           std::optional<sys::Error> error) {
+                    const auto self = weakSelf.lock();
+                    if (!self) return removeClip(path);
+                    if (error) {
+                        showHudInView(*self, self->view(), kTooShortHint);
+                        self->chatToolBar_->recordButton()->setEnabled(false);
+                        postAfterInSession(1, [weakSelf] {
+                            const auto self = weakSelf.lock();
+                            if (!self) return;
+                            hideHud(*self);
+                            self->chatToolBar_->recordButton()->setEnabled(true);
+                        });
+                        return;
+                    }
+                    self->addChatToMessage(self->model_->sendAudioMessage(
+                        sys::IMMessageBody::voiceFileBody(path, "audio", seconds)));
+                },
+                [](const std::filesystem::path& path, int, const std::optional<sys::Error>&) {
+                    removeClip(path);
+                }));
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -294,6 +295,8 @@ private:
     void startRecording();
     void stopRecording();
     void cancleRecording();
+    // A finished clip that will not be sent: its file goes (none for an empty path).
+    static void removeClip(const std::filesystem::path& path);
     void setTouchInputEnabled(bool enabled);
 
     std::shared_ptr<UserInfo> userInfo_;

@@ -740,6 +740,41 @@ TEST_F(SmsListVCTest, ALogoutEndsTheRecordingAndTheNextMansClipIsHisOwn) {
     EXPECT_EQ(inbox->messages[0]->firstBody()->duration, 2) << "his own clip only";
 }
 
+// The lift writes the clip before its answer comes. When the session ends in that same turn,
+// or the chat goes, nobody sends the clip: its file goes with the answer.
+TEST_F(SmsListVCTest, AClipNobodySendsLeavesNoFile) {
+    std::shared_ptr<SmsListVC> chat;
+    auto cases = accounttest::sessionCases([] { signIn("1002", "路人", 1); });
+    cases.push_back({"the chat went with the lift",
+                     [&] {
+                         navigator->popToRootViewControllerAnimated(false);
+                         chat.reset();
+                     },
+                     false});
+    for (const accounttest::SessionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        signInMan();
+        chat = openChat();
+        const sys::Point inside = pressRecordButton(*chat);
+        clock().advance(4);
+        sys::EventDispatch::sharedInstance().touchUp(inside);
+        ASSERT_EQ(recordingFiles(), 1u) << "the clip is written in the lift";
+        c.meanwhile();
+        if (c.stands) {
+            ASSERT_TRUE(loop().runUntil([&] { return inbox->messages.size() == 1; }));
+            settle(*chat);
+        }
+        loop().runUntilIdle();
+        EXPECT_EQ(recordingFiles(), c.stands ? 1u : 0u);
+        EXPECT_EQ(inbox->messages.size(), c.stands ? 1u : 0u);
+        inbox->messages.clear();
+        std::filesystem::remove_all(sys::AudioDeviceService::recordingsFolder());
+        navigator->popToRootViewControllerAnimated(false);
+        chat.reset();
+        loop().runUntilIdle();
+    }
+}
+
 TEST_F(SmsListVCTest, PhotosNeedTheLibraryAndGoOutAsPictures) {
     const auto chat = openChat();
     sys::PhotoLibrary::shared().setAuthorizationStatusForTesting(
