@@ -378,7 +378,7 @@ void SmsListVC::appEnterBackground() {
     // on with the whole screen's touch input switched off.
     if (pressing_ || recording_) {
         pressing_ = false;
-        cancleRecording();
+        endRecording();
     }
     markConversationRead();
 }
@@ -914,6 +914,7 @@ void SmsListVC::didStartRecordingVoiceAction(DXRecordView& recordView) {
     recordView.setCenter({size.width / 2, size.height / 2});
     view()->addSubview(sys::sharedFrom(&recordView));
     pressing_ = true;
+    pressSession_ = Session::current();
     startRecording();
 }
 
@@ -996,7 +997,22 @@ void SmsListVC::stopRecording() {
     });
 }
 
+// Like the start and the lift, the cancel asks for the microphone first: refused, it shows the
+// settings alert and does nothing else (no recording can be under way then). A press whose
+// session has ended (the window starting over at a logout cancels the finger) asks nothing: its
+// alert would show over the next person's screens.
 void SmsListVC::cancleRecording() {
+    if (!pressSession_ || !pressSession_->stands()) return endRecording();
+    setTouchInputEnabled(true);
+    recording_ = false;
+    const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
+    QYRecordAudio::sharedInstance().checkRecordPermission([weakSelf](bool granted) {
+        const auto self = weakSelf.lock();
+        if (self && granted) self->recordingUnderWay_.cancel();
+    });
+}
+
+void SmsListVC::endRecording() {
     setTouchInputEnabled(true);
     recording_ = false;
     recordingUnderWay_.cancel();

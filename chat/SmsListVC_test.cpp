@@ -41,6 +41,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/PhotoLibrary.h"
 #include "platform/uikit/ProgressHUD.h"
+#include "summon/voice/QYRecordAudio.h"
 #include "ui/QYScaleImageView.h"
 
 namespace {
@@ -633,6 +634,71 @@ TEST_F(SmsListVCTest, LeavingTheRecordButtonCancelsAtOnceAndComingBackSendsNothi
         navigator->popToRootViewControllerAnimated(false);
         loop().runUntilIdle();
     }
+}
+
+// With the microphone refused, the start, the lift and each cancel ask for it, and each refusal
+// shows the settings alert; nothing is recorded or sent, and the screen takes touches again.
+TEST_F(SmsListVCTest, WithTheMicrophoneRefusedEachStepOfAPressShowsTheAlert) {
+    struct Case {
+        const char* name;
+        bool leaves;     // the finger leaves the button while pressing
+        bool liftsAway;  // and is lifted outside it
+        int alerts;
+    };
+    const Case cases[] = {
+        {"lifted on the button", false, false, 2},
+        {"lifted outside the button", false, true, 2},
+        {"slid off the button, then lifted", true, true, 3},
+    };
+    sys::AudioSession::sharedInstance().setRecordPermissionForTesting(
+        sys::RecordPermission::Denied);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto chat = openChat();
+        auto& touch = sys::EventDispatch::sharedInstance();
+        const sys::Point inside = pressRecordButton(*chat);
+        clock().advance(2);
+        const sys::Point away{inside.x, inside.y - 150};
+        if (c.leaves) touch.touchMove(away);
+        touch.touchUp(c.liftsAway ? away : inside);
+        settle(*chat);
+        int alerts = 0;
+        while (!sys::AlertView::visibleAlerts().empty() && alerts < 10) {
+            const auto alert = sys::AlertView::visibleAlerts().front();
+            EXPECT_EQ(alert->message(), QYRecordAudio::kRefusalMessage);
+            alert->pressButtonWithTitle("取消");
+            loop().runUntilIdle();
+            ++alerts;
+        }
+        EXPECT_EQ(alerts, c.alerts);
+        EXPECT_EQ(recordingFiles(), 0u);
+        EXPECT_TRUE(navigator->view()->isUserInteractionEnabled());
+        EXPECT_FALSE(chat->view()->findByText(SmsListVC::kTooShortHint));
+        EXPECT_TRUE(inbox->messages.empty());
+        navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
+    }
+}
+
+// A press held with the microphone refused when the session ends: the window starting over
+// cancels the finger, and that cancel shows no alert over the login screen.
+TEST_F(SmsListVCTest, APressCancelledAtTheLogoutShowsNoAlertAfterIt) {
+    sys::AudioSession::sharedInstance().setRecordPermissionForTesting(
+        sys::RecordPermission::Denied);
+    pressRecordButton(*openChat());
+    ASSERT_EQ(sys::AlertView::visibleAlerts().size(), 1u) << "the press asked";
+    sys::AlertView::visibleAlerts().front()->pressButtonWithTitle("取消");
+    loop().runUntilIdle();
+
+    UserCenter::sharedInstance().logout();
+    // As the app does at a logout: the login screen's stack, then the window starts over.
+    auto next =
+        std::make_shared<sys::NavigationController>(std::make_shared<sys::ViewController>());
+    delegate->setRootNavigatorController(next);
+    window()->startOverWithRootViewController(next);
+    navigator = next;
+    loop().runUntilIdle();
+    EXPECT_TRUE(sys::AlertView::visibleAlerts().empty());
 }
 
 // The microphone already granted, the recording starts with the press, not a turn later: the
