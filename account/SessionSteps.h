@@ -64,6 +64,20 @@ auto inSession(Answer answer) {
     return Session::current().bind(std::move(answer));
 }
 
+// The same, running `unheard` instead, with the answer's own arguments, once the session has
+// ended: it takes away what the answer carries (a file written for it) and shows nothing.
+template <class Answer, class Unheard>
+auto inSession(Answer answer, Unheard unheard) {
+    return [session = Session::current(), answer = std::move(answer),
+            unheard = std::move(unheard)](auto&&... args) {
+        if (session.stands()) {
+            answer(std::forward<decltype(args)>(args)...);
+        } else {
+            unheard(std::forward<decltype(args)>(args)...);
+        }
+    };
+}
+
 // A kit's answer that is heard after its session has ended; its handler decides for whom.
 template <class Answer>
 Answer lastingAnswer(LastingStep why, Answer answer) {

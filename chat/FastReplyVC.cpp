@@ -1,5 +1,7 @@
 #include "chat/FastReplyVC.h"
 
+#include <utility>
+
 #include "account/ReplyScope.h"
 #include "chat/FastReplyListCell.h"
 #include "platform/uikit/Button.h"
@@ -110,16 +112,27 @@ void FastReplyVC::initializeData() {
 }
 
 void FastReplyVC::navback() {
-    if (closeBlock_) {
-        Replies replies;
-        for (const auto& item : tableViewModel()->modelItemArray()) {
-            if (auto reply = std::dynamic_pointer_cast<CommonModelItem>(item)) {
-                replies.push_back(std::move(reply));
-            }
-        }
-        closeBlock_(replies);
-    }
+    handBackList();
     TNBaseTableViewController::navback();
+}
+
+// However the manager leaves its stack ("关闭", the right swipe back), the picker it hid gets the
+// list back and shows again.
+void FastReplyVC::didMoveToParentViewController(sys::ViewController* parent) {
+    TNBaseTableViewController::didMoveToParentViewController(parent);
+    if (!parent) handBackList();
+}
+
+void FastReplyVC::handBackList() {
+    const CloseBlock close = std::exchange(closeBlock_, nullptr);
+    if (!close) return;
+    Replies replies;
+    for (const auto& item : tableViewModel()->modelItemArray()) {
+        if (auto reply = std::dynamic_pointer_cast<CommonModelItem>(item)) {
+            replies.push_back(std::move(reply));
+        }
+    }
+    close(replies);
 }
 
 void FastReplyVC::tableViewInitWithCell(TNTableViewCell& cell, const sys::IndexPath&) {

@@ -35,8 +35,10 @@ public:
     void viewDidLoad() override;
     void initializeView() override;
     void initializeData() override;
-    // "关闭": the close block gets the current list, then the screen leaves.
+    // "关闭": the close block gets the current list, then the screen leaves. Leaving the stack
+    // otherwise (the right swipe back) hands the list back too; the block runs once.
     void navback() override;
+    void didMoveToParentViewController(sys::ViewController* parent) override;
     void tableViewInitWithCell(TNTableViewCell& cell, const sys::IndexPath& indexPath) override;
 
     void onClickCOnfirm(sys::Control& sender);
@@ -57,6 +59,7 @@ private:
     // Sends a change; on success the rows become the reply's list and `done` runs.
     void send(const char* path, sys::Dictionary params, std::function<void(FastReplyVC&)> done);
     void leaveEditMode();
+    void handBackList();
     void setConfirmTitle(const std::string& title);
 
     Replies listArray_;

@@ -8,6 +8,8 @@
 #include "chat/FastReplyView.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/Button.h"
+#include "platform/uikit/EventDispatch.h"
+#include "platform/uikit/SwipeGestureRecognizer.h"
 #include "platform/uikit/TextView.h"
 #include "shell/HttpRequestEngine.h"
 #include "ui/CommonModelItem.h"
@@ -139,6 +141,26 @@ TEST_F(FastReplyTest, AddEditDeleteAndCloseHandTheListBack) {
     EXPECT_FALSE(picker->isHidden());
     ASSERT_EQ(picker->dataArray().size(), 2u);
     EXPECT_EQ(picker->dataArray()[1]->name(), "马上就来");
+}
+
+// The right swipe back out of the manager hands the list back as "关闭" does: the picker shows
+// again with the replies saved meanwhile.
+TEST_F(FastReplyTest, SwipingBackOutOfTheManagerShowsThePickerAgain) {
+    service.reply("GET", FastReplyView::kListPath, listReply({{"1", "你好"}}));
+    const auto picker = openPicker();
+    const auto manager = openManager(picker);
+    ASSERT_TRUE(manager);
+    manager->contentTV()->setText("马上来");
+    save(*manager, FastReplyVC::kAddPath, {{"1", "你好"}, {"2", "马上来"}},
+         [&] { manager->onClickCOnfirm(*manager->confirmButton()); });
+
+    sys::EventDispatch::sharedInstance().swipe(manager->view(), sys::SwipeDirectionRight);
+    clock().advance(sys::ViewController::kTransitionDuration);
+    loop().runUntilIdle();
+    EXPECT_NE(navigator->topViewController(), manager);
+    EXPECT_FALSE(picker->isHidden());
+    ASSERT_EQ(picker->dataArray().size(), 2u);
+    EXPECT_EQ(picker->dataArray()[1]->name(), "马上来");
 }
 
 // A save or a delete that fails says so on its screen, and says nothing once the screen has

@@ -378,7 +378,7 @@ void SmsListVC::appEnterBackground() {
     // on with the whole screen's touch input switched off.
     if (pressing_ || recording_) {
         pressing_ = false;
-        cancleRecording();
+        endRecording();
     }
     markConversationRead();
 }
@@ -889,6 +889,11 @@ std::string SmsListVC::recordFileName() {
            std::to_string(std::uniform_int_distribution<int>(0, 99999)(random));
 }
 
+void SmsListVC::removeClip(const std::filesystem::path& path) {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove(path, ignored);
+}
+
 // The navigation stack takes no touch while a recording runs; whatever ends the recording (also
 // the chat going away) gives touches back to the view it took them from.
 void SmsListVC::setTouchInputEnabled(bool enabled) {
@@ -909,6 +914,7 @@ void SmsListVC::didStartRecordingVoiceAction(DXRecordView& recordView) {
     recordView.setCenter({size.width / 2, size.height / 2});
     view()->addSubview(sys::sharedFrom(&recordView));
     pressing_ = true;
+    pressSession_ = Session::current();
     startRecording();
 }
 
@@ -962,30 +968,51 @@ void SmsListVC::stopRecording() {
         self->recording_ = false;
         // Only the recording this chat's press started: one that ended with its session, was
         // cancelled by leaving the button, or never started answers an error and sends nothing.
+        // The clip is written before its answer comes: an answer nobody sends it from (its
+        // session ended, or the chat went) removes it.
         sys::AudioDeviceService::shared().asyncStopRecordingWithCompletion(
             std::move(self->recordingUnderWay_),
-            inSession([weakSelf](std::filesystem::path path, int seconds,
-                                 std::optional<sys::Error> error) {
-                const auto self = weakSelf.lock();
-                if (!self) return;
-                if (error) {
-                    showHudInView(*self, self->view(), kTooShortHint);
-                    self->chatToolBar_->recordButton()->setEnabled(false);
-                    postAfterInSession(1, [weakSelf] {
-                        const auto self = weakSelf.lock();
-                        if (!self) return;
-                        hideHud(*self);
-                        self->chatToolBar_->recordButton()->setEnabled(true);
-                    });
-                    return;
-                }
-                self->addChatToMessage(self->model_->sendAudioMessage(
-                    sys::IMMessageBody::voiceFileBody(path, "audio", seconds)));
-            }));
+            inSession(
+                [weakSelf](std::filesystem::path path, int seconds,
+                           std::optional<sys::Error> error) {
+                    const auto self = weakSelf.lock();
+                    if (!self) return removeClip(path);
+                    if (error) {
+                        showHudInView(*self, self->view(), kTooShortHint);
+                        self->chatToolBar_->recordButton()->setEnabled(false);
+                        postAfterInSession(1, [weakSelf] {
+                            const auto self = weakSelf.lock();
+                            if (!self) return;
+                            hideHud(*self);
+                            self->chatToolBar_->recordButton()->setEnabled(true);
+                        });
+                        return;
+                    }
+                    self->addChatToMessage(self->model_->sendAudioMessage(
+                        sys::IMMessageBody::voiceFileBody(path, "audio", seconds)));
+                },
+                [](const std::filesystem::path& path, int, const std::optional<sys::Error>&) {
+                    removeClip(path);
+                }));
     });
 }
 
+// Like the start and the lift, the cancel asks for the microphone first: refused, it shows the
+// settings alert and does nothing else (no recording can be under way then). A press whose
+// session has ended (the window starting over at a logout cancels the finger) asks nothing: its
+// alert would show over the next person's screens.
 void SmsListVC::cancleRecording() {
+    if (!pressSession_ || !pressSession_->stands()) return endRecording();
+    setTouchInputEnabled(true);
+    recording_ = false;
+    const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
+    QYRecordAudio::sharedInstance().checkRecordPermission([weakSelf](bool granted) {
+        const auto self = weakSelf.lock();
+        if (self && granted) self->recordingUnderWay_.cancel();
+    });
+}
+
+void SmsListVC::endRecording() {
     setTouchInputEnabled(true);
     recording_ = false;
     recordingUnderWay_.cancel();

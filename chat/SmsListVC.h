@@ -1,10 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "account/Session.h"
 #include "chat/DXMessageToolBarDelegate.h"
 #include "chat/FastReplyViewDelegate.h"
 #include "chat/SmsAudioPlayback.h"
@@ -294,6 +296,11 @@ private:
     void startRecording();
     void stopRecording();
     void cancleRecording();
+    // Ends the press's recording without asking for the microphone (the app leaving the
+    // foreground: no alert for a press nobody lifted).
+    void endRecording();
+    // A finished clip that will not be sent: its file goes (none for an empty path).
+    static void removeClip(const std::filesystem::path& path);
     void setTouchInputEnabled(bool enabled);
 
     std::shared_ptr<UserInfo> userInfo_;
@@ -319,6 +326,8 @@ private:
     // The hold-to-talk button is pressed / a recording runs (touch input is off meanwhile).
     bool pressing_ = false;
     bool recording_ = false;
+    // The session the last press began under.
+    std::optional<Session> pressSession_;
     // The recording of the press under way: stopped by its lift, discarded with the chat.
     sys::AudioDeviceService::Recording recordingUnderWay_;
     // The view whose touch input the recording switched off.

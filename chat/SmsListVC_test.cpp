@@ -41,6 +41,7 @@
 #include "platform/uikit/Label.h"
 #include "platform/uikit/PhotoLibrary.h"
 #include "platform/uikit/ProgressHUD.h"
+#include "summon/voice/QYRecordAudio.h"
 #include "ui/QYScaleImageView.h"
 
 namespace {
@@ -635,6 +636,71 @@ TEST_F(SmsListVCTest, LeavingTheRecordButtonCancelsAtOnceAndComingBackSendsNothi
     }
 }
 
+// With the microphone refused, the start, the lift and each cancel ask for it, and each refusal
+// shows the settings alert; nothing is recorded or sent, and the screen takes touches again.
+TEST_F(SmsListVCTest, WithTheMicrophoneRefusedEachStepOfAPressShowsTheAlert) {
+    struct Case {
+        const char* name;
+        bool leaves;     // the finger leaves the button while pressing
+        bool liftsAway;  // and is lifted outside it
+        int alerts;
+    };
+    const Case cases[] = {
+        {"lifted on the button", false, false, 2},
+        {"lifted outside the button", false, true, 2},
+        {"slid off the button, then lifted", true, true, 3},
+    };
+    sys::AudioSession::sharedInstance().setRecordPermissionForTesting(
+        sys::RecordPermission::Denied);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto chat = openChat();
+        auto& touch = sys::EventDispatch::sharedInstance();
+        const sys::Point inside = pressRecordButton(*chat);
+        clock().advance(2);
+        const sys::Point away{inside.x, inside.y - 150};
+        if (c.leaves) touch.touchMove(away);
+        touch.touchUp(c.liftsAway ? away : inside);
+        settle(*chat);
+        int alerts = 0;
+        while (!sys::AlertView::visibleAlerts().empty() && alerts < 10) {
+            const auto alert = sys::AlertView::visibleAlerts().front();
+            EXPECT_EQ(alert->message(), QYRecordAudio::kRefusalMessage);
+            alert->pressButtonWithTitle("取消");
+            loop().runUntilIdle();
+            ++alerts;
+        }
+        EXPECT_EQ(alerts, c.alerts);
+        EXPECT_EQ(recordingFiles(), 0u);
+        EXPECT_TRUE(navigator->view()->isUserInteractionEnabled());
+        EXPECT_FALSE(chat->view()->findByText(SmsListVC::kTooShortHint));
+        EXPECT_TRUE(inbox->messages.empty());
+        navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
+    }
+}
+
+// A press held with the microphone refused when the session ends: the window starting over
+// cancels the finger, and that cancel shows no alert over the login screen.
+TEST_F(SmsListVCTest, APressCancelledAtTheLogoutShowsNoAlertAfterIt) {
+    sys::AudioSession::sharedInstance().setRecordPermissionForTesting(
+        sys::RecordPermission::Denied);
+    pressRecordButton(*openChat());
+    ASSERT_EQ(sys::AlertView::visibleAlerts().size(), 1u) << "the press asked";
+    sys::AlertView::visibleAlerts().front()->pressButtonWithTitle("取消");
+    loop().runUntilIdle();
+
+    UserCenter::sharedInstance().logout();
+    // As the app does at a logout: the login screen's stack, then the window starts over.
+    auto next =
+        std::make_shared<sys::NavigationController>(std::make_shared<sys::ViewController>());
+    delegate->setRootNavigatorController(next);
+    window()->startOverWithRootViewController(next);
+    navigator = next;
+    loop().runUntilIdle();
+    EXPECT_TRUE(sys::AlertView::visibleAlerts().empty());
+}
+
 // The microphone already granted, the recording starts with the press, not a turn later: the
 // clip is as long as the finger was held.
 TEST_F(SmsListVCTest, AGrantedMicrophoneRecordsFromThePress) {
@@ -738,6 +804,41 @@ TEST_F(SmsListVCTest, ALogoutEndsTheRecordingAndTheNextMansClipIsHisOwn) {
     ASSERT_EQ(inbox->messages.size(), 1u);
     EXPECT_EQ(inbox->messages[0]->from(), LianxuPushManger::chatIDForUserID("1003"));
     EXPECT_EQ(inbox->messages[0]->firstBody()->duration, 2) << "his own clip only";
+}
+
+// The lift writes the clip before its answer comes. When the session ends in that same turn,
+// or the chat goes, nobody sends the clip: its file goes with the answer.
+TEST_F(SmsListVCTest, AClipNobodySendsLeavesNoFile) {
+    std::shared_ptr<SmsListVC> chat;
+    auto cases = accounttest::sessionCases([] { signIn("1002", "路人", 1); });
+    cases.push_back({"the chat went with the lift",
+                     [&] {
+                         navigator->popToRootViewControllerAnimated(false);
+                         chat.reset();
+                     },
+                     false});
+    for (const accounttest::SessionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        signInMan();
+        chat = openChat();
+        const sys::Point inside = pressRecordButton(*chat);
+        clock().advance(4);
+        sys::EventDispatch::sharedInstance().touchUp(inside);
+        ASSERT_EQ(recordingFiles(), 1u) << "the clip is written in the lift";
+        c.meanwhile();
+        if (c.stands) {
+            ASSERT_TRUE(loop().runUntil([&] { return inbox->messages.size() == 1; }));
+            settle(*chat);
+        }
+        loop().runUntilIdle();
+        EXPECT_EQ(recordingFiles(), c.stands ? 1u : 0u);
+        EXPECT_EQ(inbox->messages.size(), c.stands ? 1u : 0u);
+        inbox->messages.clear();
+        std::filesystem::remove_all(sys::AudioDeviceService::recordingsFolder());
+        navigator->popToRootViewControllerAnimated(false);
+        chat.reset();
+        loop().runUntilIdle();
+    }
 }
 
 TEST_F(SmsListVCTest, PhotosNeedTheLibraryAndGoOutAsPictures) {

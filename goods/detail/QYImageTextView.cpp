@@ -1,5 +1,7 @@
 #include "goods/detail/QYImageTextView.h"
 
+#include <utility>
+
 #include "account/SessionSteps.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/PercentEscape.h"
@@ -34,6 +36,10 @@ QYImageTextView::QYImageTextView(sys::Rect frame, std::string url)
     setBackgroundColor(sys::Color::whiteColor());
     setHidden(true);
     setClipsToBounds(true);
+}
+
+QYImageTextView::~QYImageTextView() {
+    showStatusBarAgain();
 }
 
 std::optional<std::string> QYImageTextView::detailUrlOfGoods(const std::string& gid) {
@@ -73,6 +79,7 @@ void QYImageTextView::createWebView() {
 
 void QYImageTextView::showQYimageTextViewAnimation(bool animated) {
     sys::Application::shared().setStatusBarHidden(true, true);
+    hidesStatusBar_ = true;
     const double duration = animated ? kDuration : 0;
     const auto parent = superview();
     if (!parent) return;
@@ -82,7 +89,7 @@ void QYImageTextView::showQYimageTextViewAnimation(bool animated) {
 }
 
 void QYImageTextView::hiddenQYimageTextViewAnimation(bool animated) {
-    sys::Application::shared().setStatusBarHidden(false, true);
+    showStatusBarAgain();
     const double duration = animated ? kDuration : 0;
     if (const auto parent = superview()) {
         const sys::Rect centre = centrePointOf(*parent);
@@ -93,6 +100,18 @@ void QYImageTextView::hiddenQYimageTextViewAnimation(bool animated) {
     postAfterInSession(duration, [weakSelf] {
         if (const auto self = weakSelf.lock()) self->removeFromSuperview();
     });
+}
+
+// A page taken away with what it lies over (the window starting over at a logout or an expired
+// login, its screen going) does not keep the status bar hidden for whoever comes next.
+void QYImageTextView::willMoveToWindow(sys::Window* newWindow) {
+    sys::View::willMoveToWindow(newWindow);
+    if (!newWindow) showStatusBarAgain();
+}
+
+void QYImageTextView::showStatusBarAgain() {
+    if (std::exchange(hidesStatusBar_, false))
+        sys::Application::shared().setStatusBarHidden(false, true);
 }
 
 void QYImageTextView::tap(sys::GestureRecognizer& recognizer) {

@@ -12,13 +12,15 @@ class GestureRecognizer;
 }  // namespace sys
 
 // The picture-and-text page of a goods, laid over the whole navigation controller: it grows
-// out of the centre, hides the status bar while shown and closes on a tap anywhere.
+// out of the centre, hides the status bar while shown and closes on a tap anywhere. The status
+// bar shows again whenever the page goes, however it goes.
 class QYImageTextView : public sys::View, public sys::WebViewDelegate {
 public:
     static constexpr double kDuration = 0.5;
 
     // White, hidden, clipping; the page starts loading at once.
     QYImageTextView(sys::Rect frame, std::string url);
+    ~QYImageTextView() override;
 
     // The page of a goods on the API host, the goods id escaped as a query value; none for an
     // empty id.
@@ -34,6 +36,7 @@ public:
     void hiddenQYimageTextViewAnimation(bool animated);
     void tap(sys::GestureRecognizer& recognizer);
     void touchesEnded(const std::vector<sys::Touch>& touches) override;
+    void willMoveToWindow(sys::Window* newWindow) override;
 
     void didStartLoad(sys::WebView& webView) override;
     void didFinishLoad(sys::WebView& webView) override;
@@ -47,8 +50,11 @@ protected:
 
 private:
     void createWebView();
+    void showStatusBarAgain();
 
     std::string url_;
     std::shared_ptr<sys::WebView> webView_;
     std::shared_ptr<sys::ActivityIndicatorView> actView_;
+    // The page has hidden the status bar and not shown it again yet.
+    bool hidesStatusBar_ = false;
 };

@@ -49,6 +49,42 @@ TEST_F(QYImageTextViewTest, GrowsOverTheScreenAndGoesAfterATap) {
     EXPECT_FALSE(page->superview());
 }
 
+// However the page goes, the status bar it hid shows again for whoever comes next.
+TEST_F(QYImageTextViewTest, ThePageThatGoesShowsTheStatusBarAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(std::shared_ptr<QYImageTextView>&)> takeAway;
+    };
+    const Case cases[] = {
+        {"the window starts over (a logout, an expired login)",
+         [this](std::shared_ptr<QYImageTextView>&) {
+             window()->startOverWithRootViewController(std::make_shared<sys::ViewController>());
+         }},
+        {"its screens leave the window",
+         [this](std::shared_ptr<QYImageTextView>&) { navigator->view()->removeFromSuperview(); }},
+        {"taken off its super view",
+         [](std::shared_ptr<QYImageTextView>& page) { page->removeFromSuperview(); }},
+        {"let go before it reached the window",
+         [](std::shared_ptr<QYImageTextView>& page) {
+             page->removeFromSuperview();
+             page->showQYimageTextViewAnimation(false);
+             page.reset();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        navigator =
+            std::make_shared<sys::NavigationController>(std::make_shared<sys::ViewController>());
+        window()->setRootViewController(navigator);
+        auto page = open("30003");
+        page->showQYimageTextViewAnimation(false);
+        ASSERT_TRUE(sys::Application::shared().isStatusBarHidden());
+        c.takeAway(page);
+        loop().runUntilIdle();
+        EXPECT_FALSE(sys::Application::shared().isStatusBarHidden());
+    }
+}
+
 TEST_F(QYImageTextViewTest, WithoutAnimationItGoesOnTheNextTurn) {
     const auto page = open("30002");
     page->showQYimageTextViewAnimation(false);

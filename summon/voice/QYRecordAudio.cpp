@@ -136,7 +136,7 @@ std::filesystem::path QYRecordAudio::stopRecord() {
     if (recorder_) {
         recorder_->stop();
         recorder_.reset();
-        stopObservingSessionEnd();
+        stopObservingSessionEndWhenIdle();
         setStatusAndPush(RecordAudioStatus::RecordStopped);
         block_ = nullptr;
         sys::AudioSession::sharedInstance().setActive(false, true);
@@ -144,19 +144,23 @@ std::filesystem::path QYRecordAudio::stopRecord() {
     return recordFilePath_;
 }
 
-// What was heard under one sign-in never reaches the next: a logout or another sign-in ends
-// the recording and deletes its file.
+// Nothing of one sign-in goes on into the next: a logout or another sign-in ends the recording
+// (deleting its file) and the clip playing or about to play, which would otherwise go on over
+// the login screen.
 void QYRecordAudio::observeSessionEnd() {
     if (observingSessionEnd_) return;
     observingSessionEnd_ = true;
     auto& center = sys::NotificationCenter::defaultCenter();
     for (const char* name : {UserCenterLogoutNotification, UserCenterLoginNotification}) {
-        center.addObserver(this, name, [this](const sys::Notification&) { deleteRecord(); });
+        center.addObserver(this, name, [this](const sys::Notification&) {
+            deleteRecord();
+            stopPlay();
+        });
     }
 }
 
-void QYRecordAudio::stopObservingSessionEnd() {
-    if (!observingSessionEnd_) return;
+void QYRecordAudio::stopObservingSessionEndWhenIdle() {
+    if (!observingSessionEnd_ || recorder_ || avPlayer_ || pendingPlay_ != 0) return;
     observingSessionEnd_ = false;
     auto& center = sys::NotificationCenter::defaultCenter();
     for (const char* name : {UserCenterLogoutNotification, UserCenterLoginNotification}) {
@@ -200,6 +204,7 @@ void QYRecordAudio::play(const std::optional<sys::Data>& data, RecordAudioBlock 
     avPlayer_ = data ? sys::AudioPlayer::create(*data) : nullptr;
     if (avPlayer_) avPlayer_->setDelegate(callbacks_);
     startProximityMonitor();
+    observeSessionEnd();
     setStatusAndPush(RecordAudioStatus::PlayPreparing);
     pendingPlay_ = postAfterInSession(kPlayDelay, [this] {
         pendingPlay_ = 0;
@@ -218,6 +223,7 @@ void QYRecordAudio::startPlayer() {
     }
     // A refused player stays until the next play or stop, which tell the block once more.
     setStatusAndPush(RecordAudioStatus::PlayStopped);
+    stopObservingSessionEndWhenIdle();
 }
 
 void QYRecordAudio::cancelPendingPlay() {
@@ -229,12 +235,14 @@ void QYRecordAudio::cancelPendingPlay() {
 
 void QYRecordAudio::stopPlay() {
     cancelPendingPlay();
-    if (!avPlayer_) return;
-    avPlayer_->stop();
-    avPlayer_.reset();
-    setStatusAndPush(RecordAudioStatus::PlayStopped);
-    block_ = nullptr;
-    stopProximityMonitor();
+    if (avPlayer_) {
+        avPlayer_->stop();
+        avPlayer_.reset();
+        setStatusAndPush(RecordAudioStatus::PlayStopped);
+        block_ = nullptr;
+        stopProximityMonitor();
+    }
+    stopObservingSessionEndWhenIdle();
 }
 
 void QYRecordAudio::playerFinished(const sys::AudioPlayer& player) {

@@ -51,7 +51,8 @@ public:
     void deleteRecord();
 
     // Plays audio data (WAV or CAF). While a clip plays (or prepares), a call with the same
-    // data, or none, only stops it: a second tap on a playing clip.
+    // data, or none, only stops it: a second tap on a playing clip. A logout or another sign-in
+    // stops it.
     void play(const std::optional<sys::Data>& data, RecordAudioBlock block);
     void stopPlay();
 
@@ -87,8 +88,9 @@ private:
     void startProximityMonitor();
     void sensorStateChange();
     void stopProximityMonitor();
+    // Watched while a recording or a clip runs (or a clip waits to start).
     void observeSessionEnd();
-    void stopObservingSessionEnd();
+    void stopObservingSessionEndWhenIdle();
     void statusPush();
     void setStatusAndPush(RecordAudioStatus status);
     static void showRefusalAlert();

@@ -57,6 +57,12 @@ protected:
     static std::function<void()> wait() {
         return [] {};
     }
+    static void signIn(const std::string& id) {
+        UserCenter::sharedInstance().finishLogin(
+            TNDataWrapper::dataWrapperWithObject(sys::Value::dictionary(
+                {{"data", sys::Value::dictionary({{"uid", id}, {"isFirst", "0"}})}})),
+            nullptr);
+    }
 
     QYRecordAudio& audio = QYRecordAudio::sharedInstance();
     Heard heard;
@@ -141,12 +147,6 @@ TEST_F(QYRecordAudioTest, RecordingIsACafFileOfTheClockTime) {
 // the recording and deletes its file, and a grant that comes after the session ended (or after
 // the press did) starts nothing.
 TEST_F(QYRecordAudioTest, TheEndOfTheSessionEndsTheRecording) {
-    const auto signIn = [](const std::string& id) {
-        UserCenter::sharedInstance().finishLogin(
-            TNDataWrapper::dataWrapperWithObject(sys::Value::dictionary(
-                {{"data", sys::Value::dictionary({{"uid", id}, {"isFirst", "0"}})}})),
-            nullptr);
-    };
     const auto path = QYRecordAudio::filePath("AudioRecordTmp");
     for (const bool logout : {true, false}) {
         SCOPED_TRACE(logout ? "logout" : "another sign-in");
@@ -179,6 +179,46 @@ TEST_F(QYRecordAudioTest, TheEndOfTheSessionEndsTheRecording) {
     loop().runUntilIdle();
     EXPECT_EQ(audio.recorder(), nullptr) << "granted after the press ended";
     EXPECT_TRUE(take().empty());
+}
+
+// A clip playing when the session ends (her voice introduction, signed out of midway) stops
+// there instead of going on over the login screen and into the next sign-in; one still
+// preparing never starts.
+TEST_F(QYRecordAudioTest, TheEndOfTheSessionEndsThePlayback) {
+    const sys::Data introduction = clip(8.98, 1500);
+    struct Case {
+        const char* name;
+        double endsAfter;  // seconds after the tap
+        bool logout;       // otherwise another sign-in
+        Heard heard;
+        std::size_t framesPlayed;
+    };
+    const Case cases[] = {
+        {"logout while playing", 4.7, true, {"A3", "A4", "A5"}, 33600},
+        {"another sign-in while playing", 4.7, false, {"A3", "A4", "A5"}, 33600},
+        {"logout while preparing", 0.2, true, {"A3", "A5"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn("3001");
+        const std::size_t clipsBefore = sys::AudioDevice::shared().playedClips().size();
+        audio.play(introduction, listener("A"));
+        clock().advance(c.endsAfter);
+        if (c.logout) {
+            UserCenter::sharedInstance().logout();
+        } else {
+            signIn("3002");
+        }
+        EXPECT_FALSE(audio.avPlayer()) << "stopped with the session";
+        EXPECT_EQ(audio.status(), RecordAudioStatus::PlayStopped);
+        clock().advance(10);
+        loop().runUntilIdle();
+        EXPECT_EQ(take(), c.heard);
+        const auto played = sys::AudioDevice::shared().playedClips();
+        std::size_t frames = 0;
+        for (std::size_t i = clipsBefore; i < played.size(); ++i) frames += played[i].frames();
+        EXPECT_EQ(frames, c.framesPlayed);
+    }
 }
 
 TEST_F(QYRecordAudioTest, RefusedMicrophoneShowsTheTwoButtonAlertAndRecordsNothing) {
