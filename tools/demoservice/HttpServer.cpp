@@ -837,7 +837,7 @@ void HttpServer::logCut(std::string_view head, std::string_view why) const {
 }
 
 void HttpServer::acceptAll() {
-    std::vector<Connection*> whole;
+    std::vector<Connection*> arrived;
     bool listening = true;
     for (std::size_t accepted = 0; accepted < kAcceptsPerTurn;) {
         ConnectionPtr victim;
@@ -872,12 +872,17 @@ void HttpServer::acceptAll() {
             break;
         }
         // Its bytes are read by whichever thread the kernel wakes for them (and it may make
-        // room for the next one); a request that came whole meanwhile is served below.
-        if (Connection* complete = rest(*connection)) whole.push_back(complete);
+        // room for the next one); bytes that came meanwhile are read below.
+        if (!arm(*connection)) arrived.push_back(connection);
         ++accepted;
     }
-    // Listening again before any request is served here: a handler may take long.
+    // Listening again before any byte is read here: reading asks who pays for a body and a
+    // handler may take long, and meanwhile the other threads could accept nobody.
     if (listening) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
+    std::vector<Connection*> whole;
+    for (Connection* connection : arrived) {
+        if (Connection* complete = readUntilWaiting(*connection)) whole.push_back(complete);
+    }
     // One is served here; the others go to other threads, not one after the other.
     for (std::size_t i = 0; i < whole.size(); ++i) {
         onComplete(*whole[i], i + 1 < whole.size() ? Where::Elsewhere : Where::Here);

@@ -293,7 +293,11 @@ protected:
         return client;
     }
 
-    void TearDown() override { release(); }
+    // Lets held handlers go, then stops the server while what its threads use still stands.
+    void TearDown() override {
+        release();
+        server_.reset();
+    }
 
     bool waitUntilHeld() {
         std::unique_lock lock(holdMutex_);
@@ -381,7 +385,6 @@ protected:
         return cuts_;
     }
 
-    std::unique_ptr<HttpServer> server_;
     // What replies' readers are measured by: the tests move it on as their readers read.
     sys::ManualClock replyClock_;
     int port_ = 0;
@@ -393,6 +396,8 @@ protected:
     bool released_ = false;
     int stalled_ = 0;
     int stallsLetGo_ = 0;
+    // Last, so that it stops first: its threads use the clock, the cut log and the holds above.
+    std::unique_ptr<HttpServer> server_;
 };
 
 TEST_F(HttpServerTest, SlowAndIdleClientsLeaveTheWorkersToOthers) {
@@ -531,11 +536,12 @@ TEST_F(HttpServerTest, ReadersAboveTheFloorRateTakeTheWholeReply) {
 // A reply pipelined behind a large one starts while the kernel still holds the first one's
 // tail. Counted from its own first byte, its reader seemed to take nothing while it drained
 // that tail, and was reset, the first reply's tail lost with it. Counted over the connection,
-// a reader above the floor takes both whole.
+// a reader above the floor takes both whole. Its small receive buffer leaves the tail in the
+// service's socket, where the kernel holds it unsent.
 TEST_F(HttpServerTest, AReplyPipelinedBehindALargeOneKeepsAReaderAboveTheFloor) {
     startOnTheReplyClock(250ms, 16 * 1024);
 
-    RawConnection pipelining(port_);
+    RawConnection pipelining(port_, "127.0.0.1", 16 * 1024);
     ASSERT_TRUE(
         pipelining.send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"
                         "GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
