@@ -83,6 +83,11 @@ struct ConnectionLimits {
     std::size_t replyLeadBytes = 512 * 1024;
     std::chrono::milliseconds replyCheckInterval{500};
     std::size_t minReplyBytesPerSecond = 16 * 1024;
+    // The pieces of replies on their way out hold at most this much at once, in buffers of
+    // `replyPieceBytes`: a reply reads its next piece, at most what its socket takes now, once
+    // its reader has taken the last, and one that finds no room waits for a buffer given back.
+    std::size_t maxHeldReplyBytes = 32 * 1024 * 1024;
+    std::size_t replyPieceBytes = 256 * 1024;
     std::size_t maxRequestsPerConnection = 10000;
     int backlog = 4096;
 

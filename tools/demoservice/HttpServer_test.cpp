@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -250,13 +251,13 @@ protected:
         });
         // kLargeReply bytes made a piece at a time, each byte telling its offset.
         server_->Get("/large", [](const httplib::Request&, httplib::Response& res) {
-            HttpServer::streamBody(
-                res, kLargeReply, "application/octet-stream",
-                [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                    std::string piece(std::min<std::size_t>(length, 64 * 1024), '\0');
-                    for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = largeByte(offset + i);
-                    return sink.write(piece.data(), piece.size());
-                });
+            HttpServer::streamBody(res, kLargeReply, "application/octet-stream",
+                                   [](std::size_t offset, std::span<char> into) {
+                                       for (std::size_t i = 0; i < into.size(); ++i) {
+                                           into[i] = largeByte(offset + i);
+                                       }
+                                       return true;
+                                   });
         });
         server_->Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.body, "text/plain");
@@ -549,6 +550,48 @@ TEST_F(HttpServerTest, AReplyPipelinedBehindALargeOneKeepsAReaderAboveTheFloor) 
     ASSERT_EQ(wholeReplies(pipelining.received(), kLargeReply), 2u)
         << "cut after " << pipelining.received().size() << " bytes";
     EXPECT_EQ(misplacedBytes(pipelining.received(), 2), 0u);
+    EXPECT_TRUE(cuts().empty()) << cuts().front();
+}
+
+// The pieces of replies hold at most the replies' budget however many readers leave them
+// unread: a reply reads its next piece once its reader has taken the last, as much as its
+// socket takes, and one that finds no room waits for a buffer given back. Each reply once kept
+// a piece of its own (and a copy of what its socket did not take) while its reader took its
+// time: a thousand slow readers held hundreds of megabytes.
+TEST_F(HttpServerTest, RepliesHoldTheirPiecesWithinASharedBudget) {
+    ConnectionLimits limits = patient();
+    limits.replyGrace = 60s;
+    limits.replyPieceBytes = 64 * 1024;
+    limits.maxHeldReplyBytes = 2 * limits.replyPieceBytes;
+    start(limits);
+
+    std::vector<std::unique_ptr<RawConnection>> readers;
+    for (int i = 0; i < 8; ++i) {
+        readers.push_back(std::make_unique<RawConnection>(port_, "127.0.0.1", 4096));
+        ASSERT_TRUE(readers.back()->send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    }
+    // Every reply has begun: those beyond the budget sent their heads and wait for a buffer.
+    for (auto& reader : readers) ASSERT_TRUE(reader->receiveHeadAnd(0)) << reader->received();
+    EXPECT_EQ(server_->mostHeldReplyBytes(), limits.maxHeldReplyBytes) << "the budget was full";
+
+    {
+        std::vector<std::jthread> reading;
+        for (auto& reader : readers) {
+            reading.emplace_back([&reader] { reader->receiveHeadAnd(kLargeReply, 60s); });
+        }
+    }
+    for (auto& reader : readers) {
+        ASSERT_EQ(wholeReplies(reader->received(), kLargeReply), 1u)
+            << reader->received().size() << " bytes";
+        EXPECT_EQ(misplacedBytes(reader->received(), 1), 0u);
+    }
+    EXPECT_LE(server_->mostHeldReplyBytes(), limits.maxHeldReplyBytes);
+    // Once each connection answered its next request, every piece is back.
+    for (auto& reader : readers) {
+        ASSERT_TRUE(reader->send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+        while (!reader->received().ends_with("pong")) ASSERT_TRUE(reader->receiveFor(10ms));
+    }
+    EXPECT_EQ(server_->heldReplyBytes(), 0u);
     EXPECT_TRUE(cuts().empty()) << cuts().front();
 }
 

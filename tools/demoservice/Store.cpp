@@ -229,28 +229,38 @@ Store::BlobReader::~BlobReader() {
     sqlite3_blob_close(blob_);
 }
 
-bool Store::BlobReader::read(std::int64_t rowid, std::size_t offset, std::size_t length,
-                             std::string& out) {
+bool Store::BlobReader::moveTo(std::int64_t rowid) {
     // The first row opens the handle; the next ones move it, keeping what it prepared.
     const int moved = blob_ ? sqlite3_blob_reopen(blob_, rowid)
                             : sqlite3_blob_open(store_.db_, "main", table_.c_str(), column_.c_str(),
                                                 rowid, 0, &blob_);
-    if (moved != SQLITE_OK) {
-        sqlite3_blob_close(blob_);
-        blob_ = nullptr;
-        return false;
-    }
+    if (moved == SQLITE_OK) return true;
+    sqlite3_blob_close(blob_);
+    blob_ = nullptr;
+    return false;
+}
+
+bool Store::BlobReader::read(std::int64_t rowid, std::size_t offset, std::size_t length,
+                             std::string& out) {
+    if (!moveTo(rowid)) return false;
     const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(blob_));
     if (offset > size) return false;
-    const std::size_t count = std::min(length, size - offset);
     const std::size_t at = out.size();
-    out.resize(at + count);
-    if (count > 0 && sqlite3_blob_read(blob_, out.data() + at, static_cast<int>(count),
-                                       static_cast<int>(offset)) != SQLITE_OK) {
-        out.resize(at);
-        return false;
-    }
-    return true;
+    out.resize(at + std::min(length, size - offset));
+    if (readAt(offset, std::span<char>(out).subspan(at))) return true;
+    out.resize(at);
+    return false;
+}
+
+bool Store::BlobReader::read(std::int64_t rowid, std::size_t offset, std::span<char> into) {
+    if (!moveTo(rowid)) return false;
+    const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(blob_));
+    return offset <= size && into.size() <= size - offset && readAt(offset, into);
+}
+
+bool Store::BlobReader::readAt(std::size_t offset, std::span<char> into) {
+    return into.empty() || sqlite3_blob_read(blob_, into.data(), static_cast<int>(into.size()),
+                                             static_cast<int>(offset)) == SQLITE_OK;
 }
 
 std::vector<std::string> Store::columns(std::string_view table) {
