@@ -97,6 +97,11 @@ public:
     void close();
 
     const Limits& limits() const { return limits_; }
+    // Whole requests waiting for a worker.
+    std::size_t queuedRequests() {
+        std::lock_guard lock(mutex_);
+        return queue_.size();
+    }
     // What the pieces of replies hold now, and the most they held at once.
     std::size_t heldReplyBytes() const { return replyPieces_.heldBytes(); }
     std::size_t mostHeldReplyBytes() const { return replyPieces_.mostHeldBytes(); }

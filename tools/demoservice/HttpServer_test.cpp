@@ -695,6 +695,39 @@ TEST_F(HttpServerTest, AFullQueueIsAnsweredAtOnce) {
     EXPECT_TRUE(queued.received().ends_with("pong")) << queued.received();
 }
 
+// The queue holds as many requests as there may be connections: a burst within the cap waits
+// its turn. A queue of sixteen a worker once answered 503 to a third of 160 clients at once.
+TEST_F(HttpServerTest, ABurstWithinTheConnectionCapWaitsItsTurn) {
+    ConnectionLimits limits = patient();
+    limits.workers = 1;
+    limits.maxConnections = 512;
+    start(limits);
+
+    RawConnection busy(port_);
+    ASSERT_TRUE(busy.send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(waitUntilHeld()) << "the one worker holds the request";
+    constexpr std::size_t kBurst = 400;
+    std::vector<std::unique_ptr<RawConnection>> burst;
+    for (std::size_t i = 0; i < kBurst; ++i) {
+        burst.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(
+            burst.back()->send("GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    }
+    // Every request is read and waits (or was refused) before the worker is free again.
+    for (const auto until = Clock::now() + 10s;
+         server_->queuedRequests() < kBurst && Clock::now() < until;) {
+        if (!closedOf(burst, 1, 1ms).empty()) break;  // one refused
+    }
+    release();
+    const auto answered = closedOf(burst, kBurst, 30s);
+    ASSERT_EQ(answered.size(), kBurst);
+    std::size_t refused = 0;
+    for (const RawConnection* connection : answered) {
+        refused += !connection->received().ends_with("pong");
+    }
+    EXPECT_EQ(refused, 0u) << "of " << kBurst;
+}
+
 TEST_F(HttpServerTest, ABodyIsReadBeforeAWorkerTakesItAndASlowOneIsCut) {
     ConnectionLimits limits = patient();
     limits.workers = 1;
