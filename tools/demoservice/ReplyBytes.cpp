@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "tools/demoservice/ReadAhead.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/StorePool.h"
 #include "tools/demoservice/StoredFiles.h"
@@ -108,8 +109,10 @@ private:
         const Pieces wanted(offset, count);
         const StorePool::Lease lease = stores_.reader();
         Store& store = lease.store();
-        // One snapshot: the pieces read are the rows found.
+        // One snapshot: the pieces read are the rows found; their pages are read ahead, a block
+        // a call, inside it.
         const Store::Transaction snapshot(store, Store::Transaction::Kind::Read);
+        const ReadAheadScope readAhead;
         const std::vector<Row> pieces = store.query(
             "SELECT rowid AS id FROM stored_file_pieces WHERE file = ? AND n BETWEEN ? AND ?"
             " ORDER BY n",

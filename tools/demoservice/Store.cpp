@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/foundation/Json.h"
+#include "tools/demoservice/ReadAhead.h"
 
 namespace demoservice {
 namespace {
@@ -104,7 +105,9 @@ struct Store::CachedStatement {
 };
 
 Store::Store(const std::filesystem::path& file, Access access) {
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+    // A reader's file reads ahead within a ReadAheadScope (a stored file's pages in order).
+    const char* layer = access == Access::ReadOnly ? readAheadVfs() : nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, layer) !=
         SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
@@ -114,8 +117,8 @@ Store::Store(const std::filesystem::path& file, Access access) {
     // Write-ahead logging: a commit is durable for the next start without an fsync per request,
     // and readers read their snapshot beside the one writer. Writers wait for each other.
     execute(
-        "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;"
-        " PRAGMA busy_timeout = 5000");
+        "PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+        " PRAGMA foreign_keys = ON");
     if (access == Access::ReadOnly) {
         // A reader maps nothing: it reads the pages it needs into a small cache of its own,
         // enough for the tables' inner pages; a stored file's pages only pass through it. A
