@@ -39,12 +39,13 @@ bool readFromBlock(ReadAheadScope& scope, sqlite3_file* file, void* out, int amo
     scope.lastFile = file;
     scope.lastEnd = offset + amount;
     if (!inBlock()) {
-        if (!inOrder || count > ReadAheadScope::kBlockBytes) return false;
+        if (!inOrder || count > std::min(scope.left, ReadAheadScope::kBlockBytes)) return false;
         sqlite3_file* real = below(file);
         sqlite3_int64 size = 0;
         if (real->pMethods->xFileSize(real, &size) != SQLITE_OK || offset >= size) return false;
-        const auto length = static_cast<std::size_t>(
-            std::min<std::int64_t>(ReadAheadScope::kBlockBytes, size - offset));
+        const auto length = static_cast<std::size_t>(std::min<std::int64_t>(
+            static_cast<std::int64_t>(std::min(scope.left, ReadAheadScope::kBlockBytes)),
+            size - offset));
         if (length < count) return false;
         scope.file = nullptr;
         if (real->pMethods->xRead(real, scope.block, static_cast<int>(length), offset) !=
@@ -68,9 +69,10 @@ int layerClose(sqlite3_file* file) {
 }
 int layerRead(sqlite3_file* file, void* out, int amount, sqlite3_int64 offset) {
     ReadAheadScope* scope = currentScope;
-    if (scope && layer(file).mainFile && amount > 0 &&
-        readFromBlock(*scope, file, out, amount, offset)) {
-        return SQLITE_OK;
+    if (scope && layer(file).mainFile && amount > 0) {
+        const bool fromBlock = readFromBlock(*scope, file, out, amount, offset);
+        scope->left -= std::min(scope->left, static_cast<std::size_t>(amount));
+        if (fromBlock) return SQLITE_OK;
     }
     return below(file)->pMethods->xRead(below(file), out, amount, offset);
 }
@@ -173,7 +175,7 @@ int layerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
 
 }  // namespace
 
-ReadAheadScope::ReadAheadScope() : outer_(currentScope) {
+ReadAheadScope::ReadAheadScope(std::size_t bytes) : left(bytes), outer_(currentScope) {
     // Small enough to come from the heap and stay with the thread.
     thread_local std::vector<char> threadBlock(kBlockBytes);
     block = threadBlock.data();

@@ -17,7 +17,9 @@ public:
     // A stored file's piece (64 KB) lies in seventeen pages, mostly in order.
     static constexpr std::size_t kBlockBytes = 64 * 1024;
 
-    ReadAheadScope();
+    // Reads ahead `bytes` at most in all (what the reader wants): the pages past them come a
+    // page a call, so nothing is read that is not wanted.
+    explicit ReadAheadScope(std::size_t bytes);
     ~ReadAheadScope();
     ReadAheadScope(const ReadAheadScope&) = delete;
     ReadAheadScope& operator=(const ReadAheadScope&) = delete;
@@ -32,6 +34,7 @@ public:
     // Where the last page read ended: a read there goes on in order.
     const void* lastFile = nullptr;
     std::int64_t lastEnd = -1;
+    std::size_t left;  // still wanted: a block reads no further
     // This thread's block, kept for the next scope on it.
     char* block;
 

@@ -109,10 +109,8 @@ private:
         const Pieces wanted(offset, count);
         const StorePool::Lease lease = stores_.reader();
         Store& store = lease.store();
-        // One snapshot: the pieces read are the rows found; their pages are read ahead, a block
-        // a call, inside it.
+        // One snapshot: the pieces read are the rows found.
         const Store::Transaction snapshot(store, Store::Transaction::Kind::Read);
-        const ReadAheadScope readAhead;
         const std::vector<Row> pieces = store.query(
             "SELECT rowid AS id FROM stored_file_pieces WHERE file = ? AND n BETWEEN ? AND ?"
             " ORDER BY n",
@@ -121,9 +119,12 @@ private:
         if (pieces.size() != wanted.count()) {
             const auto old = oldRow(store);
             if (!old) return false;
+            const ReadAheadScope readAhead(count);
             Store::BlobReader reader(store, old->table, "bytes");
             return reader.read(old->rowid, offset, into);
         }
+        // The bytes' pages are read ahead, a block a call, inside the snapshot.
+        const ReadAheadScope readAhead(count);
         Store::BlobReader reader(store, "stored_file_pieces", "bytes");
         for (std::size_t n = wanted.first; n <= wanted.last; ++n) {
             const std::size_t start = n * kPiece;
