@@ -265,6 +265,8 @@ constexpr std::size_t kChunksPerTurn = 16;
 constexpr std::size_t kAcceptsPerTurn = 64;
 // What one thread writes of one reply before the others get their turn.
 constexpr std::size_t kReplyBytesPerTurn = 1024 * 1024;
+// A body's rest this long at most is read whole, the socket's room not asked.
+constexpr std::size_t kAskedRoomAbove = 64 * 1024;
 // Buffers of replies' pieces kept for the next pieces rather than given back to the system.
 constexpr std::size_t kKeptPieces = 8;
 // The least piece read for a socket that takes less now (it is woken once it takes a third of
@@ -1405,11 +1407,14 @@ HttpServer::Sent HttpServer::readNextPiece(Connection& connection) {
         connection.askedForPiece = connection.askedForPiece || connection.waitsForPiece;
         if (!connection.piece) return Sent::Blocked;
     }
-    const std::size_t waiting = connection.out.size() - connection.outSent;
-    const std::size_t room = sendRoom(connection.fd);
-    const std::size_t length = std::min({connection.replyBodyEnd - connection.replyBodyOffset,
-                                         connection.piece->bytes().size(),
-                                         std::max(kLeastPiece, room - std::min(room, waiting))});
+    const std::size_t left = connection.replyBodyEnd - connection.replyBodyOffset;
+    std::size_t length = std::min(left, connection.piece->bytes().size());
+    // A short rest goes whole, without asking the socket (two calls a small picture).
+    if (left > kAskedRoomAbove) {
+        const std::size_t waiting = connection.out.size() - connection.outSent;
+        const std::size_t room = sendRoom(connection.fd);
+        length = std::min(length, std::max(kLeastPiece, room - std::min(room, waiting)));
+    }
     bool read = false;
     try {
         read = connection.replyBody(connection.replyBodyOffset,
