@@ -22,7 +22,6 @@ struct ConnectionLimits {
     // How long a kept-alive connection may wait for its next request.
     std::chrono::milliseconds keepAliveTimeout{5000};
     std::size_t workers = machineWorkers();
-    std::size_t queueLength = 16 * machineWorkers();  // whole requests waiting for a worker
     // Open at once, capped by the descriptor limit. At the cap a new connection takes the
     // place of the one making the least progress for what it holds (an idle one first, then
     // the slowest head or body), never of one that came less than `newConnectionGrace` ago
@@ -30,6 +29,11 @@ struct ConnectionLimits {
     // (after `liveBodyGrace`), one whose bytes wait in its socket unread (the service is
     // behind, not the client), or one being served or answered.
     std::size_t maxConnections = 4096;
+    // Whole requests waiting for a worker: as many as there may be connections, so a burst
+    // within the cap waits its turn instead of being refused. A request waiting holds its head
+    // and its body, within the bodies' budget below; its reply, once made, holds at most
+    // pieces of the replies' budget.
+    std::size_t queueLength = maxConnections;
     std::size_t maxHeadBytes = 16 * 1024;
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
     // Bodies are read before a worker sees the request: what all requests waiting for their
@@ -83,6 +87,11 @@ struct ConnectionLimits {
     std::size_t replyLeadBytes = 512 * 1024;
     std::chrono::milliseconds replyCheckInterval{500};
     std::size_t minReplyBytesPerSecond = 16 * 1024;
+    // The pieces of replies on their way out hold at most this much at once, in buffers of
+    // `replyPieceBytes`: a reply reads its next piece, at most what its socket takes now, once
+    // its reader has taken the last, and one that finds no room waits for a buffer given back.
+    std::size_t maxHeldReplyBytes = 32 * 1024 * 1024;
+    std::size_t replyPieceBytes = 256 * 1024;
     std::size_t maxRequestsPerConnection = 10000;
     int backlog = 4096;
 

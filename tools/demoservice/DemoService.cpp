@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <stop_token>
 #include <thread>
@@ -139,36 +140,33 @@ struct Segment {
     std::size_t size() const { return text.empty() ? part.length : text.size(); }
 };
 
-// The most one piece of a reply holds while the client takes it.
-constexpr std::size_t kReplyPiece = 256 * 1024;
-
-// Sends the segments as the client takes them, a piece at a time.
+// Sends the segments as the client takes them, a piece at a time, each read straight into the
+// buffer the connection lends it.
 void sendSegments(const std::shared_ptr<const ReplyBytes>& bytes, std::vector<Segment> segments,
                   const std::string& contentType, httplib::Response& res) {
     std::size_t length = 0;
     for (const Segment& segment : segments) length += segment.size();
     HttpServer::streamBody(
         res, length, contentType,
-        [bytes, segments = std::move(segments), piece = std::string()](
-            std::size_t offset, std::size_t left, httplib::DataSink& sink) mutable {
+        [bytes, segments = std::move(segments)](std::size_t offset, std::span<char> into) {
             std::size_t start = 0;
             for (const Segment& segment : segments) {
-                if (offset < start + segment.size()) {
+                if (into.empty()) return true;
+                const std::size_t end = start + segment.size();
+                if (offset < end) {
                     const std::size_t within = offset - start;
-                    const std::size_t count =
-                        std::min({left, kReplyPiece, segment.size() - within});
-                    piece.clear();
+                    const std::size_t count = std::min(into.size(), segment.size() - within);
                     if (!segment.text.empty()) {
-                        piece.append(segment.text, within, count);
-                    } else if (!bytes->read(segment.part.first + within, count, piece) ||
-                               piece.empty()) {
+                        std::copy_n(segment.text.data() + within, count, into.data());
+                    } else if (!bytes->read(segment.part.first + within, into.first(count))) {
                         return false;  // gone since the reply began
                     }
-                    return sink.write(piece.data(), piece.size());
+                    offset += count;
+                    into = into.subspan(count);
                 }
-                start += segment.size();
+                start = end;
             }
-            return false;
+            return into.empty();
         });
 }
 

@@ -125,9 +125,14 @@ using connection_parts::SocketAddresses;
 using Framing = BodyFraming::Kind;
 
 struct HttpServer::Connection {
-    Connection(int socket, std::uint32_t generation, BodyBudget& bodyBudget)
-        : fd(socket), generation(generation), reservation(bodyBudget) {}
-    ~Connection() { ::close(fd); }
+    Connection(int socket, std::uint32_t generation, BodyBudget& bodyBudget,
+               ReplyPieces& replyPieces)
+        : fd(socket), generation(generation), pieces(replyPieces), reservation(bodyBudget) {}
+    ~Connection() {
+        ::close(fd);
+        // What was kept for it goes to the next reply waiting.
+        if (askedForPiece) pieces.forget(key());
+    }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -200,16 +205,25 @@ struct HttpServer::Connection {
     std::size_t drainLimit = 0;
     Clock::time_point drainEnd;  // however the client keeps sending
 
-    // The reply being written: bytes made and not sent yet (the head, a small body, a piece of
-    // a large one), and a large body's source with how far it went.
+    // The reply being written: what the parser wrote and is not sent yet (the head, a small
+    // body), a large body's source with how far it was read, and the piece of it read last,
+    // held until the socket has taken it all.
     bool writing = false;
     std::string out;
     std::size_t outSent = 0;
-    httplib::ContentProvider replyBody;
+    HttpServer::BodyReader replyBody;
     std::size_t replyBodyOffset = 0;
     std::size_t replyBodyEnd = 0;
+    ReplyPieces& pieces;
+    std::optional<ReplyPieces::Piece> piece;
+    std::size_t pieceLength = 0;
+    std::size_t pieceSent = 0;
+    // Waiting for a buffer of the replies' budget (armed for no event until one is kept for
+    // it); ever asked to wait for one.
+    bool waitsForPiece = false;
+    bool askedForPiece = false;
     // What a handler streams (streamBody), until the parser writes the reply's head.
-    httplib::ContentProvider offeredBody;
+    HttpServer::BodyReader offeredBody;
     std::size_t offeredLength = 0;
     bool lastReply = false;  // the connection is drained and closed after it
     // What its reader is measured by, counted over the whole connection, every reply: a reply
@@ -251,6 +265,13 @@ constexpr std::size_t kChunksPerTurn = 16;
 constexpr std::size_t kAcceptsPerTurn = 64;
 // What one thread writes of one reply before the others get their turn.
 constexpr std::size_t kReplyBytesPerTurn = 1024 * 1024;
+// A body's rest this long at most is read whole, the socket's room not asked.
+constexpr std::size_t kAskedRoomAbove = 64 * 1024;
+// Buffers of replies' pieces kept for the next pieces rather than given back to the system.
+constexpr std::size_t kKeptPieces = 8;
+// The least piece read for a socket that takes less now (it is woken once it takes a third of
+// its buffer).
+constexpr std::size_t kLeastPiece = 16 * 1024;
 
 // Chunk framing around a capped body; past it a chunked body is cut off as unreadable.
 constexpr std::size_t kFramingAllowance = 64 * 1024;
@@ -287,6 +308,15 @@ std::size_t unsentBytes(int fd) {
     int queued = 0;
     if (::ioctl(fd, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
     return static_cast<std::size_t>(queued);
+}
+
+// What the socket takes now: its send buffer less what the kernel holds of what was sent.
+std::size_t sendRoom(int fd) {
+    int buffer = 0;
+    socklen_t length = sizeof buffer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, &length) != 0 || buffer <= 0) return 0;
+    return static_cast<std::size_t>(buffer) -
+           std::min(static_cast<std::size_t>(buffer), unsentBytes(fd));
 }
 
 // What the peer sent that the kernel holds, not read by the service yet.
@@ -529,7 +559,11 @@ HttpServer::HttpServer(Limits limits, std::function<std::string(int)> refusalBod
                         .perPayer = limits_.maxBufferedSmallBodyBytes,
                         .anonymous = limits_.maxBufferedSmallBodyBytes,
                         .anonymousEach = limits_.smallBodyBytes,
-                        .anonymousPerAddress = limits_.maxBufferedAnonymousBytesPerAddress}) {
+                        .anonymousPerAddress = limits_.maxBufferedAnonymousBytesPerAddress}),
+      replyPieces_({.total = limits_.maxHeldReplyBytes,
+                    .pieceBytes = std::max<std::size_t>(1, limits_.replyPieceBytes),
+                    .kept = kKeptPieces},
+                   [this](std::uint64_t key) { wakeForPiece(key); }) {
     set_payload_max_length(limits_.maxBodyBytes);
     set_keep_alive_timeout(
         std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveTimeout).count());
@@ -669,8 +703,13 @@ HttpServer::Connection* HttpServer::claim(std::uint64_t key) {
 }
 
 bool HttpServer::arm(Connection& connection) {
+    // A reply waiting for a buffer waits for no event of its socket: it is woken once a buffer
+    // is kept for it (wakeForPiece).
+    const std::uint32_t events = !connection.writing        ? kOneEvent
+                                 : connection.waitsForPiece ? std::uint32_t{EPOLLONESHOT}
+                                                            : EPOLLOUT | EPOLLONESHOT;
     epollControl(epoll_, connection.inEpoll ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, connection.fd,
-                 connection.key(), connection.writing ? EPOLLOUT | EPOLLONESHOT : kOneEvent);
+                 connection.key(), events);
     connection.inEpoll = true;
     bool listen = false;
     {
@@ -837,7 +876,7 @@ void HttpServer::logCut(std::string_view head, std::string_view why) const {
 }
 
 void HttpServer::acceptAll() {
-    std::vector<Connection*> whole;
+    std::vector<Connection*> arrived;
     bool listening = true;
     for (std::size_t accepted = 0; accepted < kAcceptsPerTurn;) {
         ConnectionPtr victim;
@@ -872,12 +911,17 @@ void HttpServer::acceptAll() {
             break;
         }
         // Its bytes are read by whichever thread the kernel wakes for them (and it may make
-        // room for the next one); a request that came whole meanwhile is served below.
-        if (Connection* complete = rest(*connection)) whole.push_back(complete);
+        // room for the next one); bytes that came meanwhile are read below.
+        if (!arm(*connection)) arrived.push_back(connection);
         ++accepted;
     }
-    // Listening again before any request is served here: a handler may take long.
+    // Listening again before any byte is read here: reading asks who pays for a body and a
+    // handler may take long, and meanwhile the other threads could accept nobody.
     if (listening) epollControl(epoll_, EPOLL_CTL_MOD, listener_, kListenerTag, kOneEvent);
+    std::vector<Connection*> whole;
+    for (Connection* connection : arrived) {
+        if (Connection* complete = readUntilWaiting(*connection)) whole.push_back(complete);
+    }
     // One is served here; the others go to other threads, not one after the other.
     for (std::size_t i = 0; i < whole.size(); ++i) {
         onComplete(*whole[i], i + 1 < whole.size() ? Where::Elsewhere : Where::Here);
@@ -913,7 +957,7 @@ HttpServer::Connection* HttpServer::acceptOne() {
     Connection* connection = nullptr;
     {
         std::lock_guard lock(mutex_);
-        auto made = std::make_unique<Connection>(fd, ++nextGeneration_, bodyBudget_);
+        auto made = std::make_unique<Connection>(fd, ++nextGeneration_, bodyBudget_, replyPieces_);
         connection = made.get();
         const auto slot = static_cast<std::size_t>(fd);
         if (slot >= connections_.size()) connections_.resize(slot + 1);
@@ -1265,23 +1309,29 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
 }
 
 void HttpServer::streamBody(httplib::Response& response, std::size_t length,
-                            const std::string& contentType, httplib::ContentProvider provider) {
+                            const std::string& contentType, BodyReader reader) {
     Connection* const connection = serving_;
     if (!connection) {
-        response.set_content_provider(length, contentType, std::move(provider));
+        response.set_content_provider(
+            length, contentType,
+            [reader = std::move(reader)](std::size_t offset, std::size_t left,
+                                         httplib::DataSink& sink) {
+                std::string piece(std::min<std::size_t>(left, 64 * 1024), '\0');
+                return reader(offset, piece) && sink.write(piece.data(), piece.size());
+            });
         return;
     }
     // The head tells the length; the parser writes no body of its own for an empty one.
     response.set_header("Content-Type", contentType);
     response.set_header("Content-Length", std::to_string(length));
-    connection->offeredBody = std::move(provider);
+    connection->offeredBody = std::move(reader);
     connection->offeredLength = length;
 }
 
 void HttpServer::takeReplyBody(const httplib::Request& request, httplib::Response& response) {
     Connection* const connection = serving_;
     if (!connection || !connection->offeredBody) return;
-    httplib::ContentProvider offered = std::exchange(connection->offeredBody, nullptr);
+    BodyReader offered = std::exchange(connection->offeredBody, nullptr);
     const std::string length = std::to_string(std::exchange(connection->offeredLength, 0));
     if (request.method != "HEAD" && response.body.empty()) {
         connection->replyBody = std::move(offered);
@@ -1300,88 +1350,100 @@ void HttpServer::takeReplyBody(const httplib::Request& request, httplib::Respons
 
 HttpServer::Sent HttpServer::sendReply(Connection& connection) {
     for (std::size_t turn = 0; turn < kReplyBytesPerTurn;) {
-        const bool bodyLeft =
-            connection.replyBody && connection.replyBodyOffset < connection.replyBodyEnd;
+        if (connection.pieceSent == connection.pieceLength) {
+            // Its reader has it all: the buffer goes back for the next piece, this one's or
+            // another reply's.
+            connection.piece.reset();
+            connection.pieceLength = connection.pieceSent = 0;
+        }
         if (connection.outSent == connection.out.size()) {
             connection.out.clear();
             connection.outSent = 0;
-            if (!bodyLeft) return Sent::All;
         }
-        // The next piece is made once the one before is out, the first while the head waits:
+        const bool bodyLeft =
+            connection.replyBody && connection.replyBodyOffset < connection.replyBodyEnd;
+        const bool outLeft = !connection.out.empty();
+        // The next piece is read once the one before is out, the first while the head waits:
         // both go in one write.
-        if (bodyLeft && (connection.out.empty() || connection.replyBodyOffset == 0)) {
-            const Sent sent = sendNextPiece(connection, turn);
-            if (sent != Sent::All) return sent;
-            continue;
+        if (bodyLeft && connection.pieceLength == 0 &&
+            (!outLeft || connection.replyBodyOffset == 0)) {
+            const Sent read = readNextPiece(connection);
+            if (read == Sent::Failed || (read == Sent::Blocked && !outLeft)) return read;
         }
-        const ssize_t sent =
-            ::send(connection.fd, connection.out.data() + connection.outSent,
-                   connection.out.size() - connection.outSent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (!outLeft && connection.pieceLength == 0) return bodyLeft ? Sent::Blocked : Sent::All;
+        iovec parts[2];
+        int count = 0;
+        if (outLeft) {
+            parts[count++] = {connection.out.data() + connection.outSent,
+                              connection.out.size() - connection.outSent};
+        }
+        if (connection.pieceLength > connection.pieceSent) {
+            parts[count++] = {connection.piece->bytes().data() + connection.pieceSent,
+                              connection.pieceLength - connection.pieceSent};
+        }
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<std::size_t>(count);
+        const ssize_t sent = ::sendmsg(connection.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && errno == EINTR) continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Sent::Blocked;
         if (sent <= 0) return Sent::Failed;
-        connection.outSent += static_cast<std::size_t>(sent);
-        connection.sent += static_cast<std::size_t>(sent);
-        turn += static_cast<std::size_t>(sent);
+        auto taken = static_cast<std::size_t>(sent);
+        connection.sent += taken;
+        turn += taken;
+        const std::size_t ofOut = std::min(taken, connection.out.size() - connection.outSent);
+        connection.outSent += ofOut;
+        connection.pieceSent += taken - ofOut;
     }
     return Sent::Blocked;  // its turn is over: armed again, the socket's room brings it back
 }
 
-// Makes the next piece of the body (a slow reader holds one) and sends it straight from where
-// it was made, behind what waits in the output, in one write; only what the socket does not
-// take is copied into the output. All when it all went.
-HttpServer::Sent HttpServer::sendNextPiece(Connection& connection, std::size_t& turn) {
-    bool full = false;
-    bool failed = false;
-    const std::size_t from = connection.replyBodyOffset;
-    httplib::DataSink sink;
-    sink.write = [&](const char* data, std::size_t length) {
-        connection.replyBodyOffset += length;
-        std::size_t taken = 0;
-        if (!full) {
-            const std::string_view waiting =
-                std::string_view(connection.out).substr(connection.outSent);
-            iovec parts[] = {{const_cast<char*>(waiting.data()), waiting.size()},
-                             {const_cast<char*>(data), length}};
-            msghdr message{};
-            message.msg_iov = waiting.empty() ? parts + 1 : parts;
-            message.msg_iovlen = waiting.empty() ? 1 : 2;
-            ssize_t sent = -1;
-            do {
-                sent = ::sendmsg(connection.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-            } while (sent < 0 && errno == EINTR);
-            if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-                failed = true;
-                return false;
-            }
-            const auto count = static_cast<std::size_t>(std::max<ssize_t>(sent, 0));
-            connection.sent += count;
-            turn += count;
-            if (count < waiting.size()) {
-                connection.outSent += count;
-            } else {
-                taken = count - waiting.size();
-                connection.out.clear();
-                connection.outSent = 0;
-            }
-            full = taken < length;
-        }
-        connection.out.append(data + taken, length - taken);
-        return true;
-    };
-    sink.is_writable = [] { return true; };
-    sink.done = [] {};
-    bool made = false;
+// Reads into a buffer of the replies' budget what the socket takes now (a slow reader's
+// socket takes little: its reply holds little), the first piece beside the head.
+HttpServer::Sent HttpServer::readNextPiece(Connection& connection) {
+    if (!connection.piece) {
+        connection.piece = replyPieces_.take(connection.key());
+        connection.waitsForPiece = !connection.piece;
+        connection.askedForPiece = connection.askedForPiece || connection.waitsForPiece;
+        if (!connection.piece) return Sent::Blocked;
+    }
+    const std::size_t left = connection.replyBodyEnd - connection.replyBodyOffset;
+    std::size_t length = std::min(left, connection.piece->bytes().size());
+    // A short rest goes whole, without asking the socket (two calls a small picture).
+    if (left > kAskedRoomAbove) {
+        const std::size_t waiting = connection.out.size() - connection.outSent;
+        const std::size_t room = sendRoom(connection.fd);
+        length = std::min(length, std::max(kLeastPiece, room - std::min(room, waiting)));
+    }
+    bool read = false;
     try {
-        made = connection.replyBody(connection.replyBodyOffset,
-                                    connection.replyBodyEnd - connection.replyBodyOffset, sink) &&
-               connection.replyBodyOffset > from;
+        read = connection.replyBody(connection.replyBodyOffset,
+                                    connection.piece->bytes().first(length));
     } catch (const std::exception&) {
-        made = false;
+        read = false;
     }
     // Bytes gone since the reply began end it short of its length.
-    if (failed || !made) return Sent::Failed;
-    return full ? Sent::Blocked : Sent::All;
+    if (!read) return Sent::Failed;
+    connection.replyBodyOffset += length;
+    connection.pieceLength = length;
+    connection.pieceSent = 0;
+    return Sent::All;
+}
+
+void HttpServer::wakeForPiece(std::uint64_t key) {
+    const auto fd = static_cast<std::size_t>(key & 0xffff'ffffU);
+    std::lock_guard lock(mutex_);
+    if (!running_) return;
+    Connection* connection = fd < connections_.size() ? connections_[fd].get() : nullptr;
+    // One gone gives what was kept for it back as it goes.
+    if (!connection || connection->key() != key) return;
+    if (!connection->armed) {
+        // The thread that has it takes the buffer when it arms it again.
+        connection->eventCame = true;
+        return;
+    }
+    // Its socket has room (it took all that was sent): the event comes at once.
+    epollControl(epoll_, EPOLL_CTL_MOD, connection->fd, key, EPOLLOUT | EPOLLONESHOT);
 }
 
 HttpServer::Connection* HttpServer::writeReply(Connection& connection) {
@@ -1405,6 +1467,9 @@ HttpServer::Connection* HttpServer::writeReply(Connection& connection) {
 HttpServer::Connection* HttpServer::afterReply(Connection& connection) {
     connection.writing = false;
     connection.replyBody = nullptr;
+    connection.piece.reset();
+    connection.pieceLength = connection.pieceSent = 0;
+    connection.waitsForPiece = false;
     connection.out = std::string();
     const Clock::time_point now = Clock::now();
     if (connection.lastReply) {

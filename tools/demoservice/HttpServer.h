@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "platform/foundation/Clock.h"
 #include "tools/demoservice/BodyBudget.h"
 #include "tools/demoservice/ConnectionLimits.h"
+#include "tools/demoservice/ReplyPieces.h"
 
 namespace demoservice {
 
@@ -59,6 +61,10 @@ public:
     using CutLog =
         std::function<void(std::string_view method, std::string_view path, std::string_view why)>;
 
+    // Fills `into` with the body's bytes from `offset` (never past its length); false when they
+    // are gone, which ends the reply short. Called on the connection threads, one call at a time.
+    using BodyReader = std::function<bool(std::size_t offset, std::span<char> into)>;
+
     // The parser never sees a "Range" field: it would build a reply of every part asked for
     // in memory. Handlers find its value under this name and answer ranges themselves.
     static constexpr std::string_view kRangeField = "X-Asked-Range";
@@ -91,12 +97,21 @@ public:
     void close();
 
     const Limits& limits() const { return limits_; }
+    // Whole requests waiting for a worker.
+    std::size_t queuedRequests() {
+        std::lock_guard lock(mutex_);
+        return queue_.size();
+    }
+    // What the pieces of replies hold now, and the most they held at once.
+    std::size_t heldReplyBytes() const { return replyPieces_.heldBytes(); }
+    std::size_t mostHeldReplyBytes() const { return replyPieces_.mostHeldBytes(); }
 
-    // Answers with `length` bytes made by `provider` a piece at a time, as the reader takes
+    // Answers with `length` bytes read by `reader` a piece at a time, as the reader takes
     // them: a handler's way to send a large body. Under this server the parser writes the
-    // head and the connection the body; elsewhere it is the parser's own content provider.
+    // head and the connection the body, each piece read into a buffer of the replies' budget;
+    // elsewhere the parser's own content provider sends it.
     static void streamBody(httplib::Response& response, std::size_t length,
-                           const std::string& contentType, httplib::ContentProvider provider);
+                           const std::string& contentType, BodyReader reader);
 
 private:
     struct Connection;
@@ -175,9 +190,11 @@ private:
     enum class Sent { All, Blocked, Failed };
     // Sends what the socket takes of the reply, its body's pieces made as they are needed.
     Sent sendReply(Connection& connection);
-    // Makes the next piece of the body and sends it behind what waits, in one write, counting
-    // what went in `turn`; All when nothing is left waiting.
-    Sent sendNextPiece(Connection& connection, std::size_t& turn);
+    // Reads the next piece of the body into a buffer of the replies' budget, as much as the
+    // socket takes now; Blocked (waiting for a buffer) when none is free.
+    Sent readNextPiece(Connection& connection);
+    // Wakes a reply waiting for a buffer kept for it now.
+    void wakeForPiece(std::uint64_t key);
     // Writes the reply as far as the socket takes it, then waits for room in the epoll set;
     // once it is out, moves on as serve() does: the connection when its next request is whole.
     Connection* writeReply(Connection& connection);
@@ -195,6 +212,7 @@ private:
     const sys::Clock* replyClock_ = &realClock_;
     BodyBudget bodyBudget_;
     BodyBudget smallBodyBudget_;  // for bodies of at most `smallBodyBytes`
+    ReplyPieces replyPieces_;     // outlives the connections, which give their pieces back
     int listener_ = -1;
     int epoll_ = -1;
     int stopFd_ = -1;        // readable once closing: wakes every thread

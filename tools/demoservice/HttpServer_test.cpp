@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -250,13 +251,13 @@ protected:
         });
         // kLargeReply bytes made a piece at a time, each byte telling its offset.
         server_->Get("/large", [](const httplib::Request&, httplib::Response& res) {
-            HttpServer::streamBody(
-                res, kLargeReply, "application/octet-stream",
-                [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                    std::string piece(std::min<std::size_t>(length, 64 * 1024), '\0');
-                    for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = largeByte(offset + i);
-                    return sink.write(piece.data(), piece.size());
-                });
+            HttpServer::streamBody(res, kLargeReply, "application/octet-stream",
+                                   [](std::size_t offset, std::span<char> into) {
+                                       for (std::size_t i = 0; i < into.size(); ++i) {
+                                           into[i] = largeByte(offset + i);
+                                       }
+                                       return true;
+                                   });
         });
         server_->Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.body, "text/plain");
@@ -293,7 +294,11 @@ protected:
         return client;
     }
 
-    void TearDown() override { release(); }
+    // Lets held handlers go, then stops the server while what its threads use still stands.
+    void TearDown() override {
+        release();
+        server_.reset();
+    }
 
     bool waitUntilHeld() {
         std::unique_lock lock(holdMutex_);
@@ -381,7 +386,6 @@ protected:
         return cuts_;
     }
 
-    std::unique_ptr<HttpServer> server_;
     // What replies' readers are measured by: the tests move it on as their readers read.
     sys::ManualClock replyClock_;
     int port_ = 0;
@@ -393,6 +397,8 @@ protected:
     bool released_ = false;
     int stalled_ = 0;
     int stallsLetGo_ = 0;
+    // Last, so that it stops first: its threads use the clock, the cut log and the holds above.
+    std::unique_ptr<HttpServer> server_;
 };
 
 TEST_F(HttpServerTest, SlowAndIdleClientsLeaveTheWorkersToOthers) {
@@ -531,11 +537,12 @@ TEST_F(HttpServerTest, ReadersAboveTheFloorRateTakeTheWholeReply) {
 // A reply pipelined behind a large one starts while the kernel still holds the first one's
 // tail. Counted from its own first byte, its reader seemed to take nothing while it drained
 // that tail, and was reset, the first reply's tail lost with it. Counted over the connection,
-// a reader above the floor takes both whole.
+// a reader above the floor takes both whole. Its small receive buffer leaves the tail in the
+// service's socket, where the kernel holds it unsent.
 TEST_F(HttpServerTest, AReplyPipelinedBehindALargeOneKeepsAReaderAboveTheFloor) {
     startOnTheReplyClock(250ms, 16 * 1024);
 
-    RawConnection pipelining(port_);
+    RawConnection pipelining(port_, "127.0.0.1", 16 * 1024);
     ASSERT_TRUE(
         pipelining.send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"
                         "GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
@@ -543,6 +550,48 @@ TEST_F(HttpServerTest, AReplyPipelinedBehindALargeOneKeepsAReaderAboveTheFloor) 
     ASSERT_EQ(wholeReplies(pipelining.received(), kLargeReply), 2u)
         << "cut after " << pipelining.received().size() << " bytes";
     EXPECT_EQ(misplacedBytes(pipelining.received(), 2), 0u);
+    EXPECT_TRUE(cuts().empty()) << cuts().front();
+}
+
+// The pieces of replies hold at most the replies' budget however many readers leave them
+// unread: a reply reads its next piece once its reader has taken the last, as much as its
+// socket takes, and one that finds no room waits for a buffer given back. Each reply once kept
+// a piece of its own (and a copy of what its socket did not take) while its reader took its
+// time: a thousand slow readers held hundreds of megabytes.
+TEST_F(HttpServerTest, RepliesHoldTheirPiecesWithinASharedBudget) {
+    ConnectionLimits limits = patient();
+    limits.replyGrace = 60s;
+    limits.replyPieceBytes = 64 * 1024;
+    limits.maxHeldReplyBytes = 2 * limits.replyPieceBytes;
+    start(limits);
+
+    std::vector<std::unique_ptr<RawConnection>> readers;
+    for (int i = 0; i < 8; ++i) {
+        readers.push_back(std::make_unique<RawConnection>(port_, "127.0.0.1", 4096));
+        ASSERT_TRUE(readers.back()->send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
+    }
+    // Every reply has begun: those beyond the budget sent their heads and wait for a buffer.
+    for (auto& reader : readers) ASSERT_TRUE(reader->receiveHeadAnd(0)) << reader->received();
+    EXPECT_EQ(server_->mostHeldReplyBytes(), limits.maxHeldReplyBytes) << "the budget was full";
+
+    {
+        std::vector<std::jthread> reading;
+        for (auto& reader : readers) {
+            reading.emplace_back([&reader] { reader->receiveHeadAnd(kLargeReply, 60s); });
+        }
+    }
+    for (auto& reader : readers) {
+        ASSERT_EQ(wholeReplies(reader->received(), kLargeReply), 1u)
+            << reader->received().size() << " bytes";
+        EXPECT_EQ(misplacedBytes(reader->received(), 1), 0u);
+    }
+    EXPECT_LE(server_->mostHeldReplyBytes(), limits.maxHeldReplyBytes);
+    // Once each connection answered its next request, every piece is back.
+    for (auto& reader : readers) {
+        ASSERT_TRUE(reader->send("GET /ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+        while (!reader->received().ends_with("pong")) ASSERT_TRUE(reader->receiveFor(10ms));
+    }
+    EXPECT_EQ(server_->heldReplyBytes(), 0u);
     EXPECT_TRUE(cuts().empty()) << cuts().front();
 }
 
@@ -644,6 +693,39 @@ TEST_F(HttpServerTest, AFullQueueIsAnsweredAtOnce) {
     while (!busy.received().ends_with("held")) ASSERT_TRUE(busy.receiveFor(100ms));
     EXPECT_FALSE(queued.receiveFor(2s));
     EXPECT_TRUE(queued.received().ends_with("pong")) << queued.received();
+}
+
+// The queue holds as many requests as there may be connections: a burst within the cap waits
+// its turn. A queue of sixteen a worker once answered 503 to a third of 160 clients at once.
+TEST_F(HttpServerTest, ABurstWithinTheConnectionCapWaitsItsTurn) {
+    ConnectionLimits limits = patient();
+    limits.workers = 1;
+    limits.maxConnections = 512;
+    start(limits);
+
+    RawConnection busy(port_);
+    ASSERT_TRUE(busy.send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(waitUntilHeld()) << "the one worker holds the request";
+    constexpr std::size_t kBurst = 400;
+    std::vector<std::unique_ptr<RawConnection>> burst;
+    for (std::size_t i = 0; i < kBurst; ++i) {
+        burst.push_back(std::make_unique<RawConnection>(port_));
+        ASSERT_TRUE(
+            burst.back()->send("GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    }
+    // Every request is read and waits (or was refused) before the worker is free again.
+    for (const auto until = Clock::now() + 10s;
+         server_->queuedRequests() < kBurst && Clock::now() < until;) {
+        if (!closedOf(burst, 1, 1ms).empty()) break;  // one refused
+    }
+    release();
+    const auto answered = closedOf(burst, kBurst, 30s);
+    ASSERT_EQ(answered.size(), kBurst);
+    std::size_t refused = 0;
+    for (const RawConnection* connection : answered) {
+        refused += !connection->received().ends_with("pong");
+    }
+    EXPECT_EQ(refused, 0u) << "of " << kBurst;
 }
 
 TEST_F(HttpServerTest, ABodyIsReadBeforeAWorkerTakesItAndASlowOneIsCut) {

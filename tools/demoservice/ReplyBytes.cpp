@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "tools/demoservice/ReadAhead.h"
 #include "tools/demoservice/ServiceLog.h"
 #include "tools/demoservice/StorePool.h"
 #include "tools/demoservice/StoredFiles.h"
@@ -21,9 +22,9 @@ class SharedBytes final : public ReplyBytes {
 public:
     explicit SharedBytes(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {}
     std::size_t size() const override { return bytes_->size(); }
-    bool read(std::size_t offset, std::size_t length, std::string& out) const override {
-        if (offset > bytes_->size()) return false;
-        out.append(std::string_view(*bytes_).substr(offset, length));
+    bool read(std::size_t offset, std::span<char> into) const override {
+        if (offset > bytes_->size() || into.size() > bytes_->size() - offset) return false;
+        std::copy_n(bytes_->data() + offset, into.size(), into.data());
         return true;
     }
 
@@ -42,18 +43,15 @@ public:
 
     std::size_t size() const override { return size_; }
 
-    bool read(std::size_t offset, std::size_t length, std::string& out) const override {
-        if (offset > size_) return false;
-        const std::size_t count = std::min(length, size_ - offset);
-        if (count == 0) return true;
-        const std::size_t at = out.size();
+    bool read(std::size_t offset, std::span<char> into) const override {
+        if (offset > size_ || into.size() > size_ - offset) return false;
+        if (into.empty()) return true;
         try {
-            if (readBytes(offset, count, out) == count) return true;
+            if (readBytes(offset, into)) return true;
             writeLog("stored file " + std::to_string(file_) + " dropped while a reply sent it");
         } catch (const StoreError& error) {
             writeLog("stored file " + std::to_string(file_) + " unreadable: " + error.what());
         }
-        out.resize(at);
         return false;
     }
 
@@ -105,8 +103,9 @@ private:
         return OldRow{row->get("source").asString(), row->get("row").asInt()};
     }
 
-    // Appends the bytes of [offset, offset + count) that the store still holds; how many.
-    std::size_t readBytes(std::size_t offset, std::size_t count, std::string& out) const {
+    // Fills `into` with the bytes from `offset`; false when the store no longer holds them all.
+    bool readBytes(std::size_t offset, std::span<char> into) const {
+        const std::size_t count = into.size();
         const Pieces wanted(offset, count);
         const StorePool::Lease lease = stores_.reader();
         Store& store = lease.store();
@@ -117,23 +116,26 @@ private:
             " ORDER BY n",
             {file_, static_cast<std::int64_t>(wanted.first),
              static_cast<std::int64_t>(wanted.last)});
-        const std::size_t at = out.size();
         if (pieces.size() != wanted.count()) {
             const auto old = oldRow(store);
-            if (!old) return 0;
+            if (!old) return false;
+            const ReadAheadScope readAhead(count);
             Store::BlobReader reader(store, old->table, "bytes");
-            return reader.read(old->rowid, offset, count, out) ? out.size() - at : 0;
+            return reader.read(old->rowid, offset, into);
         }
+        // The bytes' pages are read ahead, a block a call, inside the snapshot.
+        const ReadAheadScope readAhead(count);
         Store::BlobReader reader(store, "stored_file_pieces", "bytes");
         for (std::size_t n = wanted.first; n <= wanted.last; ++n) {
             const std::size_t start = n * kPiece;
             const std::size_t from = std::max(offset, start) - start;
             const std::size_t to = std::min(offset + count, start + kPiece) - start;
-            if (!reader.read(pieces[n - wanted.first].get("id").asInt(), from, to - from, out)) {
-                return 0;
+            if (!reader.read(pieces[n - wanted.first].get("id").asInt(), from,
+                             into.subspan(start + from - offset, to - from))) {
+                return false;
             }
         }
-        return out.size() - at;
+        return true;
     }
 
     StorePool& stores_;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,9 +21,18 @@ class ReplyBytes {
 public:
     virtual ~ReplyBytes() = default;
     virtual std::size_t size() const = 0;
-    // Appends `length` bytes from `offset` to `out`; false when they are gone (dropped since
-    // the reply began) or cannot be read.
-    virtual bool read(std::size_t offset, std::size_t length, std::string& out) const = 0;
+    // Fills `into` with the bytes from `offset`; false when they are not all there (past the
+    // end, dropped since the reply began) or cannot be read.
+    virtual bool read(std::size_t offset, std::span<char> into) const = 0;
+    // Appends `length` bytes from `offset` (fewer past the end) to `out`; false as above.
+    bool read(std::size_t offset, std::size_t length, std::string& out) const {
+        if (offset > size()) return false;
+        const std::size_t at = out.size();
+        out.resize(at + std::min(length, size() - offset));
+        if (read(offset, std::span<char>(out).subspan(at))) return true;
+        out.resize(at);
+        return false;
+    }
     // Whether every byte of [offset, offset + length) is there to be read in `snapshot` (the
     // request's read transaction), without reading them. Throws StoreError.
     virtual bool holds(Store& /*snapshot*/, std::size_t /*offset*/, std::size_t /*length*/) const {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/foundation/Json.h"
+#include "tools/demoservice/ReadAhead.h"
 
 namespace demoservice {
 namespace {
@@ -104,7 +105,9 @@ struct Store::CachedStatement {
 };
 
 Store::Store(const std::filesystem::path& file, Access access) {
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+    // A reader's file reads ahead within a ReadAheadScope (a stored file's pages in order).
+    const char* layer = access == Access::ReadOnly ? readAheadVfs() : nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, layer) !=
         SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
@@ -114,8 +117,8 @@ Store::Store(const std::filesystem::path& file, Access access) {
     // Write-ahead logging: a commit is durable for the next start without an fsync per request,
     // and readers read their snapshot beside the one writer. Writers wait for each other.
     execute(
-        "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;"
-        " PRAGMA busy_timeout = 5000");
+        "PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+        " PRAGMA foreign_keys = ON");
     if (access == Access::ReadOnly) {
         // A reader maps nothing: it reads the pages it needs into a small cache of its own,
         // enough for the tables' inner pages; a stored file's pages only pass through it. A
@@ -229,28 +232,38 @@ Store::BlobReader::~BlobReader() {
     sqlite3_blob_close(blob_);
 }
 
-bool Store::BlobReader::read(std::int64_t rowid, std::size_t offset, std::size_t length,
-                             std::string& out) {
+bool Store::BlobReader::moveTo(std::int64_t rowid) {
     // The first row opens the handle; the next ones move it, keeping what it prepared.
     const int moved = blob_ ? sqlite3_blob_reopen(blob_, rowid)
                             : sqlite3_blob_open(store_.db_, "main", table_.c_str(), column_.c_str(),
                                                 rowid, 0, &blob_);
-    if (moved != SQLITE_OK) {
-        sqlite3_blob_close(blob_);
-        blob_ = nullptr;
-        return false;
-    }
+    if (moved == SQLITE_OK) return true;
+    sqlite3_blob_close(blob_);
+    blob_ = nullptr;
+    return false;
+}
+
+bool Store::BlobReader::read(std::int64_t rowid, std::size_t offset, std::size_t length,
+                             std::string& out) {
+    if (!moveTo(rowid)) return false;
     const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(blob_));
     if (offset > size) return false;
-    const std::size_t count = std::min(length, size - offset);
     const std::size_t at = out.size();
-    out.resize(at + count);
-    if (count > 0 && sqlite3_blob_read(blob_, out.data() + at, static_cast<int>(count),
-                                       static_cast<int>(offset)) != SQLITE_OK) {
-        out.resize(at);
-        return false;
-    }
-    return true;
+    out.resize(at + std::min(length, size - offset));
+    if (readAt(offset, std::span<char>(out).subspan(at))) return true;
+    out.resize(at);
+    return false;
+}
+
+bool Store::BlobReader::read(std::int64_t rowid, std::size_t offset, std::span<char> into) {
+    if (!moveTo(rowid)) return false;
+    const auto size = static_cast<std::size_t>(sqlite3_blob_bytes(blob_));
+    return offset <= size && into.size() <= size - offset && readAt(offset, into);
+}
+
+bool Store::BlobReader::readAt(std::size_t offset, std::span<char> into) {
+    return into.empty() || sqlite3_blob_read(blob_, into.data(), static_cast<int>(into.size()),
+                                             static_cast<int>(offset)) == SQLITE_OK;
 }
 
 std::vector<std::string> Store::columns(std::string_view table) {

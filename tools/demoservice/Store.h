@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <list>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -83,8 +84,15 @@ public:
         // Appends up to `length` bytes from `offset` of the BLOB of the row `rowid` to `out`,
         // reading those bytes only; false when the row holds no BLOB there.
         bool read(std::int64_t rowid, std::size_t offset, std::size_t length, std::string& out);
+        // Fills `into` with the bytes from `offset` of the BLOB of the row `rowid`, written
+        // once, never cleared first; false when the row holds fewer.
+        bool read(std::int64_t rowid, std::size_t offset, std::span<char> into);
 
     private:
+        // Moves the handle to the row; false when it holds no BLOB.
+        bool moveTo(std::int64_t rowid);
+        bool readAt(std::size_t offset, std::span<char> into);
+
         Store& store_;
         const std::string table_;
         const std::string column_;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <latch>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,6 +152,49 @@ TEST_F(StorePoolTest, ReadersOfManyFilesLeaveTheResidentSizeWhereItWas) {
         EXPECT_LT(residentKB("VmRSS") - before,
                   static_cast<std::int64_t>(kFiles) * Store::kReaderCacheKB + 8 * 1024);
     }
+}
+
+// The read calls this process has made so far.
+std::int64_t readCalls() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    std::int64_t value = 0;
+    while (io >> field >> value) {
+        if (field == "syscr:") return value;
+    }
+    return -1;
+}
+
+// A stored file's pages are read ahead, a block a call: SQLite reads a page (4 KB) a call, and
+// an 8 MB picture cost two thousand calls a reply. Read in pieces as a reply reads it, from the
+// store file itself (the log checkpointed into it), every byte comes back in its place.
+TEST_F(StorePoolTest, AStoredFileIsReadInBlocksNotAPageACall) {
+    constexpr std::size_t kFileBytes = 8 * 1024 * 1024;
+    constexpr std::size_t kPiece = 256 * 1024;
+    StorePool pool(sandbox() / "store.sqlite");
+    std::string bytes(kFileBytes, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 / 4096);
+    {
+        const StorePool::Lease lease = pool.writer();
+        lease.store().execute(StoredFiles::kSchema);
+        lease.store().execute("CREATE TABLE uploads (name INTEGER PRIMARY KEY, file INTEGER)");
+        lease.store().run("INSERT INTO uploads (name, file) VALUES (1, ?)",
+                          {StoredFiles::keep(lease.store(), bytes)});
+        lease.store().execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    const StorePool::Lease lease = pool.reader();
+    const auto stored = storedBytes(pool, lease.store(), {"uploads", "name", std::int64_t{1}});
+    ASSERT_TRUE(stored);
+    std::string read(kFileBytes, '\0');
+    const std::int64_t before = readCalls();
+    ASSERT_GE(before, 0);
+    for (std::size_t at = 0; at < kFileBytes; at += kPiece) {
+        ASSERT_TRUE(stored->read(at, std::span<char>(read).subspan(at, kPiece))) << at;
+    }
+    const std::int64_t calls = readCalls() - before;
+    EXPECT_TRUE(read == bytes);
+    // A block of 256 KB a call, and a few for the tables' pages of each piece.
+    EXPECT_LT(calls, static_cast<std::int64_t>(kFileBytes / kPiece) * 8) << calls << " read calls";
 }
 
 }  // namespace
