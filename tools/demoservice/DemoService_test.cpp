@@ -2233,10 +2233,25 @@ TEST_F(ProfileEndpointsTest, AStoredFileMissingAPieceAnswers500ForTheRepliesThat
             EXPECT_EQ(replyOf(reply).json["errMsg"].asString(), "文件读取失败") << what;
         }
     }
-    EXPECT_TRUE(log_->contains("GET " + path + " -> 500 (bytes 0-" +
-                               std::to_string(jpeg.size() - 1) + " of " +
-                               std::to_string(jpeg.size()) + " missing from the store)"));
-    EXPECT_TRUE(log_->contains("HEAD " + path + " -> 500 (bytes 0-"));
+    // The log names the bytes that are gone, not those asked for.
+    const std::string ofSize = " of " + std::to_string(jpeg.size()) + " missing from the store)";
+    EXPECT_TRUE(log_->contains("GET " + path + " -> 500 (bytes " +
+                               range(8 * kPiece, 9 * kPiece - 1) + ofSize));
+    EXPECT_TRUE(log_->contains("HEAD " + path + " -> 500 (bytes " +
+                               range(8 * kPiece, 9 * kPiece - 1) + ofSize));
+    EXPECT_TRUE(log_->contains("GET " + path + " -> 500 (bytes " +
+                               range(8 * kPiece + 10, 8 * kPiece + 20) + ofSize));
+    EXPECT_TRUE(log_->contains("GET " + path + " -> 500 (bytes " +
+                               range(8 * kPiece, 8 * kPiece + 9) + ofSize));
+    // Two pieces apart are named each; the last one, shorter, by its own bytes.
+    {
+        Store store(folder_ / "demo.sqlite");
+        store.run("DELETE FROM stored_file_pieces WHERE n = 16");
+    }
+    ASSERT_TRUE(client().Get(path));
+    EXPECT_TRUE(log_->contains("GET " + path + " -> 500 (bytes " +
+                               range(8 * kPiece, 9 * kPiece - 1) + ", " +
+                               range(16 * kPiece, jpeg.size() - 1) + ofSize));
 }
 
 // A store made when files were BLOBs of their rows: each moves into a stored file at the next

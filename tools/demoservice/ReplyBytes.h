@@ -4,8 +4,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/Value.h"
+#include "tools/demoservice/ByteRanges.h"
 
 namespace demoservice {
 
@@ -22,10 +24,12 @@ public:
     // Appends `length` bytes from `offset` to `out`; false when they are gone (dropped since
     // the reply began) or cannot be read.
     virtual bool read(std::size_t offset, std::size_t length, std::string& out) const = 0;
-    // Whether every byte of [offset, offset + length) is there to be read in `snapshot` (the
-    // request's read transaction), without reading them. Throws StoreError.
-    virtual bool holds(Store& /*snapshot*/, std::size_t /*offset*/, std::size_t /*length*/) const {
-        return true;
+    // The bytes of [offset, offset + length) that are not there to be read in `snapshot` (the
+    // request's read transaction), in order, adjacent ones joined; none when all are. Reads
+    // none of the bytes. Throws StoreError.
+    virtual std::vector<ByteRange> missing(Store& /*snapshot*/, std::size_t /*offset*/,
+                                           std::size_t /*length*/) const {
+        return {};
     }
 };
 

@@ -69,7 +69,8 @@ protected:
             ASSERT_TRUE(bytes) << when << ": " << name;
             {
                 const Store::Transaction snapshot(lease.store(), Store::Transaction::Kind::Read);
-                EXPECT_TRUE(bytes->holds(lease.store(), 0, bytes->size())) << when << ": " << name;
+                EXPECT_TRUE(bytes->missing(lease.store(), 0, bytes->size()).empty())
+                    << when << ": " << name;
             }
             std::string read;
             EXPECT_TRUE(bytes->read(0, bytes->size(), read)) << when << ": " << name;
