@@ -2994,7 +2994,7 @@ TEST_F(GoodsListEndpointsTest, ALikedPickJoinsHisFittingRoomAndItsCounter) {
             .asString();
     };
     const std::size_t before = listedCount("/api/goods/goods_like_listall", his);
-    ASSERT_EQ(fanRowCount(), std::to_string(before));
+    const std::int64_t herBefore = sys::TextNumbers::integerValue(fanRowCount());
     const auto like = [&](const char* value) {
         return post("/api/goods/goods_like",
                     {{"uid", "2001"}, {"gid", "30030"}, {"islike", value}, {"token", man}});
@@ -3009,13 +3009,72 @@ TEST_F(GoodsListEndpointsTest, ALikedPickJoinsHisFittingRoomAndItsCounter) {
     EXPECT_EQ(newest["gid"].asString(), "30030");
     EXPECT_EQ(newest["nickname"].asString(), "苏小暖") << "the goddess who picked it";
     EXPECT_EQ(newest["type"].asString(), "2") << "picked in a chat";
-    EXPECT_EQ(fanRowCount(), std::to_string(before + 1));
+    EXPECT_EQ(fanRowCount(), std::to_string(herBefore + 1));
     EXPECT_EQ(islike(), "1");
 
     ASSERT_EQ(like("0").errCode(), kSuccess);
     EXPECT_EQ(listedCount("/api/goods/goods_like_listall", his), before);
-    EXPECT_EQ(fanRowCount(), std::to_string(before));
+    EXPECT_EQ(fanRowCount(), std::to_string(herBefore));
     EXPECT_EQ(islike(), "2");
+}
+
+// A man's row among her fans and her row among his goddesses count the same rows: the goods he
+// liked on her word and those he bought on it. A pick he likes that is in his fitting room
+// already counts for her too, and shows there as hers.
+TEST_F(GoodsListEndpointsTest, BothRowsOfAPairCountWhatHeLikedAndBoughtOnHerWord) {
+    const std::string man = signIn("13800000001");
+    const std::string goddess = signIn("13900000002");
+    // {liked, bought} in the row of `other` in the people list `uid` sees.
+    const auto counts = [&](const std::string& token, const char* path, Params params,
+                            const std::string& other) {
+        params.emplace_back("token", token);
+        params.emplace_back("nextpage", "0");
+        const Reply people = get(path, params);
+        for (const auto& row : *people.data()["list"].asArray()) {
+            if (row["uid"].asString() == other) {
+                return std::pair(row["goods_like_num"].asString(), row["goods_buy_num"].asString());
+            }
+        }
+        return std::pair(std::string("no row"), std::string("no row"));
+    };
+    const auto hisRowOfHer = [&] {
+        return counts(man, "/api/user/my_friends", {{"uid", "1001"}}, "2002");
+    };
+    const auto herRowOfHim = [&] {
+        return counts(goddess, "/api/user/my_friends", {{"uid", "2002"}}, "1001");
+    };
+    const auto herGroupRowOfHim = [&] {
+        return counts(goddess, "/api/msg/group_peoples", {{"type", "2"}}, "1001");
+    };
+    // Seeded: 30007 and 30020 liked on her word, 30007 bought on it.
+    const std::pair<std::string, std::string> seeded{"2", "1"};
+    EXPECT_EQ(hisRowOfHer(), seeded);
+    EXPECT_EQ(herRowOfHim(), seeded);
+    EXPECT_EQ(herGroupRowOfHim(), seeded);
+
+    // He collects goods himself, then likes it as her pick.
+    ASSERT_EQ(get("/api/goods/goods_collection", {{"gid", "30030"}, {"token", man}}).errCode(),
+              kSuccess);
+    EXPECT_EQ(hisRowOfHer().first, "2") << "his own collecting is no one's word";
+    ASSERT_EQ(post("/api/goods/goods_like",
+                   {{"uid", "2002"}, {"gid", "30030"}, {"islike", "1"}, {"token", man}})
+                  .errCode(),
+              kSuccess);
+    const std::pair<std::string, std::string> liked{"3", "1"};
+    EXPECT_EQ(hisRowOfHer(), liked);
+    EXPECT_EQ(herRowOfHim(), liked);
+    EXPECT_EQ(herGroupRowOfHim(), liked);
+    const sys::Value newest =
+        get("/api/goods/goods_like_listall", {{"uid", "1001"}, {"token", man}, {"nextpage", "0"}})
+            .data()["list"]
+            .at(0);
+    EXPECT_EQ(newest["gid"].asString(), "30030");
+    EXPECT_EQ(newest["nickname"].asString(), "叶知秋") << "the goddess who picked it";
+
+    // A stranger sees neither count of his.
+    const std::string stranger = signIn("13900000009");
+    EXPECT_EQ(counts(stranger, "/api/user/my_friends", {{"uid", "1001"}}, "2002"),
+              std::pair(std::string(), std::string()));
 }
 
 // A man's liked goods are his private data wherever they would show: among a goods' likers
