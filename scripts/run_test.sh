@@ -53,17 +53,21 @@ if [ -e "$work/relink" ]; then
   cp -p "\$program" "\$program.new" && mv "\$program.new" "\$program"
 fi
 SH
-# A TCP server on 127.0.0.1:PORT that notes "pid port" in FILE and answers each connection
-# with REPLY.
+# A TCP server on 127.0.0.1:PORT that notes "pid port" in FILE, prints LINE (if given) once it
+# listens and answers each connection with REPLY. With the file "stubborn" it ignores SIGTERM.
 cat >"$work/listen.py" <<'PY'
-import os, socket, sys
+import os, signal, socket, sys
 port, note, reply = int(sys.argv[1]), sys.argv[2], sys.argv[3].encode()
+if os.path.exists(os.path.join(os.path.dirname(note), "stubborn")):
+    signal.signal(signal.SIGTERM, signal.SIG_IGN)
 server = socket.socket()
 server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 server.bind(("127.0.0.1", port))
 server.listen(16)
 with open(note, "a") as f:
     f.write(f"{os.getpid()} {server.getsockname()[1]}\n")
+if len(sys.argv) > 4:
+    print(sys.argv[4], flush=True)
 while True:
     connection, _ = server.accept()
     try:
@@ -91,8 +95,9 @@ cat >"$work/build/tools/demoservice/drapolix-demo-service" <<SH
 echo \$\$ >>"$work/service.started"
 echo service >>"$work/events.log"
 port=\$2
-echo "http://127.0.0.1:\$port"
-exec "$python" "$work/listen.py" "\$port" "$work/service.pids" "HTTP/1.0 404 Not Found\r\n\r\n"
+# Its address once it listens, as the service says it.
+exec "$python" "$work/listen.py" "\$port" "$work/service.pids" "HTTP/1.0 404 Not Found\r\n\r\n" \
+  "http://127.0.0.1:\$port"
 SH
 cat >"$work/build/app/drapolix" <<SH
 #!/usr/bin/env bash
@@ -156,10 +161,11 @@ ended() {
   for pid in "$@"; do ! kill -0 "$pid" 2>/dev/null || return 1; done
 }
 accepts() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-# Ends the running app and waits for scripts/run to end; its status in $status.
+# Ends the running app and waits (30 seconds at most, then kills it) for scripts/run to end;
+# its status in $status.
 quit_app() {
   touch "$work/quit"
-  wait_for 30 ended "$run_pid"
+  wait_for 30 ended "$run_pid" || kill -KILL "$run_pid"
   wait "$run_pid"
   status=$?
 }
@@ -276,5 +282,22 @@ quit_app
 check "after the restarts: ends with the app's status" test "$status" -eq 0
 check "after the restarts: the servers stop with the app" \
   wait_for 10 ended "$(last_pid "$work/prosody.pids")" "$(last_pid "$work/service.pids")"
+
+# A child that ignores SIGTERM at the end is killed once the bound is over: the run ends.
+start_run
+check "stubborn prosody: the app starts" wait_for 30 more_lines_than "$work/app.pids" 6
+stubborn_im=$(last_pid "$work/prosody.pids")
+# From now on a started server ignores SIGTERM; the one running is replaced by such a one.
+touch "$work/stubborn"
+before=$(lines "$work/prosody.pids")
+kill -9 "$stubborn_im"
+check "stubborn prosody: started again" wait_for 30 more_lines_than "$work/prosody.pids" "$before"
+stubborn_im=$(last_pid "$work/prosody.pids")
+quit_app
+rm "$work/stubborn"
+check "stubborn prosody: the run ends with the app's status" test "$status" -eq 0
+check "stubborn prosody: says it killed it" \
+  grep -q "the IM service did not end within 5 s of SIGTERM; killing it" "$work/err.$runs"
+check "stubborn prosody: it is gone" ended "$stubborn_im"
 
 exit $((failures > 0))

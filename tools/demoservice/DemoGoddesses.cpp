@@ -195,7 +195,10 @@ private:
     // her archive instead, once she answers (readArchive).
     void streamDidConnect() override {
         resendDue_ = true;
-        archiveDue_ = ArchiveDue::Since;
+        // A person who held her account when her last session ended (a restart of the service
+        // or of the server) had what came meanwhile, also once that person has gone.
+        archiveDue_ =
+            memory_->heldByAPerson(account_.name) ? ArchiveDue::SkipToEnd : ArchiveDue::Since;
         stream_.send(std::vector{presence(kAsidePriority)});
         announce(kAnsweringPriority);
     }
@@ -276,6 +279,7 @@ private:
             // What came from now on until she answers again is the person's: when she does, she
             // goes on from the end of her archive.
             archiveDue_ = ArchiveDue::SkipToEnd;
+            memory_->setHeldByAPerson(account_.name, true);
             abandonArchive();
             announce(kAsidePriority);
         } else if (wasAside && others_.empty()) {
@@ -421,6 +425,8 @@ private:
             const sys::XmppElement* end = metadata->child("end");
             if (end && !end->attribute("id").empty())
                 memory_->setArchiveHandled(account_.name, std::string(end->attribute("id")));
+            // She goes on from here: what came before was the person's.
+            memory_->setHeldByAPerson(account_.name, false);
             caughtUp({});
             return;
         } else if (const sys::XmppElement* fin = iq.child("fin", kArchiveNamespace)) {

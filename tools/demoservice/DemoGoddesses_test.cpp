@@ -331,6 +331,69 @@ TEST_F(DemoGoddessesTest, APersonSignedInAsAGoddessGetsHerMessagesAndTheScriptWa
     EXPECT_TRUE(log.contains("IM: goddess 苏小暖 steps aside for a person signed in"));
 }
 
+// A person holds her account while the service restarts and the man writes on: the script,
+// back, stays quiet (what came meanwhile was the person's to answer), and answers again only
+// once that session is gone.
+TEST_F(DemoGoddessesTest, WhileAPersonHoldsHerAccountTheRestartedScriptStaysQuiet) {
+    sys::Log::Capture log;
+    auto goddesses = startGoddesses({});
+    Session man(im());
+    ASSERT_TRUE(logIn(man, seededMan));
+    auto herself = std::make_unique<Session>(im());
+    ASSERT_TRUE(logIn(*herself, suXiaonuan));
+    ASSERT_TRUE(loop().runUntil([&] { return goddesses->answering() == 1; }, kWait));
+    ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "在吗"));
+
+    goddesses.reset();  // the service stops; the man writes on to the person
+    ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "看看这件"));
+    goddesses = std::make_unique<DemoGoddesses>(
+        DemoGoddesses::Settings{im(), "http://127.0.0.1:8080", {}, memory}, people);
+    ASSERT_TRUE(loop().runUntil([&] { return goddesses->online() == 2; }, kWait));
+    ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "还在吗"));
+    ASSERT_TRUE(loop().runUntil([&] { return herself->received.size() == 3; }, kWait));
+    // Her other answers would have come before the answer to this text of the other goddess's.
+    ASSERT_TRUE(sendConfirmed(man, xiaQing, "你好"));
+    ASSERT_TRUE(loop().runUntil([&] { return !man.received.empty(); }, kWait));
+    for (const sys::IMPacket& packet : man.received) {
+        EXPECT_EQ(packet.from, xiaQing.name) << textOf(packet);
+    }
+    EXPECT_EQ(goddesses->answering(), 1u);
+
+    // The person signs out: the script answers again, what comes from now on.
+    herself.reset();
+    ASSERT_TRUE(loop().runUntil([&] { return goddesses->answering() == 2; }, kWait));
+    ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "你好"));
+    ASSERT_TRUE(loop().runUntil(
+        [&] {
+            return std::any_of(man.received.begin(), man.received.end(),
+                               [&](const auto& p) { return p.from == suXiaonuan.name; });
+        },
+        kWait));
+}
+
+// A person held her account when the service stopped, and has signed out by the time it is
+// back: what came while the person held it was the person's, and the script, back with nobody
+// signed in as her, answers only what comes from then on (it answered the person's
+// conversation from her archive: a greeting in its middle, thanks for red packets).
+TEST_F(DemoGoddessesTest, WhatCameWhileAPersonHeldHerAccountStaysThePersonsAcrossARestart) {
+    auto goddesses = startGoddesses({});
+    Session man(im());
+    ASSERT_TRUE(logIn(man, seededMan));
+    auto herself = std::make_unique<Session>(im());
+    ASSERT_TRUE(logIn(*herself, suXiaonuan));
+    ASSERT_TRUE(loop().runUntil([&] { return goddesses->answering() == 1; }, kWait));
+    ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "在吗"));
+
+    goddesses.reset();  // the service stops while the person chats
+    ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "看看这件"));
+    ASSERT_TRUE(loop().runUntil([&] { return herself->received.size() == 2; }, kWait));
+    herself.reset();
+    goddesses = startGoddesses({});
+    const std::vector<std::string> expected{DemoGoddesses::greetingOf("苏小暖"),
+                                            "推荐给你一套搭配"};
+    EXPECT_EQ(answersUpToAnOmnibus(man, suXiaonuan), expected);
+}
+
 TEST_F(DemoGoddessesTest, WhatTheServerKeptForHerWaitsForThePersonWhoSignsInAsHer) {
     // The notice account writes to her while nobody is signed in as her: the server keeps it.
     Session notices(im());

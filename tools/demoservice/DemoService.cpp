@@ -288,6 +288,13 @@ void DemoService::Impl::moveStoredFiles(const std::stop_token& stop) {
         while (!stop.stop_requested()) {
             // A step at a time, each on the writer for a moment: requests write in between.
             const StorePool::Lease lease = stores->writer();
+            const std::int64_t reserve = options.storage.moveReserveBytes;
+            if (!StoredFiles::roomToMove(lease.store(), reserve)) {
+                writeLog("moving stored files stopped, the rest moves at the next start: " +
+                         std::to_string(lease.store().room() / 1024) + " KB free, " +
+                         std::to_string(reserve / 1024) + " KB kept for requests");
+                return;
+            }
             if (StoredFiles::moveSomePieces(lease.store())) continue;
             const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now() - began);
@@ -296,15 +303,9 @@ void DemoService::Impl::moveStoredFiles(const std::stop_token& stop) {
             return;
         }
     } catch (const StoreError& error) {
+        // The failed step gave back what it took.
         writeLog(std::string("moving stored files stopped, the rest moves at the next start: ") +
                  error.what());
-        try {
-            // What the failed step wrote to the write-ahead log goes back to the disk.
-            const StorePool::Lease lease = stores->writer();
-            lease.store().execute("PRAGMA wal_checkpoint(TRUNCATE)");
-        } catch (const StoreError&) {
-            // The log is checkpointed by the next commit that can.
-        }
     }
 }
 

@@ -1,10 +1,14 @@
 #include "tools/demoservice/DemoService.h"
 #include "tools/demoservice/RequestNonces.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <malloc.h>
 #include <poll.h>
+#include <sched.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -2233,11 +2237,99 @@ TEST_F(ProfileEndpointsTest, AStoredFileMissingAPieceAnswers500ForTheRepliesThat
             EXPECT_EQ(replyOf(reply).json["errMsg"].asString(), "文件读取失败") << what;
         }
     }
-    EXPECT_TRUE(log_->contains("GET " + path + " -> 500 (bytes 0-" +
-                               std::to_string(jpeg.size() - 1) + " of " +
-                               std::to_string(jpeg.size()) + " missing from the store)"));
-    EXPECT_TRUE(log_->contains("HEAD " + path + " -> 500 (bytes 0-"));
+    // The log names the bytes that are gone, not those asked for.
+    const std::string ofSize = " of " + std::to_string(jpeg.size()) + " missing from the store)";
+    EXPECT_TRUE(log_->contains("GET " + path + " -> 500 (bytes " +
+                               range(8 * kPiece, 9 * kPiece - 1) + ofSize));
+    EXPECT_TRUE(log_->contains("HEAD " + path + " -> 500 (bytes " +
+                               range(8 * kPiece, 9 * kPiece - 1) + ofSize));
+    EXPECT_TRUE(log_->contains("GET " + path + " -> 500 (bytes " +
+                               range(8 * kPiece + 10, 8 * kPiece + 20) + ofSize));
+    EXPECT_TRUE(log_->contains("GET " + path + " -> 500 (bytes " +
+                               range(8 * kPiece, 8 * kPiece + 9) + ofSize));
+    // Two pieces apart are named each; the last one, shorter, by its own bytes.
+    {
+        Store store(folder_ / "demo.sqlite");
+        store.run("DELETE FROM stored_file_pieces WHERE n = 16");
+    }
+    ASSERT_TRUE(client().Get(path));
+    EXPECT_TRUE(log_->contains("GET " + path + " -> 500 (bytes " +
+                               range(8 * kPiece, 9 * kPiece - 1) + ", " +
+                               range(16 * kPiece, jpeg.size() - 1) + ofSize));
 }
+
+// The page limit every store connection opened while a SmallDisk stands without a file system
+// of its own takes (sqlite3_auto_extension takes a plain function).
+std::atomic<std::int64_t> smallDiskPageLimit{0};
+
+int limitStorePages(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    const std::string limit =
+        "PRAGMA max_page_count = " + std::to_string(smallDiskPageLimit.load());
+    sqlite3_exec(db, limit.c_str(), nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+// A disk with `roomBytes` free holding what `folder` holds, for the threads the test's thread
+// starts while it stands (a service's): a tmpfs mounted over the folder in a mount namespace of
+// the test thread's own where it may mount one (root), else the store's own page limit on every
+// connection opened meanwhile (then the write-ahead log lies outside it). `store` is the
+// folder's store, checkpointed.
+class SmallDisk {
+public:
+    SmallDisk(const std::filesystem::path& folder, const std::filesystem::path& store,
+              std::int64_t roomBytes)
+        : folder_(folder) {
+        if (!mountDisk(roomBytes)) limitPages(store, roomBytes);
+    }
+    ~SmallDisk() {
+        if (limited_) sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(limitStorePages));
+        if (originalSpace_ < 0) return;
+        if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+        EXPECT_EQ(setns(originalSpace_, CLONE_NEWNS), 0) << "back in the test's mount namespace";
+        close(originalSpace_);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+
+private:
+    bool mountDisk(std::int64_t roomBytes) {
+        originalSpace_ = open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
+        if (originalSpace_ < 0) return false;
+        if (unshare(CLONE_NEWNS) != 0) {
+            close(std::exchange(originalSpace_, -1));
+            return false;
+        }
+        const std::filesystem::path aside = folder_.string() + "-aside";
+        std::filesystem::copy(folder_, aside, std::filesystem::copy_options::recursive);
+        std::int64_t held = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(aside)) {
+            if (entry.is_regular_file()) held += static_cast<std::int64_t>(entry.file_size());
+        }
+        const std::string size = "size=" + std::to_string((held + roomBytes) / 4096 * 4096);
+        mounted_ = mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   mount("tmpfs", folder_.c_str(), "tmpfs", 0, size.c_str()) == 0;
+        if (mounted_) {
+            std::filesystem::copy(aside, folder_, std::filesystem::copy_options::recursive);
+        }
+        std::filesystem::remove_all(aside);
+        return mounted_;
+    }
+
+    void limitPages(const std::filesystem::path& store, std::int64_t roomBytes) {
+        Store opened(store);
+        const std::int64_t pages = opened.queryOne("PRAGMA page_count")->get("page_count").asInt();
+        smallDiskPageLimit = pages + roomBytes / 4096;
+        limited_ =
+            sqlite3_auto_extension(reinterpret_cast<void (*)()>(limitStorePages)) == SQLITE_OK;
+    }
+
+    const std::filesystem::path folder_;
+    int originalSpace_ = -1;
+    bool mounted_ = false;
+    bool limited_ = false;
+};
 
 // A store made when files were BLOBs of their rows: each moves into a stored file at the next
 // start, served byte for byte under its old address.
@@ -2279,6 +2371,49 @@ TEST_F(ProfileEndpointsTest, FilesOfAStoreMadeBeforeAreMovedIntoStoredFiles) {
                            {std::string(table)}))
             << table << ": a moved file column is NOT NULL as a new one";
     }
+}
+
+// An older store's files move on a nearly full disk: the move stops while a step would leave
+// less than the reserve free, and sign-ins and small writes go on, at this start and the next,
+// the files served from where they are. The move took the last room before, and every write
+// after it failed with "database or disk is full", at every start.
+TEST_F(ProfileEndpointsTest, AMoveOnANearlyFullDiskLeavesSignInsTheirRoom) {
+    service_.reset();
+    const std::string jpeg = std::string(kJpeg) + std::string(6 * 1024 * 1024, 'o');
+    const std::string name(32, 'a');
+    {
+        Store store(folder_ / "demo.sqlite");
+        store.execute(
+            "DROP TABLE uploaded_files;"
+            "CREATE TABLE uploaded_files (name TEXT PRIMARY KEY, owner INTEGER NOT NULL,"
+            " private INTEGER NOT NULL DEFAULT 0, content_type TEXT NOT NULL, bytes BLOB NOT "
+            "NULL)");
+        store.run("INSERT INTO uploaded_files VALUES (?, 1001, 0, 'image/jpeg', ?)",
+                  {name, sys::Value(sys::Data(jpeg.begin(), jpeg.end()))});
+        store.execute("VACUUM");
+    }
+    storage_.moveReserveBytes = 1024 * 1024;
+    const SmallDisk disk(folder_, folder_ / "demo.sqlite",
+                         storage_.moveReserveBytes + StoredFiles::kStepRoomBytes + 3 * 1024 * 1024);
+    const auto stops = [&] {
+        const auto lines = log_->lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("moving stored files stopped");
+        });
+    };
+    for (int run = 1; run <= 2; ++run) {
+        start();
+        ASSERT_TRUE(sys::RunLoop::main().runUntil([&] { return stops() == run; }, 30))
+            << (disk.mounted() ? "on a tmpfs" : "in a page limit");
+        const std::string token = signIn("13800000001");
+        EXPECT_FALSE(token.empty()) << run;
+        EXPECT_EQ(get("/api/user/get_userinfo", {{"uid", "1001"}, {"token", token}}).errCode(),
+                  kSuccess)
+            << run;
+        EXPECT_EQ(client().Get("/upload/" + name)->body, jpeg) << run;
+    }
+    EXPECT_TRUE(log_->contains(" KB kept for requests")) << "stopped for the reserve";
+    service_.reset();
 }
 
 // A man's styles are what his style picker ticks (his "kid") and the tags his profile shows;
@@ -2979,7 +3114,7 @@ TEST_F(GoodsListEndpointsTest, ALikedPickJoinsHisFittingRoomAndItsCounter) {
             .asString();
     };
     const std::size_t before = listedCount("/api/goods/goods_like_listall", his);
-    ASSERT_EQ(fanRowCount(), std::to_string(before));
+    const std::int64_t herBefore = sys::TextNumbers::integerValue(fanRowCount());
     const auto like = [&](const char* value) {
         return post("/api/goods/goods_like",
                     {{"uid", "2001"}, {"gid", "30030"}, {"islike", value}, {"token", man}});
@@ -2994,13 +3129,72 @@ TEST_F(GoodsListEndpointsTest, ALikedPickJoinsHisFittingRoomAndItsCounter) {
     EXPECT_EQ(newest["gid"].asString(), "30030");
     EXPECT_EQ(newest["nickname"].asString(), "苏小暖") << "the goddess who picked it";
     EXPECT_EQ(newest["type"].asString(), "2") << "picked in a chat";
-    EXPECT_EQ(fanRowCount(), std::to_string(before + 1));
+    EXPECT_EQ(fanRowCount(), std::to_string(herBefore + 1));
     EXPECT_EQ(islike(), "1");
 
     ASSERT_EQ(like("0").errCode(), kSuccess);
     EXPECT_EQ(listedCount("/api/goods/goods_like_listall", his), before);
-    EXPECT_EQ(fanRowCount(), std::to_string(before));
+    EXPECT_EQ(fanRowCount(), std::to_string(herBefore));
     EXPECT_EQ(islike(), "2");
+}
+
+// A man's row among her fans and her row among his goddesses count the same rows: the goods he
+// liked on her word and those he bought on it. A pick he likes that is in his fitting room
+// already counts for her too, and shows there as hers.
+TEST_F(GoodsListEndpointsTest, BothRowsOfAPairCountWhatHeLikedAndBoughtOnHerWord) {
+    const std::string man = signIn("13800000001");
+    const std::string goddess = signIn("13900000002");
+    // {liked, bought} in the row of `other` in the people list `uid` sees.
+    const auto counts = [&](const std::string& token, const char* path, Params params,
+                            const std::string& other) {
+        params.emplace_back("token", token);
+        params.emplace_back("nextpage", "0");
+        const Reply people = get(path, params);
+        for (const auto& row : *people.data()["list"].asArray()) {
+            if (row["uid"].asString() == other) {
+                return std::pair(row["goods_like_num"].asString(), row["goods_buy_num"].asString());
+            }
+        }
+        return std::pair(std::string("no row"), std::string("no row"));
+    };
+    const auto hisRowOfHer = [&] {
+        return counts(man, "/api/user/my_friends", {{"uid", "1001"}}, "2002");
+    };
+    const auto herRowOfHim = [&] {
+        return counts(goddess, "/api/user/my_friends", {{"uid", "2002"}}, "1001");
+    };
+    const auto herGroupRowOfHim = [&] {
+        return counts(goddess, "/api/msg/group_peoples", {{"type", "2"}}, "1001");
+    };
+    // Seeded: 30007 and 30020 liked on her word, 30007 bought on it.
+    const std::pair<std::string, std::string> seeded{"2", "1"};
+    EXPECT_EQ(hisRowOfHer(), seeded);
+    EXPECT_EQ(herRowOfHim(), seeded);
+    EXPECT_EQ(herGroupRowOfHim(), seeded);
+
+    // He collects goods himself, then likes it as her pick.
+    ASSERT_EQ(get("/api/goods/goods_collection", {{"gid", "30030"}, {"token", man}}).errCode(),
+              kSuccess);
+    EXPECT_EQ(hisRowOfHer().first, "2") << "his own collecting is no one's word";
+    ASSERT_EQ(post("/api/goods/goods_like",
+                   {{"uid", "2002"}, {"gid", "30030"}, {"islike", "1"}, {"token", man}})
+                  .errCode(),
+              kSuccess);
+    const std::pair<std::string, std::string> liked{"3", "1"};
+    EXPECT_EQ(hisRowOfHer(), liked);
+    EXPECT_EQ(herRowOfHim(), liked);
+    EXPECT_EQ(herGroupRowOfHim(), liked);
+    const sys::Value newest =
+        get("/api/goods/goods_like_listall", {{"uid", "1001"}, {"token", man}, {"nextpage", "0"}})
+            .data()["list"]
+            .at(0);
+    EXPECT_EQ(newest["gid"].asString(), "30030");
+    EXPECT_EQ(newest["nickname"].asString(), "叶知秋") << "the goddess who picked it";
+
+    // A stranger sees neither count of his.
+    const std::string stranger = signIn("13900000009");
+    EXPECT_EQ(counts(stranger, "/api/user/my_friends", {{"uid", "1001"}}, "2002"),
+              std::pair(std::string(), std::string()));
 }
 
 // A man's liked goods are his private data wherever they would show: among a goods' likers

@@ -98,19 +98,21 @@ OutgoingReply rawFailure(int status, std::string_view what) {
     return reply;
 }
 
-// The first byte range of the reply whose bytes are not all there, as the log shows it; none
-// when the reply can be sent whole.
+// The bytes the reply needs that the store lacks, as the log shows them ("bytes 0-9, 20-29 of
+// 100 missing from the store"); none when the reply can be sent whole.
 std::optional<std::string> missingPart(Store& snapshot, const OutgoingReply& reply) {
     std::vector<ByteRange> parts = reply.parts;
     if (parts.empty()) parts.push_back({0, reply.bytes->size()});
+    std::string gaps;
     for (const ByteRange& part : parts) {
-        if (!reply.bytes->holds(snapshot, part.first, part.length)) {
-            return "bytes " + std::to_string(part.first) + "-" +
-                   std::to_string(part.first + part.length - 1) + " of " +
-                   std::to_string(reply.bytes->size()) + " missing from the store";
+        for (const ByteRange& gap : reply.bytes->missing(snapshot, part.first, part.length)) {
+            gaps += (gaps.empty() ? "" : ", ") + std::to_string(gap.first) + "-" +
+                    std::to_string(gap.first + gap.length - 1);
         }
     }
-    return std::nullopt;
+    if (gaps.empty()) return std::nullopt;
+    return "bytes " + gaps + " of " + std::to_string(reply.bytes->size()) +
+           " missing from the store";
 }
 
 }  // namespace

@@ -85,6 +85,20 @@ void GoddessMemory::setArchiveHandled(const std::string& goddess, const std::str
         {goddess, archiveId});
 }
 
+bool GoddessMemory::heldByAPerson(const std::string& goddess) {
+    const StorePool::Lease lease = stores_.writer();
+    return lease.store()
+        .queryOne("SELECT 1 AS held FROM goddess_held WHERE goddess = ?", {goddess})
+        .has_value();
+}
+
+void GoddessMemory::setHeldByAPerson(const std::string& goddess, bool held) {
+    const StorePool::Lease lease = stores_.writer();
+    lease.store().run(held ? "INSERT OR IGNORE INTO goddess_held (goddess) VALUES (?)"
+                           : "DELETE FROM goddess_held WHERE goddess = ?",
+                      {goddess});
+}
+
 bool GoddessMemory::greetOnce(const std::string& goddess, const std::string& partner) {
     const StorePool::Lease lease = stores_.writer();
     return lease.store().run(

@@ -15,7 +15,7 @@ namespace demoservice {
 // that one lost with a broken connection or a crashed server goes again; and where she got to
 // in her message archive, so that what came while she was away is answered when she is back.
 // Kept in the service's store (tables `goddess_answered`, `goddess_greeted`, `goddess_outbox`
-// and `goddess_archive`), used from the run loop's thread.
+// `goddess_archive` and `goddess_held`), used from the run loop's thread.
 class GoddessMemory {
 public:
     static constexpr const char* kSchema =
@@ -36,7 +36,9 @@ public:
         " answer TEXT NOT NULL);"  // the packet as IMPacket::encode writes it
         "CREATE TABLE IF NOT EXISTS goddess_archive ("
         " goddess TEXT PRIMARY KEY,"
-        " handled TEXT NOT NULL)";
+        " handled TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS goddess_held ("
+        " goddess TEXT PRIMARY KEY)";
     // Messages remembered for each goddess and sender, the newest kept: a resend or a message
     // handed over again comes among the last few.
     static constexpr std::int64_t kKeptPerSender = 1000;
@@ -68,6 +70,10 @@ public:
     // The archive id of the newest message she has dealt with ("" when none).
     std::string archiveHandled(const std::string& goddess);
     void setArchiveHandled(const std::string& goddess, const std::string& archiveId);
+    // Whether a person has held her account since she last answered: what her archive got
+    // meanwhile is that person's, whenever she comes back.
+    bool heldByAPerson(const std::string& goddess);
+    void setHeldByAPerson(const std::string& goddess, bool held);
     // True the first time for the pair, which it then counts as greeted.
     bool greetOnce(const std::string& goddess, const std::string& partner);
 

@@ -43,9 +43,27 @@ std::string IMAccounts::issue(Store& store, std::int64_t uid) {
     return password;
 }
 
+void IMAccounts::putOnServer(Store& store, std::int64_t uid, const std::string& password,
+                             const sys::Value& written) const {
+    if (!server_) return;
+    const std::string name = nameFor(uid);
+    std::error_code error;
+    if (written.isString() && written.asString() == password &&
+        std::filesystem::exists(server_->fileOf(name), error)) {
+        return;
+    }
+    server_->write(name, password);
+    store.run(
+        "INSERT INTO im_account_files (uid, password) VALUES (?, ?)"
+        " ON CONFLICT (uid) DO UPDATE SET password = excluded.password",
+        {uid, password});
+}
+
 std::string IMAccounts::passwordOf(Store& store, std::int64_t uid) const {
     std::string password = issue(store, uid);
-    if (server_) server_->write(nameFor(uid), password);
+    const auto written =
+        store.queryOne("SELECT password FROM im_account_files WHERE uid = ?", {uid});
+    putOnServer(store, uid, password, written ? written->get("password") : sys::Value());
     return password;
 }
 
@@ -56,11 +74,13 @@ void IMAccounts::provisionAll(Store& store) const {
         issue(store, user.get("uid").asInt());
     }
     issue(store, kSystemUid);
-    transaction.commit();
-    if (!server_) return;
-    for (const Row& account : store.query("SELECT uid, password FROM im_accounts")) {
-        server_->write(nameFor(account.get("uid").asInt()), account.get("password").asString());
+    for (const Row& account :
+         store.query("SELECT a.uid, a.password, f.password AS written FROM im_accounts a"
+                     " LEFT JOIN im_account_files f ON f.uid = a.uid")) {
+        putOnServer(store, account.get("uid").asInt(), account.get("password").asString(),
+                    account.get("written"));
     }
+    transaction.commit();
 }
 
 std::vector<IMAccount> IMAccounts::seeded(Store& store, const std::filesystem::path& seedFolder) {

@@ -33,8 +33,11 @@ class IMAccounts {
 public:
     static constexpr std::int64_t kSystemUid = 666;
     static constexpr const char* kSystemNickname = "系统通知";
+    // "im_account_files": the password last written to each account's file on the server.
     static constexpr const char* kSchema =
-        "CREATE TABLE IF NOT EXISTS im_accounts (uid INTEGER PRIMARY KEY, password TEXT NOT NULL)";
+        "CREATE TABLE IF NOT EXISTS im_accounts (uid INTEGER PRIMARY KEY, password TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS im_account_files (uid INTEGER PRIMARY KEY,"
+        " password TEXT NOT NULL)";
 
     static std::string nameFor(std::string_view uid);
     static std::string nameFor(std::int64_t uid) { return nameFor(std::to_string(uid)); }
@@ -50,7 +53,11 @@ public:
     // created there.
     std::string passwordOf(Store& store, std::int64_t uid) const;
     // Issues a password to every user of the store and to the system account that have none,
-    // and creates every account on the server (again: the server's folder may be new).
+    // and creates on the server every account whose file is missing there (the server's folder
+    // may be new) or was last written with another password. An account's file is written
+    // only then, here and at a sign-in: the server replaces the password in it by its hashes at
+    // the first login, so its text cannot tell, and rewriting every file at every start cost
+    // the start an fsync apiece.
     void provisionAll(Store& store) const;
 
     // The people of users.json in the seed folder with their passwords from the store (after
@@ -64,6 +71,9 @@ public:
 private:
     static std::optional<std::string> storedPassword(Store& store, std::int64_t uid);
     static std::string issue(Store& store, std::int64_t uid);
+    // Writes the account's file unless the server has it with this password already.
+    void putOnServer(Store& store, std::int64_t uid, const std::string& password,
+                     const sys::Value& written) const;
 
     std::optional<IMAccountFiles> server_;
 };

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Digest.h"
+#include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/kits/im/XmppTransport.h"
@@ -176,6 +177,28 @@ TEST_F(IMAccountsServiceTest, PasswordsLastAcrossRestartsAndEverySeededPersonHas
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].password, before[i].password);
     EXPECT_TRUE(logsIn(after.back().name, after.back().password));
+}
+
+// An account's file is written when the server lacks it or has another password in it, never
+// again at each start or sign-in: the server keeps the password's hashes in it after the first
+// login, and every start rewrote and synced every file before it listened.
+TEST_F(IMAccountsServiceTest, AccountFilesAreWrittenOnlyWhenTheyChanged) {
+    const IMAccountFiles files(server.dataFolder(), server.domain());
+    const IMAccount man = service->seededIMAccounts().front();
+    const IMAccount goddess = service->seededIMAccounts().back();
+    ASSERT_TRUE(logsIn(man.name, man.password));
+    const auto hashed = sys::readFile(files.fileOf(man.name));
+    ASSERT_TRUE(hashed);
+    ASSERT_EQ(std::string(hashed->begin(), hashed->end()).find(man.password), std::string::npos)
+        << "the server keeps hashes";
+    std::filesystem::remove(files.fileOf(goddess.name));
+
+    start();
+    EXPECT_EQ(sys::readFile(files.fileOf(man.name)), hashed) << "left as the server keeps it";
+    EXPECT_TRUE(logsIn(goddess.name, goddess.password)) << "a missing file is written again";
+    signIn("13800000001");
+    EXPECT_EQ(sys::readFile(files.fileOf(man.name)), hashed) << "a sign-in leaves it too";
+    EXPECT_TRUE(logsIn(man.name, man.password));
 }
 
 TEST_F(IMAccountsServiceTest, AnyPasswordSurvivesTheAccountFile) {

@@ -55,28 +55,33 @@ public:
         return false;
     }
 
-    bool holds(Store& store, std::size_t offset, std::size_t length) const override {
-        if (offset > size_) return false;
+    std::vector<ByteRange> missing(Store& store, std::size_t offset,
+                                   std::size_t length) const override {
+        if (offset > size_) return {{offset, length}};
         const std::size_t count = std::min(length, size_ - offset);
-        if (count == 0) return true;
-        const Pieces pieces(offset, count);
-        const auto found = store.queryOne(
-            "SELECT COUNT(*) AS n, COALESCE(SUM(length(bytes)), 0) AS bytes"
-            " FROM stored_file_pieces WHERE file = ? AND n BETWEEN ? AND ?",
-            {file_, static_cast<std::int64_t>(pieces.first),
-             static_cast<std::int64_t>(pieces.last)});
-        const std::size_t end = std::min(size_, (pieces.last + 1) * kPiece);
-        if (static_cast<std::size_t>(found->get("n").asInt()) == pieces.count() &&
-            static_cast<std::size_t>(found->get("bytes").asInt()) == end - pieces.first * kPiece) {
-            return true;
+        if (count == 0) return {};
+        const Pieces wanted(offset, count);
+        const std::vector<Row> present = store.query(
+            "SELECT n, length(bytes) AS bytes FROM stored_file_pieces"
+            " WHERE file = ? AND n BETWEEN ? AND ? ORDER BY n",
+            {file_, static_cast<std::int64_t>(wanted.first),
+             static_cast<std::int64_t>(wanted.last)});
+        std::vector<ByteRange> gaps;
+        std::size_t next = 0;  // into `present`
+        for (std::size_t n = wanted.first; n <= wanted.last; ++n) {
+            const std::size_t start = n * kPiece;
+            const std::size_t end = std::min(size_, start + kPiece);
+            std::size_t held = 0;
+            if (next < present.size() &&
+                static_cast<std::size_t>(present[next].get("n").asInt()) == n) {
+                held = std::min(end - start,
+                                static_cast<std::size_t>(present[next++].get("bytes").asInt()));
+            }
+            const std::size_t from = std::max(offset, start + held);
+            const std::size_t to = std::min(offset + count, end);
+            if (from < to) addGap(gaps, {from, to - from});
         }
-        const auto old = oldRow(store);
-        if (!old) return false;
-        const auto row = store.queryOne(
-            "SELECT length(bytes) AS size FROM " + quoteIdentifier(old->table) + " WHERE rowid = ?",
-            {old->rowid});
-        return row && row->get("size").isInt() &&
-               static_cast<std::size_t>(row->get("size").asInt()) == size_;
+        return gaps.empty() || heldByOldRow(store) ? std::vector<ByteRange>() : gaps;
     }
 
 private:
@@ -90,6 +95,25 @@ private:
         std::size_t first;
         std::size_t last;
     };
+
+    static void addGap(std::vector<ByteRange>& gaps, ByteRange gap) {
+        if (!gaps.empty() && gaps.back().first + gaps.back().length == gap.first) {
+            gaps.back().length += gap.length;
+        } else {
+            gaps.push_back(gap);
+        }
+    }
+
+    // Whether the file, not yet moved whole, is all in its row of an older store.
+    bool heldByOldRow(Store& store) const {
+        const auto old = oldRow(store);
+        if (!old) return false;
+        const auto row = store.queryOne(
+            "SELECT length(bytes) AS size FROM " + quoteIdentifier(old->table) + " WHERE rowid = ?",
+            {old->rowid});
+        return row && row->get("size").isInt() &&
+               static_cast<std::size_t>(row->get("size").asInt()) == size_;
+    }
 
     // The row of an older store's table that holds the file while it is moved.
     struct OldRow {

@@ -6,8 +6,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/Value.h"
+#include "tools/demoservice/ByteRanges.h"
 
 namespace demoservice {
 
@@ -33,10 +35,12 @@ public:
         out.resize(at);
         return false;
     }
-    // Whether every byte of [offset, offset + length) is there to be read in `snapshot` (the
-    // request's read transaction), without reading them. Throws StoreError.
-    virtual bool holds(Store& /*snapshot*/, std::size_t /*offset*/, std::size_t /*length*/) const {
-        return true;
+    // The bytes of [offset, offset + length) that are not there to be read in `snapshot` (the
+    // request's read transaction), in order, adjacent ones joined; none when all are. Reads
+    // none of the bytes. Throws StoreError.
+    virtual std::vector<ByteRange> missing(Store& /*snapshot*/, std::size_t /*offset*/,
+                                           std::size_t /*length*/) const {
+        return {};
     }
 };
 

@@ -1,6 +1,7 @@
 #include "tools/demoservice/Store.h"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <memory>
@@ -264,6 +265,30 @@ bool Store::BlobReader::read(std::int64_t rowid, std::size_t offset, std::span<c
 bool Store::BlobReader::readAt(std::size_t offset, std::span<char> into) {
     return into.empty() || sqlite3_blob_read(blob_, into.data(), static_cast<int>(into.size()),
                                              static_cast<int>(offset)) == SQLITE_OK;
+}
+
+std::int64_t Store::room() {
+    const auto pragma = [this](const char* name) {
+        return queryOne(std::string("PRAGMA ") + name)->get(name).asInt();
+    };
+    const std::int64_t pageSize = pragma("page_size");
+    const std::int64_t freePages = pragma("freelist_count");
+    const std::int64_t withinLimit =
+        (pragma("max_page_count") - pragma("page_count") + freePages) * pageSize;
+    struct statvfs disk {};
+    const char* file = sqlite3_db_filename(db_, "main");
+    if (!file || *file == '\0' || statvfs(file, &disk) != 0) return withinLimit;
+    const auto diskFree =
+        static_cast<std::int64_t>(disk.f_bavail) * static_cast<std::int64_t>(disk.f_frsize);
+    return std::min(withinLimit, diskFree + freePages * pageSize);
+}
+
+bool Store::checkpoint() {
+    int logFrames = -1;
+    int moved = -1;
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &moved);
+    return rc == SQLITE_OK && logFrames == 0;
 }
 
 std::vector<std::string> Store::columns(std::string_view table) {

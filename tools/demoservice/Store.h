@@ -99,6 +99,14 @@ public:
         sqlite3_blob* blob_ = nullptr;
     };
 
+    // How many more bytes the store may take: what its disk has free for it, within the
+    // store's own page limit (max_page_count), its free pages counted in. Throws StoreError.
+    std::int64_t room();
+    // Moves what the write-ahead log holds into the store and truncates the log to nothing,
+    // waiting for the readers of older snapshots up to the busy timeout; false when the log
+    // could not be emptied (a reader still needs it, or the store could not grow for it).
+    bool checkpoint();
+
     // The column names of a table; empty when there is no such table.
     std::vector<std::string> columns(std::string_view table);
     // How many prepared statements the connection keeps now.

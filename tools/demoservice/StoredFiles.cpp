@@ -84,7 +84,24 @@ void StoredFiles::startMovingBlobsIn(Store& store, std::string_view table,
     transaction.commit();
 }
 
+bool StoredFiles::roomToMove(Store& store, std::int64_t reserveBytes) {
+    return store.room() >= reserveBytes + kStepRoomBytes;
+}
+
 bool StoredFiles::moveSomePieces(Store& store) {
+    try {
+        const bool moved = moveAStep(store);
+        store.checkpoint();
+        return moved;
+    } catch (const StoreError&) {
+        // The step is undone; the log still holds what it wrote (a log only ever grows until
+        // it is started again), taking the room every other write needs.
+        store.checkpoint();
+        throw;
+    }
+}
+
+bool StoredFiles::moveAStep(Store& store) {
     Store::Transaction transaction(store);
     const auto next = store.queryOne(
         "SELECT s.file AS file, s.source AS source, s.row AS row, f.size AS size,"

@@ -53,10 +53,18 @@ public:
     // nothing to do for a table made with "file".
     static void startMovingBlobsIn(Store& store, std::string_view table,
                                    std::string_view createTable);
+    // The room a step takes at most while it runs: its pieces in the write-ahead log, then
+    // as much again as the store grows when the log is moved into it.
+    static constexpr std::int64_t kStepRoomBytes = 2 * kPiecesPerStep * kPieceBytes;
+    // Whether a step leaves `reserveBytes` of room free for everything else the store does
+    // (sign-ins, small writes, the log's own checkpoints).
+    static bool roomToMove(Store& store, std::int64_t reserveBytes);
     // Moves up to kPiecesPerStep pieces of the next file still in an old row, in one
     // transaction; a file moved whole leaves its old row. When none is left, drops the old
-    // tables. False once nothing is left to move. Throws StoreError (diskFull when out of room):
-    // the step is undone and every file still reads as before.
+    // tables. Each step leaves the write-ahead log empty, so the room it took is the store's
+    // growth alone. False once nothing is left to move. Throws StoreError (diskFull when out of
+    // room): the step is undone, what it wrote to the log is given back with the log's
+    // truncation, and every file still reads as before.
     static bool moveSomePieces(Store& store);
     // The files still in old rows, and their bytes.
     struct Left {
@@ -64,6 +72,9 @@ public:
         std::int64_t bytes = 0;
     };
     static Left leftToMove(Store& store);
+
+private:
+    static bool moveAStep(Store& store);
 };
 
 }  // namespace demoservice

@@ -69,7 +69,8 @@ protected:
             ASSERT_TRUE(bytes) << when << ": " << name;
             {
                 const Store::Transaction snapshot(lease.store(), Store::Transaction::Kind::Read);
-                EXPECT_TRUE(bytes->holds(lease.store(), 0, bytes->size())) << when << ": " << name;
+                EXPECT_TRUE(bytes->missing(lease.store(), 0, bytes->size()).empty())
+                    << when << ": " << name;
             }
             std::string read;
             EXPECT_TRUE(bytes->read(0, bytes->size(), read)) << when << ": " << name;
@@ -151,6 +152,36 @@ TEST_F(StoredFilesTest, AMoveOutOfRoomStopsWithEveryFileReadableAndGoesOnLater) 
         EXPECT_TRUE(store.columns("uploaded_files_before_pieces").empty());
     }
     expectServed(contents, "moved");
+}
+
+// A step that runs out of room gives back what it took: its pieces went to the write-ahead
+// log, which keeps its length until the log is started again, so the room stayed taken and
+// every write after it found the store full.
+TEST_F(StoredFilesTest, AStepOutOfRoomGivesBackWhatItTook) {
+    makeOldStore({3072 * kKB});
+    Store store(file());
+    leaveRoom(store, 1536 * kKB);
+    StoredFiles::startMovingBlobsIn(store, "uploaded_files", kUploadedFiles);
+    std::int64_t roomBefore = store.room();
+    try {
+        while (StoredFiles::moveSomePieces(store)) roomBefore = store.room();
+        FAIL() << "3 MB moved in 1.5 MB of room";
+    } catch (const StoreError& error) {
+        EXPECT_TRUE(error.diskFull()) << error.what();
+    }
+    EXPECT_EQ(std::filesystem::file_size(file().string() + "-wal"), 0u);
+    EXPECT_EQ(store.room(), roomBefore);
+}
+
+// A step runs only where it leaves the reserve free for everything else.
+TEST_F(StoredFilesTest, AStepRunsOnlyWithRoomForItAndTheReserve) {
+    makeOldStore({100 * kKB});
+    Store store(file());
+    const std::int64_t reserve = 1024 * kKB;
+    leaveRoom(store, reserve + StoredFiles::kStepRoomBytes - kPageBytes);
+    EXPECT_FALSE(StoredFiles::roomToMove(store, reserve));
+    leaveRoom(store, reserve + StoredFiles::kStepRoomBytes);
+    EXPECT_TRUE(StoredFiles::roomToMove(store, reserve));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "tools/demoservice/Store.h"
@@ -27,9 +28,25 @@ inline constexpr const char* kFans =
 inline constexpr const char* kGoddesses =
     " FROM relations r JOIN users u ON u.uid = r.goddess_uid WHERE r.man_uid = ?";
 
+// What one man liked and bought on one goddess's word, the counts of a relation's row on either
+// side: his liked goods credited to her (his fitting room's, as kCollection) and his purchases
+// credited to her. Each takes the man's uid, then hers.
+inline constexpr const char* kLikesCreditedTo =
+    " FROM goods_collections c JOIN goods g ON g.gid = CAST(c.gid AS INTEGER)"
+    " WHERE c.uid = ? AND c.fid = '' AND c.jid = '' AND c.goddess_uid = CAST(? AS TEXT)";
+inline constexpr const char* kPurchasesCreditedTo =
+    " FROM goods_purchases p JOIN goods g ON g.gid = p.gid WHERE p.uid = ? AND p.goddess_uid = ?";
+
 // How many rows a clause holds for the owner, as decimal text.
 inline std::string countOf(Store& store, const char* rows, const sys::Value& owner) {
     const auto row = store.queryOne(std::string("SELECT COUNT(*) AS n") + rows, {owner});
+    return row ? row->get("n").numberText() : std::string("0");
+}
+
+// How many rows a clause of a pair holds for the man and the goddess, as decimal text.
+inline std::string countOfPair(Store& store, const char* rows, std::int64_t man,
+                               std::int64_t goddess) {
+    const auto row = store.queryOne(std::string("SELECT COUNT(*) AS n") + rows, {man, goddess});
     return row ? row->get("n").numberText() : std::string("0");
 }
 

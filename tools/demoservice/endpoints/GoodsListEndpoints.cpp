@@ -267,9 +267,11 @@ ApiReply likePick(const ApiRequest& request) {
                 "INSERT OR IGNORE INTO goods_pick_likes (man_uid, goddess_uid, gid)"
                 " VALUES (?, ?, ?)",
                 {man, goddess, gid});
+            // Goods already in his fitting room become her pick: the like counts for her.
             store.run(
-                "INSERT OR IGNORE INTO goods_collections (uid, gid, fid, jid, goddess_uid, type)"
-                " VALUES (?, ?, '', '', ?, ?)",
+                "INSERT INTO goods_collections (uid, gid, fid, jid, goddess_uid, type)"
+                " VALUES (?, ?, '', '', ?, ?) ON CONFLICT (uid, gid, fid, jid)"
+                " DO UPDATE SET goddess_uid = excluded.goddess_uid, type = excluded.type",
                 {man, gid, goddess, kPickedInAChat});
         }
         return ApiReply::success();

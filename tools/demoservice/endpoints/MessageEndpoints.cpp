@@ -146,7 +146,9 @@ ApiReply groupList(const ApiRequest& request) {
             store.query(std::string("SELECT users.*") + kFansWithGroup + " ORDER BY users.uid",
                         {uid, group.get("type_id")});
         sys::Array users;
-        for (const Row& member : members) users.push_back(userJson(member, request));
+        for (const Row& member : members) {
+            users.push_back(relationRowJson(member, request, member.get("uid").asInt(), uid));
+        }
         const auto count = static_cast<std::int64_t>(members.size());
         list.push_back(
             sys::Value::dictionary({{"type_id", std::to_string(group.get("type_id").asInt())},
@@ -165,8 +167,9 @@ ApiReply groupPeoples(const ApiRequest& request) {
     const auto rows = request.store().query(
         std::string("SELECT users.*") + kFansWithGroup + " ORDER BY users.uid LIMIT ? OFFSET ?",
         {*request.userId(), request.integer("type", 0), paging.limit(), paging.offset()});
-    return ApiReply::success(
-        paging.page(rows, [&](const Row& row) { return userJson(row, request); }));
+    return ApiReply::success(paging.page(rows, [&](const Row& row) {
+        return relationRowJson(row, request, row.get("uid").asInt(), *request.userId());
+    }));
 }
 
 }  // namespace

@@ -262,8 +262,11 @@ ApiReply myFriends(const ApiRequest& request) {
         store.query(std::string("SELECT u.*") + (man ? counted::kGoddesses : counted::kFans) +
                         " ORDER BY u.uid LIMIT ? OFFSET ?",
                     {uid, paging.limit(), paging.offset()});
-    return ApiReply::success(
-        paging.page(rows, [&](const Row& row) { return userJson(row, request); }));
+    return ApiReply::success(paging.page(rows, [&](const Row& row) {
+        const std::int64_t other = row.get("uid").asInt();
+        return man ? relationRowJson(row, request, uid, other)
+                   : relationRowJson(row, request, other, uid);
+    }));
 }
 
 // A report on another user: a text of 1 to 200 characters (counted as the client counts them,

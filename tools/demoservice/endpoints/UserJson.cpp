@@ -66,6 +66,25 @@ sys::Value userJson(const Row& user, const ApiRequest& request) {
     return userFields(user, request, own);
 }
 
+sys::Value relationRowJson(const Row& other, const ApiRequest& request, std::int64_t man,
+                           std::int64_t goddess) {
+    sys::Value json = userJson(other, request);
+    auto& fields = *json.asDictionary();
+    const auto caller = request.userId();
+    if (caller &&
+        (*caller == man || mayReadWardrobe(request.store(), *caller, man, request.now()))) {
+        fields.set("goods_like_num",
+                   counted::countOfPair(request.store(), counted::kLikesCreditedTo, man, goddess));
+        fields.set(
+            "goods_buy_num",
+            counted::countOfPair(request.store(), counted::kPurchasesCreditedTo, man, goddess));
+    } else {
+        fields.remove("goods_like_num");
+        fields.remove("goods_buy_num");
+    }
+    return json;
+}
+
 sys::Value signedInUserJson(const Row& user, const ApiRequest& request,
                             const IMAccounts& imAccounts) {
     const std::int64_t uid = user.get("uid").asInt();

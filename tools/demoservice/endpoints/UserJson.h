@@ -17,6 +17,13 @@ namespace demoservice {
 // year of birth and the account's state go only to the user himself.
 sys::Value userJson(const Row& user, const ApiRequest& request);
 
+// A row of a man's goddesses or of a goddess's fans: the other user's object, with the pair's
+// counts in place of the user's own, the same on both sides: "goods_like_num" the goods the man
+// liked on her word (in his fitting room as hers), "goods_buy_num" those he bought on it. To a
+// caller the man's private data is not open to, neither count.
+sys::Value relationRowJson(const Row& other, const ApiRequest& request, std::int64_t man,
+                           std::int64_t goddess);
+
 // The reply to a sign-in: the user object of the signed-in user with a new session "token"
 // and the user's IM password, "im_password" (the IM account exists once this returns).
 sys::Value signedInUserJson(const Row& user, const ApiRequest& request,
