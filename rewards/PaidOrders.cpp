@@ -106,13 +106,7 @@ PaidOrders& PaidOrders::shared() {
 }
 
 std::string PaidOrders::freshId() {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string id;
-    for (int word = 0; word < 4; ++word) {
-        std::uint32_t bits = sys::Random::uniform32();
-        for (int digit = 0; digit < 8; ++digit, bits >>= 4) id += kHex[bits & 0xF];
-    }
-    return id;
+    return sys::Random::unguessableHex(16);
 }
 
 bool PaidOrders::namesOrderPaid(const sys::Value& reply, const std::string& orderID) {

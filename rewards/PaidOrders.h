@@ -85,7 +85,8 @@ public:
 
     static PaidOrders& shared();
 
-    // 128 random bits as 32 hex digits: an identity nobody can guess or meet twice.
+    // 128 bits of the system's cryptographic random source as 32 hex digits: an identity
+    // nobody can guess or meet twice.
     static std::string freshId();
 
     // Whether the service's answer to kOrderStatusPath names the order paid (its red packet
