@@ -631,6 +631,40 @@ TEST_F(PayloadFlowTest, ARedPacketKeptWhileWeChatPaysGoesOutOnlyOnceWeChatSaysPa
     }
 }
 
+// WeChat says paid, and he signs out and in again as himself, with his IM login, before the
+// service confirms: the confirmation that reaches his earlier session's watcher goes out in
+// the session that stands, without waiting for another IM login.
+TEST_F(PayloadFlowTest, AConfirmationAfterHeSignedInAgainGoesOutInTheSessionThatStands) {
+    auto& reporter = AwardSendReporter::sharedInstance();
+    reporter.startObserving();
+    std::string status = "-1";
+    service.reply("GET", AwardPayVC::kOrderStatusPath, [&status](const testing::RecordedRequest&) {
+        testing::FakeReply reply;
+        reply.body = R"({"errCode":200,"data":{"order_id":"W6","status":")" + status + R"("}})";
+        return reply;
+    });
+    const auto chat = openChat();
+    ASSERT_TRUE(payByWeChat(*chat, "W6"));
+    weChatAnswers("W6", "0");
+    AppWindowTest::settle();
+    EXPECT_TRUE(inbox->messages.empty()) << "not confirmed yet";
+
+    signOutOfBoth();
+    signInMan();
+    imLoginOfTheSignedIn();
+    AppWindowTest::settle();
+    status = "0";
+    const std::size_t asked = confirmations();
+    clock().advance(PaidOrders::kMaxDelay);  // the next question
+    AppWindowTest::settle();
+    ASSERT_GT(confirmations(), asked);
+    const auto sent = goddessReceives(1);
+    ASSERT_TRUE(sent);
+    expectReportedFromThePayer(sent, "W6", 1);
+    loop().runUntilIdle();
+    EXPECT_EQ(inbox->messages.size(), 1u) << "one red packet";
+}
+
 TEST_F(PayloadFlowTest, ARedPacketWhoseMessageFailsIsKeptAndGoesOutAgainAfterTheNextLogin) {
     auto& reporter = AwardSendReporter::sharedInstance();
     const auto chat = openChat();

@@ -180,12 +180,13 @@ void AwardPayVC::requestOrder(
     const std::optional<PaidAward> award =
         paysAtOnce ? std::optional(PaidAward{{}, goddessID, payMessage, successBlock})
                    : std::nullopt;
-    const sys::Value params =
+    // With the versions it is signed with now: kept, it goes again exactly so, after an update.
+    const sys::Value params = HttpRequestEngine::withVersions(
         sys::Value::dictionary({{"price", GlobalConfig::convertToString(sys::Value(payMoney))},
                                 {"uid", GlobalConfig::convertToString(sys::Value(goddessID))},
                                 {"msg", GlobalConfig::convertToString(sys::Value(payMessage))},
                                 {"type", type},
-                                {"nonce", nonce}});
+                                {"nonce", nonce}}));
     const std::string payer = scope.session().userID();
     if (paysAtOnce) {
         // Kept for him before the balance is charged: an answer lost on the way leaves the
@@ -214,7 +215,9 @@ void AwardPayVC::requestOrder(
     RequestFailBlock onFailure = [scope, paysAtOnce, payer, nonce](
                                      const std::shared_ptr<RequestOperation>&,
                                      const sys::Error& error) {
-        const bool lost = error.code == HttpRequestEngine::kTransportFailureCode;
+        // An answer about the nonce says nothing of the payment: it may have been made.
+        const bool lost = error.code == HttpRequestEngine::kTransportFailureCode ||
+                          (paysAtOnce && PaidOrders::isAboutTheNonce(error));
         if (paysAtOnce) {
             // Lost: the balance may have been charged; only the service can tell.
             if (lost) {
@@ -309,14 +312,16 @@ QYPayManager::Callback AwardPayVC::outcomeHandler() {
 
 void AwardPayVC::confirmOrder(const ReplyScope<AwardPayVC>& scope, const PaidAward& award) {
     if (const auto self = payingScreen(scope)) self->confirming_ = true;
-    PaidOrders::shared().confirm(scope.session().userID(), award.orderID,
-                                 [scope, award](PaidOrders::Status status) {
-                                     const auto self = payingScreen(scope);
-                                     if (self) self->showConfirmation(status);
-                                     if (status != PaidOrders::Status::Paid) return;
-                                     if (self) return self->requestForOrderStatusWithCallBackInfo();
-                                     award.finish(award.orderID);
-                                 });
+    PaidOrders::shared().confirm(
+        scope.session().userID(), award.orderID,
+        [scope, award](PaidOrders::Status status) {
+            const auto self = payingScreen(scope);
+            if (self) self->showConfirmation(status);
+            if (status != PaidOrders::Status::Paid) return;
+            if (self) return self->requestForOrderStatusWithCallBackInfo();
+            award.finish(award.orderID);
+        },
+        scope.session());
 }
 
 void AwardPayVC::showConfirmingText(bool shown) {

@@ -824,4 +824,125 @@ TEST_F(AwardPayVCTest, ALostBalanceAnswerIsKeptAndAskedBeforeAnyNewCharge) {
     EXPECT_TRUE(other->isPaying()) << "in WeChat's hands";
 }
 
+constexpr double kAnHour = 3600;
+constexpr double kADay = 24 * kAnHour;
+
+// The system stopped the app while he paid in WeChat: the kept order is asked when he comes
+// back, however long after, and is dropped for its age only when the service, asked after
+// that age, still does not name it paid. Its age runs on the boot clock: the phone's clock set
+// back or forward meanwhile changes nothing.
+TEST_F(AwardPayVCTest, AKeptOrderIsAskedBeforeItsAgeDropsIt) {
+    const struct {
+        const char* name;
+        double lived;       // since the hand-over
+        double clockMoved;  // the phone's clock set away from the true time
+        const char* status;
+        bool keptAfter;
+    } cases[] = {
+        {"25 hours later, paid long before", 25 * kAnHour, 0, "0", true},
+        {"25 hours later, still unpaid", 25 * kAnHour, 0, "-1", false},
+        {"25 hours later, the clock two days back, unpaid", 25 * kAnHour, -2 * kADay, "-1", false},
+        {"an hour later, the clock a day forward, unpaid", kAnHour, kADay, "-1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetHisKeptOrders();
+        PaidOrders::shared().awaitKit("1001", "RP8", "wx8");
+        PaidOrders::shared().resetForTesting();  // the system stops the app in WeChat
+        clock().advance(c.lived);
+        clock().setDateOffset(c.clockMoved);
+        orderStatus("RP8", c.status);
+        const std::size_t asked = confirmations();
+        PaidOrders::shared().confirmKept();  // his sign-in or the foreground
+        settle();
+        EXPECT_EQ(confirmations(), asked + 1) << "asked before anything is dropped";
+        const auto kept = PaidOrders::shared().ordersOf("1001");
+        ASSERT_EQ(kept.size(), c.keptAfter ? 1u : 0u);
+        if (c.keptAfter) {
+            EXPECT_EQ(kept[0].confirmed, std::string(c.status) == "0");
+        }
+        PaidOrders::shared().resetForTesting();
+        clock().setDateOffset(0);
+    }
+}
+
+// A balance payment whose answer was lost goes again as it first went: the versions it was
+// signed with then, after an update of the app or the system; and a word on its nonce is no
+// refusal of the payment: it stays kept and is asked again.
+TEST_F(AwardPayVCTest, ALostBalancePaymentGoesAgainAsItFirstWent) {
+    service.dropConnection("GET", AwardPayVC::kPayListsPath);
+    const auto screen = payScreen();
+    select(*screen, 0);
+    pay(*screen);
+    const auto first = service.requests("GET", AwardPayVC::kPayListsPath).back();
+    ASSERT_TRUE(first.queryValue("version"));
+    navigator->popToRootViewControllerAnimated(false);
+    PaidOrders::shared().resetForTesting();  // the app stops
+
+    sys::Config::shared().setForTesting("app_version", "9.9.9");
+    sys::Application::shared().setSystemVersionForTesting("99.0");
+    service.reply("GET", AwardPayVC::kPayListsPath,
+                  R"({"errCode":400,"errMsg":"参数错误: nonce"})");
+    PaidOrders::shared().confirmKept();
+    settle();
+    const auto again = service.requests("GET", AwardPayVC::kPayListsPath).back();
+    for (const char* field : {"nonce", "version", "sys_ver", "price", "uid", "msg", "type"}) {
+        EXPECT_EQ(again.queryValue(field), first.queryValue(field)) << field;
+    }
+    const auto kept = PaidOrders::shared().ordersOf("1001");
+    ASSERT_EQ(kept.size(), 1u) << "an answer about the nonce refuses nothing";
+    EXPECT_FALSE(kept[0].nonce.empty());
+
+    service.reply("GET", AwardPayVC::kPayListsPath,
+                  R"({"errCode":200,"errMsg":"","data":{"order_id":"RP7"}})");
+    waitOutLongestDelay();
+    const auto settled = PaidOrders::shared().ordersOf("1001");
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_EQ(settled[0].orderID, "RP7");
+}
+
+// A balance payment whose answer was lost is sent again only while the service surely still
+// remembers its nonce: the window runs on the boot clock, so the phone's clock set back or
+// forward between the hand-over and the re-send neither stretches it nor cuts it short.
+TEST_F(AwardPayVCTest, ALostBalancePaymentIsSentAgainOnlyWithinItsWindow) {
+    const struct {
+        const char* name;
+        double lived;
+        double clockMoved;
+        bool resent;
+    } cases[] = {
+        {"an hour later, the clock a day forward", kAnHour, kADay, true},
+        {"25 hours later", 25 * kAnHour, 0, true},
+        {"47 hours later, the clock a day back", 47 * kAnHour, -kADay, true},
+        {"49 hours later, the clock two days back", 49 * kAnHour, -2 * kADay, false},
+        {"three days later", 3 * kADay, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetHisKeptOrders();
+        service.dropConnection("GET", AwardPayVC::kPayListsPath);
+        const auto screen = payScreen();
+        select(*screen, 0);
+        const std::string nonce = pay(*screen);
+        navigator->popToRootViewControllerAnimated(false);
+        PaidOrders::shared().resetForTesting();  // the app stops
+        clock().advance(c.lived);
+        clock().setDateOffset(c.clockMoved);
+        service.reply("GET", AwardPayVC::kPayListsPath,
+                      R"({"errCode":200,"errMsg":"","data":{"order_id":"RP7"}})");
+        const std::size_t sent = service.requests("GET", AwardPayVC::kPayListsPath).size();
+        PaidOrders::shared().confirmKept();
+        settle();
+        const auto requests = service.requests("GET", AwardPayVC::kPayListsPath);
+        EXPECT_EQ(requests.size(), sent + (c.resent ? 1 : 0));
+        if (c.resent) {
+            EXPECT_EQ(requests.back().queryValue("nonce"), nonce);
+        }
+        const auto kept = PaidOrders::shared().ordersOf("1001");
+        EXPECT_EQ(kept.size(), c.resent ? 1u : 0u);
+        PaidOrders::shared().resetForTesting();
+        clock().setDateOffset(0);
+    }
+}
+
 }  // namespace

@@ -26,7 +26,6 @@ constexpr const char* kContentKey = "content";
 constexpr const char* kUnconfirmedKey = "unconfirmed";
 constexpr const char* kKitPaidKey = "kit_paid";
 constexpr const char* kKitRefKey = "kit_ref";
-constexpr const char* kHandedAtKey = "handed_at";
 constexpr const char* kNonceKey = "nonce";
 constexpr const char* kPaymentKey = "payment";
 // Marks a kept trade whose report went out once (its buyer was told then).
@@ -37,38 +36,32 @@ constexpr const char* kSignedOutBuyer = "signed-out";
 constexpr int kMaxDoublings = 16;
 
 sys::Value entryOf(const PaidOrders::Order& order) {
-    return sys::Value::dictionary({{kOrderKey, order.orderID},
-                                   {kChatterKey, order.chatter},
-                                   {kMessageKey, order.messageID},
-                                   {kSentKey, order.sent},
-                                   {kContentKey, order.content},
-                                   {kUnconfirmedKey, !order.confirmed},
-                                   {kKitPaidKey, order.kitPaid},
-                                   {kKitRefKey, order.kitRef},
-                                   {kHandedAtKey, order.handedAt},
-                                   {kNonceKey, order.nonce},
-                                   {kPaymentKey, order.payment}});
+    sys::Value entry = sys::Value::dictionary({{kOrderKey, order.orderID},
+                                               {kChatterKey, order.chatter},
+                                               {kMessageKey, order.messageID},
+                                               {kSentKey, order.sent},
+                                               {kContentKey, order.content},
+                                               {kUnconfirmedKey, !order.confirmed},
+                                               {kKitPaidKey, order.kitPaid},
+                                               {kKitRefKey, order.kitRef},
+                                               {kNonceKey, order.nonce},
+                                               {kPaymentKey, order.payment}});
+    order.handedOver.write(*entry.asDictionary());
+    return entry;
 }
 
 PaidOrders::Order orderOf(const sys::Value& entry) {
-    const sys::Value handedAt = entry[kHandedAtKey];
-    return {entry[kOrderKey].asString(),
-            entry[kChatterKey].asString(),
-            entry[kMessageKey].asString(),
-            entry[kSentKey].asBool(),
-            entry[kContentKey].asString(),
-            !entry[kUnconfirmedKey].asBool(),
-            entry[kKitPaidKey].asBool(),
-            entry[kKitRefKey].asString(),
-            handedAt.isDouble() ? handedAt.asDouble()
-            : handedAt.isInt()  ? static_cast<double>(handedAt.asInt())
-                                : 0.0,
-            entry[kNonceKey].asString(),
+    return {entry[kOrderKey].asString(),   entry[kChatterKey].asString(),
+            entry[kMessageKey].asString(), entry[kSentKey].asBool(),
+            entry[kContentKey].asString(), !entry[kUnconfirmedKey].asBool(),
+            entry[kKitPaidKey].asBool(),   entry[kKitRefKey].asString(),
+            HandOver::read(entry),         entry[kNonceKey].asString(),
             entry[kPaymentKey].asString()};
 }
 
-double secondsNow() {
-    return sys::RunLoop::main().date().secondsSince1970;
+HandOver::Now clocksNow() {
+    const sys::Clock& clock = sys::RunLoop::main().clock();
+    return {clock.sinceBoot(), clock.date().secondsSince1970};
 }
 
 // A kept red packet's message names its order in its extension: the balance payment's order
@@ -106,13 +99,7 @@ PaidOrders& PaidOrders::shared() {
 }
 
 std::string PaidOrders::freshId() {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string id;
-    for (int word = 0; word < 4; ++word) {
-        std::uint32_t bits = sys::Random::uniform32();
-        for (int digit = 0; digit < 8; ++digit, bits >>= 4) id += kHex[bits & 0xF];
-    }
-    return id;
+    return sys::Random::unguessableHex(16);
 }
 
 bool PaidOrders::namesOrderPaid(const sys::Value& reply, const std::string& orderID) {
@@ -120,6 +107,11 @@ bool PaidOrders::namesOrderPaid(const sys::Value& reply, const std::string& orde
     const std::string status = data.getStringForKey("status");
     return data.getStringForKey("order_id") == orderID &&
            (status == "0" || status == "1" || status == "2");
+}
+
+bool PaidOrders::isAboutTheNonce(const sys::Error& error) {
+    return error.code != HttpRequestEngine::kTransportFailureCode &&
+           error.domain.find(kNonceKey) != std::string::npos;
 }
 
 void PaidOrders::startObserving() {
@@ -130,7 +122,8 @@ void PaidOrders::startObserving() {
     center.addObserver(this, sys::kApplicationWillEnterForegroundNotification, askKept);
 }
 
-void PaidOrders::confirm(const std::string& payer, const std::string& orderID, Watcher watcher) {
+void PaidOrders::confirm(const std::string& payer, const std::string& orderID, Watcher watcher,
+                         std::optional<Session> heardUnder) {
     if (orderID.empty()) return;
     if (payer.empty()) {
         sys::Log::write("red packet " + orderID + ": paid while signed out, nobody to keep it for");
@@ -147,7 +140,7 @@ void PaidOrders::confirm(const std::string& payer, const std::string& orderID, W
     Round& round = rounds_[orderID];
     round.payer = payer;
     round.awaitingKit = false;
-    if (watcher) round.watchers.push_back(std::move(watcher));
+    if (watcher) round.watchers.push_back({std::move(watcher), std::move(heardUnder)});
     if (!round.asking) ask(orderID);
 }
 
@@ -182,7 +175,7 @@ void PaidOrders::awaitKit(const std::string& payer, const std::string& orderID,
     update(payer, orderID, [&](Order& order) {
         if (!known) order.confirmed = false;
         order.kitRef = kitRef;
-        if (order.handedAt == 0) order.handedAt = secondsNow();
+        if (!order.handedOver.known()) order.handedOver = HandOver::at(clocksNow());
     });
     const auto [found, made] = rounds_.try_emplace(orderID);
     if (!made) return;
@@ -229,7 +222,7 @@ void PaidOrders::handBalance(const std::string& payer, const sys::Value& params)
         order.confirmed = false;
         order.nonce = nonce;
         order.payment = sys::Json::encode(params);
-        if (order.handedAt == 0) order.handedAt = secondsNow();
+        if (!order.handedOver.known()) order.handedOver = HandOver::at(clocksNow());
     });
     Round& round = rounds_[key];
     round.payer = payer;
@@ -291,15 +284,25 @@ void PaidOrders::ask(const std::string& orderID) {
     if (round.payer != UserCenter::currentUserID()) return tell(orderID, Status::Waiting);
     const auto kept = keptOrder(round.payer, orderID);
     if (!kept) return finish(orderID, Status::Unpaid);
-    if (kept->handedAt == 0) {
-        update(round.payer, orderID, [](Order& order) { order.handedAt = secondsNow(); });
-    } else if (secondsNow() - kept->handedAt >= kKeptFor) {
-        return drop(round.payer, orderID, "the service has not named it paid for a day");
+    // Its age is counted now, on the boot clock, and kept: a restart of the device loses only
+    // the time it was off.
+    const HandOver::Now now = clocksNow();
+    const HandOver seen = kept->handedOver.seenAt(now);
+    if (!(seen == kept->handedOver)) {
+        update(round.payer, orderID, [&](Order& order) { order.handedOver = seen; });
     }
-    if (!kept->nonce.empty()) return askBalance(orderID, *kept);
+    if (!kept->nonce.empty()) {
+        if (!seen.mayResend(now)) {
+            return drop(round.payer, orderID,
+                        "its balance payment is too old to send again without risking a second "
+                        "charge");
+        }
+        return askBalance(orderID, *kept);
+    }
     const std::uint64_t question = ++serial_;
     round.question = question;
     round.asking = true;
+    round.askedPastAge = seen.pastAsking(now);
     ++round.tries;
     tell(orderID, Status::Confirming);
     HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
@@ -345,7 +348,9 @@ void PaidOrders::askBalance(const std::string& key, const Order& kept) {
         [this, key, question](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
             const auto found = rounds_.find(key);
             if (found == rounds_.end() || found->second.question != question) return;
-            if (error.code == HttpRequestEngine::kTransportFailureCode) {
+            // Lost, or a word on the nonce alone: the payment may have been made, and is asked
+            // again.
+            if (error.code == HttpRequestEngine::kTransportFailureCode || isAboutTheNonce(error)) {
                 return failed(key, question);
             }
             drop(found->second.payer, key,
@@ -376,9 +381,18 @@ void PaidOrders::balancePaid(const std::string& key, std::uint64_t question,
     forget(payer, key);
     update(payer, orderID, [&](Order& order) { order = paid; });
     balancesPaidElsewhere_.insert(key);
-    const bool watched = !found->second.watchers.empty();
-    finish(key, Status::Paid);
-    if (!watched && keptConfirmed_) keptConfirmed_(payer, paid);
+    confirmedPaid(payer, orderID, key);
+}
+
+void PaidOrders::confirmedPaid(const std::string& payer, const std::string& orderID,
+                               const std::string& roundKey) {
+    const auto& watchers = rounds_.at(roundKey).watchers;
+    const bool sent = std::any_of(watchers.begin(), watchers.end(),
+                                  [](const Round::Watching& watching) { return watching.sends(); });
+    finish(roundKey, Status::Paid);
+    if (sent || !keptConfirmed_) return;
+    // Read after the watchers: one of an ended session may have kept its message with it.
+    if (const auto confirmed = keptOrder(payer, orderID)) keptConfirmed_(payer, *confirmed);
 }
 
 void PaidOrders::drop(const std::string& payer, const std::string& orderID,
@@ -395,17 +409,15 @@ void PaidOrders::answered(const std::string& orderID, std::uint64_t question, bo
     // Paid is paid, whichever question it answers; any other word is only the latest's.
     if (!paid && round.question != question) return;
     round.asking = false;
+    if (!paid && round.askedPastAge) {
+        return drop(round.payer, orderID,
+                    "asked a day after it was handed over, the service has not named it paid");
+    }
     // Unpaid so far: the provider's notice may reach the service much later.
     if (!paid) return askLater(orderID);
     const std::string payer = round.payer;
-    Order confirmed;
-    update(payer, orderID, [&](Order& order) {
-        order.confirmed = true;
-        confirmed = order;
-    });
-    const bool watched = !round.watchers.empty();
-    finish(orderID, Status::Paid);
-    if (!watched && keptConfirmed_) keptConfirmed_(payer, confirmed);
+    update(payer, orderID, [&](Order& order) { order.confirmed = true; });
+    confirmedPaid(payer, orderID, orderID);
 }
 
 void PaidOrders::failed(const std::string& orderID, std::uint64_t question) {
@@ -434,7 +446,7 @@ void PaidOrders::askLater(const std::string& orderID) {
 void PaidOrders::tell(const std::string& orderID, Status status) {
     // A watcher may start or end confirmations: it hears from a copy.
     const auto watchers = rounds_.at(orderID).watchers;
-    for (const Watcher& watcher : watchers) watcher(status);
+    for (const Round::Watching& watching : watchers) watching.watcher(status);
 }
 
 void PaidOrders::finish(const std::string& orderID, Status status) {
@@ -442,7 +454,7 @@ void PaidOrders::finish(const std::string& orderID, Status status) {
     if (round.waitTask != 0) sys::RunLoop::main().cancel(round.waitTask);
     const auto watchers = std::move(round.watchers);
     rounds_.erase(orderID);
-    for (const Watcher& watcher : watchers) watcher(status);
+    for (const Round::Watching& watching : watchers) watching.watcher(status);
 }
 
 std::vector<PaidOrders::Order> PaidOrders::ordersOf(const std::string& payer) {
@@ -500,6 +512,18 @@ std::string PaidOrders::tradeOwner(const std::string& buyer) {
     return buyer.empty() ? std::string(kSignedOutBuyer) : buyer;
 }
 
+void PaidOrders::rememberReported(const std::string& owner, const std::string& tradeKey) {
+    sys::Value reported = reportedTrades_.entriesOf(owner);
+    auto& keys = reported.asArray()->items();
+    std::erase(keys, sys::Value(tradeKey));
+    keys.push_back(sys::Value(tradeKey));
+    if (keys.size() > kReportedTradesRemembered) {
+        keys.erase(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(
+                                                    keys.size() - kReportedTradesRemembered));
+    }
+    reportedTrades_.save(owner, reported);
+}
+
 void PaidOrders::keepTrade(const std::string& buyer, const sys::Value& trade,
                            std::function<void()> taken) {
     if (!trade.isDictionary()) return;
@@ -509,6 +533,14 @@ void PaidOrders::keepTrade(const std::string& buyer, const sys::Value& trade,
     const bool keptAlready =
         std::any_of(kept.asArray()->begin(), kept.asArray()->end(),
                     [&](const sys::Value& entry) { return sameTradeKey(entry) == key; });
+    const sys::Value reported = reportedTrades_.entriesOf(owner);
+    const bool reportedAlready = std::find(reported.asArray()->begin(), reported.asArray()->end(),
+                                           sys::Value(key)) != reported.asArray()->end();
+    if (reportedAlready) {
+        sys::Log::write("a trade reported before was named again: not reported twice");
+        if (taken) taken();
+        return;
+    }
     if (!keptAlready) trades_.add(owner, trade);
     if (taken) tradesTaken_[key].push_back(std::move(taken));
 }
@@ -535,6 +567,7 @@ void PaidOrders::reportKeptTrades(const TradeReport& report) {
             if (!reported) return;
             trades_.removeIf(owner,
                              [&](const sys::Value& trade) { return sameTradeKey(trade) == key; });
+            rememberReported(owner, key);
             const auto waiting = tradesTaken_.extract(key);
             if (waiting.empty()) return;
             for (const auto& taken : waiting.mapped()) taken();

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "account/Session.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Value.h"
+#include "rewards/HandOver.h"
 #include "rewards/PayerStore.h"
 #include "shell/HttpRequestEngine.h"
 
@@ -17,13 +19,14 @@
 // the service has confirmed them and the chat has sent and reported them. An order is written
 // down for its payer the moment it is handed to a kit or the balance, and stays kept until the
 // service names it paid (its red packet then goes out once), the kit itself answers not paid
-// for that very order (for the balance: the service refuses the payment), or kKeptFor has
-// passed since it was handed over. Until then the service is asked ("/callback/pay/get_order",
-// under his own token; a balance payment is asked by sending it again with its nonce, which
-// gives back the same order) with a growing delay (kFirstDelay, doubled up to kMaxDelay) for
-// as long as the app runs, and again at his every sign-in, foreground, IM login and pay tap:
-// the provider's notice may reach the service much later, and no count of unpaid answers ends
-// the wait. A kit's answer is matched by the order it names, also in a process that did not
+// for that very order (for the balance: the service refuses the payment), or a question asked
+// kKeptFor after the hand-over (HandOver: on the boot clock, which no setting of the phone's
+// clock moves) still does not hear it paid. Until then the service is asked
+// ("/callback/pay/get_order", under his own token; a balance payment is asked by sending it again
+// with its nonce, which gives back the same order) with a growing delay (kFirstDelay, doubled up to
+// kMaxDelay) for as long as the app runs, and again at his every sign-in, foreground, IM login and
+// pay tap: the provider's notice may reach the service much later, and no count of unpaid answers
+// ends the wait. A kit's answer is matched by the order it names, also in a process that did not
 // start the payment. A question counts as on its way until its request ends, however it ends:
 // an expired login's, which reaches no block, holds nothing up after the logout.
 // A trade the mall was paid for is kept the same way for its buyer (or, bought signed out, for
@@ -37,11 +40,14 @@ public:
     static constexpr const char* kPayListsPath = "/callback/pay/pay_lists";
     static constexpr double kFirstDelay = 2.0;
     static constexpr double kMaxDelay = 600.0;
-    // How long an order handed over is kept without the service's word (the service keeps a
-    // payment's nonce as long).
-    static constexpr double kKeptFor = 24 * 3600.0;
+    // How long an order handed over is asked before an unpaid answer may drop it.
+    static constexpr double kKeptFor = HandOver::kAskedFor;
     // The user defaults key of the kept trades, a dot and the buyer's user id.
     static constexpr const char* kKeptTradesKey = "TaokeKeptTrades";
+    // The user defaults key of the trades reported lately, a dot and the buyer's user id: a
+    // trade the kit or the page names again after its report went out is not reported twice.
+    static constexpr const char* kReportedTradesKey = "TaokeReportedTrades";
+    static constexpr std::size_t kReportedTradesRemembered = 100;
 
     struct Order {
         std::string orderID;
@@ -59,9 +65,8 @@ public:
         // What the kit names the order by in its answer (WeChat's prepay id, Alipay's trade
         // number); empty for the balance.
         std::string kitRef;
-        // When it was handed to a kit or the balance (seconds since 1970; 0 before that was
-        // kept).
-        double handedAt = 0;
+        // When it was handed to a kit or the balance (unknown before that was kept).
+        HandOver handedOver;
         // A balance payment whose order the service has not named yet: its nonce and request
         // parameters (compact JSON), sent again to learn its order.
         std::string nonce;
@@ -85,20 +90,28 @@ public:
 
     static PaidOrders& shared();
 
-    // 128 random bits as 32 hex digits: an identity nobody can guess or meet twice.
+    // 128 bits of the system's cryptographic random source as 32 hex digits: an identity
+    // nobody can guess or meet twice.
     static std::string freshId();
 
     // Whether the service's answer to kOrderStatusPath names the order paid (its red packet
     // paid, sent or opened).
     static bool namesOrderPaid(const sys::Value& reply, const std::string& orderID);
 
+    // Whether a refusal is about the request's nonce (the service's replay check), which says
+    // nothing of the payment the nonce stands for.
+    static bool isAboutTheNonce(const sys::Error& error);
+
     // What a payment kit answered for an order.
     enum class KitAnswer { Paid, NotPaid, Undecided };
 
     // Asks the service from now on to confirm the order `payer` paid; it is kept for him until
     // then. `watcher` hears every change, the last one Paid or Unpaid; an order confirmed
-    // already answers Paid at once.
-    void confirm(const std::string& payer, const std::string& orderID, Watcher watcher = {});
+    // already answers Paid at once. A watcher `heardUnder` a session takes the red packet's
+    // send on itself only while that session stands: confirmed after it ended (he signed out
+    // and in again meanwhile), the order goes out as a kept one, in the session that stands.
+    void confirm(const std::string& payer, const std::string& orderID, Watcher watcher = {},
+                 std::optional<Session> heardUnder = std::nullopt);
     // A payment kit said it paid the order `payer` ordered, or is still processing it: from
     // now on it is kept for him until the service names it paid.
     void kitPaid(const std::string& payer, const std::string& orderID);
@@ -159,8 +172,10 @@ public:
     void forget(const std::string& payer, const std::string& orderID);
 
     // Keeps the trade (a dictionary) for `buyer` ("" signed out) until its report succeeded;
-    // `taken` hears, in this process, when the service took it. The same trade kept again stays
-    // one: a trade that must count apart from an equal one carries its own identity.
+    // `taken` hears, in this process, when the service took it. The same trade kept again, or
+    // kept again after one of the latest kReportedTradesRemembered reports, stays one: a
+    // trade named by its orders is those orders; one that must count apart from an equal one
+    // carries its own identity.
     void keepTrade(const std::string& buyer, const sys::Value& trade,
                    std::function<void()> taken = {});
     // Reports every trade kept for the session now (its user's, or the signed-out ones) whose
@@ -185,14 +200,23 @@ private:
         // request ended (an expired login's answer reaches no block).
         std::uint64_t question = 0;
         bool asking = false;
+        // The latest question went out kKeptFor or more after the hand-over: an answer that
+        // does not name the order paid drops it.
+        bool askedPastAge = false;
         // A payment kit has yet to answer for the order: nobody asks the service.
         bool awaitingKit = false;
         std::uint64_t waitTask = 0;
-        std::vector<Watcher> watchers;
+        struct Watching {
+            Watcher watcher;
+            std::optional<Session> under;
+            bool sends() const { return !under || under->stands(); }
+        };
+        std::vector<Watching> watchers;
     };
 
     // Whose list holds a trade of `buyer`: his, or the signed-out sessions'.
     static std::string tradeOwner(const std::string& buyer);
+    void rememberReported(const std::string& owner, const std::string& tradeKey);
     std::optional<Order> keptOrder(const std::string& payer, const std::string& orderID);
     void ask(const std::string& orderID);
     // Sends a kept balance payment again: the service answers with its order, or refuses it.
@@ -206,9 +230,15 @@ private:
     void askLater(const std::string& orderID);
     void tell(const std::string& orderID, Status status);
     void finish(const std::string& orderID, Status status);
+    // The service named the order paid: its watchers hear it, and when none of them stands to
+    // send its red packet, the kept order goes to keptConfirmed_.
+    void confirmedPaid(const std::string& payer, const std::string& orderID,
+                       const std::string& roundKey);
 
     PayerStore store_{kKeptKey};
     PayerStore trades_{kKeptTradesKey};
+    // sameTradeKey of the trades whose report went out, the latest last.
+    PayerStore reportedTrades_{kReportedTradesKey};
     // The kept trades whose report is on its way, by sameTradeKey (each with its report's
     // serial), and who waits for them.
     std::map<std::string, std::uint64_t> tradesReporting_;

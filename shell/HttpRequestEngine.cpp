@@ -143,10 +143,22 @@ sys::DictionaryPtr HttpRequestEngine::addPublicParams(const sys::Value& params) 
     }
     setObjectOrNil(*signedParams, "token", token);
     setObjectOrNil(*signedParams, "device_os", "ios");
-    setObjectOrNil(*signedParams, "version", GlobalConfig::appVersion());
-    setObjectOrNil(*signedParams, "sys_ver", GlobalConfig::systemVersion());
+    *signedParams = *withVersions(sys::Value(signedParams)).asDictionary();
     XAuthSign::encryptionWithValueParams(*signedParams);
     return signedParams;
+}
+
+sys::Value HttpRequestEngine::withVersions(const sys::Value& params) {
+    auto versioned = std::make_shared<sys::Dictionary>();
+    if (const auto given = params.asDictionary()) *versioned = *given;
+    versioned->setMutable(true);
+    if (!versioned->contains("version")) {
+        setObjectOrNil(*versioned, "version", GlobalConfig::appVersion());
+    }
+    if (!versioned->contains("sys_ver")) {
+        setObjectOrNil(*versioned, "sys_ver", GlobalConfig::systemVersion());
+    }
+    return sys::Value(versioned);
 }
 
 std::shared_ptr<RequestOperation> HttpRequestEngine::makeRequestFromUrl(

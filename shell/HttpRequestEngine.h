@@ -59,6 +59,11 @@ public:
     // A new dictionary: `params` (a dictionary, or nothing) plus "token" (removed when signed
     // out), "device_os", "version" and "sys_ver", signed with "s".
     static sys::DictionaryPtr addPublicParams(const sys::Value& params);
+    // The parameters with the app's and the system's versions of now, as addPublicParams adds
+    // them; it keeps those a request already carries. A request kept to be sent again (a
+    // payment whose answer was lost) is kept with them, so that it goes again as it first went
+    // after an update of the app or the system.
+    static sys::Value withVersions(const sys::Value& params);
 
     // A GET (method 0) or POST (any other method) of `path` on the API host with the public
     // parameters, tagged with the observer (held weakly), the method and the type.

@@ -80,16 +80,20 @@ void announceTrade(const PurchaseRecord& record, const TradeOutcome& outcome) {
     sendBuyClickHit(record);
 }
 
-// Each trade the kit reports is one of its own, however like another it looks: two purchases
-// of the same goods are two reports.
+// A trade the kit names by its orders is those orders: the same answer heard twice is one
+// purchase, reported once. One that names no order has nothing to tell it from another buy of
+// the same goods, so each buy gets an identity of its own and is reported on its own.
 sys::Value tradeEntry(const PurchaseRecord& record, const TradeOutcome& outcome) {
-    return sys::Value::dictionary({{"trade_id", PaidOrders::freshId()},
-                                   {"uid", record.userID},
-                                   {"gid", record.gid},
-                                   {"source", record.source},
-                                   {"disdetailed_id", record.detailID},
-                                   {"tb_oid", outcome.paid},
-                                   {"error_oid", outcome.failed}});
+    sys::Value entry = sys::Value::dictionary({{"uid", record.userID},
+                                               {"gid", record.gid},
+                                               {"source", record.source},
+                                               {"disdetailed_id", record.detailID},
+                                               {"tb_oid", outcome.paid},
+                                               {"error_oid", outcome.failed}});
+    if (outcome.paid.empty() && outcome.failed.empty()) {
+        entry.asDictionary()->set("trade_id", PaidOrders::freshId());
+    }
+    return entry;
 }
 
 // A kept trade from the purchase web page: the page's report carries fewer fields, and the

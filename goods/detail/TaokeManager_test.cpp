@@ -235,8 +235,11 @@ TEST_F(TaokeManagerTest, ATradeOfAnEndedSessionIsKeptForItsBuyersNextSignIn) {
                                                     navigator->topViewController(), false);
         settle();
         c.meanwhile();
-        kit().finishTrade(sys::Value::dictionary({{"paySuccessOrders", sys::Value::array({"A1"})},
-                                                  {"payFailedOrders", sys::Value::array({"F1"})}}));
+        // Each case's purchase is an order of its own.
+        const std::string paidOrder = std::string("A-") + c.name;
+        kit().finishTrade(
+            sys::Value::dictionary({{"paySuccessOrders", sys::Value::array({paidOrder})},
+                                    {"payFailedOrders", sys::Value::array({"F1"})}}));
         settle();
         EXPECT_EQ(reports().size() - before, c.reportedAtOnce ? 1u : 0u);
         EXPECT_EQ(shows(TaokeManager::kBought), c.reportedAtOnce);
@@ -249,7 +252,7 @@ TEST_F(TaokeManagerTest, ATradeOfAnEndedSessionIsKeptForItsBuyersNextSignIn) {
         ASSERT_EQ(reports().size() - before, 1u);
         const auto report = reports().back();
         EXPECT_EQ(report.formValue("token"), "token-2001");
-        EXPECT_EQ(report.formValue("tb_oid"), "A1");
+        EXPECT_EQ(report.formValue("tb_oid"), paidOrder);
         EXPECT_EQ(report.formValue("error_oid"), "F1");
         EXPECT_EQ(report.formValue("gid"), "30001");
         EXPECT_EQ(report.formValue("disdetailed_id"), "c9");
@@ -365,9 +368,10 @@ TEST_F(TaokeManagerTest, AKeptTradeIsDroppedOnlyOnceItsReportWentThrough) {
     EXPECT_EQ(reports().back().formValue("token"), "token-2001");
 }
 
-// Two purchases with the same fields are two trades: the second, bought while the first's
-// report failed, is told, reported and kept on its own.
-TEST_F(TaokeManagerTest, TwoEqualTradesAreTwoReports) {
+// A trade the kit names by its orders is those orders: the same answer heard twice, while its
+// report is kept or after it went out, is one purchase, told and reported once. A trade that
+// names no order is one per buy: two equal buys are two purchases, each told and kept.
+TEST_F(TaokeManagerTest, ATradeIsOnePurchasePerOrderNamedOrPerBuy) {
     TaokeManager::startReportingKeptTrades();
     const auto reports = [&] { return service.requests("POST", TaokeManager::kPurchasePath); };
     const auto kept = [] { return PaidOrders::shared().keptTrades("2001").asArray()->size(); };
@@ -376,29 +380,39 @@ TEST_F(TaokeManagerTest, TwoEqualTradesAreTwoReports) {
         return std::count_if(all.begin(), all.end(),
                              [&](const auto& event) { return event.id == id; });
     };
+    constexpr const char* kBusy = R"({"errCode":500,"errMsg":"忙"})";
+    const struct {
+        const char* name;
+        const char* paid;
+        const char* firstReply;
+        long purchases;
+        std::size_t keptAfterSecond;
+    } cases[] = {
+        {"named, heard again while its report is kept", "T1", kBusy, 1, 1u},
+        {"named, heard again after its report went out", "T2", kReportOk, 1, 0u},
+        {"no order named, bought twice", "", kBusy, 2, 2u},
+    };
     login("2001");
-    service.reply("POST", TaokeManager::kPurchasePath, R"({"errCode":500,"errMsg":"忙"})");
-    const auto first = tradeInTheKit("T1", "c9");
-    ASSERT_EQ(events("sp_3"), 1);
-    const auto clicksAfterFirst = events("product_buy_click");
-    clock().advance(2);  // the toast goes
-    loop().runUntilIdle();
-    const auto second = tradeInTheKit("T1", "c9");
-    EXPECT_TRUE(shows(TaokeManager::kBought)) << "the second purchase is told too";
-    EXPECT_EQ(kept(), 2u);
-    // The second's report, and the first's again (the kit's report brings every kept trade).
-    ASSERT_EQ(reports().size(), 3u);
-    EXPECT_EQ(reports()[2].formValue("tb_oid"), "T1");
-    EXPECT_EQ(events("sp_3"), 2);
-    EXPECT_EQ(events("product_buy_click"), 2 * clicksAfterFirst)
-        << "shown and bought, once each per purchase";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto told = events("sp_3");
+        service.reply("POST", TaokeManager::kPurchasePath, c.firstReply);
+        const auto first = tradeInTheKit(c.paid, "c9");
+        clock().advance(2);  // the toast goes
+        loop().runUntilIdle();
+        const auto second = tradeInTheKit(c.paid, "c9");
+        EXPECT_EQ(events("sp_3") - told, c.purchases) << "told once per purchase";
+        EXPECT_EQ(kept(), c.keptAfterSecond);
+        EXPECT_EQ(reports().back().formValue("tb_oid"), c.paid);
 
-    service.reply("POST", TaokeManager::kPurchasePath, kReportOk);
-    UserCenter::sharedInstance().logout();
-    login("2001");
-    settle();
-    EXPECT_EQ(reports().size(), 5u) << "each kept trade goes out again";
-    EXPECT_EQ(kept(), 0u);
+        service.reply("POST", TaokeManager::kPurchasePath, kReportOk);
+        UserCenter::sharedInstance().logout();
+        login("2001");
+        settle();
+        EXPECT_EQ(kept(), 0u) << "every purchase reported";
+        clock().advance(2);
+        loop().runUntilIdle();
+    }
 }
 
 // A failed trade's buyer in the kit goes out only under the session that opened the goods.
@@ -439,8 +453,10 @@ TEST_F(TaokeManagerTest, ATradeBoughtSignedOutIsReportedWithoutAToken) {
                                                     navigator->topViewController(), false);
         settle();
         if (manSignsInMeanwhile) login("2002");
-        kit().finishTrade(sys::Value::dictionary({{"paySuccessOrders", sys::Value::array({"S1"})},
-                                                  {"payFailedOrders", sys::Value::array()}}));
+        const std::string paidOrder = manSignsInMeanwhile ? "S2" : "S1";
+        kit().finishTrade(
+            sys::Value::dictionary({{"paySuccessOrders", sys::Value::array({paidOrder})},
+                                    {"payFailedOrders", sys::Value::array()}}));
         settle();
         if (manSignsInMeanwhile) {
             EXPECT_EQ(reports().size(), before) << "not under his token";
@@ -449,7 +465,7 @@ TEST_F(TaokeManagerTest, ATradeBoughtSignedOutIsReportedWithoutAToken) {
             settle();
         }
         ASSERT_EQ(reports().size(), before + 1);
-        EXPECT_EQ(reports().back().formValue("tb_oid"), "S1");
+        EXPECT_EQ(reports().back().formValue("tb_oid"), paidOrder);
         EXPECT_EQ(reports().back().formValue("token").value_or(""), "");
         EXPECT_TRUE(shows(TaokeManager::kBought));
         EXPECT_EQ(PaidOrders::shared().keptTrades("").asArray()->size(), 0u) << "taken";

@@ -1,9 +1,11 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
@@ -33,6 +35,16 @@ double RealClock::now() const {
 }
 Date RealClock::date() const {
     return Date{startWall_ + steadySeconds()};
+}
+BootTime RealClock::sinceBoot() const {
+    static const std::string boot = [] {
+        std::string id;
+        std::ifstream("/proc/sys/kernel/random/boot_id") >> id;
+        return id;
+    }();
+    timespec since{};
+    ::clock_gettime(CLOCK_BOOTTIME, &since);
+    return {boot, static_cast<double>(since.tv_sec) + static_cast<double>(since.tv_nsec) / 1e9};
 }
 
 ManualClock::ManualClock(Date start) : now_(start.secondsSince1970) {}

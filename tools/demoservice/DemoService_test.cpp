@@ -2773,13 +2773,13 @@ TEST_F(DemoServiceTest, APaymentIsMadeOncePerNonceAndNeverToOneself) {
     EXPECT_EQ(self.errCode(), kBadRequest);
     EXPECT_EQ(self.errMsg(), "不能给自己发红包");
 
-    // Another user's same nonce is another payment; a day later the nonce is forgotten.
+    // Another user's same nonce is another payment; a week later the nonce is forgotten.
     const std::string other = signIn("13800000002");
     const Reply theirs = get(
         "/callback/pay/pay_lists",
         {{"token", other}, {"uid", "2001"}, {"price", "1"}, {"type", "3"}, {"nonce", "a1b2c3"}});
     EXPECT_NE(theirs.data()["order_id"].asString(), first.data()["order_id"].asString());
-    now_ += 24 * 3600;
+    now_ += RequestNonces::kPaymentKeptSeconds;
     EXPECT_NE(pay("a1b2c3").data()["order_id"].asString(), first.data()["order_id"].asString());
 }
 
@@ -2865,9 +2865,9 @@ TEST_F(DemoServiceTest, ACallerKeepsTheRepliesOfItsNewestThousandNonces) {
         << "a forgotten nonce is a new request";
 }
 
-// A payment's nonce is kept the whole day, however many other requests with nonces come after
-// it: its replay is answered with its first reply and charges nothing again, also after the
-// service starts again.
+// A payment's nonce is kept a week, however many other requests with nonces come after it: its
+// replay is answered with its first reply and charges nothing again, also after the service
+// starts again, and also when it comes two days later (a client re-sends for that long).
 TEST_F(DemoServiceTest, APaymentsNonceOutlastsAnyNumberOfOtherNonces) {
     const std::string man = signIn("13800000002");
     const auto pay = [&] {
@@ -2892,8 +2892,11 @@ TEST_F(DemoServiceTest, APaymentsNonceOutlastsAnyNumberOfOtherNonces) {
     EXPECT_EQ(replayed.body, paid.body);
     EXPECT_EQ(balance(), "196.0") << "charged once";
     EXPECT_EQ(stored("SELECT COUNT(*) AS n FROM red_packets WHERE sender = 1002"), 1);
-    now_ += RequestNonces::kKeptSeconds;
-    EXPECT_NE(pay().body, paid.body) << "a day later the nonce is forgotten";
+    now_ += 2 * RequestNonces::kKeptSeconds + 3600;
+    EXPECT_EQ(pay().body, paid.body) << "still known past the client's two days";
+    EXPECT_EQ(balance(), "196.0") << "charged once";
+    now_ += RequestNonces::kPaymentKeptSeconds;
+    EXPECT_NE(pay().body, paid.body) << "a week later the nonce is forgotten";
 }
 
 // ---- The goods catalogue's categories and filter.

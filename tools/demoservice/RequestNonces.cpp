@@ -58,10 +58,10 @@ std::optional<RequestNonces::Kept> RequestNonces::find(Store& store, const std::
                                                        std::int64_t now) {
     const auto row = store.queryOne(
         "SELECT err_code, reply, request FROM payment_nonces"
-        " WHERE caller = ?1 AND path = ?2 AND nonce = ?3 AND at > ?4"
+        " WHERE caller = ?1 AND path = ?2 AND nonce = ?3 AND at > ?5"
         " UNION ALL SELECT err_code, reply, request FROM request_nonces"
         " WHERE caller = ?1 AND path = ?2 AND nonce = ?3 AND at > ?4 LIMIT 1",
-        {caller, path, nonce, now - kKeptSeconds});
+        {caller, path, nonce, now - kKeptSeconds, now - kPaymentKeptSeconds});
     if (!row) return std::nullopt;
     if (row->get("request").asString() != request) return Kept{};
     return Kept{true, {row->get("err_code").asInt(), row->get("reply").asString()}};
@@ -70,7 +70,7 @@ std::optional<RequestNonces::Kept> RequestNonces::find(Store& store, const std::
 void RequestNonces::keep(Store& store, const std::string& caller, const std::string& path,
                          const std::string& nonce, const std::string& request,
                          const FirstReply& reply, std::int64_t now, Keeping keeping) {
-    store.run("DELETE FROM payment_nonces WHERE at <= ?", {now - kKeptSeconds});
+    store.run("DELETE FROM payment_nonces WHERE at <= ?", {now - kPaymentKeptSeconds});
     store.run("DELETE FROM request_nonces WHERE at <= ?", {now - kKeptSeconds});
     if (keeping == Keeping::ForTheDay) {
         store.run(

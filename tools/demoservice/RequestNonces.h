@@ -11,12 +11,14 @@
 
 namespace demoservice {
 
-// The first reply to each request that carried a "nonce", kept for a day per caller and
-// route: a replay of the request (a client's retry, a double tap, a resend) is answered with
-// that reply and changes nothing again. A payment's is kept the whole day, however many other
-// requests come (each is a payment, which its own limits bound); of the other requests that
-// carry one, a caller's newest kKeptPerCaller replies are kept (the callers signed out count as
-// one), so fresh nonces cannot fill the disk within the day.
+// The first reply to each request that carried a "nonce", kept per caller and route: a replay
+// of the request (a client's retry, a double tap, a resend) is answered with that reply and
+// changes nothing again. A payment's is kept for kPaymentKeptSeconds, however many other
+// requests come (each is a payment, which its own limits bound): a client sends a payment
+// whose answer was lost again for up to two days on its own boot clock, and the week leaves a
+// wide margin past that, so a re-send never meets a service that forgot it and charges twice.
+// Of the other requests that carry one, a caller's newest kKeptPerCaller replies are kept for a
+// day (the callers signed out count as one), so fresh nonces cannot fill the disk.
 //
 // A replay is the same request again: the same caller, route and parameters (the token and
 // signature aside), which the store keeps as a digest; the nonce of one request sent with other
@@ -46,11 +48,12 @@ public:
         " PRIMARY KEY (caller, path, nonce));"
         "CREATE INDEX IF NOT EXISTS payment_nonces_by_time ON payment_nonces (at)";
     static constexpr std::int64_t kKeptSeconds = 24 * 3600;
+    static constexpr std::int64_t kPaymentKeptSeconds = 7 * 24 * 3600;
     static constexpr std::size_t kMaxLength = 128;
     static constexpr std::int64_t kKeptPerCaller = 1000;
 
     enum class Keeping {
-        ForTheDay,        // a payment's
+        ForTheDay,        // a payment's, for kPaymentKeptSeconds
         NewestPerCaller,  // any other request's
     };
 

@@ -1,0 +1,57 @@
+#include "rewards/HandOver.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kWallKey = "handed_at";
+constexpr const char* kBootKey = "handed_boot";
+constexpr const char* kBootAtKey = "handed_boot_at";
+constexpr const char* kCountedKey = "handed_age";
+
+double secondsIn(const sys::Value& value) {
+    if (value.isDouble()) return value.asDouble();
+    if (value.isInt()) return static_cast<double>(value.asInt());
+    return 0;
+}
+
+}  // namespace
+
+HandOver HandOver::at(const Now& now) {
+    HandOver handed;
+    handed.boot_ = now.boot.boot;
+    handed.bootAt_ = now.boot.seconds;
+    handed.wallAt_ = now.wall;
+    return handed;
+}
+
+HandOver HandOver::read(const sys::Value& entry) {
+    HandOver handed;
+    handed.wallAt_ = secondsIn(entry[kWallKey]);
+    handed.boot_ = entry[kBootKey].asString();
+    handed.bootAt_ = secondsIn(entry[kBootAtKey]);
+    handed.counted_ = secondsIn(entry[kCountedKey]);
+    return handed;
+}
+
+void HandOver::write(sys::Dictionary& entry) const {
+    entry.set(kWallKey, wallAt_);
+    entry.set(kBootKey, boot_);
+    entry.set(kBootAtKey, bootAt_);
+    entry.set(kCountedKey, counted_);
+}
+
+HandOver HandOver::seenAt(const Now& now) const {
+    if (!known()) return at(now);
+    HandOver seen = *this;
+    if (boot_ == now.boot.boot) {
+        seen.counted_ = std::max(counted_, now.boot.seconds - bootAt_);
+        return seen;
+    }
+    // Another boot: what was counted on the last stays counted. An earlier version's entry
+    // has only the phone's clock to tell its age, read once and never again.
+    if (boot_.empty()) seen.counted_ = std::max(0.0, now.wall - wallAt_);
+    seen.boot_ = now.boot.boot;
+    seen.bootAt_ = now.boot.seconds - seen.counted_;
+    return seen;
+}
