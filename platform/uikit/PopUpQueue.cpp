@@ -4,6 +4,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 
 namespace sys {
 
@@ -43,7 +44,7 @@ void PopUpQueue::finished(const View& popUp) {
     const bool wasShown = !it->waiting;
     entries_.erase(it);
     // On the next turn: the pop-up is still leaving its window while this runs.
-    if (wasShown) RunLoop::main().post([] { PopUpQueue::shared().showNext(); });
+    if (wasShown) RunLoop::main().post(unbound([] { PopUpQueue::shared().showNext(); }));
 }
 
 void PopUpQueue::showNext() {
