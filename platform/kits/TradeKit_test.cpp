@@ -21,8 +21,9 @@ protected:
 TEST_F(TradeKitTest, InitialisationAndTradesEndOnceThroughTheirCallbacks) {
     EXPECT_TRUE(kit().isCrashHandlerEnabled());
     std::vector<std::string> heard;
-    kit().asyncInit("2318", sys::unbound([&] { heard.push_back("init ok"); }),
-                    [&](const sys::Error& e) { heard.push_back("init " + e.domain); });
+    kit().asyncInit(
+        "2318", sys::unbound([&] { heard.push_back("init ok"); }),
+        sys::unbound([&](const sys::Error& e) { heard.push_back("init " + e.domain); }));
     EXPECT_FALSE(kit().isInitialised());
     kit().finishInit();
     kit().finishInit();
@@ -32,11 +33,11 @@ TEST_F(TradeKitTest, InitialisationAndTradesEndOnceThroughTheirCallbacks) {
     ASSERT_TRUE(items);
     EXPECT_EQ(kit().itemService(), items) << "one service";
     const auto presenter = std::make_shared<sys::ViewController>();
-    items->showItem(presenter, false, "open-1", 0, {"mm_1", "", ""},
-                    sys::unbound([&](const sys::Value& r) {
-                        heard.push_back("paid " + std::to_string(r["paySuccessOrders"].count()));
-                    }),
-                    [&](const sys::Error& e) { heard.push_back("trade " + e.domain); });
+    items->showItem(
+        presenter, false, "open-1", 0, {"mm_1", "", ""}, sys::unbound([&](const sys::Value& r) {
+            heard.push_back("paid " + std::to_string(r["paySuccessOrders"].count()));
+        }),
+        sys::unbound([&](const sys::Error& e) { heard.push_back("trade " + e.domain); }));
     kit().finishTrade(sys::Dictionary{{"paySuccessOrders", sys::Value::array({"o1"})}});
     items->showItem(
         {}, true, "open-2", 3, {"mm_2", "", ""}, nullptr,
