@@ -57,7 +57,8 @@ void ConfigVC::measureCache(bool clearFirst) {
     // main queue only reach a screen that is still there.
     const auto self = std::dynamic_pointer_cast<ConfigVC>(shared_from_this());
     const std::weak_ptr<ConfigVC> weakSelf = self;
-    sys::DispatchQueue::global().async([self, weakSelf, clearFirst, session = Session::current()] {
+    sys::DispatchQueue::global().async(inSession([self, weakSelf, clearFirst,
+                                                  session = Session::current()] {
         if (!clearFirst) {
             postInSession(session, [weakSelf] {
                 if (const auto screen = weakSelf.lock()) screen->startloading();
@@ -76,7 +77,7 @@ void ConfigVC::measureCache(bool clearFirst) {
             }
             screen->tableView_->reloadData();
         });
-    });
+    }));
 }
 
 std::string ConfigVC::cacheSizeText(double bytes) {

@@ -10,13 +10,9 @@ void postInSession(const Session& session, std::function<void()> step) {
 
 void postInSession(const Session& session, std::function<void()> step,
                    std::function<void()> unheard) {
-    sys::RunLoop::main().post([session, step = std::move(step), unheard = std::move(unheard)] {
-        if (session.stands()) {
-            step();
-        } else if (unheard) {
-            unheard();
-        }
-    });
+    sys::RunLoop::main().post(session.bind(std::move(step), [unheard = std::move(unheard)] {
+        if (unheard) unheard();
+    }));
 }
 
 sys::RunLoop::TaskId postAfterInSession(double seconds, std::function<void()> step) {
@@ -33,23 +29,19 @@ sys::RunLoop::TaskId postAtInSession(double time, std::function<void()> step) {
 }
 
 std::shared_ptr<sys::Timer> timerInSession(double interval, bool repeats,
-                                           sys::Timer::Callback callback) {
+                                           std::function<void(sys::Timer&)> callback) {
     return sys::Timer::scheduled(
-        interval, repeats,
-        [session = Session::current(), callback = std::move(callback)](sys::Timer& timer) {
-            if (!session.stands()) return timer.invalidate();
-            callback(timer);
-        });
+        interval, repeats, Session::current().bind(std::move(callback), [](sys::Timer& timer) {
+            timer.invalidate();
+        }));
 }
 
 void postLasting(LastingStep why, std::function<void()> step) {
-    (void)why;
-    sys::RunLoop::main().post(std::move(step));
+    sys::RunLoop::main().post(lastingAnswer(why, std::move(step)));
 }
 
 sys::RunLoop::TaskId postAfterLasting(LastingStep why, double seconds, std::function<void()> step) {
-    (void)why;
-    return sys::RunLoop::main().postAfter(seconds, std::move(step));
+    return sys::RunLoop::main().postAfter(seconds, lastingAnswer(why, std::move(step)));
 }
 
 InSessionHttpClient::InSessionHttpClient(std::string baseUrl, sys::HttpLimits limits)

@@ -10,10 +10,13 @@
 #include "platform/net/HttpClient.h"
 
 // What a session starts for later acts only while that session stands. Past the request
-// engine, the app's folders schedule a delayed step or a timer, send a request or hand a kit
-// or a player its answer only through this header: each is bound to the session it was made
-// under, unless it names by `LastingStep` why it outlives it. The test suite refuses any other
-// way (scripts/check_session_rule.py).
+// engine, the app's folders schedule a delayed step or a timer, queue a worker's task, send a
+// request or hand a kit, a player or the picture library its answer only through this header:
+// each is bound to the session it was made under, unless it names by `LastingStep` why it
+// outlives it. The platform's calls take only a `sys::BoundStep`, which nothing else makes, so
+// the compiler refuses any other way; the suite's SessionRuleCheck
+// (scripts/check_session_rule.py) covers what it cannot see: a thread of the app's own and a
+// raw client of the network.
 
 // The steps that outlive the session they were made under, each for its own reason. With
 // `LastingRequest` this is the one list of what a logout or another sign-in does not end.
@@ -29,6 +32,8 @@ enum class LastingStep {
     LaunchServicesStart,  // the launch starts the network watch, the picture cache, the mall kit
     HeadlessWindowPrint,  // the headless run prints the window it settled on
     LaunchLinkRetried,    // a link that opened the app, shown on whatever stack there is soon
+    CacheCleared,         // a cache's files removed at a logout or trimmed at the launch
+    OneShotClientGone,    // the engine lets a request's own client go once it has ended
     // A view over the window that takes itself away: it touches nothing but itself, and would
     // otherwise stay over the next person's screens (a sign-in does not start the window over).
     ViewTakesItselfAway,
@@ -52,13 +57,14 @@ sys::RunLoop::TaskId postAtInSession(double time, std::function<void()> step);
 // A timer whose ticks run only while the session stands: its first tick after the session
 // ended invalidates it instead.
 std::shared_ptr<sys::Timer> timerInSession(double interval, bool repeats,
-                                           sys::Timer::Callback callback);
+                                           std::function<void(sys::Timer&)> callback);
 
 // A step that runs whoever is signed in by then.
 void postLasting(LastingStep why, std::function<void()> step);
 sys::RunLoop::TaskId postAfterLasting(LastingStep why, double seconds, std::function<void()> step);
 
-// A kit's or a player's answer (or any callback handed past the app) bound to the session now.
+// A kit's, a player's or the picture library's answer, or a worker queue's task, bound to the
+// session now (from a worker thread: `session.bind(answer)` with the session it began under).
 template <class Answer>
 auto inSession(Answer answer) {
     return Session::current().bind(std::move(answer));
@@ -68,21 +74,14 @@ auto inSession(Answer answer) {
 // ended: it takes away what the answer carries (a file written for it) and shows nothing.
 template <class Answer, class Unheard>
 auto inSession(Answer answer, Unheard unheard) {
-    return [session = Session::current(), answer = std::move(answer),
-            unheard = std::move(unheard)](auto&&... args) {
-        if (session.stands()) {
-            answer(std::forward<decltype(args)>(args)...);
-        } else {
-            unheard(std::forward<decltype(args)>(args)...);
-        }
-    };
+    return Session::current().bind(std::move(answer), std::move(unheard));
 }
 
-// A kit's answer that is heard after its session has ended; its handler decides for whom.
+// A kit's answer (or a worker's task) that is heard after its session has ended; its handler
+// decides for whom.
 template <class Answer>
-Answer lastingAnswer(LastingStep why, Answer answer) {
-    (void)why;
-    return answer;
+sys::Bound<Answer> lastingAnswer(LastingStep why, Answer answer) {
+    return sys::Bound(Session::lastingKey(why), std::move(answer));
 }
 
 // A client of a host past the request engine (a clip's file, WeChat's sign-in API). Every

@@ -36,6 +36,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/IMStore.h"
 #include "platform/kits/im/XmppPacketCodec.h"
@@ -87,10 +88,11 @@ private:
 bool logIn(sys::IMClient& client, const std::string& account) {
     bool done = false;
     bool ok = false;
-    client.asyncLogin(account, kPassword, [&](const sys::Value&, std::optional<sys::Error> e) {
-        done = true;
-        ok = !e;
-    });
+    client.asyncLogin(account, kPassword,
+                      sys::unbound([&](const sys::Value&, std::optional<sys::Error> e) {
+                          done = true;
+                          ok = !e;
+                      }));
     sys::RunLoop::main().runUntil([&] { return done; }, 30);
     return ok;
 }

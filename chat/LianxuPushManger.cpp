@@ -359,12 +359,12 @@ bool LianxuPushManger::isAutoLogin() {
 
 void LianxuPushManger::setApnsNickName(const std::string& nickname) {
     if (nickname.empty()) return;
-    sys::DispatchQueue::global().async([nickname] {
+    sys::DispatchQueue::global().async(inSession([nickname] {
         auto& client = sys::IMClient::shared();
         client.setPushOptions(sys::IMPushOptions{1, nickname});
         client.asyncUpdatePushOptions(nullptr);
         client.setApnsNickname(nickname);
-    });
+    }));
 }
 
 void LianxuPushManger::clickNewMessageView() {}

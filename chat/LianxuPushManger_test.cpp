@@ -13,6 +13,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/IMHub.h"
@@ -537,12 +538,12 @@ TEST_F(IMGlueArrivalTest, APushNicknameShowsTheDetailsAndIsSetOnTheBackgroundQue
     bool release = false;
     constexpr int kBackgroundThreads = 4;
     for (int i = 0; i < kBackgroundThreads; ++i) {
-        background.async([&] {
+        background.async(sys::unbound([&] {
             std::unique_lock lock(mutex);
             ++started;
             changed.notify_all();
             changed.wait(lock, [&] { return release; });
-        });
+        }));
     }
     {
         std::unique_lock lock(mutex);
@@ -557,6 +558,38 @@ TEST_F(IMGlueArrivalTest, APushNicknameShowsTheDetailsAndIsSetOnTheBackgroundQue
     changed.notify_all();
     background.waitUntilIdle();
     EXPECT_EQ(sys::IMClient::shared().pushOptions(), (sys::IMPushOptions{1, "林默"}));
+}
+
+// The name is the session's that set it: queued behind busy threads, it is not set on the
+// shared client once that session has ended.
+TEST_F(IMGlueArrivalTest, APushNicknameQueuedBeforeALogoutIsNotSet) {
+    auto& background = sys::DispatchQueue::global();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int started = 0;
+    bool release = false;
+    constexpr int kBackgroundThreads = 4;
+    for (int i = 0; i < kBackgroundThreads; ++i) {
+        background.async(sys::unbound([&] {
+            std::unique_lock lock(mutex);
+            ++started;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+        }));
+    }
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return started == kBackgroundThreads; });
+    }
+    LianxuPushManger::sharedInstance().setApnsNickName("林默");
+    UserCenter::sharedInstance().logout();
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    background.waitUntilIdle();
+    EXPECT_EQ(sys::IMClient::shared().pushOptions(), sys::IMPushOptions{});
 }
 
 TEST_F(IMGlueArrivalTest, TheEndOfAnOfflineDeliveryAlertsThenRefreshesAndATapOnTheViewDoesNothing) {

@@ -5,6 +5,7 @@
 #include "chat/ChatSendHelper.h"
 #include "chat/LianxuPushManger.h"
 #include "platform/foundation/File.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMHubTransport.h"
 #include "testing/SandboxTest.h"
 
@@ -38,9 +39,10 @@ protected:
 
     void login(sys::IMClient& client, const std::string& account) {
         bool done = false;
-        client.asyncLogin(account, "pw", [&](const sys::Value& info, std::optional<sys::Error>) {
-            done = info.isDictionary();
-        });
+        client.asyncLogin(account, "pw",
+                          sys::unbound([&](const sys::Value& info, std::optional<sys::Error>) {
+                              done = info.isDictionary();
+                          }));
         loop().runUntilIdle();
         ASSERT_TRUE(done);
     }

@@ -67,14 +67,15 @@ void MsgListVC::requestData() {
     const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
     // The rows come from the local store whether or not the IM client is connected, so the
     // list shows what is kept and the spinner never waits for a login that may not come.
-    sys::DispatchQueue::global().async([weakSelf, generation, session = Session::current()] {
+    sys::DispatchQueue::global().async(inSession([weakSelf, generation,
+                                                  session = Session::current()] {
         auto rows = MsgListModel::conversationsArray(sys::IMClient::shared());
         postInSession(session, [weakSelf, generation, rows = std::move(rows)]() mutable {
             if (auto self = std::static_pointer_cast<MsgListVC>(weakSelf.lock())) {
                 self->showRows(generation, std::move(rows));
             }
         });
-    });
+    }));
 }
 
 void MsgListVC::chatServerLogin() {
@@ -110,7 +111,7 @@ void MsgListVC::onClickReads() {
 
 void MsgListVC::markAllRead(const std::weak_ptr<sys::ViewController>& weakScreen) {
     if (auto self = std::static_pointer_cast<MsgListVC>(weakScreen.lock())) self->startloading();
-    sys::DispatchQueue::global().async([weakScreen, session = Session::current()] {
+    sys::DispatchQueue::global().async(inSession([weakScreen, session = Session::current()] {
         for (const auto& conversation :
              sys::IMClient::shared().loadAllConversationsFromDatabase(true)) {
             conversation->markAllMessagesAsRead(true);
@@ -123,7 +124,7 @@ void MsgListVC::markAllRead(const std::weak_ptr<sys::ViewController>& weakScreen
             }
             sys::NotificationCenter::defaultCenter().post(NOTI_UNREADMESSAGECHANGE);
         });
-    });
+    }));
 }
 
 std::shared_ptr<MsgListItem> MsgListVC::rowAt(const sys::IndexPath& indexPath) const {

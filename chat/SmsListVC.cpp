@@ -441,11 +441,12 @@ void SmsListVC::didChangeFrameToHeight(double toHeight) {
 
 void SmsListVC::afterQueue(std::function<void(SmsListVC&)> step) {
     const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
-    messageQueue_->async([weakSelf, step = std::move(step), session = Session::current()] {
+    messageQueue_->async(inSession([weakSelf, step = std::move(step),
+                                    session = Session::current()] {
         postInSession(session, [weakSelf, step] {
             if (auto self = weakSelf.lock()) step(*self);
         });
-    });
+    }));
 }
 
 void SmsListVC::loadMessagesFromEnd(bool clear) {
@@ -454,7 +455,7 @@ void SmsListVC::loadMessagesFromEnd(bool clear) {
     const sys::IMMessagePtr first = model_->pageAnchor();
     const std::weak_ptr<SmsListModel> weakModel = model_;
     const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
-    messageQueue_->async([weakSelf, weakModel, first, session = Session::current()] {
+    messageQueue_->async(inSession([weakSelf, weakModel, first, session = Session::current()] {
         const auto model = weakModel.lock();
         if (!model) return;
         auto page = first ? model->loadPageBefore(first) : model->loadNewestPage();
@@ -467,7 +468,7 @@ void SmsListVC::loadMessagesFromEnd(bool clear) {
                 self->showNewestPage(std::move(*page));
             }
         });
-    });
+    }));
 }
 
 void SmsListVC::showNewestPage(SmsListModel::Items page) {
@@ -557,7 +558,7 @@ void SmsListVC::reloadTableViewDataWithMessage(const sys::IMMessagePtr& message)
     if (!conversation_ || message->conversationChatter() != conversation_->chatter()) return;
     sys::IMClient* client = &model_->client();
     const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
-    messageQueue_->async([weakSelf, message, client, session = Session::current()] {
+    messageQueue_->async(inSession([weakSelf, message, client, session = Session::current()] {
         auto fresh = MessageModelManager::modelWithMessage(message, *client);
         postInSession(session, [weakSelf, fresh = std::move(fresh)] {
             const auto self = weakSelf.lock();
@@ -571,7 +572,7 @@ void SmsListVC::reloadTableViewDataWithMessage(const sys::IMMessagePtr& message)
                                                      sys::TableViewRowAnimation::None);
             self->tableView_->endUpdates();
         });
-    });
+    }));
 }
 
 bool SmsListVC::shouldMarkMessageAsRead() const {
@@ -581,12 +582,12 @@ bool SmsListVC::shouldMarkMessageAsRead() const {
 
 void SmsListVC::markMessagesAsRead(const std::vector<sys::IMMessagePtr>& messages) {
     const auto conversation = conversation_;
-    messageQueue_->async([conversation, messages] {
+    messageQueue_->async(inSession([conversation, messages] {
         for (const auto& message : messages) {
             if (conversation && message)
                 conversation->markMessageWithId(message->messageId(), true);
         }
-    });
+    }));
 }
 
 void SmsListVC::showStatusBarView(const sys::IMMessagePtr& message) {

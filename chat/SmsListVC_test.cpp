@@ -27,6 +27,7 @@
 #include "platform/foundation/File.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/im/IMStore.h"
 #include "platform/media/AmrCodec.h"
@@ -1411,8 +1412,9 @@ TEST_F(SmsListVCTest, HisMessagesStayOnHisSideWhileTheIMLoginFails) {
     im.logoff(false);
     sys::IMHub::shared().setRefusesLogins(true);
     std::optional<sys::Error> failure;
-    im.asyncLogin(LianxuPushManger::chatIDForUserID(kManID), "pw",
-                  [&](const sys::Value&, std::optional<sys::Error> error) { failure = error; });
+    im.asyncLogin(
+        LianxuPushManger::chatIDForUserID(kManID), "pw",
+        sys::unbound([&](const sys::Value&, std::optional<sys::Error> error) { failure = error; }));
     loop().runUntilIdle();
     ASSERT_TRUE(failure);
     ASSERT_FALSE(im.isLoggedIn());

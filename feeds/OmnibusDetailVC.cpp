@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "account/ReplyScope.h"
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "chat/ChatNotifications.h"
@@ -181,9 +182,10 @@ void OmnibusDetailVC::savePicture() {
         GlobalConfig::showAlertViewWithMessage("保存图片失败", 0);
         return;
     }
-    sys::PhotoLibrary::shared().saveImage(image, [](std::optional<sys::Error> error) {
-        GlobalConfig::showAlertViewWithMessage(error ? "保存图片失败" : "保存图片成功", 0);
-    });
+    sys::PhotoLibrary::shared().saveImage(image, inSession([](std::optional<sys::Error> error) {
+                                              GlobalConfig::showAlertViewWithMessage(
+                                                  error ? "保存图片失败" : "保存图片成功", 0);
+                                          }));
 }
 
 void OmnibusDetailVC::TNBaseCollectionViewControllerModifyLayout(

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "account/UserCenter.h"
 #include "chat/ChatNotifications.h"
 #include "feeds/FeedsTest.h"
 #include "feeds/OmnibusDetailHeaderView.h"
@@ -198,6 +199,20 @@ TEST_F(OmnibusDetailVCTest, ShareOpensOnePanelAtATimeAndSavesTheHeaderPicture) {
     loop().runUntilIdle();
     EXPECT_EQ(sys::PhotoLibrary::shared().savedImages().size(), 1u);
     EXPECT_EQ(toasts().back(), "保存图片成功");
+}
+
+TEST_F(OmnibusDetailVCTest, ASavedPicturesAnswerIsHeardOnlyWhileItsSessionStands) {
+    signIn(1);
+    sys::PhotoLibrary::shared().resetForTesting();
+    service.reply("GET", kDetailPath, detailPage("0", goods(1, 1), "0"));
+    const auto detail = openDetail();
+    detail->headerView()->photoIV()->setImage(sys::Image::named("placeHolder_image_01"));
+    detail->shareWithTag(106);
+    UserCenter::sharedInstance().logout();
+    loop().runUntilIdle();
+    EXPECT_EQ(sys::PhotoLibrary::shared().savedImages().size(), 1u);
+    const auto shown = toasts();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "保存图片成功"), 0);
 }
 
 TEST_F(OmnibusDetailVCTest, AShareToQQZoneShowsTheKitsFailureAndClaimsNothing) {

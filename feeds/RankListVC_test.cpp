@@ -19,6 +19,7 @@
 #include "feeds/RankLargeCell.h"
 #include "homes/GoddessManagerView.h"
 #include "homes/GoddessProfileVC.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/IMConversation.h"
 #include "platform/uikit/AlertView.h"
@@ -296,7 +297,9 @@ TEST_F(RankListVCTest, TheApplicationGoesOutEvenWhenTheChatClosesWithinTheSecond
     bool online = false;
     sys::IMClient::shared().asyncLogin(
         LianxuPushManger::chatIDForUserID(UserCenter::sharedInstance().currentUserID()), "pw",
-        [&](const sys::Value& info, std::optional<sys::Error>) { online = info.isDictionary(); });
+        sys::unbound([&](const sys::Value& info, std::optional<sys::Error>) {
+            online = info.isDictionary();
+        }));
     ASSERT_TRUE(loop().runUntil([&] { return online; }));
     const std::string application = "申请上榜";
     CustomerServiceChat::open("31", "客服小美", "", application);

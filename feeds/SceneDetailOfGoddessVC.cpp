@@ -607,7 +607,8 @@ void SceneDetailOfGoddessVC::savePicture() {
         GlobalConfig::showAlertViewWithMessage("保存图片失败", 0);
         return;
     }
-    sys::PhotoLibrary::shared().saveImage(image, [](std::optional<sys::Error> error) {
-        GlobalConfig::showAlertViewWithMessage(error ? "保存图片失败" : "保存图片成功", 0);
-    });
+    sys::PhotoLibrary::shared().saveImage(image, inSession([](std::optional<sys::Error> error) {
+                                              GlobalConfig::showAlertViewWithMessage(
+                                                  error ? "保存图片失败" : "保存图片成功", 0);
+                                          }));
 }

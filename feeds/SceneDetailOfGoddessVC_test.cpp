@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "account/UserCenter.h"
 #include "feeds/FeedsNotifications.h"
 #include "feeds/FeedsTest.h"
 #include "feeds/SceneLinkCustomModelItem.h"
@@ -315,6 +316,16 @@ TEST_F(SceneDetailTest, SavingThePictureNeedsOne) {
     loop().runUntilIdle();
     EXPECT_EQ(sys::PhotoLibrary::shared().savedImages().size(), 1u);
     EXPECT_EQ(toasts().back(), "保存图片成功");
+}
+
+TEST_F(SceneDetailTest, ASavedPicturesAnswerIsHeardOnlyWhileItsSessionStands) {
+    auto detail = openScene(reply(entry(1, "2002")));
+    detail->imageView()->setImage(sys::Image::named("placeHolder_image_01"));
+    detail->shareWithTag(106);
+    UserCenter::sharedInstance().logout();
+    loop().runUntilIdle();
+    EXPECT_EQ(sys::PhotoLibrary::shared().savedImages().size(), 1u);
+    EXPECT_TRUE(toasts().empty());
 }
 
 TEST_F(SceneDetailTest, ShareOpensOnePanelAtATime) {

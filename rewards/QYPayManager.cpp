@@ -123,9 +123,9 @@ bool QYPayManager::handleOpenURL(const std::string& url) {
     if (parsed && parsed->host == "safepay") {
         const std::weak_ptr<QYPayManager> weak = weak_from_this();
         sys::AlipayKit::shared().processOrderWithPaymentResult(
-            url, [weak](const sys::Value& result) {
+            url, lastingAnswer(LastingStep::KitPaymentAnswer, [weak](const sys::Value& result) {
                 if (const auto self = weak.lock()) self->handleCallbackInfoOfAlipay(result);
-            });
+            }));
     } else {
         sys::WeChatKit::shared().handleOpenURL(url, weak_from_this());
     }

@@ -31,7 +31,7 @@ bool isResultState(sys::ShareState state) {
 // Only the kit's final report of state 1, 2 or 3 reaches the caller, once. Each share binds it
 // to the session it began under: after a logout or another sign-in, a share's result would
 // show its toast and send its report (points included) under the next person's token.
-sys::ShareKit::ReportHandler finalReport(ISVShareManager::ResultBlock result) {
+auto finalReport(ISVShareManager::ResultBlock result) {
     return [result = std::move(result)](sys::SharePlatform platform, sys::ShareState state,
                                         const std::string& error, bool end) {
         if (!end || !isResultState(state) || !result) return;

@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Refuses, in the app's folders, whatever a session starts without being bound to it.
+"""Refuses, in the app's folders, what the compiler cannot see of the session rule.
 
-A delayed step goes through postInSession / postAfterInSession (or postLasting /
-postAfterLasting with its `LastingStep`), a timer through timerInSession, a request past the
-engine through
-InSessionHttpClient, and a kit's or a player's answer is passed as inSession(...),
-<session>.bind(...) or lastingAnswer(...). Prints "file:line: what" for each raw one and
+The run loop, timers, worker queues, the kits, the IM client, the players and the picture
+library take only a `sys::BoundStep`, which only a session's bind, lastingAnswer (account/
+SessionSteps.h) and the platform's own work make: the compiler refuses any other step there
+(testing/steprule). What is left for this check: a thread of the app's own (std::thread,
+std::jthread, std::async, pthread_create), which no platform call sees; a raw client of the
+network past the request engine (use InSessionHttpClient) and the engine's own client used past
+it with an unbound answer; and the doors around the type: the platform's raw-step header
+(platform/foundation/UnboundStep.h, sys::unbound) outside tests, and a second class named
+`Session` (the one the platform lets vouch for a step). Prints "file:line: what" for each and
 exits 1 when there is any.
 
     check_session_rule.py [ROOT]        the tree at ROOT (default: this script's repository)
@@ -18,45 +22,30 @@ from pathlib import Path
 APP_FOLDERS = ["account", "app", "chat", "feeds", "goods", "homes", "rewards", "shell",
                "summon", "ui", "wardrobe"]
 
-# The one place that schedules and sends for the session, and the request engine.
+# The one place that sends for the session, and the request engine.
 ALLOWED_FILES = {"account/SessionSteps.h", "account/SessionSteps.cpp",
                  "shell/HttpRequestEngine.h", "shell/HttpRequestEngine.cpp"}
 
+# A thread that acts for no session: the exit probe's, left running after main returns when a
+# test asks for it.
+OWN_THREAD_FILES = {"app/StopAtEnd.cpp"}
+
 TEST_ONLY = re.compile(r"(_test\.cpp|(Test|Tests|TestSupport|TestFixture|Cases)\.h)$")
 
-RAW_STEP = re.compile(r"RunLoop::main\(\)\s*\.\s*(post|postAfter|postAt)\s*\(")
-RAW_TIMER = re.compile(r"\bTimer\s*::\s*scheduled\s*\(")
-LOOP_ALIAS = re.compile(r"RunLoop\s*[&*]\s*(\w+)\s*=")
+RAW_THREAD = re.compile(r"\bstd\s*::\s*(thread|jthread|async)\b|\bpthread_create\s*\(")
+UNBOUND_DOOR = re.compile(r"#\s*include\s*[\"<]platform/foundation/UnboundStep\.h[\">]|"
+                          r"\bsys\s*::\s*(unbound|UnboundSteps)\b")
+SESSION_CLASS = re.compile(r"\b(class|struct)\s+Session\b\s*(final\b\s*)?[{:]")
 # Any client of the network but the engine's; shutting all of them down at the end is no
 # request.
 RAW_CLIENT = re.compile(r"(?<![\w])HttpClient\b(?!\s*::\s*(shutdownAll|BodyBuilder)\b)")
 
-# The kits', the IM client's and the players' calls that take an answer, with the positions of
-# their answers.
-KIT_CALLS = {
-    r"(?:\.|->)\s*payOrder": [2],
-    r"(?:\.|->)\s*reverseGeocodeLocation": [1],
-    r"PaymentNotice\s*::\s*send": [1],
-    r"KitDemoMode\s*::\s*confirm": [2, 3],
-    r"(?:\.|->)\s*showShareView": [3],
-    r"(?:\.|->)\s*showActionSheet": [5],
-    r"(?:\.|->)\s*authorize": [1],
-    r"(?:\.|->)\s*getUserInfo": [1],
-    r"(?:\.|->)\s*followUser": [3],
-    r"(?:\.|->)\s*asyncInit": [1, 2],
-    r"(?:\.|->)\s*showItem": [5, 6],
-    r"(?:\.|->)\s*asyncStartRecordingWithFileName": [1],
-    r"(?:\.|->)\s*asyncStopRecordingWithCompletion": [1],
-    r"(?:\.|->)\s*asyncPlayingWithPath": [1],
-    r"(?:\.|->)\s*requestRecordPermission": [0],
-    r"(?:\.|->)\s*asyncLogin": [2],
-    r"(?:\.|->)\s*asyncFetchMessageAttachments": [1],
-    r"(?:\.|->)\s*asyncUpdatePushOptions": [0],
-    # The engine's own client, used past the engine.
+# The engine's own client used past the engine, with the positions of its answers.
+ENGINE_CALLS = {
     r"manager\(\)\s*\.\s*(?:get|post|getData)": [2, 3],
     r"manager\(\)\s*\.\s*postMultipart": [3, 4],
 }
-KIT_CALL = re.compile(r"(" + "|".join(KIT_CALLS) + r")\s*\(")
+ENGINE_CALL = re.compile(r"(" + "|".join(ENGINE_CALLS) + r")\s*\(")
 # An answer that is bound, named lasting, or none at all.
 BOUND_ANSWER = re.compile(
     r"^(inSession\s*\(|lastingAnswer\s*\(|[\w:.()>-]*\bbind\s*\(|\{\s*\}$|nullptr$)")
@@ -95,6 +84,12 @@ def strip_comments_and_strings(text):
     return "".join(out)
 
 
+def strip_comments(text):
+    """The text with comments blanked, strings kept, lines kept."""
+    return re.sub(r"//[^\n]*|/\*.*?\*/", lambda m: re.sub(r"[^\n]", " ", m.group(0)), text,
+                  flags=re.S)
+
+
 def arguments(text, open_paren):
     """The top-level arguments of the call whose "(" is at open_paren."""
     depth, start, args = 0, open_paren + 1, []
@@ -122,23 +117,23 @@ def refusals(relative, text):
     found = []
     if relative in ALLOWED_FILES:
         return found
-    for match in RAW_STEP.finditer(code):
-        found.append((line(match.start()),
-                      f"raw {match.group(1)}(): use postInSession/postAfterInSession, or "
-                      "postLasting/postAfterLasting with the LastingStep it outlives its "
-                      "session for"))
-    for alias in LOOP_ALIAS.finditer(code):
-        for match in re.finditer(r"\b" + alias.group(1) + r"\s*\.\s*(post|postAfter|postAt)\s*\(",
-                                 code):
-            found.append((line(match.start()), f"raw {match.group(1)}() through a loop "
-                          "reference: use postInSession/postAfterInSession"))
-    for match in RAW_TIMER.finditer(code):
-        found.append((line(match.start()), "raw Timer::scheduled(): use timerInSession"))
+    for match in ([] if relative in OWN_THREAD_FILES else RAW_THREAD.finditer(code)):
+        found.append((line(match.start()), "a thread of the app's own: queue the work on a "
+                      "sys::DispatchQueue with a bound task (inSession, <session>.bind) instead"))
+    # The include is read from the text as written: the stripped one has no path left.
+    uncommented = strip_comments(text)
+    for match in UNBOUND_DOOR.finditer(uncommented):
+        found.append((uncommented.count("\n", 0, match.start()) + 1, "the platform's raw steps (UnboundStep.h, "
+                      "sys::unbound) are for the platform and tests: bind the step instead"))
+    if relative != "account/Session.h":
+        for match in SESSION_CLASS.finditer(code):
+            found.append((line(match.start()), "a second class Session: only account/Session.h "
+                          "may vouch for a step"))
     for match in RAW_CLIENT.finditer(code):
         found.append((line(match.start()), "HttpClient past the request engine: use "
                       "InSessionHttpClient"))
-    for match in KIT_CALL.finditer(code):
-        positions = next(p for pattern, p in KIT_CALLS.items()
+    for match in ENGINE_CALL.finditer(code):
+        positions = next(p for pattern, p in ENGINE_CALLS.items()
                          if re.fullmatch(pattern, match.group(1)))
         args = arguments(code, match.end() - 1)
         for position in positions:
@@ -162,7 +157,7 @@ def main(argv):
                 print(f"{relative}:{number}: {what}")
                 count += 1
     if count:
-        print(f"{count} unbound: a session's step, request or kit answer acts after its "
+        print(f"{count} unbound: a session's thread, request or answer acts after its "
               "session only when it names a LastingStep (docs/ARCHITECTURE.md)")
         return 1
     return 0

@@ -11,32 +11,31 @@ CHECK = Path(__file__).resolve().parent / "check_session_rule.py"
 
 # (file, text, the lines refused)
 CASES = [
-    ("homes/Raw.cpp", "void f() {\n    sys::RunLoop::main().post([] {});\n}\n", [2]),
-    ("ui/RawAfter.cpp", "void f() {\n  sys::RunLoop::main()\n      .postAfter(1, [] {});\n}\n", [2]),
-    ("chat/Alias.cpp", "void f() {\n  sys::RunLoop& loop = sys::RunLoop::main();\n"
-     "  loop.postAt(3, [] {});\n}\n", [3]),
-    ("feeds/Tick.cpp", "auto t = sys::Timer::scheduled(1, true, tick);\n", [1]),
+    ("chat/Worker.cpp", "void f() {\n    std::thread worker([] {});\n    worker.detach();\n}\n", [2]),
+    ("homes/Later.cpp", "auto later = std::async(std::launch::async, [] {});\n", [1]),
+    ("ui/Posix.cpp", "pthread_t t;\nint r = ::pthread_create(&t, nullptr, run, nullptr);\n", [2]),
+    ("feeds/Door.cpp", "#include \"platform/foundation/UnboundStep.h\"\n"
+     "void f() { sys::RunLoop::main().post(sys::unbound([] {})); }\n", [1, 2]),
+    ("goods/Forged.h", "class Session {\n  public:\n};\n", [1]),
     ("summon/voice/Download.cpp", "#include \"platform/net/HttpClient.h\"\n"
      "auto c = std::make_shared<sys::HttpClient>();\n", [2]),
-    ("rewards/Pay.cpp", "void f() {\n  kit.payOrder(order, scheme,\n"
-     "               [](const sys::Value&) {});\n}\n", [2]),
-    ("rewards/Share.cpp", "kit.followUser(p, 1, name, std::move(result));\n", [1]),
-    ("goods/Trade.cpp", "service->showItem(vc, false, id, 0, params, inSession(ok),\n"
-     "                  [](const sys::Error&) {});\n", [1]),
-    # What passes: the bound and the lasting forms, comments and strings, what is no request.
+    ("homes/Engine.cpp", "HttpRequestEngine::sharedInstance().manager().get(p, params,\n"
+     "    [](const auto&, const auto&) {}, inSession(failed));\n", [1]),
+    # What passes: the bound and the lasting forms, comments and strings, what is no thread,
+    # no request or no second Session; tests keep their door.
     ("homes/Bound.cpp", "void f() {\n    postInSession([] {});\n"
-     "    postAfterLasting(LastingStep::HeadlessWindowPrint, 0, [] {});\n"
-     "    // sys::RunLoop::main().post(x) in a comment\n"
-     "    const char* s = \"sys::RunLoop::main().post(\";\n"
+     "    // std::thread t; #include \"platform/foundation/UnboundStep.h\" in a comment\n"
+     "    const char* s = \"std::thread(\";\n"
      "    sys::HttpClient::shutdownAll();\n"
-     "    sys::RunLoop::main().cancel(id);\n}\n", []),
-    ("rewards/Bound.cpp", "kit.payOrder(order, scheme, lastingAnswer(LastingStep::KitPaymentAnswer, f));\n"
-     "kit.authorize(p, inSession([] {}));\n"
-     "kit.getUserInfo(p, session.bind([] {}));\n"
+     "    const Session session = Session::current();\n"
+     "    std::this_thread::yield();\n}\n", []),
+    ("rewards/Bound.cpp", "manager().get(p, params, inSession(ok), lastingAnswer(why, failed));\n"
      "InSessionHttpClient client;\n", []),
-    ("homes/Raw_test.cpp", "sys::RunLoop::main().post([] {});\n", []),
-    ("platform/kits/Kit.cpp", "sys::RunLoop::main().post([] {});\n", []),
-    ("account/SessionSteps.cpp", "sys::RunLoop::main().post(session.bind(step));\n", []),
+    ("homes/Raw_test.cpp", "#include \"platform/foundation/UnboundStep.h\"\nstd::thread t;\n", []),
+    ("chat/ChatTestSupport.h", "background.async(sys::unbound([] {}));\n", []),
+    ("app/StopAtEnd.cpp", "::pthread_create(&left, nullptr, waitForever, nullptr);\n", []),
+    ("account/Session.h", "class Session {\n};\n", []),
+    ("platform/kits/Kit.cpp", "std::thread worker([] {});\n", []),
 ]
 
 

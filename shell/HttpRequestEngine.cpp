@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "account/Session.h"
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
 #include "platform/foundation/Config.h"
@@ -242,7 +243,8 @@ std::shared_ptr<RequestOperation> HttpRequestEngine::requestWithUrl(
     }
     // The client goes once its request has ended, after the callback has returned.
     auto forget = [id] {
-        sys::RunLoop::main().post([id] { sharedInstance().forgetOneShotClient(id); });
+        postLasting(LastingStep::OneShotClientGone,
+                    [id] { sharedInstance().forgetOneShotClient(id); });
     };
     const Ending ending(std::move(ended));
     sys::HttpSuccess onSuccess =
@@ -360,8 +362,7 @@ void HttpRequestEngine::failTransport(RequestKind kind,
 void HttpRequestEngine::expireLogin(RequestKind kind, const Session& expired,
                                     const std::string& message) {
     if (const sys::ViewPtr host = hintHostView()) LoadingHud::showError(message, host);
-    sys::RunLoop::main().postAfter(kLogoutDelay, [expired] {
-        if (expired.stands()) UserCenter::sharedInstance().logout();
-    });
+    sys::RunLoop::main().postAfter(kLogoutDelay,
+                                   expired.bind([] { UserCenter::sharedInstance().logout(); }));
     if (kind != RequestKind::Get) popRootNavigatorToRoot();
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "account/UserCenter.h"
+#include "account/UserInfo.h"
 #include "platform/foundation/Config.h"
 #include "platform/uikit/Application.h"
 #include "shell/GPSHelper.h"
@@ -163,6 +165,29 @@ TEST_F(LocationRequestsTest, ABlockThatAsksAgainIsAnsweredOnceMore) {
     EXPECT_EQ(answers[0].who, "outer");
     EXPECT_EQ(answers[1].who, "second");
     EXPECT_EQ(answers[2].who, "inner");
+}
+
+// The locator's block is the session's that asked: a fix after that session ended reaches
+// nobody, although another session stands when it comes.
+TEST_F(LocationRequestsTest, TheLocatorAnswersOnlyTheSessionThatAsked) {
+    struct Case {
+        const char* name;
+        bool logoutBeforeFix;
+        int heard;
+    };
+    for (const Case& c : {Case{"the same session", false, 1}, Case{"a logout first", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        auto user = std::make_shared<UserInfo>();
+        user->setUserID("1001");
+        UserCenter::sharedInstance().saveCurrentUser(user);
+        int heard = 0;
+        WSLocation::shareInstance()->getLocationInfo(
+            [&heard](bool, const auto&, const auto&) { ++heard; });
+        if (c.logoutBeforeFix) UserCenter::sharedInstance().logout();
+        fix(30.28, 120.15);
+        loop().runUntilIdle();
+        EXPECT_EQ(heard, c.heard);
+    }
 }
 
 TEST_F(LocationRequestsTest, TheLocatorAsksForAuthorisationFromSystemEightOnWhateverTheKernel) {

@@ -25,7 +25,8 @@ void WSLocation::ensureDelegate() {
 }
 
 void WSLocation::getLocationInfo(LocationInfoBlock block) {
-    block_ = std::move(block);
+    // Heard only while the session that asked stands, whoever is signed in at the fix.
+    block_ = Session::current().bind(std::move(block));
     startUpdateLocation();
 }
 

@@ -121,7 +121,8 @@ void drapolixAppDelegate::startServices(const sys::Value& launchOptions) {
     auto& imageCache = sys::ImageCache::shared();
     imageCache.setMaxMemoryCountLimit(kImageCacheMemoryLimit);
     imageCache.setMaxCacheSize(kImageCacheDiskLimit);
-    sys::DispatchQueue::global().async([keep = self()] { keep->cleanExpireDataImage(); });
+    sys::DispatchQueue::global().async(lastingAnswer(
+        LastingStep::CacheCleared, [keep = self()] { keep->cleanExpireDataImage(); }));
     // Red packets paid and sent in an earlier run whose report the service never took.
     AwardSendReporter::sharedInstance().startObserving();
     AwardSendReporter::sharedInstance().retryPending();

@@ -36,6 +36,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/Analytics.h"
 #include "platform/kits/HotPatchService.h"
@@ -896,7 +897,7 @@ TEST_F(StartUpTest, TheEndStopsEveryThreadTheAppStarted) {
     bool failed = false;
     sys::HttpClient::shared().get("/api/after/the/end", {}, nullptr,
                                   [&](const auto&, const sys::Error&) { failed = true; });
-    sys::DispatchQueue::global().async([] {});
+    sys::DispatchQueue::global().async(sys::unbound([] {}));
     loop().runUntilIdle();
     EXPECT_TRUE(failed) << "a request after the end fails at once";
     EXPECT_LE(threadCount(), before) << "and starts no thread";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/media/AudioSession.h"
 #include "platform/uikit/Application.h"
@@ -42,9 +43,10 @@ protected:
     // Logs an IM client in through the in-process service.
     void loginIM(sys::IMClient& client, const std::string& account) {
         bool done = false;
-        client.asyncLogin(account, "pw", [&](const sys::Value& info, std::optional<sys::Error>) {
-            done = info.isDictionary();
-        });
+        client.asyncLogin(account, "pw",
+                          sys::unbound([&](const sys::Value& info, std::optional<sys::Error>) {
+                              done = info.isDictionary();
+                          }));
         loop().runUntilIdle();
         ASSERT_TRUE(done);
     }

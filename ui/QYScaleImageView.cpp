@@ -1,5 +1,6 @@
 #include "ui/QYScaleImageView.h"
 
+#include "account/SessionSteps.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/LongPressGestureRecognizer.h"
@@ -95,9 +96,10 @@ void QYScaleImageView::longPress(sys::GestureRecognizer& recognizer) {
 
 void QYScaleImageView::saveToAlbum() {
     auto self = std::static_pointer_cast<QYScaleImageView>(shared_from_this());
-    sys::PhotoLibrary::shared().saveImage(image(), [self](std::optional<sys::Error> error) {
-        self->imageDidFinishSavingWithError(error);
-    });
+    sys::PhotoLibrary::shared().saveImage(image(),
+                                          inSession([self](std::optional<sys::Error> error) {
+                                              self->imageDidFinishSavingWithError(error);
+                                          }));
 }
 
 void QYScaleImageView::imageDidFinishSavingWithError(const std::optional<sys::Error>& error) {

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "account/SessionSteps.h"
 #include "account/UserCenter.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/Paths.h"
@@ -33,10 +34,10 @@ std::filesystem::path TNListReplyCache::pathForName(std::string_view cacheFileNa
 }
 
 void TNListReplyCache::store(std::filesystem::path path, sys::Value reply) {
-    queue_.async([path = std::move(path), reply = std::move(reply)] {
+    queue_.async(inSession([path = std::move(path), reply = std::move(reply)] {
         sys::Paths::makeOwnFolder(path.parent_path());
         sys::Plist::write(path, reply);
-    });
+    }));
 }
 
 std::optional<sys::Value> TNListReplyCache::load(const std::filesystem::path& path) {
@@ -46,10 +47,10 @@ std::optional<sys::Value> TNListReplyCache::load(const std::filesystem::path& pa
 }
 
 void TNListReplyCache::removeAll() {
-    queue_.async([directory = cacheDirectory()] {
+    queue_.async(lastingAnswer(LastingStep::CacheCleared, [directory = cacheDirectory()] {
         std::error_code error;
         std::filesystem::remove_all(directory, error);
-    });
+    }));
 }
 
 void TNListReplyCache::waitUntilIdle() {

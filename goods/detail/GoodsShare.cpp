@@ -1,5 +1,6 @@
 #include "goods/detail/GoodsShare.h"
 
+#include "account/SessionSteps.h"
 #include "goods/catalogue/GoodsItem.h"
 #include "platform/uikit/PhotoLibrary.h"
 #include "rewards/SVShare.h"
@@ -48,9 +49,9 @@ void shareGoods(std::int64_t tag, const GoodsItem& goods, sys::ImagePtr picture,
             return;
         }
         sys::PhotoLibrary::shared().saveImage(
-            std::move(picture), [](std::optional<sys::Error> error) {
+            std::move(picture), inSession([](std::optional<sys::Error> error) {
                 GlobalConfig::showAlertViewWithMessage(error ? "保存图片失败" : "保存图片成功", 0);
-            });
+            }));
         return;
     }
     share(ShareView::shareTypeOfTag(tag), goods.share_msg(), goods.share_img(), goods.share_url(),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "account/UserCenter.h"
 #include "goods/catalogue/GoodsItem.h"
 #include "platform/uikit/Image.h"
 #include "platform/uikit/PhotoLibrary.h"
@@ -30,6 +31,17 @@ TEST_F(GoodsShareTest, SavingAPictureThatHasNotLoadedFailsWithoutAskingTheAlbum)
     loop().runUntilIdle();
     EXPECT_TRUE(shows("保存图片成功"));
     EXPECT_EQ(sys::PhotoLibrary::shared().savedImages().size(), 1u);
+}
+
+// The album keeps the picture, but its answer is the session's: after a logout nobody hears it.
+TEST_F(GoodsShareTest, ASavedPicturesAnswerIsHeardOnlyWhileItsSessionStands) {
+    signIn("1001", "林默", 1);
+    GoodsShare::shareGoods(ShareView::kSavePictureTag, GoodsItem{},
+                           sys::Image::named("placeHolder_image_01"), {});
+    UserCenter::sharedInstance().logout();
+    loop().runUntilIdle();
+    EXPECT_EQ(sys::PhotoLibrary::shared().savedImages().size(), 1u);
+    EXPECT_FALSE(shows("保存图片成功"));
 }
 
 }  // namespace

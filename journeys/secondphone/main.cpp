@@ -39,6 +39,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMChatDelegate.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/IMFileHost.h"
@@ -131,9 +132,10 @@ std::optional<SignedIn> signIn(std::map<std::string, std::string>& option) {
         std::make_unique<sys::XmppTransport>(sys::XmppTransport::settingsFromConfig()));
     phone.im->addDelegate(phone.sent);
     std::optional<bool> loggedIn;
-    phone.im->asyncLogin(
-        phone.account(), phone.user->imPassword(),
-        [&](const sys::Value& info, std::optional<sys::Error>) { loggedIn = info.isDictionary(); });
+    phone.im->asyncLogin(phone.account(), phone.user->imPassword(),
+                         sys::unbound([&](const sys::Value& info, std::optional<sys::Error>) {
+                             loggedIn = info.isDictionary();
+                         }));
     sys::RunLoop::main().runUntil([&] { return loggedIn.has_value(); }, 30);
     if (!loggedIn.value_or(false)) {
         fail("the IM login failed");

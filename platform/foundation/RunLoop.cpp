@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 
 namespace sys {
 
@@ -286,11 +287,11 @@ std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, Callback 
 void Timer::schedule(double at) {
     fireTime_ = at;
     // The loop holds the timer while it is scheduled.
-    pending_ = RunLoop::main().postAt(at, [self = shared_from_this()] {
-        self->pending_ = 0;
-        if (!self->valid_) return;
-        self->fire();
-    });
+    pending_ = RunLoop::main().postAt(at, unbound([self = shared_from_this()] {
+                                          self->pending_ = 0;
+                                          if (!self->valid_) return;
+                                          self->fire();
+                                      }));
 }
 
 void Timer::fire() {
@@ -381,7 +382,7 @@ struct DispatchQueue::Core {
     void work() {
         currentQueue = this;
         for (;;) {
-            std::function<void()> task;
+            BoundStep<void()> task;
             {
                 std::unique_lock lock(mutex);
                 wake.wait(lock, [this] { return stopping || !tasks.empty(); });
@@ -404,7 +405,7 @@ struct DispatchQueue::Core {
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable idle;
-    std::deque<std::function<void()>> tasks;
+    std::deque<BoundStep<void()>> tasks;
     std::size_t running = 0;
     // Set by a shutdown: the threads finish what is queued, then end; nothing more is taken.
     bool stopping = false;
@@ -464,7 +465,7 @@ DispatchQueue::~DispatchQueue() {
     registry.unjoined.push_back(std::move(core_));
 }
 
-bool DispatchQueue::async(std::function<void()> task) {
+bool DispatchQueue::async(BoundStep<void()> task) {
     {
         std::lock_guard lock(core_->mutex);
         if (!core_->stopping) {

@@ -11,15 +11,18 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/BoundStep.h"
 #include "platform/foundation/Clock.h"
 
 namespace sys {
 
 // The main thread's loop: posted work, delayed work and timers, on the time of its Clock.
 // post() and postAfter() may be called from any thread; everything runs on the loop's thread.
+// What it runs is a `BoundStep`: the app's steps are bound to their session or named lasting
+// (account/SessionSteps.h), the platform's own are made with sys::unbound.
 class RunLoop {
 public:
-    using Task = std::function<void()>;
+    using Task = BoundStep<void()>;
     using TaskId = std::uint64_t;
 
     // How the loop's thread waits while nothing is ready. Without one it waits on the loop's own
@@ -105,7 +108,7 @@ private:
 // (or, for a one-shot timer, has fired); owners hold it to invalidate it when they go away.
 class Timer : public std::enable_shared_from_this<Timer> {
 public:
-    using Callback = std::function<void(Timer&)>;
+    using Callback = BoundStep<void(Timer&)>;
 
     static std::shared_ptr<Timer> scheduled(double interval, bool repeats, Callback callback);
 
@@ -151,7 +154,7 @@ public:
     DispatchQueue& operator=(const DispatchQueue&) = delete;
 
     // Queues the task. Once the queue is shut down the task is dropped unrun: false then.
-    bool async(std::function<void()> task);
+    bool async(BoundStep<void()> task);
     // Blocks until every task queued so far has finished (for shutdown and tests).
     void waitUntilIdle();
     // Finishes the tasks already queued, then ends the queue's threads; true once they have

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/UnboundStep.h"
 #include "testing/SandboxTest.h"
 #include "testing/ThreadWakeUps.h"
 
@@ -23,9 +24,9 @@ using RunLoopTest = testing::SandboxTest;
 
 TEST_F(RunLoopTest, DelayedWorkFiresInTimeOrderOnlyWhenDue) {
     std::vector<std::string> order;
-    loop().postAfter(1.5, [&] { order.push_back("1.5"); });
-    loop().postAfter(0.5, [&] { order.push_back("0.5"); });
-    loop().post([&] { order.push_back("now"); });
+    loop().postAfter(1.5, sys::unbound([&] { order.push_back("1.5"); }));
+    loop().postAfter(0.5, sys::unbound([&] { order.push_back("0.5"); }));
+    loop().post(sys::unbound([&] { order.push_back("now"); }));
 
     clock().advance(1.49);
     EXPECT_EQ(order, (std::vector<std::string>{"now", "0.5"}));
@@ -36,17 +37,18 @@ TEST_F(RunLoopTest, DelayedWorkFiresInTimeOrderOnlyWhenDue) {
 TEST_F(RunLoopTest, WorkScheduledByDelayedWorkSeesItsOwnDueTime) {
     std::vector<double> firedAt;
     const double start = clock().now();
-    loop().postAfter(1, [&] {
-        firedAt.push_back(clock().now() - start);
-        loop().postAfter(1, [&] { firedAt.push_back(clock().now() - start); });
-    });
+    loop().postAfter(1, sys::unbound([&] {
+                         firedAt.push_back(clock().now() - start);
+                         loop().postAfter(
+                             1, sys::unbound([&] { firedAt.push_back(clock().now() - start); }));
+                     }));
     clock().advance(5);
     EXPECT_EQ(firedAt, (std::vector<double>{1, 2}));
 }
 
 TEST_F(RunLoopTest, CancelledWorkNeverRuns) {
     bool ran = false;
-    const auto id = loop().postAfter(1, [&] { ran = true; });
+    const auto id = loop().postAfter(1, sys::unbound([&] { ran = true; }));
     loop().cancel(id);
     clock().advance(2);
     EXPECT_FALSE(ran);
@@ -54,9 +56,9 @@ TEST_F(RunLoopTest, CancelledWorkNeverRuns) {
 
 TEST_F(RunLoopTest, RepeatingTimerFiresOnItsGridUntilInvalidated) {
     int fired = 0;
-    auto timer = sys::Timer::scheduled(1.0, true, [&](sys::Timer& t) {
-        if (++fired == 3) t.invalidate();
-    });
+    auto timer = sys::Timer::scheduled(1.0, true, sys::unbound([&](sys::Timer& t) {
+                                           if (++fired == 3) t.invalidate();
+                                       }));
     clock().advance(10);
     EXPECT_EQ(fired, 3);
     EXPECT_FALSE(timer->isValid());
@@ -64,7 +66,7 @@ TEST_F(RunLoopTest, RepeatingTimerFiresOnItsGridUntilInvalidated) {
 
 TEST_F(RunLoopTest, OneShotTimerIsInvalidAfterFiring) {
     int fired = 0;
-    auto timer = sys::Timer::scheduled(2.0, false, [&](sys::Timer&) { ++fired; });
+    auto timer = sys::Timer::scheduled(2.0, false, sys::unbound([&](sys::Timer&) { ++fired; }));
     clock().advance(1.9);
     EXPECT_TRUE(timer->isValid());
     clock().advance(0.2);
@@ -77,10 +79,10 @@ TEST_F(RunLoopTest, BackgroundResultsComeBackThroughPost) {
     std::atomic<int> computed{0};
     int delivered = 0;
     for (int i = 1; i <= 3; ++i) {
-        queue.async([&, i] {
+        queue.async(sys::unbound([&, i] {
             computed += i;
-            loop().post([&, i] { delivered += i; });
-        });
+            loop().post(sys::unbound([&, i] { delivered += i; }));
+        }));
     }
     ASSERT_TRUE(loop().runUntil([&] { return delivered == 6; }));
     EXPECT_EQ(computed.load(), 6);
@@ -89,7 +91,7 @@ TEST_F(RunLoopTest, BackgroundResultsComeBackThroughPost) {
 TEST_F(RunLoopTest, SerialQueueKeepsOrder) {
     sys::DispatchQueue queue;
     std::vector<int> seen;
-    for (int i = 0; i < 50; ++i) queue.async([&seen, i] { seen.push_back(i); });
+    for (int i = 0; i < 50; ++i) queue.async(sys::unbound([&seen, i] { seen.push_back(i); }));
     queue.waitUntilIdle();
     ASSERT_EQ(seen.size(), 50u);
     for (int i = 0; i < 50; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], i);
@@ -131,17 +133,18 @@ private:
 TEST_F(RunLoopTest, AWaiterSleepsUntilTheNextDueWorkAndAPostFromAnotherThreadWakesIt) {
     const auto waiter = std::make_shared<BlockingWaiter>();
     loop().setWaiter(waiter);
-    loop().postAfter(5, [] {});
+    loop().postAfter(5, sys::unbound([] {}));
     bool ran = false;
-    loop().post([&] {
-        loop().post([] {});  // posted on the loop's own thread: nobody waits, nothing to wake
-    });
+    loop().post(sys::unbound([&] {
+        loop().post(
+            sys::unbound([] {}));  // posted on the loop's own thread: nobody waits, nothing to wake
+    }));
     std::thread poster([&] {
         waiter->awaitWaiting();
-        loop().post([&] {
+        loop().post(sys::unbound([&] {
             ran = true;
             loop().stop();
-        });
+        }));
     });
     loop().run();
     poster.join();
@@ -172,16 +175,16 @@ TEST_F(RunLoopTest, WithoutAWaiterTheLoopSleepsUntilItsNextTaskIsDue) {
     std::condition_variable changed;
     std::uint64_t before = 0;
     std::optional<std::uint64_t> after;
-    headless.post([&] {
+    headless.post(sys::unbound([&] {
         std::lock_guard lock(mutex);
         before = ::testing::waitsOf("headless-loop");
-        headless.postAfter(0.6, [&] {
-            std::lock_guard lock(mutex);
-            after = ::testing::waitsOf("headless-loop");
-            headless.stop();
-            changed.notify_all();
-        });
-    });
+        headless.postAfter(0.6, sys::unbound([&] {
+                               std::lock_guard lock(mutex);
+                               after = ::testing::waitsOf("headless-loop");
+                               headless.stop();
+                               changed.notify_all();
+                           }));
+    }));
     std::thread runner([&] {
         ::pthread_setname_np(::pthread_self(), "headless-loop");
         headless.run();
@@ -197,12 +200,12 @@ TEST_F(RunLoopTest, WithoutAWaiterTheLoopSleepsUntilItsNextTaskIsDue) {
 
 TEST_F(RunLoopTest, AStopTakesEffectAfterTheTaskThatAskedForIt) {
     std::vector<std::string> order;
-    loop().post([&] {
+    loop().post(sys::unbound([&] {
         order.push_back("stop");
         loop().stop();
-        loop().post([&] { order.push_back("posted by the ending"); });
-    });
-    loop().post([&] { order.push_back("ready behind it"); });
+        loop().post(sys::unbound([&] { order.push_back("posted by the ending"); }));
+    }));
+    loop().post(sys::unbound([&] { order.push_back("ready behind it"); }));
     loop().run();
     EXPECT_EQ(order, (std::vector<std::string>{"stop"}));
     loop().runUntilIdle();
@@ -214,10 +217,10 @@ TEST_F(RunLoopTest, AStopAskedBeforeTheRunEndsThatRunAtOnceAndOnlyThatRun) {
     // window's close may come before the loop waits).
     for (const bool fromAnotherThread : {false, true}) {
         std::vector<std::string> order;
-        loop().post([&] {
+        loop().post(sys::unbound([&] {
             order.push_back("ready");
             loop().stop();
-        });
+        }));
         if (fromAnotherThread) {
             std::thread([&] { loop().stop(); }).join();
         } else {
@@ -233,18 +236,18 @@ TEST_F(RunLoopTest, AStopAskedBeforeTheRunEndsThatRunAtOnceAndOnlyThatRun) {
 
 TEST_F(RunLoopTest, AStopEndsTheInnermostRunAndTheOuterOneGoesOn) {
     std::vector<std::string> order;
-    loop().post([&] {
-        loop().post([&] {
+    loop().post(sys::unbound([&] {
+        loop().post(sys::unbound([&] {
             order.push_back("inner");
             loop().stop();
-        });
+        }));
         loop().run();
         order.push_back("inner run ended");
-        loop().post([&] {
+        loop().post(sys::unbound([&] {
             order.push_back("outer goes on");
             loop().stop();
-        });
-    });
+        }));
+    }));
     loop().run();
     EXPECT_EQ(order, (std::vector<std::string>{"inner", "inner run ended", "outer goes on"}));
 }
@@ -254,7 +257,7 @@ TEST_F(RunLoopTest, AShutDownQueueFinishesWhatIsQueuedAndEndsItsThreads) {
     sys::DispatchQueue queue(sys::DispatchQueue::Kind::Concurrent, 3);
     EXPECT_EQ(::testing::threadSwitches().size(), before + 3);
     std::atomic<int> done = 0;
-    for (int i = 0; i < 20; ++i) queue.async([&] { ++done; });
+    for (int i = 0; i < 20; ++i) queue.async(sys::unbound([&] { ++done; }));
     queue.shutdown();
     EXPECT_EQ(done, 20) << "what was queued is finished";
     EXPECT_EQ(::testing::threadSwitches().size(), before) << "and the threads are gone";
@@ -263,7 +266,7 @@ TEST_F(RunLoopTest, AShutDownQueueFinishesWhatIsQueuedAndEndsItsThreads) {
         dropped = true;
         delete p;
     });
-    EXPECT_FALSE(queue.async([marker = std::move(marker), &done] { ++done; }));
+    EXPECT_FALSE(queue.async(sys::unbound([marker = std::move(marker), &done] { ++done; })));
     EXPECT_TRUE(dropped) << "a task queued after the shutdown is dropped unrun";
     queue.waitUntilIdle();
     EXPECT_EQ(done, 20);
@@ -274,20 +277,20 @@ TEST_F(RunLoopTest, ShutdownAllStopsEveryQueueAndTheQueuesMadeAfterIt) {
     sys::DispatchQueue::global();
     sys::DispatchQueue own;
     std::atomic<int> done = 0;
-    sys::DispatchQueue::global().async([&] { ++done; });
-    own.async([&] { ++done; });
+    sys::DispatchQueue::global().async(sys::unbound([&] { ++done; }));
+    own.async(sys::unbound([&] { ++done; }));
     sys::DispatchQueue::shutdownAll();
     EXPECT_EQ(done, 2);
     for (const auto& thread : ::testing::threadSwitches()) {
         EXPECT_NE(thread.name, sys::DispatchQueue::kThreadName) << "thread " << thread.tid;
     }
     sys::DispatchQueue late;
-    late.async([&] { ++done; });
+    late.async(sys::unbound([&] { ++done; }));
     late.waitUntilIdle();
     EXPECT_EQ(done, 2) << "a queue made after the end runs nothing";
 
     sys::DispatchQueue::reopenAllForTesting();
-    sys::DispatchQueue::global().async([&] { ++done; });
+    sys::DispatchQueue::global().async(sys::unbound([&] { ++done; }));
     sys::DispatchQueue::global().waitUntilIdle();
     EXPECT_EQ(done, 3);
 }
@@ -326,7 +329,7 @@ TEST_F(RunLoopTest, AQueueShutDownOnItsOwnThreadIsRefusedAndShutdownAllStillEnds
         const bool ownerGoes = way == Way::OwnerGoesWithItsTask;
         auto owner = std::make_shared<Owner>(ownerGoes ? std::function<void()>(tell) : nullptr);
         sys::DispatchQueue& queue = owner->queue;
-        queue.async([&, keep = ownerGoes ? owner : nullptr] {
+        queue.async(sys::unbound([&, keep = ownerGoes ? owner : nullptr] {
             if (way == Way::TaskEndsItsQueue) {
                 const bool joined = queue.shutdown();
                 std::lock_guard lock(mutex);
@@ -338,7 +341,7 @@ TEST_F(RunLoopTest, AQueueShutDownOnItsOwnThreadIsRefusedAndShutdownAllStillEnds
                 changed.wait(lock, [&] { return released; });  // then this task holds the last
             }
             if (!ownerGoes) tell();
-        });
+        }));
         if (ownerGoes) {
             owner.reset();
             std::lock_guard lock(mutex);
@@ -354,7 +357,7 @@ TEST_F(RunLoopTest, AQueueShutDownOnItsOwnThreadIsRefusedAndShutdownAllStillEnds
             EXPECT_EQ(answer, false);
         }
         if (owner) {
-            EXPECT_FALSE(owner->queue.async([] {})) << "it takes no more tasks";
+            EXPECT_FALSE(owner->queue.async(sys::unbound([] {}))) << "it takes no more tasks";
         }
         sys::DispatchQueue::shutdownAll();
         for (const auto& thread : ::testing::threadSwitches()) {

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 
 namespace sys {
 
@@ -89,7 +90,7 @@ void TerminationSignals::run() {
             const int number = static_cast<int>(info.ssi_signo);
             if (asked) endBy(number);
             asked = true;
-            RunLoop::main().post([onSignal = onSignal_, number] { onSignal(number); });
+            RunLoop::main().post(unbound([onSignal = onSignal_, number] { onSignal(number); }));
         }
     }
 }

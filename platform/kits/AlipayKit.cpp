@@ -8,6 +8,7 @@
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/KitDemoMode.h"
 #include "platform/kits/PaymentNotice.h"
 #include "platform/uikit/Application.h"
@@ -25,9 +26,9 @@ void answerLater(const std::string& scheme, const std::string& orderString, cons
         Dictionary{{"resultStatus", status},
                    {"memo", ""},
                    {"result", orderString + "&success=\"" + (paid ? "true" : "false") + "\""}});
-    RunLoop::main().postAfter(AlipayKit::kDemoAnswerDelay, [url] {
-        Application::shared().receiveOpenURL(url, "com.alipay.iphoneclient");
-    });
+    RunLoop::main().postAfter(
+        AlipayKit::kDemoAnswerDelay,
+        unbound([url] { Application::shared().receiveOpenURL(url, "com.alipay.iphoneclient"); }));
 }
 
 // The value of `key="value"` in an order string ("" when it has none).
@@ -64,24 +65,23 @@ void AlipayKit::payOrder(std::string orderString, std::string fromScheme, Result
     if (!KitDemoMode::isOn()) return;
     KitDemoMode::log("Alipay kit", "an order awaits confirmation");
     KitDemoMode::confirm(
-        "支付宝", "确认支付这笔订单？",
-        [fromScheme, orderString] {
+        "支付宝", "确认支付这笔订单？", unbound([fromScheme, orderString] {
             KitDemoMode::log("Alipay kit", "payment confirmed");
             // As Alipay's server does, the merchant's service hears of the payment first.
             PaymentNotice::send(
                 {{"channel", "alipay"},
                  {"trade_ref", orderField(orderString, "out_trade_no")},
                  {"total_fee", orderField(orderString, "total_fee")}},
-                [fromScheme, orderString](bool taken) {
+                unbound([fromScheme, orderString](bool taken) {
                     KitDemoMode::log("Alipay kit", taken ? "payment reported to the service"
                                                          : "the service did not take the payment");
                     answerLater(fromScheme, orderString, kSuccessStatus);
-                });
-        },
-        [fromScheme, orderString] {
+                }));
+        }),
+        unbound([fromScheme, orderString] {
             KitDemoMode::log("Alipay kit", "payment cancelled");
             answerLater(fromScheme, orderString, kCancelledStatus);
-        });
+        }));
 }
 
 std::vector<AlipayKit::Order> AlipayKit::orders() const {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/BoundStep.h"
 #include "platform/foundation/Value.h"
 
 namespace sys {
@@ -16,7 +17,7 @@ namespace sys {
 // a plain dialog and answers through the app's open-URL callback.
 class AlipayKit {
 public:
-    using ResultCallback = std::function<void(const Value& result)>;
+    using ResultCallback = BoundStep<void(const Value& result)>;
 
     static constexpr const char* kSuccessStatus = "9000";
     static constexpr const char* kCancelledStatus = "6001";

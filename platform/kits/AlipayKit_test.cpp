@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Config.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/DemoKitTest.h"
 #include "platform/kits/KitDemoMode.h"
 #include "platform/kits/PaymentNotice.h"
@@ -23,12 +24,13 @@ TEST_F(AlipayKitTest, ReadsOnlySafepayResults) {
     const std::string url = sys::AlipayKit::resultURL(
         "drapolix", sys::Dictionary{{"resultStatus", "9000"}, {"memo", "支付成功"}});
     sys::Value result;
-    EXPECT_TRUE(kit().processOrderWithPaymentResult(url, [&](const sys::Value& r) { result = r; }));
+    EXPECT_TRUE(kit().processOrderWithPaymentResult(
+        url, sys::unbound([&](const sys::Value& r) { result = r; })));
     EXPECT_EQ(result["resultStatus"].asString(), "9000");
     EXPECT_EQ(result["memo"].asString(), "支付成功");
 
     int calls = 0;
-    const auto count = [&](const sys::Value&) { ++calls; };
+    const auto count = sys::unbound([&](const sys::Value&) { ++calls; });
     for (const char* other : {"drapolix://?type=4", "drapolix://safepay/",
                               "drapolix://safepay/?%7Bbroken", "not a url"}) {
         EXPECT_FALSE(kit().processOrderWithPaymentResult(other, count)) << other;
@@ -38,10 +40,11 @@ TEST_F(AlipayKitTest, ReadsOnlySafepayResults) {
 
 TEST_F(AlipayKitTest, AnInAppEndReachesTheLatestOrdersCallbackOnce) {
     std::vector<std::string> heard;
-    kit().payOrder("order=1", "drapolix", [&](const sys::Value&) { heard.push_back("first"); });
-    kit().payOrder("order=2", "drapolix", [&](const sys::Value& r) {
-        heard.push_back("second " + r["resultStatus"].asString());
-    });
+    kit().payOrder("order=1", "drapolix",
+                   sys::unbound([&](const sys::Value&) { heard.push_back("first"); }));
+    kit().payOrder("order=2", "drapolix", sys::unbound([&](const sys::Value& r) {
+                       heard.push_back("second " + r["resultStatus"].asString());
+                   }));
     kit().finishInAppForTesting(sys::Dictionary{{"resultStatus", "6001"}});
     kit().finishInAppForTesting(sys::Dictionary{{"resultStatus", "9000"}});
     EXPECT_EQ(heard, (std::vector<std::string>{"second 6001"}));
@@ -62,9 +65,10 @@ TEST_F(AlipayKitTestDemo, TheDemoAsksThePersonThenAnswersThroughTheReturnURL) {
     ASSERT_EQ(app->urls.size(), 2u);
     std::vector<std::string> statuses;
     for (const auto& url : app->urls) {
-        kit().processOrderWithPaymentResult(url, [&](const sys::Value& r) {
-            statuses.push_back(r["resultStatus"].asString() + " " + r["result"].asString());
-        });
+        kit().processOrderWithPaymentResult(
+            url, sys::unbound([&](const sys::Value& r) {
+                statuses.push_back(r["resultStatus"].asString() + " " + r["result"].asString());
+            }));
     }
     EXPECT_EQ(statuses, (std::vector<std::string>{R"(6001 order=1&success="false")",
                                                   R"(9000 order=1&success="true")"}))

@@ -1,6 +1,7 @@
 #include "platform/kits/Geocoder.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 
 namespace sys {
 
@@ -44,7 +45,7 @@ void Geocoder::reverseGeocodeLocation(const Location& location, Completion compl
     const std::uint64_t request = nextRequest_++;
     pending_ = request;
     RunLoop::main().post(
-        [self = shared_from_this(), request, location, completion = std::move(completion)] {
+        unbound([self = shared_from_this(), request, location, completion = std::move(completion)] {
             const bool cancelled = self->pending_ != request;
             if (!cancelled) self->pending_ = 0;
             if (!completion) return;
@@ -55,7 +56,7 @@ void Geocoder::reverseGeocodeLocation(const Location& location, Completion compl
             } else {
                 completion({}, Error{"no place found", kErrorNoResult});
             }
-        });
+        }));
 }
 
 void Geocoder::cancelGeocode() {

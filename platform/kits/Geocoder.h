@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/BoundStep.h"
 #include "platform/foundation/Error.h"
 #include "platform/kits/Location.h"
 #include "platform/kits/Placemark.h"
@@ -19,7 +20,7 @@ namespace sys {
 class Geocoder : public std::enable_shared_from_this<Geocoder> {
 public:
     using Completion =
-        std::function<void(const std::vector<Placemark>& placemarks, std::optional<Error> error)>;
+        BoundStep<void(const std::vector<Placemark>& placemarks, std::optional<Error> error)>;
 
     static constexpr std::int64_t kErrorNoResult = 8;
     static constexpr std::int64_t kErrorCancelled = 10;

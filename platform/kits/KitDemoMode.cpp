@@ -35,7 +35,7 @@ void KitDemoMode::log(const std::string& kit, const std::string& what) {
 }
 
 void KitDemoMode::confirm(const std::string& title, const std::string& message,
-                          std::function<void()> onConfirm, std::function<void()> onCancel) {
+                          BoundStep<void()> onConfirm, BoundStep<void()> onCancel) {
     if (!Application::shared().keyWindow()) {
         if (onConfirm) onConfirm();
         return;

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/foundation/BoundStep.h"
+
 namespace sys {
 
 // The running app has no real outside services: with demo mode on, the local kits answer by
@@ -19,7 +21,7 @@ public:
     // A plain dialog on the key window with "取消" and "确认"; the chosen block runs after it
     // is answered. Without a key window the request counts as confirmed.
     static void confirm(const std::string& title, const std::string& message,
-                        std::function<void()> onConfirm, std::function<void()> onCancel);
+                        BoundStep<void()> onConfirm, BoundStep<void()> onCancel);
 };
 
 }  // namespace sys

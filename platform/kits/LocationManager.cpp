@@ -5,6 +5,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/KitDemoMode.h"
 
 namespace sys {
@@ -69,20 +70,20 @@ void LocationManager::startUpdatingLocation() {
     updating_ = true;
     const std::weak_ptr<LocationManager> weak = weak_from_this();
     if (!device().servicesEnabled || isRefused(device().authorization)) {
-        RunLoop::main().post([weak] {
+        RunLoop::main().post(unbound([weak] {
             if (const auto self = weak.lock(); self && self->updating_) {
                 self->tellError(Error{"location refused", kErrorDenied});
             }
-        });
+        }));
         return;
     }
     if (!KitDemoMode::isOn()) return;
-    RunLoop::main().postAfter(kDemoFixDelay, [weak] {
-        const auto self = weak.lock();
-        if (!self || !self->isListening()) return;
-        KitDemoMode::log("location", "the device is in Shanghai");
-        self->tell({kDemoCoordinate, 65, RunLoop::main().date()});
-    });
+    RunLoop::main().postAfter(kDemoFixDelay, unbound([weak] {
+                                  const auto self = weak.lock();
+                                  if (!self || !self->isListening()) return;
+                                  KitDemoMode::log("location", "the device is in Shanghai");
+                                  self->tell({kDemoCoordinate, 65, RunLoop::main().date()});
+                              }));
 }
 
 void LocationManager::tell(const Location& location) {

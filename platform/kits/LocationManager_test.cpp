@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/Geocoder.h"
 #include "platform/kits/KitDemoMode.h"
 #include "testing/SandboxTest.h"
@@ -83,12 +84,12 @@ TEST_F(LocationManagerTest, GeocoderPlacesKnownCitiesOnTheRunLoop) {
         std::vector<sys::Placemark> found;
         std::optional<sys::Error> error;
         bool answered = false;
-        sys::Geocoder::create()->reverseGeocodeLocation({c.where, 10, {}},
-                                                        [&](const auto& placemarks, const auto& e) {
-                                                            found = placemarks;
-                                                            error = e;
-                                                            answered = true;
-                                                        });
+        sys::Geocoder::create()->reverseGeocodeLocation(
+            {c.where, 10, {}}, sys::unbound([&](const auto& placemarks, const auto& e) {
+                found = placemarks;
+                error = e;
+                answered = true;
+            }));
         EXPECT_FALSE(answered);
         loop().runUntilIdle();
         ASSERT_TRUE(answered);

@@ -6,6 +6,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/net/HttpClient.h"
 
 namespace sys {
@@ -27,10 +28,10 @@ std::string PaymentNotice::sign(const std::string& key, const Fields& fields) {
     return hex;
 }
 
-void PaymentNotice::send(Fields fields, std::function<void(bool accepted)> done) {
+void PaymentNotice::send(Fields fields, BoundStep<void(bool accepted)> done) {
     const std::string key = Config::shared().get("pay_notify_key");
     if (key.empty()) {
-        RunLoop::main().post([done = std::move(done)] { done(false); });
+        RunLoop::main().post(unbound([done = std::move(done)] { done(false); }));
         return;
     }
     fields[kSignKey] = sign(key, fields);

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "platform/foundation/BoundStep.h"
+
 namespace sys {
 
 // How a payment provider tells the merchant's service that an order was paid: a POST of the
@@ -25,7 +27,7 @@ public:
     // Sends the fields (with their signature) to the API host's notification address and calls
     // `done` on the main run loop with whether the service took it. Without a key nothing is
     // sent and `done` hears false.
-    static void send(Fields fields, std::function<void(bool accepted)> done);
+    static void send(Fields fields, BoundStep<void(bool accepted)> done);
 };
 
 }  // namespace sys

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/UnboundStep.h"
 #include "platform/net/WebImage.h"
 #include "platform/uikit/BarButtonItem.h"
 #include "platform/uikit/Button.h"
@@ -166,20 +167,21 @@ void PhotoBrowser::scheduleControlsHiding() {
     hideTask_ = 0;
     if (alwaysShowControls_) return;
     const std::weak_ptr<ViewController> weak = weak_from_this();
-    hideTask_ = RunLoop::main().postAfter(kIdleSeconds, [weak] {
-        const auto browser = std::static_pointer_cast<PhotoBrowser>(weak.lock());
-        if (!browser) return;
-        browser->hideTask_ = 0;
-        browser->controls_->setHidden(true);
-        if (const auto navigation = browser->navigationController())
-            navigation->setNavigationBarHidden(true, true);
-    });
+    hideTask_ = RunLoop::main().postAfter(
+        kIdleSeconds, unbound([weak] {
+            const auto browser = std::static_pointer_cast<PhotoBrowser>(weak.lock());
+            if (!browser) return;
+            browser->hideTask_ = 0;
+            browser->controls_->setHidden(true);
+            if (const auto navigation = browser->navigationController())
+                navigation->setNavigationBarHidden(true, true);
+        }));
 }
 
 void PhotoBrowser::saveCurrentPhoto() {
     const ImagePtr picture = photoView_ ? photoView_->image() : nullptr;
     if (!picture) return;
-    PhotoLibrary::shared().saveImage(picture, [](const std::optional<Error>&) {});
+    PhotoLibrary::shared().saveImage(picture, unbound([](const std::optional<Error>&) {}));
 }
 
 }  // namespace sys

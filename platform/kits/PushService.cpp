@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/KitDemoMode.h"
 
 namespace sys {
@@ -37,10 +38,11 @@ void PushService::setup(const Value& launchOptions, std::string appKey) {
     if (!KitDemoMode::isOn()) return;
     KitDemoMode::log("push service", hasAppKey() ? "started; registering with the service"
                                                  : "started without an app key");
-    RunLoop::main().postAfter(kDemoSetupDelay, [] {
-        KitDemoMode::log("push service", std::string("registered as ") + kDemoRegistrationID);
-        PushService::shared().finishSetup(kDemoRegistrationID);
-    });
+    RunLoop::main().postAfter(
+        kDemoSetupDelay, unbound([] {
+            KitDemoMode::log("push service", std::string("registered as ") + kDemoRegistrationID);
+            PushService::shared().finishSetup(kDemoRegistrationID);
+        }));
 }
 
 bool PushService::hasAppKey() const {
@@ -101,9 +103,9 @@ DispatchQueue* PushService::kitQueue(bool make) {
 
 void PushService::postFromKitThread(const char* name, Value userInfo) {
     DispatchQueue* queue = kitQueue(true);
-    queue->async([name, userInfo = std::move(userInfo)] {
+    queue->async(unbound([name, userInfo = std::move(userInfo)] {
         NotificationCenter::defaultCenter().post(name, nullptr, userInfo);
-    });
+    }));
     queue->waitUntilIdle();
 }
 

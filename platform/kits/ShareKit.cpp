@@ -4,6 +4,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/KitDemoMode.h"
 #include "platform/kits/WeChatKit.h"
 #include "platform/uikit/Application.h"
@@ -114,9 +115,9 @@ void ShareKit::openShare(SharePlatform platform, const std::string& title,
                          const std::weak_ptr<ShareViewDelegate>& viewDelegate,
                          ReportHandler report) {
     if (!isConnected(platform)) {
-        RunLoop::main().post([platform, report = std::move(report)] {
+        RunLoop::main().post(unbound([platform, report = std::move(report)] {
             if (report) report(platform, ShareState::Fail, "platform not connected", true);
-        });
+        }));
         return;
     }
     cancelOpenShare();
@@ -124,9 +125,9 @@ void ShareKit::openShare(SharePlatform platform, const std::string& title,
         std::lock_guard lock(mutex_);
         pending_ = std::make_pair(platform, report);
     }
-    RunLoop::main().post([platform, report] {
+    RunLoop::main().post(unbound([platform, report] {
         if (report) report(platform, ShareState::Begin, {}, false);
-    });
+    }));
     if (const auto delegate = viewDelegate.lock()) {
         auto editor = std::make_shared<ViewController>();
         editor->setTitle(title);
@@ -144,12 +145,12 @@ void ShareKit::cancelOpenShare() {
         sheet = std::exchange(sheet_, std::nullopt);
     }
     if (replaced && replaced->second) {
-        RunLoop::main().post(
-            [replaced] { replaced->second(replaced->first, ShareState::Cancel, {}, true); });
+        RunLoop::main().post(unbound(
+            [replaced] { replaced->second(replaced->first, ShareState::Cancel, {}, true); }));
     }
     if (sheet && sheet->report && !sheet->platforms.empty()) {
-        RunLoop::main().post(
-            [sheet] { sheet->report(sheet->platforms.front(), ShareState::Cancel, {}, true); });
+        RunLoop::main().post(unbound(
+            [sheet] { sheet->report(sheet->platforms.front(), ShareState::Cancel, {}, true); }));
     }
 }
 
@@ -184,19 +185,20 @@ bool ShareKit::pickInActionSheet(SharePlatform platform) {
 
 void ShareKit::answerShareInDemo(SharePlatform platform, const std::string& title) {
     KitDemoMode::log("share kit", "sharing \"" + title + "\" to " + platformName(platform));
-    RunLoop::main().postAfter(kDemoShareDelay, [platform] {
-        KitDemoMode::log("share kit", "shared");
-        const WeChatKit& wechat = WeChatKit::shared();
-        if (isWeChat(platform) && !wechat.appId().empty()) {
-            // WeChat answers by opening the app with its return URL, as on a phone.
-            Application::shared().receiveOpenURL(
-                wechat.returnURL(
-                    {WeChatResponse::Kind::Message, WeChatResponse::kSuccess, {}, {}, {}}),
-                "com.tencent.xin");
-        } else {
-            ShareKit::shared().finishShare(ShareState::Success);
-        }
-    });
+    RunLoop::main().postAfter(
+        kDemoShareDelay, unbound([platform] {
+            KitDemoMode::log("share kit", "shared");
+            const WeChatKit& wechat = WeChatKit::shared();
+            if (isWeChat(platform) && !wechat.appId().empty()) {
+                // WeChat answers by opening the app with its return URL, as on a phone.
+                Application::shared().receiveOpenURL(
+                    wechat.returnURL(
+                        {WeChatResponse::Kind::Message, WeChatResponse::kSuccess, {}, {}, {}}),
+                    "com.tencent.xin");
+            } else {
+                ShareKit::shared().finishShare(ShareState::Success);
+            }
+        }));
 }
 
 std::vector<ShareKit::ShareRequest> ShareKit::shareRequests() const {
@@ -216,7 +218,8 @@ void ShareKit::authorize(SharePlatform platform, AuthHandler result) {
     }
     if (!KitDemoMode::isOn()) return;
     KitDemoMode::log("share kit", "authorised on " + platformName(platform));
-    RunLoop::main().post([] { ShareKit::shared().finishAuthorization(ShareState::Success); });
+    RunLoop::main().post(
+        unbound([] { ShareKit::shared().finishAuthorization(ShareState::Success); }));
 }
 
 bool ShareKit::hasAuthorized(SharePlatform platform) const {

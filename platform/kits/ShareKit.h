@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/BoundStep.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/Image.h"
 
@@ -140,13 +141,13 @@ struct ShareCredentials {
 // memory and never logged.
 class ShareKit {
 public:
-    using ReportHandler = std::function<void(SharePlatform platform, ShareState state,
-                                             const std::string& error, bool end)>;
+    using ReportHandler = BoundStep<void(SharePlatform platform, ShareState state,
+                                         const std::string& error, bool end)>;
     using AuthHandler =
-        std::function<void(SharePlatform platform, ShareState state, const std::string& error)>;
+        BoundStep<void(SharePlatform platform, ShareState state, const std::string& error)>;
     using UserInfoHandler =
-        std::function<void(bool result, const ShareUser& user, const std::string& error)>;
-    using FollowHandler = std::function<void(ShareState state, const std::string& error)>;
+        BoundStep<void(bool result, const ShareUser& user, const std::string& error)>;
+    using FollowHandler = BoundStep<void(ShareState state, const std::string& error)>;
     struct Connection {
         SharePlatform platform;
         std::string appId;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/WeChatKit.h"
 #include "platform/uikit/ViewController.h"
 #include "testing/SandboxTest.h"
@@ -26,9 +27,9 @@ protected:
         content.title = "title";
         kit().showShareView(
             platform, content, {},
-            [this](SharePlatform, ShareState state, const std::string&, bool end) {
+            sys::unbound([this](SharePlatform, ShareState state, const std::string&, bool end) {
                 reports_.push_back(std::to_string(static_cast<int>(state)) + (end ? " end" : ""));
-            });
+            }));
         return reports_;
     }
 
@@ -73,9 +74,10 @@ TEST_F(ShareKitTest, AnUnconnectedPlatformFailsAndANewShareCancelsTheOpenOne) {
 
 TEST_F(ShareKitTest, AnAuthorisationAndItsCredentialAreKeptUntilCancelled) {
     std::vector<ShareState> states;
-    kit().authorize(
-        SharePlatform::WeChatSession,
-        [&](SharePlatform, ShareState state, const std::string&) { states.push_back(state); });
+    kit().authorize(SharePlatform::WeChatSession,
+                    sys::unbound([&](SharePlatform, ShareState state, const std::string&) {
+                        states.push_back(state);
+                    }));
     EXPECT_FALSE(kit().credential(SharePlatform::WeChatSession));
     sys::ShareCredential given;
     given.token = "t1";
@@ -109,10 +111,11 @@ TEST_F(ShareKitTest, TheActionSheetSharesToThePlatformPickedInIt) {
     std::vector<std::string> reports;
     kit().showActionSheet(
         {container}, {SharePlatform::WeChatSession, SharePlatform::WeChatTimeline}, content, true,
-        options, [&](SharePlatform platform, ShareState state, const std::string&, bool end) {
+        options,
+        sys::unbound([&](SharePlatform platform, ShareState state, const std::string&, bool end) {
             reports.push_back(std::to_string(static_cast<int>(platform)) + ":" +
                               std::to_string(static_cast<int>(state)) + (end ? " end" : ""));
-        });
+        }));
     ASSERT_EQ(kit().actionSheetRequests().size(), 1u);
     EXPECT_EQ(kit().actionSheetRequests()[0].phoneContainer, container);
     EXPECT_TRUE(kit().actionSheetRequests()[0].statusBarTips);
@@ -129,18 +132,19 @@ TEST_F(ShareKitTest, TheActionSheetSharesToThePlatformPickedInIt) {
 
 TEST_F(ShareKitTest, UserInfoAndFollowsAnswerOnceAndTheClientsHaveNames) {
     std::vector<std::string> answers;
-    kit().getUserInfo(SharePlatform::SinaWeibo,
-                      [&](bool ok, const sys::ShareUser& user, const std::string& error) {
-                          answers.push_back((ok ? "ok " : "no ") + user.nickname + error);
-                      });
+    kit().getUserInfo(
+        SharePlatform::SinaWeibo,
+        sys::unbound([&](bool ok, const sys::ShareUser& user, const std::string& error) {
+            answers.push_back((ok ? "ok " : "no ") + user.nickname + error);
+        }));
     sys::ShareUser user;
     user.nickname = "微博用户";
     kit().finishUserInfo(true, user);
     kit().finishUserInfo(false, {}, "again");
     kit().followUser(SharePlatform::SinaWeibo, 1, "drapolix",
-                     [&](ShareState state, const std::string& error) {
+                     sys::unbound([&](ShareState state, const std::string& error) {
                          answers.push_back(std::to_string(static_cast<int>(state)) + error);
-                     });
+                     }));
     kit().finishFollow(ShareState::Fail, "没有这个账号");
     EXPECT_EQ(answers, (std::vector<std::string>{"ok 微博用户", "2没有这个账号"}));
     ASSERT_EQ(kit().followRequests().size(), 1u);

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/KitDemoMode.h"
 
 namespace sys {
@@ -37,10 +38,10 @@ void TradeKit::asyncInit(std::string appKey, InitSuccess success, InitFailure fa
         pendingInit_.emplace(std::move(success), std::move(failure));
     }
     if (!KitDemoMode::isOn()) return;
-    RunLoop::main().post([] {
+    RunLoop::main().post(unbound([] {
         KitDemoMode::log("trade kit", "initialised");
         TradeKit::shared().finishInit();
-    });
+    }));
 }
 
 bool TradeKit::isInitialised() const {
@@ -75,8 +76,7 @@ void TradeKit::showItem(ShownItem item, TradeSuccess success, TradeFailure failu
 void TradeKit::buyInDemo(const std::string& openId) {
     KitDemoMode::log("trade kit", "showing item " + openId);
     KitDemoMode::confirm(
-        "购买", "用演示账号购买这件商品？",
-        [openId] {
+        "购买", "用演示账号购买这件商品？", unbound([openId] {
             TradeKit& kit = TradeKit::shared();
             // Only the main thread touches the demo thread; the last one has reported by now
             // or reports before the next starts.
@@ -97,10 +97,10 @@ void TradeKit::buyInDemo(const std::string& openId) {
                                        {"payFailedOrders", Value::array()}}));
             });
             ::pthread_setname_np(kit.demoThread_.native_handle(), "trade-demo");
-        },
-        [] {
+        }),
+        unbound([] {
             TradeKit::shared().finishTrade({}, Error{"已取消", 1});
-        });
+        }));
 }
 
 TradeKit::~TradeKit() {

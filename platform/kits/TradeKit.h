@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/BoundStep.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 
@@ -34,11 +35,11 @@ class TradeItemService;
 // the paid order.
 class TradeKit {
 public:
-    using InitSuccess = std::function<void()>;
-    using InitFailure = std::function<void(const Error& error)>;
+    using InitSuccess = BoundStep<void()>;
+    using InitFailure = BoundStep<void(const Error& error)>;
     // The result of a purchase: {"paySuccessOrders": [...], "payFailedOrders": [...]}.
-    using TradeSuccess = std::function<void(const Value& result)>;
-    using TradeFailure = std::function<void(const Error& error)>;
+    using TradeSuccess = BoundStep<void(const Value& result)>;
+    using TradeFailure = BoundStep<void(const Error& error)>;
 
     struct ShownItem {
         std::string openId;

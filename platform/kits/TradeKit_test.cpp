@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/KitDemoMode.h"
 #include "platform/uikit/ViewController.h"
 #include "testing/SandboxTest.h"
@@ -21,8 +22,8 @@ TEST_F(TradeKitTest, InitialisationAndTradesEndOnceThroughTheirCallbacks) {
     EXPECT_TRUE(kit().isCrashHandlerEnabled());
     std::vector<std::string> heard;
     kit().asyncInit(
-        "2318", [&] { heard.push_back("init ok"); },
-        [&](const sys::Error& e) { heard.push_back("init " + e.domain); });
+        "2318", sys::unbound([&] { heard.push_back("init ok"); }),
+        sys::unbound([&](const sys::Error& e) { heard.push_back("init " + e.domain); }));
     EXPECT_FALSE(kit().isInitialised());
     kit().finishInit();
     kit().finishInit();
@@ -33,14 +34,14 @@ TEST_F(TradeKitTest, InitialisationAndTradesEndOnceThroughTheirCallbacks) {
     EXPECT_EQ(kit().itemService(), items) << "one service";
     const auto presenter = std::make_shared<sys::ViewController>();
     items->showItem(
-        presenter, false, "open-1", 0, {"mm_1", "", ""},
-        [&](const sys::Value& r) {
+        presenter, false, "open-1", 0, {"mm_1", "", ""}, sys::unbound([&](const sys::Value& r) {
             heard.push_back("paid " + std::to_string(r["paySuccessOrders"].count()));
-        },
-        [&](const sys::Error& e) { heard.push_back("trade " + e.domain); });
+        }),
+        sys::unbound([&](const sys::Error& e) { heard.push_back("trade " + e.domain); }));
     kit().finishTrade(sys::Dictionary{{"paySuccessOrders", sys::Value::array({"o1"})}});
-    items->showItem({}, true, "open-2", 3, {"mm_2", "", ""}, nullptr,
-                    [&](const sys::Error& e) { heard.push_back("trade " + e.domain); });
+    items->showItem(
+        {}, true, "open-2", 3, {"mm_2", "", ""}, nullptr,
+        sys::unbound([&](const sys::Error& e) { heard.push_back("trade " + e.domain); }));
     kit().finishTrade({}, sys::Error{"closed", 1});
     EXPECT_EQ(heard, (std::vector<std::string>{"init ok", "paid 1", "trade closed"}));
     const auto shown = kit().shownItems();
@@ -79,14 +80,13 @@ TEST_F(TradeKitTest, TheDemoBuysAConfirmedItemOnTheKitsOwnThread) {
     kit().asyncInit("2318", nullptr, nullptr);
     loop().runUntilIdle();  // the demo kit initialises on the loop's next turn
     ASSERT_TRUE(kit().itemService());
-    kit().itemService()->showItem(
-        {}, false, "AAF7", 0, {"mm_1", "", ""},
-        [&](const sys::Value& result) {
-            std::lock_guard guard(lock);
-            paid = result["paySuccessOrders"].at(0).asString();
-            caller = std::this_thread::get_id();
-        },
-        nullptr);
+    kit().itemService()->showItem({}, false, "AAF7", 0, {"mm_1", "", ""},
+                                  sys::unbound([&](const sys::Value& result) {
+                                      std::lock_guard guard(lock);
+                                      paid = result["paySuccessOrders"].at(0).asString();
+                                      caller = std::this_thread::get_id();
+                                  }),
+                                  nullptr);
     ASSERT_TRUE(loop().runUntil([&] {
         std::lock_guard guard(lock);
         return paid.has_value();

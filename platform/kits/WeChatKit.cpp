@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
 #include "platform/foundation/TextNumbers.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/KitDemoMode.h"
 #include "platform/kits/PaymentNotice.h"
 #include "platform/uikit/Application.h"
@@ -91,23 +92,24 @@ bool WeChatKit::sendPayRequest(WeChatPayRequest request) {
         KitDemoMode::log("WeChat kit",
                          "payment request " + request.prepayId + " awaits confirmation");
         KitDemoMode::confirm(
-            "微信支付", "确认支付这笔订单？",
-            [key = request.prepayId] {
+            "微信支付", "确认支付这笔订单？", unbound([key = request.prepayId] {
                 KitDemoMode::log("WeChat kit", "payment confirmed");
                 // As WeChat's server does, the merchant's service hears of the payment before
                 // the app does.
-                PaymentNotice::send({{"channel", "wechat"}, {"trade_ref", key}}, [key](bool taken) {
-                    KitDemoMode::log("WeChat kit", taken ? "payment reported to the service"
-                                                         : "the service did not take the payment");
-                    WeChatKit::shared().answerLater(
-                        {WeChatResponse::Kind::Pay, WeChatResponse::kSuccess, {}, {}, key});
-                });
-            },
-            [key = request.prepayId] {
+                PaymentNotice::send(
+                    {{"channel", "wechat"}, {"trade_ref", key}}, unbound([key](bool taken) {
+                        KitDemoMode::log("WeChat kit",
+                                         taken ? "payment reported to the service"
+                                               : "the service did not take the payment");
+                        WeChatKit::shared().answerLater(
+                            {WeChatResponse::Kind::Pay, WeChatResponse::kSuccess, {}, {}, key});
+                    }));
+            }),
+            unbound([key = request.prepayId] {
                 KitDemoMode::log("WeChat kit", "payment cancelled");
                 WeChatKit::shared().answerLater(
                     {WeChatResponse::Kind::Pay, WeChatResponse::kUserCancel, {}, {}, key});
-            });
+            }));
     }
     return true;
 }
@@ -182,9 +184,9 @@ std::string WeChatKit::returnURL(const WeChatResponse& response) const {
 
 void WeChatKit::answerLater(WeChatResponse response) const {
     // The WeChat app answers by opening this app with its return URL.
-    RunLoop::main().postAfter(kDemoAnswerDelay, [url = returnURL(response)] {
-        Application::shared().receiveOpenURL(url, "com.tencent.xin");
-    });
+    RunLoop::main().postAfter(kDemoAnswerDelay, unbound([url = returnURL(response)] {
+                                  Application::shared().receiveOpenURL(url, "com.tencent.xin");
+                              }));
 }
 
 void WeChatKit::resetForTesting() {

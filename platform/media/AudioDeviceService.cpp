@@ -9,6 +9,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/media/AmrCodec.h"
 #include "platform/media/AudioFile.h"
 #include "platform/media/AudioPlayer.h"
@@ -53,8 +54,8 @@ std::shared_ptr<AudioPlayer> playerForFile(const std::filesystem::path& path, st
 
 void post(AudioDeviceService::Completion completion, std::optional<Error> result) {
     if (!completion) return;
-    RunLoop::main().post(
-        [completion = std::move(completion), result = std::move(result)] { completion(result); });
+    RunLoop::main().post(unbound(
+        [completion = std::move(completion), result = std::move(result)] { completion(result); }));
 }
 
 }  // namespace
@@ -177,8 +178,9 @@ void AudioDeviceService::asyncStopRecordingWithCompletion(Recording recording,
                                                           RecordingCompletion completion) {
     const auto answer = [&](std::filesystem::path path, int seconds, std::optional<Error> result) {
         if (!completion) return;
-        RunLoop::main().post([completion = std::move(completion), path = std::move(path), seconds,
-                              result = std::move(result)] { completion(path, seconds, result); });
+        RunLoop::main().post(
+            unbound([completion = std::move(completion), path = std::move(path), seconds,
+                     result = std::move(result)] { completion(path, seconds, result); }));
     };
     if (!recording.isUnderWay() || !isRecording()) {
         answer({}, 0, error(kNotRecording, "no recording is under way"));

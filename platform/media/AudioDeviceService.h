@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/BoundStep.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -44,10 +45,10 @@ public:
 // in the running app, written to the log) so that a test or a person can see it.
 class AudioDeviceService {
 public:
-    using Completion = std::function<void(std::optional<Error> error)>;
+    using Completion = BoundStep<void(std::optional<Error> error)>;
     // The finished clip's path, its length in whole seconds (rounded down), and an error.
     using RecordingCompletion =
-        std::function<void(std::filesystem::path path, int seconds, std::optional<Error> error)>;
+        BoundStep<void(std::filesystem::path path, int seconds, std::optional<Error> error)>;
 
     // Recordings shorter than this end in an error and leave no clip.
     static constexpr double kMinimumRecordingSeconds = 1.0;

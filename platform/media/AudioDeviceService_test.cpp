@@ -7,6 +7,7 @@
 
 #include "platform/foundation/File.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/media/AmrCodec.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/media/AudioFile.h"
@@ -52,7 +53,7 @@ protected:
     std::optional<Error> start(std::string_view name, AudioDeviceService::Recording& into) {
         std::optional<std::optional<Error>> result;
         into = service().asyncStartRecordingWithFileName(
-            name, [&](std::optional<Error> e) { result = e; });
+            name, unbound([&](std::optional<Error> e) { result = e; }));
         EXPECT_FALSE(result) << "answered inside the call";
         loop().runUntilIdle();
         return result.value_or(Error{"no answer", -1});
@@ -62,9 +63,10 @@ protected:
     Stopped stop(AudioDeviceService::Recording held) {
         std::optional<Stopped> result;
         service().asyncStopRecordingWithCompletion(
-            std::move(held), [&](std::filesystem::path path, int seconds, std::optional<Error> e) {
+            std::move(held),
+            unbound([&](std::filesystem::path path, int seconds, std::optional<Error> e) {
                 result = Stopped{std::move(path), seconds, std::move(e)};
-            });
+            }));
         EXPECT_FALSE(result) << "answered inside the call";
         loop().runUntilIdle();
         return result.value_or(Stopped{{}, -1, Error{"no answer", -1}});
@@ -216,10 +218,10 @@ TEST_F(AudioDeviceServiceTest, PlaysAnAmrClipToItsEndThenCompletes) {
     const std::filesystem::path path = sandbox() / "clip.amr";
     ASSERT_TRUE(writeFileAtomically(path, AmrCodec::encode(tone(1.0, 8000))));
     int completions = 0;
-    service().asyncPlayingWithPath(path, [&](std::optional<Error> error) {
-        EXPECT_EQ(error, std::nullopt);
-        ++completions;
-    });
+    service().asyncPlayingWithPath(path, unbound([&](std::optional<Error> error) {
+                                       EXPECT_EQ(error, std::nullopt);
+                                       ++completions;
+                                   }));
     EXPECT_TRUE(service().isPlaying());
     clock().advance(0.99);
     EXPECT_EQ(completions, 0);
@@ -238,9 +240,9 @@ TEST_F(AudioDeviceServiceTest, StoppedOrReplacedPlaybackDoesNotComplete) {
     const auto note = [&](std::string name) {
         return [&completed, name](std::optional<Error>) { completed.push_back(name); };
     };
-    service().asyncPlayingWithPath(wav, note("replaced"));
+    service().asyncPlayingWithPath(wav, unbound(note("replaced")));
     clock().advance(0.5);
-    service().asyncPlayingWithPath(wav, note("stopped"));
+    service().asyncPlayingWithPath(wav, unbound(note("stopped")));
     clock().advance(0.5);
     service().stopPlaying();
     EXPECT_FALSE(service().isPlaying());
@@ -253,7 +255,7 @@ TEST_F(AudioDeviceServiceTest, UnplayableFilesCompleteWithAnError) {
     ASSERT_TRUE(writeFileAtomically(notAudio, std::string_view("plain text")));
     for (const auto& path : {notAudio, sandbox() / "missing.amr"}) {
         std::optional<Error> result;
-        service().asyncPlayingWithPath(path, [&](std::optional<Error> e) { result = e; });
+        service().asyncPlayingWithPath(path, unbound([&](std::optional<Error> e) { result = e; }));
         loop().runUntilIdle();
         ASSERT_TRUE(result) << path;
         EXPECT_EQ(result->code, AudioDeviceService::kCannotPlay);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/foundation/UnboundStep.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/media/AudioFile.h"
 
@@ -32,9 +33,9 @@ bool AudioPlayer::play() {
     output_->start(clip_);
     playing_ = true;
     startTime_ = RunLoop::main().now();
-    end_ = RunLoop::main().postAfter(duration(), [weak = weak_from_this()] {
-        if (const auto self = weak.lock()) self->finished();
-    });
+    end_ = RunLoop::main().postAfter(duration(), unbound([weak = weak_from_this()] {
+                                         if (const auto self = weak.lock()) self->finished();
+                                     }));
     return true;
 }
 

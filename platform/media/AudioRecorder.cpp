@@ -5,6 +5,7 @@
 
 #include "platform/foundation/File.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/media/AudioFile.h"
 #include "platform/media/AudioSession.h"
@@ -101,7 +102,7 @@ void AudioRecorder::stop() {
     input_.reset();
     recordedDuration_ = recorded_.duration();
     const bool written = writeFile(recorded_);
-    RunLoop::main().post([weak = weak_from_this(), written] {
+    RunLoop::main().post(unbound([weak = weak_from_this(), written] {
         const auto self = weak.lock();
         if (!self) return;
         const auto delegate = self->delegate_.lock();
@@ -112,7 +113,7 @@ void AudioRecorder::stop() {
             delegate->audioRecorderEncodeErrorDidOccur(
                 *self, Error{"the recording could not be written", -1});
         }
-    });
+    }));
 }
 
 double AudioRecorder::currentTime() const {

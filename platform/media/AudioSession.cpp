@@ -7,6 +7,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace sys {
@@ -113,7 +114,7 @@ AudioOutputRoute AudioSession::currentOutputRoute() const {
                                                             : AudioOutputRoute::Speaker;
 }
 
-void AudioSession::requestRecordPermission(std::function<void(bool granted)> response) {
+void AudioSession::requestRecordPermission(BoundStep<void(bool granted)> response) {
     bool granted = false;
     bool asked = false;
     {
@@ -129,7 +130,8 @@ void AudioSession::requestRecordPermission(std::function<void(bool granted)> res
     }
     if (asked) UserDefaults::standard().setString(granted ? "granted" : "denied", kStoredAnswerKey);
     if (response)
-        RunLoop::main().post([response = std::move(response), granted] { response(granted); });
+        RunLoop::main().post(
+            unbound([response = std::move(response), granted] { response(granted); }));
 }
 
 RecordPermission AudioSession::recordPermission() const {

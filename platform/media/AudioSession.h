@@ -3,6 +3,8 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/foundation/BoundStep.h"
+
 namespace sys {
 
 enum class AudioSessionCategory { Ambient, SoloAmbient, Playback, Record, PlayAndRecord };
@@ -45,7 +47,7 @@ public:
     AudioSessionPortOverride outputPortOverride() const;
     AudioOutputRoute currentOutputRoute() const;
 
-    void requestRecordPermission(std::function<void(bool granted)> response);
+    void requestRecordPermission(BoundStep<void(bool granted)> response);
     RecordPermission recordPermission() const;
     // How often the user has been asked (at most once per installation).
     int recordPermissionPrompts() const;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/foundation/Config.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/foundation/UserDefaults.h"
 #include "testing/SandboxTest.h"
 
@@ -51,20 +52,20 @@ TEST_F(AudioSessionTest, DeactivationRemembersWhetherOthersWereTold) {
 TEST_F(AudioSessionTest, PermissionIsAskedOnceAndAnsweredOnTheRunLoop) {
     session.setPromptAnswerForTesting(false);
     std::vector<bool> answers;
-    session.requestRecordPermission([&](bool granted) { answers.push_back(granted); });
+    session.requestRecordPermission(unbound([&](bool granted) { answers.push_back(granted); }));
     EXPECT_TRUE(answers.empty());
     loop().runUntilIdle();
     EXPECT_EQ(answers, std::vector<bool>{false});
 
     session.setPromptAnswerForTesting(true);  // the user is not asked again
-    session.requestRecordPermission([&](bool granted) { answers.push_back(granted); });
+    session.requestRecordPermission(unbound([&](bool granted) { answers.push_back(granted); }));
     loop().runUntilIdle();
     EXPECT_EQ(answers, (std::vector<bool>{false, false}));
     EXPECT_EQ(session.recordPermissionPrompts(), 1);
     EXPECT_EQ(session.recordPermission(), RecordPermission::Denied);
 
     session.setRecordPermissionForTesting(RecordPermission::Granted);
-    session.requestRecordPermission([&](bool granted) { answers.push_back(granted); });
+    session.requestRecordPermission(unbound([&](bool granted) { answers.push_back(granted); }));
     loop().runUntilIdle();
     EXPECT_TRUE(answers.back());
 }
@@ -84,7 +85,7 @@ TEST_F(AudioSessionTest, TheAnswerOutlivesTheRun) {
         EXPECT_EQ(session.recordPermission(),
                   grant ? RecordPermission::Granted : RecordPermission::Denied);
         std::optional<bool> answer;
-        session.requestRecordPermission([&](bool granted) { answer = granted; });
+        session.requestRecordPermission(unbound([&](bool granted) { answer = granted; }));
         loop().runUntilIdle();
         EXPECT_EQ(answer, grant);
         EXPECT_EQ(session.recordPermissionPrompts(), 0) << "not asked again";

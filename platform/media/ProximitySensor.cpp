@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 
 namespace sys {
 
@@ -26,9 +27,9 @@ void ProximitySensor::update(Change change) {
         after = monitoring_ && near_;
     }
     if (before != after) {
-        RunLoop::main().post([] {
+        RunLoop::main().post(unbound([] {
             NotificationCenter::defaultCenter().post(kDeviceProximityStateDidChangeNotification);
-        });
+        }));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedLibrary.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 
 namespace sys {
 
@@ -416,9 +417,9 @@ void HttpClientCore::send(Command command) {
             // On the main loop's next turn: a request made during start-up neither loads curl
             // nor takes a core before the first frame is drawn.
             workerAsked_ = true;
-            RunLoop::main().post([weak = weak_from_this()] {
+            RunLoop::main().post(unbound([weak = weak_from_this()] {
                 if (const auto core = weak.lock()) core->startWorker();
-            });
+            }));
         }
         multi = multi_;
     }
@@ -490,7 +491,7 @@ void HttpClientCore::postActivity(bool active) {
         std::lock_guard lock(mutex_);
         handler = activityHandler_;
     }
-    if (handler) RunLoop::main().post([handler, active] { handler(active); });
+    if (handler) RunLoop::main().post(unbound([handler, active] { handler(active); }));
 }
 
 void HttpClientCore::run() {
@@ -563,9 +564,9 @@ void HttpClientCore::startTransfer(const std::shared_ptr<HttpOperation>& operati
         release(std::move(transfer));
         HttpOperation::Outcome failed;
         failed.error = Error{"cannot start the request", HttpErrorCode::kNetwork};
-        RunLoop::main().post([operation, failed = std::move(failed)]() mutable {
+        RunLoop::main().post(unbound([operation, failed = std::move(failed)]() mutable {
             operation->complete(std::move(failed));
-        });
+        }));
         return;
     }
     CURL* easy = transfer->easy;
@@ -588,10 +589,10 @@ void HttpClientCore::collectFinished() {
         if (it == transfers_.end()) continue;
         std::unique_ptr<Transfer> transfer = std::move(transfers_.extract(it).mapped());
         // The reply goes out first: tidying up the handle need not delay the callback.
-        RunLoop::main().post([operation = transfer->operation,
-                              outcome = transfer->outcome(message->data.result)]() mutable {
+        RunLoop::main().post(unbound([operation = transfer->operation,
+                                      outcome = transfer->outcome(message->data.result)]() mutable {
             operation->complete(std::move(outcome));
-        });
+        }));
         release(std::move(transfer));
     }
 }

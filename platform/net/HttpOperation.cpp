@@ -1,6 +1,7 @@
 #include "platform/net/HttpOperation.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 
 namespace sys {
 
@@ -38,7 +39,7 @@ void HttpOperation::cancel() {
         cancelTransfer = hooks_.cancelTransfer;
     }
     if (cancelTransfer) cancelTransfer(*this);
-    RunLoop::main().post([self = shared_from_this()] { self->complete({}); });
+    RunLoop::main().post(unbound([self = shared_from_this()] { self->complete({}); }));
 }
 
 Data HttpOperation::takeResponseData() {

@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 
 namespace sys {
 
@@ -132,20 +133,20 @@ void ImageCache::storeImage(ImagePtr image, Data bytes, const std::string& key, 
     remember(key, image);
     if (!toDisk) return;
     const Date stored = RunLoop::main().date();
-    diskQueue_.async([image = std::move(image), bytes = std::move(bytes),
-                      directory = diskCachePath(), name = cachedFileNameForKey(key),
-                      stored]() mutable {
-        if (bytes.empty()) bytes = image->pngData();
-        if (bytes.empty()) return;
-        const fs::path path = directory / name;
-        keepPrivate(directory);
-        if (!writeFileAtomically(path, bytes, kPrivateFile)) {
-            Log::write("image cache: cannot write " + path.string());
-            return;
-        }
-        std::error_code ec;
-        fs::last_write_time(path, fileTimeOf(stored), ec);
-    });
+    diskQueue_.async(
+        unbound([image = std::move(image), bytes = std::move(bytes), directory = diskCachePath(),
+                 name = cachedFileNameForKey(key), stored]() mutable {
+            if (bytes.empty()) bytes = image->pngData();
+            if (bytes.empty()) return;
+            const fs::path path = directory / name;
+            keepPrivate(directory);
+            if (!writeFileAtomically(path, bytes, kPrivateFile)) {
+                Log::write("image cache: cannot write " + path.string());
+                return;
+            }
+            std::error_code ec;
+            fs::last_write_time(path, fileTimeOf(stored), ec);
+        }));
 }
 
 ImagePtr ImageCache::imageFromMemoryCache(const std::string& key) {
@@ -170,15 +171,15 @@ void ImageCache::queryDiskCache(const std::string& key, QueryCompletion completi
         completion(std::move(image), ImageCacheType::Memory);
         return;
     }
-    diskQueue_.async(
+    diskQueue_.async(unbound(
         [this, key, path = cachePathForKey(key), completion = std::move(completion)]() mutable {
             ImagePtr image = decodeOwnStoredFile(path);
-            RunLoop::main().post([this, key = std::move(key), image = std::move(image),
-                                  completion = std::move(completion)] {
+            RunLoop::main().post(unbound([this, key = std::move(key), image = std::move(image),
+                                          completion = std::move(completion)] {
                 if (image) remember(key, image);
                 completion(image, image ? ImageCacheType::Disk : ImageCacheType::None);
-            });
-        });
+            }));
+        }));
 }
 
 bool ImageCache::diskImageExists(const std::string& key) {
@@ -196,7 +197,7 @@ void ImageCache::removeImage(const std::string& key, bool fromDisk) {
         }
     }
     if (!fromDisk) return;
-    diskQueue_.async([path = cachePathForKey(key)] { removeFile(path); });
+    diskQueue_.async(unbound([path = cachePathForKey(key)] { removeFile(path); }));
 }
 
 void ImageCache::clearMemory() {
@@ -206,19 +207,20 @@ void ImageCache::clearMemory() {
 }
 
 void ImageCache::clearDisk(Completion completion) {
-    diskQueue_.async([directory = diskCachePath(), completion = std::move(completion)]() mutable {
-        std::error_code ec;
-        fs::remove_all(directory, ec);
-        keepPrivate(directory);
-        finishOnMain(std::move(completion));
-    });
+    diskQueue_.async(
+        unbound([directory = diskCachePath(), completion = std::move(completion)]() mutable {
+            std::error_code ec;
+            fs::remove_all(directory, ec);
+            keepPrivate(directory);
+            finishOnMain(std::move(completion));
+        }));
 }
 
 void ImageCache::cleanDisk(Completion completion) {
     const double now = RunLoop::main().date().secondsSince1970;
     const double expiry = now - maxCacheAge();
     const std::uint64_t limit = maxCacheSize();
-    diskQueue_.async(
+    diskQueue_.async(unbound(
         [directory = diskCachePath(), expiry, limit, completion = std::move(completion)]() mutable {
             std::vector<StoredFile> kept;
             std::uint64_t total = 0;
@@ -244,7 +246,7 @@ void ImageCache::cleanDisk(Completion completion) {
                 }
             }
             finishOnMain(std::move(completion));
-        });
+        }));
 }
 
 std::uint64_t ImageCache::getSize() {
@@ -294,17 +296,17 @@ void ImageCache::evictOverLimitLocked() {
 void ImageCache::onDiskQueueAndWait(const std::function<void()>& task) {
     std::promise<void> done;
     auto finished = done.get_future();
-    const bool queued = diskQueue_.async([&] {
+    const bool queued = diskQueue_.async(unbound([&] {
         task();
         done.set_value();
-    });
+    }));
     // Once the process's end has stopped the queue, the caller does the work itself.
     if (!queued) return task();
     finished.wait();
 }
 
 void ImageCache::finishOnMain(Completion completion) {
-    if (completion) RunLoop::main().post(std::move(completion));
+    if (completion) RunLoop::main().post(unbound(std::move(completion)));
 }
 
 }  // namespace sys

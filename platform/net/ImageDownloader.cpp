@@ -10,6 +10,7 @@
 #include "platform/foundation/File.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/net/HttpClient.h"
 
 namespace sys {
@@ -113,10 +114,10 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
         if (url.starts_with(kFileScheme)) {
             const std::string path =
                 percentDecoded(std::string_view(url).substr(kFileScheme.size()));
-            decodeQueue.async([weak, url, id, path] {
+            decodeQueue.async(unbound([weak, url, id, path] {
                 Data bytes = readFile(path).value_or(Data{});
                 decoded(weak, url, id, std::move(bytes));
-            });
+            }));
             return;
         }
         fetch.transfer = client.getData(
@@ -125,9 +126,10 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
                 auto state = weak.lock();
                 if (!state) return;
                 Data bytes = transfer->takeResponseData();
-                state->decodeQueue.async([weak, url, id, bytes = std::move(bytes)]() mutable {
-                    decoded(weak, url, id, std::move(bytes));
-                });
+                state->decodeQueue.async(
+                    unbound([weak, url, id, bytes = std::move(bytes)]() mutable {
+                        decoded(weak, url, id, std::move(bytes));
+                    }));
             },
             [weak, url, id](const std::shared_ptr<HttpOperation>&, const Error& error) {
                 if (auto state = weak.lock()) state->ended(url, id, nullptr, {}, error);
@@ -140,13 +142,13 @@ struct ImageDownloader::State : std::enable_shared_from_this<State> {
         ImagePtr image =
             bytes.empty() ? nullptr : Image::decode(bytes, 1, Image::maxDownloadedPixels);
         RunLoop::main().post(
-            [weak, url, id, image = std::move(image), bytes = std::move(bytes)]() mutable {
+            unbound([weak, url, id, image = std::move(image), bytes = std::move(bytes)]() mutable {
                 auto state = weak.lock();
                 if (!state) return;
                 std::optional<Error> error;
                 if (!image) error = kUndecodable;
                 state->ended(url, id, std::move(image), std::move(bytes), error);
-            });
+            }));
     }
 
     void ended(const std::string& url, std::uint64_t id, ImagePtr image, Data bytes,

@@ -19,6 +19,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 
 namespace sys {
 
@@ -198,7 +199,7 @@ void Reachability::report(Status status) {
         if (!monitoring_) return;
         generation = generation_;
     }
-    RunLoop::main().post([this, status, generation] {
+    RunLoop::main().post(unbound([this, status, generation] {
         StatusCallback callback;
         {
             std::lock_guard lock(mutex_);
@@ -206,7 +207,7 @@ void Reachability::report(Status status) {
             callback = callback_;
         }
         if (callback) callback(status);
-    });
+    }));
 }
 
 void Reachability::resetForTesting() {

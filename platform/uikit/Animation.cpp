@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/uikit/LayerAnimation.h"
 #include "platform/uikit/View.h"
 
@@ -59,8 +60,8 @@ public:
     explicit Transaction(Animation::Completion completion) : completion_(std::move(completion)) {}
 
     void scheduleFinish(double seconds) {
-        timer_ =
-            RunLoop::main().postAfter(seconds, [self = shared_from_this()] { self->finish(true); });
+        timer_ = RunLoop::main().postAfter(
+            seconds, unbound([self = shared_from_this()] { self->finish(true); }));
     }
     void finish(bool finished) {
         if (done_) return;

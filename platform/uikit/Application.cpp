@@ -12,6 +12,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/Keyboard.h"
 #include "platform/uikit/Screen.h"
@@ -269,11 +270,11 @@ void Application::setURLSchemeAvailableForTesting(std::string scheme, bool avail
 
 void Application::registerUserNotificationSettings(UserNotificationSettings settings) {
     settingsRequests_.push_back(std::move(settings));
-    RunLoop::main().post([] {
+    RunLoop::main().post(unbound([] {
         Application& app = Application::shared();
         if (const auto keep = app.delegate_)
             keep->didRegisterUserNotificationSettings(app, app.currentSettings_);
-    });
+    }));
 }
 
 void Application::registerForRemoteNotificationTypes(unsigned types) {

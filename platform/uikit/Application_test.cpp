@@ -16,6 +16,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/uikit/ScrollView.h"
 #include "platform/uikit/Window.h"
 #include "testing/SandboxTest.h"
@@ -159,12 +160,12 @@ TEST_F(ApplicationTest, StateDriversPassThroughThePlatformsStates) {
 
 TEST_F(ApplicationTest, TheRunEndsOnceAtTheTaskThatTerminatesIt) {
     std::vector<std::string> after;
-    loop().post([&] {
+    loop().post(sys::unbound([&] {
         app().terminate();
-        loop().post([&] { after.push_back("posted by the ending"); });
+        loop().post(sys::unbound([&] { after.push_back("posted by the ending"); }));
         app().terminate();  // a second way of ending at the same time changes nothing
-    });
-    loop().post([&] { after.push_back("ready behind the ending"); });
+    }));
+    loop().post(sys::unbound([&] { after.push_back("ready behind the ending"); }));
     EXPECT_EQ(Application::main([&] { return delegate; }), 0);
     EXPECT_TRUE(app().isTerminated());
     EXPECT_EQ(std::count(delegate->events.begin(), delegate->events.end(), "terminate"), 1);

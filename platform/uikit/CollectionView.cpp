@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/Nib.h"
 
@@ -233,8 +234,9 @@ void CollectionView::performBatchUpdates(const std::function<void()>& updates,
         applyBatch(batch);
     }
     if (completion) {
-        RunLoop::main().postAfter(kAnimationDuration,
-                                  [completion = std::move(completion)] { completion(true); });
+        RunLoop::main().postAfter(kAnimationDuration, unbound([completion = std::move(completion)] {
+                                      completion(true);
+                                  }));
     }
 }
 

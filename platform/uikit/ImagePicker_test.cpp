@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "platform/foundation/UnboundStep.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/PhotoLibrary.h"
 #include "platform/uikit/Window.h"
@@ -87,7 +88,7 @@ TEST_F(ImagePickerTest, CancelReachesTheDelegate) {
 
 TEST_F(ImagePickerTest, APersonPicksFromTheAlbumOrCancels) {
     const auto saved = sys::Image::blank({30, 30}, 1, sys::Color::black());
-    sys::PhotoLibrary::shared().saveImage(saved, [](std::optional<sys::Error>) {});
+    sys::PhotoLibrary::shared().saveImage(saved, sys::unbound([](std::optional<sys::Error>) {}));
     loop().runUntilIdle();
     auto picker = presentedPicker(false);
     auto buttons = buttonsOf(*picker);
@@ -193,7 +194,7 @@ TEST_F(ImagePickerTest, SavingToTheAlbumFollowsTheAuthorisation) {
         library.setAuthorizationStatusForTesting(c.status);
         std::optional<std::optional<sys::Error>> answer;
         library.saveImage(sys::Image::blank({10, 10}),
-                          [&](std::optional<sys::Error> e) { answer = e; });
+                          sys::unbound([&](std::optional<sys::Error> e) { answer = e; }));
         EXPECT_FALSE(answer);
         loop().runUntilIdle();
         ASSERT_TRUE(answer);

@@ -1,4 +1,5 @@
 #include "platform/uikit/LongPressGestureRecognizer.h"
+#include "platform/foundation/UnboundStep.h"
 
 #include <cmath>
 
@@ -23,13 +24,14 @@ void LongPressGestureRecognizer::onTouchesBegan(const std::vector<Touch>& touche
     start_ = touches.front().windowLocation;
     cancelTimer();
     std::weak_ptr<GestureRecognizer> weak = weak_from_this();
-    timer_ = RunLoop::main().postAfter(minimumDuration_, [weak] {
-        auto self = std::static_pointer_cast<LongPressGestureRecognizer>(weak.lock());
-        if (!self) return;
-        self->timer_ = 0;
-        if (self->state() == State::Possible && self->numberOfTouches() > 0)
-            self->beginIfAllowed(State::Began);
-    });
+    timer_ = RunLoop::main().postAfter(
+        minimumDuration_, unbound([weak] {
+            auto self = std::static_pointer_cast<LongPressGestureRecognizer>(weak.lock());
+            if (!self) return;
+            self->timer_ = 0;
+            if (self->state() == State::Possible && self->numberOfTouches() > 0)
+                self->beginIfAllowed(State::Began);
+        }));
 }
 
 void LongPressGestureRecognizer::onTouchesMoved(const std::vector<Touch>& touches) {

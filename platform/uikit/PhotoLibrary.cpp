@@ -11,6 +11,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 
 namespace sys {
 namespace {
@@ -83,7 +84,7 @@ const std::vector<ImagePtr>& PhotoLibrary::savedImages() {
     return saved_;
 }
 
-void PhotoLibrary::saveImage(ImagePtr image, std::function<void(std::optional<Error>)> completion) {
+void PhotoLibrary::saveImage(ImagePtr image, BoundStep<void(std::optional<Error>)> completion) {
     std::optional<Error> error;
     if (status_ == PhotoAuthorizationStatus::Denied ||
         status_ == PhotoAuthorizationStatus::Restricted) {
@@ -93,7 +94,8 @@ void PhotoLibrary::saveImage(ImagePtr image, std::function<void(std::optional<Er
         error = keep(std::move(image));
     }
     if (!completion) return;
-    RunLoop::main().post([completion = std::move(completion), error] { completion(error); });
+    RunLoop::main().post(
+        unbound([completion = std::move(completion), error] { completion(error); }));
 }
 
 std::optional<Error> PhotoLibrary::keep(ImagePtr image) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/BoundStep.h"
 #include "platform/foundation/Error.h"
 #include "platform/uikit/Image.h"
 
@@ -35,7 +36,7 @@ public:
     // is saved), or with kErrorAccessDenied when access is denied or restricted (nothing is
     // saved). While the user was never asked, the platform asks; this build takes the answer
     // as yes.
-    void saveImage(ImagePtr image, std::function<void(std::optional<Error>)> completion);
+    void saveImage(ImagePtr image, BoundStep<void(std::optional<Error>)> completion);
     // The pictures saved to the album, oldest first.
     const std::vector<ImagePtr>& savedImages();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UnboundStep.h"
 #include "testing/SandboxTest.h"
 
 namespace {
@@ -25,7 +26,8 @@ protected:
     // Saves the picture; answers the completion's error.
     std::optional<sys::Error> save(sys::ImagePtr image) {
         std::optional<std::optional<sys::Error>> answer;
-        album().saveImage(std::move(image), [&](std::optional<sys::Error> e) { answer = e; });
+        album().saveImage(std::move(image),
+                          sys::unbound([&](std::optional<sys::Error> e) { answer = e; }));
         loop().runUntilIdle();
         return answer.value_or(sys::Error{"no answer", 0});
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/UnboundStep.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Screen.h"
@@ -98,23 +99,25 @@ void ProgressHUD::hide(bool animated) {
     setAlpha(0);
     if (!animated) return done();
     std::weak_ptr<View> weak = weak_from_this();
-    hideFinish_ = RunLoop::main().postAfter(kAnimationDuration, [weak] {
-        if (auto self = std::static_pointer_cast<ProgressHUD>(weak.lock())) {
-            self->hideFinish_ = 0;
-            self->done();
-        }
-    });
+    hideFinish_ = RunLoop::main().postAfter(
+        kAnimationDuration, unbound([weak] {
+            if (auto self = std::static_pointer_cast<ProgressHUD>(weak.lock())) {
+                self->hideFinish_ = 0;
+                self->done();
+            }
+        }));
 }
 
 void ProgressHUD::hide(bool animated, double delay) {
     if (delayedHide_ != 0) RunLoop::main().cancel(delayedHide_);
     std::weak_ptr<View> weak = weak_from_this();
-    delayedHide_ = RunLoop::main().postAfter(delay, [weak, animated] {
-        if (auto self = std::static_pointer_cast<ProgressHUD>(weak.lock())) {
-            self->delayedHide_ = 0;
-            self->hide(animated);
-        }
-    });
+    delayedHide_ = RunLoop::main().postAfter(
+        delay, unbound([weak, animated] {
+            if (auto self = std::static_pointer_cast<ProgressHUD>(weak.lock())) {
+                self->delayedHide_ = 0;
+                self->hide(animated);
+            }
+        }));
 }
 
 void ProgressHUD::done() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/UnboundStep.h"
 #include "platform/uikit/PanGestureRecognizer.h"
 
 namespace sys {
@@ -190,12 +191,13 @@ void ScrollView::cancelPendingEnd() {
 
 void ScrollView::postEnd(double seconds, std::function<void(ScrollView&)> fn) {
     std::weak_ptr<View> weak = weak_from_this();
-    pendingEnd_ = RunLoop::main().postAfter(seconds, [weak, fn = std::move(fn)] {
-        auto self = std::static_pointer_cast<ScrollView>(weak.lock());
-        if (!self) return;
-        self->pendingEnd_ = 0;
-        fn(*self);
-    });
+    pendingEnd_ =
+        RunLoop::main().postAfter(seconds, unbound([weak, fn = std::move(fn)] {
+                                      auto self = std::static_pointer_cast<ScrollView>(weak.lock());
+                                      if (!self) return;
+                                      self->pendingEnd_ = 0;
+                                      fn(*self);
+                                  }));
 }
 
 void ScrollView::applyContentOffset(Point offset) {

@@ -1,4 +1,5 @@
 #include "platform/uikit/TapGestureRecognizer.h"
+#include "platform/foundation/UnboundStep.h"
 
 #include <cmath>
 
@@ -50,12 +51,13 @@ void TapGestureRecognizer::onTouchesEnded(const std::vector<Touch>& touches) {
         return;
     }
     std::weak_ptr<GestureRecognizer> weak = weak_from_this();
-    timeout_ = RunLoop::main().postAfter(kMaximumTapInterval, [weak] {
-        auto self = std::static_pointer_cast<TapGestureRecognizer>(weak.lock());
-        if (!self) return;
-        self->timeout_ = 0;
-        if (self->state() == State::Possible) self->setState(State::Failed);
-    });
+    timeout_ = RunLoop::main().postAfter(
+        kMaximumTapInterval, unbound([weak] {
+            auto self = std::static_pointer_cast<TapGestureRecognizer>(weak.lock());
+            if (!self) return;
+            self->timeout_ = 0;
+            if (self->state() == State::Possible) self->setState(State::Failed);
+        }));
 }
 
 }  // namespace sys

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/GestureRecognizer.h"
 #include "platform/uikit/LayerAnimation.h"
@@ -356,12 +357,12 @@ void View::scheduleLayoutPass() {
     std::weak_ptr<View> weak = weak_from_this();
     if (weak.expired()) return;
     layoutPassScheduled_ = true;
-    RunLoop::main().post([weak] {
+    RunLoop::main().post(unbound([weak] {
         auto view = weak.lock();
         if (!view) return;
         view->layoutPassScheduled_ = false;
         if (view->needsLayout_) view->layoutIfNeeded();
-    });
+    }));
 }
 
 void View::layoutIfNeeded() {
@@ -490,9 +491,11 @@ void View::scheduleAnimation(RunningAnimation& running) {
     if (running.startTask) {
         if (running.startTask != kStartPending) loop.cancel(running.startTask);
         const double start = globalTime(running.beginTime);
-        running.startTask = std::isinf(start) ? kStartPending : loop.postAt(start, [weak, id] {
-            if (auto view = weak.lock()) view->animationDidStart(id);
-        });
+        running.startTask =
+            std::isinf(start) ? kStartPending : loop.postAt(start, unbound([weak, id] {
+                                                                if (auto view = weak.lock())
+                                                                    view->animationDidStart(id);
+                                                            }));
     }
     if (running.stopTask) loop.cancel(running.stopTask);
     running.stopTask = 0;
@@ -500,9 +503,9 @@ void View::scheduleAnimation(RunningAnimation& running) {
     if (running.stopped || std::isinf(active)) return;
     const double end = globalTime(running.beginTime + active);
     if (std::isinf(end)) return;
-    running.stopTask = loop.postAt(end, [weak, id] {
-        if (auto view = weak.lock()) view->animationDidEnd(id);
-    });
+    running.stopTask = loop.postAt(end, unbound([weak, id] {
+                                       if (auto view = weak.lock()) view->animationDidEnd(id);
+                                   }));
 }
 
 void View::rescheduleAnimations() {
@@ -589,7 +592,8 @@ std::vector<std::string> View::animationKeys() const {
 void View::cancelAnimation(std::size_t index) {
     const RunningAnimation removed = detachAnimation(index);
     if (removed.stopped) return;
-    RunLoop::main().post([animation = removed.animation] { animation->notifyDidStop(false); });
+    RunLoop::main().post(
+        unbound([animation = removed.animation] { animation->notifyDidStop(false); }));
 }
 
 void View::removeAnimation(std::string_view key) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/uikit/BasicAnimation.h"
 #include "platform/uikit/NavigationController.h"
 #include "platform/uikit/NavigationItem.h"
@@ -365,12 +366,12 @@ void ViewController::runTransition(bool animated, std::function<void()> finish) 
         return;
     }
     pendingFinish_ = std::move(finish);
-    pendingTask_ = RunLoop::main().postAfter(kTransitionDuration, [weak] {
-        if (auto self = weak.lock()) {
-            self->pendingTask_ = 0;
-            self->completePendingTransition();
-        }
-    });
+    pendingTask_ = RunLoop::main().postAfter(kTransitionDuration, unbound([weak] {
+                                                 if (auto self = weak.lock()) {
+                                                     self->pendingTask_ = 0;
+                                                     self->completePendingTransition();
+                                                 }
+                                             }));
 }
 
 void ViewController::completePendingTransition() {

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/ScrollView.h"
@@ -118,13 +119,13 @@ void WebView::loadHTMLString(std::string_view html, const std::string& baseURL) 
     loading_ = true;
     const std::uint64_t load = current_.id;
     auto weak = weakSelf();
-    RunLoop::main().post([weak, load, page = Data(html.begin(), html.end()), baseURL] {
+    RunLoop::main().post(unbound([weak, load, page = Data(html.begin(), html.end()), baseURL] {
         const auto self = weak.lock();
         if (!self || self->current_.id != load || !self->loading_) return;
         self->started_ = true;
         if (const auto listener = self->delegate()) listener->didStartLoad(*self);
         self->received(load, baseURL, "text/html", page);
-    });
+    }));
 }
 
 void WebView::navigate(const std::string& url, WebViewNavigationType type) {
@@ -135,9 +136,9 @@ void WebView::navigate(const std::string& url, WebViewNavigationType type) {
     loading_ = true;
     const std::uint64_t load = current_.id;
     auto weak = weakSelf();
-    RunLoop::main().post([weak, load] {
+    RunLoop::main().post(unbound([weak, load] {
         if (const auto self = weak.lock()) self->start(load);
-    });
+    }));
 }
 
 void WebView::cancelCurrent() {
@@ -162,16 +163,16 @@ void WebView::fetch(std::uint64_t load) {
     const std::string scheme = schemeOf(url);
     auto weak = weakSelf();
     if (url == "about:blank") {
-        RunLoop::main().post([weak, load, url] {
+        RunLoop::main().post(unbound([weak, load, url] {
             if (const auto self = weak.lock()) self->received(load, url, "text/html", {});
-        });
+        }));
         return;
     }
     if (!isWebScheme(scheme) || !loader_) {
-        RunLoop::main().post([weak, load] {
+        RunLoop::main().post(unbound([weak, load] {
             if (const auto self = weak.lock())
                 self->fail(load, Error{"unsupported URL", kErrorUnsupportedURL});
-        });
+        }));
         return;
     }
     current_.cancelFetch =

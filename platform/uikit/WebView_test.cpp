@@ -6,6 +6,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/foundation/UnboundStep.h"
 #include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
@@ -31,9 +32,9 @@ struct FakeLoader : sys::WebPageLoader {
         } else {
             response = Response{404, "text/html", {}, {}};
         }
-        sys::RunLoop::main().post([cancelled, response, error, completion] {
+        sys::RunLoop::main().post(sys::unbound([cancelled, response, error, completion] {
             if (!*cancelled) completion(response, error);
-        });
+        }));
         return [cancelled] { *cancelled = true; };
     }
     void page(const std::string& url, std::string_view html, std::string type = "text/html") {

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/media/SdlLibrary.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BitmapContext.h"
@@ -234,9 +235,9 @@ void DesktopWindow::start() {
     RunLoop::main().setWaiter(impl_->waiter);
     // The first frame comes first on the loop's first turn, before the work the launch posts
     // (the workers of its requests and its IM connection start there), as --first-frame has it.
-    RunLoop::main().post([this, started = std::weak_ptr<RunLoop::Waiter>(impl_->waiter)] {
+    RunLoop::main().post(unbound([this, started = std::weak_ptr<RunLoop::Waiter>(impl_->waiter)] {
         if (started.lock() && !closed_) look(false);
-    });
+    }));
 }
 
 void DesktopWindow::wait(std::optional<double> seconds) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Application.h"
 #include "platform/uikit/BasicAnimation.h"
@@ -381,10 +382,10 @@ TEST_F(DesktopWindowTest, FramesThatOnlyTurnARingRecordAndDrawTheRingAlone) {
 
     // Work of the loop may change any view: the next look records the screen whole.
     const int recorded = still->recorded;
-    loop().post([&] {
+    loop().post(unbound([&] {
         still->setFrame({0, 40, 320, 20});
         table->setContentOffset({0, 60});
-    });
+    }));
     loop().runUntilIdle();
     clock().advance(1.0 / 60);
     desktop->wait(0.0);
@@ -571,7 +572,7 @@ TEST_F(DesktopWindowTest, ATouchOrWorkFromAnotherThreadWakesTheSleepingLoopAtOnc
         // A second after the last frame: the next wait looks, changes nothing and sleeps with no
         // limit at all. (Work ran since the last look, so the look records the screen whole.)
         clock().advance(1.5);
-        loop().post([] {});
+        loop().post(unbound([] {}));
         signal->arm();
         std::thread other([&] {
             signal->awaitRecorded();
@@ -579,10 +580,10 @@ TEST_F(DesktopWindowTest, ATouchOrWorkFromAnotherThreadWakesTheSleepingLoopAtOnc
                 mouse(SDL_MOUSEBUTTONDOWN, {160, 222});
                 mouse(SDL_MOUSEBUTTONUP, {160, 222});
             } else {
-                loop().post([&] {
+                loop().post(unbound([&] {
                     worked = true;
                     loop().stop();
-                });
+                }));
             }
         });
         loop().run();  // without a wake-up it would sleep for good
@@ -604,10 +605,10 @@ TEST_F(DesktopWindowTest, ACloseRequestIsTakenWhileWorkKeepsTheLoopBusy) {
         if (closedWhileBusy || std::chrono::steady_clock::now() > giveUp) {
             loop().stop();
         } else {
-            loop().post(busy);
+            loop().post(unbound(busy));
         }
     };
-    loop().post(busy);
+    loop().post(unbound(busy));
     windowEvent(SDL_WINDOWEVENT_CLOSE);
     loop().run();
     EXPECT_TRUE(closedWhileBusy) << "the close waited for the work to run out";

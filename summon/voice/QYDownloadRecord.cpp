@@ -19,16 +19,17 @@ bool isWav(const std::optional<sys::Data>& data) {
 // (NO, none) once the session the download began under has ended.
 void convertAndCache(sys::Data body, std::filesystem::path cacheFile, const Session& session,
                      QYDownloadRecord::Completion block) {
-    sys::DispatchQueue::global().async([body = std::move(body), cacheFile = std::move(cacheFile),
-                                        session, block = std::move(block)] {
-        std::optional<sys::Data> wav = amr_decode_to_wav(body);
-        // An error page or a file that is not a clip must not become a cached clip.
-        if (!isWav(wav)) wav.reset();
-        if (wav) sys::writeFileAtomically(cacheFile, *wav);
-        postInSession(
-            session, [block, wav = std::move(wav)] { block(wav.has_value(), wav); },
-            [block] { block(false, std::nullopt); });
-    });
+    sys::DispatchQueue::global().async(lastingAnswer(
+        LastingStep::ClipFileCached, [body = std::move(body), cacheFile = std::move(cacheFile),
+                                      session, block = std::move(block)] {
+            std::optional<sys::Data> wav = amr_decode_to_wav(body);
+            // An error page or a file that is not a clip must not become a cached clip.
+            if (!isWav(wav)) wav.reset();
+            if (wav) sys::writeFileAtomically(cacheFile, *wav);
+            postInSession(
+                session, [block, wav = std::move(wav)] { block(wav.has_value(), wav); },
+                [block] { block(false, std::nullopt); });
+        }));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/IMStore.h"
 #include "platform/kits/im/XmppTransport.h"
@@ -51,9 +52,9 @@ private:
             return;
         }
         client_.asyncFetchMessageAttachments(
-            message, [this](sys::IMMessagePtr m, std::optional<sys::Error> error) {
+            message, sys::unbound([this](sys::IMMessagePtr m, std::optional<sys::Error> error) {
                 answer(m, error ? std::optional<std::string>(error->domain) : std::nullopt);
-            });
+            }));
     }
 
     void answer(const sys::IMMessagePtr& message, std::optional<std::string> error) {
@@ -177,12 +178,12 @@ int main(int argc, char** argv) {
         char buffer[256];
         while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
         }
-        sys::RunLoop::main().post([] { sys::RunLoop::main().stop(); });
+        sys::RunLoop::main().post(sys::unbound([] { sys::RunLoop::main().stop(); }));
     });
     int status = 0;
     client.asyncLogin(
         option["--account"], option["--password"],
-        [&](const sys::Value&, std::optional<sys::Error> error) {
+        sys::unbound([&](const sys::Value&, std::optional<sys::Error> error) {
             if (error) {
                 say(sys::Value::dictionary({{"error", error->domain}}));
                 status = 1;
@@ -198,7 +199,7 @@ int main(int argc, char** argv) {
                     option["--to"],
                     std::vector{sys::IMMessageBody::textBody("n" + std::to_string(i))}));
             }
-        });
+        }));
     sys::RunLoop::main().run();
     client.logoff(false);
     if (status != 0) {

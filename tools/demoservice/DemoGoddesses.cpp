@@ -10,6 +10,7 @@
 #include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMMessageBody.h"
 #include "platform/kits/im/IMTransport.h"
 #include "platform/kits/im/XmppPacketCodec.h"
@@ -234,7 +235,8 @@ private:
         if (failure == sys::XmppStream::Failure::Refused ||
             failure == sys::XmppStream::Failure::Conflict)
             return;
-        reconnectTask_ = sys::RunLoop::main().postAfter(kReconnectDelay, [this] { connect(); });
+        reconnectTask_ =
+            sys::RunLoop::main().postAfter(kReconnectDelay, sys::unbound([this] { connect(); }));
     }
 
     void streamDidReceive(sys::XmppElement stanza) override {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/IMMessageBody.h"
 #include "platform/uikit/Image.h"
@@ -107,9 +108,10 @@ protected:
     bool logIn(Client& client, const IMAccount& account) {
         bool loggedIn = false;
         if constexpr (std::is_same_v<Client, sys::IMClient>) {
-            client.asyncLogin(
-                account.name, account.password,
-                [&](const sys::Value&, std::optional<sys::Error> e) { loggedIn = !e; });
+            client.asyncLogin(account.name, account.password,
+                              sys::unbound([&](const sys::Value&, std::optional<sys::Error> e) {
+                                  loggedIn = !e;
+                              }));
         } else {
             client.transport.login(account.name, account.password,
                                    [&](std::optional<sys::Error> e) { loggedIn = !e; });

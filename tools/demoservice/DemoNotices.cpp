@@ -3,6 +3,7 @@
 #include "platform/foundation/File.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMMessageBody.h"
 #include "tools/demoservice/ServiceLog.h"
 
@@ -84,7 +85,7 @@ private:
     }
 
     void over() const {
-        if (settings_.done) sys::RunLoop::main().post(settings_.done);
+        if (settings_.done) sys::RunLoop::main().post(sys::unbound(settings_.done));
     }
 
     void finish() {
@@ -113,7 +114,7 @@ private:
 DemoNotices::DemoNotices(Settings settings, const std::vector<IMAccount>& people,
                          const IMAccount& system) {
     if (std::filesystem::exists(settings.sentMarker)) {
-        if (settings.done) sys::RunLoop::main().post(settings.done);
+        if (settings.done) sys::RunLoop::main().post(sys::unbound(settings.done));
         return;
     }
     sender_ = std::make_unique<Sender>(settings, people, system);

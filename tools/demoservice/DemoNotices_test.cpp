@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMClient.h"
 #include "testing/ProsodyServer.h"
 #include "testing/SandboxTest.h"
@@ -52,8 +53,9 @@ TEST_F(DemoNoticesTest, EveryoneGetsTheNoticesOnce) {
     auto inbox = std::make_shared<NoticeInbox>();
     client.addDelegate(inbox);
     bool loggedIn = false;
-    client.asyncLogin(man.name, man.password,
-                      [&](const sys::Value&, std::optional<sys::Error> e) { loggedIn = !e; });
+    client.asyncLogin(
+        man.name, man.password,
+        sys::unbound([&](const sys::Value&, std::optional<sys::Error> e) { loggedIn = !e; }));
     ASSERT_TRUE(loop().runUntil([&] { return loggedIn; }, kNoticeWait));
 
     const auto marker = sys::Paths::root() / "notices_sent";

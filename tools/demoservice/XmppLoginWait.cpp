@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/foundation/XmppLoginProbe.h"
 
 namespace demoservice {
@@ -26,7 +27,7 @@ void XmppLoginWait::run(const std::stop_token& stop) {
     using namespace std::chrono_literals;
     while (!stop.stop_requested()) {
         if (sys::offersLogins(port_, domain_, 2s)) {
-            sys::RunLoop::main().post(ready_);
+            sys::RunLoop::main().post(sys::unbound(ready_));
             return;
         }
         std::unique_lock lock(mutex_);

@@ -20,6 +20,7 @@
 
 #include "platform/foundation/Config.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 #include "tools/demoservice/DemoGoddesses.h"
 #include "tools/demoservice/DemoNotices.h"
 #include "tools/demoservice/DemoService.h"
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
         std::thread stopper([&stopSignals] {
             int signal = 0;
             sigwait(&stopSignals, &signal);
-            sys::RunLoop::main().post([] { sys::RunLoop::main().stop(); });
+            sys::RunLoop::main().post(sys::unbound([] { sys::RunLoop::main().stop(); }));
         });
         sys::RunLoop::main().run();
         stopper.join();

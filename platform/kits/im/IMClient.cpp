@@ -15,6 +15,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMDelegates.h"
 #include "platform/kits/im/IMErrorCode.h"
 #include "platform/kits/im/IMStore.h"
@@ -196,9 +197,10 @@ std::string IMClient::account() const {
 }
 
 void IMClient::post(std::function<void()> task) const {
-    RunLoop::main().post([alive = std::weak_ptr<const bool>(alive_), task = std::move(task)] {
-        if (alive.lock()) task();
-    });
+    RunLoop::main().post(
+        unbound([alive = std::weak_ptr<const bool>(alive_), task = std::move(task)] {
+            if (alive.lock()) task();
+        }));
 }
 
 // ---- The application.
@@ -265,12 +267,12 @@ void IMClient::openStore(const std::string& name) {
     // changed unread counts, and read the store again.
     auto salvageAside =
         [delegates = std::weak_ptr<IMDelegates>(delegates_)](std::function<void()> salvage) {
-            DispatchQueue::global().async([delegates, salvage = std::move(salvage)] {
+            DispatchQueue::global().async(unbound([delegates, salvage = std::move(salvage)] {
                 salvage();
                 IMDelegates::postToEach(delegates, [](IMChatDelegate& delegate) {
                     delegate.didUnreadMessagesCountChanged();
                 });
-            });
+            }));
         };
     auto opened = std::make_shared<IMStore>(folder, std::move(salvageAside));
     std::shared_ptr<IMStore> previous;
@@ -839,16 +841,17 @@ void IMClient::retryLater(std::vector<IMPacket> packets) {
         if (retryScheduled_) return;
         retryScheduled_ = true;
     }
-    RunLoop::main().postAfter(kStoreRetryDelay, [this, alive = std::weak_ptr<const bool>(alive_)] {
-        if (!alive.lock()) return;
-        std::vector<IMPacket> again;
-        {
-            std::lock_guard lock(mutex_);
-            retryScheduled_ = false;
-            again = std::exchange(unstored_, {});
-        }
-        if (!again.empty()) transportDidReceive(std::move(again), false);
-    });
+    RunLoop::main().postAfter(kStoreRetryDelay,
+                              unbound([this, alive = std::weak_ptr<const bool>(alive_)] {
+                                  if (!alive.lock()) return;
+                                  std::vector<IMPacket> again;
+                                  {
+                                      std::lock_guard lock(mutex_);
+                                      retryScheduled_ = false;
+                                      again = std::exchange(unstored_, {});
+                                  }
+                                  if (!again.empty()) transportDidReceive(std::move(again), false);
+                              }));
 }
 
 IMClient::Receipt IMClient::receive(const IMPacket& packet, IMMessagePtr& kept) {

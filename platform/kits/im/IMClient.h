@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/BoundStep.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 #include "platform/kits/im/IMChatDelegate.h"
@@ -45,9 +46,9 @@ enum class IMApplicationEvent {
 class IMClient : private IMTransport::Listener {
 public:
     // (login information {"username"}, error): success is information and no error.
-    using LoginCompletion = std::function<void(const Value& loginInfo, std::optional<Error> error)>;
-    using FetchCompletion = std::function<void(IMMessagePtr message, std::optional<Error> error)>;
-    using Completion = std::function<void(std::optional<Error> error)>;
+    using LoginCompletion = BoundStep<void(const Value& loginInfo, std::optional<Error> error)>;
+    using FetchCompletion = BoundStep<void(IMMessagePtr message, std::optional<Error> error)>;
+    using Completion = BoundStep<void(std::optional<Error> error)>;
 
     // Thumbnails of pictures are at most this many pixels on their longer side.
     static constexpr int kThumbnailMaxPixels = 200;

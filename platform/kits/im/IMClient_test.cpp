@@ -11,6 +11,7 @@
 #include "platform/foundation/File.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMErrorCode.h"
 #include "platform/kits/im/IMHub.h"
 #include "platform/kits/im/IMHubTransport.h"
@@ -78,8 +79,9 @@ protected:
 
     void login(sys::IMClient& client, const std::string& name) {
         std::optional<sys::Error> error{sys::Error{"no answer", 0}};
-        client.asyncLogin(name, "pw-" + name,
-                          [&](const sys::Value&, std::optional<sys::Error> e) { error = e; });
+        client.asyncLogin(
+            name, "pw-" + name,
+            sys::unbound([&](const sys::Value&, std::optional<sys::Error> e) { error = e; }));
         loop().runUntilIdle();
         ASSERT_EQ(error, std::nullopt);
     }
@@ -190,10 +192,11 @@ TEST_F(IMClientTest, PictureArrivesWithABoundedThumbnailUnderTheClientsOwnNames)
     EXPECT_FALSE(fs::exists(sandbox() / "Library/evil.jpg"));
 
     sys::IMMessagePtr fetched;
-    bob->asyncFetchMessageAttachments(got, [&](sys::IMMessagePtr m, std::optional<sys::Error> e) {
-        EXPECT_EQ(e, std::nullopt);
-        fetched = m;
-    });
+    bob->asyncFetchMessageAttachments(
+        got, sys::unbound([&](sys::IMMessagePtr m, std::optional<sys::Error> e) {
+            EXPECT_EQ(e, std::nullopt);
+            fetched = m;
+        }));
     loop().runUntilIdle();
     ASSERT_EQ(fetched, got);
     const auto full = got->firstBody();
@@ -223,10 +226,11 @@ TEST_F(IMClientTest, FaultsOfTheService) {
     hub().setRefusesLogins(true);
     std::optional<sys::Error> refused;
     sys::Value info = "unset";
-    alice->asyncLogin("alice", "pw", [&](const sys::Value& i, std::optional<sys::Error> e) {
-        info = i;
-        refused = e;
-    });
+    alice->asyncLogin("alice", "pw",
+                      sys::unbound([&](const sys::Value& i, std::optional<sys::Error> e) {
+                          info = i;
+                          refused = e;
+                      }));
     loop().runUntilIdle();
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->code, static_cast<std::int64_t>(sys::IMErrorCode::LoginRefused));

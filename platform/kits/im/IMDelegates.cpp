@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 
 namespace sys {
 
@@ -43,9 +44,9 @@ void IMDelegates::forEach(const std::function<void(IMChatDelegate&)>& tell) {
 
 void IMDelegates::postToEach(const std::weak_ptr<IMDelegates>& delegates,
                              std::function<void(IMChatDelegate&)> tell) {
-    RunLoop::main().post([delegates, tell = std::move(tell)] {
+    RunLoop::main().post(unbound([delegates, tell = std::move(tell)] {
         if (auto live = delegates.lock()) live->forEach(tell);
-    });
+    }));
 }
 
 }  // namespace sys

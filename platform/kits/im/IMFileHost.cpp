@@ -1,6 +1,7 @@
 #include "platform/kits/im/IMFileHost.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMErrorCode.h"
 #include "platform/net/HttpClient.h"
 
@@ -33,9 +34,9 @@ bool IMFileHost::isHostedUrl(std::string_view url) const {
 
 void IMFileHost::upload(Data bytes, const Uploader& uploader, IMTransport::UploadCompletion done) {
     if (!http_) {
-        RunLoop::main().post([done = std::move(done)] {
+        RunLoop::main().post(unbound([done = std::move(done)] {
             if (done) done({}, attachmentError("No file host is configured for attachments"));
-        });
+        }));
         return;
     }
     auto success = [done, prefix = baseUrl_ + kFilesPath + "/"](
@@ -62,9 +63,9 @@ void IMFileHost::upload(Data bytes, const Uploader& uploader, IMTransport::Uploa
 
 void IMFileHost::download(const std::string& url, IMTransport::DownloadCompletion done) {
     if (!http_ || !isHostedUrl(url)) {
-        RunLoop::main().post([done = std::move(done)] {
+        RunLoop::main().post(unbound([done = std::move(done)] {
             if (done) done(std::nullopt, attachmentError("The attachment is not on the file host"));
-        });
+        }));
         return;
     }
     http_->getData(

@@ -3,6 +3,7 @@
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TestReset.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMErrorCode.h"
 
 namespace sys {
@@ -90,9 +91,9 @@ void IMHub::resetForTesting() {
 
 void IMHub::answer(std::function<void()> task) const {
     if (delay_ > 0) {
-        RunLoop::main().postAfter(delay_, std::move(task));
+        RunLoop::main().postAfter(delay_, unbound(std::move(task)));
     } else {
-        RunLoop::main().post(std::move(task));
+        RunLoop::main().post(unbound(std::move(task)));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMErrorCode.h"
 
 namespace sys {
@@ -45,7 +46,7 @@ public:
         }
         const std::uint64_t lost = session;
         reconnect = RunLoop::main().postAfter(
-            kReconnectDelay, guarded([this, lost] {
+            kReconnectDelay, unbound(guarded([this, lost] {
                 reconnect = 0;
                 if (!wanted || session != lost) return;
                 hub_.login(weak_from_this(), account, password,
@@ -54,7 +55,7 @@ public:
                                connected = !failure;
                                if (listener) listener->transportDidReconnect(failure);
                            }));
-            }));
+            })));
     }
 
     void cancelReconnect() {

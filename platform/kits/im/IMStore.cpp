@@ -20,6 +20,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMErrorCode.h"
 #include "platform/kits/im/IMStoreSalvage.h"
 
@@ -444,7 +445,7 @@ struct IMStore::Impl : std::enable_shared_from_this<Impl> {
         if (runSalvage) {
             runSalvage(std::move(salvage));
         } else {
-            DispatchQueue::global().async(std::move(salvage));
+            DispatchQueue::global().async(unbound(std::move(salvage)));
         }
     }
 

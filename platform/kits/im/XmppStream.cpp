@@ -27,6 +27,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SharedLibrary.h"
+#include "platform/foundation/UnboundStep.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SYS_LEAK_CHECKED 1
@@ -287,9 +288,9 @@ public:
         wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         // On the main loop's next turn: a stream made during start-up neither loads libstrophe
         // nor takes a core before the first frame is drawn. Commands wait on the queue.
-        RunLoop::main().post([self = std::weak_ptr<Worker*>(self_)] {
+        RunLoop::main().post(unbound([self = std::weak_ptr<Worker*>(self_)] {
             if (const auto worker = self.lock()) (*worker)->start();
-        });
+        }));
     }
 
     ~Worker() {
@@ -721,13 +722,13 @@ private:
 
     void deliver() {
         if (outbox_.empty()) return;
-        RunLoop::main().post([target = target_, events = std::exchange(outbox_, {})] {
+        RunLoop::main().post(unbound([target = target_, events = std::exchange(outbox_, {})] {
             for (const auto& [generation, event] : events) {
                 // A listener may end the stream, or open a new session, on any event.
                 const std::shared_ptr<Target> t = target.lock();
                 if (t && t->generation == generation) event(*t->listener);
             }
-        });
+        }));
     }
 
     void answerRequest(xmpp_conn_t* conn, xmpp_stanza_t* request) {

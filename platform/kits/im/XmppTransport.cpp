@@ -8,6 +8,7 @@
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMErrorCode.h"
 #include "platform/kits/im/IMFileHost.h"
 #include "platform/kits/im/XmppPacketCodec.h"
@@ -109,7 +110,7 @@ public:
 
     template <class Fn>
     void later(Fn fn) {
-        RunLoop::main().post(guarded(std::move(fn)));
+        RunLoop::main().post(unbound(guarded(std::move(fn))));
     }
 
     std::string nextId(const char* prefix) { return prefix + std::to_string(++counter); }
@@ -155,14 +156,15 @@ public:
                         account + "@" + settings.domain + "/" + settings.resource, password,
                         requiresTls(settings.host)});
         cancelTask(loginTimeout);
-        loginTimeout = RunLoop::main().postAfter(kAnswerTimeout, guarded([this, s = session] {
+        loginTimeout = RunLoop::main().postAfter(kAnswerTimeout,
+                                                 unbound(guarded([this, s = session] {
                                                      loginTimeout = 0;
                                                      if (session != s || phase != Phase::LoggingIn)
                                                          return;
                                                      stream.disconnect();
                                                      loginFailed(XmppStream::Failure::Unreachable,
                                                                  "no answer from the server");
-                                                 }));
+                                                 })));
     }
 
     void streamDidConnect() override {
@@ -248,10 +250,10 @@ public:
     void tryAgainIn(double delay) {
         cancelTask(reconnectTask);
         nextTryAt = RunLoop::main().now() + delay;
-        reconnectTask = RunLoop::main().postAfter(delay, guarded([this, s = session] {
+        reconnectTask = RunLoop::main().postAfter(delay, unbound(guarded([this, s = session] {
                                                       reconnectTask = 0;
                                                       if (wanted && session == s) startLogin(true);
-                                                  }));
+                                                  })));
     }
 
     static Error gaveUpError() {
@@ -454,7 +456,7 @@ public:
         // late), the connection is. It is dropped and made again, and the message goes again,
         // with the same id, once it is back; it fails only when reconnecting gives up.
         const RunLoop::TaskId timeout = RunLoop::main().postAfter(
-            kAnswerTimeout, guarded([this, ack, s = session] {
+            kAnswerTimeout, unbound(guarded([this, ack, s = session] {
                 auto it = pending.find(ack);
                 if (it == pending.end()) return;
                 it->second.timeout = 0;
@@ -463,7 +465,7 @@ public:
                 connectionLost(XmppStream::Failure::Lost,
                                "no answer from the server in " +
                                    std::to_string(static_cast<int>(kAnswerTimeout)) + " s");
-            }));
+            })));
         pending.emplace(ack, PendingSend{packet.id, std::move(done), timeout});
     }
 };

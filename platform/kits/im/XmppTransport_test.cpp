@@ -19,6 +19,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UnboundStep.h"
 #include "platform/kits/im/IMClient.h"
 #include "platform/kits/im/IMErrorCode.h"
 #include "platform/kits/im/IMHubTransport.h"
@@ -133,10 +134,10 @@ protected:
         bool answered = false;
         std::optional<sys::Error> error;
         client.asyncLogin(account, secret.value_or(password(account)),
-                          [&](const sys::Value&, std::optional<sys::Error> e) {
+                          sys::unbound([&](const sys::Value&, std::optional<sys::Error> e) {
                               answered = true;
                               error = e;
-                          });
+                          }));
         EXPECT_TRUE(loop().runUntil([&] { return answered; }, kWait)) << "no answer to the login";
         return error;
     }
