@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "account/UserCenter.h"
+#include "account/UserInfo.h"
 #include "platform/uikit/ActivityIndicatorView.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/Button.h"
@@ -118,6 +120,26 @@ TEST_F(QYScaleImageViewTest, SavingTellsTheAlbumsAnswer) {
         clock().advance(1.1);
         viewer->removeFromSuperview();
     }
+}
+
+// The album keeps the picture; its answer is the session's that saved it.
+TEST_F(QYScaleImageViewTest, ASavedPicturesAnswerIsHeardOnlyWhileItsSessionStands) {
+    auto user = std::make_shared<UserInfo>();
+    user->setUserID("1001");
+    UserCenter::sharedInstance().saveCurrentUser(user);
+    sys::PhotoLibrary::shared().resetForTesting();
+    sys::PhotoLibrary::shared().setAuthorizationStatusForTesting(
+        sys::PhotoAuthorizationStatus::Authorized);
+    const auto viewer = openViewer();
+    sys::EventDispatch::sharedInstance().longPress(viewer, clock());
+    const auto shown = sheet();
+    ASSERT_NE(shown, nullptr);
+    clock().advance(0.3);
+    shown->buttons()[0]->sendActions(sys::ControlEvent::TouchUpInside);
+    ASSERT_EQ(sys::PhotoLibrary::shared().savedImages().size(), 1u) << "saved at the press";
+    UserCenter::sharedInstance().logout();
+    clock().advance(0.3);
+    EXPECT_TRUE(toasts().empty());
 }
 
 }  // namespace
