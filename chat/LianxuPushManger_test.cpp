@@ -524,6 +524,46 @@ TEST_F(IMGlueArrivalTest, ConversationOperationsByUserId) {
     EXPECT_EQ(LianxuPushManger::loadAllUnreaderNumber(), 0);
 }
 
+// Keeps every thread of a worker queue busy from construction until release(), so that what
+// is queued meanwhile waits for a thread.
+class BusyQueue {
+public:
+    explicit BusyQueue(sys::DispatchQueue& queue) : queue_(queue) {
+        constexpr int kBackgroundThreads = 4;
+        for (int i = 0; i < kBackgroundThreads; ++i) {
+            queue_.async(sys::unbound([this] {
+                std::unique_lock lock(mutex_);
+                ++started_;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return released_; });
+            }));
+        }
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return started_ == kBackgroundThreads; });
+    }
+    ~BusyQueue() {
+        release();
+        queue_.waitUntilIdle();
+    }
+    BusyQueue(const BusyQueue&) = delete;
+    BusyQueue& operator=(const BusyQueue&) = delete;
+
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    sys::DispatchQueue& queue_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int started_ = 0;
+    bool released_ = false;
+};
+
 TEST_F(IMGlueArrivalTest, APushNicknameShowsTheDetailsAndIsSetOnTheBackgroundQueue) {
     auto& glue = LianxuPushManger::sharedInstance();
     auto& background = sys::DispatchQueue::global();
@@ -532,30 +572,10 @@ TEST_F(IMGlueArrivalTest, APushNicknameShowsTheDetailsAndIsSetOnTheBackgroundQue
     EXPECT_EQ(sys::IMClient::shared().pushOptions(), sys::IMPushOptions{});
 
     // Every thread of the background queue busy: the name waits for one.
-    std::mutex mutex;
-    std::condition_variable changed;
-    int started = 0;
-    bool release = false;
-    constexpr int kBackgroundThreads = 4;
-    for (int i = 0; i < kBackgroundThreads; ++i) {
-        background.async(sys::unbound([&] {
-            std::unique_lock lock(mutex);
-            ++started;
-            changed.notify_all();
-            changed.wait(lock, [&] { return release; });
-        }));
-    }
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return started == kBackgroundThreads; });
-    }
+    BusyQueue busy(background);
     glue.setApnsNickName("林默");
     EXPECT_EQ(sys::IMClient::shared().pushOptions(), sys::IMPushOptions{}) << "not on this thread";
-    {
-        std::lock_guard lock(mutex);
-        release = true;
-    }
-    changed.notify_all();
+    busy.release();
     background.waitUntilIdle();
     EXPECT_EQ(sys::IMClient::shared().pushOptions(), (sys::IMPushOptions{1, "林默"}));
 }
@@ -564,30 +584,10 @@ TEST_F(IMGlueArrivalTest, APushNicknameShowsTheDetailsAndIsSetOnTheBackgroundQue
 // shared client once that session has ended.
 TEST_F(IMGlueArrivalTest, APushNicknameQueuedBeforeALogoutIsNotSet) {
     auto& background = sys::DispatchQueue::global();
-    std::mutex mutex;
-    std::condition_variable changed;
-    int started = 0;
-    bool release = false;
-    constexpr int kBackgroundThreads = 4;
-    for (int i = 0; i < kBackgroundThreads; ++i) {
-        background.async(sys::unbound([&] {
-            std::unique_lock lock(mutex);
-            ++started;
-            changed.notify_all();
-            changed.wait(lock, [&] { return release; });
-        }));
-    }
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return started == kBackgroundThreads; });
-    }
+    BusyQueue busy(background);
     LianxuPushManger::sharedInstance().setApnsNickName("林默");
     UserCenter::sharedInstance().logout();
-    {
-        std::lock_guard lock(mutex);
-        release = true;
-    }
-    changed.notify_all();
+    busy.release();
     background.waitUntilIdle();
     EXPECT_EQ(sys::IMClient::shared().pushOptions(), sys::IMPushOptions{});
 }
