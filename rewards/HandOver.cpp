@@ -8,6 +8,7 @@ constexpr const char* kWallKey = "handed_at";
 constexpr const char* kBootKey = "handed_boot";
 constexpr const char* kBootAtKey = "handed_boot_at";
 constexpr const char* kCountedKey = "handed_age";
+constexpr const char* kWallCountedKey = "handed_age_at";
 
 double secondsIn(const sys::Value& value) {
     if (value.isDouble()) return value.asDouble();
@@ -22,6 +23,7 @@ HandOver HandOver::at(const Now& now) {
     handed.boot_ = now.boot.boot;
     handed.bootAt_ = now.boot.seconds;
     handed.wallAt_ = now.wall;
+    handed.wallCounted_ = now.wall;
     return handed;
 }
 
@@ -31,6 +33,8 @@ HandOver HandOver::read(const sys::Value& entry) {
     handed.boot_ = entry[kBootKey].asString();
     handed.bootAt_ = secondsIn(entry[kBootAtKey]);
     handed.counted_ = secondsIn(entry[kCountedKey]);
+    handed.wallCounted_ =
+        entry[kWallCountedKey].isNone() ? handed.wallAt_ : secondsIn(entry[kWallCountedKey]);
     return handed;
 }
 
@@ -39,18 +43,22 @@ void HandOver::write(sys::Dictionary& entry) const {
     entry.set(kBootKey, boot_);
     entry.set(kBootAtKey, bootAt_);
     entry.set(kCountedKey, counted_);
+    entry.set(kWallCountedKey, wallCounted_);
 }
 
 HandOver HandOver::seenAt(const Now& now) const {
     if (!known()) return at(now);
     HandOver seen = *this;
+    seen.wallCounted_ = now.wall;
     if (boot_ == now.boot.boot) {
         seen.counted_ = std::max(counted_, now.boot.seconds - bootAt_);
         return seen;
     }
-    // Another boot: what was counted on the last stays counted. An earlier version's entry
-    // has only the phone's clock to tell its age, read once and never again.
-    if (boot_.empty()) seen.counted_ = std::max(0.0, now.wall - wallAt_);
+    // Another boot: what was counted on the last stays counted, and the time since, the device
+    // being off included, is what the phone's clock moved (a clock set back adds nothing). An
+    // earlier version's entry has only the phone's clock to tell its age, read once.
+    seen.counted_ = boot_.empty() ? std::max(0.0, now.wall - wallAt_)
+                                  : counted_ + std::max(0.0, now.wall - wallCounted_);
     seen.boot_ = now.boot.boot;
     seen.bootAt_ = now.boot.seconds - seen.counted_;
     return seen;

@@ -8,8 +8,10 @@
 // When a kept payment was handed to a payment kit or the balance, and what its age allows. The
 // age runs on the device's boot clock, which no setting of the phone's clock moves and which
 // goes on across the app's restarts: a phone set a day back or forward asks exactly as long.
-// Only the time the device itself was off is not known; the age then counts what was counted
-// before it, and the service's memory of a payment's nonce (a week) covers the rest.
+// The time the device itself was off is not on any boot clock: across a restart the age adds
+// what the phone's clock moved since the entry was last counted (never less than nothing), so
+// a phone left off for days stops re-sending, and the service's memory of a payment's nonce (a
+// week) covers a clock set back meanwhile.
 class HandOver {
 public:
     // A kept order is asked at least this long: a question asked later whose answer does not
@@ -46,10 +48,11 @@ public:
 
 private:
     // The boot the age is counted on, its clock's reading at the hand-over (moved back by what
-    // was counted on an earlier boot), the age counted when last seen, and the phone's clock
-    // at the hand-over.
+    // was counted on an earlier boot), the age counted when last seen, the phone's clock at the
+    // hand-over and when the age was last counted.
     std::string boot_;
     double bootAt_ = 0;
     double counted_ = 0;
     double wallAt_ = 0;
+    double wallCounted_ = 0;
 };

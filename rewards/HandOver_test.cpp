@@ -44,8 +44,9 @@ TEST(HandOverTest, TheAgeRunsOnTheBootClockWhateverThePhonesClockSays) {
     }
 }
 
-// The device restarted: what was counted before stays counted (the time it was off is not
-// known), and the count goes on on the new boot's clock, whatever the phone's clock says.
+// The device restarted: what was counted before stays counted, the time since (the device off
+// included) is what the phone's clock moved, never less than nothing, and the count goes on on
+// the new boot's clock, whatever the phone's clock says.
 TEST(HandOverTest, ARestartOfTheDeviceKeepsWhatWasCounted) {
     const HandOver handed = HandOver::at(reading("b1", kBooted, kWall));
     const HandOver seen = handed.seenAt(reading("b1", kBooted + 20 * kHour, kWall));
@@ -66,6 +67,16 @@ TEST(HandOverTest, ARestartOfTheDeviceKeepsWhatWasCounted) {
     sys::Dictionary stored;
     carried.write(stored);
     EXPECT_EQ(HandOver::read(sys::Value(stored)), carried) << "kept as it was counted";
+
+    // Counted to 20 hours, then off for six days: it is past re-sending when it comes back on,
+    // however little the new boot's clock has counted.
+    const HandOver counted = handed.seenAt(reading("b1", kBooted + 20 * kHour, kWall + 20 * kHour));
+    const auto backOn = reading("b3", 60, kWall + 20 * kHour + 6 * kDay);
+    EXPECT_DOUBLE_EQ(counted.age(backOn), 20 * kHour + 6 * kDay);
+    EXPECT_FALSE(counted.mayResend(backOn));
+    sys::Dictionary kept;
+    counted.write(kept);
+    EXPECT_FALSE(HandOver::read(sys::Value(kept)).mayResend(backOn)) << "from its stored entry";
 }
 
 // An entry of an earlier version kept the phone's clock only: it is read by that clock once,

@@ -284,8 +284,8 @@ void PaidOrders::ask(const std::string& orderID) {
     if (round.payer != UserCenter::currentUserID()) return tell(orderID, Status::Waiting);
     const auto kept = keptOrder(round.payer, orderID);
     if (!kept) return finish(orderID, Status::Unpaid);
-    // Its age is counted now, on the boot clock, and kept: a restart of the device loses only
-    // the time it was off.
+    // Its age is counted now, on the boot clock, and kept with the phone's clock's reading: a
+    // restart of the device adds what that clock moved while the device was off.
     const HandOver::Now now = clocksNow();
     const HandOver seen = kept->handedOver.seenAt(now);
     if (!(seen == kept->handedOver)) {
