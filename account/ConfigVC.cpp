@@ -57,27 +57,27 @@ void ConfigVC::measureCache(bool clearFirst) {
     // main queue only reach a screen that is still there.
     const auto self = std::dynamic_pointer_cast<ConfigVC>(shared_from_this());
     const std::weak_ptr<ConfigVC> weakSelf = self;
-    sys::DispatchQueue::global().async(inSession([self, weakSelf, clearFirst,
-                                                  session = Session::current()] {
-        if (!clearFirst) {
-            postInSession(session, [weakSelf] {
-                if (const auto screen = weakSelf.lock()) screen->startloading();
-            });
-        }
-        auto& cache = sys::ImageCache::shared();
-        if (clearFirst) cache.clearDisk();
-        self->cacheSize_ = static_cast<double>(cache.getSize());
-        postInSession(session, [weakSelf, clearFirst] {
-            const auto screen = weakSelf.lock();
-            if (!screen) return;
-            if (clearFirst) {
-                sys::ProgressHUD::hideAllHUDsForView(screen->view(), true);
-            } else {
-                screen->endLoading();
+    sys::DispatchQueue::global().async(
+        inSession([self, weakSelf, clearFirst, session = Session::current()] {
+            if (!clearFirst) {
+                postInSession(session, [weakSelf] {
+                    if (const auto screen = weakSelf.lock()) screen->startloading();
+                });
             }
-            screen->tableView_->reloadData();
-        });
-    }));
+            auto& cache = sys::ImageCache::shared();
+            if (clearFirst) cache.clearDisk();
+            self->cacheSize_ = static_cast<double>(cache.getSize());
+            postInSession(session, [weakSelf, clearFirst] {
+                const auto screen = weakSelf.lock();
+                if (!screen) return;
+                if (clearFirst) {
+                    sys::ProgressHUD::hideAllHUDsForView(screen->view(), true);
+                } else {
+                    screen->endLoading();
+                }
+                screen->tableView_->reloadData();
+            });
+        }));
 }
 
 std::string ConfigVC::cacheSizeText(double bytes) {

@@ -67,15 +67,15 @@ void MsgListVC::requestData() {
     const std::weak_ptr<sys::ViewController> weakSelf = weak_from_this();
     // The rows come from the local store whether or not the IM client is connected, so the
     // list shows what is kept and the spinner never waits for a login that may not come.
-    sys::DispatchQueue::global().async(inSession([weakSelf, generation,
-                                                  session = Session::current()] {
-        auto rows = MsgListModel::conversationsArray(sys::IMClient::shared());
-        postInSession(session, [weakSelf, generation, rows = std::move(rows)]() mutable {
-            if (auto self = std::static_pointer_cast<MsgListVC>(weakSelf.lock())) {
-                self->showRows(generation, std::move(rows));
-            }
-        });
-    }));
+    sys::DispatchQueue::global().async(
+        inSession([weakSelf, generation, session = Session::current()] {
+            auto rows = MsgListModel::conversationsArray(sys::IMClient::shared());
+            postInSession(session, [weakSelf, generation, rows = std::move(rows)]() mutable {
+                if (auto self = std::static_pointer_cast<MsgListVC>(weakSelf.lock())) {
+                    self->showRows(generation, std::move(rows));
+                }
+            });
+        }));
 }
 
 void MsgListVC::chatServerLogin() {

@@ -441,12 +441,12 @@ void SmsListVC::didChangeFrameToHeight(double toHeight) {
 
 void SmsListVC::afterQueue(std::function<void(SmsListVC&)> step) {
     const std::weak_ptr<SmsListVC> weakSelf = sys::sharedFrom(this);
-    messageQueue_->async(inSession([weakSelf, step = std::move(step),
-                                    session = Session::current()] {
-        postInSession(session, [weakSelf, step] {
-            if (auto self = weakSelf.lock()) step(*self);
-        });
-    }));
+    messageQueue_->async(
+        inSession([weakSelf, step = std::move(step), session = Session::current()] {
+            postInSession(session, [weakSelf, step] {
+                if (auto self = weakSelf.lock()) step(*self);
+            });
+        }));
 }
 
 void SmsListVC::loadMessagesFromEnd(bool clear) {

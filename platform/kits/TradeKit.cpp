@@ -75,32 +75,31 @@ void TradeKit::showItem(ShownItem item, TradeSuccess success, TradeFailure failu
 
 void TradeKit::buyInDemo(const std::string& openId) {
     KitDemoMode::log("trade kit", "showing item " + openId);
-    KitDemoMode::confirm(
-        "购买", "用演示账号购买这件商品？", unbound([openId] {
-            TradeKit& kit = TradeKit::shared();
-            // Only the main thread touches the demo thread; the last one has reported by now
-            // or reports before the next starts.
-            if (kit.demoThread_.joinable()) kit.demoThread_.join();
-            std::string order;
-            {
-                std::lock_guard lock(kit.mutex_);
-                if (kit.nick_.empty()) {
-                    kit.nick_ = "demo_buyer";
-                    kit.userId_ = "2088000000000001";
-                }
-                order = "DEMO" + std::to_string(++kit.demoOrders_) + "-" + openId;
-            }
-            kit.demoThread_ = std::thread([order] {
-                KitDemoMode::log("trade kit", "paid order " + order);
-                TradeKit::shared().finishTrade(
-                    Value::dictionary({{"paySuccessOrders", Value::array({Value(order)})},
-                                       {"payFailedOrders", Value::array()}}));
-            });
-            ::pthread_setname_np(kit.demoThread_.native_handle(), "trade-demo");
-        }),
-        unbound([] {
-            TradeKit::shared().finishTrade({}, Error{"已取消", 1});
-        }));
+    KitDemoMode::confirm("购买", "用演示账号购买这件商品？", unbound([openId] {
+                             TradeKit& kit = TradeKit::shared();
+                             // Only the main thread touches the demo thread; the last one has
+                             // reported by now or reports before the next starts.
+                             if (kit.demoThread_.joinable()) kit.demoThread_.join();
+                             std::string order;
+                             {
+                                 std::lock_guard lock(kit.mutex_);
+                                 if (kit.nick_.empty()) {
+                                     kit.nick_ = "demo_buyer";
+                                     kit.userId_ = "2088000000000001";
+                                 }
+                                 order = "DEMO" + std::to_string(++kit.demoOrders_) + "-" + openId;
+                             }
+                             kit.demoThread_ = std::thread([order] {
+                                 KitDemoMode::log("trade kit", "paid order " + order);
+                                 TradeKit::shared().finishTrade(Value::dictionary(
+                                     {{"paySuccessOrders", Value::array({Value(order)})},
+                                      {"payFailedOrders", Value::array()}}));
+                             });
+                             ::pthread_setname_np(kit.demoThread_.native_handle(), "trade-demo");
+                         }),
+                         unbound([] {
+                             TradeKit::shared().finishTrade({}, Error{"已取消", 1});
+                         }));
 }
 
 TradeKit::~TradeKit() {

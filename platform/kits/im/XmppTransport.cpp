@@ -156,15 +156,13 @@ public:
                         account + "@" + settings.domain + "/" + settings.resource, password,
                         requiresTls(settings.host)});
         cancelTask(loginTimeout);
-        loginTimeout = RunLoop::main().postAfter(kAnswerTimeout,
-                                                 unbound(guarded([this, s = session] {
-                                                     loginTimeout = 0;
-                                                     if (session != s || phase != Phase::LoggingIn)
-                                                         return;
-                                                     stream.disconnect();
-                                                     loginFailed(XmppStream::Failure::Unreachable,
-                                                                 "no answer from the server");
-                                                 })));
+        loginTimeout = RunLoop::main().postAfter(
+            kAnswerTimeout, unbound(guarded([this, s = session] {
+                loginTimeout = 0;
+                if (session != s || phase != Phase::LoggingIn) return;
+                stream.disconnect();
+                loginFailed(XmppStream::Failure::Unreachable, "no answer from the server");
+            })));
     }
 
     void streamDidConnect() override {
