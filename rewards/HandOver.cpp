@@ -10,12 +10,6 @@ constexpr const char* kBootAtKey = "handed_boot_at";
 constexpr const char* kCountedKey = "handed_age";
 constexpr const char* kWallCountedKey = "handed_age_at";
 
-double secondsIn(const sys::Value& value) {
-    if (value.isDouble()) return value.asDouble();
-    if (value.isInt()) return static_cast<double>(value.asInt());
-    return 0;
-}
-
 }  // namespace
 
 HandOver HandOver::at(const Now& now) {
@@ -29,12 +23,12 @@ HandOver HandOver::at(const Now& now) {
 
 HandOver HandOver::read(const sys::Value& entry) {
     HandOver handed;
-    handed.wallAt_ = secondsIn(entry[kWallKey]);
+    handed.wallAt_ = entry[kWallKey].asDouble();
     handed.boot_ = entry[kBootKey].asString();
-    handed.bootAt_ = secondsIn(entry[kBootAtKey]);
-    handed.counted_ = secondsIn(entry[kCountedKey]);
+    handed.bootAt_ = entry[kBootAtKey].asDouble();
+    handed.counted_ = entry[kCountedKey].asDouble();
     handed.wallCounted_ =
-        entry[kWallCountedKey].isNone() ? handed.wallAt_ : secondsIn(entry[kWallCountedKey]);
+        entry[kWallCountedKey].isNone() ? handed.wallAt_ : entry[kWallCountedKey].asDouble();
     return handed;
 }
 
