@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/foundation/File.h"
+#include "testing/FileModes.h"
 
 namespace testing {
 
@@ -53,9 +54,7 @@ inline bool plant(Planted kind, const std::filesystem::path& path,
 
 // Whether `path` itself is a regular file of this process's user, readable by nobody else.
 inline bool isOwnPrivateFile(const std::filesystem::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+    return sys::isOwnFile(path) && (modeOf(path) & 077) == 0;
 }
 
 }  // namespace testing

@@ -95,6 +95,23 @@ bool processRuns(pid_t pid) {
     return ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 
+// Everything left to read from `fd`, whose fstat() is `info`; none on a read error.
+std::optional<Data> readToEnd(int fd, const struct stat& info, std::error_code* error = nullptr) {
+    Data bytes;
+    if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    std::uint8_t chunk[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            setErrno(error, errno);
+            return std::nullopt;
+        }
+        if (n == 0) return bytes;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+}
+
 std::string utcStamp() {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
@@ -121,20 +138,7 @@ std::optional<Data> readFile(const std::filesystem::path& path, std::error_code*
         setErrno(error, EISDIR);
         return std::nullopt;
     }
-    Data bytes;
-    if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
-    std::uint8_t chunk[65536];
-    while (true) {
-        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            setErrno(error, errno);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    return bytes;
+    return readToEnd(fd.get(), info, error);
 }
 
 std::optional<Data> readOwnFile(const std::filesystem::path& path) {
@@ -144,16 +148,7 @@ std::optional<Data> readOwnFile(const std::filesystem::path& path) {
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
         return std::nullopt;
     }
-    Data bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    std::uint8_t chunk[65536];
-    while (true) {
-        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) return bytes;
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
+    return readToEnd(fd.get(), info);
 }
 
 bool isOwnFile(const std::filesystem::path& path) {
