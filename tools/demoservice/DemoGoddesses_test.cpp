@@ -169,6 +169,15 @@ protected:
         return goddesses;
     }
 
+    // The man signs in and writes to 苏小暖 while a person is signed in as her: the script
+    // stands aside for that person.
+    void aPersonHoldsSuXiaonuan(const DemoGoddesses& goddesses, Session& man, Session& herself) {
+        ASSERT_TRUE(logIn(man, seededMan));
+        ASSERT_TRUE(logIn(herself, suXiaonuan));
+        ASSERT_TRUE(loop().runUntil([&] { return goddesses.answering() == 1; }, kWait));
+        ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "在吗"));
+    }
+
     testing::ProsodyServer server;
     testing::FakeService files;
     const IMAccount seededMan = person(1001, 1, "林默");
@@ -340,11 +349,8 @@ TEST_F(DemoGoddessesTest, WhileAPersonHoldsHerAccountTheRestartedScriptStaysQuie
     sys::Log::Capture log;
     auto goddesses = startGoddesses({});
     Session man(im());
-    ASSERT_TRUE(logIn(man, seededMan));
     auto herself = std::make_unique<Session>(im());
-    ASSERT_TRUE(logIn(*herself, suXiaonuan));
-    ASSERT_TRUE(loop().runUntil([&] { return goddesses->answering() == 1; }, kWait));
-    ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "在吗"));
+    ASSERT_NO_FATAL_FAILURE(aPersonHoldsSuXiaonuan(*goddesses, man, *herself));
 
     goddesses.reset();  // the service stops; the man writes on to the person
     ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "看看这件"));
@@ -380,11 +386,8 @@ TEST_F(DemoGoddessesTest, WhileAPersonHoldsHerAccountTheRestartedScriptStaysQuie
 TEST_F(DemoGoddessesTest, WhatCameWhileAPersonHeldHerAccountStaysThePersonsAcrossARestart) {
     auto goddesses = startGoddesses({});
     Session man(im());
-    ASSERT_TRUE(logIn(man, seededMan));
     auto herself = std::make_unique<Session>(im());
-    ASSERT_TRUE(logIn(*herself, suXiaonuan));
-    ASSERT_TRUE(loop().runUntil([&] { return goddesses->answering() == 1; }, kWait));
-    ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "在吗"));
+    ASSERT_NO_FATAL_FAILURE(aPersonHoldsSuXiaonuan(*goddesses, man, *herself));
 
     goddesses.reset();  // the service stops while the person chats
     ASSERT_TRUE(sendConfirmed(man, suXiaonuan, "看看这件"));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/demoservice/Store.h"
 
@@ -37,17 +38,22 @@ inline constexpr const char* kLikesCreditedTo =
 inline constexpr const char* kPurchasesCreditedTo =
     " FROM goods_purchases p JOIN goods g ON g.gid = p.gid WHERE p.uid = ? AND p.goddess_uid = ?";
 
+// How many rows a clause holds for its parameters, as decimal text.
+inline std::string countRows(Store& store, const char* rows,
+                             const std::vector<sys::Value>& params) {
+    const auto row = store.queryOne(std::string("SELECT COUNT(*) AS n") + rows, params);
+    return row ? row->get("n").numberText() : std::string("0");
+}
+
 // How many rows a clause holds for the owner, as decimal text.
 inline std::string countOf(Store& store, const char* rows, const sys::Value& owner) {
-    const auto row = store.queryOne(std::string("SELECT COUNT(*) AS n") + rows, {owner});
-    return row ? row->get("n").numberText() : std::string("0");
+    return countRows(store, rows, {owner});
 }
 
 // How many rows a clause of a pair holds for the man and the goddess, as decimal text.
 inline std::string countOfPair(Store& store, const char* rows, std::int64_t man,
                                std::int64_t goddess) {
-    const auto row = store.queryOne(std::string("SELECT COUNT(*) AS n") + rows, {man, goddess});
-    return row ? row->get("n").numberText() : std::string("0");
+    return countRows(store, rows, {man, goddess});
 }
 
 }  // namespace counted
