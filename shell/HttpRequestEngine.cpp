@@ -32,6 +32,14 @@ constexpr double kLogoutDelay = 1.5;
 constexpr double kPromotionDelay = 2;
 constexpr double kPromotionDelayAfterCoins = 4;
 
+// The app's and the system's versions of now, where `params` carries none of its own.
+void addMissingVersions(sys::Dictionary& params) {
+    if (!params.contains("version")) setObjectOrNil(params, "version", GlobalConfig::appVersion());
+    if (!params.contains("sys_ver")) {
+        setObjectOrNil(params, "sys_ver", GlobalConfig::systemVersion());
+    }
+}
+
 const std::vector<std::string>& apiContentTypes() {
     static const std::vector<std::string> types{"application/json", "text/json", "text/javascript",
                                                 "text/html"};
@@ -144,7 +152,7 @@ sys::DictionaryPtr HttpRequestEngine::addPublicParams(const sys::Value& params) 
     }
     setObjectOrNil(*signedParams, "token", token);
     setObjectOrNil(*signedParams, "device_os", "ios");
-    *signedParams = *withVersions(sys::Value(signedParams)).asDictionary();
+    addMissingVersions(*signedParams);
     XAuthSign::encryptionWithValueParams(*signedParams);
     return signedParams;
 }
@@ -153,12 +161,7 @@ sys::Value HttpRequestEngine::withVersions(const sys::Value& params) {
     auto versioned = std::make_shared<sys::Dictionary>();
     if (const auto given = params.asDictionary()) *versioned = *given;
     versioned->setMutable(true);
-    if (!versioned->contains("version")) {
-        setObjectOrNil(*versioned, "version", GlobalConfig::appVersion());
-    }
-    if (!versioned->contains("sys_ver")) {
-        setObjectOrNil(*versioned, "sys_ver", GlobalConfig::systemVersion());
-    }
+    addMissingVersions(*versioned);
     return sys::Value(versioned);
 }
 
