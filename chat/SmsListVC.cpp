@@ -24,6 +24,7 @@
 #include "chat/QYStatusBarNotification.h"
 #include "homes/ChatToolsOfGoddessView.h"
 #include "homes/UserProfileVC.h"
+#include "platform/foundation/File.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -890,11 +891,6 @@ std::string SmsListVC::recordFileName() {
            std::to_string(std::uniform_int_distribution<int>(0, 99999)(random));
 }
 
-void SmsListVC::removeClip(const std::filesystem::path& path) {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove(path, ignored);
-}
-
 // The navigation stack takes no touch while a recording runs; whatever ends the recording (also
 // the chat going away) gives touches back to the view it took them from.
 void SmsListVC::setTouchInputEnabled(bool enabled) {
@@ -977,7 +973,10 @@ void SmsListVC::stopRecording() {
                 [weakSelf](std::filesystem::path path, int seconds,
                            std::optional<sys::Error> error) {
                     const auto self = weakSelf.lock();
-                    if (!self) return removeClip(path);
+                    if (!self) {
+                        sys::removeFile(path);
+                        return;
+                    }
                     if (error) {
                         showHudInView(*self, self->view(), kTooShortHint);
                         self->chatToolBar_->recordButton()->setEnabled(false);
@@ -993,7 +992,7 @@ void SmsListVC::stopRecording() {
                         sys::IMMessageBody::voiceFileBody(path, "audio", seconds)));
                 },
                 [](const std::filesystem::path& path, int, const std::optional<sys::Error>&) {
-                    removeClip(path);
+                    sys::removeFile(path);
                 }));
     });
 }

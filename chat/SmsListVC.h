@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -299,8 +298,6 @@ private:
     // Ends the press's recording without asking for the microphone (the app leaving the
     // foreground: no alert for a press nobody lifted).
     void endRecording();
-    // A finished clip that will not be sent: its file goes (none for an empty path).
-    static void removeClip(const std::filesystem::path& path);
     void setTouchInputEnabled(bool enabled);
 
     std::shared_ptr<UserInfo> userInfo_;

@@ -26,7 +26,7 @@ void WSLocation::ensureDelegate() {
 
 void WSLocation::getLocationInfo(LocationInfoBlock block) {
     // Heard only while the session that asked stands, whoever is signed in at the fix.
-    block_ = Session::current().bind(std::move(block));
+    block_ = inSession(std::move(block));
     startUpdateLocation();
 }
 
