@@ -24,10 +24,6 @@ sys::RunLoop::TaskId postAfterInSession(const Session& session, double seconds,
     return sys::RunLoop::main().postAfter(seconds, session.bind(std::move(step)));
 }
 
-sys::RunLoop::TaskId postAtInSession(double time, std::function<void()> step) {
-    return sys::RunLoop::main().postAt(time, Session::current().bind(std::move(step)));
-}
-
 std::shared_ptr<sys::Timer> timerInSession(double interval, bool repeats,
                                            std::function<void(sys::Timer&)> callback) {
     return sys::Timer::scheduled(

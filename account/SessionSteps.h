@@ -51,8 +51,6 @@ void postInSession(const Session& session, std::function<void()> step,
 sys::RunLoop::TaskId postAfterInSession(double seconds, std::function<void()> step);
 sys::RunLoop::TaskId postAfterInSession(const Session& session, double seconds,
                                         std::function<void()> step);
-// The same at the run loop's clock time `time`.
-sys::RunLoop::TaskId postAtInSession(double time, std::function<void()> step);
 
 // A timer whose ticks run only while the session stands: its first tick after the session
 // ended invalidates it instead.

@@ -147,7 +147,6 @@ void shape() {
     loop.postAt(1, lastingAnswer(LastingStep::HeadlessWindowPrint, [] {}));
     postInSession([] {});
     postAfterInSession(1, [] {});
-    postAtInSession(1, [] {});
     postLasting(LastingStep::HeadlessWindowPrint, [] {});
     postAfterLasting(LastingStep::HeadlessWindowPrint, 1, [] {});
     timerInSession(1, false, [](sys::Timer&) {});
