@@ -618,7 +618,8 @@ TEST_F(ProfileEditorTest, ASaveAnsweredAboutAnotherUserEndsAsAFailedOneAndCanBeM
             std::dynamic_pointer_cast<sys::ImagePicker>(navigator()->presentedViewController());
         ASSERT_TRUE(picker);
         picker->pickImageForTesting(sys::Image::blank({30, 30}, 1, sys::Color::whiteColor()));
-        settle();
+        // The picker's dismissal alone: a refusal that comes meanwhile keeps its toast in sight.
+        settle(sys::ViewController::kTransitionDuration);
     };
     struct Case {
         const char* save;
