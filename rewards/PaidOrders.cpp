@@ -186,7 +186,7 @@ void PaidOrders::kitDeclined(const std::string& orderID) {
     const bool keptUnpaid = kept && !kept->confirmed && !kept->sent;
     const auto step = (followed ? found->second.state : KeptOrderRound{}).kitDeclined(keptUnpaid);
     if (step.act == KeptOrderRound::Act::Drop) return drop(payer, orderID, step.why);
-    if (step.act == KeptOrderRound::Act::EndRound) rounds_.erase(found);
+    if (followed && step.act == KeptOrderRound::Act::EndRound) rounds_.erase(found);
 }
 
 void PaidOrders::stopAwaitingKit(const std::string& orderID) {
