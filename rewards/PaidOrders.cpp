@@ -1,7 +1,6 @@
 #include "rewards/PaidOrders.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "account/SessionSteps.h"
 #include "account/UserCenter.h"
@@ -32,8 +31,6 @@ constexpr const char* kPaymentKey = "payment";
 constexpr const char* kTriedKey = "tried";
 // The list of the trades bought while nobody was signed in (no user id looks like it).
 constexpr const char* kSignedOutBuyer = "signed-out";
-// The longest doubling of kFirstDelay that still matters below kMaxDelay.
-constexpr int kMaxDoublings = 16;
 
 sys::Value entryOf(const PaidOrders::Order& order) {
     sys::Value entry = sys::Value::dictionary({{kOrderKey, order.orderID},
@@ -59,9 +56,10 @@ PaidOrders::Order orderOf(const sys::Value& entry) {
             entry[kPaymentKey].asString()};
 }
 
-HandOver::Now clocksNow() {
+KeptOrderRound::Clocks clocksNow() {
     const sys::Clock& clock = sys::RunLoop::main().clock();
-    return {clock.sinceBoot(), clock.date().secondsSince1970};
+    return {.handOver = {clock.sinceBoot(), clock.date().secondsSince1970},
+            .monotonic = clock.now()};
 }
 
 // A kept red packet's message names its order in its extension: the balance payment's order
@@ -139,9 +137,8 @@ void PaidOrders::confirm(const std::string& payer, const std::string& orderID, W
     update(payer, orderID, [](Order& order) { order.confirmed = false; });
     Round& round = rounds_[orderID];
     round.payer = payer;
-    round.awaitingKit = false;
     if (watcher) round.watchers.push_back({std::move(watcher), std::move(heardUnder)});
-    if (!round.asking) ask(orderID);
+    if (round.state.confirm()) ask(orderID);
 }
 
 void PaidOrders::kitPaid(const std::string& payer, const std::string& orderID) {
@@ -163,9 +160,7 @@ std::optional<PaidOrders::Order> PaidOrders::keptOrder(const std::string& payer,
 
 void PaidOrders::askAgain(const std::string& orderID) {
     const auto found = rounds_.find(orderID);
-    if (found == rounds_.end() || found->second.asking || found->second.awaitingKit) return;
-    found->second.tries = 0;
-    ask(orderID);
+    if (found != rounds_.end() && found->second.state.askAgain()) ask(orderID);
 }
 
 void PaidOrders::awaitKit(const std::string& payer, const std::string& orderID,
@@ -175,29 +170,31 @@ void PaidOrders::awaitKit(const std::string& payer, const std::string& orderID,
     update(payer, orderID, [&](Order& order) {
         if (!known) order.confirmed = false;
         order.kitRef = kitRef;
-        if (!order.handedOver.known()) order.handedOver = HandOver::at(clocksNow());
+        if (!order.handedOver.known()) order.handedOver = HandOver::at(clocksNow().handOver);
     });
     const auto [found, made] = rounds_.try_emplace(orderID);
     if (!made) return;
     found->second.payer = payer;
-    found->second.awaitingKit = true;
+    found->second.state = KeptOrderRound::forKit();
 }
 
 void PaidOrders::kitDeclined(const std::string& orderID) {
     const auto found = rounds_.find(orderID);
-    const std::string payer =
-        found != rounds_.end() ? found->second.payer : UserCenter::currentUserID();
+    const bool followed = found != rounds_.end();
+    const std::string payer = followed ? found->second.payer : UserCenter::currentUserID();
     const auto kept = keptOrder(payer, orderID);
-    if (!kept || kept->confirmed || kept->sent) {
-        if (found != rounds_.end() && found->second.awaitingKit) rounds_.erase(found);
-        return;
-    }
-    drop(payer, orderID, "its payment kit answered not paid");
+    const bool keptUnpaid = kept && !kept->confirmed && !kept->sent;
+    const auto step = (followed ? found->second.state : KeptOrderRound{}).kitDeclined(keptUnpaid);
+    if (step.act == KeptOrderRound::Act::Drop) return drop(payer, orderID, step.why);
+    if (followed && step.act == KeptOrderRound::Act::EndRound) rounds_.erase(found);
 }
 
 void PaidOrders::stopAwaitingKit(const std::string& orderID) {
     const auto found = rounds_.find(orderID);
-    if (found != rounds_.end() && found->second.awaitingKit) rounds_.erase(found);
+    if (found == rounds_.end()) return;
+    if (found->second.state.kitStopped().act == KeptOrderRound::Act::EndRound) {
+        rounds_.erase(found);
+    }
 }
 
 void PaidOrders::kitAnswered(const std::string& kitRef, KitAnswer answer) {
@@ -222,17 +219,12 @@ void PaidOrders::handBalance(const std::string& payer, const sys::Value& params)
         order.confirmed = false;
         order.nonce = nonce;
         order.payment = sys::Json::encode(params);
-        if (!order.handedOver.known()) order.handedOver = HandOver::at(clocksNow());
+        if (!order.handedOver.known()) order.handedOver = HandOver::at(clocksNow().handOver);
     });
     Round& round = rounds_[key];
     round.payer = payer;
-    if (round.waitTask != 0) {
-        sys::RunLoop::main().cancel(round.waitTask);
-        round.waitTask = 0;
-    }
-    // The payment's own request is on its way: nobody else sends it meanwhile.
-    round.question = ++serial_;
-    round.asking = true;
+    cancelWait(round);
+    round.state.balanceSent(++serial_);
 }
 
 bool PaidOrders::settleBalance(const std::string& payer, const std::string& nonce) {
@@ -245,13 +237,12 @@ bool PaidOrders::settleBalance(const std::string& payer, const std::string& nonc
 void PaidOrders::balanceUnanswered(const std::string& nonce) {
     const auto found = rounds_.find(balanceKey(nonce));
     if (found == rounds_.end()) return;
-    found->second.asking = false;
-    askLater(found->first);
+    carryOut(found->first, found->second.state.balanceUnanswered(clocksNow()));
 }
 
 void PaidOrders::balanceRequestEnded(const std::string& nonce) {
     const auto found = rounds_.find(balanceKey(nonce));
-    if (found != rounds_.end() && found->second.waitTask == 0) found->second.asking = false;
+    if (found != rounds_.end()) found->second.state.balanceRequestEnded();
 }
 
 bool PaidOrders::hasUnsettledBalance(const std::string& payer) {
@@ -274,36 +265,30 @@ void PaidOrders::confirmKept() {
     }
 }
 
+bool PaidOrders::Round::aWatcherSends() const {
+    return std::any_of(watchers.begin(), watchers.end(),
+                       [](const Watching& watching) { return watching.sends(); });
+}
+
 void PaidOrders::ask(const std::string& orderID) {
     Round& round = rounds_.at(orderID);
-    if (round.waitTask != 0) {
-        sys::RunLoop::main().cancel(round.waitTask);
-        round.waitTask = 0;
+    cancelWait(round);
+    const bool payerSignedIn = round.payer == UserCenter::currentUserID();
+    const auto order = payerSignedIn ? keptOrder(round.payer, orderID) : std::nullopt;
+    std::optional<KeptOrderRound::Kept> kept;
+    if (order) kept = {.handedOver = order->handedOver, .balance = !order->nonce.empty()};
+    const auto step = round.state.ask(kept, payerSignedIn, clocksNow(), ++serial_);
+    if (step.recounted) {
+        update(round.payer, orderID, [&](Order& stored) { stored.handedOver = *step.recounted; });
     }
-    // Only under his own token: another man's would be answered for another account.
-    if (round.payer != UserCenter::currentUserID()) return tell(orderID, Status::Waiting);
-    const auto kept = keptOrder(round.payer, orderID);
-    if (!kept) return finish(orderID, Status::Unpaid);
-    // Its age is counted now, on the boot clock, and kept with the phone's clock's reading: a
-    // restart of the device adds what that clock moved while the device was off.
-    const HandOver::Now now = clocksNow();
-    const HandOver seen = kept->handedOver.seenAt(now);
-    if (!(seen == kept->handedOver)) {
-        update(round.payer, orderID, [&](Order& order) { order.handedOver = seen; });
-    }
-    if (!kept->nonce.empty()) {
-        if (!seen.mayResend(now)) {
-            return drop(round.payer, orderID,
-                        "its balance payment is too old to send again without risking a second "
-                        "charge");
-        }
-        return askBalance(orderID, *kept);
-    }
-    const std::uint64_t question = ++serial_;
-    round.question = question;
-    round.asking = true;
-    round.askedPastAge = seen.pastAsking(now);
-    ++round.tries;
+    using Act = KeptOrderRound::Act;
+    if (step.act == Act::AskService) return askService(orderID, step.question);
+    if (step.act == Act::ResendBalance)
+        return resendBalance(orderID, step.question, order->payment);
+    carryOut(orderID, step);
+}
+
+void PaidOrders::askService(const std::string& orderID, std::uint64_t question) {
     tell(orderID, Status::Confirming);
     HttpRequestEngine::sharedInstance().makeLastingRequestFromUrl(
         LastingRequest::OrderConfirmation, kOrderStatusPath, HttpRequestEngine::kGet,
@@ -317,24 +302,15 @@ void PaidOrders::ask(const std::string& orderID) {
             sys::Log::write("red packet " + orderID + ": not confirmed (" + error.domain + ")");
             failed(orderID, question);
         },
-        [this, orderID, question] {
-            const auto found = rounds_.find(orderID);
-            if (found != rounds_.end() && found->second.question == question) {
-                found->second.asking = false;
-            }
-        });
+        [this, orderID, question] { requestEnded(orderID, question); });
 }
 
-void PaidOrders::askBalance(const std::string& key, const Order& kept) {
-    Round& round = rounds_.at(key);
-    const auto params = sys::Json::decode(kept.payment);
+void PaidOrders::resendBalance(const std::string& key, std::uint64_t question,
+                               const std::string& payment) {
+    const auto params = sys::Json::decode(payment);
     if (!params || !params->isDictionary()) {
-        return drop(round.payer, key, "its balance payment was kept unreadable");
+        return drop(rounds_.at(key).payer, key, "its balance payment was kept unreadable");
     }
-    const std::uint64_t question = ++serial_;
-    round.question = question;
-    round.asking = true;
-    ++round.tries;
     tell(key, Status::Confirming);
     // The same nonce: the service answers with the payment's first reply, or makes it now
     // when the first never reached it.
@@ -346,32 +322,25 @@ void PaidOrders::askBalance(const std::string& key, const Order& kept) {
                 TNDataWrapper::dataWrapperWithObject(reply["data"]).getStringForKey(kOrderKey));
         },
         [this, key, question](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
-            const auto found = rounds_.find(key);
-            if (found == rounds_.end() || found->second.question != question) return;
-            // Lost, or a word on the nonce alone: the payment may have been made, and is asked
-            // again.
-            if (error.code == HttpRequestEngine::kTransportFailureCode || isAboutTheNonce(error)) {
-                return failed(key, question);
-            }
-            drop(found->second.payer, key,
-                 "the service refused its balance payment (" + error.domain + ")");
+            balanceFailed(key, question, error);
         },
-        [this, key, question] {
-            const auto found = rounds_.find(key);
-            if (found != rounds_.end() && found->second.question == question) {
-                found->second.asking = false;
-            }
-        });
+        [this, key, question] { requestEnded(key, question); });
 }
 
 void PaidOrders::balancePaid(const std::string& key, std::uint64_t question,
                              const std::string& orderID) {
     const auto found = rounds_.find(key);
-    if (found == rounds_.end() || found->second.question != question) return;
+    if (found == rounds_.end()) return;
+    using Reply = KeptOrderRound::BalanceReply;
+    const auto step = found->second.state.balanceAnswered(
+        question, orderID.empty() ? Reply::NamedNoOrder : Reply::NamedOrder,
+        found->second.aWatcherSends(), clocksNow());
+    if (step.act != KeptOrderRound::Act::Paid && step.act != KeptOrderRound::Act::PaidKept) {
+        return carryOut(key, step);
+    }
     const std::string payer = found->second.payer;
     const auto kept = keptOrder(payer, key);
     if (!kept) return finish(key, Status::Unpaid);
-    if (orderID.empty()) return drop(payer, key, "the service paid it without naming an order");
     Order paid = *kept;
     paid.orderID = orderID;
     paid.content = withOrderID(kept->content, orderID);
@@ -381,57 +350,73 @@ void PaidOrders::balancePaid(const std::string& key, std::uint64_t question,
     forget(payer, key);
     update(payer, orderID, [&](Order& order) { order = paid; });
     balancesPaidElsewhere_.insert(key);
-    confirmedPaid(payer, orderID, key);
+    confirmedPaid(payer, orderID, key, step.act);
 }
 
-void PaidOrders::confirmedPaid(const std::string& payer, const std::string& orderID,
-                               const std::string& roundKey) {
-    const auto& watchers = rounds_.at(roundKey).watchers;
-    const bool sent = std::any_of(watchers.begin(), watchers.end(),
-                                  [](const Round::Watching& watching) { return watching.sends(); });
-    finish(roundKey, Status::Paid);
-    if (sent || !keptConfirmed_) return;
-    // Read after the watchers: one of an ended session may have kept its message with it.
-    if (const auto confirmed = keptOrder(payer, orderID)) keptConfirmed_(payer, *confirmed);
-}
-
-void PaidOrders::drop(const std::string& payer, const std::string& orderID,
-                      const std::string& why) {
-    sys::Log::write("red packet " + orderID + ": " + why + "; dropped");
-    forget(payer, orderID);
-    if (rounds_.contains(orderID)) finish(orderID, Status::Unpaid);
+void PaidOrders::balanceFailed(const std::string& key, std::uint64_t question,
+                               const sys::Error& error) {
+    const auto found = rounds_.find(key);
+    if (found == rounds_.end()) return;
+    using Reply = KeptOrderRound::BalanceReply;
+    const Reply reply = error.code == HttpRequestEngine::kTransportFailureCode ? Reply::Lost
+                        : isAboutTheNonce(error) ? Reply::AboutTheNonce
+                                                 : Reply::Refused;
+    auto step = found->second.state.balanceAnswered(question, reply, false, clocksNow());
+    if (step.act == KeptOrderRound::Act::Drop) step.why += " (" + error.domain + ")";
+    carryOut(key, step);
 }
 
 void PaidOrders::answered(const std::string& orderID, std::uint64_t question, bool paid) {
     const auto found = rounds_.find(orderID);
     if (found == rounds_.end()) return;
     Round& round = found->second;
-    // Paid is paid, whichever question it answers; any other word is only the latest's.
-    if (!paid && round.question != question) return;
-    round.asking = false;
-    if (!paid && round.askedPastAge) {
-        return drop(round.payer, orderID,
-                    "asked a day after it was handed over, the service has not named it paid");
+    const auto step = round.state.answered(question, paid, round.aWatcherSends(), clocksNow());
+    if (step.act != KeptOrderRound::Act::Paid && step.act != KeptOrderRound::Act::PaidKept) {
+        return carryOut(orderID, step);
     }
-    // Unpaid so far: the provider's notice may reach the service much later.
-    if (!paid) return askLater(orderID);
     const std::string payer = round.payer;
     update(payer, orderID, [&](Order& order) { order.confirmed = true; });
-    confirmedPaid(payer, orderID, orderID);
+    confirmedPaid(payer, orderID, orderID, step.act);
 }
 
 void PaidOrders::failed(const std::string& orderID, std::uint64_t question) {
     const auto found = rounds_.find(orderID);
-    if (found == rounds_.end() || found->second.question != question) return;
-    found->second.asking = false;
-    askLater(orderID);
+    if (found != rounds_.end()) carryOut(orderID, found->second.state.lost(question, clocksNow()));
 }
 
-void PaidOrders::askLater(const std::string& orderID) {
+void PaidOrders::requestEnded(const std::string& orderID, std::uint64_t question) {
+    const auto found = rounds_.find(orderID);
+    if (found != rounds_.end()) found->second.state.requestEnded(question);
+}
+
+void PaidOrders::carryOut(const std::string& orderID, const KeptOrderRound::Step& step) {
+    using Act = KeptOrderRound::Act;
+    switch (step.act) {
+        case Act::Nothing:
+            return;
+        case Act::WaitForPayer:
+            return tell(orderID, Status::Waiting);
+        case Act::AskLater:
+            return waitToAsk(orderID, step.delay);
+        case Act::Drop:
+            return drop(rounds_.at(orderID).payer, orderID, step.why);
+        case Act::Gone:
+            return finish(orderID, Status::Unpaid);
+        case Act::EndRound:
+            rounds_.erase(orderID);
+            return;
+        case Act::AskService:
+        case Act::ResendBalance:
+        case Act::Paid:
+        case Act::PaidKept:
+            // Carried out by the event that knows the kept payment or the order paid.
+            return;
+    }
+}
+
+void PaidOrders::waitToAsk(const std::string& orderID, double delay) {
     Round& round = rounds_.at(orderID);
-    const int doublings = std::clamp(round.tries - 1, 0, kMaxDoublings);
-    const double delay = std::min(kMaxDelay, kFirstDelay * std::pow(2.0, doublings));
-    if (round.waitTask != 0) sys::RunLoop::main().cancel(round.waitTask);
+    cancelWait(round);
     // Kept for the man who paid: the wait outlives the session it began in (ask asks only
     // under his own token, and waits for his sign-in otherwise).
     round.waitTask = postAfterLasting(LastingStep::KeptOrderAskedAgain, delay, [this, orderID] {
@@ -443,6 +428,27 @@ void PaidOrders::askLater(const std::string& orderID) {
     tell(orderID, Status::Waiting);
 }
 
+void PaidOrders::cancelWait(Round& round) {
+    if (round.waitTask == 0) return;
+    sys::RunLoop::main().cancel(round.waitTask);
+    round.waitTask = 0;
+}
+
+void PaidOrders::confirmedPaid(const std::string& payer, const std::string& orderID,
+                               const std::string& roundKey, KeptOrderRound::Act paid) {
+    finish(roundKey, Status::Paid);
+    if (paid == KeptOrderRound::Act::Paid || !keptConfirmed_) return;
+    // Read after the watchers: one of an ended session may have kept its message with it.
+    if (const auto confirmed = keptOrder(payer, orderID)) keptConfirmed_(payer, *confirmed);
+}
+
+void PaidOrders::drop(const std::string& payer, const std::string& orderID,
+                      const std::string& why) {
+    sys::Log::write("red packet " + orderID + ": " + why + "; dropped");
+    forget(payer, orderID);
+    if (rounds_.contains(orderID)) finish(orderID, Status::Unpaid);
+}
+
 void PaidOrders::tell(const std::string& orderID, Status status) {
     // A watcher may start or end confirmations: it hears from a copy.
     const auto watchers = rounds_.at(orderID).watchers;
@@ -451,7 +457,7 @@ void PaidOrders::tell(const std::string& orderID, Status status) {
 
 void PaidOrders::finish(const std::string& orderID, Status status) {
     Round& round = rounds_.at(orderID);
-    if (round.waitTask != 0) sys::RunLoop::main().cancel(round.waitTask);
+    cancelWait(round);
     const auto watchers = std::move(round.watchers);
     rounds_.erase(orderID);
     for (const Round::Watching& watching : watchers) watching.watcher(status);

@@ -12,6 +12,7 @@
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/Value.h"
 #include "rewards/HandOver.h"
+#include "rewards/KeptOrderRound.h"
 #include "rewards/PayerStore.h"
 #include "shell/HttpRequestEngine.h"
 
@@ -38,8 +39,8 @@ public:
     // held one list for the whole device before.
     static constexpr const char* kKeptKey = "AwardSendPendingOrders";
     static constexpr const char* kPayListsPath = "/callback/pay/pay_lists";
-    static constexpr double kFirstDelay = 2.0;
-    static constexpr double kMaxDelay = 600.0;
+    static constexpr double kFirstDelay = KeptOrderRound::kFirstDelay;
+    static constexpr double kMaxDelay = KeptOrderRound::kMaxDelay;
     // How long an order handed over is asked before an unpaid answer may drop it.
     static constexpr double kKeptFor = HandOver::kAskedFor;
     // The user defaults key of the kept trades, a dot and the buyer's user id.
@@ -156,7 +157,7 @@ public:
     // The order was paid and is waiting for the service's word.
     bool isConfirming(const std::string& orderID) const {
         const auto found = rounds_.find(orderID);
-        return found != rounds_.end() && !found->second.awaitingKit;
+        return found != rounds_.end() && !found->second.state.awaitingKit();
     }
 
     // Set once, by whoever sends the kept orders' messages; a test reset keeps it.
@@ -192,19 +193,11 @@ private:
     friend class sys::NoDestructor<PaidOrders>;
     PaidOrders() = default;
 
-    // One order's confirmation while it is under way.
+    // One order's confirmation while it is under way: what it decides (state), and what
+    // carries its answers out.
     struct Round {
         std::string payer;
-        int tries = 0;
-        // The latest question, and whether it is on its way: until answered, or until its
-        // request ended (an expired login's answer reaches no block).
-        std::uint64_t question = 0;
-        bool asking = false;
-        // The latest question went out kKeptFor or more after the hand-over: an answer that
-        // does not name the order paid drops it.
-        bool askedPastAge = false;
-        // A payment kit has yet to answer for the order: nobody asks the service.
-        bool awaitingKit = false;
+        KeptOrderRound state;
         std::uint64_t waitTask = 0;
         struct Watching {
             Watcher watcher;
@@ -212,6 +205,7 @@ private:
             bool sends() const { return !under || under->stands(); }
         };
         std::vector<Watching> watchers;
+        bool aWatcherSends() const;
     };
 
     // Whose list holds a trade of `buyer`: his, or the signed-out sessions'.
@@ -219,21 +213,27 @@ private:
     void rememberReported(const std::string& owner, const std::string& tradeKey);
     std::optional<Order> keptOrder(const std::string& payer, const std::string& orderID);
     void ask(const std::string& orderID);
+    void askService(const std::string& orderID, std::uint64_t question);
     // Sends a kept balance payment again: the service answers with its order, or refuses it.
-    void askBalance(const std::string& orderID, const Order& kept);
+    void resendBalance(const std::string& key, std::uint64_t question, const std::string& payment);
     // The service named the balance payment's order: kept under it from now on, confirmed.
     void balancePaid(const std::string& key, std::uint64_t question, const std::string& orderID);
-    // Forgets the order and tells whoever waits for it that it was not paid.
-    void drop(const std::string& payer, const std::string& orderID, const std::string& why);
+    void balanceFailed(const std::string& key, std::uint64_t question, const sys::Error& error);
     void answered(const std::string& orderID, std::uint64_t question, bool paid);
     void failed(const std::string& orderID, std::uint64_t question);
-    void askLater(const std::string& orderID);
+    void requestEnded(const std::string& orderID, std::uint64_t question);
+    // Carries out a round's step that needs nothing but the round: waits, drops and ends.
+    void carryOut(const std::string& orderID, const KeptOrderRound::Step& step);
+    void waitToAsk(const std::string& orderID, double delay);
+    static void cancelWait(Round& round);
+    // Forgets the order and tells whoever waits for it that it was not paid.
+    void drop(const std::string& payer, const std::string& orderID, const std::string& why);
     void tell(const std::string& orderID, Status status);
     void finish(const std::string& orderID, Status status);
     // The service named the order paid: its watchers hear it, and when none of them stands to
-    // send its red packet, the kept order goes to keptConfirmed_.
+    // send its red packet (PaidKept), the kept order goes to keptConfirmed_.
     void confirmedPaid(const std::string& payer, const std::string& orderID,
-                       const std::string& roundKey);
+                       const std::string& roundKey, KeptOrderRound::Act paid);
 
     PayerStore store_{kKeptKey};
     PayerStore trades_{kKeptTradesKey};
