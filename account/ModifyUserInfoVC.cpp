@@ -286,10 +286,14 @@ void ModifyUserInfoVC::onConfirmButtonClicked() {
         },
         [scope, weakHud](const std::shared_ptr<RequestOperation>&, const sys::Value& reply) {
             if (const auto h = weakHud.lock()) h->hide(true);
-            // The profile is the service's now: the signed-in user follows, screen or not.
+            // The profile is the service's now: the signed-in user follows, screen or not. A
+            // reply about somebody else saved nothing of his: the save failed, and he may
+            // confirm again.
             if (!UserCenter::sharedInstance().saveUserOfReply(
-                    TNDataWrapper::dataWrapperWithObject(reply), scope.session()))
+                    TNDataWrapper::dataWrapperWithObject(reply), scope.session())) {
+                GlobalConfig::showAlertViewWithMessage(HttpRequestEngine::kLoadFailedText, 0);
                 return;
+            }
             if (const auto self = scope.owner()) self->saved();
         },
         [weakHud](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {

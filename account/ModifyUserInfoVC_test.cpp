@@ -194,6 +194,30 @@ TEST_F(BasicProfileTest, FailedUploadKeepsTheForm) {
     EXPECT_EQ(events(), std::vector<std::string>{"zc_1"});
 }
 
+TEST_F(BasicProfileTest, ASaveAnsweredAboutAnotherUserEndsAsAFailedOneAndCanBeMadeAgain) {
+    const auto screen = open(R"({"uid": "3001", "token": "t-3001", "isFirst": "1",
+        "nickname": "小米", "avatar": "http://127.0.0.1:1/none.jpg"})");
+    chooseGender(*screen, "男");
+    service.reply("POST", "/api/user/edit",
+                  R"({"errCode": 200, "data": {"uid": "3002", "token": "t-3002", "sex": 1}})");
+    confirm(*screen);
+    loop().runUntilIdle();
+    const auto hud = sys::ProgressHUD::HUDForView(screen->view());
+    ASSERT_TRUE(hud);
+    ASSERT_TRUE(waitFor([&] { return !toasts().empty(); }));
+    EXPECT_EQ(toasts(), std::vector<std::string>{HttpRequestEngine::kLoadFailedText});
+    EXPECT_FALSE(hud->isShowing());
+    EXPECT_EQ(topScreen(), screen);
+    EXPECT_EQ(UserCenter::sharedInstance().currentUserInfo()->userID(), "3001");
+
+    service.reply("POST", "/api/user/edit", edited("\"1\""));
+    confirm(*screen);
+    ASSERT_TRUE(waitFor([&] { return topScreen() != screen; }));
+    settle();
+    EXPECT_EQ(topScreen()->className(), "MensStyleVC");
+    EXPECT_EQ(service.requests("POST", "/api/user/edit").size(), 2u);
+}
+
 TEST_F(BasicProfileTest, GoingBackSignsOutAndALineBreakClosesTheKeyboard) {
     const auto screen = open();
     screen->nicknameField()->becomeFirstResponder();
