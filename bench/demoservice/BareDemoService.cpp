@@ -13,6 +13,7 @@
 //
 // The signing salt is the setting "signing_salt", as for the service.
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <csignal>
@@ -262,6 +263,8 @@ int serve(const std::filesystem::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the service: SQLite counts no memory, so its allocations share no mutex.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     const std::string mode = argc == 3 ? argv[1] : "";
     if (mode == "prepare") return prepare(argv[2]);
     if (mode == "serve") return serve(argv[2]);
