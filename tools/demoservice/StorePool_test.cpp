@@ -105,6 +105,7 @@ TEST_F(StorePoolTest, AStatementKeptAcrossRequestsSeesTheWritesBetweenThem) {
     };
     std::size_t keptBefore = 0;
     EXPECT_EQ(count(keptBefore), 0);
+    EXPECT_EQ(count(keptBefore), 0);  // the first one's end (its ROLLBACK) kept as well
     for (std::int64_t x = 1; x <= 3; ++x) {
         {
             const StorePool::Lease lease = pool.writer();
