@@ -13,6 +13,7 @@
 //
 // The signing salt is the setting "signing_salt", as for the service.
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <csignal>
@@ -20,7 +21,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -182,15 +182,12 @@ int serve(const std::filesystem::path& folder) {
     // while the other half were measured. The library takes the pool's ownership.
     server.new_task_queue = [] { return std::make_unique<httplib::ThreadPool>(64).release(); };
     server.set_keep_alive_max_count(10000);
-    // The service runs this route on its one writer connection, one request at a time, in a
-    // write transaction; so does this.
-    std::mutex writing;
-    Store writer(file);
+    // The service reads this route on a read-only connection in a read transaction; so does
+    // this.
     server.Get("/api/pub/version", [&](const httplib::Request& req, httplib::Response& res) {
         if (!signedWell(req, signature)) return;
-        const std::lock_guard lock(writing);
-        Store& store = writer;
-        store.run("BEGIN IMMEDIATE");
+        Store& store = threadStore(file);
+        store.run("BEGIN");
         const sys::Value data = sys::Value::dictionary({
             {"title", demoservice::AppSettings::text(store, "version_title")},
             {"msg", demoservice::AppSettings::text(store, "version_msg")},
@@ -262,6 +259,8 @@ int serve(const std::filesystem::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the service: SQLite counts no memory, so its allocations share no mutex.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     const std::string mode = argc == 3 ? argv[1] : "";
     if (mode == "prepare") return prepare(argv[2]);
     if (mode == "serve") return serve(argv[2]);

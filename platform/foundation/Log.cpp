@@ -1,8 +1,11 @@
 #include "platform/foundation/Log.h"
 
-#include <cstdio>
+#include <unistd.h>
+
+#include <cerrno>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace sys {
 namespace {
@@ -21,12 +24,26 @@ LogState& state() {
 
 void Log::write(std::string_view line) {
     auto& s = state();
-    std::lock_guard lock(s.mutex);
-    if (s.captured) {
-        s.captured->emplace_back(line);
-        return;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.captured) {
+            s.captured->emplace_back(line);
+            return;
+        }
     }
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    // One write a line, outside the lock: a thread preempted or waiting for the disk in the call
+    // holds no other thread's line back, and one call keeps the line whole beside the others.
+    std::string whole;
+    whole.reserve(line.size() + 1);
+    whole.append(line);
+    whole += '\n';
+    std::string_view left = whole;
+    while (!left.empty()) {
+        const ssize_t written = ::write(STDERR_FILENO, left.data(), left.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        left.remove_prefix(static_cast<std::size_t>(written));
+    }
 }
 
 Log::Capture::Capture() {

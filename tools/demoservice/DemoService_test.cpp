@@ -253,6 +253,21 @@ TEST(RequestSignatureTest, MatchesTheClientsRule) {
         "F407A1F8CA632B57DB61D9FB56DB09DC");
 }
 
+// The public reads ran as writes, one at a time on the store's one writer: with a few clients
+// they queued behind each other, and a write held elsewhere kept them waiting. They answer
+// beside a write in progress now.
+TEST_F(DemoServiceTest, PublicReadsAnswerWhileAWriteHoldsTheStore) {
+    const Params params{{"device_os", "ios"}, {"version", "1.0.0"}, {"sys_ver", "8.1"}};
+    Store other(folder_ / "demo.sqlite");
+    Store::Transaction writing(other);
+    other.run("UPDATE app_settings SET value = 'pending' WHERE key = 'version_title'");
+    for (const char* path : {"/api/pub/version", "/api/pub/job_list", "/api/pub/star_list"}) {
+        const Reply reply = get(path, params);
+        EXPECT_EQ(reply.errCode(), kSuccess) << path << ": " << reply.errMsg();
+    }
+    EXPECT_NE(get("/api/pub/version", params).data()["title"].asString(), "pending");
+}
+
 TEST_F(DemoServiceTest, GoodSignaturePassesAndAChangedParameterIsRefused) {
     const Params params{{"device_os", "ios"}, {"version", "1.0.0"}, {"sys_ver", "8.1"}};
     const Reply good = get("/api/config/config_msg", params);

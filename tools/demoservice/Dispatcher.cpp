@@ -35,13 +35,22 @@ std::string replaced(std::string text, std::string_view what, std::string_view w
     return text;
 }
 
-// The request's path for the log, without a secret its raw route says it carries (whatever the
-// method: a HEAD, or a refused one, carries it as well).
-std::string loggedPath(const Router& router, const IncomingRequest& incoming) {
+// Appends the request's path for the log, without a secret its raw route says it carries
+// (whatever the method: a HEAD, or a refused one, carries it as well).
+void appendLoggedPath(std::string& line, const Router& router, const IncomingRequest& incoming) {
     const Router::RawRoute* raw = router.findRaw(incoming.path);
-    if (!raw || !raw->loggedPath) return incoming.path;
-    return raw->prefix +
-           raw->loggedPath(std::string_view(incoming.path).substr(raw->prefix.size()));
+    if (!raw || !raw->loggedPath) {
+        line += incoming.path;
+        return;
+    }
+    line += raw->prefix;
+    line += raw->loggedPath(std::string_view(incoming.path).substr(raw->prefix.size()));
+}
+
+std::string loggedPath(const Router& router, const IncomingRequest& incoming) {
+    std::string path;
+    appendLoggedPath(path, router, incoming);
+    return path;
 }
 
 }  // namespace
@@ -66,10 +75,24 @@ OutgoingReply Dispatcher::envelope(const ApiReply& reply) {
 
 OutgoingReply Dispatcher::handle(const IncomingRequest& incoming) {
     Outcome outcome = answer(incoming);
-    std::string line = incoming.method + " " + loggedPath(definition_.routes(), incoming) + " -> " +
-                       std::to_string(outcome.code);
-    if (!outcome.message.empty()) line += " " + outcome.message;
-    if (!outcome.note.empty()) line += " (" + outcome.note + ")";
+    // Built in one buffer: a line a request, so its temporaries add up.
+    std::string line;
+    line.reserve(incoming.method.size() + incoming.path.size() + outcome.message.size() +
+                 outcome.note.size() + 48);
+    line += incoming.method;
+    line += ' ';
+    appendLoggedPath(line, definition_.routes(), incoming);
+    line += " -> ";
+    line += std::to_string(outcome.code);
+    if (!outcome.message.empty()) {
+        line += ' ';
+        line += outcome.message;
+    }
+    if (!outcome.note.empty()) {
+        line += " (";
+        line += outcome.note;
+        line += ')';
+    }
     writeLog(line);
     return std::move(outcome.reply);
 }

@@ -17,11 +17,20 @@ LogFile::LogFile(std::filesystem::path file, std::uintmax_t maxBytes, int fd)
 }
 
 void LogFile::rotateIfFull() {
-    std::lock_guard lock(mutex_);
-    struct stat status {};
-    if (::fstat(fd_, &status) != 0 || static_cast<std::uintmax_t>(status.st_size) < maxBytes_) {
+    if (room_.fetch_sub(kBytesCountedARequest, std::memory_order_relaxed) > kBytesCountedARequest) {
         return;
     }
+    std::lock_guard lock(mutex_);
+    if (room_.load(std::memory_order_relaxed) > 0) return;  // looked at meanwhile
+    sizeLooks_.fetch_add(1, std::memory_order_relaxed);
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) return;
+    const auto size = static_cast<std::uintmax_t>(status.st_size);
+    if (size < maxBytes_) {
+        room_.store(static_cast<std::int64_t>(maxBytes_ - size), std::memory_order_relaxed);
+        return;
+    }
+    room_.store(static_cast<std::int64_t>(maxBytes_), std::memory_order_relaxed);
     const int fresh = ::open((file_.string() + ".new").c_str(),
                              O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
     if (fresh < 0) return;

@@ -91,6 +91,35 @@ TEST_F(StorePoolTest, ThePoolKeepsAFewIdleReadersHoweverManyThreadsRead) {
     }
 }
 
+// A reader keeps its statements prepared from one request to the next; a statement kept across
+// requests reads each request's own snapshot, so it sees what the writer committed in between.
+TEST_F(StorePoolTest, AStatementKeptAcrossRequestsSeesTheWritesBetweenThem) {
+    StorePool pool(sandbox() / "store.sqlite");
+    pool.writer().store().execute("CREATE TABLE t (x INTEGER)");
+    const auto count = [&pool](std::size_t& kept) {
+        const StorePool::Lease lease = pool.reader();
+        const Store::Transaction snapshot(lease.store(), Store::Transaction::Kind::Read);
+        const auto n = lease.store().queryOne("SELECT COUNT(*) AS n FROM t")->get("n").asInt();
+        kept = lease.store().keptStatements();
+        return n;
+    };
+    std::size_t keptBefore = 0;
+    EXPECT_EQ(count(keptBefore), 0);
+    EXPECT_EQ(count(keptBefore), 0);  // the first one's end (its ROLLBACK) kept as well
+    for (std::int64_t x = 1; x <= 3; ++x) {
+        {
+            const StorePool::Lease lease = pool.writer();
+            Store::Transaction write(lease.store());
+            lease.store().run("INSERT INTO t VALUES (?)", {x});
+            write.commit();
+        }
+        std::size_t kept = 0;
+        EXPECT_EQ(count(kept), x);
+        EXPECT_EQ(kept, keptBefore);  // the same reader, no statement prepared again
+    }
+    EXPECT_EQ(pool.idleReaders(), 1u);
+}
+
 // The process's resident memory, in KB, as /proc/self/status counts it ("VmRSS", "RssFile").
 std::int64_t residentKB(std::string_view field) {
     std::ifstream status("/proc/self/status");

@@ -7,6 +7,7 @@
 // SIGTERM. With the XMPP server's data folder, every user's IM account is created there; with
 // an IM port, the seeded goddesses chat over the XMPP server on that port.
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <cstdio>
@@ -129,6 +130,9 @@ int main(int argc, char** argv) {
     // from the system instead, M_MMAP_THRESHOLD, took a few more megabytes off but made
     // drawing twice as slow.)
     mallopt(M_ARENA_MAX, 2);
+    // Before SQLite starts: its count of the memory it holds takes one mutex of the whole
+    // process at each allocation, which the request threads' connections wait on for nothing.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 
     // The server's threads inherit this mask; only sigwait below sees the signals.
     sigset_t stopSignals;
