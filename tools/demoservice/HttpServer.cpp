@@ -1454,7 +1454,9 @@ HttpServer::Sent HttpServer::holdSharedPiece(Connection& connection) {
                                      .index = connection.replyBodyOffset / pieceBytes};
     std::optional<ReplyPieces::Shared> shared = replyPieces_.findShared(key);
     if (shared) {
-        connection.piece.reset();  // a buffer given to it while it waited goes back
+        // A buffer given to it while it waited, or kept for it since, goes to the next reply.
+        connection.piece.reset();
+        if (std::exchange(connection.waitsForPiece, false)) replyPieces_.forget(connection.key());
     } else {
         if (!connection.piece) {
             connection.piece = replyPieces_.take(connection.key());

@@ -649,6 +649,37 @@ TEST_F(HttpServerTest, RepliesOfUnchangingBytesShareTheirPiecesAndGiveThemBackAf
     EXPECT_TRUE(cuts().empty()) << cuts().front();
 }
 
+// Within a budget of two pieces, replies of unchanging bytes wait for a buffer while others
+// hold the pieces they send; one woken to find its next piece shared meanwhile sends that and
+// lets the buffer kept for it go to the next reply waiting.
+TEST_F(HttpServerTest, RepliesOfUnchangingBytesWaitingForABufferGoOnWithASharedPiece) {
+    ConnectionLimits limits = patient();
+    limits.replyGrace = 60s;
+    limits.replyPieceBytes = 64 * 1024;
+    limits.maxHeldReplyBytes = 2 * limits.replyPieceBytes;
+    start(limits);
+
+    std::vector<std::unique_ptr<RawConnection>> readers;
+    for (int i = 0; i < 8; ++i) {
+        readers.push_back(std::make_unique<RawConnection>(port_, "127.0.0.1", 4096));
+        ASSERT_TRUE(readers.back()->send("GET /unchanging HTTP/1.1\r\nHost: x\r\n\r\n"));
+    }
+    for (auto& reader : readers) ASSERT_TRUE(reader->receiveHeadAnd(0)) << reader->received();
+    {
+        std::vector<std::jthread> reading;
+        for (auto& reader : readers) {
+            reading.emplace_back([&reader] { reader->receiveHeadAnd(kLargeReply, 60s); });
+        }
+    }
+    for (auto& reader : readers) {
+        ASSERT_EQ(wholeReplies(reader->received(), kLargeReply), 1u)
+            << reader->received().size() << " bytes";
+        EXPECT_EQ(misplacedBytes(reader->received(), 1), 0u);
+    }
+    EXPECT_LE(server_->mostHeldReplyBytes(), limits.maxHeldReplyBytes);
+    EXPECT_TRUE(cuts().empty()) << cuts().front();
+}
+
 TEST_F(HttpServerTest, ConnectionsLoopingOnKeptAliveRequestsLeaveRoomForOthers) {
     ConnectionLimits limits = patient();
     limits.workers = 2;
