@@ -143,7 +143,8 @@ struct Segment {
 // Sends the segments as the client takes them, a piece at a time, each read straight into the
 // buffer the connection lends it.
 void sendSegments(const std::shared_ptr<const ReplyBytes>& bytes, std::vector<Segment> segments,
-                  const std::string& contentType, httplib::Response& res) {
+                  const std::string& contentType, httplib::Response& res,
+                  std::optional<std::uint64_t> unchangingKey = std::nullopt) {
     std::size_t length = 0;
     for (const Segment& segment : segments) length += segment.size();
     HttpServer::streamBody(
@@ -167,7 +168,8 @@ void sendSegments(const std::shared_ptr<const ReplyBytes>& bytes, std::vector<Se
                 start = end;
             }
             return into.empty();
-        });
+        },
+        unchangingKey);
 }
 
 std::string contentRange(const ByteRange& part, std::size_t size) {
@@ -189,7 +191,10 @@ void sendBytes(const OutgoingReply& reply, httplib::Response& res) {
         return sendSegments(reply.bytes, {{{}, reply.parts.front()}}, reply.contentType, res);
     }
     if (reply.parts.empty()) {
-        return sendSegments(reply.bytes, {{{}, {0, size}}}, reply.contentType, res);
+        // The whole of bytes that never change: every reply sending them at once shares
+        // the pieces read.
+        return sendSegments(reply.bytes, {{{}, {0, size}}}, reply.contentType, res,
+                            reply.bytes->unchangingKey());
     }
     const std::string boundary = randomHex(12);
     std::vector<Segment> segments;

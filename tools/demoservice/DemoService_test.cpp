@@ -2172,6 +2172,8 @@ TEST_F(ProfileEndpointsTest, AStoredFileIsSentWithoutWritingAndReadsOnlyWhatItSe
         {"GET", "bytes=-1", 206, 1, kLittle},
         {"GET", "bytes=4000000-4000009", 206, 10, kLittle},
         {"GET", "", 200, jpeg.size(), jpeg.size() + kLittle},
+        // The pieces the last reply read serve the next one (a file never changes).
+        {"GET", "", 200, jpeg.size(), kLittle},
     };
     for (const Case& c : cases) {
         const std::string what = std::string(c.method) + " " + c.range;

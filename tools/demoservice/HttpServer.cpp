@@ -216,7 +216,9 @@ struct HttpServer::Connection {
     std::size_t replyBodyOffset = 0;
     std::size_t replyBodyEnd = 0;
     ReplyPieces& pieces;
+    std::optional<std::uint64_t> replyKey;  // the body's bytes never change under it
     std::optional<ReplyPieces::Piece> piece;
+    std::optional<ReplyPieces::Shared> shared;  // sent instead of `piece` when set
     std::size_t pieceLength = 0;
     std::size_t pieceSent = 0;
     // Waiting for a buffer of the replies' budget (armed for no event until one is kept for
@@ -226,6 +228,7 @@ struct HttpServer::Connection {
     // What a handler streams (streamBody), until the parser writes the reply's head.
     HttpServer::BodyReader offeredBody;
     std::size_t offeredLength = 0;
+    std::optional<std::uint64_t> offeredKey;
     bool lastReply = false;  // the connection is drained and closed after it
     // What its reader is measured by, counted over the whole connection, every reply: a reply
     // pipelined behind another starts while the kernel still holds the first one's tail, which
@@ -561,10 +564,12 @@ HttpServer::HttpServer(Limits limits, std::function<std::string(int)> refusalBod
                         .anonymous = limits_.maxBufferedSmallBodyBytes,
                         .anonymousEach = limits_.smallBodyBytes,
                         .anonymousPerAddress = limits_.maxBufferedAnonymousBytesPerAddress}),
-      replyPieces_({.total = limits_.maxHeldReplyBytes,
-                    .pieceBytes = std::max<std::size_t>(1, limits_.replyPieceBytes),
-                    .kept = kKeptPieces},
-                   [this](std::uint64_t key) { wakeForPiece(key); }) {
+      replyPieces_(
+          {.total = limits_.maxHeldReplyBytes,
+           .pieceBytes = std::max<std::size_t>(1, limits_.replyPieceBytes),
+           .kept = kKeptPieces,
+           .keepIdleFor = std::chrono::duration<double>(kKeepIdleSharedPieces).count()},
+          [this](std::uint64_t key) { wakeForPiece(key); }, [this] { return replyClock_->now(); }) {
     set_payload_max_length(limits_.maxBodyBytes);
     set_keep_alive_timeout(
         std::chrono::duration_cast<std::chrono::seconds>(limits_.keepAliveTimeout).count());
@@ -841,7 +846,8 @@ void HttpServer::checkReplies() {
             cut.emplace_back(std::move(connection), std::move(why));
         }
         open_ -= cut.size();
-        if (!waiting && replyTimerRunning_) {
+        const bool sharedKept = replyPieces_.dropIdleShared() > 0;
+        if (!waiting && !sharedKept && replyTimerRunning_) {
             // Started again by the next reply that waits for its reader (arm).
             const itimerspec stopped{};
             ::timerfd_settime(replyTimerFd_, 0, &stopped, nullptr);
@@ -1296,6 +1302,7 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
     }
     serving_ = nullptr;
     connection.offeredBody = nullptr;  // a reply that came out otherwise
+    connection.offeredKey.reset();
     connection.nextRequest();
     if (!answered) {
         sendNow(connection.fd, connection.out);  // what the parser answered before it gave up
@@ -1317,7 +1324,8 @@ HttpServer::Connection* HttpServer::serve(Connection& connection) {
 }
 
 void HttpServer::streamBody(httplib::Response& response, std::size_t length,
-                            const std::string& contentType, BodyReader reader) {
+                            const std::string& contentType, BodyReader reader,
+                            std::optional<std::uint64_t> unchangingKey) {
     Connection* const connection = serving_;
     if (!connection) {
         response.set_content_provider(
@@ -1334,6 +1342,7 @@ void HttpServer::streamBody(httplib::Response& response, std::size_t length,
     response.set_header("Content-Length", std::to_string(length));
     connection->offeredBody = std::move(reader);
     connection->offeredLength = length;
+    connection->offeredKey = unchangingKey;
 }
 
 void HttpServer::takeReplyBody(const httplib::Request& request, httplib::Response& response) {
@@ -1341,8 +1350,10 @@ void HttpServer::takeReplyBody(const httplib::Request& request, httplib::Respons
     if (!connection || !connection->offeredBody) return;
     BodyReader offered = std::exchange(connection->offeredBody, nullptr);
     const std::string length = std::to_string(std::exchange(connection->offeredLength, 0));
+    const std::optional<std::uint64_t> key = std::exchange(connection->offeredKey, std::nullopt);
     if (request.method != "HEAD" && response.body.empty()) {
         connection->replyBody = std::move(offered);
+        connection->replyKey = key;
         connection->replyBodyOffset = 0;
         connection->replyBodyEnd = std::stoull(length);
         return;
@@ -1362,6 +1373,7 @@ HttpServer::Sent HttpServer::sendReply(Connection& connection) {
             // Its reader has it all: the buffer goes back for the next piece, this one's or
             // another reply's.
             connection.piece.reset();
+            connection.shared.reset();
             connection.pieceLength = connection.pieceSent = 0;
         }
         if (connection.outSent == connection.out.size()) {
@@ -1386,7 +1398,9 @@ HttpServer::Sent HttpServer::sendReply(Connection& connection) {
                               connection.out.size() - connection.outSent};
         }
         if (connection.pieceLength > connection.pieceSent) {
-            parts[count++] = {connection.piece->bytes().data() + connection.pieceSent,
+            const char* piece = connection.shared ? connection.shared->bytes().data()
+                                                  : connection.piece->bytes().data();
+            parts[count++] = {const_cast<char*>(piece) + connection.pieceSent,
                               connection.pieceLength - connection.pieceSent};
         }
         msghdr message{};
@@ -1409,6 +1423,7 @@ HttpServer::Sent HttpServer::sendReply(Connection& connection) {
 // Reads into a buffer of the replies' budget what the socket takes now (a slow reader's
 // socket takes little: its reply holds little), the first piece beside the head.
 HttpServer::Sent HttpServer::readNextPiece(Connection& connection) {
+    if (connection.replyKey) return holdSharedPiece(connection);
     if (!connection.piece) {
         connection.piece = replyPieces_.take(connection.key());
         connection.waitsForPiece = !connection.piece;
@@ -1435,6 +1450,46 @@ HttpServer::Sent HttpServer::readNextPiece(Connection& connection) {
     connection.replyBodyOffset += length;
     connection.pieceLength = length;
     connection.pieceSent = 0;
+    return Sent::All;
+}
+
+// A body of unchanging bytes goes a whole piece at a time (its pieces lie at whole multiples of
+// the buffers' size), each piece read once and sent from the one buffer by every reply.
+HttpServer::Sent HttpServer::holdSharedPiece(Connection& connection) {
+    const std::size_t pieceBytes = replyPieces_.pieceBytes();
+    const ReplyPieces::SharedKey key{.body = *connection.replyKey,
+                                     .size = connection.replyBodyEnd,
+                                     .index = connection.replyBodyOffset / pieceBytes};
+    std::optional<ReplyPieces::Shared> shared = replyPieces_.findShared(key);
+    if (shared) {
+        // A buffer given to it while it waited, or kept for it since, goes to the next reply.
+        connection.piece.reset();
+        if (std::exchange(connection.waitsForPiece, false)) replyPieces_.forget(connection.key());
+    } else {
+        if (!connection.piece) {
+            connection.piece = replyPieces_.take(connection.key());
+            connection.waitsForPiece = !connection.piece;
+            connection.askedForPiece = connection.askedForPiece || connection.waitsForPiece;
+            if (!connection.piece) return Sent::Blocked;
+        }
+        const std::size_t start = key.index * pieceBytes;
+        const std::size_t length = std::min(pieceBytes, connection.replyBodyEnd - start);
+        bool read = false;
+        try {
+            read = connection.replyBody(start, connection.piece->bytes().first(length));
+        } catch (const std::exception&) {
+            read = false;
+        }
+        if (!read) return Sent::Failed;
+        ReplyPieces::Piece filled = std::move(*connection.piece);
+        connection.piece.reset();
+        shared = replyPieces_.share(key, std::move(filled), length);
+    }
+    const std::size_t within = connection.replyBodyOffset - key.index * pieceBytes;
+    connection.pieceLength = shared->bytes().size();
+    connection.pieceSent = within;
+    connection.replyBodyOffset += connection.pieceLength - within;
+    connection.shared = std::move(shared);
     return Sent::All;
 }
 
@@ -1476,6 +1531,12 @@ HttpServer::Connection* HttpServer::afterReply(Connection& connection) {
     connection.writing = false;
     connection.replyBody = nullptr;
     connection.piece.reset();
+    // Its shared pieces stay a while for the next replies; the reply timer gives them back.
+    if (std::exchange(connection.replyKey, std::nullopt)) {
+        connection.shared.reset();
+        std::lock_guard lock(mutex_);
+        startReplyTimerLocked();
+    }
     connection.pieceLength = connection.pieceSent = 0;
     connection.waitsForPiece = false;
     connection.out = std::string();

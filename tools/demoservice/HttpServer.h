@@ -109,9 +109,15 @@ public:
     // Answers with `length` bytes read by `reader` a piece at a time, as the reader takes
     // them: a handler's way to send a large body. Under this server the parser writes the
     // head and the connection the body, each piece read into a buffer of the replies' budget;
-    // elsewhere the parser's own content provider sends it.
+    // elsewhere the parser's own content provider sends it. Bytes that never change under
+    // `unchangingKey` (a stored file's id) are read a piece once for every reply sending them
+    // at the time, each piece sent from the one buffer (see ReplyPieces).
     static void streamBody(httplib::Response& response, std::size_t length,
-                           const std::string& contentType, BodyReader reader);
+                           const std::string& contentType, BodyReader reader,
+                           std::optional<std::uint64_t> unchangingKey = std::nullopt);
+    // How long a shared piece no reply holds stays for the next reply of the same bytes, on
+    // the reply clock.
+    static constexpr std::chrono::seconds kKeepIdleSharedPieces{2};
 
 private:
     struct Connection;
@@ -193,6 +199,9 @@ private:
     // Reads the next piece of the body into a buffer of the replies' budget, as much as the
     // socket takes now; Blocked (waiting for a buffer) when none is free.
     Sent readNextPiece(Connection& connection);
+    // The next piece of a body of unchanging bytes: shared when a reply read it already, else
+    // read whole into a buffer of the budget and shared from then on.
+    Sent holdSharedPiece(Connection& connection);
     // Wakes a reply waiting for a buffer kept for it now.
     void wakeForPiece(std::uint64_t key);
     // Writes the reply as far as the socket takes it, then waits for room in the epoll set;

@@ -250,6 +250,17 @@ protected:
             res.set_content("pong", "text/plain");
         });
         // kLargeReply bytes made a piece at a time, each byte telling its offset.
+        // The same bytes as bytes that never change under their key, counting what is read.
+        server_->Get("/unchanging", [this](const httplib::Request&, httplib::Response& res) {
+            HttpServer::streamBody(
+                res, kLargeReply, "application/octet-stream",
+                [this](std::size_t offset, std::span<char> into) {
+                    for (std::size_t i = 0; i < into.size(); ++i) into[i] = largeByte(offset + i);
+                    unchangingRead_ += into.size();
+                    return true;
+                },
+                /*unchangingKey=*/7);
+        });
         server_->Get("/large", [](const httplib::Request&, httplib::Response& res) {
             HttpServer::streamBody(res, kLargeReply, "application/octet-stream",
                                    [](std::size_t offset, std::span<char> into) {
@@ -388,6 +399,7 @@ protected:
 
     // What replies' readers are measured by: the tests move it on as their readers read.
     sys::ManualClock replyClock_;
+    std::atomic<std::size_t> unchangingRead_ = 0;
     int port_ = 0;
     std::mutex cutsMutex_;
     std::vector<std::string> cuts_;
@@ -592,6 +604,79 @@ TEST_F(HttpServerTest, RepliesHoldTheirPiecesWithinASharedBudget) {
         while (!reader->received().ends_with("pong")) ASSERT_TRUE(reader->receiveFor(10ms));
     }
     EXPECT_EQ(server_->heldReplyBytes(), 0u);
+    EXPECT_TRUE(cuts().empty()) << cuts().front();
+}
+
+// Replies of bytes that never change under their key read each piece once, every reply sending
+// it from the one buffer; once the burst is over, the pieces go back after their time on the
+// reply clock. Each reply once read the whole body into pieces of its own.
+TEST_F(HttpServerTest, RepliesOfUnchangingBytesShareTheirPiecesAndGiveThemBackAfterABurst) {
+    ConnectionLimits limits = patient();
+    limits.replyGrace = 60s;
+    limits.replyCheckInterval = 5ms;
+    limits.replyPieceBytes = 64 * 1024;
+    start(limits, {}, {}, &replyClock_);
+
+    std::vector<std::unique_ptr<RawConnection>> readers;
+    for (int i = 0; i < 8; ++i) {
+        readers.push_back(std::make_unique<RawConnection>(port_, "127.0.0.1", 16 * 1024));
+        ASSERT_TRUE(readers.back()->send("GET /unchanging HTTP/1.1\r\nHost: x\r\n\r\n"));
+    }
+    {
+        std::vector<std::jthread> reading;
+        for (auto& reader : readers) {
+            reading.emplace_back([&reader] { reader->receiveHeadAnd(kLargeReply, 60s); });
+        }
+    }
+    for (auto& reader : readers) {
+        ASSERT_EQ(wholeReplies(reader->received(), kLargeReply), 1u)
+            << reader->received().size() << " bytes";
+        EXPECT_EQ(misplacedBytes(reader->received(), 1), 0u);
+    }
+    // Replies missing the same piece at once may each read it (those in step, a few); never
+    // every reply its own.
+    EXPECT_LT(unchangingRead_.load(), 4 * kLargeReply)
+        << "read " << unchangingRead_.load() / kLargeReply << " times for 8 replies";
+    EXPECT_LE(server_->mostHeldReplyBytes(), limits.maxHeldReplyBytes);
+    EXPECT_GT(server_->heldReplyBytes(), 0u) << "kept for the next replies";
+
+    replyClock_.advance(std::chrono::duration<double>(HttpServer::kKeepIdleSharedPieces).count());
+    for (const auto until = Clock::now() + 10s;
+         server_->heldReplyBytes() > 0 && Clock::now() < until;) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(server_->heldReplyBytes(), 0u) << "given back once the burst is over";
+    EXPECT_TRUE(cuts().empty()) << cuts().front();
+}
+
+// Within a budget of two pieces, replies of unchanging bytes wait for a buffer while others
+// hold the pieces they send; one woken to find its next piece shared meanwhile sends that and
+// lets the buffer kept for it go to the next reply waiting.
+TEST_F(HttpServerTest, RepliesOfUnchangingBytesWaitingForABufferGoOnWithASharedPiece) {
+    ConnectionLimits limits = patient();
+    limits.replyGrace = 60s;
+    limits.replyPieceBytes = 64 * 1024;
+    limits.maxHeldReplyBytes = 2 * limits.replyPieceBytes;
+    start(limits);
+
+    std::vector<std::unique_ptr<RawConnection>> readers;
+    for (int i = 0; i < 8; ++i) {
+        readers.push_back(std::make_unique<RawConnection>(port_, "127.0.0.1", 4096));
+        ASSERT_TRUE(readers.back()->send("GET /unchanging HTTP/1.1\r\nHost: x\r\n\r\n"));
+    }
+    for (auto& reader : readers) ASSERT_TRUE(reader->receiveHeadAnd(0)) << reader->received();
+    {
+        std::vector<std::jthread> reading;
+        for (auto& reader : readers) {
+            reading.emplace_back([&reader] { reader->receiveHeadAnd(kLargeReply, 60s); });
+        }
+    }
+    for (auto& reader : readers) {
+        ASSERT_EQ(wholeReplies(reader->received(), kLargeReply), 1u)
+            << reader->received().size() << " bytes";
+        EXPECT_EQ(misplacedBytes(reader->received(), 1), 0u);
+    }
+    EXPECT_LE(server_->mostHeldReplyBytes(), limits.maxHeldReplyBytes);
     EXPECT_TRUE(cuts().empty()) << cuts().front();
 }
 

@@ -43,6 +43,10 @@ public:
 
     std::size_t size() const override { return size_; }
 
+    std::optional<std::uint64_t> unchangingKey() const override {
+        return static_cast<std::uint64_t>(file_);
+    }
+
     bool read(std::size_t offset, std::span<char> into) const override {
         if (offset > size_ || into.size() > size_ - offset) return false;
         if (into.empty()) return true;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +37,9 @@ public:
         out.resize(at);
         return false;
     }
+    // A key the bytes never change under, for as long as the process runs (a stored file's
+    // id, never given to another file); none for bytes that have no such key.
+    virtual std::optional<std::uint64_t> unchangingKey() const { return std::nullopt; }
     // The bytes of [offset, offset + length) that are not there to be read in `snapshot` (the
     // request's read transaction), in order, adjacent ones joined; none when all are. Reads
     // none of the bytes. Throws StoreError.

@@ -1,0 +1,77 @@
+// The two stored pictures of scripts/bench-demo-service served by a plain cpp-httplib server, as
+// one would write it without the service's connection layer: each picture read once from the
+// store, each reply's body set with set_content from memory. The baseline the service's cost
+// of a picture is held against.
+//
+//   drapolix_plain_picture_server DIR   serves the pictures of the store in DIR (prepared by
+//                                       drapolix_bare_demo_service prepare) on a free port of
+//                                       127.0.0.1, printing its base URL first; stops on SIGINT
+//                                       or SIGTERM
+#include <httplib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "tools/demoservice/ReplyBytes.h"
+#include "tools/demoservice/Store.h"
+#include "tools/demoservice/StorePool.h"
+
+namespace {
+
+std::map<std::string, std::string> storedPictures(const std::filesystem::path& file) {
+    std::map<std::string, std::string> pictures;
+    demoservice::StorePool stores(file);
+    const demoservice::StorePool::Lease lease = stores.reader();
+    for (const demoservice::Row& row : lease.store().query("SELECT name FROM uploaded_files")) {
+        const std::string name = row.get("name").asString();
+        const auto bytes =
+            demoservice::storedBytes(stores, lease.store(), {"uploaded_files", "name", name});
+        std::string whole;
+        if (bytes && bytes->read(0, bytes->size(), whole)) pictures.emplace(name, whole);
+    }
+    return pictures;
+}
+
+int serve(const std::filesystem::path& folder) {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    const std::map<std::string, std::string> pictures = storedPictures(folder / "demo.sqlite");
+    httplib::Server server;
+    server.set_tcp_nodelay(true);
+    // A thread for every connection the bench opens, as for the bare server: a kept-alive
+    // connection holds its thread. The library takes the pool's ownership.
+    server.new_task_queue = [] { return std::make_unique<httplib::ThreadPool>(64).release(); };
+    server.set_keep_alive_max_count(10000);
+    server.Get(R"(/upload/([0-9a-f]{32}))",
+               [&](const httplib::Request& req, httplib::Response& res) {
+                   const auto found = pictures.find(req.matches[1]);
+                   if (found != pictures.end()) res.set_content(found->second, "image/jpeg");
+               });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread listening([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::yield();
+    std::printf("http://127.0.0.1:%d\n", port);
+    std::fflush(stdout);
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server.stop();
+    listening.join();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2) return serve(argv[1]);
+    std::fputs("usage: drapolix_plain_picture_server DIR\n", stderr);
+    return 2;
+}
