@@ -16,16 +16,15 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "bench/demoservice/ServeUntilStopped.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
@@ -167,11 +166,7 @@ Store& threadStore(const std::filesystem::path& file) {
 }
 
 int serve(const std::filesystem::path& folder) {
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const sigset_t stopSignals = benchserver::blockStopSignals();
 
     const std::filesystem::path file = folder / "demo.sqlite";
     const RequestSignature signature(sys::Config::shared().signingSalt());
@@ -244,16 +239,7 @@ int serve(const std::filesystem::path& folder) {
                            return sink.write(bytes->data() + offset, length);
                        });
                });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread listening([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::yield();
-    std::printf("http://127.0.0.1:%d\n", port);
-    std::fflush(stdout);
-    int received = 0;
-    sigwait(&stopSignals, &received);
-    server.stop();
-    listening.join();
-    return 0;
+    return benchserver::serveUntilStopped(server, stopSignals);
 }
 
 }  // namespace

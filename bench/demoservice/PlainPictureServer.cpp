@@ -9,14 +9,13 @@
 //                                       or SIGTERM
 #include <httplib.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "bench/demoservice/ServeUntilStopped.h"
 #include "tools/demoservice/ReplyBytes.h"
 #include "tools/demoservice/Store.h"
 #include "tools/demoservice/StorePool.h"
@@ -38,11 +37,7 @@ std::map<std::string, std::string> storedPictures(const std::filesystem::path& f
 }
 
 int serve(const std::filesystem::path& folder) {
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const sigset_t stopSignals = benchserver::blockStopSignals();
 
     const std::map<std::string, std::string> pictures = storedPictures(folder / "demo.sqlite");
     httplib::Server server;
@@ -56,16 +51,7 @@ int serve(const std::filesystem::path& folder) {
                    const auto found = pictures.find(req.matches[1]);
                    if (found != pictures.end()) res.set_content(found->second, "image/jpeg");
                });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread listening([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::yield();
-    std::printf("http://127.0.0.1:%d\n", port);
-    std::fflush(stdout);
-    int received = 0;
-    sigwait(&stopSignals, &received);
-    server.stop();
-    listening.join();
-    return 0;
+    return benchserver::serveUntilStopped(server, stopSignals);
 }
 
 }  // namespace

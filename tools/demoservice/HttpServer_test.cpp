@@ -391,6 +391,33 @@ protected:
         return misplaced;
     }
 
+    using Readers = std::vector<std::unique_ptr<RawConnection>>;
+    // Eight connections with a receive window of `window` bytes, each having asked for `path`.
+    Readers eightReadersOf(const char* path, int window) {
+        Readers readers;
+        for (int i = 0; i < 8; ++i) {
+            readers.push_back(std::make_unique<RawConnection>(port_, "127.0.0.1", window));
+            EXPECT_TRUE(
+                readers.back()->send(std::string("GET ") + path + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+        }
+        return readers;
+    }
+    // Each reader takes its kLargeReply at once, on a thread of its own; each must be whole and
+    // every byte in its place.
+    static void readEachWhole(const Readers& readers) {
+        {
+            std::vector<std::jthread> reading;
+            for (const auto& reader : readers) {
+                reading.emplace_back([&reader] { reader->receiveHeadAnd(kLargeReply, 60s); });
+            }
+        }
+        for (const auto& reader : readers) {
+            ASSERT_EQ(wholeReplies(reader->received(), kLargeReply), 1u)
+                << reader->received().size() << " bytes";
+            EXPECT_EQ(misplacedBytes(reader->received(), 1), 0u);
+        }
+    }
+
     // The cuts the service logged so far.
     std::vector<std::string> cuts() {
         std::lock_guard lock(cutsMutex_);
@@ -577,26 +604,13 @@ TEST_F(HttpServerTest, RepliesHoldTheirPiecesWithinASharedBudget) {
     limits.maxHeldReplyBytes = 2 * limits.replyPieceBytes;
     start(limits);
 
-    std::vector<std::unique_ptr<RawConnection>> readers;
-    for (int i = 0; i < 8; ++i) {
-        readers.push_back(std::make_unique<RawConnection>(port_, "127.0.0.1", 4096));
-        ASSERT_TRUE(readers.back()->send("GET /large HTTP/1.1\r\nHost: x\r\n\r\n"));
-    }
+    const Readers readers = eightReadersOf("/large", 4096);
     // Every reply has begun: those beyond the budget sent their heads and wait for a buffer.
     for (auto& reader : readers) ASSERT_TRUE(reader->receiveHeadAnd(0)) << reader->received();
     EXPECT_EQ(server_->mostHeldReplyBytes(), limits.maxHeldReplyBytes) << "the budget was full";
 
-    {
-        std::vector<std::jthread> reading;
-        for (auto& reader : readers) {
-            reading.emplace_back([&reader] { reader->receiveHeadAnd(kLargeReply, 60s); });
-        }
-    }
-    for (auto& reader : readers) {
-        ASSERT_EQ(wholeReplies(reader->received(), kLargeReply), 1u)
-            << reader->received().size() << " bytes";
-        EXPECT_EQ(misplacedBytes(reader->received(), 1), 0u);
-    }
+    readEachWhole(readers);
+    if (HasFatalFailure()) return;
     EXPECT_LE(server_->mostHeldReplyBytes(), limits.maxHeldReplyBytes);
     // Once each connection answered its next request, every piece is back.
     for (auto& reader : readers) {
@@ -617,22 +631,9 @@ TEST_F(HttpServerTest, RepliesOfUnchangingBytesShareTheirPiecesAndGiveThemBackAf
     limits.replyPieceBytes = 64 * 1024;
     start(limits, {}, {}, &replyClock_);
 
-    std::vector<std::unique_ptr<RawConnection>> readers;
-    for (int i = 0; i < 8; ++i) {
-        readers.push_back(std::make_unique<RawConnection>(port_, "127.0.0.1", 16 * 1024));
-        ASSERT_TRUE(readers.back()->send("GET /unchanging HTTP/1.1\r\nHost: x\r\n\r\n"));
-    }
-    {
-        std::vector<std::jthread> reading;
-        for (auto& reader : readers) {
-            reading.emplace_back([&reader] { reader->receiveHeadAnd(kLargeReply, 60s); });
-        }
-    }
-    for (auto& reader : readers) {
-        ASSERT_EQ(wholeReplies(reader->received(), kLargeReply), 1u)
-            << reader->received().size() << " bytes";
-        EXPECT_EQ(misplacedBytes(reader->received(), 1), 0u);
-    }
+    const Readers readers = eightReadersOf("/unchanging", 16 * 1024);
+    readEachWhole(readers);
+    if (HasFatalFailure()) return;
     // Replies missing the same piece at once may each read it (those in step, a few); never
     // every reply its own.
     EXPECT_LT(unchangingRead_.load(), 4 * kLargeReply)
@@ -659,23 +660,10 @@ TEST_F(HttpServerTest, RepliesOfUnchangingBytesWaitingForABufferGoOnWithASharedP
     limits.maxHeldReplyBytes = 2 * limits.replyPieceBytes;
     start(limits);
 
-    std::vector<std::unique_ptr<RawConnection>> readers;
-    for (int i = 0; i < 8; ++i) {
-        readers.push_back(std::make_unique<RawConnection>(port_, "127.0.0.1", 4096));
-        ASSERT_TRUE(readers.back()->send("GET /unchanging HTTP/1.1\r\nHost: x\r\n\r\n"));
-    }
+    const Readers readers = eightReadersOf("/unchanging", 4096);
     for (auto& reader : readers) ASSERT_TRUE(reader->receiveHeadAnd(0)) << reader->received();
-    {
-        std::vector<std::jthread> reading;
-        for (auto& reader : readers) {
-            reading.emplace_back([&reader] { reader->receiveHeadAnd(kLargeReply, 60s); });
-        }
-    }
-    for (auto& reader : readers) {
-        ASSERT_EQ(wholeReplies(reader->received(), kLargeReply), 1u)
-            << reader->received().size() << " bytes";
-        EXPECT_EQ(misplacedBytes(reader->received(), 1), 0u);
-    }
+    readEachWhole(readers);
+    if (HasFatalFailure()) return;
     EXPECT_LE(server_->mostHeldReplyBytes(), limits.maxHeldReplyBytes);
     EXPECT_TRUE(cuts().empty()) << cuts().front();
 }
