@@ -18,13 +18,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "bench/demoservice/ServeUntilStopped.h"
+#include "bench/demoservice/BenchServer.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
@@ -216,18 +215,7 @@ int serve(const std::filesystem::path& folder) {
                         {"alipay_status", "1"}}));
     });
     // The stored pictures, read once, sent from memory as they are.
-    std::map<std::string, std::shared_ptr<const std::string>> pictures;
-    {
-        demoservice::StorePool stores(file);
-        const demoservice::StorePool::Lease lease = stores.reader();
-        for (const demoservice::Row& row : lease.store().query("SELECT name FROM uploaded_files")) {
-            const std::string name = row.get("name").asString();
-            const auto bytes =
-                demoservice::storedBytes(stores, lease.store(), {"uploaded_files", "name", name});
-            auto whole = std::make_shared<std::string>();
-            if (bytes && bytes->read(0, bytes->size(), *whole)) pictures.emplace(name, whole);
-        }
-    }
+    const auto pictures = benchserver::storedPictures(file);
     server.Get(R"(/upload/([0-9a-f]{32}))",
                [&](const httplib::Request& req, httplib::Response& res) {
                    const auto found = pictures.find(req.matches[1]);

@@ -11,35 +11,16 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <string>
 
-#include "bench/demoservice/ServeUntilStopped.h"
-#include "tools/demoservice/ReplyBytes.h"
-#include "tools/demoservice/Store.h"
-#include "tools/demoservice/StorePool.h"
+#include "bench/demoservice/BenchServer.h"
 
 namespace {
-
-std::map<std::string, std::string> storedPictures(const std::filesystem::path& file) {
-    std::map<std::string, std::string> pictures;
-    demoservice::StorePool stores(file);
-    const demoservice::StorePool::Lease lease = stores.reader();
-    for (const demoservice::Row& row : lease.store().query("SELECT name FROM uploaded_files")) {
-        const std::string name = row.get("name").asString();
-        const auto bytes =
-            demoservice::storedBytes(stores, lease.store(), {"uploaded_files", "name", name});
-        std::string whole;
-        if (bytes && bytes->read(0, bytes->size(), whole)) pictures.emplace(name, whole);
-    }
-    return pictures;
-}
 
 int serve(const std::filesystem::path& folder) {
     const sigset_t stopSignals = benchserver::blockStopSignals();
 
-    const std::map<std::string, std::string> pictures = storedPictures(folder / "demo.sqlite");
+    const auto pictures = benchserver::storedPictures(folder / "demo.sqlite");
     httplib::Server server;
     server.set_tcp_nodelay(true);
     // A thread for every connection the bench opens, as for the bare server: a kept-alive
@@ -49,7 +30,7 @@ int serve(const std::filesystem::path& folder) {
     server.Get(R"(/upload/([0-9a-f]{32}))",
                [&](const httplib::Request& req, httplib::Response& res) {
                    const auto found = pictures.find(req.matches[1]);
-                   if (found != pictures.end()) res.set_content(found->second, "image/jpeg");
+                   if (found != pictures.end()) res.set_content(*found->second, "image/jpeg");
                });
     return benchserver::serveUntilStopped(server, stopSignals);
 }

@@ -391,6 +391,14 @@ protected:
         return misplaced;
     }
 
+    // Patient limits under which replies hold two pieces of 64 KB at most, all of them.
+    static ConnectionLimits twoPiecesHeldAtMost() {
+        ConnectionLimits limits = patient();
+        limits.replyGrace = 60s;
+        limits.replyPieceBytes = 64 * 1024;
+        limits.maxHeldReplyBytes = 2 * limits.replyPieceBytes;
+        return limits;
+    }
     using Readers = std::vector<std::unique_ptr<RawConnection>>;
     // Eight connections with a receive window of `window` bytes, each having asked for `path`.
     Readers eightReadersOf(const char* path, int window) {
@@ -598,10 +606,7 @@ TEST_F(HttpServerTest, AReplyPipelinedBehindALargeOneKeepsAReaderAboveTheFloor) 
 // a piece of its own (and a copy of what its socket did not take) while its reader took its
 // time: a thousand slow readers held hundreds of megabytes.
 TEST_F(HttpServerTest, RepliesHoldTheirPiecesWithinASharedBudget) {
-    ConnectionLimits limits = patient();
-    limits.replyGrace = 60s;
-    limits.replyPieceBytes = 64 * 1024;
-    limits.maxHeldReplyBytes = 2 * limits.replyPieceBytes;
+    const ConnectionLimits limits = twoPiecesHeldAtMost();
     start(limits);
 
     const Readers readers = eightReadersOf("/large", 4096);
@@ -654,10 +659,7 @@ TEST_F(HttpServerTest, RepliesOfUnchangingBytesShareTheirPiecesAndGiveThemBackAf
 // hold the pieces they send; one woken to find its next piece shared meanwhile sends that and
 // lets the buffer kept for it go to the next reply waiting.
 TEST_F(HttpServerTest, RepliesOfUnchangingBytesWaitingForABufferGoOnWithASharedPiece) {
-    ConnectionLimits limits = patient();
-    limits.replyGrace = 60s;
-    limits.replyPieceBytes = 64 * 1024;
-    limits.maxHeldReplyBytes = 2 * limits.replyPieceBytes;
+    const ConnectionLimits limits = twoPiecesHeldAtMost();
     start(limits);
 
     const Readers readers = eightReadersOf("/unchanging", 4096);
