@@ -1420,16 +1420,31 @@ HttpServer::Sent HttpServer::sendReply(Connection& connection) {
     return Sent::Blocked;  // its turn is over: armed again, the socket's room brings it back
 }
 
+// The connection's buffer of the replies' budget, taken now when it has none; false while it
+// waits for one (woken once one is kept for it).
+bool HttpServer::takePiece(Connection& connection) {
+    if (connection.piece) return true;
+    connection.piece = replyPieces_.take(connection.key());
+    connection.waitsForPiece = !connection.piece;
+    connection.askedForPiece = connection.askedForPiece || connection.waitsForPiece;
+    return connection.piece.has_value();
+}
+
+// Reads the body's [offset, offset + length) into the start of the connection's buffer; false
+// when the bytes are gone (a reader that throws counts as one that could not read).
+bool HttpServer::readIntoPiece(Connection& connection, std::size_t offset, std::size_t length) {
+    try {
+        return connection.replyBody(offset, connection.piece->bytes().first(length));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // Reads into a buffer of the replies' budget what the socket takes now (a slow reader's
 // socket takes little: its reply holds little), the first piece beside the head.
 HttpServer::Sent HttpServer::readNextPiece(Connection& connection) {
     if (connection.replyKey) return holdSharedPiece(connection);
-    if (!connection.piece) {
-        connection.piece = replyPieces_.take(connection.key());
-        connection.waitsForPiece = !connection.piece;
-        connection.askedForPiece = connection.askedForPiece || connection.waitsForPiece;
-        if (!connection.piece) return Sent::Blocked;
-    }
+    if (!takePiece(connection)) return Sent::Blocked;
     const std::size_t left = connection.replyBodyEnd - connection.replyBodyOffset;
     std::size_t length = std::min(left, connection.piece->bytes().size());
     // A short rest goes whole, without asking the socket (two calls a small picture).
@@ -1438,15 +1453,8 @@ HttpServer::Sent HttpServer::readNextPiece(Connection& connection) {
         const std::size_t room = sendRoom(connection.fd);
         length = std::min(length, std::max(kLeastPiece, room - std::min(room, waiting)));
     }
-    bool read = false;
-    try {
-        read = connection.replyBody(connection.replyBodyOffset,
-                                    connection.piece->bytes().first(length));
-    } catch (const std::exception&) {
-        read = false;
-    }
     // Bytes gone since the reply began end it short of its length.
-    if (!read) return Sent::Failed;
+    if (!readIntoPiece(connection, connection.replyBodyOffset, length)) return Sent::Failed;
     connection.replyBodyOffset += length;
     connection.pieceLength = length;
     connection.pieceSent = 0;
@@ -1461,30 +1469,32 @@ HttpServer::Sent HttpServer::holdSharedPiece(Connection& connection) {
                                      .size = connection.replyBodyEnd,
                                      .index = connection.replyBodyOffset / pieceBytes};
     std::optional<ReplyPieces::Shared> shared = replyPieces_.findShared(key);
-    if (shared) {
-        // A buffer given to it while it waited, or kept for it since, goes to the next reply.
-        connection.piece.reset();
-        if (std::exchange(connection.waitsForPiece, false)) replyPieces_.forget(connection.key());
-    } else {
-        if (!connection.piece) {
-            connection.piece = replyPieces_.take(connection.key());
-            connection.waitsForPiece = !connection.piece;
-            connection.askedForPiece = connection.askedForPiece || connection.waitsForPiece;
-            if (!connection.piece) return Sent::Blocked;
+    if (!shared) {
+        if (!takePiece(connection)) return Sent::Blocked;
+        ReplyPieces::Claim claim = replyPieces_.claimShared(key, connection.key());
+        if (claim.wait) {
+            // Another reply is reading the piece: the buffer goes back, and this reply is woken
+            // once the piece is kept, as when it waits for a buffer.
+            connection.piece.reset();
+            connection.waitsForPiece = connection.askedForPiece = true;
+            return Sent::Blocked;
         }
-        const std::size_t start = key.index * pieceBytes;
-        const std::size_t length = std::min(pieceBytes, connection.replyBodyEnd - start);
-        bool read = false;
-        try {
-            read = connection.replyBody(start, connection.piece->bytes().first(length));
-        } catch (const std::exception&) {
-            read = false;
+        if (claim.read()) {
+            const std::size_t start = key.index * pieceBytes;
+            const std::size_t length = std::min(pieceBytes, connection.replyBodyEnd - start);
+            if (!readIntoPiece(connection, start, length)) {
+                replyPieces_.abandonShared(key);
+                return Sent::Failed;
+            }
+            ReplyPieces::Piece filled = std::move(*connection.piece);
+            connection.piece.reset();
+            claim.held = replyPieces_.share(key, std::move(filled), length);
         }
-        if (!read) return Sent::Failed;
-        ReplyPieces::Piece filled = std::move(*connection.piece);
-        connection.piece.reset();
-        shared = replyPieces_.share(key, std::move(filled), length);
+        shared = std::move(claim.held);
     }
+    // A buffer given to it while it waited, or kept for it since, goes to the next reply.
+    connection.piece.reset();
+    if (std::exchange(connection.waitsForPiece, false)) replyPieces_.forget(connection.key());
     const std::size_t within = connection.replyBodyOffset - key.index * pieceBytes;
     connection.pieceLength = shared->bytes().size();
     connection.pieceSent = within;

@@ -196,6 +196,10 @@ private:
     enum class Sent { All, Blocked, Failed };
     // Sends what the socket takes of the reply, its body's pieces made as they are needed.
     Sent sendReply(Connection& connection);
+    // The connection's buffer of the replies' budget; false while it waits for one.
+    bool takePiece(Connection& connection);
+    // Reads the body's bytes at `offset` into the connection's buffer; false when they are gone.
+    bool readIntoPiece(Connection& connection, std::size_t offset, std::size_t length);
     // Reads the next piece of the body into a buffer of the replies' budget, as much as the
     // socket takes now; Blocked (waiting for a buffer) when none is free.
     Sent readNextPiece(Connection& connection);

@@ -117,6 +117,9 @@ private:
         double idleSince = 0;
         bool idle = false;  // in `idle_`, at `idlePlace`
         std::list<SharedEntry*>::iterator idlePlace;
+        // A reply claimed it and is reading it (no buffer yet); these wait to be woken.
+        bool reading = false;
+        std::vector<Waiter> waiting;
     };
 
 public:
@@ -174,35 +177,79 @@ public:
         return Piece(*this, std::move(buffer));
     }
 
-    // The piece kept under `key`, held now for the caller; none when none is kept.
+    // The piece kept under `key`, held now for the caller; none when none is kept (or it is
+    // still being read).
     std::optional<Shared> findShared(const SharedKey& key) {
         std::lock_guard lock(mutex_);
         const auto found = shared_.find(key);
-        if (found == shared_.end()) return std::nullopt;
+        if (found == shared_.end() || found->second.reading) return std::nullopt;
         return holdLocked(found->second);
     }
 
+    // What a reply with a buffer in hand finds under a key: the piece kept (held for it), a
+    // piece another reply is reading (`waiter` is woken once it is kept), or nothing, when
+    // the caller has claimed it: it reads the piece and shares it, or abandons it, and every
+    // reply after it waits meanwhile rather than reading the same piece again.
+    struct Claim {
+        std::optional<Shared> held;
+        bool wait = false;
+        bool read() const { return !held && !wait; }
+    };
+    Claim claimShared(const SharedKey& key, Waiter waiter) {
+        std::lock_guard lock(mutex_);
+        const auto [place, made] = shared_.try_emplace(key);
+        SharedEntry& entry = place->second;
+        if (made) {
+            entry.key = key;
+            entry.reading = true;
+            return {};
+        }
+        if (!entry.reading) return {holdLocked(entry)};
+        if (std::find(entry.waiting.begin(), entry.waiting.end(), waiter) == entry.waiting.end()) {
+            entry.waiting.push_back(waiter);
+        }
+        return {.held = std::nullopt, .wait = true};
+    }
+
+    // The claimed piece could not be read: the replies waiting for it are woken to try.
+    void abandonShared(const SharedKey& key) {
+        std::vector<Waiter> waiting;
+        {
+            std::lock_guard lock(mutex_);
+            const auto found = shared_.find(key);
+            if (found == shared_.end() || !found->second.reading) return;
+            waiting = std::move(found->second.waiting);
+            shared_.erase(found);
+        }
+        for (const Waiter waiter : waiting) wake_(waiter);
+    }
+
     // Keeps the first `length` bytes of `piece` (taken and filled by the caller) as the piece
-    // under `key`, held for the caller. When another reply kept the same piece meanwhile, that
-    // one is held and `piece` goes back.
+    // under `key` (claimed by the caller, or not), held for the caller; the replies waiting for
+    // it are woken. When another reply kept the same piece meanwhile, that one is held and
+    // `piece` goes back.
     Shared share(const SharedKey& key, Piece piece, std::size_t length) {
         piece.pieces_ = nullptr;  // its count goes with it to the shared piece
         std::optional<Buffer> spare;
         std::optional<Shared> held;
+        std::vector<Waiter> waiting;
         {
             std::lock_guard lock(mutex_);
             const auto [place, made] = shared_.try_emplace(key);
             SharedEntry& entry = place->second;
-            if (made) {
+            if (made || entry.reading) {
                 entry.key = key;
                 entry.buffer = std::move(piece.buffer_);
                 entry.length = std::min(length, entry.buffer.bytes().size());
+                entry.reading = false;
+                waiting = std::move(entry.waiting);
             } else {
                 spare.emplace(std::move(piece.buffer_));
             }
             held.emplace(holdLocked(entry));
         }
         if (spare) giveBack(std::move(*spare));
+        for (const Waiter waiter : waiting) wake_(waiter);
         return std::move(*held);
     }
 
