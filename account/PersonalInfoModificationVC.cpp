@@ -20,6 +20,7 @@
 #include "shell/WSLocation.h"
 #include "shell/XAuthSign.h"
 #include "summon/GoddessVoiceRecordVC.h"
+#include "summon/VoiceRecordControl.h"
 #include "summon/voice/FileUrl.h"
 #include "summon/voice/QYRecordAudio.h"
 #include "ui/GlobalConfig.h"
@@ -32,6 +33,10 @@ namespace {
 constexpr double kRowHeight = 44;
 
 }  // namespace
+
+PersonalInfoModificationVC::~PersonalInfoModificationVC() {
+    VoiceRecordControl::removeClip(filePath_);
+}
 
 void PersonalInfoModificationVC::viewDidLoad() {
     TNBaseViewController::viewDidLoad();
@@ -210,6 +215,12 @@ void PersonalInfoModificationVC::recordVoice(
     push(recorder);
 }
 
+void PersonalInfoModificationVC::takeClip(const std::string& path, std::int64_t seconds) {
+    if (path != filePath_) VoiceRecordControl::removeClip(filePath_);
+    filePath_ = path;
+    timeSpan_ = seconds;
+}
+
 void PersonalInfoModificationVC::editStyles(std::size_t row) {
     std::shared_ptr<UserGuideStyleVC> styles;
     switch (UserCenter::currentUserGender()) {
@@ -264,8 +275,7 @@ void PersonalInfoModificationVC::didSelectRowAtIndexPath(sys::TableView& tableVi
         recordVoice([self](const std::string& path, std::int64_t seconds) {
             const auto s = self();
             if (!s) return;
-            s->setFilePath(path);
-            s->setTimeSpan(seconds);
+            s->takeClip(path, seconds);
             s->applyEdit(4, "timespan", std::to_string(seconds), voiceText(path, seconds));
         });
     } else if (row == 4 + offset) {
@@ -358,6 +368,8 @@ void PersonalInfoModificationVC::saved(const sys::Dictionary& sent, const std::s
     const std::string clip = filePath_;
     initializeData();
     if (newClip) filePath_ = clip;
+    // The clip that went up is the service's now.
+    if (sentClip != filePath_) VoiceRecordControl::removeClip(sentClip);
     // Only what this save carried is done; a field edited again meanwhile stays pending.
     for (const auto& [key, value] : sent) {
         if (newClip && key == "timespan") continue;

@@ -48,6 +48,9 @@ public:
     std::int64_t timeSpan() const { return timeSpan_; }
     void setTimeSpan(std::int64_t seconds) { timeSpan_ = seconds; }
 
+    // A voice clip not yet saved goes with the editor.
+    ~PersonalInfoModificationVC() override;
+
     // Title, empty edits and rows, then the grouped table over the view.
     void viewDidLoad() override;
     // The rows of the signed-in user; called again after every successful save.
@@ -96,6 +99,9 @@ protected:
     void locateDistrict(std::function<void(const std::string& district)> done);
     // Pushes the voice recorder; `done` gets the clip's file URL and whole seconds.
     void recordVoice(std::function<void(const std::string& path, std::int64_t seconds)> done);
+    // A clip from the recorder becomes filePath and timeSpan; the clip it replaces before it
+    // went up is removed.
+    void takeClip(const std::string& path, std::int64_t seconds);
     // Pushes the style grid of the user's role in editing mode; after its save, row `row`
     // shows the signed-in user's style names.
     void editStyles(std::size_t row);

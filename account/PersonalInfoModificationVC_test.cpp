@@ -15,6 +15,7 @@
 #include "platform/media/AudioSession.h"
 #include "platform/uikit/AlertView.h"
 #include "platform/uikit/BarButtonItem.h"
+#include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/ImagePicker.h"
 #include "platform/uikit/NavigationItem.h"
 #include "platform/uikit/TableViewCell.h"
@@ -69,6 +70,30 @@ protected:
         input->textView()->setText(text);
         input->navigationItem()->rightBarButtonItem()->sendAction();
         settle(0.5);  // the pop, while a toast (1 s) would still show
+    }
+
+    // Opens the goddess's voice row, holds the microphone for `seconds`, lets go and confirms;
+    // answers the clip's file URL.
+    std::string recordVoiceIntro(PersonalInfoModificationVC& screen, double seconds) {
+        screen.tableView()->selectRow(sys::IndexPath::forRow(4, 0));
+        settle();
+        const auto recorder = std::dynamic_pointer_cast<GoddessVoiceRecordVC>(topScreen());
+        if (!recorder) {
+            ADD_FAILURE() << "no recorder";
+            return {};
+        }
+        const auto control = recorder->voiceRecord();
+        const sys::Point centre = control->convertPoint(control->bounds().center(), nullptr);
+        auto& finger = sys::EventDispatch::sharedInstance();
+        finger.touchDown(sys::Application::shared().keyWindow(), centre);
+        loop().runUntilIdle();
+        clock().advance(seconds);
+        finger.touchUp(centre);
+        settle();
+        const std::string clip = recorder->audioPath();
+        recorder->confirmBtn()->sendActions(sys::ControlEvent::TouchUpInside);
+        settle();
+        return clip;
     }
 
     // The edit requests so far: their plain fields and the names of their file parts.
@@ -475,6 +500,44 @@ TEST_F(ProfileEditorTest, AVoiceRecordedWhileASaveIsOnItsWayGoesUpWithTheNextSav
     EXPECT_EQ(second.fields["timespan"], sys::Value("3"));
     EXPECT_EQ(second.files, std::vector<std::string>{"voice"})
         << "the clip recorded meanwhile goes up with its length";
+}
+
+// Each clip is a file of its own: one recorded while the save of the one before is on its way
+// goes up with the save it triggers, with its own length, whether or not that length differs.
+// Once up, a clip's file is removed.
+TEST_F(ProfileEditorTest, AClipRecordedWhileTheLastOneIsSavedGoesUpWithItsOwnLength) {
+    sys::AudioSession::sharedInstance().setRecordPermissionForTesting(
+        sys::RecordPermission::Granted);
+    struct Case {
+        double seconds;
+        const char* timespan;
+    };
+    for (const Case& second : {Case{5.4, "5"}, Case{3.4, "3"}}) {
+        SCOPED_TRACE(second.seconds);
+        const std::size_t before = saves().size();
+        const auto screen = open(kEditedGoddess);
+        answer(kEditedGoddess);
+        service.hold("POST", "/api/user/edit");
+        const std::string first = recordVoiceIntro(*screen, 3.4);
+        ASSERT_TRUE(waitFor([&] { return service.waiting("POST", "/api/user/edit") == 1; }));
+        const std::string next = recordVoiceIntro(*screen, second.seconds);
+        service.release("POST", "/api/user/edit");
+        ASSERT_TRUE(waitForSaves(*screen, before + 2)) << "the second clip goes up";
+
+        const auto sent = service.requests("POST", "/api/user/edit");
+        const Case expected[] = {{3.4, "3"}, second};
+        for (std::size_t i = 0; i < 2; ++i) {
+            const auto& request = sent[before + i];
+            EXPECT_EQ(saves()[before + i].fields["timespan"], sys::Value(expected[i].timespan));
+            ASSERT_EQ(request.parts.back().name, "voice") << "save " << i;
+            const double length = QYRecordAudio::getAudioTime(QYRecordAudio::decodeAmr(
+                sys::Data(request.parts.back().bytes.begin(), request.parts.back().bytes.end())));
+            EXPECT_NEAR(length, expected[i].seconds, 0.1) << "save " << i << " carries its clip";
+        }
+        for (const std::string& clip : {first, next}) {
+            EXPECT_FALSE(std::filesystem::exists(*pathOfFileUrl(clip))) << clip;
+        }
+    }
 }
 
 TEST_F(ProfileEditorTest, AnEditHeldBackBehindAFailedSaveIsStillSent) {

@@ -148,8 +148,7 @@ void UserGuideInfoModificationVC::didSelectRowAtIndexPath(sys::TableView& tableV
             recordVoice([weakSelf](const std::string& path, std::int64_t seconds) {
                 const auto self = weakSelf.lock();
                 if (!self) return;
-                self->setFilePath(path);
-                self->setTimeSpan(seconds);
+                self->takeClip(path, seconds);
                 self->editRow(3, "timespan", std::to_string(seconds), voiceText(path, seconds));
             });
             break;

@@ -174,9 +174,16 @@ void EssenceAssistantCell::timeOver() {
             const auto cell = weakCell.lock();
             if (!cell) return;
             cell->asking_ = false;
-            if (const auto ended = weakEntry.lock()) cell->nextOfferArrived(ended, reply);
+            const auto ended = weakEntry.lock();
+            if (ended) cell->nextOfferArrived(ended, reply);
+            cell->askForTheShownEntry(ended);
         },
-        nullptr,
+        [weakCell, weakEntry](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
+            const auto cell = weakCell.lock();
+            if (!cell) return;
+            cell->asking_ = false;
+            cell->askForTheShownEntry(weakEntry.lock());
+        },
         [weakCell, question] {
             const auto cell = weakCell.lock();
             if (cell && cell->questions_ == question) cell->asking_ = false;
@@ -198,4 +205,14 @@ void EssenceAssistantCell::nextOfferArrived(const std::shared_ptr<EssenceModelIt
     }
     asking->setAssistantItem(offer);
     if (entry() == asking) onReloadData(asking);
+}
+
+// The row was given another entry while it asked for the one before, and that entry's offer
+// ended meanwhile: its own question was held back by the one on its way, so it asks now (it
+// stayed on 00:00 for good). The entry that asked is not asked for again: a failure leaves it
+// as it is.
+void EssenceAssistantCell::askForTheShownEntry(const std::shared_ptr<EssenceModelItem>& asked) {
+    const auto shown = entry();
+    if (!shown || shown == asked || timer_ || !shown->assistantItem()) return;
+    if (shown->assistantItem()->hasEnded()) timeOver();
 }

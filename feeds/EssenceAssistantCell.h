@@ -58,6 +58,9 @@ private:
     std::shared_ptr<EssenceModelItem> entry() const;
     void stopTimer();
     void nextOfferArrived(const std::shared_ptr<EssenceModelItem>& asking, const sys::Value& reply);
+    // Once the question for `asked` is answered: the entry shown now asks for its own next
+    // offer when it ended meanwhile.
+    void askForTheShownEntry(const std::shared_ptr<EssenceModelItem>& asked);
 
     std::weak_ptr<sys::ImageView> avatarIV_;
     std::weak_ptr<sys::Label> goddessIntroLabel_;

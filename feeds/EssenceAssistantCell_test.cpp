@@ -140,6 +140,47 @@ TEST_F(EssenceAssistantCellTest, AReplyGoesToTheEntryThatEndedEvenWhenTheRowShow
     EXPECT_EQ(second->assistantItem()->duration(), "498") << "it kept its own deadline";
 }
 
+// A row given another entry while it still asks for the one before: when that entry's offer has
+// ended by the time the question is answered (or fails), the row asks for its next offer and
+// counts it down, instead of staying on 00:00.
+TEST_F(EssenceAssistantCellTest, ARowReusedWhileItAsksCountsTheNextOfferOfItsNewEntry) {
+    struct Case {
+        const char* name;
+        const char* firstAnswer;
+        const char* secondOffer;  // duration of the entry the row shows meanwhile
+    };
+    const std::string refused = R"({"errCode": 500, "errMsg": "忙"})";
+    const std::string answered = offerReply("600", "给第一个");
+    for (const Case& c : {Case{"answered, ended at once", answered.c_str(), "0"},
+                          Case{"answered, ended while asking", answered.c_str(), "2"},
+                          Case{"failed, ended while asking", refused.c_str(), "2"}}) {
+        SCOPED_TRACE(c.name);
+        const auto cell = row();
+        const auto first = offerEntry("1", "第一个");
+        const auto second = offerEntry(c.secondOffer, "第二个");
+        service.reply("GET", kNextOffer, c.firstAnswer);
+        service.hold("GET", kNextOffer);
+        cell->setData(first);
+        tick(1);
+        ASSERT_TRUE(loop().runUntil([&] { return service.waiting("GET", kNextOffer) == 1; }));
+        const std::size_t before = asked();
+        cell->setData(second);
+        tick(3);
+        EXPECT_EQ(digits(*cell), "0000");
+
+        service.reply("GET", kNextOffer, offerReply("300", "给第二个"));
+        service.release("GET", kNextOffer);
+        ASSERT_TRUE(loop().runUntil([&] { return asked() == before + 1; }))
+            << "the shown entry asks for its next offer";
+        ASSERT_TRUE(
+            loop().runUntil([&] { return second->assistantItem()->content() == "给第二个"; }));
+        EXPECT_EQ(cell->goddessIntroLabel()->text(), "给第二个");
+        EXPECT_EQ(digits(*cell), "0459");
+        EXPECT_TRUE(cell->isCounting());
+        cell->removeFromSuperview();
+    }
+}
+
 TEST_F(EssenceAssistantCellTest, OffersThatComeBackEndedAreAskedForEverMoreSlowly) {
     service.reply("GET", kNextOffer, offerReply("0", "已结束"));
     const auto cell = row();

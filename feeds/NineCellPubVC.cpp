@@ -214,19 +214,25 @@ void NineCellPubVC::goodsViewSelected(GoodsView& view) {
 }
 
 // Picks go into the cells from the tapped one on, each at its place in the picked list; a
-// place past the last cell has none.
+// place past the last cell has none, but counts as used: addIndex goes past it.
 void NineCellPubVC::GoodsShoppingCartSubmit(const std::vector<std::shared_ptr<GoodsItem>>& goods) {
     const bool multiPick = cart_ && cart_->showBottomList();
     if (multiPick) {
         std::int64_t last = -1;
+        bool placed = false;
         for (std::size_t k = 0; k < goods.size(); ++k) {
             const std::int64_t slot = index_ + static_cast<std::int64_t>(k);
             const auto& item = goods[k];
-            if (!item || item->gid().empty() || !nineView_->goodsViewOfIndex(slot)) continue;
+            if (!nineView_->goodsViewOfIndex(slot)) {
+                last = slot;
+                continue;
+            }
+            if (!item || item->gid().empty()) continue;
             nineView_->setGoods(item, slot);
             last = slot;
+            placed = true;
         }
-        if (last >= 0) refreshNineViewWithSelectedIndex(last);
+        if (placed) refreshNineViewWithSelectedIndex(last);
     } else if (!goods.empty()) {
         nineView_->setGoods(goods.front(), index_);
     }

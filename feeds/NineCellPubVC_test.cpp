@@ -87,6 +87,7 @@ TEST_F(NineCellPubTest, CellsAreFilledFromTheTappedOneAndPicksPastTheLastCellAre
     pick(*pub, 6, picks(20, 5));
     EXPECT_EQ(gids(*pub),
               (std::vector<std::string>{"g0", "g10", "g2", "g3", "g4", "g0", "g20", "g21", "g22"}));
+    EXPECT_EQ(pub->addIndex(), 11) << "the places past the last cell count as used";
     EXPECT_EQ(toasts().size(), toastsBefore) << "picks past the last cell go without a word";
 }
 

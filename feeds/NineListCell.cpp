@@ -436,7 +436,6 @@ void NineListCell::onClickedShare() {
         [](const std::shared_ptr<RequestOperation>&, const sys::Error&) {});
 }
 
-// A failed report shows why, so the goddess knows her points did not come.
 void NineListCell::reportShareForPoints(const std::string& fid) {
     const auto hud = LoadingHud::showMessag("", nullptr);
     // The points are shown even when the row went (the engine keeps them from a session that
@@ -460,9 +459,9 @@ void NineListCell::reportShareForPoints(const std::string& fid) {
             QYStatisticManager::requestToSubmitStatisticDataWithPath(
                 "home_share_nine_success", sys::Value::dictionary({{"fid", fid}}));
         },
-        [hud](const std::shared_ptr<RequestOperation>&, const sys::Error& error) {
+        // A failed report only takes the HUD away.
+        [hud](const std::shared_ptr<RequestOperation>&, const sys::Error&) {
             if (hud) hud->removeFromSuperview();
-            if (!error.domain.empty()) GlobalConfig::showAlertViewWithMessage(error.domain, 0);
         });
 }
 

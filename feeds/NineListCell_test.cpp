@@ -1,5 +1,6 @@
 #include "feeds/NineListCell.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/Nib.h"
+#include "platform/uikit/ProgressHUD.h"
 #include "rewards/CoinAnimationView.h"
 #include "rewards/SVShare.h"
 #include "rewards/ShareOfPointView.h"
@@ -311,10 +313,13 @@ TEST_F(NineListCellTest, ASharedPostWithPointsEndsInTheAward) {
     EXPECT_EQ(coins(), 1u);
     EXPECT_EQ(toasts().back(), "分享成功");
 
+    // A failed report takes the HUD away and says nothing.
     service.reply("GET", "/api/config/feed_share", R"({"errCode": 500, "errMsg": "红包已领完"})");
     row->reportShareForPoints("7");
+    ASSERT_TRUE(window()->findFirst<sys::ProgressHUD>());
     settle();
-    EXPECT_EQ(toasts().back(), "红包已领完");
+    EXPECT_FALSE(window()->findFirst<sys::ProgressHUD>());
+    EXPECT_THAT(toasts(), testing::Not(testing::Contains("红包已领完")));
 }
 
 // The points of a share belong to the session that shared: reported after she signed out, or
@@ -327,7 +332,6 @@ TEST_F(NineListCellTest, PointsReportedAfterHerSessionEndedShowNothing) {
         bool shown;
     };
     const char* points = R"({"errCode": 200, "data": {"point": "2"}})";
-    const char* refused = R"({"errCode": 500, "errMsg": "红包已领完"})";
     const auto signOut = [] { UserCenter::sharedInstance().logout(); };
     const auto another = [] {
         UserCenter::sharedInstance().logout();
@@ -335,11 +339,8 @@ TEST_F(NineListCellTest, PointsReportedAfterHerSessionEndedShowNothing) {
     };
     const Case cases[] = {
         {"points, she stayed", points, [] {}, true},
-        {"a refusal, she stayed", refused, [] {}, true},
         {"points, she signed out", points, signOut, false},
-        {"a refusal, she signed out", refused, signOut, false},
         {"points, another person signed in", points, another, false},
-        {"a refusal, another person signed in", refused, another, false},
     };
     const auto coins = [this] {
         std::size_t count = 0;
@@ -367,10 +368,7 @@ TEST_F(NineListCellTest, PointsReportedAfterHerSessionEndedShowNothing) {
         c.meanwhile();
         service.release("GET", "/api/config/feed_share");
         settle();
-        const auto shown = toasts();
-        const bool answered =
-            coins() == 1 || std::find(shown.begin(), shown.end(), "红包已领完") != shown.end();
-        EXPECT_EQ(answered, c.shown);
+        EXPECT_EQ(coins() == 1, c.shown);
     }
 }
 

@@ -212,23 +212,6 @@ void GoddessActionVC::requestAutograbStatus() {
         }));
 }
 
-void GoddessActionVC::requestCounters() {
-    HttpRequestEngine::sharedInstance().makeRequestFromUrl(
-        kInfoPath, HttpRequestEngine::kGet, 0, sys::Value::dictionary({}), shared_from_this(),
-        ReplyScope<GoddessActionVC>(this).whileOwned([](GoddessActionVC& screen,
-                                                        const std::shared_ptr<RequestOperation>&,
-                                                        const sys::Value& reply) {
-            if (!screen.model_) return;
-            GoddessActionModel counted;
-            counted.parseData(
-                TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data"));
-            screen.model_->setUsercount(counted.usercount());
-            screen.model_->setCount(counted.count());
-            screen.refreshView();
-        }),
-        [](const std::shared_ptr<RequestOperation>&, const sys::Error&) {});
-}
-
 void GoddessActionVC::refreshView() {
     refreshCallManager();
     if (!model_) return;
@@ -364,9 +347,9 @@ void GoddessActionVC::requestAutoGrabchanged() {
             screen.endLoading();
             const TNDataWrapper data =
                 TNDataWrapper::dataWrapperWithObject(reply).getDataWrapperForKey("data");
+            // Only the switch and its notice follow: the counters stay as read with her state.
             if (data.getStringForKey("status") == "1") {
                 screen.refreshCallManager();
-                screen.requestCounters();
                 return;
             }
             if (screen.model_) screen.model_->setStatus(!screen.model_->status());

@@ -53,9 +53,6 @@ public:
     void requestAutograbStatus();
     // The counters and the switch from the model.
     void refreshView();
-    // A confirmed switch can win her a summons: the counters are read again, so they agree with
-    // the call list they lead to (the banner and the switch stay as they are).
-    void requestCounters();
     // The switch and the auto-grab notice from the model's state.
     void refreshCallManager();
     void createRotateView();

@@ -11,6 +11,7 @@
 #include "platform/uikit/ImageView.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/SwipeGestureRecognizer.h"
+#include "shell/HttpRequestEngine.h"
 #include "summon/GoddessActionCallManager.h"
 #include "summon/GoddessActionModel.h"
 #include "summon/SummonTest.h"
@@ -134,21 +135,26 @@ TEST_F(GoddessActionVCTest, TheSwitchIsConfirmedRefusedOrUndoneByTheService) {
     }
 }
 
-// Switching on wins her a summons: the counters follow, so they agree with her call list.
-TEST_F(GoddessActionVCTest, AConfirmedSwitchReadsTheCountersAgain) {
+// A confirmed switch turns the switch and the notice only: the counters stay as they were read
+// with her state.
+TEST_F(GoddessActionVCTest, AConfirmedSwitchLeavesTheCountersAsRead) {
     const auto screen = open(infoReply("off", "", R"("count":"7","usercount":"1")"));
     ASSERT_EQ(screen->mineCountLabel()->text(), "我已完成1次抢单");
+    const auto reads = service.requests("GET", GoddessActionVC::kInfoPath).size();
     service.reply("GET", GoddessActionVC::kInfoPath,
-                  infoReply("on", "", R"("count":"7","usercount":"2")"));
+                  infoReply("on", "", R"("count":"8","usercount":"2")"));
     tapSwitch(screen, R"({"errCode":200,"errMsg":"","data":{"status":"1"}})");
-    EXPECT_TRUE(
-        loop().runUntil([&] { return screen->mineCountLabel()->text() == "我已完成2次抢单"; }));
-    EXPECT_EQ(screen->allCountLabel()->attributedText()->string(), "男生共召唤女神7次");
+    ASSERT_TRUE(loop().runUntil(
+        [] { return HttpRequestEngine::sharedInstance().manager().operations().empty(); }));
+    loop().runUntilIdle();
     EXPECT_TRUE(screen->callManager()->on());
+    EXPECT_EQ(service.requests("GET", GoddessActionVC::kInfoPath).size(), reads);
+    EXPECT_EQ(screen->mineCountLabel()->text(), "我已完成1次抢单");
+    EXPECT_EQ(screen->allCountLabel()->attributedText()->string(), "男生共召唤女神7次");
 }
 
 // Her switch belongs to the session that turned it: confirmed after she signed out, or after
-// a man signed in, it turns no grab on and reads no counters under the next account.
+// a man signed in, it turns no grab on.
 TEST_F(GoddessActionVCTest, ASwitchAnsweredAfterHerSessionEndedTurnsNothingOn) {
     for (const accounttest::SessionCase& c :
          accounttest::sessionCases([] { AppWindowTest::signIn("1002", "周然", 1); })) {
@@ -156,7 +162,6 @@ TEST_F(GoddessActionVCTest, ASwitchAnsweredAfterHerSessionEndedTurnsNothingOn) {
         UserCenter::sharedInstance().logout();
         signInGoddess();
         const auto screen = open(infoReply("off"));
-        const auto reads = service.requests("GET", GoddessActionVC::kInfoPath).size();
         service.reply("GET", GoddessActionVC::kSwitchPath,
                       R"({"errCode":200,"errMsg":"","data":{"status":"1"}})");
         service.hold("GET", GoddessActionVC::kSwitchPath);
@@ -168,8 +173,6 @@ TEST_F(GoddessActionVCTest, ASwitchAnsweredAfterHerSessionEndedTurnsNothingOn) {
         settle();
         EXPECT_EQ(screen->callManager()->on(), c.stands);
         EXPECT_EQ(screen->callManager()->currentCallView()->isRuning(), c.stands);
-        EXPECT_EQ(service.requests("GET", GoddessActionVC::kInfoPath).size() - reads,
-                  c.stands ? 1u : 0u);
         screen->dismissViewControllerAnimated(false);
         clock().advance(2);
     }

@@ -1,6 +1,8 @@
 #include "summon/GoddessVoiceRecordVC.h"
 
+#include "account/UserCenter.h"
 #include "platform/foundation/File.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/Animation.h"
 #include "platform/uikit/ClassRegistry.h"
 #include "platform/uikit/ImageView.h"
@@ -20,9 +22,34 @@ GoddessVoiceRecordVC::GoddessVoiceRecordVC() {
     setHideNavigationBar(true);
 }
 
+GoddessVoiceRecordVC::~GoddessVoiceRecordVC() {
+    discardClip();
+}
+
 void GoddessVoiceRecordVC::viewDidLoad() {
     TNBaseViewController::viewDidLoad();
     initializeViews();
+    observeSessionEnd();
+}
+
+// Her voice stays on the phone no longer than her session: the next person signed in finds no
+// clip of hers in Caches, and this screen, if it is still somewhere, has nothing to hand on.
+void GoddessVoiceRecordVC::observeSessionEnd() {
+    const std::weak_ptr<GoddessVoiceRecordVC> weakSelf = sys::sharedFrom(this);
+    auto& center = sys::NotificationCenter::defaultCenter();
+    for (const char* name : {UserCenterLogoutNotification, UserCenterLoginNotification}) {
+        center.addObserver(weakSelf, name, [weakSelf](const sys::Notification&) {
+            const auto self = weakSelf.lock();
+            if (self && !self->session_.stands()) self->discardClip();
+        });
+    }
+}
+
+void GoddessVoiceRecordVC::discardClip() {
+    if (!handedOn_) VoiceRecordControl::removeClip(audioPath_);
+    audioPath_.clear();
+    timespan_ = 0;
+    handedOn_ = false;
 }
 
 std::shared_ptr<sys::Button> GoddessVoiceRecordVC::addButton(
@@ -106,6 +133,8 @@ void GoddessVoiceRecordVC::playRecordAudio() {
 
 void GoddessVoiceRecordVC::voiceRecordDidFinished(VoiceRecordControl&, const std::string& filePath,
                                                   double time) {
+    // The clip it replaces is nobody's now.
+    if (filePath != audioPath_) discardClip();
     audioPath_ = filePath;
     timespan_ = static_cast<std::int64_t>(time);
     if (timespan_ <= 0) return;
@@ -137,6 +166,9 @@ void GoddessVoiceRecordVC::showRecording(bool recorded) {
 
 void GoddessVoiceRecordVC::onConfirmButtonClicked() {
     const auto keepAlive = shared_from_this();
-    if (recordCallback_) recordCallback_(audioPath_, timespan_);
+    if (recordCallback_ && !audioPath_.empty() && session_.stands()) {
+        handedOn_ = true;
+        recordCallback_(audioPath_, timespan_);
+    }
     navback();
 }

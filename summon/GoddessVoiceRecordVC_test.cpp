@@ -7,9 +7,11 @@
 
 #include "account/UserCenter.h"
 #include "platform/foundation/File.h"
+#include "platform/foundation/Paths.h"
 #include "platform/uikit/EventDispatch.h"
 #include "platform/uikit/Label.h"
 #include "platform/uikit/NavigationController.h"
+#include "shell/TNDataWrapper.h"
 #include "summon/CommonRecordVC.h"
 #include "summon/voice/FileUrl.h"
 #include "summon/voice/QYRecordAudio.h"
@@ -70,6 +72,29 @@ protected:
         loop().runUntilIdle();
     }
 
+    // Holds the voice introduction's microphone for `seconds` and lets go.
+    void holdVoiceControl(GoddessVoiceRecordVC& screen, double seconds) {
+        auto& finger = sys::EventDispatch::sharedInstance();
+        const sys::Point centre =
+            screen.voiceRecord()->convertPoint(screen.voiceRecord()->bounds().center(), nullptr);
+        finger.touchDown(window, centre);
+        loop().runUntilIdle();
+        EXPECT_EQ(screen.voiceRecord()->buttonLayer()->subviews().size(), 3u);
+        clock().advance(seconds);
+        finger.touchUp(centre);
+        loop().runUntilIdle();
+        clock().advance(1);
+    }
+
+    // The recordings in Caches.
+    static std::vector<std::filesystem::path> recordings() {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(sys::Paths::caches())) {
+            if (entry.path().extension() == ".caf") found.push_back(entry.path());
+        }
+        return found;
+    }
+
     std::shared_ptr<sys::NavigationController> navigator;
 };
 
@@ -125,30 +150,18 @@ TEST_F(RecordScreensTest, FileNamesFollowTheWholeSecondOfTheStart) {
 }
 
 TEST_F(RecordScreensTest, VoiceIntroductionShowsOnlyWholeSecondsAndHandsThemOver) {
-    const auto screen = open<GoddessVoiceRecordVC>();
+    auto screen = open<GoddessVoiceRecordVC>();
     std::optional<std::pair<std::string, std::int64_t>> handed;
     screen->setRecordCallback([&](const std::string& path, std::int64_t seconds) {
         handed = {path, seconds};
     });
-    auto& finger = sys::EventDispatch::sharedInstance();
-    const auto holdControl = [&](double seconds) {
-        const sys::Point centre =
-            screen->voiceRecord()->convertPoint(screen->voiceRecord()->bounds().center(), nullptr);
-        finger.touchDown(window, centre);
-        loop().runUntilIdle();
-        EXPECT_EQ(screen->voiceRecord()->buttonLayer()->subviews().size(), 3u);
-        clock().advance(seconds);
-        finger.touchUp(centre);
-        loop().runUntilIdle();
-        clock().advance(1);
-    };
 
-    holdControl(0.9);
+    holdVoiceControl(*screen, 0.9);
     EXPECT_EQ(screen->timespan(), 0);
     EXPECT_EQ(screen->confirmBtn()->alpha(), 0) << "under a second changes nothing on screen";
     EXPECT_EQ(screen->voiceRecord()->alpha(), 1);
 
-    holdControl(7.8);
+    holdVoiceControl(*screen, 7.8);
     EXPECT_EQ(screen->timespan(), 7);
     EXPECT_EQ(screen->voiceInfoButton()->title(), "7\"");
     EXPECT_EQ(screen->voiceInfoButton()->alpha(), 1);
@@ -156,21 +169,75 @@ TEST_F(RecordScreensTest, VoiceIntroductionShowsOnlyWholeSecondsAndHandsThemOver
     EXPECT_EQ(screen->confirmBtn()->frame().y(), screen->voiceRecord()->frame().y() + 20);
     const auto path = pathOfFileUrl(screen->audioPath());
     ASSERT_TRUE(path);
-    EXPECT_EQ(*path, QYRecordAudio::filePath("AudioRecordTmp"));
+    EXPECT_EQ(path->parent_path(), sys::Paths::caches());
     EXPECT_TRUE(QYRecordAudio::getAudioTime(sys::readFile(*path)) > 7.7);
+    EXPECT_EQ(recordings(), std::vector<std::filesystem::path>{*path})
+        << "the clip it replaced is gone";
 
     screen->onDeleteButtonClicked();
     clock().advance(1);
     EXPECT_EQ(screen->confirmBtn()->alpha(), 0);
     EXPECT_EQ(screen->confirmBtn()->frame().y(), screen->view()->bounds().height());
 
-    holdControl(3.2);
+    holdVoiceControl(*screen, 3.2);
     screen->confirmBtn()->sendActions(sys::ControlEvent::TouchUpInside);
     clock().advance(1);
     ASSERT_TRUE(handed);
     EXPECT_EQ(handed->second, 3);
     EXPECT_EQ(handed->first, screen->audioPath());
+    EXPECT_NE(pathOfFileUrl(handed->first), path) << "each clip is a file of its own";
     EXPECT_NE(navigator->topViewController(), screen);
+    const std::weak_ptr<GoddessVoiceRecordVC> gone = screen;
+    screen.reset();
+    ASSERT_TRUE(gone.expired());
+    EXPECT_EQ(recordings(), std::vector<std::filesystem::path>{*pathOfFileUrl(handed->first)})
+        << "the clip handed on stays for its opener";
+}
+
+// A clip recorded but not confirmed is hers and her session's: it goes when the screen goes
+// without it, or when she signs out or somebody else signs in; a confirm on the old screen after
+// that hands nothing on.
+TEST_F(RecordScreensTest, AnUnconfirmedClipGoesWithItsScreenOrItsSession) {
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+        bool screenStays;
+    };
+    const auto anotherSignIn = [] {
+        UserCenter::sharedInstance().finishLogin(
+            TNDataWrapper::dataWrapperWithObject(sys::Value::dictionary(
+                {{"data", sys::Value::dictionary({{"uid", "1002"}, {"isFirst", "0"}})}})),
+            nullptr);
+    };
+    const Case cases[] = {
+        {"she signs out", [] { UserCenter::sharedInstance().logout(); }, true},
+        {"another person signs in", anotherSignIn, true},
+        {"she leaves the screen", [&] { navigator->popViewControllerAnimated(false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto user = std::make_shared<UserInfo>();
+        user->setUserID("2001");
+        UserCenter::sharedInstance().saveCurrentUser(user);
+        auto screen = open<GoddessVoiceRecordVC>();
+        bool handed = false;
+        screen->setRecordCallback([&](const std::string&, std::int64_t) { handed = true; });
+        holdVoiceControl(*screen, 3.2);
+        ASSERT_EQ(screen->timespan(), 3);
+        ASSERT_EQ(recordings().size(), 1u);
+
+        c.end();
+        loop().runUntilIdle();
+        if (!c.screenStays) screen.reset();
+        EXPECT_TRUE(recordings().empty());
+        if (c.screenStays) {
+            screen->confirmBtn()->sendActions(sys::ControlEvent::TouchUpInside);
+            loop().runUntilIdle();
+            EXPECT_FALSE(handed) << "nothing is handed on";
+            navigator->popToRootViewControllerAnimated(false);
+        }
+        loop().runUntilIdle();
+    }
 }
 
 // A tap whose press and lift reach the control in one turn, before the microphone answers (the
@@ -219,7 +286,7 @@ TEST_F(RecordScreensTest, CancelledTouchDeletesTheRecording) {
     finger.touchCancel();
     loop().runUntilIdle();
     EXPECT_TRUE(control->buttonLayer()->subviews().empty());
-    EXPECT_FALSE(std::filesystem::exists(QYRecordAudio::filePath("AudioRecordTmp")));
+    EXPECT_TRUE(recordings().empty());
     EXPECT_EQ(listener->cancelled, 1);
     EXPECT_EQ(listener->finished, 0);
 }

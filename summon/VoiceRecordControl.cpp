@@ -1,14 +1,31 @@
 #include "summon/VoiceRecordControl.h"
 
+#include <string>
+
+#include "platform/foundation/File.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Random.h"
 #include "summon/voice/FileUrl.h"
 #include "summon/voice/QYRecordAudio.h"
 #include "summon/voice/WaterWave.h"
 
 namespace {
 
-constexpr const char* kDefaultRecordName = "AudioRecordTmp";
+constexpr std::string_view kClipPrefix = "AudioRecordTmp-";
 
 }  // namespace
+
+std::filesystem::path VoiceRecordControl::newClipFile() {
+    return QYRecordAudio::filePath(std::string(kClipPrefix) + sys::Random::unguessableHex(8));
+}
+
+void VoiceRecordControl::removeClip(std::string_view fileUrl) {
+    const auto path = pathOfFileUrl(fileUrl);
+    if (!path || path->parent_path() != sys::Paths::caches()) return;
+    const std::string name = path->filename().string();
+    if (!name.starts_with(kClipPrefix) || path->extension() != ".caf") return;
+    sys::removeFile(*path);
+}
 
 VoiceRecordControl::VoiceRecordControl(sys::Rect frame) : sys::View(frame) {
     record_ = std::make_shared<sys::ImageView>(sys::Image::named("msg_audio2.png"));
@@ -21,8 +38,7 @@ VoiceRecordControl::VoiceRecordControl(sys::Rect frame) : sys::View(frame) {
 
 void VoiceRecordControl::touchesBegan(const std::vector<sys::Touch>&) {
     waterWaveStart();
-    QYRecordAudio::sharedInstance().startRecordWithFilePath(
-        QYRecordAudio::filePath(kDefaultRecordName), nullptr);
+    QYRecordAudio::sharedInstance().startRecordWithFilePath(newClipFile(), nullptr);
 }
 
 void VoiceRecordControl::touchesEnded(const std::vector<sys::Touch>&) {

@@ -12,6 +12,13 @@ namespace {
 
 constexpr const char* kVisitPath = "/api/counts/taobao";
 
+// "80", however many zeros lead.
+bool isHttpDefaultPort(std::string_view port) {
+    const std::size_t digits = port.find_first_not_of('0');
+    return digits != std::string_view::npos && port.substr(digits) == "80" &&
+           port.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 }  // namespace
 
 ClothingWebVC::ClothingWebVC(const std::string& url)
@@ -21,9 +28,16 @@ std::optional<std::string> ClothingWebVC::purchaseLink(const std::string& url) {
     const auto parsed = sys::URL::parse(url);
     if (!parsed || !parsed->hasAuthority || parsed->host.empty()) return std::nullopt;
     if (parsed->scheme == "https") return url;
+    if (parsed->scheme != "http") return std::nullopt;
     // The same page over TLS: the purchase and its payment never go in the clear.
-    if (parsed->scheme == "http") return "https" + url.substr(std::string_view("http").size());
-    return std::nullopt;
+    std::string upgraded = "https" + url.substr(std::string_view("http").size());
+    // http's own port named would send TLS to the plain server: https's own is asked instead.
+    if (isHttpDefaultPort(parsed->port)) {
+        const std::size_t authority = std::string_view("https://").size();
+        const std::size_t end = std::min(upgraded.find_first_of("/?#", authority), upgraded.size());
+        upgraded.erase(end - parsed->port.size() - 1, parsed->port.size() + 1);
+    }
+    return upgraded;
 }
 
 std::vector<std::string> ClothingWebVC::cashierOrderIds(const std::string& url) {

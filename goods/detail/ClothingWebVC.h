@@ -24,7 +24,7 @@ public:
     explicit ClothingWebVC(const std::string& url);
 
     // The address the page opens for a link: an https one as it is, an http one upgraded to
-    // https; none for anything else.
+    // https (without http's default port, when it names it); none for anything else.
     static std::optional<std::string> purchaseLink(const std::string& url);
     // The order ids a request to the cashier carries ("pay_order_id" in its query, decoded);
     // none for any other address.
