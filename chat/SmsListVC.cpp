@@ -360,6 +360,9 @@ void SmsListVC::addNotificatonObserver() {
     };
     observe(NOTI_TOOLS_WRITE_SHOW, &SmsListVC::toolBarResignFocus);
     observe(kAppEnterBackgroundNotification, &SmsListVC::appEnterBackground);
+    // Whether or not the window starts over, the chat may outlive its session for a while.
+    observe(UserCenterLogoutNotification, &SmsListVC::stopClipOfEndedSession);
+    observe(UserCenterLoginNotification, &SmsListVC::stopClipOfEndedSession);
     addPayloadObservers();
 }
 
@@ -1057,15 +1060,29 @@ void SmsListVC::onClickSmsAudio(const std::shared_ptr<MessageModel>& item) {
     auto& audio = sys::AudioDeviceService::shared();
     audio.enableProximitySensor();
     const std::string path = item->chatVoice ? item->chatVoice->localPath : std::string();
-    audio.asyncPlayingWithPath(path, inSession([weakSelf](std::optional<sys::Error>) {
-                                   MessageReadManager::defaultManager()->stopMessageAudioModel();
-                                   postInSession([weakSelf] {
-                                       const auto self = weakSelf.lock();
-                                       if (!self) return;
-                                       self->tableView_->reloadData();
-                                       self->isPlayingAudio_ = false;
-                                   });
-                               }));
+    audio.asyncPlayingWithPath(
+        path, inSession(
+                  [weakSelf](std::optional<sys::Error>) {
+                      MessageReadManager::defaultManager()->stopMessageAudioModel();
+                      postInSession([weakSelf] {
+                          const auto self = weakSelf.lock();
+                          if (!self) return;
+                          self->tableView_->reloadData();
+                          self->isPlayingAudio_ = false;
+                      });
+                  },
+                  // Its session ended before the answer came: the clip is over all the same, so
+                  // nothing stays marked playing (unless another clip has taken over since).
+                  [weakSelf, clip = std::weak_ptr<MessageModel>(item)](std::optional<sys::Error>) {
+                      const auto manager = MessageReadManager::defaultManager();
+                      if (manager->audioMessageModel() == clip.lock()) {
+                          manager->stopMessageAudioModel();
+                      }
+                      const auto self = weakSelf.lock();
+                      if (!self) return;
+                      self->isPlayingAudio_ = false;
+                      self->tableView_->reloadData();
+                  }));
 }
 
 void SmsListVC::fetchVoiceAgain(const sys::IMMessagePtr& message) {
@@ -1096,6 +1113,11 @@ void SmsListVC::stopAudioPlaying() {
                                            sys::TableViewRowAnimation::None);
         return;
     }
+}
+
+void SmsListVC::stopClipOfEndedSession() {
+    if (!std::exchange(isPlayingAudio_, false)) return;
+    stopAudioPlaying();
 }
 
 void SmsListVC::proximitySensorChanged(bool isCloseToUser) {

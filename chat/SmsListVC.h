@@ -143,6 +143,9 @@ public:
     // for a man, a man's for a goddess, on the root navigation stack.
     void onClickSmsAvatar(const std::shared_ptr<MessageModel>& item);
     void stopAudioPlaying();
+    // The session ended (a logout, another sign-in): a clip this chat plays stops at once and
+    // its row no longer shows it playing.
+    void stopClipOfEndedSession();
     void proximitySensorChanged(bool isCloseToUser) override;
     void didInterruptionRecordAudio() override;
     // The name a recording is made under: the time in whole seconds, then a random number

@@ -21,6 +21,7 @@
 #include "chat/QYStatusBarNotification.h"
 #include "chat/SmsImageRightCell.h"
 #include "chat/SmsListRightCell.h"
+#include "chat/TVChatAudioBubbleView.h"
 #include "chat/XHMessageTextView.h"
 #include "homes/GoddessProfileVC.h"
 #include "homes/NormalUserProfileVC.h"
@@ -902,6 +903,52 @@ TEST_F(SmsListVCTest, PlaybackStateFollowsTapsAcrossTwoClips) {
     loop().runUntilIdle();
     EXPECT_FALSE(first->isPlaying) << "the end of the clip";
     EXPECT_FALSE(chat->isPlayingAudio());
+}
+
+// A clip tapped just before a logout or another sign-in stops with the session, the chat still
+// held: nothing plays on for the next person, and neither the chat nor the clip's row shows it
+// playing. So with a clip that cannot be played, whose answer comes after the session ended.
+TEST_F(SmsListVCTest, AClipStopsWhenItsSessionEnds) {
+    const auto animates = [](SmsListVC& chat, std::int64_t index) {
+        const auto table = chat.tableView();
+        table->layoutRowsInRect(table->rectForRowAtIndexPath({0, index}));
+        const auto cell = table->cellForRowAtIndexPath({0, index});
+        const auto bubble = cell ? cell->findFirst<TVChatAudioBubbleView>() : nullptr;
+        return bubble && bubble->animationImageView()->isAnimating();
+    };
+    for (const bool playable : {true, false}) {
+        for (const accounttest::SessionCase& c :
+             accounttest::sessionCases([] { signIn("1002", "路人", 1); })) {
+            SCOPED_TRACE(std::string(c.name) + (playable ? "" : ", a clip that cannot be played"));
+            signInMan();
+            const auto chat = openChat();
+            goddessSendsVoice(20);
+            ASSERT_TRUE(loop().runUntil([&] { return !chat->model()->modelItemArray().empty(); }));
+            settle(*chat);
+            const auto last = static_cast<std::int64_t>(chat->model()->modelItemArray().size()) - 1;
+            const auto clip = row(*chat, static_cast<std::size_t>(last));
+            ASSERT_EQ(clip->type, 5);
+            if (!playable) {
+                ASSERT_TRUE(sys::writeFileAtomically(clip->chatVoice->localPath, "not a clip"));
+            }
+            chat->onClickSmsAudio(clip);
+            ASSERT_TRUE(clip->isPlaying);
+
+            c.meanwhile();
+            clock().advance(1);
+            loop().runUntilIdle();
+            const bool plays = playable && c.stands;
+            EXPECT_EQ(sys::AudioDeviceService::shared().isPlaying(), plays);
+            EXPECT_EQ(chat->isPlayingAudio(), plays);
+            EXPECT_EQ(clip->isPlaying, plays);
+            EXPECT_EQ(animates(*chat, last), plays);
+            EXPECT_EQ(MessageReadManager::defaultManager()->audioMessageModel() != nullptr, plays);
+
+            chat->stopAudioPlaying();
+            navigator->popToRootViewControllerAnimated(false);
+            loop().runUntilIdle();
+        }
+    }
 }
 
 // A clip whose link no longer answers (a service moved elsewhere) and whose file is not here:
