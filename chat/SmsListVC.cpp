@@ -421,6 +421,20 @@ void SmsListVC::viewWillDisappear(bool animated) {
     if (goddessInfoView_) goddessInfoView_->stopAniamtion();
 }
 
+// The picker lies on the window, not in the chat's view. Once the chat has left its stack (its
+// back button, or a stack taken back past it while the fast-reply manager was open over it), the
+// manager's list must not bring the picker back over whatever screen shows then.
+void SmsListVC::didMoveToParentViewController(sys::ViewController* parent) {
+    TNBaseViewController::didMoveToParentViewController(parent);
+    if (!parent) removeFastReplyView();
+}
+
+void SmsListVC::removeFastReplyView() {
+    if (!fastReplyView_) return;
+    fastReplyView_->removeFromSuperview();
+    fastReplyView_.reset();
+}
+
 void SmsListVC::back() {
     const auto again = sys::IMClient::shared().conversationForChatter(
         LianxuPushManger::chatIDForUserID(userInfo_->userID()));
