@@ -110,7 +110,8 @@ void FastReplyView::addNewReply() {
     const std::weak_ptr<FastReplyView> weakSelf = sys::sharedFrom(this);
     manager->setCloseBlock([weakSelf](const std::vector<std::shared_ptr<CommonModelItem>>& list) {
         auto self = weakSelf.lock();
-        if (!self) return;
+        // Only to a chat still there: a chat that left its stack took its picker off the window.
+        if (!self || !self->superview()) return;
         self->setHidden(false);
         self->dataArray_ = list;
         self->tableView_->reloadData();

@@ -32,7 +32,8 @@ public:
 
     void setupView();
     void downloadData();
-    // Opens the manager with the picker's list; the picker hides until the manager closes.
+    // Opens the manager with the picker's list; the picker hides until the manager closes, and
+    // takes the list back and shows again only while it is still on the window.
     void addNewReply();
 
     std::int64_t numberOfRowsInSection(sys::TableView& tableView, std::int64_t section) override;

@@ -115,6 +115,9 @@ public:
     // What the service kept while the account was away is stored now: counts and lists
     // built before it are out of date.
     void didFinishedReceiveOfflineMessages() override { glue_.refreshMessageNumber(); }
+    // The store's unread counts changed (a message kept, a mark read, a conversation gone),
+    // whatever state the app is in: the lists and the tab bars read them again.
+    void didUnreadMessagesCountChanged() override { glue_.refreshMessageNumber(); }
 
 private:
     LianxuPushManger& glue_;
@@ -221,11 +224,11 @@ void LianxuPushManger::pushToMessageController() {
     }
 }
 
+// The counts follow the store through didUnreadMessagesCountChanged, which the client tells
+// after every message it keeps, in whatever state the app is.
 void LianxuPushManger::didReceiveMessage(const sys::IMMessage& message) {
     playSoundAndVibration();
-    if (sys::Application::shared().applicationState() == sys::ApplicationState::Active) {
-        refreshMessageNumber();
-    } else {
+    if (sys::Application::shared().applicationState() != sys::ApplicationState::Active) {
         showLocalNotificationWithMessage(message);
     }
 }
@@ -291,6 +294,10 @@ void LianxuPushManger::loginTavimore(const UserInfo& user) {
                 if (loginInfo.isDictionary() && !error) {
                     AwardSendReporter::sharedInstance().resendUnsent();
                     sys::NotificationCenter::defaultCenter().post(NOTI_LIANXU_LOGINSUCCESS);
+                } else {
+                    // The account's store is open all the same: the counts are what it holds
+                    // (the tab bar lasts across sign-ins and still showed the last one's).
+                    refreshMessageNumber();
                 }
             }));
 }
@@ -314,7 +321,6 @@ void LianxuPushManger::loadDataFromDatabase() {
 }
 
 std::int64_t LianxuPushManger::loadAllUnreaderNumber() {
-    if (!isLoggedIn()) return 0;
     return sys::IMClient::shared().loadTotalUnreadMessagesCountFromDatabase();
 }
 

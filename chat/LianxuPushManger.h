@@ -19,8 +19,9 @@ inline constexpr const char* NOTI_UNREADMESSAGECHANGE = "NOTI_UNREADMESSAGECHANG
 
 // The one binding of the application to the IM client: registers it, forwards the app's life
 // cycle, device token and notifications to it, logs the signed-in user's IM account in and off,
-// answers unread counts and per-user conversation operations, and reacts to arriving messages
-// (alert, unread-change notification or local notification).
+// answers unread counts and per-user conversation operations, reacts to arriving messages
+// (alert, and a local notification while the app is not active) and posts the unread-change
+// notification whenever the client says the store's unread counts changed, in any state.
 //
 // The IM account of a user: the chat id (the middle 16 hex digits of the MD5 of the user id) and
 // the password the service issued at sign-in (UserInfo::imPassword). For a service that issues
@@ -65,7 +66,7 @@ public:
 
     // Logs the user's IM account in, asynchronously; nothing for a user without an id. Once
     // the service answers, the local data are loaded, and on success NOTI_LIANXU_LOGINSUCCESS
-    // is posted.
+    // is posted; on a failure the unread counts are refreshed from the account's store.
     void loginTavimore(const UserInfo& user);
     // The session's sign-in and sign-out.
     void userLogin();
@@ -75,7 +76,9 @@ public:
     // Brings the IM client's local store up to date and loads it with its conversations.
     void loadDataFromDatabase();
 
-    // Unread messages of all conversations; 0 while the IM client is logged out.
+    // Unread messages of all conversations in the account's local store, as the conversation
+    // list counts them: also while its login fails or the connection is away; 0 once logged
+    // off (no store is open).
     static std::int64_t loadAllUnreaderNumber();
     // The one-to-one conversation with the user: its unread count (0 for no id), marking it
     // read, removing it (false for no id or when the client fails).

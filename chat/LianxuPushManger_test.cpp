@@ -8,6 +8,8 @@
 #include "account/SessionCases.h"
 #include "account/UserCenter.h"
 #include "account/UserInfo.h"
+#include "chat/MsgListItem.h"
+#include "chat/MsgListVC.h"
 #include "homes/MensManagerView.h"
 #include "platform/foundation/Config.h"
 #include "platform/foundation/Log.h"
@@ -26,6 +28,7 @@
 #include "shell/TNDataWrapper.h"
 #include "shell/drapolixAppDelegate.h"
 #include "testing/SandboxTest.h"
+#include "ui/TNListModel.h"
 
 namespace {
 
@@ -461,7 +464,60 @@ TEST_F(IMGlueArrivalTest, ArrivalsInTheBackgroundBecomeLocalNotifications) {
     }
     EXPECT_EQ(app().applicationIconBadgeNumber(), 6);
     loop().runUntilIdle();
-    EXPECT_EQ(unread, 0) << "not active: no refresh";
+    EXPECT_EQ(unread, static_cast<int>(std::size(cases))) << "the counts follow the store";
+}
+
+// In front, behind another window or in the background, a message the store keeps is counted
+// at once, alike on the message tab and on the conversation list's rows.
+TEST_F(IMGlueArrivalTest, TheTabAndTheListCountWhatTheStoreHoldsInEveryStateOfTheApp) {
+    const auto bar = MensManagerView::sharedInstance();
+    const auto list = sys::ViewController::make<MsgListVC>();
+    navigator()->pushViewController(list, false);
+    const auto listed = [&] {
+        sys::DispatchQueue::global().waitUntilIdle();
+        loop().runUntilIdle();
+        std::int64_t sum = 0;
+        for (const auto& item : list->tableViewModel()->modelItemArray()) {
+            sum += std::static_pointer_cast<MsgListItem>(item)->num;
+        }
+        return sum;
+    };
+    ASSERT_EQ(listed(), 0);
+    std::int64_t kept = 0;
+    for (const auto state : {sys::ApplicationState::Active, sys::ApplicationState::Inactive,
+                             sys::ApplicationState::Background}) {
+        SCOPED_TRACE(static_cast<int>(state));
+        app().setApplicationStateForTesting(state);
+        arrive(sys::IMMessageBody::textBody("在吗"));
+        ++kept;
+        EXPECT_EQ(listed(), kept);
+        EXPECT_EQ(bar->newMsgNum(), kept);
+        EXPECT_EQ(bar->msgCountLabel()->text(), std::to_string(kept));
+    }
+}
+
+// A login the IM service refuses still opens the account's store: the tab counts what it holds,
+// not what the last person signed in had (the bar lasts across sign-ins), and not 0.
+TEST_F(IMGlueArrivalTest, ARefusedLoginCountsTheAccountsStore) {
+    arrive(sys::IMMessageBody::textBody("一"));
+    arrive(sys::IMMessageBody::textBody("二"));
+    loop().runUntilIdle();
+    const auto bar = MensManagerView::sharedInstance();
+    ASSERT_EQ(bar->newMsgNum(), 2);
+    sys::IMHub::shared().setRefusesLogins(true);
+    struct Case {
+        const char* uid;
+        std::int64_t counted;
+    };
+    for (const Case& c : {Case{"43", 0}, Case{"42", 2}}) {
+        SCOPED_TRACE(c.uid);
+        UserCenter::sharedInstance().logout();
+        signIn(1, c.uid);
+        sys::NotificationCenter::defaultCenter().post(UserCenterLoginNotification);
+        loop().runUntilIdle();
+        ASSERT_FALSE(sys::IMClient::shared().isLoggedIn());
+        EXPECT_EQ(bar->newMsgNum(), c.counted);
+    }
 }
 
 TEST_F(IMGlueArrivalTest, TheBadgeIsTheUnreadTotalAfterALocalNotification) {

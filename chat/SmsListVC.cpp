@@ -360,6 +360,9 @@ void SmsListVC::addNotificatonObserver() {
     };
     observe(NOTI_TOOLS_WRITE_SHOW, &SmsListVC::toolBarResignFocus);
     observe(kAppEnterBackgroundNotification, &SmsListVC::appEnterBackground);
+    // Whether or not the window starts over, the chat may outlive its session for a while.
+    observe(UserCenterLogoutNotification, &SmsListVC::stopClipOfEndedSession);
+    observe(UserCenterLoginNotification, &SmsListVC::stopClipOfEndedSession);
     addPayloadObservers();
 }
 
@@ -416,6 +419,20 @@ void SmsListVC::viewWillDisappear(bool animated) {
     setIsInvisible(true);
     QYStatusBarNotification::shareInstance().hideStatusBarNoti();
     if (goddessInfoView_) goddessInfoView_->stopAniamtion();
+}
+
+// The picker lies on the window, not in the chat's view. Once the chat has left its stack (its
+// back button, or a stack taken back past it while the fast-reply manager was open over it), the
+// manager's list must not bring the picker back over whatever screen shows then.
+void SmsListVC::didMoveToParentViewController(sys::ViewController* parent) {
+    TNBaseViewController::didMoveToParentViewController(parent);
+    if (!parent) removeFastReplyView();
+}
+
+void SmsListVC::removeFastReplyView() {
+    if (!fastReplyView_) return;
+    fastReplyView_->removeFromSuperview();
+    fastReplyView_.reset();
 }
 
 void SmsListVC::back() {
@@ -1057,15 +1074,29 @@ void SmsListVC::onClickSmsAudio(const std::shared_ptr<MessageModel>& item) {
     auto& audio = sys::AudioDeviceService::shared();
     audio.enableProximitySensor();
     const std::string path = item->chatVoice ? item->chatVoice->localPath : std::string();
-    audio.asyncPlayingWithPath(path, inSession([weakSelf](std::optional<sys::Error>) {
-                                   MessageReadManager::defaultManager()->stopMessageAudioModel();
-                                   postInSession([weakSelf] {
-                                       const auto self = weakSelf.lock();
-                                       if (!self) return;
-                                       self->tableView_->reloadData();
-                                       self->isPlayingAudio_ = false;
-                                   });
-                               }));
+    audio.asyncPlayingWithPath(
+        path, inSession(
+                  [weakSelf](std::optional<sys::Error>) {
+                      MessageReadManager::defaultManager()->stopMessageAudioModel();
+                      postInSession([weakSelf] {
+                          const auto self = weakSelf.lock();
+                          if (!self) return;
+                          self->tableView_->reloadData();
+                          self->isPlayingAudio_ = false;
+                      });
+                  },
+                  // Its session ended before the answer came: the clip is over all the same, so
+                  // nothing stays marked playing (unless another clip has taken over since).
+                  [weakSelf, clip = std::weak_ptr<MessageModel>(item)](std::optional<sys::Error>) {
+                      const auto manager = MessageReadManager::defaultManager();
+                      if (manager->audioMessageModel() == clip.lock()) {
+                          manager->stopMessageAudioModel();
+                      }
+                      const auto self = weakSelf.lock();
+                      if (!self) return;
+                      self->isPlayingAudio_ = false;
+                      self->tableView_->reloadData();
+                  }));
 }
 
 void SmsListVC::fetchVoiceAgain(const sys::IMMessagePtr& message) {
@@ -1096,6 +1127,11 @@ void SmsListVC::stopAudioPlaying() {
                                            sys::TableViewRowAnimation::None);
         return;
     }
+}
+
+void SmsListVC::stopClipOfEndedSession() {
+    if (!std::exchange(isPlayingAudio_, false)) return;
+    stopAudioPlaying();
 }
 
 void SmsListVC::proximitySensorChanged(bool isCloseToUser) {

@@ -89,6 +89,8 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    // A chat taken off its stack takes its fast-reply picker off the window.
+    void didMoveToParentViewController(sys::ViewController* parent) override;
     void onRightSwipe() override {}
 
     // ---- Opening and the navigation bar.
@@ -143,6 +145,9 @@ public:
     // for a man, a man's for a goddess, on the root navigation stack.
     void onClickSmsAvatar(const std::shared_ptr<MessageModel>& item);
     void stopAudioPlaying();
+    // The session ended (a logout, another sign-in): a clip this chat plays stops at once and
+    // its row no longer shows it playing.
+    void stopClipOfEndedSession();
     void proximitySensorChanged(bool isCloseToUser) override;
     void didInterruptionRecordAudio() override;
     // The name a recording is made under: the time in whole seconds, then a random number
@@ -281,6 +286,8 @@ private:
     void fadeGoddessToolsView(double alpha);
     // Takes the tools panel off the window (the chat is going away).
     void removeGoddessToolsView();
+    // The same for the fast-reply picker.
+    void removeFastReplyView();
     void showGoddessInfoView();
     void markConversationRead();
     // A history page on the main run loop: the newest as the list, or an older one above the

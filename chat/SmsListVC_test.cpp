@@ -14,6 +14,7 @@
 #include "chat/ChatScreenTest.h"
 #include "chat/DXMessageToolBar.h"
 #include "chat/DXRecordView.h"
+#include "chat/FastReplyVC.h"
 #include "chat/FastReplyView.h"
 #include "chat/GoddessInfoDisplayView.h"
 #include "chat/MessageExt.h"
@@ -21,6 +22,7 @@
 #include "chat/QYStatusBarNotification.h"
 #include "chat/SmsImageRightCell.h"
 #include "chat/SmsListRightCell.h"
+#include "chat/TVChatAudioBubbleView.h"
 #include "chat/XHMessageTextView.h"
 #include "homes/GoddessProfileVC.h"
 #include "homes/NormalUserProfileVC.h"
@@ -904,6 +906,52 @@ TEST_F(SmsListVCTest, PlaybackStateFollowsTapsAcrossTwoClips) {
     EXPECT_FALSE(chat->isPlayingAudio());
 }
 
+// A clip tapped just before a logout or another sign-in stops with the session, the chat still
+// held: nothing plays on for the next person, and neither the chat nor the clip's row shows it
+// playing. So with a clip that cannot be played, whose answer comes after the session ended.
+TEST_F(SmsListVCTest, AClipStopsWhenItsSessionEnds) {
+    const auto animates = [](SmsListVC& chat, std::int64_t index) {
+        const auto table = chat.tableView();
+        table->layoutRowsInRect(table->rectForRowAtIndexPath({0, index}));
+        const auto cell = table->cellForRowAtIndexPath({0, index});
+        const auto bubble = cell ? cell->findFirst<TVChatAudioBubbleView>() : nullptr;
+        return bubble && bubble->animationImageView()->isAnimating();
+    };
+    for (const bool playable : {true, false}) {
+        for (const accounttest::SessionCase& c :
+             accounttest::sessionCases([] { signIn("1002", "路人", 1); })) {
+            SCOPED_TRACE(std::string(c.name) + (playable ? "" : ", a clip that cannot be played"));
+            signInMan();
+            const auto chat = openChat();
+            goddessSendsVoice(20);
+            ASSERT_TRUE(loop().runUntil([&] { return !chat->model()->modelItemArray().empty(); }));
+            settle(*chat);
+            const auto last = static_cast<std::int64_t>(chat->model()->modelItemArray().size()) - 1;
+            const auto clip = row(*chat, static_cast<std::size_t>(last));
+            ASSERT_EQ(clip->type, 5);
+            if (!playable) {
+                ASSERT_TRUE(sys::writeFileAtomically(clip->chatVoice->localPath, "not a clip"));
+            }
+            chat->onClickSmsAudio(clip);
+            ASSERT_TRUE(clip->isPlaying);
+
+            c.meanwhile();
+            clock().advance(1);
+            loop().runUntilIdle();
+            const bool plays = playable && c.stands;
+            EXPECT_EQ(sys::AudioDeviceService::shared().isPlaying(), plays);
+            EXPECT_EQ(chat->isPlayingAudio(), plays);
+            EXPECT_EQ(clip->isPlaying, plays);
+            EXPECT_EQ(animates(*chat, last), plays);
+            EXPECT_EQ(MessageReadManager::defaultManager()->audioMessageModel() != nullptr, plays);
+
+            chat->stopAudioPlaying();
+            navigator->popToRootViewControllerAnimated(false);
+            loop().runUntilIdle();
+        }
+    }
+}
+
 // A clip whose link no longer answers (a service moved elsewhere) and whose file is not here:
 // a tap says it is fetched, and then that the fetch failed, instead of playing silence.
 TEST_F(SmsListVCTest, AClipThatCannotBeFetchedSaysSo) {
@@ -1456,6 +1504,77 @@ TEST_F(SmsListVCTest, AGoddessSendsAFastReplyFromThePanel) {
     chat->didClickFastReplyAction();
     EXPECT_EQ(chat->fastReplyView(), panel) << "made once";
     EXPECT_TRUE(panel->show());
+}
+
+// The fast-reply manager hands its list back only to a chat that is still there: "关闭" and the
+// swipe back show the picker again over the chat. A stack taken back past the chat while the
+// manager is open (a route to the home tab, a notification's tap that puts another chat in its
+// place) leaves no picker of the chat over the screen that shows then.
+TEST_F(SmsListVCTest, TheFastReplyListGoesBackOnlyToAChatStillThere) {
+    service.reply("GET", FastReplyView::kListPath,
+                  R"({"errCode":200,"errMsg":"","data":{"nextpage":"0","list":[)"
+                  R"({"id":"1","name":"你好呀"}]}})");
+    signInGoddess();
+    using Leave = std::function<void(sys::NavigationController&, FastReplyVC&, SmsListVC&)>;
+    struct Case {
+        const char* name;
+        Leave leave;
+        bool chatStays;
+    };
+    const Case cases[] = {
+        {"关闭",
+         [](sys::NavigationController&, FastReplyVC& manager, SmsListVC&) { manager.navback(); },
+         true},
+        {"the swipe back",
+         [](sys::NavigationController&, FastReplyVC& manager, SmsListVC&) {
+             sys::EventDispatch::sharedInstance().swipe(manager.view(), sys::SwipeDirectionRight);
+         },
+         true},
+        {"a route back to the root",
+         [](sys::NavigationController& stack, FastReplyVC&, SmsListVC&) {
+             stack.popToRootViewControllerAnimated(false);
+         },
+         false},
+        {"the chat taken from under the manager, then 关闭",
+         [](sys::NavigationController& stack, FastReplyVC& manager, SmsListVC& chat) {
+             auto screens = stack.viewControllers();
+             std::erase_if(screens, [&](const auto& screen) { return screen.get() == &chat; });
+             stack.setViewControllers(std::move(screens), false);
+             manager.navback();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto chat = openChat();
+        chat->didClickFastReplyAction();
+        const auto picker = chat->fastReplyView();
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(loop().runUntil([&] { return picker->dataArray().size() == 1; }));
+        picker->addNewReply();
+        loop().runUntilIdle();
+        const auto manager = std::dynamic_pointer_cast<FastReplyVC>(navigator->topViewController());
+        ASSERT_TRUE(manager);
+        ASSERT_TRUE(picker->isHidden());
+
+        c.leave(*navigator, *manager, *chat);
+        clock().advance(sys::ViewController::kTransitionDuration);
+        loop().runUntilIdle();
+        if (c.chatStays) {
+            EXPECT_EQ(navigator->topViewController(), chat);
+            EXPECT_EQ(picker->superview(), window());
+            EXPECT_FALSE(picker->isHidden());
+        } else {
+            const auto shown = window()->findFirst<FastReplyView>();
+            EXPECT_TRUE(!shown || shown->isHidden()) << "a dead chat's picker over another screen";
+            EXPECT_EQ(picker->superview(), nullptr) << "the chat took its picker away";
+            EXPECT_TRUE(picker->isHidden()) << "the list did not go back to it";
+        }
+        navigator->popToRootViewControllerAnimated(false);
+        loop().runUntilIdle();
+        // Each case starts on a window without a picker, whatever the last one left.
+        picker->removeFromSuperview();
+    }
 }
 
 }  // namespace

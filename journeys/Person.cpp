@@ -308,6 +308,11 @@ void Person::goToBackground() {
     sys::RunLoop::main().runUntilIdle();
 }
 
+void Person::loseFocus() {
+    sys::Application::shared().resignActive();
+    sys::RunLoop::main().runUntilIdle();
+}
+
 void Person::comeBack() {
     sys::Application::shared().becomeActive();
     sys::RunLoop::main().runUntilIdle();

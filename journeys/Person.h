@@ -49,6 +49,8 @@ public:
     void pressBackspace();
     void pressReturn();
     void goToBackground();
+    // Another window of the desktop takes the focus: the app stays on screen, behind it.
+    void loseFocus();
     void comeBack();
 
     // ---- A person's gestures, made of the window's events.

@@ -17,6 +17,14 @@ bool SecondPhone::sendRedPacket(const std::string& mobile, const std::string& ui
                        "\"sent\"");
 }
 
+bool SecondPhone::sendText(const std::string& mobile, const std::string& uid,
+                           const std::string& nickname, const std::string& text) {
+    const auto code = codeFor(mobile);
+    return code && run({"--mobile", mobile, "--code", *code, "--text-to", uid, "--nickname",
+                        nickname, "--message", text},
+                       "\"sent\"");
+}
+
 bool SecondPhone::uploadAClip(const std::string& mobile, const std::string& uid,
                               const std::string& nickname, int seconds) {
     const auto code = codeFor(mobile);

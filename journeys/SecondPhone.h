@@ -30,6 +30,10 @@ public:
     bool sendRedPacket(const std::string& mobile, const std::string& uid,
                        const std::string& nickname, const std::string& orderID,
                        const std::string& message);
+    // The owner of `mobile` starts his app on this phone, signs in and sends `uid` (called
+    // `nickname`) the text `text`, as a chat sends it; true once the IM server has taken it.
+    bool sendText(const std::string& mobile, const std::string& uid, const std::string& nickname,
+                  const std::string& text);
     // The owner of `mobile` signs in on this phone and records a clip of `seconds` for `uid`
     // (called `nickname`): the phone uploads it to the service and holds the message; true once
     // the clip is uploaded. sendTheClip() sends it (the service need not run by then); true once

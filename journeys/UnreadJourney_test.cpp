@@ -1,19 +1,22 @@
 // Messages that came while a man was away wait for him: the message tab counts them on every
 // tab, and reading them clears the count; an answer that comes while the app is in the
-// background shows in the chat when he is back, and is counted only until he has seen it.
+// background shows in the chat when he is back, and is counted only until he has seen it. A text
+// that comes while the app's window is behind another shows on the message list and is counted
+// at once.
 #include <algorithm>
 
 #include "journeys/JourneyTest.h"
+#include "journeys/SecondPhone.h"
 
 namespace journeys {
 namespace {
 
 class UnreadJourney : public JourneyTest {
 protected:
-    // Whether the message tab shows `count` on its count button (its picture while there is
-    // news).
-    bool tabBarCounts(const std::string& count) {
-        const auto counted = person().textsOver(kCountButton);
+    // Whether the message tab shows `count` on its count button (`button`, the man's unless
+    // given: its picture while there is news).
+    bool tabBarCounts(const std::string& count, const std::string& button = kCountButton) {
+        const auto counted = person().textsOver(button);
         return std::ranges::find(counted, count) != counted.end();
     }
     // Whether the row showing `title` counts `count` unread.
@@ -155,6 +158,31 @@ TEST_F(UnreadJourney, WhatCameWhileTheAppWasAwayShowsInTheChatAndIsCountedUntilS
         << Person::screenDump();
     me.settle();
     Person::keepScreen("unread_09_seen");
+}
+
+// She stands on her message list while his app starts in a window of its own, in front of hers;
+// he sends her a text. Without a touch of hers, his row shows it with its count and her tab bar
+// counts it beside the notices.
+TEST_F(UnreadJourney, ATextThatComesWhileHerWindowIsBehindShowsOnHerListAtOnce) {
+    arriveHomeAsGoddess("13900000001");
+    ASSERT_FALSE(HasFatalFailure());
+    Person& me = person();
+    constexpr const char* kHerCountButton = "icon_message_pink";
+    ASSERT_TRUE(me.tapImage(kHerCountButton));
+    ASSERT_TRUE(me.waitForScreenShowing("MessageManagerVC", "系统通知"));
+    ASSERT_TRUE(me.waitUntil([&] { return rowCounts("系统通知", "2"); })) << Person::screenDump();
+    me.settle();
+
+    me.loseFocus();
+    SecondPhone his(services(), me, sandbox() / "his-phone");
+    ASSERT_TRUE(his.sendText("13800000001", "2001", "苏小暖", "今晚有空吗"));
+    EXPECT_TRUE(me.waitUntil([&] {
+        return me.rowShowing("今晚有空吗") && rowCounts("今晚有空吗", "1") &&
+               tabBarCounts("3", kHerCountButton);
+    })) << "his text is on her list and counted:\n"
+        << Person::screenDump();
+    me.settle();
+    Person::keepScreen("unread_10_behind_another_window");
 }
 
 }  // namespace

@@ -19,6 +19,10 @@
 //     voice message with that link, as a chat sends a clip it has uploaded, and prints
 //     {"sent": id} once the server has taken it. What happens to the service in between (it may
 //     be stopped) is the caller's.
+//   journey_second_phone --home DIR --mobile M --code C --text-to UID --nickname NAME
+//                        --message TEXT
+//     signs in with the code, logs in to the IM server and sends UID the text TEXT, as his chat
+//     does; prints {"sent": id} once the server has taken it.
 // It exits 0 on success; on a failure it prints {"error": what} and exits 1.
 #include <cmath>
 #include <cstdint>
@@ -157,6 +161,16 @@ int sendRedPacket(std::map<std::string, std::string>& option) {
     return phone->reportSent();
 }
 
+int sendText(std::map<std::string, std::string>& option) {
+    auto phone = signIn(option);
+    if (!phone) return 1;
+    const std::string to = option["--text-to"];
+    ChatSendHelper::sendTextMessageWithString(
+        option["--message"], LianxuPushManger::chatIDForUserID(to), false, false,
+        sys::Value(phone->extTo(to, option["--nickname"])), *phone->im);
+    return phone->reportSent();
+}
+
 // `seconds` of a steady tone, as a clip travels.
 sys::Data toneClip(int seconds) {
     std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds) *
@@ -215,7 +229,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: journey_second_phone --home DIR --mobile M (--ask-code | --code C "
                      "--red-packet-to UID --nickname NAME --order ORDER --message TEXT | --code C "
-                     "--voice-to UID --nickname NAME --seconds S)\n");
+                     "--voice-to UID --nickname NAME --seconds S | --code C --text-to UID "
+                     "--nickname NAME --message TEXT)\n");
         return 2;
     }
     sys::Paths::setRootForTesting(option["--home"]);
@@ -225,6 +240,12 @@ int main(int argc, char** argv) {
             if (!option.count(required)) return fail(std::string("missing ") + required);
         }
         return sendVoice(option);
+    }
+    if (option.count("--text-to")) {
+        for (const char* required : {"--code", "--nickname", "--message"}) {
+            if (!option.count(required)) return fail(std::string("missing ") + required);
+        }
+        return sendText(option);
     }
     for (const char* required : {"--code", "--red-packet-to", "--nickname", "--order"}) {
         if (!option.count(required)) return fail(std::string("missing ") + required);

@@ -191,16 +191,17 @@ void AudioDevice::useConfiguredDevices() {
     speakersAuto_ = output != "none";
     outputFile_ = config.get("audio_output_file");
     logPlayed_ = false;
+    announceInput_ = true;
+    announceOutput_ = true;
 }
 
-void AudioDevice::settleLocked() const {
-    if (input_ != Input::Auto && !speakersAuto_) return;
+void AudioDevice::settleInputLocked() const {
     if (input_ == Input::Auto)
         input_ = SdlAudio::hasCaptureDevice() ? Input::Microphone : Input::Signal;
-    if (speakersAuto_) speakers_ = SdlAudio::hasPlaybackDevice();
-    speakersAuto_ = false;
-    Log::write("audio: recording from " + describeLocked() +
-               (speakers_ ? ", playing on the speakers" : ""));
+}
+
+void AudioDevice::settleOutputLocked() const {
+    if (std::exchange(speakersAuto_, false)) speakers_ = SdlAudio::hasPlaybackDevice();
 }
 
 std::unique_ptr<AudioInput> AudioDevice::openInput(int sampleRate) {
@@ -209,7 +210,10 @@ std::unique_ptr<AudioInput> AudioDevice::openInput(int sampleRate) {
     std::function<void()> opening;
     {
         std::lock_guard lock(mutex_);
-        settleLocked();
+        settleInputLocked();
+        if (std::exchange(announceInput_, false)) {
+            Log::write("audio: opening the input: " + describeLocked());
+        }
         input = input_;
         file = inputFile_;
         opening = std::exchange(openingForTesting_, nullptr);
@@ -237,14 +241,18 @@ std::unique_ptr<AudioInput> AudioDevice::openInput(int sampleRate) {
 
 std::unique_ptr<AudioOutput> AudioDevice::openOutput() {
     std::lock_guard lock(mutex_);
-    settleLocked();
+    settleOutputLocked();
+    if (std::exchange(announceOutput_, false)) {
+        Log::write(std::string("audio: opening the output: ") +
+                   (speakers_ ? "the speakers" : "no speakers"));
+    }
     return std::make_unique<DeviceOutput>(*this, speakers_ ? SdlAudio::openPlayback() : nullptr,
                                           outputFile_, logPlayed_);
 }
 
 std::string AudioDevice::inputDescription() const {
     std::lock_guard lock(mutex_);
-    settleLocked();
+    settleInputLocked();
     return describeLocked();
 }
 
@@ -301,6 +309,8 @@ void AudioDevice::resetForTesting() {
     speakersAuto_ = false;
     outputFile_.clear();
     logPlayed_ = true;
+    announceInput_ = false;
+    announceOutput_ = false;
     injected_.clear();
     openingForTesting_ = nullptr;
     played_.clear();

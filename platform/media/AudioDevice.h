@@ -31,7 +31,8 @@ public:
     AudioDevice& operator=(const AudioDevice&) = delete;
 
     // Takes the settings below. What "auto" finds is looked up when a device is first needed:
-    // the sound system is not started (nor its libraries loaded) before.
+    // the sound system is not started (nor its libraries loaded) before. The first opening of
+    // the input and the first of the output each log what they open.
     void useConfiguredDevices();
 
     // A recording's source, mono at `sampleRate`: injected samples first, then the chosen input.
@@ -60,8 +61,10 @@ private:
     // Moves up to `count` injected samples into `out`; answers how many.
     std::size_t takeInjected(std::int16_t* out, std::size_t count);
     void logPlayed(const PcmBuffer& clip, std::size_t playedFrames);
-    // Settles what "auto" chose, asking the sound system once. Called with the lock held.
-    void settleLocked() const;
+    // Settle what "auto" chose for the input or the output, asking the sound system once.
+    // Called with the lock held.
+    void settleInputLocked() const;
+    void settleOutputLocked() const;
     std::string describeLocked() const;
 
     mutable std::mutex mutex_;
@@ -71,6 +74,9 @@ private:
     mutable bool speakersAuto_ = false;
     std::string outputFile_;
     bool logPlayed_ = true;
+    // The configured devices' first opening of each side is logged, saying what it opens.
+    bool announceInput_ = false;
+    bool announceOutput_ = false;
     std::deque<std::int16_t> injected_;
     std::function<void()> openingForTesting_;
     std::vector<PcmBuffer> played_;

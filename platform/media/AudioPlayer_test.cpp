@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Config.h"
 #include "platform/foundation/File.h"
+#include "platform/foundation/Log.h"
 #include "platform/media/AudioDevice.h"
 #include "platform/media/AudioFile.h"
 #include "testing/SandboxTest.h"
@@ -97,6 +98,27 @@ TEST_F(AudioPlayerTest, ConfiguredDevicesRecordFromAFileAndWriteWhatWasPlayed) {
     ASSERT_TRUE(written);
     EXPECT_DOUBLE_EQ(written->duration(), 0.25);
     EXPECT_TRUE(AudioDevice::shared().playedClips().empty());
+}
+
+// The log says what each side of the configured devices opens, the first time it does: a clip
+// played first is no recording.
+TEST_F(AudioPlayerTest, TheFirstOpeningOfEachSideSaysWhatItOpens) {
+    Config::shared().setForTesting("audio_input", "signal");
+    Config::shared().setForTesting("audio_output", "none");
+    AudioDevice::shared().useConfiguredDevices();
+    const auto play = [] {
+        auto player = AudioPlayer::create(AudioFile::encodeWav(clipOf(0.5)));
+        ASSERT_TRUE(player && player->play());
+    };
+    std::vector<std::int16_t> heard(80);
+    Log::Capture log;
+    play();
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"audio: opening the output: no speakers"});
+    AudioDevice::shared().openInput(8000)->read(heard);
+    play();
+    AudioDevice::shared().openInput(8000)->read(heard);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"audio: opening the output: no speakers",
+                                                     "audio: opening the input: generated voice"}));
 }
 
 TEST_F(AudioPlayerTest, GeneratedVoiceIsAudibleWithPauses) {
